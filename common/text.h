@@ -1,0 +1,57 @@
+// Text helpers shared by both programs: trimming, number texts, GBK byte counts and conversion,
+// SQL text escaping and date texts. All texts are UTF-8 unless a name says GBK.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+// Removes half-width blanks and full-width blanks (U+3000) at both ends, nothing else.
+std::string Trim(std::string_view text);
+
+// A decimal number with at most 13 significant digits and no trailing zeros ("%.13g").
+std::string FormatNumber(double value);
+
+// The leading decimal number of a text (after leading blanks; sign, digits, decimal point and
+// exponent), 0 when there is none: "12.5abc" gives 12.5.
+double LeadingNumber(std::string_view text);
+// The leading whole number of a text, 0 when there is none.
+long long LeadingInteger(std::string_view text);
+
+// Rounds half away from zero to the given count of decimals, as the number reads in decimal: the
+// value is taken at 15 significant digits first, so 2.675 (held as 2.67499999...) gives 2.68.
+double RoundHalfAway(double value, int decimals);
+// A number written with a fixed count of decimals, rounded half away from zero.
+std::string FormatFixed(double value, int decimals);
+
+// Decimal numbers (amounts, quantities, ids held as numbers) compare with a tolerance of 1e-7.
+constexpr double kNumberTolerance = 1e-7;
+bool NumbersEqual(double a, double b);
+bool IsZeroNumber(double value);
+
+// GBK <-> UTF-8. Characters that have no GBK form become '?'; invalid input bytes are replaced.
+std::string Utf8ToGbk(std::string_view utf8);
+std::string GbkToUtf8(std::string_view gbk);
+// True when the bytes are valid UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+// The length of a UTF-8 text counted in GBK bytes (a Chinese character counts 2).
+std::size_t GbkByteLength(std::string_view utf8);
+// The longest prefix of a UTF-8 text whose GBK form has at most max_bytes bytes; never cuts a
+// character in half.
+std::string CutToGbkBytes(std::string_view utf8, std::size_t max_bytes);
+
+// A backslash before each backslash, then before each single quote, then before each double quote.
+std::string EscapeSqlText(std::string_view text);
+// Escapes % and _ too, for a LIKE pattern that means the typed text literally (a backslash is
+// doubled for LIKE before the text escaping doubles it again).
+std::string EscapeSqlLike(std::string_view text);
+
+// "YYYY-MM-DD" and a suffix by mode: 1 " 23:59"; 2 " HH:MM" of the current clock time; 3 " HH:MM" of
+// the value's own time; any other mode nothing. Local time.
+std::string FormatDateText(std::chrono::system_clock::time_point value, int mode);
+
+}  // namespace vz

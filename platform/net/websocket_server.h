@@ -1,0 +1,124 @@
+// The host's WebSocket listener: accepts TCP connections, answers the HTTP upgrade through the
+// upgrade callback, then hands every received WebSocket message to the message callbacks. Callbacks
+// run on the worker threads of an Asio thread pool, one at a time per connection.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vz::net {
+
+// Identifies one accepted connection; ids are never reused while the server object lives.
+using ConnectionId = std::uint32_t;
+
+enum class UpgradeType {
+  kNone,        // a plain HTTP request that asks for no upgrade
+  kWebSocket,   // "Upgrade: websocket"
+  kHttpTunnel,  // the CONNECT method
+  kOther,       // any other "Upgrade" value
+};
+
+struct UpgradeRequest {
+  UpgradeType type = UpgradeType::kNone;
+  std::string method;
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  // The value of a header by name (any case); empty when absent.
+  std::string Header(std::string_view name) const;
+};
+
+enum class UpgradeAnswer {
+  kAcceptWebSocket,    // 101 with the RFC 6455 accept value; the connection carries messages after it
+  kTunnelEstablished,  // "200 Connection Established"; later bytes are read and ignored
+  kDrop,               // close the connection without an answer
+};
+
+enum class Opcode : std::uint8_t { kText = 1, kBinary = 2 };
+
+// What the library knows of a message when it is complete.
+struct MessageState {
+  bool final = true;
+  Opcode opcode = Opcode::kText;
+};
+
+// Close codes of RFC 6455 that the server sends itself.
+enum class CloseCode : std::uint16_t { kNormal = 1000, kInvalidPayload = 1007, kTooBig = 1009 };
+
+// Why a connection ended: error code 0 for an orderly close (peer closed, close frame, Disconnect);
+// otherwise the operation that failed and the system's error.
+struct CloseInfo {
+  enum Operation { kUnknown = 0, kAccept = 1, kSend = 3, kReceive = 4, kClose = 5 };
+  Operation operation = kClose;
+  int error_code = 0;
+  std::string error_text;
+};
+
+struct ServerCallbacks {
+  // Decides the answer to an upgrade request (or to a plain request, type kNone).
+  std::function<UpgradeAnswer(ConnectionId, const UpgradeRequest&)> on_upgrade;
+  // The payload of one received message (not called for an empty message). Answering false closes
+  // the connection with close code 1009 and skips the message-complete callback.
+  std::function<bool(ConnectionId, std::string_view data)> on_message_body;
+  // Called once per received data message, after its body.
+  std::function<void(ConnectionId, const MessageState&)> on_message_complete;
+  // Called exactly once for every accepted connection, when it has ended.
+  std::function<void(ConnectionId, const CloseInfo&)> on_close;
+  // Called once by Stop after every connection has ended.
+  std::function<void()> on_shutdown;
+};
+
+struct ServerOptions {
+  std::string address = "0.0.0.0";
+  std::uint16_t port = 0;  // 0 picks a free port; ListenPort tells which
+  // Worker threads of the pool; 0 means twice the processor count plus two.
+  unsigned worker_threads = 0;
+  // Largest single WebSocket message accepted; a larger one closes the connection with 1009.
+  std::size_t max_message_bytes = 32u << 20;
+};
+
+class WebSocketServer {
+ public:
+  explicit WebSocketServer(ServerCallbacks callbacks);
+  ~WebSocketServer();  // stops the server when it still runs
+  WebSocketServer(const WebSocketServer&) = delete;
+  WebSocketServer& operator=(const WebSocketServer&) = delete;
+
+  // Binds, listens and starts the worker threads. False when the listener cannot be set up; then
+  // GetLastError and GetLastErrorDesc tell why.
+  [[nodiscard]] bool Start(const ServerOptions& options);
+  // Closes the listener and every connection (each gets its close callback), waits for them,
+  // calls the shutdown callback and joins the worker threads. Safe to repeat.
+  void Stop();
+
+  bool HasStarted() const;
+  std::uint16_t ListenPort() const;
+  int GetLastError() const;
+  std::string GetLastErrorDesc() const;
+
+  // Queues one final message to the connection; messages to one connection leave in the order in
+  // which they were queued. False when the connection is unknown or already closing.
+  bool SendWSMessage(ConnectionId id, std::string payload, Opcode opcode = Opcode::kText);
+  // Force: the socket is closed at once. Otherwise a WebSocket close handshake (code 1000).
+  bool Disconnect(ConnectionId id, bool force);
+  // Sends a close frame with the given code, then ends the connection.
+  bool Close(ConnectionId id, CloseCode code);
+
+  std::size_t GetConnectionCount() const;
+  std::vector<ConnectionId> GetAllConnectionIDs() const;
+  // The peer's address ("127.0.0.1"); empty for an unknown connection.
+  std::string GetRemoteAddress(ConnectionId id) const;
+  bool SetConnectionExtra(ConnectionId id, std::uintptr_t value);
+  bool GetConnectionExtra(ConnectionId id, std::uintptr_t& value) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace vz::net

@@ -1,0 +1,177 @@
+#include "platform/net/websocket_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/websocket_client.h"
+
+namespace vz::net {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A server whose callbacks record what happened; by default it accepts every WebSocket upgrade and
+// answers each message with its payload reversed.
+class Recorder {
+ public:
+  Recorder() : server_(MakeCallbacks()) {}
+
+  std::atomic<bool> refuse_bodies{false};
+  std::atomic<bool> drop_upgrades{false};
+
+  WebSocketServer& server() { return server_; }
+  std::uint16_t Start(std::size_t max_message = 1 << 20) {
+    ServerOptions options;
+    options.address = "127.0.0.1";
+    options.max_message_bytes = max_message;
+    options.worker_threads = 4;
+    EXPECT_TRUE(server_.Start(options)) << server_.GetLastErrorDesc();
+    return server_.ListenPort();
+  }
+  // Waits until `count` connections have been reported closed.
+  bool WaitForCloses(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 5s, [&] { return closes_.size() >= count; });
+  }
+  std::map<ConnectionId, int> closes() {
+    std::lock_guard lock(mutex_);
+    return closes_;
+  }
+  int shutdowns() const { return shutdowns_; }
+  ConnectionId last_id() const { return last_id_; }
+
+ private:
+  ServerCallbacks MakeCallbacks() {
+    ServerCallbacks cb;
+    cb.on_upgrade = [this](ConnectionId id, const UpgradeRequest& req) {
+      last_id_ = id;
+      if (drop_upgrades || req.type != UpgradeType::kWebSocket) return UpgradeAnswer::kDrop;
+      return UpgradeAnswer::kAcceptWebSocket;
+    };
+    cb.on_message_body = [this](ConnectionId id, std::string_view data) {
+      if (refuse_bodies) return false;
+      std::lock_guard lock(mutex_);
+      bodies_[id].append(data);
+      return true;
+    };
+    cb.on_message_complete = [this](ConnectionId id, const MessageState&) {
+      std::string body;
+      {
+        std::lock_guard lock(mutex_);
+        body.swap(bodies_[id]);
+      }
+      server_.SendWSMessage(id, std::string(body.rbegin(), body.rend()));
+    };
+    cb.on_close = [this](ConnectionId id, const CloseInfo& info) {
+      std::lock_guard lock(mutex_);
+      closes_[id] += 1;
+      changed_.notify_all();
+    };
+    cb.on_shutdown = [this] { ++shutdowns_; };
+    return cb;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<ConnectionId, std::string> bodies_;
+  std::map<ConnectionId, int> closes_;
+  std::atomic<int> shutdowns_{0};
+  std::atomic<ConnectionId> last_id_{0};
+  WebSocketServer server_;  // last: stopped before the members its callbacks use go away
+};
+
+TEST(WebSocketServer, AnswersEachMessageAndReportsTheCloseOnce) {
+  Recorder rec;
+  auto port = rec.Start();
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port)) << client.LastError();
+  std::string reply;
+  ASSERT_TRUE(client.Request("abc", reply));
+  EXPECT_EQ(reply, "cba");
+  ASSERT_TRUE(client.Request("", reply));  // an empty message still gets its answer
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(rec.server().GetConnectionCount(), 1u);
+  EXPECT_EQ(rec.server().GetRemoteAddress(rec.last_id()), "127.0.0.1");
+  client.Close();
+  ASSERT_TRUE(rec.WaitForCloses(1));
+  EXPECT_EQ(rec.closes().at(rec.last_id()), 1);
+  EXPECT_EQ(rec.server().GetConnectionCount(), 0u);
+}
+
+TEST(WebSocketServer, SendsFromAnotherThreadAndDisconnectsOnRequest) {
+  Recorder rec;
+  auto port = rec.Start();
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port));
+  auto id = rec.last_id();
+  std::uintptr_t extra = 1;
+  ASSERT_TRUE(rec.server().SetConnectionExtra(id, 7));
+  ASSERT_TRUE(rec.server().GetConnectionExtra(id, extra));
+  EXPECT_EQ(extra, 7u);
+  std::thread pusher([&] { EXPECT_TRUE(rec.server().SendWSMessage(id, "notice")); });
+  pusher.join();
+  std::string message;
+  ASSERT_TRUE(client.Receive(message));
+  EXPECT_EQ(message, "notice");
+  ASSERT_TRUE(rec.server().Disconnect(id, true));
+  EXPECT_FALSE(client.Receive(message, 5s));
+  ASSERT_TRUE(rec.WaitForCloses(1));
+  EXPECT_FALSE(rec.server().SendWSMessage(id, "late"));
+}
+
+TEST(WebSocketServer, ClosesWithTooBigWhenABodyIsRefusedOrAMessageExceedsTheLimit) {
+  Recorder rec;
+  auto port = rec.Start(/*max_message=*/1000);
+  {
+    WebSocketClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", port));
+    ASSERT_TRUE(client.Send(std::string(1001, 'x')));
+    std::string reply;
+    EXPECT_FALSE(client.Receive(reply));
+    EXPECT_EQ(client.PeerCloseCode(), 1009);
+  }
+  rec.refuse_bodies = true;
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port));
+  ASSERT_TRUE(client.Send("small"));
+  std::string reply;
+  EXPECT_FALSE(client.Receive(reply));
+  EXPECT_EQ(client.PeerCloseCode(), 1009);
+  EXPECT_TRUE(rec.WaitForCloses(2));
+}
+
+TEST(WebSocketServer, DroppedUpgradeEndsTheConnectionWithoutAnswer) {
+  Recorder rec;
+  rec.drop_upgrades = true;
+  auto port = rec.Start();
+  WebSocketClient client;
+  EXPECT_FALSE(client.Connect("127.0.0.1", port));
+  EXPECT_TRUE(rec.WaitForCloses(1));
+}
+
+TEST(WebSocketServer, StopEndsEveryConnectionAndShutsDownOnce) {
+  Recorder rec;
+  auto port = rec.Start();
+  std::vector<std::unique_ptr<WebSocketClient>> clients;
+  for (int i = 0; i < 20; ++i) {
+    clients.push_back(std::make_unique<WebSocketClient>());
+    ASSERT_TRUE(clients.back()->Connect("127.0.0.1", port));
+  }
+  rec.server().Stop();
+  EXPECT_EQ(rec.closes().size(), 20u);
+  EXPECT_EQ(rec.shutdowns(), 1);
+  EXPECT_FALSE(rec.server().HasStarted());
+  std::string reply;
+  EXPECT_FALSE(clients.front()->Receive(reply, 5s));
+  rec.server().Stop();  // a second stop changes nothing
+  EXPECT_EQ(rec.shutdowns(), 1);
+}
+
+}  // namespace
+}  // namespace vz::net

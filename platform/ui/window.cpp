@@ -1,0 +1,138 @@
+#include "platform/ui/window.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QVariant>
+
+#include <deque>
+
+#include "platform/ui/dialogs.h"
+
+namespace vz::ui {
+
+namespace {
+
+constexpr char kTagProperty[] = "vzTag";
+
+class EventHook : public QObject {
+ public:
+  EventHook(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> handler)
+      : QObject(target), type_(type), handler_(std::move(handler)) {
+    target->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return watched == parent() && event->type() == type_ && handler_(event);
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<bool(QEvent*)> handler_;
+};
+
+}  // namespace
+
+QObject* FindObject(const QObject* root, const QString& name) {
+  if (!root) return nullptr;
+  std::deque<const QObject*> level{root};
+  while (!level.empty()) {
+    const QObject* parent = level.front();
+    level.pop_front();
+    for (QObject* child : parent->children()) {
+      if (child->objectName() == name) return child;
+      if (!qobject_cast<Window*>(child)) level.push_back(child);
+    }
+  }
+  return nullptr;
+}
+
+void SetTag(QObject* object, const QString& tag) { object->setProperty(kTagProperty, tag); }
+
+QString Tag(const QObject* object) { return object->property(kTagProperty).toString(); }
+
+void OnEvent(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> handler) {
+  new EventHook(target, type, std::move(handler));
+}
+
+Window::Window(QWidget* parent) : QWidget(parent, parent ? Qt::Window : Qt::WindowFlags()) {
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void Window::Show(QWidget* owner) {
+  if (owner && parentWidget() != owner) setParent(owner, windowFlags() | Qt::Window);
+  Create();
+  if (finished_) return;
+  show();
+  raise();
+  activateWindow();
+}
+
+void Window::ShowModal(QWidget* owner) {
+  DialogRequest request;
+  request.kind = DialogKind::Window;
+  request.title = windowTitle();
+  request.window = this;
+  request.owner = owner;
+  Dialogs().Ask(request);
+}
+
+void Window::EmbedInto(QWidget* host) {
+  setParent(host, Qt::Widget);
+  setGeometry(host->rect());
+  QPointer<Window> self(this);
+  OnEvent(host, QEvent::Resize, [self, host](QEvent*) {
+    if (self && self->parentWidget() == host) self->setGeometry(host->rect());
+    return false;
+  });
+  Create();
+  if (!finished_) show();
+}
+
+void Window::SetBorderless(bool borderless) { setWindowFlag(Qt::FramelessWindowHint, borderless); }
+
+bool Window::Close() { return close(); }
+
+void Window::Destroy() {
+  forced_ = true;
+  close();
+}
+
+void Window::Create() {
+  if (created_ || finished_) return;
+  created_ = true;
+  OnCreate();
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+  if (!finished_ && !forced_ && !OnCanClose()) {
+    event->ignore();
+    return;
+  }
+  Finish();
+  event->accept();
+}
+
+void Window::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  // Owned and embedded windows end with this one, each through its own destroyed event.
+  for (Window* child : findChildren<Window*>()) {
+    QPointer<Window> guard(child);
+    if (guard) guard->Destroy();
+  }
+  OnDestroy();
+  emit Closed();
+}
+
+void Window::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (created_ && !finished_) OnResize();
+}
+
+void Window::showEvent(QShowEvent* event) {
+  Create();
+  QWidget::showEvent(event);
+}
+
+}  // namespace vz::ui

@@ -1,0 +1,221 @@
+#include "server/mysql/mysql_connection.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+namespace vz {
+namespace {
+
+// mysql_library_init is not thread-safe; the first connection of the process runs it once.
+void InitLibraryOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The session every statement of the system expects: texts in utf8mb4 (the server converts to the
+// gbk of the company databases) and the permissive mode that accepts '' in number and date columns.
+constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4", "SET SESSION sql_mode=''"};
+
+}  // namespace
+
+unsigned DefaultMysqlPort() {
+  const char* text = std::getenv("VIDAZURO_MYSQL_PORT");
+  if (text == nullptr) return 3306;
+  std::string_view view(text);
+  unsigned port = 0;
+  auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), port);
+  if (ec != std::errc() || end != view.data() + view.size() || port == 0 || port > 65535) return 3306;
+  return port;
+}
+
+bool IsPlainIdentifier(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  bool all_digits = true;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '_') return false;
+    if (!std::isdigit(u)) all_digits = false;
+  }
+  return !all_digits;
+}
+
+int MysqlResult::FieldIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (SameNameIgnoringCase(fields[i], name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+MysqlResult::Value MysqlResult::Get(std::size_t row, std::string_view field) const {
+  const int column = FieldIndex(field);
+  if (column < 0 || row >= rows.size()) return std::nullopt;
+  return rows[row][static_cast<std::size_t>(column)];
+}
+
+MysqlConnection::~MysqlConnection() {
+  Close();
+}
+
+MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)),
+      error_(std::move(other.error_)),
+      error_number_(other.error_number_),
+      affected_rows_(other.affected_rows_),
+      last_insert_id_(other.last_insert_id_) {}
+
+MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, nullptr);
+    error_ = std::move(other.error_);
+    error_number_ = other.error_number_;
+    affected_rows_ = other.affected_rows_;
+    last_insert_id_ = other.last_insert_id_;
+  }
+  return *this;
+}
+
+bool MysqlConnection::Connect(const MysqlSettings& settings) {
+  Close();
+  InitLibraryOnce();
+  MYSQL* handle = mysql_init(nullptr);
+  if (handle == nullptr) {
+    error_ = "out of memory";
+    error_number_ = CR_OUT_OF_MEMORY;
+    return false;
+  }
+  // A silent reconnect would lose the session settings below, so it stays off.
+  my_bool off = 0;
+  mysql_optionsv(handle, MYSQL_OPT_RECONNECT, &off);
+  unsigned timeout = settings.connect_timeout_seconds;
+  mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  const char* database = settings.database.empty() ? nullptr : settings.database.c_str();
+  if (mysql_real_connect(handle, settings.host.c_str(), settings.user.c_str(), settings.password.c_str(),
+                         database, settings.port, nullptr, 0) == nullptr) {
+    error_ = mysql_error(handle);
+    error_number_ = mysql_errno(handle);
+    mysql_close(handle);
+    return false;
+  }
+  handle_ = handle;
+  for (std::string_view statement : kSessionSetup) {
+    if (!Execute(statement)) {
+      std::string error = std::move(error_);
+      const unsigned number = error_number_;
+      Close();
+      error_ = std::move(error);
+      error_number_ = number;
+      return false;
+    }
+  }
+  ClearError();
+  return true;
+}
+
+void MysqlConnection::Close() {
+  if (handle_ != nullptr) mysql_close(handle_);
+  handle_ = nullptr;
+}
+
+bool MysqlConnection::Run(std::string_view sql) {
+  affected_rows_ = 0;
+  if (handle_ == nullptr) {
+    error_ = "not connected to the MySQL server";
+    error_number_ = CR_SERVER_GONE_ERROR;
+    return false;
+  }
+  if (mysql_real_query(handle_, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+    KeepError();
+    return false;
+  }
+  return true;
+}
+
+bool MysqlConnection::Execute(std::string_view sql) {
+  if (!Run(sql)) return false;
+  MYSQL_RES* result = mysql_store_result(handle_);
+  if (result == nullptr && mysql_field_count(handle_) != 0) {
+    KeepError();
+    return false;
+  }
+  affected_rows_ = mysql_affected_rows(handle_);
+  last_insert_id_ = mysql_insert_id(handle_);
+  if (result != nullptr) mysql_free_result(result);
+  ClearError();
+  return true;
+}
+
+std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
+  if (!Run(sql)) return std::nullopt;
+  MysqlResult answer;
+  MYSQL_RES* result = mysql_store_result(handle_);
+  if (result == nullptr) {
+    if (mysql_field_count(handle_) != 0) {
+      KeepError();
+      return std::nullopt;
+    }
+    affected_rows_ = mysql_affected_rows(handle_);
+    last_insert_id_ = mysql_insert_id(handle_);
+    ClearError();
+    return answer;
+  }
+  const unsigned count = mysql_num_fields(result);
+  MYSQL_FIELD* fields = mysql_fetch_fields(result);
+  answer.fields.reserve(count);
+  for (unsigned i = 0; i < count; ++i) answer.fields.emplace_back(fields[i].name, fields[i].name_length);
+  answer.rows.reserve(mysql_num_rows(result));
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    auto& values = answer.rows.emplace_back();
+    values.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+      if (row[i] == nullptr) {
+        values.emplace_back(std::nullopt);
+      } else {
+        values.emplace_back(std::string(row[i], lengths[i]));
+      }
+    }
+  }
+  mysql_free_result(result);
+  affected_rows_ = answer.rows.size();
+  last_insert_id_ = mysql_insert_id(handle_);
+  ClearError();
+  return answer;
+}
+
+std::string MysqlConnection::Escape(std::string_view value) const {
+  std::string escaped(value.size() * 2 + 1, '\0');
+  unsigned long length =
+      handle_ != nullptr
+          ? mysql_real_escape_string(handle_, escaped.data(), value.data(),
+                                     static_cast<unsigned long>(value.size()))
+          : mysql_escape_string(escaped.data(), value.data(), static_cast<unsigned long>(value.size()));
+  escaped.resize(length);
+  return escaped;
+}
+
+void MysqlConnection::KeepError() {
+  error_ = mysql_error(handle_);
+  error_number_ = mysql_errno(handle_);
+}
+
+void MysqlConnection::ClearError() {
+  error_.clear();
+  error_number_ = 0;
+}
+
+}  // namespace vz

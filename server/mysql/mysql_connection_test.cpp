@@ -1,0 +1,175 @@
+#include "server/mysql/mysql_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "server/mysql/test_database_server.h"
+
+namespace vz {
+namespace {
+
+// One scratch database (gbk, like a company database) for the tests of this file.
+class MysqlConnectionTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    database_ = new std::string(TestDatabaseServer::UniqueName("mysql"));
+    MysqlConnection root;
+    if (!server().ConnectRoot(root)) return;
+    ASSERT_TRUE(root.Execute("create database " + *database_ + " default character set gbk")) << root.error();
+  }
+  static void TearDownTestSuite() {
+    MysqlConnection root;
+    if (server().ConnectRoot(root)) (void)root.Execute("drop database if exists " + *database_);
+    delete database_;
+  }
+  static TestDatabaseServer& server() {
+    static TestDatabaseServer instance;
+    return instance;
+  }
+
+  void SetUp() override { ASSERT_TRUE(server().ConnectRoot(db_, *database_)) << server().problem(); }
+
+  static std::string* database_;
+  MysqlConnection db_;
+};
+std::string* MysqlConnectionTest::database_ = nullptr;
+
+TEST_F(MysqlConnectionTest, SessionIsUtf8mb4WithEmptySqlMode) {
+  auto result =
+      db_.Query("select @@session.sql_mode as m, @@character_set_client as c, @@character_set_results");
+  ASSERT_TRUE(result) << db_.error();
+  EXPECT_EQ(result->Get(0, "m"), "");
+  EXPECT_EQ(result->Get(0, "C"), "utf8mb4");
+  EXPECT_EQ(result->rows[0][2], "utf8mb4");
+  // The permissive mode is what lets the system write '' into number and date columns.
+  ASSERT_TRUE(db_.Execute("create table loose (ID int auto_increment primary key, N int, D date)"));
+  EXPECT_TRUE(db_.Execute("insert into loose set N='', D=''")) << db_.error();
+}
+
+TEST_F(MysqlConnectionTest, RowsKeepFieldNamesAndTellNullFromEmpty) {
+  auto result = db_.Query("select 1 as One, NULL as Missing, '' as Blank union all select 2, 'x', 'y'");
+  ASSERT_TRUE(result) << db_.error();
+  EXPECT_EQ(result->fields, (std::vector<std::string>{"One", "Missing", "Blank"}));
+  ASSERT_EQ(result->rows.size(), 2u);
+  EXPECT_EQ(result->Get(0, "one"), "1");
+  EXPECT_EQ(result->Get(0, "Missing"), std::nullopt);
+  EXPECT_EQ(result->Get(0, "Blank"), std::optional<std::string>(""));
+  EXPECT_EQ(result->Get(1, "missing"), "x");
+  EXPECT_EQ(result->Get(0, "Nowhere"), std::nullopt);
+  EXPECT_EQ(result->Get(5, "One"), std::nullopt);
+  EXPECT_EQ(db_.affected_rows(), 2u);
+}
+
+TEST_F(MysqlConnectionTest, EscapedValuesComeBackUnchangedThroughAGbkColumn) {
+  ASSERT_TRUE(
+      db_.Execute("create table texts (ID int auto_increment primary key, T varchar(100) default '')"));
+  const std::string cases[] = {"O'Brien",     "back\\slash", "quote\"d",   std::string("nul\0byte", 8),
+                               "line\nbreak", "维修单",      "' or '1'='1"};
+  for (const std::string& value : cases) {
+    ASSERT_TRUE(db_.Execute("insert into texts set T='" + db_.Escape(value) + "'")) << db_.error();
+    const auto id = db_.last_insert_id();
+    auto result = db_.Query("select T from texts where ID=" + std::to_string(id));
+    ASSERT_TRUE(result) << db_.error();
+    ASSERT_EQ(result->rows.size(), 1u);
+    EXPECT_EQ(result->rows[0][0], value);
+  }
+  auto count = db_.Query("select count(*) from texts");
+  ASSERT_TRUE(count);
+  EXPECT_EQ(count->rows[0][0], std::to_string(std::size(cases)));
+}
+
+TEST_F(MysqlConnectionTest, CountsChangedRowsAndInsertIds) {
+  ASSERT_TRUE(db_.Execute("create table counted (ID int auto_increment primary key, V int)"));
+  ASSERT_TRUE(db_.Execute("insert into counted (V) values (1),(2),(3)"));
+  EXPECT_EQ(db_.affected_rows(), 3u);
+  ASSERT_TRUE(db_.Execute("insert into counted (V) values (4)"));
+  EXPECT_EQ(db_.last_insert_id(), 4u);
+  ASSERT_TRUE(db_.Execute("update counted set V=0 where V>=2"));
+  EXPECT_EQ(db_.affected_rows(), 3u);
+}
+
+TEST_F(MysqlConnectionTest, RollbackUndoesAndCommitKeeps) {
+  ASSERT_TRUE(db_.Execute("create table booked (ID int auto_increment primary key, V int)engine=innodb"));
+  ASSERT_TRUE(db_.Begin());
+  ASSERT_TRUE(db_.Execute("insert into booked (V) values (1)"));
+  ASSERT_TRUE(db_.Rollback());
+  ASSERT_TRUE(db_.Begin());
+  ASSERT_TRUE(db_.Execute("insert into booked (V) values (2)"));
+  ASSERT_TRUE(db_.Commit());
+  auto rows = db_.Query("select V from booked");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->rows.size(), 1u);
+  EXPECT_EQ(rows->rows[0][0], "2");
+}
+
+TEST_F(MysqlConnectionTest, FailuresKeepTheServerErrorUntilTheNextSuccess) {
+  EXPECT_FALSE(db_.Execute("selec 1"));
+  EXPECT_EQ(db_.error_number(), 1064u);
+  EXPECT_NE(db_.error().find("SQL syntax"), std::string::npos) << db_.error();
+  EXPECT_FALSE(db_.Query("select * from no_such_table"));
+  EXPECT_EQ(db_.error_number(), 1146u);
+  EXPECT_TRUE(db_.Query("select 1"));
+  EXPECT_EQ(db_.error(), "");
+  EXPECT_EQ(db_.error_number(), 0u);
+}
+
+TEST_F(MysqlConnectionTest, MovedConnectionKeepsWorkingAndTheSourceIsClosed) {
+  MysqlConnection moved(std::move(db_));
+  EXPECT_FALSE(db_.connected());
+  EXPECT_FALSE(db_.Execute("select 1"));
+  EXPECT_NE(db_.error(), "");
+  ASSERT_TRUE(moved.connected());
+  EXPECT_TRUE(moved.Query("select 1"));
+  MysqlConnection assigned;
+  assigned = std::move(moved);
+  EXPECT_FALSE(moved.connected());
+  EXPECT_TRUE(assigned.Query("select database()"));
+}
+
+TEST_F(MysqlConnectionTest, RefusedLoginsReportTheServerError) {
+  MysqlConnection connection;
+  MysqlSettings wrong = server().RootSettings();
+  wrong.password += "x";
+  EXPECT_FALSE(connection.Connect(wrong));
+  EXPECT_FALSE(connection.connected());
+  EXPECT_EQ(connection.error_number(), 1045u) << connection.error();
+
+  MysqlSettings missing = server().RootSettings("vzt_no_such_database");
+  EXPECT_FALSE(connection.Connect(missing));
+  EXPECT_EQ(connection.error_number(), 1049u) << connection.error();
+}
+
+TEST(PlainIdentifierTest, AcceptsOnlyNamesThatCannotChangeAStatement) {
+  const struct {
+    const char* name;
+    bool plain;
+  } cases[] = {
+      {"wx", true},   {"rire_001", true}, {"2024shop", true}, {"_x", true},    {"", false},
+      {"123", false}, {"a b", false},     {"a;drop", false},  {"a`b", false},  {"a-b", false},
+      {"a.b", false}, {"维修", false},    {"x'", false},      {"a\nb", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPlainIdentifier(c.name), c.plain) << c.name;
+  EXPECT_TRUE(IsPlainIdentifier(std::string(64, 'a')));
+  EXPECT_FALSE(IsPlainIdentifier(std::string(65, 'a')));
+}
+
+TEST(DefaultMysqlPortTest, TakesTheEnvironmentOnlyWhenItIsAPort) {
+  const char* saved = std::getenv("VIDAZURO_MYSQL_PORT");
+  const std::string keep = saved != nullptr ? saved : "";
+  const struct {
+    const char* value;
+    unsigned port;
+  } cases[] = {{"34101", 34101}, {"abc", 3306}, {"0", 3306}, {"70000", 3306}, {"3307x", 3306}, {"", 3306}};
+  for (const auto& c : cases) {
+    setenv("VIDAZURO_MYSQL_PORT", c.value, 1);
+    EXPECT_EQ(DefaultMysqlPort(), c.port) << c.value;
+  }
+  unsetenv("VIDAZURO_MYSQL_PORT");
+  EXPECT_EQ(DefaultMysqlPort(), 3306u);
+  if (saved != nullptr) setenv("VIDAZURO_MYSQL_PORT", keep.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,120 @@
+#include "server/provisioning/database_creator.h"
+
+#include <utility>
+
+#include "common/text.h"
+#include "server/provisioning/company_account.h"
+
+namespace vz {
+namespace {
+
+// The server's limit for a database name, which also applies to the escaped name in a GRANT.
+constexpr std::size_t kMaxNameLength = 64;
+
+// In a database-level GRANT, "_" and "%" are wildcards: unescaped, the account of rire_001 would also
+// reach a database named rireX001.
+std::string GrantDatabasePattern(std::string_view name) {
+  std::string pattern;
+  for (char c : name) {
+    if (c == '_' || c == '%') pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+std::string AccountText(MysqlConnection& connection, const std::string& user) {
+  return "'" + connection.Escape(user) + "'@'" + std::string(kCompanyAccountHost) + "'";
+}
+
+}  // namespace
+
+DatabaseCreator::DatabaseCreator(MysqlSettings root, std::span<const TableDefinition> tables,
+                                 CreationHooks hooks)
+    : root_(std::move(root)), tables_(tables), hooks_(std::move(hooks)) {
+  root_.database.clear();
+}
+
+bool DatabaseCreator::Create(std::string_view typed_name) {
+  last_error_.clear();
+  const std::string name = Trim(typed_name);
+  // The name is spliced into CREATE, GRANT and DROP statements.
+  if (!IsPlainIdentifier(name)) {
+    last_error_ = "数据库名称只能使用字母、数字和下划线：" + name;
+    return false;
+  }
+  if (own_account_ && GrantDatabasePattern(name).size() > kMaxNameLength) {
+    last_error_ = "数据库名称过长：" + name;
+    return false;
+  }
+  MysqlConnection connection;
+  if (!connection.Connect(root_)) return false;
+  // The widest tables (wxsj) could in theory hold rows larger than an InnoDB page; the strict check
+  // would refuse to create them. Real rows fit, as long texts move off the page.
+  if (!connection.Execute("SET SESSION innodb_strict_mode=OFF")) {
+    last_error_ = connection.error();
+    return false;
+  }
+  // Without "if not exists" the server itself refuses an existing database, so its data stays.
+  if (!connection.Execute(" create database " + name + " default character set gbk")) {
+    last_error_ = connection.error();
+    return false;
+  }
+  bool made_account = false;
+  if (!Build(connection, name, made_account)) {
+    Undo(connection, name, made_account);
+    return false;
+  }
+  return true;
+}
+
+bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name, bool& made_account) {
+  const auto fail = [&](std::string reason) {
+    last_error_ = std::move(reason);
+    return false;
+  };
+  CompanyAccount account;
+  if (own_account_) {
+    if (account_file_.empty()) return fail("没有指定保存数据库帐号的文件");
+    account = {CompanyAccountName(name), NewAccountPassword()};
+    if (account.password.empty()) return fail("无法生成数据库帐号的密码");
+    const std::string who = AccountText(connection, account.user);
+    if (!connection.Execute("create user " + who + " identified by '" + connection.Escape(account.password) +
+                            "'")) {
+      return fail(connection.error());
+    }
+    made_account = true;
+    if (!connection.Execute("grant all privileges on `" + GrantDatabasePattern(name) + "`.* to " + who)) {
+      return fail(connection.error());
+    }
+  }
+  if (!connection.Execute(" use " + name)) return fail(connection.error());
+  for (const TableDefinition& table : tables_) {
+    if (!connection.Execute(CreateTableStatement(table))) return fail(connection.error());
+    const std::string index = CreateIndexStatement(table);
+    if (!index.empty() && !connection.Execute(index)) return fail(connection.error());
+    std::string reason;
+    if (hooks_.after_table && !hooks_.after_table(connection, table, reason)) return fail(reason);
+  }
+  std::string reason;
+  if (hooks_.after_tables && !hooks_.after_tables(connection, reason)) return fail(reason);
+  // The password is kept last, so that a database that exists always has a usable account.
+  if (own_account_ && !CompanyAccountFile(account_file_).Save(name, account)) {
+    return fail("无法保存数据库帐号：" + account_file_);
+  }
+  return true;
+}
+
+void DatabaseCreator::Undo(MysqlConnection& connection, const std::string& name, bool made_account) {
+  if (!connection.Execute(" drop database if exists " + name)) last_error_ = connection.error();
+  if (made_account &&
+      !connection.Execute("drop user if exists " + AccountText(connection, CompanyAccountName(name)))) {
+    last_error_ = connection.error();
+  }
+}
+
+SchemaCreator::SchemaCreator(const CompanyDatabaseSetup& setup)
+    : creator_(setup.root, CompanySchema(), setup.hooks) {
+  creator_.MakeOwnAccount(setup.account_file);
+}
+
+}  // namespace vz

@@ -1,0 +1,77 @@
+// Creates the databases of the host: a company database with its tables and its own MariaDB account,
+// and the register database `useradmin`. A creation is all or nothing, and it never replaces a
+// database that exists already.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "server/mysql/mysql_connection.h"
+#include "server/provisioning/database_schema.h"
+
+namespace vz {
+
+// Work that fills a database while it is being created, run on the creator's connection inside the
+// new database. A hook that answers false, with its reason in `error`, fails the whole creation.
+struct CreationHooks {
+  // Right after a table is made: that table's default rows.
+  std::function<bool(MysqlConnection&, const TableDefinition&, std::string& error)> after_table;
+  // After the last table: the fixed data.
+  std::function<bool(MysqlConnection&, std::string& error)> after_tables;
+};
+
+// Creates one database (default character set gbk) with a list of tables, on a root connection of
+// its own. A failure drops what this creation made.
+class DatabaseCreator {
+ public:
+  DatabaseCreator(MysqlSettings root, std::span<const TableDefinition> tables, CreationHooks hooks = {});
+
+  // Makes the database's own account as well (CompanyAccountName, all rights on that database and
+  // none elsewhere) and keeps its password in this file.
+  void MakeOwnAccount(std::string account_file) {
+    own_account_ = true;
+    account_file_ = std::move(account_file);
+  }
+
+  // Creates the database under the name with blanks at both ends cut off. The name must be a plain
+  // identifier; a database of that name must not exist.
+  [[nodiscard]] bool Create(std::string_view name);
+  // The reason of the last failure: MariaDB's error text or the creator's own. Empty after a success,
+  // and when the root login itself failed.
+  const std::string& LastError() const { return last_error_; }
+
+ private:
+  bool Build(MysqlConnection& connection, const std::string& name, bool& made_account);
+  void Undo(MysqlConnection& connection, const std::string& name, bool made_account);
+
+  MysqlSettings root_;
+  std::span<const TableDefinition> tables_;
+  CreationHooks hooks_;
+  bool own_account_ = false;
+  std::string account_file_;
+  std::string last_error_;
+};
+
+// What creating a company database needs.
+struct CompanyDatabaseSetup {
+  MysqlSettings root;        // root's login: host, port and the MySQL password of the server settings
+  std::string account_file;  // the company account file (kCompanyAccountFileName in the program folder)
+  CreationHooks hooks;       // default rows and fixed data
+  std::string register_database{kRegisterDatabase};
+};
+
+// A company database: the tables of CompanySchema, its own account, and the hooks' rows.
+class SchemaCreator {
+ public:
+  explicit SchemaCreator(const CompanyDatabaseSetup& setup);
+
+  [[nodiscard]] bool CreateDatabase(std::string_view name) { return creator_.Create(name); }
+  const std::string& LastError() const { return creator_.LastError(); }
+
+ private:
+  DatabaseCreator creator_;
+};
+
+}  // namespace vz

@@ -1,0 +1,47 @@
+// The schema of the databases the host creates, kept as data: every table of a company database with
+// its columns, types, defaults and the one secondary index, and the register database `useradmin`.
+// The creator builds its statements from these tables and the tests compare a created database with
+// them; nothing else spells the schema out.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+struct ColumnDefinition {
+  std::string_view name;           // as the system spells it (MariaDB matches column names in any case)
+  std::string_view type;           // as the definition states it: "varchar(25)", "double", "INT", ...
+  std::string_view default_value;  // the text after "default"; empty when the definition has none
+};
+
+struct IndexDefinition {
+  std::string_view name;     // empty: the table has no index besides its primary key
+  std::string_view columns;  // the indexed columns in order, joined by ","
+};
+
+struct TableDefinition {
+  std::string_view name;
+  std::span<const ColumnDefinition> columns;  // the columns after the first column, ID
+  IndexDefinition index{};
+};
+
+// Every table's first column: rows refer to each other by it.
+inline constexpr std::string_view kIdColumnDefinition = "ID int auto_increment primary key";
+
+// The 55 tables of a company database, in the order they are created.
+std::span<const TableDefinition> CompanySchema();
+
+// The register of company accounts: the database `useradmin` with its table `usercompany`.
+inline constexpr std::string_view kRegisterDatabase = "useradmin";
+std::span<const TableDefinition> RegisterSchema();
+
+// "BH varchar(25) default ''", or without the default clause when the column has none.
+std::string ColumnDefinitionText(const ColumnDefinition& column);
+// "create table " + name + "(" + the ID column and the column definitions joined by "," + ")engine=innodb;"
+std::string CreateTableStatement(const TableDefinition& table);
+// " ALTER TABLE name ADD INDEX index (columns)", or the empty text for a table without an index.
+std::string CreateIndexStatement(const TableDefinition& table);
+
+}  // namespace vz

@@ -1,0 +1,86 @@
+// The host's record of each logged-in connection, the table of those records, and the two locks of
+// the request service. Lock order: the login lock first, the connection lock inside it, never the
+// other way round; each is held only for a table operation or one login.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct st_mysql;  // MYSQL of the MariaDB client library
+
+namespace vz {
+
+// Milliseconds since the system started, as a wrapping 32-bit count.
+std::uint32_t TickCountMs();
+
+struct ConnectionRecord {
+  std::uint32_t connection_id = 0;
+  // The client's own MySQL connection, opened by its login; closed when the last copy of the record
+  // goes away, which is when the connection's close removes it from the table.
+  std::shared_ptr<st_mysql> mysql;
+  // A picture relay peer (`loginpic`): logged in without a MySQL connection.
+  bool relay_peer = false;
+  std::uint32_t login_time = 0;  // TickCountMs at the login
+  int app_flag = 0;              // 0 for a login of type "pc", 1 for any other type
+  std::string user_id;
+  std::string database_name;
+  std::string address;
+  std::string update_date;
+
+  // The MySQL connection handle as the protocol's rules count it: greater than 0 for a client's own
+  // MySQL connection, -1 for a relay peer.
+  int MysqlHandle() const { return mysql ? 1 : relay_peer ? -1 : 0; }
+};
+
+// Guards the connection table and the message buffers.
+class ConnectionLock {
+ public:
+  void Enter();
+  void Leave();
+  // For std::lock_guard.
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+
+ private:
+  std::mutex mutex_;
+};
+
+// Lets one login run at a time. Taking it while this thread holds the connection lock is a
+// lock-order fault and is caught in debug builds.
+class LoginLock {
+ public:
+  void Enter();
+  void Leave();
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+
+ private:
+  std::mutex mutex_;
+};
+
+// The process-wide list of records in the order of login. Every operation takes the connection lock.
+class ConnectionTable {
+ public:
+  explicit ConnectionTable(ConnectionLock& lock) : lock_(lock) {}
+  ConnectionTable(const ConnectionTable&) = delete;
+  ConnectionTable& operator=(const ConnectionTable&) = delete;
+
+  void Append(ConnectionRecord record);
+  // A copy of the first record of the connection.
+  std::optional<ConnectionRecord> Find(std::uint32_t connection_id) const;
+  // Takes the first record of the connection out of the table. The caller drops it outside the lock,
+  // which closes its MySQL connection.
+  std::optional<ConnectionRecord> Remove(std::uint32_t connection_id);
+  std::size_t Count() const;
+  std::vector<ConnectionRecord> Snapshot() const;
+
+ private:
+  ConnectionLock& lock_;
+  std::vector<ConnectionRecord> records_;
+};
+
+}  // namespace vz

@@ -1,0 +1,335 @@
+// Protocol tests: the built vidazuro-host runs in a temporary program folder on a free port, and the
+// tests speak to it over real sockets, as raw HTTP or through the WebSocket client.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "common/text.h"
+#include "platform/net/websocket_client.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+using net::Opcode;
+using net::WebSocketClient;
+
+constexpr std::size_t kRequestCap = 65536;  // the cap the test host is given
+
+// A running vidazuro-host with a program folder of its own.
+class HostProcess {
+ public:
+  explicit HostProcess(const std::string& name) {
+    folder_ = std::filesystem::temp_directory_path() / ("vz_host_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "sys_gsgl.ini") << "[odbc]\nname=root\n[host]\nmax_request_bytes=" << kRequestCap << "\n";
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", "0", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    stdout_ = out[0];
+    port_ = ReadPort();
+  }
+  ~HostProcess() {
+    Stop();
+    if (stdout_ >= 0) close(stdout_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::uint16_t port() const { return port_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // Sends SIGTERM and waits up to 10 s; answers the exit status (-1 when it did not end in time).
+  int Stop() {
+    if (pid_ <= 0) return exit_status_;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 1000; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exit_status_;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    return -1;
+  }
+
+  std::string ErrorLog() const {
+    std::ifstream in(folder_ / "log_Error.ini", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return GbkToUtf8(bytes.str());
+  }
+
+ private:
+  // The host prints "listening on port N" once it serves.
+  std::uint16_t ReadPort() {
+    std::string line;
+    pollfd p{stdout_, POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+      char c[256];
+      ssize_t n = read(stdout_, c, sizeof c);
+      if (n <= 0) break;
+      line.append(c, static_cast<std::size_t>(n));
+    }
+    std::smatch m;
+    if (!std::regex_search(line, m, std::regex("listening on port (\\d+)"))) return 0;
+    return static_cast<std::uint16_t>(std::stoi(m[1]));
+  }
+
+  std::filesystem::path folder_;
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  int exit_status_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// A plain TCP connection for the HTTP side of the handshake.
+class RawConnection {
+ public:
+  explicit RawConnection(std::uint16_t port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~RawConnection() { close(fd_); }
+  bool connected() const { return connected_; }
+  void Send(std::string_view bytes) { (void)!write(fd_, bytes.data(), bytes.size()); }
+  // Reads until the peer closes, the head of an HTTP answer is complete or 5 s pass.
+  std::string ReadAnswer(bool* closed = nullptr) {
+    std::string data;
+    pollfd p{fd_, POLLIN, 0};
+    if (closed) *closed = false;
+    while (data.find("\r\n\r\n") == std::string::npos && poll(&p, 1, 5000) > 0) {
+      char c[1024];
+      ssize_t n = read(fd_, c, sizeof c);
+      if (n <= 0) {
+        if (closed) *closed = true;
+        break;
+      }
+      data.append(c, static_cast<std::size_t>(n));
+    }
+    return data;
+  }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
+
+std::string Refusal(std::string_view request) {
+  return R"({"code":"400","message":"此功能开发中。)" + std::string(request) + "\"}";
+}
+
+const std::regex kHeartBeatReply(R"(\{"code":"200","message":"\d{4}-\d\d-\d\d \d\d:\d\d"\})");
+
+class HostProtocolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = std::make_unique<HostProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_NE(host_->port(), 0) << "the host did not start";
+  }
+  std::unique_ptr<WebSocketClient> Connect() {
+    auto client = std::make_unique<WebSocketClient>();
+    EXPECT_TRUE(client->Connect("127.0.0.1", host_->port())) << client->LastError();
+    return client;
+  }
+  static std::string Ask(WebSocketClient& client, std::string_view request) {
+    std::string reply;
+    EXPECT_TRUE(client.Request(request, reply)) << request << ": " << client.LastError();
+    return reply;
+  }
+  // The host still serves a new connection.
+  void ExpectServing() {
+    auto client = Connect();
+    EXPECT_EQ(Ask(*client, "sign=register&0xfe=1"), R"({"code":"300","message":"","data":[]})");
+  }
+  std::unique_ptr<HostProcess> host_;
+};
+
+TEST_F(HostProtocolTest, HandshakeAnswersTheRfc6455AcceptValue) {
+  RawConnection raw(host_->port());
+  ASSERT_TRUE(raw.connected());
+  raw.Send(
+      "GET /chat HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+  std::string answer = raw.ReadAnswer();
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 101 ")) << answer;
+  EXPECT_NE(answer.find("\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("\r\nUpgrade: WebSocket\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("\r\nConnection: Upgrade\r\n"), std::string::npos) << answer;
+}
+
+TEST_F(HostProtocolTest, RequestsWithoutAUsableUpgradeAreDroppedWithoutAnswer) {
+  const std::string_view requests[] = {
+      "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n\r\n",
+      "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+      "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n",
+      "not http at all\r\n\r\n",
+  };
+  for (auto request : requests) {
+    RawConnection raw(host_->port());
+    ASSERT_TRUE(raw.connected());
+    raw.Send(request);
+    bool closed = false;
+    EXPECT_EQ(raw.ReadAnswer(&closed), "") << request;
+    EXPECT_TRUE(closed) << request;
+  }
+  ExpectServing();
+}
+
+TEST_F(HostProtocolTest, ConnectGetsConnectionEstablished) {
+  RawConnection raw(host_->port());
+  ASSERT_TRUE(raw.connected());
+  raw.Send("CONNECT example.com:443 HTTP/1.1\r\nHost: example.com:443\r\n\r\n");
+  EXPECT_EQ(raw.ReadAnswer(), "HTTP/1.1 200 Connection Established\r\n\r\n");
+}
+
+TEST_F(HostProtocolTest, ARequestSplitOverMessagesGetsAnEmptyAnswerForEachUnfinishedPart) {
+  auto client = Connect();
+  EXPECT_EQ(Ask(*client, "sign=Heart"), "");
+  EXPECT_EQ(Ask(*client, "Beat&0xfe=1 "), "");  // a trailing blank: still unfinished
+  EXPECT_EQ(Ask(*client, "&sign=x&0xfe=1"), Refusal("sign=HeartBeat&0xfe=1 &sign=x&0xfe=1"));
+  EXPECT_EQ(Ask(*client, ""), "");  // an empty message with nothing buffered
+  std::string reply;
+  ASSERT_TRUE(client->Send("sign=diskspace", Opcode::kBinary));
+  Opcode opcode{};
+  ASSERT_TRUE(client->Receive(reply, 10s, &opcode));
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(opcode, Opcode::kText);
+  EXPECT_TRUE(std::regex_match(Ask(*client, "&0xfe=1"), std::regex(R"(\d+)")));
+}
+
+TEST_F(HostProtocolTest, VerbsAreServedOnlyInTheirStateAndUnknownOnesAre400) {
+  auto client = Connect();
+  for (std::string_view request : {"sign=HeartBeat&0xfe=1", "sign=select&sql=select 1&0xfe=1",
+                                   "sign=Select&0xfe=1", "sign=uploadpic&img=&database=wx&0xfe=1",
+                                   "sign&sql=1&0xfe=1", "sign=login&db=wx&sql=x&0xfe=1"}) {
+    EXPECT_EQ(Ask(*client, request), Refusal(request));
+  }
+  EXPECT_EQ(Ask(*client, "sign=register&mobile=138&0xfe=1"), R"({"code":"300","message":"","data":[]})");
+  std::string space = Ask(*client, "sign=diskspace&0xfe=1");
+  EXPECT_TRUE(std::regex_match(space, std::regex(R"(\d+)"))) << space;
+
+  // The picture relay's login stands in for a login: the connection is logged in from then on.
+  EXPECT_EQ(Ask(*client, "sign=loginpic&0xfe=1"), "ok");
+  EXPECT_TRUE(std::regex_match(Ask(*client, "sign=HeartBeat&0xfe=1"), kHeartBeatReply));
+  for (std::string_view request : {"sign=loginpic&0xfe=1", "sign=register&0xfe=1", "sign=diskspace&0xfe=1",
+                                   "sign=login&db=wx&0xfe=1", "sign=select&sql=select 1&0xfe=1",
+                                   "sign=billsave&sql={}&0xfe=1", "sign=tuisong&dep=1&0xfe=1"}) {
+    EXPECT_EQ(Ask(*client, request), Refusal(request));
+  }
+  // Another connection is not logged in by it.
+  auto other = Connect();
+  EXPECT_EQ(Ask(*other, "sign=HeartBeat&0xfe=1"), Refusal("sign=HeartBeat&0xfe=1"));
+}
+
+TEST_F(HostProtocolTest, FailedRepliesAreRecordedInTheErrorLog) {
+  auto client = Connect();
+  Ask(*client, "sign=nosuchverb&tag=it's&0xfe=1");
+  Ask(*client, "sign=register&0xfe=1");
+  Ask(*client, "sign=diskspace&0xfe=1");  // a bare number: nothing logged
+  const std::string time = R"(\d{4}年\d{1,2}月\d{1,2}日(\d{1,2}时(\d{1,2}分(\d{1,2}秒)?)?)?)";
+  std::regex expected("\r\n" + time + "\r\n此功能开发中。sign=nosuchverb&tag=its&0xfe=1\r\n" +
+                      "\r\n" + time + "\r\n\r\n");
+  EXPECT_TRUE(std::regex_match(host_->ErrorLog(), expected)) << host_->ErrorLog();
+}
+
+TEST_F(HostProtocolTest, TextThatIsNotUtf8ClosesTheConnectionWith1007) {
+  for (Opcode opcode : {Opcode::kText, Opcode::kBinary}) {
+    auto client = Connect();
+    ASSERT_TRUE(client->Send("sign=HeartBeat&x=\xff\xfe&0xfe=1", opcode));
+    std::string reply;
+    EXPECT_FALSE(client->Receive(reply));
+    EXPECT_EQ(client->PeerCloseCode(), 1007);
+  }
+  ExpectServing();
+}
+
+TEST_F(HostProtocolTest, ARequestLargerThanTheCapClosesTheConnectionWith1009) {
+  {
+    auto client = Connect();
+    EXPECT_EQ(Ask(*client, std::string(kRequestCap / 2, 'a')), "");
+    ASSERT_TRUE(client->Send(std::string(kRequestCap / 2 + 1, 'b')));
+    std::string reply;
+    EXPECT_FALSE(client->Receive(reply));
+    EXPECT_EQ(client->PeerCloseCode(), 1009);
+  }
+  {
+    auto client = Connect();
+    ASSERT_TRUE(client->Send(std::string(kRequestCap + 1, 'c')));
+    std::string reply;
+    EXPECT_FALSE(client->Receive(reply));
+    EXPECT_EQ(client->PeerCloseCode(), 1009);
+  }
+  // A request of exactly the cap is still served.
+  auto client = Connect();
+  std::string request = "sign=register&pad=" + std::string(kRequestCap - 25, 'p') + "&0xfe=1";
+  ASSERT_EQ(request.size(), kRequestCap);
+  EXPECT_EQ(Ask(*client, request), R"({"code":"300","message":"","data":[]})");
+}
+
+TEST_F(HostProtocolTest, ConnectionsThatCloseMidRequestOrFloodInLeaveTheOthersServed) {
+  auto steady = Connect();
+  EXPECT_EQ(Ask(*steady, "sign=loginpic&0xfe=1"), "ok");
+  std::vector<std::unique_ptr<RawConnection>> silent;
+  std::vector<std::unique_ptr<WebSocketClient>> partial;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 100; ++i) silent.push_back(std::make_unique<RawConnection>(host_->port()));
+    for (int i = 0; i < 100; ++i) {
+      partial.push_back(Connect());
+      EXPECT_EQ(Ask(*partial.back(), "sign=Heart"), "");
+    }
+    for (std::size_t i = 0; i < partial.size(); ++i) {
+      if (i % 2) partial[i]->Abort(); else partial[i]->Close();
+    }
+    silent.clear();
+    partial.clear();
+    EXPECT_TRUE(std::regex_match(Ask(*steady, "sign=HeartBeat&0xfe=1"), kHeartBeatReply));
+  }
+  ExpectServing();
+}
+
+TEST_F(HostProtocolTest, SigtermClosesEveryConnectionAndEndsTheHostCleanly) {
+  auto relay = Connect();
+  EXPECT_EQ(Ask(*relay, "sign=loginpic&0xfe=1"), "ok");
+  auto unfinished = Connect();
+  EXPECT_EQ(Ask(*unfinished, "sign=Heart"), "");
+  auto idle = Connect();
+  EXPECT_EQ(host_->Stop(), 0);
+  std::string reply;
+  for (auto* client : {relay.get(), unfinished.get(), idle.get()}) EXPECT_FALSE(client->Receive(reply, 5s));
+  EXPECT_FALSE(WebSocketClient().Connect("127.0.0.1", host_->port(), "/", 2s));
+}
+
+}  // namespace
+}  // namespace vz

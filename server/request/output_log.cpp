@@ -1,0 +1,85 @@
+#include "server/request/output_log.h"
+
+#include "common/text.h"
+
+namespace vz {
+
+std::string FormatLogTime(const std::tm& t) {
+  std::string text = std::to_string(t.tm_year + 1900) + "年" + std::to_string(t.tm_mon + 1) + "月" +
+                     std::to_string(t.tm_mday) + "日";
+  if (t.tm_sec != 0) {
+    text += std::to_string(t.tm_hour) + "时" + std::to_string(t.tm_min) + "分" + std::to_string(t.tm_sec) + "秒";
+  } else if (t.tm_min != 0) {
+    text += std::to_string(t.tm_hour) + "时" + std::to_string(t.tm_min) + "分";
+  } else if (t.tm_hour != 0) {
+    text += std::to_string(t.tm_hour) + "时";
+  }
+  return text;
+}
+
+std::string MonthlyLogFileName(const std::tm& t) {
+  return "log-update-" + std::to_string(t.tm_year + 1900) + std::to_string(t.tm_mon + 1) + ".ini";
+}
+
+OutputLog::~OutputLog() { CloseMonthlyFile(); }
+
+bool OutputLog::OpenMonthlyFile(const std::filesystem::path& folder, std::time_t now) {
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::FILE* file = std::fopen((folder / MonthlyLogFileName(local)).c_str(), "ab");
+  std::lock_guard lock(mutex_);
+  if (file_) std::fclose(file_);
+  file_ = file;
+  return file_ != nullptr;
+}
+
+void OutputLog::CloseMonthlyFile() {
+  std::lock_guard lock(mutex_);
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void OutputLog::SetRecording(bool on) {
+  std::lock_guard lock(mutex_);
+  recording_ = on;
+}
+
+bool OutputLog::recording() const {
+  std::lock_guard lock(mutex_);
+  return recording_;
+}
+
+void OutputLog::SetListener(std::function<void(const std::string&)> listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = std::move(listener);
+}
+
+void OutputLog::Log(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (lines_.size() > kMaxListedLines) lines_.clear();
+  if (!recording_) return;
+  if (file_) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string entry = Utf8ToGbk("\r\n" + FormatLogTime(local)) + Utf8ToGbk(text) + "\r\n";
+    std::fwrite(entry.data(), 1, entry.size(), file_);
+    std::fflush(file_);
+  }
+  lines_.emplace_back(text);
+  if (listener_) listener_(lines_.back());
+}
+
+std::vector<std::string> OutputLog::Lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+OutputLog& ProcessOutputLog() {
+  static OutputLog log;
+  return log;
+}
+
+void LogOutput(std::string_view text) { ProcessOutputLog().Log(text); }
+
+}  // namespace vz

@@ -1,0 +1,30 @@
+// The reply of every verb but three: one compact JSON object with "code", "message" and, when the
+// handler supplies data, "data" last. Each reply whose code is not "200" is also appended to
+// log_Error.ini in the program folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+inline constexpr std::string_view kErrorLogFileName = "log_Error.ini";
+
+// The reply text. Single quotes are removed from the message. With `with_data` the data text (values
+// in JavaScript literal syntax separated by commas, CR LF pairs ignored) becomes the array "data";
+// a data text that cannot be read leaves "data" out. A code other than 200 logs the message.
+std::string BuildReply(std::string_view code, std::string_view message, std::string_view data = {},
+                       bool with_data = false);
+
+// The 400 reply of a verb that is unknown, not accepted in the connection's state, or not served:
+// the message "此功能开发中。" followed by the whole request text, no data.
+std::string NotAvailableReply(std::string_view request);
+
+// Appends one record (CR LF, local date and time, CR LF, message, CR LF) to the error log.
+void AppendErrorLog(std::string_view message);
+
+// The folder of log_Error.ini; while it is not set (or set empty), nothing is logged.
+void SetErrorLogFolder(const std::filesystem::path& folder);
+
+}  // namespace vz

@@ -1,0 +1,93 @@
+#include "server/request/reply.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "common/text.h"
+#include "server/request/output_log.h"
+
+namespace vz {
+namespace {
+
+class ReplyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vz_reply_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    SetErrorLogFolder(folder_);
+  }
+  void TearDown() override {
+    SetErrorLogFolder({});
+    std::filesystem::remove_all(folder_);
+  }
+  // The error log as UTF-8; empty when there is none.
+  std::string ErrorLog() const {
+    std::ifstream in(folder_ / "log_Error.ini", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return GbkToUtf8(bytes.str());
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(ReplyTest, WritesCodeMessageAndDataInOrderWithoutBlanks) {
+  struct Case {
+    std::string_view code, message, data;
+    bool with_data;
+    std::string_view reply;
+  } const cases[] = {
+      {"200", "", "", false, R"({"code":"200","message":""})"},
+      {"200", "", "", true, R"({"code":"200","message":"","data":[]})"},
+      {"200", "it's 'x'", "", false, R"({"code":"200","message":"its x"})"},
+      {"200", "", "{ID:'1',MC:'甲'},{ID:'2',MC:'乙'}", true,
+       R"({"code":"200","message":"","data":[{"ID":"1","MC":"甲"},{"ID":"2","MC":"乙"}]})"},
+      {"200", "", R"({"a":'it\'s'})", true, R"({"code":"200","message":"","data":[{"a":"it's"}]})"},
+      {"200", "", "{\"a\":\"x\"},\r\n{\"a\":\"y\"}", true,
+       R"({"code":"200","message":"","data":[{"a":"x"},{"a":"y"}]})"},
+      // a data text that does not read leaves "data" out
+      {"200", "", R"({"a":"say "hi""})", true, R"({"code":"200","message":""})"},
+      {"200", "", "{\"a\":\"line\nbreak\"}", true, R"({"code":"200","message":""})"},
+      {"200", "", "1],[2", true, R"({"code":"200","message":""})"},
+      {"200", "tab\there \"q\" back\\slash \x01 \u2028 中", "", false,
+       R"({"code":"200","message":"tab\there \"q\" back\\slash \u0001 \u2028 中"})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BuildReply(c.code, c.message, c.data, c.with_data), c.reply) << c.message << " / " << c.data;
+  }
+  EXPECT_EQ(ErrorLog(), "");  // code 200 writes nothing to the log
+}
+
+TEST_F(ReplyTest, LogsEveryReplyWhoseCodeIsNot200InOrder) {
+  BuildReply("300", "first 'one'");
+  BuildReply("200", "not logged");
+  BuildReply("400", "second");
+  BuildReply("abc", "third");  // a code that is no number reads as 0
+  std::string log = ErrorLog();
+  const std::string time = R"(\d{4}年\d{1,2}月\d{1,2}日(\d{1,2}时(\d{1,2}分(\d{1,2}秒)?)?)?)";
+  std::regex record("\r\n" + time + "\r\n([^\r]*)\r\n");
+  std::vector<std::string> messages;
+  std::string rest = log;
+  std::smatch match;
+  while (std::regex_search(rest, match, record, std::regex_constants::match_continuous)) {
+    messages.push_back(match[4]);
+    rest = match.suffix();
+  }
+  EXPECT_EQ(rest, "") << log;
+  EXPECT_EQ(messages, (std::vector<std::string>{"first one", "second", "third"}));
+}
+
+TEST_F(ReplyTest, NotAvailableReplyEchoesTheWholeRequest) {
+  EXPECT_EQ(NotAvailableReply("sign=Select&sql=x='1'&0xfe=1"),
+            R"({"code":"400","message":"此功能开发中。sign=Select&sql=x=1&0xfe=1"})");
+  EXPECT_NE(ErrorLog().find("此功能开发中。sign=Select"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vz

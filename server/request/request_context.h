@@ -1,0 +1,56 @@
+// The request service's process-wide objects, made once by the host's start-up and handed to the
+// listener and to every RequestHandler.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/request/attachment_handler.h"
+#include "server/request/connection_table.h"
+#include "server/request/message_buffer_table.h"
+#include "server/request/server_settings.h"
+#include "server/request/sms_request_handler.h"
+#include "server/request/sql_handler.h"
+
+namespace vz {
+
+// Makes the handler objects of one dispatch. The subsystems that serve verbs install their derived
+// handlers here at start-up; by default the base classes answer.
+struct HandlerFactories {
+  std::function<std::unique_ptr<SqlHandler>()> make_sql_handler = [] { return std::make_unique<SqlHandler>(); };
+  std::function<std::unique_ptr<AttachmentHandler>()> make_attachment_handler = [] {
+    return std::make_unique<AttachmentHandler>();
+  };
+  std::function<std::unique_ptr<SmsRequestHandler>()> make_sms_handler = [] {
+    return std::make_unique<SmsRequestHandler>();
+  };
+  // `yzcode`: the verification code of a new account; answers a reply text.
+  std::function<std::string(std::string_view request)> send_verification_code = [](std::string_view) {
+    return std::string();
+  };
+};
+
+struct RequestContext {
+  RequestContext(ServerSettings server_settings, std::filesystem::path folder)
+      : settings(std::move(server_settings)),
+        program_folder(std::move(folder)),
+        message_buffers(connection_lock, settings.max_request_bytes) {}
+  RequestContext(const RequestContext&) = delete;
+  RequestContext& operator=(const RequestContext&) = delete;
+
+  const ServerSettings settings;
+  const std::filesystem::path program_folder;
+  ConnectionLock connection_lock;
+  ConnectionTable connections{connection_lock};
+  LoginLock login_lock;
+  MessageBufferTable message_buffers;
+  HandlerFactories handlers;
+  // The peer address of a connection; the listener sets it.
+  std::function<std::string(std::uint32_t connection_id)> peer_address;
+};
+
+}  // namespace vz

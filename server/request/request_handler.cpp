@@ -1,0 +1,190 @@
+#include "server/request/request_handler.h"
+
+#include <sys/statvfs.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "common/text.h"
+#include "server/request/reply.h"
+#include "server/request/request_message.h"
+
+namespace vz {
+
+namespace {
+
+enum class LoginState { kNotLoggedIn, kLoggedIn };
+// Who may use a verb besides its login state.
+enum class Access {
+  kAnyone,
+  kRelayPeers,       // peer addresses listed in the settings: relay and backup peers
+  kMysqlConnection,  // a record that holds a MySQL connection (not a relay peer's)
+};
+// What an empty answer of the handler becomes.
+enum class EmptyAnswer { kReply400, kPassed };
+
+// One dispatch: the caller, its record copy and the handler objects, made when a verb needs them.
+class Call {
+ public:
+  Call(RequestHandler& handler, RequestContext& context, std::uint32_t connection_id,
+       const ConnectionRecord& record, std::string_view request)
+      : handler(handler), context(context), connection_id(connection_id), record(record), request(request) {}
+
+  RequestHandler& handler;
+  RequestContext& context;
+  const std::uint32_t connection_id;
+  const ConnectionRecord& record;
+  const std::string_view request;
+
+  std::string Field(std::string_view name) const { return handler.GetField(request, name); }
+  st_mysql* Mysql() const { return record.mysql.get(); }
+  SqlHandler& Sql() {
+    if (!sql_) sql_ = context.handlers.make_sql_handler();
+    return *sql_;
+  }
+  AttachmentHandler& Attachments() {
+    if (!attachments_) attachments_ = context.handlers.make_attachment_handler();
+    return *attachments_;
+  }
+  SmsRequestHandler& Sms() {
+    if (!sms_) sms_ = context.handlers.make_sms_handler();
+    return *sms_;
+  }
+
+ private:
+  std::unique_ptr<SqlHandler> sql_;
+  std::unique_ptr<AttachmentHandler> attachments_;
+  std::unique_ptr<SmsRequestHandler> sms_;
+};
+
+struct Verb {
+  std::string_view name;
+  LoginState state;
+  Access access;
+  EmptyAnswer empty;
+  std::string (*run)(Call&);
+};
+
+using enum LoginState;
+using enum Access;
+using enum EmptyAnswer;
+
+// Every verb the host understands, compared case-sensitively with the whole value of `sign`.
+constexpr Verb kVerbs[] = {
+    {"register", kNotLoggedIn, kAnyone, kReply400, [](Call& c) { return c.handler.Register(c.request); }},
+    {"login", kNotLoggedIn, kAnyone, kReply400,
+     [](Call& c) { return c.handler.Login(c.connection_id, c.request); }},
+    {"yzcode", kNotLoggedIn, kAnyone, kReply400,
+     [](Call& c) { return c.context.handlers.send_verification_code(c.request); }},
+    {"downback", kNotLoggedIn, kRelayPeers, kReply400,
+     [](Call& c) { return c.Attachments().DownloadBackup(c.request); }},
+    {"diskspace", kNotLoggedIn, kAnyone, kReply400, [](Call& c) { return c.handler.DiskSpace(); }},
+    {"loginpic", kNotLoggedIn, kRelayPeers, kReply400,
+     [](Call& c) { return c.handler.LoginPictureRelay(c.connection_id); }},
+    {"HeartBeat", kLoggedIn, kAnyone, kPassed, [](Call& c) { return c.handler.HeartBeat(); }},
+    {"uploadpic", kLoggedIn, kRelayPeers, kReply400,
+     [](Call& c) { return c.handler.UploadRelayedPictures(c.request); }},
+    {"select", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.Sql().Select(c.Field("sql"), c.Mysql()); }},
+    {"selectpc", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.Sql().SelectCompact(c.Field("sql"), c.Mysql()); }},
+    {"selectpcmap", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.Sql().SelectMap(c.Field("sql"), c.Mysql()); }},
+    {"upd", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql")); }},
+    {"begin", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request); }},
+    {"download", kLoggedIn, kAnyone, kReply400,
+     [](Call& c) { return c.Attachments().Download(c.record, c.request); }},
+    {"upload", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Attachments().Upload(c.record, c.request); }},
+    {"delpic", kLoggedIn, kAnyone, kReply400,
+     [](Call& c) { return c.Attachments().DeletePicture(c.record, c.request); }},
+    {"sendsms", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sms().SendSms(c.record, c.request); }},
+    {"smsye", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sms().GetBalance(c.request); }},
+    {"saveblob", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sql().SaveBlob(c.record, c.request); }},
+    {"readblob", kLoggedIn, kMysqlConnection, kReply400,
+     [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
+    {"intofiles", kLoggedIn, kAnyone, kPassed,
+     [](Call& c) { return c.Sql().ExportIntoFile(c.record, c.request); }},
+    {"callershow", kLoggedIn, kAnyone, kPassed,
+     [](Call& c) { return c.handler.ReportIncomingCall(c.record, c.request); }},
+    {"billsave", kLoggedIn, kAnyone, kPassed, [](Call& c) { return c.Sql().BillSave(c.record, c.request); }},
+    {"billtssave", kLoggedIn, kAnyone, kPassed,
+     [](Call& c) { return c.Sql().BillComplaintSave(c.record, c.request); }},
+    {"billgzsave", kLoggedIn, kAnyone, kPassed,
+     [](Call& c) { return c.Sql().BillWageSave(c.record, c.request); }},
+    {"billsendgoods", kLoggedIn, kAnyone, kPassed,
+     [](Call& c) { return c.Sql().BillSendGoods(c.record, c.request); }},
+    {"cancelaudit", kLoggedIn, kAnyone, kPassed,
+     [](Call& c) { return c.Sql().CancelAudit(c.record, c.request); }},
+    {"delbill", kLoggedIn, kAnyone, kPassed, [](Call& c) { return c.Sql().DeleteBill(c.record, c.request); }},
+    {"tuisong", kLoggedIn, kAnyone, kPassed,
+     [](Call& c) { return c.handler.PushToStaff(c.record.database_name, c.request); }},
+};
+
+const Verb* FindVerb(std::string_view sign, LoginState state) {
+  for (const Verb& verb : kVerbs) {
+    if (verb.name == sign && verb.state == state) return &verb;
+  }
+  return nullptr;
+}
+
+bool MayUse(const Verb& verb, Call& call) {
+  switch (verb.access) {
+    case kAnyone:
+      return true;
+    case kRelayPeers:
+      return call.context.peer_address &&
+             call.context.settings.IsRelayPeer(call.context.peer_address(call.connection_id));
+    case kMysqlConnection:
+      return call.record.mysql != nullptr;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_view request) {
+  std::optional<ConnectionRecord> record = context_.connections.Find(connection_id);
+  static const ConnectionRecord kNoRecord;
+  Call call(*this, context_, connection_id, record ? *record : kNoRecord, request);
+  const Verb* verb = FindVerb(GetField(request, "sign"), record ? kLoggedIn : kNotLoggedIn);
+  std::string answer;
+  if (verb && MayUse(*verb, call)) {
+    answer = verb->run(call);
+    if (!answer.empty() || verb->empty == kPassed) return answer;
+  }
+  return NotAvailableReply(request);
+}
+
+std::string RequestHandler::Register(std::string_view) { return BuildReply("300", "", "", true); }
+
+std::string RequestHandler::GetField(std::string_view request, std::string_view name,
+                                     std::string_view separator) const {
+  return ExtractField(request, name, separator);
+}
+
+std::string RequestHandler::HeartBeat() const {
+  return BuildReply("200", FormatDateText(std::chrono::system_clock::now(), 2));
+}
+
+std::string RequestHandler::DiskSpace() const {
+  struct statvfs fs {};
+  if (statvfs(context_.program_folder.c_str(), &fs) != 0) return "-1";
+  unsigned long long available = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize / 1024u;
+  return std::to_string(available);
+}
+
+std::string RequestHandler::LoginPictureRelay(std::uint32_t connection_id) {
+  ConnectionRecord record;
+  record.connection_id = connection_id;
+  record.relay_peer = true;
+  record.login_time = TickCountMs();
+  record.app_flag = 0;
+  record.update_date = "远程图片接入";
+  context_.connections.Append(std::move(record));
+  return "ok";
+}
+
+}  // namespace vz

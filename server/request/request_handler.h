@@ -1,0 +1,47 @@
+// The dispatcher: reads the verb of a complete request, checks it against the connection's login
+// state, runs its handler and answers one reply text. A fresh instance serves one message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "server/request/connection_table.h"
+#include "server/request/request_context.h"
+
+namespace vz {
+
+class RequestHandler {
+ public:
+  explicit RequestHandler(RequestContext& context) : context_(context) {}
+  virtual ~RequestHandler() = default;
+
+  // Never fails: every request gets a reply text (a bare text for `loginpic`, `uploadpic` and
+  // `diskspace`, which speak to peers that expect it).
+  virtual std::string Dispatch(std::uint32_t connection_id, std::string_view request);
+  // `register`: accounts are not opened this way; always code 300 with an empty data array.
+  virtual std::string Register(std::string_view request);
+  // `login`: opens the connection's MySQL connection and adds its record.
+  virtual std::string Login(std::uint32_t connection_id, std::string_view request);
+  // `callershow`: an incoming call reported by a client, pushed to the clients of its database.
+  virtual std::string ReportIncomingCall(const ConnectionRecord& record, std::string_view request);
+  // `tuisong`: a notice pushed to the staff of a database.
+  virtual std::string PushToStaff(std::string_view database_name, std::string_view request);
+  // The value of a field of the request (separator "&" unless given).
+  virtual std::string GetField(std::string_view request, std::string_view name,
+                               std::string_view separator = "&") const;
+
+  // The verbs that the dispatcher serves itself.
+  std::string HeartBeat() const;
+  std::string DiskSpace() const;
+  std::string LoginPictureRelay(std::uint32_t connection_id);
+  std::string UploadRelayedPictures(std::string_view request);
+
+ protected:
+  RequestContext& context() { return context_; }
+
+ private:
+  RequestContext& context_;
+};
+
+}  // namespace vz

@@ -1,0 +1,165 @@
+#include "server/request/request_server.h"
+
+#include <exception>
+#include <string>
+
+#include "common/text.h"
+#include "server/request/output_log.h"
+#include "server/request/reply.h"
+#include "server/request/request_handler.h"
+
+namespace vz {
+
+namespace {
+
+constexpr std::string_view kServerLabel = "http";
+
+// Where the text's `count`-th character begins (or its end), counting UTF-8 characters.
+std::size_t CharacterOffset(std::string_view text, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+std::string LastCharacters(std::string_view text, std::size_t count) {
+  std::size_t total = CharacterCount(text);
+  return std::string(text.substr(CharacterOffset(text, total > count ? total - count : 0)));
+}
+
+std::string Prefix(net::ConnectionId id, std::string_view event) {
+  return " > [" + std::string(kServerLabel) + ",#" + std::to_string(id) + "," + std::string(event) + "]";
+}
+
+void LogRequest(net::ConnectionId id, std::string_view request) {
+  std::string line = Prefix(id, "OnWSMessageComplete") + " --> buffer(GBK_IN) :";
+  if (CharacterCount(request) <= 200) {
+    line += request;
+  } else {
+    line += request.substr(0, CharacterOffset(request, 150));
+    line += "...";
+    line += LastCharacters(request, 100);
+  }
+  LogOutput(line);
+}
+
+void LogReply(net::ConnectionId id, std::string_view reply) {
+  std::string line = Prefix(id, "OnWSMessageComplete") + " --> buffer(UTF_OUT) :";
+  line += reply.substr(0, CharacterOffset(reply, 200));
+  if (CharacterCount(reply) > 200) line += "\r\n..." + LastCharacters(reply, 100);
+  LogOutput(line);
+}
+
+}  // namespace
+
+RequestServer::RequestServer(RequestContext& context) : context_(context), server_(Callbacks()) {
+  context_.peer_address = [this](std::uint32_t id) { return server_.GetRemoteAddress(id); };
+}
+
+RequestServer::~RequestServer() {
+  Stop();
+  context_.peer_address = nullptr;
+}
+
+net::ServerCallbacks RequestServer::Callbacks() {
+  net::ServerCallbacks callbacks;
+  callbacks.on_upgrade = [this](net::ConnectionId id, const net::UpgradeRequest& request) {
+    return HandleUpgrade(id, request);
+  };
+  callbacks.on_message_body = [this](net::ConnectionId id, std::string_view data) {
+    return HandleWSMessageBody(id, data);
+  };
+  callbacks.on_message_complete = [this](net::ConnectionId id, const net::MessageState& state) {
+    HandleWSMessageComplete(id, state);
+  };
+  callbacks.on_close = [this](net::ConnectionId id, const net::CloseInfo& info) {
+    HandleConnectionClose(id, info);
+  };
+  callbacks.on_shutdown = [] { LogOutput(" > [" + std::string(kServerLabel) + " OnShutdown]"); };
+  return callbacks;
+}
+
+bool RequestServer::Start(std::uint16_t port) {
+  net::ServerOptions options;
+  options.address = "0.0.0.0";
+  options.port = port;
+  options.max_message_bytes = context_.settings.max_request_bytes;
+  if (!server_.Start(options)) {
+    LogOutput("$ " + std::string(kServerLabel) + " Server Start Fail --> " + server_.GetLastErrorDesc() + " (" +
+              std::to_string(server_.GetLastError()) + ")");
+    return false;
+  }
+  LogOutput("$ " + std::string(kServerLabel) + " Server Start OK --> (" + options.address + " : " +
+            std::to_string(server_.ListenPort()) + ")");
+  return true;
+}
+
+void RequestServer::Stop() { server_.Stop(); }
+
+net::UpgradeAnswer RequestServer::HandleUpgrade(net::ConnectionId id, const net::UpgradeRequest& request) {
+  LogOutput(Prefix(id, "OnUpgrade"));
+  switch (request.type) {
+    case net::UpgradeType::kWebSocket:
+      return request.Header("Sec-WebSocket-Key").empty() ? net::UpgradeAnswer::kDrop
+                                                         : net::UpgradeAnswer::kAcceptWebSocket;
+    case net::UpgradeType::kHttpTunnel:
+      return net::UpgradeAnswer::kTunnelEstablished;
+    default:
+      return net::UpgradeAnswer::kDrop;
+  }
+}
+
+bool RequestServer::HandleWSMessageBody(net::ConnectionId id, std::string_view data) {
+  if (context_.message_buffers.Append(id, data)) return true;
+  LogOutput(Prefix(id, "OnWSMessageBody") + " --> request larger than " +
+            std::to_string(context_.message_buffers.max_bytes()) + " bytes, connection closed");
+  return false;
+}
+
+void RequestServer::HandleWSMessageComplete(net::ConnectionId id, const net::MessageState&) {
+  std::optional<std::string> request = context_.message_buffers.TakeComplete(id);
+  if (!request) {
+    server_.SendWSMessage(id, std::string());  // each unfinished part gets an empty answer
+    return;
+  }
+  if (!IsValidUtf8(*request)) {
+    LogOutput(Prefix(id, "OnWSMessageComplete") + " --> request is not UTF-8, connection closed");
+    server_.Close(id, net::CloseCode::kInvalidPayload);
+    return;
+  }
+  bool logging = ProcessOutputLog().recording();
+  if (logging) LogRequest(id, *request);
+  std::string reply;
+  try {
+    RequestHandler handler(context_);
+    reply = handler.Dispatch(id, *request);
+  } catch (const std::exception& e) {
+    LogOutput(Prefix(id, "OnWSMessageComplete") + " --> " + e.what());
+    reply = NotAvailableReply(*request);
+  }
+  if (logging) LogReply(id, reply);
+  server_.SendWSMessage(id, std::move(reply));
+}
+
+void RequestServer::HandleConnectionClose(net::ConnectionId id, const net::CloseInfo& info) {
+  if (info.error_code == 0) {
+    LogOutput(Prefix(id, "OnClose"));
+  } else {
+    LogOutput(" > [" + std::string(kServerLabel) + ",#" + std::to_string(id) + ",OnError] -> (OP: " +
+              std::to_string(info.operation) + ", CODE: " + std::to_string(info.error_code) + ")");
+  }
+  context_.message_buffers.Discard(id);
+  // The record leaves the table under the lock and is dropped here, outside it, which closes its
+  // MySQL connection.
+  std::optional<ConnectionRecord> record = context_.connections.Remove(id);
+}
+
+}  // namespace vz

@@ -1,0 +1,63 @@
+#include "server/request/server_settings.h"
+
+#include <sys/stat.h>
+
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+// Below this a request cap would refuse ordinary requests; a setting under it is taken as a typo.
+constexpr long long kSmallestRequestCap = 64 * 1024;
+}  // namespace
+
+bool ServerSettings::IsRelayPeer(std::string_view address) const {
+  if (address.empty()) return false;
+  for (const auto& peer : relay_peers) {
+    if (peer == address) return true;
+  }
+  return false;
+}
+
+std::filesystem::path SettingsFilePath(const std::filesystem::path& program_folder) {
+  return program_folder / std::string(kSettingsFileName);
+}
+
+ServerSettings LoadOdbcSettings(const IniFile& file) {
+  ServerSettings settings;
+  settings.mysql_user = file.Read("odbc", "name", settings.mysql_user);
+  settings.mysql_password = file.Read("odbc", "password", settings.mysql_password);
+  settings.company_database = file.Read("odbc", "database", settings.company_database);
+  // The server always works with its own machine, whatever `server` holds.
+  settings.listener_address = "127.0.0.1";
+  settings.listener_port = kListenerPort;
+
+  std::string peers = file.Read("host", "relay_peers", "127.0.0.1");
+  settings.relay_peers.clear();
+  std::size_t start = 0;
+  while (start <= peers.size()) {
+    std::size_t comma = peers.find(',', start);
+    if (comma == std::string::npos) comma = peers.size();
+    std::string peer = Trim(std::string_view(peers).substr(start, comma - start));
+    if (!peer.empty()) settings.relay_peers.push_back(peer);
+    start = comma + 1;
+  }
+  long long cap = LeadingInteger(file.Read("host", "max_request_bytes"));
+  if (cap >= kSmallestRequestCap) settings.max_request_bytes = static_cast<std::size_t>(cap);
+  return settings;
+}
+
+int StartupAttemptCount(const IniFile& file) {
+  long long count = LeadingInteger(file.Read("sz", "启动检测次数", "2"));
+  return count <= 1 ? 2 : static_cast<int>(std::min<long long>(count, 1000));
+}
+
+bool WriteServerSetting(const std::filesystem::path& program_folder, std::string_view section,
+                        std::string_view key, std::string_view value) {
+  IniFile file(SettingsFilePath(program_folder).string());
+  file.SetCreateMode(0600);
+  if (!file.Write(section, key, value)) return false;
+  return chmod(file.path().c_str(), 0600) == 0;
+}
+
+}  // namespace vz

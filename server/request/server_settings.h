@@ -1,0 +1,46 @@
+// The host's settings file sys_gsgl.ini in the program folder and the part of it that the request
+// service holds in memory. The file carries the MySQL password, so it is written with mode 0600.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ini_file.h"
+
+namespace vz {
+
+inline constexpr std::uint16_t kListenerPort = 19735;
+inline constexpr std::string_view kSettingsFileName = "sys_gsgl.ini";
+
+struct ServerSettings {
+  std::string listener_address = "127.0.0.1";
+  std::uint16_t listener_port = kListenerPort;
+  std::string mysql_user = "root";
+  std::string mysql_password = "907125kpQM";
+  std::string company_database = "wx";
+  // Peer addresses that may use the verbs of the picture relay and the backup download.
+  std::vector<std::string> relay_peers{"127.0.0.1"};
+  // The most one connection may have buffered of an unfinished request.
+  std::size_t max_request_bytes = 32u << 20;
+
+  bool IsRelayPeer(std::string_view address) const;
+};
+
+std::filesystem::path SettingsFilePath(const std::filesystem::path& program_folder);
+
+// Reads section `odbc` (and the host's own keys of section `host`) with their defaults; the listener
+// address becomes "127.0.0.1" and the listener port 19735, whatever the file says.
+ServerSettings LoadOdbcSettings(const IniFile& file);
+
+// The attempts of the start-up: key `启动检测次数` of section `sz`; anything not above 1 counts as 2.
+int StartupAttemptCount(const IniFile& file);
+
+// Writes one key of the settings file and leaves the file readable by its owner only.
+[[nodiscard]] bool WriteServerSetting(const std::filesystem::path& program_folder, std::string_view section,
+                                      std::string_view key, std::string_view value);
+
+}  // namespace vz

@@ -1,0 +1,86 @@
+#include "server/request/server_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vz {
+namespace {
+
+class ServerSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vz_settings_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void WriteFile(const std::string& text) { std::ofstream(SettingsFilePath(folder_)) << text; }
+  IniFile File() const { return IniFile(SettingsFilePath(folder_).string()); }
+  unsigned Mode() const {
+    struct stat st {};
+    stat(SettingsFilePath(folder_).c_str(), &st);
+    return st.st_mode & 0777;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(ServerSettingsTest, MissingKeysTakeTheirDefaultsAndTheListenerIsFixed) {
+  WriteFile("[odbc]\nserver=10.0.0.9\n");
+  ServerSettings s = LoadOdbcSettings(File());
+  EXPECT_EQ(s.mysql_user, "root");
+  EXPECT_EQ(s.mysql_password, "907125kpQM");
+  EXPECT_EQ(s.company_database, "wx");
+  EXPECT_EQ(s.listener_address, "127.0.0.1");
+  EXPECT_EQ(s.listener_port, 19735);
+  EXPECT_EQ(s.relay_peers, std::vector<std::string>{"127.0.0.1"});
+  EXPECT_EQ(s.max_request_bytes, 32u << 20);
+}
+
+TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
+  WriteFile(
+      "[odbc]\nname=admin\npassword=s3cret\ndatabase=shop1\n"
+      "[host]\nrelay_peers=127.0.0.1, 10.1.2.3 ,\nmax_request_bytes=1048576\n");
+  ServerSettings s = LoadOdbcSettings(File());
+  EXPECT_EQ(s.mysql_user, "admin");
+  EXPECT_EQ(s.mysql_password, "s3cret");
+  EXPECT_EQ(s.company_database, "shop1");
+  EXPECT_EQ(s.relay_peers, (std::vector<std::string>{"127.0.0.1", "10.1.2.3"}));
+  EXPECT_TRUE(s.IsRelayPeer("10.1.2.3"));
+  EXPECT_FALSE(s.IsRelayPeer("10.1.2.33"));
+  EXPECT_FALSE(s.IsRelayPeer(""));
+  EXPECT_EQ(s.max_request_bytes, 1048576u);
+}
+
+TEST_F(ServerSettingsTest, ARequestCapTooSmallToServeKeepsTheDefault) {
+  WriteFile("[host]\nmax_request_bytes=100\n");
+  EXPECT_EQ(LoadOdbcSettings(File()).max_request_bytes, 32u << 20);
+}
+
+TEST_F(ServerSettingsTest, StartupAttemptsAreAtLeastTwo) {
+  const std::pair<const char*, int> cases[] = {{"1", 2}, {"0", 2}, {"abc", 2}, {"", 2}, {"3", 3}, {"4", 4}};
+  for (const auto& [text, attempts] : cases) {
+    WriteFile(std::string("[sz]\n启动检测次数=") + text + "\n");
+    EXPECT_EQ(StartupAttemptCount(File()), attempts) << text;
+  }
+  WriteFile("[sz]\n");
+  EXPECT_EQ(StartupAttemptCount(File()), 2);
+}
+
+TEST_F(ServerSettingsTest, WritesTheFileForItsOwnerOnly) {
+  ASSERT_TRUE(WriteServerSetting(folder_, "sz", "在线数", "3"));
+  EXPECT_EQ(Mode(), 0600u);
+  EXPECT_EQ(File().Read("sz", "在线数"), "3");
+  chmod(SettingsFilePath(folder_).c_str(), 0644);  // a file put there by hand
+  ASSERT_TRUE(WriteServerSetting(folder_, "odbc", "password", "new"));
+  EXPECT_EQ(Mode(), 0600u);
+  EXPECT_EQ(File().Read("sz", "在线数"), "3");
+  EXPECT_EQ(File().Read("odbc", "password"), "new");
+}
+
+}  // namespace
+}  // namespace vz
