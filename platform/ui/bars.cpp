@@ -14,7 +14,7 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
 
 void StatusBar::SetPanels(const QVector<int>& widths) {
   auto* row = static_cast<QHBoxLayout*>(layout());
-  for (QLabel* label : panels_) label->parentWidget()->deleteLater();
+  for (QLabel* label : panels_) delete label->parentWidget();
   panels_.clear();
   pictures_.clear();
   for (int width : widths) {
@@ -59,7 +59,9 @@ void StatusBar::SetPanelPicture(int panel, const QPixmap& picture) {
   pictures_[panel]->setVisible(!picture.isNull());
 }
 
-ToolBar::ToolBar(QWidget* parent) : QToolBar(parent) { setToolButtonStyle(Qt::ToolButtonTextBesideIcon); }
+ToolBar::ToolBar(QWidget* parent) : QToolBar(parent) {
+  setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
 
 int ToolBar::AddButton(const QString& caption, int image, const QString& tip, bool check) {
   QAction* action = addAction(images_.Icon(image), caption);

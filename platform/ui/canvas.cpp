@@ -27,11 +27,17 @@ void Canvas::SetPen(const QColor& color, int width) {
   pen_width_ = std::max(width, 1);
 }
 
-void Canvas::SetBrush(const QColor& color) { brush_ = color; }
+void Canvas::SetBrush(const QColor& color) {
+  brush_ = color;
+}
 
-void Canvas::SetTextColor(const QColor& color) { text_color_ = color; }
+void Canvas::SetTextColor(const QColor& color) {
+  text_color_ = color;
+}
 
-void Canvas::SetTextFont(const QFont& font) { text_font_ = font; }
+void Canvas::SetTextFont(const QFont& font) {
+  text_font_ = font;
+}
 
 void Canvas::SetBackground(const QColor& color) {
   background_ = color;
@@ -155,7 +161,9 @@ bool Canvas::Hits(const Item& item, const QPoint& point) const {
   return false;
 }
 
-int Canvas::TextWidth(const QString& text) const { return QFontMetrics(text_font_).horizontalAdvance(text); }
+int Canvas::TextWidth(const QString& text) const {
+  return QFontMetrics(text_font_).horizontalAdvance(text);
+}
 
 int Canvas::TextHeight(const QString& text) const {
   return QFontMetrics(text_font_).boundingRect(text).height();
@@ -185,26 +193,44 @@ void Canvas::Paint(QPainter& painter) const {
         painter.setFont(item.font);
         painter.drawText(item.bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.text);
         break;
-      case Shape::Line: painter.drawLine(item.points[0], item.points[1]); break;
-      case Shape::Rect: painter.drawRect(item.bounds); break;
-      case Shape::Polygon: painter.drawPolygon(item.points); break;
-      case Shape::Point: painter.drawPoint(item.points[0]); break;
-      case Shape::Picture: painter.drawImage(item.points[0], item.picture); break;
+      case Shape::Line:
+        painter.drawLine(item.points[0], item.points[1]);
+        break;
+      case Shape::Rect:
+        painter.drawRect(item.bounds);
+        break;
+      case Shape::Polygon:
+        painter.drawPolygon(item.points);
+        break;
+      case Shape::Point:
+        painter.drawPoint(item.points[0]);
+        break;
+      case Shape::Picture:
+        painter.drawImage(item.points[0], item.picture);
+        break;
     }
   }
 }
 
-void Canvas::mousePressEvent(QMouseEvent* event) { emit MousePressed(event->position().toPoint(), event->button()); }
+void Canvas::mousePressEvent(QMouseEvent* event) {
+  emit MousePressed(event->position().toPoint(), event->button());
+}
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
   emit MouseReleased(event->position().toPoint(), event->button());
 }
 
-void Canvas::mouseMoveEvent(QMouseEvent* event) { emit MouseMoved(event->position().toPoint()); }
+void Canvas::mouseMoveEvent(QMouseEvent* event) {
+  emit MouseMoved(event->position().toPoint());
+}
 
-void Canvas::mouseDoubleClickEvent(QMouseEvent* event) { emit DoubleClicked(event->position().toPoint()); }
+void Canvas::mouseDoubleClickEvent(QMouseEvent* event) {
+  emit DoubleClicked(event->position().toPoint());
+}
 
-void Canvas::leaveEvent(QEvent*) { emit MouseLeft(); }
+void Canvas::leaveEvent(QEvent*) {
+  emit MouseLeft();
+}
 
 void Canvas::wheelEvent(QWheelEvent* event) {
   int steps = event->angleDelta().y() / 120;

@@ -37,15 +37,15 @@ TEST_F(CanvasTest, HitTestingFindsTheTopmostItemUnderThePoint) {
     int item;
   };
   const Case cases[] = {
-      {{15, 15}, tab},       {{85, 25}, close},  {{110, 50}, tab},    {{111, 51}, -1},
-      {{50, 101}, line},     {{50, 105}, -1},    {{135, 15}, caption}, {{240, 160}, triangle},
-      {{205, 185}, -1},      {{21, 181}, dot},   {{299, 199}, -1},
+      {{15, 15}, tab},   {{85, 25}, close}, {{110, 50}, tab},     {{111, 51}, -1},
+      {{50, 101}, line}, {{50, 105}, -1},   {{135, 15}, caption}, {{240, 160}, triangle},
+      {{205, 185}, -1},  {{21, 181}, dot},  {{299, 199}, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(canvas->ItemAt(c.point), c.item) << c.point.x() << "," << c.point.y();
   }
-  EXPECT_EQ(canvas->ItemBounds(caption).size(),
-            QSize(canvas->TextWidth(QStringLiteral("维修安装工单")), QFontMetrics(canvas->TextFont()).height()));
+  EXPECT_EQ(canvas->ItemBounds(caption).size(), QSize(canvas->TextWidth(QStringLiteral("维修安装工单")),
+                                                      QFontMetrics(canvas->TextFont()).height()));
   canvas->Clear();
   EXPECT_EQ(canvas->ItemAt(QPoint(15, 15)), -1);
 }
@@ -79,18 +79,24 @@ TEST_F(CanvasTest, MouseSignalsCarryCanvasPositions) {
   int tab = canvas->DrawRect(QRect(0, 0, 150, 30));
   QStringList heard;
   QObject::connect(canvas, &Canvas::MousePressed, [&](const QPoint& p, Qt::MouseButton button) {
-    heard << QStringLiteral("press %1,%2 %3 item %4").arg(p.x()).arg(p.y()).arg(int(button)).arg(canvas->ItemAt(p));
+    heard << QStringLiteral("press %1,%2 %3 item %4")
+                 .arg(p.x())
+                 .arg(p.y())
+                 .arg(int(button))
+                 .arg(canvas->ItemAt(p));
   });
-  QObject::connect(canvas, &Canvas::MouseReleased,
-                   [&](const QPoint& p, Qt::MouseButton) { heard << QStringLiteral("release %1,%2").arg(p.x()).arg(p.y()); });
+  QObject::connect(canvas, &Canvas::MouseReleased, [&](const QPoint& p, Qt::MouseButton) {
+    heard << QStringLiteral("release %1,%2").arg(p.x()).arg(p.y());
+  });
   QObject::connect(canvas, &Canvas::DoubleClicked,
                    [&](const QPoint& p) { heard << QStringLiteral("double %1,%2").arg(p.x()).arg(p.y()); });
-  QObject::connect(canvas, &Canvas::MouseMoved, [&](const QPoint& p) { heard << QStringLiteral("move %1,%2").arg(p.x()).arg(p.y()); });
+  QObject::connect(canvas, &Canvas::MouseMoved,
+                   [&](const QPoint& p) { heard << QStringLiteral("move %1,%2").arg(p.x()).arg(p.y()); });
   QObject::connect(canvas, &Canvas::MouseLeft, [&] { heard << QStringLiteral("left"); });
 
   ClickAt(canvas, QPoint(40, 12), Qt::RightButton);
-  QMouseEvent move(QEvent::MouseMove, QPointF(60, 70), QPointF(canvas->mapToGlobal(QPoint(60, 70))), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(60, 70), QPointF(canvas->mapToGlobal(QPoint(60, 70))),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(canvas, &move);
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(canvas, &leave);

@@ -52,7 +52,9 @@ void Button::paintEvent(QPaintEvent* event) {
   painter.drawPixmap(0, 0, hot ? hot_face_ : face_);
 }
 
-PictureBox::PictureBox(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+PictureBox::PictureBox(QWidget* parent) : QLabel(parent) {
+  setAlignment(Qt::AlignCenter);
+}
 
 bool PictureBox::SetPictureBytes(const QByteArray& bytes) {
   QImage image;

@@ -193,7 +193,8 @@ TEST_F(ControlsTest, HelpersDriveControlsByName) {
   window->Show();
 
   ASSERT_TRUE(Type(window, QStringLiteral("编辑框_单号"), QStringLiteral("12a34")));
-  EXPECT_EQ(TextOf(window, QStringLiteral("编辑框_单号")), QStringLiteral("1234")) << "the validator refuses the letter";
+  EXPECT_EQ(TextOf(window, QStringLiteral("编辑框_单号")), QStringLiteral("1234"))
+      << "the validator refuses the letter";
   ASSERT_TRUE(Type(window, QStringLiteral("编辑框口令"), QStringLiteral("kxtq")));
   EXPECT_EQ(password->text(), QStringLiteral("kxtq"));
   EXPECT_NE(password->displayText(), QStringLiteral("kxtq"));

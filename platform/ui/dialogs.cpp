@@ -30,25 +30,38 @@ QString Caption(const QString& title) {
 }
 
 // Boxes show the text with plain line breaks whatever the caller wrote.
-QString Lines(QString text) { return text.replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+QString Lines(QString text) {
+  return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
 
 QMessageBox::Icon IconOf(int type) {
   switch (type - type % 16) {
-    case kIconError: return QMessageBox::Critical;
-    case kIconQuestion: return QMessageBox::Question;
-    case kIconWarning: return QMessageBox::Warning;
-    case kIconInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case kIconError:
+      return QMessageBox::Critical;
+    case kIconQuestion:
+      return QMessageBox::Question;
+    case kIconWarning:
+      return QMessageBox::Warning;
+    case kIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
 QMessageBox::ButtonRole RoleOf(int answer) {
   switch (answer) {
-    case kAnswerOk: case kAnswerRetry: return QMessageBox::AcceptRole;
-    case kAnswerYes: return QMessageBox::YesRole;
-    case kAnswerNo: return QMessageBox::NoRole;
-    case kAnswerIgnore: return QMessageBox::ActionRole;
-    default: return QMessageBox::RejectRole;
+    case kAnswerOk:
+    case kAnswerRetry:
+      return QMessageBox::AcceptRole;
+    case kAnswerYes:
+      return QMessageBox::YesRole;
+    case kAnswerNo:
+      return QMessageBox::NoRole;
+    case kAnswerIgnore:
+      return QMessageBox::ActionRole;
+    default:
+      return QMessageBox::RejectRole;
   }
 }
 
@@ -58,8 +71,12 @@ class WidgetDialogHost : public DialogHost {
   DialogAnswer Ask(const DialogRequest& request) override {
     DialogAnswer answer;
     switch (request.kind) {
-      case DialogKind::Message: answer.button = Message(request); break;
-      case DialogKind::Input: answer.text = Input(request); break;
+      case DialogKind::Message:
+        answer.button = Message(request);
+        break;
+      case DialogKind::Input:
+        answer.text = Input(request);
+        break;
       case DialogKind::OpenFile: {
         QString path = QFileDialog::getOpenFileName(request.owner, request.title, request.value,
                                                     QtFileFilter(request.filter));
@@ -89,7 +106,9 @@ class WidgetDialogHost : public DialogHost {
         answer.accepted = ok;
         break;
       }
-      case DialogKind::Window: RunModal(request); break;
+      case DialogKind::Window:
+        RunModal(request);
+        break;
       case DialogKind::PrintPreview: {
         QPrintPreviewDialog dialog(request.printer, request.owner);
         auto paint = request.paint;
@@ -165,12 +184,18 @@ DialogHost* g_installed = nullptr;
 
 std::vector<int> MessageButtons(int type) {
   switch (type % 16) {
-    case kButtonsOkCancel: return {kAnswerOk, kAnswerCancel};
-    case kButtonsAbortRetryIgnore: return {kAnswerAbort, kAnswerRetry, kAnswerIgnore};
-    case kButtonsYesNoCancel: return {kAnswerYes, kAnswerNo, kAnswerCancel};
-    case kButtonsYesNo: return {kAnswerYes, kAnswerNo};
-    case kButtonsRetryCancel: return {kAnswerRetry, kAnswerCancel};
-    default: return {kAnswerOk};
+    case kButtonsOkCancel:
+      return {kAnswerOk, kAnswerCancel};
+    case kButtonsAbortRetryIgnore:
+      return {kAnswerAbort, kAnswerRetry, kAnswerIgnore};
+    case kButtonsYesNoCancel:
+      return {kAnswerYes, kAnswerNo, kAnswerCancel};
+    case kButtonsYesNo:
+      return {kAnswerYes, kAnswerNo};
+    case kButtonsRetryCancel:
+      return {kAnswerRetry, kAnswerCancel};
+    default:
+      return {kAnswerOk};
   }
 }
 
@@ -184,14 +209,22 @@ int MessageEscapeAnswer(int type) {
 
 QString MessageButtonCaption(int answer) {
   switch (answer) {
-    case kAnswerOk: return QStringLiteral("确定");
-    case kAnswerCancel: return QStringLiteral("取消");
-    case kAnswerAbort: return QStringLiteral("中止");
-    case kAnswerRetry: return QStringLiteral("重试");
-    case kAnswerIgnore: return QStringLiteral("忽略");
-    case kAnswerYes: return QStringLiteral("是");
-    case kAnswerNo: return QStringLiteral("否");
-    default: return QString();
+    case kAnswerOk:
+      return QStringLiteral("确定");
+    case kAnswerCancel:
+      return QStringLiteral("取消");
+    case kAnswerAbort:
+      return QStringLiteral("中止");
+    case kAnswerRetry:
+      return QStringLiteral("重试");
+    case kAnswerIgnore:
+      return QStringLiteral("忽略");
+    case kAnswerYes:
+      return QStringLiteral("是");
+    case kAnswerNo:
+      return QStringLiteral("否");
+    default:
+      return QString();
   }
 }
 
@@ -233,7 +266,8 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
 }
 
 std::optional<int> InputInteger(const QString& prompt, const QString& title, int initial, QWidget* owner) {
-  std::optional<QString> text = AskFor(DialogKind::Input, prompt, title, QString::number(initial), owner, 1).text;
+  std::optional<QString> text =
+      AskFor(DialogKind::Input, prompt, title, QString::number(initial), owner, 1).text;
   if (!text) return std::nullopt;
   bool ok = false;
   int value = text->trimmed().toInt(&ok);
@@ -289,7 +323,9 @@ bool PageSetup(QPrinter& printer, QWidget* owner) {
   return Dialogs().Ask(request).accepted;
 }
 
-void OpenExternal(const QString& target) { AskFor(DialogKind::OpenExternal, target, QString(), QString(), nullptr); }
+void OpenExternal(const QString& target) {
+  AskFor(DialogKind::OpenExternal, target, QString(), QString(), nullptr);
+}
 
 QString QtFileFilter(const QString& filter) {
   if (filter.isEmpty()) return QString();

@@ -70,17 +70,17 @@ struct DialogRequest {
   QString filter;  // file dialogs: "描述|*.ext|描述|*.a;*.b"
   int type = 0;    // message box type; 1 asks an input box for a whole number
   QWidget* owner = nullptr;
-  Window* window = nullptr;    // Window: the window to run modally
-  QPrinter* printer = nullptr;  // PrintPreview, PageSetup
+  Window* window = nullptr;              // Window: the window to run modally
+  QPrinter* printer = nullptr;           // PrintPreview, PageSetup
   std::function<void(QPrinter*)> paint;  // PrintPreview: paints every page
-  QColor color;  // Color: the initial colour
-  QFont font;    // Font: the initial font
+  QColor color;                          // Color: the initial colour
+  QFont font;                            // Font: the initial font
 };
 
 struct DialogAnswer {
-  int button = kAnswerOk;         // Message
-  std::optional<QString> text;    // Input, OpenFile, SaveFile, Folder; empty when cancelled
-  bool accepted = false;          // Color, Font, PrintPreview, PageSetup
+  int button = kAnswerOk;       // Message
+  std::optional<QString> text;  // Input, OpenFile, SaveFile, Folder; empty when cancelled
+  bool accepted = false;        // Color, Font, PrintPreview, PageSetup
   QColor color;
   QFont font;
 };

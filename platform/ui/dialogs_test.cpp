@@ -97,7 +97,8 @@ TEST_F(RealDialogsTest, MessageBoxAnswersWithTheNumberOfThePressedButton) {
         ClickCaption(box, c.press);
       }
     });
-    EXPECT_EQ(MessageBox(QStringLiteral("确定吗？"), c.type), c.answer) << "type " << c.type << " " << c.press.toStdString();
+    EXPECT_EQ(MessageBox(QStringLiteral("确定吗？"), c.type), c.answer)
+        << "type " << c.type << " " << c.press.toStdString();
     EXPECT_EQ(captions, c.captions) << "type " << c.type;
   }
 }
@@ -113,7 +114,8 @@ TEST_F(RealDialogsTest, MessageBoxShowsTitleIconAndLinesAsAsked) {
     icon = box->icon();
     box->buttons().front()->click();
   });
-  MessageBox(QStringLiteral("配置文件丢失！\r\n\r\n请重新安装。"), kButtonsOk | kIconWarning, QStringLiteral("警告"));
+  MessageBox(QStringLiteral("配置文件丢失！\r\n\r\n请重新安装。"), kButtonsOk | kIconWarning,
+             QStringLiteral("警告"));
   EXPECT_EQ(title, QStringLiteral("警告"));
   EXPECT_EQ(text, QStringLiteral("配置文件丢失！\n\n请重新安装。"));
   EXPECT_EQ(icon, QMessageBox::Warning);
@@ -139,7 +141,8 @@ TEST_F(RealDialogsTest, InputBoxGivesTheTextOrNothingWhenCancelled) {
     input->setIntValue(-5);
     input->accept();
   });
-  EXPECT_EQ(InputInteger(QStringLiteral("请输入要添加的行数"), QStringLiteral("添加行"), 1), std::optional<int>(-5));
+  EXPECT_EQ(InputInteger(QStringLiteral("请输入要添加的行数"), QStringLiteral("添加行"), 1),
+            std::optional<int>(-5));
 }
 
 TEST_F(RealDialogsTest, ModalWindowReturnsOnceItHasClosed) {
@@ -181,7 +184,8 @@ TEST_F(WindowTest, ScriptedHostReportsWhatItCannotAnswerAndNeverBlocks) {
         .ModalWindow(QStringLiteral("信息"), [](Window&) {})
         .Folder(QStringLiteral("/tmp"));
 
-    EXPECT_EQ(InputBox(QStringLiteral("请输入...")), std::optional<QString>(QString())) << "empty is not cancelled";
+    EXPECT_EQ(InputBox(QStringLiteral("请输入...")), std::optional<QString>(QString()))
+        << "empty is not cancelled";
     EXPECT_EQ(MessageBox(QStringLiteral("保存失败！")), kAnswerOk);
     ASSERT_EQ(failures.size(), 1) << "the box did not say what the script expected";
 
@@ -192,7 +196,8 @@ TEST_F(WindowTest, ScriptedHostReportsWhatItCannotAnswerAndNeverBlocks) {
     ASSERT_EQ(failures.size(), 2);
     EXPECT_TRUE(failures[1].contains(QStringLiteral("left open")));
 
-    EXPECT_EQ(MessageBox(QStringLiteral("是否继续？"), kButtonsYesNo), kAnswerNo) << "a folder dialog was next";
+    EXPECT_EQ(MessageBox(QStringLiteral("是否继续？"), kButtonsYesNo), kAnswerNo)
+        << "a folder dialog was next";
     EXPECT_EQ(failures.size(), 3);
 
     OpenExternal(QStringLiteral("https://example.com/"));

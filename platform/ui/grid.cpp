@@ -79,7 +79,8 @@ struct Grid::Data {
 
   CellType Type(int row, int column) const {
     CellType own = cells[row][column].type;
-    return own == CellType::Inherit ? columns[column].type : own;
+    if (own != CellType::Inherit) return own;
+    return row < Titles() ? CellType::Text : columns[column].type;  // titles are captions
   }
 
   QString Display(int row, int column) const {
@@ -123,23 +124,25 @@ struct Grid::Data {
     return -1;
   }
 
-  // Paints one cell the way the title rows and the printout show it.
+  // Paints one cell the way the title rows and the printout show it. On paper the painter is scaled
+  // to grid pixels, so fonts are sized in those pixels rather than in points of the printer.
   void Paint(QPainter& painter, const QRect& rect, int row, int column, const QFont& base,
-             const QColor& default_back, bool grid_lines) const {
+             const QColor& default_back, bool on_paper) const {
     const GridCell& cell = cells[row][column];
     QColor back = Back(row, column);
     painter.fillRect(rect, back.isValid() ? back : default_back);
-    if (grid_lines) {
-      painter.setPen(QColor(0xd0, 0xd0, 0xd0));
-      painter.drawLine(rect.topRight(), rect.bottomRight());
-      painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    }
+    painter.setPen(QColor(0xd0, 0xd0, 0xd0));
+    painter.drawLine(rect.topRight(), rect.bottomRight());
+    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     QRect inner = rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
     painter.setPen(cell.text_color.isValid() ? cell.text_color : QColor(Qt::black));
-    painter.setFont(Font(base, row, column));
+    QFont font = Font(base, row, column);
+    if (on_paper && font.pointSizeF() > 0) font.setPixelSize(qRound(font.pointSizeF() * 96 / 72));
+    painter.setFont(font);
     switch (Type(row, column)) {
       case CellType::Check:
-        painter.drawText(inner, Qt::AlignCenter, cell.text == QLatin1String("1") ? QStringLiteral("√") : QString());
+        painter.drawText(inner, Qt::AlignCenter,
+                         cell.text == QLatin1String("1") ? QStringLiteral("√") : QString());
         break;
       case CellType::Picture:
         DrawPicture(painter, inner, PictureOf(cell.picture));
@@ -185,7 +188,9 @@ class Grid::Model : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : Data().Rows() - Data().Titles();
   }
-  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : Data().Columns(); }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : Data().Columns();
+  }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return QVariant();
@@ -194,17 +199,23 @@ class Grid::Model : public QAbstractTableModel {
     int column = index.column();
     const GridCell& cell = data.cells[row][column];
     switch (role) {
-      case Qt::DisplayRole: return data.Display(row, column);
-      case Qt::EditRole: return cell.text;
-      case Qt::TextAlignmentRole: return int(cell.alignment);
-      case Qt::ForegroundRole: return cell.text_color.isValid() ? QVariant(cell.text_color) : QVariant();
+      case Qt::DisplayRole:
+        return data.Display(row, column);
+      case Qt::EditRole:
+        return cell.text;
+      case Qt::TextAlignmentRole:
+        return int(cell.alignment);
+      case Qt::ForegroundRole:
+        return cell.text_color.isValid() ? QVariant(cell.text_color) : QVariant();
       case Qt::BackgroundRole: {
         QColor back = data.Back(row, column);
         return back.isValid() ? QVariant(back) : QVariant();
       }
       case Qt::FontRole:
-        return cell.font_flags || cell.font_size ? QVariant(data.Font(grid_->font(), row, column)) : QVariant();
-      default: return QVariant();
+        return cell.font_flags || cell.font_size ? QVariant(data.Font(grid_->font(), row, column))
+                                                 : QVariant();
+      default:
+        return QVariant();
     }
   }
 
@@ -313,7 +324,8 @@ class Grid::Delegate : public QStyledItemDelegate {
         QStyleOptionButton box;
         box.rect = grid_->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, grid_);
         box.rect.moveCenter(option.rect.center());
-        box.state = (cell.text == QLatin1String("1") ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
+        box.state =
+            (cell.text == QLatin1String("1") ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
         if (cell.read_only) box.state &= ~QStyle::State_Enabled;
         grid_->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, grid_);
         break;
@@ -394,7 +406,7 @@ class Grid::TitleHeader : public QHeaderView {
       if (height <= 0) continue;
       QRect cell(rect.left(), y, rect.width(), height);
       painter->save();
-      data.Paint(*painter, cell, row, column, grid_->font(), palette().color(QPalette::Button), true);
+      data.Paint(*painter, cell, row, column, grid_->font(), palette().color(QPalette::Button), false);
       painter->setPen(palette().color(QPalette::Mid));
       painter->drawLine(cell.topRight(), cell.bottomRight());
       painter->drawLine(cell.bottomLeft(), cell.bottomRight());
@@ -443,7 +455,10 @@ class Grid::TitleHeader : public QHeaderView {
 // ---------------------------------------------------------------------------------------------------
 
 Grid::Grid(QWidget* parent)
-    : QTableView(parent), data_(std::make_unique<Data>()), model_(new Model(this)), titles_(new TitleHeader(this)) {
+    : QTableView(parent),
+      data_(std::make_unique<Data>()),
+      model_(new Model(this)),
+      titles_(new TitleHeader(this)) {
   setHorizontalHeader(titles_);
   setModel(model_);
   setItemDelegate(new Delegate(this));
@@ -457,19 +472,23 @@ Grid::Grid(QWidget* parent)
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-  connect(this, &QAbstractItemView::clicked, this,
-          [this](const QModelIndex& index) { emit CellClicked(index.row() + EffectiveTitleRows(), index.column()); });
+  connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    emit CellClicked(index.row() + EffectiveTitleRows(), index.column());
+  });
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
     emit CellDoubleClicked(index.row() + EffectiveTitleRows(), index.column());
   });
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
             int titles = EffectiveTitleRows();
-            QPoint before = previous.isValid() ? QPoint(previous.column(), previous.row() + titles) : data_->title_cursor;
-            QPoint now = current.isValid() ? QPoint(current.column(), current.row() + titles) : data_->title_cursor;
+            QPoint before =
+                previous.isValid() ? QPoint(previous.column(), previous.row() + titles) : data_->title_cursor;
+            QPoint now =
+                current.isValid() ? QPoint(current.column(), current.row() + titles) : data_->title_cursor;
             if (now != before) emit CurrentCellChanged(now.y(), now.x(), before.y(), before.x());
           });
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit SelectionChanged(); });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { emit SelectionChanged(); });
   connect(titles_, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
     if (!data_->applying && column >= 0 && column < ColumnCount()) data_->columns[column].width = size;
   });
@@ -480,11 +499,21 @@ Grid::~Grid() = default;
 
 // --- shape
 
-int Grid::RowCount() const { return data_->Rows(); }
-int Grid::ColumnCount() const { return data_->Columns(); }
-int Grid::TitleRows() const { return data_->title_rows; }
-int Grid::EffectiveTitleRows() const { return data_->Titles(); }
-int Grid::ViewRow(int row) const { return row - data_->Titles(); }
+int Grid::RowCount() const {
+  return data_->Rows();
+}
+int Grid::ColumnCount() const {
+  return data_->Columns();
+}
+int Grid::TitleRows() const {
+  return data_->title_rows;
+}
+int Grid::EffectiveTitleRows() const {
+  return data_->Titles();
+}
+int Grid::ViewRow(int row) const {
+  return row - data_->Titles();
+}
 
 bool Grid::Contains(int row, int column) const {
   return row >= 0 && row < RowCount() && column >= 0 && column < ColumnCount();
@@ -521,7 +550,8 @@ void Grid::SetRowCount(int rows) {
     model_->endRemoveRows();
   }
   auto outside = [rows](const QRect& area) { return area.bottom() >= rows; };
-  data_->merges.erase(std::remove_if(data_->merges.begin(), data_->merges.end(), outside), data_->merges.end());
+  data_->merges.erase(std::remove_if(data_->merges.begin(), data_->merges.end(), outside),
+                      data_->merges.end());
   if (titles_change) {
     Rebuild();
   } else {
@@ -546,7 +576,8 @@ void Grid::SetColumnCount(int columns) {
     model_->endRemoveColumns();
   }
   auto outside = [columns](const QRect& area) { return area.right() >= columns; };
-  data_->merges.erase(std::remove_if(data_->merges.begin(), data_->merges.end(), outside), data_->merges.end());
+  data_->merges.erase(std::remove_if(data_->merges.begin(), data_->merges.end(), outside),
+                      data_->merges.end());
   ApplyColumnWidths();
   ApplySpans();
   UpdateTitles();
@@ -733,7 +764,9 @@ void Grid::SetText(int row, int column, const QString& text) {
   CellsChanged(QRect(column, row, 1, 1));
 }
 
-bool Grid::IsChecked(int row, int column) const { return Text(row, column) == QLatin1String("1"); }
+bool Grid::IsChecked(int row, int column) const {
+  return Text(row, column) == QLatin1String("1");
+}
 
 void Grid::SetChecked(int row, int column, bool checked) {
   SetText(row, column, checked ? QStringLiteral("1") : QStringLiteral("0"));
@@ -767,7 +800,8 @@ void Grid::CellsChanged(const QRect& range) {
   int titles = EffectiveTitleRows();
   if (range.top() < titles) titles_->viewport()->update();
   if (range.bottom() >= titles) {
-    model_->Changed(ViewRow(std::max(range.top(), titles)), ViewRow(range.bottom()), range.left(), range.right());
+    model_->Changed(ViewRow(std::max(range.top(), titles)), ViewRow(range.bottom()), range.left(),
+                    range.right());
   }
 }
 
@@ -868,7 +902,9 @@ void Grid::SetDefaultRowHeight(int height) {
   UpdateTitles();
 }
 
-int Grid::DefaultRowHeight() const { return data_->default_height; }
+int Grid::DefaultRowHeight() const {
+  return data_->default_height;
+}
 
 void Grid::SetRowHeight(int row, int height) {
   if (row < 0 || row >= RowCount()) return;
@@ -881,7 +917,9 @@ void Grid::SetRowHeight(int row, int height) {
   if (height > 0) setRowHeight(ViewRow(row), height);
 }
 
-int Grid::RowHeight(int row) const { return row >= 0 && row < RowCount() ? data_->Height(row) : 0; }
+int Grid::RowHeight(int row) const {
+  return row >= 0 && row < RowCount() ? data_->Height(row) : 0;
+}
 
 void Grid::SetAlternateColors(const QColor& odd, const QColor& even) {
   data_->odd = odd;
@@ -895,7 +933,8 @@ void Grid::Merge(const QRect& range) {
   QRect area = range.intersected(All());
   if (area.isEmpty()) return;
   auto overlaps = [&area](const QRect& other) { return other.intersects(area); };
-  data_->merges.erase(std::remove_if(data_->merges.begin(), data_->merges.end(), overlaps), data_->merges.end());
+  data_->merges.erase(std::remove_if(data_->merges.begin(), data_->merges.end(), overlaps),
+                      data_->merges.end());
   if (area.width() * area.height() > 1) data_->merges.push_back(area);
   ApplySpans();
   CellsChanged(area);
@@ -976,7 +1015,9 @@ void Grid::SortRows(int column, bool ascending, int first_row, int last_row, con
     if (data_->columns[column].type == CellType::Number) {
       compare = [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); };
     } else {
-      compare = [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
+      compare = [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+      };
     }
   }
   std::vector<int> order(last - first + 1);
@@ -1029,9 +1070,13 @@ void Grid::keyReleaseEvent(QKeyEvent* event) {
 
 // --- printing
 
-QPageLayout Grid::PageLayout() const { return data_->layout; }
+QPageLayout Grid::PageLayout() const {
+  return data_->layout;
+}
 
-void Grid::SetPageLayout(const QPageLayout& layout) { data_->layout = layout; }
+void Grid::SetPageLayout(const QPageLayout& layout) {
+  data_->layout = layout;
+}
 
 int Grid::Print(QPrinter& printer) const {
   printer.setPageLayout(data_->layout);
@@ -1041,7 +1086,8 @@ int Grid::Print(QPrinter& printer) const {
 bool Grid::PrintPreview(QWidget* owner) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageLayout(data_->layout);
-  return ui::PrintPreview(printer, [this](QPrinter* target) { PaintPages(*target); }, owner ? owner : window());
+  return ui::PrintPreview(
+      printer, [this](QPrinter* target) { PaintPages(*target); }, owner ? owner : window());
 }
 
 bool Grid::PageSetup(QWidget* owner) {
@@ -1060,7 +1106,8 @@ int Grid::PaintPages(QPrinter& printer) const {
   if (!painter.begin(&printer)) return 0;
   QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
   std::vector<int> left(ColumnCount() + 1, 0);
-  for (int column = 0; column < ColumnCount(); ++column) left[column + 1] = left[column] + data.columns[column].width;
+  for (int column = 0; column < ColumnCount(); ++column)
+    left[column + 1] = left[column] + data.columns[column].width;
   double scale = printer.resolution() / 96.0;
   if (left.back() * scale > page.width() && left.back() > 0) scale = page.width() / left.back();
   painter.scale(scale, scale);
@@ -1078,8 +1125,8 @@ int Grid::PaintPages(QPrinter& printer) const {
       if (data.columns[column].width <= 0) continue;
       QRect area = MergedArea(row, column);
       if (area.top() != row || area.left() != column) continue;
-      data.Paint(painter, area_rect(row, column, top), row, column, font(), title ? QColor(0xf0, 0xf0, 0xf0) : Qt::white,
-                 true);
+      data.Paint(painter, area_rect(row, column, top), row, column, font(),
+                 title ? QColor(0xf0, 0xf0, 0xf0) : Qt::white, true);
     }
   };
   auto paint_titles = [&] {

@@ -22,10 +22,10 @@ class QPrinter;
 namespace vz::ui {
 
 enum class CellType {
-  Inherit = 0,  // a cell of this type takes its column's type
+  Inherit = 0,  // a cell of this type takes its column's type (title cells: Text)
   Text = 1,
-  Number = 2,  // shown with the column's decimal places; compared as numbers
-  Check = 3,   // a tick box; its text is "1" when ticked and "0" when not
+  Number = 2,    // shown with the column's decimal places; compared as numbers
+  Check = 3,     // a tick box; its text is "1" when ticked and "0" when not
   DropDown = 4,  // picks one of the column's items
   Date = 5,      // "YYYY-MM-DD"
   Button = 6,    // a push button showing the text; a click raises CellButtonClicked

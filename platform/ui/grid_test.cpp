@@ -59,6 +59,8 @@ TEST_F(GridTest, TitleRowsAreRowsOfTheGridAndTheirClicksAreReported) {
   EXPECT_EQ(clicks, QList<QPoint>({QPoint(kAmount, 0), QPoint(kName, 2)}));
   EXPECT_EQ(grid->CurrentRow(), 2);
   EXPECT_EQ(grid->model()->rowCount(), 3) << "the title row is not a data row of the view";
+  EXPECT_EQ(grid->TypeAt(0, kTick), CellType::Text) << "a title shows its caption over a tick column";
+  EXPECT_EQ(grid->TypeAt(1, kTick), CellType::Check);
 
   grid->SetTitleRows(2);
   EXPECT_EQ(grid->model()->rowCount(), 2);
@@ -85,7 +87,7 @@ TEST_F(GridTest, TypedCellsTakeWhatTheOperatorEnters) {
       {kKind, "安装", true, "安装", "安装"},
       {kKind, "保养", false, "", ""},  // not one of the column's items
       {kDate, "2024-03-05", true, "2024-03-05", "2024-03-05"},
-      {kTick, "1", false, "", ""},    // ticked by clicking, not typed
+      {kTick, "1", false, "", ""},  // ticked by clicking, not typed
       {kAction, "x", false, "操作", "操作"},
   };
   for (const Case& c : cases) {
@@ -113,7 +115,8 @@ TEST_F(GridTest, ReadOnlyCellsAndTitleCellsCannotBeChanged) {
 
 TEST_F(GridTest, TickCellsToggleOnClickOrSpaceAndButtonCellsReportClicks) {
   QList<QPoint> buttons;
-  QObject::connect(grid, &Grid::CellButtonClicked, [&](int row, int column) { buttons << QPoint(column, row); });
+  QObject::connect(grid, &Grid::CellButtonClicked,
+                   [&](int row, int column) { buttons << QPoint(column, row); });
   ASSERT_TRUE(ClickCell(*grid, 2, kTick));
   EXPECT_TRUE(grid->IsChecked(2, kTick));
   EXPECT_EQ(grid->Text(2, kTick), QStringLiteral("1"));
@@ -203,8 +206,9 @@ TEST_F(GridTest, SortingMovesWholeRowsAndKeepsEqualKeysInOrder) {
 
 TEST_F(GridTest, CursorSelectionAndKeysAreReported) {
   QList<QList<int>> moves;
-  QObject::connect(grid, &Grid::CurrentCellChanged,
-                   [&](int row, int column, int old_row, int old_column) { moves << QList<int>{row, column, old_row, old_column}; });
+  QObject::connect(grid, &Grid::CurrentCellChanged, [&](int row, int column, int old_row, int old_column) {
+    moves << QList<int>{row, column, old_row, old_column};
+  });
   int selections = 0;
   QObject::connect(grid, &Grid::SelectionChanged, [&] { ++selections; });
   QList<int> keys;
@@ -215,8 +219,9 @@ TEST_F(GridTest, CursorSelectionAndKeysAreReported) {
   EXPECT_EQ(grid->CurrentRow(), 0) << "the cursor may stand on the title row";
   EXPECT_EQ(moves, QList<QList<int>>({{2, kName, 0, 0}, {0, kCode, 2, kName}}));
 
-  grid->selectionModel()->select(QItemSelection(grid->model()->index(0, kName), grid->model()->index(2, kAmount)),
-                                 QItemSelectionModel::Select);
+  grid->selectionModel()->select(
+      QItemSelection(grid->model()->index(0, kName), grid->model()->index(2, kAmount)),
+      QItemSelectionModel::Select);
   EXPECT_EQ(grid->SelectedRange(), CellRange(1, kName, 3, kAmount));
   EXPECT_EQ(grid->SelectedRows(), QList<int>({1, 2, 3}));
   EXPECT_GT(selections, 0);

@@ -29,7 +29,8 @@ std::map<QString, QString> ParseAttributes(const QString& text) {
   for (auto it = attribute.globalMatch(text); it.hasNext();) {
     QRegularExpressionMatch match = it.next();
     QString value = match.captured(2);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.mid(1, value.size() - 2);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\''))
+      value = value.mid(1, value.size() - 2);
     attributes.emplace(match.captured(1).toLower(), value);
   }
   return attributes;
@@ -41,7 +42,9 @@ QString HtmlColor(const QString& value) {
   return number ? ColorFromNumber(quint32(bgr)).name() : value.trimmed();
 }
 
-QString Quoted(const QString& value) { return QLatin1Char('"') + value.toHtmlEscaped() + QLatin1Char('"'); }
+QString Quoted(const QString& value) {
+  return QLatin1Char('"') + value.toHtmlEscaped() + QLatin1Char('"');
+}
 
 // Font sizes: "9pt" and "12px" as written, 1..7 as the HTML sizes, larger bare numbers as points.
 QString FontSize(const QString& value) {
@@ -76,7 +79,8 @@ QString FontOpening(const std::map<QString, QString>& attributes) {
 }
 
 // Keeps the listed attributes; colour attributes are converted.
-QString KeptAttributes(const std::map<QString, QString>& attributes, std::initializer_list<const char*> names) {
+QString KeptAttributes(const std::map<QString, QString>& attributes,
+                       std::initializer_list<const char*> names) {
   QString kept;
   for (const char* name : names) {
     auto it = attributes.find(QLatin1String(name));
@@ -90,9 +94,9 @@ QString KeptAttributes(const std::map<QString, QString>& attributes, std::initia
 
 // The command of a link: everything after "event=" (or "msg=", "href=") up to the closing ">".
 QString LinkCommand(const QString& inside) {
-  static const QRegularExpression command(QStringLiteral("^a\\s+(?:event|msg|href)\\s*=\\s*(.*)$"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression command(
+      QStringLiteral("^a\\s+(?:event|msg|href)\\s*=\\s*(.*)$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   QRegularExpressionMatch match = command.match(inside);
   return match.hasMatch() ? match.captured(1) : QString();
 }
@@ -105,7 +109,7 @@ QString TranslateTag(const QString& inside, QStringList* commands) {
   if (name == QLatin1String("br")) return QStringLiteral("<br>");
   if (closing) {
     if (name == QLatin1String("font")) return QStringLiteral("</span>");
-    static const QStringList kClosable = {"a",  "table", "tr", "td", "th", "b",     "i",  "u",  "h1",
+    static const QStringList kClosable = {"a",  "table", "tr", "td", "th", "b",      "i", "u",   "h1",
                                           "h2", "h3",    "h4", "h5", "h6", "center", "p", "div", "span"};
     return kClosable.contains(name) ? QStringLiteral("</%1>").arg(name) : QString();
   }
@@ -119,7 +123,12 @@ QString TranslateTag(const QString& inside, QStringList* commands) {
         .arg(QLatin1String(kImageScheme))
         .arg(attributes[QStringLiteral("index")].toInt());
   }
-  if (name == QLatin1String("hr")) return QStringLiteral("<hr>");
+  if (name == QLatin1String("hr")) {
+    auto colour = attributes.find(QStringLiteral("color"));
+    if (colour == attributes.end()) return QStringLiteral("<hr>");
+    return QStringLiteral("<hr style=%1>")
+        .arg(Quoted(QStringLiteral("background-color:") + HtmlColor(colour->second)));
+  }
   if (name == QLatin1String("font")) return FontOpening(attributes);
   if (name == QLatin1String("table")) {
     return QStringLiteral("<table") +
@@ -127,12 +136,14 @@ QString TranslateTag(const QString& inside, QStringList* commands) {
                                        "cellspacing"}) +
            QStringLiteral(" style=\"border-collapse:collapse\">");
   }
-  if (name == QLatin1String("tr")) return QStringLiteral("<tr") + KeptAttributes(attributes, {"bgcolor"}) + '>';
+  if (name == QLatin1String("tr"))
+    return QStringLiteral("<tr") + KeptAttributes(attributes, {"bgcolor"}) + '>';
   if (name == QLatin1String("td") || name == QLatin1String("th")) {
     return QLatin1Char('<') + name +
            KeptAttributes(attributes, {"align", "valign", "bgcolor", "colspan", "rowspan", "width"}) + '>';
   }
-  static const QStringList kPlain = {"b", "i", "u", "h1", "h2", "h3", "h4", "h5", "h6", "center", "p", "div", "span"};
+  static const QStringList kPlain = {"b",  "i",  "u",      "h1", "h2",  "h3",  "h4",
+                                     "h5", "h6", "center", "p",  "div", "span"};
   if (kPlain.contains(name)) return QLatin1Char('<') + name + KeptAttributes(attributes, {"align"}) + '>';
   return QString();
 }
@@ -229,7 +240,8 @@ QRect HypertextBox::LinkRect(const QString& command) const {
 }
 
 BalloonTip::BalloonTip(QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint), box_(new HypertextBox(this)) {
+    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint), box_(new HypertextBox(this)) {
+  setFrameStyle(QFrame::Box | QFrame::Plain);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(1, 1, 1, 1);
   column->addWidget(box_);
@@ -237,7 +249,6 @@ BalloonTip::BalloonTip(QWidget* parent)
   box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   box_->setLineWrapMode(QTextEdit::NoWrap);
-  setStyleSheet(QStringLiteral("vz--ui--BalloonTip { border: 1px solid #808080; }"));
   SetBackground(QColor(255, 255, 225));
   connect(box_, &HypertextBox::LinkClicked, this, &BalloonTip::LinkClicked);
 }
@@ -256,9 +267,13 @@ void BalloonTip::ShowAt(const QPoint& screen_position, const QString& hypertext)
   raise();
 }
 
-void BalloonTip::ShowAtCursor(const QString& hypertext) { ShowAt(QCursor::pos(), hypertext); }
+void BalloonTip::ShowAtCursor(const QString& hypertext) {
+  ShowAt(QCursor::pos(), hypertext);
+}
 
-void BalloonTip::SetImageList(const ImageList& images) { box_->SetImageList(images); }
+void BalloonTip::SetImageList(const ImageList& images) {
+  box_->SetImageList(images);
+}
 
 void BalloonTip::SetBackground(const QColor& color) {
   QPalette colours = box_->palette();
@@ -266,6 +281,7 @@ void BalloonTip::SetBackground(const QColor& color) {
   box_->setPalette(colours);
   colours = palette();
   colours.setColor(QPalette::Window, color);
+  colours.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));  // the frame line
   setPalette(colours);
   setAutoFillBackground(true);
 }
@@ -280,12 +296,12 @@ bool BalloonTip::eventFilter(QObject* watched, QEvent* event) {
 
 void BalloonTip::showEvent(QShowEvent* event) {
   qApp->installEventFilter(this);
-  QWidget::showEvent(event);
+  QFrame::showEvent(event);
 }
 
 void BalloonTip::hideEvent(QHideEvent* event) {
   qApp->removeEventFilter(this);
-  QWidget::hideEvent(event);
+  QFrame::hideEvent(event);
 }
 
 }  // namespace vz::ui

@@ -5,6 +5,7 @@
 // are left out and their text kept. A click on a link reports its command text exactly as written.
 #pragma once
 
+#include <QFrame>
 #include <QStringList>
 #include <QTextBrowser>
 
@@ -46,7 +47,7 @@ class HypertextBox : public QTextBrowser {
 
 // A small window that pops up beside a control with hypertext in it, often a menu of links; it hides
 // when the operator clicks elsewhere, and otherwise stays until Hide().
-class BalloonTip : public QWidget {
+class BalloonTip : public QFrame {
   Q_OBJECT
 
  public:

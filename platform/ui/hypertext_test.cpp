@@ -16,19 +16,22 @@ TEST(HypertextToHtmlTest, TheHypertextSubsetBecomesQtRichText) {
   };
   const Case cases[] = {
       {"<a event=page:2>下一页</a>", "<a href=\"vzlink:0\">下一页</a>", {"page:2"}},
-      {"<a event =wxmx_入库>申请</a></br><hr></br>", "<a href=\"vzlink:0\">申请</a><br><hr><br>", {"wxmx_入库"}},
+      {"<a event =wxmx_入库>申请</a></br><hr></br>",
+       "<a href=\"vzlink:0\">申请</a><br><hr><br>",
+       {"wxmx_入库"}},
       {"<a event = A + B>引用</a>", "<a href=\"vzlink:0\">引用</a>", {"A + B"}},
       {"<a event=>x</a><a msg=10701><image index=3 hotstyle=ls alt=vu></a>",
        "<a href=\"vzlink:0\">x</a><a href=\"vzlink:1\"><img src=\"vzimage:3\"></a>",
        {"", "10701"}},
-      {"<table border=1 align=center bordercolor=12632256><tr hight=30px><td bgcolor=16777215 colspan=6>x</td></tr></table>",
+      {"<table border=1 align=center bordercolor=12632256><tr hight=30px><td bgcolor=16777215 "
+       "colspan=6>x</td></tr></table>",
        "<table border=\"1\" align=\"center\" bordercolor=\"#c0c0c0\" style=\"border-collapse:collapse\"><tr>"
        "<td bgcolor=\"#ffffff\" colspan=\"6\">x</td></tr></table>",
        {}},
       {"<font size=9pt color=silver style=b>共</font>",
        "<span style=\"font-size:9pt;color:silver;font-weight:bold\">共</span>",
        {}},
-      {"<hr color=#C0C0C0><h5>主机</h5>", "<hr><h5>主机</h5>", {}},
+      {"<hr color=#C0C0C0><h5>主机</h5><hr>", "<hr style=\"background-color:#C0C0C0\"><h5>主机</h5><hr>", {}},
       {"<id=12>【有新来电】</id>\r\n号码:1\n", "【有新来电】<br>号码:1<br>", {}},
       {"   共[1]条 a < b", "&nbsp;&nbsp;&nbsp;共[1]条 a &lt; b", {}},
       {"<middle><image index=1>  正在连接</middle>", "<img src=\"vzimage:1\">&nbsp;&nbsp;正在连接", {}},
@@ -62,8 +65,8 @@ class HypertextTest : public WindowTest {
 TEST_F(HypertextTest, PagingFooterShowsAsATableAndReportsTheClickedPage) {
   const QString cell = QStringLiteral("<td bgcolor=16777215><font size=9pt>");
   box->SetHypertext(QStringLiteral("<table border=1 align=center bordercolor=12632256><tr>") + cell +
-                    QStringLiteral("   共[250]条记录，每页[100]条,共[3]页，当前第[1]页   </font></td> ") + cell +
-                    QStringLiteral("上一页</font></td> ") + cell +
+                    QStringLiteral("   共[250]条记录，每页[100]条,共[3]页，当前第[1]页   </font></td> ") +
+                    cell + QStringLiteral("上一页</font></td> ") + cell +
                     QStringLiteral(" <a event=page:2>下一页</a> </font></td> ") + cell +
                     QStringLiteral("  1  </font></td> ") + cell +
                     QStringLiteral("<a event=page:2>  2  </a></font></td> ") + cell +

@@ -12,7 +12,9 @@ int ImageList::Add(const QPixmap& picture, const QColor& mask) {
   return int(pictures_.size()) - 1;
 }
 
-int ImageList::Add(const QImage& picture, const QColor& mask) { return Add(QPixmap::fromImage(picture), mask); }
+int ImageList::Add(const QImage& picture, const QColor& mask) {
+  return Add(QPixmap::fromImage(picture), mask);
+}
 
 QPixmap ImageList::At(int index) const {
   if (index < 0 || index >= pictures_.size()) return {};

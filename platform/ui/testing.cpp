@@ -30,17 +30,28 @@ namespace {
 
 QString KindName(DialogKind kind) {
   switch (kind) {
-    case DialogKind::Message: return QStringLiteral("message box");
-    case DialogKind::Input: return QStringLiteral("input box");
-    case DialogKind::OpenFile: return QStringLiteral("open-file dialog");
-    case DialogKind::SaveFile: return QStringLiteral("save-file dialog");
-    case DialogKind::Folder: return QStringLiteral("folder dialog");
-    case DialogKind::Color: return QStringLiteral("colour dialog");
-    case DialogKind::Font: return QStringLiteral("font dialog");
-    case DialogKind::Window: return QStringLiteral("modal window");
-    case DialogKind::PrintPreview: return QStringLiteral("print preview");
-    case DialogKind::PageSetup: return QStringLiteral("page set-up");
-    case DialogKind::OpenExternal: return QStringLiteral("external open");
+    case DialogKind::Message:
+      return QStringLiteral("message box");
+    case DialogKind::Input:
+      return QStringLiteral("input box");
+    case DialogKind::OpenFile:
+      return QStringLiteral("open-file dialog");
+    case DialogKind::SaveFile:
+      return QStringLiteral("save-file dialog");
+    case DialogKind::Folder:
+      return QStringLiteral("folder dialog");
+    case DialogKind::Color:
+      return QStringLiteral("colour dialog");
+    case DialogKind::Font:
+      return QStringLiteral("font dialog");
+    case DialogKind::Window:
+      return QStringLiteral("modal window");
+    case DialogKind::PrintPreview:
+      return QStringLiteral("print preview");
+    case DialogKind::PageSetup:
+      return QStringLiteral("page set-up");
+    case DialogKind::OpenExternal:
+      return QStringLiteral("external open");
   }
   return QString();
 }
@@ -68,7 +79,8 @@ QAction* FindAction(const QList<QAction*>& actions, const QString& caption) {
 
 void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& point, Qt::MouseButton button,
                Qt::MouseButtons buttons) {
-  QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)), button, buttons, Qt::NoModifier);
+  QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)), button, buttons,
+                    Qt::NoModifier);
   QCoreApplication::sendEvent(widget, &event);
 }
 
@@ -77,6 +89,11 @@ void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& point, Qt::Mous
 QApplication& EnsureApplication() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform says so for every raise() and size hint; the lines would bury test output.
+  static QtMessageHandler next =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.startsWith(QLatin1String("This plugin does not support"))) next(type, context, message);
+      });
   static int argc = 1;
   static char name[] = "vidazuro-test";
   static char* argv[] = {name, nullptr};
@@ -165,7 +182,8 @@ ScriptedDialogs& ScriptedDialogs::ModalWindow(const QString& caption, WindowScri
   return Push(DialogKind::Window, QString(), [this, caption, script](const DialogRequest& request) {
     QPointer<Window> window(request.window);
     if (window->windowTitle() != caption) {
-      failure_(QStringLiteral("modal window \"%1\" opened where \"%2\" was scripted").arg(window->windowTitle(), caption));
+      failure_(QStringLiteral("modal window \"%1\" opened where \"%2\" was scripted")
+                   .arg(window->windowTitle(), caption));
     }
     window->Show(request.owner);
     QCoreApplication::processEvents();
@@ -367,9 +385,13 @@ bool ClickGridCell(Grid& grid, int row, int column, bool twice) {
 
 }  // namespace
 
-bool ClickCell(Grid& grid, int row, int column) { return ClickGridCell(grid, row, column, false); }
+bool ClickCell(Grid& grid, int row, int column) {
+  return ClickGridCell(grid, row, column, false);
+}
 
-bool DoubleClickCell(Grid& grid, int row, int column) { return ClickGridCell(grid, row, column, true); }
+bool DoubleClickCell(Grid& grid, int row, int column) {
+  return ClickGridCell(grid, row, column, true);
+}
 
 bool EditCell(Grid& grid, int row, int column, const QString& text) {
   CellType type = grid.TypeAt(row, column);
@@ -398,6 +420,8 @@ bool ClickLink(HypertextBox& box, const QString& command) {
   return true;
 }
 
-bool GrabPng(QWidget& widget, const QString& path) { return widget.grab().save(path, "PNG"); }
+bool GrabPng(QWidget& widget, const QString& path) {
+  return widget.grab().save(path, "PNG");
+}
 
 }  // namespace vz::ui

@@ -110,7 +110,9 @@ void TreeView::RemoveItem(int position) {
   UpdateHidden();
 }
 
-void TreeView::ClearItems() { clear(); }
+void TreeView::ClearItems() {
+  clear();
+}
 
 int TreeView::Level(int position) const {
   QTreeWidgetItem* item = topLevelItem(position);
@@ -182,7 +184,9 @@ int TreeView::Current() const {
   return item ? indexOfTopLevelItem(item) : -1;
 }
 
-void TreeView::SetCurrent(int position) { setCurrentItem(topLevelItem(position)); }
+void TreeView::SetCurrent(int position) {
+  setCurrentItem(topLevelItem(position));
+}
 
 void TreeView::mousePressEvent(QMouseEvent* event) {
   QPoint point = event->position().toPoint();

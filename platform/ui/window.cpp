@@ -47,9 +47,13 @@ QObject* FindObject(const QObject* root, const QString& name) {
   return nullptr;
 }
 
-void SetTag(QObject* object, const QString& tag) { object->setProperty(kTagProperty, tag); }
+void SetTag(QObject* object, const QString& tag) {
+  object->setProperty(kTagProperty, tag);
+}
 
-QString Tag(const QObject* object) { return object->property(kTagProperty).toString(); }
+QString Tag(const QObject* object) {
+  return object->property(kTagProperty).toString();
+}
 
 void OnEvent(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> handler) {
   new EventHook(target, type, std::move(handler));
@@ -89,9 +93,13 @@ void Window::EmbedInto(QWidget* host) {
   if (!finished_) show();
 }
 
-void Window::SetBorderless(bool borderless) { setWindowFlag(Qt::FramelessWindowHint, borderless); }
+void Window::SetBorderless(bool borderless) {
+  setWindowFlag(Qt::FramelessWindowHint, borderless);
+}
 
-bool Window::Close() { return close(); }
+bool Window::Close() {
+  return close();
+}
 
 void Window::Destroy() {
   forced_ = true;

@@ -81,7 +81,8 @@ TEST_F(WindowBaseTest, DestroyClosesWithoutAskingAndAWindowDestroyedAtCreationNe
   refused->destroy_on_create = true;
   refused->Show();
   EXPECT_FALSE(refused->isVisible());
-  EXPECT_EQ(log, QStringList({"甲 created", "甲 resized 300x200", "甲 destroyed", "乙 created", "乙 destroyed"}));
+  EXPECT_EQ(log,
+            QStringList({"甲 created", "甲 resized 300x200", "甲 destroyed", "乙 created", "乙 destroyed"}));
 }
 
 TEST_F(WindowBaseTest, FindsControlsByNameButNotInsideNestedWindows) {
