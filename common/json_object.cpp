@@ -10,8 +10,13 @@
 //   unary + and -, NaN and Infinity. Trailing commas are accepted in arrays and objects as ES5 has
 //   them ([1,] has one element); an elision ([1,,2]) is an undefined element, which member-name
 //   listing shows although the engine would skip the hole.
-// - Non-ASCII characters count as letters in unquoted names; bytes that are not UTF-8 inside string
-//   literals become U+FFFD, and so does an unpaired \uD800-\uDFFF escape.
+// - U+2028 and U+2029 end a line as LF and CR do (ECMAScript 3 and 5), so an unescaped one inside a
+//   quoted text is an error like a line break.
+// - Non-ASCII characters count as letters in unquoted names; \u escapes in unquoted names are not
+//   read. Bytes that are not UTF-8 inside string literals become U+FFFD, and so does an unpaired
+//   \uD800-\uDFFF escape.
+// - Paths read "length" of arrays and texts and single characters of texts ("code[0]"), as
+//   JavaScript does; a length counts UTF-16 units.
 // - Arrays hold elements and a length only: setting another named property of an array fails
 //   (json2 never wrote such properties), and an assignment may grow an array by at most
 //   kMaxArrayGrowth elements at once. Objects list own members only, never inherited ones such as
@@ -47,9 +52,9 @@ class ObjectBody;
 struct Value {
   Kind kind = Kind::kUndefined;
   double number = 0;
-  std::string text;                            // kString
-  std::unique_ptr<std::vector<Value>> items;   // kArray
-  std::unique_ptr<ObjectBody> object;          // kObject
+  std::string text;                           // kString
+  std::unique_ptr<std::vector<Value>> items;  // kArray
+  std::unique_ptr<ObjectBody> object;         // kObject
 
   Value() = default;
   Value(const Value&) = delete;
@@ -290,7 +295,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 constexpr char32_t kReplacementChar = 0xFFFD;
 
-bool IsLineTerminator(char32_t cp) { return cp == '\n' || cp == '\r' || cp == 0x2028 || cp == 0x2029; }
+bool IsLineTerminator(char32_t cp) {
+  return cp == '\n' || cp == '\r' || cp == 0x2028 || cp == 0x2029;
+}
 
 // JavaScript white space (ES5 WhiteSpace: TAB VT FF SP NBSP BOM and the Zs spaces).
 bool IsBlank(char32_t cp) {
@@ -437,7 +444,9 @@ class JsonWriter {
 };
 
 // Characters json2's quote() escapes; the ASCII ones in this table.
-constexpr bool AsciiNeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0x7F; }
+constexpr bool AsciiNeedsEscape(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\' || c == 0x7F;
+}
 
 bool NeedsEscape(char32_t cp) {
   if (cp < 0x80) return AsciiNeedsEscape(static_cast<unsigned char>(cp));
@@ -448,23 +457,24 @@ bool NeedsEscape(char32_t cp) {
 }
 
 void PutEscape(JsonWriter& out, char32_t cp) {
-  switch (cp) {
-    case '\b': out.Put("\\b"); return;
-    case '\t': out.Put("\\t"); return;
-    case '\n': out.Put("\\n"); return;
-    case '\f': out.Put("\\f"); return;
-    case '\r': out.Put("\\r"); return;
-    case '"': out.Put("\\\""); return;
-    case '\\': out.Put("\\\\"); return;
-    default: break;
+  static constexpr std::pair<char32_t, std::string_view> kShortForms[] = {
+      {'\b', "\\b"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\f', "\\f"},
+      {'\r', "\\r"}, {'"', "\\\""}, {'\\', "\\\\"}};
+  for (const auto& [c, form] : kShortForms) {
+    if (c == cp) {
+      out.Put(form);
+      return;
+    }
   }
   static constexpr char kHex[] = "0123456789abcdef";
-  const char escape[6] = {'\\', 'u', kHex[(cp >> 12) & 0xF], kHex[(cp >> 8) & 0xF], kHex[(cp >> 4) & 0xF],
-                          kHex[cp & 0xF]};
+  const char escape[6] = {
+      '\\', 'u', kHex[(cp >> 12) & 0xF], kHex[(cp >> 8) & 0xF], kHex[(cp >> 4) & 0xF], kHex[cp & 0xF]};
   out.Put(escape, 6);
 }
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 void PutQuoted(JsonWriter& out, std::string_view text) {
   out.Put('"');
@@ -506,10 +516,17 @@ void PutQuoted(JsonWriter& out, std::string_view text) {
 // Writes JSON.stringify(v); false (and nothing written) when v is undefined.
 bool PutJson(JsonWriter& out, const Value& v) {
   switch (v.kind) {
-    case Kind::kUndefined: return false;
-    case Kind::kNull: out.Put("null"); return true;
-    case Kind::kFalse: out.Put("false"); return true;
-    case Kind::kTrue: out.Put("true"); return true;
+    case Kind::kUndefined:
+      return false;
+    case Kind::kNull:
+      out.Put("null");
+      return true;
+    case Kind::kFalse:
+      out.Put("false");
+      return true;
+    case Kind::kTrue:
+      out.Put("true");
+      return true;
     case Kind::kNumber:
       if (std::isfinite(v.number)) {
         char buf[kNumberTextSize];
@@ -518,7 +535,9 @@ bool PutJson(JsonWriter& out, const Value& v) {
         out.Put("null");
       }
       return true;
-    case Kind::kString: PutQuoted(out, v.text); return true;
+    case Kind::kString:
+      PutQuoted(out, v.text);
+      return true;
     case Kind::kArray: {
       out.Put('[');
       bool first = true;
@@ -552,8 +571,10 @@ bool PutJson(JsonWriter& out, const Value& v) {
 // that a large reply is written into one allocation.
 std::size_t EstimateJsonSize(const Value& v) {
   switch (v.kind) {
-    case Kind::kString: return v.text.size() + 2;
-    case Kind::kNumber: return 8;
+    case Kind::kString:
+      return v.text.size() + 2;
+    case Kind::kNumber:
+      return 8;
     case Kind::kArray: {
       std::size_t size = 2;
       for (const Value& item : *v.items) size += EstimateJsonSize(item) + 1;
@@ -564,7 +585,8 @@ std::size_t EstimateJsonSize(const Value& v) {
       for (const Member& m : v.object->members) size += m.name.size() + 4 + EstimateJsonSize(m.value);
       return size;
     }
-    default: return 5;
+    default:
+      return 5;
   }
 }
 
@@ -580,7 +602,9 @@ std::string ToJsonText(const Value& v) {
 // ---------------------------------------------------------------------------------------------
 // Lexical pieces shared by the literal reader and the path reader.
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -693,7 +717,9 @@ const char* ReadNumberLiteral(const char* p, const char* end, double& value) {
   } else if (p + 1 < end && p[0] == '0' && IsDigit(p[1])) {
     q = p + 1;
     bool octal = true;
-    while (q < end && IsDigit(*q)) octal = octal && *q++ < '8';
+    for (; q < end && IsDigit(*q); ++q) {
+      if (*q >= '8') octal = false;
+    }
     if (octal) {
       value = 0;
       for (const char* d = p + 1; d < q; ++d) value = value * 8 + (*d - '0');
@@ -716,12 +742,23 @@ bool ReadEscape(const char*& p, const char* end, std::string& out) {
   if (p >= end) return false;
   const char c = *p++;
   switch (c) {
-    case 'n': out += '\n'; return true;
-    case 't': out += '\t'; return true;
-    case 'r': out += '\r'; return true;
-    case 'b': out += '\b'; return true;
-    case 'f': out += '\f'; return true;
-    case '\n': return true;  // line continuation
+    case 'n':
+      out += '\n';
+      return true;
+    case 't':
+      out += '\t';
+      return true;
+    case 'r':
+      out += '\r';
+      return true;
+    case 'b':
+      out += '\b';
+      return true;
+    case 'f':
+      out += '\f';
+      return true;
+    case '\n':
+      return true;  // line continuation
     case '\r':
       if (p < end && *p == '\n') ++p;
       return true;
@@ -747,7 +784,8 @@ bool ReadEscape(const char*& p, const char* end, std::string& out) {
       p += 4;
       if (unit >= 0xD800 && unit <= 0xDBFF) {
         char32_t low;
-        if (end - p >= 6 && p[0] == '\\' && p[1] == 'u' && hex4(p + 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
+        if (end - p >= 6 && p[0] == '\\' && p[1] == 'u' && hex4(p + 2, low) && low >= 0xDC00 &&
+            low <= 0xDFFF) {
           p += 6;
           AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
           return true;
@@ -759,7 +797,8 @@ bool ReadEscape(const char*& p, const char* end, std::string& out) {
       AppendUtf8(out, unit);
       return true;
     }
-    default: break;
+    default:
+      break;
   }
   if (c >= '0' && c <= '7') {
     // Legacy octal: up to three digits for \0-\377, two for \40-\77.
@@ -1092,7 +1131,9 @@ LiteralReader::Result ReadOperand(std::string_view text, bool json, Value& out, 
 // ---------------------------------------------------------------------------------------------
 // JavaScript conversions.
 
-bool IsBlankOrLineTerminator(char32_t cp) { return IsBlank(cp) || IsLineTerminator(cp); }
+bool IsBlankOrLineTerminator(char32_t cp) {
+  return IsBlank(cp) || IsLineTerminator(cp);
+}
 
 std::string_view TrimJsBlanks(std::string_view text) {
   const char* p = text.data();
@@ -1146,13 +1187,27 @@ double TextToNumber(std::string_view text) {
 // JavaScript's ToString, used for array joins ([5] reads as the number 5).
 void AppendJsText(std::string& out, const Value& v) {
   switch (v.kind) {
-    case Kind::kUndefined: out += "undefined"; return;
-    case Kind::kNull: out += "null"; return;
-    case Kind::kFalse: out += "false"; return;
-    case Kind::kTrue: out += "true"; return;
-    case Kind::kNumber: AppendNumber(out, v.number); return;
-    case Kind::kString: out += v.text; return;
-    case Kind::kObject: out += "[object Object]"; return;
+    case Kind::kUndefined:
+      out += "undefined";
+      return;
+    case Kind::kNull:
+      out += "null";
+      return;
+    case Kind::kFalse:
+      out += "false";
+      return;
+    case Kind::kTrue:
+      out += "true";
+      return;
+    case Kind::kNumber:
+      AppendNumber(out, v.number);
+      return;
+    case Kind::kString:
+      out += v.text;
+      return;
+    case Kind::kObject:
+      out += "[object Object]";
+      return;
     case Kind::kArray: {
       bool first = true;
       for (const Value& item : *v.items) {
@@ -1167,17 +1222,22 @@ void AppendJsText(std::string& out, const Value& v) {
 
 double ToNumber(const Value& v) {
   switch (v.kind) {
-    case Kind::kNumber: return v.number;
-    case Kind::kString: return TextToNumber(v.text);
+    case Kind::kNumber:
+      return v.number;
+    case Kind::kString:
+      return TextToNumber(v.text);
     case Kind::kNull:
-    case Kind::kFalse: return 0;
-    case Kind::kTrue: return 1;
+    case Kind::kFalse:
+      return 0;
+    case Kind::kTrue:
+      return 1;
     case Kind::kArray: {
       std::string joined;
       AppendJsText(joined, v);
       return TextToNumber(joined);
     }
-    default: return std::numeric_limits<double>::quiet_NaN();
+    default:
+      return std::numeric_limits<double>::quiet_NaN();
   }
 }
 
@@ -1185,10 +1245,13 @@ double ToNumber(const Value& v) {
 std::string ValueText(const Value& v) {
   switch (v.kind) {
     case Kind::kUndefined:
-    case Kind::kNull: return {};
-    case Kind::kString: return v.text;
+    case Kind::kNull:
+      return {};
+    case Kind::kString:
+      return v.text;
     case Kind::kArray:
-    case Kind::kObject: return ToJsonText(v);
+    case Kind::kObject:
+      return ToJsonText(v);
     default: {
       std::string out;
       AppendJsText(out, v);
@@ -1197,13 +1260,15 @@ std::string ValueText(const Value& v) {
   }
 }
 
-std::string ValueText(const Value& v, bool json) { return json ? ToJsonText(v) : ValueText(v); }
+std::string ValueText(const Value& v, bool json) {
+  return json ? ToJsonText(v) : ValueText(v);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Member paths: "name", "a.b", "data[0].ID", "[0]", "x['a b']".
 
 struct Segment {
-  std::string_view key;  // the property name, as JavaScript converts it to text
+  std::string_view key;   // the property name, as JavaScript converts it to text
   bool is_index = false;  // the name is a canonical array index, held in `index`
   std::uint32_t index = 0;
 };
@@ -1271,8 +1336,8 @@ class PathReader {
     const char* start = p_;
     while (p_ < end_ && IsDigit(*p_)) ++p_;
     const std::size_t count = static_cast<std::size_t>(p_ - start);
-    if (count > 0 && count <= 15 && (count == 1 || *start != '0') && IdentifierCharEnd(p_, end_, false) == p_ &&
-        (p_ == end_ || *p_ != '.')) {
+    if (count > 0 && count <= 15 && (count == 1 || *start != '0') &&
+        IdentifierCharEnd(p_, end_, false) == p_ && (p_ == end_ || *p_ != '.')) {
       seg.key = std::string_view(start, count);  // plain decimal digits: the key as written
       return true;
     }
@@ -1343,9 +1408,13 @@ class PathValue {
     Segment seg;
     for (;;) {
       switch (reader_.Next(seg)) {
-        case PathReader::Step::kInvalid: return;
-        case PathReader::Step::kEnd: value_ = current; return;
-        case PathReader::Step::kSegment: break;
+        case PathReader::Step::kInvalid:
+          return;
+        case PathReader::Step::kEnd:
+          value_ = current;
+          return;
+        case PathReader::Step::kSegment:
+          break;
       }
       if (current->IsNullish()) return;
       current = Child(*current, seg, scratch_);
@@ -1373,11 +1442,13 @@ class PathTarget {
     for (;;) {
       Segment next;
       switch (reader_.Next(next)) {
-        case PathReader::Step::kInvalid: return;
+        case PathReader::Step::kInvalid:
+          return;
         case PathReader::Step::kEnd:
           if (!current->IsNullish()) base_ = current;
           return;
-        case PathReader::Step::kSegment: break;
+        case PathReader::Step::kSegment:
+          break;
       }
       if (current->IsNullish()) return;
       // Child never changes the tree; a made-up value (scratch) is only ever a text or number, on
@@ -1486,22 +1557,34 @@ JsonObject::JsonObject() : state_(std::make_shared<State>()) {}
 JsonObject::JsonObject(std::shared_ptr<State> state) : state_(std::move(state)) {}
 JsonObject::~JsonObject() = default;
 
-void JsonObject::Init() { state_ = std::make_shared<State>(); }
-void JsonObject::Release() { state_.reset(); }
+void JsonObject::Init() {
+  state_ = std::make_shared<State>();
+}
+void JsonObject::Release() {
+  state_.reset();
+}
 
 bool JsonObject::Parse(std::string_view text) {
   if (!state_) return false;
   Value value;
   LiteralReader reader(text, kJsonMaxDepth);
   switch (reader.ReadAll(value)) {
-    case LiteralReader::Result::kValue: state_->root = std::move(value); break;
-    case LiteralReader::Result::kEmpty: state_->root = Value(); break;  // eval() gives undefined
-    case LiteralReader::Result::kRejected: state_->root = Value::Null(); break;
+    case LiteralReader::Result::kValue:
+      state_->root = std::move(value);
+      break;
+    case LiteralReader::Result::kEmpty:
+      state_->root = Value();
+      break;  // eval() gives undefined
+    case LiteralReader::Result::kRejected:
+      state_->root = Value::Null();
+      break;
   }
   return !state_->root.IsNullish();
 }
 
-std::string JsonObject::ToJson() const { return state_ ? ToJsonText(state_->root) : std::string(); }
+std::string JsonObject::ToJson() const {
+  return state_ ? ToJsonText(state_->root) : std::string();
+}
 
 void JsonObject::SetText(std::string_view key, std::string_view text) {
   Value value;
@@ -1540,7 +1623,9 @@ std::string JsonObject::GetValue(std::string_view path, bool json) const {
   return found.get() != nullptr ? ValueText(*found.get(), json) : std::string();
 }
 
-std::string JsonObject::GetPathJson(std::string_view path) const { return GetValue(path, true); }
+std::string JsonObject::GetPathJson(std::string_view path) const {
+  return GetValue(path, true);
+}
 
 int JsonObject::GetArrayLength(std::string_view path) const {
   if (!state_) return 0;
@@ -1551,8 +1636,8 @@ int JsonObject::GetArrayLength(std::string_view path) const {
   length.key = kLength;
   const double number = std::trunc(ToNumber(*Child(*found.get(), length, scratch)));
   if (std::isnan(number)) return 0;
-  return static_cast<int>(std::clamp(number, double(std::numeric_limits<int>::min()),
-                                     double(std::numeric_limits<int>::max())));
+  return static_cast<int>(
+      std::clamp(number, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 void JsonObject::PushValue(std::string_view value, std::string_view path, bool json) {
@@ -1657,7 +1742,8 @@ std::vector<std::string> JsonObject::GetMemberNames(std::string_view path) const
     for (const Member& m : v.object->members) {
       // The engine joined the names with commas and split the text again.
       std::string_view rest = m.name;
-      for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1)) {
+      for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos;
+           rest.remove_prefix(comma + 1)) {
         names.emplace_back(rest.substr(0, comma));
       }
       names.emplace_back(rest);
@@ -1672,11 +1758,16 @@ int JsonObject::GetValueType(std::string_view path) const {
   if (found.get() == nullptr) return kJsonTypeNothing;
   switch (found.get()->kind) {
     case Kind::kUndefined:
-    case Kind::kNull: return kJsonTypeNothing;
-    case Kind::kString: return kJsonTypeText;
-    case Kind::kNumber: return kJsonTypeNumber;
-    case Kind::kArray: return kJsonTypeArray;
-    default: return kJsonTypeObject;
+    case Kind::kNull:
+      return kJsonTypeNothing;
+    case Kind::kString:
+      return kJsonTypeText;
+    case Kind::kNumber:
+      return kJsonTypeNumber;
+    case Kind::kArray:
+      return kJsonTypeArray;
+    default:
+      return kJsonTypeObject;
   }
 }
 
@@ -1684,6 +1775,8 @@ void JsonObject::Clear() {
   if (state_) state_->root = Value::Object();
 }
 
-void InitJsonObject(JsonObject& object) { object.Init(); }
+void InitJsonObject(JsonObject& object) {
+  object.Init();
+}
 
 }  // namespace vz

@@ -16,11 +16,11 @@ constexpr int kColumns = 40;
 
 const std::vector<std::string>& ColumnNames() {
   static const std::vector<std::string> names = [] {
-    std::vector<std::string> result = {"ID",   "BH",   "RQ",   "KHID", "KHMC", "DH",   "DZ",   "CPMC",
-                                       "PP",   "XH",   "JQBH", "GZMS", "WXLB", "YGID", "YGMC", "ZT",
-                                       "JE",   "SL",   "DJ",   "BZ",   "CJRQ", "XGRQ", "CZY",  "KFID",
-                                       "ZHID", "JSDWID", "YYSJ", "WCSJ", "PJ",  "HFJG", "SFJE", "YFJE",
-                                       "ZK",   "FPH",  "LXR",  "SJ",   "QY",   "LY",   "SFBX", "BXQ"};
+    std::vector<std::string> result = {"ID",   "BH",     "RQ",   "KHID", "KHMC", "DH",   "DZ",   "CPMC",
+                                       "PP",   "XH",     "JQBH", "GZMS", "WXLB", "YGID", "YGMC", "ZT",
+                                       "JE",   "SL",     "DJ",   "BZ",   "CJRQ", "XGRQ", "CZY",  "KFID",
+                                       "ZHID", "JSDWID", "YYSJ", "WCSJ", "PJ",   "HFJG", "SFJE", "YFJE",
+                                       "ZK",   "FPH",    "LXR",  "SJ",   "QY",   "LY",   "SFBX", "BXQ"};
     return result;
   }();
   return names;
@@ -29,11 +29,21 @@ const std::vector<std::string>& ColumnNames() {
 // Mixed Chinese and ASCII values of varied length, as real rows hold them.
 std::string CellValue(int row, int column) {
   static const char* const kSamples[] = {
-      "海尔冰箱 BCD-215STPH",        "格力空调 KFR-35GW 不制冷",   "13800138000",
-      "北京市朝阳区建国路88号 3单元", "2024-05-17 14:30",           "已完工",
-      "128.50",                      "美的洗衣机 MG80V330WDX",     "客户要求上门时间：下午",
-      "WX20240517001",               "张师傅",                     "",
-      "外机噪音大，需更换风扇电机", "1",                          "保修期内 (in warranty)",
+      "海尔冰箱 BCD-215STPH",
+      "格力空调 KFR-35GW 不制冷",
+      "13800138000",
+      "北京市朝阳区建国路88号 3单元",
+      "2024-05-17 14:30",
+      "已完工",
+      "128.50",
+      "美的洗衣机 MG80V330WDX",
+      "客户要求上门时间：下午",
+      "WX20240517001",
+      "张师傅",
+      "",
+      "外机噪音大，需更换风扇电机",
+      "1",
+      "保修期内 (in warranty)",
   };
   if (column == 0) return std::to_string(row + 1);
   if (column == 1) return "WX2024" + std::to_string(100000 + row);
@@ -89,7 +99,8 @@ std::size_t ReadAllNlohmann(const nlohmann::json& json) {
 }
 
 void SetBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(ReplyText().size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(ReplyText().size()));
 }
 
 void BM_JsonObject_ParseAndReadAll(benchmark::State& state) {

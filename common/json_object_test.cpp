@@ -113,9 +113,9 @@ TEST(JsonObjectPart, ValueTypeCodes) {
     int type;
   };
   for (const Case& c : {Case{"arr", kJsonTypeArray}, Case{"txt", kJsonTypeText}, Case{"num", kJsonTypeNumber},
-                        Case{"obj", kJsonTypeObject}, Case{"yes", kJsonTypeObject}, Case{"nul", kJsonTypeNothing},
-                        Case{"missing", kJsonTypeNothing}, Case{"missing.deeper", kJsonTypeNothing},
-                        Case{"", kJsonTypeObject}}) {
+                        Case{"obj", kJsonTypeObject}, Case{"yes", kJsonTypeObject},
+                        Case{"nul", kJsonTypeNothing}, Case{"missing", kJsonTypeNothing},
+                        Case{"missing.deeper", kJsonTypeNothing}, Case{"", kJsonTypeObject}}) {
     EXPECT_EQ(json.GetValueType(c.path), c.type) << c.path;
   }
 }
@@ -161,11 +161,11 @@ TEST(JsonObjectParse, AcceptsJavaScriptLiterals) {
       {"// comment\n{a:/* inside */1} // after", R"({"a":1})"},
       {"/* multi\nline */ [1]", "[1]"},
       {" \t\r\n{ a : 1 }\n", R"({"a":1})"},
-      {"\xEF\xBB\xBF{a:1}", R"({"a":1})"},               // a byte order mark is a blank
-      {"\xE3\x80\x80[1]\xC2\xA0", "[1]"},                // full-width and no-break spaces too
-      {"{a:1,a:2,b:3}", R"({"a":2,"b":3})"},              // a repeated name keeps its place
+      {"\xEF\xBB\xBF{a:1}", R"({"a":1})"},    // a byte order mark is a blank
+      {"\xE3\x80\x80[1]\xC2\xA0", "[1]"},     // full-width and no-break spaces too
+      {"{a:1,a:2,b:3}", R"({"a":2,"b":3})"},  // a repeated name keeps its place
       {"[-1,+2,- -3,-0,.5,5.,1e3,1E-3,2.5e+2]", "[-1,2,3,0,0.5,5,1000,0.001,250]"},
-      {"[0x1F,0XfF,017,019,0,08e1,09.5]", "[31,255,15,19,0,80,9.5]"},
+      {"[0x1F,0XfF,017,019,0290,0,08e1,09.5]", "[31,255,15,19,290,0,80,9.5]"},
       {"[1e400,-1e400,1e-400]", "[null,null,0]"},
       {"[NaN,Infinity,-Infinity,undefined,null,true,false]", "[null,null,null,null,null,true,false]"},
       {"{a:undefined,b:NaN}", R"({"b":null})"},
@@ -215,11 +215,38 @@ TEST(JsonObjectParse, ReadsJavaScriptEscapes) {
 
 TEST(JsonObjectParse, RejectsWhatTheEngineRejects) {
   const char* rejected[] = {
-      "{a:1",      "[1 2]",       "{a b:1}",    "'abc",     "'a\nb'",   "\"a\rb\"",      "abc",
-      "{a:1};",    "1 2",         "--1",        "++1",      "0x",       "1e",            "3in",
-      "{,}",       "[1,,",        "/* open",    "{a:b}",    "{a:-'x'}", "'\\x4'",        "'\\u12'",
-      "{a:1,,b:2}", "{:1}",       "[1]]",       "(1",       "-",        "'a\xE2\x80\xA8" "b'", "new Array()",
-      "08e",       "[08e]",       "{08e:1}",
+      "{a:1",
+      "[1 2]",
+      "{a b:1}",
+      "'abc",
+      "'a\nb'",
+      "\"a\rb\"",
+      "abc",
+      "{a:1};",
+      "1 2",
+      "--1",
+      "++1",
+      "0x",
+      "1e",
+      "3in",
+      "{,}",
+      "[1,,",
+      "/* open",
+      "{a:b}",
+      "{a:-'x'}",
+      "'\\x4'",
+      "'\\u12'",
+      "{a:1,,b:2}",
+      "{:1}",
+      "[1]]",
+      "(1",
+      "-",
+      "'a\xE2\x80\xA8"
+      "b'",
+      "new Array()",
+      "08e",
+      "[08e]",
+      "{08e:1}",
   };
   for (const char* text : rejected) {
     JsonObject json;
@@ -259,13 +286,13 @@ TEST(JsonObjectSerialise, EscapeSetOfJson2) {
     const char* quoted;  // nullptr: written unchanged
   };
   const Case cases[] = {
-      {0x00, R"("\u0000")"}, {0x08, R"("\b")"},      {0x09, R"("\t")"},      {0x0A, R"("\n")"},
-      {0x0B, R"("\u000b")"}, {0x0C, R"("\f")"},      {0x0D, R"("\r")"},      {0x1F, R"("\u001f")"},
-      {0x20, nullptr},       {0x22, R"("\"")"},      {0x27, nullptr},        {0x2F, nullptr},
-      {0x5C, R"("\\")"},     {0x7E, nullptr},        {0x7F, R"("\u007f")"},  {0x80, R"("\u0080")"},
-      {0x9F, R"("\u009f")"}, {0xA0, nullptr},        {0xAC, nullptr},        {0xAD, R"("\u00ad")"},
-      {0xAE, nullptr},       {0x5FF, nullptr},       {0x600, R"("\u0600")"}, {0x604, R"("\u0604")"},
-      {0x605, nullptr},      {0x70E, nullptr},       {0x70F, R"("\u070f")"}, {0x710, nullptr},
+      {0x00, R"("\u0000")"}, {0x08, R"("\b")"},       {0x09, R"("\t")"},       {0x0A, R"("\n")"},
+      {0x0B, R"("\u000b")"}, {0x0C, R"("\f")"},       {0x0D, R"("\r")"},       {0x1F, R"("\u001f")"},
+      {0x20, nullptr},       {0x22, R"("\"")"},       {0x27, nullptr},         {0x2F, nullptr},
+      {0x5C, R"("\\")"},     {0x7E, nullptr},         {0x7F, R"("\u007f")"},   {0x80, R"("\u0080")"},
+      {0x9F, R"("\u009f")"}, {0xA0, nullptr},         {0xAC, nullptr},         {0xAD, R"("\u00ad")"},
+      {0xAE, nullptr},       {0x5FF, nullptr},        {0x600, R"("\u0600")"},  {0x604, R"("\u0604")"},
+      {0x605, nullptr},      {0x70E, nullptr},        {0x70F, R"("\u070f")"},  {0x710, nullptr},
       {0x17B3, nullptr},     {0x17B4, R"("\u17b4")"}, {0x17B5, R"("\u17b5")"}, {0x17B6, nullptr},
       {0x200B, nullptr},     {0x200C, R"("\u200c")"}, {0x200F, R"("\u200f")"}, {0x2010, nullptr},
       {0x2027, nullptr},     {0x2028, R"("\u2028")"}, {0x202F, R"("\u202f")"}, {0x2030, nullptr},
@@ -304,8 +331,10 @@ TEST(JsonObjectSerialise, EscapeSetOfJson2) {
 }
 
 TEST(JsonObjectSerialise, QuoteReplacesBytesThatAreNotUtf8) {
-  EXPECT_EQ(JsonQuote("a\xFF" "b"), R"("a\ufffdb")");
-  EXPECT_EQ(JsonQuote("\xE4\xB8"), R"("\ufffd\ufffd")");    // a cut character
+  EXPECT_EQ(JsonQuote("a\xFF"
+                      "b"),
+            R"("a\ufffdb")");
+  EXPECT_EQ(JsonQuote("\xE4\xB8"), R"("\ufffd\ufffd")");            // a cut character
   EXPECT_EQ(JsonQuote("\xED\xA0\x80"), R"("\ufffd\ufffd\ufffd")");  // an encoded surrogate
   EXPECT_EQ(JsonQuote("维修 repair"), "\"维修 repair\"");
 }
@@ -383,9 +412,9 @@ TEST(JsonObjectSerialise, UndefinedMembersAreDroppedAndElementsNull) {
 // Paths.
 
 TEST(JsonObjectPath, ReadsJavaScriptMemberAccess) {
-  const JsonObject json = Parsed(
-      R"({"code":"200","data":[{"ID":"1","MC":"冰箱"},{"ID":"2","x y":"s"}],"0":"zero","名称":"n",)"
-      R"("nested":{"deep":{"n":5}},"flag":true,"nothing":null})");
+  const JsonObject json =
+      Parsed(R"({"code":"200","data":[{"ID":"1","MC":"冰箱"},{"ID":"2","x y":"s"}],"0":"zero","名称":"n",)"
+             R"("nested":{"deep":{"n":5}},"flag":true,"nothing":null})");
   struct Case {
     const char* path;
     const char* text;
@@ -462,8 +491,8 @@ TEST(JsonObjectPath, SettersWriteArrayElementsAndLength) {
   EXPECT_EQ(json.ToJson(), R"({"data":[{"ID":"1"},{"ID":"20"},"new"]})");
   json.SetNumber("data.length", 1);
   EXPECT_EQ(json.ToJson(), R"({"data":[{"ID":"1"}]})");
-  json.SetText("data.name", "x");       // arrays hold no named members
-  json.SetNumber("data.length", -1);    // an invalid length
+  json.SetText("data.name", "x");         // arrays hold no named members
+  json.SetNumber("data.length", -1);      // an invalid length
   json.SetText("data[2000000000]", "x");  // far beyond the end
   EXPECT_EQ(json.ToJson(), R"({"data":[{"ID":"1"}]})");
 }
@@ -504,9 +533,9 @@ TEST(JsonObjectOperations, GetNumberUsesJavaScriptConversion) {
     double number;
   };
   const Case cases[] = {
-      {"n", 12.5}, {"t", 12.5}, {"blank", 7}, {"empty", 0}, {"word", 0}, {"hex", 26}, {"exp", 1000},
-      {"neg", -3}, {"lead", 0}, {"yes", 1}, {"no", 0}, {"nul", 0}, {"one", 5}, {"two", 0},
-      {"obj", 0}, {"full", 8}, {"missing", 0}, {"missing.x", 0}, {"", 0},
+      {"n", 12.5}, {"t", 12.5}, {"blank", 7},   {"empty", 0},     {"word", 0}, {"hex", 26}, {"exp", 1000},
+      {"neg", -3}, {"lead", 0}, {"yes", 1},     {"no", 0},        {"nul", 0},  {"one", 5},  {"two", 0},
+      {"obj", 0},  {"full", 8}, {"missing", 0}, {"missing.x", 0}, {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(json.GetNumber(c.key), c.number) << c.key;
   EXPECT_EQ(json.GetNumber("inf"), std::numeric_limits<double>::infinity());
@@ -528,7 +557,7 @@ TEST(JsonObjectOperations, PushValueVariants) {
   json.PushValue("b\\u4e2d");
   json.PushValue("[1,2]", "", true);
   json.PushValue("", "", true);      // push(): nothing appended
-  json.PushValue("it's");           // fails
+  json.PushValue("it's");            // fails
   json.PushValue("{bad", "", true);  // fails
   EXPECT_EQ(json.ToJson(), R"(["a","b中",[1,2]])");
   json.PushValue("x", "[2]");
@@ -608,8 +637,8 @@ TEST(JsonObjectOperations, SetRootVariants) {
   EXPECT_EQ(json.ToJson(), R"("plain")");
   json.SetRoot("{a:[1]}", true);
   EXPECT_EQ(json.ToJson(), R"({"a":[1]})");
-  json.SetRoot("it's");       // fails
-  json.SetRoot("", true);     // "N=" fails
+  json.SetRoot("it's");         // fails
+  json.SetRoot("", true);       // "N=" fails
   json.SetRoot("line\nbreak");  // fails
   EXPECT_EQ(json.ToJson(), R"({"a":[1]})");
   json.SetRoot("");

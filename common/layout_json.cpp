@@ -15,6 +15,8 @@ LayoutJson LayoutJson::GetElementObject(int index, std::string_view path) const 
   return LayoutJson(json_.GetElementObject(index, path));
 }
 
-void InitLayoutJson(LayoutJson& layout) { layout.Init(); }
+void InitLayoutJson(LayoutJson& layout) {
+  layout.Init();
+}
 
 }  // namespace vz

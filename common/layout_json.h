@@ -41,12 +41,16 @@ class LayoutJson {
   std::string GetElement(int index, std::string_view path = {}, bool json = false) const {
     return json_.GetElement(index, path, json);
   }
-  void SetElement(int index, std::string_view value, bool json = false) { json_.SetElement(index, value, json); }
+  void SetElement(int index, std::string_view value, bool json = false) {
+    json_.SetElement(index, value, json);
+  }
   void RemoveElement(int index) { json_.RemoveElement(index); }
   void ResetRoot(int type) { json_.ResetRoot(type); }
   void SetRoot(std::string_view value, bool json = false) { json_.SetRoot(value, json); }
   bool HasMember(std::string_view key) const { return json_.HasMember(key); }
-  std::vector<std::string> GetMemberNames(std::string_view path = {}) const { return json_.GetMemberNames(path); }
+  std::vector<std::string> GetMemberNames(std::string_view path = {}) const {
+    return json_.GetMemberNames(path);
+  }
   int GetValueType(std::string_view path = {}) const { return json_.GetValueType(path); }
 
  private:

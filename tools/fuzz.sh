@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (clang, sanitizers) in build-fuzz and runs each for a bounded time.
 #   tools/fuzz.sh [SECONDS per target, default 60]
-# Corpora live below var/fuzz/<target>; a crash leaves its input in var/fuzz/<target>-crashes and
-# makes the script exit non-zero.
+# Corpora live below var/fuzz/<target>; a crash or a hang leaves its input in
+# var/fuzz/<target>-crashes and makes the script exit non-zero.
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,8 +13,11 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
 fi
 build="$root/build-fuzz"
 
+# The libraries get coverage instrumentation too, so that the fuzzer is guided by the code under test.
+instrument="-fsanitize=fuzzer-no-link,address,undefined"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-  -DVZ_FUZZ=ON -DVZ_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+  -DVZ_FUZZ=ON -DVZ_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$instrument" -DCMAKE_CXX_FLAGS="$instrument" >/dev/null || exit 1
 
 mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\([A-Za-z0-9_]*_fuzz\): .*/\1/p' |
   grep -v '^cmake_' | sort -u)
@@ -31,7 +34,9 @@ for target in "${targets[@]}"; do
   crashes="$root/var/fuzz/$target-crashes"
   mkdir -p "$corpus" "$crashes"
   echo "== $target: ${seconds}s"
-  if ! "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus"; then
+  # An input that runs longer than 30 s counts as a hang and fails the target like a crash.
+  if ! "$binary" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 -artifact_prefix="$crashes/" \
+    "$corpus"; then
     failed+=("$target")
   fi
 done
