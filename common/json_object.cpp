@@ -1,9 +1,9 @@
-// JsonObject: a native JSON tree in place of the Part's script engine. The pieces, in file order:
+// JsonObject: a native JSON tree with JavaScript member-path access. The pieces, in file order:
 // the value tree, UTF-8 helpers, JavaScript number texts, json2 serialisation, the literal reader
 // (JSON plus the JavaScript forms), JavaScript conversions, member paths, and the operations.
 //
 // Decisions on what the script engine did and the tree does not copy exactly:
-// - Escapes follow JScript, the Part's engine: "\v" is the letter v (JScript never knew the
+// - Escapes follow JScript, which wrote the stored texts: "\v" is the letter v (JScript never knew the
 //   vertical-tab escape), \0-\377 are octal escapes, \x needs two and \u four hexadecimal digits,
 //   a backslash before a line break continues the line, and any other escaped character is itself.
 // - Numbers: decimal, hexadecimal (0x1F) and legacy octal (017 is 15; 019 is decimal) literals,
@@ -22,7 +22,7 @@
 //   kMaxArrayGrowth elements at once. Objects list own members only, never inherited ones such as
 //   "toString".
 // - GetNumber of a text follows JavaScript's ToNumber (blanks trimmed, "" is 0, hexadecimal and
-//   Infinity accepted); the NaN that anything unreadable gives becomes 0, as the Part's callers see it.
+//   Infinity accepted); the NaN that anything unreadable gives becomes 0, as callers expect it.
 // - GetMemberNames of a text, number or boolean gives no names.
 #include "common/json_object.h"
 
@@ -879,7 +879,7 @@ bool IsArrayIndex(std::string_view name, std::uint32_t& index) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The literal reader: one JSON or JavaScript literal, as the Part's eval would take it.
+// The literal reader: one JSON or JavaScript literal, as a JavaScript eval would take it.
 
 class LiteralReader {
  public:

@@ -1,19 +1,19 @@
-// JsonObject (Part 2.120): one JSON value with access to its members by JavaScript member paths
+// JsonObject: one JSON value with access to its members by JavaScript member paths
 // ("data[0].ID", "[0].ID", "H.name.c"). A native tree with a path interpreter stands in for the
-// script engine of the Part; the reader accepts the JavaScript literal forms that stored texts use,
+// script engine; the reader accepts the JavaScript literal forms that stored texts use,
 // and serialisation follows json2's JSON.stringify byte for byte.
 //
 // Behaviour kept from the script engine (callers and stored texts rely on it):
-// - Copies share the value; GetElementObject and GetPathJson hand out independent copies.
+// - Copies share the value; GetElementObject hands out an independent copy.
 // - Values given without the JSON flag are the body of a JavaScript single-quoted string: a backslash
 //   starts an escape ("\t" stores a tab) and an unescaped single quote or a line break makes the
 //   operation fail and change nothing.
 // - No operation reports an error: a failed one changes nothing and gives the empty result of its
 //   kind ("", 0, false, no names). Parse is the exception: the value is null after a rejected text.
-// - Member names keep their creation order, also names that look like integers (the Part's engine,
-//   JScript, lists them so; newer engines would put them first).
+// - Member names keep their creation order, also names that look like integers (JScript lists them
+//   so; newer engines would put them first).
 //
-// Where the native tree decides what the Part leaves open (see json_object.cpp for the rest):
+// Where the native tree had to choose (see json_object.cpp for the rest):
 // - Values are literals: Parse, SetJson and the JSON-flag operations accept one JSON or JavaScript
 //   literal (object, array, string, number, true, false, null, undefined, NaN, Infinity), no other
 //   expressions; a string literal gives a text value (the engine would have evaluated it again).
@@ -53,7 +53,7 @@ std::string JsonNumberText(double value);
 
 class JsonObject {
  public:
-  // Set up and holding an empty object (what Init does for the Part's instances).
+  // Set up and holding an empty object (what Init also gives).
   JsonObject();
   // A copy shares the value: a change through either handle shows through the other.
   JsonObject(const JsonObject&) = default;
@@ -112,7 +112,7 @@ class JsonObject {
   // True when the value at the key exists and is not null.
   bool HasMember(std::string_view key) const;
   // The member names of the object at the path in their order, or the indexes of an array; a name
-  // that holds a comma comes back as two names (the Part's engine joined them with commas).
+  // that holds a comma comes back as two names (names travel joined with commas).
   std::vector<std::string> GetMemberNames(std::string_view path = {}) const;
   // One of the kJsonType* codes for the value at the path.
   int GetValueType(std::string_view path = {}) const;
@@ -126,7 +126,7 @@ class JsonObject {
   std::shared_ptr<State> state_;
 };
 
-// Prepares a just-created JsonObject as the Part 0.4 routine does: an empty object of its own.
+// Prepares a just-created JsonObject for a request, reply or setting: an empty object of its own.
 void InitJsonObject(JsonObject& object);
 
 }  // namespace vz

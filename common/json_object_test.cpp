@@ -21,7 +21,7 @@ JsonObject Parsed(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The edge cases that Part 2.120 lists.
+// The edge cases that callers rely on.
 
 TEST(JsonObjectPart, UnquotedNameWithSingleQuotedTextParses) {
   JsonObject json;
@@ -348,7 +348,7 @@ TEST(JsonObjectSerialise, NoBlanksAndMembersInCreationOrder) {
 }
 
 TEST(JsonObjectSerialise, IntegerLikeNamesKeepCreationOrder) {
-  // JScript, the Part's engine, lists names in creation order; newer engines list "1" and "2" first.
+  // JScript, which wrote the stored texts, lists names in creation order; newer engines list "1" and "2" first.
   JsonObject json = Parsed(R"({"b":1,"2":2,"a":3,"1":4})");
   EXPECT_THAT(json.GetMemberNames(), ElementsAre("b", "2", "a", "1"));
   EXPECT_EQ(json.ToJson(), R"({"b":1,"2":2,"a":3,"1":4})");

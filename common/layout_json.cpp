@@ -5,7 +5,7 @@
 namespace vz {
 
 LayoutJson LayoutJson::GetMemberObject(std::string_view path) const {
-  // As the Part does it: the value's JSON text, parsed by a fresh instance.
+  // The value's JSON text, parsed by a fresh instance.
   LayoutJson member;
   member.Parse(json_.GetPathJson(path));
   return member;

@@ -1,4 +1,4 @@
-// LayoutJson (Part 2.125): the JSON value class with which the document form engine reads layout
+// LayoutJson: the JSON value class with which the document form engine reads layout
 // texts (JavaScript object literals with unquoted names and single-quoted texts). It shares
 // JsonObject's implementation and rules (paths, json2 serialisation, quiet failures, copies that
 // share the value); it differs only in GetMemberObject, which takes the place of GetPathJson, and in
@@ -59,7 +59,7 @@ class LayoutJson {
   JsonObject json_;
 };
 
-// Prepares a just-created LayoutJson as the Part 0.5 routine does: an empty object of its own.
+// Prepares a just-created LayoutJson for reading a layout text: an empty object of its own.
 void InitLayoutJson(LayoutJson& layout);
 
 }  // namespace vz
