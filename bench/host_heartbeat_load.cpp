@@ -6,11 +6,11 @@
 //   host_heartbeat_load [--connections N] [--seconds S] [--port P]
 // Without --port it starts the built vidazuro-host on a free port in a temporary program folder.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -63,7 +63,8 @@ std::pair<pid_t, int> StartHost(const std::filesystem::path& folder) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0", static_cast<char*>(nullptr));
+    execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
@@ -101,14 +102,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     int value = std::atoi(argv[i + 1]);
-    if (arg == "--connections") options.connections = value;
-    else if (arg == "--seconds") options.seconds = value;
-    else if (arg == "--port") options.port = value;
+    if (arg == "--connections")
+      options.connections = value;
+    else if (arg == "--seconds")
+      options.seconds = value;
+    else if (arg == "--port")
+      options.port = value;
   }
   RaiseDescriptorLimit();
 
   pid_t host = 0;
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vz_load_" + std::to_string(getpid()));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vz_load_" + std::to_string(getpid()));
   if (options.port == 0) {
     auto [pid, port] = StartHost(folder);
     host = pid;
@@ -136,7 +141,8 @@ int main(int argc, char** argv) {
       Worker& w = workers[static_cast<std::size_t>(i)];
       vz::net::WebSocketClient client;
       std::string reply;
-      bool ready = client.Connect("127.0.0.1", static_cast<std::uint16_t>(options.port), "/", std::chrono::seconds(30)) &&
+      bool ready = client.Connect("127.0.0.1", static_cast<std::uint16_t>(options.port), "/",
+                                  std::chrono::seconds(30)) &&
                    client.Request("sign=loginpic&0xfe=1", reply, std::chrono::seconds(30)) && reply == "ok";
       if (ready) ++connected;
       start_line.arrive_and_wait();
@@ -177,7 +183,8 @@ int main(int argc, char** argv) {
   }
   std::sort(all.begin(), all.end());
   std::printf("connections opened %d of %d, held to the end %d\n", connected.load(), n, held);
-  std::printf("requests %lld in %.1f s: %.0f requests/s\n", requests, elapsed, static_cast<double>(requests) / elapsed);
+  std::printf("requests %lld in %.1f s: %.0f requests/s\n", requests, elapsed,
+              static_cast<double>(requests) / elapsed);
   std::printf("latency us: p50 %u  p99 %u  max %u\n", Percentile(all, 0.50), Percentile(all, 0.99),
               all.empty() ? 0u : all.back());
   std::printf("dropped (failed or wrong answers) %lld\n", failures);

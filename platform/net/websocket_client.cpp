@@ -53,7 +53,9 @@ struct WebSocketClient::Impl {
 };
 
 WebSocketClient::WebSocketClient() : impl_(std::make_unique<Impl>()) {}
-WebSocketClient::~WebSocketClient() { Abort(); }
+WebSocketClient::~WebSocketClient() {
+  Abort();
+}
 
 bool WebSocketClient::Connect(const std::string& host, std::uint16_t port, const std::string& target,
                               std::chrono::milliseconds timeout) {
@@ -101,7 +103,8 @@ bool WebSocketClient::Receive(std::string& payload, std::chrono::milliseconds ti
   return true;
 }
 
-bool WebSocketClient::Request(std::string_view payload, std::string& reply, std::chrono::milliseconds timeout) {
+bool WebSocketClient::Request(std::string_view payload, std::string& reply,
+                              std::chrono::milliseconds timeout) {
   return Send(payload, Opcode::kText, timeout) && Receive(reply, timeout);
 }
 
@@ -115,12 +118,20 @@ void WebSocketClient::Close(CloseCode code, std::chrono::milliseconds timeout) {
   s.Drop();
 }
 
-void WebSocketClient::Abort() { impl_->Drop(); }
+void WebSocketClient::Abort() {
+  impl_->Drop();
+}
 
-bool WebSocketClient::IsOpen() const { return impl_->ws && impl_->ws->is_open(); }
+bool WebSocketClient::IsOpen() const {
+  return impl_->ws && impl_->ws->is_open();
+}
 
-std::uint16_t WebSocketClient::PeerCloseCode() const { return impl_->peer_close_code; }
+std::uint16_t WebSocketClient::PeerCloseCode() const {
+  return impl_->peer_close_code;
+}
 
-std::string WebSocketClient::LastError() const { return impl_->last_error; }
+std::string WebSocketClient::LastError() const {
+  return impl_->last_error;
+}
 
 }  // namespace vz::net

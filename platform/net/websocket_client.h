@@ -27,7 +27,8 @@ class WebSocketClient {
                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // Waits for the next message. False when the connection closed, failed or the time ran out; a
   // close from the peer leaves its code in PeerCloseCode. A time-out also ends the connection.
-  [[nodiscard]] bool Receive(std::string& payload, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+  [[nodiscard]] bool Receive(std::string& payload,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10),
                              Opcode* opcode = nullptr);
   // Send followed by Receive.
   [[nodiscard]] bool Request(std::string_view payload, std::string& reply,

@@ -120,10 +120,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // The three calls below may come from any thread.
   void Send(std::string payload, Opcode opcode) {
-    asio::dispatch(ws_.get_executor(),
-                   [self = shared_from_this(), p = std::move(payload), opcode]() mutable {
-                     self->Queue(std::move(p), opcode);
-                   });
+    asio::dispatch(ws_.get_executor(), [self = shared_from_this(), p = std::move(payload), opcode]() mutable {
+      self->Queue(std::move(p), opcode);
+    });
   }
   void Disconnect(bool force) {
     asio::dispatch(ws_.get_executor(), [self = shared_from_this(), force] {
@@ -145,9 +144,7 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->body_limit(kMaxRequestBodyBytes);
     beast::get_lowest_layer(ws_).expires_after(kRequestTimeout);
     http::async_read(ws_.next_layer(), buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       self->OnRequest(ec);
-                     });
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRequest(ec); });
   }
 
   void OnRequest(beast::error_code ec) {
@@ -222,9 +219,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void ReadMessage() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->OnMessage(ec);
-    });
+    ws_.async_read(buffer_,
+                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnMessage(ec); });
   }
 
   void OnMessage(beast::error_code ec) {
@@ -384,7 +380,9 @@ void ServerState::OnAccept(beast::error_code ec, tcp::socket socket) {
 WebSocketServer::WebSocketServer(ServerCallbacks callbacks)
     : impl_(std::make_shared<Impl>(std::move(callbacks))) {}
 
-WebSocketServer::~WebSocketServer() { Stop(); }
+WebSocketServer::~WebSocketServer() {
+  Stop();
+}
 
 bool WebSocketServer::Start(const ServerOptions& options) {
   auto& s = *impl_;

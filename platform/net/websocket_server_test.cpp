@@ -155,7 +155,7 @@ TEST(WebSocketServer, DroppedUpgradeEndsTheConnectionWithoutAnswer) {
   EXPECT_TRUE(rec.WaitForCloses(1));
 }
 
-TEST(WebSocketServer, StopEndsEveryConnectionAndShutsDownOnce) {
+TEST(WebSocketServer, StopEndsEveryConnectionShutsDownOnceAndCanStartAgain) {
   Recorder rec;
   auto port = rec.Start();
   std::vector<std::unique_ptr<WebSocketClient>> clients;
@@ -171,6 +171,13 @@ TEST(WebSocketServer, StopEndsEveryConnectionAndShutsDownOnce) {
   EXPECT_FALSE(clients.front()->Receive(reply, 5s));
   rec.server().Stop();  // a second stop changes nothing
   EXPECT_EQ(rec.shutdowns(), 1);
+
+  // The same server object starts again and serves.
+  auto again = rec.Start();
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", again)) << client.LastError();
+  ASSERT_TRUE(client.Request("xy", reply));
+  EXPECT_EQ(reply, "yx");
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ thread_local int connection_lock_depth = 0;
 std::uint32_t TickCountMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+  auto ms =
+      static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
   return static_cast<std::uint32_t>(ms);
 }
 
@@ -32,7 +33,9 @@ void LoginLock::Enter() {
   mutex_.lock();
 }
 
-void LoginLock::Leave() { mutex_.unlock(); }
+void LoginLock::Leave() {
+  mutex_.unlock();
+}
 
 void ConnectionTable::Append(ConnectionRecord record) {
   std::lock_guard guard(lock_);

@@ -37,7 +37,8 @@ class HostProcess {
     folder_ = std::filesystem::temp_directory_path() / ("vz_host_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "sys_gsgl.ini") << "[odbc]\nname=root\n[host]\nmax_request_bytes=" << kRequestCap << "\n";
+    std::ofstream(folder_ / "sys_gsgl.ini")
+        << "[odbc]\nname=root\n[host]\nmax_request_bytes=" << kRequestCap << "\n";
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
@@ -45,7 +46,8 @@ class HostProcess {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", "0", static_cast<char*>(nullptr));
+      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", "0",
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -146,6 +148,34 @@ class RawConnection {
   bool connected_ = false;
 };
 
+// Runs the host to its end with the given program folder and port; answers its exit status and
+// what it wrote to standard error.
+std::pair<int, std::string> RunHostToEnd(const std::filesystem::path& folder, std::uint16_t port) {
+  int err[2];
+  if (pipe(err) != 0) return {-1, ""};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(err[1], STDERR_FILENO);
+    close(err[0]);
+    close(err[1]);
+    std::string port_text = std::to_string(port);
+    execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", port_text.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  std::string text;
+  pollfd p{err[0], POLLIN, 0};
+  char c[512];
+  ssize_t n;
+  while (poll(&p, 1, 10000) > 0 && (n = read(err[0], c, sizeof c)) > 0)
+    text.append(c, static_cast<std::size_t>(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
 std::string Refusal(std::string_view request) {
   return R"({"code":"400","message":"此功能开发中。)" + std::string(request) + "\"}";
 }
@@ -158,6 +188,8 @@ class HostProtocolTest : public ::testing::Test {
     host_ = std::make_unique<HostProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_NE(host_->port(), 0) << "the host did not start";
   }
+  // Every test ends with a clean stop; under a sanitizer a leak or a race shows here.
+  void TearDown() override { EXPECT_EQ(host_->Stop(), 0); }
   std::unique_ptr<WebSocketClient> Connect() {
     auto client = std::make_unique<WebSocketClient>();
     EXPECT_TRUE(client->Connect("127.0.0.1", host_->port())) << client->LastError();
@@ -184,14 +216,16 @@ TEST_F(HostProtocolTest, HandshakeAnswersTheRfc6455AcceptValue) {
       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
   std::string answer = raw.ReadAnswer();
   EXPECT_TRUE(answer.starts_with("HTTP/1.1 101 ")) << answer;
-  EXPECT_NE(answer.find("\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n"), std::string::npos)
+      << answer;
   EXPECT_NE(answer.find("\r\nUpgrade: WebSocket\r\n"), std::string::npos) << answer;
   EXPECT_NE(answer.find("\r\nConnection: Upgrade\r\n"), std::string::npos) << answer;
 }
 
 TEST_F(HostProtocolTest, RequestsWithoutAUsableUpgradeAreDroppedWithoutAnswer) {
   const std::string_view requests[] = {
-      "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n\r\n",
+      "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: "
+      "13\r\n\r\n",
       "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
       "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n",
       "not http at all\r\n\r\n",
@@ -231,9 +265,9 @@ TEST_F(HostProtocolTest, ARequestSplitOverMessagesGetsAnEmptyAnswerForEachUnfini
 
 TEST_F(HostProtocolTest, VerbsAreServedOnlyInTheirStateAndUnknownOnesAre400) {
   auto client = Connect();
-  for (std::string_view request : {"sign=HeartBeat&0xfe=1", "sign=select&sql=select 1&0xfe=1",
-                                   "sign=Select&0xfe=1", "sign=uploadpic&img=&database=wx&0xfe=1",
-                                   "sign&sql=1&0xfe=1", "sign=login&db=wx&sql=x&0xfe=1"}) {
+  for (std::string_view request :
+       {"sign=HeartBeat&0xfe=1", "sign=select&sql=select 1&0xfe=1", "sign=Select&0xfe=1",
+        "sign=uploadpic&img=&database=wx&0xfe=1", "sign&sql=1&0xfe=1", "sign=login&db=wx&sql=x&0xfe=1"}) {
     EXPECT_EQ(Ask(*client, request), Refusal(request));
   }
   EXPECT_EQ(Ask(*client, "sign=register&mobile=138&0xfe=1"), R"({"code":"300","message":"","data":[]})");
@@ -243,9 +277,9 @@ TEST_F(HostProtocolTest, VerbsAreServedOnlyInTheirStateAndUnknownOnesAre400) {
   // The picture relay's login stands in for a login: the connection is logged in from then on.
   EXPECT_EQ(Ask(*client, "sign=loginpic&0xfe=1"), "ok");
   EXPECT_TRUE(std::regex_match(Ask(*client, "sign=HeartBeat&0xfe=1"), kHeartBeatReply));
-  for (std::string_view request : {"sign=loginpic&0xfe=1", "sign=register&0xfe=1", "sign=diskspace&0xfe=1",
-                                   "sign=login&db=wx&0xfe=1", "sign=select&sql=select 1&0xfe=1",
-                                   "sign=billsave&sql={}&0xfe=1", "sign=tuisong&dep=1&0xfe=1"}) {
+  for (std::string_view request :
+       {"sign=loginpic&0xfe=1", "sign=register&0xfe=1", "sign=diskspace&0xfe=1", "sign=login&db=wx&0xfe=1",
+        "sign=select&sql=select 1&0xfe=1", "sign=billsave&sql={}&0xfe=1", "sign=tuisong&dep=1&0xfe=1"}) {
     EXPECT_EQ(Ask(*client, request), Refusal(request));
   }
   // Another connection is not logged in by it.
@@ -259,8 +293,8 @@ TEST_F(HostProtocolTest, FailedRepliesAreRecordedInTheErrorLog) {
   Ask(*client, "sign=register&0xfe=1");
   Ask(*client, "sign=diskspace&0xfe=1");  // a bare number: nothing logged
   const std::string time = R"(\d{4}年\d{1,2}月\d{1,2}日(\d{1,2}时(\d{1,2}分(\d{1,2}秒)?)?)?)";
-  std::regex expected("\r\n" + time + "\r\n此功能开发中。sign=nosuchverb&tag=its&0xfe=1\r\n" +
-                      "\r\n" + time + "\r\n\r\n");
+  std::regex expected("\r\n" + time + "\r\n此功能开发中。sign=nosuchverb&tag=its&0xfe=1\r\n" + "\r\n" + time +
+                      "\r\n\r\n");
   EXPECT_TRUE(std::regex_match(host_->ErrorLog(), expected)) << host_->ErrorLog();
 }
 
@@ -310,7 +344,10 @@ TEST_F(HostProtocolTest, ConnectionsThatCloseMidRequestOrFloodInLeaveTheOthersSe
       EXPECT_EQ(Ask(*partial.back(), "sign=Heart"), "");
     }
     for (std::size_t i = 0; i < partial.size(); ++i) {
-      if (i % 2) partial[i]->Abort(); else partial[i]->Close();
+      if (i % 2)
+        partial[i]->Abort();
+      else
+        partial[i]->Close();
     }
     silent.clear();
     partial.clear();
@@ -329,6 +366,18 @@ TEST_F(HostProtocolTest, SigtermClosesEveryConnectionAndEndsTheHostCleanly) {
   std::string reply;
   for (auto* client : {relay.get(), unfinished.get(), idle.get()}) EXPECT_FALSE(client->Receive(reply, 5s));
   EXPECT_FALSE(WebSocketClient().Connect("127.0.0.1", host_->port(), "/", 2s));
+}
+
+TEST_F(HostProtocolTest, TheHostDoesNotStartWithoutItsSettingsFileOrOnAPortInUse) {
+  auto empty = host_->folder() / "empty";
+  std::filesystem::create_directories(empty);
+  auto [status, text] = RunHostToEnd(empty, 0);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(text.find("配置文件丢失，启动失败！"), std::string::npos) << text;
+  std::tie(status, text) = RunHostToEnd(host_->folder(), host_->port());
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(text.find("listener did not start"), std::string::npos) << text;
+  ExpectServing();
 }
 
 }  // namespace

@@ -37,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t part = 1 + data[0] % 64;
   std::string model;  // what the connection has buffered
   for (std::size_t at = 0; at < input.size(); at += part) {
-    std::string_view piece = input.substr(at, part);
-    if (!table.Append(1, piece)) {
-      Check(model.size() + piece.size() > 512);
+    std::string_view chunk = input.substr(at, part);
+    if (!table.Append(1, chunk)) {
+      Check(model.size() + chunk.size() > 512);
       model.clear();
       continue;
     }
-    model.append(piece);
+    model.append(chunk);
     auto request = table.TakeComplete(1);
     Check(request.has_value() == vz::IsCompleteRequest(model));
     if (request) {

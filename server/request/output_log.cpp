@@ -8,7 +8,8 @@ std::string FormatLogTime(const std::tm& t) {
   std::string text = std::to_string(t.tm_year + 1900) + "年" + std::to_string(t.tm_mon + 1) + "月" +
                      std::to_string(t.tm_mday) + "日";
   if (t.tm_sec != 0) {
-    text += std::to_string(t.tm_hour) + "时" + std::to_string(t.tm_min) + "分" + std::to_string(t.tm_sec) + "秒";
+    text +=
+        std::to_string(t.tm_hour) + "时" + std::to_string(t.tm_min) + "分" + std::to_string(t.tm_sec) + "秒";
   } else if (t.tm_min != 0) {
     text += std::to_string(t.tm_hour) + "时" + std::to_string(t.tm_min) + "分";
   } else if (t.tm_hour != 0) {
@@ -21,7 +22,9 @@ std::string MonthlyLogFileName(const std::tm& t) {
   return "log-update-" + std::to_string(t.tm_year + 1900) + std::to_string(t.tm_mon + 1) + ".ini";
 }
 
-OutputLog::~OutputLog() { CloseMonthlyFile(); }
+OutputLog::~OutputLog() {
+  CloseMonthlyFile();
+}
 
 bool OutputLog::OpenMonthlyFile(const std::filesystem::path& folder, std::time_t now) {
   std::tm local{};
@@ -80,6 +83,8 @@ OutputLog& ProcessOutputLog() {
   return log;
 }
 
-void LogOutput(std::string_view text) { ProcessOutputLog().Log(text); }
+void LogOutput(std::string_view text) {
+  ProcessOutputLog().Log(text);
+}
 
 }  // namespace vz

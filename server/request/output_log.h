@@ -2,8 +2,8 @@
 // to the monthly log file, both only while output recording is switched on. Callable from any thread.
 #pragma once
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <mutex>

@@ -105,7 +105,8 @@ TEST_F(OutputLogTest, KeepsEntriesOfAnEarlierRunAndWritesConcurrentLinesWhole) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&log, t] {
-      for (int i = 0; i < 50; ++i) log.Log("thread " + std::to_string(t) + " line " + std::to_string(i) + " end");
+      for (int i = 0; i < 50; ++i)
+        log.Log("thread " + std::to_string(t) + " line " + std::to_string(i) + " end");
     });
   }
   for (auto& thread : threads) thread.join();

@@ -41,7 +41,11 @@ std::string WithoutCrLf(std::string_view text) {
 // The data text as a JSON array, or empty when it does not read as a list of values.
 std::string DataArray(std::string_view data) {
   JsonObject list;
-  std::string literal = "[" + WithoutCrLf(data) + "]";
+  std::string literal;
+  literal.reserve(data.size() + 2);
+  literal += '[';
+  literal += WithoutCrLf(data);
+  literal += ']';
   if (!list.Parse(literal) || list.GetValueType() != kJsonTypeArray) return {};
   return list.ToJson();
 }
@@ -73,7 +77,8 @@ void AppendErrorLog(std::string_view message) {
   close(fd);
 }
 
-std::string BuildReply(std::string_view code, std::string_view message, std::string_view data, bool with_data) {
+std::string BuildReply(std::string_view code, std::string_view message, std::string_view data,
+                       bool with_data) {
   std::string clean_message;
   clean_message.reserve(message.size());
   for (char c : message) {

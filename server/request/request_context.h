@@ -21,7 +21,9 @@ namespace vz {
 // Makes the handler objects of one dispatch. The subsystems that serve verbs install their derived
 // handlers here at start-up; by default the base classes answer.
 struct HandlerFactories {
-  std::function<std::unique_ptr<SqlHandler>()> make_sql_handler = [] { return std::make_unique<SqlHandler>(); };
+  std::function<std::unique_ptr<SqlHandler>()> make_sql_handler = [] {
+    return std::make_unique<SqlHandler>();
+  };
   std::function<std::unique_ptr<AttachmentHandler>()> make_attachment_handler = [] {
     return std::make_unique<AttachmentHandler>();
   };

@@ -97,12 +97,14 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request); }},
     {"download", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Attachments().Download(c.record, c.request); }},
-    {"upload", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Attachments().Upload(c.record, c.request); }},
+    {"upload", kLoggedIn, kAnyone, kReply400,
+     [](Call& c) { return c.Attachments().Upload(c.record, c.request); }},
     {"delpic", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Attachments().DeletePicture(c.record, c.request); }},
     {"sendsms", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sms().SendSms(c.record, c.request); }},
     {"smsye", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sms().GetBalance(c.request); }},
-    {"saveblob", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sql().SaveBlob(c.record, c.request); }},
+    {"saveblob", kLoggedIn, kAnyone, kReply400,
+     [](Call& c) { return c.Sql().SaveBlob(c.record, c.request); }},
     {"readblob", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Sql().ReadBlob(c.Field("sql"), c.Mysql()); }},
     {"intofiles", kLoggedIn, kAnyone, kPassed,
@@ -158,7 +160,9 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
   return NotAvailableReply(request);
 }
 
-std::string RequestHandler::Register(std::string_view) { return BuildReply("300", "", "", true); }
+std::string RequestHandler::Register(std::string_view) {
+  return BuildReply("300", "", "", true);
+}
 
 std::string RequestHandler::GetField(std::string_view request, std::string_view name,
                                      std::string_view separator) const {

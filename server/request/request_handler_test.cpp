@@ -20,18 +20,24 @@ namespace {
 class MarkingSql : public SqlHandler {
  public:
   std::string Select(std::string_view sql, st_mysql* m) override { return Mark("Select", sql, m); }
-  std::string SelectCompact(std::string_view sql, st_mysql* m) override { return Mark("SelectCompact", sql, m); }
+  std::string SelectCompact(std::string_view sql, st_mysql* m) override {
+    return Mark("SelectCompact", sql, m);
+  }
   std::string SelectMap(std::string_view sql, st_mysql* m) override { return Mark("SelectMap", sql, m); }
   std::string Update(st_mysql* m, std::string_view sql) override { return Mark("Update", sql, m); }
   std::string ReadBlob(std::string_view sql, st_mysql* m) override { return Mark("ReadBlob", sql, m); }
   std::string RunBatch(st_mysql* m, std::string_view request) override {
     return Mark("RunBatch", ExtractField(request, "sql1"), m);
   }
-  std::string SaveBlob(const ConnectionRecord& r, std::string_view) override { return "SaveBlob:" + r.user_id; }
+  std::string SaveBlob(const ConnectionRecord& r, std::string_view) override {
+    return "SaveBlob:" + r.user_id;
+  }
   std::string ExportIntoFile(const ConnectionRecord& r, std::string_view) override {
     return "ExportIntoFile:" + r.user_id;
   }
-  std::string BillSave(const ConnectionRecord& r, std::string_view) override { return "BillSave:" + r.user_id; }
+  std::string BillSave(const ConnectionRecord& r, std::string_view) override {
+    return "BillSave:" + r.user_id;
+  }
   std::string BillComplaintSave(const ConnectionRecord& r, std::string_view) override {
     return "BillComplaintSave:" + r.user_id;
   }
@@ -44,7 +50,9 @@ class MarkingSql : public SqlHandler {
   std::string CancelAudit(const ConnectionRecord& r, std::string_view) override {
     return "CancelAudit:" + r.user_id;
   }
-  std::string DeleteBill(const ConnectionRecord& r, std::string_view) override { return "DeleteBill:" + r.user_id; }
+  std::string DeleteBill(const ConnectionRecord& r, std::string_view) override {
+    return "DeleteBill:" + r.user_id;
+  }
 
  private:
   static std::string Mark(std::string_view op, std::string_view sql, st_mysql* m) {
@@ -54,7 +62,9 @@ class MarkingSql : public SqlHandler {
 
 class MarkingAttachments : public AttachmentHandler {
  public:
-  std::string Download(const ConnectionRecord& r, std::string_view) override { return "Download:" + r.user_id; }
+  std::string Download(const ConnectionRecord& r, std::string_view) override {
+    return "Download:" + r.user_id;
+  }
   std::string Upload(const ConnectionRecord& r, std::string_view) override { return "Upload:" + r.user_id; }
   std::string DeletePicture(const ConnectionRecord& r, std::string_view) override {
     return "DeletePicture:" + r.user_id;
@@ -67,7 +77,9 @@ class MarkingAttachments : public AttachmentHandler {
 class MarkingSms : public SmsRequestHandler {
  public:
   std::string SendSms(const ConnectionRecord& r, std::string_view) override { return "SendSms:" + r.user_id; }
-  std::string GetBalance(std::string_view request) override { return "GetBalance:" + ExtractField(request, "comid"); }
+  std::string GetBalance(std::string_view request) override {
+    return "GetBalance:" + ExtractField(request, "comid");
+  }
 };
 
 class MarkingRequestHandler : public RequestHandler {
@@ -209,7 +221,8 @@ TEST_F(DispatcherTest, HeartBeatAnswersTheDateAndTimeOnlyAfterALogin) {
 }
 
 TEST_F(DispatcherTest, RegisterIsAlwaysRefusedWithAnEmptyDataArray) {
-  EXPECT_EQ(Dispatch("sign=register&mobile=1&companyname=x&0xfe=1"), R"({"code":"300","message":"","data":[]})");
+  EXPECT_EQ(Dispatch("sign=register&mobile=1&companyname=x&0xfe=1"),
+            R"({"code":"300","message":"","data":[]})");
 }
 
 TEST_F(DispatcherTest, DiskSpaceIsTheFreeSpaceOfTheProgramFolderInKilobytes) {
@@ -249,7 +262,8 @@ TEST_F(DispatcherTest, RelayVerbsAreRefusedToPeersThatAreNotListed) {
   peer_ = "192.168.1.20";
   EXPECT_EQ(Dispatch("sign=downback&datebase=wx&0xfe=1"), Refusal("sign=downback&datebase=wx&0xfe=1"));
   LogIn();
-  EXPECT_EQ(Dispatch("sign=uploadpic&img=&database=wx&0xfe=1"), Refusal("sign=uploadpic&img=&database=wx&0xfe=1"));
+  EXPECT_EQ(Dispatch("sign=uploadpic&img=&database=wx&0xfe=1"),
+            Refusal("sign=uploadpic&img=&database=wx&0xfe=1"));
 }
 
 TEST_F(DispatcherTest, ClosingTheLastCopyOfARecordClosesItsMysqlConnection) {
@@ -278,10 +292,9 @@ std::string ZipBase64(const std::filesystem::path& scratch,
 
 TEST_F(DispatcherTest, UploadedRelayPicturesAreUnpackedBelowTheDatabaseFolder) {
   Dispatch("sign=loginpic&0xfe=1");
-  std::string img = ZipBase64(folder_ / "scratch.zip", {{"57.jpg", "JPEG57"},
-                                                        {"sub\\58.jpg", "JPEG58"},
-                                                        {"../escaped.jpg", "BAD"},
-                                                        {"/abs.jpg", "BAD"}});
+  std::string img = ZipBase64(
+      folder_ / "scratch.zip",
+      {{"57.jpg", "JPEG57"}, {"sub\\58.jpg", "JPEG58"}, {"../escaped.jpg", "BAD"}, {"/abs.jpg", "BAD"}});
   EXPECT_EQ(Dispatch("sign=uploadpic&img=" + img + "&database=wx&0xfe=1"), "ok");
   auto relay = folder_ / "qvpic";
   auto read = [](const std::filesystem::path& p) {

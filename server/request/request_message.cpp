@@ -22,6 +22,8 @@ std::string_view RequestText(std::string_view bytes) {
   return zero == std::string_view::npos ? bytes : bytes.substr(0, zero);
 }
 
-bool IsCompleteRequest(std::string_view bytes) { return RequestText(bytes).ends_with(kRequestEndMarker); }
+bool IsCompleteRequest(std::string_view bytes) {
+  return RequestText(bytes).ends_with(kRequestEndMarker);
+}
 
 }  // namespace vz

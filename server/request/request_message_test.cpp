@@ -19,17 +19,17 @@ TEST(ExtractField, FindsTheWholeNameAtAFieldStart) {
       "sign=upload&name=img_2.jpg&djid=57&type=wx&length=4&img=QUJDRA==&0xfe=1";
   const FieldCase cases[] = {
       {kUpload, "type", "&", "wx"},
-      {kUpload, "id", "&", ""},               // only inside `djid`
-      {kUpload, "img", "&", "QUJDRA=="},      // not the "img" inside the value of `name`
+      {kUpload, "id", "&", ""},           // only inside `djid`
+      {kUpload, "img", "&", "QUJDRA=="},  // not the "img" inside the value of `name`
       {kUpload, "name", "&", "img_2.jpg"},
       {kUpload, "sign", "&", "upload"},
       {kUpload, "0xfe", "&", "1"},
       {"sign=select&sql=select * from a where b='1'&0xfe=1", "sql", "&", "select * from a where b='1'"},
       {"sql=a=b&c&0xfe=1", "sql", "&", "a=b"},  // "=" inside, cut at "&"
       {"sign=x&0xfe=1", "absent", "&", ""},
-      {"sign&sql=1&0xfe=1", "sign", "&", ""},    // a field without "="
-      {"Sign=x&sign=y", "sign", "&", "y"},       // names are case-sensitive
-      {"a=1,b=2", "b", "", "2"},                 // an empty separator means ","
+      {"sign&sql=1&0xfe=1", "sign", "&", ""},  // a field without "="
+      {"Sign=x&sign=y", "sign", "&", "y"},     // names are case-sensitive
+      {"a=1,b=2", "b", "", "2"},               // an empty separator means ","
       {"sign=", "sign", "&", ""},
       {"sign", "sign", "&", ""},
       {"", "sign", "&", ""},
@@ -79,8 +79,8 @@ TEST_F(MessageBufferTableTest, AZeroByteInAnEarlierPartKeepsTheRequestFromComple
 
 TEST_F(MessageBufferTableTest, DropsABufferThatWouldPassTheCap) {
   ASSERT_TRUE(table_.Append(1, std::string(60, 'a')));
-  EXPECT_TRUE(table_.Append(1, "bcd"));       // 63
-  EXPECT_FALSE(table_.Append(1, "ef"));       // 65 > 64: refused and dropped
+  EXPECT_TRUE(table_.Append(1, "bcd"));  // 63
+  EXPECT_FALSE(table_.Append(1, "ef"));  // 65 > 64: refused and dropped
   EXPECT_EQ(table_.Count(), 0u);
   EXPECT_FALSE(table_.Append(2, std::string(65, 'a')));
   EXPECT_TRUE(table_.Append(3, std::string(64, 'a')));

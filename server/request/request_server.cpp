@@ -93,8 +93,8 @@ bool RequestServer::Start(std::uint16_t port) {
   options.port = port;
   options.max_message_bytes = context_.settings.max_request_bytes;
   if (!server_.Start(options)) {
-    LogOutput("$ " + std::string(kServerLabel) + " Server Start Fail --> " + server_.GetLastErrorDesc() + " (" +
-              std::to_string(server_.GetLastError()) + ")");
+    LogOutput("$ " + std::string(kServerLabel) + " Server Start Fail --> " + server_.GetLastErrorDesc() +
+              " (" + std::to_string(server_.GetLastError()) + ")");
     return false;
   }
   LogOutput("$ " + std::string(kServerLabel) + " Server Start OK --> (" + options.address + " : " +
@@ -102,7 +102,9 @@ bool RequestServer::Start(std::uint16_t port) {
   return true;
 }
 
-void RequestServer::Stop() { server_.Stop(); }
+void RequestServer::Stop() {
+  server_.Stop();
+}
 
 net::UpgradeAnswer RequestServer::HandleUpgrade(net::ConnectionId id, const net::UpgradeRequest& request) {
   LogOutput(Prefix(id, "OnUpgrade"));

@@ -41,7 +41,8 @@ class RequestServerTest : public ::testing::Test {
   }
   // Waits until the listener holds no connection.
   bool AllClosed() {
-    for (int i = 0; i < 500 && server_->network().GetConnectionCount() > 0; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 500 && server_->network().GetConnectionCount() > 0; ++i)
+      std::this_thread::sleep_for(10ms);
     return server_->network().GetConnectionCount() == 0;
   }
   std::filesystem::path folder_;
@@ -73,7 +74,10 @@ TEST_F(RequestServerTest, ClosedConnectionsLeaveNoRecordAndNoUnfinishedRequest) 
   EXPECT_EQ(context_->connections.Count(), 30u);
   EXPECT_EQ(context_->message_buffers.Count(), 30u);
   for (std::size_t i = 0; i < clients.size(); ++i) {
-    if (i % 3 == 0) clients[i]->Abort(); else clients[i]->Close();
+    if (i % 3 == 0)
+      clients[i]->Abort();
+    else
+      clients[i]->Close();
   }
   ASSERT_TRUE(AllClosed());
   EXPECT_EQ(context_->connections.Count(), 0u);

@@ -7,13 +7,27 @@ namespace vz {
 // Until a verb is served here it answers nothing (the dispatcher's 400 reply) or, for the verbs
 // whose answer is sent as it is, the same 400 reply made here.
 
-std::string SqlHandler::Select(std::string_view, st_mysql*) { return {}; }
-std::string SqlHandler::SelectCompact(std::string_view, st_mysql*) { return {}; }
-std::string SqlHandler::SelectMap(std::string_view, st_mysql*) { return {}; }
-std::string SqlHandler::Update(st_mysql*, std::string_view) { return {}; }
-std::string SqlHandler::ReadBlob(std::string_view, st_mysql*) { return {}; }
-std::string SqlHandler::RunBatch(st_mysql*, std::string_view) { return {}; }
-std::string SqlHandler::SaveBlob(const ConnectionRecord&, std::string_view) { return {}; }
+std::string SqlHandler::Select(std::string_view, st_mysql*) {
+  return {};
+}
+std::string SqlHandler::SelectCompact(std::string_view, st_mysql*) {
+  return {};
+}
+std::string SqlHandler::SelectMap(std::string_view, st_mysql*) {
+  return {};
+}
+std::string SqlHandler::Update(st_mysql*, std::string_view) {
+  return {};
+}
+std::string SqlHandler::ReadBlob(std::string_view, st_mysql*) {
+  return {};
+}
+std::string SqlHandler::RunBatch(st_mysql*, std::string_view) {
+  return {};
+}
+std::string SqlHandler::SaveBlob(const ConnectionRecord&, std::string_view) {
+  return {};
+}
 
 std::string SqlHandler::ExportIntoFile(const ConnectionRecord&, std::string_view request) {
   return NotAvailableReply(request);

@@ -1,0 +1,69 @@
+#include "server/request/connection_table.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace vz {
+namespace {
+
+ConnectionRecord Record(std::uint32_t id, std::string user) {
+  ConnectionRecord record;
+  record.connection_id = id;
+  record.user_id = std::move(user);
+  return record;
+}
+
+TEST(ConnectionTable, KeepsLoginOrderAndRemovesOnlyTheConnectionsRecord) {
+  ConnectionLock lock;
+  ConnectionTable table(lock);
+  table.Append(Record(3, "a"));
+  table.Append(Record(1, "b"));
+  table.Append(Record(2, "c"));
+  EXPECT_EQ(table.Find(1)->user_id, "b");
+  EXPECT_FALSE(table.Find(9));
+  EXPECT_FALSE(table.Remove(9));
+  EXPECT_EQ(table.Remove(1)->user_id, "b");
+  auto rest = table.Snapshot();
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[0].user_id, "a");
+  EXPECT_EQ(rest[1].user_id, "c");
+}
+
+TEST(ConnectionTable, ConcurrentLoginsAndClosesLoseNoRecord) {
+  ConnectionLock lock;
+  ConnectionTable table(lock);
+  std::vector<std::thread> threads;
+  for (std::uint32_t t = 0; t < 8; ++t) {
+    threads.emplace_back([&table, t] {
+      for (std::uint32_t i = 0; i < 500; ++i) {
+        std::uint32_t id = t * 1000 + i;
+        table.Append(Record(id, "u"));
+        if (i % 2) EXPECT_TRUE(table.Remove(id));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(table.Count(), 8u * 250u);
+}
+
+#ifndef NDEBUG
+TEST(ConnectionLockDeathTest, TakingTheLoginLockInsideTheConnectionLockIsCaught) {
+  ConnectionLock connection_lock;
+  LoginLock login_lock;
+  {
+    std::lock_guard login(login_lock);  // the right order
+    std::lock_guard connection(connection_lock);
+  }
+  EXPECT_DEATH(
+      {
+        std::lock_guard connection(connection_lock);
+        std::lock_guard login(login_lock);
+      },
+      "login lock");
+}
+#endif
+
+}  // namespace
+}  // namespace vz
