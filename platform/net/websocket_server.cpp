@@ -119,6 +119,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // The three calls below may come from any thread.
+  bool IsEnded() const { return ended_.load(); }
   void Send(std::string payload, Opcode opcode) {
     asio::dispatch(ws_.get_executor(), [self = shared_from_this(), p = std::move(payload), opcode]() mutable {
       self->Queue(std::move(p), opcode);
@@ -189,10 +190,14 @@ class Session : public std::enable_shared_from_this<Session> {
     }));
     ws_.read_message_max(server_.options.max_message_bytes);
     ws_.auto_fragment(false);
+    accepting_ = true;
     ws_.async_accept(parser_->release(), [self = shared_from_this()](beast::error_code ec) {
+      self->accepting_ = false;
       if (self->ended_) return;
       if (ec) return self->End(ec, CloseInfo::kReceive);
       self->buffer_.clear();
+      // The peer may already have its 101 and the host may already have sent to it.
+      if (!self->queue_.empty()) self->WriteFront();
       self->ReadMessage();
     });
   }
@@ -260,7 +265,13 @@ class Session : public std::enable_shared_from_this<Session> {
   };
 
   void Queue(std::string payload, Opcode opcode) {
-    if (ended_ || closing_ || !ws_.is_open()) return;
+    if (ended_ || closing_) return;
+    if (accepting_) {
+      // Held until the handshake has been written; the accept handler starts the writes.
+      queue_.push_back({std::move(payload), opcode});
+      return;
+    }
+    if (!ws_.is_open()) return;
     queue_.push_back({std::move(payload), opcode});
     if (queue_.size() == 1) WriteFront();
   }
@@ -334,8 +345,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::deque<Outgoing> queue_;
   std::optional<CloseCode> pending_close_;
   bool read_after_drain_ = false;
+  bool accepting_ = false;
   bool closing_ = false;
-  bool ended_ = false;
+  std::atomic<bool> ended_{false};  // read by other threads to refuse sends to an ended connection
 };
 
 struct WebSocketServer::Impl : ServerState {
@@ -487,21 +499,21 @@ std::string WebSocketServer::GetLastErrorDesc() const {
 
 bool WebSocketServer::SendWSMessage(ConnectionId id, std::string payload, Opcode opcode) {
   auto session = impl_->Find(id);
-  if (!session) return false;
+  if (!session || session->IsEnded()) return false;
   session->Send(std::move(payload), opcode);
   return true;
 }
 
 bool WebSocketServer::Disconnect(ConnectionId id, bool force) {
   auto session = impl_->Find(id);
-  if (!session) return false;
+  if (!session || session->IsEnded()) return false;
   session->Disconnect(force);
   return true;
 }
 
 bool WebSocketServer::Close(ConnectionId id, CloseCode code) {
   auto session = impl_->Find(id);
-  if (!session) return false;
+  if (!session || session->IsEnded()) return false;
   session->Close(code);
   return true;
 }

@@ -101,6 +101,10 @@ TEST(WebSocketServer, AnswersEachMessageAndReportsTheCloseOnce) {
   client.Close();
   ASSERT_TRUE(rec.WaitForCloses(1));
   EXPECT_EQ(rec.closes().at(rec.last_id()), 1);
+  // The close is reported just before the connection is forgotten.
+  for (int i = 0; i < 500 && rec.server().GetConnectionCount() != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(rec.server().GetConnectionCount(), 0u);
 }
 

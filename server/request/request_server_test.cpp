@@ -1,7 +1,6 @@
 #include "server/request/request_server.h"
 
 #include <gtest/gtest.h>
-#include <mysql.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <thread>
 
 #include "platform/net/websocket_client.h"
+#include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
 
 namespace vz {
@@ -63,8 +63,8 @@ TEST_F(RequestServerTest, ClosedConnectionsLeaveNoRecordAndNoUnfinishedRequest) 
       case 1:  // half a request
         ASSERT_TRUE(client.Request("sign=loginpic", reply));
         break;
-      case 2:  // a request over the cap
-        ASSERT_TRUE(client.Send(std::string(70000, 'x')));
+      case 2:  // a request over the cap; the host may close before the whole frame is written
+        (void)client.Send(std::string(70000, 'x'));
         break;
       default:  // logged in with half of the next request buffered
         ASSERT_TRUE(client.Request("sign=loginpic&0xfe=1", reply));
@@ -93,8 +93,8 @@ TEST_F(RequestServerTest, ClosingALoggedInConnectionReleasesItsMysqlConnection) 
   std::atomic<int> closed{0};
   ConnectionRecord record;
   record.connection_id = ids.front();
-  record.mysql = std::shared_ptr<st_mysql>(mysql_init(nullptr), [&closed](st_mysql* m) {
-    mysql_close(m);
+  record.mysql = std::shared_ptr<MysqlConnection>(new MysqlConnection, [&closed](MysqlConnection* m) {
+    delete m;
     ++closed;
   });
   context_->connections.Append(std::move(record));
