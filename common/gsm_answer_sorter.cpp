@@ -35,7 +35,8 @@ constexpr std::array<Query, 13> kQueries = {{
 // Texts whose arrival can complete one of the tests below; a byte that ends none of them changes
 // nothing, which spares a scan of the whole buffer for every byte.
 constexpr std::array<std::string_view, 12> kMarkers = {
-    "OK", kOk, kError, "CMGS:", "AT+CMGS=", "> \r\n> ", ">", "AT+CMGL=", "AT+CMGR=", "+CMTI:", ",", "AT+CMGD="};
+    "OK", kOk,        kError,     "CMGS:",  "AT+CMGS=", "> \r\n> ",
+    ">",  "AT+CMGL=", "AT+CMGR=", "+CMTI:", ",",        "AT+CMGD="};
 
 bool Holds(std::string_view buffer, std::string_view text) {
   return buffer.find(text) != std::string_view::npos;
@@ -57,11 +58,14 @@ std::string WithoutLineBreaks(std::string_view text) {
 std::string_view UpToFinalOk(std::string_view buffer, std::size_t begin) {
   const std::size_t ok = buffer.rfind("OK");
   if (begin > buffer.size()) return {};
-  return buffer.substr(begin, ok == std::string_view::npos || ok < begin ? std::string_view::npos : ok - begin);
+  return buffer.substr(begin,
+                       ok == std::string_view::npos || ok < begin ? std::string_view::npos : ok - begin);
 }
 
-std::size_t AfterColon(std::string_view buffer) {
-  const std::size_t colon = buffer.find(':');
+// Just after the first ":" that follows the command's echo; an unsolicited line that came before
+// the echo (a "+CMTI:" indication) is not part of the answer.
+std::size_t AfterColon(std::string_view buffer, std::string_view command) {
+  const std::size_t colon = buffer.find(':', buffer.find(command));
   return colon == std::string_view::npos ? buffer.size() : colon + 1;
 }
 
@@ -89,15 +93,16 @@ std::string Read(std::string_view buffer, const Query& query) {
       return Trim(WithoutLineBreaks(UpToFinalOk(buffer, echo + query.command.size() + 1)));
     }
     case Reading::kMode: {
-      const std::string mode = Trim(WithoutLineBreaks(UpToFinalOk(buffer, AfterColon(buffer))));
+      const std::string mode =
+          Trim(WithoutLineBreaks(UpToFinalOk(buffer, AfterColon(buffer, query.command))));
       return LeadingInteger(mode) == 0 ? "pdu" : "text";
     }
     case Reading::kSignal: {
-      std::string_view rest = buffer.substr(AfterColon(buffer));
+      std::string_view rest = buffer.substr(AfterColon(buffer, query.command));
       return Trim(rest.substr(0, rest.find(',')));
     }
     case Reading::kAfterColon:
-      return Trim(WithoutLineBreaks(UpToFinalOk(buffer, AfterColon(buffer))));
+      return Trim(WithoutLineBreaks(UpToFinalOk(buffer, AfterColon(buffer, query.command))));
     case Reading::kWhole:
       break;
   }

@@ -33,13 +33,16 @@ TEST(ModemAnswerSorterTest, SortsQueryAnswersIntoTheirReading) {
       {"AT+CMGF?\r\r\n+CMGF: 0\r\n\r\nOK\r\n", "AT+CMGF?", "pdu"},
       {"AT+CMGF?\r\r\n+CMGF: 1\r\n\r\nOK\r\n", "AT+CMGF?", "text"},
       {"AT+CSQ\r\r\n+CSQ: 17,99\r\n\r\nOK\r\n", "AT+CSQ", "17"},
+      // An unsolicited line before the echo is not read as the answer.
+      {"\r\n+CMTI: \"SM\",3\r\nAT+CSQ\r\r\n+CSQ: 17,99\r\n\r\nOK\r\n", "AT+CSQ", "17"},
       {"AT+CNMI?\r\r\n+CNMI: 2,1,0,0,0\r\n\r\nOK\r\n", "AT+CNMI?", "2,1,0,0,0"},
       {"AT+CCLK?\r\r\n+CCLK: \"20/11/17,12:39:13+32\"\r\n\r\nOK\r\n", "AT+CCLK?",
        "AT+CCLK?\r\r\n+CCLK: \"20/11/17,12:39:13+32\"\r\n\r\nOK\r\n"},
   };
   for (const Case& c : cases) {
     ModemAnswerSorter sorter;
-    const std::vector<SortedAnswer> sorted = FeedAll(sorter, c.bytes);
+    std::vector<SortedAnswer> sorted = FeedAll(sorter, c.bytes);
+    std::erase_if(sorted, [](const SortedAnswer& a) { return a.slot == Slot::kNone; });
     ASSERT_EQ(sorted.size(), 1u) << c.bytes;
     EXPECT_EQ(sorted[0].slot, Slot::kQuery) << c.bytes;
     EXPECT_EQ(sorted[0].command, c.command) << c.bytes;
@@ -68,8 +71,9 @@ TEST(ModemAnswerSorterTest, SortsSubmitAndListAnswersIntoTheirSlots) {
 }
 
 TEST(ModemAnswerSorterTest, DropsAnswersNoOneWaitsFor) {
-  for (const std::string bytes : {"AT+CMGF=0\r\r\nOK\r\n", "AT+CMGD=3\r\r\nOK\r\n", "AT+CMGR=16\r\r\nERROR\r\n",
-                                  "AT+CSMS?\r\r\n+CSMS: 0,1,1,1\r\n\r\nOK\r\n"}) {
+  for (const std::string bytes :
+       {"AT+CMGF=0\r\r\nOK\r\n", "AT+CMGD=3\r\r\nOK\r\n", "AT+CMGR=16\r\r\nERROR\r\n",
+        "AT+CSMS?\r\r\n+CSMS: 0,1,1,1\r\n\r\nOK\r\n"}) {
     ModemAnswerSorter sorter;
     EXPECT_TRUE(FeedAll(sorter, bytes).empty()) << bytes;
     EXPECT_EQ(sorter.buffer(), "") << bytes;

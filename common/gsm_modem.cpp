@@ -31,13 +31,17 @@ bool IsStorageIndex(std::string_view index) {
 }
 
 // The modem speaks ASCII; anything else it sends is taken as GBK.
-std::string AsUtf8(std::string text) { return IsValidUtf8(text) ? text : GbkToUtf8(text); }
+std::string AsUtf8(std::string text) {
+  return IsValidUtf8(text) ? text : GbkToUtf8(text);
+}
 
 }  // namespace
 
 GsmModem::GsmModem(GsmModemTimings timings) : timings_(timings), port_map_(DefaultModemPortMap()) {}
 
-GsmModem::~GsmModem() { StopModem(); }
+GsmModem::~GsmModem() {
+  StopModem();
+}
 
 void GsmModem::SetPortMap(ModemPortMap map) {
   std::lock_guard lock(mutex_);
@@ -82,21 +86,21 @@ std::string GsmModem::StartSmsDevice(bool device_enabled) {
 std::string GsmModem::OpenModemPort(int port, std::string_view baud) {
   std::lock_guard lifecycle(lifecycle_mutex_);
   EndSession();
-  struct ReleaseSendThreads {
-    GsmModem* modem;
-    ~ReleaseSendThreads() {
-      std::lock_guard lock(modem->mutex_);
-      modem->holding_back_send_ = false;
-    }
-  } release{this};
-  {
-    std::lock_guard lock(mutex_);
-    holding_back_send_ = true;
+  const std::string result = ProbeModem(port, baud);
+  ReleaseSendHold();
+  if (result == "OK") {
+    StartReceiveThread();
+    // Messages that waited while the modem was stopped go out now.
+    KickSendThread();
   }
+  return result;
+}
+
+// Opens the port and asks the modem for its centre number, PDU mode and maker.
+std::string GsmModem::ProbeModem(int port, std::string_view baud) {
   if (!OpenPortOfSession(port, static_cast<int>(LeadingInteger(baud)), 8, 1)) {
     return std::string(kPortOpenFailed) + std::to_string(port);
   }
-
   const std::string centre = SendAtCommand("AT+CSCA?");
   {
     std::lock_guard lock(mutex_);
@@ -108,7 +112,11 @@ std::string GsmModem::OpenModemPort(int port, std::string_view baud) {
     }
   }
   WriteSerial("AT+CMGF=0");
-  std::stop_token stop = session_.get_token();
+  std::stop_token stop;
+  {
+    std::lock_guard lock(mutex_);
+    stop = session_.get_token();
+  }
   Pause(stop, timings_.after_pdu_mode);
   const std::string maker = SendAtCommand("AT+CGMI");
   {
@@ -116,21 +124,17 @@ std::string GsmModem::OpenModemPort(int port, std::string_view baud) {
     maker_ = maker;
   }
   Pause(stop, timings_.after_maker);
-  {
-    std::lock_guard lock(mutex_);
-    started_ = true;
-    holding_back_send_ = false;
-  }
-  StartReceiveThread();
-  // Messages that waited while the modem was stopped go out now.
-  KickSendThread();
+  std::lock_guard lock(mutex_);
+  started_ = true;
   return "OK";
 }
 
 bool GsmModem::OpenPort(int port, int baud, int data_bits, int stop_bits) {
   std::lock_guard lifecycle(lifecycle_mutex_);
   EndSession();
-  return OpenPortOfSession(port, baud, data_bits, stop_bits);
+  const bool opened = OpenPortOfSession(port, baud, data_bits, stop_bits);
+  ReleaseSendHold();
+  return opened;
 }
 
 bool GsmModem::OpenPortOfSession(int port, int baud, int data_bits, int stop_bits) {
@@ -140,9 +144,11 @@ bool GsmModem::OpenPortOfSession(int port, int baud, int data_bits, int stop_bit
     std::lock_guard lock(mutex_);
     attached_ = true;
     session_ = std::stop_source();
+    sorter_ = ModemAnswerSorter();  // bytes of another device mean nothing here
     path = port_map_.PathOf(port);
   }
-  if (!serial->Open(path, baud, data_bits, stop_bits, [this](std::string_view bytes) { OnSerialData(bytes); })) {
+  if (!serial->Open(path, baud, data_bits, stop_bits,
+                    [this](std::string_view bytes) { OnSerialData(bytes); })) {
     return false;
   }
   std::lock_guard lock(mutex_);
@@ -151,7 +157,8 @@ bool GsmModem::OpenPortOfSession(int port, int baud, int data_bits, int stop_bit
 }
 
 // Stops the threads and waits of the current port at their next wait, then closes the port. The
-// channel is released, so a later start finds it free.
+// channel is released, so a later start finds it free. New send threads stay held back until
+// `ReleaseSendHold`.
 void GsmModem::EndSession() {
   std::thread receive, send;
   std::shared_ptr<SerialPort> port;
@@ -168,12 +175,16 @@ void GsmModem::EndSession() {
   if (send.joinable()) send.join();
   if (port) port->Close();
   std::lock_guard lock(mutex_);
-  holding_back_send_ = false;
   send_running_ = false;
   channel_ticket_ = 0;
   awaiting_send_ = awaiting_list_ = false;
   awaited_command_.clear();
   pending_pdu_.clear();
+}
+
+void GsmModem::ReleaseSendHold() {
+  std::lock_guard lock(mutex_);
+  holding_back_send_ = false;
 }
 
 void GsmModem::StopModem() {
@@ -185,6 +196,7 @@ void GsmModem::StopModem() {
   EndSession();
   std::lock_guard lock(mutex_);
   attached_ = false;
+  holding_back_send_ = false;
 }
 
 bool GsmModem::WriteSerial(std::string_view bytes) {
@@ -242,10 +254,10 @@ std::string GsmModem::QueryWithChannelHeld(std::stop_token stop, std::string_vie
     awaited_command_ = std::string(command);
     query_reply_.reset();
   }
-  Pause(stop, timings_.before_write);
-  WriteSerial(command);
+  if (Pause(stop, timings_.before_write)) WriteSerial(command);
   Lock lock(mutex_);
-  changed_.wait_for(lock, stop, timings_.reply_check * kCommandChecks, [this] { return query_reply_.has_value(); });
+  changed_.wait_for(lock, stop, timings_.reply_check * kCommandChecks,
+                    [this] { return query_reply_.has_value(); });
   std::string answer = query_reply_ ? AsUtf8(std::move(*query_reply_)) : std::string(kModemTimeoutText);
   query_reply_.reset();
   awaited_command_.clear();
@@ -263,10 +275,16 @@ void GsmModem::OnSerialData(std::string_view bytes) {
       if (answer.new_message_signal) ++signals;
       switch (answer.slot) {
         case SortedAnswer::Slot::kSend:
-          if (awaiting_send_) send_reply_ = std::move(answer.text), filled = true;
+          if (awaiting_send_) {
+            send_reply_ = std::move(answer.text);
+            filled = true;
+          }
           break;
         case SortedAnswer::Slot::kList:
-          if (awaiting_list_) list_reply_ = std::move(answer.text), filled = true;
+          if (awaiting_list_) {
+            list_reply_ = std::move(answer.text);
+            filled = true;
+          }
           break;
         case SortedAnswer::Slot::kQuery:
           // Only the awaited command's answer counts; a late one of an earlier command is dropped.
@@ -329,7 +347,8 @@ void GsmModem::RunModemReceiveLoop(std::stop_token stop, int status) {
         }
         WriteSerial("AT+CMGL=" + std::to_string(status) + "\r\n");
         Lock lock(mutex_);
-        changed_.wait_for(lock, stop, timings_.list_check * kListChecks, [this] { return !list_reply_.empty(); });
+        changed_.wait_for(lock, stop, timings_.list_check * kListChecks,
+                          [this] { return !list_reply_.empty(); });
         answer = std::move(list_reply_);
         list_reply_.clear();
         awaiting_list_ = false;

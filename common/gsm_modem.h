@@ -122,8 +122,10 @@ class GsmModem {
   void ReleaseChannel(std::uint64_t ticket);
   std::string QueryWithChannelHeld(std::stop_token stop, std::string_view command);
 
+  std::string ProbeModem(int port, std::string_view baud);
   bool OpenPortOfSession(int port, int baud, int data_bits, int stop_bits);
   void EndSession();
+  void ReleaseSendHold();
   void StartReceiveThread();
   bool StartSendThread(Lock& lock);
   void KickSendThread();
@@ -147,8 +149,8 @@ class GsmModem {
   ModemPortMap port_map_;
   ModemListener listener_;
   std::shared_ptr<SerialPort> port_;
-  bool attached_ = false;         // a port was opened and not stopped since
-  std::stop_source session_;      // stops the threads and waits of the current port
+  bool attached_ = false;           // a port was opened and not stopped since
+  std::stop_source session_;        // stops the threads and waits of the current port
   bool holding_back_send_ = false;  // a start or stop is under way: no new send thread now
   std::thread receive_thread_;
   std::thread send_thread_;

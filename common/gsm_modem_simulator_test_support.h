@@ -123,17 +123,16 @@ class ModemSimulator {
     return submissions_;
   }
 
-  // Waits until the condition, checked under the simulator's lock after each command, holds.
-  bool WaitUntil(const std::function<bool(const ModemSimulator&)>& condition,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return condition(*this); });
-  }
+  // Waits (up to 20 s, so that a broken build cannot hang) until so many commands with the prefix,
+  // SMS-SUBMITs or stored messages are there.
   bool WaitForCommand(std::string_view prefix, int count = 1) const {
-    return WaitUntil([&](const ModemSimulator& sim) { return sim.CountLocked(prefix) >= count; });
+    return WaitUntil([&] { return CountLocked(prefix) >= count; });
   }
   bool WaitForSubmissions(std::size_t count) const {
-    return WaitUntil([&](const ModemSimulator& sim) { return sim.submissions_.size() >= count; });
+    return WaitUntil([&] { return submissions_.size() >= count; });
+  }
+  bool WaitForStoredCount(std::size_t count) const {
+    return WaitUntil([&] { return stored_.size() == count; });
   }
   int CountCommands(std::string_view prefix) const {
     std::lock_guard lock(mutex_);
@@ -141,6 +140,11 @@ class ModemSimulator {
   }
 
  private:
+  bool WaitUntil(const std::function<bool()>& condition) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), condition);
+  }
+
   int CountLocked(std::string_view prefix) const {
     int count = 0;
     for (const std::string& command : commands_) count += command.starts_with(prefix) ? 1 : 0;

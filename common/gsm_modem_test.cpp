@@ -165,14 +165,21 @@ TEST(GsmModemChannelTest, NewMessageIndicationReachesTheListener) {
   GsmModem modem(FastTimings());
   std::mutex mutex;
   int signals = 0;
-  modem.SetListener({.on_new_message_signal = [&] {
+  ModemListener listener;
+  listener.on_new_message_signal = [&] {
     std::lock_guard lock(mutex);
     ++signals;
-  }});
+  };
+  modem.SetListener(listener);
   modem.SetPortMap(Ports({{1, sim.port_path()}}));
   ASSERT_TRUE(modem.OpenPort(1, 9600, 8, 1));
   sim.Emit("\r\n+CMTI: \"SM\",3\r\n");
   EXPECT_EQ(modem.SendAtCommand("AT+CSQ"), "17");
+  // The listener hears of it on the port's reader thread, maybe just after the command returned.
+  EXPECT_TRUE(Eventually([&] {
+    std::lock_guard lock(mutex);
+    return signals > 0;
+  }));
   std::lock_guard lock(mutex);
   EXPECT_EQ(signals, 1);
 }
@@ -190,10 +197,12 @@ TEST(GsmModemSendTest, SendsTheSubmitPduAndRecordsTheResultForItsDatabase) {
   GsmModem modem(FastTimings());
   std::mutex mutex;
   std::vector<ModemSms> heard;
-  modem.SetListener({.on_send_result = [&](const ModemSms& sms) {
+  ModemListener listener;
+  listener.on_send_result = [&](const ModemSms& sms) {
     std::lock_guard lock(mutex);
     heard.push_back(sms);
-  }});
+  };
+  modem.SetListener(listener);
   Start(modem, sim);
 
   EXPECT_EQ(modem.QueueModemSms("13800138000", "hello", "17", "wx_a"), "add sms ok");
@@ -323,10 +332,12 @@ TEST(GsmModemReceiveTest, ListedMessagesAreDeletedAndUnreadOnesReachTheInbox) {
   GsmModem modem(FastTimings());
   std::mutex mutex;
   std::vector<std::string> heard;
-  modem.SetListener({.on_message = [&](const ModemSms& sms) {
+  ModemListener listener;
+  listener.on_message = [&](const ModemSms& sms) {
     std::lock_guard lock(mutex);
     heard.push_back(sms.Index);
-  }});
+  };
+  modem.SetListener(listener);
   Start(modem, sim);
 
   const std::optional<ModemSms> first = Eventually([&] { return modem.TakeModemMessage(); });
@@ -340,13 +351,13 @@ TEST(GsmModemReceiveTest, ListedMessagesAreDeletedAndUnreadOnesReachTheInbox) {
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(second->Index, "1");
   EXPECT_EQ(second->Text, "@");
-  EXPECT_TRUE(sim.WaitUntil([](const ModemSimulator& s) { return s.Stored().size() == 1; }));
+  EXPECT_TRUE(sim.WaitForStoredCount(1));
   EXPECT_EQ(sim.CountCommands("AT+CMGD=0"), 1);
   EXPECT_EQ(sim.CountCommands("AT+CMGD=1"), 1);
 
   // Asking for all messages lists the read one once: it is deleted but not kept.
   modem.SetModemListStatus(4);
-  EXPECT_TRUE(sim.WaitUntil([](const ModemSimulator& s) { return s.Stored().empty(); }));
+  EXPECT_TRUE(sim.WaitForStoredCount(0));
   EXPECT_EQ(sim.CountCommands("AT+CMGL=4"), 1);
   const int polls = sim.CountCommands("AT+CMGL=0");
   EXPECT_TRUE(sim.WaitForCommand("AT+CMGL=0", polls + 1));  // back to unread ones
@@ -358,8 +369,8 @@ TEST(GsmModemReceiveTest, ListedMessagesAreDeletedAndUnreadOnesReachTheInbox) {
 
 TEST(GsmModemReceiveTest, MessageThatCouldNotBeStoredCanBeReturned) {
   GsmModem modem(FastTimings());
-  modem.ReadModemMessages("AT+CMGL=0\r\r\n+CMGL: 3,0,,22\r\n" + DeliverUcs2("0041") + "\r\n+CMGL: 4,0,,22\r\n" +
-                          DeliverUcs2("0042") + "\r\n\r\nOK\r\n");
+  modem.ReadModemMessages("AT+CMGL=0\r\r\n+CMGL: 3,0,,22\r\n" + DeliverUcs2("0041") +
+                          "\r\n+CMGL: 4,0,,22\r\n" + DeliverUcs2("0042") + "\r\n\r\nOK\r\n");
   std::optional<ModemSms> first = modem.TakeModemMessage();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->Text, "A");

@@ -17,32 +17,59 @@ constexpr int kWriteTimeoutMs = 2000;
 
 bool SpeedOf(int baud, speed_t& speed) {
   switch (baud) {
-    case 1200: speed = B1200; return true;
-    case 2400: speed = B2400; return true;
-    case 4800: speed = B4800; return true;
-    case 9600: speed = B9600; return true;
-    case 19200: speed = B19200; return true;
-    case 38400: speed = B38400; return true;
-    case 57600: speed = B57600; return true;
-    case 115200: speed = B115200; return true;
-    default: return false;
+    case 1200:
+      speed = B1200;
+      return true;
+    case 2400:
+      speed = B2400;
+      return true;
+    case 4800:
+      speed = B4800;
+      return true;
+    case 9600:
+      speed = B9600;
+      return true;
+    case 19200:
+      speed = B19200;
+      return true;
+    case 38400:
+      speed = B38400;
+      return true;
+    case 57600:
+      speed = B57600;
+      return true;
+    case 115200:
+      speed = B115200;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool CharacterSizeOf(int data_bits, tcflag_t& size) {
   switch (data_bits) {
-    case 5: size = CS5; return true;
-    case 6: size = CS6; return true;
-    case 7: size = CS7; return true;
-    case 8: size = CS8; return true;
-    default: return false;
+    case 5:
+      size = CS5;
+      return true;
+    case 6:
+      size = CS6;
+      return true;
+    case 7:
+      size = CS7;
+      return true;
+    case 8:
+      size = CS8;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool Configure(int fd, int baud, int data_bits, int stop_bits) {
   speed_t speed;
   tcflag_t size;
-  if (!SpeedOf(baud, speed) || !CharacterSizeOf(data_bits, size) || (stop_bits != 1 && stop_bits != 2)) return false;
+  if (!SpeedOf(baud, speed) || !CharacterSizeOf(data_bits, size) || (stop_bits != 1 && stop_bits != 2))
+    return false;
   termios settings{};
   if (tcgetattr(fd, &settings) != 0) return false;
   cfmakeraw(&settings);
@@ -85,14 +112,17 @@ bool SmsDeviceEnabled(const IniFile& settings) {
   return settings.Read(kSmsSection, "起用短信") == "真";
 }
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+  Close();
+}
 
 bool SerialPort::Open(const std::string& path, int baud, int data_bits, int stop_bits, DataHandler handler) {
   Close();
   if (path.empty()) return false;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  if (!isatty(fd) || !Configure(fd, baud, data_bits, stop_bits) || pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!isatty(fd) || !Configure(fd, baud, data_bits, stop_bits) ||
+      pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
     ::close(fd);
     return false;
   }

@@ -42,7 +42,8 @@ class SerialPort {
 
   // Opens the device raw with the given speed, data bits (5..8) and stop bits (1 or 2), without
   // parity, and starts reading. False when it cannot be opened or a setting is not supported.
-  [[nodiscard]] bool Open(const std::string& path, int baud, int data_bits, int stop_bits, DataHandler handler);
+  [[nodiscard]] bool Open(const std::string& path, int baud, int data_bits, int stop_bits,
+                          DataHandler handler);
   // Writes all bytes; false when the port is closed or the device refuses them.
   [[nodiscard]] bool Write(std::string_view bytes);
   // Stops the reader and closes the device; waits for a write in progress.

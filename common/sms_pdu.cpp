@@ -14,14 +14,14 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // The GSM 7-bit default alphabet (TS 23.038, 6.2.1); 0x1B is the escape to the extension table.
 constexpr std::array<char32_t, 128> kGsmDefaultAlphabet = {
-    U'@',    U'£', U'$',    U'¥', U'è', U'é', U'ù', U'ì', U'ò', U'Ç', U'\n', U'Ø', U'ø', U'\r', U'Å', U'å',
-    U'Δ',    U'_', U'Φ',    U'Γ', U'Λ', U'Ω', U'Π', U'Ψ', U'Σ', U'Θ', U'Ξ',  0,    U'Æ', U'æ',  U'ß', U'É',
-    U' ',    U'!', U'"',    U'#', U'¤', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-',  U'.', U'/',
-    U'0',    U'1', U'2',    U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':',  U';', U'<', U'=',  U'>', U'?',
-    U'¡',    U'A', U'B',    U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J',  U'K', U'L', U'M',  U'N', U'O',
-    U'P',    U'Q', U'R',    U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z',  U'Ä', U'Ö', U'Ñ',  U'Ü', U'§',
-    U'¿',    U'a', U'b',    U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j',  U'k', U'l', U'm',  U'n', U'o',
-    U'p',    U'q', U'r',    U's', U't', U'u', U'v', U'w', U'x', U'y', U'z',  U'ä', U'ö', U'ñ',  U'ü', U'à',
+    U'@', U'£', U'$', U'¥', U'è', U'é', U'ù', U'ì',  U'ò', U'Ç', U'\n', U'Ø', U'ø', U'\r', U'Å', U'å',
+    U'Δ', U'_', U'Φ', U'Γ', U'Λ', U'Ω', U'Π', U'Ψ',  U'Σ', U'Θ', U'Ξ',  0,    U'Æ', U'æ',  U'ß', U'É',
+    U' ', U'!', U'"', U'#', U'¤', U'%', U'&', U'\'', U'(', U')', U'*',  U'+', U',', U'-',  U'.', U'/',
+    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7',  U'8', U'9', U':',  U';', U'<', U'=',  U'>', U'?',
+    U'¡', U'A', U'B', U'C', U'D', U'E', U'F', U'G',  U'H', U'I', U'J',  U'K', U'L', U'M',  U'N', U'O',
+    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W',  U'X', U'Y', U'Z',  U'Ä', U'Ö', U'Ñ',  U'Ü', U'§',
+    U'¿', U'a', U'b', U'c', U'd', U'e', U'f', U'g',  U'h', U'i', U'j',  U'k', U'l', U'm',  U'n', U'o',
+    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w',  U'x', U'y', U'z',  U'ä', U'ö', U'ñ',  U'ü', U'à',
 };
 constexpr std::uint8_t kGsmEscape = 0x1B;
 
@@ -29,18 +29,30 @@ constexpr std::uint8_t kGsmEscape = 0x1B;
 // table's character of the same code.
 char32_t GsmExtension(std::uint8_t code) {
   switch (code) {
-    case 0x0A: return U'\f';
-    case 0x14: return U'^';
-    case 0x28: return U'{';
-    case 0x29: return U'}';
-    case 0x2F: return U'\\';
-    case 0x3C: return U'[';
-    case 0x3D: return U'~';
-    case 0x3E: return U']';
-    case 0x40: return U'|';
-    case 0x65: return U'€';
-    case kGsmEscape: return U' ';  // a second escape: no table of ours
-    default: return kGsmDefaultAlphabet[code & 0x7F];
+    case 0x0A:
+      return U'\f';
+    case 0x14:
+      return U'^';
+    case 0x28:
+      return U'{';
+    case 0x29:
+      return U'}';
+    case 0x2F:
+      return U'\\';
+    case 0x3C:
+      return U'[';
+    case 0x3D:
+      return U'~';
+    case 0x3E:
+      return U']';
+    case 0x40:
+      return U'|';
+    case 0x65:
+      return U'€';
+    case kGsmEscape:
+      return U' ';  // a second escape: no table of ours
+    default:
+      return kGsmDefaultAlphabet[code & 0x7F];
   }
 }
 
@@ -69,8 +81,11 @@ std::vector<char32_t> CodePoints(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t length = b0 < 0x80 ? 1 : b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3
-                                       : b0 >= 0xF0 && b0 <= 0xF4 ? 4 : 0;
+    std::size_t length = b0 < 0x80                  ? 1
+                         : b0 >= 0xC2 && b0 <= 0xDF ? 2
+                         : b0 >= 0xE0 && b0 <= 0xEF ? 3
+                         : b0 >= 0xF0 && b0 <= 0xF4 ? 4
+                                                    : 0;
     char32_t c = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
     bool valid = length > 0 && i + length <= text.size();
     for (std::size_t k = 1; valid && k < length; ++k) {
@@ -126,8 +141,8 @@ PduPart BuildPart(std::string_view part_text, const std::string& digits, bool in
   for (char32_t c : CodePoints(part_text)) user_data += Ucs2Hex(c);
   const std::string address = EncodeSemiOctets(digits);
   const std::string type = international || address.size() == 14 ? "91" : "81";
-  const std::string tpdu = "1100" + HexByte(static_cast<unsigned>(digits.size())) + type + address + "000800" +
-                           HexByte(static_cast<unsigned>(user_data.size() / 2)) + user_data;
+  const std::string tpdu = "1100" + HexByte(static_cast<unsigned>(digits.size())) + type + address +
+                           "000800" + HexByte(static_cast<unsigned>(user_data.size() / 2)) + user_data;
   return PduPart{std::to_string(tpdu.size() / 2), smsc_part + tpdu, std::string(part_text)};
 }
 
@@ -250,10 +265,12 @@ std::string DecodeTimeStamp(PduReader& reader) {
   std::string fields[6];
   for (int i = 0; i < 6; ++i) fields[i] = SwappedSemiOctets({octets[i]});
   for (std::string& field : fields) field.resize(2, '0');
-  return "20" + fields[0] + "-" + fields[1] + "-" + fields[2] + " " + fields[3] + ":" + fields[4] + ":" + fields[5];
+  return "20" + fields[0] + "-" + fields[1] + "-" + fields[2] + " " + fields[3] + ":" + fields[4] + ":" +
+         fields[5];
 }
 
-std::string DecodeText(std::vector<std::uint8_t> data, std::uint8_t length, Alphabet alphabet, bool has_header) {
+std::string DecodeText(std::vector<std::uint8_t> data, std::uint8_t length, Alphabet alphabet,
+                       bool has_header) {
   const std::size_t header = has_header && !data.empty() ? data[0] + 1u : 0;
   if (alphabet == Alphabet::kGsm7) {
     // The header and its fill bits take whole septets before the text.
@@ -383,11 +400,11 @@ std::vector<ModemListEntry> ParseModemList(std::string_view answer) {
     const std::size_t comma = header.find(',');
     if (comma == std::string_view::npos) continue;
     const std::size_t next = header.find(',', comma + 1);
-    ModemListEntry entry{TrimmedField(header.substr(0, comma)),
-                         TrimmedField(header.substr(comma + 1, next == std::string_view::npos
-                                                                   ? std::string_view::npos
-                                                                   : next - comma - 1)),
-                         {}};
+    ModemListEntry entry{
+        TrimmedField(header.substr(0, comma)),
+        TrimmedField(header.substr(
+            comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1)),
+        {}};
     if (i + 1 < lines.size() && !lines[i + 1].starts_with("+CMGL:")) entry.pdu = TrimmedField(lines[++i]);
     entries.push_back(std::move(entry));
   }

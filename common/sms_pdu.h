@@ -15,14 +15,14 @@ namespace vz {
 // The record of every GSM-modem list: the send queue, the send results and the received messages.
 // Texts are UTF-8.
 struct ModemSms {
-  std::string Index;   // received: the storage index in the modem, as listed
-  std::string Phone;   // destination (an 11-digit number gains "86" once built) or sender
-  std::string Text;    // the whole text, also when it goes out in parts
-  std::string Time;    // received: the centre's time stamp "YYYY-MM-DD HH:MM:SS"
-  std::string Result;  // send result: "Succeed" or "Fail"
+  std::string Index;       // received: the storage index in the modem, as listed
+  std::string Phone;       // destination (an 11-digit number gains "86" once built) or sender
+  std::string Text;        // the whole text, also when it goes out in parts
+  std::string Time;        // received: the centre's time stamp "YYYY-MM-DD HH:MM:SS"
+  std::string Result;      // send result: "Succeed" or "Fail"
   std::int32_t Split = 0;  // 1 when the text went out in parts of 70 characters
-  std::string Ref;     // the caller's reference (the id of the dxsj row of `sendsms`)
-  std::string Status;  // received: the list status of the entry ("0" unread)
+  std::string Ref;         // the caller's reference (the id of the dxsj row of `sendsms`)
+  std::string Status;      // received: the list status of the entry ("0" unread)
   // The company database that queued the message; its result belongs there only. Empty for
   // received messages and for test messages of the SMS console.
   std::string Database;

@@ -46,10 +46,12 @@ TEST(SubmitPduTest, BuildsOnePduByteForByte) {
        "11000D91683108108300F0000800020041", "17", "8613800138000"},
       {"a plus sign marks an international number", "+85291234567", "Hi", "", "",
        "0011000B915892214365F70008000400480069", "18", "85291234567"},
-      {"line break as two code units", "10086", "a\r\nb", "", "",
-       "00110005810180F6000800080061000D000A0062", "19", "10086"},
-      {"only the digits of a number reach the PDU", "138\x1A" "0013\r\n8000", "hello", "", "",
-       "0011000D91683108108300F00008000A00680065006C006C006F", "25", "8613800138000"},
+      {"line break as two code units", "10086", "a\r\nb", "", "", "00110005810180F6000800080061000D000A0062",
+       "19", "10086"},
+      {"only the digits of a number reach the PDU",
+       "138\x1A"
+       "0013\r\n8000",
+       "hello", "", "", "0011000D91683108108300F00008000A00680065006C006C006F", "25", "8613800138000"},
       {"a number of two digits gives no address", "12", "A", "", "", "0011000081000800020041", "10", "12"},
   };
   for (const SubmitCase& c : cases) {
@@ -85,7 +87,9 @@ TEST(SubmitPduTest, SeventyCharactersGoAsOneSmsAndSeventyOneAsTwo) {
   EXPECT_EQ(latin.parts[0].PartText, Repeat("a", 70));
   EXPECT_EQ(latin.parts[0].CmgsLength, "155");
   EXPECT_EQ(latin.parts[1].PartText, "a");
-  EXPECT_EQ(latin.parts[1].Pdu, "0011000D91683108108300F00008000200" "61");
+  EXPECT_EQ(latin.parts[1].Pdu,
+            "0011000D91683108108300F00008000200"
+            "61");
   EXPECT_EQ(latin.parts[1].CmgsLength, "17");
 }
 
@@ -119,15 +123,15 @@ std::string Deliver(const std::string& first, const std::string& sender, const s
 const std::string kNational = "0B813108108300F0";  // 13800138000
 
 TEST(DeliverPduTest, DecodesThePublishedSevenBitExample) {
-  const ModemSms sms = DecodeDeliverPdu("07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37");
+  const ModemSms sms =
+      DecodeDeliverPdu("07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37");
   EXPECT_EQ(sms.Phone, "27838890001");
   EXPECT_EQ(sms.Text, "hellohello");
   EXPECT_EQ(sms.Time, "2099-03-29 15:16:59");  // two-digit years are read as 20YY
 }
 
 TEST(DeliverPduTest, DecodesUcs2WithCentreAndInternationalSender) {
-  const ModemSms sms =
-      DecodeDeliverPdu("0891683108100005F0240D91683110325476F8000802117121933123044F60597D");
+  const ModemSms sms = DecodeDeliverPdu("0891683108100005F0240D91683110325476F8000802117121933123044F60597D");
   EXPECT_EQ(sms.Phone, "8613012345678");
   EXPECT_EQ(sms.Text, "你好");
   EXPECT_EQ(sms.Time, "2020-11-17 12:39:13");
@@ -195,8 +199,8 @@ TEST(ModemListTest, SplitsAnswerIntoEntries) {
 }
 
 TEST(ModemListTest, AnswersWithoutEntriesGiveNone) {
-  for (const std::string answer : {"", "AT+CMGL=0\r\r\nOK\r\n", "AT+CMGL=0\r\r\nERROR\r\n",
-                                   "AT+CMGL=0\r\r\n+CMS ERROR: 321\r\n"}) {
+  for (const std::string answer :
+       {"", "AT+CMGL=0\r\r\nOK\r\n", "AT+CMGL=0\r\r\nERROR\r\n", "AT+CMGL=0\r\r\n+CMS ERROR: 321\r\n"}) {
     EXPECT_TRUE(ParseModemList(answer).empty()) << answer;
   }
 }
