@@ -1,0 +1,244 @@
+#include "server/request/document_numbering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+constexpr std::string_view kAutoNumber = "[自动]";
+constexpr std::string_view kParameterError = "error:处理编号参数错误";
+constexpr std::string_view kParameterError2 = "error:处理编号参数错误2";
+
+std::vector<std::string> SplitAtComma(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    parts.emplace_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+void ReplaceAll(std::string& text, std::string_view what, std::string_view by) {
+  if (what.empty()) return;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + by.size())) {
+    text.replace(at, what.size(), by);
+  }
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::size_t CharacterCount(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::tm LocalDate(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm date{};
+  localtime_r(&seconds, &date);
+  return date;
+}
+
+std::string TwoDigits(int value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d", value);
+  return buffer;
+}
+
+// An id or number from a directive as it goes into a statement: the parsed value, never the text.
+std::string NumberText(double value) {
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    return buffer;
+  }
+  return FormatNumber(value);
+}
+
+bool IsPositiveId(double value) {
+  return std::isfinite(value) && value > 0;
+}
+
+// MAX(NO) as the running number it stands for; NO is a double column.
+long long TruncatedRunningNumber(std::string_view text) {
+  const double value = std::trunc(LeadingNumber(text));
+  constexpr double kLimit = 9e18;
+  if (!std::isfinite(value) || value > kLimit) return static_cast<long long>(kLimit);
+  if (value < -kLimit) return static_cast<long long>(-kLimit);
+  return static_cast<long long>(value);
+}
+
+// The code after a previous one: its trailing digits counted up, keeping their width.
+std::string NextCode(std::string_view previous) {
+  std::size_t digits_start = previous.size();
+  while (digits_start > 0 && previous[digits_start - 1] >= '0' && previous[digits_start - 1] <= '9')
+    --digits_start;
+  const std::string_view head = previous.substr(0, digits_start);
+  const std::string_view digits = previous.substr(digits_start);
+
+  // Counts up in decimal text, so a run of digits longer than any integer type still works.
+  std::string next(digits.substr(std::min(digits.find_first_not_of('0'), digits.size())));
+  if (next.empty()) next = "0";
+  int carry = 1;
+  for (std::size_t i = next.size(); i-- > 0 && carry;) {
+    const int digit = next[i] - '0' + carry;
+    next[i] = static_cast<char>('0' + digit % 10);
+    carry = digit / 10;
+  }
+  if (carry) next.insert(next.begin(), '1');
+
+  const std::size_t width = std::max(digits.size(), next.size());
+  const std::size_t zeros = std::min<std::size_t>(width - next.size(), 10);
+  return std::string(head) + std::string(zeros, '0') + next;
+}
+
+// The ZDRQ condition that limits the running number to the kind's current period.
+std::string PeriodCondition(std::string_view reset_period, std::chrono::system_clock::time_point now) {
+  const std::tm date = LocalDate(now);
+  const std::string year = std::to_string(date.tm_year + 1900);
+  if (reset_period == "3") {
+    return " and ZDRQ >='" + FormatDateText(now, 0) + "' and ZDRQ <='" + FormatDateText(now, 1) + "'";
+  }
+  if (reset_period == "2") return " and ZDRQ like'" + year + "-" + TwoDigits(date.tm_mon + 1) + "%'";
+  if (reset_period == "1") return " and ZDRQ like'" + year + "%'";
+  return {};
+}
+
+// The id of another record that bears the code already, or an empty text.
+std::optional<std::string> FindOtherBearer(MysqlConnection& conn, const std::string& sql,
+                                           std::string& error) {
+  auto rows = conn.Query(sql);
+  if (!rows) {
+    error = "error:" + conn.error();
+    return std::nullopt;
+  }
+  if (rows->rows.empty()) return std::string();
+  const std::string id = rows->Get(0, "ID").value_or("");
+  return LeadingNumber(id) > 0 ? id : std::string();
+}
+
+}  // namespace
+
+std::string ExpandNumberPattern(std::string_view pattern, std::string_view prefix, long long largest,
+                                bool with_running_number, std::chrono::system_clock::time_point today) {
+  std::string bracketed;
+  if (const std::size_t open = pattern.find('['); open != std::string_view::npos) {
+    if (const std::size_t close = pattern.find(']', open); close != std::string_view::npos) {
+      bracketed = std::string(pattern.substr(open, close - open + 1));
+    }
+  }
+
+  const std::tm date = LocalDate(today);
+  const int year = date.tm_year + 1900;
+  std::string text = UpperAscii(pattern);
+  // Longest groups first, so that YY does not eat half of YYYY; a lone M or D anywhere is a date.
+  ReplaceAll(text, "YYYY", std::to_string(year));
+  ReplaceAll(text, "YY", TwoDigits(year % 100));
+  ReplaceAll(text, "MM", TwoDigits(date.tm_mon + 1));
+  ReplaceAll(text, "M", std::to_string(date.tm_mon + 1));
+  ReplaceAll(text, "DD", TwoDigits(date.tm_mday));
+  ReplaceAll(text, "D", std::to_string(date.tm_mday));
+
+  if (with_running_number && !bracketed.empty()) {
+    const std::string number = largest == std::numeric_limits<long long>::max() ? std::to_string(largest)
+                                                                                : std::to_string(largest + 1);
+    const std::size_t width = std::max(CharacterCount(bracketed) - 2, number.size());
+    const std::size_t zeros = std::min<std::size_t>(width - number.size(), 35);
+    ReplaceAll(text, bracketed, std::string(zeros, '0') + number);
+  }
+  return std::string(prefix) + text;
+}
+
+std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view directive,
+                                   std::chrono::system_clock::time_point now) {
+  const std::vector<std::string> parts = SplitAtComma(directive);
+  if (parts.size() < 4) return std::string(kParameterError);
+  const double record = LeadingNumber(parts[1]);
+  const double kind = LeadingNumber(parts[3]);
+  if (!IsPositiveId(record) || !IsPositiveId(kind)) return std::string(kParameterError2);
+  const std::string record_id = NumberText(record);
+  const std::string kind_id = NumberText(kind);
+  const std::string& number_text = parts[2];
+
+  // The kind's row stays locked until the batch ends, so saves of one kind take their numbers in turn.
+  auto kind_row = conn.Query("select * from klb where ID ='" + kind_id + "' for update");
+  if (!kind_row) return "error:" + conn.error();
+  const std::string reset_period = kind_row->Get(0, "CD").value_or("");
+  const std::string prefix = kind_row->Get(0, "DM").value_or("");
+  const std::string pattern = kind_row->Get(0, "BMFS").value_or("");
+  const std::string table = kind_row->Get(0, "XT").value_or("") == "3" ? "ts" : "wxsj";
+
+  auto counters = conn.Query("select MAX(NO) as NO2,COUNT(*) AS CO from " + table + " where KID ='" +
+                             kind_id + "'" + PeriodCondition(reset_period, now));
+  if (!counters) return "error:" + conn.error();
+  const std::string largest_text = counters->Get(0, "NO2").value_or("");
+  const std::string count_text = counters->Get(0, "CO").value_or("0");
+  const long long largest = TruncatedRunningNumber(largest_text);
+
+  const std::string number = Trim(number_text) == kAutoNumber
+                                 ? ExpandNumberPattern(pattern, prefix, largest, true, now)
+                                 : number_text;
+
+  std::string error;
+  const auto bearer =
+      FindOtherBearer(conn,
+                      "select ID from " + table + " where ID <>'" + record_id + "' AND KID ='" + kind_id +
+                          "' and  BH = '" + conn.Escape(number) + "' limit 0,1",
+                      error);
+  if (!bearer) return error;
+  if (!bearer->empty()) return "error: " + number + " 编号重复了,请修改，原ID号：" + *bearer + "！";
+
+  // The new record is in the period with NO 0; anything else means the period's numbers are off.
+  if (largest == 0 && LeadingInteger(count_text) != 1) {
+    return "error:排列号错误： NO= " + largest_text + "，wxCount= " + count_text;
+  }
+  if (Trim(number) == kAutoNumber)
+    return "error:【" + number + "】【" + record_id + "】编号或 inid 没有正确处理";
+  return "update " + table + " set NO ='" + std::to_string(largest + 1) + "',BH = '" + conn.Escape(number) +
+         "' where ID ='" + record_id + "'";
+}
+
+std::string AllocateBaseNumber(MysqlConnection& conn, std::string_view directive) {
+  const std::vector<std::string> parts = SplitAtComma(directive);
+  if (parts.size() < 4) return std::string(kParameterError);
+  const double record = LeadingNumber(parts[1]);
+  const std::string table = Trim(parts[2]);
+  const std::string& prefix = parts[3];
+  // The table name goes into the statement as it is, so it must be a plain name and nothing more.
+  if (!IsPositiveId(record) || table.empty() || !IsPlainIdentifier(table))
+    return std::string(kParameterError2);
+  const std::string record_id = NumberText(record);
+
+  // The newest record before the one just inserted; its lock makes saves into one table take turns.
+  auto previous = conn.Query("select BH from " + table + " order by id desc limit 1,1 for update");
+  if (!previous) return "error:" + conn.error();
+  const std::string previous_code = previous->Get(0, "BH").value_or("");
+  const std::string code = previous_code.empty() ? prefix + "-0001" : NextCode(previous_code);
+
+  std::string error;
+  const auto bearer = FindOtherBearer(conn,
+                                      "select ID from " + table + " where ID <>'" + record_id +
+                                          "' and  BH = '" + conn.Escape(code) + "' limit 0,1",
+                                      error);
+  if (!bearer) return error;
+  if (!bearer->empty()) return "error: " + code + " 基础编号重复了,请修改，原ID号：" + *bearer + "！";
+  return "update " + table + " set BH = '" + conn.Escape(code) + "' where ID ='" + record_id + "'";
+}
+
+}  // namespace vz
