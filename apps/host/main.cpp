@@ -1,18 +1,22 @@
-// vidazuro-host: the request server. Runs without a display; SIGTERM or SIGINT stops it.
+// vidazuro-host: the request server. With a display it runs its console window; without one (a
+// service manager, the Qt offscreen platform) it runs headless until SIGTERM or SIGINT.
 //
-//   vidazuro-host [--home DIR] [--port N] [--record-output]
+//   vidazuro-host [--home DIR] [--port N] [--record-output] [-autorun]
 
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "server/console/host_start.h"
 #include "server/request/host_run.h"
 
 int main(int argc, char** argv) {
   std::optional<std::filesystem::path> home;
   vz::HostOptions options;
+  std::vector<std::string> arguments;  // plain arguments: the autostart entry passes "-autorun"
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--home" && i + 1 < argc) {
@@ -27,11 +31,16 @@ int main(int argc, char** argv) {
       options.port = static_cast<std::uint16_t>(port);
     } else if (arg == "--record-output") {
       options.record_output = true;
+    } else if (!arg.starts_with("--")) {
+      arguments.emplace_back(arg);
     } else {
-      std::cerr << "usage: vidazuro-host [--home DIR] [--port N] [--record-output]\n";
+      std::cerr << "usage: vidazuro-host [--home DIR] [--port N] [--record-output] [-autorun]\n";
       return 2;
     }
   }
   options.program_folder = vz::ResolveProgramFolder(home);
+  vz::ExportMysqlPort(options.program_folder);
+  if (vz::HasDisplay()) return vz::RunConsoleHost(argc, argv, options, arguments);
+  vz::AddDatabaseServer(options);
   return vz::RunHost(options);
 }

@@ -112,6 +112,30 @@ void DatabaseCreator::Undo(MysqlConnection& connection, const std::string& name,
   }
 }
 
+bool ResetCompanyAccount(MysqlConnection& root, std::string_view database, const std::string& account_file,
+                         std::string& error) {
+  if (!IsPlainIdentifier(database) || GrantDatabasePattern(database).size() > kMaxNameLength) {
+    error = "数据库名称只能使用字母、数字和下划线：" + std::string(database);
+    return false;
+  }
+  const CompanyAccount account{CompanyAccountName(database), NewAccountPassword()};
+  if (account.password.empty()) {
+    error = "无法生成数据库帐号的密码";
+    return false;
+  }
+  const std::string who = AccountText(root, account.user);
+  if (!root.Execute("create or replace user " + who + " identified by '" + root.Escape(account.password) + "'") ||
+      !root.Execute("grant all privileges on `" + GrantDatabasePattern(database) + "`.* to " + who)) {
+    error = root.error();
+    return false;
+  }
+  if (!CompanyAccountFile(account_file).Save(database, account)) {
+    error = "无法保存数据库帐号：" + account_file;
+    return false;
+  }
+  return true;
+}
+
 SchemaCreator::SchemaCreator(const CompanyDatabaseSetup& setup)
     : creator_(setup.root, CompanySchema(), setup.hooks) {
   creator_.MakeOwnAccount(setup.account_file);

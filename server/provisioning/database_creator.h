@@ -54,6 +54,12 @@ class DatabaseCreator {
   std::string last_error_;
 };
 
+// Gives a database that exists (one loaded from a dump) its own account, CompanyAccountName, with a
+// new password, all rights on that database and none elsewhere, and keeps the password in the
+// account file. An account of that name that exists already is replaced.
+[[nodiscard]] bool ResetCompanyAccount(MysqlConnection& root, std::string_view database,
+                                       const std::string& account_file, std::string& error);
+
 // What creating a company database needs.
 struct CompanyDatabaseSetup {
   MysqlSettings root;        // root's login: host, port and the MySQL password of the server settings

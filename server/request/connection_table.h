@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-struct st_mysql;  // MYSQL of the MariaDB client library
-
 namespace vz {
+
+class MysqlConnection;
 
 // Milliseconds since the system started, as a wrapping 32-bit count.
 std::uint32_t TickCountMs();
@@ -21,7 +21,7 @@ struct ConnectionRecord {
   std::uint32_t connection_id = 0;
   // The client's own MySQL connection, opened by its login; closed when the last copy of the record
   // goes away, which is when the connection's close removes it from the table.
-  std::shared_ptr<st_mysql> mysql;
+  std::shared_ptr<MysqlConnection> mysql;
   // A picture relay peer (`loginpic`): logged in without a MySQL connection.
   bool relay_peer = false;
   std::uint32_t login_time = 0;  // TickCountMs at the login

@@ -20,6 +20,7 @@
 
 #include "common/text.h"
 #include "platform/net/websocket_client.h"
+#include "server/request/host_process_test_support.h"
 
 namespace vz {
 namespace {
@@ -27,90 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 using net::Opcode;
 using net::WebSocketClient;
+using testing_support::HostProcess;
 
 constexpr std::size_t kRequestCap = 65536;  // the cap the test host is given
-
-// A running vidazuro-host with a program folder of its own.
-class HostProcess {
- public:
-  explicit HostProcess(const std::string& name) {
-    folder_ = std::filesystem::temp_directory_path() / ("vz_host_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "sys_gsgl.ini")
-        << "[odbc]\nname=root\n[host]\nmax_request_bytes=" << kRequestCap << "\n";
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    stdout_ = out[0];
-    port_ = ReadPort();
-  }
-  ~HostProcess() {
-    Stop();
-    if (stdout_ >= 0) close(stdout_);
-    std::filesystem::remove_all(folder_);
-  }
-
-  std::uint16_t port() const { return port_; }
-  const std::filesystem::path& folder() const { return folder_; }
-
-  // Sends SIGTERM and waits up to 10 s; answers the exit status (-1 when it did not end in time).
-  int Stop() {
-    if (pid_ <= 0) return exit_status_;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 1000; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return exit_status_;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-    return -1;
-  }
-
-  std::string ErrorLog() const {
-    std::ifstream in(folder_ / "log_Error.ini", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return GbkToUtf8(bytes.str());
-  }
-
- private:
-  // The host prints "listening on port N" once it serves.
-  std::uint16_t ReadPort() {
-    std::string line;
-    pollfd p{stdout_, POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-      char c[256];
-      ssize_t n = read(stdout_, c, sizeof c);
-      if (n <= 0) break;
-      line.append(c, static_cast<std::size_t>(n));
-    }
-    std::smatch m;
-    if (!std::regex_search(line, m, std::regex("listening on port (\\d+)"))) return 0;
-    return static_cast<std::uint16_t>(std::stoi(m[1]));
-  }
-
-  std::filesystem::path folder_;
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  int exit_status_ = -1;
-  std::uint16_t port_ = 0;
-};
 
 // A plain TCP connection for the HTTP side of the handshake.
 class RawConnection {
@@ -185,7 +105,9 @@ const std::regex kHeartBeatReply(R"(\{"code":"200","message":"\d{4}-\d\d-\d\d \d
 class HostProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<HostProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    host_ = std::make_unique<HostProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                          "[odbc]\nname=root\n[host]\nmax_request_bytes=" +
+                                              std::to_string(kRequestCap) + "\n");
     ASSERT_NE(host_->port(), 0) << "the host did not start";
   }
   // Every test ends with a clean stop; under a sanitizer a leak or a race shows here.
@@ -267,7 +189,7 @@ TEST_F(HostProtocolTest, VerbsAreServedOnlyInTheirStateAndUnknownOnesAre400) {
   auto client = Connect();
   for (std::string_view request :
        {"sign=HeartBeat&0xfe=1", "sign=select&sql=select 1&0xfe=1", "sign=Select&0xfe=1",
-        "sign=uploadpic&img=&database=wx&0xfe=1", "sign&sql=1&0xfe=1", "sign=login&db=wx&sql=x&0xfe=1"}) {
+        "sign=uploadpic&img=&database=wx&0xfe=1", "sign&sql=1&0xfe=1"}) {
     EXPECT_EQ(Ask(*client, request), Refusal(request));
   }
   EXPECT_EQ(Ask(*client, "sign=register&mobile=138&0xfe=1"), R"({"code":"300","message":"","data":[]})");
@@ -279,9 +201,10 @@ TEST_F(HostProtocolTest, VerbsAreServedOnlyInTheirStateAndUnknownOnesAre400) {
   EXPECT_TRUE(std::regex_match(Ask(*client, "sign=HeartBeat&0xfe=1"), kHeartBeatReply));
   for (std::string_view request :
        {"sign=loginpic&0xfe=1", "sign=register&0xfe=1", "sign=diskspace&0xfe=1", "sign=login&db=wx&0xfe=1",
-        "sign=select&sql=select 1&0xfe=1", "sign=billsave&sql={}&0xfe=1", "sign=tuisong&dep=1&0xfe=1"}) {
+        "sign=select&sql=select 1&0xfe=1", "sign=billsave&sql={}&0xfe=1"}) {
     EXPECT_EQ(Ask(*client, request), Refusal(request));
   }
+  EXPECT_EQ(Ask(*client, "sign=tuisong&dep=1&0xfe=1"), R"({"code":"200","message":""})");
   // Another connection is not logged in by it.
   auto other = Connect();
   EXPECT_EQ(Ask(*other, "sign=HeartBeat&0xfe=1"), Refusal("sign=HeartBeat&0xfe=1"));

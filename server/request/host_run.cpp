@@ -59,6 +59,7 @@ int RunHost(const HostOptions& options) {
   }
   IniFile settings_file(SettingsFilePath(folder).string());
   RequestContext context(LoadOdbcSettings(settings_file), folder);
+  if (options.prepare_context) options.prepare_context(context, settings_file);
 
   SetErrorLogFolder(folder);
   OutputLog& output = ProcessOutputLog();
@@ -74,10 +75,12 @@ int RunHost(const HostOptions& options) {
     return 1;
   }
   std::cout << "listening on port " << server.ListenPort() << std::endl;
+  if (options.on_serving) options.on_serving();
 
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
   server.Stop();
+  if (options.on_stopping) options.on_stopping();
   output.CloseMonthlyFile();
   return 0;
 }

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace vz {
+
+class IniFile;
+struct RequestContext;
 
 struct HostOptions {
   std::filesystem::path program_folder;
@@ -13,6 +17,13 @@ struct HostOptions {
   std::optional<std::uint16_t> port;
   // Output recording on from the start; lines then also go to standard error.
   bool record_output = false;
+  // Work beside the listener (the host's own MariaDB server): started once the host serves, ended
+  // after the listener has closed.
+  std::function<void()> on_serving;
+  std::function<void()> on_stopping;
+  // Installs the handlers of the subsystems that serve verbs (server messaging) into the request
+  // service, given the settings file; run before the listener starts.
+  std::function<void(RequestContext& context, const IniFile& settings_file)> prepare_context;
 };
 
 // The folder given, else $VIDAZURO_HOME, else the folder of the running executable.

@@ -1,11 +1,208 @@
+// `login`: opens the client's own MySQL connection to its company database with that database's
+// account, finds the operator in the staff table and records the connection.
+//
+// The client sends its staff query as SQL text. That text is never run: the host reads the staff
+// code and the password out of the known query shape and runs its own query with the same
+// conditions, the two values escaped. Any other text is answered as a wrong code or password.
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/json_object.h"
+#include "common/text.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/request/reply.h"
 #include "server/request/request_handler.h"
 
 namespace vz {
+namespace {
 
-// The login is not served yet: it answers nothing, which the dispatcher turns into its 400 reply,
-// and the connection stays logged out.
-std::string RequestHandler::Login(std::uint32_t, std::string_view) {
-  return {};
+constexpr std::string_view kDefaultDatabase = "wx";
+constexpr std::string_view kCompanyIdRefused = "Mysql主连接_useradmin_数据库失败！";
+constexpr std::string_view kStaffQueryFailed = "查询员工数据库失败！";
+constexpr std::string_view kWrongCodeOrPassword = "您输入的工号或密码错误！";
+// The only value the clients' staff query compares `CZY` and `XS` with.
+constexpr std::string_view kTrue = "真";
+
+std::string ConnectFailedMessage(std::string_view database) {
+  return "连接Mysql失败2 ！ [ 用户数据库：" + std::string(database) + "可能未安装]";
+}
+
+struct StaffCredentials {
+  std::string code;
+  std::string password;
+};
+
+// Reads the clients' staff query:
+//   select * from ygsj where BH = '<code>' and MM = '<password>' and CZY = '真' and XS <>'真'
+// Words in any case, blanks free between the parts (required between two words). The two values
+// are string literals as MariaDB reads them: backslash escapes and doubled quotes.
+class StaffQueryReader {
+ public:
+  explicit StaffQueryReader(std::string_view text) : text_(text) {}
+
+  std::optional<StaffCredentials> Read() {
+    StaffCredentials login;
+    std::string czy, xs;
+    const bool matches = Word("select") && Symbol("*") && Word("from") && Word("ygsj") && Word("where") &&
+                         Word("BH") && Symbol("=") && Literal(login.code) && Word("and") && Word("MM") &&
+                         Symbol("=") && Literal(login.password) && Word("and") && Word("CZY") &&
+                         Symbol("=") && Literal(czy) && Word("and") && Word("XS") && Symbol("<>") &&
+                         Literal(xs) && AtEnd();
+    if (!matches || czy != kTrue || xs != kTrue) return std::nullopt;
+    return login;
+  }
+
+ private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  static bool IsNameCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+  }
+  void SkipBlanks() {
+    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+  }
+  bool Word(std::string_view word) {
+    SkipBlanks();
+    if (text_.size() - at_ < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(text_[at_ + i])) !=
+          std::tolower(static_cast<unsigned char>(word[i])))
+        return false;
+    }
+    if (at_ + word.size() < text_.size() && IsNameCharacter(text_[at_ + word.size()])) return false;
+    at_ += word.size();
+    return true;
+  }
+  bool Symbol(std::string_view symbol) {
+    SkipBlanks();
+    if (!text_.substr(at_).starts_with(symbol)) return false;
+    at_ += symbol.size();
+    return true;
+  }
+  bool Literal(std::string& value) {
+    SkipBlanks();
+    if (at_ >= text_.size() || text_[at_] != '\'') return false;
+    ++at_;
+    value.clear();
+    while (at_ < text_.size()) {
+      const char c = text_[at_++];
+      if (c == '\'') {
+        if (at_ < text_.size() && text_[at_] == '\'') {
+          value.push_back('\'');
+          ++at_;
+          continue;
+        }
+        return true;
+      }
+      if (c != '\\') {
+        value.push_back(c);
+        continue;
+      }
+      if (at_ >= text_.size()) return false;
+      AppendEscaped(text_[at_++], value);
+    }
+    return false;  // no closing quote
+  }
+  // MariaDB's reading of a backslash followed by the character.
+  static void AppendEscaped(char c, std::string& value) {
+    switch (c) {
+      case '0': value.push_back('\0'); break;
+      case 'b': value.push_back('\b'); break;
+      case 'n': value.push_back('\n'); break;
+      case 'r': value.push_back('\r'); break;
+      case 't': value.push_back('\t'); break;
+      case 'Z': value.push_back('\x1a'); break;
+      case '%':
+      case '_':
+        value.push_back('\\');
+        value.push_back(c);
+        break;
+      default: value.push_back(c);
+    }
+  }
+  bool AtEnd() {
+    SkipBlanks();
+    return at_ == text_.size();
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The staff query the host runs, with the clients' conditions.
+std::string StaffQuery(const MysqlConnection& mysql, const StaffCredentials& login) {
+  return "select * from ygsj where BH = '" + mysql.Escape(login.code) + "' and MM = '" +
+         mysql.Escape(login.password) + "' and CZY = '" + std::string(kTrue) + "' and XS <>'" +
+         std::string(kTrue) + "'";
+}
+
+// A connection to the company database as its own account; nothing when the database name is not a
+// plain name, the account is unknown or MariaDB refuses.
+std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::path& program_folder,
+                                                       const std::string& database) {
+  if (!IsPlainIdentifier(database)) return nullptr;
+  const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
+  std::optional<CompanyAccount> account = accounts.Find(database);
+  if (!account) return nullptr;
+  MysqlSettings settings;
+  settings.port = DefaultMysqlPort();
+  settings.user = account->user;
+  settings.password = account->password;
+  settings.database = database;
+  auto connection = std::make_unique<MysqlConnection>();
+  if (!connection->Connect(settings)) return nullptr;
+  return connection;
+}
+
+std::string LoginFailure(std::string_view message, std::string_view data = {}) {
+  return BuildReply("300", message, data, true);
+}
+
+}  // namespace
+
+std::string RequestHandler::Login(std::uint32_t connection_id, std::string_view request) {
+  std::unique_ptr<SqlHandler> sql = context_.handlers.make_sql_handler();
+  std::lock_guard login_lock(context_.login_lock);
+
+  if (!Trim(GetField(request, "companyid")).empty()) return LoginFailure(kCompanyIdRefused);
+  std::string database = GetField(request, "db");
+  if (Trim(database).empty()) database = kDefaultDatabase;
+
+  // Dropped at every failure below, which closes it.
+  std::unique_ptr<MysqlConnection> mysql = OpenCompanyConnection(context_.program_folder, database);
+  if (!mysql) return LoginFailure(ConnectFailedMessage(database));
+
+  std::optional<StaffCredentials> login = StaffQueryReader(GetField(request, "sql")).Read();
+  if (!login) return LoginFailure(kWrongCodeOrPassword);
+  const std::string staff_reply = sql->Select(StaffQuery(*mysql, *login), mysql.get());
+  JsonObject answer;
+  InitJsonObject(answer);
+  answer.Parse(staff_reply);
+  if (answer.GetValue("code") != "200") return LoginFailure(kStaffQueryFailed, staff_reply);
+  const std::string user_id = answer.GetValue("data[0].ID");
+  if (LeadingNumber(user_id) <= kNumberTolerance) return LoginFailure(kWrongCodeOrPassword);
+
+  answer.SetJson("data[0].companyname", JsonQuote(""));
+  answer.SetJson("data[0].version", JsonQuote(ReadDatabaseVersion(*mysql)));
+  answer.SetJson("data[0].database", JsonQuote(database));
+  answer.SetJson("data[0].newip", JsonQuote(""));
+
+  ConnectionRecord record;
+  record.connection_id = connection_id;
+  record.mysql = std::move(mysql);
+  record.login_time = TickCountMs();
+  record.app_flag = GetField(request, "type") == "pc" ? 0 : 1;
+  record.user_id = user_id;
+  record.database_name = database;
+  record.update_date = GetField(request, "updatedate");
+  context_.connections.Append(std::move(record));
+  return answer.ToJson();
 }
 
 }  // namespace vz

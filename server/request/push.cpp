@@ -1,18 +1,89 @@
-#include "server/request/request_handler.h"
+#include <algorithm>
+#include <vector>
 
+#include "common/row.h"
+#include "common/text.h"
+#include "server/request/output_log.h"
 #include "server/request/reply.h"
+#include "server/request/request_handler.h"
 
 namespace vz {
 
-// Pushes are not served yet. Their answers are sent as they stand, so they answer the 400 reply
-// themselves rather than an empty message.
+namespace {
 
+// The form of a `tuisong` request: fields split at every "&", each at every "="; the first part is
+// the name, the second the value (so a value ends at the next "=" as well).
+Row ParseForm(std::string_view text) {
+  Row form;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = std::min(text.find('&', start), text.size());
+    std::string_view pair = text.substr(start, end - start);
+    std::size_t eq = pair.find('=');
+    std::string_view name = pair.substr(0, eq);
+    std::string_view value;
+    if (eq != std::string_view::npos) {
+      value = pair.substr(eq + 1);
+      value = value.substr(0, value.find('='));
+    }
+    if (!name.empty()) form.Set(name, value);
+    start = end + 1;
+  }
+  return form;
+}
+
+std::vector<std::string_view> SplitIds(std::string_view list) {
+  std::vector<std::string_view> ids;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = std::min(list.find(',', start), list.size());
+    ids.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return ids;
+}
+
+}  // namespace
+
+// Incoming calls are not served yet: the 400 reply, sent as it stands.
 std::string RequestHandler::ReportIncomingCall(const ConnectionRecord&, std::string_view request) {
   return NotAvailableReply(request);
 }
 
-std::string RequestHandler::PushToStaff(std::string_view, std::string_view request) {
-  return NotAvailableReply(request);
+std::string RequestHandler::PushToStaff(std::string_view database_name, std::string_view request) {
+  Row form = ParseForm(request);
+  PushNoticeToStaff(database_name, form.Get("dep"), form.Get("type"), form.Get("content"));
+  return BuildReply("200", "");
+}
+
+void RequestHandler::PushNoticeToStaff(std::string_view database_name, std::string_view dep,
+                                       std::string_view type, std::string_view content) {
+  LogOutput(" > [推送到:" + std::string(database_name) + "员工:" + std::string(dep) +
+            "_类型:" + std::string(type) + "_推送内容:" + std::string(content));
+  const std::vector<std::string_view> ids = SplitIds(dep);
+  std::vector<std::uint32_t> targets;
+  for (const ConnectionRecord& record : context_.connections.Snapshot()) {
+    if (record.database_name != database_name || !(LeadingNumber(record.user_id) > kNumberTolerance))
+      continue;
+    bool wanted = false;
+    if (!dep.empty()) {
+      wanted = std::find(ids.begin(), ids.end(), record.user_id) != ids.end();
+    } else {
+      wanted =
+          type.empty() || (type == "app" && record.app_flag == 1) || (type == "pc" && record.app_flag == 0);
+    }
+    if (wanted && std::find(targets.begin(), targets.end(), record.connection_id) == targets.end()) {
+      targets.push_back(record.connection_id);
+    }
+  }
+  // Sent after the walk: a connection that closed meanwhile just does not take its copy.
+  const std::string notice = "tctx" + std::string(content);
+  for (std::uint32_t id : targets) SendText(id, notice);
+}
+
+int RequestHandler::SendText(std::uint32_t connection_id, std::string_view text) {
+  if (!context_.send_text) return 1;
+  return context_.send_text(connection_id, std::string(text)) ? 0 : 1;
 }
 
 }  // namespace vz

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <mutex>
@@ -98,8 +100,27 @@ std::string BuildReply(std::string_view code, std::string_view message, std::str
 
 namespace vz {
 
+std::string MaskSecretFields(std::string_view request) {
+  std::string out;
+  out.reserve(request.size());
+  std::size_t start = 0;
+  while (start <= request.size()) {
+    std::size_t end = std::min(request.find('&', start), request.size());
+    std::string_view pair = request.substr(start, end - start);
+    std::size_t eq = pair.find('=');
+    std::string name(pair.substr(0, eq));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool secret = eq != std::string_view::npos &&
+                  (name.find("pass") != std::string::npos || name.find("pwd") != std::string::npos);
+    out += secret ? std::string(pair.substr(0, eq + 1)) + "***" : std::string(pair);
+    if (end < request.size()) out += '&';
+    start = end + 1;
+  }
+  return out;
+}
+
 std::string NotAvailableReply(std::string_view request) {
-  return BuildReply("400", "此功能开发中。" + std::string(request));
+  return BuildReply("400", "此功能开发中。" + MaskSecretFields(request));
 }
 
 }  // namespace vz

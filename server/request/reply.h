@@ -18,8 +18,12 @@ std::string BuildReply(std::string_view code, std::string_view message, std::str
                        bool with_data = false);
 
 // The 400 reply of a verb that is unknown, not accepted in the connection's state, or not served:
-// the message "此功能开发中。" followed by the whole request text, no data.
+// the message "此功能开发中。" followed by the whole request text (secret fields masked), no data.
 std::string NotAvailableReply(std::string_view request);
+
+// The request text with the value of each password-like field (a name holding "pass" or "pwd" in any
+// letter case) replaced by "***", for a text that is echoed or logged.
+std::string MaskSecretFields(std::string_view request);
 
 // Appends one record (CR LF, local date and time, CR LF, message, CR LF) to the error log.
 void AppendErrorLog(std::string_view message);

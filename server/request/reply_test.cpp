@@ -83,6 +83,13 @@ TEST_F(ReplyTest, LogsEveryReplyWhoseCodeIsNot200InOrder) {
   EXPECT_EQ(messages, (std::vector<std::string>{"first one", "second", "third"}));
 }
 
+TEST_F(ReplyTest, NotAvailableReplyMasksPasswordFieldsInTheEchoAndTheLog) {
+  EXPECT_EQ(NotAvailableReply("sign=smsye&smsuid=acc&smspass=s3cret&Pwd=x&msg=a=b&0xfe=1"),
+            R"({"code":"400","message":"此功能开发中。sign=smsye&smsuid=acc&smspass=***&Pwd=***&msg=a=b&0xfe=1"})");
+  EXPECT_EQ(ErrorLog().find("s3cret"), std::string::npos);
+  EXPECT_EQ(MaskSecretFields("password&=1&&pass="), "password&=1&&pass=***");
+}
+
 TEST_F(ReplyTest, NotAvailableReplyEchoesTheWholeRequest) {
   EXPECT_EQ(NotAvailableReply("sign=Select&sql=x='1'&0xfe=1"),
             R"({"code":"400","message":"此功能开发中。sign=Select&sql=x=1&0xfe=1"})");

@@ -30,10 +30,10 @@ struct HandlerFactories {
   std::function<std::unique_ptr<SmsRequestHandler>()> make_sms_handler = [] {
     return std::make_unique<SmsRequestHandler>();
   };
-  // `yzcode`: the verification code of a new account; answers a reply text.
-  std::function<std::string(std::string_view request)> send_verification_code = [](std::string_view) {
-    return std::string();
-  };
+  // `yzcode`: the verification code of a new account; answers a reply text. Given the peer's
+  // address, by which requests are limited.
+  std::function<std::string(std::string_view request, std::string_view peer_address)> send_verification_code =
+      [](std::string_view, std::string_view) { return std::string(); };
 };
 
 struct RequestContext {
@@ -53,6 +53,9 @@ struct RequestContext {
   HandlerFactories handlers;
   // The peer address of a connection; the listener sets it.
   std::function<std::string(std::uint32_t connection_id)> peer_address;
+  // Sends one text message to a connection (pushes); false when the connection is gone. The
+  // listener sets it.
+  std::function<bool(std::uint32_t connection_id, std::string text)> send_text;
 };
 
 }  // namespace vz

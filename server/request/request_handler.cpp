@@ -38,7 +38,8 @@ class Call {
   const std::string_view request;
 
   std::string Field(std::string_view name) const { return handler.GetField(request, name); }
-  st_mysql* Mysql() const { return record.mysql.get(); }
+  std::string PeerAddress() const { return context.peer_address ? context.peer_address(connection_id) : ""; }
+  MysqlConnection* Mysql() const { return record.mysql.get(); }
   SqlHandler& Sql() {
     if (!sql_) sql_ = context.handlers.make_sql_handler();
     return *sql_;
@@ -76,7 +77,7 @@ constexpr Verb kVerbs[] = {
     {"login", kNotLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.handler.Login(c.connection_id, c.request); }},
     {"yzcode", kNotLoggedIn, kAnyone, kReply400,
-     [](Call& c) { return c.context.handlers.send_verification_code(c.request); }},
+     [](Call& c) { return c.context.handlers.send_verification_code(c.request, c.PeerAddress()); }},
     {"downback", kNotLoggedIn, kRelayPeers, kReply400,
      [](Call& c) { return c.Attachments().DownloadBackup(c.request); }},
     {"diskspace", kNotLoggedIn, kAnyone, kReply400, [](Call& c) { return c.handler.DiskSpace(); }},
@@ -91,9 +92,10 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().SelectCompact(c.Field("sql"), c.Mysql()); }},
     {"selectpcmap", kLoggedIn, kMysqlConnection, kReply400,
      [](Call& c) { return c.Sql().SelectMap(c.Field("sql"), c.Mysql()); }},
-    {"upd", kLoggedIn, kMysqlConnection, kReply400,
+    // `upd` and `begin` answer a connection without MySQL connection themselves.
+    {"upd", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql")); }},
-    {"begin", kLoggedIn, kMysqlConnection, kReply400,
+    {"begin", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request); }},
     {"download", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Attachments().Download(c.record, c.request); }},

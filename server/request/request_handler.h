@@ -25,8 +25,16 @@ class RequestHandler {
   virtual std::string Login(std::uint32_t connection_id, std::string_view request);
   // `callershow`: an incoming call reported by a client, pushed to the clients of its database.
   virtual std::string ReportIncomingCall(const ConnectionRecord& record, std::string_view request);
-  // `tuisong`: a notice pushed to the staff of a database.
+  // `tuisong`: a notice pushed to the staff of a database; the request's fields `dep`, `type` and
+  // `content` as PushNoticeToStaff takes them.
   virtual std::string PushToStaff(std::string_view database_name, std::string_view request);
+  // Sends "tctx" + content to the logged-in staff of the database: to the staff ids listed in `dep`
+  // (a comma list), or, with `dep` empty, to the connections of `type` "pc" or "app" (every one when
+  // `type` is empty). The values travel as they are, so a notice may hold "=" and "&".
+  void PushNoticeToStaff(std::string_view database_name, std::string_view dep, std::string_view type,
+                         std::string_view content);
+  // Sends one text to one connection: 0 when it was handed on, 1 when the connection cannot take it.
+  int SendText(std::uint32_t connection_id, std::string_view text);
   // The value of a field of the request (separator "&" unless given).
   virtual std::string GetField(std::string_view request, std::string_view name,
                                std::string_view separator = "&") const;

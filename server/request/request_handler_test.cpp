@@ -1,7 +1,6 @@
 #include "server/request/request_handler.h"
 
 #include <gtest/gtest.h>
-#include <mysql.h>
 #include <sys/statvfs.h>
 #include <zip.h>
 
@@ -10,6 +9,7 @@
 #include <regex>
 
 #include "common/base64.h"
+#include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
 
@@ -19,14 +19,14 @@ namespace {
 // Handlers that tell which operation a verb reached and with what.
 class MarkingSql : public SqlHandler {
  public:
-  std::string Select(std::string_view sql, st_mysql* m) override { return Mark("Select", sql, m); }
-  std::string SelectCompact(std::string_view sql, st_mysql* m) override {
+  std::string Select(std::string_view sql, MysqlConnection* m) override { return Mark("Select", sql, m); }
+  std::string SelectCompact(std::string_view sql, MysqlConnection* m) override {
     return Mark("SelectCompact", sql, m);
   }
-  std::string SelectMap(std::string_view sql, st_mysql* m) override { return Mark("SelectMap", sql, m); }
-  std::string Update(st_mysql* m, std::string_view sql) override { return Mark("Update", sql, m); }
-  std::string ReadBlob(std::string_view sql, st_mysql* m) override { return Mark("ReadBlob", sql, m); }
-  std::string RunBatch(st_mysql* m, std::string_view request) override {
+  std::string SelectMap(std::string_view sql, MysqlConnection* m) override { return Mark("SelectMap", sql, m); }
+  std::string Update(MysqlConnection* m, std::string_view sql) override { return Mark("Update", sql, m); }
+  std::string ReadBlob(std::string_view sql, MysqlConnection* m) override { return Mark("ReadBlob", sql, m); }
+  std::string RunBatch(MysqlConnection* m, std::string_view request) override {
     return Mark("RunBatch", ExtractField(request, "sql1"), m);
   }
   std::string SaveBlob(const ConnectionRecord& r, std::string_view) override {
@@ -55,7 +55,7 @@ class MarkingSql : public SqlHandler {
   }
 
  private:
-  static std::string Mark(std::string_view op, std::string_view sql, st_mysql* m) {
+  static std::string Mark(std::string_view op, std::string_view sql, MysqlConnection* m) {
     return std::string(op) + ":" + std::string(sql) + (m ? ":db" : ":none");
   }
 };
@@ -116,7 +116,7 @@ class DispatcherTest : public ::testing::Test {
     context_->handlers.make_sql_handler = [] { return std::make_unique<MarkingSql>(); };
     context_->handlers.make_attachment_handler = [] { return std::make_unique<MarkingAttachments>(); };
     context_->handlers.make_sms_handler = [] { return std::make_unique<MarkingSms>(); };
-    context_->handlers.send_verification_code = [](std::string_view request) {
+    context_->handlers.send_verification_code = [](std::string_view request, std::string_view) {
       return "SendVerificationCode:" + ExtractField(request, "mobile");
     };
   }
@@ -125,8 +125,8 @@ class DispatcherTest : public ::testing::Test {
   void LogIn(std::uint32_t id = kClient) {
     ConnectionRecord record;
     record.connection_id = id;
-    record.mysql = std::shared_ptr<st_mysql>(mysql_init(nullptr), [this](st_mysql* m) {
-      mysql_close(m);
+    record.mysql = std::shared_ptr<MysqlConnection>(new MysqlConnection, [this](MysqlConnection* m) {
+      delete m;
       ++mysql_closed_;
     });
     record.user_id = "u7";
@@ -205,7 +205,7 @@ TEST_F(DispatcherTest, UnknownVerbsGetThe400ReplyWithTheRequest) {
 TEST_F(DispatcherTest, AnEmptyAnswerBecomesThe400ReplyUnlessTheVerbPassesItOn) {
   // The base handlers answer nothing for the verbs that later subsystems serve.
   LogIn();
-  EXPECT_EQ(Dispatch("sign=select&sql=x&0xfe=1"), Refusal("sign=select&sql=x&0xfe=1"));
+  EXPECT_EQ(Dispatch("sign=readblob&sql=x&0xfe=1"), Refusal("sign=readblob&sql=x&0xfe=1"));
   struct Silent : SqlHandler {
     std::string BillSave(const ConnectionRecord&, std::string_view) override { return {}; }
   };
@@ -255,6 +255,11 @@ TEST_F(DispatcherTest, APictureRelayLogsInOnceAndOnlyFromAListedPeer) {
   UseMarkingHandlers();
   EXPECT_EQ(Dispatch("sign=select&sql=select 1&0xfe=1"), Refusal("sign=select&sql=select 1&0xfe=1"));
   EXPECT_TRUE(std::regex_match(Dispatch("sign=HeartBeat&0xfe=1"), std::regex(R"(\{"code":"200".*)")));
+  // `upd` and `begin` tell it so themselves.
+  context_->handlers.make_sql_handler = [] { return std::make_unique<SqlHandler>(); };
+  for (std::string_view request : {"sign=upd&sql=delete from t where ID=1&0xfe=1", "sign=begin&sql1=x&0xfe=1"}) {
+    EXPECT_EQ(Dispatch(request), R"({"code":"400","message":"没有连接到Mysql数据库！"})") << request;
+  }
 }
 
 TEST_F(DispatcherTest, RelayVerbsAreRefusedToPeersThatAreNotListed) {

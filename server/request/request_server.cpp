@@ -62,11 +62,15 @@ void LogReply(net::ConnectionId id, std::string_view reply) {
 
 RequestServer::RequestServer(RequestContext& context) : context_(context), server_(Callbacks()) {
   context_.peer_address = [this](std::uint32_t id) { return server_.GetRemoteAddress(id); };
+  context_.send_text = [this](std::uint32_t id, std::string text) {
+    return server_.SendWSMessage(id, std::move(text));
+  };
 }
 
 RequestServer::~RequestServer() {
   Stop();
   context_.peer_address = nullptr;
+  context_.send_text = nullptr;
 }
 
 net::ServerCallbacks RequestServer::Callbacks() {
@@ -138,7 +142,7 @@ void RequestServer::HandleWSMessageComplete(net::ConnectionId id, const net::Mes
     return;
   }
   bool logging = ProcessOutputLog().recording();
-  if (logging) LogRequest(id, *request);
+  if (logging) LogRequest(id, MaskSecretFields(*request));
   std::string reply;
   try {
     RequestHandler handler(context_);

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+#include <cstdlib>
+
 #include "common/text.h"
 
 namespace vz {
@@ -44,7 +47,21 @@ ServerSettings LoadOdbcSettings(const IniFile& file) {
   }
   long long cap = LeadingInteger(file.Read("host", "max_request_bytes"));
   if (cap >= kSmallestRequestCap) settings.max_request_bytes = static_cast<std::size_t>(cap);
+  settings.mysql_port = MysqlPortSetting(file);
   return settings;
+}
+
+unsigned MysqlPortSetting(const IniFile& file) {
+  const auto port_of = [](std::string_view text) -> unsigned {
+    unsigned port = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return ec == std::errc() && end == text.data() + text.size() && port > 0 && port <= 65535 ? port : 0;
+  };
+  if (const char* environment = std::getenv("VIDAZURO_MYSQL_PORT")) {
+    if (unsigned port = port_of(environment)) return port;
+  }
+  if (unsigned port = port_of(Trim(file.Read("host", "mysql_port")))) return port;
+  return 3306;
 }
 
 int StartupAttemptCount(const IniFile& file) {

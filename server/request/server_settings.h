@@ -22,6 +22,9 @@ struct ServerSettings {
   std::string mysql_user = "root";
   std::string mysql_password = "907125kpQM";
   std::string company_database = "wx";
+  // The port of the local MariaDB server (key `mysql_port` of section `host`, default 3306);
+  // VIDAZURO_MYSQL_PORT overrides it, as it does for every MariaDB connection of the system.
+  unsigned mysql_port = 3306;
   // Peer addresses that may use the verbs of the picture relay and the backup download.
   std::vector<std::string> relay_peers{"127.0.0.1"};
   // The most one connection may have buffered of an unfinished request.
@@ -35,6 +38,10 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path& program_fold
 // Reads section `odbc` (and the host's own keys of section `host`) with their defaults; the listener
 // address becomes "127.0.0.1" and the listener port 19735, whatever the file says.
 ServerSettings LoadOdbcSettings(const IniFile& file);
+
+// The MariaDB port: VIDAZURO_MYSQL_PORT when it holds a port number, else the key `mysql_port` of
+// section `host` when it does, else 3306.
+unsigned MysqlPortSetting(const IniFile& file);
 
 // The attempts of the start-up: key `启动检测次数` of section `sz`; anything not above 1 counts as 2.
 int StartupAttemptCount(const IniFile& file);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -69,6 +70,34 @@ TEST_F(ServerSettingsTest, StartupAttemptsAreAtLeastTwo) {
   }
   WriteFile("[sz]\n");
   EXPECT_EQ(StartupAttemptCount(File()), 2);
+}
+
+TEST_F(ServerSettingsTest, TheMysqlPortComesFromTheEnvironmentThenTheFileThen3306) {
+  const char* saved = std::getenv("VIDAZURO_MYSQL_PORT");
+  const std::string kept = saved ? saved : "";
+  struct Case {
+    const char* environment;  // nullptr: unset
+    const char* file_value;
+    unsigned port;
+  };
+  const Case cases[] = {{nullptr, "", 3306},      {nullptr, "3307", 3307},   {nullptr, "70000", 3306},
+                        {nullptr, "33x", 3306},   {"34567", "3307", 34567},  {"nonsense", "3307", 3307},
+                        {"0", "", 3306}};
+  for (const Case& c : cases) {
+    if (c.environment) {
+      setenv("VIDAZURO_MYSQL_PORT", c.environment, 1);
+    } else {
+      unsetenv("VIDAZURO_MYSQL_PORT");
+    }
+    WriteFile(std::string("[host]\nmysql_port=") + c.file_value + "\n");
+    EXPECT_EQ(MysqlPortSetting(File()), c.port) << (c.environment ? c.environment : "-") << " " << c.file_value;
+    EXPECT_EQ(LoadOdbcSettings(File()).mysql_port, c.port);
+  }
+  if (saved) {
+    setenv("VIDAZURO_MYSQL_PORT", kept.c_str(), 1);
+  } else {
+    unsetenv("VIDAZURO_MYSQL_PORT");
+  }
 }
 
 TEST_F(ServerSettingsTest, WritesTheFileForItsOwnerOnly) {

@@ -1,7 +1,9 @@
 // The SQL verbs of a logged-in connection, and the six bill verbs whose document workers the server
-// transactions supply by deriving from this class. A fresh instance serves one dispatch.
+// transactions supply by deriving from this class. A fresh instance serves one dispatch; it keeps no
+// state between its operations.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,18 +11,36 @@
 
 namespace vz {
 
+class MysqlConnection;
+
+// The answer of `upd` and `begin` for a connection that has no MySQL connection.
+inline constexpr std::string_view kNoMysqlConnectionMessage = "没有连接到Mysql数据库！";
+
 class SqlHandler {
  public:
   virtual ~SqlHandler() = default;
 
-  // Verbs given the `sql` field and the connection's own MySQL connection.
-  virtual std::string Select(std::string_view sql, st_mysql* mysql);
-  virtual std::string SelectCompact(std::string_view sql, st_mysql* mysql);
-  virtual std::string SelectMap(std::string_view sql, st_mysql* mysql);
-  virtual std::string Update(st_mysql* mysql, std::string_view sql);
-  virtual std::string ReadBlob(std::string_view sql, st_mysql* mysql);
-  // A save batch: the whole request with its fields sql1, sql2, ...
-  virtual std::string RunBatch(st_mysql* mysql, std::string_view request);
+  // The three query verbs: the `sql` field run as one statement on the connection's own MySQL
+  // connection, answered with one object per row (`select`), one object holding the column list and
+  // each row as separator-joined text (`selectpc`), or each row as the two Base64 buffers of a Row in
+  // GBK (`selectpcmap`). A refused statement answers code 300 with MariaDB's message.
+  virtual std::string Select(std::string_view sql, MysqlConnection* mysql);
+  virtual std::string SelectCompact(std::string_view sql, MysqlConnection* mysql);
+  virtual std::string SelectMap(std::string_view sql, MysqlConnection* mysql);
+  // `upd`: one statement; answers the new row's id (for an insert) and the affected-row count.
+  virtual std::string Update(MysqlConnection* mysql, std::string_view sql);
+  virtual std::string ReadBlob(std::string_view sql, MysqlConnection* mysql);
+  // `begin`: a save batch, the whole request with its fields sql1, sql2, ... run in one transaction.
+  virtual std::string RunBatch(MysqlConnection* mysql, std::string_view request);
+
+  // The batch statements that the server settles itself: each answers the statement to run, "0"
+  // for nothing to run, or a text containing "error:" that ends the batch.
+  virtual std::string ApplyStockLine(MysqlConnection& mysql, std::string_view line);
+  virtual std::string AllocateDocumentNumber(MysqlConnection& mysql, std::string_view directive);
+  virtual std::string AllocateBaseNumber(MysqlConnection& mysql, std::string_view directive);
+
+  // Rows changed (or read) by the connection's last statement.
+  static std::uint64_t GetAffectedRows(const MysqlConnection& mysql);
 
   virtual std::string SaveBlob(const ConnectionRecord& record, std::string_view request);
   virtual std::string ExportIntoFile(const ConnectionRecord& record, std::string_view request);
@@ -33,5 +53,15 @@ class SqlHandler {
   virtual std::string CancelAudit(const ConnectionRecord& record, std::string_view request);
   virtual std::string DeleteBill(const ConnectionRecord& record, std::string_view request);
 };
+
+// The guard of `upd` and of every batch statement: empty when the statement may run, else the
+// refusal message. An UPDATE or DELETE must contain "where" somewhere (any case).
+std::string CheckWhereClause(std::string_view statement);
+
+// The id that "SELECT LAST_INSERT_ID()" gives on the connection; 0 when that query fails.
+long long GetLastInsertId(MysqlConnection& mysql);
+
+// The version text (`xt`.`XTBB` of row 1) of the connection's database; empty when there is none.
+std::string ReadDatabaseVersion(MysqlConnection& mysql);
 
 }  // namespace vz

@@ -1,0 +1,355 @@
+// The SQL verbs under load, beside the same work done straight through the MariaDB C API, in one run:
+//   select: N logged-in clients send `select` of a 100-row, 20-column query back to back through a
+//           running vidazuro-host; beside it N threads run the same query on connections of their own;
+//   batch:  N clients send a 10-statement save batch (`begin`, a placeholder for the new head row);
+//           beside it N threads run the same statements in one transaction each.
+// Each phase runs for a bounded time; the report gives requests per second, median and 99th
+// percentile latency, and the ratio host/direct of the throughput.
+//
+//   host_sql_load [--clients N] [--seconds S]
+// Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
+// database, its account and the host's program folder are made for the run and removed after it.
+
+#include <mysql.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/websocket_client.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/mysql/test_database_server.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_schema.h"
+#include "server/provisioning/template_hooks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 100;
+constexpr int kColumns = 20;  // ID and 19 text columns
+constexpr int kBatchLines = 8;  // with the head insert and the closing update: 10 statements
+
+struct Options {
+  int clients = 16;
+  int seconds = 10;
+};
+
+struct Result {
+  long long requests = 0;
+  long long failures = 0;
+  double seconds = 0;
+  std::vector<std::uint32_t> latencies_us;
+
+  double PerSecond() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
+  std::uint32_t Percentile(double fraction) const {
+    if (latencies_us.empty()) return 0;
+    return latencies_us[static_cast<std::size_t>(fraction * static_cast<double>(latencies_us.size() - 1))];
+  }
+};
+
+// One client's work: set up (connect, log in) and one request; false on a failed or wrong answer.
+struct Client {
+  std::function<bool()> set_up;
+  std::function<bool()> request;
+};
+
+// Runs `clients` clients made by `make` for the given time, all released at once.
+Result RunPhase(int clients, int seconds, const std::function<Client()>& make) {
+  std::vector<Result> per_client(static_cast<std::size_t>(clients));
+  Clock::time_point begin, deadline;
+  std::barrier start_line(clients + 1, [&]() noexcept {
+    begin = Clock::now();
+    deadline = begin + std::chrono::seconds(seconds);
+  });
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clients; ++i) {
+    threads.emplace_back([&, i] {
+      Result& mine = per_client[static_cast<std::size_t>(i)];
+      Client client = make();
+      const bool ready = client.set_up();
+      start_line.arrive_and_wait();
+      if (!ready) {
+        mine.failures = 1;
+        return;
+      }
+      while (Clock::now() < deadline) {
+        const auto sent = Clock::now();
+        if (!client.request()) {
+          ++mine.failures;
+          continue;
+        }
+        mine.latencies_us.push_back(static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count()));
+        ++mine.requests;
+      }
+    });
+  }
+  start_line.arrive_and_wait();
+  for (auto& thread : threads) thread.join();
+  Result total;
+  total.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  for (const Result& r : per_client) {
+    total.requests += r.requests;
+    total.failures += r.failures;
+    total.latencies_us.insert(total.latencies_us.end(), r.latencies_us.begin(), r.latencies_us.end());
+  }
+  std::sort(total.latencies_us.begin(), total.latencies_us.end());
+  return total;
+}
+
+// The host in a program folder that holds the company account file.
+class Host {
+ public:
+  explicit Host(const std::filesystem::path& folder) {
+    std::ofstream(folder / "sys_gsgl.ini") << "[odbc]\n";
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    pollfd p{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+      char c[128];
+      const ssize_t n = read(out[0], c, sizeof c);
+      if (n <= 0) break;
+      line.append(c, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    std::smatch m;
+    if (std::regex_search(line, m, std::regex("listening on port (\\d+)"))) port_ = std::stoi(m[1]);
+  }
+  ~Host() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = 0;
+  int port_ = 0;
+};
+
+std::string SelectQuery() {
+  std::string query = "select ID";
+  for (int c = 1; c < kColumns; ++c) query += ", C" + std::to_string(c);
+  return query + " from benchrows order by ID limit " + std::to_string(kRows);
+}
+
+std::vector<std::string> BatchStatements(int client, long long round) {
+  const std::string tag = std::to_string(client) + "-" + std::to_string(round);
+  std::vector<std::string> statements{"_docid_ insert into benchdoc set BH='" + tag + "', MC='单据" + tag + "'"};
+  for (int line = 1; line <= kBatchLines; ++line) {
+    statements.push_back("insert into benchline set DJID='_docid_', PJID='" + std::to_string(line) +
+                         "', SL='2', DJ='12.5', BZ='明细" + std::to_string(line) + "'");
+  }
+  statements.push_back("update benchdoc set JE='200' where ID='_docid_'");
+  return statements;
+}
+
+std::string BatchRequest(const std::vector<std::string>& statements) {
+  std::string request = "sign=begin";
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    request += "&sql" + std::to_string(i + 1) + "=" + statements[i];
+  }
+  return request + "&0xfe=1";
+}
+
+// The placeholder's id in place, as a direct transaction writes its statements.
+void PutId(std::string& statement, const std::string& id) {
+  for (auto at = statement.find("_docid_"); at != std::string::npos; at = statement.find("_docid_")) {
+    statement.replace(at, 7, id);
+  }
+}
+
+bool Run(MYSQL* mysql, const std::string& sql) {
+  if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) return false;
+  if (MYSQL_RES* result = mysql_store_result(mysql)) mysql_free_result(result);
+  return mysql_errno(mysql) == 0;
+}
+
+MYSQL* OpenDirect(const vz::MysqlSettings& settings) {
+  MYSQL* mysql = mysql_init(nullptr);
+  mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  if (!mysql_real_connect(mysql, settings.host.c_str(), settings.user.c_str(), settings.password.c_str(),
+                          settings.database.c_str(), settings.port, nullptr, 0) ||
+      !Run(mysql, "SET SESSION sql_mode=''")) {
+    mysql_close(mysql);
+    return nullptr;
+  }
+  return mysql;
+}
+
+bool PrepareTables(vz::MysqlConnection& root) {
+  std::string create = "create table benchrows (ID int auto_increment primary key";
+  for (int c = 1; c < kColumns; ++c) create += ", C" + std::to_string(c) + " varchar(50) default ''";
+  if (!root.Execute(create + ")")) return false;
+  for (int r = 1; r <= kRows; ++r) {
+    std::string insert = "insert into benchrows set C1='行" + std::to_string(r) + "'";
+    for (int c = 2; c < kColumns; ++c) {
+      insert += ", C" + std::to_string(c) + "='value " + std::to_string(r * 100 + c) + (c % 4 == 0 ? " 维修'" : "'");
+    }
+    if (!root.Execute(insert)) return false;
+  }
+  return root.Execute(
+             "create table benchdoc (ID int auto_increment primary key, BH varchar(25) default '', "
+             "MC varchar(50) default '', JE varchar(25) default '')") &&
+         root.Execute(
+             "create table benchline (ID int auto_increment primary key, DJID varchar(25) default '', "
+             "PJID varchar(25) default '', SL varchar(25) default '', DJ varchar(25) default '', "
+             "BZ varchar(50) default '')");
+}
+
+void Report(const char* what, const Result& host, const Result& direct) {
+  std::printf("%-7s host   %8.0f req/s  p50 %6u us  p99 %6u us  failures %lld\n", what, host.PerSecond(),
+              host.Percentile(0.5), host.Percentile(0.99), host.failures);
+  std::printf("%-7s direct %8.0f req/s  p50 %6u us  p99 %6u us  failures %lld\n", what, direct.PerSecond(),
+              direct.Percentile(0.5), direct.Percentile(0.99), direct.failures);
+  std::printf("%-7s host/direct throughput %.0f%%\n", what,
+              direct.PerSecond() > 0 ? 100.0 * host.PerSecond() / direct.PerSecond() : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (arg == "--clients") options.clients = std::atoi(argv[i + 1]);
+    if (arg == "--seconds") options.seconds = std::atoi(argv[i + 1]);
+  }
+  vz::TestDatabaseServer server;
+  vz::MysqlConnection root;
+  if (!server.ConnectRoot(root)) {
+    std::fprintf(stderr, "%s\n", server.problem().c_str());
+    return 1;
+  }
+  const std::string database = vz::TestDatabaseServer::UniqueName("bench");
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / database;
+  std::filesystem::create_directories(folder);
+  const std::string accounts = (folder / std::string(vz::kCompanyAccountFileName)).string();
+  vz::CompanyDataOptions data;
+  data.program_folder = folder;
+  vz::DatabaseCreator creator(server.RootSettings(), vz::CompanySchema(), vz::CompanyDataHooks(data));
+  creator.MakeOwnAccount(accounts);
+  int status = 1;
+  if (!creator.Create(database) || !root.Execute("use " + database) || !PrepareTables(root)) {
+    std::fprintf(stderr, "database not prepared: %s %s\n", creator.LastError().c_str(), root.error().c_str());
+  } else {
+    Host host(folder);
+    const auto account = vz::CompanyAccountFile(accounts).Find(database);
+    vz::MysqlSettings direct = server.RootSettings(database);
+    direct.user = account->user;
+    direct.password = account->password;
+    const std::string login = "sign=login&companyid=&type=pc&db=" + database +
+                              "&sql=select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and "
+                              "XS <>'真'&updatedate=2020-05-18&0xfe=1";
+    const std::string select_request = "sign=select&sql=" + SelectQuery() + "&0xfe=1";
+    const std::string expected_start = R"({"code":"200","message":"","data":[{"ID":"1","C1":"行1")";
+
+    // A client of the host: its WebSocket connection, logged in.
+    auto host_client = [&](std::function<bool(vz::net::WebSocketClient&, long long&)> request) {
+      auto socket = std::make_shared<vz::net::WebSocketClient>();
+      auto round = std::make_shared<long long>(0);
+      return Client{[=, &host, &login] {
+                      std::string reply;
+                      return socket->Connect("127.0.0.1", static_cast<std::uint16_t>(host.port())) &&
+                             socket->Request(login, reply) && reply.starts_with(R"({"code":"200")");
+                    },
+                    [=] { return request(*socket, *round); }};
+    };
+    // A direct client: its own C API connection as the company account.
+    auto direct_client = [&](std::function<bool(MYSQL*, long long&)> request) {
+      auto mysql = std::make_shared<MYSQL*>(nullptr);
+      auto round = std::make_shared<long long>(0);
+      return Client{[=, &direct] { return (*mysql = OpenDirect(direct)) != nullptr; },
+                    [=] { return request(*mysql, *round); }};
+    };
+    std::atomic<int> next_client{0};
+
+    const Result select_host = RunPhase(options.clients, options.seconds, [&] {
+      return host_client([&](vz::net::WebSocketClient& socket, long long&) {
+        std::string reply;
+        return socket.Request(select_request, reply) && reply.starts_with(expected_start);
+      });
+    });
+    const std::string query = SelectQuery();
+    const Result select_direct = RunPhase(options.clients, options.seconds, [&] {
+      return direct_client([&](MYSQL* mysql, long long&) {
+        if (mysql_real_query(mysql, query.data(), query.size()) != 0) return false;
+        MYSQL_RES* result = mysql_store_result(mysql);
+        if (result == nullptr) return false;
+        long long bytes = 0;
+        while (MYSQL_ROW row = mysql_fetch_row(result)) {
+          const unsigned long* lengths = mysql_fetch_lengths(result);
+          for (int c = 0; c < kColumns; ++c) bytes += static_cast<long long>(lengths[c]) + (row[c] ? 0 : 1);
+        }
+        const bool whole = mysql_num_rows(result) == kRows && bytes > 0;
+        mysql_free_result(result);
+        return whole;
+      });
+    });
+    const Result batch_host = RunPhase(options.clients, options.seconds, [&] {
+      const int me = next_client++;
+      return host_client([me](vz::net::WebSocketClient& socket, long long& round) {
+        std::string reply;
+        return socket.Request(BatchRequest(BatchStatements(me, round++)), reply) &&
+               reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
+      });
+    });
+    const Result batch_direct = RunPhase(options.clients, options.seconds, [&] {
+      const int me = next_client++;
+      return direct_client([me](MYSQL* mysql, long long& round) {
+        std::vector<std::string> statements = BatchStatements(me, round++);
+        if (!Run(mysql, "begin") || !Run(mysql, statements.front().substr(std::string("_docid_").size()))) {
+          return false;
+        }
+        const std::string id = std::to_string(mysql_insert_id(mysql));
+        for (std::size_t i = 1; i < statements.size(); ++i) {
+          PutId(statements[i], id);
+          if (!Run(mysql, statements[i])) {
+            Run(mysql, "rollback");
+            return false;
+          }
+        }
+        return Run(mysql, "commit");
+      });
+    });
+
+    std::printf("%d clients, %d s per phase; select of %d rows x %d columns; batch of %d statements\n",
+                options.clients, options.seconds, kRows, kColumns, kBatchLines + 2);
+    Report("select", select_host, select_direct);
+    Report("batch", batch_host, batch_direct);
+    const long long failures =
+        select_host.failures + select_direct.failures + batch_host.failures + batch_direct.failures;
+    status = failures == 0 ? 0 : 1;
+  }
+  (void)root.Execute("drop database if exists " + database);
+  (void)root.Execute("drop user if exists '" + vz::CompanyAccountName(database) + "'@'127.0.0.1'");
+  std::filesystem::remove_all(folder);
+  return status;
+}

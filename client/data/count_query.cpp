@@ -1,0 +1,54 @@
+#include "client/data/count_query.h"
+
+#include <algorithm>
+
+#include <boost/regex.hpp>
+
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+std::string RemoveFirstMatch(const std::string& text, const char* pattern) {
+  return boost::regex_replace(text, boost::regex(pattern, boost::regex::perl | boost::regex::icase), "",
+                              boost::format_first_only);
+}
+
+// The first comma-separated item of the select list that holds "(", through the first ")" after it.
+// The item after the last comma is not looked at.
+std::string ParenthesisedItem(const std::string& list) {
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+    std::size_t open = list.find('(', start);
+    if (open == std::string::npos || open >= comma) continue;
+    std::size_t close = list.find(')', open);
+    return list.substr(start, close == std::string::npos ? std::string::npos : close - start + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CountQueryFor(std::string_view statement) {
+  std::string lower(statement);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  if (lower.find("count(") != std::string::npos) return lower;
+
+  std::string tail = Trim(RemoveFirstMatch(lower, R"(SELECT.+from\s+)"));
+  std::string list = lower.substr(0, lower.find("from"));
+  std::string key = ParenthesisedItem(list);
+  if (key.empty()) {
+    key = RemoveFirstMatch(tail, R"(\s+.+)");
+    std::erase(key, '(');
+    key += ".id";
+  }
+  tail = RemoveFirstMatch(
+      tail, tail.find(" desc") != std::string::npos ? R"(order\s+by\s+.+\s+desc)" : R"(order\s+by\s+.+\s)");
+  std::string inner =
+      Trim(key).starts_with("select ") ? key + " from " + tail : " select " + key + " from " + tail;
+  return " select count(*) as count from (" + inner + ") as a";
+}
+
+}  // namespace vz

@@ -1,0 +1,15 @@
+// The count query that DataClient::CountRows runs in place of a list's select statement.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+// The statement in lower case when it already holds "count("; otherwise the lower-cased statement
+// rewritten as " select count(*) as count from (" + inner select + ") as a", where the inner select
+// keeps the statement's tables and conditions, drops its ordering clause and selects either the
+// first list item that holds a parenthesis or the first table's id.
+std::string CountQueryFor(std::string_view statement);
+
+}  // namespace vz

@@ -1,0 +1,34 @@
+#include "client/data/count_query.h"
+
+#include <gtest/gtest.h>
+
+namespace vz {
+namespace {
+
+TEST(CountQueryTest, ASelectBecomesACountOverItsTablesAndConditions) {
+  struct Case {
+    const char* statement;
+    const char* count_query;
+  } cases[] = {
+      // The select list gives way to the first table's id; a trailing "desc" ordering goes.
+      {"select ID,BH,MC from khsj where XS<>'真' order by ID desc",
+       " select count(*) as count from ( select khsj.id from khsj where xs<>'真' ) as a"},
+      // A first item with a parenthesis is kept through its ")" and stands as the inner select.
+      {"select distinct(KHID),MC,BH from wxsj where ZT='1' order by ID desc",
+       " select count(*) as count from (select distinct(khid) from wxsj where zt='1' ) as a"},
+      {"select ID,ifnull(MC,'') as MC from khsj",
+       " select count(*) as count from ( select ifnull(mc,'') from khsj) as a"},
+      // The item after the last comma is not looked at.
+      {"select ID,sum(JE) from sfkmx", " select count(*) as count from ( select sfkmx.id from sfkmx) as a"},
+      // An ordering at the very end without "desc" has no blank after it and stays.
+      {"select ID,MC from khsj order by MC",
+       " select count(*) as count from ( select khsj.id from khsj order by mc) as a"},
+      // A statement that already counts is only lower-cased.
+      {"SELECT COUNT(*) as count FROM khsj WHERE MC='Ab'",
+       "select count(*) as count from khsj where mc='ab'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountQueryFor(c.statement), c.count_query) << c.statement;
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,197 @@
+#include "client/data/data_client.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+#include <limits>
+
+#include "common/ini_file.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+// The Qt event loop runs this often while the UI thread waits for a reply.
+constexpr auto kEventInterval = std::chrono::milliseconds(20);
+
+bool OnQtMainThread() {
+  auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+// The port of the [odbc] `port` text: the listener port for a missing, non-numeric or non-positive
+// value and for 3306 (the database server's port, which a hand-edited file sometimes names); 0 for
+// a value that no port can have.
+std::uint16_t ConnectionPort(std::string_view text, std::uint16_t listener_port) {
+  long long port = LeadingInteger(text);
+  if (port <= 0 || port == 3306) return listener_port;
+  if (port > std::numeric_limits<std::uint16_t>::max()) return 0;
+  return static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
+
+struct DataClient::PendingRequest {
+  std::string reply;
+  bool done = false;
+  bool link_ended = false;
+};
+
+DataClient::DataClient(std::filesystem::path settings_file, std::uint16_t listener_port)
+    : settings_file_(std::move(settings_file)),
+      listener_port_(listener_port),
+      wrapper_(net::ClientHandlers{
+          .on_handshake = [this](net::ConnectionId id) { OnHandShake(id); },
+          .on_upgrade = [this](net::ConnectionId id) { OnUpgrade(id); },
+          .on_message_body = [this](net::ConnectionId id, std::string_view data) { OnMessageBody(id, data); },
+          .on_message_complete = [this](net::ConnectionId id) { OnMessageComplete(id); },
+          .on_close = [this](net::ConnectionId id, const net::CloseInfo&) { OnClose(id); },
+      }) {}
+
+DataClient::~DataClient() {
+  Disconnect();
+}
+
+bool DataClient::Connect(std::string_view server) {
+  Disconnect();
+  IniFile settings(settings_file_.string());
+  std::string host =
+      Trim(server).empty() ? settings.Read("odbc", "server", kDefaultServerAddress) : std::string(server);
+  std::uint16_t port = ConnectionPort(settings.Read("odbc", "port"), listener_port_);
+  if (port == 0) return false;
+
+  auto client = wrapper_.CreateClient();
+  const net::ConnectionId id = client->GetConnectionID();
+  {
+    std::lock_guard lock(mutex_);
+    client_ = client;
+    link_id_ = id;
+    connected_ = upgraded_ = link_ended_ = false;
+    upgrading_ = true;
+  }
+  bool started = client->Start(host, port);
+  std::lock_guard lock(mutex_);
+  if (link_id_ != id) return started;  // replaced meanwhile by another Connect
+  if (!started) {
+    client_.reset();
+    upgrading_ = false;
+  } else if (!link_ended_) {
+    connected_ = true;
+  }
+  changed_.notify_all();
+  return started;
+}
+
+void DataClient::Disconnect() {
+  std::shared_ptr<net::HttpClient> client;
+  {
+    std::lock_guard lock(mutex_);
+    client = std::move(client_);
+  }
+  if (!client) return;
+  client->Stop();  // delivers the close event of a link that stood
+  EndLink(client->GetConnectionID());
+}
+
+bool DataClient::IsConnected() const {
+  std::lock_guard lock(mutex_);
+  return connected_;
+}
+
+void DataClient::SetPushHandler(PushHandler handler) {
+  std::lock_guard lock(mutex_);
+  push_handler_ = std::move(handler);
+}
+
+std::string DataClient::Request(std::string& text) {
+  if (text.find("0xfe") != std::string::npos) return std::string(kConflictText);
+  text += "&0xfe=1";
+  if (!IsConnected()) return std::string(kNotConnectedReply);
+  return SendAndWait(text);
+}
+
+template <typename Ready>
+void DataClient::Wait(std::unique_lock<std::mutex>& lock, Ready ready) {
+  if (!OnQtMainThread()) return changed_.wait(lock, ready);
+  // Timers and user actions run during the wait; a request they start waits its turn below.
+  while (!ready()) {
+    lock.unlock();
+    QCoreApplication::processEvents();
+    lock.lock();
+    changed_.wait_for(lock, kEventInterval, ready);
+  }
+}
+
+std::string DataClient::SendAndWait(const std::string& text) {
+  PendingRequest request;
+  std::unique_lock lock(mutex_);
+  // The wire is free once the upgrade is through and no other request waits for its reply.
+  Wait(lock, [&] { return !connected_ || (!upgrading_ && in_flight_ == nullptr); });
+  if (!connected_) return std::string(kNotConnectedReply);
+  if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return "";
+  in_flight_ = &request;
+  Wait(lock, [&] { return request.done; });
+  return request.link_ended ? std::string(kNotConnectedReply) : std::move(request.reply);
+}
+
+void DataClient::EndLink(net::ConnectionId id) {
+  std::lock_guard lock(mutex_);
+  if (id != link_id_) return;
+  connected_ = upgrading_ = upgraded_ = false;
+  link_ended_ = true;
+  if (in_flight_) {
+    in_flight_->link_ended = true;
+    in_flight_->done = true;
+    in_flight_ = nullptr;
+  }
+  changed_.notify_all();
+}
+
+void DataClient::OnHandShake(net::ConnectionId id) {
+  std::lock_guard lock(mutex_);
+  if (id == link_id_ && client_) client_->SendUpgradeRequest("/");
+}
+
+void DataClient::OnUpgrade(net::ConnectionId id) {
+  std::lock_guard lock(mutex_);
+  if (id != link_id_) return;
+  upgraded_ = true;
+  upgrading_ = false;
+  changed_.notify_all();
+}
+
+void DataClient::OnMessageBody(net::ConnectionId id, std::string_view data) {
+  if (id != receiving_from_) {
+    receive_buffer_.clear();
+    receiving_from_ = id;
+  }
+  receive_buffer_.append(data);
+}
+
+void DataClient::OnMessageComplete(net::ConnectionId id) {
+  std::string text;
+  if (id == receiving_from_) text.swap(receive_buffer_);
+  std::unique_lock lock(mutex_);
+  if (id != link_id_) return;
+  if (text.starts_with("tctx")) {
+    PushHandler handler = push_handler_;
+    lock.unlock();
+    if (handler) handler(text);
+    return;
+  }
+  // An empty message is no reply. A reply that no request waits for (its request ended with the
+  // link) is dropped, never handed to a later request.
+  if (text.empty() || !in_flight_) return;
+  in_flight_->reply = std::move(text);
+  in_flight_->done = true;
+  in_flight_ = nullptr;
+  changed_.notify_all();
+}
+
+void DataClient::OnClose(net::ConnectionId id) {
+  EndLink(id);
+}
+
+}  // namespace vz

@@ -1,0 +1,128 @@
+// DataClient: the desk's only link to vidazuro-host. It connects with the settings of sys_gsgl.ini,
+// sends one request at a time and waits for its reply (letting the Qt event loop run on the UI
+// thread), hands push notices to the push handler, and turns replies into rows, ids and counts.
+// Failures are not thrown: each operation clears the last error at its start and sets it from a
+// refused or failed request.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/row.h"
+#include "platform/net/client_binding.h"
+
+namespace vz {
+
+// The reply the client gives by itself while it is not connected.
+inline constexpr std::string_view kNotConnectedReply = R"({"code":500,"message":"服务器未连接！","data":[]})";
+// The answer to a request text that holds the end-marker word; nothing is sent.
+inline constexpr std::string_view kConflictText = "您发送的内容中有冲突：冲突信息： 0xfe";
+inline constexpr std::uint16_t kHostListenerPort = 19735;
+// Used when sys_gsgl.ini names no server.
+inline constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
+
+class DataClient {
+ public:
+  // The connection settings are read from section `odbc` of the settings file at each Connect. The
+  // listener port stands in for an unusable port setting (tests give the port of their own host).
+  explicit DataClient(std::filesystem::path settings_file, std::uint16_t listener_port = kHostListenerPort);
+  ~DataClient();
+  DataClient(const DataClient&) = delete;
+  DataClient& operator=(const DataClient&) = delete;
+
+  // Opens a new link (closing the one before). A blank server means [odbc] `server`; the port is
+  // [odbc] `port`, where a missing, non-numeric, non-positive value or 3306 means the listener port.
+  // True once the TCP connection stands; the upgrade finishes on the link thread, and a request sent
+  // meanwhile waits for it. The connected flag follows the result.
+  bool Connect(std::string_view server);
+  // Stops the link; a request waiting for its reply ends with the not-connected reply.
+  void Disconnect();
+  // The connected flag: set by a successful Connect, cleared when the link ends.
+  bool IsConnected() const;
+
+  // Sends the text with "&0xfe=1" appended (also to the caller's variable) and answers the reply:
+  // the conflict text for a text holding "0xfe", the not-connected reply while not connected (also
+  // when the link ends during the wait), the empty text when the send fails.
+  std::string Request(std::string& text);
+
+  // Upload, deletion and download of stored files; the outcome is in the last error.
+  std::string UploadFile(std::string_view bytes, std::string_view name, std::string_view document_id,
+                         std::string_view type);
+  std::string DeletePicture(std::string_view id);
+  std::string DownloadFile(std::string_view file_name);
+
+  // One statement: data[0].id of the reply, or the error text. Refused without sending when it
+  // holds no "where" (any case) but holds "update" or "delete".
+  std::string ExecuteUpdate(std::string_view statement);
+  // The rows of data[]; every row gets the member names of the first element that has any.
+  RowSet QueryRows(std::string& text);
+  // The reply text whether or not it succeeded.
+  std::string RequestChecked(std::string& text);
+  RowSet Select(std::string_view sql);
+  Row SelectFirst(std::string_view sql);
+  // One transaction batch: the whole reply, or the error text. A statement that begins with
+  // "update" or "delete" and holds no "where" (exactly this case) refuses the whole batch.
+  std::string ExecuteBatch(const std::vector<std::string>& statements);
+  // The row count of a select, through a count query built from it; the caller's variable then
+  // holds the statement in lower case or that count query.
+  long long CountRows(std::string& statement);
+  std::string GetLastError() const;
+  // An HTTP form post outside the link; the response body, empty on failure.
+  std::string PostForm(std::string_view body, std::string_view url);
+
+  // Receives every push notice ("tctx" followed by its JSON), on the link thread. It must hand work
+  // for windows on to the UI thread and must not send requests, Connect or Disconnect itself.
+  using PushHandler = std::function<void(const std::string& notice)>;
+  void SetPushHandler(PushHandler handler);
+
+ private:
+  struct PendingRequest;
+  template <typename Ready>
+  void Wait(std::unique_lock<std::mutex>& lock, Ready ready);
+  std::string SendAndWait(const std::string& text);
+  void SetLastError(std::string text);
+  // Reads a reply: true for code "200"; otherwise the last error takes its message.
+  bool AcceptReply(const std::string& reply);
+  void EndLink(net::ConnectionId id);
+
+  void OnHandShake(net::ConnectionId id);
+  void OnUpgrade(net::ConnectionId id);
+  void OnMessageBody(net::ConnectionId id, std::string_view data);
+  void OnMessageComplete(net::ConnectionId id);
+  void OnClose(net::ConnectionId id);
+
+  const std::filesystem::path settings_file_;
+  const std::uint16_t listener_port_;
+
+  // The link state, shared by the callers' threads and the link thread.
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::shared_ptr<net::HttpClient> client_;
+  net::ConnectionId link_id_ = 0;  // events of any other link are ignored
+  bool connected_ = false;
+  bool upgrading_ = false;
+  bool upgraded_ = false;
+  bool link_ended_ = false;
+  // The one request on the wire; replies carry no id, so only one may be in flight per process.
+  PendingRequest* in_flight_ = nullptr;
+  PushHandler push_handler_;
+
+  mutable std::mutex error_mutex_;
+  std::string last_error_;
+
+  // Link thread only.
+  std::string receive_buffer_;
+  net::ConnectionId receiving_from_ = 0;
+
+  // Last, so that the link thread ends before the state above goes.
+  net::HttpClientWrapper wrapper_;
+};
+
+}  // namespace vz

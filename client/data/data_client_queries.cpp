@@ -1,0 +1,158 @@
+// The reading and writing operations of DataClient: replies become rows, ids, counts or texts.
+#include <algorithm>
+
+#include "client/data/count_query.h"
+#include "client/data/data_client.h"
+#include "common/http_request.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return lower;
+}
+
+bool Contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
+// Multi-line remarks travel with their line breaks written as backslash-n.
+bool IsRemarkMember(std::string_view name) {
+  return name == "BZ" || name == "wxsjBZ";
+}
+
+std::string RestoreLineBreaks(std::string value) {
+  for (std::size_t at = 0; (at = value.find("\\n", at)) != std::string::npos; at += 2)
+    value.replace(at, 2, "\r\n");
+  return value;
+}
+
+JsonObject ParseReply(const std::string& reply) {
+  JsonObject json;
+  InitJsonObject(json);
+  if (!json.Parse(reply)) json.Clear();
+  return json;
+}
+
+}  // namespace
+
+void DataClient::SetLastError(std::string text) {
+  std::lock_guard lock(error_mutex_);
+  last_error_ = std::move(text);
+}
+
+std::string DataClient::GetLastError() const {
+  std::lock_guard lock(error_mutex_);
+  return last_error_;
+}
+
+bool DataClient::AcceptReply(const std::string& reply) {
+  JsonObject json = ParseReply(reply);
+  if (json.GetValue("code") == "200") return true;
+  SetLastError(json.GetValue("message"));
+  return false;
+}
+
+std::string DataClient::ExecuteUpdate(std::string_view statement) {
+  SetLastError("");
+  std::string lower = Lower(statement);
+  if (!Contains(lower, "where") && (Contains(lower, "update") || Contains(lower, "delete"))) {
+    std::string refusal = "更新语句中没有where关键字\r\n\r\n  " + std::string(statement);
+    SetLastError(refusal);
+    return refusal;
+  }
+  std::string request = "sign=upd&sql=" + std::string(statement);
+  std::string reply = Request(request);
+  if (!AcceptReply(reply)) return GetLastError();
+  return ParseReply(reply).GetValue("data[0].id");
+}
+
+RowSet DataClient::QueryRows(std::string& text) {
+  SetLastError("");
+  RowSet rows;
+  std::string reply = Request(text);
+  if (!AcceptReply(reply)) return rows;
+  JsonObject json = ParseReply(reply);
+  const int count = json.GetArrayLength("data");
+  std::vector<std::string> names;
+  for (int i = 0; i < count && names.empty(); ++i)
+    names = json.GetMemberNames("data[" + std::to_string(i) + "]");
+  Row row;
+  for (int i = 0; i < count; ++i) {
+    const std::string element = "data[" + std::to_string(i) + "].";
+    for (const auto& name : names) {
+      std::string value = json.GetValue(element + name);
+      row.Set(name, IsRemarkMember(name) ? RestoreLineBreaks(std::move(value)) : value);
+    }
+    rows.Append(row);
+    row.Clear();
+  }
+  return rows;
+}
+
+std::string DataClient::RequestChecked(std::string& text) {
+  SetLastError("");
+  std::string reply = Request(text);
+  AcceptReply(reply);
+  return reply;
+}
+
+RowSet DataClient::Select(std::string_view sql) {
+  std::string request = "sign=select&sql=" + std::string(sql);
+  return QueryRows(request);
+}
+
+Row DataClient::SelectFirst(std::string_view sql) {
+  RowSet rows = Select(sql);
+  return rows.GetCount() > 0 ? rows.GetItem(1) : Row();
+}
+
+std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements) {
+  SetLastError("");
+  std::string fields;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const std::string& statement = statements[i];
+    std::string start = Lower(Trim(statement));
+    if (!Contains(statement, "where") && (start.starts_with("update") || start.starts_with("delete"))) {
+      std::string refusal = "更新 或 删除 语句中没有【where】关键字。\r\n\r\n  " + statement;
+      SetLastError(refusal);
+      return refusal;
+    }
+    fields += "&sql" + std::to_string(i + 1) + "=" + statement;
+  }
+  if (fields.empty()) {
+    SetLastError("没有sql语句");
+    return "没有sql语句";
+  }
+  std::string request = "sign=begin" + fields;
+  std::string reply = Request(request);
+  return AcceptReply(reply) ? reply : GetLastError();
+}
+
+long long DataClient::CountRows(std::string& statement) {
+  statement = CountQueryFor(statement);
+  return LeadingInteger(SelectFirst(statement).Get("count"));
+}
+
+std::string DataClient::PostForm(std::string_view body, std::string_view url) {
+  HttpRequest post;
+  post.Open("POST", url);
+  post.SetRequestHeader("Accept", "*/*");
+  post.SetRequestHeader("Accept-Language", "zh-CN");
+  post.SetRequestHeader("User-Agent",
+                        "Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)");
+  post.SetRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+  post.SetRequestHeader("Accept-Encoding", "deflate");
+  post.SetRequestHeader("Connection", "Keep-Alive");
+  post.SetRequestHeader("Cache-Control", "no-cache");
+  post.Send(body);
+  return post.GetResponseBody();
+}
+
+}  // namespace vz

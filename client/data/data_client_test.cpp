@@ -1,0 +1,530 @@
+// DataClient against the built vidazuro-host (connection, the wait, text and size of requests and
+// replies, the host's refusals) and against a scripted stand-in host for what the host cannot show
+// before a login (push notices, rows, ids, counts, stored files).
+#include "client/data/data_client.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include "client/data/data_client_test_support.h"
+#include "common/base64.h"
+#include "common/json_object.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RunningHost;
+using testing::StandInHost;
+
+// Requests wait on the Qt main thread as they do in the desk: a GUI application on the offscreen
+// platform (the wait cursor needs one).
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[24] = "vz_client_data_test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QGuiApplication> app_;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Lets the event loop run until the condition holds (at most 10 s).
+template <typename Condition>
+bool RunEventsUntil(Condition done) {
+  for (auto end = std::chrono::steady_clock::now() + 10s; !done(); std::this_thread::sleep_for(5ms)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
+std::uint16_t UnusedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t length = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// A client settings file sys_gsgl.ini in a folder of its own; absent keys are left out.
+class SettingsFile {
+ public:
+  SettingsFile() {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("vz_link_settings_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    std::filesystem::create_directories(folder_);
+  }
+  ~SettingsFile() { std::filesystem::remove_all(folder_); }
+  std::filesystem::path Write(std::optional<std::string> server, std::optional<std::string> port) {
+    std::ofstream out(path());
+    out << "[odbc]\nname=root\n";
+    if (server) out << "server=" << *server << "\n";
+    if (port) out << "port=" << *port << "\n";
+    return path();
+  }
+  std::filesystem::path path() const { return folder_ / "sys_gsgl.ini"; }
+
+ private:
+  static inline int counter_ = 0;
+  std::filesystem::path folder_;
+};
+
+const std::string kRegisterRefusal = R"({"code":"300","message":"","data":[]})";
+
+// The host answers an unknown verb or one sent before the login with its request text.
+std::string HostRefusal(const std::string& request) {
+  return "此功能开发中。" + request;
+}
+
+// ---- against the built host
+
+class DataClientHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { host_ = new RunningHost("shared"); }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+  void SetUp() override { ASSERT_NE(host_->port(), 0) << "the host did not start"; }
+  // A client whose settings name the host.
+  std::unique_ptr<DataClient> ConnectedClient() {
+    auto client = std::make_unique<DataClient>(settings_.Write("127.0.0.1", std::to_string(host_->port())));
+    EXPECT_TRUE(client->Connect(""));
+    return client;
+  }
+
+  static RunningHost* host_;
+  SettingsFile settings_;
+};
+RunningHost* DataClientHostTest::host_ = nullptr;
+
+TEST_F(DataClientHostTest, ConnectsWithEachPortValueOfTheRule) {
+  const std::string host_port = std::to_string(host_->port());
+  struct Case {
+    std::optional<std::string> port;
+    bool connects;
+  } cases[] = {
+      {std::nullopt, true},  // these five mean the listener port, which here is the host's
+      {"", true},
+      {"0", true},
+      {"-7", true},
+      {"abc", true},
+      {"3306", true},
+      {host_port, true},  // any other port as it stands
+      {std::to_string(UnusedPort()), false},
+      {"70000", false},  // no port can be that
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.port.value_or("(missing)"));
+    // The listener port given here stands in for 19735.
+    DataClient client(settings_.Write("127.0.0.1", c.port), host_->port());
+    EXPECT_EQ(client.Connect(""), c.connects);
+    EXPECT_EQ(client.IsConnected(), c.connects);
+    std::string request = "sign=register";
+    EXPECT_EQ(client.Request(request), c.connects ? kRegisterRefusal : std::string(kNotConnectedReply));
+  }
+}
+
+TEST_F(DataClientHostTest, ABlankServerMeansTheFileServerAndAnyOtherReplacesIt) {
+  struct Case {
+    std::optional<std::string> file_server;
+    std::string argument;
+    bool connects;
+  } cases[] = {
+      {"127.0.0.1", "", true},     {"127.0.0.1", "  　 ", true},  // half- and full-width blanks
+      {std::nullopt, "", true},                                   // no server in the file: this machine
+      {"::1", "127.0.0.1", true},                                 // the host listens on IPv4 only
+      {"127.0.0.1", "::1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file_server.value_or("(missing)") + " / " + c.argument);
+    DataClient client(settings_.Write(c.file_server, std::to_string(host_->port())));
+    EXPECT_EQ(client.Connect(c.argument), c.connects);
+  }
+}
+
+TEST_F(DataClientHostTest, ChineseTextAndEqualsSignsRoundTripAndTheMarkerIsAppended) {
+  auto client = ConnectedClient();
+  // (The host drops single quotes from its messages, so the statement quotes with double ones.)
+  std::string request =
+      R"(sign=回显&sql=select * from khsj where MC="张三" and BZ<>"a=b"&img=QUJD==&mark=0XFE)";
+  const std::string original = request;
+  std::string reply = client->RequestChecked(request);
+  EXPECT_EQ(request, original + "&0xfe=1");
+  EXPECT_EQ(client->GetLastError(), HostRefusal(request)) << reply;
+}
+
+TEST_F(DataClientHostTest, RepliesOfSeveralMegabytesArriveWhole) {
+  auto client = ConnectedClient();
+  std::string request = "sign=大批量&sql=";
+  for (int i = 0; request.size() < (5u << 20); ++i) request += "维修单" + std::to_string(i) + "=已完工;";
+  std::string reply = client->RequestChecked(request);
+  EXPECT_GT(reply.size(), 5u << 20);
+  EXPECT_TRUE(client->GetLastError() == HostRefusal(request)) << "the reply did not echo the request whole";
+}
+
+TEST_F(DataClientHostTest, ATextHoldingTheMarkerWordIsNeverSent) {
+  auto client = ConnectedClient();
+  for (std::string text : {"sign=select&sql=select 0xfe", "sign=x&0xfe=1"}) {
+    const std::string original = text;
+    EXPECT_EQ(client->Request(text), kConflictText);
+    EXPECT_EQ(text, original);
+    EXPECT_EQ(client->RequestChecked(text), kConflictText);
+    EXPECT_EQ(client->GetLastError(), "");  // the conflict text is no reply
+  }
+}
+
+TEST_F(DataClientHostTest, FileVerbsRefusedByTheHostLeaveItsMessage) {
+  auto client = ConnectedClient();
+  EXPECT_EQ(client->DownloadFile("wx\\57.jpg"), "");
+  EXPECT_EQ(client->GetLastError(), HostRefusal("sign=download&wjm=wx\\57.jpg&0xfe=1"));
+  // The length field counts the Base64 characters: three bytes make four.
+  EXPECT_EQ(client->UploadFile(std::string("\x00\x01\x02", 3), "a=b&.jpg", "12", "1"), "");
+  EXPECT_EQ(client->GetLastError(),
+            HostRefusal("sign=upload&name=a=b&.jpg&djid=12&type=1&length=4&img=AAEC&0xfe=1"));
+  EXPECT_EQ(client->DeletePicture("57"), "");
+  EXPECT_EQ(client->GetLastError(), HostRefusal("sign=delpic&ID=57&0xfe=1"));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(DataClientLinkTest, AHostThatGoesAwayMidWaitEndsTheWait) {
+  RunningHost host("going_away");
+  ASSERT_NE(host.port(), 0);
+  SettingsFile settings;
+  DataClient client(settings.Write("127.0.0.1", std::to_string(host.port())));
+  ASSERT_TRUE(client.Connect(""));
+  std::string warm_up = "sign=register";
+  ASSERT_EQ(client.Request(warm_up), kRegisterRefusal);
+  ASSERT_TRUE(host.Pause());  // the request below stays unanswered
+  bool killed = false;
+  QTimer::singleShot(100ms, [&] {
+    host.Kill();
+    killed = true;
+  });
+  std::string request = "sign=register";
+  EXPECT_EQ(client.Request(request), kNotConnectedReply);
+  EXPECT_TRUE(killed);  // during the wait
+  EXPECT_FALSE(client.IsConnected());
+  std::string again = "sign=register";
+  EXPECT_EQ(client.Request(again), kNotConnectedReply);
+}
+
+TEST(DataClientLinkTest, WithTheHostDownEveryOperationAnswersNotConnectedAtOnce) {
+  SettingsFile settings;
+  DataClient client(settings.Write("127.0.0.1", std::to_string(UnusedPort())));
+  EXPECT_FALSE(client.Connect(""));
+  EXPECT_FALSE(client.IsConnected());
+  std::string request = "sign=select&sql=select 1";
+  EXPECT_EQ(client.Request(request), kNotConnectedReply);
+  EXPECT_EQ(request, "sign=select&sql=select 1&0xfe=1");
+
+  const std::string not_connected = "服务器未连接！";
+  EXPECT_EQ(client.Select("select * from khsj").GetCount(), 0);
+  EXPECT_EQ(client.GetLastError(), not_connected);
+  EXPECT_EQ(client.ExecuteUpdate("update khsj set MC='a' where ID=1"), not_connected);
+  EXPECT_EQ(client.ExecuteBatch({"insert into rz set NR='x'"}), not_connected);
+  std::string count = "select ID from khsj";
+  EXPECT_EQ(client.CountRows(count), 0);
+  EXPECT_EQ(client.GetLastError(), not_connected);
+  EXPECT_EQ(client.DownloadFile("57.jpg"), "");
+  EXPECT_EQ(client.GetLastError(), not_connected);
+  EXPECT_EQ(client.UploadFile("abc", "a.jpg", "1", "1"), "");
+  EXPECT_EQ(client.GetLastError(), not_connected);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// ---- against the stand-in host
+
+std::string OkReply(std::string_view message = "", std::string_view data = "") {
+  std::string reply = R"({"code":"200","message":)" + JsonQuote(message);
+  if (!data.empty()) reply += R"(,"data":)" + std::string(data);
+  return reply + "}";
+}
+
+std::string Refused(std::string_view message) {
+  return R"({"code":"300","message":)" + JsonQuote(message) + "}";
+}
+
+// The value of a request field: after "name=" at the start or after "&", up to the next "&".
+std::string Field(const std::string& request, const std::string& name) {
+  for (std::size_t at = 0; at < request.size(); at = request.find('&', at) + 1) {
+    if (request.compare(at, name.size() + 1, name + "=") == 0) {
+      std::size_t start = at + name.size() + 1;
+      return request.substr(start, request.find('&', start) - start);
+    }
+    if (request.find('&', at) == std::string::npos) break;
+  }
+  return "";
+}
+
+class DataClientStandInTest : public ::testing::Test {
+ protected:
+  // Connects a client to a stand-in that answers with the script.
+  void Start(StandInHost::Script script) {
+    stand_in_ = std::make_unique<StandInHost>(std::move(script));
+    ASSERT_NE(stand_in_->port(), 0);
+    client_ = std::make_unique<DataClient>(settings_.Write("127.0.0.1", std::to_string(stand_in_->port())));
+    ASSERT_TRUE(client_->Connect(""));
+  }
+  // The stand-in echoes each request in the message of a 200 reply.
+  void StartEchoing() {
+    Start([](const std::string& request) { return std::vector<std::string>{OkReply(request)}; });
+  }
+  std::string Ask(std::string text) { return client_->Request(text); }
+
+  SettingsFile settings_;
+  std::unique_ptr<StandInHost> stand_in_;
+  std::unique_ptr<DataClient> client_;
+};
+
+TEST_F(DataClientStandInTest, APushNoticeDuringAWaitGoesToThePushHandlerAndTheWaitGetsItsReply) {
+  const std::string notice = R"(tctx{"ID":"7","KID":"来电","NR":"线路1,号码:13800000000"})";
+  Start([&](const std::string& request) {
+    if (request.starts_with("sign=select")) return std::vector<std::string>{notice, OkReply("rows")};
+    return std::vector<std::string>{OkReply(request)};
+  });
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::string> notices;
+  std::set<std::thread::id> threads;
+  client_->SetPushHandler([&](const std::string& text) {
+    std::lock_guard lock(mutex);
+    notices.push_back(text);
+    threads.insert(std::this_thread::get_id());
+    arrived.notify_all();
+  });
+  EXPECT_EQ(Ask("sign=select&sql=select 1"), OkReply("rows"));
+
+  // A reply that no request waits for is dropped; a notice between requests is handed on.
+  stand_in_->Broadcast(OkReply("nobody asked"));
+  stand_in_->Broadcast("tctx{\"KID\":\"派单\"}");
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, 10s, [&] { return notices.size() == 2; }));
+  }
+  EXPECT_EQ(Ask("sign=register"), OkReply("sign=register&0xfe=1"));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(notices, (std::vector<std::string>{notice, "tctx{\"KID\":\"派单\"}"}));
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);  // the link thread
+}
+
+TEST_F(DataClientStandInTest, ARequestStartedDuringAWaitIsSentOnlyAfterTheEarlierReply) {
+  StartEchoing();
+  stand_in_->SetDelay(60ms);
+  std::optional<std::string> nested;
+  QTimer::singleShot(10ms, [&] { nested = Ask("sign=nested"); });
+  std::vector<std::string> worker_replies;
+  std::thread worker([&] {
+    for (int i = 0; i < 4; ++i) worker_replies.push_back(Ask("sign=worker&n=" + std::to_string(i)));
+  });
+  EXPECT_EQ(Ask("sign=first"), OkReply("sign=first&0xfe=1"));
+  worker.join();
+  ASSERT_TRUE(RunEventsUntil([&] { return nested.has_value(); }));
+  EXPECT_EQ(*nested, OkReply("sign=nested&0xfe=1"));
+  ASSERT_EQ(worker_replies.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(worker_replies[i], OkReply("sign=worker&n=" + std::to_string(i) + "&0xfe=1"));
+  EXPECT_EQ(stand_in_->requests().size(), 6u);
+  EXPECT_EQ(stand_in_->overlaps(), 0);
+}
+
+TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
+  Start([](const std::string& request) {
+    if (request.starts_with("sign=hold")) return std::vector<std::string>{};
+    return std::vector<std::string>{OkReply(request)};
+  });
+  bool reconnected = false;
+  QTimer::singleShot(50ms, [&] { reconnected = client_->Connect(""); });
+  EXPECT_EQ(Ask("sign=hold"), kNotConnectedReply);
+  EXPECT_TRUE(reconnected);
+  EXPECT_EQ(Ask("sign=after"), OkReply("sign=after&0xfe=1"));
+  EXPECT_TRUE(RunEventsUntil([&] { return stand_in_->closes() == 1; }));
+}
+
+TEST_F(DataClientStandInTest, AHostThatStopsMidWaitEndsTheWait) {
+  Start([](const std::string&) { return std::vector<std::string>{}; });
+  QTimer::singleShot(50ms, [&] { stand_in_->Stop(); });
+  EXPECT_EQ(Ask("sign=hold"), kNotConnectedReply);
+  EXPECT_FALSE(client_->IsConnected());
+}
+
+TEST_F(DataClientStandInTest, QueryRepliesBecomeRowsNamedAfterTheFirstElementWithMembers) {
+  Start([](const std::string& request) {
+    if (Field(request, "sql") == "refused") return std::vector<std::string>{Refused("表不存在")};
+    return std::vector<std::string>{
+        OkReply("", R"([{},{"ID":"1","BZ":"一\\n二","wxsjBZ":"a\\nb","MC":"x\\ny"},{"ID":"2","XX":"9"}])")};
+  });
+  RowSet rows = client_->Select("select * from khsj");
+  EXPECT_EQ(client_->GetLastError(), "");
+  ASSERT_EQ(rows.GetCount(), 3);
+  EXPECT_EQ(stand_in_->requests().back(), "sign=select&sql=select * from khsj&0xfe=1");
+  EXPECT_EQ(rows.GetItem(1).Get("ID"), "");
+  Row second = rows.GetItem(2);
+  EXPECT_EQ(second.Get("BZ"), "一\r\n二");
+  EXPECT_EQ(second.Get("wxsjBZ"), "a\r\nb");
+  EXPECT_EQ(second.Get("MC"), "x\\ny");  // only the remark members get line breaks
+  EXPECT_EQ(rows.GetItem(3).Get("ID"), "2");
+  EXPECT_FALSE(rows.GetItem(3).HasKey("XX"));
+  EXPECT_EQ(client_->SelectFirst("select * from khsj").Get("ID"), "");
+
+  EXPECT_EQ(client_->Select("refused").GetCount(), 0);
+  EXPECT_EQ(client_->GetLastError(), "表不存在");
+}
+
+TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
+  Start([](const std::string& request) { return std::vector<std::string>{OkReply("", R"([{"id":"88"}])")}; });
+  const std::string update_refusal = "更新语句中没有where关键字\r\n\r\n  ";
+  const std::string batch_refusal = "更新 或 删除 语句中没有【where】关键字。\r\n\r\n  ";
+  struct Case {
+    bool batch;
+    std::vector<std::string> statements;
+    std::string refusal;  // empty: the statement is sent
+  } cases[] = {
+      {false, {"UPDATE khsj SET MC='a' WHERE ID=1"}, ""},
+      {false, {"update khsj set MC='a'"}, update_refusal + "update khsj set MC='a'"},
+      {false, {"insert into rz set NR='delete'"}, update_refusal + "insert into rz set NR='delete'"},
+      {false, {"insert into rz set NR='x'"}, ""},
+      {true,
+       {"insert into rz set NR='x'", " Update khsj set MC='a' WHERE ID=1"},
+       batch_refusal + " Update khsj set MC='a' WHERE ID=1"},
+      {true, {"delete from rz"}, batch_refusal + "delete from rz"},
+      {true, {"insert into rz set NR='delete'", "update khsj set MC='b' where ID=2"}, ""},
+      {true, {}, "没有sql语句"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statements.empty() ? "(none)" : c.statements.back());
+    const std::size_t sent_before = stand_in_->requests().size();
+    std::string answer =
+        c.batch ? client_->ExecuteBatch(c.statements) : client_->ExecuteUpdate(c.statements[0]);
+    const bool sent = stand_in_->requests().size() > sent_before;
+    EXPECT_EQ(sent, c.refusal.empty());
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(answer, c.refusal);
+      EXPECT_EQ(client_->GetLastError(), c.refusal);
+    } else {
+      EXPECT_EQ(answer, c.batch ? OkReply("", R"([{"id":"88"}])") : "88");
+      EXPECT_EQ(client_->GetLastError(), "");
+    }
+  }
+  auto requests = stand_in_->requests();
+  EXPECT_EQ(requests.back(),
+            "sign=begin&sql1=insert into rz set NR='delete'&sql2=update khsj set MC='b' where ID=2&0xfe=1");
+  EXPECT_EQ(requests.front(), "sign=upd&sql=UPDATE khsj SET MC='a' WHERE ID=1&0xfe=1");
+}
+
+TEST_F(DataClientStandInTest, FailedWritesAnswerTheHostsMessage) {
+  Start([](const std::string&) { return std::vector<std::string>{Refused("错误：重复的单号")}; });
+  EXPECT_EQ(client_->ExecuteUpdate("insert into rz set NR='x'"), "错误：重复的单号");
+  EXPECT_EQ(client_->ExecuteBatch({"insert into rz set NR='x'"}), "错误：重复的单号");
+  EXPECT_EQ(client_->GetLastError(), "错误：重复的单号");
+}
+
+TEST_F(DataClientStandInTest, CountRowsRunsTheCountQueryAndReadsItsCount) {
+  Start([](const std::string&) { return std::vector<std::string>{OkReply("", R"([{"count":"42"}])")}; });
+  std::string statement = "select ID,BH from khsj order by ID desc";
+  EXPECT_EQ(client_->CountRows(statement), 42);
+  EXPECT_EQ(statement, " select count(*) as count from ( select khsj.id from khsj ) as a");
+  EXPECT_EQ(stand_in_->requests().back(), "sign=select&sql=" + statement + "&0xfe=1");
+}
+
+// Stores uploads by name and serves them back, as the host does after a login.
+TEST_F(DataClientStandInTest, FilesRoundTripAsBase64) {
+  std::map<std::string, std::string> stored;
+  Start([&](const std::string& request) {
+    std::string sign = Field(request, "sign");
+    if (sign == "upload") {
+      std::string img = Field(request, "img");
+      if (Field(request, "length") != std::to_string(img.size()))
+        return std::vector<std::string>{Refused("length")};
+      stored[Field(request, "name")] = DecodeBase64(img);
+      return std::vector<std::string>{OkReply("ok")};
+    }
+    if (sign == "download") {
+      auto file = stored.find(Field(request, "wjm"));
+      if (file == stored.end()) return std::vector<std::string>{Refused("所需文件在服务器上不存在！")};
+      return std::vector<std::string>{OkReply("", "[{\"img\":\"" + EncodeBase64(file->second) + "\"}]")};
+    }
+    return std::vector<std::string>{Refused("错误1：收到错误数据！")};
+  });
+  stand_in_->SetDelay(50ms);
+  std::string bytes;
+  for (int i = 0; bytes.size() < (3u << 20); ++i) bytes.push_back(static_cast<char>(i * 7 % 256));
+
+  std::optional<Qt::CursorShape> cursor_during_wait;
+  QTimer::singleShot(10ms, [&] {
+    if (auto* cursor = QGuiApplication::overrideCursor()) cursor_during_wait = cursor->shape();
+  });
+  EXPECT_EQ(client_->UploadFile(bytes, "照片=1.jpg", "12", "1"), "");
+  EXPECT_EQ(client_->GetLastError(), "");
+  EXPECT_EQ(cursor_during_wait, Qt::WaitCursor);
+  EXPECT_EQ(client_->DownloadFile("照片=1.jpg"), bytes);
+  EXPECT_EQ(client_->GetLastError(), "");
+
+  EXPECT_EQ(client_->DownloadFile("missing.jpg"), "");
+  EXPECT_EQ(client_->GetLastError(), "所需文件在服务器上不存在！");
+  EXPECT_EQ(client_->DeletePicture("0"), "");
+  EXPECT_EQ(client_->GetLastError(), "错误1：收到错误数据！");
+  EXPECT_EQ(stand_in_->requests().back(), "sign=delpic&ID=0&0xfe=1");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// ---- form posts outside the link
+
+TEST(DataClientPostFormTest, PostsTheBodyWithTheFormHeadersAndAnswersTheResponseBody) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  listen(listener, 1);
+  socklen_t length = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+  std::string received;
+  std::thread server([&] {
+    int fd = accept(listener, nullptr, nullptr);
+    char c[4096];
+    ssize_t n;
+    while (received.find("&b=中文") == std::string::npos && (n = read(fd, c, sizeof c)) > 0)
+      received.append(c, static_cast<std::size_t>(n));
+    std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nConnection: close\r\n\r\nresult=1&";
+    (void)!write(fd, answer.data(), answer.size());
+    close(fd);
+  });
+  SettingsFile settings;
+  DataClient client(settings.Write("127.0.0.1", "1"));
+  std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/sms";
+  EXPECT_EQ(client.PostForm("a=1&b=中文", url), "result=1&");
+  server.join();
+  close(listener);
+  EXPECT_TRUE(received.starts_with("POST /sms HTTP/1.1\r\n")) << received;
+  for (std::string header : {"Content-Type: application/x-www-form-urlencoded", "Accept-Language: zh-CN",
+                             "Cache-Control: no-cache"}) {
+    EXPECT_NE(received.find("\r\n" + header + "\r\n"), std::string::npos) << header;
+  }
+  EXPECT_TRUE(received.ends_with("\r\n\r\na=1&b=中文")) << received;
+}
+
+}  // namespace
+}  // namespace vz

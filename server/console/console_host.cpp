@@ -1,0 +1,205 @@
+#include "server/console/console_host.h"
+
+#include <iostream>
+
+#include "server/request/output_log.h"
+
+namespace vz {
+
+std::string DescribeDatabaseServerStart(DatabaseServerStart start, const ManagedMariadb& server,
+                                        const std::string& error) {
+  const std::string port = std::to_string(server.port());
+  switch (start) {
+    case DatabaseServerStart::kAlreadyRunning:
+      return "MariaDB: the host's server runs on port " + port;
+    case DatabaseServerStart::kStarted:
+    case DatabaseServerStart::kInstalled:
+      return "MariaDB: started on port " + port + " (data below " + server.DataFolder().string() + ")";
+    case DatabaseServerStart::kOtherServer:
+      return "MariaDB: using the server that answers on port " + port;
+    case DatabaseServerStart::kUninstalled:
+      return "MariaDB: the host's server is uninstalled; nothing started";
+    case DatabaseServerStart::kFailed:
+      break;
+  }
+  return "MariaDB: " + error;
+}
+
+ConsoleHost::ConsoleHost(ServerSettings settings, ConsoleHostOptions options)
+    : options_(std::move(options)),
+      context_(settings, options_.program_folder),
+      server_(context_),
+      console_settings_(std::move(settings)) {}
+
+ConsoleHost::~ConsoleHost() {
+  StopThreads();
+  StopListener();
+  console_connection_.Close();
+  std::lock_guard lock(server_mutex_);
+  if (server_started_here_) {
+    std::string error;
+    if (!ManagedServer().Stop(error)) Say(error);
+  }
+}
+
+void ConsoleHost::Say(const std::string& line) const {
+  if (options_.say) {
+    options_.say(line);
+  } else {
+    std::cout << line << std::endl;
+  }
+}
+
+ServerSettings ConsoleHost::Settings() const {
+  std::lock_guard lock(settings_mutex_);
+  return console_settings_;
+}
+
+void ConsoleHost::SetMysqlLogin(const std::string& user, const std::string& password,
+                                const std::string& database) {
+  std::lock_guard lock(settings_mutex_);
+  console_settings_.mysql_user = user;
+  console_settings_.mysql_password = password;
+  console_settings_.company_database = database;
+}
+
+MysqlSettings ConsoleHost::ConsoleLogin(const std::string& database) const {
+  std::lock_guard lock(settings_mutex_);
+  MysqlSettings login;
+  login.port = console_settings_.mysql_port;
+  login.user = console_settings_.mysql_user;
+  login.password = console_settings_.mysql_password;
+  login.database = database;
+  // The console's check runs on the start-up thread while the program may be ending.
+  login.connect_timeout_seconds = 5;
+  return login;
+}
+
+bool ConsoleHost::StartListener(std::string& failure_text) {
+  std::lock_guard lock(listener_mutex_);
+  if (server_.network().HasStarted()) return true;
+  const std::uint16_t port = options_.listener_port.value_or(context_.settings.listener_port);
+  if (server_.Start(port)) {
+    Say("listening on port " + std::to_string(server_.ListenPort()));
+    return true;
+  }
+  failure_text = "$ http Server Start Fail --> " + server_.network().GetLastErrorDesc() + " (" +
+                 std::to_string(server_.network().GetLastError()) + ")";
+  return false;
+}
+
+void ConsoleHost::StopListener() {
+  std::lock_guard lock(listener_mutex_);
+  server_.Stop();
+}
+
+bool ConsoleHost::ListenerStarted() {
+  return server_.network().HasStarted();
+}
+
+std::uint16_t ConsoleHost::ListenPort() const {
+  return server_.ListenPort();
+}
+
+std::size_t ConsoleHost::HttpConnectionCount() {
+  return server_.network().GetConnectionCount();
+}
+
+ManagedMariadb ConsoleHost::ManagedServer() const {
+  return ManagedMariadb(options_.program_folder, Settings().mysql_port);
+}
+
+MysqlInstallation ConsoleHost::Installation() const {
+  const ServerSettings settings = Settings();
+  MysqlInstallation installation;
+  installation.program_folder = options_.program_folder;
+  installation.mysql_port = settings.mysql_port;
+  installation.root_password = settings.mysql_password;
+  installation.company_database = settings.company_database;
+  return installation;
+}
+
+DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
+  MysqlInstallation installation = Installation();
+  installation.progress = [this](const std::string& step) {
+    Say("MariaDB: " + step);
+    LogOutput(step);
+  };
+  std::lock_guard lock(server_mutex_);
+  const DatabaseServerStart start = vz::PrepareDatabaseServer(installation, error);
+  if (start == DatabaseServerStart::kStarted || start == DatabaseServerStart::kInstalled) {
+    server_started_here_ = true;
+  }
+  return start;
+}
+
+bool ConsoleHost::StartManagedServer(std::string& error) {
+  std::lock_guard lock(server_mutex_);
+  ManagedMariadb server = ManagedServer();
+  if (server.RunningPid()) return true;
+  if (!server.Start(error)) return false;
+  server_started_here_ = true;
+  return true;
+}
+
+bool ConsoleHost::StopManagedServer(std::string& error) {
+  std::lock_guard lock(server_mutex_);
+  if (!ManagedServer().Stop(error)) return false;
+  server_started_here_ = false;
+  return true;
+}
+
+bool ConsoleHost::InstallManagedServer(std::function<void(const std::string&)> progress, std::string& error) {
+  MysqlInstallation installation = Installation();
+  installation.progress = std::move(progress);
+  std::lock_guard lock(server_mutex_);
+  const bool installed = vz::InstallMySqlServer(installation, error);
+  if (ManagedServer().RunningPid()) server_started_here_ = true;
+  return installed;
+}
+
+void ConsoleHost::RunThread(std::function<void()> body) {
+  std::lock_guard lock(threads_mutex_);
+  if (stopping_) return;
+  threads_.emplace_back(std::move(body));
+}
+
+bool ConsoleHost::StartMonitorOnce(std::function<void()> body) {
+  std::lock_guard lock(threads_mutex_);
+  if (stopping_ || monitor_started_) return false;
+  monitor_started_ = true;
+  threads_.emplace_back(std::move(body));
+  return true;
+}
+
+bool ConsoleHost::Wait(std::chrono::milliseconds period) {
+  const auto actual = options_.pause_for ? options_.pause_for(period) : period;
+  std::unique_lock lock(threads_mutex_);
+  wake_.wait_for(lock, actual, [this] { return stopping_; });
+  return !stopping_;
+}
+
+void ConsoleHost::StopThreads() {
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(threads_mutex_);
+    stopping_ = true;
+    threads.swap(threads_);
+  }
+  wake_.notify_all();
+  for (auto& thread : threads) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+std::string ConsoleHost::PushState() const {
+  std::lock_guard lock(settings_mutex_);
+  return push_state_;
+}
+
+void ConsoleHost::SetPushState(std::string state) {
+  std::lock_guard lock(settings_mutex_);
+  push_state_ = std::move(state);
+}
+
+}  // namespace vz

@@ -1,0 +1,100 @@
+#include "server/messaging/reminder_cycle.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/json_object.h"
+#include "common/text.h"
+#include "server/messaging/reminder_rules.h"
+#include "server/request/request_handler.h"
+
+namespace vz {
+
+namespace {
+
+// The members of a reminder notice after "tctx":"1", each the row's value of that column.
+constexpr std::string_view kNoticeColumns[] = {"ID", "KID", "NR", "DJID", "BH", "TXSZ", "TXRQ"};
+
+// The database names of the logged-in connections, each once, in the order of first appearance.
+std::vector<std::string> LoggedInDatabases(const ConnectionTable& connections) {
+  std::vector<std::string> names;
+  for (const ConnectionRecord& record : connections.Snapshot()) {
+    if (std::find(names.begin(), names.end(), record.database_name) == names.end()) {
+      names.push_back(record.database_name);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string PushErrorQuestion(std::string_view error) {
+  return "信息推送有错误，详情：\r\n\r\n" + std::string(error) + "\r\n\r\n是否继续启动？";
+}
+
+std::optional<std::string> ReminderPushCycle::OnReminderTimer(std::string_view push_state) {
+  if (push_state != kPushRunning) return std::nullopt;
+  std::string result = RunReminderCycle();
+  if (result == push_state) return std::nullopt;
+  return result;
+}
+
+std::optional<std::string> SwitchPush(std::string_view push_state, bool item_checked,
+                                      const std::function<bool(const std::string&)>& confirm) {
+  if (item_checked) return std::string(kPushStopped);
+  const bool halted = !push_state.empty() && push_state != kPushStopped && push_state != kPushRunning;
+  if (halted && !(confirm && confirm(PushErrorQuestion(push_state)))) return std::nullopt;
+  return std::string(kPushRunning);
+}
+
+std::string ReminderPushCycle::RunReminderCycle() {
+  if (tick_count_ % kTicksPerCycle != 0) {
+    ++tick_count_;
+    return std::string(kPushRunning);
+  }
+  const LocalDateTime now = options_.clock();
+  for (const std::string& database : LoggedInDatabases(context_.connections)) {
+    if (Trim(database).empty()) continue;
+    std::string error = VisitDatabase(database, now);
+    if (!error.empty()) return error;
+  }
+  ++tick_count_;
+  return std::string(kPushRunning);
+}
+
+std::string ReminderPushCycle::VisitDatabase(const std::string& database, const LocalDateTime& now) {
+  MysqlSettings login = options_.mysql;
+  login.database = Trim(database);
+  MysqlConnection connection;
+  if (!connection.Connect(login)) return "连接mysql失败，数据库名：" + login.database;
+
+  const std::string limit = DateTimeText(AddMinutes(now, 5));
+  auto due = connection.Query(" select * from tctx  where TXRQ > '2000-01-01' and TXRQ <= '" + limit +
+                              "' order by TXRQ,ID LIMIT 0," + std::to_string(kRemindersPerCycle));
+  if (!due) return connection.error();
+
+  RequestHandler pusher(context_);
+  for (std::size_t row = 0; row < due->rows.size(); ++row) {
+    auto column = [&](std::string_view name) { return due->Get(row, name).value_or(""); };
+    JsonObject notice;
+    notice.SetJson("tctx", JsonQuote("1"));
+    for (std::string_view name : kNoticeColumns) notice.SetJson(name, JsonQuote(column(name)));
+    pusher.PushNoticeToStaff(database, column("S1"), "pc", notice.ToJson());
+
+    // The rule is read from the time the reminder fell due when that is still ahead (it is pushed
+    // up to five minutes early), so each time it falls due is pushed once.
+    const std::string current = column("TXRQ");
+    const LocalDateTime due_at = std::max(now, ReadDateTime(current).value_or(now));
+    const std::string next = NextReminderTime(column("TXSZ"), current, due_at);
+    const std::string id = connection.Escape(column("ID"));
+    const std::string statement = ReadDateTime(next)
+                                      ? "update tctx set YDBZ ='" + connection.Escape(column("YDBZ")) +
+                                            "',TXRQ ='" + connection.Escape(next) + "' where ID='" + id + "'"
+                                      : "delete from tctx where ID ='" + id + "'";
+    if (!connection.Execute(statement)) return connection.error();
+  }
+  if (options_.after_reminders) options_.after_reminders(connection, database);
+  return {};
+}
+
+}  // namespace vz

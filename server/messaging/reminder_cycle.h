@@ -1,0 +1,68 @@
+// The reminder and push cycle of the host's console: once a minute, for every company database with a
+// logged-in client, the reminders (`tctx`) due within the next five minutes are pushed to their staff
+// and moved on to their next time or deleted. The console keeps the push state and calls in here
+// from its timer and menu item; all of it runs on the console's UI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/messaging/local_date_time.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/request/request_context.h"
+
+namespace vz {
+
+inline constexpr std::string_view kPushRunning = "1";
+inline constexpr std::string_view kPushStopped = "0";
+// At most this many reminders per database and cycle, earliest first.
+inline constexpr int kRemindersPerCycle = 10;
+// The cycle runs on every this many timer ticks (one second each).
+inline constexpr std::uint64_t kTicksPerCycle = 60;
+
+struct ReminderCycleOptions {
+  // Root's login to the local MariaDB; the database is set for each visit.
+  MysqlSettings mysql;
+  LocalClock clock = LocalNow;
+  // Runs on each visited database's connection after its reminders (the modem bridge and the daily
+  // backup check); it reports its own failures, which do not stop the cycle.
+  std::function<void(MysqlConnection& connection, const std::string& database)> after_reminders;
+};
+
+// The question asked before push starts again after the error that halted it.
+std::string PushErrorQuestion(std::string_view error);
+
+// The menu item "启用信息推送" on the push state (empty before the first switch, "1" on, "0" off,
+// otherwise the error that halted push); `item_checked` is its check mark before the click. Answers
+// the new state, or nothing when push was halted and `confirm`, asked PushErrorQuestion, said No;
+// the caller then leaves the check mark and the settings as they are.
+std::optional<std::string> SwitchPush(std::string_view push_state, bool item_checked,
+                                      const std::function<bool(const std::string& question)>& confirm);
+
+class ReminderPushCycle {
+ public:
+  ReminderPushCycle(RequestContext& context, ReminderCycleOptions options)
+      : context_(context), options_(std::move(options)) {}
+
+  // One tick of the console's one-second timer, which runs the cycle while the push state is "1".
+  // Answers the new push state when this tick halted push: the error text.
+  std::optional<std::string> OnReminderTimer(std::string_view push_state);
+
+  // "1" when the tick was not a cycle tick or when the cycle completed for every database, otherwise
+  // the error that stopped it (a failed cycle does not count its tick).
+  std::string RunReminderCycle();
+
+  std::uint64_t tick_count() const { return tick_count_; }
+
+ private:
+  std::string VisitDatabase(const std::string& database, const LocalDateTime& now);
+
+  RequestContext& context_;
+  const ReminderCycleOptions options_;
+  std::uint64_t tick_count_ = 0;
+};
+
+}  // namespace vz

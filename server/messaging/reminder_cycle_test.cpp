@@ -1,0 +1,286 @@
+#include "server/messaging/reminder_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "common/json_object.h"
+#include "server/messaging/messaging_test_support.h"
+
+namespace vz {
+namespace {
+
+using testing_support::CompanyTables;
+using testing_support::Rows;
+using testing_support::Select;
+using testing_support::Value;
+
+// 2024-05-06 is a Monday.
+constexpr LocalDateTime kStart{2024, 5, 6, 9, 0, 0};
+
+// Two company databases; a connection table with staff of both; pushes caught per connection.
+class ReminderCycleTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    first_ = new CompanyTables("remind_a");
+    second_ = new CompanyTables("remind_b");
+  }
+  static void TearDownTestSuite() {
+    delete first_;
+    delete second_;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(first_->problem() + second_->problem(), "");
+    a_ = first_->Connect();
+    b_ = second_->Connect();
+    ASSERT_TRUE(a_ && b_);
+    ASSERT_TRUE(a_->Execute("delete from tctx"));
+    ASSERT_TRUE(b_->Execute("delete from tctx"));
+    context_.send_text = [this](std::uint32_t id, std::string text) {
+      std::lock_guard lock(mutex_);
+      sent_[id].push_back(std::move(text));
+      return true;
+    };
+    Log(1, first_->name(), "12", 0);
+    Log(2, first_->name(), "15", 1);
+    Log(3, first_->name(), "20", 0);
+    Log(4, first_->name(), "21", 1);
+    Log(5, second_->name(), "12", 0);
+    Log(6, first_->name(), "12", 0);  // staff 12 logged in twice
+  }
+
+  void Log(std::uint32_t id, std::string database, std::string user, int app) {
+    ConnectionRecord record;
+    record.connection_id = id;
+    record.database_name = std::move(database);
+    record.user_id = std::move(user);
+    record.app_flag = app;
+    context_.connections.Append(std::move(record));
+  }
+
+  ReminderCycleOptions Options() {
+    ReminderCycleOptions options;
+    options.mysql = TestDatabaseServer().RootSettings();
+    options.clock = [this] { return now_; };
+    options.after_reminders = [this](MysqlConnection&, const std::string& database) {
+      visited_.push_back(database);
+    };
+    return options;
+  }
+  void LogEveryoneOut() {
+    for (const ConnectionRecord& record : context_.connections.Snapshot()) {
+      (void)context_.connections.Remove(record.connection_id);
+    }
+  }
+  static std::string Remind(MysqlConnection& db, std::string_view rule, std::string_view when,
+                            std::string_view staff, std::string_view text = "提醒") {
+    EXPECT_TRUE(db.Execute("insert into tctx set KID='预约',DJID='77',BH='全局_操作员',YDBZ='否',TXSZ='" +
+                           db.Escape(rule) + "',TXRQ='" + db.Escape(when) + "',S1='" + db.Escape(staff) +
+                           "',NR='" + db.Escape(text) + "'"))
+        << db.error();
+    return std::to_string(db.last_insert_id());
+  }
+  // The reminder ids each connection received.
+  std::map<std::uint32_t, std::multiset<std::string>> Received() {
+    std::lock_guard lock(mutex_);
+    std::map<std::uint32_t, std::multiset<std::string>> out;
+    for (auto& [id, texts] : sent_) {
+      for (auto& text : texts) {
+        JsonObject notice;
+        EXPECT_TRUE(text.starts_with("tctx") && notice.Parse(text.substr(4))) << text;
+        out[id].insert(notice.GetValue("ID"));
+      }
+    }
+    return out;
+  }
+  std::string Due(MysqlConnection& db, const std::string& id) {
+    return Value(db, "select TXRQ from tctx where ID=" + id);
+  }
+
+  static CompanyTables* first_;
+  static CompanyTables* second_;
+  std::shared_ptr<MysqlConnection> a_;
+  std::shared_ptr<MysqlConnection> b_;
+  RequestContext context_{ServerSettings{}, std::filesystem::temp_directory_path()};
+  LocalDateTime now_ = kStart;
+  std::mutex mutex_;
+  std::map<std::uint32_t, std::vector<std::string>> sent_;
+  std::vector<std::string> visited_;
+};
+
+CompanyTables* ReminderCycleTest::first_ = nullptr;
+CompanyTables* ReminderCycleTest::second_ = nullptr;
+
+TEST_F(ReminderCycleTest, DueRemindersReachTheirStaffOfTheirDatabaseOnly) {
+  std::string everyone_pc = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+  std::string two_staff = Remind(*a_, "指定{2024-05-06}", "2024-05-06 08:00", "12,15");
+  std::string other_db = Remind(*b_, "指定{2024-05-06}", "2024-05-06 09:00", "");
+
+  ReminderPushCycle cycle(context_, Options());
+  EXPECT_EQ(cycle.RunReminderCycle(), "1");
+
+  using Ids = std::multiset<std::string>;
+  EXPECT_EQ(Received(), (std::map<std::uint32_t, Ids>{{1, {everyone_pc, two_staff}},
+                                                      {2, {two_staff}},
+                                                      {3, {everyone_pc}},
+                                                      {5, {other_db}},
+                                                      {6, {everyone_pc, two_staff}}}));
+  EXPECT_EQ(visited_, (std::vector<std::string>{first_->name(), second_->name()}))
+      << "each database once, in the order of login";
+}
+
+TEST_F(ReminderCycleTest, NoticeCarriesTheRowWholeInItsOrder) {
+  const std::string text = "\"号码\":\"138\",\"内容\":\"a=b&c'd\\\\\"";
+  std::string id = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "20", text);
+  ReminderPushCycle cycle(context_, Options());
+  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  ASSERT_EQ(sent_[3].size(), 1u);
+  JsonObject notice;
+  ASSERT_TRUE(notice.Parse(sent_[3][0].substr(4)));
+  EXPECT_EQ(notice.GetMemberNames(),
+            (std::vector<std::string>{"tctx", "ID", "KID", "NR", "DJID", "BH", "TXSZ", "TXRQ"}));
+  EXPECT_EQ(notice.GetValue("tctx"), "1");
+  EXPECT_EQ(notice.GetValue("ID"), id);
+  EXPECT_EQ(notice.GetValue("KID"), "预约");
+  EXPECT_EQ(notice.GetValue("NR"), text);
+  EXPECT_EQ(notice.GetValue("BH"), "全局_操作员");
+  EXPECT_EQ(notice.GetValue("TXRQ"), "2024-05-06 09:00");
+}
+
+TEST_F(ReminderCycleTest, OnlyRemindersDueWithinFiveMinutesAreSelected) {
+  Remind(*a_, "", "", "");
+  Remind(*a_, "", "1999-12-31 10:00", "");
+  Remind(*a_, "", "2000-01-01", "");
+  std::string early = Remind(*a_, "按小时{1}", "2024-05-06 09:05", "");
+  Remind(*a_, "", "2024-05-06 09:06", "");
+  ReminderPushCycle cycle(context_, Options());
+  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_EQ(Received()[1], (std::multiset<std::string>{early}));
+  EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "5");
+}
+
+TEST_F(ReminderCycleTest, PushedRemindersMoveOnOrGoAndArePushedOncePerDueTime) {
+  std::string passed_fixed = Remind(*a_, "指定{2024-05-06}", "2024-05-06 08:59", "");
+  std::string early_fixed = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:03", "");
+  std::string hourly = Remind(*a_, "按小时{1}", "2024-05-06 09:00", "");
+  std::string early_weekly = Remind(*a_, "按周{星期一}按周{星期三}时间{09:04}", "2024-05-06 09:04", "");
+  ReminderPushCycle cycle(context_, Options());
+  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_EQ(Received()[1], (std::multiset<std::string>{passed_fixed, early_fixed, hourly, early_weekly}));
+  EXPECT_EQ(Due(*a_, passed_fixed), "");
+  EXPECT_EQ(Due(*a_, early_fixed), "") << "a fixed time pushed early is not pushed again";
+  EXPECT_EQ(Due(*a_, hourly), "2024-05-06 10:00");
+  EXPECT_EQ(Due(*a_, early_weekly), "2024-05-08 09:04");
+  EXPECT_EQ(Value(*a_, "select YDBZ from tctx where ID=" + hourly), "否");
+
+  // The next cycles, a minute apart, find nothing due again.
+  sent_.clear();
+  for (int minute = 1; minute <= 5; ++minute) {
+    now_ = AddMinutes(kStart, minute);
+    for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  }
+  EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(ReminderCycleTest, TenPerCycleAndTheCycleRunsOnEverySixtiethTick) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 11; ++i) ids.push_back(Remind(*a_, "按小时{24}", "2024-05-06 08:00", "20"));
+  ReminderPushCycle cycle(context_, Options());
+  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_EQ(Received()[3].size(), 10u);
+  EXPECT_EQ(Received()[3].count(ids[10]), 0u);
+
+  for (std::uint64_t tick = 1; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_EQ(Received()[3].size(), 10u) << "no cycle between the sixtieth ticks";
+  EXPECT_EQ(visited_.size(), 2u);
+  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_EQ(Received()[3].size(), 11u);
+  EXPECT_EQ(Received()[3].count(ids[10]), 1u);
+}
+
+TEST_F(ReminderCycleTest, WithoutClientsNoDatabaseIsVisited) {
+  LogEveryoneOut();
+  Remind(*a_, "", "2024-05-06 09:00", "");
+  ReminderPushCycle cycle(context_, Options());
+  EXPECT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_TRUE(visited_.empty());
+  EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "1");
+}
+
+TEST_F(ReminderCycleTest, AnErrorHaltsPushUntilTheOperatorStartsItAgain) {
+  LogEveryoneOut();
+  const std::string missing = TestDatabaseServer::UniqueName("missing");
+  Log(9, missing, "3", 0);
+  Log(1, first_->name(), "12", 0);
+  std::string id = Remind(*a_, "", "2024-05-06 09:00", "");
+  ReminderPushCycle cycle(context_, Options());
+  std::string state = SwitchPush("", false, nullptr).value_or("");
+  ASSERT_EQ(state, "1");
+
+  std::optional<std::string> halted = cycle.OnReminderTimer(state);
+  ASSERT_TRUE(halted);
+  EXPECT_EQ(*halted, "连接mysql失败，数据库名：" + missing);
+  EXPECT_TRUE(Received().empty()) << "databases after the failing one wait";
+  state = *halted;
+  for (int tick = 0; tick < 120; ++tick) EXPECT_FALSE(cycle.OnReminderTimer(state));
+  EXPECT_EQ(cycle.tick_count(), 0u) << "a halted or failed cycle counts no ticks";
+
+  std::string asked;
+  auto answer_no = [&asked](const std::string& question) {
+    asked = question;
+    return false;
+  };
+  EXPECT_FALSE(SwitchPush(state, false, answer_no));
+  EXPECT_EQ(asked, "信息推送有错误，详情：\r\n\r\n" + state + "\r\n\r\n是否继续启动？");
+
+  (void)context_.connections.Remove(9);
+  state = SwitchPush(state, false, [](const std::string&) { return true; }).value_or("");
+  ASSERT_EQ(state, "1");
+  EXPECT_FALSE(cycle.OnReminderTimer(state)) << "the cycle runs at the next tick";
+  EXPECT_EQ(Received()[1], (std::multiset<std::string>{id}));
+  EXPECT_EQ(cycle.tick_count(), 1u);
+}
+
+TEST_F(ReminderCycleTest, FailingStatementHaltsPushWithTheServersText) {
+  LogEveryoneOut();
+  const std::string bare = TestDatabaseServer::UniqueName("bare");
+  ASSERT_TRUE(a_->Execute("create database " + bare));
+  Log(9, bare, "3", 0);
+  ReminderPushCycle cycle(context_, Options());
+  std::optional<std::string> halted = cycle.OnReminderTimer("1");
+  ASSERT_TRUE(a_->Execute("drop database " + bare));
+  ASSERT_TRUE(halted);
+  EXPECT_NE(halted->find("tctx"), std::string::npos) << *halted;
+}
+
+TEST_F(ReminderCycleTest, TicksStandStillWhilePushIsOff) {
+  Remind(*a_, "", "2024-05-06 09:00", "");
+  ReminderPushCycle cycle(context_, Options());
+  for (std::string_view state : {"0", ""}) {
+    for (int tick = 0; tick < 90; ++tick) EXPECT_FALSE(cycle.OnReminderTimer(state));
+  }
+  EXPECT_EQ(cycle.tick_count(), 0u);
+  EXPECT_TRUE(visited_.empty());
+  EXPECT_TRUE(Received().empty());
+}
+
+TEST(SwitchPushTest, StatesOfTheMenuItem) {
+  struct Case {
+    std::string_view state;
+    bool checked;
+    std::optional<std::string> next;
+  } cases[] = {
+      {"", false, "1"},  // start with the key "真": the item is preset unchecked
+      {"", true, "0"},   // start with the key "假"
+      {"1", true, "0"}, {"0", false, "1"}, {"连接mysql失败，数据库名：x", true, "0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SwitchPush(c.state, c.checked, [](const std::string&) { return false; }), c.next) << c.state;
+  }
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,155 @@
+// Protocol tests of the SMS verbs: the built vidazuro-host serves a company database made through the
+// creation path, a client logs in over WebSocket, and both cloud SMS services stand in on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "common/json_object.h"
+#include "common/sms_service_stand_in_test_support.h"
+#include "platform/net/websocket_client.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/test_database_server.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_schema.h"
+#include "server/provisioning/template_hooks.h"
+#include "server/request/host_process_test_support.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+using net::WebSocketClient;
+using testing_support::FormValue;
+using testing_support::HostProcess;
+using testing_support::SmsServiceStandIn;
+
+TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+JsonObject Parsed(const std::string& reply) {
+  JsonObject json;
+  EXPECT_TRUE(json.Parse(reply)) << reply;
+  return json;
+}
+
+class SmsProtocolTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    MysqlConnection root;
+    if (!Server().ConnectRoot(root)) {
+      shared_->problem = Server().problem();
+      return;
+    }
+    std::filesystem::create_directories(shared_->folder);
+    CompanyDataOptions options;
+    options.program_folder = shared_->folder;
+    DatabaseCreator company(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
+    company.MakeOwnAccount(shared_->accounts.string());
+    if (!company.Create(shared_->database))
+      shared_->problem = "company database not created: " + company.LastError();
+  }
+  static void TearDownTestSuite() {
+    MysqlConnection root;
+    if (Server().ConnectRoot(root)) {
+      (void)root.Execute("drop database if exists " + shared_->database);
+      (void)root.Execute("drop user if exists '" + CompanyAccountName(shared_->database) + "'@'127.0.0.1'");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(shared_->folder, ignored);
+    delete shared_;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(shared_->problem, "");
+    ASSERT_TRUE(Server().ConnectRoot(root_, shared_->database)) << Server().problem();
+    ASSERT_TRUE(root_.Execute("delete from dxsj") && root_.Execute("delete from czjl")) << root_.error();
+    host_ = std::make_unique<HostProcess>(testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                          "[odbc]\nname=root\n[sms]\nservice_a_host=" + service_a_.BaseUrl() +
+                                              "\nservice_b_host=" + service_b_.BaseUrl() + "\n");
+    ASSERT_NE(host_->port(), 0) << "the host did not start";
+    std::filesystem::copy_file(shared_->accounts, host_->folder() / std::string(kCompanyAccountFileName));
+    ASSERT_TRUE(client_.Connect("127.0.0.1", host_->port())) << client_.LastError();
+  }
+  void TearDown() override {
+    if (host_) EXPECT_EQ(host_->Stop(), 0);
+  }
+
+  std::string Ask(std::string_view request) {
+    std::string reply;
+    EXPECT_TRUE(client_.Request(request, reply, 30s)) << request << ": " << client_.LastError();
+    return reply;
+  }
+  void LogIn() {
+    std::string reply =
+        Ask("sign=login&companyid=&type=pc&db=" + shared_->database +
+            "&sql=select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS "
+            "<>'真'&updatedate=2020-05-18&0xfe=1");
+    ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  }
+  std::string Value(const std::string& sql) {
+    auto result = root_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("") : "";
+  }
+
+  MysqlConnection root_;
+  SmsServiceStandIn service_a_;
+  SmsServiceStandIn service_b_;
+  std::unique_ptr<HostProcess> host_;
+  WebSocketClient client_;
+
+ private:
+  struct Shared {
+    std::string database = TestDatabaseServer::UniqueName("smsverbs");
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / database;
+    std::filesystem::path accounts = folder / "accounts.ini";
+    std::string problem;
+  };
+  static inline Shared* shared_ = nullptr;
+};
+
+TEST_F(SmsProtocolTest, SendSmsThroughBothServicesAndAskTheirBalance) {
+  service_a_.Answer("/SmsService/Send", {R"({"Code":0,"Message":"OK"})"});
+  service_a_.Answer("/Account/Balance", {R"({"Code":0,"Message":"ok","Balance":350})"});
+  service_b_.Answer("/msg/send", {"20240506,0"});
+  service_b_.Answer("/msg/balance", {"20240506,0\n1200"});
+  LogIn();
+
+  const std::string fields = "&smsuid=acc&smspass=s3cret&depname=王五&invoiceid=&ip=10.0.0.9&depid=1&0xfe=1";
+  ASSERT_EQ(Ask("sign=sendsms&phone=13800000001&smsname=张三&comid=654321&msg=你好 1+1=2" + fields),
+            R"({"code":"200","message":""})")
+      << "a 400 reply here means the host was built without the server messaging installed "
+         "(HostOptions::prepare_context calling InstallServerMessaging)";
+  EXPECT_EQ(Ask("sign=sendsms&phone=13800000002&smsname=李四&comid=&msg=it's 100%" + fields),
+            R"({"code":"200","message":""})");
+  EXPECT_EQ(Value("select group_concat(concat(HM,'/',MC,'/',NR,'/',ZT) order by ID separator '|') from dxsj"),
+            "13800000001/张三/你好 1+1=2/3|13800000002/李四/it's 100%/3");
+  EXPECT_EQ(Value("select count(*) from czjl where MC='王五(10.0.0.9)'"), "2");
+  ASSERT_EQ(service_a_.SeenOn("/SmsService/Send").size(), 1u);
+  EXPECT_EQ(FormValue(service_a_.SeenOn("/SmsService/Send")[0].body, "Content"), "你好 1+1=2");
+  ASSERT_EQ(service_b_.SeenOn("/msg/send").size(), 1u);
+  EXPECT_EQ(FormValue(service_b_.SeenOn("/msg/send")[0].body, "msg"), "it's 100%");
+
+  EXPECT_EQ(Ask("sign=smsye&comid=654321&smsuid=acc&smspass=s3cret&0xfe=1"),
+            R"({"code":"200","message":"","data":[350]})");
+  EXPECT_EQ(Ask("sign=smsye&comid=&smsuid=acc&smspass=s3cret&0xfe=1"),
+            R"({"code":"200","message":"","data":[1200]})");
+}
+
+TEST_F(SmsProtocolTest, BeforeLoginOnlyTheVerificationCodeIsServed) {
+  std::string refused = Ask("sign=sendsms&phone=13800000001&comid=1&msg=x&smsuid=a&smspass=s3cret&0xfe=1");
+  EXPECT_TRUE(refused.starts_with(R"({"code":"400","message":"此功能开发中。sign=sendsms&)")) << refused;
+  EXPECT_EQ(refused.find("s3cret"), std::string::npos);
+  EXPECT_EQ(host_->ErrorLog().find("s3cret"), std::string::npos);
+  EXPECT_EQ(Ask("sign=yzcode&mobile= 1380000000 &0xfe=1"),
+            R"({"code":"400","message":"手机位数错误。1380000000"})");
+  EXPECT_TRUE(service_a_.Seen().empty() && service_b_.Seen().empty());
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,169 @@
+#include "server/messaging/sms_verbs.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/gsm_modem.h"
+#include "common/text.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/request/reply.h"
+#include "server/request/request_message.h"
+
+namespace vz {
+
+namespace {
+
+constexpr std::string_view kNoMysqlText = "没有连接到Mysql数据库！";
+
+// The items of a comma list; none for an empty text.
+std::vector<std::string> SplitList(std::string_view text) {
+  std::vector<std::string> items;
+  if (text.empty()) return items;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = std::min(text.find(',', start), text.size());
+    items.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return items;
+}
+
+// Digits with at most one decimal point among them.
+bool IsPlainDecimal(std::string_view text) {
+  bool digit = false;
+  bool point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+std::string WithoutSpace(std::string_view text) {
+  std::size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return {};
+  std::size_t end = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+struct SendSmsRequest {
+  explicit SendSmsRequest(std::string_view request)
+      : phone(ExtractField(request, "phone")),
+        smsname(ExtractField(request, "smsname")),
+        comid(ExtractField(request, "comid")),
+        msg(ExtractField(request, "msg")),
+        smsuid(ExtractField(request, "smsuid")),
+        smspass(ExtractField(request, "smspass")),
+        depname(ExtractField(request, "depname")),
+        invoiceid(ExtractField(request, "invoiceid")),
+        ip(ExtractField(request, "ip")),
+        depid(ExtractField(request, "depid")) {}
+
+  std::string phone, smsname, comid, msg, smsuid, smspass, depname, invoiceid, ip, depid;
+};
+
+struct ModemSmsToQueue {
+  std::string number;
+  std::string record_id;
+};
+
+}  // namespace
+
+SmsModemRoad ProcessModemRoad() {
+  return {[] { return ProcessGsmModem().started(); },
+          [](std::string_view phone, std::string_view text, std::string_view reference,
+             std::string_view database) {
+            return ProcessGsmModem().QueueModemSms(phone, text, reference, database);
+          }};
+}
+
+std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_view request) {
+  MysqlConnection* mysql = record.mysql.get();
+  if (!mysql || !mysql->connected()) return BuildReply("300", kNoMysqlText);
+  const SendSmsRequest in(request);
+  const std::vector<std::string> numbers = SplitList(in.phone);
+  const std::vector<std::string> names = SplitList(in.smsname);
+  const std::string now = DateTimeText(clock_());
+  const double invoice = LeadingNumber(in.invoiceid);
+  auto q = [mysql](std::string_view value) { return mysql->Escape(value); };
+
+  std::string error;
+  std::vector<ModemSmsToQueue> for_modem;
+  if (!mysql->Begin()) return BuildReply("300", mysql->error());
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::string& number = numbers[i];
+    const std::string name = i < names.size() ? names[i] : std::string();
+    if (!mysql->Execute("insert into dxsj set HM ='" + q(number) + "',ZDRQ='" + now + "',MC='" + q(name) +
+                        "',NR='" + q(in.msg) + "',ZT='1',RQ='" + now + "',SF='2',ZDYG='" + q(in.depname) +
+                        "',DQ='" + q(in.invoiceid) + "',S1='" + q(in.depid) + "';")) {
+      error = mysql->error();
+      break;
+    }
+    const std::string id = std::to_string(mysql->last_insert_id());
+    if (mysql->last_insert_id() == 0) {
+      error = "获取保存时的短信ID失败！";
+      continue;
+    }
+    if (i == 0 && invoice > kNumberTolerance &&
+        !mysql->Execute("update wxsj set FDXCS =FDXCS+" + std::to_string(numbers.size()) + " where ID ='" +
+                        FormatNumber(invoice) + "'")) {
+      error = mysql->error();
+      break;
+    }
+    if (modem_.started && modem_.started()) {
+      for_modem.push_back({number, id});
+      continue;
+    }
+    if (in.smsuid.empty() || in.smspass.empty()) {
+      error = "没有发送功能！";
+      break;
+    }
+    std::string answer = gateway_.Send(in.comid, in.smsuid, in.smspass, number, in.msg);
+    if (!IsSmsAccepted(answer)) {
+      error = "发送短信：" + number + " 时失败！\n  错误信息：" + answer;
+      break;
+    }
+    if (!mysql->Execute("update dxsj set ZT ='3' where ID ='" + id + "'")) {
+      error = mysql->error();
+      break;
+    }
+  }
+  if (error.empty() &&
+      !mysql->Execute("insert into czjl set MC ='" + q(in.depname) + "(" + q(in.ip) + ")',RQ='" + now +
+                      "',DJID='" + q(in.invoiceid) + "',SZ='【" + q(in.depname) + "】发送短信到【" +
+                      q(in.phone) + "(" + q(in.smsname) + ")】';")) {
+    error = mysql->error();
+  }
+  if (error.empty() && !mysql->Commit()) error = mysql->error();
+  if (!error.empty()) {
+    (void)mysql->Rollback();
+    return BuildReply("300", error);
+  }
+
+  // The modem sends on its own thread and reports against the row, so the row must exist first.
+  for (const ModemSmsToQueue& sms : for_modem) {
+    std::string answer =
+        modem_.queue ? modem_.queue(sms.number, in.msg, sms.record_id, record.database_name) : std::string();
+    if (answer != kModemQueuedText && error.empty()) {
+      error = "发送短信：" + sms.number + " 时失败！\n  " + answer;
+    }
+  }
+  return error.empty() ? BuildReply("200", "") : BuildReply("300", error);
+}
+
+std::string SmsVerbHandler::GetBalance(std::string_view request) {
+  std::string answer = gateway_.GetBalance(ExtractField(request, "comid"), ExtractField(request, "smsuid"),
+                                           ExtractField(request, "smspass"));
+  std::string number = WithoutSpace(answer);
+  if (IsPlainDecimal(number) && (number == "0" || LeadingNumber(number) > kNumberTolerance)) {
+    return BuildReply("200", "", FormatNumber(LeadingNumber(number)), true);
+  }
+  return BuildReply("300", answer);
+}
+
+}  // namespace vz

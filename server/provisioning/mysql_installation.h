@@ -1,0 +1,61 @@
+// The installation of the host's MariaDB server and of a company database into it: finding the
+// server's folders, installing the server with its first company database from qv.sql, loading a
+// dump into the company database, and bringing the server up when the host starts.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "server/mysql/mysql_connection.h"
+
+namespace vz {
+
+// What an installation works with: the program folder, the MariaDB port, root's password and the
+// company database of the settings.
+struct MysqlInstallation {
+  std::filesystem::path program_folder;
+  unsigned mysql_port = 3306;
+  std::string root_password;
+  std::string company_database = "wx";
+  // Reports each step ("开始安装服务器文件...", "运行服务器...", "开始安装数据库...", "完成").
+  std::function<void(const std::string& step)> progress;
+
+  MysqlSettings RootLogin(std::string_view database = {}) const;
+};
+
+// The server's folder, its data folder and the company database's folder, read from the managed
+// server's configuration; a folder that does not exist stays empty. `error` is empty on success.
+struct MysqlFolders {
+  std::string error;
+  std::filesystem::path server_folder;
+  std::filesystem::path data_folder;
+  std::filesystem::path database_folder;
+};
+MysqlFolders LocateMySqlFolders(const std::filesystem::path& program_folder, std::string_view database);
+
+// Loads a dump into the company database (created when missing) with the MariaDB client, then gives
+// the database its own account. False with the reason in `error`.
+[[nodiscard]] bool InstallSqlFile(const MysqlInstallation& installation, const std::filesystem::path& dump,
+                                  std::string& error);
+
+// Installs the managed server below the program folder (or takes the data folder an earlier
+// installation left), starts it, writes qv.sql when the program folder has none, and loads it into
+// the company database. The server runs afterwards. `error` starts with the failed step's message.
+[[nodiscard]] bool InstallMySqlServer(const MysqlInstallation& installation, std::string& error);
+
+enum class DatabaseServerStart {
+  kAlreadyRunning,  // the managed server ran already
+  kStarted,         // the managed server was started
+  kInstalled,       // nothing answered and no server was installed: installed and started
+  kOtherServer,     // no managed server, but a server answers on the port: it is used as it is
+  kUninstalled,     // the operator uninstalled the server: its data are there, nothing is started
+  kFailed,
+};
+
+// What the host does at start: starts its managed server, or installs one on a machine where none is
+// installed and no server answers on the MariaDB port.
+DatabaseServerStart PrepareDatabaseServer(const MysqlInstallation& installation, std::string& error);
+
+}  // namespace vz

@@ -1,0 +1,231 @@
+// The host's own MariaDB server: its configuration, and a whole installation into a temporary program
+// folder on a free port, with the company database loaded from qv.sql, started and stopped through
+// the host's routines, and a client logging in with the company's account.
+#include "server/provisioning/mysql_installation.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/ini_file.h"
+#include "server/provisioning/company_account.h"
+#include "server/provisioning/company_dump.h"
+#include "server/provisioning/managed_mariadb.h"
+
+namespace vz {
+namespace {
+namespace fs = std::filesystem;
+
+fs::path NewFolder(const std::string& what) {
+  const fs::path folder = fs::temp_directory_path() / ("vzt_" + what + "_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A loopback listener on a port the system picked; the port is free again once it is closed.
+class PortHolder {
+ public:
+  PortHolder() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 1);
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~PortHolder() { Release(); }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  unsigned port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  unsigned port_ = 0;
+};
+
+TEST(ManagedMariadbTest, TheConfigurationIsTheOneEveryDatabaseOfTheSystemNeeds) {
+  const fs::path folder = "/srv/repair shop#1/host";
+  const ManagedMariadb server(folder, 3399);
+  const std::string text = server.ConfigurationText();
+  for (const std::string line :
+       {"port=3399", "bind-address=127.0.0.1", "lower_case_table_names=1", "character-set-server=gbk",
+        "max_allowed_packet=64M", "skip-name-resolve",
+        // A "#" would start a comment: such paths are quoted.
+        "datadir=\"/srv/repair shop#1/host/mysql/data\"",
+        "secure_file_priv=\"/srv/repair shop#1/host/temp\""}) {
+    EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text;
+  }
+  // A socket path longer than the system allows moves to the temporary folder.
+  const ManagedMariadb deep(fs::path("/tmp") / std::string(120, 'd'), 3399);
+  EXPECT_NE(deep.ConfigurationText().find("socket=" + (fs::temp_directory_path() / "vidazuro-mariadbd-3399.sock").string()),
+            std::string::npos);
+}
+
+TEST(ManagedMariadbTest, FoldersAreReadFromTheConfigurationAndAMissingOneIsNoError) {
+  const fs::path folder = NewFolder("locate");
+  EXPECT_EQ(LocateMySqlFolders(folder, "wx").error, "mysql的配置文件不存在！");
+  const ManagedMariadb server(folder / "with #", 3399);
+  std::string error;
+  ASSERT_TRUE(server.WriteConfiguration(error)) << error;
+  MysqlFolders found = LocateMySqlFolders(folder / "with #", "WX");
+  EXPECT_EQ(found.error, "");
+  EXPECT_EQ(found.server_folder, server.ServerFolder());
+  EXPECT_TRUE(found.data_folder.empty());  // no data folder yet
+  fs::create_directories(server.DataFolder() / "wx");
+  found = LocateMySqlFolders(folder / "with #", "WX");
+  EXPECT_EQ(found.data_folder, server.DataFolder());
+  EXPECT_EQ(found.database_folder, server.DataFolder() / "wx");  // names are lower case on disk
+  EXPECT_TRUE(LocateMySqlFolders(folder / "with #", "shop2").database_folder.empty());
+  fs::remove_all(folder);
+}
+
+TEST(ManagedMariadbTest, DoesNotStartOnAPortThatAnotherProgramHolds) {
+  const fs::path folder = NewFolder("taken");
+  PortHolder taken;
+  ManagedMariadb server(folder, taken.port());
+  std::string error;
+  EXPECT_FALSE(server.Start(error));
+  EXPECT_NE(error.find("已被其他程序占用"), std::string::npos) << error;
+  EXPECT_FALSE(server.RunningPid());
+  fs::remove_all(folder);
+}
+
+TEST(ManagedMariadbTest, ADumpIsLoadedOnlyIntoAPlainDatabaseName) {
+  const fs::path folder = NewFolder("names");
+  std::ofstream(folder / "x.sql") << "select 1;\n";
+  MysqlSettings login;
+  std::string error;
+  for (const char* name : {"-e", "--execute=drop database wx", "wx; drop", ""}) {
+    EXPECT_FALSE(LoadSqlDump(login, folder / "x.sql", name, folder, error)) << name;
+    EXPECT_NE(error.find("数据库名称"), std::string::npos) << name;
+  }
+  fs::remove_all(folder);
+}
+
+class MysqlInstallationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (FindMariadbProgram("mariadb-install-db").empty() || FindMariadbProgram("mariadbd").empty()) {
+      GTEST_FAIL() << "the MariaDB server programs are not installed (tools/install-deps.sh)";
+    }
+    installation_.program_folder = NewFolder("installation");
+    PortHolder free_port;
+    installation_.mysql_port = free_port.port();
+    // Quotes, a backslash and a comment sign test every place the password is written.
+    installation_.root_password = "p#w'q\"b\\x 1";
+    installation_.progress = [this](const std::string& step) { steps_.push_back(step); };
+  }
+  void TearDown() override {
+    std::string error;
+    ManagedMariadb server(installation_.program_folder, installation_.mysql_port);
+    EXPECT_TRUE(server.Stop(error)) << error;
+    fs::remove_all(installation_.program_folder);
+  }
+
+  MysqlInstallation installation_;
+  std::vector<std::string> steps_;
+};
+
+TEST_F(MysqlInstallationTest, AFreshFolderGetsARunningServerWithTheCompanyDatabase) {
+  std::string error;
+  ASSERT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kInstalled) << error;
+  EXPECT_EQ(steps_, (std::vector<std::string>{"开始安装服务器文件...", "运行服务器...", "开始安装数据库...", "完成"}));
+  ManagedMariadb server(installation_.program_folder, installation_.mysql_port);
+  const auto pid = server.RunningPid();
+  ASSERT_TRUE(pid);
+  // The password reached the server through files only.
+  const std::string command_line = FileText("/proc/" + std::to_string(*pid) + "/cmdline");
+  EXPECT_EQ(command_line.find("p#w"), std::string::npos);
+  EXPECT_FALSE(fs::exists(server.PidFile().parent_path() / "first-start.sql"));
+  for (const auto& entry : fs::directory_iterator(server.ExportFolder())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".client-")) << "left behind: " << entry.path();
+  }
+
+  MysqlConnection root;
+  ASSERT_TRUE(root.Connect(installation_.RootLogin())) << root.error();
+  auto settings = root.Query(
+      "select @@lower_case_table_names, @@character_set_server, @@max_allowed_packet >= 16777216, "
+      "@@bind_address, @@secure_file_priv, @@port");
+  ASSERT_TRUE(settings) << root.error();
+  EXPECT_EQ(settings->rows[0][0], "1");
+  EXPECT_EQ(settings->rows[0][1], "gbk");
+  EXPECT_EQ(settings->rows[0][2], "1");
+  EXPECT_EQ(settings->rows[0][3], "127.0.0.1");
+  EXPECT_EQ(fs::path(settings->rows[0][4].value_or("")).lexically_normal(),
+            (server.ExportFolder() / "").lexically_normal());
+  EXPECT_EQ(settings->rows[0][5], std::to_string(installation_.mysql_port));
+  auto tables = root.Query("select count(*) from information_schema.TABLES where TABLE_SCHEMA='wx'");
+  ASSERT_TRUE(tables);
+  EXPECT_EQ(tables->rows[0][0], "55");
+  EXPECT_TRUE(fs::exists(installation_.program_folder / std::string(kCompanyDumpFileName)));
+  const MysqlFolders folders = LocateMySqlFolders(installation_.program_folder, "wx");
+  EXPECT_TRUE(fs::exists(folders.database_folder / "wxsj.ibd"));
+
+  // A client logs in to the company database with the company's own account, which reaches nothing else.
+  const fs::path accounts = installation_.program_folder / std::string(kCompanyAccountFileName);
+  struct stat st {};
+  ASSERT_EQ(stat(accounts.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto account = CompanyAccountFile(accounts.string()).Find("wx");
+  ASSERT_TRUE(account);
+  MysqlSettings client = installation_.RootLogin("wx");
+  client.user = account->user;
+  client.password = account->password;
+  MysqlConnection staff;
+  ASSERT_TRUE(staff.Connect(client)) << staff.error();
+  auto administrator = staff.Query("select ID from ygsj where BH = '000'");
+  ASSERT_TRUE(administrator) << staff.error();
+  EXPECT_EQ(administrator->rows.size(), 1u);
+  EXPECT_FALSE(staff.Query("select count(*) from mysql.user"));
+  client.password = "wrong";
+  EXPECT_FALSE(MysqlConnection().Connect(client));
+
+  // Stopped and started again through the host's routines.
+  root.Close();
+  staff.Close();
+  ASSERT_TRUE(server.Stop(error)) << error;
+  EXPECT_FALSE(server.RunningPid());
+  EXPECT_FALSE(server.Answers());
+  EXPECT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kStarted) << error;
+  EXPECT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kAlreadyRunning) << error;
+  ASSERT_TRUE(root.Connect(installation_.RootLogin("wx"))) << root.error();
+
+  // Loading the dump again replaces what the company database holds.
+  ASSERT_TRUE(root.Execute("insert into ygsj (BH) values ('901')")) << root.error();
+  ASSERT_TRUE(InstallSqlFile(installation_, installation_.program_folder / "qv.sql", error)) << error;
+  auto later = root.Query("select count(*) from ygsj where BH = '901'");
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->rows[0][0], "0");
+  EXPECT_FALSE(InstallSqlFile(installation_, installation_.program_folder / "missing.sql", error));
+  EXPECT_EQ(error, "安装数据库文件丢失！");
+}
+
+TEST_F(MysqlInstallationTest, AFolderWithoutAServerUsesAServerThatAnswersOnThePort) {
+  PortHolder other;
+  installation_.mysql_port = other.port();
+  std::string error;
+  EXPECT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kOtherServer);
+  EXPECT_FALSE(fs::exists(installation_.program_folder / "mysql"));
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,222 @@
+// `upd` and `begin`: single statements and whole save batches, with the batch's own statement forms
+// (id placeholders, numbering directives, stock lines) settled on the batch's connection.
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/json_object.h"
+#include "common/text.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/request/reply.h"
+#include "server/request/request_message.h"
+#include "server/request/sql_handler.h"
+
+namespace vz {
+namespace {
+
+constexpr std::string_view kAutoNumber = "[自动]";
+
+bool HasConnection(const MysqlConnection* mysql) {
+  return mysql != nullptr && mysql->connected();
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// The placeholder name that starts at `start` (an underscore): up to and including the next one.
+std::string PlaceholderAt(std::string_view text, std::size_t start) {
+  const std::size_t close = text.find('_', start + 1);
+  return std::string(text.substr(start, close == std::string_view::npos ? close : close - start + 1));
+}
+
+// The placeholder that a statement uses, if any: in a directive the first "_name_", elsewhere the
+// first one that opens right after a single quote.
+std::optional<std::string> UsedPlaceholder(std::string_view statement) {
+  if (!Contains(statement, "_")) return std::nullopt;
+  if (statement.starts_with("clBH") || statement.starts_with("clbasebh")) {
+    return PlaceholderAt(statement, statement.find('_'));
+  }
+  const std::size_t quote = statement.find("'_");
+  if (quote == std::string_view::npos) return std::nullopt;
+  return PlaceholderAt(statement, quote + 1);
+}
+
+// The ids a batch has registered, in registration order; a name may appear more than once and the
+// newest entry wins.
+class Placeholders {
+ public:
+  void Register(std::string name) { entries_.emplace_back(std::move(name), std::string()); }
+  // The newest entry of the name, or nullptr.
+  const std::string* Find(std::string_view name) const {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      if (it->first == name) return &it->second;
+    }
+    return nullptr;
+  }
+  // After a statement ran: the newest entry, while still without id, takes the connection's.
+  void SettleNewest(MysqlConnection& mysql) {
+    if (!entries_.empty() && entries_.back().second.empty()) {
+      entries_.back().second = std::to_string(GetLastInsertId(mysql));
+    }
+  }
+  // One member per name that has an id, in registration order; a later id replaces an earlier one.
+  std::string ToJson() const {
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const auto& [name, id] : entries_) {
+      if (name.empty() || id.empty()) continue;
+      auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+      if (same != members.end()) {
+        same->second = id;
+      } else {
+        members.emplace_back(name, id);
+      }
+    }
+    std::string json = "{";
+    for (const auto& [name, id] : members) {
+      if (json.size() > 1) json += ',';
+      json += JsonQuote(name) + ":" + JsonQuote(id);
+    }
+    return json + "}";
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+// Runs the statements of one batch inside its transaction; the first failure ends it.
+class BatchRun {
+ public:
+  BatchRun(SqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {}
+
+  // Empty when every statement ran, else the failure text.
+  std::string Run(std::string_view request) {
+    for (int n = 1;; ++n) {
+      std::string statement = Trim(ExtractField(request, "sql" + std::to_string(n)));
+      if (statement.empty()) return {};
+      std::string failure = Prepare(statement);
+      if (failure.empty()) failure = Execute(statement);
+      if (!failure.empty()) return failure;
+    }
+  }
+
+  const Placeholders& placeholders() const { return placeholders_; }
+
+ private:
+  // Turns the batch's own statement forms into the statement to run; a failure text when refused.
+  std::string Prepare(std::string& statement) {
+    if (statement.starts_with("_pjkc")) {
+      statement = handler_.ApplyStockLine(mysql_, statement);
+      return Contains(statement, "error:") ? statement : std::string();
+    }
+    if (statement.starts_with("_")) {
+      std::string name = PlaceholderAt(statement, 0);
+      statement.erase(0, name.size());
+      placeholders_.Register(std::move(name));
+      return {};
+    }
+    std::optional<std::string> name = UsedPlaceholder(statement);
+    if (!name) return {};
+    std::string lookup_failure;
+    if (const std::string* id = placeholders_.Find(*name)) {
+      if (id->empty()) {
+        lookup_failure = "没有获取" + *name + "，可能SQL语句排列错误！";
+      } else {
+        ReplaceAll(statement, *name, *id);
+      }
+    }
+    if (statement.starts_with("clBH")) {
+      statement = handler_.AllocateDocumentNumber(mysql_, statement);
+      if (Contains(statement, "error:")) return statement;
+      if (Contains(statement, kAutoNumber)) return "编号处理中有[自动]，不能保存 " + statement;
+    } else if (statement.starts_with("clbasebh")) {
+      statement = handler_.AllocateBaseNumber(mysql_, statement);
+      if (Contains(statement, "error:")) return statement;
+    }
+    return lookup_failure;
+  }
+
+  std::string Execute(const std::string& statement) {
+    if (statement == "0") return {};  // a stock line that moves nothing
+    std::string refusal = CheckWhereClause(statement);
+    if (!refusal.empty()) return refusal;
+    if (!mysql_.Execute(statement)) return mysql_.error();
+    placeholders_.SettleNewest(mysql_);
+    return {};
+  }
+
+  SqlHandler& handler_;
+  MysqlConnection& mysql_;
+  Placeholders placeholders_;
+};
+
+}  // namespace
+
+std::string CheckWhereClause(std::string_view statement) {
+  const std::string lower = AsciiLower(Trim(statement));
+  if (Contains(lower, "where")) return {};
+  if (lower.starts_with("update") || lower.starts_with("delete")) {
+    return "更新或删除语句中没有where关键字\r\n\r\n  " + std::string(statement);
+  }
+  return {};
+}
+
+long long GetLastInsertId(MysqlConnection& mysql) {
+  std::optional<MysqlResult> result = mysql.Query("SELECT LAST_INSERT_ID() as id");
+  if (!result || result->rows.empty()) return 0;
+  return LeadingInteger(result->Get(0, "id").value_or(""));
+}
+
+std::uint64_t SqlHandler::GetAffectedRows(const MysqlConnection& mysql) {
+  return mysql.affected_rows();
+}
+
+std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
+  if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
+  std::string refusal = CheckWhereClause(sql);
+  if (!refusal.empty()) return BuildReply("400", refusal);
+  if (!mysql->Execute(sql)) return BuildReply("400", mysql->error());
+  // The id is read first: for an insert the affected rows are then those of the id query.
+  std::string id;
+  if (Contains(AsciiUpper(sql), "INSERT ")) id = std::to_string(GetLastInsertId(*mysql));
+  const std::string affected = std::to_string(GetAffectedRows(*mysql));
+  return BuildReply("200", "", "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}", true);
+}
+
+std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
+  if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
+  if (!mysql->Execute("begin")) return BuildReply("400", mysql->error());
+  BatchRun batch(*this, *mysql);
+  std::string failure = batch.Run(request);
+  // A commit that fails has saved nothing, and is answered as the failure it is.
+  if (failure.empty() && !mysql->Execute("commit")) failure = mysql->error();
+  if (!failure.empty()) {
+    (void)mysql->Execute("rollback");
+    return BuildReply("400", failure);
+  }
+  return BuildReply("200", "", batch.placeholders().ToJson(), true);
+}
+
+}  // namespace vz

@@ -1,0 +1,269 @@
+// The three query verbs of SqlHandler. Their data is composed as JSON text directly (the form the
+// reply's JSON writer would give it), so a result is not parsed again on its way out.
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/json_object.h"
+#include "common/row.h"
+#include "common/text.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/request/reply.h"
+#include "server/request/sql_handler.h"
+
+namespace vz {
+namespace {
+
+constexpr std::string_view kSeparator = "‥";
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// Columns whose values the clients store escaped for their own script readers.
+bool IsEscapedColumn(std::string_view name) {
+  return name == "BZ" || name == "SZ" || name == "BBWB";
+}
+
+// Line breaks become the two characters backslash and "n". With `pair_as_one` a CR LF pair gives one
+// such pair; otherwise the CR and the LF each give one.
+std::string LineBreaksAsBackslashN(std::string_view value, bool pair_as_one) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c != '\r' && c != '\n') {
+      out.push_back(c);
+      continue;
+    }
+    if (pair_as_one && c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+    out += "\\n";
+  }
+  return out;
+}
+
+// True for a text that JsonQuote writes unchanged between its quotes: printable ASCII other than
+// the quote and the backslash, and characters U+3000 to U+CFFF (CJK text), which are never escaped.
+bool NeedsNoEscape(std::string_view value) {
+  const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+  const auto* end = p + value.size();
+  while (p < end) {
+    if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') {
+      ++p;
+    } else if (*p >= 0xE3 && *p <= 0xEC && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      p += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends the value as a JSON string, exactly as JsonQuote writes it; most values are copied
+// straight into the answer without a temporary.
+void AppendJsonString(std::string& out, std::string_view value) {
+  if (!NeedsNoEscape(value)) {
+    out += JsonQuote(value);
+    return;
+  }
+  out += '"';
+  out += value;
+  out += '"';
+}
+
+// A value of `select` as a JSON string, its line breaks written as backslash-n.
+void AppendValue(std::string& out, std::string_view value) {
+  if (NeedsNoEscape(value)) {
+    out += '"';
+    out += value;
+    out += '"';
+  } else {
+    out += JsonQuote(LineBreaksAsBackslashN(value, true));
+  }
+}
+
+// A backslash before each backslash and each single quote.
+std::string EscapeBackslashesAndQuotes(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() + 8);
+  for (char c : value) {
+    if (c == '\\' || c == '\'') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A result read as the verbs see it: each column has its name without blanks at both ends, and its
+// value is that of the first column bearing the same name; NULL reads as the empty text and a value
+// ends at its first zero byte.
+class ResultColumns {
+ public:
+  explicit ResultColumns(const MysqlResult& result) : result_(result) {
+    names_.reserve(result.fields.size());
+    for (const std::string& field : result.fields) names_.push_back(Trim(field));
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      std::size_t first = 0;
+      while (!SameNameIgnoringCase(names_[first], names_[i])) ++first;
+      source_.push_back(first);
+    }
+  }
+
+  std::size_t count() const { return names_.size(); }
+  const std::string& name(std::size_t column) const { return names_[column]; }
+  const std::string& raw_name(std::size_t column) const { return result_.fields[column]; }
+  std::string_view value(std::size_t row, std::size_t column) const {
+    const MysqlResult::Value& cell = result_.rows[row][source_[column]];
+    if (!cell) return {};
+    std::string_view text = *cell;
+    return text.substr(0, text.find('\0'));
+  }
+
+ private:
+  const MysqlResult& result_;
+  std::vector<std::string> names_;
+  std::vector<std::size_t> source_;
+};
+
+// The success reply is written in one text: this opening, the data's JSON list body, then "]}".
+// `room` is what the body is expected to need, so the text grows at most once or twice.
+std::string OpenDataReply(std::size_t room) {
+  std::string reply;
+  reply.reserve(room + 48);
+  reply += R"({"code":"200","message":"","data":[)";
+  return reply;
+}
+
+std::string CloseDataReply(std::string& reply) {
+  reply += "]}";
+  return std::move(reply);
+}
+
+// The bytes of all values of a result, from which the size of an answer is estimated.
+std::size_t ValueBytes(const MysqlResult& result) {
+  std::size_t bytes = 0;
+  for (const auto& row : result.rows) {
+    for (const auto& value : row) bytes += value ? value->size() : 0;
+  }
+  return bytes;
+}
+
+std::string FailureReply(std::string_view message) {
+  return BuildReply("300", message, "", true);
+}
+
+// Runs the statement for a query verb; nothing with the failure reply in `failure`.
+std::optional<MysqlResult> RunQuery(std::string_view sql, MysqlConnection* mysql, std::string& failure) {
+  if (mysql == nullptr || !mysql->connected()) {
+    failure = FailureReply(kNoMysqlConnectionMessage);
+    return std::nullopt;
+  }
+  std::optional<MysqlResult> result = mysql->Query(sql);
+  if (!result) failure = FailureReply(mysql->error());
+  return result;
+}
+
+}  // namespace
+
+std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
+  std::string failure;
+  std::optional<MysqlResult> result = RunQuery(sql, mysql, failure);
+  if (!result) return failure;
+  const ResultColumns columns(*result);
+  // A name given twice makes one member, in the place of its first column.
+  std::vector<std::size_t> members;
+  std::vector<std::string> quoted_names;
+  for (std::size_t i = 0; i < columns.count(); ++i) {
+    bool repeated = false;
+    for (std::size_t earlier : members) repeated = repeated || columns.name(earlier) == columns.name(i);
+    if (repeated) continue;
+    members.push_back(i);
+    quoted_names.push_back(JsonQuote(columns.name(i)) + ":");
+  }
+  std::size_t names_bytes = 0;
+  for (const std::string& name : quoted_names) names_bytes += name.size() + 3;
+  std::string reply = OpenDataReply(ValueBytes(*result) + result->rows.size() * (names_bytes + 3));
+  for (std::size_t row = 0; row < result->rows.size(); ++row) {
+    if (row > 0) reply += ',';
+    reply += '{';
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      if (m > 0) reply += ',';
+      reply += quoted_names[m];
+      AppendValue(reply, columns.value(row, members[m]));
+    }
+    reply += '}';
+  }
+  return CloseDataReply(reply);
+}
+
+std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mysql) {
+  std::string failure;
+  std::optional<MysqlResult> result = RunQuery(sql, mysql, failure);
+  if (!result) return failure;
+  const ResultColumns columns(*result);
+  std::string column_list;
+  for (std::size_t i = 0; i < columns.count(); ++i) {
+    column_list += kSeparator;
+    column_list += columns.raw_name(i);
+  }
+  std::string reply = OpenDataReply(ValueBytes(*result) * 2 + result->rows.size() * (columns.count() * 3 + 16));
+  reply += "{" + JsonQuote("字段组") + ":" + JsonQuote(column_list);
+  std::string text;
+  for (std::size_t row = 0; row < result->rows.size(); ++row) {
+    text.clear();
+    for (std::size_t i = 0; i < columns.count(); ++i) {
+      text += kSeparator;
+      // Quotes and backslashes travel as stored; only line breaks are written as backslash-n.
+      text += LineBreaksAsBackslashN(columns.value(row, i), IsEscapedColumn(columns.name(i)));
+    }
+    reply += ",";
+    reply += JsonQuote("第" + std::to_string(row + 1) + "条");
+    reply += ":";
+    AppendJsonString(reply, text);
+  }
+  reply += "}";
+  return CloseDataReply(reply);
+}
+
+std::string SqlHandler::SelectMap(std::string_view sql, MysqlConnection* mysql) {
+  std::string failure;
+  std::optional<MysqlResult> result = RunQuery(sql, mysql, failure);
+  if (!result) return failure;
+  const ResultColumns columns(*result);
+  // Base64 makes four bytes of three; the index adds each name and six bytes per value.
+  std::string reply = OpenDataReply(ValueBytes(*result) * 3 / 2 + result->rows.size() * (columns.count() * 24 + 48));
+  Row row;
+  RowBuffers buffers;
+  for (std::size_t n = 0; n < result->rows.size(); ++n) {
+    row.Clear();
+    for (std::size_t i = 0; i < columns.count(); ++i) {
+      std::string_view value = columns.value(n, i);
+      if (IsEscapedColumn(columns.name(i))) {
+        row.Set(columns.name(i), EscapeBackslashesAndQuotes(value));
+      } else {
+        row.Set(columns.name(i), value);
+      }
+    }
+    // A value beyond the format's 16-bit offsets, or a name holding a comma, would be misread by
+    // every reader.
+    if (!row.ToBuffers(RowEncoding::kGbk, buffers)) {
+      return FailureReply("第" + std::to_string(n + 1) + "行不能写成行缓冲格式：数据过长或字段名含逗号");
+    }
+    if (n > 0) reply += ',';
+    reply += R"({"map)" + std::to_string(n + 1) + R"(":{"key":")";
+    reply += EncodeBase64(buffers.index);
+    reply += R"(","val":")";
+    reply += EncodeBase64(buffers.data);
+    reply += R"("}})";
+  }
+  return CloseDataReply(reply);
+}
+
+}  // namespace vz

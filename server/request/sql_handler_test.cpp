@@ -1,0 +1,323 @@
+// SqlHandler's query, update and batch operations on a scratch database of the private MariaDB. The
+// batch's numbering and stock statements are stood in for here, so that the runner's own rules show;
+// the real ones run in the protocol tests.
+#include "server/request/sql_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/json_object.h"
+#include "common/row.h"
+#include "common/text.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/mysql/test_database_server.h"
+#include "server/request/reply.h"
+
+namespace vz {
+namespace {
+
+TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+// The JSON list body of a reply's "data" member.
+std::string DataBody(const std::string& reply) {
+  JsonObject parsed;
+  if (!parsed.Parse(reply)) return "<not JSON>";
+  std::string array = parsed.GetValue("data", true);
+  return array.size() >= 2 ? array.substr(1, array.size() - 2) : "<no data>";
+}
+
+// A scratch database with the tables the cases use, dropped at the end of each test.
+class SqlHandlerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Server().ConnectRoot(db_)) << Server().problem();
+    ASSERT_TRUE(db_.Execute("create database " + name_ + " default character set gbk")) << db_.error();
+    ASSERT_TRUE(db_.Execute("use " + name_)) << db_.error();
+    for (const char* table : {"t", "u"}) {
+      ASSERT_TRUE(db_.Execute(std::string("create table ") + table +
+                              " (ID int auto_increment primary key, MC varchar(60) default '', "
+                              "BZ varchar(60) default '', a varchar(25) default '', b varchar(25) default '')"))
+          << db_.error();
+    }
+  }
+  void TearDown() override { (void)db_.Execute("drop database if exists " + name_); }
+
+  std::string Value(const std::string& sql) {
+    auto result = db_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << db_.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
+  }
+
+  MysqlConnection db_;
+  std::string name_ = TestDatabaseServer::UniqueName("sqlhandler");
+};
+
+// --- the three query verbs -------------------------------------------------------------------------
+
+TEST_F(SqlHandlerTest, ValuesComeBackAsStoredWithLineBreaksAsBackslashN) {
+  ASSERT_TRUE(db_.Execute(
+      "insert into t (MC, BZ) values ('A01', 'x'), ('O''Br\"ien\\\\', 'a\\r\\nb'), ('c\\r\\nd', 'e\\nf\\rg'), "
+      "('维修', NULL)"));
+  SqlHandler sql;
+  const std::string query = "select ID, MC as ` name `, BZ from t order by ID";
+
+  const std::string select = sql.Select(query, &db_);
+  EXPECT_EQ(select,
+            R"({"code":"200","message":"","data":[{"ID":"1","name":"A01","BZ":"x"},)"
+            R"({"ID":"2","name":"O'Br\"ien\\","BZ":"a\\nb"},{"ID":"3","name":"c\\nd","BZ":"e\\nf\\ng"},)"
+            R"({"ID":"4","name":"维修","BZ":""}]})");
+  // The reply is exactly what the reply builder makes of the same data.
+  EXPECT_EQ(select, BuildReply("200", "", DataBody(select), true));
+
+  // In the compact form the column list keeps the alias as the server gives it (MariaDB drops
+  // leading blanks itself, trailing ones stay); a CR LF pair of BZ gives one
+  // backslash-n, of any other column two; quotes and backslashes stay as stored in every column.
+  const std::string compact = sql.SelectCompact(query, &db_);
+  EXPECT_EQ(compact,
+            R"({"code":"200","message":"","data":[{"字段组":"‥ID‥name ‥BZ","第1条":"‥1‥A01‥x",)"
+            R"("第2条":"‥2‥O'Br\"ien\\‥a\\nb","第3条":"‥3‥c\\n\\nd‥e\\nf\\ng","第4条":"‥4‥维修‥"}]})");
+  EXPECT_EQ(compact, BuildReply("200", "", DataBody(compact), true));
+
+  // The map form: GBK buffers; BZ alone gets its backslashes and quotes escaped, line breaks stay.
+  JsonObject map;
+  ASSERT_TRUE(map.Parse(sql.SelectMap(query, &db_)));
+  EXPECT_EQ(map.GetValue("code"), "200");
+  ASSERT_EQ(map.GetArrayLength("data"), 4);
+  auto row = [&](int n) {
+    const std::string member = "data[" + std::to_string(n - 1) + "].map" + std::to_string(n);
+    return Row::FromBuffers(DecodeBase64(map.GetValue(member + ".key")),
+                            DecodeBase64(map.GetValue(member + ".val")), RowEncoding::kGbk);
+  };
+  EXPECT_EQ(row(1).Get("ID"), "1");
+  EXPECT_EQ(row(1).Get("name"), "A01");
+  EXPECT_EQ(row(2).Get("name"), "O'Br\"ien\\");
+  EXPECT_EQ(row(3).Get("name"), "c\r\nd");
+  EXPECT_EQ(row(3).Get("BZ"), "e\nf\rg");
+  EXPECT_EQ(row(4).Get("name"), "维修");
+  EXPECT_EQ(DecodeBase64(map.GetValue("data[3].map4.val")), "4" + Utf8ToGbk("维修"));
+  ASSERT_TRUE(db_.Execute("update t set BZ = 'it''s \\\\ ok' where ID = 1"));
+  ASSERT_TRUE(map.Parse(sql.SelectMap("select BZ, MC from t where ID = 1", &db_)));
+  const Row escaped = Row::FromBuffers(DecodeBase64(map.GetValue("data[0].map1.key")),
+                                       DecodeBase64(map.GetValue("data[0].map1.val")), RowEncoding::kGbk);
+  EXPECT_EQ(escaped.Get("BZ"), "it\\'s \\\\ ok");
+}
+
+TEST_F(SqlHandlerTest, QueriesWithoutRowsOrWithoutResultAnswer200) {
+  SqlHandler sql;
+  const std::string query = "select ID, MC from t";
+  EXPECT_EQ(sql.Select(query, &db_), R"({"code":"200","message":"","data":[]})");
+  EXPECT_EQ(sql.SelectMap(query, &db_), R"({"code":"200","message":"","data":[]})");
+  EXPECT_EQ(sql.SelectCompact(query, &db_), R"({"code":"200","message":"","data":[{"字段组":"‥ID‥MC"}]})");
+  // A statement without a result set runs, without the where guard of `upd`.
+  ASSERT_TRUE(db_.Execute("insert into t (MC) values ('a'), ('b')"));
+  EXPECT_EQ(sql.Select("update t set MC = 'z'", &db_), R"({"code":"200","message":"","data":[]})");
+  EXPECT_EQ(Value("select count(*) from t where MC = 'z'"), "2");
+}
+
+TEST_F(SqlHandlerTest, AColumnNameGivenTwiceReadsTheFirstColumnsValue) {
+  ASSERT_TRUE(db_.Execute("insert into t (MC, BZ) values ('first', 'second')"));
+  SqlHandler sql;
+  EXPECT_EQ(sql.Select("select MC, BZ as MC, ID from t", &db_),
+            R"({"code":"200","message":"","data":[{"MC":"first","ID":"1"}]})");
+  EXPECT_EQ(sql.SelectCompact("select MC, BZ as MC from t", &db_),
+            R"({"code":"200","message":"","data":[{"字段组":"‥MC‥MC","第1条":"‥first‥first"}]})");
+}
+
+TEST_F(SqlHandlerTest, ARefusedStatementAnswers300WithTheServersMessageWithoutQuotes) {
+  SqlHandler sql;
+  const std::string expected =
+      R"({"code":"300","message":"Table )" + name_ + R"(.nosuch doesnt exist","data":[]})";
+  EXPECT_EQ(sql.Select("select * from nosuch", &db_), expected);
+  EXPECT_EQ(sql.SelectCompact("select * from nosuch", &db_), expected);
+  EXPECT_EQ(sql.SelectMap("select * from nosuch", &db_), expected);
+}
+
+TEST_F(SqlHandlerTest, ARowTheCompactBufferCannotAddressIsRefusedNotSentWrong) {
+  SqlHandler sql;
+  const std::string reply = sql.SelectMap("select repeat('x', 70000) as a, 'after' as b", &db_);
+  EXPECT_TRUE(reply.starts_with(R"({"code":"300","message":"第1行)")) << reply;
+}
+
+// --- the where guard and `upd` ----------------------------------------------------------------------
+
+TEST(CheckWhereClauseTest, UpdatesAndDeletesNeedWhereSomewhere) {
+  struct Case {
+    std::string_view statement;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"UPDATE t SET a=1", true},
+      {"  delete from t", true},
+      {"\u3000Delete from t", true},
+      {"update t set a='nowhere'", false},  // found inside the literal
+      {"update t set a=1 WHERE ID=2", false},
+      {"insert into t (a) values (1)", false},
+      {"replace into t (a) values (1)", false},
+      {"select 1", false},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = CheckWhereClause(c.statement);
+    if (c.refused) {
+      EXPECT_EQ(answer, "更新或删除语句中没有where关键字\r\n\r\n  " + std::string(c.statement)) << c.statement;
+    } else {
+      EXPECT_EQ(answer, "") << c.statement;
+    }
+  }
+}
+
+TEST_F(SqlHandlerTest, UpdAnswersTheNewIdOfAnInsertAndTheRowsOfAnUpdate) {
+  SqlHandler sql;
+  ASSERT_TRUE(db_.Execute("insert into t (MC) values ('a'), ('b'), ('c')"));
+  EXPECT_EQ(sql.Update(&db_, "insert into t (MC) values ('d')"),
+            R"({"code":"200","message":"","data":[{"id":"4","affrows":"1"}]})");
+  EXPECT_EQ(sql.Update(&db_, "update t set MC = 'x' where ID < 3"),
+            R"({"code":"200","message":"","data":[{"id":"","affrows":"2"}]})");
+  EXPECT_EQ(sql.Update(&db_, "update t set MC = 1"),
+            R"({"code":"400","message":"更新或删除语句中没有where关键字\r\n\r\n  update t set MC = 1"})");
+  EXPECT_EQ(Value("select count(*) from t where MC = '1'"), "0");
+  EXPECT_EQ(sql.Update(&db_, "insert into nosuch values (1)"),
+            R"({"code":"400","message":"Table )" + name_ + R"(.nosuch doesnt exist"})");
+  EXPECT_EQ(sql.Update(nullptr, "delete from t where ID=1"),
+            R"({"code":"400","message":"没有连接到Mysql数据库！"})");
+}
+
+// --- save batches -----------------------------------------------------------------------------------
+
+// Numbering and stock stand-ins: each answers what the case sets and records what it was given.
+class ScriptedSql : public SqlHandler {
+ public:
+  std::string ApplyStockLine(MysqlConnection&, std::string_view line) override {
+    seen.push_back(std::string(line));
+    return stock_answer;
+  }
+  std::string AllocateDocumentNumber(MysqlConnection&, std::string_view directive) override {
+    seen.push_back(std::string(directive));
+    return number_answer;
+  }
+  std::string AllocateBaseNumber(MysqlConnection&, std::string_view directive) override {
+    seen.push_back(std::string(directive));
+    return number_answer;
+  }
+  std::string stock_answer = "0";
+  std::string number_answer;
+  std::vector<std::string> seen;
+};
+
+std::string Batch(const std::vector<std::string>& statements) {
+  std::string request = "sign=begin";
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    request += "&sql" + std::to_string(i + 1) + "=" + statements[i];
+  }
+  return request + "&0xfe=1";
+}
+
+TEST_F(SqlHandlerTest, APlaceholderCarriesTheNewIdIntoLaterStatements) {
+  ScriptedSql sql;
+  ASSERT_TRUE(db_.Execute("insert into t (MC) values ('earlier')"));
+  const std::string reply = sql.RunBatch(
+      &db_, Batch({"  _a_ insert into t (MC, a) values ('head', '_b_')  ",
+                   "insert into u (a, b, MC) values ('_a_', '_a_', 'line')",
+                   "insert into u (a, b) values ('_a_', '_c_')", "update t set b = '_zz_' where ID = 1"}));
+  EXPECT_EQ(reply, R"({"code":"200","message":"","data":[{"_a_":"2"}]})");
+  EXPECT_EQ(Value("select a from t where ID = 2"), "_b_");  // a registration replaces nothing
+  EXPECT_EQ(Value("select concat(a, '/', b) from u where MC = 'line'"), "2/2");
+  EXPECT_EQ(Value("select concat(a, '/', b) from u where ID = 2"), "2/_c_");  // only the first name
+  EXPECT_EQ(Value("select b from t where ID = 1"), "_zz_");  // an unknown name stays
+}
+
+TEST_F(SqlHandlerTest, ABatchWithoutStatementsCommitsNothingAndAnswersAnEmptyObject) {
+  ScriptedSql sql;
+  EXPECT_EQ(sql.RunBatch(&db_, "sign=begin&sql2=insert into t (MC) values ('x')&0xfe=1"),
+            R"({"code":"200","message":"","data":[{}]})");
+  EXPECT_EQ(Value("select count(*) from t"), "0");
+}
+
+TEST_F(SqlHandlerTest, TheLatestRegistrationOfANameWins) {
+  ScriptedSql sql;
+  EXPECT_EQ(sql.RunBatch(&db_, Batch({"_a_ insert into t (MC) values ('1')", "_a_ insert into t (MC) values ('2')",
+                                      "insert into u (a) values ('_a_')"})),
+            R"({"code":"200","message":"","data":[{"_a_":"2"}]})");
+  EXPECT_EQ(Value("select a from u"), "2");
+}
+
+TEST_F(SqlHandlerTest, DirectivesAndStockLinesGetTheirStatementWithThePlaceholderInPlace) {
+  ScriptedSql sql;
+  sql.number_answer = "update t set MC = 'WX-0001' where ID = 1";
+  sql.stock_answer = "insert into u (MC) values ('stock')";
+  EXPECT_EQ(sql.RunBatch(&db_, Batch({"_jjdid_ insert into t (MC) values ('[自动]')", "clBH,_jjdid_,[自动],1,",
+                                      "_pjkc,1,35,2,,3,0,", "clbasebh,_jjdid_,t,DW"})),
+            R"({"code":"200","message":"","data":[{"_jjdid_":"1"}]})");
+  EXPECT_EQ(sql.seen,
+            (std::vector<std::string>{"clBH,1,[自动],1,", "_pjkc,1,35,2,,3,0,", "clbasebh,1,t,DW"}));
+  EXPECT_EQ(Value("select MC from t"), "WX-0001");
+  EXPECT_EQ(Value("select count(*) from u where MC = 'stock'"), "1");
+  // A stock line that moves nothing runs nothing, and the batch goes on.
+  sql.stock_answer = "0";
+  EXPECT_EQ(sql.RunBatch(&db_, Batch({"_pjkc,1,35,0,,3,0,", "insert into u (MC) values ('after')"})),
+            R"({"code":"200","message":"","data":[{}]})");
+  EXPECT_EQ(Value("select count(*) from u where MC = 'after'"), "1");
+}
+
+// Every failure rolls back what ran before it and answers 400 with its text.
+TEST_F(SqlHandlerTest, AnyFailingStatementRollsTheWholeBatchBack) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> statements;
+    std::string number_answer;
+    std::string stock_answer;
+    std::string message;  // as the reply carries it
+  };
+  const std::string head = "_a_ insert into t (MC) values ('head')";
+  const std::string line = "insert into u (a) values ('_a_')";
+  const Case cases[] = {
+      {"a refused statement", {head, line, "insert into nosuch values (1)"}, "", "0",
+       "Table " + name_ + ".nosuch doesnt exist"},
+      {"an update without where", {head, line, "update u set b = 1"}, "", "0",
+       "更新或删除语句中没有where关键字\r\n\r\n  update u set b = 1"},
+      {"a stock line refused", {head, line, "_pjkc,1,35,2,,3"}, "", "error:参数错误", "error:参数错误"},
+      {"a numbering directive refused", {head, line, "clBH,_a_,[自动],0,"}, "error:处理编号参数错误2", "0",
+       "error:处理编号参数错误2"},
+      {"a number still automatic", {head, line, "clBH,_a_,[自动],1,"},
+       "update t set BH = '[自动]' where ID = 1", "0",
+       "编号处理中有[自动]，不能保存 update t set BH = [自动] where ID = 1"},
+      {"a placeholder used before its id is known", {head, "_b_0", "insert into u (a) values ('_b_')"}, "", "0",
+       "没有获取_b_，可能SQL语句排列错误！"},
+      {"the directive's refusal over the missing id", {head, "_b_0", "clbasebh,_b_,t,DW"},
+       "error:处理编号参数错误2", "0", "error:处理编号参数错误2"},
+  };
+  for (const Case& c : cases) {
+    ScriptedSql sql;
+    sql.number_answer = c.number_answer;
+    sql.stock_answer = c.stock_answer;
+    const std::string reply = sql.RunBatch(&db_, Batch(c.statements));
+    JsonObject parsed;
+    ASSERT_TRUE(parsed.Parse(reply)) << c.what << ": " << reply;
+    EXPECT_EQ(parsed.GetValue("code"), "400") << c.what;
+    EXPECT_EQ(parsed.GetValue("message"), c.message) << c.what;
+    EXPECT_EQ(Value("select count(*) from t"), "0") << c.what;
+    EXPECT_EQ(Value("select count(*) from u"), "0") << c.what;
+  }
+  // The connection is usable afterwards and out of the transaction.
+  EXPECT_EQ(ScriptedSql().RunBatch(&db_, Batch({"insert into t (MC) values ('kept')"})),
+            R"({"code":"200","message":"","data":[{}]})");
+  MysqlConnection other;
+  ASSERT_TRUE(Server().ConnectRoot(other, name_));
+  auto seen = other.Query("select MC from t");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->rows.size(), 1u);
+}
+
+TEST_F(SqlHandlerTest, ABatchWithoutConnectionIsRefused) {
+  EXPECT_EQ(ScriptedSql().RunBatch(nullptr, Batch({"insert into t (MC) values ('x')"})),
+            R"({"code":"400","message":"没有连接到Mysql数据库！"})");
+}
+
+}  // namespace
+}  // namespace vz

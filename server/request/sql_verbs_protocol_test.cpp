@@ -1,0 +1,501 @@
+// Protocol tests of the login and the SQL verbs: the built vidazuro-host serves a company database
+// made through the creation path (with its own MariaDB account) on the private test server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/json_object.h"
+#include "common/row.h"
+#include "common/text.h"
+#include "platform/net/websocket_client.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/mysql/test_database_server.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_schema.h"
+#include "server/provisioning/template_hooks.h"
+#include "server/request/host_process_test_support.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+using net::WebSocketClient;
+using testing_support::HostProcess;
+
+TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+// The login request exactly as the desktop client writes it.
+std::string LoginRequest(std::string_view code, std::string_view password, std::string_view database,
+                         std::string_view company_id = "") {
+  return "sign=login&companyid=" + std::string(company_id) + "&type=pc&db=" + std::string(database) +
+         "&sql=select * from ygsj  where  BH = '" + std::string(code) + "' and  MM = '" + std::string(password) +
+         "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18&0xfe=1";
+}
+
+std::string Batch(const std::vector<std::string>& statements) {
+  std::string request = "sign=begin";
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    request += "&sql" + std::to_string(i + 1) + "=" + statements[i];
+  }
+  return request + "&0xfe=1";
+}
+
+JsonObject Parsed(const std::string& reply) {
+  JsonObject json;
+  json.Parse(reply);
+  return json;
+}
+
+// One company database (schema, default rows, fixed data, its own account) for the whole suite, a
+// second one with the account but without tables, and a fresh host for each test whose program
+// folder holds the accounts of both.
+class SqlVerbsProtocolTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    MysqlConnection root;
+    if (!Server().ConnectRoot(root)) {
+      shared_->problem = Server().problem();
+      return;
+    }
+    std::filesystem::create_directories(shared_->folder);
+    CompanyDataOptions options;
+    options.program_folder = shared_->folder;
+    DatabaseCreator company(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
+    company.MakeOwnAccount(shared_->accounts.string());
+    DatabaseCreator bare(Server().RootSettings(), {});
+    bare.MakeOwnAccount(shared_->accounts.string());
+    if (!company.Create(shared_->database)) {
+      shared_->problem = "company database not created: " + company.LastError();
+    } else if (!bare.Create(shared_->bare_database)) {
+      shared_->problem = "bare database not created: " + bare.LastError();
+    }
+  }
+  static void TearDownTestSuite() {
+    MysqlConnection root;
+    if (Server().ConnectRoot(root)) {
+      for (const std::string& name : {shared_->database, shared_->bare_database}) {
+        (void)root.Execute("drop database if exists " + name);
+        (void)root.Execute("drop user if exists '" + CompanyAccountName(name) + "'@'127.0.0.1'");
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(shared_->folder, ignored);
+    delete shared_;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(shared_->problem, "");
+    ASSERT_TRUE(Server().ConnectRoot(root_, database())) << Server().problem();
+    host_ = std::make_unique<HostProcess>(testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_NE(host_->port(), 0) << "the host did not start";
+    std::filesystem::copy_file(shared_->accounts, host_->folder() / std::string(kCompanyAccountFileName));
+  }
+  void TearDown() override {
+    if (host_) EXPECT_EQ(host_->Stop(), 0);
+  }
+
+  static const std::string& database() { return shared_->database; }
+  static const std::string& bare_database() { return shared_->bare_database; }
+
+  std::unique_ptr<WebSocketClient> Connect() {
+    auto client = std::make_unique<WebSocketClient>();
+    EXPECT_TRUE(client->Connect("127.0.0.1", host_->port())) << client->LastError();
+    return client;
+  }
+  static std::string Ask(WebSocketClient& client, std::string_view request) {
+    std::string reply;
+    EXPECT_TRUE(client.Request(request, reply, 30s)) << request << ": " << client.LastError();
+    return reply;
+  }
+  // A client logged in as the default administrator.
+  std::unique_ptr<WebSocketClient> LoggedIn() {
+    auto client = Connect();
+    const std::string reply = Ask(*client, LoginRequest("000", "946", database()));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    return client;
+  }
+
+  std::string Value(const std::string& sql) {
+    auto result = root_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
+  }
+  // MariaDB sessions of the company account (the host's connections to the database).
+  int AccountSessions() {
+    return std::stoi(Value("select count(*) from information_schema.PROCESSLIST where USER = '" +
+                           CompanyAccountName(database()) + "'"));
+  }
+  // Waits until the account has `count` sessions; a closed connection may take a moment to end.
+  bool AccountSessionsBecome(int count, std::chrono::seconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (AccountSessions() != count) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+  // A document kind of its own for a test: never reset, pattern "[0000]" behind the prefix.
+  std::string NewDocumentKind(std::string_view prefix) {
+    EXPECT_TRUE(root_.Execute("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', '" +
+                              std::string(prefix) + "', '[0000]', '0', '1')"))
+        << root_.error();
+    return std::to_string(root_.last_insert_id());
+  }
+  // A part with stock in warehouse 1.
+  std::string NewStockedPart(double quantity, double price) {
+    EXPECT_TRUE(root_.Execute("insert into pjsj (MC) values ('测试配件')")) << root_.error();
+    const std::string part = std::to_string(root_.last_insert_id());
+    EXPECT_TRUE(root_.Execute("insert into pjkc (PJID, KFID, Qty, Price) values ('" + part + "', '1', " +
+                              FormatNumber(quantity) + ", " + FormatNumber(price) + ")"))
+        << root_.error();
+    return part;
+  }
+
+  MysqlConnection root_;
+  std::unique_ptr<HostProcess> host_;
+
+ private:
+  struct Shared {
+    std::string database = TestDatabaseServer::UniqueName("verbs");
+    std::string bare_database = TestDatabaseServer::UniqueName("bare");
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / database;
+    std::filesystem::path accounts = folder / "accounts.ini";
+    std::string problem;
+  };
+  static inline Shared* shared_ = nullptr;
+};
+
+// --- login ------------------------------------------------------------------------------------------
+
+TEST_F(SqlVerbsProtocolTest, TheDefaultAdministratorLogsInOnTheCompanysOwnAccount) {
+  auto client = Connect();
+  const std::string reply = Ask(*client, LoginRequest("000", "946", database(), " \u3000 "));
+  JsonObject login = Parsed(reply);
+  EXPECT_EQ(login.GetValue("code"), "200") << reply;
+  EXPECT_EQ(login.GetValue("message"), "");
+  ASSERT_EQ(login.GetArrayLength("data"), 1) << reply;
+  EXPECT_EQ(login.GetValue("data[0].ID"), "1");
+  EXPECT_EQ(login.GetValue("data[0].BH"), "000");
+  EXPECT_EQ(login.GetValue("data[0].MC"), "系统管理员");
+  // The staff row's columns, then the four members the host adds, in this order.
+  std::vector<std::string> members = login.GetMemberNames("data[0]");
+  ASSERT_GE(members.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(members.end() - 4, members.end()),
+            (std::vector<std::string>{"companyname", "version", "database", "newip"}));
+  EXPECT_EQ(login.GetValue("data[0].version"), "2.30");
+  EXPECT_EQ(login.GetValue("data[0].database"), database());
+  EXPECT_EQ(login.GetValue("data[0].companyname"), "");
+  EXPECT_EQ(login.GetValue("data[0].newip"), "");
+
+  // Every later request runs on that connection, which is the company's account, not root.
+  EXPECT_EQ(Ask(*client, "sign=select&sql=select current_user() as u, database() as d&0xfe=1"),
+            R"({"code":"200","message":"","data":[{"u":")" + CompanyAccountName(database()) +
+                R"(@127.0.0.1","d":")" + database() + R"("}]})");
+  // A second login on a logged-in connection is a verb in the wrong state.
+  const std::string again = Ask(*client, LoginRequest("000", "946", database()));
+  EXPECT_TRUE(again.starts_with(R"({"code":"400","message":"此功能开发中。sign=login&)")) << again;
+  // Closing the connection ends its MariaDB session.
+  ASSERT_TRUE(AccountSessionsBecome(1));
+  client->Close();
+  EXPECT_TRUE(AccountSessionsBecome(0));
+}
+
+TEST_F(SqlVerbsProtocolTest, FailedLoginsAnswerTheirTextsAndLeaveNoSessionBehind) {
+  struct Case {
+    std::string what;
+    std::string request;
+    std::string reply;
+  };
+  const std::string wrong = R"({"code":"300","message":"您输入的工号或密码错误！","data":[]})";
+  auto shaped = [&](std::string_view staff_query) {
+    return "sign=login&companyid=&type=pc&db=" + database() + "&sql=" + std::string(staff_query) + "&0xfe=1";
+  };
+  const Case cases[] = {
+      {"a company id", LoginRequest("000", "946", database(), "c1"),
+       R"({"code":"300","message":"Mysql主连接_useradmin_数据库失败！","data":[]})"},
+      {"an unknown database", LoginRequest("000", "946", "vzt_nosuch"),
+       R"({"code":"300","message":"连接Mysql失败2 ！ [ 用户数据库：vzt_nosuch可能未安装]","data":[]})"},
+      {"no database: wx, which has no account here", LoginRequest("000", "946", "  "),
+       R"({"code":"300","message":"连接Mysql失败2 ！ [ 用户数据库：wx可能未安装]","data":[]})"},
+      {"a database name that is not a plain name", LoginRequest("000", "946", database() + "`;"),
+       R"({"code":"300","message":"连接Mysql失败2 ！ [ 用户数据库：)" + database() + R"(`;可能未安装]","data":[]})"},
+      {"a wrong password", LoginRequest("000", "947", database()), wrong},
+      {"an unknown code", LoginRequest("999", "946", database()), wrong},
+      {"quotes that would widen the query", LoginRequest("000' or '1'='1", "x' or '1'='1", database()), wrong},
+      {"another query", shaped("select * from ygsj where ID=1"), wrong},
+      {"the staff query with more after it",
+       shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真' or ID=1"), wrong},
+      {"the staff query on other conditions",
+       shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '假' and XS <>'真'"), wrong},
+      {"a second statement",
+       shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真';delete from ygsj"),
+       wrong},
+      {"no staff table", LoginRequest("000", "946", bare_database()),
+       R"({"code":"300","message":"查询员工数据库失败！","data":[{"code":"300","message":"Table )" +
+           bare_database() + R"(.ygsj doesnt exist","data":[]}]})"},
+  };
+  auto client = Connect();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ask(*client, c.request), c.reply) << c.what;
+    // Still not logged in.
+    EXPECT_EQ(Parsed(Ask(*client, "sign=HeartBeat&0xfe=1")).GetValue("code"), "400") << c.what;
+  }
+  EXPECT_TRUE(AccountSessionsBecome(0)) << "a failed login left its MariaDB connection open";
+  EXPECT_EQ(Value("select count(*) from ygsj"), "1");
+  // The same connection may still log in.
+  EXPECT_EQ(Parsed(Ask(*client, LoginRequest("000", "946", database()))).GetValue("code"), "200");
+  EXPECT_TRUE(host_->ErrorLog().find("您输入的工号或密码错误！") != std::string::npos);
+}
+
+TEST_F(SqlVerbsProtocolTest, CodesAndPasswordsAreReadAsTheServerReadsTheirLiterals) {
+  ASSERT_TRUE(root_.Execute(
+      "insert into ygsj (BH, MC, MM, CZY, XS) values ('o''k\\\\x', 'quoted', 'p\"w''%', '真', '假'), "
+      "('twin', 'first', 'pw', '真', ''), ('twin', 'second', 'pw', '真', ''), ('gone', 'g', 'pw', '真', '真')"));
+  struct Case {
+    std::string code, password;
+    std::string name;  // of the staff row found; empty: refused
+  };
+  const Case cases[] = {
+      {EscapeSqlText("o'k\\x"), EscapeSqlText("p\"w'%"), "quoted"},  // the client's escaping
+      {"o''k\\\\x", "p\"w''%", "quoted"},                               // doubled quotes
+      {"o''k\\x", "p\"w''%", ""},  // "\x" reads as "x": another code
+      {"gone", "pw", ""},          // out of use
+  };
+  for (const Case& c : cases) {
+    auto client = Connect();
+    JsonObject login = Parsed(Ask(*client, LoginRequest(c.code, c.password, database())));
+    EXPECT_EQ(login.GetValue("code"), c.name.empty() ? "300" : "200") << c.code;
+    EXPECT_EQ(login.GetValue("data[0].MC"), c.name) << c.code;
+  }
+  // Two rows match: both come back, the first one with the added members.
+  auto client = Connect();
+  JsonObject twins = Parsed(Ask(*client, LoginRequest("twin", "pw", database())));
+  ASSERT_EQ(twins.GetArrayLength("data"), 2);
+  EXPECT_EQ(twins.GetValue("data[0].MC"), "first");
+  EXPECT_EQ(twins.GetValue("data[0].version"), "2.30");
+  EXPECT_FALSE(twins.HasMember("data[1].version"));
+  EXPECT_EQ(twins.GetValue("data[1].MC"), "second");
+  ASSERT_TRUE(root_.Execute("delete from ygsj where ID > 1"));
+}
+
+TEST_F(SqlVerbsProtocolTest, SqlVerbsBeforeTheLoginGetThe400Reply) {
+  auto client = Connect();
+  for (std::string_view request :
+       {"sign=select&sql=select * from ygsj&0xfe=1", "sign=selectpc&sql=select * from ygsj&0xfe=1",
+        "sign=selectpcmap&sql=select * from ygsj&0xfe=1", "sign=upd&sql=delete from ygsj where ID>0&0xfe=1",
+        "sign=begin&sql1=delete from ygsj where ID>0&0xfe=1"}) {
+    EXPECT_EQ(Ask(*client, request), R"({"code":"400","message":"此功能开发中。)" + std::string(request) + "\"}");
+  }
+  EXPECT_EQ(Value("select count(*) from ygsj"), "1");
+}
+
+// --- select, selectpc, selectpcmap, upd --------------------------------------------------------------
+
+TEST_F(SqlVerbsProtocolTest, TheThreeSelectFormsAnswerTheSameQuery) {
+  auto client = LoggedIn();
+  const std::string query = "select ID, BH, MC as ` 名称 ` from kfsj where ID = 1";
+  EXPECT_EQ(Ask(*client, "sign=select&sql=" + query + "&0xfe=1"),
+            R"({"code":"200","message":"","data":[{"ID":"1","BH":"0001","名称":"总仓库"}]})");
+  EXPECT_EQ(Ask(*client, "sign=selectpc&sql=" + query + "&0xfe=1"),
+            R"({"code":"200","message":"","data":[{"字段组":"‥ID‥BH‥名称 ","第1条":"‥1‥0001‥总仓库"}]})");
+  JsonObject map = Parsed(Ask(*client, "sign=selectpcmap&sql=" + query + "&0xfe=1"));
+  EXPECT_EQ(map.GetValue("code"), "200");
+  ASSERT_EQ(map.GetArrayLength("data"), 1);
+  const Row row = Row::FromBuffers(DecodeBase64(map.GetValue("data[0].map1.key")),
+                                   DecodeBase64(map.GetValue("data[0].map1.val")), RowEncoding::kGbk);
+  EXPECT_EQ(row.Get("名称"), "总仓库");
+  EXPECT_EQ(row.Get("BH"), "0001");
+  // The buffers carry GBK bytes.
+  EXPECT_EQ(DecodeBase64(map.GetValue("data[0].map1.val")), "10001" + Utf8ToGbk("总仓库"));
+
+  for (std::string_view verb : {"select", "selectpc", "selectpcmap"}) {
+    EXPECT_EQ(Ask(*client, "sign=" + std::string(verb) + "&sql=select * from nosuch&0xfe=1"),
+              R"({"code":"300","message":"Table )" + database() + R"(.nosuch doesnt exist","data":[]})")
+        << verb;
+  }
+}
+
+TEST_F(SqlVerbsProtocolTest, UpdRefusesAnUnguardedChangeAndAnswersTheIdOfAnInsert) {
+  auto client = LoggedIn();
+  EXPECT_EQ(Ask(*client, "sign=upd&sql=update kfsj set MC = 'x'&0xfe=1"),
+            R"({"code":"400","message":"更新或删除语句中没有where关键字\r\n\r\n  update kfsj set MC = x"})");
+  EXPECT_EQ(Ask(*client, "sign=upd&sql= DELETE FROM kfsj&0xfe=1"),
+            R"({"code":"400","message":"更新或删除语句中没有where关键字\r\n\r\n   DELETE FROM kfsj"})");
+  EXPECT_EQ(Value("select count(*) from kfsj where MC = '总仓库'"), "1");
+  JsonObject insert = Parsed(Ask(*client, "sign=upd&sql=insert into kfsj (BH, MC) values ('0009', '新仓库')&0xfe=1"));
+  EXPECT_EQ(insert.GetValue("code"), "200");
+  const std::string id = Value("select ID from kfsj where BH = '0009'");
+  EXPECT_EQ(insert.GetValue("data[0].id"), id);
+  EXPECT_EQ(insert.GetValue("data[0].affrows"), "1");
+  EXPECT_EQ(Ask(*client, "sign=upd&sql=delete from kfsj where ID = '" + id + "'&0xfe=1"),
+            R"({"code":"200","message":"","data":[{"id":"","affrows":"1"}]})");
+}
+
+// --- save batches ------------------------------------------------------------------------------------
+
+// A new document with one line and its stock movement, as the document services save it.
+std::vector<std::string> DocumentBatch(const std::string& kind, const std::string& part, std::string_view marker,
+                                       std::string_view quantity) {
+  return {"_jjdid_ insert into wxsj set KID='" + kind + "', BH='[自动]', NO='0', ZDRQ='" +
+              FormatDateText(std::chrono::system_clock::now(), 0) + "', KHXM='" + std::string(marker) + "'",
+          "clBH,_jjdid_,[自动]," + kind + ",",
+          "insert into wxmx set DJID='_jjdid_', PJID='" + part + "', BH='" + std::string(marker) + "'",
+          "_pjkc,1," + part + "," + std::string(quantity) + ",8,3,0,",
+          "_pjkc,1," + part + ",0,,3,0,"};
+}
+
+TEST_F(SqlVerbsProtocolTest, ABatchWithPlaceholdersNumberingAndStockCommitsAsAWhole) {
+  const std::string kind = NewDocumentKind("WB");
+  const std::string part = NewStockedPart(10, 5);
+  auto client = LoggedIn();
+  JsonObject saved = Parsed(Ask(*client, Batch(DocumentBatch(kind, part, "whole", "5"))));
+  ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
+  const std::string id = saved.GetValue("data[0]._jjdid_");
+  EXPECT_EQ(Value("select ID from wxsj where KHXM = 'whole'"), id);
+  EXPECT_EQ(Value("select concat(NO, ' ', BH) from wxsj where ID = '" + id + "'"), "1 WB0001");
+  EXPECT_EQ(Value("select DJID from wxmx where BH = 'whole'"), id);
+  // Moving average: (10 x 5 + 5 x 8) / 15.
+  EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "15 6");
+}
+
+TEST_F(SqlVerbsProtocolTest, AFailureAtAnyStatementOfABatchLeavesNothingBehind) {
+  const std::string kind = NewDocumentKind("WF");
+  const std::string part = NewStockedPart(10, 5);
+  auto client = LoggedIn();
+  struct Case {
+    std::string what;
+    std::size_t at;           // the statement replaced, counted from 0
+    std::string replacement;  // appended instead when `at` is past the end
+  };
+  const Case cases[] = {
+      {"a refused first statement", 0, "insert into wxsj set NOSUCH='1'"},
+      {"a numbering directive for a kind of 0", 1, "clBH,_jjdid_,[自动],0,"},
+      {"a line that MariaDB refuses", 2, "insert into wxmx set NOSUCH='_jjdid_'"},
+      {"a stock line with six parts", 3, "_pjkc,1," + part + ",5,8,3"},
+      {"an unguarded update after the stock moved", 5, "update pjkc set Qty = 0"},
+      {"a failing statement at the end", 5, "insert into nosuch values (1)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> batch = DocumentBatch(kind, part, "failed", "5");
+    if (c.at < batch.size()) {
+      batch[c.at] = c.replacement;
+    } else {
+      batch.push_back(c.replacement);
+    }
+    const std::string reply = Ask(*client, Batch(batch));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "400") << c.what << ": " << reply;
+    EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'failed'"), "0") << c.what;
+    EXPECT_EQ(Value("select count(*) from wxmx where BH = 'failed'"), "0") << c.what;
+    EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "10 5") << c.what;
+  }
+  // The next save numbers from where the committed ones stopped.
+  ASSERT_EQ(Parsed(Ask(*client, Batch(DocumentBatch(kind, part, "after", "1")))).GetValue("code"), "200");
+  EXPECT_EQ(Value("select BH from wxsj where KHXM = 'after'"), "WF0001");
+}
+
+TEST_F(SqlVerbsProtocolTest, AHostKilledInTheMiddleOfABatchLeavesNothingBehind) {
+  const std::string part = NewStockedPart(10, 5);
+  auto client = LoggedIn();
+  ASSERT_TRUE(AccountSessionsBecome(1));
+  ASSERT_TRUE(client->Send(Batch({"insert into wxsj set KHXM='killed'", "_pjkc,1," + part + ",5,8,3,0,",
+                                  "select sleep(3)", "insert into wxmx set BH='killed'"})));
+  // Wait until the batch stands inside its sleep, with the first statements run.
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  const std::string sleeping = "select count(*) from information_schema.PROCESSLIST where USER = '" +
+                               CompanyAccountName(database()) + "' and INFO like 'select sleep%'";
+  while (Value(sleeping) != "1") {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the batch did not reach its sleep";
+    std::this_thread::sleep_for(20ms);
+  }
+  host_->Kill();
+  ASSERT_TRUE(AccountSessionsBecome(0)) << "the killed host's session did not end";
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'killed'"), "0");
+  EXPECT_EQ(Value("select count(*) from wxmx where BH = 'killed'"), "0");
+  EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "10 5");
+  host_.reset();
+}
+
+// --- concurrency -------------------------------------------------------------------------------------
+
+constexpr int kClients = 16;
+constexpr int kRounds = 4;
+
+// Runs `save` on kClients logged-in clients at once, kRounds times each; answers the replies whose
+// code was not 200.
+template <typename Save>
+std::vector<std::string> SaveConcurrently(std::vector<std::unique_ptr<WebSocketClient>>& clients, Save save) {
+  std::vector<std::string> failures;
+  std::mutex failures_mutex;
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int c = 0; c < kClients; ++c) {
+    threads.emplace_back([&, c] {
+      ++ready;
+      while (ready < kClients) std::this_thread::yield();
+      for (int round = 0; round < kRounds; ++round) {
+        std::string reply;
+        const bool answered = clients[c]->Request(save(c, round), reply, 60s);
+        if (!answered || Parsed(reply).GetValue("code") != "200") {
+          std::lock_guard lock(failures_mutex);
+          failures.push_back(answered ? reply : "no answer: " + clients[c]->LastError());
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return failures;
+}
+
+TEST_F(SqlVerbsProtocolTest, ConcurrentSavesOfOneKindGetConsecutiveNumbers) {
+  const std::string kind = NewDocumentKind("CN");
+  const std::string part = NewStockedPart(0, 0);
+  std::vector<std::unique_ptr<WebSocketClient>> clients;
+  for (int c = 0; c < kClients; ++c) clients.push_back(LoggedIn());
+  const std::vector<std::string> failures = SaveConcurrently(clients, [&](int c, int round) {
+    return Batch(DocumentBatch(kind, part, "c" + std::to_string(c) + "r" + std::to_string(round), "1"));
+  });
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
+  auto numbers = root_.Query("select NO, BH from wxsj where KID = '" + kind + "' order by NO");
+  ASSERT_TRUE(numbers);
+  ASSERT_EQ(numbers->rows.size(), static_cast<std::size_t>(kClients * kRounds));
+  std::set<std::string> codes;
+  for (std::size_t i = 0; i < numbers->rows.size(); ++i) {
+    EXPECT_EQ(numbers->rows[i][0].value_or(""), std::to_string(i + 1));
+    codes.insert(numbers->rows[i][1].value_or(""));
+  }
+  EXPECT_EQ(codes.size(), numbers->rows.size()) << "a number was given twice";
+  EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), std::to_string(kClients * kRounds));
+}
+
+TEST_F(SqlVerbsProtocolTest, ConcurrentMovementsOfOnePartInOneWarehouseAreAllKept) {
+  const std::string part = NewStockedPart(1000, 10);
+  std::vector<std::unique_ptr<WebSocketClient>> clients;
+  for (int c = 0; c < kClients; ++c) clients.push_back(LoggedIn());
+  // Even clients put 3 in at cost 10, odd ones take 1 out: the average cost stays 10.
+  const std::vector<std::string> failures = SaveConcurrently(clients, [&](int c, int) {
+    return Batch({c % 2 == 0 ? "_pjkc,1," + part + ",3,10,3,0," : "_pjkc,1," + part + ",-1,10,3,0,"});
+  });
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
+  const int expected = 1000 + (kClients / 2) * kRounds * 3 - (kClients / 2) * kRounds;
+  EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"),
+            std::to_string(expected) + " 10");
+  EXPECT_EQ(Value("select count(*) from pjkc where PJID = '" + part + "'"), "1");
+}
+
+}  // namespace
+}  // namespace vz

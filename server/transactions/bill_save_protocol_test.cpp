@@ -1,0 +1,406 @@
+// billsave over the wire: a listener in this process with the bill verbs installed, logged-in
+// WebSocket clients, and a fresh company database (with its own account) per test process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/json_object.h"
+#include "common/text.h"
+#include "platform/net/websocket_client.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/mysql/test_database_server.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_schema.h"
+#include "server/provisioning/template_hooks.h"
+#include "server/request/reply.h"
+#include "server/request/request_server.h"
+#include "server/transactions/bill_sql_handler.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+using net::WebSocketClient;
+
+TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+std::string LoginRequest(std::string_view database) {
+  return "sign=login&companyid=&type=pc&db=" + std::string(database) +
+         "&sql=select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真'&0xfe=1";
+}
+
+std::string BillSaveRequest(const std::string& document) {
+  return "sign=billsave&sql=" + document + "&0xfe=1";
+}
+
+JsonObject Parsed(const std::string& text) {
+  JsonObject json;
+  json.Parse(text);
+  return json;
+}
+
+class BillSaveProtocolTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    MysqlConnection root;
+    if (!Server().ConnectRoot(root)) {
+      shared_->problem = Server().problem();
+      return;
+    }
+    std::filesystem::create_directories(shared_->folder);
+    CompanyDataOptions options;
+    options.program_folder = shared_->folder;
+    DatabaseCreator creator(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
+    creator.MakeOwnAccount((shared_->folder / std::string(kCompanyAccountFileName)).string());
+    if (!creator.Create(shared_->database)) shared_->problem = "company database not created: " + creator.LastError();
+  }
+  static void TearDownTestSuite() {
+    MysqlConnection root;
+    if (Server().ConnectRoot(root)) {
+      (void)root.Execute("drop database if exists " + shared_->database);
+      (void)root.Execute("drop user if exists '" + CompanyAccountName(shared_->database) + "'@'127.0.0.1'");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(shared_->folder, ignored);
+    delete shared_;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(shared_->problem, "");
+    ASSERT_TRUE(Server().ConnectRoot(root_, shared_->database)) << Server().problem();
+    SetErrorLogFolder(shared_->folder);
+    context_ = std::make_unique<RequestContext>(ServerSettings{}, shared_->folder);
+    InstallServerTransactions(*context_);
+    server_ = std::make_unique<RequestServer>(*context_);
+    ASSERT_TRUE(server_->Start(0));
+    // A staff warehouse that receives parts as well, and the old-part warehouse.
+    staff_warehouse_ = Insert("insert into kfsj (MC, SX2) values ('员工库', '0')");
+    old_part_warehouse_ = Insert("insert into kfsj (MC, SX2) values ('旧件库', '1')");
+  }
+  void TearDown() override {
+    server_.reset();
+    SetErrorLogFolder({});
+  }
+
+  std::unique_ptr<WebSocketClient> Connect() {
+    auto client = std::make_unique<WebSocketClient>();
+    EXPECT_TRUE(client->Connect("127.0.0.1", server_->ListenPort())) << client->LastError();
+    return client;
+  }
+  static std::string Ask(WebSocketClient& client, std::string_view request) {
+    std::string reply;
+    EXPECT_TRUE(client.Request(request, reply, 60s)) << request << ": " << client.LastError();
+    return reply;
+  }
+  std::unique_ptr<WebSocketClient> LoggedIn() {
+    auto client = Connect();
+    const std::string reply = Ask(*client, LoginRequest(shared_->database));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    return client;
+  }
+
+  std::string Insert(const std::string& sql) {
+    EXPECT_TRUE(root_.Execute(sql)) << sql << ": " << root_.error();
+    return std::to_string(root_.last_insert_id());
+  }
+  std::string Value(const std::string& sql) {
+    auto result = root_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
+  }
+  // Every row of a one-column query, joined by blanks.
+  std::string Values(const std::string& sql) {
+    auto result = root_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    std::string joined;
+    for (const auto& row : result ? result->rows : std::vector<std::vector<MysqlResult::Value>>{}) {
+      joined += (joined.empty() ? "" : " ") + row[0].value_or("NULL");
+    }
+    return joined;
+  }
+  // A part with optional stock in the main warehouse 1.
+  std::string NewPart(std::optional<double> quantity = std::nullopt, double price = 0) {
+    const std::string part = Insert("insert into pjsj (MC) values ('测试配件')");
+    if (quantity) {
+      Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part + "', '1', " + FormatNumber(*quantity) +
+             ", 0, " + FormatNumber(price) + ")");
+    }
+    return part;
+  }
+  std::string Stock(const std::string& part, const std::string& warehouse, const std::string& column = "Qty") {
+    return Values("select " + column + " from pjkc where PJID='" + part + "' and KFID='" + warehouse + "'");
+  }
+  // A document kind of its own: number = prefix + pattern, sequence reset as `period` says.
+  std::string NewKind(const std::string& prefix, const std::string& pattern, const std::string& period = "0") {
+    return Insert("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', '" + prefix + "', '" +
+                  pattern + "', '" + period + "', '1')");
+  }
+
+  struct Shared {
+    std::string database = TestDatabaseServer::UniqueName("bills");
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / database;
+    std::string problem;
+  };
+  static inline Shared* shared_ = nullptr;
+
+  MysqlConnection root_;
+  std::unique_ptr<RequestContext> context_;
+  std::unique_ptr<RequestServer> server_;
+  std::string staff_warehouse_;
+  std::string old_part_warehouse_;
+};
+
+constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+
+TEST_F(BillSaveProtocolTest, BillVerbsBeforeLoginGetThe400Reply) {
+  auto client = Connect();
+  for (const char* verb : {"billsave", "billtssave", "billgzsave", "billsendgoods", "cancelaudit", "delbill"}) {
+    const std::string request = "sign=" + std::string(verb) + "&sql={\"H\":{}}&0xfe=1";
+    EXPECT_EQ(Ask(*client, request), NotAvailableReply(request)) << verb;
+  }
+}
+
+TEST_F(BillSaveProtocolTest, AFailedSaveAnswers300AndLeavesNoTrace) {
+  const std::string kind = NewKind("F", "[0000]");
+  const std::string part = NewPart(3, 10);
+  const std::string customers = Value("select count(*) from khsj");
+  const std::string head = R"("ID":"0","BH":"[自动]","KID":")" + kind + R"(","KFID":"1")";
+  struct Case {
+    std::string what, document, message;
+  } cases[] = {
+      {"not JSON", "not a document", "参数解析失败"},
+      {"cut at an ampersand", R"({"H":{"BZ":"a&b"}})", "参数解析失败"},
+      {"no header", R"({"B":{}})", "解析JS H 失败"},
+      {"a header member that is no column", "{\"H\":{" + head + R"(,"XYZ":"1"}})", "wxsj 表中没有字段：XYZ"},
+      {"no options", "{\"H\":{" + head + "}}", "解析B JS 数据失败"},
+      {"a part list that is not JSON", "{\"H\":{" + head + R"(},"pjlist":[{,],)" + std::string(kOutgoingOptions) + "}",
+       "解析配件 JS 数据失败"},
+      {"a technician list that is not JSON", "{\"H\":{" + head + R"(},"pglist":"x"y,)" + std::string(kOutgoingOptions) + "}",
+       "解析派工 JS 数据失败"},
+      {"a service line that is not JSON", "{\"H\":{" + head + R"(},"fwlist":[{"FWID":1},tru],)" +
+                                              std::string(kOutgoingOptions) + "}",
+       "服务项目行解析失败"},
+      {"more than the stock, with a customer made on the fly",
+       "{\"H\":{" + head + R"(,"DWID":"new","KHXM":"缺货客户"},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"5","DJ":"10","JE":"50"}],)" + std::string(kOutgoingOptions) + "}",
+       "第 1行 库存数量不足！"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ask(*client, BillSaveRequest(c.document)),
+              R"({"code":"300","message":")" + c.message + R"(","data":[null]})")
+        << c.what;
+  }
+  // A customer without any of its members: MariaDB refuses the insert, and its message comes back
+  // without single quotes.
+  const std::string reply =
+      Ask(*client, BillSaveRequest("{\"H\":{" + head + R"(,"DWID":"new"},)" + std::string(kOutgoingOptions) + "}"));
+  const JsonObject refused = Parsed(reply);
+  EXPECT_EQ(refused.GetValue("code"), "300") << reply;
+  EXPECT_NE(refused.GetValue("message").find("SQL syntax"), std::string::npos) << reply;
+  EXPECT_EQ(refused.GetValue("message").find('\''), std::string::npos) << reply;
+
+  EXPECT_EQ(Value("select count(*) from wxsj where KID='" + kind + "'"), "0");
+  EXPECT_EQ(Value("select count(*) from khsj"), customers);
+  EXPECT_EQ(Stock(part, "1"), "3");
+}
+
+// One new order with everything a save can carry.
+std::string NewOrderDocument(const std::string& kind, const std::string& today, const std::string& tokfid,
+                             const std::string& fpkfid, const std::string& p1, const std::string& p2) {
+  return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","ZDRQ":")" + today +
+         R"(","DWID":"new","KHXM":"张三","GDDH":"139","MDID":"1","KFID":"1","TOKFID":")" + tokfid +
+         R"(","FPKFID":")" + fpkfid + R"(","YGID":"2","SH":"1","HHZT":"维修中","BZ":"it's a \\ test"},)" +
+         R"("pjlist":[{"PJID":")" + p1 + R"(","SL":"2","DJ":"20","JE":"40","JJRK":"1"},)" +
+         R"({"PJID":")" + p2 + R"(","SL":"1","DJ":"30","JE":"30","CBDJ":"12","JJRK":"1"},)" +
+         R"({"PJID":")" + p1 + R"(","SL":"3","DJ":"20","JE":"60","XHY":"真"}],)" +
+         R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}},)" +
+         R"("pglist":[{"YGID":"2","WXYTC":"5","WXYQTTC":"1"}],"fwlist":[{"FWID":"3","FWJE":"50","JSLX":"1","BZ":"上门"}],)" +
+         R"("szlist":[{"ZHID":"7","KFID":"1","JE":"20","BZ":"路费","FYLX":"1"}],)" +
+         R"("sfklist":[{"SFKDID":"0","SFKDKID":"1","JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],)" +
+         R"("zzlist":[{"ZHID":"7","KFID":"1","JE":"10"}],"log":{"CZR":"王五","说明":"新建"}})";
+}
+
+TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndIntake) {
+  const std::string kind = NewKind("BX", "YYMMDD-[0000]", "3");
+  const auto now = std::chrono::system_clock::now();
+  const std::string today = FormatDateText(now, 2);
+  Insert("insert into wxsj (KID, NO, BH, ZDRQ) values ('" + kind + "', 5, 'BX-old', '" + today + "')");
+  const std::string p1 = NewPart(10, 8);
+  const std::string p2 = NewPart();
+  auto client = LoggedIn();
+
+  const std::string reply = Ask(
+      *client, BillSaveRequest(NewOrderDocument(kind, today, staff_warehouse_, old_part_warehouse_, p1, p2)));
+  const JsonObject saved = Parsed(reply);
+  ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+  const std::string id = saved.GetValue("data[0].id");
+  const std::string customer = saved.GetValue("data[0].DWID");
+  const std::string number = "BX" + today.substr(2, 2) + today.substr(5, 2) + today.substr(8, 2) + "-0006";
+  EXPECT_EQ(saved.GetValue("data[0].BH"), number);
+  EXPECT_EQ(Value("select concat(NO, '|', BH, '|', DWID, '|', BZ) from wxsj where ID='" + id + "'"),
+            "6|" + number + "|" + customer + "|it's a \\ test");
+  EXPECT_EQ(Value("select concat_ws('|', MC, BH, PYBM, LBBM, XT, KFBZ, BZ, MDID, GDDH) from khsj where ID='" +
+                  customer + "'"),
+            "张三|DW-0001|zs|0000000-6|假|真||1|139");
+
+  // Stock: out of warehouse 1, on into the staff warehouse, returned parts into the old-part one; a
+  // part without stock row goes negative (the kind allows it) at the cost sent.
+  EXPECT_EQ(Stock(p1, "1"), "8");
+  EXPECT_EQ(Stock(p1, staff_warehouse_), "2");
+  EXPECT_EQ(Stock(p1, old_part_warehouse_, "JJSL"), "2");
+  EXPECT_EQ(Stock(p2, "1") + "@" + Stock(p2, "1", "Price"), "-1@12");
+  EXPECT_EQ(Stock(p2, staff_warehouse_), "1");
+  EXPECT_EQ(Stock(p2, old_part_warehouse_, "JJSL"), "1");
+
+  EXPECT_EQ(Values("select concat_ws('/', PJID, KFID, SL, XSL, JE, CBDJ, ZT, JJRK) from wxmx where DJID='" + id +
+                   "' order by ID"),
+            p1 + "/" + staff_warehouse_ + "/2//40/8/DB/ " + p1 + "/1/-2//-40/8//真 " + p2 + "/" + staff_warehouse_ +
+                "/1//30/12/DB/ " + p2 + "/1/-1//-30/12//真 " + p1 + "/1/0/-3/-60///假");
+  // One intake document for both returned parts, its lines pointing back at the order.
+  EXPECT_EQ(Values("select concat_ws('/', KID, SH, BZ, GDID) from wxsj where ZDYGID='" + id + "'"),
+            "37/3/维修单自动建旧件入库单/" + id);
+  EXPECT_EQ(Values("select concat_ws('/', PJID, KFID, SL, ZT, GDID, GDBH) from wxmx where DJID=(select ID from wxsj "
+                   "where ZDYGID='" + id + "') order by ID"),
+            p1 + "/" + old_part_warehouse_ + "/2/旧件/" + id + "/" + number + " " + p2 + "/" + old_part_warehouse_ +
+                "/1/旧件/" + id + "/" + number);
+
+  // An order not audited keeps its money lines as drafts.
+  const std::string where = " where DJID='" + id + "'";
+  EXPECT_EQ(Values("select concat_ws('/', ZHID, JE, FYLX) from cg_djfygl" + where + " order by ID"), "7/20/1 7/10/");
+  EXPECT_EQ(Values("select concat_ws('/', DWID, JE, TYPE, JSLB) from cg_sfkmx" + where), customer + "/60/进/2");
+  EXPECT_EQ(Value("select count(*) from djfygl" + where) + Value("select count(*) from sfkmx" + where), "00");
+  EXPECT_EQ(Value("select concat_ws('/', YGID, WXYTC, S1) from wxyg" + where), "2/5/维修中");
+  EXPECT_EQ(Value("select concat_ws('/', FWID, FWJE, BZ) from wxfwxm" + where), "3/50/上门");
+  EXPECT_EQ(Value("select concat_ws('|', MC, SZ) from czjl" + where), "王五|新增：{" + number + "},{\"说明\":\"新建\"}");
+}
+
+TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts) {
+  const std::string kind = NewKind("R", "[0000]");
+  const std::string p1 = NewPart(10, 8);
+  const std::string p2 = NewPart();
+  auto client = LoggedIn();
+  const std::string today = FormatDateText(std::chrono::system_clock::now(), 2);
+  const JsonObject first = Parsed(Ask(
+      *client, BillSaveRequest(NewOrderDocument(kind, today, staff_warehouse_, old_part_warehouse_, p1, p2))));
+  ASSERT_EQ(first.GetValue("code"), "200");
+  const std::string id = first.GetValue("data[0].id");
+  const std::string customer = first.GetValue("data[0].DWID");
+
+  // The same order with one returned part less: ID, number and customer as the first save answered.
+  const std::string again = R"({"H":{"ID":")" + id + R"(","BH":")" + first.GetValue("data[0].BH") + R"(","KID":")" +
+                            kind + R"(","DWID":")" + customer + R"(","KFID":"1","TOKFID":")" + staff_warehouse_ +
+                            R"(","FPKFID":")" + old_part_warehouse_ + R"(","SH":"1"},"pjlist":[{"PJID":")" + p1 +
+                            R"(","SL":"1","DJ":"20","JE":"20","JJRK":"1"}],)" + std::string(kOutgoingOptions) +
+                            R"(,"sfklist":[{"JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],"log":{"CZR":"王五"}})";
+  const std::string reply = Ask(*client, BillSaveRequest(again));
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+
+  EXPECT_EQ(Stock(p1, "1"), "9");
+  EXPECT_EQ(Stock(p1, staff_warehouse_), "1");
+  EXPECT_EQ(Stock(p1, old_part_warehouse_, "JJSL"), "1");
+  EXPECT_EQ(Stock(p2, "1") + Stock(p2, staff_warehouse_) + Stock(p2, old_part_warehouse_, "JJSL"), "000");
+  const std::string where = " where DJID='" + id + "'";
+  EXPECT_EQ(Values("select concat_ws('/', KFID, SL, ZT) from wxmx" + where + " order by ID"),
+            staff_warehouse_ + "/1/DB 1/-1/");
+  // The intake document made by the first save is reused.
+  EXPECT_EQ(Value("select count(*) from wxsj where ZDYGID='" + id + "'"), "1");
+  EXPECT_EQ(Values("select SL from wxmx where DJID=(select ID from wxsj where ZDYGID='" + id + "')"), "1");
+  EXPECT_EQ(Values("select JE from cg_sfkmx" + where), "60");
+  EXPECT_EQ(Value("select count(*) from cg_djfygl" + where) + Value("select count(*) from wxyg" + where), "00");
+  EXPECT_EQ(Values("select left(SZ, 3) from czjl" + where + " order by ID"), "新增： 修改：");
+
+  // Another order's number is refused; the order's own number is not.
+  const std::string other = Insert("insert into wxsj (KID, BH) values ('" + kind + "', 'R-other')");
+  const std::string taken = R"({"H":{"ID":")" + id + R"(","BH":"R-other","KID":")" + kind + R"("},)" +
+                            std::string(kOutgoingOptions) + "}";
+  EXPECT_EQ(Ask(*client, BillSaveRequest(taken)), R"({"code":"300","message":"编号重复了，请修改！","data":[null]})");
+}
+
+TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSaved) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
+  const std::string part = NewPart(10, 11);
+  auto client = LoggedIn();
+  // The worked example: unit total 80 of which 50 paid now, customer total 100 of which 60 paid now
+  // and 10 discount; five parts at cost 11 leave stock.
+  auto document = [&](const std::string& id, const std::string& number) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
+           R"(","JSDWID":")" + unit + R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80",)" +
+           R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"5","DJ":"20","JE":"100"}],)" + std::string(kOutgoingOptions) +
+           R"(,"zzlist":[{"ZHID":"8","JE":"5"}]})";
+  };
+  const JsonObject first = Parsed(Ask(*client, BillSaveRequest(document("0", "[自动]"))));
+  ASSERT_EQ(first.GetValue("code"), "200");
+  const std::string id = first.GetValue("data[0].id");
+  const std::string where = " where DJID='" + id + "'";
+  const std::string postings =
+      "8/" + customer + "/5 7/" + unit + "/50.00 19/" + unit + "/30.00 7/" + customer + "/60.00 19/" + customer +
+      "/30 231/" + customer + "/10.00 212/" + customer + "/80 212/" + customer + "/100.00 39/" + customer + "/-55.00";
+  const std::string money = "8/" + customer + "/5/1 7/" + unit + "/50.00/1 7/" + customer + "/60.00/2";
+  auto check = [&](const std::string& after) {
+    EXPECT_EQ(Values("select concat_ws('/', ZHID, DWID, JE) from djfygl" + where + " order by ID"), postings) << after;
+    EXPECT_EQ(Values("select concat_ws('/', ZHID, DWID, JE, JSLB) from sfkmx" + where + " order by ID"), money)
+        << after;
+    EXPECT_EQ(Value("select YE from khsj where ID='" + unit + "'") + " " +
+                  Value("select YE from khsj where ID='" + customer + "'"),
+              "30 30")
+        << after;
+    EXPECT_EQ(Stock(part, "1"), "5") << after;
+  };
+  check("the first save");
+  const std::string reply = Ask(*client, BillSaveRequest(document(id, first.GetValue("data[0].BH"))));
+  ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  check("saving it again");
+}
+
+TEST_F(BillSaveProtocolTest, ConcurrentSavesOfOneKindTakeConsecutiveNumbersAndKeepStockRight) {
+  constexpr int kSaves = 16;
+  const std::string kind = NewKind("C", "[0000]");
+  const std::string part = NewPart(100, 5);
+  std::vector<std::unique_ptr<WebSocketClient>> clients;
+  for (int i = 0; i < kSaves; ++i) clients.push_back(LoggedIn());
+  const std::string document = R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","KFID":"1","FPKFID":")" +
+                               old_part_warehouse_ + R"("},"pjlist":[{"PJID":")" + part +
+                               R"(","SL":"2","DJ":"9","JE":"18","JJRK":"1"}],)" + std::string(kOutgoingOptions) + "}";
+  std::vector<std::string> replies(kSaves);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSaves; ++i) {
+    threads.emplace_back([&, i] { (void)clients[i]->Request(BillSaveRequest(document), replies[i], 120s); });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::set<std::string> numbers;
+  for (const std::string& reply : replies) {
+    const JsonObject saved = Parsed(reply);
+    EXPECT_EQ(saved.GetValue("code"), "200") << reply;
+    numbers.insert(saved.GetValue("data[0].BH"));
+  }
+  std::set<std::string> expected;
+  for (int i = 1; i <= kSaves; ++i) expected.insert("C" + std::string(i < 10 ? "000" : "00") + std::to_string(i));
+  EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(Value("select concat(min(NO), '-', max(NO), '/', count(distinct NO)) from wxsj where KID='" + kind + "'"),
+            "1-16/16");
+  // Each save made its own intake document, numbered in turn as well.
+  EXPECT_EQ(Value("select count(distinct NO) from wxsj where KID='37' and ZDYGID in (select ID from wxsj where KID='" +
+                  kind + "')"),
+            "16");
+  EXPECT_EQ(Stock(part, "1"), "68");
+  // The old-part row did not exist before: exactly one was made.
+  EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL"), "32");
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,106 @@
+// The host's SQL service with the bill verbs served: a peer sends one whole document as JSON and the
+// server turns it into statements of its own, all inside one transaction on the caller's MySQL
+// connection, committed when the document's worker succeeds and rolled back otherwise.
+//
+// An instance serves one request (the dispatcher makes one per request): it remembers, for the
+// transaction it runs, the stock rows that its queued statements create or move.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/json_object.h"
+#include "common/row.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/request/request_context.h"
+#include "server/request/sql_handler.h"
+#include "server/transactions/document_header.h"
+
+namespace vz {
+
+class BillSqlHandler : public SqlHandler {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  // `now` gives the date and time written into the rows and used for numbering periods.
+  explicit BillSqlHandler(Clock now = [] { return std::chrono::system_clock::now(); });
+
+  // billsave: the work-order save in its own transaction; the reply carries {"id","BH","DWID"}.
+  std::string BillSave(const ConnectionRecord& record, std::string_view request) override;
+
+  // The worker of billsave: answers the result object's JSON text, or the failure message. Runs
+  // inside the caller's transaction and never ends it.
+  std::string SaveWorkOrder(MysqlConnection& mysql, std::string_view request);
+
+  // The next sequence number (NO) of a document kind and its number (BH): built from the kind's
+  // pattern when `number` is "[自动]", else `number` as given. Locks the kind's `klb` row until the
+  // transaction ends, so saves of one kind take their numbers in turn. `error` is empty on success.
+  struct DocumentNumber {
+    std::string error;
+    long long sequence = 0;
+    std::string number;
+  };
+  DocumentNumber NextDocumentNumber(MysqlConnection& mysql, std::string_view number, std::string_view kind_id);
+
+  // The statement that moves `quantity` (signed; positive into the warehouse) of a part in a
+  // warehouse: an update or insert of its `pjkc` row, or no statement for a zero quantity. Reads the
+  // stock row under a lock that lasts to the end of the transaction; counts the statements that
+  // this instance handed out before for the same row as already run. Cost mode "3" keeps a moving
+  // average cost. `error` (which contains "error") is empty on success.
+  struct StockStatement {
+    std::string error;
+    std::string statement;
+  };
+  StockStatement UpdateStock(MysqlConnection& mysql, std::string_view warehouse_id, std::string_view part_id,
+                             double quantity, std::string_view unit_price, std::string_view cost_mode,
+                             std::string_view fallback_cost);
+
+  // The posting of an audited document's money: money lines (sfkmx), posting lines (djfygl) and the
+  // partners' balance changes, appended to `statements` (emptied first). Answers "" or the failure
+  // message. PostSettlement serves work orders and goods documents, PostSettlementLines the
+  // receivable and payable documents (kinds 4 and 5). Nothing is sent on the connection.
+  std::string PostSettlement(MysqlConnection& mysql, std::string_view document_id, const DocumentHeader& header,
+                             const JsonObject& options, double parts_cost, std::vector<std::string>& statements);
+  std::string PostSettlementLines(MysqlConnection& mysql, std::string_view document_id,
+                                  const DocumentHeader& header, const JsonObject& options,
+                                  std::vector<std::string>& statements);
+
+  // The next code of a master-record table after its newest record's (prefix + "-0001" for the
+  // first); locks that record until the transaction ends. A text beginning "error" on failure.
+  std::string AssignBaseNumber(MysqlConnection& mysql, std::string_view table, std::string_view prefix);
+
+  // A read as Rows (NULL reads as ""). Both reset the last error and keep MariaDB's text on failure;
+  // QueryRow answers the first row, or every column empty when there is none.
+  RowSet QueryRows(MysqlConnection& mysql, std::string_view sql);
+  Row QueryRow(MysqlConnection& mysql, std::string_view sql);
+  const std::string& last_error() const { return last_error_; }
+
+  static bool ContainsText(const std::vector<std::string>& list, std::string_view text);
+
+ private:
+  // What the statements handed out by UpdateStock will have done to one stock row by the time they
+  // run: later movements of the same row build on it.
+  struct PendingStock {
+    bool created = false;  // an insert was handed out for the row
+    double quantity = 0;   // the quantity moved so far
+    bool price_set = false;
+    double price = 0;
+  };
+
+  Clock now_;
+  std::string last_error_;
+  std::map<std::pair<std::string, std::string>, PendingStock> pending_stock_;
+};
+
+// The partner-balance change of `khsj`.`YE` by a signed amount; "" when the partner id is not a
+// positive number.
+std::string MakePartnerBalanceUpdate(std::string_view partner_id, double amount);
+
+// Puts the bill verbs into the host: every request's SQL service becomes a BillSqlHandler.
+void InstallServerTransactions(RequestContext& context);
+
+}  // namespace vz

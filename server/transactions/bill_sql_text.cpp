@@ -1,0 +1,37 @@
+#include "server/transactions/bill_sql_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/text.h"
+
+namespace vz {
+
+std::string QuotedList(const MysqlConnection& mysql, const std::vector<std::string>& values) {
+  std::string list;
+  for (const std::string& value : values) {
+    if (!list.empty()) list += ',';
+    list += '\'' + mysql.Escape(value) + '\'';
+  }
+  return list;
+}
+
+std::string IdText(std::string_view text) {
+  const double value = std::trunc(LeadingNumber(text));
+  if (!std::isfinite(value) || std::fabs(value) >= 1e18 || value == 0) return "0";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  return buffer;
+}
+
+bool IsPositiveId(std::string_view text) {
+  const double value = LeadingNumber(text);
+  return std::isfinite(value) && value > kNumberTolerance;
+}
+
+std::string AmountText(double value) {
+  // -0 and values within the tolerance of 0 are written as 0.
+  return std::isfinite(value) && !IsZeroNumber(value) ? FormatNumber(value) : "0";
+}
+
+}  // namespace vz

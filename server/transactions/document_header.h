@@ -1,0 +1,31 @@
+// The header object "H" of a bill document as the savers work with it: its members in their order,
+// read as texts, with the values the server fills in (number, sequence number, new customer) set in
+// place.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/json_object.h"
+
+namespace vz {
+
+class DocumentHeader {
+ public:
+  DocumentHeader() = default;
+  // The members of the object in their order, each read as text (a number as its decimal text).
+  static DocumentHeader FromJson(const JsonObject& object);
+
+  // The value of a member; "" when it is absent.
+  std::string Get(std::string_view name) const;
+  // Replaces a member's value, or adds the member at the end.
+  void Set(std::string_view name, std::string_view value);
+  const std::vector<std::pair<std::string, std::string>>& members() const { return members_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> members_;
+};
+
+}  // namespace vz

@@ -1,0 +1,190 @@
+// The posting of an audited document's money: money lines, posting lines and partner balances.
+#include <cmath>
+
+#include "common/text.h"
+#include "server/transactions/bill_sql_handler.h"
+#include "server/transactions/bill_sql_text.h"
+
+namespace vz {
+namespace {
+
+double Amount(std::string_view text) {
+  const double value = LeadingNumber(text);
+  return std::isfinite(value) ? value : 0;
+}
+
+bool NonZero(double value) {
+  return std::fabs(value) > kNumberTolerance;
+}
+
+std::string TwoDecimals(double value) {
+  return FormatFixed(value, 2);
+}
+
+// Builds the rows of one document's posting, all dated alike and carrying the document's fields.
+class PostingRows {
+ public:
+  PostingRows(const MysqlConnection& mysql, std::string_view document_id, const DocumentHeader& header,
+              std::string date, std::vector<std::string>& statements)
+      : mysql_(mysql), document_id_(document_id), header_(header), date_(std::move(date)), statements_(statements) {}
+
+  void MoneyLine(std::string_view account, std::string_view partner, const std::string& amount,
+                 std::string_view settlement, std::string_view type) {
+    const std::string kind = header_.Get("KID");
+    statements_.push_back(
+        "insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
+        QuotedList(mysql_, {document_id_, std::string(account), std::string(partner), kind, date_, document_id_, kind,
+                            amount, "", header_.Get("MDID"), std::string(settlement), std::string(type)}) +
+        ")");
+  }
+  void PostingLine(std::string_view account, std::string_view partner, const std::string& amount) {
+    statements_.push_back("insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values (" +
+                          QuotedList(mysql_, {document_id_, std::string(account), std::string(partner),
+                                              header_.Get("YGID"), header_.Get("KFID"), header_.Get("KID"), date_,
+                                              amount, header_.Get("MDID")}) +
+                          ")");
+  }
+  // False when the partner is no positive id, so that its balance cannot move.
+  bool BalanceChange(std::string_view partner, double amount) {
+    std::string statement = MakePartnerBalanceUpdate(partner, amount);
+    if (statement.empty()) return false;
+    statements_.push_back(std::move(statement));
+    return true;
+  }
+
+ private:
+  const MysqlConnection& mysql_;
+  const std::string document_id_;
+  const DocumentHeader& header_;
+  const std::string date_;
+  std::vector<std::string>& statements_;
+};
+
+bool HasMoneyAccount(const DocumentHeader& header) {
+  return !NumbersEqual(Amount(header.Get("ZHID")), -1);
+}
+
+}  // namespace
+
+std::string MakePartnerBalanceUpdate(std::string_view partner_id, double amount) {
+  if (!IsPositiveId(partner_id) || !std::isfinite(amount)) return {};
+  const std::string change = (amount > kNumberTolerance ? "+" : "") + AmountText(amount);
+  return "update khsj set YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4)) where ID ='" +
+         IdText(partner_id) + "'";
+}
+
+std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_view document_id,
+                                           const DocumentHeader& header, const JsonObject& options, double parts_cost,
+                                           std::vector<std::string>& statements) {
+  statements.clear();
+  const double total = std::fabs(Amount(header.Get("HJJE")));
+  double paid = std::fabs(Amount(header.Get("BCJS")));
+  double discount = Amount(header.Get("YHJE"));
+  if (options.GetValue("ip") != "1") return {};
+
+  const std::string kind = header.Get("KID");
+  const std::string customer = header.Get("DWID");
+  double remainder = 0;           // U: what the settling unit (or the partner) still owes
+  double customer_remainder = 0;  // R: what the customer of a work order still owes
+  std::string partner;            // P: who pays `paid` and owes U
+  if (kind == "1") {
+    remainder = Amount(header.Get("CJHJ")) - paid;
+    partner = header.Get("JSDWID");
+    customer_remainder = Amount(header.Get("YHHJ")) - Amount(header.Get("YHJS")) - discount;
+  } else {
+    remainder = total - paid - discount;
+    partner = customer;
+  }
+  const std::string direction = options.GetValue("S1.d");
+  std::string partner_account = "19";
+  std::string type = "进";
+  if (direction == "i,o") {
+    partner_account = "101";
+    type = "出";
+    remainder = -remainder;
+    customer_remainder = -customer_remainder;
+    paid = -paid;
+    discount = -discount;
+  }
+
+  PostingRows rows(mysql, document_id, header, FormatDateText(now_(), 2), statements);
+  const std::string account = header.Get("ZHID");
+  if (HasMoneyAccount(header) && NonZero(paid)) {
+    rows.MoneyLine(account, partner, TwoDecimals(paid), "1", type);
+    rows.PostingLine(account, partner, TwoDecimals(paid));
+  }
+  if (NonZero(remainder)) {
+    rows.PostingLine(partner_account, partner, TwoDecimals(std::fabs(remainder)));
+    if (!rows.BalanceChange(partner, remainder)) return "更新厂家往来单位余额失败！";
+  }
+  const double customer_paid = Amount(header.Get("YHJS"));
+  if (HasMoneyAccount(header) && NonZero(customer_paid)) {
+    rows.MoneyLine(account, customer, TwoDecimals(customer_paid), "2", type);
+    rows.PostingLine(account, customer, TwoDecimals(customer_paid));
+  }
+  if (NonZero(customer_remainder)) {
+    rows.PostingLine(partner_account, customer, AmountText(std::fabs(customer_remainder)));
+    if (!rows.BalanceChange(customer, customer_remainder)) return "更新往来单位余额出错。";
+  }
+  if (NonZero(discount)) rows.PostingLine("231", customer, TwoDecimals(discount));
+
+  double stock_goods = total;
+  if (direction == "o,i") {
+    const std::string nature = options.GetValue("S1.a");
+    if (nature == "1") rows.PostingLine("213", customer, TwoDecimals(total));
+    if (nature == "5") {
+      const std::string unit_total = header.Get("CJHJ");
+      if (NonZero(Amount(unit_total))) rows.PostingLine("212", customer, unit_total);
+      const double customer_total = Amount(header.Get("YHHJ"));
+      if (NonZero(customer_total)) rows.PostingLine("212", customer, TwoDecimals(customer_total));
+    }
+    // Goods leave stock at their cost, whatever sign the caller's sum of the stored (negative)
+    // quantities has.
+    stock_goods = -std::fabs(parts_cost);
+  }
+  if (NonZero(stock_goods) && kind != "7" && kind != "21" && kind != "38" && kind != "4" && kind != "5") {
+    rows.PostingLine("39", customer, TwoDecimals(stock_goods));
+  }
+  return {};
+}
+
+std::string BillSqlHandler::PostSettlementLines(MysqlConnection& mysql, std::string_view document_id,
+                                                const DocumentHeader& header, const JsonObject& options,
+                                                std::vector<std::string>& statements) {
+  statements.clear();
+  double total = std::fabs(Amount(header.Get("HJJE")));
+  double paid = std::fabs(Amount(header.Get("BCJS")));
+  double discount = std::fabs(Amount(header.Get("YHJE")));
+  double settled_here = total - paid;
+  const double moved = total + discount;
+  if (options.GetValue("ip") != "1") return {};
+
+  std::string partner_account = "19";
+  std::string type = "进";
+  double balance_change = -moved;
+  if (options.GetValue("S1.d") == "i,o") {
+    partner_account = "101";
+    type = "出";
+    total = -total;
+    paid = -paid;
+    discount = -discount;
+    settled_here = -settled_here;
+    balance_change = moved;
+  }
+
+  PostingRows rows(mysql, document_id, header, FormatDateText(now_(), 2), statements);
+  const std::string account = header.Get("ZHID");
+  const std::string partner = header.Get("DWID");
+  if (HasMoneyAccount(header) && NonZero(settled_here)) {
+    rows.MoneyLine(account, partner, TwoDecimals(settled_here), "1", type);
+  }
+  if (HasMoneyAccount(header) && NonZero(total)) rows.PostingLine(account, partner, TwoDecimals(total));
+  if (NonZero(moved)) {
+    if (!rows.BalanceChange(partner, balance_change)) return "更新厂家往来单位余额失败！";
+    rows.PostingLine(partner_account, partner, TwoDecimals(-std::fabs(balance_change)));
+  }
+  if (NonZero(discount)) rows.PostingLine("231", partner, TwoDecimals(discount));
+  return {};
+}
+
+}  // namespace vz

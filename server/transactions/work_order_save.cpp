@@ -1,0 +1,540 @@
+// billsave: a whole work order (head, part lines, technicians, services, money lines) written from
+// one document, with its numbering, a customer created on request, the stock it moves, an automatic
+// old-part intake document and, for an audited order, the posting of its money.
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "common/text.h"
+#include "server/request/request_message.h"
+#include "server/transactions/bill_sql_handler.h"
+#include "server/transactions/bill_sql_text.h"
+#include "server/transactions/pinyin_initials.h"
+#include "server/transactions/stock_row.h"
+
+namespace vz {
+namespace {
+
+constexpr std::string_view kOldPartIntakeKind = "37";
+constexpr std::string_view kOutgoing = "o,i";
+
+// Members of "H" that carry lists or options, never columns.
+bool IsListMember(std::string_view name) {
+  return name == "pjlist" || name == "B" || name == "pglist" || name == "fwlist" || name == "log";
+}
+
+double Number(std::string_view text) {
+  const double value = LeadingNumber(text);
+  return std::isfinite(value) ? value : 0;
+}
+
+std::string Negated(std::string_view text) {
+  return AmountText(-Number(text));
+}
+
+// The elements of a parsed list; a value that is no array has none.
+int ElementCount(const JsonObject& list) {
+  return list.GetValueType() == kJsonTypeArray ? list.GetArrayLength() : 0;
+}
+
+// Reads a member's JSON text, trimmed; empty when the member is absent.
+std::string MemberJson(const JsonObject& root, std::string_view name) {
+  return Trim(root.GetPathJson(name));
+}
+
+class WorkOrderSave {
+ public:
+  WorkOrderSave(BillSqlHandler& handler, MysqlConnection& mysql, std::string now)
+      : handler_(handler), mysql_(mysql), now_(std::move(now)) {}
+
+  std::string Run(std::string_view request) {
+    request_ = request;
+    using Step = std::string (WorkOrderSave::*)();
+    for (Step step : {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::LockRows,
+                      &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
+                      &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
+                      &WorkOrderSave::SavePartLines, &WorkOrderSave::SaveLists, &WorkOrderSave::PostMoney,
+                      &WorkOrderSave::RunQueue}) {
+      if (std::string failure = (this->*step)(); !failure.empty()) return failure;
+    }
+    return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
+           ",\"DWID\":" + JsonQuote(header_.Get("DWID")) + "}";
+  }
+
+ private:
+  std::string Quoted(std::string_view value) const { return '\'' + mysql_.Escape(value) + '\''; }
+  std::string Values(const std::vector<std::string>& values) const { return QuotedList(mysql_, values); }
+  void Queue(std::string statement) { queue_.push_back(std::move(statement)); }
+  bool Outgoing() const { return options_.GetValue("S1.d") == kOutgoing; }
+
+  std::string ReadDocument() {
+    if (!root_.Parse(ExtractField(request_, "sql", "&"))) return "参数解析失败";
+    JsonObject header;
+    if (!header.Parse(root_.GetPathJson("H"))) return "解析JS H 失败";
+    header_ = DocumentHeader::FromJson(header);
+    order_id_ = IdText(header_.Get("ID"));
+    existing_ = IsPositiveId(order_id_);
+    return {};
+  }
+
+  // The members of "H" become columns of wxsj only when wxsj has such a column.
+  std::string ReadHeadColumns() {
+    auto columns = mysql_.Query("show columns from wxsj");
+    if (!columns) return mysql_.error();
+    for (const auto& row : columns->rows) {
+      if (row.empty() || !row[0]) continue;
+      head_columns_.insert(LowerAscii(*row[0]));
+      column_names_.push_back(*row[0]);
+    }
+    for (const auto& [name, value] : header_.members()) {
+      if (IsListMember(name)) continue;
+      if (!head_columns_.contains(LowerAscii(name))) return "wxsj 表中没有字段：" + name;
+    }
+    return {};
+  }
+
+  // Locks first, before any plain read of this transaction: the head of an order saved again, and the
+  // kinds whose numbers the save takes. Later reads then see every save that held them before.
+  std::string LockRows() {
+    if (existing_) {
+      auto head = mysql_.Query("select ID,SH from wxsj where ID = '" + order_id_ + "' for update");
+      if (!head) return mysql_.error();
+      stored_audited_ = head->Get(0, "SH").value_or("") == "3";
+    }
+    std::vector<std::string> kinds;
+    if (!existing_) kinds.push_back(IdText(header_.Get("KID")));
+    if (ReturnsOldParts()) kinds.emplace_back(kOldPartIntakeKind);
+    if (kinds.empty()) return {};
+    std::string list;
+    for (const std::string& kind : kinds) list += (list.empty() ? "'" : ",'") + kind + "'";
+    if (!mysql_.Execute("select ID from klb where ID in (" + list + ") order by ID for update")) return mysql_.error();
+    return {};
+  }
+
+  bool ReturnsOldParts() const {
+    JsonObject list;
+    if (!list.Parse(MemberJson(root_, "pjlist"))) return false;
+    for (int i = 0; i < ElementCount(list); ++i) {
+      if (list.GetElementObject(i).GetValue("JJRK") == "1") return true;
+    }
+    return false;
+  }
+
+  std::string NumberNewOrder() {
+    if (existing_) return {};
+    const BillSqlHandler::DocumentNumber number =
+        handler_.NextDocumentNumber(mysql_, header_.Get("BH"), header_.Get("KID"));
+    if (!number.error.empty()) return number.error;
+    header_.Set("NO", std::to_string(number.sequence));
+    header_.Set("BH", number.number);
+    if (number.sequence == 0) return "获取数据排列编号失败。";
+    return {};
+  }
+
+  std::string CheckDuplicateNumber() {
+    auto other = mysql_.Query("select * from wxsj where BH = " + Quoted(header_.Get("BH")) + " and ID <> '" +
+                              order_id_ + "' limit 1");
+    if (!other) return mysql_.error();
+    if (IsPositiveId(other->Get(0, "ID").value_or(""))) return "编号重复了，请修改！";
+    return {};
+  }
+
+  std::string CreateCustomer() {
+    if (header_.Get("DWID") != "new") return {};
+    std::string names;
+    std::vector<std::string> values;
+    for (const auto& [member, value] : header_.members()) {
+      std::string column;
+      if (member == "KHXM") column = "MC";
+      else if (member == "YZBM") column = "LXR";
+      else if (member == "KHLX") column = "DWLX";
+      else if (member == "GDDH" || member == "YDDH" || member == "LXDZ") column = member;
+      else continue;
+      names += (names.empty() ? "" : ",") + column;
+      values.push_back(value);
+    }
+    const std::string code = handler_.AssignBaseNumber(mysql_, "khsj", "DW");
+    if (code.find("error") != std::string::npos) return code;
+    // Without any customer member the column list begins with a comma and the insert fails.
+    const std::string given = values.empty() ? "" : Values(values);
+    if (!mysql_.Execute("insert into khsj (" + names + ",BH,PYBM,LBBM,JDRQ,MDID,XT,KFBZ,BZ" + ") values (" + given +
+                        "," +
+                        Values({code, GetPinyinInitials(header_.Get("KHXM")), "0000000-6", now_,
+                                header_.Get("MDID"), "假", "真", ""}) +
+                        ")"))
+      return mysql_.error();
+    const long long id = GetLastInsertId(mysql_);
+    if (id == 0) return "获取最新插入往来单位ID错误";
+    header_.Set("DWID", std::to_string(id));
+    return {};
+  }
+
+  // The head's columns and their values as the statement writes them.
+  std::vector<std::pair<std::string, std::string>> HeadColumns() const {
+    std::vector<std::pair<std::string, std::string>> columns;
+    for (const auto& [name, value] : header_.members()) {
+      if (IsListMember(name)) continue;
+      std::string column = name;
+      for (const std::string& known : column_names_) {
+        if (LowerAscii(known) == LowerAscii(name)) column = known;
+      }
+      columns.emplace_back(column, LowerAscii(name) == "id" ? order_id_ : value);
+    }
+    return columns;
+  }
+
+  std::string WriteHead() {
+    if (existing_) return QueueReplace();
+    std::string names;
+    std::vector<std::string> values;
+    for (const auto& [column, value] : HeadColumns()) {
+      names += (names.empty() ? "" : ",") + column;
+      values.push_back(value);
+    }
+    if (!mysql_.Execute("insert into wxsj (" + names + ") values (" + Values(values) + ")")) return mysql_.error();
+    const long long id = GetLastInsertId(mysql_);
+    if (id == 0) return "获取最新插入ID错误";
+    order_id_ = std::to_string(id);
+    return {};
+  }
+
+  std::string QueueReplace() {
+    std::string assignments;
+    for (const auto& [column, value] : HeadColumns()) {
+      assignments += (assignments.empty() ? "" : ",") + column + " = " + Quoted(value);
+    }
+    if (!assignments.empty()) Queue("update wxsj set " + assignments + " where ID = '" + order_id_ + "'");
+    Queue("delete from wxyg where DJID = '" + order_id_ + "'");
+    Queue("delete from wxfwxm where DJID ='" + order_id_ + "'");
+    Queue("delete from tctx where DJID ='" + order_id_ + "'");
+    Queue("delete from cg_djfygl where DJID ='" + order_id_ + "'");
+    // The document's receipt lines are written again from its list, so the earlier ones go.
+    Queue("delete from cg_sfkmx where DJID ='" + order_id_ + "'");
+    if (stored_audited_) {
+      if (std::string failure = QueueReversalOfPosting(); !failure.empty()) return failure;
+    }
+    if (std::string failure = QueueReversalOfLines(order_id_); !failure.empty()) return failure;
+
+    const Row intake = handler_.QueryRow(mysql_, "select ID from wxsj where ZDYGID = '" + order_id_ +
+                                                     "' and KID = '37' limit 0,1");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    if (intake.GetID() > 0) {
+      intake_id_ = std::to_string(intake.GetID());
+      if (std::string failure = QueueReversalOfLines(intake_id_); !failure.empty()) return failure;
+    }
+    return {};
+  }
+
+  // An order that was saved audited has posted its money: the stored postings and the balance
+  // changes they made are taken back before the order is written and posted again.
+  std::string QueueReversalOfPosting() {
+    const RowSet lines = handler_.QueryRows(
+        mysql_, " select * from djfygl where DJID ='" + order_id_ + "' and (ZHID ='19' or ZHID ='101')");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    for (int i = 1; i <= lines.GetCount(); ++i) {
+      const Row line = lines.GetItem(i);
+      const double amount = Number(line.Get("JE"));
+      if (!IsPositiveId(line.Get("DWID")) || IsZeroNumber(amount)) continue;
+      std::string statement = MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
+      if (!statement.empty()) Queue(std::move(statement));
+    }
+    Queue("delete from sfkmx where DJID ='" + order_id_ + "'");
+    Queue("delete from djfygl where DJID ='" + order_id_ + "'");
+    return {};
+  }
+
+  // The lines of a document are removed and the stock they moved is given back.
+  std::string QueueReversalOfLines(const std::string& document_id) {
+    const RowSet lines = handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + document_id + "'");
+    if (!handler_.last_error().empty()) return handler_.last_error();
+    for (int i = 1; i <= lines.GetCount(); ++i) {
+      const Row line = lines.GetItem(i);
+      const double quantity = Number(line.Get("SL"));
+      if (!IsZeroNumber(quantity)) {
+        const BillSqlHandler::StockStatement stock = handler_.UpdateStock(
+            mysql_, line.Get("KFID"), line.Get("PJID"), -quantity, line.Get("DJ"), "", line.Get("CBDJ"));
+        if (!stock.error.empty()) return stock.error;
+        if (!stock.statement.empty()) Queue(stock.statement);
+      }
+      Queue("delete from wxmx where ID = '" + IdText(line.Get("ID")) + "'");
+    }
+    return {};
+  }
+
+  std::string QueueLog() {
+    JsonObject log;
+    const std::string text = MemberJson(root_, "log");
+    if (text.empty() || !log.Parse(text)) return {};
+    const std::string operator_name = log.GetValue("CZR");
+    log.SetJson("CZR", "");
+    const std::string entry =
+        std::string(existing_ ? "修改：" : "新增：") + "{" + header_.Get("BH") + "}," + log.ToJson();
+    Queue("insert into czjl (BH,MC,RQ,SZ,DJID) values (" + Values({"", operator_name, now_, entry, order_id_}) + ")");
+    return {};
+  }
+
+  // --- part lines ---------------------------------------------------------------------------------
+
+  struct PartLine {
+    std::string part, quantity, pending, price, amount, cost, freight, install, settlement, returned;
+  };
+
+  std::string SavePartLines() {
+    JsonObject list;
+    const std::string text = MemberJson(root_, "pjlist");
+    if (!text.empty() && !list.Parse(text)) return "解析配件 JS 数据失败";
+    if (!options_.Parse(root_.GetPathJson("B"))) return "解析B JS 数据失败";
+    const int count = text.empty() ? 0 : ElementCount(list);
+    for (int i = 0; i < count; ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) return "配件行 js 解析失败";
+      PartLine line{item.GetValue("PJID"), item.GetValue("SL"),  item.GetValue("XSL"), item.GetValue("DJ"),
+                    item.GetValue("JE"),   item.GetValue("CBDJ"), item.GetValue("XHY"), item.GetValue("XAZ"),
+                    item.GetValue("ZT"),   item.GetValue("JJRK")};
+      const bool moves_stock =
+          options_.GetValue("iq") == "1" && line.freight != "真" && !IsZeroNumber(Number(line.quantity));
+      const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
+      if (!failure.empty()) return failure;
+    }
+    return {};
+  }
+
+  std::string SavePendingLine(PartLine& line) {
+    line.pending = line.quantity;
+    line.quantity = "0";
+    if (Outgoing()) {
+      line.pending = Negated(line.pending);
+      line.amount = Negated(line.amount);
+    }
+    WriteLine(line);
+    return {};
+  }
+
+  std::string SaveStockLine(int number, PartLine& line) {
+    const std::string warehouse = header_.Get("KFID");
+    double stock = 0;
+    if (IsPositiveId(warehouse) && IsPositiveId(line.part)) {
+      const std::optional<StockRow> row = ReadStockRow(mysql_, IdText(warehouse), IdText(line.part));
+      if (!row) return mysql_.error();
+      if (row->exists) {
+        stock = row->quantity;
+        line.cost = row->price_text;
+      }
+    }
+    if (Outgoing()) {
+      if (options_.GetValue("zs") == "1") {
+        // The order's own earlier line of the part is given back by this save (its removal is queued).
+        const Row earlier = handler_.QueryRow(mysql_, "select * from wxmx where wxmx.DJID = '" + order_id_ +
+                                                          "' and PJID = " + Quoted(line.part) + " limit 1");
+        if (!handler_.last_error().empty()) return handler_.last_error();
+        const double available = stock + std::fabs(Number(earlier.Get("SL")));
+        if (available - Number(line.quantity) < -kNumberTolerance) {
+          return "第 " + std::to_string(number) + "行 库存数量不足！";
+        }
+      }
+      line.quantity = Negated(line.quantity);
+      line.pending = Negated(line.pending);
+      line.amount = Negated(line.amount);
+    }
+    const double quantity = Number(line.quantity);
+    if (std::string failure = QueueStock(warehouse, line, quantity); !failure.empty()) return failure;
+
+    if (LeadingInteger(header_.Get("TOKFID")) > 0) {
+      Queue(TransferLineInsert() +
+            Values({order_id_, line.part, now_, header_.Get("BH"), header_.Get("YGID"), header_.Get("DWID"),
+                    header_.Get("ZHID"), header_.Get("TOKFID"), header_.Get("KID"), AmountText(-quantity),
+                    line.pending, line.price, Negated(line.amount), line.cost, line.freight, line.install, "DB",
+                    header_.Get("ZDYG"), now_, header_.Get("SHYG"), now_, header_.Get("SH"), "", ""}) +
+            ")");
+      if (std::string failure = QueueStock(header_.Get("TOKFID"), line, -quantity); !failure.empty()) return failure;
+    }
+    if (line.returned == "1") {
+      if (std::string failure = EnsureIntakeDocument(); !failure.empty()) return failure;
+      Queue(TransferLineInsert() +
+            Values({intake_id_, line.part, now_, header_.Get("BH"), header_.Get("YGID"), header_.Get("DWID"),
+                    header_.Get("ZHID"), header_.Get("FPKFID"), std::string(kOldPartIntakeKind),
+                    AmountText(std::fabs(quantity)), line.pending, line.price,
+                    AmountText(std::fabs(Number(line.amount))), line.cost, line.freight, line.install, "旧件",
+                    header_.Get("ZDYG"), now_, header_.Get("SHYG"), now_, header_.Get("SH"), order_id_,
+                    header_.Get("BH")}) +
+            ")");
+      if (std::string failure = QueueStock(header_.Get("FPKFID"), line, std::fabs(quantity)); !failure.empty())
+        return failure;
+    }
+    WriteLine(line);
+    return {};
+  }
+
+  std::string QueueStock(const std::string& warehouse, const PartLine& line, double quantity) {
+    const BillSqlHandler::StockStatement stock = handler_.UpdateStock(
+        mysql_, warehouse, line.part, quantity, line.price, options_.GetValue("S1.a"), line.cost);
+    if (!stock.error.empty()) return stock.error;
+    if (!stock.statement.empty()) Queue(stock.statement);
+    return {};
+  }
+
+  static std::string TransferLineInsert() {
+    return "insert into wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,ZDYG,ZDRQ,SHYG,"
+           "SHRQ,SH,GDID,GDBH) values (";
+  }
+
+  // The order's old-part intake document: the one found for the order, or a new one, made once.
+  std::string EnsureIntakeDocument() {
+    if (!intake_id_.empty()) return {};
+    const BillSqlHandler::DocumentNumber number =
+        handler_.NextDocumentNumber(mysql_, "[自动]", kOldPartIntakeKind);
+    if (!number.error.empty()) return number.error;
+    if (number.sequence == 0) return "获取旧件数据排列编号失败。";
+    if (!mysql_.Execute("insert into wxsj (NO,KID,BH,ZDYGID,KFID,RQ,YGID,BZ,GDID,GDBH,ZDYG,ZDRQ,SHYG,SHRQ,SH,HHZT) "
+                        "values (" +
+                        Values({std::to_string(number.sequence), std::string(kOldPartIntakeKind), number.number,
+                                order_id_, header_.Get("FPKFID"), now_, header_.Get("YGID"),
+                                "维修单自动建旧件入库单", order_id_, header_.Get("BH"), header_.Get("ZDYG"), now_,
+                                header_.Get("SHYG"), now_, "3", ""}) +
+                        ")"))
+      return mysql_.error();
+    const long long id = GetLastInsertId(mysql_);
+    if (id == 0) return "获取旧件ID失败";
+    intake_id_ = std::to_string(id);
+    return {};
+  }
+
+  void WriteLine(const PartLine& line) {
+    Queue("insert into wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,JJRK,ZDYG,ZDRQ,"
+          "SHYG,SHRQ,SH,GDID,GDBH) values (" +
+          Values({order_id_, line.part, now_, header_.Get("BH"), header_.Get("YGID"), header_.Get("DWID"),
+                  header_.Get("ZHID"), header_.Get("KFID"), header_.Get("KID"), line.quantity, line.pending,
+                  line.price, line.amount, line.cost, line.freight, line.install, line.settlement,
+                  line.returned == "1" ? "真" : "假", header_.Get("ZDYG"), now_, header_.Get("SHYG"), now_,
+                  header_.Get("SH"), "", ""}) +
+          ")");
+    parts_cost_ += Number(line.cost) * Number(line.quantity);
+  }
+
+  // --- the other lists ----------------------------------------------------------------------------
+
+  std::string ForEachItem(std::string_view list_name, std::string_view list_message, std::string_view line_message,
+                          const std::function<void(const JsonObject&)>& write) {
+    JsonObject list;
+    const std::string text = MemberJson(root_, list_name);
+    if (!text.empty() && !list.Parse(text)) return std::string(list_message);
+    const int count = text.empty() ? 0 : ElementCount(list);
+    for (int i = 0; i < count; ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) return std::string(line_message);
+      write(item);
+    }
+    return {};
+  }
+
+  std::string SaveLists() {
+    const bool audited = header_.Get("SH") == "3";
+    const std::string postings = audited ? "djfygl" : "cg_djfygl";
+    const std::string money = audited ? "sfkmx" : "cg_sfkmx";
+    auto posting_line = [&](const JsonObject& item) {
+      Queue(" insert into " + postings + " ( DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (" +
+            Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("YGID"), item.GetValue("KFID"),
+                    now_, item.GetValue("JE"), header_.Get("KID"), header_.Get("MDID"), item.GetValue("BZ"),
+                    item.GetValue("FYLX")}) +
+            ")");
+    };
+    const struct {
+      std::string_view name, list_message, line_message;
+      std::function<void(const JsonObject&)> write;
+    } lists[] = {
+        {"pglist", "解析派工 JS 数据失败", "派工行解析失败",
+         [&](const JsonObject& item) {
+           Queue(" insert into wxyg ( DJID,YGID,WXYTC,WXYQTTC,RQ,S1) values (" +
+                 Values({order_id_, item.GetValue("YGID"), item.GetValue("WXYTC"), item.GetValue("WXYQTTC"), now_,
+                         header_.Get("HHZT")}) +
+                 ")");
+         }},
+        {"fwlist", "解析服务项目 JS 数据失败", "服务项目行解析失败",
+         [&](const JsonObject& item) {
+           Queue(" insert into wxfwxm ( DJID,FWID,FWJE,JSLX,RQ,BZ) values (" +
+                 Values({order_id_, item.GetValue("FWID"), item.GetValue("FWJE"), item.GetValue("JSLX"), now_,
+                         item.GetValue("BZ")}) +
+                 ")");
+         }},
+        {"szlist", "解析派工 JS 数据失败", "收支明细行，解析失败", posting_line},
+        {"sfklist", "解析派工 JS 数据失败", "收支明细行，解析失败",
+         [&](const JsonObject& item) {
+           Queue(" insert into " + money + " ( DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,ZHID) values (" +
+                 Values({header_.Get("DWID"), order_id_, now_, item.GetValue("SFKDID"), item.GetValue("SFKDKID"),
+                         item.GetValue("JE"), item.GetValue("BZ"), header_.Get("MDID"), item.GetValue("TYPE"),
+                         header_.Get("KID"), item.GetValue("JSLB"), item.GetValue("ZHID")}) +
+                 ")");
+         }},
+        {"zzlist", "解析派工 JS 数据失败", "转帐明细行，解析失败",
+         [&](const JsonObject& item) {
+           posting_line(item);
+           if (!audited) return;
+           Queue("insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
+                 Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("KID"), now_, order_id_,
+                         header_.Get("KID"), item.GetValue("JE"), "", header_.Get("MDID"), "1",
+                         Outgoing() ? "出" : "进"}) +
+                 ")");
+         }},
+    };
+    for (const auto& list : lists) {
+      if (std::string failure = ForEachItem(list.name, list.list_message, list.line_message, list.write);
+          !failure.empty())
+        return failure;
+    }
+    return {};
+  }
+
+  std::string PostMoney() {
+    if (header_.Get("SH") != "3") return {};
+    std::vector<std::string> statements;
+    const std::string kind = header_.Get("KID");
+    const std::string failure =
+        kind == "4" || kind == "5"
+            ? handler_.PostSettlementLines(mysql_, order_id_, header_, options_, statements)
+            : handler_.PostSettlement(mysql_, order_id_, header_, options_, parts_cost_, statements);
+    if (!failure.empty()) return failure;
+    for (std::string& statement : statements) Queue(std::move(statement));
+    return {};
+  }
+
+  std::string RunQueue() {
+    for (const std::string& statement : queue_) {
+      if (!mysql_.Execute(statement)) return mysql_.error();
+    }
+    return {};
+  }
+
+  static std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+  }
+
+  BillSqlHandler& handler_;
+  MysqlConnection& mysql_;
+  const std::string now_;
+  std::string_view request_;
+
+  JsonObject root_;
+  JsonObject options_;
+  DocumentHeader header_;
+  std::set<std::string> head_columns_;
+  std::vector<std::string> column_names_;
+  std::string order_id_;
+  bool existing_ = false;
+  bool stored_audited_ = false;
+  std::string intake_id_;
+  double parts_cost_ = 0;
+  std::vector<std::string> queue_;
+};
+
+}  // namespace
+
+std::string BillSqlHandler::SaveWorkOrder(MysqlConnection& mysql, std::string_view request) {
+  WorkOrderSave save(*this, mysql, FormatDateText(now_(), 2));
+  return save.Run(request);
+}
+
+}  // namespace vz
