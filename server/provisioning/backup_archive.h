@@ -1,0 +1,41 @@
+// Backup archives of a database: a ZIP (".qvk") of one server export file per table plus "bfbb.ini"
+// with the database version, written and restored through the MariaDB server itself (SELECT ... INTO
+// OUTFILE and LOAD DATA INFILE), and the ZIP facility they use.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "server/mysql/mysql_connection.h"
+
+namespace vz {
+
+// The version file inside an archive.
+inline constexpr std::string_view kBackupVersionFile = "bfbb.ini";
+
+// Compresses every file directly inside a folder into an archive (deflate, entries at the root),
+// creating or replacing it. The archive is written under a temporary name and renamed when complete,
+// so a failure never leaves a half-written archive under the real name.
+[[nodiscard]] bool CompressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive);
+// Extracts every entry of an archive into a folder. An entry whose name is not a plain file name
+// (folders, "..", absolute paths) or whose data does not read back intact fails the extraction.
+[[nodiscard]] bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder);
+
+// Writes an archive of the connection's current database. `export_folder` is the server's
+// secure_file_priv folder, where a temporary folder of this run ("data" + N) takes the table files.
+// The database name only tells the register database "useradmin" (no version, no table minimum) from
+// a company database. Answers the empty text on success, else why no archive was written.
+[[nodiscard]] std::string WriteBackupArchive(MysqlConnection& connection, const std::string& archive_path,
+                                             std::string_view database_name,
+                                             const std::filesystem::path& export_folder);
+
+// Restores an archive into a database, connecting with `root` (its database replaced by the given
+// one). Nothing is emptied unless the archive extracts, its version equals the target's (not checked
+// for "useradmin") and it holds a file for every table of the target. Answers the empty text on
+// success, else the failure message.
+[[nodiscard]] std::string RestoreBackupArchive(const std::string& archive_path,
+                                               std::string_view database_name, MysqlSettings root,
+                                               const std::filesystem::path& export_folder);
+
+}  // namespace vz

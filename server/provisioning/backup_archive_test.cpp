@@ -1,0 +1,297 @@
+#include "server/provisioning/backup_archive.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "server/mysql/test_database_server.h"
+#include "server/provisioning/backup_test_support.h"
+#include "server/provisioning/creation_test_support.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_schema.h"
+#include "server/provisioning/template_hooks.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::DropAtExit;
+using testing_support::ExportFolder;
+using testing_support::MakeSmallDatabase;
+using testing_support::TempFolder;
+
+TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// An archive of the given entries, made with libzip directly (so it may hold what our writer never
+// writes).
+void MakeZip(const fs::path& archive, const std::vector<std::pair<std::string, std::string>>& entries) {
+  int error = 0;
+  zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& [name, data] : entries) {
+    zip_source_t* source = zip_source_buffer(zip, data.data(), data.size(), 0);
+    ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+// One company database made as the console makes it, with awkward values added, backed up once for
+// every test.
+class BackupArchiveTest : public ::testing::Test {
+ protected:
+  struct Shared {
+    std::string source = TestDatabaseServer::UniqueName("bk_source");
+    TempFolder files;
+    std::string archive;
+    std::string problem;
+  };
+
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    MysqlConnection root;
+    if (!Server().ConnectRoot(root)) {
+      shared_->problem = Server().problem();
+      return;
+    }
+    CompanyDataOptions options;
+    options.program_folder = shared_->files.File("program");
+    fs::create_directories(options.program_folder);
+    DatabaseCreator creator(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
+    if (!creator.Create(shared_->source)) {
+      shared_->problem = "company database not created: " + creator.LastError();
+      return;
+    }
+    MysqlConnection source;
+    if (!Server().ConnectRoot(source, shared_->source)) {
+      shared_->problem = Server().problem();
+      return;
+    }
+    // Tabs, line feeds, backslashes, quotes, text outside GB2312 (體), a zero byte and a NULL.
+    const std::string awkward = "制表\t换行\n反斜\\单引'双引\"體\\N";
+    const std::string blob("\x00\xff\\\t\n\x81", 6);
+    const char* statements[] = {"insert into dylb (MC, BZ, D1, BBWB) values ('%1', '%2', NULL, '%1')",
+                                "insert into khsj (MC, BZ) values ('%1', '%1')", "update xt set XTM = '%1'"};
+    for (std::string sql : statements) {
+      for (std::size_t at; (at = sql.find("%1")) != std::string::npos;)
+        sql.replace(at, 2, source.Escape(awkward));
+      for (std::size_t at; (at = sql.find("%2")) != std::string::npos;)
+        sql.replace(at, 2, source.Escape(blob));
+      if (!source.Execute(sql)) shared_->problem = sql + ": " + source.error();
+    }
+    ExportFolder exports(Server());
+    shared_->archive = shared_->files.File("company.qvk");
+    const std::string answer = WriteBackupArchive(source, shared_->archive, shared_->source, exports.path());
+    if (!answer.empty()) shared_->problem = "archive not written: " + answer;
+    if (exports.LeftOverFolders() != 0) shared_->problem = "the writer left its folder behind";
+  }
+  static void TearDownTestSuite() {
+    MysqlConnection root;
+    if (Server().ConnectRoot(root)) (void)root.Execute("drop database if exists " + shared_->source);
+    delete shared_;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(shared_->problem, "");
+    ASSERT_TRUE(Server().ConnectRoot(root_)) << Server().problem();
+  }
+
+  // A database with the source's tables and version and one row of its own in `wxsj`, so that a
+  // refused restore can be told from one that emptied tables.
+  std::string MakeTarget(const std::string& version = "") {
+    const std::string target = TestDatabaseServer::UniqueName("bk_target");
+    drops_.push_back(std::make_unique<DropAtExit>(root_, target));
+    EXPECT_TRUE(root_.Execute("create database " + target + " default character set gbk")) << root_.error();
+    // wxsj is wider than the strict row-size check allows, as when the creator makes it.
+    EXPECT_TRUE(root_.Execute("set session innodb_strict_mode=OFF"));
+    auto tables = root_.Query("show tables from " + shared_->source);
+    for (const auto& row : tables->rows) {
+      EXPECT_TRUE(root_.Execute("create table " + target + "." + *row[0] + " like " + shared_->source + "." +
+                                *row[0]))
+          << root_.error();
+    }
+    EXPECT_TRUE(root_.Execute("insert into " + target + ".xt select * from " + shared_->source + ".xt"));
+    if (!version.empty()) {
+      EXPECT_TRUE(root_.Execute("update " + target + ".xt set XTBB = '" + version + "'"));
+    }
+    EXPECT_TRUE(root_.Execute("insert into " + target + ".wxsj (ID, BH) values (777, 'target-own')"))
+        << root_.error();
+    return target;
+  }
+  bool KeepsOwnRow(const std::string& target) {
+    auto result = root_.Query("select BH from " + target + ".wxsj where ID = 777");
+    return result && result->rows.size() == 1 && result->rows[0][0] == "target-own";
+  }
+  std::string Restore(const std::string& archive, const std::string& target) {
+    ExportFolder exports(Server());
+    std::string answer = RestoreBackupArchive(archive, target, Server().RootSettings(), exports.path());
+    EXPECT_EQ(exports.LeftOverFolders(), 0) << "the restore left its folder behind";
+    return answer;
+  }
+
+  static Shared* shared_;
+  MysqlConnection root_;
+  std::vector<std::unique_ptr<DropAtExit>> drops_;
+};
+
+BackupArchiveTest::Shared* BackupArchiveTest::shared_ = nullptr;
+
+TEST_F(BackupArchiveTest, ArchiveHoldsOneRootFilePerTableAndTheVersionFile) {
+  TempFolder unpacked;
+  const fs::path folder = unpacked.File("x");
+  fs::create_directories(folder);
+  ASSERT_TRUE(ExtractArchive(shared_->archive, folder));
+  auto tables = root_.Query("show tables from " + shared_->source);
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, tables->rows.size() + 1);
+  for (const auto& row : tables->rows) EXPECT_TRUE(fs::exists(folder / (*row[0] + ".txt"))) << *row[0];
+  EXPECT_EQ(ReadBytes(folder / "bfbb.ini"), "[bf]\r\nbb=2.30\r\n");
+  EXPECT_FALSE(fs::exists(shared_->archive + ".part"));
+}
+
+TEST_F(BackupArchiveTest, RestoreIntoSameVersionBringsBackEveryValue) {
+  const std::string target = MakeTarget();
+  ASSERT_EQ(Restore(shared_->archive, target), "");
+  auto tables = root_.Query("show tables from " + shared_->source);
+  for (const auto& row : tables->rows) {
+    const std::string select = "select * from %s." + *row[0] + " order by 1";
+    auto want = root_.Query(std::string(select).replace(select.find("%s"), 2, shared_->source));
+    auto got = root_.Query(std::string(select).replace(select.find("%s"), 2, target));
+    ASSERT_TRUE(want && got) << root_.error();
+    ASSERT_EQ(got->rows.size(), want->rows.size()) << "table " << *row[0];
+    for (std::size_t r = 0; r < want->rows.size(); ++r) {
+      if (got->rows[r] == want->rows[r]) continue;
+      ADD_FAILURE() << "table " << *row[0] << ": row " << r + 1 << " differs after the restore";
+      break;
+    }
+  }
+  auto awkward = root_.Query("select BZ, D1 from " + target + ".dylb where BBWB like '制表%'");
+  ASSERT_EQ(awkward->rows.size(), 1u);
+  EXPECT_EQ(awkward->rows[0][0], std::string("\x00\xff\\\t\n\x81", 6));
+  EXPECT_EQ(awkward->rows[0][1], std::nullopt);
+  EXPECT_FALSE(KeepsOwnRow(target));
+}
+
+TEST_F(BackupArchiveTest, DifferentVersionIsRefusedBeforeAnythingIsEmptied) {
+  const std::string target = MakeTarget("2.31");
+  EXPECT_EQ(Restore(shared_->archive, target), "版本号错误，不能恢复！");
+  EXPECT_TRUE(KeepsOwnRow(target));
+}
+
+TEST_F(BackupArchiveTest, DamagedOrForeignArchivesAreRefusedWithNothingLost) {
+  TempFolder work;
+  const std::string whole = ReadBytes(shared_->archive);
+  const fs::path truncated = work.File("truncated.qvk");
+  std::ofstream(truncated, std::ios::binary) << whole.substr(0, whole.size() / 2);
+
+  const fs::path foreign = work.File("foreign.qvk");
+  MakeZip(foreign, {{"readme.txt", "not a backup"}});
+
+  // The right version file but no file for wxsj.
+  const fs::path partial = work.File("partial.qvk");
+  const fs::path unpacked = work.File("unpacked");
+  fs::create_directories(unpacked);
+  ASSERT_TRUE(ExtractArchive(shared_->archive, unpacked));
+  fs::remove(unpacked / "wxsj.txt");
+  ASSERT_TRUE(CompressFolder(unpacked, partial));
+
+  const fs::path escaping = work.File("escaping.qvk");
+  MakeZip(escaping, {{"bfbb.ini", "[bf]\r\nbb=2.30\r\n"}, {"../xt.txt", "1\n"}});
+
+  const struct {
+    fs::path archive;
+    std::string answer;
+  } cases[] = {
+      {truncated, "解压缩失败！"},
+      {work.File("missing.qvk"), "解压缩失败！"},
+      {escaping, "解压缩失败！"},
+      {foreign, "版本号错误，不能恢复！"},
+      {partial, "备份文件不完整，不能恢复！缺少表：wxsj"},
+  };
+  const std::string target = MakeTarget();
+  for (const auto& c : cases) {
+    EXPECT_EQ(Restore(c.archive.string(), target), c.answer) << c.archive;
+    EXPECT_TRUE(KeepsOwnRow(target)) << c.archive;
+  }
+  EXPECT_FALSE(fs::exists(fs::path(Server().files_folder()) / "xt.txt"));
+}
+
+TEST(ZipFacilityTest, CompressingAgainReplacesTheArchiveAndAFailureLeavesNoFile) {
+  TempFolder work;
+  const fs::path folder = work.File("in");
+  fs::create_directories(folder);
+  const fs::path archive = work.File("a.qvk");
+  std::ofstream(folder / "first.txt") << "1";
+  ASSERT_TRUE(CompressFolder(folder, archive));
+  fs::remove(folder / "first.txt");
+  std::ofstream(folder / "second.txt") << "2";
+  ASSERT_TRUE(CompressFolder(folder, archive));
+
+  const fs::path out = work.File("out");
+  fs::create_directories(out);
+  ASSERT_TRUE(ExtractArchive(archive, out));
+  EXPECT_FALSE(fs::exists(out / "first.txt"));
+  EXPECT_EQ(ReadBytes(out / "second.txt"), "2");
+  EXPECT_FALSE(fs::exists(archive.string() + ".part"));
+
+  const fs::path unreachable = work.File("no-such-folder/a.qvk");
+  EXPECT_FALSE(CompressFolder(folder, unreachable));
+  EXPECT_FALSE(fs::exists(unreachable.parent_path()));
+}
+
+// The writer's own refusals, on small databases.
+TEST(BackupArchiveWriterTest, RefusesWithoutVersionOrWithTooFewTables) {
+  MysqlConnection root;
+  ASSERT_TRUE(Server().ConnectRoot(root)) << Server().problem();
+  TempFolder files;
+  const struct {
+    int tables;
+    std::string version;
+    std::string database_name;  // "" : the database's own name
+    std::string answer;
+  } cases[] = {
+      {50, "2.30", "", "需要备份的表太少了，可能数据库结构出现问题，请联系管理员修复！"},
+      {51, "2.30", "", ""},
+      {51, "", "", "备份失败，获取版本号失败！"},
+      {3, "", "useradmin", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = TestDatabaseServer::UniqueName("bk_small");
+    DropAtExit drop(root, name);
+    std::string error;
+    ASSERT_TRUE(MakeSmallDatabase(root, name, c.tables, c.version, error)) << error;
+    MysqlConnection connection;
+    ASSERT_TRUE(Server().ConnectRoot(connection, name));
+    ExportFolder exports(Server());
+    fs::create_directory(exports.path() / "data1");  // left over from an earlier run
+    const std::string archive = files.File(name + ".qvk");
+    const std::string where = std::to_string(c.tables) + " tables, version '" + c.version + "'";
+    EXPECT_EQ(WriteBackupArchive(connection, archive, c.database_name.empty() ? name : c.database_name,
+                                 exports.path()),
+              c.answer)
+        << where;
+    EXPECT_EQ(fs::exists(archive), c.answer.empty()) << where;
+    EXPECT_EQ(exports.LeftOverFolders(), 1) << where << ": only the earlier run's folder stays";
+    if (c.database_name == "useradmin") {
+      const fs::path unpacked = files.File("useradmin");
+      fs::create_directories(unpacked);
+      ASSERT_TRUE(ExtractArchive(archive, unpacked));
+      EXPECT_EQ(ReadBytes(unpacked / "bfbb.ini"), "[bf]\r\nbb=\r\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,100 @@
+#include "server/provisioning/daily_backup.h"
+
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "server/provisioning/backup_archive.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono;
+
+LocalTime StartOfDay(LocalTime t) {
+  return LocalTime(floor<days>(t));
+}
+
+std::string StoppedText(std::string_view reason) {
+  return "自动备份已停止：\r\n  " + std::string(reason);
+}
+
+}  // namespace
+
+LocalTime LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  const year_month_day day{year(parts.tm_year + 1900), month(static_cast<unsigned>(parts.tm_mon + 1)),
+                           std::chrono::day(static_cast<unsigned>(parts.tm_mday))};
+  return LocalTime(local_days(day)) + hours(parts.tm_hour) + minutes(parts.tm_min) + seconds(parts.tm_sec);
+}
+
+void DailyBackupSchedule::Set(std::string_view bf_time, LocalTime now) {
+  next_by_database_.clear();
+  next_ = StartOfDay(now);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  char tail = 0;
+  const std::string text(bf_time);
+  const int fields = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &y, &mo, &d, &h, &mi, &tail);
+  if (fields < 5 || (fields == 6 && tail != ':')) return;
+  const year_month_day date{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
+  if (!date.ok() || h < 0 || h > 23 || mi < 0 || mi > 59) return;
+  next_ += hours(h) + minutes(mi);
+}
+
+void DailyBackupSchedule::SwitchOff(LocalTime now) {
+  next_by_database_.clear();
+  next_ = StartOfDay(now);
+}
+
+bool DailyBackupSchedule::IsOff() const {
+  return next_ == StartOfDay(next_);
+}
+
+LocalTime DailyBackupSchedule::NextFor(const std::string& database) const {
+  const auto found = next_by_database_.find(database);
+  return found == next_by_database_.end() ? next_ : found->second;
+}
+
+void DailyBackupSchedule::MoveOn(const std::string& database) {
+  next_by_database_[database] = NextFor(database) + days(1);
+}
+
+std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::string_view database,
+                                       LocalTime day) {
+  std::string folder(backup_folder);
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  const year_month_day date{floor<days>(day)};
+  const std::string name = "_" + std::to_string(static_cast<int>(date.year())) + "年" +
+                           std::to_string(static_cast<unsigned>(date.month())) + "月" +
+                           std::to_string(static_cast<unsigned>(date.day())) + "日Ferro备份_" +
+                           std::string(database) + ".qvk";
+  return std::filesystem::path(folder) / name;
+}
+
+void RunDailyBackup(MysqlConnection& connection, const std::string& database, DailyBackupSchedule& schedule,
+                    const DailyBackupSetup& setup, LocalTime now) {
+  if (schedule.IsOff() || now < schedule.NextFor(database)) return;
+  std::error_code error;
+  if (setup.backup_folder.empty() ||
+      !std::filesystem::is_directory(DailyArchivePath(setup.backup_folder, database, now).parent_path(),
+                                     error)) {
+    schedule.SwitchOff(now);
+    if (setup.show_notice) setup.show_notice(StoppedText("备份目录没有找到。"));
+    return;
+  }
+  // Any name but "useradmin" marks a company database for the writer.
+  const std::string failure = WriteBackupArchive(
+      connection, DailyArchivePath(setup.backup_folder, database, now).string(), "wx", setup.export_folder);
+  if (failure.empty()) {
+    schedule.MoveOn(database);
+    return;
+  }
+  schedule.SwitchOff(now);
+  if (setup.show_notice) setup.show_notice(StoppedText(failure));
+}
+
+}  // namespace vz

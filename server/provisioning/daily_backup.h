@@ -1,0 +1,55 @@
+// The daily automatic backup: once a day, at the time of the server's settings, each company database
+// that the reminder cycle visits is written to a backup archive in the backup folder of the settings.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "server/mysql/mysql_connection.h"
+
+namespace vz {
+
+// Wall-clock time of the server's own time zone.
+using LocalTime = std::chrono::local_seconds;
+LocalTime LocalNow();
+
+// When the next automatic backup is due. The console sets it at start and whenever the backup time is
+// saved; a time of day of 00:00 means that automatic backup is off. Each database moves on by a day
+// after its own archive, so every database of the cycle gets the day's archive.
+class DailyBackupSchedule {
+ public:
+  // Today (of `now`) at the clock time of a `bf_time` text ("YYYY-MM-DD HH:MM[:SS]"); today 00:00:00
+  // when the text holds no such date-time.
+  void Set(std::string_view bf_time, LocalTime now);
+  // Automatic backup off until the next Set.
+  void SwitchOff(LocalTime now);
+
+  bool IsOff() const;
+  LocalTime NextFor(const std::string& database) const;
+  void MoveOn(const std::string& database);
+
+ private:
+  LocalTime next_{};
+  std::map<std::string, LocalTime> next_by_database_;
+};
+
+struct DailyBackupSetup {
+  std::string backup_folder;            // `bf_path` of section `sz`; "\" may stand for "/"
+  std::filesystem::path export_folder;  // the server's secure_file_priv folder
+  std::function<void(const std::string& text)> show_notice;  // the console's notice pop-up
+};
+
+// The archive's name for a database on a day: the folder + "/_" + 2021年12月11日 + "Ferro备份_" +
+// the database + ".qvk".
+std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::string_view database,
+                                       LocalTime day);
+
+// Backs the connection's current database (named `database`) up when its time has come.
+void RunDailyBackup(MysqlConnection& connection, const std::string& database, DailyBackupSchedule& schedule,
+                    const DailyBackupSetup& setup, LocalTime now);
+
+}  // namespace vz

@@ -1,0 +1,153 @@
+#include "server/provisioning/daily_backup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "server/mysql/test_database_server.h"
+#include "server/provisioning/backup_test_support.h"
+#include "server/provisioning/creation_test_support.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using testing_support::DropAtExit;
+using testing_support::ExportFolder;
+using testing_support::MakeSmallDatabase;
+using testing_support::TempFolder;
+
+TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+constexpr LocalTime At(int y, unsigned m, unsigned d, int h, int mi) {
+  return LocalTime(local_days(year(y) / month(m) / day(d))) + hours(h) + minutes(mi);
+}
+
+TEST(DailyBackupScheduleTest, SetTakesTheClockTimeOfTodayOrSwitchesOff) {
+  const LocalTime now = At(2026, 12, 13, 9, 5);
+  const struct {
+    const char* bf_time;
+    LocalTime next;
+    bool off;
+  } cases[] = {
+      {"2020-01-02 00:30:00", At(2026, 12, 13, 0, 30), false},
+      {"2020-01-02 23:59", At(2026, 12, 13, 23, 59), false},
+      {"2020-01-02 00:00:00", At(2026, 12, 13, 0, 0), true},
+      {"", At(2026, 12, 13, 0, 0), true},
+      {"not a time", At(2026, 12, 13, 0, 0), true},
+      {"2020-13-02 10:00", At(2026, 12, 13, 0, 0), true},
+  };
+  for (const auto& c : cases) {
+    DailyBackupSchedule schedule;
+    schedule.Set(c.bf_time, now);
+    EXPECT_EQ(schedule.NextFor("any"), c.next) << c.bf_time;
+    EXPECT_EQ(schedule.IsOff(), c.off) << c.bf_time;
+  }
+}
+
+TEST(DailyBackupTest, ArchiveNameHoldsTheDateWithoutLeadingZerosAndTheDatabase) {
+  EXPECT_EQ(DailyArchivePath("/srv\\backup", "wx", At(2021, 12, 1, 8, 0)).string(),
+            "/srv/backup/_2021年12月1日Ferro备份_wx.qvk");
+}
+
+// Two company databases visited by the cycle, a backup folder and the notices shown.
+class DailyBackupRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Server().ConnectRoot(root_)) << Server().problem();
+    for (int i = 0; i < 2; ++i) {
+      names_.push_back(TestDatabaseServer::UniqueName("bk_daily"));
+      drops_.push_back(std::make_unique<DropAtExit>(root_, names_.back()));
+      std::string error;
+      ASSERT_TRUE(MakeSmallDatabase(root_, names_.back(), 51, "2.30", error)) << error;
+      connections_.emplace_back();
+      ASSERT_TRUE(Server().ConnectRoot(connections_.back(), names_.back()));
+    }
+    fs::create_directories(backups_.File("bf"));
+    setup_.backup_folder = backups_.File("bf");
+    setup_.export_folder = exports_.path();
+    setup_.show_notice = [this](const std::string& text) { notices_.push_back(text); };
+  }
+  // One reminder cycle: every database in turn.
+  void Cycle(LocalTime now) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      RunDailyBackup(connections_[i], names_[i], schedule_, setup_, now);
+  }
+  bool ArchiveExists(std::size_t database, LocalTime day) {
+    return fs::exists(DailyArchivePath(setup_.backup_folder, names_[database], day));
+  }
+  std::size_t Archives() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(setup_.backup_folder)) ++count;
+    return count;
+  }
+
+  MysqlConnection root_;
+  std::vector<std::string> names_;
+  std::vector<std::unique_ptr<DropAtExit>> drops_;
+  std::vector<MysqlConnection> connections_;
+  TempFolder backups_;
+  ExportFolder exports_{Server()};
+  DailyBackupSetup setup_;
+  DailyBackupSchedule schedule_;
+  std::vector<std::string> notices_;
+};
+
+TEST_F(DailyBackupRunTest, EachDatabaseGetsOneArchiveOnceTheTimeIsReached) {
+  schedule_.Set("2026-01-01 00:30", At(2026, 12, 13, 0, 0));
+  Cycle(At(2026, 12, 13, 0, 29));
+  EXPECT_EQ(Archives(), 0u) << "before the time";
+  Cycle(At(2026, 12, 13, 0, 30));
+  EXPECT_TRUE(ArchiveExists(0, At(2026, 12, 13, 0, 0)));
+  EXPECT_TRUE(ArchiveExists(1, At(2026, 12, 13, 0, 0)));
+  Cycle(At(2026, 12, 13, 0, 31));
+  EXPECT_EQ(Archives(), 2u) << "one archive a day per database";
+  EXPECT_EQ(schedule_.NextFor(names_[0]), At(2026, 12, 14, 0, 30));
+  EXPECT_TRUE(notices_.empty());
+}
+
+TEST_F(DailyBackupRunTest, DaysWithoutACycleAreMadeUpOneCycleAtATime) {
+  schedule_.Set("2026-01-01 00:30", At(2026, 12, 10, 0, 0));
+  const LocalTime expected_next[] = {At(2026, 12, 11, 0, 30), At(2026, 12, 12, 0, 30),
+                                     At(2026, 12, 13, 0, 30), At(2026, 12, 14, 0, 30),
+                                     At(2026, 12, 14, 0, 30)};
+  LocalTime now = At(2026, 12, 13, 9, 0);
+  for (const LocalTime next : expected_next) {
+    Cycle(now);
+    EXPECT_EQ(schedule_.NextFor(names_[0]), next);
+    EXPECT_EQ(schedule_.NextFor(names_[1]), next);
+    now += minutes(1);
+  }
+  EXPECT_EQ(Archives(), 2u) << "made up under today's name";
+}
+
+TEST_F(DailyBackupRunTest, TimeOfMidnightNeverStartsABackup) {
+  schedule_.Set("2026-01-01 00:00", At(2026, 12, 13, 0, 0));
+  Cycle(At(2026, 12, 13, 12, 0));
+  EXPECT_EQ(Archives(), 0u);
+}
+
+TEST_F(DailyBackupRunTest, MissingFolderOrFailedArchiveStopsAutomaticBackupWithANotice) {
+  schedule_.Set("2026-01-01 00:30", At(2026, 12, 13, 0, 0));
+  setup_.backup_folder = backups_.File("missing");
+  Cycle(At(2026, 12, 13, 1, 0));
+  ASSERT_EQ(notices_.size(), 1u);
+  EXPECT_EQ(notices_[0], "自动备份已停止：\r\n  备份目录没有找到。");
+  EXPECT_TRUE(schedule_.IsOff());
+
+  setup_.backup_folder = backups_.File("bf");
+  schedule_.Set("2026-01-01 00:30", At(2026, 12, 13, 0, 0));
+  ASSERT_TRUE(root_.Execute("delete from " + names_[0] + ".xt"));
+  Cycle(At(2026, 12, 13, 1, 0));
+  ASSERT_EQ(notices_.size(), 2u);
+  EXPECT_EQ(notices_[1], "自动备份已停止：\r\n  备份失败，获取版本号失败！");
+  EXPECT_TRUE(schedule_.IsOff());
+  EXPECT_EQ(Archives(), 0u) << "the second database finds automatic backup switched off";
+}
+
+}  // namespace
+}  // namespace vz
