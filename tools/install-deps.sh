@@ -11,7 +11,7 @@ PACKAGES=(
   # database server and client
   mariadb-server mariadb-client libmariadb-dev
   # network, crypto, http
-  libboost-dev libboost-regex-dev libssl-dev libcurl4-openssl-dev
+  libboost-dev libboost-regex-dev libicu-dev libssl-dev libcurl4-openssl-dev
   # files and formats
   libzip-dev zlib1g-dev libsqlite3-dev sqlite3 libpugixml-dev libjpeg-dev libpng-dev libtiff-dev
   libxlsxwriter-dev libfreexl-dev

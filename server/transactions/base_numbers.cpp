@@ -12,7 +12,8 @@ namespace {
 // gives "DW-0100", "DW-9999" "DW-10000", "ABC" "ABC1").
 std::string NextBaseNumber(std::string_view previous) {
   std::size_t digits_start = previous.size();
-  while (digits_start > 0 && previous[digits_start - 1] >= '0' && previous[digits_start - 1] <= '9') --digits_start;
+  while (digits_start > 0 && previous[digits_start - 1] >= '0' && previous[digits_start - 1] <= '9')
+    --digits_start;
   const std::string_view digits = previous.substr(digits_start);
   // Counted up as decimal text, so a run of digits longer than any integer type still works.
   std::string next(digits.substr(std::min(digits.find_first_not_of('0'), digits.size())));
@@ -39,7 +40,8 @@ Row RowOf(const MysqlResult& result, std::size_t index) {
 
 }  // namespace
 
-std::string BillSqlHandler::AssignBaseNumber(MysqlConnection& mysql, std::string_view table, std::string_view prefix) {
+std::string BillSqlHandler::AssignBaseNumber(MysqlConnection& mysql, std::string_view table,
+                                             std::string_view prefix) {
   if (table.empty()) return "error:处理编号参数错误2";
   // The name goes into the statement as it stands.
   if (!IsPlainIdentifier(table)) return "error:处理编号参数错误2";
@@ -54,7 +56,8 @@ std::string BillSqlHandler::AssignBaseNumber(MysqlConnection& mysql, std::string
                             "' limit 0,1");
   if (!bearer) return "error:" + mysql.error();
   const std::string id = bearer->Get(0, "ID").value_or("");
-  if (!IsZeroNumber(LeadingNumber(id))) return "error: " + number + " 基础编号重复了,请修改，原ID号：" + id + "！";
+  if (!IsZeroNumber(LeadingNumber(id)))
+    return "error: " + number + " 基础编号重复了,请修改，原ID号：" + id + "！";
   return number;
 }
 

@@ -38,7 +38,8 @@ long long RunningNumber(std::string_view text) {
 
 }  // namespace
 
-BillSqlHandler::DocumentNumber BillSqlHandler::NextDocumentNumber(MysqlConnection& mysql, std::string_view number,
+BillSqlHandler::DocumentNumber BillSqlHandler::NextDocumentNumber(MysqlConnection& mysql,
+                                                                  std::string_view number,
                                                                   std::string_view kind_id) {
   DocumentNumber result;
   if (Trim(number).empty()) {

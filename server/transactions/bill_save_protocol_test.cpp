@@ -63,7 +63,8 @@ class BillSaveProtocolTest : public testing::Test {
     options.program_folder = shared_->folder;
     DatabaseCreator creator(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
     creator.MakeOwnAccount((shared_->folder / std::string(kCompanyAccountFileName)).string());
-    if (!creator.Create(shared_->database)) shared_->problem = "company database not created: " + creator.LastError();
+    if (!creator.Create(shared_->database))
+      shared_->problem = "company database not created: " + creator.LastError();
   }
   static void TearDownTestSuite() {
     MysqlConnection root;
@@ -133,18 +134,20 @@ class BillSaveProtocolTest : public testing::Test {
   std::string NewPart(std::optional<double> quantity = std::nullopt, double price = 0) {
     const std::string part = Insert("insert into pjsj (MC) values ('测试配件')");
     if (quantity) {
-      Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part + "', '1', " + FormatNumber(*quantity) +
-             ", 0, " + FormatNumber(price) + ")");
+      Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part + "', '1', " +
+             FormatNumber(*quantity) + ", 0, " + FormatNumber(price) + ")");
     }
     return part;
   }
-  std::string Stock(const std::string& part, const std::string& warehouse, const std::string& column = "Qty") {
+  std::string Stock(const std::string& part, const std::string& warehouse,
+                    const std::string& column = "Qty") {
     return Values("select " + column + " from pjkc where PJID='" + part + "' and KFID='" + warehouse + "'");
   }
   // A document kind of its own: number = prefix + pattern, sequence reset as `period` says.
-  std::string NewKind(const std::string& prefix, const std::string& pattern, const std::string& period = "0") {
-    return Insert("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', '" + prefix + "', '" +
-                  pattern + "', '" + period + "', '1')");
+  std::string NewKind(const std::string& prefix, const std::string& pattern,
+                      const std::string& period = "0") {
+    return Insert("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', '" + prefix +
+                  "', '" + pattern + "', '" + period + "', '1')");
   }
 
   struct Shared {
@@ -165,7 +168,8 @@ constexpr std::string_view kOutgoingOptions = R"("B":{"iq":"1","zs":"1","ip":"1"
 
 TEST_F(BillSaveProtocolTest, BillVerbsBeforeLoginGetThe400Reply) {
   auto client = Connect();
-  for (const char* verb : {"billsave", "billtssave", "billgzsave", "billsendgoods", "cancelaudit", "delbill"}) {
+  for (const char* verb :
+       {"billsave", "billtssave", "billgzsave", "billsendgoods", "cancelaudit", "delbill"}) {
     const std::string request = "sign=" + std::string(verb) + "&sql={\"H\":{}}&0xfe=1";
     EXPECT_EQ(Ask(*client, request), NotAvailableReply(request)) << verb;
   }
@@ -184,12 +188,14 @@ TEST_F(BillSaveProtocolTest, AFailedSaveAnswers300AndLeavesNoTrace) {
       {"no header", R"({"B":{}})", "解析JS H 失败"},
       {"a header member that is no column", "{\"H\":{" + head + R"(,"XYZ":"1"}})", "wxsj 表中没有字段：XYZ"},
       {"no options", "{\"H\":{" + head + "}}", "解析B JS 数据失败"},
-      {"a part list that is not JSON", "{\"H\":{" + head + R"(},"pjlist":[{,],)" + std::string(kOutgoingOptions) + "}",
+      {"a part list that is no JSON value",
+       "{\"H\":{" + head + R"(},"pjlist":null,)" + std::string(kOutgoingOptions) + "}",
        "解析配件 JS 数据失败"},
-      {"a technician list that is not JSON", "{\"H\":{" + head + R"(},"pglist":"x"y,)" + std::string(kOutgoingOptions) + "}",
+      {"a technician list that is no JSON value",
+       "{\"H\":{" + head + R"(},"pglist":null,)" + std::string(kOutgoingOptions) + "}",
        "解析派工 JS 数据失败"},
-      {"a service line that is not JSON", "{\"H\":{" + head + R"(},"fwlist":[{"FWID":1},tru],)" +
-                                              std::string(kOutgoingOptions) + "}",
+      {"a service line that is no JSON value",
+       "{\"H\":{" + head + R"(},"fwlist":[{"FWID":1},null],)" + std::string(kOutgoingOptions) + "}",
        "服务项目行解析失败"},
       {"more than the stock, with a customer made on the fly",
        "{\"H\":{" + head + R"(,"DWID":"new","KHXM":"缺货客户"},"pjlist":[{"PJID":")" + part +
@@ -204,8 +210,8 @@ TEST_F(BillSaveProtocolTest, AFailedSaveAnswers300AndLeavesNoTrace) {
   }
   // A customer without any of its members: MariaDB refuses the insert, and its message comes back
   // without single quotes.
-  const std::string reply =
-      Ask(*client, BillSaveRequest("{\"H\":{" + head + R"(,"DWID":"new"},)" + std::string(kOutgoingOptions) + "}"));
+  const std::string reply = Ask(*client, BillSaveRequest("{\"H\":{" + head + R"(,"DWID":"new"},)" +
+                                                         std::string(kOutgoingOptions) + "}"));
   const JsonObject refused = Parsed(reply);
   EXPECT_EQ(refused.GetValue("code"), "300") << reply;
   EXPECT_NE(refused.GetValue("message").find("SQL syntax"), std::string::npos) << reply;
@@ -222,9 +228,9 @@ std::string NewOrderDocument(const std::string& kind, const std::string& today, 
   return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","ZDRQ":")" + today +
          R"(","DWID":"new","KHXM":"张三","GDDH":"139","MDID":"1","KFID":"1","TOKFID":")" + tokfid +
          R"(","FPKFID":")" + fpkfid + R"(","YGID":"2","SH":"1","HHZT":"维修中","BZ":"it's a \\ test"},)" +
-         R"("pjlist":[{"PJID":")" + p1 + R"(","SL":"2","DJ":"20","JE":"40","JJRK":"1"},)" +
-         R"({"PJID":")" + p2 + R"(","SL":"1","DJ":"30","JE":"30","CBDJ":"12","JJRK":"1"},)" +
-         R"({"PJID":")" + p1 + R"(","SL":"3","DJ":"20","JE":"60","XHY":"真"}],)" +
+         R"("pjlist":[{"PJID":")" + p1 + R"(","SL":"2","DJ":"20","JE":"40","JJRK":"1"},)" + R"({"PJID":")" +
+         p2 + R"(","SL":"1","DJ":"30","JE":"30","CBDJ":"12","JJRK":"1"},)" + R"({"PJID":")" + p1 +
+         R"(","SL":"3","DJ":"20","JE":"60","XHY":"真"}],)" +
          R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}},)" +
          R"("pglist":[{"YGID":"2","WXYTC":"5","WXYQTTC":"1"}],"fwlist":[{"FWID":"3","FWJE":"50","JSLX":"1","BZ":"上门"}],)" +
          R"("szlist":[{"ZHID":"7","KFID":"1","JE":"20","BZ":"路费","FYLX":"1"}],)" +
@@ -264,26 +270,32 @@ TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndInta
   EXPECT_EQ(Stock(p2, staff_warehouse_), "1");
   EXPECT_EQ(Stock(p2, old_part_warehouse_, "JJSL"), "1");
 
-  EXPECT_EQ(Values("select concat_ws('/', PJID, KFID, SL, XSL, JE, CBDJ, ZT, JJRK) from wxmx where DJID='" + id +
-                   "' order by ID"),
-            p1 + "/" + staff_warehouse_ + "/2//40/8/DB/ " + p1 + "/1/-2//-40/8//真 " + p2 + "/" + staff_warehouse_ +
-                "/1//30/12/DB/ " + p2 + "/1/-1//-30/12//真 " + p1 + "/1/0/-3/-60///假");
+  EXPECT_EQ(Values("select concat_ws('/', PJID, KFID, SL, XSL, JE, CBDJ, ZT, JJRK) from wxmx where DJID='" +
+                   id + "' order by ID"),
+            p1 + "/" + staff_warehouse_ + "/2/0/40/8/DB/ " + p1 + "/1/-2/0/-40/8//真 " + p2 + "/" +
+                staff_warehouse_ + "/1/0/30/12/DB/ " + p2 + "/1/-1/0/-30/12//真 " + p1 + "/1/0/-3/-60///假");
   // One intake document for both returned parts, its lines pointing back at the order.
   EXPECT_EQ(Values("select concat_ws('/', KID, SH, BZ, GDID) from wxsj where ZDYGID='" + id + "'"),
             "37/3/维修单自动建旧件入库单/" + id);
-  EXPECT_EQ(Values("select concat_ws('/', PJID, KFID, SL, ZT, GDID, GDBH) from wxmx where DJID=(select ID from wxsj "
-                   "where ZDYGID='" + id + "') order by ID"),
-            p1 + "/" + old_part_warehouse_ + "/2/旧件/" + id + "/" + number + " " + p2 + "/" + old_part_warehouse_ +
-                "/1/旧件/" + id + "/" + number);
+  EXPECT_EQ(
+      Values(
+          "select concat_ws('/', PJID, KFID, SL, ZT, GDID, GDBH) from wxmx where DJID=(select ID from wxsj "
+          "where ZDYGID='" +
+          id + "') order by ID"),
+      p1 + "/" + old_part_warehouse_ + "/2/旧件/" + id + "/" + number + " " + p2 + "/" + old_part_warehouse_ +
+          "/1/旧件/" + id + "/" + number);
 
   // An order not audited keeps its money lines as drafts.
   const std::string where = " where DJID='" + id + "'";
-  EXPECT_EQ(Values("select concat_ws('/', ZHID, JE, FYLX) from cg_djfygl" + where + " order by ID"), "7/20/1 7/10/");
-  EXPECT_EQ(Values("select concat_ws('/', DWID, JE, TYPE, JSLB) from cg_sfkmx" + where), customer + "/60/进/2");
+  EXPECT_EQ(Values("select concat_ws('/', ZHID, JE, FYLX) from cg_djfygl" + where + " order by ID"),
+            "7/20/1 7/10/");
+  EXPECT_EQ(Values("select concat_ws('/', DWID, JE, TYPE, JSLB) from cg_sfkmx" + where),
+            customer + "/60/进/2");
   EXPECT_EQ(Value("select count(*) from djfygl" + where) + Value("select count(*) from sfkmx" + where), "00");
   EXPECT_EQ(Value("select concat_ws('/', YGID, WXYTC, S1) from wxyg" + where), "2/5/维修中");
   EXPECT_EQ(Value("select concat_ws('/', FWID, FWJE, BZ) from wxfwxm" + where), "3/50/上门");
-  EXPECT_EQ(Value("select concat_ws('|', MC, SZ) from czjl" + where), "王五|新增：{" + number + "},{\"说明\":\"新建\"}");
+  EXPECT_EQ(Value("select concat_ws('|', MC, SZ) from czjl" + where),
+            "王五|新增：{" + number + "},{\"说明\":\"新建\"}");
 }
 
 TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts) {
@@ -292,40 +304,48 @@ TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts)
   const std::string p2 = NewPart();
   auto client = LoggedIn();
   const std::string today = FormatDateText(std::chrono::system_clock::now(), 2);
-  const JsonObject first = Parsed(Ask(
-      *client, BillSaveRequest(NewOrderDocument(kind, today, staff_warehouse_, old_part_warehouse_, p1, p2))));
+  const JsonObject first = Parsed(
+      Ask(*client,
+          BillSaveRequest(NewOrderDocument(kind, today, staff_warehouse_, old_part_warehouse_, p1, p2))));
   ASSERT_EQ(first.GetValue("code"), "200");
   const std::string id = first.GetValue("data[0].id");
   const std::string customer = first.GetValue("data[0].DWID");
 
   // The same order with one returned part less: ID, number and customer as the first save answered.
-  const std::string again = R"({"H":{"ID":")" + id + R"(","BH":")" + first.GetValue("data[0].BH") + R"(","KID":")" +
-                            kind + R"(","DWID":")" + customer + R"(","KFID":"1","TOKFID":")" + staff_warehouse_ +
-                            R"(","FPKFID":")" + old_part_warehouse_ + R"(","SH":"1"},"pjlist":[{"PJID":")" + p1 +
-                            R"(","SL":"1","DJ":"20","JE":"20","JJRK":"1"}],)" + std::string(kOutgoingOptions) +
-                            R"(,"sfklist":[{"JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],"log":{"CZR":"王五"}})";
-  const std::string reply = Ask(*client, BillSaveRequest(again));
+  // Warehouse 1 holds 8 of p1, and the order's own earlier line gives 2 back.
+  auto again = [&](const std::string& quantity) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + first.GetValue("data[0].BH") + R"(","KID":")" + kind +
+           R"(","DWID":")" + customer + R"(","KFID":"1","TOKFID":")" + staff_warehouse_ + R"(","FPKFID":")" +
+           old_part_warehouse_ + R"(","SH":"1"},"pjlist":[{"PJID":")" + p1 + R"(","SL":")" + quantity +
+           R"(","DJ":"20","JE":"20","JJRK":"1"}],)" + std::string(kOutgoingOptions) +
+           R"(,"sfklist":[{"JE":"60","TYPE":"进","JSLB":"2","ZHID":"7"}],"log":{"CZR":"王五"}})";
+  };
+  EXPECT_EQ(Ask(*client, BillSaveRequest(again("11"))),
+            R"({"code":"300","message":"第 1行 库存数量不足！","data":[null]})");
+  const std::string reply = Ask(*client, BillSaveRequest(again("10")));
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
 
-  EXPECT_EQ(Stock(p1, "1"), "9");
-  EXPECT_EQ(Stock(p1, staff_warehouse_), "1");
-  EXPECT_EQ(Stock(p1, old_part_warehouse_, "JJSL"), "1");
+  EXPECT_EQ(Stock(p1, "1"), "0");
+  EXPECT_EQ(Stock(p1, staff_warehouse_), "10");
+  EXPECT_EQ(Stock(p1, old_part_warehouse_, "JJSL"), "10");
   EXPECT_EQ(Stock(p2, "1") + Stock(p2, staff_warehouse_) + Stock(p2, old_part_warehouse_, "JJSL"), "000");
   const std::string where = " where DJID='" + id + "'";
   EXPECT_EQ(Values("select concat_ws('/', KFID, SL, ZT) from wxmx" + where + " order by ID"),
-            staff_warehouse_ + "/1/DB 1/-1/");
+            staff_warehouse_ + "/10/DB 1/-10/");
   // The intake document made by the first save is reused.
   EXPECT_EQ(Value("select count(*) from wxsj where ZDYGID='" + id + "'"), "1");
-  EXPECT_EQ(Values("select SL from wxmx where DJID=(select ID from wxsj where ZDYGID='" + id + "')"), "1");
+  EXPECT_EQ(Values("select SL from wxmx where DJID=(select ID from wxsj where ZDYGID='" + id + "')"), "10");
   EXPECT_EQ(Values("select JE from cg_sfkmx" + where), "60");
-  EXPECT_EQ(Value("select count(*) from cg_djfygl" + where) + Value("select count(*) from wxyg" + where), "00");
+  EXPECT_EQ(Value("select count(*) from cg_djfygl" + where) + Value("select count(*) from wxyg" + where),
+            "00");
   EXPECT_EQ(Values("select left(SZ, 3) from czjl" + where + " order by ID"), "新增： 修改：");
 
   // Another order's number is refused; the order's own number is not.
-  const std::string other = Insert("insert into wxsj (KID, BH) values ('" + kind + "', 'R-other')");
+  Insert("insert into wxsj (KID, BH) values ('" + kind + "', 'R-other')");
   const std::string taken = R"({"H":{"ID":")" + id + R"(","BH":"R-other","KID":")" + kind + R"("},)" +
                             std::string(kOutgoingOptions) + "}";
-  EXPECT_EQ(Ask(*client, BillSaveRequest(taken)), R"({"code":"300","message":"编号重复了，请修改！","data":[null]})");
+  EXPECT_EQ(Ask(*client, BillSaveRequest(taken)),
+            R"({"code":"300","message":"编号重复了，请修改！","data":[null]})");
 }
 
 TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSaved) {
@@ -337,7 +357,8 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   // and 10 discount; five parts at cost 11 leave stock.
   auto document = [&](const std::string& id, const std::string& number) {
     return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
-           R"(","JSDWID":")" + unit + R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80",)" +
+           R"(","JSDWID":")" + unit +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80",)" +
            R"("BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"},"pjlist":[{"PJID":")" + part +
            R"(","SL":"5","DJ":"20","JE":"100"}],)" + std::string(kOutgoingOptions) +
            R"(,"zzlist":[{"ZHID":"8","JE":"5"}]})";
@@ -346,13 +367,15 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   ASSERT_EQ(first.GetValue("code"), "200");
   const std::string id = first.GetValue("data[0].id");
   const std::string where = " where DJID='" + id + "'";
-  const std::string postings =
-      "8/" + customer + "/5 7/" + unit + "/50.00 19/" + unit + "/30.00 7/" + customer + "/60.00 19/" + customer +
-      "/30 231/" + customer + "/10.00 212/" + customer + "/80 212/" + customer + "/100.00 39/" + customer + "/-55.00";
+  const std::string postings = "8/" + customer + "/5 7/" + unit + "/50.00 19/" + unit + "/30.00 7/" +
+                               customer + "/60.00 19/" + customer + "/30 231/" + customer + "/10.00 212/" +
+                               customer + "/80 212/" + customer + "/100.00 39/" + customer + "/-55.00";
   const std::string money = "8/" + customer + "/5/1 7/" + unit + "/50.00/1 7/" + customer + "/60.00/2";
   auto check = [&](const std::string& after) {
-    EXPECT_EQ(Values("select concat_ws('/', ZHID, DWID, JE) from djfygl" + where + " order by ID"), postings) << after;
-    EXPECT_EQ(Values("select concat_ws('/', ZHID, DWID, JE, JSLB) from sfkmx" + where + " order by ID"), money)
+    EXPECT_EQ(Values("select concat_ws('/', ZHID, DWID, JE) from djfygl" + where + " order by ID"), postings)
+        << after;
+    EXPECT_EQ(Values("select concat_ws('/', ZHID, DWID, JE, JSLB) from sfkmx" + where + " order by ID"),
+              money)
         << after;
     EXPECT_EQ(Value("select YE from khsj where ID='" + unit + "'") + " " +
                   Value("select YE from khsj where ID='" + customer + "'"),
@@ -366,19 +389,24 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   check("saving it again");
 }
 
-TEST_F(BillSaveProtocolTest, ConcurrentSavesOfOneKindTakeConsecutiveNumbersAndKeepStockRight) {
-  constexpr int kSaves = 16;
-  const std::string kind = NewKind("C", "[0000]");
-  const std::string part = NewPart(100, 5);
+TEST_F(BillSaveProtocolTest, ConcurrentSavesTakeConsecutiveNumbersAndKeepStockRight) {
+  // Two kinds saved at once: each kind's orders are numbered in turn, and so are the old-part intake
+  // documents that the saves of both kinds make.
+  constexpr int kSavesPerKind = 16;
+  const std::string kinds[] = {NewKind("C", "[0000]"), NewKind("D", "[0000]")};
+  const std::string part = NewPart(200, 5);
   std::vector<std::unique_ptr<WebSocketClient>> clients;
-  for (int i = 0; i < kSaves; ++i) clients.push_back(LoggedIn());
-  const std::string document = R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","KFID":"1","FPKFID":")" +
-                               old_part_warehouse_ + R"("},"pjlist":[{"PJID":")" + part +
-                               R"(","SL":"2","DJ":"9","JE":"18","JJRK":"1"}],)" + std::string(kOutgoingOptions) + "}";
-  std::vector<std::string> replies(kSaves);
+  for (int i = 0; i < 2 * kSavesPerKind; ++i) clients.push_back(LoggedIn());
+  auto document = [&](const std::string& kind) {
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","KFID":"1","FPKFID":")" +
+           old_part_warehouse_ + R"("},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"2","DJ":"9","JE":"18","JJRK":"1"}],)" + std::string(kOutgoingOptions) + "}";
+  };
+  std::vector<std::string> replies(clients.size());
   std::vector<std::thread> threads;
-  for (int i = 0; i < kSaves; ++i) {
-    threads.emplace_back([&, i] { (void)clients[i]->Request(BillSaveRequest(document), replies[i], 120s); });
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    threads.emplace_back(
+        [&, i] { (void)clients[i]->Request(BillSaveRequest(document(kinds[i % 2])), replies[i], 120s); });
   }
   for (std::thread& thread : threads) thread.join();
 
@@ -389,17 +417,22 @@ TEST_F(BillSaveProtocolTest, ConcurrentSavesOfOneKindTakeConsecutiveNumbersAndKe
     numbers.insert(saved.GetValue("data[0].BH"));
   }
   std::set<std::string> expected;
-  for (int i = 1; i <= kSaves; ++i) expected.insert("C" + std::string(i < 10 ? "000" : "00") + std::to_string(i));
+  for (int i = 1; i <= kSavesPerKind; ++i) {
+    for (const char* prefix : {"C", "D"})
+      expected.insert(prefix + std::string(i < 10 ? "000" : "00") + std::to_string(i));
+  }
   EXPECT_EQ(numbers, expected);
-  EXPECT_EQ(Value("select concat(min(NO), '-', max(NO), '/', count(distinct NO)) from wxsj where KID='" + kind + "'"),
-            "1-16/16");
-  // Each save made its own intake document, numbered in turn as well.
-  EXPECT_EQ(Value("select count(distinct NO) from wxsj where KID='37' and ZDYGID in (select ID from wxsj where KID='" +
-                  kind + "')"),
-            "16");
-  EXPECT_EQ(Stock(part, "1"), "68");
+  for (const std::string& kind : kinds) {
+    EXPECT_EQ(Value("select concat(min(NO), '-', max(NO), '/', count(distinct NO)) from wxsj where KID='" +
+                    kind + "'"),
+              "1-16/16");
+  }
+  EXPECT_EQ(Value("select concat(count(*), '/', count(distinct NO), '/', count(distinct BH)) from wxsj where "
+                  "KID='37'"),
+            "32/32/32");
+  EXPECT_EQ(Stock(part, "1"), "136");
   // The old-part row did not exist before: exactly one was made.
-  EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL"), "32");
+  EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL"), "64");
 }
 
 }  // namespace

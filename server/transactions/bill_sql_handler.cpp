@@ -8,7 +8,8 @@ BillSqlHandler::BillSqlHandler(Clock now) : now_(std::move(now)) {}
 
 std::string BillSqlHandler::BillSave(const ConnectionRecord& record, std::string_view request) {
   MysqlConnection* mysql = record.mysql.get();
-  if (mysql == nullptr || !mysql->connected()) return BuildReply("300", kNoMysqlConnectionMessage, "null", true);
+  if (mysql == nullptr || !mysql->connected())
+    return BuildReply("300", kNoMysqlConnectionMessage, "null", true);
   pending_stock_.clear();
   if (!mysql->Begin()) return BuildReply("300", mysql->error(), "null", true);
 

@@ -44,7 +44,8 @@ class BillSqlHandler : public SqlHandler {
     long long sequence = 0;
     std::string number;
   };
-  DocumentNumber NextDocumentNumber(MysqlConnection& mysql, std::string_view number, std::string_view kind_id);
+  DocumentNumber NextDocumentNumber(MysqlConnection& mysql, std::string_view number,
+                                    std::string_view kind_id);
 
   // The statement that moves `quantity` (signed; positive into the warehouse) of a part in a
   // warehouse: an update or insert of its `pjkc` row, or no statement for a zero quantity. Reads the
@@ -63,8 +64,9 @@ class BillSqlHandler : public SqlHandler {
   // partners' balance changes, appended to `statements` (emptied first). Answers "" or the failure
   // message. PostSettlement serves work orders and goods documents, PostSettlementLines the
   // receivable and payable documents (kinds 4 and 5). Nothing is sent on the connection.
-  std::string PostSettlement(MysqlConnection& mysql, std::string_view document_id, const DocumentHeader& header,
-                             const JsonObject& options, double parts_cost, std::vector<std::string>& statements);
+  std::string PostSettlement(MysqlConnection& mysql, std::string_view document_id,
+                             const DocumentHeader& header, const JsonObject& options, double parts_cost,
+                             std::vector<std::string>& statements);
   std::string PostSettlementLines(MysqlConnection& mysql, std::string_view document_id,
                                   const DocumentHeader& header, const JsonObject& options,
                                   std::vector<std::string>& statements);

@@ -1,4 +1,4 @@
-// Small pieces shared by the bill workers for composing their statements: every value goes in
+// Small helpers shared by the bill workers for composing their statements: every value goes in
 // escaped, every id as the number it reads as.
 #pragma once
 

@@ -94,8 +94,10 @@ TEST_F(BillWorkersTest, StockStatementsMoveQuantityAndKeepTheCost) {
     double quantity;
     std::string price, mode, fallback, expected;
   } cases[] = {
-      {"stock in", "802", "7", 2, "5", "0", "", "update pjkc set  Qty= Qty +2  where KFID ='802' AND PJID ='7'"},
-      {"stock out", "802", "7", -2, "5", "0", "", "update pjkc set  Qty= Qty -2  where KFID ='802' AND PJID ='7'"},
+      {"stock in", "802", "7", 2, "5", "0", "",
+       "update pjkc set  Qty= Qty +2  where KFID ='802' AND PJID ='7'"},
+      {"stock out", "802", "7", -2, "5", "0", "",
+       "update pjkc set  Qty= Qty -2  where KFID ='802' AND PJID ='7'"},
       {"moving average", "802", "7", 10, "6", "3", "",
        "update pjkc set  Qty= Qty +10,Price = '5.5000'  where KFID ='802' AND PJID ='7'"},
       {"old parts never change the cost", "801", "7", 2, "6", "3", "",
@@ -108,7 +110,8 @@ TEST_F(BillWorkersTest, StockStatementsMoveQuantityAndKeepTheCost) {
        "insert into pjkc set PJID='70',KFID='802',Qty='3',Price='4.5';"},
       {"a new row without fallback takes the unit price", "802", "71", 3, "6", "0", "0",
        "insert into pjkc set PJID='71',KFID='802',Qty='3',Price='6';"},
-      {"a new old-part row", "801", "72", 1, "", "3", "", "insert into pjkc set PJID='72',KFID='801',JJSL='1',Price='';"},
+      {"a new old-part row", "801", "72", 1, "", "3", "",
+       "insert into pjkc set PJID='72',KFID='801',JJSL='1',Price='';"},
       {"quantity 0", "0", "0", 0, "5", "0", "", ""},
   };
   for (const Case& c : cases) {
@@ -129,7 +132,8 @@ TEST_F(BillWorkersTest, LaterMovementsOfOneSaveBuildOnTheStatementsHandedOutBefo
   const auto first = handler_.UpdateStock(mysql_, "1", "75", 4, "10", "3", "");
   const auto second = handler_.UpdateStock(mysql_, "1", "75", 4, "20", "3", "");
   EXPECT_EQ(first.statement, "insert into pjkc set PJID='75',KFID='1',Qty='4',Price='10';");
-  EXPECT_EQ(second.statement, "update pjkc set  Qty= Qty +4,Price = '15.0000'  where KFID ='1' AND PJID ='75'");
+  EXPECT_EQ(second.statement,
+            "update pjkc set  Qty= Qty +4,Price = '15.0000'  where KFID ='1' AND PJID ='75'");
   Run(first.statement);
   Run(second.statement);
   EXPECT_EQ(Value("select count(*) from pjkc where PJID='75' and KFID='1'"), "1");
@@ -155,14 +159,15 @@ TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsTheWorkedExample) {
       R"({"KID":"1","DWID":"12","JSDWID":"30","ZHID":"7","YGID":"2","KFID":"1","MDID":"3","CJHJ":"80","BCJS":"50",)"
       R"("YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"})");
   std::vector<std::string> statements{"left over"};
-  ASSERT_EQ(handler_.PostSettlement(mysql_, "55", header, Options(R"({"ip":"1","S1":{"d":"o,i","a":"5"}})"), -55,
-                                    statements),
+  ASSERT_EQ(handler_.PostSettlement(mysql_, "55", header, Options(R"({"ip":"1","S1":{"d":"o,i","a":"5"}})"),
+                                    -55, statements),
             "");
   const std::string date = FormatDateText(FixedNow(), 2);
   auto money = [&](const std::string& account, const std::string& partner, const std::string& amount,
                    const std::string& settlement) {
-    return "insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values ('55','" + account +
-           "','" + partner + "','1','" + date + "','55','1','" + amount + "','','3','" + settlement + "','进')";
+    return "insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values ('55','" +
+           account + "','" + partner + "','1','" + date + "','55','1','" + amount + "','','3','" +
+           settlement + "','进')";
   };
   auto posting = [&](const std::string& account, const std::string& partner, const std::string& amount) {
     return "insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values ('55','" + account + "','" +
@@ -204,7 +209,8 @@ std::string Summary(const std::vector<std::string>& statements) {
       values.push_back(s.substr(at, end - at));
       at = s.compare(end, 3, "','") == 0 ? end + 3 : std::string::npos;
     }
-    summary += (s.starts_with("insert into sfkmx") ? "$" : "") + values[1] + "/" + values[2] + ":" + values[7];
+    summary +=
+        (s.starts_with("insert into sfkmx") ? "$" : "") + values[1] + "/" + values[2] + ":" + values[7];
   }
   return summary;
 }
@@ -227,11 +233,12 @@ TEST_F(BillWorkersTest, PostingRulesByKindDirectionAndAccount) {
        R"({"ip":"1","S1":{"d":"o,i","a":"1"}})", 0, "", "19/12:40.00 YE12:+40 213/12:100.00"},
       {"another direction books the total on stock", R"({"KID":"3","DWID":"12","HJJE":"100","ZHID":"7"})",
        R"({"ip":"1","S1":{"d":"o","a":"1"}})", -55, "", "19/12:100.00 YE12:+100 39/12:100.00"},
-      {"a daily expense gets no stock line", R"({"KID":"21","DWID":"12","HJJE":"100","ZHID":"7","BCJS":"100"})",
-       R"({"ip":"1","S1":{"d":"i,o"}})", 0, "", "$7/12:-100.00 7/12:-100.00"},
+      {"a daily expense gets no stock line",
+       R"({"KID":"21","DWID":"12","HJJE":"100","ZHID":"7","BCJS":"100"})", R"({"ip":"1","S1":{"d":"i,o"}})",
+       0, "", "$7/12:-100.00 7/12:-100.00"},
       {"a work order without settling unit that owes",
-       R"({"KID":"1","DWID":"12","CJHJ":"80","BCJS":"50","ZHID":"7"})", R"({"ip":"1","S1":{"d":"o,i","a":"5"}})",
-       0, "更新厂家往来单位余额失败！", ""},
+       R"({"KID":"1","DWID":"12","CJHJ":"80","BCJS":"50","ZHID":"7"})",
+       R"({"ip":"1","S1":{"d":"o,i","a":"5"}})", 0, "更新厂家往来单位余额失败！", ""},
       {"a work order whose customer is no partner", R"({"KID":"1","DWID":"","YHHJ":"80","ZHID":"7"})",
        R"({"ip":"1","S1":{"d":"o,i","a":"5"}})", 0, "更新往来单位余额出错。", ""},
   };
@@ -251,16 +258,17 @@ TEST_F(BillWorkersTest, ReceivableAndPayableDocumentsPostTheirLines) {
     std::string what, header, options, summary;
   } cases[] = {
       {"a receipt of 100 with 30 settled against other documents and 5 discount",
-       R"({"KID":"4","DWID":"12","HJJE":"100","BCJS":"30","YHJE":"5","ZHID":"7"})", R"({"ip":"1","S1":{"d":"o,i"}})",
-       "$7/12:70.00 7/12:100.00 YE12:-105 19/12:-105.00 231/12:5.00"},
-      {"a payment of 100", R"({"KID":"5","DWID":"12","HJJE":"100","ZHID":"7"})", R"({"ip":"1","S1":{"d":"i,o"}})",
-       "$7/12:-100.00 7/12:-100.00 YE12:+100 101/12:-100.00"},
+       R"({"KID":"4","DWID":"12","HJJE":"100","BCJS":"30","YHJE":"5","ZHID":"7"})",
+       R"({"ip":"1","S1":{"d":"o,i"}})", "$7/12:70.00 7/12:100.00 YE12:-105 19/12:-105.00 231/12:5.00"},
+      {"a payment of 100", R"({"KID":"5","DWID":"12","HJJE":"100","ZHID":"7"})",
+       R"({"ip":"1","S1":{"d":"i,o"}})", "$7/12:-100.00 7/12:-100.00 YE12:+100 101/12:-100.00"},
       {"nothing to post", R"({"KID":"4","DWID":"12","HJJE":"0","YHJE":"0","ZHID":"7"})",
        R"({"ip":"1","S1":{"d":"o,i"}})", ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> statements;
-    EXPECT_EQ(handler_.PostSettlementLines(mysql_, "55", Header(c.header), Options(c.options), statements), "")
+    EXPECT_EQ(handler_.PostSettlementLines(mysql_, "55", Header(c.header), Options(c.options), statements),
+              "")
         << c.what;
     EXPECT_EQ(Summary(statements), c.summary) << c.what;
   }
@@ -282,14 +290,16 @@ TEST_F(BillWorkersTest, BaseNumbersCountUpTheNewestCode) {
   Run("insert into khsj (BH) values ('A9B1')");
   const std::string holder = Value("select ID from khsj where BH='A9B1'");
   Run("insert into khsj (BH) values ('A9B0')");
-  EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "khsj", "DW"), "error: A9B1 基础编号重复了,请修改，原ID号：" + holder + "！");
+  EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "khsj", "DW"),
+            "error: A9B1 基础编号重复了,请修改，原ID号：" + holder + "！");
   EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "", "DW"), "error:处理编号参数错误2");
   EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "khsj where 1", "DW"), "error:处理编号参数错误2");
 }
 
 TEST_F(BillWorkersTest, QueriesAnswerRowsAndKeepTheirError) {
   Run("insert into kfsj (ID, MC, SX2) values (811, 'a', NULL), (812, 'b', '1')");
-  const RowSet rows = handler_.QueryRows(mysql_, "select ID, MC, SX2 from kfsj where ID in (811, 812) order by ID");
+  const RowSet rows =
+      handler_.QueryRows(mysql_, "select ID, MC, SX2 from kfsj where ID in (811, 812) order by ID");
   ASSERT_EQ(rows.GetCount(), 2);
   EXPECT_EQ(rows.GetItem(1).Get("SX2"), "");
   EXPECT_EQ(rows.GetItem(2).Get("MC"), "b");

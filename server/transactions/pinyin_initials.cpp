@@ -16,7 +16,8 @@ class PinyinReader {
  public:
   PinyinReader() {
     UErrorCode status = U_ZERO_ERROR;
-    transliterator_.reset(icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    transliterator_.reset(
+        icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
     if (U_FAILURE(status)) transliterator_.reset();
   }
 
@@ -59,7 +60,7 @@ bool IsGb2312Chinese(std::string_view utf8_character) {
 
 std::string GetPinyinInitials(std::string_view text) {
   std::string code;
-  const icu::UnicodeString characters = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
+  const icu::UnicodeString characters = icu::UnicodeString::fromUTF8(std::string(text));
   for (int32_t at = 0; at < characters.length(); at = characters.moveIndex32(at, 1)) {
     const UChar32 character = characters.char32At(at);
     if (character < 0x80) {

@@ -26,23 +26,28 @@ class PostingRows {
  public:
   PostingRows(const MysqlConnection& mysql, std::string_view document_id, const DocumentHeader& header,
               std::string date, std::vector<std::string>& statements)
-      : mysql_(mysql), document_id_(document_id), header_(header), date_(std::move(date)), statements_(statements) {}
+      : mysql_(mysql),
+        document_id_(document_id),
+        header_(header),
+        date_(std::move(date)),
+        statements_(statements) {}
 
   void MoneyLine(std::string_view account, std::string_view partner, const std::string& amount,
                  std::string_view settlement, std::string_view type) {
     const std::string kind = header_.Get("KID");
     statements_.push_back(
         "insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
-        QuotedList(mysql_, {document_id_, std::string(account), std::string(partner), kind, date_, document_id_, kind,
-                            amount, "", header_.Get("MDID"), std::string(settlement), std::string(type)}) +
+        QuotedList(mysql_,
+                   {document_id_, std::string(account), std::string(partner), kind, date_, document_id_, kind,
+                    amount, "", header_.Get("MDID"), std::string(settlement), std::string(type)}) +
         ")");
   }
   void PostingLine(std::string_view account, std::string_view partner, const std::string& amount) {
-    statements_.push_back("insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values (" +
-                          QuotedList(mysql_, {document_id_, std::string(account), std::string(partner),
-                                              header_.Get("YGID"), header_.Get("KFID"), header_.Get("KID"), date_,
-                                              amount, header_.Get("MDID")}) +
-                          ")");
+    statements_.push_back(
+        "insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values (" +
+        QuotedList(mysql_, {document_id_, std::string(account), std::string(partner), header_.Get("YGID"),
+                            header_.Get("KFID"), header_.Get("KID"), date_, amount, header_.Get("MDID")}) +
+        ")");
   }
   // False when the partner is no positive id, so that its balance cannot move.
   bool BalanceChange(std::string_view partner, double amount) {
@@ -74,8 +79,8 @@ std::string MakePartnerBalanceUpdate(std::string_view partner_id, double amount)
 }
 
 std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_view document_id,
-                                           const DocumentHeader& header, const JsonObject& options, double parts_cost,
-                                           std::vector<std::string>& statements) {
+                                           const DocumentHeader& header, const JsonObject& options,
+                                           double parts_cost, std::vector<std::string>& statements) {
   statements.clear();
   const double total = std::fabs(Amount(header.Get("HJJE")));
   double paid = std::fabs(Amount(header.Get("BCJS")));

@@ -32,15 +32,14 @@ std::optional<StockRow> ReadStockRow(MysqlConnection& mysql, const std::string& 
   return row;
 }
 
-BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(MysqlConnection& mysql, std::string_view warehouse_id,
-                                                           std::string_view part_id, double quantity,
-                                                           std::string_view unit_price, std::string_view cost_mode,
-                                                           std::string_view fallback_cost) {
+BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(
+    MysqlConnection& mysql, std::string_view warehouse_id, std::string_view part_id, double quantity,
+    std::string_view unit_price, std::string_view cost_mode, std::string_view fallback_cost) {
   StockStatement result;
   if (!std::isfinite(quantity) || IsZeroNumber(quantity)) return result;
   if (!IsPositiveId(warehouse_id) || !IsPositiveId(part_id)) {
-    result.error = "error:获取参数错误！以下参数可能错误：[kfid:" + std::string(warehouse_id) + "_pjid:" +
-                   std::string(part_id) + "]";
+    result.error = "error:获取参数错误！以下参数可能错误：[kfid:" + std::string(warehouse_id) +
+                   "_pjid:" + std::string(part_id) + "]";
     return result;
   }
   const std::string warehouse = IdText(warehouse_id);
@@ -88,7 +87,8 @@ BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(MysqlConnection& mysq
     }
   }
   if (IsZeroNumber(FiniteNumber(cost))) {
-    cost = FiniteNumber(fallback_cost) > kNumberTolerance ? std::string(fallback_cost) : std::string(unit_price);
+    cost =
+        FiniteNumber(fallback_cost) > kNumberTolerance ? std::string(fallback_cost) : std::string(unit_price);
   }
   // The cost goes into the statement as the number it reads as; an empty cost stays empty.
   if (!Trim(cost).empty()) cost = AmountText(FiniteNumber(cost));
@@ -107,11 +107,13 @@ BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(MysqlConnection& mysq
     const std::string change = (quantity > 0 ? "+" : "") + amount;
     // A NULL quantity would swallow the movement (NULL + 2 is NULL): it counts as 0.
     if (old_parts) {
-      result.statement = "update pjkc set  JJSL= " + std::string(row->old_quantity_null ? "IFNULL(JJSL,0)" : "JJSL") +
-                         " " + change + " " + where;
+      result.statement =
+          "update pjkc set  JJSL= " + std::string(row->old_quantity_null ? "IFNULL(JJSL,0)" : "JJSL") + " " +
+          change + " " + where;
     } else {
-      result.statement = "update pjkc set  Qty= " + std::string(row->quantity_null ? "IFNULL(Qty,0)" : "Qty") + " " +
-                         change + price_assignment + "  " + where;
+      result.statement =
+          "update pjkc set  Qty= " + std::string(row->quantity_null ? "IFNULL(Qty,0)" : "Qty") + " " +
+          change + price_assignment + "  " + where;
       if (!price_assignment.empty()) {
         pending.price_set = true;
         pending.price = new_price;

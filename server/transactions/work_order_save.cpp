@@ -107,7 +107,8 @@ class WorkOrderSave {
     if (kinds.empty()) return {};
     std::string list;
     for (const std::string& kind : kinds) list += (list.empty() ? "'" : ",'") + kind + "'";
-    if (!mysql_.Execute("select ID from klb where ID in (" + list + ") order by ID for update")) return mysql_.error();
+    if (!mysql_.Execute("select ID from klb where ID in (" + list + ") order by ID for update"))
+      return mysql_.error();
     return {};
   }
 
@@ -145,11 +146,16 @@ class WorkOrderSave {
     std::vector<std::string> values;
     for (const auto& [member, value] : header_.members()) {
       std::string column;
-      if (member == "KHXM") column = "MC";
-      else if (member == "YZBM") column = "LXR";
-      else if (member == "KHLX") column = "DWLX";
-      else if (member == "GDDH" || member == "YDDH" || member == "LXDZ") column = member;
-      else continue;
+      if (member == "KHXM")
+        column = "MC";
+      else if (member == "YZBM")
+        column = "LXR";
+      else if (member == "KHLX")
+        column = "DWLX";
+      else if (member == "GDDH" || member == "YDDH" || member == "LXDZ")
+        column = member;
+      else
+        continue;
       names += (names.empty() ? "" : ",") + column;
       values.push_back(value);
     }
@@ -157,8 +163,8 @@ class WorkOrderSave {
     if (code.find("error") != std::string::npos) return code;
     // Without any customer member the column list begins with a comma and the insert fails.
     const std::string given = values.empty() ? "" : Values(values);
-    if (!mysql_.Execute("insert into khsj (" + names + ",BH,PYBM,LBBM,JDRQ,MDID,XT,KFBZ,BZ" + ") values (" + given +
-                        "," +
+    if (!mysql_.Execute("insert into khsj (" + names + ",BH,PYBM,LBBM,JDRQ,MDID,XT,KFBZ,BZ" + ") values (" +
+                        given + "," +
                         Values({code, GetPinyinInitials(header_.Get("KHXM")), "0000000-6", now_,
                                 header_.Get("MDID"), "假", "真", ""}) +
                         ")"))
@@ -191,7 +197,8 @@ class WorkOrderSave {
       names += (names.empty() ? "" : ",") + column;
       values.push_back(value);
     }
-    if (!mysql_.Execute("insert into wxsj (" + names + ") values (" + Values(values) + ")")) return mysql_.error();
+    if (!mysql_.Execute("insert into wxsj (" + names + ") values (" + Values(values) + ")"))
+      return mysql_.error();
     const long long id = GetLastInsertId(mysql_);
     if (id == 0) return "获取最新插入ID错误";
     order_id_ = std::to_string(id);
@@ -215,8 +222,8 @@ class WorkOrderSave {
     }
     if (std::string failure = QueueReversalOfLines(order_id_); !failure.empty()) return failure;
 
-    const Row intake = handler_.QueryRow(mysql_, "select ID from wxsj where ZDYGID = '" + order_id_ +
-                                                     "' and KID = '37' limit 0,1");
+    const Row intake = handler_.QueryRow(
+        mysql_, "select ID from wxsj where ZDYGID = '" + order_id_ + "' and KID = '37' limit 0,1");
     if (!handler_.last_error().empty()) return handler_.last_error();
     if (intake.GetID() > 0) {
       intake_id_ = std::to_string(intake.GetID());
@@ -235,7 +242,8 @@ class WorkOrderSave {
       const Row line = lines.GetItem(i);
       const double amount = Number(line.Get("JE"));
       if (!IsPositiveId(line.Get("DWID")) || IsZeroNumber(amount)) continue;
-      std::string statement = MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
+      std::string statement =
+          MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
       if (!statement.empty()) Queue(std::move(statement));
     }
     Queue("delete from sfkmx where DJID ='" + order_id_ + "'");
@@ -269,7 +277,8 @@ class WorkOrderSave {
     log.SetJson("CZR", "");
     const std::string entry =
         std::string(existing_ ? "修改：" : "新增：") + "{" + header_.Get("BH") + "}," + log.ToJson();
-    Queue("insert into czjl (BH,MC,RQ,SZ,DJID) values (" + Values({"", operator_name, now_, entry, order_id_}) + ")");
+    Queue("insert into czjl (BH,MC,RQ,SZ,DJID) values (" +
+          Values({"", operator_name, now_, entry, order_id_}) + ")");
     return {};
   }
 
@@ -288,7 +297,7 @@ class WorkOrderSave {
     for (int i = 0; i < count; ++i) {
       JsonObject item;
       if (!item.Parse(list.GetElement(i, "", true))) return "配件行 js 解析失败";
-      PartLine line{item.GetValue("PJID"), item.GetValue("SL"),  item.GetValue("XSL"), item.GetValue("DJ"),
+      PartLine line{item.GetValue("PJID"), item.GetValue("SL"),   item.GetValue("XSL"), item.GetValue("DJ"),
                     item.GetValue("JE"),   item.GetValue("CBDJ"), item.GetValue("XHY"), item.GetValue("XAZ"),
                     item.GetValue("ZT"),   item.GetValue("JJRK")};
       const bool moves_stock =
@@ -325,7 +334,7 @@ class WorkOrderSave {
       if (options_.GetValue("zs") == "1") {
         // The order's own earlier line of the part is given back by this save (its removal is queued).
         const Row earlier = handler_.QueryRow(mysql_, "select * from wxmx where wxmx.DJID = '" + order_id_ +
-                                                          "' and PJID = " + Quoted(line.part) + " limit 1");
+                                                          "' and PJID = '" + IdText(line.part) + "' limit 1");
         if (!handler_.last_error().empty()) return handler_.last_error();
         const double available = stock + std::fabs(Number(earlier.Get("SL")));
         if (available - Number(line.quantity) < -kNumberTolerance) {
@@ -341,24 +350,64 @@ class WorkOrderSave {
 
     if (LeadingInteger(header_.Get("TOKFID")) > 0) {
       Queue(TransferLineInsert() +
-            Values({order_id_, line.part, now_, header_.Get("BH"), header_.Get("YGID"), header_.Get("DWID"),
-                    header_.Get("ZHID"), header_.Get("TOKFID"), header_.Get("KID"), AmountText(-quantity),
-                    line.pending, line.price, Negated(line.amount), line.cost, line.freight, line.install, "DB",
-                    header_.Get("ZDYG"), now_, header_.Get("SHYG"), now_, header_.Get("SH"), "", ""}) +
+            Values({order_id_,
+                    line.part,
+                    now_,
+                    header_.Get("BH"),
+                    header_.Get("YGID"),
+                    header_.Get("DWID"),
+                    header_.Get("ZHID"),
+                    header_.Get("TOKFID"),
+                    header_.Get("KID"),
+                    AmountText(-quantity),
+                    line.pending,
+                    line.price,
+                    Negated(line.amount),
+                    line.cost,
+                    line.freight,
+                    line.install,
+                    "DB",
+                    header_.Get("ZDYG"),
+                    now_,
+                    header_.Get("SHYG"),
+                    now_,
+                    header_.Get("SH"),
+                    "",
+                    ""}) +
             ")");
-      if (std::string failure = QueueStock(header_.Get("TOKFID"), line, -quantity); !failure.empty()) return failure;
+      if (std::string failure = QueueStock(header_.Get("TOKFID"), line, -quantity); !failure.empty())
+        return failure;
     }
     if (line.returned == "1") {
       if (std::string failure = EnsureIntakeDocument(); !failure.empty()) return failure;
       Queue(TransferLineInsert() +
-            Values({intake_id_, line.part, now_, header_.Get("BH"), header_.Get("YGID"), header_.Get("DWID"),
-                    header_.Get("ZHID"), header_.Get("FPKFID"), std::string(kOldPartIntakeKind),
-                    AmountText(std::fabs(quantity)), line.pending, line.price,
-                    AmountText(std::fabs(Number(line.amount))), line.cost, line.freight, line.install, "旧件",
-                    header_.Get("ZDYG"), now_, header_.Get("SHYG"), now_, header_.Get("SH"), order_id_,
+            Values({intake_id_,
+                    line.part,
+                    now_,
+                    header_.Get("BH"),
+                    header_.Get("YGID"),
+                    header_.Get("DWID"),
+                    header_.Get("ZHID"),
+                    header_.Get("FPKFID"),
+                    std::string(kOldPartIntakeKind),
+                    AmountText(std::fabs(quantity)),
+                    line.pending,
+                    line.price,
+                    AmountText(std::fabs(Number(line.amount))),
+                    line.cost,
+                    line.freight,
+                    line.install,
+                    "旧件",
+                    header_.Get("ZDYG"),
+                    now_,
+                    header_.Get("SHYG"),
+                    now_,
+                    header_.Get("SH"),
+                    order_id_,
                     header_.Get("BH")}) +
             ")");
-      if (std::string failure = QueueStock(header_.Get("FPKFID"), line, std::fabs(quantity)); !failure.empty())
+      if (std::string failure = QueueStock(header_.Get("FPKFID"), line, std::fabs(quantity));
+          !failure.empty())
         return failure;
     }
     WriteLine(line);
@@ -374,7 +423,8 @@ class WorkOrderSave {
   }
 
   static std::string TransferLineInsert() {
-    return "insert into wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,ZDYG,ZDRQ,SHYG,"
+    return "insert into "
+           "wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,ZDYG,ZDRQ,SHYG,"
            "SHRQ,SH,GDID,GDBH) values (";
   }
 
@@ -385,13 +435,14 @@ class WorkOrderSave {
         handler_.NextDocumentNumber(mysql_, "[自动]", kOldPartIntakeKind);
     if (!number.error.empty()) return number.error;
     if (number.sequence == 0) return "获取旧件数据排列编号失败。";
-    if (!mysql_.Execute("insert into wxsj (NO,KID,BH,ZDYGID,KFID,RQ,YGID,BZ,GDID,GDBH,ZDYG,ZDRQ,SHYG,SHRQ,SH,HHZT) "
-                        "values (" +
-                        Values({std::to_string(number.sequence), std::string(kOldPartIntakeKind), number.number,
-                                order_id_, header_.Get("FPKFID"), now_, header_.Get("YGID"),
-                                "维修单自动建旧件入库单", order_id_, header_.Get("BH"), header_.Get("ZDYG"), now_,
-                                header_.Get("SHYG"), now_, "3", ""}) +
-                        ")"))
+    if (!mysql_.Execute(
+            "insert into wxsj (NO,KID,BH,ZDYGID,KFID,RQ,YGID,BZ,GDID,GDBH,ZDYG,ZDRQ,SHYG,SHRQ,SH,HHZT) "
+            "values (" +
+            Values({std::to_string(number.sequence), std::string(kOldPartIntakeKind), number.number,
+                    order_id_, header_.Get("FPKFID"), now_, header_.Get("YGID"), "维修单自动建旧件入库单",
+                    order_id_, header_.Get("BH"), header_.Get("ZDYG"), now_, header_.Get("SHYG"), now_, "3",
+                    ""}) +
+            ")"))
       return mysql_.error();
     const long long id = GetLastInsertId(mysql_);
     if (id == 0) return "获取旧件ID失败";
@@ -400,20 +451,43 @@ class WorkOrderSave {
   }
 
   void WriteLine(const PartLine& line) {
-    Queue("insert into wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,JJRK,ZDYG,ZDRQ,"
-          "SHYG,SHRQ,SH,GDID,GDBH) values (" +
-          Values({order_id_, line.part, now_, header_.Get("BH"), header_.Get("YGID"), header_.Get("DWID"),
-                  header_.Get("ZHID"), header_.Get("KFID"), header_.Get("KID"), line.quantity, line.pending,
-                  line.price, line.amount, line.cost, line.freight, line.install, line.settlement,
-                  line.returned == "1" ? "真" : "假", header_.Get("ZDYG"), now_, header_.Get("SHYG"), now_,
-                  header_.Get("SH"), "", ""}) +
-          ")");
+    Queue(
+        "insert into "
+        "wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,JJRK,ZDYG,ZDRQ,"
+        "SHYG,SHRQ,SH,GDID,GDBH) values (" +
+        Values({order_id_,
+                line.part,
+                now_,
+                header_.Get("BH"),
+                header_.Get("YGID"),
+                header_.Get("DWID"),
+                header_.Get("ZHID"),
+                header_.Get("KFID"),
+                header_.Get("KID"),
+                line.quantity,
+                line.pending,
+                line.price,
+                line.amount,
+                line.cost,
+                line.freight,
+                line.install,
+                line.settlement,
+                line.returned == "1" ? "真" : "假",
+                header_.Get("ZDYG"),
+                now_,
+                header_.Get("SHYG"),
+                now_,
+                header_.Get("SH"),
+                "",
+                ""}) +
+        ")");
     parts_cost_ += Number(line.cost) * Number(line.quantity);
   }
 
   // --- the other lists ----------------------------------------------------------------------------
 
-  std::string ForEachItem(std::string_view list_name, std::string_view list_message, std::string_view line_message,
+  std::string ForEachItem(std::string_view list_name, std::string_view list_message,
+                          std::string_view line_message,
                           const std::function<void(const JsonObject&)>& write) {
     JsonObject list;
     const std::string text = MemberJson(root_, list_name);
@@ -433,9 +507,9 @@ class WorkOrderSave {
     const std::string money = audited ? "sfkmx" : "cg_sfkmx";
     auto posting_line = [&](const JsonObject& item) {
       Queue(" insert into " + postings + " ( DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (" +
-            Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("YGID"), item.GetValue("KFID"),
-                    now_, item.GetValue("JE"), header_.Get("KID"), header_.Get("MDID"), item.GetValue("BZ"),
-                    item.GetValue("FYLX")}) +
+            Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("YGID"),
+                    item.GetValue("KFID"), now_, item.GetValue("JE"), header_.Get("KID"), header_.Get("MDID"),
+                    item.GetValue("BZ"), item.GetValue("FYLX")}) +
             ")");
     };
     const struct {
@@ -445,8 +519,8 @@ class WorkOrderSave {
         {"pglist", "解析派工 JS 数据失败", "派工行解析失败",
          [&](const JsonObject& item) {
            Queue(" insert into wxyg ( DJID,YGID,WXYTC,WXYQTTC,RQ,S1) values (" +
-                 Values({order_id_, item.GetValue("YGID"), item.GetValue("WXYTC"), item.GetValue("WXYQTTC"), now_,
-                         header_.Get("HHZT")}) +
+                 Values({order_id_, item.GetValue("YGID"), item.GetValue("WXYTC"), item.GetValue("WXYQTTC"),
+                         now_, header_.Get("HHZT")}) +
                  ")");
          }},
         {"fwlist", "解析服务项目 JS 数据失败", "服务项目行解析失败",
@@ -459,10 +533,12 @@ class WorkOrderSave {
         {"szlist", "解析派工 JS 数据失败", "收支明细行，解析失败", posting_line},
         {"sfklist", "解析派工 JS 数据失败", "收支明细行，解析失败",
          [&](const JsonObject& item) {
-           Queue(" insert into " + money + " ( DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,ZHID) values (" +
-                 Values({header_.Get("DWID"), order_id_, now_, item.GetValue("SFKDID"), item.GetValue("SFKDKID"),
-                         item.GetValue("JE"), item.GetValue("BZ"), header_.Get("MDID"), item.GetValue("TYPE"),
-                         header_.Get("KID"), item.GetValue("JSLB"), item.GetValue("ZHID")}) +
+           Queue(" insert into " + money +
+                 " ( DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,ZHID) values (" +
+                 Values({header_.Get("DWID"), order_id_, now_, item.GetValue("SFKDID"),
+                         item.GetValue("SFKDKID"), item.GetValue("JE"), item.GetValue("BZ"),
+                         header_.Get("MDID"), item.GetValue("TYPE"), header_.Get("KID"),
+                         item.GetValue("JSLB"), item.GetValue("ZHID")}) +
                  ")");
          }},
         {"zzlist", "解析派工 JS 数据失败", "转帐明细行，解析失败",
@@ -470,8 +546,8 @@ class WorkOrderSave {
            posting_line(item);
            if (!audited) return;
            Queue("insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
-                 Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("KID"), now_, order_id_,
-                         header_.Get("KID"), item.GetValue("JE"), "", header_.Get("MDID"), "1",
+                 Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("KID"), now_,
+                         order_id_, header_.Get("KID"), item.GetValue("JE"), "", header_.Get("MDID"), "1",
                          Outgoing() ? "出" : "进"}) +
                  ")");
          }},
