@@ -43,7 +43,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100;
-constexpr int kColumns = 20;  // ID and 19 text columns
+constexpr int kColumns = 20;    // ID and 19 text columns
 constexpr int kBatchLines = 8;  // with the head insert and the closing update: 10 statements
 
 struct Options {
@@ -126,7 +126,8 @@ class Host {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0", static_cast<char*>(nullptr));
+      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0",
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -162,7 +163,8 @@ std::string SelectQuery() {
 
 std::vector<std::string> BatchStatements(int client, long long round) {
   const std::string tag = std::to_string(client) + "-" + std::to_string(round);
-  std::vector<std::string> statements{"_docid_ insert into benchdoc set BH='" + tag + "', MC='单据" + tag + "'"};
+  std::vector<std::string> statements{"_docid_ insert into benchdoc set BH='" + tag + "', MC='单据" + tag +
+                                      "'"};
   for (int line = 1; line <= kBatchLines; ++line) {
     statements.push_back("insert into benchline set DJID='_docid_', PJID='" + std::to_string(line) +
                          "', SL='2', DJ='12.5', BZ='明细" + std::to_string(line) + "'");
@@ -211,7 +213,8 @@ bool PrepareTables(vz::MysqlConnection& root) {
   for (int r = 1; r <= kRows; ++r) {
     std::string insert = "insert into benchrows set C1='行" + std::to_string(r) + "'";
     for (int c = 2; c < kColumns; ++c) {
-      insert += ", C" + std::to_string(c) + "='value " + std::to_string(r * 100 + c) + (c % 4 == 0 ? " 维修'" : "'");
+      insert += ", C" + std::to_string(c) + "='value " + std::to_string(r * 100 + c) +
+                (c % 4 == 0 ? " 维修'" : "'");
     }
     if (!root.Execute(insert)) return false;
   }
@@ -265,9 +268,10 @@ int main(int argc, char** argv) {
     vz::MysqlSettings direct = server.RootSettings(database);
     direct.user = account->user;
     direct.password = account->password;
-    const std::string login = "sign=login&companyid=&type=pc&db=" + database +
-                              "&sql=select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and "
-                              "XS <>'真'&updatedate=2020-05-18&0xfe=1";
+    const std::string login =
+        "sign=login&companyid=&type=pc&db=" + database +
+        "&sql=select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and "
+        "XS <>'真'&updatedate=2020-05-18&0xfe=1";
     const std::string select_request = "sign=select&sql=" + SelectQuery() + "&0xfe=1";
     const std::string expected_start = R"({"code":"200","message":"","data":[{"ID":"1","C1":"行1")";
 

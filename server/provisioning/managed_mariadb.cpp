@@ -284,8 +284,8 @@ bool ManagedMariadb::Install(std::string_view root_password, std::string& error)
         // Accounts bound to host names are of no use without name resolution; anonymous ones are a risk.
         "DELETE FROM mysql.global_priv WHERE Host NOT IN ('localhost', '127.0.0.1') OR User = '';\n"
         "FLUSH PRIVILEGES;\n";
-    const bool written = ::write(fd, statements.data(), statements.size()) ==
-                         static_cast<ssize_t>(statements.size());
+    const bool written =
+        ::write(fd, statements.data(), statements.size()) == static_cast<ssize_t>(statements.size());
     ::close(fd);
     if (!written) {
       fs::remove(init_file, ignored);
@@ -426,10 +426,10 @@ bool LoadSqlDump(const MysqlSettings& login, const fs::path& dump, std::string_v
     error = "无法写入文件：" + options_path;
     return false;
   }
-  const std::string options = "[client]\nhost=" + OptionValue(login.host) + "\nport=" +
-                              std::to_string(login.port) + "\nprotocol=tcp\nuser=" + OptionValue(login.user) +
-                              "\npassword=" + OptionValue(login.password) +
-                              "\ndefault-character-set=utf8mb4\n";
+  const std::string options =
+      "[client]\nhost=" + OptionValue(login.host) + "\nport=" + std::to_string(login.port) +
+      "\nprotocol=tcp\nuser=" + OptionValue(login.user) + "\npassword=" + OptionValue(login.password) +
+      "\ndefault-character-set=utf8mb4\n";
   const bool written = ::write(fd, options.data(), options.size()) == static_cast<ssize_t>(options.size());
   ::close(fd);
   const fs::path errors = options_path + ".err";

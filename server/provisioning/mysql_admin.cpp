@@ -59,8 +59,8 @@ std::optional<std::vector<MysqlAccountRow>> ListMysqlAccounts(const MysqlSetting
   login.database.clear();
   MysqlConnection connection;
   if (!connection.Connect(login)) return std::nullopt;
-  const auto result = connection.Query(
-      "select Host, User, authentication_string <> '' or Password <> '' from mysql.user");
+  const auto result =
+      connection.Query("select Host, User, authentication_string <> '' or Password <> '' from mysql.user");
   if (!result) return std::nullopt;
   std::vector<MysqlAccountRow> accounts;
   for (const auto& row : result->rows) {

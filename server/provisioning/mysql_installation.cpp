@@ -59,7 +59,8 @@ MysqlFolders LocateMySqlFolders(const fs::path& program_folder, std::string_view
   }
   if (!fs::is_directory(server.ServerFolder(), ignored)) {
     folders.error =
-        "在 本地计算机 无法启动Mysql服务  【注意：只有主机才需要启动服务器】！\r\n\r\n错误2：系统找不到指定的数据库路径！";
+        "在 本地计算机 无法启动Mysql服务  "
+        "【注意：只有主机才需要启动服务器】！\r\n\r\n错误2：系统找不到指定的数据库路径！";
     return folders;
   }
   folders.server_folder = server.ServerFolder();
@@ -68,7 +69,8 @@ MysqlFolders LocateMySqlFolders(const fs::path& program_folder, std::string_view
   if (data.empty() || !fs::is_directory(data, ignored)) return folders;
   folders.data_folder = data;
   const fs::path database_folder = folders.data_folder / Lower(database);
-  if (!database.empty() && fs::is_directory(database_folder, ignored)) folders.database_folder = database_folder;
+  if (!database.empty() && fs::is_directory(database_folder, ignored))
+    folders.database_folder = database_folder;
   return folders;
 }
 
@@ -137,7 +139,8 @@ bool InstallMySqlServer(const MysqlInstallation& installation, std::string& erro
     // A program folder without the dump gets a fresh one, made through the creation path.
     CompanyDataOptions options;
     options.program_folder = installation.program_folder;
-    if (!WriteFreshCompanyDump(installation.RootLogin(), options, dump, error)) return fail("安装数据库出错！");
+    if (!WriteFreshCompanyDump(installation.RootLogin(), options, dump, error))
+      return fail("安装数据库出错！");
   }
   if (!InstallSqlFile(installation, dump, error)) return fail("安装数据库出错！");
   Report(installation, "完成");
@@ -154,6 +157,7 @@ DatabaseServerStart PrepareDatabaseServer(const MysqlInstallation& installation,
   std::error_code ignored;
   // Uninstalled by the operator: the data stay, and nothing starts until the server is installed again.
   if (fs::is_directory(server.DataFolder() / "mysql", ignored)) return DatabaseServerStart::kUninstalled;
+  if (!installation.install_when_missing) return DatabaseServerStart::kNotInstalled;
   return InstallMySqlServer(installation, error) ? DatabaseServerStart::kInstalled
                                                  : DatabaseServerStart::kFailed;
 }

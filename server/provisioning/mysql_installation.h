@@ -19,6 +19,8 @@ struct MysqlInstallation {
   unsigned mysql_port = 3306;
   std::string root_password;
   std::string company_database = "wx";
+  // PrepareDatabaseServer installs a server when none is installed and none answers.
+  bool install_when_missing = false;
   // Reports each step ("开始安装服务器文件...", "运行服务器...", "开始安装数据库...", "完成").
   std::function<void(const std::string& step)> progress;
 
@@ -51,11 +53,12 @@ enum class DatabaseServerStart {
   kInstalled,       // nothing answered and no server was installed: installed and started
   kOtherServer,     // no managed server, but a server answers on the port: it is used as it is
   kUninstalled,     // the operator uninstalled the server: its data are there, nothing is started
+  kNotInstalled,    // nothing answers, nothing is installed, and no installation was asked for
   kFailed,
 };
 
-// What the host does at start: starts its managed server, or installs one on a machine where none is
-// installed and no server answers on the MariaDB port.
+// What the host does at start: starts its managed server, or, when asked to, installs one on a
+// machine where none is installed and no server answers on the MariaDB port.
 DatabaseServerStart PrepareDatabaseServer(const MysqlInstallation& installation, std::string& error);
 
 }  // namespace vz

@@ -66,17 +66,17 @@ TEST(ManagedMariadbTest, TheConfigurationIsTheOneEveryDatabaseOfTheSystemNeeds) 
   const fs::path folder = "/srv/repair shop#1/host";
   const ManagedMariadb server(folder, 3399);
   const std::string text = server.ConfigurationText();
-  for (const std::string line :
-       {"port=3399", "bind-address=127.0.0.1", "lower_case_table_names=1", "character-set-server=gbk",
-        "max_allowed_packet=64M", "skip-name-resolve",
-        // A "#" would start a comment: such paths are quoted.
-        "datadir=\"/srv/repair shop#1/host/mysql/data\"",
-        "secure_file_priv=\"/srv/repair shop#1/host/temp\""}) {
+  for (const std::string line : {"port=3399", "bind-address=127.0.0.1", "lower_case_table_names=1",
+                                 "character-set-server=gbk", "max_allowed_packet=64M", "skip-name-resolve",
+                                 // A "#" would start a comment: such paths are quoted.
+                                 "datadir=\"/srv/repair shop#1/host/mysql/data\"",
+                                 "secure_file_priv=\"/srv/repair shop#1/host/temp\""}) {
     EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text;
   }
   // A socket path longer than the system allows moves to the temporary folder.
   const ManagedMariadb deep(fs::path("/tmp") / std::string(120, 'd'), 3399);
-  EXPECT_NE(deep.ConfigurationText().find("socket=" + (fs::temp_directory_path() / "vidazuro-mariadbd-3399.sock").string()),
+  EXPECT_NE(deep.ConfigurationText().find(
+                "socket=" + (fs::temp_directory_path() / "vidazuro-mariadbd-3399.sock").string()),
             std::string::npos);
 }
 
@@ -132,6 +132,7 @@ class MysqlInstallationTest : public testing::Test {
     installation_.mysql_port = free_port.port();
     // Quotes, a backslash and a comment sign test every place the password is written.
     installation_.root_password = "p#w'q\"b\\x 1";
+    installation_.install_when_missing = true;
     installation_.progress = [this](const std::string& step) { steps_.push_back(step); };
   }
   void TearDown() override {
@@ -148,7 +149,8 @@ class MysqlInstallationTest : public testing::Test {
 TEST_F(MysqlInstallationTest, AFreshFolderGetsARunningServerWithTheCompanyDatabase) {
   std::string error;
   ASSERT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kInstalled) << error;
-  EXPECT_EQ(steps_, (std::vector<std::string>{"开始安装服务器文件...", "运行服务器...", "开始安装数据库...", "完成"}));
+  EXPECT_EQ(steps_, (std::vector<std::string>{"开始安装服务器文件...", "运行服务器...", "开始安装数据库...",
+                                              "完成"}));
   ManagedMariadb server(installation_.program_folder, installation_.mysql_port);
   const auto pid = server.RunningPid();
   ASSERT_TRUE(pid);
@@ -217,6 +219,13 @@ TEST_F(MysqlInstallationTest, AFreshFolderGetsARunningServerWithTheCompanyDataba
   EXPECT_EQ(later->rows[0][0], "0");
   EXPECT_FALSE(InstallSqlFile(installation_, installation_.program_folder / "missing.sql", error));
   EXPECT_EQ(error, "安装数据库文件丢失！");
+}
+
+TEST_F(MysqlInstallationTest, NothingIsInstalledUnlessTheSettingsAskForIt) {
+  installation_.install_when_missing = false;
+  std::string error;
+  EXPECT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kNotInstalled);
+  EXPECT_FALSE(fs::exists(installation_.program_folder / "mysql"));
 }
 
 TEST_F(MysqlInstallationTest, AFolderWithoutAServerUsesAServerThatAnswersOnThePort) {

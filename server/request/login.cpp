@@ -112,18 +112,31 @@ class StaffQueryReader {
   // MariaDB's reading of a backslash followed by the character.
   static void AppendEscaped(char c, std::string& value) {
     switch (c) {
-      case '0': value.push_back('\0'); break;
-      case 'b': value.push_back('\b'); break;
-      case 'n': value.push_back('\n'); break;
-      case 'r': value.push_back('\r'); break;
-      case 't': value.push_back('\t'); break;
-      case 'Z': value.push_back('\x1a'); break;
+      case '0':
+        value.push_back('\0');
+        break;
+      case 'b':
+        value.push_back('\b');
+        break;
+      case 'n':
+        value.push_back('\n');
+        break;
+      case 'r':
+        value.push_back('\r');
+        break;
+      case 't':
+        value.push_back('\t');
+        break;
+      case 'Z':
+        value.push_back('\x1a');
+        break;
       case '%':
       case '_':
         value.push_back('\\');
         value.push_back(c);
         break;
-      default: value.push_back(c);
+      default:
+        value.push_back(c);
     }
   }
   bool AtEnd() {

@@ -87,7 +87,8 @@ class Placeholders {
     std::vector<std::pair<std::string, std::string>> members;
     for (const auto& [name, id] : entries_) {
       if (name.empty() || id.empty()) continue;
-      auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+      auto same =
+          std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
       if (same != members.end()) {
         same->second = id;
       } else {
@@ -202,7 +203,8 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
   std::string id;
   if (Contains(AsciiUpper(sql), "INSERT ")) id = std::to_string(GetLastInsertId(*mysql));
   const std::string affected = std::to_string(GetAffectedRows(*mysql));
-  return BuildReply("200", "", "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}", true);
+  return BuildReply("200", "", "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}",
+                    true);
 }
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {

@@ -213,7 +213,8 @@ std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mys
     column_list += kSeparator;
     column_list += columns.raw_name(i);
   }
-  std::string reply = OpenDataReply(ValueBytes(*result) * 2 + result->rows.size() * (columns.count() * 3 + 16));
+  std::string reply =
+      OpenDataReply(ValueBytes(*result) * 2 + result->rows.size() * (columns.count() * 3 + 16));
   reply += "{" + JsonQuote("字段组") + ":" + JsonQuote(column_list);
   std::string text;
   for (std::size_t row = 0; row < result->rows.size(); ++row) {
@@ -238,7 +239,8 @@ std::string SqlHandler::SelectMap(std::string_view sql, MysqlConnection* mysql) 
   if (!result) return failure;
   const ResultColumns columns(*result);
   // Base64 makes four bytes of three; the index adds each name and six bytes per value.
-  std::string reply = OpenDataReply(ValueBytes(*result) * 3 / 2 + result->rows.size() * (columns.count() * 24 + 48));
+  std::string reply =
+      OpenDataReply(ValueBytes(*result) * 3 / 2 + result->rows.size() * (columns.count() * 24 + 48));
   Row row;
   RowBuffers buffers;
   for (std::size_t n = 0; n < result->rows.size(); ++n) {

@@ -48,6 +48,7 @@ ServerSettings LoadOdbcSettings(const IniFile& file) {
   long long cap = LeadingInteger(file.Read("host", "max_request_bytes"));
   if (cap >= kSmallestRequestCap) settings.max_request_bytes = static_cast<std::size_t>(cap);
   settings.mysql_port = MysqlPortSetting(file);
+  settings.install_mysql = file.Read("host", "install_mysql") == "真";
   return settings;
 }
 

@@ -25,6 +25,9 @@ struct ServerSettings {
   // The port of the local MariaDB server (key `mysql_port` of section `host`, default 3306);
   // VIDAZURO_MYSQL_PORT overrides it, as it does for every MariaDB connection of the system.
   unsigned mysql_port = 3306;
+  // Key `install_mysql` of section `host` ("真"): a host that finds no MariaDB server installs one of
+  // its own below the program folder.
+  bool install_mysql = false;
   // Peer addresses that may use the verbs of the picture relay and the backup download.
   std::vector<std::string> relay_peers{"127.0.0.1"};
   // The most one connection may have buffered of an unfinished request.

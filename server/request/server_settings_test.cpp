@@ -40,13 +40,15 @@ TEST_F(ServerSettingsTest, MissingKeysTakeTheirDefaultsAndTheListenerIsFixed) {
   EXPECT_EQ(s.listener_port, 19735);
   EXPECT_EQ(s.relay_peers, std::vector<std::string>{"127.0.0.1"});
   EXPECT_EQ(s.max_request_bytes, 32u << 20);
+  EXPECT_FALSE(s.install_mysql);
 }
 
 TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
   WriteFile(
       "[odbc]\nname=admin\npassword=s3cret\ndatabase=shop1\n"
-      "[host]\nrelay_peers=127.0.0.1, 10.1.2.3 ,\nmax_request_bytes=1048576\n");
+      "[host]\nrelay_peers=127.0.0.1, 10.1.2.3 ,\nmax_request_bytes=1048576\ninstall_mysql=真\n");
   ServerSettings s = LoadOdbcSettings(File());
+  EXPECT_TRUE(s.install_mysql);
   EXPECT_EQ(s.mysql_user, "admin");
   EXPECT_EQ(s.mysql_password, "s3cret");
   EXPECT_EQ(s.company_database, "shop1");

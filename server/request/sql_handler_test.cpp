@@ -41,9 +41,10 @@ class SqlHandlerTest : public testing::Test {
     ASSERT_TRUE(db_.Execute("create database " + name_ + " default character set gbk")) << db_.error();
     ASSERT_TRUE(db_.Execute("use " + name_)) << db_.error();
     for (const char* table : {"t", "u"}) {
-      ASSERT_TRUE(db_.Execute(std::string("create table ") + table +
-                              " (ID int auto_increment primary key, MC varchar(60) default '', "
-                              "BZ varchar(60) default '', a varchar(25) default '', b varchar(25) default '')"))
+      ASSERT_TRUE(
+          db_.Execute(std::string("create table ") + table +
+                      " (ID int auto_increment primary key, MC varchar(60) default '', "
+                      "BZ varchar(60) default '', a varchar(25) default '', b varchar(25) default '')"))
           << db_.error();
     }
   }
@@ -62,9 +63,10 @@ class SqlHandlerTest : public testing::Test {
 // --- the three query verbs -------------------------------------------------------------------------
 
 TEST_F(SqlHandlerTest, ValuesComeBackAsStoredWithLineBreaksAsBackslashN) {
-  ASSERT_TRUE(db_.Execute(
-      "insert into t (MC, BZ) values ('A01', 'x'), ('O''Br\"ien\\\\', 'a\\r\\nb'), ('c\\r\\nd', 'e\\nf\\rg'), "
-      "('维修', NULL)"));
+  ASSERT_TRUE(
+      db_.Execute("insert into t (MC, BZ) values ('A01', 'x'), ('O''Br\"ien\\\\', 'a\\r\\nb'), ('c\\r\\nd', "
+                  "'e\\nf\\rg'), "
+                  "('维修', NULL)"));
   SqlHandler sql;
   const std::string query = "select ID, MC as ` name `, BZ from t order by ID";
 
@@ -165,7 +167,8 @@ TEST(CheckWhereClauseTest, UpdatesAndDeletesNeedWhereSomewhere) {
   for (const Case& c : cases) {
     const std::string answer = CheckWhereClause(c.statement);
     if (c.refused) {
-      EXPECT_EQ(answer, "更新或删除语句中没有where关键字\r\n\r\n  " + std::string(c.statement)) << c.statement;
+      EXPECT_EQ(answer, "更新或删除语句中没有where关键字\r\n\r\n  " + std::string(c.statement))
+          << c.statement;
     } else {
       EXPECT_EQ(answer, "") << c.statement;
     }
@@ -229,7 +232,7 @@ TEST_F(SqlHandlerTest, APlaceholderCarriesTheNewIdIntoLaterStatements) {
   EXPECT_EQ(Value("select a from t where ID = 2"), "_b_");  // a registration replaces nothing
   EXPECT_EQ(Value("select concat(a, '/', b) from u where MC = 'line'"), "2/2");
   EXPECT_EQ(Value("select concat(a, '/', b) from u where ID = 2"), "2/_c_");  // only the first name
-  EXPECT_EQ(Value("select b from t where ID = 1"), "_zz_");  // an unknown name stays
+  EXPECT_EQ(Value("select b from t where ID = 1"), "_zz_");                   // an unknown name stays
 }
 
 TEST_F(SqlHandlerTest, ABatchWithoutStatementsCommitsNothingAndAnswersAnEmptyObject) {
@@ -241,9 +244,10 @@ TEST_F(SqlHandlerTest, ABatchWithoutStatementsCommitsNothingAndAnswersAnEmptyObj
 
 TEST_F(SqlHandlerTest, TheLatestRegistrationOfANameWins) {
   ScriptedSql sql;
-  EXPECT_EQ(sql.RunBatch(&db_, Batch({"_a_ insert into t (MC) values ('1')", "_a_ insert into t (MC) values ('2')",
-                                      "insert into u (a) values ('_a_')"})),
-            R"({"code":"200","message":"","data":[{"_a_":"2"}]})");
+  EXPECT_EQ(
+      sql.RunBatch(&db_, Batch({"_a_ insert into t (MC) values ('1')", "_a_ insert into t (MC) values ('2')",
+                                "insert into u (a) values ('_a_')"})),
+      R"({"code":"200","message":"","data":[{"_a_":"2"}]})");
   EXPECT_EQ(Value("select a from u"), "2");
 }
 
@@ -251,9 +255,10 @@ TEST_F(SqlHandlerTest, DirectivesAndStockLinesGetTheirStatementWithThePlaceholde
   ScriptedSql sql;
   sql.number_answer = "update t set MC = 'WX-0001' where ID = 1";
   sql.stock_answer = "insert into u (MC) values ('stock')";
-  EXPECT_EQ(sql.RunBatch(&db_, Batch({"_jjdid_ insert into t (MC) values ('[自动]')", "clBH,_jjdid_,[自动],1,",
-                                      "_pjkc,1,35,2,,3,0,", "clbasebh,_jjdid_,t,DW"})),
-            R"({"code":"200","message":"","data":[{"_jjdid_":"1"}]})");
+  EXPECT_EQ(
+      sql.RunBatch(&db_, Batch({"_jjdid_ insert into t (MC) values ('[自动]')", "clBH,_jjdid_,[自动],1,",
+                                "_pjkc,1,35,2,,3,0,", "clbasebh,_jjdid_,t,DW"})),
+      R"({"code":"200","message":"","data":[{"_jjdid_":"1"}]})");
   EXPECT_EQ(sql.seen,
             (std::vector<std::string>{"clBH,1,[自动],1,", "_pjkc,1,35,2,,3,0,", "clbasebh,1,t,DW"}));
   EXPECT_EQ(Value("select MC from t"), "WX-0001");
@@ -277,20 +282,37 @@ TEST_F(SqlHandlerTest, AnyFailingStatementRollsTheWholeBatchBack) {
   const std::string head = "_a_ insert into t (MC) values ('head')";
   const std::string line = "insert into u (a) values ('_a_')";
   const Case cases[] = {
-      {"a refused statement", {head, line, "insert into nosuch values (1)"}, "", "0",
+      {"a refused statement",
+       {head, line, "insert into nosuch values (1)"},
+       "",
+       "0",
        "Table " + name_ + ".nosuch doesnt exist"},
-      {"an update without where", {head, line, "update u set b = 1"}, "", "0",
+      {"an update without where",
+       {head, line, "update u set b = 1"},
+       "",
+       "0",
        "更新或删除语句中没有where关键字\r\n\r\n  update u set b = 1"},
       {"a stock line refused", {head, line, "_pjkc,1,35,2,,3"}, "", "error:参数错误", "error:参数错误"},
-      {"a numbering directive refused", {head, line, "clBH,_a_,[自动],0,"}, "error:处理编号参数错误2", "0",
+      {"a numbering directive refused",
+       {head, line, "clBH,_a_,[自动],0,"},
+       "error:处理编号参数错误2",
+       "0",
        "error:处理编号参数错误2"},
-      {"a number still automatic", {head, line, "clBH,_a_,[自动],1,"},
-       "update t set BH = '[自动]' where ID = 1", "0",
+      {"a number still automatic",
+       {head, line, "clBH,_a_,[自动],1,"},
+       "update t set BH = '[自动]' where ID = 1",
+       "0",
        "编号处理中有[自动]，不能保存 update t set BH = [自动] where ID = 1"},
-      {"a placeholder used before its id is known", {head, "_b_0", "insert into u (a) values ('_b_')"}, "", "0",
+      {"a placeholder used before its id is known",
+       {head, "_b_0", "insert into u (a) values ('_b_')"},
+       "",
+       "0",
        "没有获取_b_，可能SQL语句排列错误！"},
-      {"the directive's refusal over the missing id", {head, "_b_0", "clbasebh,_b_,t,DW"},
-       "error:处理编号参数错误2", "0", "error:处理编号参数错误2"},
+      {"the directive's refusal over the missing id",
+       {head, "_b_0", "clbasebh,_b_,t,DW"},
+       "error:处理编号参数错误2",
+       "0",
+       "error:处理编号参数错误2"},
   };
   for (const Case& c : cases) {
     ScriptedSql sql;

@@ -42,8 +42,8 @@ TestDatabaseServer& Server() {
 std::string LoginRequest(std::string_view code, std::string_view password, std::string_view database,
                          std::string_view company_id = "") {
   return "sign=login&companyid=" + std::string(company_id) + "&type=pc&db=" + std::string(database) +
-         "&sql=select * from ygsj  where  BH = '" + std::string(code) + "' and  MM = '" + std::string(password) +
-         "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18&0xfe=1";
+         "&sql=select * from ygsj  where  BH = '" + std::string(code) + "' and  MM = '" +
+         std::string(password) + "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18&0xfe=1";
 }
 
 std::string Batch(const std::vector<std::string>& statements) {
@@ -233,17 +233,21 @@ TEST_F(SqlVerbsProtocolTest, FailedLoginsAnswerTheirTextsAndLeaveNoSessionBehind
       {"no database: wx, which has no account here", LoginRequest("000", "946", "  "),
        R"({"code":"300","message":"连接Mysql失败2 ！ [ 用户数据库：wx可能未安装]","data":[]})"},
       {"a database name that is not a plain name", LoginRequest("000", "946", database() + "`;"),
-       R"({"code":"300","message":"连接Mysql失败2 ！ [ 用户数据库：)" + database() + R"(`;可能未安装]","data":[]})"},
+       R"({"code":"300","message":"连接Mysql失败2 ！ [ 用户数据库：)" + database() +
+           R"(`;可能未安装]","data":[]})"},
       {"a wrong password", LoginRequest("000", "947", database()), wrong},
       {"an unknown code", LoginRequest("999", "946", database()), wrong},
-      {"quotes that would widen the query", LoginRequest("000' or '1'='1", "x' or '1'='1", database()), wrong},
+      {"quotes that would widen the query", LoginRequest("000' or '1'='1", "x' or '1'='1", database()),
+       wrong},
       {"another query", shaped("select * from ygsj where ID=1"), wrong},
       {"the staff query with more after it",
-       shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真' or ID=1"), wrong},
+       shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真' or ID=1"),
+       wrong},
       {"the staff query on other conditions",
        shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '假' and XS <>'真'"), wrong},
       {"a second statement",
-       shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真';delete from ygsj"),
+       shaped("select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真';delete "
+              "from ygsj"),
        wrong},
       {"no staff table", LoginRequest("000", "946", bare_database()),
        R"({"code":"300","message":"查询员工数据库失败！","data":[{"code":"300","message":"Table )" +
@@ -265,16 +269,17 @@ TEST_F(SqlVerbsProtocolTest, FailedLoginsAnswerTheirTextsAndLeaveNoSessionBehind
 TEST_F(SqlVerbsProtocolTest, CodesAndPasswordsAreReadAsTheServerReadsTheirLiterals) {
   ASSERT_TRUE(root_.Execute(
       "insert into ygsj (BH, MC, MM, CZY, XS) values ('o''k\\\\x', 'quoted', 'p\"w''%', '真', '假'), "
-      "('twin', 'first', 'pw', '真', ''), ('twin', 'second', 'pw', '真', ''), ('gone', 'g', 'pw', '真', '真')"));
+      "('twin', 'first', 'pw', '真', ''), ('twin', 'second', 'pw', '真', ''), ('gone', 'g', 'pw', '真', "
+      "'真')"));
   struct Case {
     std::string code, password;
     std::string name;  // of the staff row found; empty: refused
   };
   const Case cases[] = {
       {EscapeSqlText("o'k\\x"), EscapeSqlText("p\"w'%"), "quoted"},  // the client's escaping
-      {"o''k\\\\x", "p\"w''%", "quoted"},                               // doubled quotes
-      {"o''k\\x", "p\"w''%", ""},  // "\x" reads as "x": another code
-      {"gone", "pw", ""},          // out of use
+      {"o''k\\\\x", "p\"w''%", "quoted"},                            // doubled quotes
+      {"o''k\\x", "p\"w''%", ""},                                    // "\x" reads as "x": another code
+      {"gone", "pw", ""},                                            // out of use
   };
   for (const Case& c : cases) {
     auto client = Connect();
@@ -299,7 +304,8 @@ TEST_F(SqlVerbsProtocolTest, SqlVerbsBeforeTheLoginGetThe400Reply) {
        {"sign=select&sql=select * from ygsj&0xfe=1", "sign=selectpc&sql=select * from ygsj&0xfe=1",
         "sign=selectpcmap&sql=select * from ygsj&0xfe=1", "sign=upd&sql=delete from ygsj where ID>0&0xfe=1",
         "sign=begin&sql1=delete from ygsj where ID>0&0xfe=1"}) {
-    EXPECT_EQ(Ask(*client, request), R"({"code":"400","message":"此功能开发中。)" + std::string(request) + "\"}");
+    EXPECT_EQ(Ask(*client, request),
+              R"({"code":"400","message":"此功能开发中。)" + std::string(request) + "\"}");
   }
   EXPECT_EQ(Value("select count(*) from ygsj"), "1");
 }
@@ -337,7 +343,8 @@ TEST_F(SqlVerbsProtocolTest, UpdRefusesAnUnguardedChangeAndAnswersTheIdOfAnInser
   EXPECT_EQ(Ask(*client, "sign=upd&sql= DELETE FROM kfsj&0xfe=1"),
             R"({"code":"400","message":"更新或删除语句中没有where关键字\r\n\r\n   DELETE FROM kfsj"})");
   EXPECT_EQ(Value("select count(*) from kfsj where MC = '总仓库'"), "1");
-  JsonObject insert = Parsed(Ask(*client, "sign=upd&sql=insert into kfsj (BH, MC) values ('0009', '新仓库')&0xfe=1"));
+  JsonObject insert =
+      Parsed(Ask(*client, "sign=upd&sql=insert into kfsj (BH, MC) values ('0009', '新仓库')&0xfe=1"));
   EXPECT_EQ(insert.GetValue("code"), "200");
   const std::string id = Value("select ID from kfsj where BH = '0009'");
   EXPECT_EQ(insert.GetValue("data[0].id"), id);
@@ -349,14 +356,13 @@ TEST_F(SqlVerbsProtocolTest, UpdRefusesAnUnguardedChangeAndAnswersTheIdOfAnInser
 // --- save batches ------------------------------------------------------------------------------------
 
 // A new document with one line and its stock movement, as the document services save it.
-std::vector<std::string> DocumentBatch(const std::string& kind, const std::string& part, std::string_view marker,
-                                       std::string_view quantity) {
+std::vector<std::string> DocumentBatch(const std::string& kind, const std::string& part,
+                                       std::string_view marker, std::string_view quantity) {
   return {"_jjdid_ insert into wxsj set KID='" + kind + "', BH='[自动]', NO='0', ZDRQ='" +
               FormatDateText(std::chrono::system_clock::now(), 0) + "', KHXM='" + std::string(marker) + "'",
           "clBH,_jjdid_,[自动]," + kind + ",",
           "insert into wxmx set DJID='_jjdid_', PJID='" + part + "', BH='" + std::string(marker) + "'",
-          "_pjkc,1," + part + "," + std::string(quantity) + ",8,3,0,",
-          "_pjkc,1," + part + ",0,,3,0,"};
+          "_pjkc,1," + part + "," + std::string(quantity) + ",8,3,0,", "_pjkc,1," + part + ",0,,3,0,"};
 }
 
 TEST_F(SqlVerbsProtocolTest, ABatchWithPlaceholdersNumberingAndStockCommitsAsAWhole) {
@@ -401,7 +407,8 @@ TEST_F(SqlVerbsProtocolTest, AFailureAtAnyStatementOfABatchLeavesNothingBehind) 
     EXPECT_EQ(Parsed(reply).GetValue("code"), "400") << c.what << ": " << reply;
     EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'failed'"), "0") << c.what;
     EXPECT_EQ(Value("select count(*) from wxmx where BH = 'failed'"), "0") << c.what;
-    EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "10 5") << c.what;
+    EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "10 5")
+        << c.what;
   }
   // The next save numbers from where the committed ones stopped.
   ASSERT_EQ(Parsed(Ask(*client, Batch(DocumentBatch(kind, part, "after", "1")))).GetValue("code"), "200");
