@@ -1,0 +1,362 @@
+// DataService and QueryRunner against the built host serving a fresh company database: login, paged
+// queries, lookups, combos with per-row rights, category trees, document-number checks, error
+// reporting; the condition normalisation; blobs against a stand-in host.
+#include "client/data/data_service.h"
+
+#include <gtest/gtest.h>
+
+#include "client/data/data_client_test_support.h"
+#include "client/data/data_service_test_support.h"
+#include "client/data/query_runner.h"
+
+namespace vz {
+namespace {
+
+using testing_support::CompanyHost;
+using testing_support::kAdminCode;
+using testing_support::kAdminPassword;
+
+class DataServiceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    host_ = new CompanyHost("dataservice");
+    if (!host_->problem().empty()) return;
+    client_ = host_->Link().release();
+    service_ = new DataService(*client_, [](const std::string& text) { shown_.push_back(text); });
+    login_ = service_->LogIn("", kAdminCode, kAdminPassword, host_->database());
+    std::vector<std::string> inserts;
+    for (int i = 1; i <= 7; ++i)
+      inserts.push_back("insert into khlbsj (MC,BZ) values ('page" + std::to_string(i) + "','paged')");
+    batch_reply_ = service_->ExecuteBatch(inserts);
+  }
+  static void TearDownTestSuite() {
+    delete service_;
+    delete client_;
+    delete host_;
+    service_ = nullptr;
+    client_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(host_->problem(), "");
+    ASSERT_FALSE(login_.Get("ID").empty()) << "the administrator did not log in: " << client_->GetLastError();
+    shown_.clear();
+  }
+
+  static inline CompanyHost* host_ = nullptr;
+  static inline DataClient* client_ = nullptr;
+  static inline DataService* service_ = nullptr;
+  static inline Row login_;
+  static inline std::string batch_reply_;
+  static inline std::vector<std::string> shown_;
+};
+
+TEST_F(DataServiceTest, LogInAnswersTheAdministratorsStaffRowWithTheDatabaseVersion) {
+  EXPECT_EQ(login_.Get("BH"), kAdminCode);
+  EXPECT_FALSE(login_.Get("version").empty());
+  EXPECT_EQ(NeedsVersionWarning(login_), login_.Get("version") != "2.30");
+}
+
+TEST_F(DataServiceTest, RefusedLoginsGiveAnEmptyRowAndTheHostsMessage) {
+  struct Case {
+    const char* what;
+    std::string code, password;
+  } cases[] = {
+      {"wrong password", std::string(kAdminCode), "945"},
+      {"empty password", std::string(kAdminCode), ""},
+      {"quote in the password cannot widen the query", std::string(kAdminCode), "' or '1'='1"},
+      {"quote in the code", "000' or BH<>'", "' or ''='"},
+  };
+  for (const Case& c : cases) {
+    auto client = host_->Link();
+    DataService service(*client);
+    Row row = service.LogIn("", c.code, c.password, host_->database());
+    EXPECT_EQ(row.Get("ID"), "") << c.what;
+    EXPECT_NE(service.GetLastError().find("密码错误"), std::string::npos)
+        << c.what << ": " << service.GetLastError();
+  }
+}
+
+TEST_F(DataServiceTest, LogInWithoutALinkAnswersTheNotConnectedText) {
+  DataClient unlinked(std::filesystem::temp_directory_path() / "vz_no_such_settings.ini", 1);
+  DataService service(unlinked);
+  EXPECT_EQ(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID"), "");
+  EXPECT_EQ(service.GetLastError(), "服务器未连接！");
+}
+
+TEST(LoginVersion, OnlyTheClientsOwnVersionPassesWithoutWarning) {
+  for (auto [version, warn] : {std::pair{"2.30", false}, {"2.3", true}, {"", true}, {"2.31", true}}) {
+    Row staff;
+    staff.Set("version", version);
+    EXPECT_EQ(NeedsVersionWarning(staff), warn) << version;
+  }
+}
+
+TEST_F(DataServiceTest, PagedQueriesAnswerThePageAndTheTotalOfTheWholeSelect) {
+  ASSERT_EQ(client_->GetLastError(), "") << batch_reply_;
+  const std::string sql = "select ID,MC from khlbsj where BZ='paged' order by ID";
+  struct Case {
+    int size, page;
+    int rows;
+    const char* first;
+  } cases[] = {
+      {3, 1, 3, "page1"}, {3, 2, 3, "page4"},  {3, 3, 1, "page7"},  // the last page holds the rest
+      {7, 1, 7, "page1"}, {45, 1, 7, "page1"}, {3, 4, 0, ""},
+  };
+  for (const Case& c : cases) {
+    PageState state;
+    state.SetPageSize(c.size);
+    state.SetSql(sql);
+    state.SetPage(c.page);
+    Pager pager = service_->QueryPage(state);
+    const std::string label = std::to_string(c.size) + "/" + std::to_string(c.page);
+    EXPECT_EQ(service_->GetLastError(), "") << label;
+    EXPECT_EQ(pager.GetRows().GetCount(), c.rows) << label;
+    EXPECT_EQ(pager.GetRows().GetItem(1).Get("MC"), c.first) << label;
+    EXPECT_EQ(pager.GetTotal(), 7) << label;
+    EXPECT_EQ(pager.GetCurrentPage(), c.page) << label;
+    EXPECT_EQ(pager.GetPageSize(), c.size) << label;
+    EXPECT_EQ(state.GetSql(), sql) << "the page state's text is never changed";
+  }
+}
+
+TEST_F(DataServiceTest, AnEmptySelectGivesNoRowsAndTotalZero) {
+  PageState state;
+  state.SetSql("select ID,MC from khlbsj where BZ='nothing here'");
+  state.SetPage(0);
+  Pager pager = service_->QueryPage(state);
+  EXPECT_EQ(service_->GetLastError(), "");
+  EXPECT_EQ(pager.GetRows().GetCount(), 0);
+  EXPECT_EQ(pager.GetTotal(), 0);
+  EXPECT_EQ(pager.GetCurrentPage(), 1);
+  EXPECT_EQ(pager.GetPageSize(), 100);
+}
+
+TEST(PageStateTest, PageZeroIsPageOneAndAnUnsetSizeBecomesTheDefault) {
+  PageState state;
+  state.SetPage(0);
+  EXPECT_EQ(state.GetPage(), 1);
+  EXPECT_EQ(state.GetPageSize(), 100);
+  EXPECT_EQ(state.ComputeOffset(), 0);
+  state.SetPageSize(45);
+  state.SetPage(3);
+  EXPECT_EQ(state.ComputeOffset(), 90);
+  state.SetPage(-2);
+  EXPECT_EQ(state.GetPage(), -2) << "only page 0 is corrected";
+}
+
+TEST_F(DataServiceTest, ARefusedSelectLeavesEmptyRowsAndIsShownOnlyWhenAsked) {
+  EXPECT_EQ(service_->SelectRows("select * from no_such_table").GetCount(), 0);
+  EXPECT_NE(service_->GetLastError(), "");
+  EXPECT_EQ(service_->ReportLastError(0), 0);
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_EQ(QueryRunner(*client_, [](const std::string& text) { shown_.push_back(text); }).ReportLastError(),
+            service_->GetLastError());
+  EXPECT_TRUE(shown_.empty()) << "no flag never shows";
+
+  EXPECT_EQ(service_->SelectRow("select * from no_such_table", 1).Get("ID"), "");
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0], service_->GetLastError());
+}
+
+TEST_F(DataServiceTest, LookupsReadTheColumnOfTheFirstMatchingRow) {
+  std::string condition = "BH='000'";
+  EXPECT_EQ(service_->LookupValue("ygsj", "BH", condition), "000");
+  EXPECT_EQ(condition, " where BH='000'") << "the caller's condition is normalised in place";
+  std::string none = "and BH='no such code'";
+  EXPECT_EQ(service_->LookupValue("ygsj", "BH", none), "");
+  EXPECT_EQ(service_->GetLastCode("no_such_table"), "");
+  ASSERT_EQ(service_->ExecuteBatch({"insert into ygsj (BH,MC) values ('zz9','last one')"}).empty(), false);
+  EXPECT_EQ(service_->GetLastCode("ygsj"), "zz9");
+}
+
+TEST(NormaliseSqlConditionTest, LeadingWordsBecomeAWhereClause) {
+  struct Case {
+    const char* given;
+    const char* expected;
+  } cases[] = {
+      {"", ""},
+      {"XS <> '真'", " where XS <> '真'"},
+      {"and XS='1'", " where  XS='1'"},
+      {" and XS='1'", " where  XS='1'"},
+      {"or XS='1'", " where XS='1'"},
+      {" or XS='1'", " where  XS='1'"},
+      {" where XS='1'", " where XS='1'"},
+      {" order by ID", " order by ID"},
+      {"AND XS='1'", " where AND XS='1'"},
+      {"ID='d'", " where ID='d'"},
+  };
+  for (const Case& c : cases) {
+    std::string condition = c.given;
+    EXPECT_EQ(NormaliseSqlCondition(condition), c.expected) << c.given;
+    EXPECT_EQ(condition, c.expected) << c.given;
+  }
+}
+
+// Two kinds numbered in wxsj; a document of the first holds "T-0001".
+class DocumentNumberTest : public DataServiceTest {
+ protected:
+  void SetUp() override {
+    DataServiceTest::SetUp();
+    RowSet kinds = service_->SelectRows("select ID,KMC from klb where XT='1' order by ID limit 2");
+    ASSERT_EQ(kinds.GetCount(), 2) << "the fixed data holds two kinds numbered in wxsj";
+    kind_ = kinds.GetItem(1).Get("ID");
+    kind_name_ = kinds.GetItem(1).Get("KMC");
+    other_kind_ = kinds.GetItem(2).Get("ID");
+    Row existing = service_->SelectRow("select ID from wxsj where BH='T-0001'");
+    if (existing.Get("ID").empty()) {
+      ASSERT_NE(service_->ExecuteBatch({"insert into wxsj (BH,KID) values ('T-0001','" + kind_ + "')"}), "");
+      existing = service_->SelectRow("select ID from wxsj where BH='T-0001'");
+    }
+    document_ = existing.Get("ID");
+    ASSERT_FALSE(document_.empty());
+  }
+  std::string kind_, kind_name_, other_kind_, document_;
+};
+
+TEST_F(DocumentNumberTest, ANumberHeldByAnotherDocumentOfTheKindIsTaken) {
+  struct Case {
+    const char* what;
+    std::string kind, number, current;
+    bool taken;
+  } cases[] = {
+      {"kind by id", kind_, "T-0001", "", true},
+      {"kind by its table key", kind_name_, "T-0001", "0", true},
+      {"the document itself", kind_, "T-0001", document_, false},
+      {"a free number", kind_, "T-0002", "", false},
+      {"another kind", other_kind_, "T-0001", "", false},
+      {"a quote in the number stays text", kind_, "x' or BH<>'", "", false},
+  };
+  for (const Case& c : cases) {
+    shown_.clear();
+    EXPECT_EQ(service_->CheckDocumentNumberTaken(c.kind, "BH", c.number, c.current), c.taken) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(shown_, std::vector<std::string>{std::string(kNumberTakenText)}) << c.what;
+    } else {
+      EXPECT_TRUE(shown_.empty()) << c.what;
+    }
+  }
+}
+
+TEST_F(DocumentNumberTest, AnUnknownKindRefusesTheNumber) {
+  for (const char* kind : {"no_such_kind", "999999"}) {
+    shown_.clear();
+    EXPECT_TRUE(service_->CheckDocumentNumberTaken(kind, "BH", "T-0099", "")) << kind;
+    EXPECT_EQ(shown_, std::vector<std::string>{std::string(kKindNotFoundText)}) << kind;
+  }
+}
+
+std::vector<std::string> Captions(const ComboFill& fill) {
+  std::vector<std::string> captions;
+  for (const ComboItem& item : fill.items) captions.push_back(item.caption + "=" + std::to_string(item.data));
+  return captions;
+}
+
+TEST_F(DataServiceTest, CombosListOnlyTheWarehousesTheOperatorHoldsARightFor) {
+  RowSet stores = service_->SelectRows("select ID,MC from kfsj order by ID");
+  if (stores.GetCount() < 2) {
+    ASSERT_NE(service_->ExecuteBatch({"insert into kfsj (MC) values ('二号库')"}), "");
+    stores = service_->SelectRows("select ID,MC from kfsj order by ID");
+  }
+  ASSERT_GE(stores.GetCount(), 2);
+  const std::string first = stores.GetItem(1).Get("ID");
+  const std::string first_item = stores.GetItem(1).Get("MC") + "=" + first;
+  std::vector<std::string> asked;
+  service_->SetPermissionCheck([&](const std::string& code) {
+    asked.push_back(code);
+    return code == "911" + first;
+  });
+  std::string condition;
+  ComboFill fill = service_->FillComboFromTable("kfsj", "MC", condition);
+  EXPECT_EQ(Captions(fill), std::vector<std::string>{first_item});
+  EXPECT_EQ(fill.current, 0) << "the one permitted row becomes current";
+  EXPECT_EQ(asked.size(), static_cast<std::size_t>(stores.GetCount()));
+  EXPECT_TRUE(shown_.empty()) << "refused rows are left out silently";
+
+  service_->SetPermissionCheck([](const std::string&) { return false; });
+  fill = service_->FillComboFromTable("kfsj", "MC", condition, std::nullopt, 1);
+  EXPECT_EQ(Captions(fill), (std::vector<std::string>{"--------=-1", "--增加--=-2"}));
+  EXPECT_EQ(fill.current, -1);
+  service_->SetPermissionCheck({});
+}
+
+TEST_F(DataServiceTest, CombosOfOtherTablesListEveryRowAndSelectTheGivenId) {
+  std::string condition = "BZ='paged' order by ID";
+  ComboFill fill = service_->FillComboFromTable("khlbsj", "MC", condition);
+  ASSERT_EQ(fill.items.size(), 7u);
+  EXPECT_EQ(fill.items[0].caption, "page1");
+  EXPECT_EQ(fill.current, -1) << "several rows and nothing to select: none current";
+  std::string same = "BZ='paged' order by ID";
+  fill = service_->FillComboFromTable("khlbsj", "MC", same, fill.items[2].data);
+  EXPECT_EQ(fill.current, 2);
+  std::string one = "BZ='paged' and MC='page4'";
+  fill = service_->FillComboFromTable("khlbsj", "MC", one);
+  EXPECT_EQ(fill.current, 0);
+}
+
+TEST_F(DataServiceTest, CategoriesAreAddedUnderTheirParentAndLoadedAsATree) {
+  const long long a = service_->AddCategoryNode("khlbsj", -7);
+  const long long b = service_->AddCategoryNode("khlbsj", -7);
+  const long long c = service_->AddCategoryNode("khlbsj", a);
+  ASSERT_GT(a, 0) << service_->GetLastError();
+  ASSERT_GT(b, a);
+  ASSERT_GT(c, b);
+  Row first = service_->SelectRow("select PX,XMBH,FXMBH from khlbsj where ID=" + std::to_string(a));
+  EXPECT_EQ(first.Get("PX"), "1") << "the first child of a parent";
+  EXPECT_EQ(LeadingInteger(first.Get("XMBH")), a) << "a category's code is its own id";
+  EXPECT_EQ(service_->SelectRow("select PX from khlbsj where ID=" + std::to_string(b)).Get("PX"), "2");
+  ASSERT_NE(service_->ExecuteBatch({"insert into khlbsj (MC,FXMBH,PX) values ('孤儿','999999','1')"}), "");
+
+  auto nodes =
+      service_->LoadCategoryTree("khlbsj", {"全部"}, {-7}, {3}, " where ID>=" + std::to_string(a), 0);
+  std::vector<std::string> shape;
+  for (const CategoryNode& n : nodes)
+    shape.push_back(n.caption + "/" + std::to_string(n.depth) + "/" + n.parent_code + "/" +
+                    std::to_string(n.icon));
+  const std::string as = std::to_string(a);
+  EXPECT_EQ(shape, (std::vector<std::string>{"全部/1/-7/3", "分类/2/-7/3", "分类/3/" + as + "/3",
+                                             "分类/2/-7/3", "孤儿/1/1/3"}));
+  ASSERT_EQ(nodes.size(), 5u);
+  EXPECT_EQ(nodes[1].value, a);
+  EXPECT_EQ(nodes[2].value, c);
+  EXPECT_EQ(nodes[3].value, b);
+}
+
+TEST_F(DataServiceTest, AFailedCategoryInsertShowsTheErrorAndAddsNoItem) {
+  EXPECT_EQ(service_->AddCategoryNode("no_such_table", -1), 0);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0], service_->GetLastError());
+}
+
+// The host does not store blobs yet: a stand-in host shows the request text and answers the reads.
+TEST(DataServiceBlobTest, BlobsTravelAsBase64AndReadsDecodeTheFirstValue) {
+  std::string answer;
+  testing::StandInHost host([&](const std::string&) { return std::vector<std::string>{answer}; });
+  ASSERT_NE(host.port(), 0);
+  DataClient client(std::filesystem::temp_directory_path() / "vz_no_such_settings.ini", host.port());
+  ASSERT_TRUE(client.Connect(""));
+  DataService service(client);
+
+  answer = R"({"code":"200","message":"","data":[]})";
+  service.SaveBlob("dylb", "BZ", std::string("a\0\xff", 3), "ID='1'");
+  ASSERT_TRUE(host.WaitForRequests(1));
+  EXPECT_EQ(host.requests()[0], "sign=saveblob&table=dylb&columns=BZ&values=YQD/&where=ID='1'&0xfe=1");
+
+  struct Case {
+    const char* what;
+    std::string reply, bytes;
+  } cases[] = {
+      {"the first member of the first row", R"({"code":"200","message":"","data":[{"BZ":"YQD/","ID":"1"}]})",
+       std::string("a\0\xff", 3)},
+      {"no row", R"({"code":"200","message":"","data":[]})", ""},
+      {"not Base64", R"({"code":"200","message":"","data":[{"BZ":"%%%"}]})", ""},
+      {"refused", R"({"code":"300","message":"no","data":[{"BZ":"YQD/"}]})", ""},
+  };
+  for (const Case& c : cases) {
+    answer = c.reply;
+    EXPECT_EQ(service.ReadBlob("select BZ from dylb where ID=1"), c.bytes) << c.what;
+  }
+  EXPECT_EQ(host.requests().back(), "sign=readblob&sql=select BZ from dylb where ID=1&0xfe=1");
+}
+
+}  // namespace
+}  // namespace vz
