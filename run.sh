@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # From a fresh checkout to a running vidazuro-host in one command: installs the Debian packages,
 # builds the host (RelWithDebInfo, into build-run/) and starts it with its program folder
-# ($VIDAZURO_HOME, default var/host). On a fresh machine the host installs its own MariaDB server
+# ($VIDAZURO_HOME, default var/host). On a fresh machine (no MariaDB answers on the port, and the
+# settings file that run.sh writes says install_mysql=真) the host installs its own MariaDB server
 # below that folder (port 3306, or the key `mysql_port` of section `host` of sys_gsgl.ini) with the
 # company database "wx", and serves on port 19735. With a display it shows its console window;
 # without one it runs headless. Ctrl+C (or SIGTERM) stops the host and the MariaDB server it started.
@@ -23,7 +24,7 @@ mkdir -p "$home"
 # An installation ships its settings file; a fresh folder gets one that leaves every key at its
 # default. It will hold the MariaDB password, so only its owner may read it.
 if [ ! -f "$home/sys_gsgl.ini" ]; then
-  (umask 077 && printf '[odbc]\nserver=127.0.0.1\ndatabase=wx\n' > "$home/sys_gsgl.ini")
+  (umask 077 && printf '[odbc]\nserver=127.0.0.1\ndatabase=wx\n[host]\ninstall_mysql=真\n' > "$home/sys_gsgl.ini")
 fi
 
 echo "run: starting vidazuro-host with the program folder $home"

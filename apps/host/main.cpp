@@ -10,8 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ini_file.h"
 #include "server/console/host_start.h"
+#include "server/messaging/server_messaging.h"
 #include "server/request/host_run.h"
+#include "server/transactions/bill_sql_handler.h"
 
 int main(int argc, char** argv) {
   std::optional<std::filesystem::path> home;
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
   }
   options.program_folder = vz::ResolveProgramFolder(home);
   vz::ExportMysqlPort(options.program_folder);
+  options.prepare_context = [](vz::RequestContext& context, const vz::IniFile& settings) {
+    vz::InstallServerMessaging(context, vz::LoadSmsServiceSettings(settings));
+    vz::InstallServerTransactions(context);
+  };
   if (vz::HasDisplay()) return vz::RunConsoleHost(argc, argv, options, arguments);
   vz::AddDatabaseServer(options);
   return vz::RunHost(options);

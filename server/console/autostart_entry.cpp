@@ -54,10 +54,10 @@ bool AutostartEntryExists() {
 }
 
 std::string AutostartEntryText(const fs::path& program, const fs::path& program_folder) {
-  const std::string exec = ExecArgument(program.string()) + " --home " + ExecArgument(program_folder.string()) +
-                           " -autorun";
-  return "[Desktop Entry]\nType=Application\nName=vidazuro-host\nComment=服务器管理配置\nExec=" + EntryValue(exec) +
-         "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+  const std::string exec =
+      ExecArgument(program.string()) + " --home " + ExecArgument(program_folder.string()) + " -autorun";
+  return "[Desktop Entry]\nType=Application\nName=vidazuro-host\nComment=服务器管理配置\nExec=" +
+         EntryValue(exec) + "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
 }
 
 bool WriteAutostartEntry(const fs::path& program, const fs::path& program_folder) {

@@ -12,7 +12,8 @@ std::filesystem::path AutostartEntryPath();
 bool AutostartEntryExists();
 // The entry's text: Exec runs the program with "--home", the program folder and "-autorun", each
 // argument quoted as the desktop entry format wants.
-std::string AutostartEntryText(const std::filesystem::path& program, const std::filesystem::path& program_folder);
+std::string AutostartEntryText(const std::filesystem::path& program,
+                               const std::filesystem::path& program_folder);
 [[nodiscard]] bool WriteAutostartEntry(const std::filesystem::path& program,
                                        const std::filesystem::path& program_folder);
 [[nodiscard]] bool RemoveAutostartEntry();

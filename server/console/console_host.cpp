@@ -19,6 +19,9 @@ std::string DescribeDatabaseServerStart(DatabaseServerStart start, const Managed
       return "MariaDB: using the server that answers on port " + port;
     case DatabaseServerStart::kUninstalled:
       return "MariaDB: the host's server is uninstalled; nothing started";
+    case DatabaseServerStart::kNotInstalled:
+      return "MariaDB: no server answers on port " + port +
+             " and none is installed here (install_mysql=真 in section host of sys_gsgl.ini installs one)";
     case DatabaseServerStart::kFailed:
       break;
   }
@@ -29,7 +32,9 @@ ConsoleHost::ConsoleHost(ServerSettings settings, ConsoleHostOptions options)
     : options_(std::move(options)),
       context_(settings, options_.program_folder),
       server_(context_),
-      console_settings_(std::move(settings)) {}
+      console_settings_(std::move(settings)) {
+  if (options_.prepare_context) options_.prepare_context(context_);
+}
 
 ConsoleHost::~ConsoleHost() {
   StopThreads();
@@ -116,6 +121,7 @@ MysqlInstallation ConsoleHost::Installation() const {
   installation.mysql_port = settings.mysql_port;
   installation.root_password = settings.mysql_password;
   installation.company_database = settings.company_database;
+  installation.install_when_missing = settings.install_mysql;
   return installation;
 }
 
@@ -126,10 +132,10 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
     LogOutput(step);
   };
   std::lock_guard lock(server_mutex_);
+  const bool was_running = ManagedServer().RunningPid().has_value();
   const DatabaseServerStart start = vz::PrepareDatabaseServer(installation, error);
-  if (start == DatabaseServerStart::kStarted || start == DatabaseServerStart::kInstalled) {
-    server_started_here_ = true;
-  }
+  // Also a failed installation may leave the server it started running; the host ends it.
+  if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
   return start;
 }
 
@@ -153,8 +159,9 @@ bool ConsoleHost::InstallManagedServer(std::function<void(const std::string&)> p
   MysqlInstallation installation = Installation();
   installation.progress = std::move(progress);
   std::lock_guard lock(server_mutex_);
+  const bool was_running = ManagedServer().RunningPid().has_value();
   const bool installed = vz::InstallMySqlServer(installation, error);
-  if (ManagedServer().RunningPid()) server_started_here_ = true;
+  if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
   return installed;
 }
 

@@ -32,6 +32,8 @@ struct ConsoleHostOptions {
   bool prepare_database_server = true;
   // How long a wait of the threads really lasts (tests shorten the 6000 ms and 1000 ms waits).
   std::function<std::chrono::milliseconds(std::chrono::milliseconds)> pause_for;
+  // Puts the verbs of other subsystems into the request service, before the listener starts.
+  std::function<void(RequestContext&)> prepare_context;
   // Where the host's start-up lines go; standard output when empty.
   std::function<void(const std::string& line)> say;
 };
@@ -74,7 +76,8 @@ class ConsoleHost {
   // Starts or stops the host's server for the console; a server started here is stopped at the end.
   [[nodiscard]] bool StartManagedServer(std::string& error);
   [[nodiscard]] bool StopManagedServer(std::string& error);
-  [[nodiscard]] bool InstallManagedServer(std::function<void(const std::string&)> progress, std::string& error);
+  [[nodiscard]] bool InstallManagedServer(std::function<void(const std::string&)> progress,
+                                          std::string& error);
 
   // The console's threads: each body runs on a thread of its own; all end with StopThreads.
   void RunThread(std::function<void()> body);

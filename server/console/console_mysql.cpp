@@ -56,7 +56,8 @@ void ServerConsoleWindow::StartMySqlService() {
   }
   std::string error;
   (void)host_.StartManagedServer(error);
-  if (!CheckMySqlConnection(std::string())) MessageBox(WithReason(QStringLiteral("mysql 服务器启动失败！"), error));
+  if (!CheckMySqlConnection(std::string()))
+    MessageBox(WithReason(QStringLiteral("mysql 服务器启动失败！"), error));
 }
 
 void ServerConsoleWindow::StopMySqlService() {
@@ -74,7 +75,8 @@ void ServerConsoleWindow::StopMySqlService() {
   }
   std::string error;
   (void)host_.StopManagedServer(error);
-  if (CheckMySqlConnection(std::string())) MessageBox(WithReason(QStringLiteral("mysql 服务器停止失败！"), error));
+  if (CheckMySqlConnection(std::string()))
+    MessageBox(WithReason(QStringLiteral("mysql 服务器停止失败！"), error));
 }
 
 void ServerConsoleWindow::InstallDatabaseFromMenu() {
@@ -85,7 +87,8 @@ void ServerConsoleWindow::InstallDatabaseFromMenu() {
     return;
   }
   QString question = QStringLiteral("是否现在安装数据库 [") + Text(database) + QStringLiteral("] 吗？");
-  if (!folders.database_folder.empty()) question += QStringLiteral("如果数据库已存在将会被复盖，请小心操作！");
+  if (!folders.database_folder.empty())
+    question += QStringLiteral("如果数据库已存在将会被复盖，请小心操作！");
   if (MessageBox(question, kButtonsYesNo | kIconQuestion) != kAnswerYes) return;
   const auto dump = OpenFileDialog(QString(), QStringLiteral("恢复文件(*.sql)|*.sql"),
                                    Text((host_.program_folder() / "qv.sql").string()), &frame_);
@@ -122,7 +125,8 @@ void ServerConsoleWindow::UninstallServerFromMenu() {
   std::string error;
   (void)host_.StopManagedServer(error);
   if (CheckMySqlConnection(std::string())) {
-    MessageBox(QStringLiteral("服务器未能正常停止！"), kButtonsOk | kIconInformation, QStringLiteral("停止服务器失败"));
+    MessageBox(QStringLiteral("服务器未能正常停止！"), kButtonsOk | kIconInformation,
+               QStringLiteral("停止服务器失败"));
     return;
   }
   // The data stay; only the configuration goes, as the service did.
@@ -145,7 +149,8 @@ void ServerConsoleWindow::DropDatabaseFromMenu() {
   if (DropCompanyDatabase(host_.console_connection(), database, error)) {
     MessageBox(QStringLiteral("数据库已删除！"), kButtonsOk, QStringLiteral("成功"));
   } else {
-    MessageBox(QStringLiteral("数据库删除出错！\r\n\r\n  ") + Text(error), kButtonsOk, QStringLiteral("失败"));
+    MessageBox(QStringLiteral("数据库删除出错！\r\n\r\n  ") + Text(error), kButtonsOk,
+               QStringLiteral("失败"));
   }
   host_.console_connection().Close();
 }
@@ -178,10 +183,12 @@ void ServerConsoleWindow::OnBadgePressed() {
     }
   } else if (state == QLatin1String("1")) {
     if (CheckMySqlConnection(std::string())) return;
-    const MysqlFolders folders = LocateMySqlFolders(host_.program_folder(), host_.Settings().company_database);
+    const MysqlFolders folders =
+        LocateMySqlFolders(host_.program_folder(), host_.Settings().company_database);
     if (folders.database_folder.empty()) {
-      if (MessageBox(QStringLiteral("服务器没有正确安装，是否现在安装？\r\n\r\n警告：如果已安装过数据库会被覆盖！"),
-                     kButtonsYesNo | kIconQuestion) == kAnswerYes) {
+      if (MessageBox(
+              QStringLiteral("服务器没有正确安装，是否现在安装？\r\n\r\n警告：如果已安装过数据库会被覆盖！"),
+              kButtonsYesNo | kIconQuestion) == kAnswerYes) {
         OpenMySqlInstall();
       }
     } else if (WriteMySqlConfiguration()) {
@@ -199,10 +206,12 @@ void ServerConsoleWindow::OnBadgePressed() {
 void ServerConsoleWindow::SwitchServerFromMenu() {
   // The action has flipped its check; the question decides whether it stays flipped.
   switch_server_->setChecked(!switch_server_->isChecked());
-  if (MessageBox(QStringLiteral("您确定要切换服务器类型吗？"), kButtonsYesNo | kIconQuestion) != kAnswerYes) return;
+  if (MessageBox(QStringLiteral("您确定要切换服务器类型吗？"), kButtonsYesNo | kIconQuestion) != kAnswerYes)
+    return;
   host_.StopListener();
   switch_server_->setChecked(!switch_server_->isChecked());
-  (void)WriteServerSetting(host_.program_folder(), "odbc", "服务器类型", switch_server_->isChecked() ? "真" : "假");
+  (void)WriteServerSetting(host_.program_folder(), "odbc", "服务器类型",
+                           switch_server_->isChecked() ? "真" : "假");
   QTimer::singleShot(1000, this, [this] { StartStartupThread(1); });
 }
 

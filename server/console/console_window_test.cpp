@@ -72,14 +72,13 @@ class PortHolder {
 class ConsoleTest : public WindowTest {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("vzt_console_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("vzt_console_" + std::to_string(::getpid()) + "_" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     const TestDatabaseServer server;
-    std::ofstream(SettingsFilePath(folder_)) << "[odbc]\nname=root\npassword=" << server.RootSettings().password
-                                             << "\n";
+    std::ofstream(SettingsFilePath(folder_))
+        << "[odbc]\nname=root\npassword=" << server.RootSettings().password << "\n";
     setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
   }
 
@@ -136,7 +135,8 @@ class ConsoleTest : public WindowTest {
 
   // The start-up thread has armed the SMS timer: it has ended.
   bool StartupDone() const {
-    return WaitUntil([this] { return console_->Find<Timer>(QStringLiteral("时钟启动短信来电"))->Period() == 100; });
+    return WaitUntil(
+        [this] { return console_->Find<Timer>(QStringLiteral("时钟启动短信来电"))->Period() == 100; });
   }
 
   std::vector<long> StartupWaits() {
@@ -244,8 +244,9 @@ TEST_F(ConsoleTest, TheMonitorCountsRealConnectionsAndKeepsTheHighest) {
   ASSERT_TRUE(TriggerMenuItem(console_, QStringLiteral("sz"), QStringLiteral("记录输出信息")));
   auto first = RelayPeer();
   auto second = RelayPeer();
-  ASSERT_TRUE(WaitUntil([this] { return Row(ServerConsoleWindow::kConnectionsRow) == QStringLiteral(" 2  ,  http数量：2"); }))
-      << Row(ServerConsoleWindow::kConnectionsRow).toStdString();
+  ASSERT_TRUE(WaitUntil([this] {
+    return Row(ServerConsoleWindow::kConnectionsRow) == QStringLiteral(" 2  ,  http数量：2");
+  })) << Row(ServerConsoleWindow::kConnectionsRow).toStdString();
   EXPECT_EQ(Settings().Read("sz", "在线数"), "2");
   const auto lines = ProcessOutputLog().Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "全局最大在线数：2/在线数：2"), lines.end());
@@ -257,7 +258,8 @@ TEST_F(ConsoleTest, TheMonitorCountsRealConnectionsAndKeepsTheHighest) {
     return !output->findItems(QStringLiteral("全局最大在线数：2/在线数：2"), Qt::MatchExactly).isEmpty();
   }));
   second->Close();
-  ASSERT_TRUE(WaitUntil([this] { return Row(ServerConsoleWindow::kConnectionsRow).startsWith(QStringLiteral(" 1  ,")); }));
+  ASSERT_TRUE(WaitUntil(
+      [this] { return Row(ServerConsoleWindow::kConnectionsRow).startsWith(QStringLiteral(" 1  ,")); }));
   EXPECT_EQ(Settings().Read("sz", "在线数"), "2");
 }
 
@@ -341,7 +343,8 @@ TEST_F(ConsoleTest, TheSettingsWindowWritesItsKeys) {
   });
   ASSERT_TRUE(TriggerMenuItem(console_, QStringLiteral("sz"), QStringLiteral("基本设置")));
   const IniFile settings = Settings();
-  EXPECT_EQ(settings.Read("sz", "bf_time"), QDate::currentDate().toString("yyyy-MM-dd").toStdString() + " 08:15");
+  EXPECT_EQ(settings.Read("sz", "bf_time"),
+            QDate::currentDate().toString("yyyy-MM-dd").toStdString() + " 08:15");
   EXPECT_EQ(console_->NextBackupTime().time(), QTime(8, 15, 40));  // the seconds stay until the next start
   EXPECT_EQ(settings.Read("sz", "bf_path"), backups.string());
   EXPECT_TRUE(fs::is_directory(backups));
@@ -423,7 +426,8 @@ TEST_F(ConsoleTest, TheAccountListShowsNoPasswordHashes) {
     for (int row = 0; row < accounts->ItemCount(); ++row) {
       const QString shown = accounts->Text(row, 3);
       EXPECT_TRUE(shown.isEmpty() || shown == QStringLiteral("******")) << shown.toStdString();
-      root_found = root_found || (accounts->Text(row, 2) == QStringLiteral("root") && shown == QStringLiteral("******"));
+      root_found = root_found ||
+                   (accounts->Text(row, 2) == QStringLiteral("root") && shown == QStringLiteral("******"));
     }
     EXPECT_TRUE(root_found);
     window.Find<QTabWidget>(QStringLiteral("选择夹1"))->setCurrentIndex(3);
@@ -474,7 +478,8 @@ TEST_F(ConsoleTest, DeletingTheCompanyDatabaseDropsOnlyAPlainName) {
   dialogs.Message(kAnswerYes, Q("请确认要删除数据库 [" + database + "] 吗？"));
   dialogs.Message(kAnswerOk, QStringLiteral("数据库已删除！"));
   ASSERT_TRUE(TriggerMenuItem(console_, QStringLiteral("数据库其他操作"), QStringLiteral("删除数据库")));
-  auto left = root.Query("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME='" + database + "'");
+  auto left =
+      root.Query("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME='" + database + "'");
   ASSERT_TRUE(left);
   EXPECT_EQ(left->rows[0][0], "0");
   EXPECT_FALSE(host_->console_connection().connected());
@@ -495,7 +500,8 @@ TEST_F(ConsoleTest, NoticesSlideInNewestFirst) {
   ASSERT_TRUE(FireTimer(popup, QStringLiteral("时钟弹出")));
   EXPECT_EQ(popup->ShownText(), QStringLiteral("备份已停止 "));
   EXPECT_TRUE(popup->isVisible());
-  for (int tick = 0; tick < 2000 && popup->Sliding(); ++tick) ASSERT_TRUE(FireTimer(popup, QStringLiteral("时钟弹出")));
+  for (int tick = 0; tick < 2000 && popup->Sliding(); ++tick)
+    ASSERT_TRUE(FireTimer(popup, QStringLiteral("时钟弹出")));
   EXPECT_FALSE(popup->Sliding());
   const int top = popup->y();
   EXPECT_LE(top, popup->TargetTop());
@@ -511,11 +517,13 @@ TEST_F(ConsoleTest, NoticesSlideInNewestFirst) {
 
 TEST(AutostartEntryTest, TheExecLineQuotesWhatTheFormatReserves) {
   const std::string text = AutostartEntryText("/opt/repair shop/vidazuro-host", "/srv/a$b\\c 100%");
-  EXPECT_NE(text.find("\nExec=\"/opt/repair shop/vidazuro-host\" --home \"/srv/a\\\\$b\\\\\\\\c 100%%\" -autorun\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(
+          "\nExec=\"/opt/repair shop/vidazuro-host\" --home \"/srv/a\\\\$b\\\\\\\\c 100%%\" -autorun\n"),
+      std::string::npos)
       << text;
-  EXPECT_NE(AutostartEntryText("/usr/bin/vidazuro-host", "/srv/host").find(
-                "\nExec=/usr/bin/vidazuro-host --home /srv/host -autorun\n"),
+  EXPECT_NE(AutostartEntryText("/usr/bin/vidazuro-host", "/srv/host")
+                .find("\nExec=/usr/bin/vidazuro-host --home /srv/host -autorun\n"),
             std::string::npos);
 }
 

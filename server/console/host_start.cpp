@@ -59,19 +59,23 @@ void AddDatabaseServer(HostOptions& options) {
   auto server = std::make_shared<HeadlessDatabaseServer>();
   server->program_folder = options.program_folder;
   options.on_serving = [server] {
-    const ServerSettings settings = LoadOdbcSettings(IniFile(SettingsFilePath(server->program_folder).string()));
+    const ServerSettings settings =
+        LoadOdbcSettings(IniFile(SettingsFilePath(server->program_folder).string()));
     server->port = settings.mysql_port;
     MysqlInstallation installation;
     installation.program_folder = server->program_folder;
     installation.mysql_port = settings.mysql_port;
     installation.root_password = settings.mysql_password;
     installation.company_database = settings.company_database;
+    installation.install_when_missing = settings.install_mysql;
     installation.progress = [](const std::string& step) { std::cout << "MariaDB: " << step << std::endl; };
     server->thread = std::thread([server, installation] {
       std::string error;
-      const DatabaseServerStart start = PrepareDatabaseServer(installation, error);
-      server->started_here = start == DatabaseServerStart::kStarted || start == DatabaseServerStart::kInstalled;
       const ManagedMariadb managed(installation.program_folder, installation.mysql_port);
+      const bool was_running = managed.RunningPid().has_value();
+      const DatabaseServerStart start = PrepareDatabaseServer(installation, error);
+      // Also a failed installation may leave the server it started running; the host ends it.
+      server->started_here = !was_running && managed.RunningPid().has_value();
       (start == DatabaseServerStart::kFailed ? std::cerr : std::cout)
           << DescribeDatabaseServerStart(start, managed, error) << std::endl;
     });
@@ -85,7 +89,8 @@ void AddDatabaseServer(HostOptions& options) {
   };
 }
 
-int RunConsoleHost(int argc, char** argv, const HostOptions& options, const std::vector<std::string>& arguments) {
+int RunConsoleHost(int argc, char** argv, const HostOptions& options,
+                   const std::vector<std::string>& arguments) {
   // SIGTERM and SIGINT end the console as its close does; they arrive through a descriptor that the
   // UI thread watches, and every thread started later keeps them blocked.
   sigset_t stop_signals;
@@ -100,8 +105,9 @@ int RunConsoleHost(int argc, char** argv, const HostOptions& options, const std:
   const fs::path& folder = options.program_folder;
   std::error_code ignored;
   if (!fs::is_regular_file(SettingsFilePath(folder), ignored)) {
-    ui::MessageBox(QStringLiteral("配置文件丢失，启动失败！\r\n\r\n提示：是否快捷方式建错了！请在安装目录里打开试试。"),
-                   ui::kButtonsOk | ui::kIconWarning, QStringLiteral("警告"));
+    ui::MessageBox(
+        QStringLiteral("配置文件丢失，启动失败！\r\n\r\n提示：是否快捷方式建错了！请在安装目录里打开试试。"),
+        ui::kButtonsOk | ui::kIconWarning, QStringLiteral("警告"));
     return 1;
   }
   const int stop_fd = signalfd(-1, &stop_signals, SFD_CLOEXEC | SFD_NONBLOCK);
@@ -117,6 +123,11 @@ int RunConsoleHost(int argc, char** argv, const HostOptions& options, const std:
   ConsoleHostOptions host_options;
   host_options.program_folder = folder;
   host_options.listener_port = options.port;
+  if (options.prepare_context) {
+    host_options.prepare_context = [&options, &folder](RequestContext& context) {
+      options.prepare_context(context, IniFile(SettingsFilePath(folder).string()));
+    };
+  }
   ConsoleHost host(LoadOdbcSettings(IniFile(SettingsFilePath(folder).string())), host_options);
 
   ConsoleStartOptions start;

@@ -25,6 +25,7 @@ void AddDatabaseServer(HostOptions& options);
 
 // The console: the frame, the console window, the start-up thread and the tray, until the operator
 // closes it or SIGTERM/SIGINT arrives. `arguments` are the plain command-line arguments ("-autorun").
-int RunConsoleHost(int argc, char** argv, const HostOptions& options, const std::vector<std::string>& arguments);
+int RunConsoleHost(int argc, char** argv, const HostOptions& options,
+                   const std::vector<std::string>& arguments);
 
 }  // namespace vz

@@ -58,7 +58,8 @@ class HostChild {
       unsetenv("VIDAZURO_MYSQL_PORT");
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0", static_cast<char*>(nullptr));
+      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0",
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -122,17 +123,20 @@ TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   const unsigned mysql_port = FreePort();
-  std::ofstream(folder / "sys_gsgl.ini") << "[odbc]\ndatabase=wx\n[host]\nmysql_port=" << mysql_port << "\n";
+  std::ofstream(folder / "sys_gsgl.ini")
+      << "[odbc]\ndatabase=wx\n[host]\ninstall_mysql=真\nmysql_port=" << mysql_port << "\n";
   {
     HostChild host(folder);
     std::smatch match;
     ASSERT_TRUE(host.WaitForLine(std::regex("listening on port (\\d+)"), match, std::chrono::seconds(30)))
         << host.seen;
     const auto listener = static_cast<std::uint16_t>(std::stoi(match[1]));
-    const std::vector<std::string> steps = {"开始安装服务器文件...", "运行服务器...", "开始安装数据库...", "完成"};
+    const std::vector<std::string> steps = {"开始安装服务器文件...", "运行服务器...", "开始安装数据库...",
+                                            "完成"};
     std::vector<std::string> shown;
     std::string outcome;
-    while (outcome.empty() && host.WaitForLine(std::regex("^MariaDB: (.*)$"), match, std::chrono::seconds(240))) {
+    while (outcome.empty() &&
+           host.WaitForLine(std::regex("^MariaDB: (.*)$"), match, std::chrono::seconds(240))) {
       if (std::find(steps.begin(), steps.end(), match[1].str()) != steps.end()) {
         shown.push_back(match[1]);
       } else {
@@ -172,7 +176,7 @@ TEST(HostStartTest, OnlyARealScreenShowsTheConsole) {
     const char* platform;
     bool console;
   };
-  const Case cases[] = {{":0", nullptr, true},  {":0", "xcb", true},        {":0", "offscreen", false},
+  const Case cases[] = {{":0", nullptr, true},     {":0", "xcb", true},           {":0", "offscreen", false},
                         {nullptr, nullptr, false}, {nullptr, "offscreen", false}, {"", nullptr, false}};
   const auto keep = [](const char* name) {
     const char* value = std::getenv(name);
@@ -186,7 +190,8 @@ TEST(HostStartTest, OnlyARealScreenShowsTheConsole) {
   for (const Case& c : cases) {
     put("DISPLAY", c.display);
     put("QT_QPA_PLATFORM", c.platform);
-    EXPECT_EQ(HasDisplay(), c.console) << (c.display ? c.display : "-") << " " << (c.platform ? c.platform : "-");
+    EXPECT_EQ(HasDisplay(), c.console)
+        << (c.display ? c.display : "-") << " " << (c.platform ? c.platform : "-");
   }
   put("DISPLAY", display ? display->c_str() : nullptr);
   put("WAYLAND_DISPLAY", wayland ? wayland->c_str() : nullptr);

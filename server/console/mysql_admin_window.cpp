@@ -65,14 +65,16 @@ MySqlAdminWindow::MySqlAdminWindow(ServerConsoleWindow& console) : console_(cons
   }
   Find<QLineEdit>(QStringLiteral("登录密码编辑框"))->setEchoMode(QLineEdit::Password);
   Add<QCheckBox>(QStringLiteral("选择框1"), QRect(12, y, 300, 24), group);
-  Add<QPushButton>(QStringLiteral("超级按钮测试连接"), QRect(330, y, 86, 26), group)->setText(QStringLiteral("测试连接"));
+  Add<QPushButton>(QStringLiteral("超级按钮测试连接"), QRect(330, y, 86, 26), group)
+      ->setText(QStringLiteral("测试连接"));
 
   auto* account_list = Add<ListView>(QStringLiteral("超级列表框2"), QRect(), accounts);
-  account_list->SetColumns({QString(), QStringLiteral("主机"), QStringLiteral("用户名"), QStringLiteral("密码")},
-                           {20, 120, 140, 100});
+  account_list->SetColumns(
+      {QString(), QStringLiteral("主机"), QStringLiteral("用户名"), QStringLiteral("密码")},
+      {20, 120, 140, 100});
   auto* process_list = Add<ListView>(QStringLiteral("超级列表框1"), QRect(), processes);
-  process_list->SetColumns({QString(), QStringLiteral("连接名称(IP)"), QStringLiteral("用户名"), QStringLiteral("数据库"),
-                            QStringLiteral("time"), QString()},
+  process_list->SetColumns({QString(), QStringLiteral("连接名称(IP)"), QStringLiteral("用户名"),
+                            QStringLiteral("数据库"), QStringLiteral("time"), QString()},
                            {20, 120, 90, 90, 50, 40});
 
   auto* save = Add<QPushButton>(QStringLiteral("按钮确定"), QRect(280, 320, 80, 28));
@@ -94,7 +96,8 @@ void MySqlAdminWindow::OnCreate() {
   ConsoleHost& host = console_.Host();
   const ServerSettings settings = host.Settings();
   const IniFile file(SettingsFilePath(host.program_folder()).string());
-  Find<QLineEdit>(QStringLiteral("服务器地址编辑框"))->setText(Text(file.Read("odbc", "server", "127.0.0.1")));
+  Find<QLineEdit>(QStringLiteral("服务器地址编辑框"))
+      ->setText(Text(file.Read("odbc", "server", "127.0.0.1")));
   Find<QLineEdit>(QStringLiteral("登录名称编辑框"))->setText(Text(settings.mysql_user));
   Find<QLineEdit>(QStringLiteral("登录密码编辑框"))->setText(Text(settings.mysql_password));
   Find<QLineEdit>(QStringLiteral("数据库编辑框"))->setText(Text(settings.company_database));
@@ -103,7 +106,8 @@ void MySqlAdminWindow::OnCreate() {
       ->setText(QStringLiteral("连接时含当前数据库：") + Text(settings.company_database));
   const bool running = host.ManagedServer().RunningPid().has_value();
   Find<QLineEdit>(QStringLiteral("编辑框1"))
-      ->setText(QStringLiteral("后台服务状态：") + (running ? QStringLiteral(" 已启动") : QStringLiteral(" 已停止")));
+      ->setText(QStringLiteral("后台服务状态：") +
+                (running ? QStringLiteral(" 已启动") : QStringLiteral(" 已停止")));
   Find<QPushButton>(QStringLiteral("超级按钮测试连接"))->setEnabled(running);
 }
 
@@ -126,8 +130,9 @@ void MySqlAdminWindow::OnPageChanged(int page) {
 
 void MySqlAdminWindow::TestConnection() {
   ConsoleHost& host = console_.Host();
-  const std::string database =
-      Find<QCheckBox>(QStringLiteral("选择框1"))->isChecked() ? host.Settings().company_database : std::string();
+  const std::string database = Find<QCheckBox>(QStringLiteral("选择框1"))->isChecked()
+                                   ? host.Settings().company_database
+                                   : std::string();
   // The stored login is tested, not the boxes: only "确定" takes those.
   if (!TestMysqlConnection(host.ConsoleLogin(database)).empty()) {
     MessageBox(QStringLiteral("连接成功！"), kButtonsOk, QString(), this);
@@ -151,7 +156,8 @@ void MySqlAdminWindow::Save() {
   (void)WriteServerSetting(folder, "odbc", "name", user);
   (void)WriteServerSetting(folder, "odbc", "password", password);
   host.SetMysqlLogin(user, password, database);
-  Find<QCheckBox>(QStringLiteral("选择框1"))->setText(QStringLiteral("连接时含当前数据库：") + Text(database));
+  Find<QCheckBox>(QStringLiteral("选择框1"))
+      ->setText(QStringLiteral("连接时含当前数据库：") + Text(database));
   console_.CheckMySqlConnection(std::string());
   Close();
 }

@@ -34,10 +34,12 @@ MySqlInstallWindow::MySqlInstallWindow(ServerConsoleWindow& console) : console_(
   tabs->addTab(progress, QStringLiteral("安装"));
   Add<QLabel>(QStringLiteral("标签说明"), QRect(10, 8, 380, 22), folders)
       ->setText(QStringLiteral("(安装路径不能使用中文 ,建议默认安装)"));
-  Add<QLabel>(QStringLiteral("标签安装目录"), QRect(10, 38, 70, 24), folders)->setText(QStringLiteral("安装目录"));
+  Add<QLabel>(QStringLiteral("标签安装目录"), QRect(10, 38, 70, 24), folders)
+      ->setText(QStringLiteral("安装目录"));
   // The server always goes below the program folder, where the host looks for it.
   Add<QLineEdit>(QStringLiteral("编辑框安装目录"), QRect(84, 38, 300, 24), folders)->setReadOnly(true);
-  Add<QLabel>(QStringLiteral("标签数据文件"), QRect(10, 70, 70, 24), folders)->setText(QStringLiteral("数据文件"));
+  Add<QLabel>(QStringLiteral("标签数据文件"), QRect(10, 70, 70, 24), folders)
+      ->setText(QStringLiteral("数据文件"));
   Add<QLineEdit>(QStringLiteral("编辑框数据文件"), QRect(84, 70, 300, 24), folders)->setReadOnly(true);
   auto* warning = Add<QLabel>(QStringLiteral("标签警告"), QRect(10, 104, 380, 40), folders);
   warning->setText(QStringLiteral("警告：如果系统已安装了数据库，数据库中的内容被覆盖．"));
@@ -55,7 +57,8 @@ void MySqlInstallWindow::OnCreate() {
   install_state_ = 0;
   if (FindMariadbProgram("mariadbd").empty() || FindMariadbProgram("mariadb-install-db").empty()) {
     MessageBox(QStringLiteral("安装文件【mariadbd】 不存在！"), kButtonsOk, QString(), this);
-    QMetaObject::invokeMethod(this, [this] { Destroy(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Destroy(); }, Qt::QueuedConnection);
     return;
   }
   const ManagedMariadb server = console_.Host().ManagedServer();
@@ -87,8 +90,8 @@ void MySqlInstallWindow::BeginInstall() {
       !LocateMySqlFolders(host.program_folder(), database).database_folder.empty()) {
     std::string error;
     if (!server.WriteConfiguration(error)) status->setText(Text(error));
-    MessageBox(QStringLiteral("服务器已存在\r\n\r\n请返回并重新操作【启动服务器】"), kButtonsOk, QStringLiteral("提示"),
-               this);
+    MessageBox(QStringLiteral("服务器已存在\r\n\r\n请返回并重新操作【启动服务器】"), kButtonsOk,
+               QStringLiteral("提示"), this);
     Destroy();
     return;
   }
@@ -103,7 +106,8 @@ void MySqlInstallWindow::BeginInstall() {
   setCursor(Qt::BusyCursor);
 
   std::string error;
-  const bool installed = host.InstallManagedServer([this](const std::string& step) { ShowStep(step); }, error);
+  const bool installed =
+      host.InstallManagedServer([this](const std::string& step) { ShowStep(step); }, error);
   unsetCursor();
   button->setEnabled(true);
   if (!installed) {

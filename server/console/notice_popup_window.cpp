@@ -115,7 +115,8 @@ void NoticePopupWindow::OnTick() {
     shown_ = pending + QStringLiteral(" ") + shown_;
     auto* counter = Find<QPlainTextEdit>(QStringLiteral("编辑框1"));
     QString text = shown_;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     counter->setPlainText(text);
     auto* header = Find<Canvas>(QStringLiteral("画板1"));
     auto* bottom = Find<QFrame>(QStringLiteral("外形框底"));

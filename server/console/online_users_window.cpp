@@ -21,8 +21,9 @@ OnlineUsersWindow::OnlineUsersWindow(RequestContext& context) : context_(context
 
 void OnlineUsersWindow::OnCreate() {
   auto* grid = Find<Grid>(QStringLiteral("高级表格1"));
-  const QStringList titles = {QStringLiteral("NO"),       QStringLiteral("ip"),   QStringLiteral("连接ID"),
-                              QStringLiteral("数据库名"), QStringLiteral("类型"), QStringLiteral("clientUpdateDate"),
+  const QStringList titles = {QStringLiteral("NO"),      QStringLiteral("ip"),
+                              QStringLiteral("连接ID"),  QStringLiteral("数据库名"),
+                              QStringLiteral("类型"),    QStringLiteral("clientUpdateDate"),
                               QStringLiteral("刷新时间")};
   const int widths[] = {40, 140, 50, 100, 80, 110, 60};
   grid->SetTitleRows(1);
@@ -61,7 +62,8 @@ void OnlineUsersWindow::Refresh() {
     grid->SetText(row, 6, QString::number(static_cast<std::uint32_t>(now - record.login_time)));
   }
   grid->SetReadOnly(grid->All(), true);
-  Find<QLabel>(QStringLiteral("标签1"))->setText(QStringLiteral("在线人数：") + QString::number(records.size()));
+  Find<QLabel>(QStringLiteral("标签1"))
+      ->setText(QStringLiteral("在线人数：") + QString::number(records.size()));
 }
 
 }  // namespace vz

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
-#include <arpa/inet.h>
 
 #include <ctime>
 #include <iostream>
@@ -170,7 +170,8 @@ void SplashWindow::showEvent(QShowEvent* event) {
   Window::showEvent(event);
   if (!console_opened_) {
     console_opened_ = true;
-    QMetaObject::invokeMethod(this, [this] { OpenConsole(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OpenConsole(); }, Qt::QueuedConnection);
   }
 }
 
@@ -213,7 +214,8 @@ void ServerConsoleWindow::BuildControls() {
     auto* button = Add<Button>(name, QRect(x, 6, 26, 24), header_);
     button->setText(caption);
     button->setToolTip(caption);
-    button->setStyleSheet(QStringLiteral("background: %1; color: white; border: none").arg(kHeaderColor.name()));
+    button->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border: none").arg(kHeaderColor.name()));
     x += 29;
   }
   badge_ = Add<Canvas>(QStringLiteral("画板2"), QRect(118, 44, 100, 32), header_);
@@ -239,8 +241,10 @@ void ServerConsoleWindow::BuildControls() {
     auto* button = Find<Button>(QStringLiteral("超级按钮设置"));
     settings_menu_->popup(button->mapToGlobal(QPoint(0, button->height())));
   });
-  connect(Find<Button>(QStringLiteral("超级按钮最小化")), &QPushButton::clicked, this, [this] { frame_.hide(); });
-  connect(Find<Button>(QStringLiteral("超级按钮关闭")), &QPushButton::clicked, this, [this] { CloseByRule(); });
+  connect(Find<Button>(QStringLiteral("超级按钮最小化")), &QPushButton::clicked, this,
+          [this] { frame_.hide(); });
+  connect(Find<Button>(QStringLiteral("超级按钮关闭")), &QPushButton::clicked, this,
+          [this] { CloseByRule(); });
   // The header and its title drag the frame.
   const auto drag = [this](QEvent* event) {
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && frame_.windowHandle()) {
@@ -257,7 +261,8 @@ void ServerConsoleWindow::BuildControls() {
   });
   connect(status_list_, &ListView::ItemClicked, this, [this](int row, int) { OnStatusRowClicked(row); });
   connect(output_list_, &QListWidget::itemSelectionChanged, this, [this] { OnOutputLineSelected(); });
-  connect(balloon_, &BalloonTip::LinkClicked, this, [this](const QString& command) { OnBalloonLink(command); });
+  connect(balloon_, &BalloonTip::LinkClicked, this,
+          [this](const QString& command) { OnBalloonLink(command); });
   connect(reminder_timer_, &Timer::Tick, this, [this] {
     if (options_.messaging.reminder_tick) options_.messaging.reminder_tick();
   });
@@ -272,9 +277,8 @@ void ServerConsoleWindow::BuildMenus() {
     connect(action, &QAction::triggered, this, handler);
     return action;
   };
-  item(settings_menu_, QStringLiteral("基本设置"), [this] {
-    (new SettingsWindow(*this))->ShowModal(&frame_);
-  });
+  item(settings_menu_, QStringLiteral("基本设置"),
+       [this] { (new SettingsWindow(*this))->ShowModal(&frame_); });
   item(settings_menu_, QStringLiteral("服务器登录设置"), [this] { OpenMySqlAdmin(); });
   settings_menu_->addSeparator();
   item(settings_menu_, QStringLiteral("安装数据库"), [this] { InstallDatabaseFromMenu(); });
@@ -295,9 +299,8 @@ void ServerConsoleWindow::BuildMenus() {
   switch_server_->setCheckable(true);
   switch_server_->setVisible(false);
   settings_menu_->addSeparator();
-  record_output_ = item(settings_menu_, QStringLiteral("记录输出信息"), [this] {
-    ProcessOutputLog().SetRecording(record_output_->isChecked());
-  });
+  record_output_ = item(settings_menu_, QStringLiteral("记录输出信息"),
+                        [this] { ProcessOutputLog().SetRecording(record_output_->isChecked()); });
   record_output_->setCheckable(true);
   push_switch_ = item(settings_menu_, QStringLiteral("启用信息推送"), [this] {
     // The action has flipped its check already; the switch reads the check as it was and flips it.
@@ -350,7 +353,8 @@ void ServerConsoleWindow::OnCreate() {
   ProcessOutputLog().OpenMonthlyFile(host_.program_folder(), std::time(nullptr));
   ProcessOutputLog().SetListener([this](const std::string&) {
     if (!output_sync_pending_.exchange(true)) {
-      QMetaObject::invokeMethod(this, [this] { SyncOutputList(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { SyncOutputList(); }, Qt::QueuedConnection);
     }
   });
   reminder_timer_->SetPeriod(1000);
@@ -469,15 +473,15 @@ bool ServerConsoleWindow::CheckMySqlConnection(const std::string& database) {
   const std::string version = host_.console_connection().Reopen(host_.ConsoleLogin(database));
   const MysqlFolders folders = LocateMySqlFolders(host_.program_folder(), host_.Settings().company_database);
   std::error_code ignored;
-  const bool database_file = !folders.database_folder.empty() &&
-                             fs::exists(folders.database_folder / "wxsj.ibd", ignored);
+  const bool database_file =
+      !folders.database_folder.empty() && fs::exists(folders.database_folder / "wxsj.ibd", ignored);
   OnUiThread([this, version, folders, database_file] {
     SetRow(kServerFolderRow, folders.server_folder.empty() ? -1 : kImageFound,
            Text(folders.server_folder.string()));
     SetRow(kDatabaseFolderRow, database_file ? kImageFound : -1, Text(folders.database_folder.string()));
     SetRow(kMysqlRow, -1,
            host_.console_connection().connected() ? QStringLiteral("已连接 (") + Text(version) + ")"
-                                                   : QStringLiteral("未连接！"));
+                                                  : QStringLiteral("未连接！"));
   });
   return !version.empty();
 }
@@ -568,14 +572,16 @@ void ServerConsoleWindow::OnTogglePushMenu() {
     host_.SetPushState("1");
   }
   push_switch_->setChecked(!push_switch_->isChecked());
-  (void)WriteServerSetting(host_.program_folder(), "odbc", "信息推送", push_switch_->isChecked() ? "真" : "假");
+  (void)WriteServerSetting(host_.program_folder(), "odbc", "信息推送",
+                           push_switch_->isChecked() ? "真" : "假");
 }
 
 void ServerConsoleWindow::CloseByRule() {
   if (host_.context().connections.Count() >= 1) {
     const int answer = MessageBox(
-        QStringLiteral("您还有客户端连接着服务器，可以最小化至系统托盘里，是否确认要关闭服务器？\r\n\r\n 是： "
-                       "关闭本窗口。\r\n 否：最小化到系统托盘。\r\n 取消：取消此次操作。"),
+        QStringLiteral(
+            "您还有客户端连接着服务器，可以最小化至系统托盘里，是否确认要关闭服务器？\r\n\r\n 是： "
+            "关闭本窗口。\r\n 否：最小化到系统托盘。\r\n 取消：取消此次操作。"),
         kButtonsYesNoCancel | kIconQuestion);
     if (answer == kAnswerNo) {
       frame_.hide();
@@ -677,8 +683,8 @@ void ServerConsoleWindow::OnBalloonLink(const QString& command) {
       QGuiApplication::clipboard()->setText(line->text().mid(3));
     }
   } else if (command == QStringLiteral("停止mysql")) {
-    if (MessageBox(QStringLiteral("停止服务器，客户端将无法保存和使用数据库？"), kButtonsYesNo | kIconQuestion) ==
-        kAnswerYes) {
+    if (MessageBox(QStringLiteral("停止服务器，客户端将无法保存和使用数据库？"),
+                   kButtonsYesNo | kIconQuestion) == kAnswerYes) {
       StopMySqlService();
     }
   } else if (command == QStringLiteral("启动mysql")) {

@@ -205,7 +205,7 @@ class ServerConsoleWindow : public ui::Window {
   QDateTime next_backup_;
   int instance_lock_ = -1;
   bool prepare_pending_ = true;  // the first start-up brings the MariaDB server up
-  bool running_ = false;  // created past the single-instance check
+  bool running_ = false;         // created past the single-instance check
   std::atomic<bool> output_sync_pending_{false};
 };
 

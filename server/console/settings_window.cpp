@@ -39,17 +39,20 @@ SettingsWindow::SettingsWindow(ServerConsoleWindow& console) : console_(console)
   group->setTitle(QStringLiteral("其他"));
   Add<QCheckBox>(QStringLiteral("选择框自动运行"), QRect(12, 22, 160, 22), group)
       ->setText(QStringLiteral("系统启动时自动运行"));
-  Add<QCheckBox>(QStringLiteral("选择框最小化"), QRect(190, 22, 160, 22), group)->setText(QStringLiteral("启动后最小化"));
+  Add<QCheckBox>(QStringLiteral("选择框最小化"), QRect(190, 22, 160, 22), group)
+      ->setText(QStringLiteral("启动后最小化"));
   Add<QLabel>(QStringLiteral("标签每天"), QRect(12, 52, 40, 22), group)->setText(QStringLiteral("每天："));
   auto* time = Add<DateBox>(QStringLiteral("日期框1"), QRect(56, 52, 110, 22), group);
   time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   time->setCalendarPopup(false);
-  Add<QLabel>(QStringLiteral("标签备份"), QRect(12, 82, 70, 22), group)->setText(QStringLiteral("自动备份到"));
+  Add<QLabel>(QStringLiteral("标签备份"), QRect(12, 82, 70, 22), group)
+      ->setText(QStringLiteral("自动备份到"));
   Add<QLineEdit>(QStringLiteral("编辑框路径"), QRect(84, 82, 210, 22), group);
   Add<QPushButton>(QStringLiteral("按钮3"), QRect(298, 82, 54, 22), group)->setText(QStringLiteral("浏览"));
   Add<QLabel>(QStringLiteral("标签提示"), QRect(12, 108, 340, 22), group)
       ->setText(QStringLiteral("备份时间请设置在空闲时。00:00表示关闭自动备份"));
-  Add<QLabel>(QStringLiteral("标签次数"), QRect(12, 136, 90, 22), group)->setText(QStringLiteral("起动检测次数"));
+  Add<QLabel>(QStringLiteral("标签次数"), QRect(12, 136, 90, 22), group)
+      ->setText(QStringLiteral("起动检测次数"));
   auto* attempts = Add<QComboBox>(QStringLiteral("组合框1"), QRect(104, 136, 60, 22), group);
   attempts->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
   Add<QCheckBox>(QStringLiteral("选择框启动短信设备"), QRect(190, 136, 160, 22), group)
@@ -67,12 +70,15 @@ SettingsWindow::SettingsWindow(ServerConsoleWindow& console) : console_(console)
 void SettingsWindow::OnCreate() {
   const IniFile settings(SettingsFilePath(console_.Host().program_folder()).string());
   Find<DateBox>(QStringLiteral("日期框1"))->setDateTime(console_.NextBackupTime());
-  Find<QLineEdit>(QStringLiteral("编辑框路径"))->setText(QString::fromStdString(settings.Read("sz", "bf_path")));
+  Find<QLineEdit>(QStringLiteral("编辑框路径"))
+      ->setText(QString::fromStdString(settings.Read("sz", "bf_path")));
   Find<QCheckBox>(QStringLiteral("选择框最小化"))->setChecked(settings.Read("sz", "bf_minform") == "真");
   Find<QCheckBox>(QStringLiteral("选择框自动运行"))->setChecked(AutostartEntryExists());
   auto* attempts = Find<QComboBox>(QStringLiteral("组合框1"));
-  attempts->setCurrentIndex(attempts->findText(QString::fromStdString(settings.Read("sz", "启动检测次数", "2"))));
-  Find<QCheckBox>(QStringLiteral("选择框启动短信设备"))->setChecked(settings.Read("短信", "起用短信") == "真");
+  attempts->setCurrentIndex(
+      attempts->findText(QString::fromStdString(settings.Read("sz", "启动检测次数", "2"))));
+  Find<QCheckBox>(QStringLiteral("选择框启动短信设备"))
+      ->setChecked(settings.Read("短信", "起用短信") == "真");
 }
 
 void SettingsWindow::Browse() {
@@ -88,8 +94,8 @@ void SettingsWindow::Save() {
   const std::string path = Find<QLineEdit>(QStringLiteral("编辑框路径"))->text().toStdString();
   std::error_code failed;
   if (!path.empty() && !fs::is_directory(path, failed)) {
-    if (MessageBox(QStringLiteral("目录不存在，是否创建？"), kButtonsYesNo | kIconQuestion, QString(), this) !=
-        kAnswerYes) {
+    if (MessageBox(QStringLiteral("目录不存在，是否创建？"), kButtonsYesNo | kIconQuestion, QString(),
+                   this) != kAnswerYes) {
       return;
     }
     // One level only: a folder whose parent is missing is refused.

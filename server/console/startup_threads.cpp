@@ -26,7 +26,8 @@ void MonitorRound(MonitorState& state, const MonitorSteps& steps) {
   if (records > state.maximum_online) {
     steps.save_maximum(records);
     state.maximum_online = records;
-    steps.log("全局最大在线数：" + std::to_string(state.maximum_online) + "/在线数：" + std::to_string(records));
+    steps.log("全局最大在线数：" + std::to_string(state.maximum_online) + "/在线数：" +
+              std::to_string(records));
   }
   const int server_state =
       ServerState(reading.listener_started, reading.listener_started && steps.mysql_answers());

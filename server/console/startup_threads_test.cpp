@@ -66,7 +66,11 @@ TEST(StartupThreadTest, AttemptsAndWaitsFollowTheStartRule) {
        0,
        1,
        {"check:down", "listen:ok", "wait:6000", "check:down", "wait:6000", "sms"}},
-      {"one attempt, as the badge and the restart run it", 1, 0, 0, {"check:down", "listen:fail", "wait:6000", "sms"}},
+      {"one attempt, as the badge and the restart run it",
+       1,
+       0,
+       0,
+       {"check:down", "listen:fail", "wait:6000", "sms"}},
   };
   for (const Case& c : cases) {
     ScriptedStartup script;
