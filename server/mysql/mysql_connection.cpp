@@ -27,10 +27,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 // The session every statement of the system expects: texts in utf8mb4 (the server converts to the
 // gbk of the company databases) and the permissive mode that accepts '' in number and date columns.
-// Read committed: numbering and stock take row locks and must then see what other transactions
-// committed, even after a plain read earlier in the same transaction froze a repeatable-read snapshot.
-constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4", "SET SESSION sql_mode=''",
-                                             "SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"};
+constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4", "SET SESSION sql_mode=''"};
 
 }  // namespace
 

@@ -201,9 +201,12 @@ TEST_F(HostProtocolTest, VerbsAreServedOnlyInTheirStateAndUnknownOnesAre400) {
   EXPECT_TRUE(std::regex_match(Ask(*client, "sign=HeartBeat&0xfe=1"), kHeartBeatReply));
   for (std::string_view request :
        {"sign=loginpic&0xfe=1", "sign=register&0xfe=1", "sign=diskspace&0xfe=1", "sign=login&db=wx&0xfe=1",
-        "sign=select&sql=select 1&0xfe=1", "sign=billsave&sql={}&0xfe=1"}) {
+        "sign=select&sql=select 1&0xfe=1"}) {
     EXPECT_EQ(Ask(*client, request), Refusal(request));
   }
+  // A bill verb reaches its handler, which has no database connection on a relay peer's login.
+  EXPECT_TRUE(Ask(*client, "sign=billsave&sql={}&0xfe=1")
+                  .starts_with(R"({"code":"300","message":"没有连接到Mysql数据库！")"));
   EXPECT_EQ(Ask(*client, "sign=tuisong&dep=1&0xfe=1"), R"({"code":"200","message":""})");
   // Another connection is not logged in by it.
   auto other = Connect();

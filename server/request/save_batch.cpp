@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -106,6 +107,31 @@ class Placeholders {
  private:
   std::vector<std::pair<std::string, std::string>> entries_;
 };
+
+// Locks the kind rows of every numbering directive of the batch before any statement runs. The
+// transaction's first plain read fixes what later reads see; taken after these locks, it already
+// holds the numbers that other batches of the same kinds committed, so no number is handed out twice.
+std::string LockNumberedKinds(MysqlConnection& mysql, std::string_view request) {
+  std::set<long long> kinds;
+  for (int n = 1;; ++n) {
+    const std::string statement = Trim(ExtractField(request, "sql" + std::to_string(n)));
+    if (statement.empty()) break;
+    if (!statement.starts_with("clBH,")) continue;
+    std::vector<std::string_view> parts;
+    std::string_view rest = statement;
+    for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1)) {
+      parts.push_back(rest.substr(0, comma));
+    }
+    if (parts.size() < 4) continue;
+    const long long kind = LeadingInteger(Trim(parts[3]));
+    if (kind > 0) kinds.insert(kind);
+  }
+  if (kinds.empty()) return {};
+  std::string ids;
+  for (long long kind : kinds) ids += (ids.empty() ? "" : ",") + std::to_string(kind);
+  if (!mysql.Query("select ID from klb where ID in (" + ids + ") order by ID for update")) return mysql.error();
+  return {};
+}
 
 // Runs the statements of one batch inside its transaction; the first failure ends it.
 class BatchRun {
@@ -211,7 +237,8 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
   if (!mysql->Execute("begin")) return BuildReply("400", mysql->error());
   BatchRun batch(*this, *mysql);
-  std::string failure = batch.Run(request);
+  std::string failure = LockNumberedKinds(*mysql, request);
+  if (failure.empty()) failure = batch.Run(request);
   // A commit that fails has saved nothing, and is answered as the failure it is.
   if (failure.empty() && !mysql->Execute("commit")) failure = mysql->error();
   if (!failure.empty()) {

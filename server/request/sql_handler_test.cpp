@@ -47,6 +47,8 @@ class SqlHandlerTest : public testing::Test {
                       "BZ varchar(60) default '', a varchar(25) default '', b varchar(25) default '')"))
           << db_.error();
     }
+    // The batch locks the kind rows of its numbering directives before it runs anything.
+    ASSERT_TRUE(db_.Execute("create table klb (ID int auto_increment primary key)")) << db_.error();
   }
   void TearDown() override { (void)db_.Execute("drop database if exists " + name_); }
 

@@ -1,5 +1,6 @@
 // Protocol tests of the login and the SQL verbs: the built vidazuro-host serves a company database
 // made through the creation path (with its own MariaDB account) on the private test server.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -474,7 +475,10 @@ TEST_F(SqlVerbsProtocolTest, ConcurrentSavesOfOneKindGetConsecutiveNumbers) {
   std::vector<std::unique_ptr<WebSocketClient>> clients;
   for (int c = 0; c < kClients; ++c) clients.push_back(LoggedIn());
   const std::vector<std::string> failures = SaveConcurrently(clients, [&](int c, int round) {
-    return Batch(DocumentBatch(kind, part, "c" + std::to_string(c) + "r" + std::to_string(round), "1"));
+    auto batch = DocumentBatch(kind, part, "c" + std::to_string(c) + "r" + std::to_string(round), "1");
+    // Half the clients move stock before numbering: the stock line's reads come before the number's.
+    if (c % 2 == 1) std::rotate(batch.begin() + 1, batch.begin() + 3, batch.begin() + 4);
+    return Batch(batch);
   });
   EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
   auto numbers = root_.Query("select NO, BH from wxsj where KID = '" + kind + "' order by NO");
