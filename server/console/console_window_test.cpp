@@ -247,9 +247,13 @@ TEST_F(ConsoleTest, TheMonitorCountsRealConnectionsAndKeepsTheHighest) {
   ASSERT_TRUE(WaitUntil([this] {
     return Row(ServerConsoleWindow::kConnectionsRow) == QStringLiteral(" 2  ,  http数量：2");
   })) << Row(ServerConsoleWindow::kConnectionsRow).toStdString();
-  EXPECT_EQ(Settings().Read("sz", "在线数"), "2");
-  const auto lines = ProcessOutputLog().Lines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "全局最大在线数：2/在线数：2"), lines.end());
+  // The monitor draws the row before it saves the count and writes its line.
+  EXPECT_TRUE(WaitUntil([this] { return Settings().Read("sz", "在线数") == "2"; }))
+      << Settings().Read("sz", "在线数");
+  EXPECT_TRUE(WaitUntil([] {
+    const auto lines = ProcessOutputLog().Lines();
+    return std::find(lines.begin(), lines.end(), "全局最大在线数：2/在线数：2") != lines.end();
+  }));
   // The output list mirrors the recorded lines; a click on row 0 shows it.
   ClickRow(ServerConsoleWindow::kPushRow);
   auto* output = console_->Find<QListWidget>(QStringLiteral("列表框_输出"));
