@@ -3,6 +3,8 @@
 //
 //   vidazuro-host [--home DIR] [--port N] [--record-output] [-autorun]
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -17,6 +19,10 @@
 #include "server/transactions/bill_sql_handler.h"
 
 int main(int argc, char** argv) {
+  // Every request allocates and frees its reply buffers; handing that memory back to the system
+  // after each one costs more than the request itself, so the allocator keeps it.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
   std::optional<std::filesystem::path> home;
   vz::HostOptions options;
   std::vector<std::string> arguments;  // plain arguments: the autostart entry passes "-autorun"
