@@ -1,19 +1,22 @@
 #include "server/transactions/bill_sql_handler.h"
 
 #include "server/request/reply.h"
+#include "server/request/request_message.h"
 
 namespace vz {
 
 BillSqlHandler::BillSqlHandler(Clock now) : now_(std::move(now)) {}
 
-std::string BillSqlHandler::BillSave(const ConnectionRecord& record, std::string_view request) {
+std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string_view request,
+                                     std::string (BillSqlHandler::*worker)(MysqlConnection&,
+                                                                           std::string_view)) {
   MysqlConnection* mysql = record.mysql.get();
   if (mysql == nullptr || !mysql->connected())
     return BuildReply("300", kNoMysqlConnectionMessage, "null", true);
   pending_stock_.clear();
   if (!mysql->Begin()) return BuildReply("300", mysql->error(), "null", true);
 
-  std::string answer = SaveWorkOrder(*mysql, request);
+  std::string answer = (this->*worker)(*mysql, request);
   JsonObject result;
   if (result.Parse(answer) && result.GetValueType() == kJsonTypeObject) {
     // A commit that fails has saved nothing and must not be answered as a success.
@@ -22,6 +25,51 @@ std::string BillSqlHandler::BillSave(const ConnectionRecord& record, std::string
   }
   (void)mysql->Rollback();
   return BuildReply("300", answer, "null", true);
+}
+
+std::string BillSqlHandler::RunIdVerb(
+    const ConnectionRecord& record, std::string_view request,
+    const std::function<std::string(MysqlConnection&, std::string_view)>& worker) {
+  MysqlConnection* mysql = record.mysql.get();
+  if (mysql == nullptr || !mysql->connected()) return BuildReply("300", kNoMysqlConnectionMessage, "", true);
+  pending_stock_.clear();
+  if (!mysql->Begin()) return BuildReply("300", mysql->error(), "", true);
+
+  std::string answer = worker(*mysql, ExtractField(request, "sql", "&"));
+  if (answer.empty()) {
+    if (mysql->Commit()) return BuildReply("200", "", "", true);
+    answer = mysql->error();
+  }
+  (void)mysql->Rollback();
+  return BuildReply("300", answer, "", true);
+}
+
+std::string BillSqlHandler::BillSave(const ConnectionRecord& record, std::string_view request) {
+  return RunSaver(record, request, &BillSqlHandler::SaveWorkOrder);
+}
+
+std::string BillSqlHandler::BillComplaintSave(const ConnectionRecord& record, std::string_view request) {
+  return RunSaver(record, request, &BillSqlHandler::SaveComplaint);
+}
+
+std::string BillSqlHandler::BillWageSave(const ConnectionRecord& record, std::string_view request) {
+  return RunSaver(record, request, &BillSqlHandler::SaveWageSheet);
+}
+
+std::string BillSqlHandler::BillSendGoods(const ConnectionRecord& record, std::string_view request) {
+  return RunSaver(record, request, &BillSqlHandler::SendGoods);
+}
+
+std::string BillSqlHandler::CancelAudit(const ConnectionRecord& record, std::string_view request) {
+  return RunIdVerb(record, request, [this](MysqlConnection& mysql, std::string_view id) {
+    return CancelWorkOrderAudit(id, mysql);
+  });
+}
+
+std::string BillSqlHandler::DeleteBill(const ConnectionRecord& record, std::string_view request) {
+  return RunIdVerb(record, request, [this](MysqlConnection& mysql, std::string_view id) {
+    return DeleteWorkOrder(mysql, id);
+  });
 }
 
 void InstallServerTransactions(RequestContext& context) {

@@ -36,6 +36,31 @@ class BillSqlHandler : public SqlHandler {
   // inside the caller's transaction and never ends it.
   std::string SaveWorkOrder(MysqlConnection& mysql, std::string_view request);
 
+  // billtssave, billgzsave and billsendgoods: the complaint, wage-sheet and send-goods savers, each
+  // in its own transaction like billsave; their replies carry the worker's result object.
+  std::string BillComplaintSave(const ConnectionRecord& record, std::string_view request) override;
+  std::string BillWageSave(const ConnectionRecord& record, std::string_view request) override;
+  std::string BillSendGoods(const ConnectionRecord& record, std::string_view request) override;
+  // cancelaudit and delbill: field `sql` holds the document's record id; the reply has empty data.
+  std::string CancelAudit(const ConnectionRecord& record, std::string_view request) override;
+  std::string DeleteBill(const ConnectionRecord& record, std::string_view request) override;
+
+  // The savers' workers, run inside the caller's transaction: the result object's JSON text
+  // ({"id","BH"}, or {"id"} for send goods) or the failure message.
+  std::string SaveComplaint(MysqlConnection& mysql, std::string_view request);
+  std::string SaveWageSheet(MysqlConnection& mysql, std::string_view request);
+  std::string SendGoods(MysqlConnection& mysql, std::string_view request);
+
+  // Sets an audited document back to not audited: its posting and money lines go (back to drafts
+  // for the kinds that keep drafts), its partners' balances move back. Refuses a document that a
+  // manufacturer settlement audited, that another document settled, or whose work order a wage
+  // sheet counted by audit date. "" on success, else the refusal or MariaDB's text. Runs its
+  // statements inside the caller's transaction.
+  std::string CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql);
+  // Deletes a document with its lines, staff, services, drafts and wage lines, cancelling its audit
+  // first and giving back the stock its lines moved; the documents it settled are released.
+  std::string DeleteWorkOrder(MysqlConnection& mysql, std::string_view document_id);
+
   // The next sequence number (NO) of a document kind and its number (BH): built from the kind's
   // pattern when `number` is "[自动]", else `number` as given. Locks the kind's `klb` row until the
   // transaction ends, so saves of one kind take their numbers in turn. `error` is empty on success.
@@ -92,6 +117,13 @@ class BillSqlHandler : public SqlHandler {
     bool price_set = false;
     double price = 0;
   };
+
+  // The frame of the document savers and of the two id verbs: begin, run the worker, commit on
+  // success or roll back and answer 300 with the worker's text.
+  std::string RunSaver(const ConnectionRecord& record, std::string_view request,
+                       std::string (BillSqlHandler::*worker)(MysqlConnection&, std::string_view));
+  std::string RunIdVerb(const ConnectionRecord& record, std::string_view request,
+                        const std::function<std::string(MysqlConnection&, std::string_view)>& worker);
 
   Clock now_;
   std::string last_error_;

@@ -2,56 +2,19 @@
 // root's connection and rolls it back, so the database stays as it was made.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
-#include "server/request/test_company_database.h"
-#include "server/transactions/bill_sql_handler.h"
+#include "server/transactions/bill_test_support.h"
 #include "server/transactions/pinyin_initials.h"
 
 namespace vz {
 namespace {
 
-// 2024-03-05 09:07 local time: the clock of every test here.
-std::chrono::system_clock::time_point FixedNow() {
-  std::tm date{};
-  date.tm_year = 2024 - 1900;
-  date.tm_mon = 2;
-  date.tm_mday = 5;
-  date.tm_hour = 9;
-  date.tm_min = 7;
-  date.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&date));
-}
-
-class BillWorkersTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { database_ = new testing_support::TestCompanyDatabase("billworkers"); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_EQ(database_->problem(), "");
-    ASSERT_TRUE(database_->Connect(mysql_)) << database_->problem();
-    ASSERT_TRUE(mysql_.Begin()) << mysql_.error();
-  }
-  void TearDown() override { (void)mysql_.Rollback(); }
-
-  void Run(const std::string& sql) { ASSERT_TRUE(mysql_.Execute(sql)) << sql << ": " << mysql_.error(); }
-  std::string Value(const std::string& sql) {
-    auto result = mysql_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << mysql_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
-  }
-
-  static inline testing_support::TestCompanyDatabase* database_ = nullptr;
-  MysqlConnection mysql_;
-  BillSqlHandler handler_{FixedNow};
-};
+using testing_support::FixedNow;
+using BillWorkersTest = testing_support::BillWorkerTest;
 
 // --- document numbering -----------------------------------------------------------------------------
 

@@ -1,0 +1,267 @@
+// billtssave, billgzsave and billsendgoods over the wire: what each writes, and refusals that leave
+// the database as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/transactions/bill_test_support.h"
+
+namespace vz {
+namespace {
+
+using namespace testing_support;
+
+class BillSaversProtocolTest : public BillProtocolTest {
+ protected:
+  // The reply's code and message.
+  std::string Refusal(WebSocketClient& client, std::string_view verb, const std::string& document) {
+    const JsonObject reply = Parsed(Ask(client, BillRequest(verb, document)));
+    return reply.GetValue("code") + " " + reply.GetValue("message");
+  }
+  // The result object of a save that must succeed.
+  JsonObject Saved(WebSocketClient& client, std::string_view verb, const std::string& document) {
+    const std::string reply = Ask(client, BillRequest(verb, document));
+    const JsonObject json = Parsed(reply);
+    EXPECT_EQ(json.GetValue("code"), "200") << reply;
+    return json.GetElementObject(0, "data");
+  }
+  // Complaints and work orders numbered by a plain four-digit pattern of their kinds.
+  void NumberKinds() {
+    for (const auto& [kind, prefix] : {std::pair{"1", "WX"}, {"35", "TS"}}) {
+      Insert(std::string("insert into klb (ID, MC, DM, BMFS, CD) values (") + kind + ", '单', '" + prefix +
+             "', '[0000]', '0') on duplicate key update DM='" + prefix + "', BMFS='[0000]', CD='0'");
+    }
+  }
+  std::string NextNumber(const std::string& table, const std::string& kind, const std::string& prefix) {
+    const long long next =
+        std::stoll(Value("select ifnull(max(NO), 0) + 1 from " + table + " where KID='" + kind + "'"));
+    const std::string digits = std::to_string(next);
+    return prefix + std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;
+  }
+};
+
+TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRewardsAndPenalties) {
+  NumberKinds();
+  const std::string order = Insert(
+      "insert into wxsj (KID, BH, KHXM, GDDH, DQPP, BX, HHZT, BZ, DQCS, ZDYG) values ('1', 'WX-src', '李四', "
+      "'138', "
+      "'海尔', '保内', '已完成', '旧备注', '3', '张三')");
+  const std::string complaint_number = NextNumber("ts", "35", "TS");
+  const std::string copy_number = NextNumber("wxsj", "1", "WX");
+  auto client = LoggedIn();
+
+  const JsonObject saved =
+      Saved(*client, "billtssave",
+            R"({"H":{"ID":"0","BH":"[自动]","KID":"35","WXID":")" + order +
+                R"(","ZDYG":"王五","CSYY":"it's late"},"copywxd":" 真 ",)" +
+                R"("tslist":[{"YGID":"2","TYPE":"罚款","JE":"50"},{"YGID":"3","TYPE":"奖励","JE":20}]})");
+  const std::string id = saved.GetValue("id");
+  EXPECT_EQ(saved.GetValue("BH"), complaint_number);
+  EXPECT_EQ(saved.GetMemberNames(), (std::vector<std::string>{"id", "BH"}));
+  const std::string copy = Value("select XID from ts where ID='" + id + "'");
+  EXPECT_EQ(Value("select concat_ws('/', BH, KID, WXID, CSYY) from ts where ID='" + id + "'"),
+            complaint_number + "/35/" + order + "/it's late");
+  EXPECT_EQ(
+      Value("select concat_ws('/', KID, BH, KHXM, GDDH, DQPP, BX, HHZT, concat('[', BZ, DQCS, ']'), ZDYG) "
+            "from wxsj where ID='" +
+            copy + "'"),
+      "1/" + copy_number + "/李四/138/海尔/保内/待修/[]/王五");
+  EXPECT_EQ(
+      Values("select concat_ws('/', YGID, TYPE, JE, WXID) from ygjlcf where DJID='" + id + "' order by ID"),
+      "2/罚款/50/" + order + " 3/奖励/20/" + order);
+
+  // Saved again: its values replaced, its rewards and penalties gone, no further copy.
+  const std::string orders = Value("select count(*) from wxsj");
+  const JsonObject again =
+      Saved(*client, "billtssave",
+            R"({"H":{"ID":")" + id + R"(","BH":")" + complaint_number + R"(","KID":"35","WXID":")" + order +
+                R"(","CSYY":"改"},"copywxd":"假","tslist":" "})");
+  EXPECT_EQ(again.GetValue("id"), id);
+  EXPECT_EQ(Value("select concat_ws('/', CSYY, XID) from ts where ID='" + id + "'"), "改/" + copy);
+  EXPECT_EQ(Value("select count(*) from ygjlcf where DJID='" + id + "'"), "0");
+  EXPECT_EQ(Value("select count(*) from wxsj"), orders);
+}
+
+TEST_F(BillSaversProtocolTest, ComplaintRefusalsLeaveNoTrace) {
+  NumberKinds();
+  Insert("insert into ts (KID, BH) values ('35', 'TS-dup')");
+  const std::string order = Insert("insert into wxsj (KID, BH) values ('1', 'WX-c')");
+  // A complaint saved first on the same connection: its insert id must not pass for a copy's later.
+  auto client = LoggedIn();
+  Saved(*client, "billtssave", R"({"H":{"ID":"0","BH":"[自动]","KID":"35"}})");
+  const std::string complaints = Value("select count(*) from ts");
+  const std::string orders = Value("select count(*) from wxsj");
+  const std::string head = R"("ID":"0","BH":"[自动]","KID":"35","WXID":")" + order + R"(")";
+  struct Case {
+    std::string what, document, answer;
+  } cases[] = {
+      {"not JSON", "{", "300 参数解析失败"},
+      {"no header", R"({"tslist":[]})", "300 解析JS H 失败"},
+      {"a number taken by another complaint", R"({"H":{"ID":"0","BH":"TS-dup","KID":"35"}})",
+       "300 编号重复了"},
+      {"a copy of an order that does not exist",
+       R"({"H":{"ID":"0","BH":"[自动]","KID":"35","WXID":"99999999"},)"
+       R"("copywxd":"真"})",
+       "300 获取最新复制新增ID错误"},
+      {"a member that is no column", "{\"H\":{" + head + R"(,"XYZ":"1"},"copywxd":"真"})",
+       "300 ts 表中没有字段：XYZ"},
+      {"rewards that are no JSON value", "{\"H\":{" + head + R"(},"copywxd":"真","tslist":null})",
+       "300 解析奖惩 JS 数据失败"},
+      {"a reward line that is no object", "{\"H\":{" + head + R"(},"tslist":[{"YGID":"2"},null]})",
+       "300 派工行解析失败"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Refusal(*client, "billtssave", c.document), c.answer) << c.what;
+  EXPECT_EQ(Value("select count(*) from ts"), complaints);
+  EXPECT_EQ(Value("select count(*) from wxsj"), orders);
+  EXPECT_EQ(Value("select count(*) from ygjlcf"), "0");
+}
+
+TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCountedOrders) {
+  struct Order {
+    std::string kind, audited;
+  } const orders[] = {{"1", "2031-03-10"}, {"1", "2031-03-20"}, {"1", "2031-04-02"}, {"3", "2031-03-15"}};
+  std::vector<std::string> ids;
+  for (const Order& o : orders)
+    ids.push_back(Insert("insert into wxsj (KID, SHRQ) values ('" + o.kind + "', '" + o.audited + "')"));
+  auto marks = [&] {
+    std::string text;
+    for (const std::string& id : ids)
+      text += "[" + Value("select JSID from wxsj where ID='" + id + "'") + "]";
+    return text;
+  };
+  auto line = [](const std::string& employee, const std::string& other) {
+    return R"({"YGID":")" + employee + R"(","BH":"E)" + employee +
+           R"(","YF":"2031-03","XM":"员工","JBGZ":"3000",)" + R"("TC":"100","QTTC":")" + other +
+           R"(","HJ":"3100","BZJE":"备注)" + employee + R"(","JSLX":"SHRQ","KQKK":"0"})";
+  };
+  auto sheet = [&](const std::string& id, const std::string& last_day, const std::string& lines) {
+    return R"({"H":{"ID":")" + id +
+           R"(","BH":"GZ-2031-03","KID":"39","JSFS":"SHRQ","ZDY1":"2031-03-01","ZDY2":")" + last_day +
+           R"(","HJJE":"1500.5","ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1","BZ":"三月"},)" +
+           R"("gzlist":)" + lines + "}";
+  };
+  auto client = LoggedIn();
+  const JsonObject saved = Saved(
+      *client, "billgzsave",
+      sheet("0", "2031-03-31", "[" + line("2", "11") + "," + line("3", "12") + "," + line("4", "13") + "]"));
+  const std::string id = saved.GetValue("id");
+  EXPECT_EQ(saved.GetValue("BH"), "GZ-2031-03");
+  const std::string where = " where DJID='" + id + "'";
+  auto payment = [&] {
+    return Values("select concat_ws('/', ZHID, JE, KID, BZ, FYLX) from djfygl" + where + " order by ID") +
+           " | " + Values("select concat_ws('/', ZHID, JE, SFKDID, SFKDKID, KID, TYPE) from sfkmx" + where);
+  };
+  EXPECT_EQ(Value("select concat_ws('/', KID, JSFS, HJJE) from wxsj where ID='" + id + "'"),
+            "39/SHRQ/1500.5");
+  EXPECT_EQ(Values("select concat_ws('/', YGID, GH, QTTC, BZ, JSLX) from gzmx" + where + " order by ID"),
+            "2/E2/11/备注2/SHRQ 3/E3/12/备注3/SHRQ 4/E4/13/备注4/SHRQ");
+  const std::string paid = "7/-1500.5/39/三月/ 257/1500.5/39/三月/ | 7/-1500.5/" + id + "/39/39/";
+  EXPECT_EQ(payment(), paid);
+  EXPECT_EQ(marks(), "[" + id + "][" + id + "][][]");
+
+  // Saved again over a shorter period with two lines: lines, payment and marks are replaced.
+  EXPECT_EQ(Saved(*client, "billgzsave",
+                  sheet(id, "2031-03-15", "[" + line("2", "21") + "," + line("3", "22") + "]"))
+                .GetValue("id"),
+            id);
+  EXPECT_EQ(Values("select QTTC from gzmx" + where + " order by ID"), "21 22");
+  EXPECT_EQ(payment(), paid);
+  EXPECT_EQ(marks(), "[" + id + "][][][]");
+  // Without wage lines the payment and the marks are still written.
+  Saved(*client, "billgzsave", sheet(id, "2031-03-31", R"("")"));
+  EXPECT_EQ(Value("select count(*) from gzmx" + where), "0");
+  EXPECT_EQ(payment(), paid);
+  EXPECT_EQ(marks(), "[" + id + "][" + id + "][][]");
+
+  // A counting basis that is no column of the orders, and broken lines, store nothing.
+  const std::string sheets = Value("select count(*) from wxsj where KID='39'");
+  struct Case {
+    std::string what, document, answer;
+  } cases[] = {
+      {"a basis that is a condition", R"({"H":{"ID":"0","KID":"39","JSFS":"1=1 or SHRQ"}})",
+       "300 wxsj 表中没有字段：1=1 or SHRQ"},
+      {"wage lines that are no JSON value", R"({"H":{"ID":"0","KID":"39","JSFS":"SHRQ"},"gzlist":null})",
+       "300 解析奖惩 JS 数据失败"},
+      {"a wage line that is no object", R"({"H":{"ID":"0","KID":"39","JSFS":"SHRQ"},"gzlist":[null]})",
+       "300 工资行解析失败"},
+      {"a member that is no column", R"({"H":{"ID":"0","KID":"39","JSFS":"SHRQ","XYZ":"1"}})",
+       "300 wxsj 表中没有字段：XYZ"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Refusal(*client, "billgzsave", c.document), c.answer) << c.what;
+  EXPECT_EQ(Value("select count(*) from wxsj where KID='39'"), sheets);
+  EXPECT_EQ(marks(), "[" + id + "][" + id + "][][]");
+}
+
+TEST_F(BillSaversProtocolTest, SendingGoodsMovesStockAndRewritesThePendingLines) {
+  const std::string unstocked = NewPart();
+  const std::string stocked = NewPart(5, 7);
+  const std::string document = Insert("insert into wxsj (KID, BH, HHZT) values ('1', 'WX-send', '待发')");
+  const std::string pending_in = Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" +
+                                        document + "', '" + unstocked + "', '1', 0, '2', 9)");
+  const std::string pending_out = Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" +
+                                         document + "', '" + stocked + "', '1', 0, '-1', 8)");
+  const std::string sent_before = Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ, CBDJ) values ('" +
+                                         document + "', '" + stocked + "', '1', 4, '0', 8, '6')");
+  auto line = [&](const std::string& id) {
+    return Value("select concat_ws('/', SL, XSL, CBDJ) from wxmx where ID='" + id + "'");
+  };
+  auto client = LoggedIn();
+  EXPECT_EQ(Ask(*client, BillRequest("billsendgoods", R"({"H":{"ID":")" + document +
+                                                          R"(","HHZT":"已发货","pjlist":[],"B":{}}})")),
+            R"({"code":"200","message":"","data":[{"id":")" + document + R"("}]})");
+  EXPECT_EQ(Stock(unstocked, "1") + "@" + Stock(unstocked, "1", "Price"), "2@9");
+  EXPECT_EQ(Stock(stocked, "1") + "@" + Stock(stocked, "1", "Price"), "4@7");
+  EXPECT_EQ(line(pending_in) + " " + line(pending_out) + " " + line(sent_before), "2/0/9 -1/0/7 4/0/6");
+  EXPECT_EQ(Value("select HHZT from wxsj where ID='" + document + "'"), "已发货");
+
+  // Sent again, nothing is pending any more; a head with only its ID is enough.
+  EXPECT_EQ(Saved(*client, "billsendgoods", R"({"H":{"ID":")" + document + R"("}})").GetValue("id"),
+            document);
+  EXPECT_EQ(Stock(unstocked, "1") + " " + Stock(stocked, "1"), "2 4");
+}
+
+TEST_F(BillSaversProtocolTest, SendGoodsRefusalsLeaveNoTrace) {
+  const std::string part = NewPart(5, 7);
+  const std::string document = Insert("insert into wxsj (KID, BH, HHZT) values ('1', 'WX-nosend', '待发')");
+  Insert("insert into wxmx (DJID, PJID, KFID, XSL, DJ) values ('" + document + "', '" + part +
+         "', '1', '-2', 8), ('" + document + "', '" + part + "', '', '-1', 8)");
+  struct Case {
+    std::string what, document, answer;
+  } cases[] = {
+      {"no document id", R"({"H":{"ID":"0"}})", "300 获取更新单据ID失败！"},
+      {"a text id", R"({"H":{"ID":"x1"}})", "300 获取更新单据ID失败！"},
+      {"a member that is no column", R"({"H":{"ID":")" + document + R"(","XYZ":"1"}})",
+       "300 wxsj 表中没有字段：XYZ"},
+      {"a line without warehouse", R"({"H":{"ID":")" + document + R"(","HHZT":"已发货"}})",
+       "300 error:获取参数错误！以下参数可能错误：[kfid:_pjid:" + part + "]"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) EXPECT_EQ(Refusal(*client, "billsendgoods", c.document), c.answer) << c.what;
+  EXPECT_EQ(Stock(part, "1"), "5");
+  EXPECT_EQ(Value("select HHZT from wxsj where ID='" + document + "'"), "待发");
+  EXPECT_EQ(Values("select XSL from wxmx where DJID='" + document + "' order by ID"), "-2 -1");
+}
+
+TEST_F(BillSaversProtocolTest, ConcurrentSendsOfOneDocumentMoveTheStockOnce) {
+  const std::string part = NewPart(10, 7);
+  const std::string document = Insert("insert into wxsj (KID, BH) values ('1', 'WX-race')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + document + "', '" + part +
+         "', '1', 0, '-3', 8)");
+  std::vector<std::unique_ptr<WebSocketClient>> clients;
+  for (int i = 0; i < 8; ++i) clients.push_back(LoggedIn());
+  std::vector<std::string> replies(clients.size());
+  std::vector<std::thread> threads;
+  const std::string request = BillRequest("billsendgoods", R"({"H":{"ID":")" + document + R"("}})");
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    threads.emplace_back([&, i] { (void)clients[i]->Request(request, replies[i], 60s); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& reply : replies) EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(Stock(part, "1"), "7");
+  EXPECT_EQ(Value("select concat_ws('/', SL, XSL) from wxmx where DJID='" + document + "'"), "-3/0");
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,211 @@
+// For the tests of the bill verbs: a company database of their own, either reached on one
+// connection inside a transaction that each test rolls back (the workers), or served by a listener in
+// this process with the bill verbs installed to logged-in WebSocket clients (the protocol).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/json_object.h"
+#include "common/text.h"
+#include "platform/net/websocket_client.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/mysql/test_database_server.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_schema.h"
+#include "server/provisioning/template_hooks.h"
+#include "server/request/reply.h"
+#include "server/request/request_server.h"
+#include "server/request/test_company_database.h"
+#include "server/transactions/bill_sql_handler.h"
+
+namespace vz::testing_support {
+
+using namespace std::chrono_literals;
+using net::WebSocketClient;
+
+// 2024-03-05 09:07 local time: the clock of the worker tests.
+inline std::chrono::system_clock::time_point FixedNow() {
+  std::tm date{};
+  date.tm_year = 2024 - 1900;
+  date.tm_mon = 2;
+  date.tm_mday = 5;
+  date.tm_hour = 9;
+  date.tm_min = 7;
+  date.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&date));
+}
+
+// Each test runs inside a transaction on root's connection and rolls it back, so the database stays
+// as it was made.
+class BillWorkerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { database_ = new TestCompanyDatabase("billworkers"); }
+  static void TearDownTestSuite() {
+    delete database_;
+    database_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(database_->problem(), "");
+    ASSERT_TRUE(database_->Connect(mysql_)) << database_->problem();
+    ASSERT_TRUE(mysql_.Begin()) << mysql_.error();
+  }
+  void TearDown() override { (void)mysql_.Rollback(); }
+
+  void Run(const std::string& sql) { ASSERT_TRUE(mysql_.Execute(sql)) << sql << ": " << mysql_.error(); }
+  std::string Value(const std::string& sql) {
+    auto result = mysql_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << mysql_.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
+  }
+
+  static inline TestCompanyDatabase* database_ = nullptr;
+  MysqlConnection mysql_;
+  BillSqlHandler handler_{FixedNow};
+};
+
+inline TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+inline std::string LoginRequest(std::string_view database) {
+  return "sign=login&companyid=&type=pc&db=" + std::string(database) +
+         "&sql=select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真'&0xfe=1";
+}
+
+inline JsonObject Parsed(const std::string& text) {
+  JsonObject json;
+  json.Parse(text);
+  return json;
+}
+
+// A bill verb's request: `sql` carries the document (or the record id).
+inline std::string BillRequest(std::string_view verb, const std::string& sql) {
+  return "sign=" + std::string(verb) + "&sql=" + sql + "&0xfe=1";
+}
+
+class BillProtocolTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    MysqlConnection root;
+    if (!Server().ConnectRoot(root)) {
+      shared_->problem = Server().problem();
+      return;
+    }
+    std::filesystem::create_directories(shared_->folder);
+    CompanyDataOptions options;
+    options.program_folder = shared_->folder;
+    DatabaseCreator creator(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
+    creator.MakeOwnAccount((shared_->folder / std::string(kCompanyAccountFileName)).string());
+    if (!creator.Create(shared_->database))
+      shared_->problem = "company database not created: " + creator.LastError();
+  }
+  static void TearDownTestSuite() {
+    MysqlConnection root;
+    if (Server().ConnectRoot(root)) {
+      (void)root.Execute("drop database if exists " + shared_->database);
+      (void)root.Execute("drop user if exists '" + CompanyAccountName(shared_->database) + "'@'127.0.0.1'");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(shared_->folder, ignored);
+    delete shared_;
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(shared_->problem, "");
+    ASSERT_TRUE(Server().ConnectRoot(root_, shared_->database)) << Server().problem();
+    SetErrorLogFolder(shared_->folder);
+    context_ = std::make_unique<RequestContext>(ServerSettings{}, shared_->folder);
+    InstallServerTransactions(*context_);
+    server_ = std::make_unique<RequestServer>(*context_);
+    ASSERT_TRUE(server_->Start(0));
+    // A staff warehouse that receives parts as well, and the old-part warehouse.
+    staff_warehouse_ = Insert("insert into kfsj (MC, SX2) values ('员工库', '0')");
+    old_part_warehouse_ = Insert("insert into kfsj (MC, SX2) values ('旧件库', '1')");
+  }
+  void TearDown() override {
+    server_.reset();
+    SetErrorLogFolder({});
+  }
+
+  std::unique_ptr<WebSocketClient> Connect() {
+    auto client = std::make_unique<WebSocketClient>();
+    EXPECT_TRUE(client->Connect("127.0.0.1", server_->ListenPort())) << client->LastError();
+    return client;
+  }
+  static std::string Ask(WebSocketClient& client, std::string_view request) {
+    std::string reply;
+    EXPECT_TRUE(client.Request(request, reply, 60s)) << request << ": " << client.LastError();
+    return reply;
+  }
+  std::unique_ptr<WebSocketClient> LoggedIn() {
+    auto client = Connect();
+    const std::string reply = Ask(*client, LoginRequest(shared_->database));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    return client;
+  }
+
+  std::string Insert(const std::string& sql) {
+    EXPECT_TRUE(root_.Execute(sql)) << sql << ": " << root_.error();
+    return std::to_string(root_.last_insert_id());
+  }
+  std::string Value(const std::string& sql) {
+    auto result = root_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
+  }
+  // Every row of a one-column query, joined by blanks.
+  std::string Values(const std::string& sql) {
+    auto result = root_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    std::string joined;
+    for (const auto& row : result ? result->rows : std::vector<std::vector<MysqlResult::Value>>{}) {
+      joined += (joined.empty() ? "" : " ") + row[0].value_or("NULL");
+    }
+    return joined;
+  }
+  // A part with optional stock in the main warehouse 1.
+  std::string NewPart(std::optional<double> quantity = std::nullopt, double price = 0) {
+    const std::string part = Insert("insert into pjsj (MC) values ('测试配件')");
+    if (quantity) {
+      Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part + "', '1', " +
+             FormatNumber(*quantity) + ", 0, " + FormatNumber(price) + ")");
+    }
+    return part;
+  }
+  std::string Stock(const std::string& part, const std::string& warehouse,
+                    const std::string& column = "Qty") {
+    return Values("select " + column + " from pjkc where PJID='" + part + "' and KFID='" + warehouse + "'");
+  }
+  // A document kind of its own: number = prefix + pattern, sequence reset as `period` says.
+  std::string NewKind(const std::string& prefix, const std::string& pattern,
+                      const std::string& period = "0") {
+    return Insert("insert into klb (MC, KMC, DM, BMFS, CD, XT) values ('测试单', 'wxsj', '" + prefix +
+                  "', '" + pattern + "', '" + period + "', '1')");
+  }
+
+  struct Shared {
+    std::string database = TestDatabaseServer::UniqueName("bills");
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / database;
+    std::string problem;
+  };
+  static inline Shared* shared_ = nullptr;
+
+  MysqlConnection root_;
+  std::unique_ptr<RequestContext> context_;
+  std::unique_ptr<RequestServer> server_;
+  std::string staff_warehouse_;
+  std::string old_part_warehouse_;
+};
+
+}  // namespace vz::testing_support

@@ -1,0 +1,164 @@
+// billtssave: a complaint or rework record with the rewards and penalties of the staff involved,
+// and on request a new work order that repeats the complained one.
+#include "common/text.h"
+#include "server/request/request_message.h"
+#include "server/request/sql_handler.h"
+#include "server/transactions/bill_sql_handler.h"
+#include "server/transactions/bill_sql_text.h"
+#include "server/transactions/head_columns.h"
+
+namespace vz {
+namespace {
+
+// The columns that a work order's copy takes over from the complained order.
+constexpr std::string_view kCopiedOrderColumns =
+    "DWID,KHXM,GDDH,YDDH,LXDZ,FWLX,XXLY,DJLX,KHLX,DQPP,PPID,DQLB,LBID,DQXH,XHID,JH1,CPBH,GMSD,GJRQ,FPHM,JH2,"
+    "BX,"
+    "BXKH,FJ,KID";
+
+class ComplaintSave {
+ public:
+  ComplaintSave(BillSqlHandler& handler, MysqlConnection& mysql, std::string now)
+      : handler_(handler), mysql_(mysql), now_(std::move(now)) {}
+
+  std::string Run(std::string_view request) {
+    using Step = std::string (ComplaintSave::*)();
+    request_ = request;
+    for (Step step :
+         {&ComplaintSave::ReadDocument, &ComplaintSave::LockKinds, &ComplaintSave::CopyOrder,
+          &ComplaintSave::NumberNewRecord, &ComplaintSave::CheckDuplicateNumber, &ComplaintSave::WriteRecord,
+          &ComplaintSave::QueueRewardsAndPenalties, &ComplaintSave::RunQueue}) {
+      if (std::string failure = (this->*step)(); !failure.empty()) return failure;
+    }
+    return "{\"id\":" + JsonQuote(record_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) + "}";
+  }
+
+ private:
+  std::string ReadDocument() {
+    if (!root_.Parse(ExtractField(request_, "sql", "&"))) return "参数解析失败";
+    JsonObject header;
+    if (!header.Parse(root_.GetPathJson("H"))) return "解析JS H 失败";
+    header_ = DocumentHeader::FromJson(header);
+    record_id_ = IdText(header_.Get("ID"));
+    existing_ = IsPositiveId(record_id_);
+    copy_order_ = Trim(root_.GetValue("copywxd")) == "真";
+    return columns_.Read(mysql_, "ts");
+  }
+
+  // The kinds whose numbers this save takes are locked before any plain read of the transaction, so
+  // that the largest numbers read afterwards include every save that held them before.
+  std::string LockKinds() {
+    std::vector<std::string> kinds;
+    if (copy_order_) kinds.emplace_back("1");
+    if (!existing_) kinds.push_back(IdText(header_.Get("KID")));
+    if (kinds.empty()) return {};
+    if (!mysql_.Execute("select ID from klb where ID in (" + QuotedList(mysql_, kinds) +
+                        ") order by ID for update"))
+      return mysql_.error();
+    return {};
+  }
+
+  std::string CopyOrder() {
+    if (!copy_order_) return {};
+    const BillSqlHandler::DocumentNumber number = handler_.NextDocumentNumber(mysql_, "[自动]", "1");
+    if (!number.error.empty()) return number.error;
+    if (number.sequence == 0) return "获取数据排列编号失败。";
+    const std::string columns(kCopiedOrderColumns);
+    if (!mysql_.Execute("INSERT INTO  wxsj (" + columns + ",ZDYG,ZDRQ,NO,BH,RQ,HHZT,BZ,DQCS) SELECT " +
+                        columns + "," +
+                        QuotedList(mysql_, {header_.Get("ZDYG"), now_, std::to_string(number.sequence),
+                                            number.number, now_, "待修", "", ""}) +
+                        " FROM wxsj WHERE ID = '" + IdText(header_.Get("WXID")) + "'"))
+      return mysql_.error();
+    // An order that does not exist is copied into no row; the last insert id would then name an
+    // earlier insert of the connection.
+    if (mysql_.affected_rows() != 1) return "获取最新复制新增ID错误";
+    const long long id = GetLastInsertId(mysql_);
+    if (id == 0) return "获取最新复制新增ID错误";
+    header_.Set("XID", std::to_string(id));
+    return {};
+  }
+
+  std::string NumberNewRecord() {
+    if (existing_) return {};
+    const BillSqlHandler::DocumentNumber number =
+        handler_.NextDocumentNumber(mysql_, header_.Get("BH"), header_.Get("KID"));
+    if (!number.error.empty()) return number.error;
+    header_.Set("NO", std::to_string(number.sequence));
+    header_.Set("BH", number.number);
+    if (number.sequence == 0) return "获取数据排列编号失败。";
+    return {};
+  }
+
+  std::string CheckDuplicateNumber() {
+    auto other = mysql_.Query("select * from ts where BH = '" + mysql_.Escape(header_.Get("BH")) +
+                              "' and ID <> '" + record_id_ + "' limit 1");
+    if (!other) return mysql_.error();
+    if (IsPositiveId(other->Get(0, "ID").value_or(""))) return "编号重复了";
+    return {};
+  }
+
+  std::string WriteRecord() {
+    HeadColumns::Pairs pairs;
+    if (!existing_) {
+      if (std::string failure = columns_.Collect(header_, {"tslist", "B", "copywxd"}, record_id_, pairs);
+          !failure.empty())
+        return failure;
+      if (!mysql_.Execute("insert into ts " + InsertList(mysql_, pairs))) return mysql_.error();
+      const long long id = GetLastInsertId(mysql_);
+      if (id == 0) return "获取最新插入ID错误";
+      record_id_ = std::to_string(id);
+      return {};
+    }
+    if (std::string failure = columns_.Collect(header_, {"pjlist", "B"}, record_id_, pairs); !failure.empty())
+      return failure;
+    queue_.push_back("update ts set " + AssignmentList(mysql_, pairs) + " where ID = '" + record_id_ + "'");
+    queue_.push_back("delete from ygjlcf where DJID = '" + record_id_ + "'");
+    return {};
+  }
+
+  std::string QueueRewardsAndPenalties() {
+    const std::string text = Trim(root_.GetPathJson("tslist"));
+    if (text.empty()) return {};
+    JsonObject list;
+    if (!list.Parse(text)) return "解析奖惩 JS 数据失败";
+    const int count = list.GetValueType() == kJsonTypeArray ? list.GetArrayLength() : 0;
+    for (int i = 0; i < count; ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) return "派工行解析失败";
+      queue_.push_back("insert into ygjlcf (DJID,RQ,YGID,TYPE,JE,S1,S2,S3,WXID,BZ) values (" +
+                       QuotedList(mysql_, {record_id_, now_, item.GetValue("YGID"), item.GetValue("TYPE"),
+                                           item.GetValue("JE"), "", "", "", header_.Get("WXID"), ""}) +
+                       ")");
+    }
+    return {};
+  }
+
+  std::string RunQueue() {
+    for (const std::string& statement : queue_) {
+      if (!mysql_.Execute(statement)) return mysql_.error();
+    }
+    return {};
+  }
+
+  BillSqlHandler& handler_;
+  MysqlConnection& mysql_;
+  const std::string now_;
+  std::string_view request_;
+  JsonObject root_;
+  DocumentHeader header_;
+  HeadColumns columns_;
+  std::string record_id_;
+  bool existing_ = false;
+  bool copy_order_ = false;
+  std::vector<std::string> queue_;
+};
+
+}  // namespace
+
+std::string BillSqlHandler::SaveComplaint(MysqlConnection& mysql, std::string_view request) {
+  ComplaintSave save(*this, mysql, FormatDateText(now_(), 2));
+  return save.Run(request);
+}
+
+}  // namespace vz

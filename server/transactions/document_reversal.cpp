@@ -1,0 +1,181 @@
+// cancelaudit and delbill: a document's audit taken back, or the document deleted with the stock its
+// lines moved given back; both refuse a document that another document already depends on.
+#include <cmath>
+
+#include "common/text.h"
+#include "server/transactions/bill_sql_handler.h"
+#include "server/transactions/bill_sql_text.h"
+
+namespace vz {
+namespace {
+
+constexpr std::string_view kHeadMissing = "获取主单数据失败！";
+
+// The record id that the peer sent: a positive whole number written in digits, else "". Nothing
+// else of the text can reach a statement.
+std::string GivenId(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty() || trimmed.size() > 18) return {};
+  for (char c : trimmed) {
+    if (c < '0' || c > '9') return {};
+  }
+  const long long value = std::stoll(trimmed);
+  return value > 0 ? std::to_string(value) : std::string();
+}
+
+double Number(std::string_view text) {
+  const double value = LeadingNumber(text);
+  return std::isfinite(value) ? value : 0;
+}
+
+// Kinds that keep their posting and money lines as drafts while they are not audited: daily income,
+// daily expense and transfer.
+bool KeepsDrafts(std::string_view kind) {
+  return kind == "7" || kind == "21" || kind == "38";
+}
+
+std::string RunAll(MysqlConnection& mysql, const std::vector<std::string>& statements) {
+  for (const std::string& statement : statements) {
+    if (!mysql.Execute(statement)) return mysql.error();
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql) {
+  const std::string given = GivenId(document_id);
+  if (given.empty()) return std::string(kHeadMissing);
+  // The head stays locked to the end of the transaction, and is read before any plain read: a second
+  // cancel of the same document waits, then finds it no longer audited, and never moves the
+  // balances back twice.
+  const Row head = QueryRow(mysql, "select * from wxsj where  ID = '" + given + "' limit 1 for update");
+  if (!last_error_.empty()) return last_error_;
+  if (head.GetID() < 1) return std::string(kHeadMissing);
+  const std::string id = std::to_string(head.GetID());
+  const std::string kind = head.Get("KID");
+  if (head.Get("SH") != "3") return "未审核单据，不需反审核！";
+
+  if (const std::string settlement = head.Get("JSBH"); !settlement.empty()) {
+    const Row settling =
+        QueryRow(mysql, "select ID,BH from wxsj where ID ='" + mysql.Escape(settlement) + "'");
+    if (!last_error_.empty()) return last_error_;
+    return "此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(" + settling.Get("BH") + ")！";
+  }
+  const RowSet later = QueryRows(
+      mysql,
+      " SELECT sfkmx.ID,BH,SFKDID,sfkmx.KID FROM wxsj JOIN sfkmx ON wxsj.id=sfkmx.djid  where SFKDID ='" +
+          id + "' and sfkmx.KID <>'" + mysql.Escape(kind) + "' limit 0,1");
+  if (!last_error_.empty()) return last_error_;
+  if (later.GetCount() > 0) {
+    return "此记录已被【" + later.GetItem(1).Get("BH") + "】跟进结算操作，不能删除或反审核！";
+  }
+  if (const std::string sheet = head.Get("JSID"); IsPositiveId(sheet)) {
+    const Row wage = QueryRow(mysql, "select * from gzmx where DJID ='" + mysql.Escape(sheet) + "'");
+    if (!last_error_.empty()) return last_error_;
+    if (wage.Get("JSLX") == "SHRQ") {
+      return "此单员工工资已结算过，需要先删除 单号【" + wage.Get("YF") + "】的工资单才能取消审核！";
+    }
+  }
+
+  std::vector<std::string> statements;
+  // A failed read would leave balances where the posting moved them while its lines are deleted.
+  const RowSet partner_lines =
+      QueryRows(mysql, " select * from djfygl where DJID ='" + id + "' and (ZHID ='19' or ZHID ='101')");
+  if (!last_error_.empty()) return last_error_;
+  for (int i = 1; i <= partner_lines.GetCount(); ++i) {
+    const Row line = partner_lines.GetItem(i);
+    const double amount = Number(line.Get("JE"));
+    if (!IsPositiveId(line.Get("DWID")) || IsZeroNumber(amount)) continue;
+    std::string statement =
+        MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
+    if (!statement.empty()) statements.push_back(std::move(statement));
+  }
+
+  RowSet money_rows;
+  RowSet posting_rows;
+  if (KeepsDrafts(kind)) {
+    money_rows = QueryRows(mysql, " select * from sfkmx where DJID ='" + id + "'");
+    if (!last_error_.empty()) return last_error_;
+    posting_rows = QueryRows(mysql, " select * from djfygl where DJID ='" + id + "'");
+    if (!last_error_.empty()) return last_error_;
+  }
+  statements.push_back("delete from sfkmx where DJID ='" + id + "'");
+  statements.push_back("delete from djfygl where DJID ='" + id + "'");
+  statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where ID='" + id + "'");
+  if (KeepsDrafts(kind)) {
+    auto values = [&](const Row& row, std::initializer_list<const char*> columns) {
+      std::vector<std::string> list;
+      for (const char* column : columns) list.push_back(row.Get(column));
+      return QuotedList(mysql, list);
+    };
+    for (int i = 1; i <= posting_rows.GetCount(); ++i) {
+      statements.push_back(
+          "insert into cg_djfygl (DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (" +
+          values(posting_rows.GetItem(i),
+                 {"DJID", "ZHID", "DWID", "YGID", "KFID", "RQ", "JE", "KID", "MDID", "BZ", "FYLX"}) +
+          ")");
+    }
+    for (int i = 1; i <= money_rows.GetCount(); ++i) {
+      statements.push_back(
+          "insert into cg_sfkmx (DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,ZHID) values (" +
+          values(money_rows.GetItem(i),
+                 {"DWID", "DJID", "RQ", "SFKDID", "SFKDKID", "JE", "BZ", "MDID", "TYPE", "KID", "ZHID"}) +
+          ")");
+    }
+  } else if (kind == "8") {
+    // The orders that the manufacturer settlement audited are not audited any more either.
+    statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where JSBH='" + id + "'");
+  }
+  return RunAll(mysql, statements);
+}
+
+std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_view document_id) {
+  const std::string given = GivenId(document_id);
+  if (given.empty()) return std::string(kHeadMissing);
+  const Row head = QueryRow(mysql, "select * from wxsj where  ID = '" + given + "' limit 1 for update");
+  if (!last_error_.empty()) return last_error_;
+  if (head.GetID() < 1) return std::string(kHeadMissing);
+  const std::string id = std::to_string(head.GetID());
+
+  if (const std::string settlement = head.Get("JSBH"); !settlement.empty()) {
+    const Row settling = QueryRow(mysql, "select * from wxsj where ID ='" + mysql.Escape(settlement) + "'");
+    if (!last_error_.empty()) return last_error_;
+    return "此单是由厂家结算单审核，不能直接删除此单，需先删除厂家结算单(" + settling.Get("BH") + ")！";
+  }
+  const RowSet later = QueryRows(
+      mysql,
+      " SELECT sfkmx.ID,BH,SFKDID,sfkmx.KID FROM wxsj JOIN sfkmx ON wxsj.id=sfkmx.djid  where SFKDID ='" +
+          id + "' and sfkmx.KID <>'" + mysql.Escape(head.Get("KID")) + "'");
+  if (!last_error_.empty()) return last_error_;
+  if (later.GetCount() > 0) {
+    return "此记录已被【" + later.GetItem(1).Get("BH") + "】跟进结算操作，不能删除或反审核！";
+  }
+  if (head.Get("SH") == "3") {
+    if (std::string failure = CancelWorkOrderAudit(id, mysql); !failure.empty())
+      return "反审核失败！\r\n\r\n   " + failure;
+  }
+
+  std::vector<std::string> statements;
+  // A failed read would delete lines whose stock was never given back.
+  const RowSet lines =
+      QueryRows(mysql, " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
+  if (!last_error_.empty()) return last_error_;
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    const StockStatement stock =
+        UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), -Number(line.Get("SL")), "", "", "");
+    if (!stock.error.empty()) return stock.error;
+    if (!stock.statement.empty()) statements.push_back(stock.statement);
+  }
+  for (const char* start :
+       {"delete from wxmx where DJID ='", "delete from wxyg where DJID ='",
+        "delete from wxfwxm where DJID ='", "delete from cg_sfkmx where DJID ='",
+        "delete from gzmx where DJID ='", "delete from cg_djfygl where DJID ='",
+        "delete from wxsj where ID ='", "update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='"}) {
+    statements.push_back(start + id + "'");
+  }
+  return RunAll(mysql, statements);
+}
+
+}  // namespace vz

@@ -1,0 +1,234 @@
+// cancelaudit and delbill over the wire: the refusals, the reversal of postings, balances and stock,
+// and a failure that leaves the document as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/transactions/bill_test_support.h"
+
+namespace vz {
+namespace {
+
+using namespace testing_support;
+
+class DocumentReversalProtocolTest : public BillProtocolTest {
+ protected:
+  // The reply's code and message, e.g. "300 未审核单据，不需反审核！".
+  std::string Answer(WebSocketClient& client, std::string_view verb, const std::string& id) {
+    const JsonObject reply = Parsed(Ask(client, BillRequest(verb, id)));
+    return reply.GetValue("code") + " " + reply.GetValue("message");
+  }
+  // The columns of a wxsj row joined by "/".
+  std::string Head(const std::string& id, const std::string& columns) {
+    return Value("select concat_ws('/', " + columns + ") from wxsj where ID='" + id + "'");
+  }
+};
+
+constexpr std::string_view kOptions = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+
+TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChangeNothing) {
+  const std::string victim = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-victim', '3')");
+  const std::string draft = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-draft', '1')");
+  const std::string settlement = Insert("insert into wxsj (KID, BH, SH) values ('8', 'JS-001', '3')");
+  const std::string settled =
+      Insert("insert into wxsj (KID, BH, SH, JSBH) values ('1', 'WX-settled', '3', '" + settlement + "')");
+  // A sale with its own money line, settled later by a receipt.
+  const std::string sale = Insert("insert into wxsj (KID, BH, SH) values ('3', 'XS-001', '3')");
+  Insert("insert into sfkmx (DJID, SFKDID, KID, JE) values ('" + sale + "', '" + sale + "', '3', '100')");
+  const std::string receipt = Insert("insert into wxsj (KID, BH, SH) values ('4', 'SK-001', '3')");
+  Insert("insert into sfkmx (DJID, SFKDID, KID, JE) values ('" + receipt + "', '" + sale + "', '4', '100')");
+  // Orders counted by wage sheets: by audit date, and by another date.
+  const std::string by_audit = Insert("insert into wxsj (KID, BH) values ('39', 'GZ-1')");
+  Insert("insert into gzmx (DJID, JSLX, YF) values ('" + by_audit + "', 'SHRQ', '2024-03')");
+  const std::string counted =
+      Insert("insert into wxsj (KID, BH, SH, JSID) values ('1', 'WX-counted', '3', '" + by_audit + "')");
+  const std::string by_order_date = Insert("insert into wxsj (KID, BH) values ('39', 'GZ-2')");
+  Insert("insert into gzmx (DJID, JSLX, YF) values ('" + by_order_date + "', 'ZDRQ', '2024-04')");
+  const std::string counted_by_date =
+      Insert("insert into wxsj (KID, BH, SH, JSID) values ('1', 'WX-dated', '3', '" + by_order_date + "')");
+  const std::string audited_before = Value("select count(*) from wxsj where SH='3'");
+  const std::string money_before = Value("select count(*) from sfkmx");
+
+  const std::string missing = "300 获取主单数据失败！";
+  const std::string wage_refusal = "此单员工工资已结算过，需要先删除 单号【2024-03】的工资单才能取消审核！";
+  struct Case {
+    std::string verb, id, answer;
+  } cases[] = {
+      {"cancelaudit", "", missing},
+      {"cancelaudit", "0", missing},
+      {"cancelaudit", "999999999", missing},
+      // A text id never reaches a statement, not even as the number it begins with.
+      {"cancelaudit", victim + "' or '1'='1", missing},
+      {"delbill", victim + " or 1=1", missing},
+      {"delbill", victim + "abc", missing},
+      {"cancelaudit", draft, "300 未审核单据，不需反审核！"},
+      {"cancelaudit", settled,
+       "300 此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(JS-001)！"},
+      {"delbill", settled, "300 此单是由厂家结算单审核，不能直接删除此单，需先删除厂家结算单(JS-001)！"},
+      {"cancelaudit", sale, "300 此记录已被【SK-001】跟进结算操作，不能删除或反审核！"},
+      {"delbill", sale, "300 此记录已被【SK-001】跟进结算操作，不能删除或反审核！"},
+      {"cancelaudit", counted, "300 " + wage_refusal},
+      {"delbill", counted, "300 反审核失败！\r\n\r\n   " + wage_refusal},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) EXPECT_EQ(Answer(*client, c.verb, c.id), c.answer) << c.verb << " " << c.id;
+  EXPECT_EQ(Ask(*client, BillRequest("cancelaudit", draft)),
+            R"({"code":"300","message":"未审核单据，不需反审核！","data":[]})");
+  EXPECT_EQ(Value("select count(*) from wxsj where SH='3'"), audited_before);
+  EXPECT_EQ(Value("select count(*) from sfkmx"), money_before);
+  EXPECT_EQ(Head(victim, "SH") + Head(draft, "SH"), "31");
+
+  // The receipt's own money line is of its own kind, and a sheet that counted by another date does
+  // not hold the audit.
+  EXPECT_EQ(Ask(*client, BillRequest("cancelaudit", receipt)), R"({"code":"200","message":"","data":[]})");
+  EXPECT_EQ(Answer(*client, "cancelaudit", counted_by_date), "200 ");
+  EXPECT_EQ(Head(counted_by_date, "SH"), "1");
+}
+
+TEST_F(DocumentReversalProtocolTest, CancelledAuditsAndDeletesReverseBalancesPostingsAndStock) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
+  const std::string part = NewPart(10, 11);
+  auto client = LoggedIn();
+  // Two audited orders: each posts 30 to both partners and takes five parts out of stock.
+  auto save = [&](const std::string& number) {
+    const std::string reply = Ask(
+        *client,
+        BillRequest(
+            "billsave",
+            R"({"H":{"ID":"0","BH":")" + number + R"(","KID":"1","DWID":")" + customer + R"(","JSDWID":")" +
+                unit + R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五",)" +
+                R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" +
+                R"("YHJE":"10"},"pjlist":[{"PJID":")" + part + R"(","SL":"5","DJ":"20","JE":"100"}],)" +
+                std::string(kOptions) + R"(,"pglist":[{"YGID":"2"}],"fwlist":[{"FWID":"3"}]})"));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    return Parsed(reply).GetValue("data[0].id");
+  };
+  const std::string first = save("WX-rev-1");
+  const std::string second = save("WX-rev-2");
+  auto balances = [&] {
+    return Value("select YE from khsj where ID='" + unit + "'") + " " +
+           Value("select YE from khsj where ID='" + customer + "'");
+  };
+  auto rows = [&](const std::string& id) {
+    std::string counts;
+    for (const char* table : {"djfygl", "sfkmx", "wxmx", "wxyg", "wxfwxm"})
+      counts += Value(std::string("select count(*) from ") + table + " where DJID='" + id + "'");
+    return counts;
+  };
+  ASSERT_EQ(balances(), "60 60");
+  ASSERT_EQ(Stock(part, "1"), "0");
+  ASSERT_EQ(rows(first), "82111");
+
+  // Cancelling the audit moves the balances back and removes the postings; lines and stock stay.
+  EXPECT_EQ(Answer(*client, "cancelaudit", " " + first + " "), "200 ");
+  EXPECT_EQ(balances(), "30 30");
+  EXPECT_EQ(rows(first), "00111");
+  EXPECT_EQ(Head(first, "SH, concat('[', SHYG, SHRQ, ']')"), "1/[]");
+  EXPECT_EQ(Stock(part, "1"), "0");
+  EXPECT_EQ(Answer(*client, "cancelaudit", first), "300 未审核单据，不需反审核！");
+
+  // Deleting gives the stock back; the audited second order is un-audited on the way.
+  EXPECT_EQ(Answer(*client, "delbill", first), "200 ");
+  EXPECT_EQ(Stock(part, "1"), "5");
+  EXPECT_EQ(Answer(*client, "delbill", second), "200 ");
+  EXPECT_EQ(balances(), "0 0");
+  EXPECT_EQ(Stock(part, "1"), "10");
+  for (const std::string& id : {first, second}) {
+    EXPECT_EQ(rows(id), "00000") << id;
+    EXPECT_EQ(Value("select count(*) from wxsj where ID='" + id + "'"), "0") << id;
+  }
+  EXPECT_EQ(Answer(*client, "delbill", first), "300 获取主单数据失败！");
+}
+
+TEST_F(DocumentReversalProtocolTest, DeletingADocumentReleasesWhatItSettledAndGivesStockBack) {
+  // An audited manufacturer settlement that audited two orders and owes its partner 50.
+  const std::string partner = Insert("insert into khsj (MC, YE) values ('厂家', 50)");
+  const std::string settlement = Insert("insert into wxsj (KID, BH, SH) values ('8', 'JS-rel', '3')");
+  Insert("insert into djfygl (DJID, ZHID, DWID, JE) values ('" + settlement + "', '19', '" + partner +
+         "', '50')");
+  std::string orders[2];
+  for (std::string& order : orders) {
+    order = Insert("insert into wxsj (KID, SH, JSBH, JSLB, JSDWID) values ('1', '3', '" + settlement +
+                   "', '1', '" + partner + "')");
+  }
+  // A goods document's lines: new parts out of warehouse 1, old parts into the old-part warehouse,
+  // and a line that moved nothing.
+  const std::string part = NewPart(5, 3);
+  Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part + "', '" + old_part_warehouse_ +
+         "', 0, 4, 3)");
+  const std::string goods = Insert("insert into wxsj (KID, BH, SH) values ('2', 'CK-1', '1')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL) values ('" + goods + "', '" + part + "', '1', -3), ('" +
+         goods + "', '" + part + "', '" + old_part_warehouse_ + "', 2), ('" + goods + "', '" + part +
+         "', '1', 0)");
+  Insert("insert into cg_sfkmx (DJID, JE) values ('" + goods + "', '9')");
+  Insert("insert into cg_djfygl (DJID, JE) values ('" + goods + "', '9')");
+
+  auto client = LoggedIn();
+  EXPECT_EQ(Answer(*client, "delbill", settlement), "200 ");
+  EXPECT_EQ(Value("select YE from khsj where ID='" + partner + "'"), "0");
+  for (const std::string& order : orders) {
+    EXPECT_EQ(Head(order, "SH, concat('[', JSBH, JSLB, JSDWID, ']')"), "1/[]") << order;
+  }
+  EXPECT_EQ(Answer(*client, "delbill", goods), "200 ");
+  EXPECT_EQ(Stock(part, "1") + " " + Stock(part, old_part_warehouse_, "JJSL"), "8 2");
+  EXPECT_EQ(Value("select count(*) from wxmx where DJID='" + goods + "'") +
+                Value("select count(*) from cg_sfkmx where DJID='" + goods + "'") +
+                Value("select count(*) from cg_djfygl where DJID='" + goods + "'"),
+            "000");
+}
+
+TEST_F(DocumentReversalProtocolTest, ADeleteThatFailsAfterTheReversalLeavesTheDocumentAudited) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 40)");
+  const std::string part = NewPart(5, 3);
+  const std::string order = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-stuck', '3')");
+  Insert("insert into djfygl (DJID, ZHID, DWID, JE) values ('" + order + "', '19', '" + customer +
+         "', '40')");
+  Insert("insert into sfkmx (DJID, SFKDID, KID, JE) values ('" + order + "', '" + order + "', '1', '40')");
+  // The second line names no warehouse: its stock cannot be given back.
+  Insert("insert into wxmx (DJID, PJID, KFID, SL) values ('" + order + "', '" + part + "', '1', -2), ('" +
+         order + "', '" + part + "', '', -1)");
+
+  auto client = LoggedIn();
+  EXPECT_EQ(Answer(*client, "delbill", order),
+            "300 error:获取参数错误！以下参数可能错误：[kfid:_pjid:" + part + "]");
+  EXPECT_EQ(Head(order, "SH"), "3");
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), "40");
+  EXPECT_EQ(Value("select count(*) from djfygl where DJID='" + order + "'") +
+                Value("select count(*) from sfkmx where DJID='" + order + "'") +
+                Value("select count(*) from wxmx where DJID='" + order + "'"),
+            "112");
+  EXPECT_EQ(Stock(part, "1"), "5");
+}
+
+TEST_F(DocumentReversalProtocolTest, ConcurrentCancelsOfOneDocumentMoveTheBalanceBackOnce) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 70)");
+  const std::string order = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-race', '3')");
+  Insert("insert into djfygl (DJID, ZHID, DWID, JE) values ('" + order + "', '19', '" + customer +
+         "', '70')");
+  std::vector<std::unique_ptr<WebSocketClient>> clients;
+  for (int i = 0; i < 8; ++i) clients.push_back(LoggedIn());
+  std::vector<std::string> replies(clients.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    threads.emplace_back(
+        [&, i] { (void)clients[i]->Request(BillRequest("cancelaudit", order), replies[i], 60s); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  int cancelled = 0;
+  for (const std::string& reply : replies) {
+    const JsonObject answer = Parsed(reply);
+    if (answer.GetValue("code") == "200") {
+      ++cancelled;
+    } else {
+      EXPECT_EQ(answer.GetValue("message"), "未审核单据，不需反审核！") << reply;
+    }
+  }
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), "0");
+}
+
+}  // namespace
+}  // namespace vz

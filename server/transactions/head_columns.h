@@ -1,0 +1,40 @@
+// The header members of a bill document as columns of the table a saver writes: a member that
+// names no column of the table is refused, so no name from outside reaches a statement unchecked.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/mysql/mysql_connection.h"
+#include "server/transactions/document_header.h"
+
+namespace vz {
+
+class HeadColumns {
+ public:
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+  // Reads the columns of `table` (a name of our own); "" or MariaDB's text.
+  std::string Read(MysqlConnection& mysql, std::string_view table);
+  // The column as the table spells it (names compare in any letter case); "" when there is none.
+  std::string Find(std::string_view name) const;
+
+  // The header's members in order, but the `skipped` ones, as (column, value); the "ID" member gets
+  // the value `id`. "" or the refusal of the first member that names no column.
+  std::string Collect(const DocumentHeader& header, std::initializer_list<std::string_view> skipped,
+                      std::string_view id, Pairs& pairs) const;
+
+ private:
+  std::string table_;
+  std::vector<std::string> columns_;
+};
+
+// "(a,b) values ('x','y')" with the values escaped.
+std::string InsertList(const MysqlConnection& mysql, const HeadColumns::Pairs& pairs);
+// "a = 'x',b = 'y'" with the values escaped.
+std::string AssignmentList(const MysqlConnection& mysql, const HeadColumns::Pairs& pairs);
+
+}  // namespace vz

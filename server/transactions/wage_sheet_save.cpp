@@ -1,0 +1,147 @@
+// billgzsave: a wage sheet with one wage line per employee, the payment of the wages, and the mark
+// on every work order that the sheet counts.
+#include <cmath>
+
+#include "common/text.h"
+#include "server/request/request_message.h"
+#include "server/request/sql_handler.h"
+#include "server/transactions/bill_sql_handler.h"
+#include "server/transactions/bill_sql_text.h"
+#include "server/transactions/head_columns.h"
+
+namespace vz {
+namespace {
+
+// A wage line's members in the order of the gzmx columns GH..KQKK they fill.
+constexpr const char* kWageLineMembers[] = {"BH", "YF", "XM", "JBGZ",  "TC",   "QTTC", "GZBZ",
+                                            "JL", "KC", "HJ", "WTCHJ", "BZJE", "JSLX", "KQKK"};
+
+class WageSheetSave {
+ public:
+  WageSheetSave(MysqlConnection& mysql, std::string now) : mysql_(mysql), now_(std::move(now)) {}
+
+  std::string Run(std::string_view request) {
+    using Step = std::string (WageSheetSave::*)();
+    request_ = request;
+    for (Step step :
+         {&WageSheetSave::ReadDocument, &WageSheetSave::WriteHead, &WageSheetSave::QueueWageLines,
+          &WageSheetSave::QueueCountedOrders, &WageSheetSave::QueuePayment, &WageSheetSave::RunQueue}) {
+      if (std::string failure = (this->*step)(); !failure.empty()) return failure;
+    }
+    return "{\"id\":" + JsonQuote(record_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) + "}";
+  }
+
+ private:
+  std::string Values(const std::vector<std::string>& values) const { return QuotedList(mysql_, values); }
+
+  std::string ReadDocument() {
+    if (!root_.Parse(ExtractField(request_, "sql", "&"))) return "参数解析失败";
+    JsonObject header;
+    if (!header.Parse(root_.GetPathJson("H"))) return "解析JS H 失败";
+    header_ = DocumentHeader::FromJson(header);
+    record_id_ = IdText(header_.Get("ID"));
+    return columns_.Read(mysql_, "wxsj");
+  }
+
+  std::string WriteHead() {
+    HeadColumns::Pairs pairs;
+    if (IsPositiveId(record_id_)) {
+      if (std::string failure = columns_.Collect(header_, {"pjlist", "B"}, record_id_, pairs);
+          !failure.empty())
+        return failure;
+      queue_.push_back("update wxsj set " + AssignmentList(mysql_, pairs) + " where ID = '" + record_id_ +
+                       "'");
+      // The sheet's earlier lines, payment and marks go; the save writes them again.
+      queue_.push_back("delete from gzmx where DJID = '" + record_id_ + "'");
+      queue_.push_back("delete from djfygl where DJID = '" + record_id_ + "'");
+      queue_.push_back("delete from sfkmx where DJID = '" + record_id_ + "'");
+      queue_.push_back("update wxsj set JSID = '' where JSID = '" + record_id_ + "'");
+      return {};
+    }
+    if (std::string failure = columns_.Collect(header_, {"tslist", "B", "copywxd"}, record_id_, pairs);
+        !failure.empty())
+      return failure;
+    if (!mysql_.Execute("insert into wxsj " + InsertList(mysql_, pairs))) return mysql_.error();
+    const long long id = GetLastInsertId(mysql_);
+    if (id == 0) return "获取最新插入ID错误";
+    record_id_ = std::to_string(id);
+    return {};
+  }
+
+  std::string QueueWageLines() {
+    const std::string text = Trim(root_.GetPathJson("gzlist"));
+    if (text.empty()) return {};
+    JsonObject list;
+    if (!list.Parse(text)) return "解析奖惩 JS 数据失败";
+    const int count = list.GetValueType() == kJsonTypeArray ? list.GetArrayLength() : 0;
+    for (int i = 0; i < count; ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true))) return "工资行解析失败";
+      std::vector<std::string> values = {record_id_, item.GetValue("YGID")};
+      for (const char* member : kWageLineMembers) values.push_back(item.GetValue(member));
+      queue_.push_back(
+          "insert into gzmx (DJID,YGID,GH,YF,XM,JBGZ,TC,QTTC,GZBZ,JL,KC,HJ,WTCHJ,BZ,JSLX,KQKK) values (" +
+          Values(values) + ")");
+    }
+    return {};
+  }
+
+  // Every work order whose date column named by JSFS lies in the sheet's period.
+  std::string QueueCountedOrders() {
+    const std::string basis = header_.Get("JSFS");
+    const std::string column = columns_.Find(basis);
+    if (column.empty()) return "wxsj 表中没有字段：" + basis;
+    queue_.push_back("update wxsj set JSID = '" + record_id_ + "' where " + column + ">='" +
+                     mysql_.Escape(header_.Get("ZDY1")) + "' and " + column + "<='" +
+                     mysql_.Escape(header_.Get("ZDY2")) + "' AND KID = '1'");
+    return {};
+  }
+
+  // The wages leave the money account and land on the wages account 257.
+  std::string QueuePayment() {
+    const double total = LeadingNumber(header_.Get("HJJE"));
+    const std::string paid = AmountText(std::isfinite(total) ? -total : 0);
+    const std::string posting =
+        "insert into djfygl (DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (";
+    for (const auto& [account, amount] :
+         {std::pair<std::string, std::string>{header_.Get("ZHID"), paid}, {"257", header_.Get("HJJE")}}) {
+      queue_.push_back(
+          posting +
+          Values({record_id_, account, header_.Get("DWID"), header_.Get("YGID"), header_.Get("KFID"), now_,
+                  amount, header_.Get("KID"), header_.Get("MDID"), header_.Get("BZ"), header_.Get("FYLX")}) +
+          ")");
+    }
+    queue_.push_back(
+        "insert into sfkmx (DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,XJE,ZHID) values (" +
+        Values({header_.Get("DWID"), record_id_, now_, record_id_, header_.Get("KID"), paid,
+                header_.Get("BZ"), header_.Get("MDID"), "", header_.Get("KID"), "", "",
+                header_.Get("ZHID")}) +
+        ")");
+    return {};
+  }
+
+  std::string RunQueue() {
+    for (const std::string& statement : queue_) {
+      if (!mysql_.Execute(statement)) return mysql_.error();
+    }
+    return {};
+  }
+
+  MysqlConnection& mysql_;
+  const std::string now_;
+  std::string_view request_;
+  JsonObject root_;
+  DocumentHeader header_;
+  HeadColumns columns_;
+  std::string record_id_;
+  std::vector<std::string> queue_;
+};
+
+}  // namespace
+
+std::string BillSqlHandler::SaveWageSheet(MysqlConnection& mysql, std::string_view request) {
+  WageSheetSave save(mysql, FormatDateText(now_(), 2));
+  return save.Run(request);
+}
+
+}  // namespace vz
