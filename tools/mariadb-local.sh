@@ -75,18 +75,22 @@ case "$cmd" in
         --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; exit 1; }
     fi
     nohup mariadbd --defaults-file="$cnf" "${user_opt[@]}" >/dev/null 2>&1 &
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 600); do
       if [ $fresh -eq 1 ] && client --connect-timeout=1 -e 'select 1' >/dev/null 2>&1; then
-        client <<SQL
+        # On a loaded machine the first statements can fail although the server answered;
+        # keep trying until the accounts are really set, or the server is left without a password.
+        if client <<SQL
 ALTER USER 'root'@'localhost' IDENTIFIED BY '$password';
 CREATE OR REPLACE USER 'root'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
-        # Accounts bound to a host name are of no use with skip-name-resolve.
-        client -p"$password" -N -e "select concat('drop user \\'',user,'\\'@\\'',host,'\\';') from mysql.user
-          where host not in ('localhost','127.0.0.1')" | client -p"$password"
-        fresh=0
+        then
+          # Accounts bound to a host name are of no use with skip-name-resolve.
+          client -p"$password" -N -e "select concat('drop user \\'',user,'\\'@\\'',host,'\\';') from mysql.user
+            where host not in ('localhost','127.0.0.1')" | client -p"$password"
+          fresh=0
+        fi
       fi
       if running; then echo "mariadb-local: running on 127.0.0.1:$port (data $data)"; exit 0; fi
       sleep 0.2
