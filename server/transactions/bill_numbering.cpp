@@ -81,4 +81,13 @@ BillSqlHandler::DocumentNumber BillSqlHandler::NextDocumentNumber(MysqlConnectio
   return result;
 }
 
+std::string BillSqlHandler::NumberNewDocument(MysqlConnection& mysql, DocumentHeader& header) {
+  const DocumentNumber number = NextDocumentNumber(mysql, header.Get("BH"), header.Get("KID"));
+  if (!number.error.empty()) return number.error;
+  header.Set("NO", std::to_string(number.sequence));
+  header.Set("BH", number.number);
+  if (number.sequence == 0) return "获取数据排列编号失败。";
+  return {};
+}
+
 }  // namespace vz

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "server/transactions/bill_test_support.h"
@@ -15,11 +14,6 @@ using namespace testing_support;
 
 class BillSaversProtocolTest : public BillProtocolTest {
  protected:
-  // The reply's code and message.
-  std::string Refusal(WebSocketClient& client, std::string_view verb, const std::string& document) {
-    const JsonObject reply = Parsed(Ask(client, BillRequest(verb, document)));
-    return reply.GetValue("code") + " " + reply.GetValue("message");
-  }
   // The result object of a save that must succeed.
   JsonObject Saved(WebSocketClient& client, std::string_view verb, const std::string& document) {
     const std::string reply = Ask(client, BillRequest(verb, document));
@@ -112,7 +106,7 @@ TEST_F(BillSaversProtocolTest, ComplaintRefusalsLeaveNoTrace) {
       {"a reward line that is no object", "{\"H\":{" + head + R"(},"tslist":[{"YGID":"2"},null]})",
        "300 派工行解析失败"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Refusal(*client, "billtssave", c.document), c.answer) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Answer(*client, "billtssave", c.document), c.answer) << c.what;
   EXPECT_EQ(Value("select count(*) from ts"), complaints);
   EXPECT_EQ(Value("select count(*) from wxsj"), orders);
   EXPECT_EQ(Value("select count(*) from ygjlcf"), "0");
@@ -189,7 +183,7 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
       {"a member that is no column", R"({"H":{"ID":"0","KID":"39","JSFS":"SHRQ","XYZ":"1"}})",
        "300 wxsj 表中没有字段：XYZ"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Refusal(*client, "billgzsave", c.document), c.answer) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Answer(*client, "billgzsave", c.document), c.answer) << c.what;
   EXPECT_EQ(Value("select count(*) from wxsj where KID='39'"), sheets);
   EXPECT_EQ(marks(), "[" + id + "][" + id + "][][]");
 }
@@ -238,7 +232,7 @@ TEST_F(BillSaversProtocolTest, SendGoodsRefusalsLeaveNoTrace) {
        "300 error:获取参数错误！以下参数可能错误：[kfid:_pjid:" + part + "]"},
   };
   auto client = LoggedIn();
-  for (const Case& c : cases) EXPECT_EQ(Refusal(*client, "billsendgoods", c.document), c.answer) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Answer(*client, "billsendgoods", c.document), c.answer) << c.what;
   EXPECT_EQ(Stock(part, "1"), "5");
   EXPECT_EQ(Value("select HHZT from wxsj where ID='" + document + "'"), "待发");
   EXPECT_EQ(Values("select XSL from wxmx where DJID='" + document + "' order by ID"), "-2 -1");
@@ -249,15 +243,8 @@ TEST_F(BillSaversProtocolTest, ConcurrentSendsOfOneDocumentMoveTheStockOnce) {
   const std::string document = Insert("insert into wxsj (KID, BH) values ('1', 'WX-race')");
   Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + document + "', '" + part +
          "', '1', 0, '-3', 8)");
-  std::vector<std::unique_ptr<WebSocketClient>> clients;
-  for (int i = 0; i < 8; ++i) clients.push_back(LoggedIn());
-  std::vector<std::string> replies(clients.size());
-  std::vector<std::thread> threads;
-  const std::string request = BillRequest("billsendgoods", R"({"H":{"ID":")" + document + R"("}})");
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    threads.emplace_back([&, i] { (void)clients[i]->Request(request, replies[i], 60s); });
-  }
-  for (std::thread& thread : threads) thread.join();
+  const std::vector<std::string> replies =
+      AskAtOnce(BillRequest("billsendgoods", R"({"H":{"ID":")" + document + R"("}})"));
   for (const std::string& reply : replies) EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   EXPECT_EQ(Stock(part, "1"), "7");
   EXPECT_EQ(Value("select concat_ws('/', SL, XSL) from wxmx where DJID='" + document + "'"), "-3/0");

@@ -60,6 +60,10 @@ class BillSqlHandler : public SqlHandler {
   // Deletes a document with its lines, staff, services, drafts and wage lines, cancelling its audit
   // first and giving back the stock its lines moved; the documents it settled are released.
   std::string DeleteWorkOrder(MysqlConnection& mysql, std::string_view document_id);
+  // The balance changes that take back what a posted document's partner lines (accounts 19 and
+  // 101) moved, appended to `statements`. "" or MariaDB's text.
+  std::string ReversePartnerBalances(MysqlConnection& mysql, std::string_view document_id,
+                                     std::vector<std::string>& statements);
 
   // The next sequence number (NO) of a document kind and its number (BH): built from the kind's
   // pattern when `number` is "[自动]", else `number` as given. Locks the kind's `klb` row until the
@@ -71,6 +75,9 @@ class BillSqlHandler : public SqlHandler {
   };
   DocumentNumber NextDocumentNumber(MysqlConnection& mysql, std::string_view number,
                                     std::string_view kind_id);
+  // Numbers a new document from its header's "BH" and "KID": sets the header's "NO" and "BH" to
+  // the next sequence number and number. "" or the failure.
+  std::string NumberNewDocument(MysqlConnection& mysql, DocumentHeader& header);
 
   // The statement that moves `quantity` (signed; positive into the warehouse) of a part in a
   // warehouse: an update or insert of its `pjkc` row, or no statement for a zero quantity. Reads the

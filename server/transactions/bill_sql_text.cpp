@@ -16,6 +16,13 @@ std::string QuotedList(const MysqlConnection& mysql, const std::vector<std::stri
   return list;
 }
 
+std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>& statements) {
+  for (const std::string& statement : statements) {
+    if (!mysql.Execute(statement)) return mysql.error();
+  }
+  return {};
+}
+
 std::string IdText(std::string_view text) {
   const double value = std::trunc(LeadingNumber(text));
   if (!std::isfinite(value) || std::fabs(value) >= 1e18 || value == 0) return "0";

@@ -13,6 +13,9 @@ namespace vz {
 // The values escaped, each between single quotes, joined by commas: 'a','b','c'.
 std::string QuotedList(const MysqlConnection& mysql, const std::vector<std::string>& values);
 
+// Runs the statements in their order; "" or MariaDB's text for the first one that fails.
+std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>& statements);
+
 // An id as it goes into a statement: the whole number that the text reads as ("12abc" gives "12",
 // "" gives "0").
 std::string IdText(std::string_view text);

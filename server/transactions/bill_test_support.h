@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/json_object.h"
@@ -148,11 +149,28 @@ class BillProtocolTest : public testing::Test {
     EXPECT_TRUE(client.Request(request, reply, 60s)) << request << ": " << client.LastError();
     return reply;
   }
+  // The reply's code and message, e.g. "300 未审核单据，不需反审核！".
+  static std::string Answer(WebSocketClient& client, std::string_view verb, const std::string& sql) {
+    const JsonObject reply = Parsed(Ask(client, BillRequest(verb, sql)));
+    return reply.GetValue("code") + " " + reply.GetValue("message");
+  }
   std::unique_ptr<WebSocketClient> LoggedIn() {
     auto client = Connect();
     const std::string reply = Ask(*client, LoginRequest(shared_->database));
     EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
     return client;
+  }
+  // The replies of eight logged-in peers that send the same request at once.
+  std::vector<std::string> AskAtOnce(const std::string& request) {
+    std::vector<std::unique_ptr<WebSocketClient>> clients;
+    for (int i = 0; i < 8; ++i) clients.push_back(LoggedIn());
+    std::vector<std::string> replies(clients.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      threads.emplace_back([&, i] { (void)clients[i]->Request(request, replies[i], 60s); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return replies;
   }
 
   std::string Insert(const std::string& sql) {

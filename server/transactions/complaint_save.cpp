@@ -35,10 +35,7 @@ class ComplaintSave {
 
  private:
   std::string ReadDocument() {
-    if (!root_.Parse(ExtractField(request_, "sql", "&"))) return "参数解析失败";
-    JsonObject header;
-    if (!header.Parse(root_.GetPathJson("H"))) return "解析JS H 失败";
-    header_ = DocumentHeader::FromJson(header);
+    if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
     record_id_ = IdText(header_.Get("ID"));
     existing_ = IsPositiveId(record_id_);
     copy_order_ = Trim(root_.GetValue("copywxd")) == "真";
@@ -80,14 +77,7 @@ class ComplaintSave {
   }
 
   std::string NumberNewRecord() {
-    if (existing_) return {};
-    const BillSqlHandler::DocumentNumber number =
-        handler_.NextDocumentNumber(mysql_, header_.Get("BH"), header_.Get("KID"));
-    if (!number.error.empty()) return number.error;
-    header_.Set("NO", std::to_string(number.sequence));
-    header_.Set("BH", number.number);
-    if (number.sequence == 0) return "获取数据排列编号失败。";
-    return {};
+    return existing_ ? std::string() : handler_.NumberNewDocument(mysql_, header_);
   }
 
   std::string CheckDuplicateNumber() {
@@ -104,11 +94,7 @@ class ComplaintSave {
       if (std::string failure = columns_.Collect(header_, {"tslist", "B", "copywxd"}, record_id_, pairs);
           !failure.empty())
         return failure;
-      if (!mysql_.Execute("insert into ts " + InsertList(mysql_, pairs))) return mysql_.error();
-      const long long id = GetLastInsertId(mysql_);
-      if (id == 0) return "获取最新插入ID错误";
-      record_id_ = std::to_string(id);
-      return {};
+      return columns_.Insert(mysql_, pairs, record_id_);
     }
     if (std::string failure = columns_.Collect(header_, {"pjlist", "B"}, record_id_, pairs); !failure.empty())
       return failure;
@@ -118,14 +104,11 @@ class ComplaintSave {
   }
 
   std::string QueueRewardsAndPenalties() {
-    const std::string text = Trim(root_.GetPathJson("tslist"));
-    if (text.empty()) return {};
-    JsonObject list;
-    if (!list.Parse(text)) return "解析奖惩 JS 数据失败";
-    const int count = list.GetValueType() == kJsonTypeArray ? list.GetArrayLength() : 0;
-    for (int i = 0; i < count; ++i) {
-      JsonObject item;
-      if (!item.Parse(list.GetElement(i, "", true))) return "派工行解析失败";
+    std::vector<JsonObject> items;
+    if (std::string failure = ReadListItems(root_, "tslist", "解析奖惩 JS 数据失败", "派工行解析失败", items);
+        !failure.empty())
+      return failure;
+    for (const JsonObject& item : items) {
       queue_.push_back("insert into ygjlcf (DJID,RQ,YGID,TYPE,JE,S1,S2,S3,WXID,BZ) values (" +
                        QuotedList(mysql_, {record_id_, now_, item.GetValue("YGID"), item.GetValue("TYPE"),
                                            item.GetValue("JE"), "", "", "", header_.Get("WXID"), ""}) +
@@ -134,12 +117,7 @@ class ComplaintSave {
     return {};
   }
 
-  std::string RunQueue() {
-    for (const std::string& statement : queue_) {
-      if (!mysql_.Execute(statement)) return mysql_.error();
-    }
-    return {};
-  }
+  std::string RunQueue() { return RunStatements(mysql_, queue_); }
 
   BillSqlHandler& handler_;
   MysqlConnection& mysql_;

@@ -28,4 +28,13 @@ class DocumentHeader {
   std::vector<std::pair<std::string, std::string>> members_;
 };
 
+// The document a saver's request carries: field `sql` parsed into `root`, its object "H" into
+// `header`. "" or the refusal.
+std::string ReadBillDocument(std::string_view request, JsonObject& root, DocumentHeader& header);
+
+// The elements of the list member `name` of `root`: none when the member is absent or no array.
+// "" or `list_failure` for a list that does not parse, `item_failure` for an element that does not.
+std::string ReadListItems(const JsonObject& root, std::string_view name, std::string_view list_failure,
+                          std::string_view item_failure, std::vector<JsonObject>& items);
+
 }  // namespace vz

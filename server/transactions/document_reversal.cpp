@@ -34,24 +34,54 @@ bool KeepsDrafts(std::string_view kind) {
   return kind == "7" || kind == "21" || kind == "38";
 }
 
-std::string RunAll(MysqlConnection& mysql, const std::vector<std::string>& statements) {
-  for (const std::string& statement : statements) {
-    if (!mysql.Execute(statement)) return mysql.error();
+// The document's head, locked to the end of the transaction. "" or the refusal or MariaDB's text.
+std::string LockHead(BillSqlHandler& handler, MysqlConnection& mysql, std::string_view document_id,
+                     Row& head) {
+  const std::string given = GivenId(document_id);
+  if (given.empty()) return std::string(kHeadMissing);
+  head = handler.QueryRow(mysql, "select * from wxsj where  ID = '" + given + "' limit 1 for update");
+  if (!handler.last_error().empty()) return handler.last_error();
+  if (head.GetID() < 1) return std::string(kHeadMissing);
+  return {};
+}
+
+// Refuses a document that a later document of another kind settled through its money lines.
+std::string RefuseSettledLater(BillSqlHandler& handler, MysqlConnection& mysql, const std::string& id,
+                               std::string_view kind) {
+  const RowSet later = handler.QueryRows(
+      mysql,
+      " SELECT sfkmx.ID,BH,SFKDID,sfkmx.KID FROM wxsj JOIN sfkmx ON wxsj.id=sfkmx.djid  where SFKDID ='" +
+          id + "' and sfkmx.KID <>'" + mysql.Escape(kind) + "' limit 0,1");
+  if (!handler.last_error().empty()) return handler.last_error();
+  if (later.GetCount() > 0) {
+    return "此记录已被【" + later.GetItem(1).Get("BH") + "】跟进结算操作，不能删除或反审核！";
   }
   return {};
 }
 
 }  // namespace
 
-std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql) {
-  const std::string given = GivenId(document_id);
-  if (given.empty()) return std::string(kHeadMissing);
-  // The head stays locked to the end of the transaction, and is read before any plain read: a second
-  // cancel of the same document waits, then finds it no longer audited, and never moves the
-  // balances back twice.
-  const Row head = QueryRow(mysql, "select * from wxsj where  ID = '" + given + "' limit 1 for update");
+std::string BillSqlHandler::ReversePartnerBalances(MysqlConnection& mysql, std::string_view document_id,
+                                                   std::vector<std::string>& statements) {
+  const RowSet lines = QueryRows(mysql, " select * from djfygl where DJID ='" + IdText(document_id) +
+                                            "' and (ZHID ='19' or ZHID ='101')");
   if (!last_error_.empty()) return last_error_;
-  if (head.GetID() < 1) return std::string(kHeadMissing);
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    const double amount = Number(line.Get("JE"));
+    if (!IsPositiveId(line.Get("DWID")) || IsZeroNumber(amount)) continue;
+    std::string statement =
+        MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
+    if (!statement.empty()) statements.push_back(std::move(statement));
+  }
+  return {};
+}
+
+std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql) {
+  // The head is locked before any plain read: a second cancel of the same document waits, then finds
+  // it no longer audited, and never moves the balances back twice.
+  Row head;
+  if (std::string failure = LockHead(*this, mysql, document_id, head); !failure.empty()) return failure;
   const std::string id = std::to_string(head.GetID());
   const std::string kind = head.Get("KID");
   if (head.Get("SH") != "3") return "未审核单据，不需反审核！";
@@ -62,14 +92,7 @@ std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, M
     if (!last_error_.empty()) return last_error_;
     return "此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(" + settling.Get("BH") + ")！";
   }
-  const RowSet later = QueryRows(
-      mysql,
-      " SELECT sfkmx.ID,BH,SFKDID,sfkmx.KID FROM wxsj JOIN sfkmx ON wxsj.id=sfkmx.djid  where SFKDID ='" +
-          id + "' and sfkmx.KID <>'" + mysql.Escape(kind) + "' limit 0,1");
-  if (!last_error_.empty()) return last_error_;
-  if (later.GetCount() > 0) {
-    return "此记录已被【" + later.GetItem(1).Get("BH") + "】跟进结算操作，不能删除或反审核！";
-  }
+  if (std::string failure = RefuseSettledLater(*this, mysql, id, kind); !failure.empty()) return failure;
   if (const std::string sheet = head.Get("JSID"); IsPositiveId(sheet)) {
     const Row wage = QueryRow(mysql, "select * from gzmx where DJID ='" + mysql.Escape(sheet) + "'");
     if (!last_error_.empty()) return last_error_;
@@ -80,17 +103,7 @@ std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, M
 
   std::vector<std::string> statements;
   // A failed read would leave balances where the posting moved them while its lines are deleted.
-  const RowSet partner_lines =
-      QueryRows(mysql, " select * from djfygl where DJID ='" + id + "' and (ZHID ='19' or ZHID ='101')");
-  if (!last_error_.empty()) return last_error_;
-  for (int i = 1; i <= partner_lines.GetCount(); ++i) {
-    const Row line = partner_lines.GetItem(i);
-    const double amount = Number(line.Get("JE"));
-    if (!IsPositiveId(line.Get("DWID")) || IsZeroNumber(amount)) continue;
-    std::string statement =
-        MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
-    if (!statement.empty()) statements.push_back(std::move(statement));
-  }
+  if (std::string failure = ReversePartnerBalances(mysql, id, statements); !failure.empty()) return failure;
 
   RowSet money_rows;
   RowSet posting_rows;
@@ -104,38 +117,32 @@ std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, M
   statements.push_back("delete from djfygl where DJID ='" + id + "'");
   statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where ID='" + id + "'");
   if (KeepsDrafts(kind)) {
-    auto values = [&](const Row& row, std::initializer_list<const char*> columns) {
-      std::vector<std::string> list;
-      for (const char* column : columns) list.push_back(row.Get(column));
-      return QuotedList(mysql, list);
+    // Each stored row goes back as a draft row, column for column.
+    auto copy_as_drafts = [&](std::string_view table, const RowSet& rows,
+                              std::initializer_list<const char*> columns) {
+      std::string names;
+      for (const char* column : columns) names += (names.empty() ? "" : ",") + std::string(column);
+      for (int i = 1; i <= rows.GetCount(); ++i) {
+        std::vector<std::string> values;
+        for (const char* column : columns) values.push_back(rows.GetItem(i).Get(column));
+        statements.push_back("insert into " + std::string(table) + " (" + names + ") values (" +
+                             QuotedList(mysql, values) + ")");
+      }
     };
-    for (int i = 1; i <= posting_rows.GetCount(); ++i) {
-      statements.push_back(
-          "insert into cg_djfygl (DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (" +
-          values(posting_rows.GetItem(i),
-                 {"DJID", "ZHID", "DWID", "YGID", "KFID", "RQ", "JE", "KID", "MDID", "BZ", "FYLX"}) +
-          ")");
-    }
-    for (int i = 1; i <= money_rows.GetCount(); ++i) {
-      statements.push_back(
-          "insert into cg_sfkmx (DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,ZHID) values (" +
-          values(money_rows.GetItem(i),
-                 {"DWID", "DJID", "RQ", "SFKDID", "SFKDKID", "JE", "BZ", "MDID", "TYPE", "KID", "ZHID"}) +
-          ")");
-    }
+    copy_as_drafts("cg_djfygl", posting_rows,
+                   {"DJID", "ZHID", "DWID", "YGID", "KFID", "RQ", "JE", "KID", "MDID", "BZ", "FYLX"});
+    copy_as_drafts("cg_sfkmx", money_rows,
+                   {"DWID", "DJID", "RQ", "SFKDID", "SFKDKID", "JE", "BZ", "MDID", "TYPE", "KID", "ZHID"});
   } else if (kind == "8") {
     // The orders that the manufacturer settlement audited are not audited any more either.
     statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where JSBH='" + id + "'");
   }
-  return RunAll(mysql, statements);
+  return RunStatements(mysql, statements);
 }
 
 std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_view document_id) {
-  const std::string given = GivenId(document_id);
-  if (given.empty()) return std::string(kHeadMissing);
-  const Row head = QueryRow(mysql, "select * from wxsj where  ID = '" + given + "' limit 1 for update");
-  if (!last_error_.empty()) return last_error_;
-  if (head.GetID() < 1) return std::string(kHeadMissing);
+  Row head;
+  if (std::string failure = LockHead(*this, mysql, document_id, head); !failure.empty()) return failure;
   const std::string id = std::to_string(head.GetID());
 
   if (const std::string settlement = head.Get("JSBH"); !settlement.empty()) {
@@ -143,14 +150,8 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
     if (!last_error_.empty()) return last_error_;
     return "此单是由厂家结算单审核，不能直接删除此单，需先删除厂家结算单(" + settling.Get("BH") + ")！";
   }
-  const RowSet later = QueryRows(
-      mysql,
-      " SELECT sfkmx.ID,BH,SFKDID,sfkmx.KID FROM wxsj JOIN sfkmx ON wxsj.id=sfkmx.djid  where SFKDID ='" +
-          id + "' and sfkmx.KID <>'" + mysql.Escape(head.Get("KID")) + "'");
-  if (!last_error_.empty()) return last_error_;
-  if (later.GetCount() > 0) {
-    return "此记录已被【" + later.GetItem(1).Get("BH") + "】跟进结算操作，不能删除或反审核！";
-  }
+  if (std::string failure = RefuseSettledLater(*this, mysql, id, head.Get("KID")); !failure.empty())
+    return failure;
   if (head.Get("SH") == "3") {
     if (std::string failure = CancelWorkOrderAudit(id, mysql); !failure.empty())
       return "反审核失败！\r\n\r\n   " + failure;
@@ -175,7 +176,7 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
         "delete from wxsj where ID ='", "update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='"}) {
     statements.push_back(start + id + "'");
   }
-  return RunAll(mysql, statements);
+  return RunStatements(mysql, statements);
 }
 
 }  // namespace vz

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "server/transactions/bill_test_support.h"
@@ -15,11 +14,6 @@ using namespace testing_support;
 
 class DocumentReversalProtocolTest : public BillProtocolTest {
  protected:
-  // The reply's code and message, e.g. "300 未审核单据，不需反审核！".
-  std::string Answer(WebSocketClient& client, std::string_view verb, const std::string& id) {
-    const JsonObject reply = Parsed(Ask(client, BillRequest(verb, id)));
-    return reply.GetValue("code") + " " + reply.GetValue("message");
-  }
   // The columns of a wxsj row joined by "/".
   std::string Head(const std::string& id, const std::string& columns) {
     return Value("select concat_ws('/', " + columns + ") from wxsj where ID='" + id + "'");
@@ -208,15 +202,7 @@ TEST_F(DocumentReversalProtocolTest, ConcurrentCancelsOfOneDocumentMoveTheBalanc
   const std::string order = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-race', '3')");
   Insert("insert into djfygl (DJID, ZHID, DWID, JE) values ('" + order + "', '19', '" + customer +
          "', '70')");
-  std::vector<std::unique_ptr<WebSocketClient>> clients;
-  for (int i = 0; i < 8; ++i) clients.push_back(LoggedIn());
-  std::vector<std::string> replies(clients.size());
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < clients.size(); ++i) {
-    threads.emplace_back(
-        [&, i] { (void)clients[i]->Request(BillRequest("cancelaudit", order), replies[i], 60s); });
-  }
-  for (std::thread& thread : threads) thread.join();
+  const std::vector<std::string> replies = AskAtOnce(BillRequest("cancelaudit", order));
   int cancelled = 0;
   for (const std::string& reply : replies) {
     const JsonObject answer = Parsed(reply);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/request/sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
 
 namespace vz {
@@ -43,6 +44,14 @@ std::string HeadColumns::Collect(const DocumentHeader& header,
     if (column.empty()) return table_ + " 表中没有字段：" + name;
     pairs.emplace_back(std::move(column), SameName(name, "ID") ? std::string(id) : value);
   }
+  return {};
+}
+
+std::string HeadColumns::Insert(MysqlConnection& mysql, const Pairs& pairs, std::string& id) const {
+  if (!mysql.Execute("insert into " + table_ + " " + InsertList(mysql, pairs))) return mysql.error();
+  const long long new_id = GetLastInsertId(mysql);
+  if (new_id == 0) return "获取最新插入ID错误";
+  id = std::to_string(new_id);
   return {};
 }
 

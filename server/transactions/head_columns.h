@@ -26,6 +26,8 @@ class HeadColumns {
   // the value `id`. "" or the refusal of the first member that names no column.
   std::string Collect(const DocumentHeader& header, std::initializer_list<std::string_view> skipped,
                       std::string_view id, Pairs& pairs) const;
+  // Inserts the pairs as a new row of the table and sets `id` to the row's id; "" or the failure.
+  std::string Insert(MysqlConnection& mysql, const Pairs& pairs, std::string& id) const;
 
  private:
   std::string table_;

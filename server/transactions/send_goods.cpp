@@ -12,10 +12,8 @@ namespace vz {
 
 std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view request) {
   JsonObject root;
-  if (!root.Parse(ExtractField(request, "sql", "&"))) return "参数解析失败";
-  JsonObject head_object;
-  if (!head_object.Parse(root.GetPathJson("H"))) return "解析JS H 失败";
-  const DocumentHeader header = DocumentHeader::FromJson(head_object);
+  DocumentHeader header;
+  if (std::string failure = ReadBillDocument(request, root, header); !failure.empty()) return failure;
   if (!IsPositiveId(header.Get("ID"))) return "获取更新单据ID失败！";
   const std::string id = IdText(header.Get("ID"));
 
@@ -51,9 +49,7 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     statements.push_back("update wxmx set SL = '" + mysql.Escape(pending) + "',XSL = '0',CBDJ = '" +
                          mysql.Escape(cost) + "' where ID = '" + IdText(line.Get("ID")) + "'");
   }
-  for (const std::string& statement : statements) {
-    if (!mysql.Execute(statement)) return mysql.error();
-  }
+  if (std::string failure = RunStatements(mysql, statements); !failure.empty()) return failure;
   return "{\"id\":" + JsonQuote(id) + "}";
 }
 

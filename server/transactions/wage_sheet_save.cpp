@@ -35,10 +35,7 @@ class WageSheetSave {
   std::string Values(const std::vector<std::string>& values) const { return QuotedList(mysql_, values); }
 
   std::string ReadDocument() {
-    if (!root_.Parse(ExtractField(request_, "sql", "&"))) return "参数解析失败";
-    JsonObject header;
-    if (!header.Parse(root_.GetPathJson("H"))) return "解析JS H 失败";
-    header_ = DocumentHeader::FromJson(header);
+    if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
     record_id_ = IdText(header_.Get("ID"));
     return columns_.Read(mysql_, "wxsj");
   }
@@ -61,22 +58,15 @@ class WageSheetSave {
     if (std::string failure = columns_.Collect(header_, {"tslist", "B", "copywxd"}, record_id_, pairs);
         !failure.empty())
       return failure;
-    if (!mysql_.Execute("insert into wxsj " + InsertList(mysql_, pairs))) return mysql_.error();
-    const long long id = GetLastInsertId(mysql_);
-    if (id == 0) return "获取最新插入ID错误";
-    record_id_ = std::to_string(id);
-    return {};
+    return columns_.Insert(mysql_, pairs, record_id_);
   }
 
   std::string QueueWageLines() {
-    const std::string text = Trim(root_.GetPathJson("gzlist"));
-    if (text.empty()) return {};
-    JsonObject list;
-    if (!list.Parse(text)) return "解析奖惩 JS 数据失败";
-    const int count = list.GetValueType() == kJsonTypeArray ? list.GetArrayLength() : 0;
-    for (int i = 0; i < count; ++i) {
-      JsonObject item;
-      if (!item.Parse(list.GetElement(i, "", true))) return "工资行解析失败";
+    std::vector<JsonObject> items;
+    if (std::string failure = ReadListItems(root_, "gzlist", "解析奖惩 JS 数据失败", "工资行解析失败", items);
+        !failure.empty())
+      return failure;
+    for (const JsonObject& item : items) {
       std::vector<std::string> values = {record_id_, item.GetValue("YGID")};
       for (const char* member : kWageLineMembers) values.push_back(item.GetValue(member));
       queue_.push_back(
@@ -120,12 +110,7 @@ class WageSheetSave {
     return {};
   }
 
-  std::string RunQueue() {
-    for (const std::string& statement : queue_) {
-      if (!mysql_.Execute(statement)) return mysql_.error();
-    }
-    return {};
-  }
+  std::string RunQueue() { return RunStatements(mysql_, queue_); }
 
   MysqlConnection& mysql_;
   const std::string now_;

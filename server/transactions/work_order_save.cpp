@@ -3,12 +3,12 @@
 // old-part intake document and, for an audited order, the posting of its money.
 #include <cmath>
 #include <functional>
-#include <set>
 
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
+#include "server/transactions/head_columns.h"
 #include "server/transactions/pinyin_initials.h"
 #include "server/transactions/stock_row.h"
 
@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::string_view kOldPartIntakeKind = "37";
 constexpr std::string_view kOutgoing = "o,i";
-
-// Members of "H" that carry lists or options, never columns.
-bool IsListMember(std::string_view name) {
-  return name == "pjlist" || name == "B" || name == "pglist" || name == "fwlist" || name == "log";
-}
 
 double Number(std::string_view text) {
   const double value = LeadingNumber(text);
@@ -68,29 +63,22 @@ class WorkOrderSave {
   bool Outgoing() const { return options_.GetValue("S1.d") == kOutgoing; }
 
   std::string ReadDocument() {
-    if (!root_.Parse(ExtractField(request_, "sql", "&"))) return "参数解析失败";
-    JsonObject header;
-    if (!header.Parse(root_.GetPathJson("H"))) return "解析JS H 失败";
-    header_ = DocumentHeader::FromJson(header);
+    if (std::string failure = ReadBillDocument(request_, root_, header_); !failure.empty()) return failure;
     order_id_ = IdText(header_.Get("ID"));
     existing_ = IsPositiveId(order_id_);
     return {};
   }
 
+  // The head's members as wxsj columns, but those that carry lists or options.
+  std::string CollectHead(HeadColumns::Pairs& pairs) const {
+    return columns_.Collect(header_, {"pjlist", "B", "pglist", "fwlist", "log"}, order_id_, pairs);
+  }
+
   // The members of "H" become columns of wxsj only when wxsj has such a column.
   std::string ReadHeadColumns() {
-    auto columns = mysql_.Query("show columns from wxsj");
-    if (!columns) return mysql_.error();
-    for (const auto& row : columns->rows) {
-      if (row.empty() || !row[0]) continue;
-      head_columns_.insert(LowerAscii(*row[0]));
-      column_names_.push_back(*row[0]);
-    }
-    for (const auto& [name, value] : header_.members()) {
-      if (IsListMember(name)) continue;
-      if (!head_columns_.contains(LowerAscii(name))) return "wxsj 表中没有字段：" + name;
-    }
-    return {};
+    if (std::string failure = columns_.Read(mysql_, "wxsj"); !failure.empty()) return failure;
+    HeadColumns::Pairs pairs;
+    return CollectHead(pairs);
   }
 
   // Locks first, before any plain read of this transaction: the head of an order saved again, and the
@@ -122,14 +110,7 @@ class WorkOrderSave {
   }
 
   std::string NumberNewOrder() {
-    if (existing_) return {};
-    const BillSqlHandler::DocumentNumber number =
-        handler_.NextDocumentNumber(mysql_, header_.Get("BH"), header_.Get("KID"));
-    if (!number.error.empty()) return number.error;
-    header_.Set("NO", std::to_string(number.sequence));
-    header_.Set("BH", number.number);
-    if (number.sequence == 0) return "获取数据排列编号失败。";
-    return {};
+    return existing_ ? std::string() : handler_.NumberNewDocument(mysql_, header_);
   }
 
   std::string CheckDuplicateNumber() {
@@ -175,42 +156,16 @@ class WorkOrderSave {
     return {};
   }
 
-  // The head's columns and their values as the statement writes them.
-  std::vector<std::pair<std::string, std::string>> HeadColumns() const {
-    std::vector<std::pair<std::string, std::string>> columns;
-    for (const auto& [name, value] : header_.members()) {
-      if (IsListMember(name)) continue;
-      std::string column = name;
-      for (const std::string& known : column_names_) {
-        if (LowerAscii(known) == LowerAscii(name)) column = known;
-      }
-      columns.emplace_back(column, LowerAscii(name) == "id" ? order_id_ : value);
-    }
-    return columns;
-  }
-
   std::string WriteHead() {
-    if (existing_) return QueueReplace();
-    std::string names;
-    std::vector<std::string> values;
-    for (const auto& [column, value] : HeadColumns()) {
-      names += (names.empty() ? "" : ",") + column;
-      values.push_back(value);
-    }
-    if (!mysql_.Execute("insert into wxsj (" + names + ") values (" + Values(values) + ")"))
-      return mysql_.error();
-    const long long id = GetLastInsertId(mysql_);
-    if (id == 0) return "获取最新插入ID错误";
-    order_id_ = std::to_string(id);
-    return {};
+    HeadColumns::Pairs pairs;
+    if (std::string failure = CollectHead(pairs); !failure.empty()) return failure;
+    if (existing_) return QueueReplace(pairs);
+    return columns_.Insert(mysql_, pairs, order_id_);
   }
 
-  std::string QueueReplace() {
-    std::string assignments;
-    for (const auto& [column, value] : HeadColumns()) {
-      assignments += (assignments.empty() ? "" : ",") + column + " = " + Quoted(value);
-    }
-    if (!assignments.empty()) Queue("update wxsj set " + assignments + " where ID = '" + order_id_ + "'");
+  std::string QueueReplace(const HeadColumns::Pairs& pairs) {
+    if (!pairs.empty())
+      Queue("update wxsj set " + AssignmentList(mysql_, pairs) + " where ID = '" + order_id_ + "'");
     Queue("delete from wxyg where DJID = '" + order_id_ + "'");
     Queue("delete from wxfwxm where DJID ='" + order_id_ + "'");
     Queue("delete from tctx where DJID ='" + order_id_ + "'");
@@ -235,17 +190,8 @@ class WorkOrderSave {
   // An order that was saved audited has posted its money: the stored postings and the balance
   // changes they made are taken back before the order is written and posted again.
   std::string QueueReversalOfPosting() {
-    const RowSet lines = handler_.QueryRows(
-        mysql_, " select * from djfygl where DJID ='" + order_id_ + "' and (ZHID ='19' or ZHID ='101')");
-    if (!handler_.last_error().empty()) return handler_.last_error();
-    for (int i = 1; i <= lines.GetCount(); ++i) {
-      const Row line = lines.GetItem(i);
-      const double amount = Number(line.Get("JE"));
-      if (!IsPositiveId(line.Get("DWID")) || IsZeroNumber(amount)) continue;
-      std::string statement =
-          MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
-      if (!statement.empty()) Queue(std::move(statement));
-    }
+    if (std::string failure = handler_.ReversePartnerBalances(mysql_, order_id_, queue_); !failure.empty())
+      return failure;
     Queue("delete from sfkmx where DJID ='" + order_id_ + "'");
     Queue("delete from djfygl where DJID ='" + order_id_ + "'");
     return {};
@@ -573,20 +519,7 @@ class WorkOrderSave {
     return {};
   }
 
-  std::string RunQueue() {
-    for (const std::string& statement : queue_) {
-      if (!mysql_.Execute(statement)) return mysql_.error();
-    }
-    return {};
-  }
-
-  static std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-  }
+  std::string RunQueue() { return RunStatements(mysql_, queue_); }
 
   BillSqlHandler& handler_;
   MysqlConnection& mysql_;
@@ -596,8 +529,7 @@ class WorkOrderSave {
   JsonObject root_;
   JsonObject options_;
   DocumentHeader header_;
-  std::set<std::string> head_columns_;
-  std::vector<std::string> column_names_;
+  HeadColumns columns_;
   std::string order_id_;
   bool existing_ = false;
   bool stored_audited_ = false;
