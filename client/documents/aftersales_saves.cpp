@@ -1,0 +1,155 @@
+#include "client/documents/aftersales_saves.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <regex>
+
+#include "client/data/data_client.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+using Table = DocumentService::Table;
+
+std::string WithoutBlanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// The moment a reminder falls due, as "YYYY-MM-DD HH:MM:59" (a date alone counts from midnight); ""
+// when the text is no real date-time.
+std::string ReminderDeadline(const std::string& text) {
+  static const std::regex stamp(
+      R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::\d{2})?)?\s*$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, stamp)) return {};
+  const int year = std::stoi(m[1]), month = std::stoi(m[2]), day = std::stoi(m[3]);
+  const int hour = m[4].matched ? std::stoi(m[4]) : 0, minute = m[5].matched ? std::stoi(m[5]) : 0;
+  if (year <= 1900 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) return {};
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:59", year, month, day, hour, minute);
+  return buffer;
+}
+
+std::string NowText() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+  return buffer;
+}
+
+long long NewId(const SaveBatchResult& result, std::string_view placeholder) {
+  return LeadingInteger(result.GetId(placeholder));
+}
+
+}  // namespace
+
+std::string SaveComplaint(DocumentService& service, Row& record, const TextGrid& penalties,
+                          std::string_view type) {
+  SaveBatch batch;
+  std::string reference;
+  const bool is_new = record.GetID() < 1;
+  if (is_new) {
+    service.AddNumberedHead(batch, Table::kTs, kComplaintIdPlaceholder, record);
+    reference = std::string(kComplaintIdPlaceholder);
+  } else {
+    reference = std::to_string(record.GetID());
+    // Only the record's own penalties: follow-up rewards keep the order's ID in the same column, and
+    // an order and a record may share a number.
+    batch.Add("delete from ygjlcf where DJID ='" + reference + "' and (TYPE='" +
+              std::string(kComplaintPenaltyType) + "' or TYPE='" + std::string(kReworkPenaltyType) + "')");
+    batch.Add("update ts set " + service.BuildClause(Table::kTs, record) + " where ID ='" + reference + "'");
+  }
+  const std::string time = PostingTime();
+  for (std::size_t r = 1; r < penalties.size(); ++r) {
+    const double amount = AmountOf(GridCell(penalties, r, 4));
+    if (!(amount > kNumberTolerance)) continue;
+    Row penalty;
+    penalty.Set("DJID", reference);
+    penalty.Set("YGID", WithoutBlanks(GridLastCell(penalties, r)));
+    penalty.Set("RQ", time);
+    penalty.Set("JE", PostingAmount(-amount));
+    penalty.Set("TYPE", type);
+    penalty.Set("WXID", record.Get("WXID"));
+    batch.Add("insert into ygjlcf " + service.BuildClause(Table::kYgjlcf, penalty));
+  }
+  const SaveBatchResult result = service.SendBatch(batch);
+  if (!result.ok()) return result.error;
+  if (is_new) service.TakeNumberedHead(result, Table::kTs, kComplaintIdPlaceholder, record);
+  return {};
+}
+
+std::string SaveFollowUp(DocumentService& service, std::string_view visit, const RowSet& answers,
+                         std::string_view order_id) {
+  const std::string order = IdNumber(order_id);
+  SaveBatch batch;
+  batch.Add("update wxsj set " + std::string(visit));
+  batch.Add("delete from hfmx where DJID ='" + order + "'");
+  batch.Add("delete from ygjlcf where DJID ='" + order + "' and TYPE='" + std::string(kFollowUpRewardType) +
+            "'");
+  std::string condition;
+  for (int i = 1; i <= answers.GetCount(); ++i) {
+    Row answer = answers.GetItem(i);
+    answer.SetID(0);
+    batch.Add("insert into hfmx " + service.value_builder().BuildHfmxClause(answer));
+    condition += (condition.empty() ? "ID ='" : " or ID ='") + IdNumber(answer.Get("HFID")) + "'";
+  }
+  if (!condition.empty()) {
+    const RowSet points = service.Query("select  * from hfxx  where " + condition);
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    double sum = 0;
+    for (int i = 1; i <= points.GetCount(); ++i) sum += AmountOf(points.GetItem(i).Get("JE"));
+    if (IsNonZero(sum)) {
+      const RowSet technicians = service.QueryStaffLines("select * from wxyg where DJID='" + order + "'");
+      if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+      const std::string time = PostingTime();
+      for (int i = 1; i <= technicians.GetCount(); ++i) {
+        Row reward;
+        reward.Set("DJID", order);
+        reward.Set("YGID", technicians.GetItem(i).Get("YGID"));
+        reward.Set("RQ", time);
+        reward.Set("JE", FormatFixed(sum, 2));
+        reward.Set("TYPE", kFollowUpRewardType);
+        reward.Set("WXID", order);
+        batch.Add("insert into ygjlcf " + service.BuildClause(Table::kYgjlcf, reward));
+      }
+    }
+  }
+  return service.SendBatch(batch).error;
+}
+
+std::string SaveContactCard(DocumentService& service, Row& card, const Row& reminder) {
+  SaveBatch batch;
+  std::string reference;
+  const bool is_new = card.GetID() < 1;
+  if (is_new) {
+    card.SetID(0);
+    batch.AddRegisteredInsert(kContactCardIdPlaceholder,
+                              "insert into khlx " + service.BuildClause(Table::kKhlx, card));
+    reference = std::string(kContactCardIdPlaceholder);
+  } else {
+    reference = std::to_string(card.GetID());
+    batch.Add("delete from tctx where DJID ='" + reference + "' and KID='khlx'");
+    batch.Add("update khlx set " + service.BuildClause(Table::kKhlx, card) + " where ID ='" + reference +
+              "'");
+  }
+  const std::string deadline = ReminderDeadline(reminder.Get("TXRQ"));
+  if (!reminder.Get("TXSZ").empty() && !deadline.empty() && deadline >= NowText()) {
+    Row due = reminder;
+    due.Set("DJID", reference);
+    due.Set("KID", "khlx");
+    due.SetID(0);
+    batch.Add("insert into tctx " + service.BuildClause(Table::kTctx, due));
+  }
+  const SaveBatchResult result = service.SendBatch(batch);
+  if (!result.ok()) return result.error;
+  if (is_new && NewId(result, kContactCardIdPlaceholder) > 0)
+    card.SetID(NewId(result, kContactCardIdPlaceholder));
+  return {};
+}
+
+}  // namespace vz

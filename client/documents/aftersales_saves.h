@@ -1,0 +1,36 @@
+// The after-service records of a work order: a complaint or rework record with the penalties it puts on
+// employees, a follow-up visit with its answers and the reward or penalty they carry for the order's
+// technicians, and a customer contact card with its reminder. Each is saved as one batch.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "client/documents/document_service.h"
+#include "client/documents/posting_rows.h"
+#include "common/row.h"
+
+namespace vz {
+
+// The kinds of reward and penalty rows (ygjlcf.TYPE) these saves write.
+inline constexpr std::string_view kComplaintPenaltyType = "2";
+inline constexpr std::string_view kReworkPenaltyType = "3";
+inline constexpr std::string_view kFollowUpRewardType = "4";
+
+// A complaint (kind 35) or rework record (kind 36) in ts with its penalties: the grid's data rows with an
+// amount above 0 in column 4 and the employee's YGID in the last column. `type` is "2" or "3". A new
+// record's Row receives its ID. "" or the error text.
+std::string SaveComplaint(DocumentService& service, Row& record, const TextGrid& penalties,
+                          std::string_view type);
+
+// The visit's assignments to the order's follow-up fields followed by " where ID='" + order + "'"
+// (composed by the caller, values escaped), the ticked answer points (hfmx rows), and the order. A
+// follow-up saved again for the order replaces its earlier answers and rewards. "" or the error text.
+std::string SaveFollowUp(DocumentService& service, std::string_view visit, const RowSet& answers,
+                         std::string_view order_id);
+
+// A contact card (khlx) with its reminder (tctx); a reminder whose time has passed is dropped. A new
+// card's Row receives its ID. "" or the error text.
+std::string SaveContactCard(DocumentService& service, Row& card, const Row& reminder);
+
+}  // namespace vz

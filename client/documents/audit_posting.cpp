@@ -1,0 +1,108 @@
+#include "client/documents/audit_posting.h"
+
+#include <cmath>
+
+#include "client/documents/posting_rows.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+// What leaves stock with an outgoing document: the cost of its lines, booked as a minus on the stock
+// account whatever sign the stored quantities carry (outgoing lines store negative quantities).
+double OutgoingStockCost(const RowSet& lines) {
+  double cost = 0;
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    cost += AmountOf(line.Get("CBDJ")) * AmountOf(line.Get("SL"));
+  }
+  return -std::fabs(cost);
+}
+
+void AddBalance(std::vector<std::string>& out, std::string_view partner, double amount) {
+  std::string statement = PostingRows::MakePartnerBalanceUpdate(partner, amount);
+  if (!statement.empty()) out.push_back(std::move(statement));
+}
+
+// The statements of the audit, in the order they run.
+std::vector<std::string> BuildAuditStatements(const DocumentService& service, const AuditArguments& audit) {
+  std::vector<std::string> out;
+  const std::string id = IdNumber(audit.document_id);
+  if (audit.options.GetPostFinance() == "1") {
+    const double total = AmountOf(audit.total);
+    double owed = total - AmountOf(audit.paid) - AmountOf(audit.discount);      // A
+    double unit_owed = AmountOf(audit.unit_total) - AmountOf(audit.unit_paid);  // U
+    double paid = AmountOf(audit.paid);                                         // P
+    double discount = AmountOf(audit.discount);
+    const std::string direction = audit.options.GetStep1Direction().substr(0, 1);
+    const bool incoming = direction == "i";
+    std::string_view partner_account = kReceivablesAccount;
+    if (incoming) {
+      partner_account = kPayablesAccount;
+      owed = -owed;
+      unit_owed = -unit_owed;
+      paid = -paid;
+      discount = -discount;
+    }
+    const std::string_view type = incoming ? "出" : "进";
+    PostingRows rows(service,
+                     {id, audit.kind, audit.employee, audit.warehouse, service.GetOperator().store_id});
+    const bool has_account = HasMoneyAccount(audit.account);
+
+    const double unit_paid = AmountOf(audit.unit_paid);
+    if (has_account && IsNonZero(unit_paid)) {
+      out.push_back(
+          rows.MoneyLine(audit.account, audit.settling_unit, id, audit.kind, unit_paid, "", "1", type));
+      out.push_back(rows.PostingLine(audit.account, audit.settling_unit, unit_paid));
+    }
+    if (IsNonZero(unit_owed)) {
+      out.push_back(rows.PostingLine(partner_account, audit.settling_unit, std::fabs(unit_owed)));
+      AddBalance(out, audit.settling_unit, unit_owed);
+    }
+    if (has_account && IsNonZero(paid)) {
+      out.push_back(rows.MoneyLine(audit.account, audit.partner, id, audit.kind, paid, "", "2", type));
+      out.push_back(rows.PostingLine(audit.account, audit.partner, paid));
+    }
+    if (IsNonZero(discount)) out.push_back(rows.PostingLine(kDiscountAccount, audit.partner, discount));
+
+    double stock = total;  // C
+    if (direction == "o") {
+      stock = OutgoingStockCost(audit.lines);
+      const std::string nature = audit.options.GetStep1Nature();
+      if (nature == "1") out.push_back(rows.PostingLine(kSalesIncomeAccount, audit.partner, total));
+      if (nature == "5") {
+        const double unit_total = AmountOf(audit.unit_total);
+        if (IsNonZero(unit_total))
+          out.push_back(rows.PostingLine(kRepairIncomeAccount, audit.partner, unit_total));
+        if (IsNonZero(total)) out.push_back(rows.PostingLine(kRepairIncomeAccount, audit.partner, total));
+      }
+    }
+    if (IsNonZero(stock)) out.push_back(rows.PostingLine(kStockGoodsAccount, audit.partner, stock));
+
+    if (IsNonZero(owed)) {
+      out.push_back(rows.PostingLine(partner_account, audit.partner, std::fabs(owed)));
+      AddBalance(out, audit.partner, owed);
+    }
+  }
+  std::string head = "update wxsj set SHYG='" + EscapeSqlText(service.GetOperator().name) + "',SHRQ='" +
+                     Today() + "',SH='3'";
+  if (!Trim(audit.state).empty()) head += " ,HHZT = '" + EscapeSqlText(audit.state) + "'";
+  out.push_back(head + " where ID='" + id + "'");
+  return out;
+}
+
+}  // namespace
+
+std::string AuditDocument(DocumentService& service, const AuditArguments& audit,
+                          std::vector<std::string>* statements) {
+  std::vector<std::string> built = BuildAuditStatements(service, audit);
+  if (statements) {
+    statements->insert(statements->end(), built.begin(), built.end());
+    return {};
+  }
+  SaveBatch batch;
+  batch.Append(built);
+  return service.SendBatch(batch).error;
+}
+
+}  // namespace vz

@@ -1,0 +1,189 @@
+// Auditing a document against the host: the postings row by row, their edge cases, the statement-list
+// mode, and the same rows as the host's own posting of an audited bill.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "client/data/data_service.h"
+#include "client/documents/audit_posting.h"
+#include "client/documents/posting_test_support.h"
+#include "common/json_object.h"
+
+namespace vz {
+namespace {
+
+class AuditPosting : public testing_support::PostingFixture {
+ protected:
+  // The fixture's sale, audited by the logged-in employee.
+  AuditArguments Sale(const std::string& document, const std::string& partner) {
+    AuditArguments audit = SaleAudit(document, partner);
+    audit.employee = login_.Get("ID");
+    return audit;
+  }
+  // The rows of a document as a sorted list, amounts compared as numbers (the host writes some without
+  // decimals) and without the document's own id and time.
+  static std::vector<std::string> PostedRows(const std::string& document) {
+    std::vector<std::string> rows;
+    for (const auto& [table, columns] :
+         {std::pair<std::string, std::string>{"djfygl", "'djfygl',ZHID,DWID,YGID,KFID,KID,JE+0,MDID"},
+          {"sfkmx", "'sfkmx',ZHID,DWID,KID,SFKDKID,JE+0,BZ,MDID,JSLB,TYPE,SFKDID=DJID"}}) {
+      const RowSet set = client_->Select("select concat_ws('/'," + columns + ") as r from " + table +
+                                         " where DJID='" + document + "'");
+      for (int i = 1; i <= set.GetCount(); ++i) rows.push_back(set.GetItem(i).Get("r"));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+};
+
+TEST_F(AuditPosting, TheWorkedSaleBooksEachRowAndRaisesThePartnersBalance) {
+  const std::string partner = MakePartner("sale-12", 5);
+  const std::string sale = MakeHead("KID='3',BH='XS-1',SH='1'");
+  ASSERT_EQ(AuditDocument(*service_, Sale(sale, partner)), "");
+
+  EXPECT_EQ(MoneyLines(sale), "7/" + partner + "/60.00/进/2");
+  EXPECT_EQ(Rows("sfkmx", "DJID,SFKDID,KID,SFKDKID,BZ", "DJID='" + sale + "'"), sale + "/" + sale + "/3/3/");
+  EXPECT_EQ(Postings(sale), "7/" + partner + "/60.00 231/" + partner + "/10.00 213/" + partner +
+                                "/100.00 39/" + partner + "/-55.00 19/" + partner + "/30.00");
+  EXPECT_EQ(
+      Count("djfygl where DJID='" + sale + "' and YGID='" + login_.Get("ID") + "' and KFID='1' and KID='3'"),
+      5);
+  EXPECT_DOUBLE_EQ(Balance(partner), 35);
+  const Row head = service_->GetHeadById(sale);
+  EXPECT_EQ(head.Get("SH"), "3");
+  EXPECT_EQ(head.Get("SHYG"), login_.Get("MC"));
+  EXPECT_EQ(head.Get("SHRQ"), Today());
+}
+
+TEST_F(AuditPosting, EdgeCasesOfDirectionAccountCostAndPartner) {
+  struct Case {
+    const char* what;
+    std::function<void(AuditArguments&)> change;
+    std::string postings;  // with P for the partner
+    std::string money;
+    double balance;
+  } cases[] = {
+      {"incoming, nothing paid",
+       [](AuditArguments& a) {
+         a.options = Options("1", "i,o", "3");
+         a.paid = "0";
+         a.discount = "0";
+       },
+       "39/P/100.00 101/P/100.00", "", -100},
+      {"outgoing lines without cost",
+       [](AuditArguments& a) {
+         a.lines = Lines({{"", "-2"}, {"0", "-1"}});
+       },
+       "7/P/60.00 231/P/10.00 213/P/100.00 19/P/30.00", "7/P/60.00/进/2", 30},
+      {"no money account: the payment still counts as paid", [](AuditArguments& a) { a.account = "-1"; },
+       "231/P/10.00 213/P/100.00 39/P/-55.00 19/P/30.00", "", 30},
+      {"a sale of nothing still books its income",
+       [](AuditArguments& a) {
+         a.total = a.paid = a.discount = "0";
+         a.lines = RowSet();
+       },
+       "213/P/0.00", "", 0},
+      {"a kind that does not post", [](AuditArguments& a) { a.options = Options("0", "o,i", "1"); }, "", "",
+       0},
+      {"no partner: rows but no balance", [](AuditArguments& a) { a.partner = "0"; },
+       "7/0/60.00 231/0/10.00 213/0/100.00 39/0/-55.00 19/0/30.00", "7/0/60.00/进/2", 0},
+  };
+  for (const Case& c : cases) {
+    const std::string partner = MakePartner(c.what);
+    const std::string document = MakeHead("KID='3',SH='1'");
+    AuditArguments audit = Sale(document, partner);
+    c.change(audit);
+    ASSERT_EQ(AuditDocument(*service_, audit), "") << c.what;
+    const std::string shown = audit.partner == "0" ? "0" : partner;
+    auto named = [&](std::string text) {
+      for (std::size_t at; (at = text.find("/P/")) != std::string::npos;)
+        text.replace(at, 3, "/" + shown + "/");
+      return text;
+    };
+    EXPECT_EQ(Postings(document), named(c.postings)) << c.what;
+    EXPECT_EQ(MoneyLines(document), named(c.money)) << c.what;
+    EXPECT_DOUBLE_EQ(Balance(partner), c.balance) << c.what;
+    EXPECT_EQ(service_->GetHeadById(document).Get("SH"), "3") << c.what;
+  }
+}
+
+TEST_F(AuditPosting, AStatementListReceivesTheAuditAndNothingIsSent) {
+  const std::string partner = MakePartner("listed");
+  const std::string order = MakeHead("KID='1',SH='1'");
+  AuditArguments audit = Sale(order, partner);
+  audit.state = "已审核";
+  std::vector<std::string> statements{"earlier order's statement"};
+  ASSERT_EQ(AuditDocument(*service_, audit, &statements), "");
+  ASSERT_EQ(statements.size(), 9u);  // kept, then a money line, 5 posting lines, a balance and the head
+  EXPECT_EQ(statements.front(), "earlier order's statement");
+  EXPECT_EQ(statements[7],
+            "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='" + partner + "'");
+  EXPECT_EQ(statements.back(), "update wxsj set SHYG='" + login_.Get("MC") + "',SHRQ='" + Today() +
+                                   "',SH='3' ,HHZT = '已审核' where ID='" + order + "'");
+  EXPECT_EQ(Count("djfygl where DJID='" + order + "'") + Count("sfkmx where DJID='" + order + "'"), 0);
+  EXPECT_EQ(service_->GetHeadById(order).Get("SH"), "1");
+  EXPECT_DOUBLE_EQ(Balance(partner), 0);
+}
+
+TEST_F(AuditPosting, PartnerBalanceStatementsCarryTheirSignAndNeedAPartner) {
+  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("12", 30),
+            "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'");
+  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("12", -12.5),
+            "update khsj set YE= if ( YE is null ,-12.5,ROUND(YE-12.5,4)) where ID ='12'");
+  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("0", 30), "");
+  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("", 30), "");
+  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("x", 30), "");
+}
+
+TEST_F(AuditPosting, AnOrderAuditedHereWritesTheRowsTheHostWritesForTheSameBill) {
+  const std::string customer = MakePartner("bill-customer");
+  const std::string manufacturer = MakePartner("bill-maker");
+  const long long part = MakePart("bill-part");
+  SetStock(1, part, 10, 55);
+  auto bill = [&](const char* audited) {
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":"1","DWID":")" + customer + R"(","JSDWID":")" +
+           manufacturer + R"(","ZHID":"7","YGID":")" + login_.Get("ID") + R"(","KFID":"1","MDID":")" +
+           login_.Get("MDID") + R"(","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60","YHJE":"10","SH":")" +
+           audited + R"("},"pjlist":[{"PJID":")" + Id(part) +
+           R"(","SL":"1","DJ":"70","JE":"70","CBDJ":"55"}],)" +
+           R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"5"}},"log":{"CZR":"测试"}})";
+  };
+  DataService data(*client_);
+  JsonObject by_host;
+  ASSERT_TRUE(by_host.Parse(data.CallService("billsave", "sql=" + bill("3"))));
+  ASSERT_EQ(by_host.GetValue("code"), "200") << by_host.GetValue("message");
+  const std::string host_posted = by_host.GetValue("data[0].id");
+  EXPECT_DOUBLE_EQ(Balance(customer), 30);
+  EXPECT_DOUBLE_EQ(Balance(manufacturer), 30);
+
+  JsonObject saved;
+  ASSERT_TRUE(saved.Parse(data.CallService("billsave", "sql=" + bill("1"))));
+  ASSERT_EQ(saved.GetValue("code"), "200") << saved.GetValue("message");
+  const std::string order = saved.GetValue("data[0].id");
+  ASSERT_EQ(PostedRows(order).size(), 0u);
+
+  // The same money as the fixture's sale, on a work order of a manufacturer's repair.
+  AuditArguments audit = Sale(order, customer);
+  audit.lines = service_->QueryLines("select * from wxmx where DJID='" + order + "'");
+  ASSERT_EQ(audit.lines.GetCount(), 1);
+  ASSERT_EQ(audit.lines.GetItem(1).Get("SL"), "-1");  // stored as what leaves stock
+  audit.kind = "1";
+  audit.options = Options("1", "o,i", "5");
+  audit.settling_unit = manufacturer;
+  audit.unit_paid = "50";
+  audit.unit_total = "80";
+  ASSERT_EQ(AuditDocument(*service_, audit), "");
+
+  const std::vector<std::string> host_rows = PostedRows(host_posted);
+  EXPECT_EQ(host_rows.size(), 10u);
+  EXPECT_EQ(PostedRows(order), host_rows);
+  EXPECT_NE(std::find(host_rows.begin(), host_rows.end(),
+                      "djfygl/39/" + customer + "/" + login_.Get("ID") + "/1/1/-55/" + login_.Get("MDID")),
+            host_rows.end());
+  EXPECT_DOUBLE_EQ(Balance(customer), 60);
+  EXPECT_DOUBLE_EQ(Balance(manufacturer), 60);
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,343 @@
+// DocumentService::SaveDocument against the host: numbering and the new id, stock reversal and
+// reapplication, transfers, the appointment reminder, the old-part intake document, take-overs and
+// the refusals.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "client/documents/document_service.h"
+#include "client/documents/document_service_test_support.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DocumentSave : public testing_support::DocumentServiceFixture {
+ protected:
+  void SetUp() override {
+    DocumentServiceFixture::SetUp();
+    stock_.Set("iq", "1");
+    stock_.Set("S1_a", "5");
+  }
+
+  static std::string Id(long long id) { return std::to_string(id); }
+  static Row Head(std::string_view kind, long long warehouse) {
+    Row head;
+    head.Set("BH", kAutoNumberText);
+    head.Set("KID", kind);
+    head.Set("KFID", Id(warehouse));
+    head.Set("RQ", "2026-12-01");
+    head.Set("ZDRQ", FormatDateText(std::chrono::system_clock::now(), 2));
+    head.Set("KHXM", "张三");
+    return head;
+  }
+  // A line of the document's own warehouse, as the editors write it.
+  static Row Line(long long warehouse, long long part, double sl, double price = 2) {
+    Row line;
+    line.Set("KFID", Id(warehouse));
+    line.Set("PJID", Id(part));
+    line.Set("SL", PlainDecimal(sl));
+    line.Set("DJ", PlainDecimal(price));
+    line.Set("JE", PlainDecimal(sl * price));
+    return line;
+  }
+  static RowSet Rows(std::initializer_list<Row> rows) {
+    RowSet set;
+    for (const Row& row : rows) set.Append(row);
+    return set;
+  }
+  // A save with no staff, service items or extra statements; afterwards the head is read back as
+  // the editor does, so that a later save carries the number the host gave.
+  std::string Save(Row& head, const RowSet& lines, const DocumentTypeOptions& options) {
+    std::string error = service_->SaveDocument(head, lines, options, RowSet(), RowSet(), "", {});
+    if (error.empty()) head = service_->GetHeadById(Id(head.GetID()));
+    return error;
+  }
+  static std::string LineIds(long long document) {
+    std::string ids;
+    const RowSet rows = client_->Select("select ID from wxmx where DJID='" + Id(document) + "' order by ID");
+    for (int i = 1; i <= rows.GetCount(); ++i) ids += rows.GetItem(i).Get("ID") + ",";
+    return ids;
+  }
+
+  DocumentTypeOptions stock_;
+};
+
+TEST_F(DocumentSave, ANewDocumentIsNumberedByTheHostAndGetsItsIdBack) {
+  const long long warehouse = MakeWarehouse("new-doc");
+  const long long part = MakePart("new-doc");
+  Row head = Head("1", warehouse);
+  Row technician;
+  technician.Set("YGID", login_.Get("ID"));
+  Row item;
+  item.Set("FWID", "3");
+  item.Set("FWJE", "20");
+  ASSERT_EQ(service_->SaveDocument(head, Rows({Line(warehouse, part, -2)}), stock_, Rows({technician}),
+                                   Rows({item}), "", {}),
+            "");
+  ASSERT_GT(head.GetID(), 0);
+  const Row stored = service_->GetHeadById(Id(head.GetID()));
+  EXPECT_EQ(stored.Get("NO"), "1");
+  EXPECT_EQ(stored.Get("BH").substr(0, 2), "WX");
+  EXPECT_EQ(stored.Get("KHXM"), "张三");
+  EXPECT_EQ(Count("wxmx where DJID='" + Id(head.GetID()) + "'"), 1);
+  EXPECT_EQ(Count("wxyg where DJID='" + Id(head.GetID()) + "'"), 1);
+  EXPECT_EQ(Value("select FWJE from wxfwxm where DJID='" + Id(head.GetID()) + "'", "FWJE"), "20");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), -2);
+
+  // A second document of the kind takes the next number.
+  Row second = Head("1", warehouse);
+  ASSERT_EQ(Save(second, RowSet(), stock_), "");
+  EXPECT_EQ(service_->GetHeadById(Id(second.GetID())).Get("NO"), "2");
+}
+
+TEST_F(DocumentSave, AnUnchangedResaveLeavesStockWhereItWasAndRenewsTheLines) {
+  const long long warehouse = MakeWarehouse("resave");
+  const long long a = MakePart("resave-a");
+  const long long b = MakePart("resave-b");
+  SetStock(warehouse, a, 10);
+  SetStock(warehouse, b, 10);
+  Row head = Head("2", warehouse);
+  const RowSet lines = Rows({Line(warehouse, a, -3), Line(warehouse, b, -1.5)});
+  ASSERT_EQ(Save(head, lines, stock_), "");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, a), 7);
+  EXPECT_DOUBLE_EQ(Stock(warehouse, b), 8.5);
+  const std::string first_ids = LineIds(head.GetID());
+
+  ASSERT_EQ(Save(head, lines, stock_), "");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, a), 7);
+  EXPECT_DOUBLE_EQ(Stock(warehouse, b), 8.5);
+  EXPECT_EQ(Count("wxmx where DJID='" + Id(head.GetID()) + "'"), 2);
+  EXPECT_NE(LineIds(head.GetID()), first_ids);
+
+  // A changed quantity moves only the difference.
+  ASSERT_EQ(Save(head, Rows({Line(warehouse, a, -4), Line(warehouse, b, -1.5)}), stock_), "");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, a), 6);
+}
+
+TEST_F(DocumentSave, LinesMoveNoStockWhenTheKindCountsNoneOrTheQuantityIsZero) {
+  const long long warehouse = MakeWarehouse("no-stock");
+  const long long part = MakePart("no-stock");
+  const long long other = MakePart("zero-line");
+  SetStock(warehouse, part, 5);
+  DocumentTypeOptions no_stock;
+  no_stock.Set("iq", "0");
+  Row head = Head("2", warehouse);
+  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -3)}), no_stock), "");
+  EXPECT_EQ(Count("wxmx where DJID='" + Id(head.GetID()) + "'"), 1);
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 5);
+  // Saving it again must not take back a movement that never happened.
+  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -3)}), no_stock), "");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 5);
+
+  Row zero = Head("2", warehouse);
+  ASSERT_EQ(Save(zero, Rows({Line(warehouse, other, 0)}), stock_), "");
+  EXPECT_EQ(Count("wxmx where DJID='" + Id(zero.GetID()) + "'"), 1);
+  EXPECT_EQ(Count("pjkc where PJID='" + Id(other) + "'"), 0);
+}
+
+TEST_F(DocumentSave, ATransferWritesItsMirrorLineAndMovesStockBothWays) {
+  const long long from = MakeWarehouse("transfer-from");
+  const long long to = MakeWarehouse("transfer-to");
+  const long long part = MakePart("transfer");
+  SetStock(from, part, 8);
+  Row head = Head("2", from);
+  head.Set("TOKFID", Id(to));
+  ASSERT_EQ(Save(head, Rows({Line(from, part, -5, 3)}), stock_), "");
+  EXPECT_DOUBLE_EQ(Stock(from, part), 3);
+  EXPECT_DOUBLE_EQ(Stock(to, part), 5);
+  const std::string doc = Id(head.GetID());
+  EXPECT_EQ(Value("select SL from wxmx where DJID='" + doc + "' and ZT='DB' and KFID='" + Id(to) + "'", "SL"),
+            "5");
+  EXPECT_EQ(Value("select JE from wxmx where DJID='" + doc + "' and ZT='DB'", "JE"), "15");
+  EXPECT_EQ(Count("wxmx where DJID='" + doc + "'"), 2);
+
+  // Saved again, both the line and its mirror are taken back first.
+  ASSERT_EQ(Save(head, Rows({Line(from, part, -5, 3)}), stock_), "");
+  EXPECT_DOUBLE_EQ(Stock(from, part), 3);
+  EXPECT_DOUBLE_EQ(Stock(to, part), 5);
+  EXPECT_EQ(Count("wxmx where DJID='" + doc + "'"), 2);
+}
+
+TEST_F(DocumentSave, AnOpenOrderWithAComingAppointmentGetsOneReminder) {
+  const long long warehouse = MakeWarehouse("reminder");
+  const auto now = std::chrono::system_clock::now();
+  Row head = Head("1", warehouse);
+  head.Set("HHZT", "待修");
+  head.Set("KHXM", "李\"四");
+  head.Set("YYRQ", FormatDateText(now + 1h, 3));
+  ASSERT_EQ(Save(head, RowSet(), stock_), "");
+  const std::string doc = Id(head.GetID());
+  ASSERT_EQ(Count("tctx where DJID='" + doc + "'"), 1);
+  const Row reminder = service_->GetReminderWhere(" where DJID='" + doc + "'");
+  EXPECT_EQ(reminder.Get("KID"), "预约");
+  EXPECT_EQ(reminder.Get("LB"), "指定");
+  EXPECT_EQ(reminder.Get("TXRQ"), head.Get("YYRQ"));
+  EXPECT_EQ(reminder.Get("TXSZ"), "指定{" + head.Get("YYRQ").substr(0, 10) + "}");
+  // A new document's reminder names the number and id as they stood before the host gave them.
+  EXPECT_EQ(reminder.Get("NR"), "\"名称\":\"李\\\"四\",\"预约\":\"" + head.Get("YYRQ") +
+                                    "\",\"单据编号\":\"[自动]\",\"单据ID\":\"0\"");
+
+  struct Case {
+    const char* what;
+    const char* state;
+    std::chrono::system_clock::time_point appointment;
+  } cases[] = {
+      {"appointment passed", "在修", now - 2h},
+      {"order finished", "已完工", now + 1h},
+  };
+  for (const Case& c : cases) {
+    head.Set("HHZT", c.state);
+    head.Set("YYRQ", FormatDateText(c.appointment, 3));
+    ASSERT_EQ(Save(head, RowSet(), stock_), "") << c.what;
+    EXPECT_EQ(Count("tctx where DJID='" + doc + "'"), 0) << c.what;
+  }
+  head.Set("HHZT", "在修");
+  head.Set("YYRQ", FormatDateText(now + 3h, 3));
+  ASSERT_EQ(Save(head, RowSet(), stock_), "");
+  ASSERT_EQ(Count("tctx where DJID='" + doc + "'"), 1);
+  EXPECT_NE(
+      service_->GetReminderWhere(" where DJID='" + doc + "'").Get("NR").find("\"单据ID\":\"" + doc + "\""),
+      std::string::npos);
+}
+
+TEST_F(DocumentSave, OldPartsGoToOneIntakeDocumentThatFollowsTheOrder) {
+  const long long warehouse = MakeWarehouse("order-stock");
+  const long long old_parts = MakeWarehouse("old-parts", true);
+  const long long part = MakePart("old-part");
+  SetStock(warehouse, part, 4);
+  Row head = Head("1", warehouse);
+  head.Set("FPKFID", Id(old_parts));
+  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -1)}), stock_), "");
+  Row old_line = Line(warehouse, part, -1);
+  old_line.Set("JJRK", "真");
+
+  for (int save = 1; save <= 2; ++save) {
+    ASSERT_EQ(Save(head, Rows({old_line}), stock_), "") << "save " << save;
+    const std::string order = Id(head.GetID());
+    ASSERT_EQ(Count("wxsj where KID='37' and ZDYGID='" + order + "'"), 1) << "save " << save;
+    const Row intake = service_->GetHeadWhere(" where KID='37' and ZDYGID='" + order + "'");
+    EXPECT_EQ(intake.Get("SH"), "3");
+    EXPECT_EQ(intake.Get("BZ"), "维修单自动建旧件入库单");
+    EXPECT_EQ(intake.Get("GDID"), order);
+    EXPECT_EQ(intake.Get("KFID"), Id(old_parts));
+    EXPECT_EQ(intake.Get("BH").substr(0, 4), "JJRK");
+    EXPECT_EQ(Count("wxmx where DJID='" + Id(intake.GetID()) + "'"), 1) << "save " << save;
+    EXPECT_EQ(Value("select ZT from wxmx where DJID='" + Id(intake.GetID()) + "'", "ZT"), "旧件");
+    EXPECT_EQ(Value("select SL from wxmx where DJID='" + Id(intake.GetID()) + "'", "SL"), "1");
+    EXPECT_DOUBLE_EQ(Stock(old_parts, part, "JJSL"), 1) << "save " << save;
+    EXPECT_DOUBLE_EQ(Stock(warehouse, part), 3) << "save " << save;
+  }
+
+  // Unticked, the intake line and its old part go again; the intake head stays.
+  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -1)}), stock_), "");
+  const Row intake = service_->GetHeadWhere(" where KID='37' and ZDYGID='" + Id(head.GetID()) + "'");
+  EXPECT_EQ(Count("wxmx where DJID='" + Id(intake.GetID()) + "'"), 0);
+  EXPECT_DOUBLE_EQ(Stock(old_parts, part, "JJSL"), 0);
+}
+
+TEST_F(DocumentSave, ANewOrderWithATickedOldPartIsRefusedAndNothingIsSent) {
+  const long long warehouse = MakeWarehouse("new-old-part");
+  const long long part = MakePart("new-old-part");
+  Row line = Line(warehouse, part, -1);
+  line.Set("JJRK", "真");
+  Row head = Head("1", warehouse);
+  head.Set("BH", "NEW-OLD-PART");
+  EXPECT_EQ(Save(head, Rows({line}), stock_), "新增的工单旧件不能打勾！");
+  EXPECT_EQ(head.GetID(), 0);
+  EXPECT_EQ(Count("wxsj where BH='NEW-OLD-PART'"), 0);
+  EXPECT_EQ(Count("pjkc where PJID='" + Id(part) + "'"), 0);
+}
+
+TEST_F(DocumentSave, ANumberThatAnotherDocumentHoldsIsRefusedAcrossKinds) {
+  Exec("insert into wxsj (BH,KID,NO) values ('DUP-1','9903','5')");
+  Row head = Head("2", MakeWarehouse("dup"));
+  head.Set("BH", "DUP-1");
+  EXPECT_EQ(Save(head, RowSet(), stock_), "系统编号重复！");
+  EXPECT_EQ(Count("wxsj where BH='DUP-1'"), 1);
+  // Its own number does not count against a document.
+  head.Set("BH", "DUP-2");
+  ASSERT_EQ(Save(head, RowSet(), stock_), "");
+  EXPECT_EQ(service_->GetHeadById(Id(head.GetID())).Get("BH"), "DUP-2");
+  ASSERT_EQ(Save(head, RowSet(), stock_), "");
+}
+
+TEST_F(DocumentSave, AHostFailureLeavesTheNewHeadUnsavedAndItsRowReadyForAnotherTry) {
+  const long long warehouse = MakeWarehouse("failure");
+  const long long part = MakePart("failure");
+  Row head = Head("2", warehouse);
+  head.Set("BZ", "failure test");
+  const std::vector<std::string> failing = {"insert into no_such_table (A) values ('1')"};
+  const std::string error =
+      service_->SaveDocument(head, Rows({Line(warehouse, part, 2)}), stock_, RowSet(), RowSet(), "", failing);
+  EXPECT_NE(error.find("no_such_table"), std::string::npos) << error;
+  EXPECT_EQ(head.GetID(), 0);
+  EXPECT_EQ(head.Get("NO"), "0");
+  EXPECT_EQ(Count("wxsj where BZ='failure test'"), 0);
+  EXPECT_EQ(Count("pjkc where PJID='" + Id(part) + "'"), 0);
+  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, 2)}), stock_), "");
+  EXPECT_GT(head.GetID(), 0);
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 2);
+}
+
+TEST_F(DocumentSave, RemarksAreStoredAsTypedAndAnAmpersandIsRefusedBeforeSending) {
+  const long long warehouse = MakeWarehouse("remarks");
+  const long long part = MakePart("remarks");
+  Row head = Head("2", warehouse);
+  head.Set("BZ", "O'Brien \\ 5\" 'x'");
+  Row line = Line(warehouse, part, 1);
+  line.Set("SM", "it's \\n");
+  ASSERT_EQ(Save(head, Rows({line}), stock_), "");
+  EXPECT_EQ(service_->GetHeadById(Id(head.GetID())).Get("BZ"), "O'Brien \\ 5\" 'x'");
+  EXPECT_EQ(Value("select SM from wxmx where DJID='" + Id(head.GetID()) + "'", "SM"), "it's \\n");
+
+  head.Set("BZ", "A&B");
+  const std::string error = Save(head, Rows({line}), stock_);
+  EXPECT_EQ(error.substr(0, kAmpersandText.size()), kAmpersandText);
+  EXPECT_EQ(service_->GetHeadById(Id(head.GetID())).Get("BZ"), "O'Brien \\ 5\" 'x'");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 1);
+}
+
+TEST_F(DocumentSave, ATakenOverQuantityIsAddedToItsSourceOnceHoweverOftenTheDocumentIsSaved) {
+  const long long warehouse = MakeWarehouse("take-over");
+  const long long part = MakePart("take-over");
+  Row source_head = Head("2", warehouse);
+  ASSERT_EQ(Save(source_head, Rows({Line(warehouse, part, 10)}), stock_), "");
+  const std::string source_line =
+      Value("select ID from wxmx where DJID='" + Id(source_head.GetID()) + "'", "ID");
+
+  Row head = Head("2", warehouse);
+  Row line = Line(warehouse, part, -4);
+  line.Set("TYDID", source_line);
+  line.Set("TYSL", "4");
+  ASSERT_EQ(Save(head, Rows({line}), stock_), "");
+  EXPECT_DOUBLE_EQ(Number("select TYSL from wxmx where ID='" + source_line + "'", "TYSL"), 4);
+  ASSERT_EQ(Save(head, Rows({line}), stock_), "");
+  EXPECT_DOUBLE_EQ(Number("select TYSL from wxmx where ID='" + source_line + "'", "TYSL"), 4);
+  line.Set("TYSL", "3");
+  ASSERT_EQ(Save(head, Rows({line}), stock_), "");
+  EXPECT_DOUBLE_EQ(Number("select TYSL from wxmx where ID='" + source_line + "'", "TYSL"), 3);
+}
+
+TEST_F(DocumentSave, AKindlessDocumentKeepsItsStoredLines) {
+  const long long warehouse = MakeWarehouse("kindless");
+  const long long part = MakePart("kindless");
+  Row head = Head("2", warehouse);
+  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, 2)}), stock_), "");
+  const std::string ids = LineIds(head.GetID());
+  head.Set("KID", "0");
+  head.Set("BZ", "kindless");
+  Row technician;
+  technician.Set("YGID", "1");
+  ASSERT_EQ(service_->SaveDocument(head, Rows({Line(warehouse, part, 9)}), stock_, Rows({technician}),
+                                   RowSet(), "", {}),
+            "");
+  EXPECT_EQ(LineIds(head.GetID()), ids);
+  EXPECT_EQ(Count("wxyg where DJID='" + Id(head.GetID()) + "'"), 1);
+  EXPECT_EQ(service_->GetHeadById(Id(head.GetID())).Get("BZ"), "kindless");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 2);
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,298 @@
+// DocumentService: the client's persistence service for documents and the tables that hang off them.
+// The per-table operations send one statement each (writes through DataClient's update request, reads
+// through the QueryRunner); the business saves compose a whole SaveBatch. Values of a Row are escaped
+// once, by the SqlValueBuilder; texts that callers compose (conditions, assignments, whole selects)
+// must carry their values escaped already.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/data/query_runner.h"
+#include "client/documents/save_batch.h"
+#include "common/row.h"
+#include "common/sql_value_builder.h"
+
+namespace vz {
+
+class DataClient;
+
+// The options of a document kind (section "B" of its layout): a new object holds every option empty.
+class DocumentTypeOptions {
+ public:
+  // Any option by its key ("iq", "zs", "ip", "S1_d", "S1_a", ...).
+  void Set(std::string_view key, std::string_view value) { options_[std::string(key)] = value; }
+  std::string Get(std::string_view key) const {
+    auto it = options_.find(std::string(key));
+    return it == options_.end() ? std::string() : it->second;
+  }
+  // "1" when the kind counts stock quantities.
+  std::string GetPostStockQuantity() const { return Get("iq"); }
+  // "1": an outgoing line may not take more than the stock.
+  std::string GetNoNegativeStock() const { return Get("zs"); }
+  // "1": the kind posts to finance.
+  std::string GetPostFinance() const { return Get("ip"); }
+  // Direction of posting step 1; only the first character counts ("i" in, "o" out).
+  std::string GetStep1Direction() const { return Get("S1_d"); }
+  // The business nature code ("1" sales, "3" purchase, "5" repair, ...), the cost mode of stock lines.
+  std::string GetStep1Nature() const { return Get("S1_a"); }
+
+ private:
+  std::map<std::string, std::string, std::less<>> options_;
+};
+
+// The logged-in operator as the saves need it (from the login reply).
+struct OperatorInfo {
+  std::string staff_id;  // ygsj ID
+  std::string name;      // the operator's name
+  std::string store_id;  // MDID; empty or "0" when the operator belongs to no store
+};
+
+inline constexpr std::string_view kNumberTakenOverallText = "系统编号重复！";
+inline constexpr std::string_view kNewOrderOldPartText = "新增的工单旧件不能打勾！";
+inline constexpr std::string_view kNoPictureDataText = "无图片数据";
+
+class DocumentService {
+ public:
+  explicit DocumentService(DataClient& client, QueryRunner::MessageShower show_message = {});
+
+  void SetOperator(OperatorInfo info) { operator_ = std::move(info); }
+  const OperatorInfo& GetOperator() const { return operator_; }
+  // The shell's busy window around slow transfers (the picture upload); none by default.
+  void SetBusyIndicator(std::function<void()> show, std::function<void()> hide) {
+    show_busy_ = std::move(show);
+    hide_busy_ = std::move(hide);
+  }
+
+  // For the business saves built on this service.
+  QueryRunner& runner() { return runner_; }
+  const SqlValueBuilder& value_builder() const { return value_builder_; }
+  DataClient& client() { return client_; }
+  // Sends a batch through this service's runner.
+  [[nodiscard]] SaveBatchResult SendBatch(const SaveBatch& batch) { return batch.Send(runner_); }
+
+  // The tables of the per-table operations.
+  enum class Table {
+    kWxsj,
+    kWxyg,
+    kWxmx,
+    kPjkc,
+    kWxfwxm,
+    kDjfygl,
+    kSfkmx,
+    kCgDjfygl,
+    kCgSfkmx,
+    kYgjlcf,
+    kKhlx,
+    kTs,
+    kTctx,
+    kKqsz,
+    kKqdk,
+    kTcgs,
+    kCzjl,
+    kXt,
+    kKctz,
+    kKctzmx,
+    kXx,
+    kGzmx
+  };
+  static std::string_view TableName(Table table);
+  // The column part of an insert (ID 0 or less) or update (ID above 0) of the table from a Row, the
+  // Row's values escaped once.
+  std::string BuildClause(Table table, const Row& row) const;
+  // Queues a new document head: NO and ID set to 0, the insert kept under `placeholder`, then the
+  // host's numbering of it from the head's BH and KID.
+  void AddNumberedHead(SaveBatch& batch, Table table, std::string_view placeholder, Row& head) const;
+  // After that batch went through: the head takes the id the host gave it, and the number and
+  // sequence the host stored, when there is such an id.
+  void TakeNumberedHead(const SaveBatchResult& result, Table table, std::string_view placeholder, Row& head);
+
+  // The ten kinds of table operation; the named operations below are these on one table.
+  // Insert from Row: the Row's ID becomes the new id (""), or the error text comes back (ID 0).
+  std::string InsertRow(Table table, Row& row);
+  // Update from Row (ID above 0): every listed column is rewritten, '' for a field the Row lacks.
+  std::string UpdateRow(Table table, const Row& row);
+  // "update T set " + assignments and where clause, as the caller composed them.
+  std::string UpdateFields(Table table, std::string_view assignments_and_where);
+  // By ID; the ID is read as the whole number it is.
+  std::string DeleteById(Table table, std::string_view id);
+  // "delete from T where " + condition.
+  std::string DeleteWhere(Table table, std::string_view condition);
+  // The first row of "select * from T " + condition (which brings its own "where"), ID 0 when none.
+  Row FirstWhere(Table table, std::string_view condition);
+  Row FirstById(Table table, std::string_view id);
+  RowSet SelectWhere(Table table, std::string_view condition);
+  // A whole select of the caller's.
+  RowSet Query(std::string_view sql);
+  // Insert from an assignment text (column='value',...): the new id or the error text.
+  std::string InsertText(Table table, std::string_view assignments);
+
+  // wxsj
+  std::string InsertHead(Row& row) { return InsertRow(Table::kWxsj, row); }
+  std::string UpdateHead(const Row& row) { return UpdateRow(Table::kWxsj, row); }
+  std::string UpdateHeadFields(std::string_view text) { return UpdateFields(Table::kWxsj, text); }
+  std::string DeleteHead(std::string_view id) { return DeleteById(Table::kWxsj, id); }
+  Row GetHeadById(std::string_view id);
+  Row GetHeadWhere(std::string_view condition);
+  RowSet QueryRows(std::string_view sql) { return Query(sql); }
+  // The largest NO of the heads that the condition selects; 0 when none.
+  long long GetMaxHeadNumber(std::string_view condition);
+  RowSet SelectHeads(std::string_view condition) { return SelectWhere(Table::kWxsj, condition); }
+
+  // The save of a document head with its lines, staff, service items and appointment reminder, in one
+  // batch; "" on success (a new head's ID is then set), otherwise the message to show.
+  [[nodiscard]] std::string SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
+                                         const RowSet& staff, const RowSet& service_items,
+                                         std::string_view note,
+                                         const std::vector<std::string>& extra_statements);
+
+  // data[0].<key> of a reply text; "" when it is not JSON or has no such value.
+  static std::string GetReplyValue(std::string_view reply, std::string_view key);
+  // A stock line whose cost mode is the kind's business nature (empty options: empty cost mode).
+  static std::string MakeStockDeltaLine(std::string_view warehouse_id, std::string_view part_id,
+                                        double quantity, std::string_view unit_cost,
+                                        const DocumentTypeOptions& options, std::string_view fallback_cost);
+
+  // wxyg
+  RowSet QueryStaffLines(std::string_view sql) { return Query(sql); }
+  std::string DeleteStaffLinesWhere(std::string_view c) { return DeleteWhere(Table::kWxyg, c); }
+  // wxmx
+  std::string InsertLine(Row& row) { return InsertRow(Table::kWxmx, row); }
+  std::string UpdateLinesFields(std::string_view text) { return UpdateFields(Table::kWxmx, text); }
+  RowSet QueryLines(std::string_view sql) { return Query(sql); }
+  std::string DeleteLinesWhere(std::string_view c) { return DeleteWhere(Table::kWxmx, c); }
+  // pjkc, wxfwxm
+  RowSet QueryStock(std::string_view sql) { return Query(sql); }
+  RowSet QueryServiceItems(std::string_view sql) { return Query(sql); }
+  std::string DeleteServiceItemsWhere(std::string_view c) { return DeleteWhere(Table::kWxfwxm, c); }
+
+  // Sends a picture of a record (kind 1 work order; 3, 4, 5 other windows), re-encoded as a JPEG of
+  // quality 30 when it can be read as a picture: "" when sent (a refusal stays in the last error),
+  // "无图片数据" when the file is empty or unreadable.
+  std::string UploadPicture(const std::string& file_path, int kind, std::string_view owner_id);
+  std::string DeletePicture(std::string_view picture_id);
+  // The sum of JE over the account's money lines, limited to the operator's store when there is one.
+  double GetAccountBalance(std::string_view account_id);
+
+  // djfygl
+  std::string InsertPostingLine(Row& row) { return InsertRow(Table::kDjfygl, row); }
+  // Only DJID, ZHID, DWID, YGID, KFID, RQ, JE, KID, MDID, BZ, FYLX, S1, S2 and D1.
+  static Row CopyPostingLine(const Row& line);
+  std::string UpdatePostingLine(const Row& row) { return UpdateRow(Table::kDjfygl, row); }
+  std::string DeletePostingLine(std::string_view id) { return DeleteById(Table::kDjfygl, id); }
+  std::string DeletePostingLinesWhere(std::string_view c) { return DeleteWhere(Table::kDjfygl, c); }
+  RowSet QueryPostingLines(std::string_view sql) { return Query(sql); }
+  // sfkmx
+  std::string InsertMoneyLine(Row& row) { return InsertRow(Table::kSfkmx, row); }
+  // Only DWID, DJID, RQ, SFKDID, SFKDKID, JE, BZ, MDID, TYPE, KID, JSLB, S1, S2 and D1.
+  static Row CopyMoneyLine(const Row& line);
+  std::string UpdateMoneyLine(const Row& row) { return UpdateRow(Table::kSfkmx, row); }
+  std::string DeleteMoneyLine(std::string_view id) { return DeleteById(Table::kSfkmx, id); }
+  std::string DeleteMoneyLinesWhere(std::string_view c) { return DeleteWhere(Table::kSfkmx, c); }
+  Row GetMoneyLineWhere(std::string_view c) { return FirstWhere(Table::kSfkmx, c); }
+  RowSet QueryMoneyLines(std::string_view sql) { return Query(sql); }
+  // cg_djfygl, cg_sfkmx (drafts)
+  std::string InsertDraftPostingLine(Row& row) { return InsertRow(Table::kCgDjfygl, row); }
+  RowSet QueryDraftPostingLines(std::string_view sql) { return Query(sql); }
+  std::string InsertDraftMoneyLine(Row& row) { return InsertRow(Table::kCgSfkmx, row); }
+  RowSet QueryDraftMoneyLines(std::string_view sql) { return Query(sql); }
+  // ygjlcf
+  std::string InsertRewardPenalty(Row& row) { return InsertRow(Table::kYgjlcf, row); }
+  std::string UpdateRewardPenalty(const Row& row) { return UpdateRow(Table::kYgjlcf, row); }
+  std::string DeleteRewardPenaltiesWhere(std::string_view c) { return DeleteWhere(Table::kYgjlcf, c); }
+  Row GetRewardPenaltyWhere(std::string_view c) { return FirstWhere(Table::kYgjlcf, c); }
+  Row GetRewardPenaltyById(std::string_view id) { return FirstById(Table::kYgjlcf, id); }
+  RowSet SelectRewardPenalties(std::string_view c) { return SelectWhere(Table::kYgjlcf, c); }
+  // khlx
+  std::string InsertContactCard(Row& row) { return InsertRow(Table::kKhlx, row); }
+  std::string UpdateContactCard(const Row& row) { return UpdateRow(Table::kKhlx, row); }
+  std::string DeleteContactCardsWhere(std::string_view c) { return DeleteWhere(Table::kKhlx, c); }
+  Row GetContactCardWhere(std::string_view c) { return FirstWhere(Table::kKhlx, c); }
+  Row GetContactCardById(std::string_view id) { return FirstById(Table::kKhlx, id); }
+  RowSet SelectContactCards(std::string_view c) { return SelectWhere(Table::kKhlx, c); }
+  // ts
+  std::string InsertComplaint(Row& row) { return InsertRow(Table::kTs, row); }
+  std::string UpdateComplaint(const Row& row) { return UpdateRow(Table::kTs, row); }
+  std::string UpdateComplaintsFields(std::string_view text) { return UpdateFields(Table::kTs, text); }
+  std::string DeleteComplaint(std::string_view id) { return DeleteById(Table::kTs, id); }
+  Row GetComplaintWhere(std::string_view c) { return FirstWhere(Table::kTs, c); }
+  RowSet QueryComplaints(std::string_view sql) { return Query(sql); }
+  // tctx
+  std::string InsertReminder(Row& row) { return InsertRow(Table::kTctx, row); }
+  std::string InsertReminderText(std::string_view a) { return InsertText(Table::kTctx, a); }
+  std::string UpdateReminder(const Row& row) { return UpdateRow(Table::kTctx, row); }
+  std::string UpdateRemindersFields(std::string_view text) { return UpdateFields(Table::kTctx, text); }
+  std::string DeleteRemindersWhere(std::string_view c) { return DeleteWhere(Table::kTctx, c); }
+  Row GetReminderWhere(std::string_view c) { return FirstWhere(Table::kTctx, c); }
+  Row GetReminderById(std::string_view id) { return FirstById(Table::kTctx, id); }
+  RowSet SelectReminders(std::string_view c) { return SelectWhere(Table::kTctx, c); }
+  // kqsz
+  std::string InsertAttendanceSetting(Row& row) { return InsertRow(Table::kKqsz, row); }
+  std::string InsertAttendanceSettingText(std::string_view a) { return InsertText(Table::kKqsz, a); }
+  std::string UpdateAttendanceSetting(const Row& row) { return UpdateRow(Table::kKqsz, row); }
+  std::string UpdateAttendanceSettingsFields(std::string_view text) {
+    return UpdateFields(Table::kKqsz, text);
+  }
+  std::string DeleteAttendanceSettingsWhere(std::string_view c) { return DeleteWhere(Table::kKqsz, c); }
+  Row GetAttendanceSettingWhere(std::string_view c) { return FirstWhere(Table::kKqsz, c); }
+  Row GetAttendanceSettingById(std::string_view id) { return FirstById(Table::kKqsz, id); }
+  RowSet SelectAttendanceSettings(std::string_view c) { return SelectWhere(Table::kKqsz, c); }
+  // kqdk
+  std::string InsertClockRecord(Row& row) { return InsertRow(Table::kKqdk, row); }
+  std::string UpdateClockRecord(const Row& row) { return UpdateRow(Table::kKqdk, row); }
+  Row GetClockRecordWhere(std::string_view c) { return FirstWhere(Table::kKqdk, c); }
+  Row GetClockRecordById(std::string_view id) { return FirstById(Table::kKqdk, id); }
+  RowSet SelectClockRecords(std::string_view c) { return SelectWhere(Table::kKqdk, c); }
+  // tcgs
+  std::string InsertCommissionFormula(Row& row) { return InsertRow(Table::kTcgs, row); }
+  std::string UpdateCommissionFormula(const Row& row) { return UpdateRow(Table::kTcgs, row); }
+  std::string DeleteCommissionFormulasWhere(std::string_view c) { return DeleteWhere(Table::kTcgs, c); }
+  Row GetCommissionFormulaWhere(std::string_view c) { return FirstWhere(Table::kTcgs, c); }
+  Row GetCommissionFormulaById(std::string_view id) { return FirstById(Table::kTcgs, id); }
+  RowSet SelectCommissionFormulas(std::string_view c) { return SelectWhere(Table::kTcgs, c); }
+  // czjl (the operation log)
+  std::string InsertOperationLog(Row& row) { return InsertRow(Table::kCzjl, row); }
+  std::string DeleteOperationLogsWhere(std::string_view c) { return DeleteWhere(Table::kCzjl, c); }
+  // xt (the system row)
+  Row GetSystemRow(std::string_view condition);
+  std::string UpdateSystemRowFields(std::string_view text) { return UpdateFields(Table::kXt, text); }
+  // kctz, kctzmx (stock-takes)
+  std::string InsertStockTake(Row& row) { return InsertRow(Table::kKctz, row); }
+  std::string InsertStockTakeText(std::string_view a) { return InsertText(Table::kKctz, a); }
+  std::string UpdateStockTake(const Row& row) { return UpdateRow(Table::kKctz, row); }
+  std::string UpdateStockTakesFields(std::string_view text) { return UpdateFields(Table::kKctz, text); }
+  std::string DeleteStockTakesWhere(std::string_view c) { return DeleteWhere(Table::kKctz, c); }
+  std::string InsertStockTakeLine(Row& row) { return InsertRow(Table::kKctzmx, row); }
+  std::string InsertStockTakeLineText(std::string_view a) { return InsertText(Table::kKctzmx, a); }
+  std::string UpdateStockTakeLine(const Row& row) { return UpdateRow(Table::kKctzmx, row); }
+  std::string UpdateStockTakeLinesFields(std::string_view text) { return UpdateFields(Table::kKctzmx, text); }
+  std::string DeleteStockTakeLine(std::string_view id) { return DeleteById(Table::kKctzmx, id); }
+  // xx (staff messages)
+  std::string InsertMessage(Row& row) { return InsertRow(Table::kXx, row); }
+  std::string InsertMessageText(std::string_view a) { return InsertText(Table::kXx, a); }
+  std::string UpdateMessage(const Row& row) { return UpdateRow(Table::kXx, row); }
+  std::string UpdateMessagesFields(std::string_view text) { return UpdateFields(Table::kXx, text); }
+  std::string DeleteMessagesWhere(std::string_view c) { return DeleteWhere(Table::kXx, c); }
+  RowSet SelectMessages(std::string_view c) { return SelectWhere(Table::kXx, c); }
+  // gzmx (wage lines)
+  std::string InsertWageLine(Row& row) { return InsertRow(Table::kGzmx, row); }
+  std::string InsertWageLineText(std::string_view a) { return InsertText(Table::kGzmx, a); }
+  std::string UpdateWageLine(const Row& row) { return UpdateRow(Table::kGzmx, row); }
+  std::string UpdateWageLinesFields(std::string_view text) { return UpdateFields(Table::kGzmx, text); }
+  std::string DeleteWageLinesWhere(std::string_view c) { return DeleteWhere(Table::kGzmx, c); }
+  RowSet SelectWageLines(std::string_view c) { return SelectWhere(Table::kGzmx, c); }
+  Row GetWageLineWhere(std::string_view c) { return FirstWhere(Table::kGzmx, c); }
+
+ private:
+  DataClient& client_;
+  SqlValueBuilder value_builder_;
+  QueryRunner runner_;
+  OperatorInfo operator_;
+  std::function<void()> show_busy_;
+  std::function<void()> hide_busy_;
+};
+
+}  // namespace vz

@@ -1,0 +1,201 @@
+#include "client/documents/money_documents.h"
+
+#include <cmath>
+#include <vector>
+
+#include "client/data/data_client.h"
+#include "client/documents/posting_rows.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+using Table = DocumentService::Table;
+
+enum class MoneyKind { kReceiptPayment, kIncomeExpense, kTransfer };
+
+struct LineTables {
+  Table final_table;
+  Table draft_table;
+  std::string_view final_insert;
+  std::string_view draft_insert;
+};
+
+LineTables TablesOf(MoneyKind kind) {
+  if (kind == MoneyKind::kReceiptPayment)
+    return {Table::kSfkmx, Table::kCgSfkmx, " insert into sfkmx ", " insert into cg_sfkmx "};
+  return {Table::kDjfygl, Table::kCgDjfygl, "insert into djfygl ", "insert into cg_djfygl "};
+}
+
+// The statements that remove the stored copy's rows before the new ones are written; an audited
+// stored copy first has its partner balances taken back.
+std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, const Row& stored,
+                             std::vector<std::string>& out) {
+  const std::string id = IdNumber(stored.Get("ID"));
+  const bool audited = stored.Get("SH") == "3";
+  if (audited && kind != MoneyKind::kTransfer) {
+    const RowSet partner_lines = service.QueryPostingLines(PartnerLinesQuery(id));
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    PostingRows::ReversePartnerBalances(partner_lines, out);
+  }
+  std::vector<std::string_view> deletes;
+  switch (kind) {
+    case MoneyKind::kReceiptPayment:
+      if (audited)
+        deletes = {" delete from sfkmx where DJID ='", " delete from djfygl where DJID ='"};
+      else
+        deletes = {" delete from cg_sfkmx where DJID ='"};
+      break;
+    case MoneyKind::kIncomeExpense:
+      deletes = {"delete from djfygl where DJID ='", "delete from sfkmx where DJID ='",
+                 "delete from cg_djfygl where DJID ='"};
+      break;
+    case MoneyKind::kTransfer:
+      if (audited)
+        deletes = {"delete from djfygl where DJID ='", "delete from sfkmx where DJID ='"};
+      else
+        deletes = {"delete from cg_djfygl where DJID ='"};
+      break;
+  }
+  for (std::string_view start : deletes) out.push_back(std::string(start) + id + "'");
+  return {};
+}
+
+void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& lines, bool incoming,
+                        std::vector<std::string>& out) {
+  const double total = std::fabs(AmountOf(head.Get("HJJE")));
+  const double discount = std::fabs(AmountOf(head.Get("YHJE")));
+  const double moved = total + discount;  // T
+  const std::string_view partner_account = incoming ? kPayablesAccount : kReceivablesAccount;
+  const std::string partner = head.Get("DWID");
+  if (IsNonZero(moved)) {
+    std::string balance = PostingRows::MakePartnerBalanceUpdate(partner, incoming ? moved : -moved);
+    if (!balance.empty()) out.push_back(std::move(balance));
+  }
+  double allocated = 0;
+  for (int i = 1; i <= lines.GetCount(); ++i) allocated += AmountOf(lines.GetItem(i).Get("JE"));
+  const double unallocated = moved - allocated;
+  const std::string document =
+      head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
+  if (IsNonZero(unallocated)) {
+    out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), unallocated, "", "1",
+                                 incoming ? "出" : "进"));
+  }
+  if (HasMoneyAccount(head.Get("ZHID")) && IsNonZero(total))
+    out.push_back(rows.PostingLine(head.Get("ZHID"), partner, total));
+  if (IsNonZero(discount)) out.push_back(rows.PostingLine(kDiscountAccount, partner, discount));
+  out.push_back(rows.PostingLine(partner_account, partner, -moved));
+}
+
+void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
+                       std::vector<std::string>& out) {
+  const double total = std::fabs(AmountOf(head.Get("HJJE")));
+  const double settled = std::fabs(AmountOf(head.Get("BCJS")));
+  const double discount = std::fabs(AmountOf(head.Get("YHJE")));
+  double y = discount;
+  double s = settled;
+  double p = 0;
+  std::string_view partner_account = kReceivablesAccount;
+  if (!incoming) {
+    p = total - std::fabs(settled - y);
+  } else {
+    y = -discount;
+    s = -settled;
+    p = std::fabs(-settled - y) - total;
+    partner_account = kPayablesAccount;
+  }
+  const std::string partner = head.Get("DWID");
+  if (IsNonZero(p)) {
+    std::string balance = PostingRows::MakePartnerBalanceUpdate(partner, p);
+    if (!balance.empty()) out.push_back(std::move(balance));
+  }
+  const std::string document =
+      head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
+  if (HasMoneyAccount(head.Get("ZHID")) && IsNonZero(s)) {
+    out.push_back(rows.PostingLine(head.Get("ZHID"), partner, s, false));
+    out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), s, head.Get("BZ"), "1",
+                                 incoming ? "出" : "进"));
+  }
+  if (IsNonZero(y)) out.push_back(rows.PostingLine(kDiscountAccount, partner, y, false));
+  if (IsNonZero(p)) out.push_back(rows.PostingLine(partner_account, partner, std::fabs(p), false));
+}
+
+std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& head, const RowSet& lines,
+                              const DocumentTypeOptions& options, int draft) {
+  SaveBatch batch;
+  std::string document;
+  const bool is_new = head.GetID() < 1;
+  if (is_new) {
+    service.AddNumberedHead(batch, Table::kWxsj, kInvoiceIdPlaceholder, head);
+    document = std::string(kInvoiceIdPlaceholder);
+  } else {
+    const Row stored = service.GetHeadById(head.Get("ID"));
+    if (stored.GetID() == 0) return std::string(kStoredCopyMissingText);
+    document = IdNumber(head.Get("ID"));
+    std::vector<std::string> removal;
+    if (std::string error = RemoveStoredRows(service, kind, stored, removal); !error.empty()) return error;
+    batch.Append(removal);
+    const std::string where = kind == MoneyKind::kIncomeExpense ? " where ID = '" : " where ID ='";
+    batch.Add("update wxsj set " + service.BuildClause(Table::kWxsj, head) + where + document + "'");
+  }
+
+  const bool incoming = options.GetStep1Direction().substr(0, 1) == "i";
+  const LineTables tables = TablesOf(kind);
+  PostingRows rows(service,
+                   {document, head.Get("KID"), head.Get("YGID"), "", service.GetOperator().store_id});
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    Row line = lines.GetItem(i);
+    line.Set("DJID", document);
+    line.SetID(0);
+    const Table table = draft ? tables.draft_table : tables.final_table;
+    batch.Add(std::string(draft ? tables.draft_insert : tables.final_insert) +
+              service.BuildClause(table, line));
+    if (kind == MoneyKind::kTransfer && !draft) {
+      batch.Add(rows.MoneyLine(line.Get("ZHID"), head.Get("DWID"), document, head.Get("KID"),
+                               AmountOf(line.Get("JE")), line.Get("BZ"), "1", incoming ? "进" : "出"));
+    }
+  }
+  if (!draft) {
+    std::vector<std::string> postings;
+    switch (kind) {
+      case MoneyKind::kReceiptPayment:
+        PostReceiptPayment(rows, head, lines, incoming, postings);
+        break;
+      case MoneyKind::kIncomeExpense:
+        PostIncomeExpense(rows, head, incoming, postings);
+        break;
+      case MoneyKind::kTransfer: {
+        const double total = AmountOf(head.Get("HJJE"));
+        postings.push_back(rows.MoneyLine(head.Get("ZHID"), head.Get("DWID"), document, head.Get("KID"),
+                                          total, head.Get("BZ"), "1", incoming ? "出" : "进"));
+        postings.push_back(rows.PostingLine(head.Get("ZHID"), head.Get("DWID"), total));
+        break;
+      }
+    }
+    batch.Append(postings);
+  }
+
+  const SaveBatchResult result = service.SendBatch(batch);
+  if (!result.ok()) return result.error;
+  if (is_new) service.TakeNumberedHead(result, Table::kWxsj, kInvoiceIdPlaceholder, head);
+  return {};
+}
+
+}  // namespace
+
+std::string SaveReceiptPayment(DocumentService& service, Row& head, const RowSet& lines,
+                               const DocumentTypeOptions& options, int draft) {
+  return SaveMoneyDocument(service, MoneyKind::kReceiptPayment, head, lines, options, draft);
+}
+
+std::string SaveIncomeExpense(DocumentService& service, Row& head, const RowSet& lines,
+                              const DocumentTypeOptions& options, int draft) {
+  return SaveMoneyDocument(service, MoneyKind::kIncomeExpense, head, lines, options, draft);
+}
+
+std::string SaveTransfer(DocumentService& service, Row& head, const RowSet& lines,
+                         const DocumentTypeOptions& options, int draft) {
+  return SaveMoneyDocument(service, MoneyKind::kTransfer, head, lines, options, draft);
+}
+
+}  // namespace vz

@@ -1,0 +1,133 @@
+#include "client/documents/posting_rows.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
+#include "common/text.h"
+
+namespace vz {
+
+double AmountOf(std::string_view text) {
+  const double value = LeadingNumber(text);
+  return std::isfinite(value) ? value : 0;
+}
+
+bool IsNonZero(double amount) {
+  return std::fabs(amount) > kNumberTolerance;
+}
+
+std::string PostingAmount(double amount) {
+  std::string text = FormatFixed(amount, 2);
+  if (text == "-0.00") text = "0.00";
+  return text;
+}
+
+std::string IdNumber(std::string_view id) {
+  return std::to_string(LeadingInteger(id));
+}
+
+bool HasMoneyAccount(std::string_view account) {
+  return !NumbersEqual(AmountOf(account), -1);
+}
+
+std::string PostingTime() {
+  return FormatDateText(std::chrono::system_clock::now(), 2);
+}
+
+std::string Today() {
+  return FormatDateText(std::chrono::system_clock::now(), 0);
+}
+
+PostingRows::PostingRows(const DocumentService& service, Document document)
+    : service_(service), document_(std::move(document)), time_(PostingTime()) {}
+
+std::string PostingRows::Insert(
+    std::string_view table, const std::vector<std::pair<std::string_view, std::string>>& assignments) const {
+  std::string text;
+  for (const auto& [column, value] : assignments) {
+    if (!text.empty()) text += ",";
+    text += std::string(column) + "='" + EscapeSqlText(value) + "'";
+  }
+  return "insert into " + std::string(table) + " " +
+         service_.value_builder().BuildInsertFromAssignments(text) + ";";
+}
+
+std::string PostingRows::PostingLine(std::string_view account, std::string_view partner, double amount,
+                                     bool with_store) const {
+  std::vector<std::pair<std::string_view, std::string>> row = {
+      {"DJID", document_.id},
+      {"ZHID", std::string(account)},
+      {"DWID", std::string(partner)},
+      {"YGID", document_.employee},
+      {"KFID", document_.warehouse},
+      {"KID", document_.kind},
+      {"RQ", time_},
+      {"JE", PostingAmount(amount)},
+  };
+  if (with_store) row.emplace_back("MDID", document_.store);
+  return Insert("djfygl", row);
+}
+
+std::string PostingRows::MoneyLine(std::string_view account, std::string_view partner,
+                                   std::string_view settled_id, std::string_view settled_kind, double amount,
+                                   std::string_view remark, std::string_view settled_by,
+                                   std::string_view type) const {
+  return Insert("sfkmx", {{"DJID", document_.id},
+                          {"ZHID", std::string(account)},
+                          {"DWID", std::string(partner)},
+                          {"KID", document_.kind},
+                          {"RQ", time_},
+                          {"SFKDID", std::string(settled_id)},
+                          {"SFKDKID", std::string(settled_kind)},
+                          {"JE", PostingAmount(amount)},
+                          {"BZ", std::string(remark)},
+                          {"MDID", document_.store},
+                          {"JSLB", std::string(settled_by)},
+                          {"TYPE", std::string(type)}});
+}
+
+std::string PostingRows::MakePartnerBalanceUpdate(std::string_view partner_id, double amount) {
+  if (!(AmountOf(partner_id) > kNumberTolerance) || !std::isfinite(amount)) return {};
+  const std::string change = (amount > kNumberTolerance ? "+" : "") + PlainDecimal(amount);
+  return "update khsj set YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4)) where ID ='" +
+         IdNumber(partner_id) + "'";
+}
+
+void PostingRows::ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements) {
+  for (int i = 1; i <= partner_lines.GetCount(); ++i) {
+    const Row line = partner_lines.GetItem(i);
+    const double amount = AmountOf(line.Get("JE"));
+    if (!(AmountOf(line.Get("DWID")) > 0) || !IsNonZero(amount)) continue;
+    const double change = Trim(line.Get("ZHID")) == kReceivablesAccount ? -amount : amount;
+    std::string statement = MakePartnerBalanceUpdate(line.Get("DWID"), change);
+    if (!statement.empty()) statements.push_back(std::move(statement));
+  }
+}
+
+void TakeHostNumber(DocumentService& service, Row& head, std::string_view table) {
+  const Row stored = service
+                         .Query("select NO,BH from " + std::string(table) + " where ID='" +
+                                std::to_string(head.GetID()) + "'")
+                         .GetItem(1);
+  if (stored.GetBH().empty()) return;
+  head.Set("NO", stored.Get("NO"));
+  head.SetBH(stored.GetBH());
+}
+
+std::string PartnerLinesQuery(std::string_view document_id) {
+  return " select * from djfygl where DJID ='" + IdNumber(document_id) + "' and (ZHID ='19' or ZHID ='101')";
+}
+
+std::string GridCell(const TextGrid& grid, std::size_t row, std::size_t column) {
+  if (row >= grid.size() || column >= grid[row].size()) return {};
+  return grid[row][column];
+}
+
+std::string GridLastCell(const TextGrid& grid, std::size_t row) {
+  if (row >= grid.size() || grid[row].empty()) return {};
+  return grid[row].back();
+}
+
+}  // namespace vz

@@ -1,0 +1,99 @@
+// The rows that post a document's money: posting lines (djfygl), money lines (sfkmx) and the change of a
+// partner's running balance (khsj.YE), as the audit, the money documents, the manufacturer settlement
+// and the wage sheet write them; plus the small readers those saves share. YE is kept equal to the sum
+// of a partner's account-19 lines minus the sum of its account-101 lines, so every statement that adds
+// or removes such lines moves YE in the same batch.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/row.h"
+
+namespace vz {
+
+class DocumentService;
+
+// Asks the operator a Yes/No question; true for Yes.
+using Confirmation = std::function<bool(const std::string& question)>;
+
+// The operator's answer to a declined question.
+inline constexpr std::string_view kCancelledText = "取消";
+
+// The fixed accounts of the chart of accounts.
+inline constexpr std::string_view kReceivablesAccount = "19";
+inline constexpr std::string_view kPayablesAccount = "101";
+inline constexpr std::string_view kStockGoodsAccount = "39";
+inline constexpr std::string_view kRepairIncomeAccount = "212";
+inline constexpr std::string_view kSalesIncomeAccount = "213";
+inline constexpr std::string_view kRepairCostAccount = "228";
+inline constexpr std::string_view kDiscountAccount = "231";
+inline constexpr std::string_view kWagesAccount = "257";
+
+// An amount read from its text (0 for none); non-zero means above 0.0000001 either way.
+double AmountOf(std::string_view text);
+bool IsNonZero(double amount);
+// An amount as the posting rows write it: two decimals, no grouping ("30.00", "-55.00").
+std::string PostingAmount(double amount);
+// An id from a caller or a stored row, as the whole number it reads as (for where clauses).
+std::string IdNumber(std::string_view id);
+// True when the text names a money account: anything but -1 ("-1" means none was chosen).
+bool HasMoneyAccount(std::string_view account);
+// The local clock as the rows carry it: "YYYY-MM-DD HH:MM", and today as "YYYY-MM-DD".
+std::string PostingTime();
+std::string Today();
+
+// Builds the insert statements of one document's posting; every value is escaped once, here.
+class PostingRows {
+ public:
+  struct Document {
+    std::string id;         // DJID: an id or a placeholder such as "_invoiceid_"
+    std::string kind;       // KID
+    std::string employee;   // YGID
+    std::string warehouse;  // KFID
+    std::string store;      // MDID
+  };
+
+  PostingRows(const DocumentService& service, Document document);
+
+  // "insert into djfygl " + (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE[,MDID]) + ";".
+  std::string PostingLine(std::string_view account, std::string_view partner, double amount,
+                          bool with_store = true) const;
+  // "insert into sfkmx " + (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) + ";".
+  std::string MoneyLine(std::string_view account, std::string_view partner, std::string_view settled_id,
+                        std::string_view settled_kind, double amount, std::string_view remark,
+                        std::string_view settled_by, std::string_view type) const;
+
+  // "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'" for partner 12 and 30;
+  // "" when the partner id is not a number above 0.0000001. Never called with an amount of 0.
+  static std::string MakePartnerBalanceUpdate(std::string_view partner_id, double amount);
+  // The balance changes that take back what the stored partner lines (accounts 19 and 101) posted:
+  // minus JE for 19, plus JE for 101, for lines with a partner and a non-zero amount.
+  static void ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements);
+
+ private:
+  // An insert of the assignments column='value' (values escaped here) into the table, with a ";".
+  std::string Insert(std::string_view table,
+                     const std::vector<std::pair<std::string_view, std::string>>& assignments) const;
+
+  const DocumentService& service_;
+  Document document_;
+  std::string time_;
+};
+
+// After a new head was saved: the number (BH) and sequence (NO) the host gave it, so that saving the
+// same Row again keeps them instead of writing "[自动]" and 0 over them.
+void TakeHostNumber(DocumentService& service, Row& head, std::string_view table = "wxsj");
+
+// The stored posting lines of a document on the partner accounts 19 and 101.
+std::string PartnerLinesQuery(std::string_view document_id);
+
+// A table of text cells handed over from a window's grid: row 0 holds the titles, the data rows
+// follow; a missing cell reads as "".
+using TextGrid = std::vector<std::vector<std::string>>;
+std::string GridCell(const TextGrid& grid, std::size_t row, std::size_t column);
+std::string GridLastCell(const TextGrid& grid, std::size_t row);
+
+}  // namespace vz

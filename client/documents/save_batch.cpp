@@ -1,0 +1,120 @@
+#include "client/documents/save_batch.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "client/data/query_runner.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The request layer's own refusal of the same statement, so a caller sees one text either way.
+std::string WhereRefusal(const std::string& statement) {
+  if (statement.find("where") != std::string::npos) return {};
+  const std::string start = AsciiLower(Trim(statement));
+  if (!start.starts_with("update") && !start.starts_with("delete")) return {};
+  return "更新 或 删除 语句中没有【where】关键字。\r\n\r\n  " + statement;
+}
+
+}  // namespace
+
+std::string PlainDecimal(double value) {
+  if (!std::isfinite(value)) return "0";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.10f", value);
+  std::string text = buffer;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string StockDeltaLineText(std::string_view warehouse_id, std::string_view part_id, double quantity,
+                               std::string_view unit_cost, std::string_view cost_mode,
+                               std::string_view fallback_cost) {
+  const std::string quantity_text = PlainDecimal(quantity);
+  std::string line = "_pjkc,";
+  for (std::string_view field :
+       {warehouse_id, part_id, std::string_view(quantity_text), unit_cost, cost_mode, fallback_cost}) {
+    line += field;
+    line += ',';
+  }
+  return line;
+}
+
+std::string SaveBatchResult::GetId(std::string_view placeholder) const {
+  if (reply.empty()) return {};
+  JsonObject json;
+  if (!json.Parse(reply)) return {};
+  return json.GetValue("data[0]." + std::string(placeholder));
+}
+
+void SaveBatch::Add(std::string statement) {
+  statements_.push_back(std::move(statement));
+}
+
+void SaveBatch::Append(const std::vector<std::string>& statements) {
+  statements_.insert(statements_.end(), statements.begin(), statements.end());
+}
+
+void SaveBatch::AddRegisteredInsert(std::string_view placeholder, std::string_view insert_statement) {
+  statements_.push_back(std::string(placeholder) + " " + std::string(insert_statement));
+}
+
+void SaveBatch::AddDocumentNumbering(std::string_view placeholder, std::string_view number,
+                                     std::string_view kind_id) {
+  statements_.push_back("clBH," + std::string(placeholder) + "," + std::string(number) + "," +
+                        std::string(kind_id) + ",");
+}
+
+void SaveBatch::AddMasterNumbering(std::string_view placeholder, std::string_view table,
+                                   std::string_view prefix) {
+  statements_.push_back("clbasebh," + std::string(placeholder) + "," + std::string(table) + "," +
+                        std::string(prefix));
+}
+
+void SaveBatch::AddStockDelta(std::string_view warehouse_id, std::string_view part_id, double quantity,
+                              std::string_view unit_cost, std::string_view cost_mode,
+                              std::string_view fallback_cost) {
+  statements_.push_back(
+      StockDeltaLineText(warehouse_id, part_id, quantity, unit_cost, cost_mode, fallback_cost));
+}
+
+std::string SaveBatch::CheckBeforeSending() const {
+  for (const std::string& statement : statements_) {
+    if (std::string refusal = WhereRefusal(statement); !refusal.empty()) return refusal;
+  }
+  if (statements_.empty()) return std::string(kNoStatementsText);
+  for (const std::string& statement : statements_) {
+    if (Trim(statement).empty()) return std::string(kEmptyStatementText);
+    if (statement.find('&') != std::string::npos) return std::string(kAmpersandText) + statement;
+  }
+  return {};
+}
+
+SaveBatchResult SaveBatch::Send(QueryRunner& runner) const {
+  SaveBatchResult result;
+  result.error = CheckBeforeSending();
+  if (!result.ok()) return result;
+  std::string reply = runner.ExecuteBatch(statements_);
+  JsonObject json;
+  // Only a reply that says "200" proves that the batch ran: no reply at all leaves no last error.
+  if (json.Parse(reply) && json.GetValue("code") == "200") {
+    result.reply = std::move(reply);
+    return result;
+  }
+  result.error = runner.ReportLastError(0);
+  if (result.error.empty()) result.error = reply.empty() ? std::string(kNoReplyText) : reply;
+  return result;
+}
+
+}  // namespace vz

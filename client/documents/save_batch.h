@@ -1,0 +1,89 @@
+// SaveBatch: the statements of one save that must all happen or none, composed in order and sent as one
+// `begin` request. Besides plain SQL it carries the forms that the host settles inside the
+// transaction: id placeholders ("_invoiceid_ insert ..." registers, '_invoiceid_' refers), numbering
+// directives ("clBH,...", "clbasebh,...") and stock lines ("_pjkc,..."). The client never computes
+// ids, numbers or stock itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+class QueryRunner;
+
+// The id placeholders in use, each carrying the id of one newly inserted record.
+inline constexpr std::string_view kInvoiceIdPlaceholder = "_invoiceid_";  // a new wxsj head
+inline constexpr std::string_view kIntakeIdPlaceholder = "_jjdid_";     // a work order's old-part intake head
+inline constexpr std::string_view kComplaintIdPlaceholder = "_tsdid_";  // a new ts record
+inline constexpr std::string_view kContactCardIdPlaceholder = "_khlxid_";  // a new khlx card
+inline constexpr std::string_view kCategoryIdPlaceholder = "_pjlbid_";     // a new category tree node
+inline constexpr std::string_view kClockIdPlaceholder = "_kqdid_";         // a new kqdk record
+inline constexpr std::string_view kBaseIdPlaceholder = "_baseid_";         // a new khsj partner
+
+// The document number that asks the host for the kind's next number.
+inline constexpr std::string_view kAutoNumberText = "[自动]";
+inline constexpr std::string_view kNoStatementsText = "没有sql语句";
+// Refusals of a batch that the request format cannot carry whole.
+inline constexpr std::string_view kEmptyStatementText = "保存的语句中有空语句，不能保存！";
+inline constexpr std::string_view kAmpersandText = "保存的内容中不能有字符“&”，请修改后再保存：";
+// The outcome of a batch that got no reply at all (no link, a failed send).
+inline constexpr std::string_view kNoReplyText = "服务器未连接！";
+
+// The text of a stock line: "_pjkc," + warehouse, part, signed quantity, unit cost, cost mode and
+// fallback cost, each followed by ",". The quantity is a plain decimal number (no exponent, no
+// grouping); the other fields go as given (ids as the caller holds them, the cost mode is the kind's
+// business nature, only "3" changes the stored cost).
+std::string StockDeltaLineText(std::string_view warehouse_id, std::string_view part_id, double quantity,
+                               std::string_view unit_cost, std::string_view cost_mode,
+                               std::string_view fallback_cost);
+// A quantity, cost or amount as a plain decimal number: "-5", "2.5", "0".
+std::string PlainDecimal(double value);
+
+// What came back for a sent batch.
+struct SaveBatchResult {
+  // Empty on success; otherwise the message to show (a refusal before sending, the host's message).
+  std::string error;
+  // The host's whole reply when the batch ran.
+  std::string reply;
+
+  bool ok() const { return error.empty(); }
+  // The id that the host gave a registered placeholder ("_invoiceid_"), "" when none.
+  std::string GetId(std::string_view placeholder) const;
+};
+
+class SaveBatch {
+ public:
+  // A plain statement, run as it stands after its placeholder reference (if any) is resolved.
+  void Add(std::string statement);
+  // Several plain statements in order (a caller's extra statements).
+  void Append(const std::vector<std::string>& statements);
+  // The placeholder directly followed by the insert: the insert's new id is kept under the name.
+  void AddRegisteredInsert(std::string_view placeholder, std::string_view insert_statement);
+  // "clBH," placeholder "," number "," kind ",": the host numbers the head inserted under the
+  // placeholder ("[自动]" for the kind's next number, else the typed number, which the host escapes).
+  void AddDocumentNumbering(std::string_view placeholder, std::string_view number, std::string_view kind_id);
+  // "clbasebh," placeholder "," table "," prefix: the host gives a new master record its code.
+  void AddMasterNumbering(std::string_view placeholder, std::string_view table, std::string_view prefix);
+  // A stock line as StockDeltaLineText makes it; a quantity of 0 still travels (the host skips it).
+  void AddStockDelta(std::string_view warehouse_id, std::string_view part_id, double quantity,
+                     std::string_view unit_cost, std::string_view cost_mode, std::string_view fallback_cost);
+
+  const std::vector<std::string>& statements() const { return statements_; }
+  bool empty() const { return statements_.empty(); }
+  std::size_t size() const { return statements_.size(); }
+
+  // The refusal that keeps the batch from being sent, "" when it may go: no statement; an update or
+  // delete without "where"; an empty statement (the host would stop reading there and commit only
+  // the statements before it); a "&" (it ends a request field, so the rest of the statement would
+  // be lost or read as another statement).
+  [[nodiscard]] std::string CheckBeforeSending() const;
+  // Checks, then sends the batch through the runner and waits for the reply.
+  [[nodiscard]] SaveBatchResult Send(QueryRunner& runner) const;
+
+ private:
+  std::vector<std::string> statements_;
+};
+
+}  // namespace vz

@@ -1,0 +1,171 @@
+// SaveBatch: the texts of its statement forms, the refusals that keep a batch from being sent, and
+// a batch's run on the host (placeholders resolved, numbers given, all or nothing).
+#include "client/documents/save_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client/data/data_client_test_support.h"
+#include "client/data/query_runner.h"
+#include "client/documents/document_service_test_support.h"
+
+namespace vz {
+namespace {
+
+TEST(SaveBatchText, StockLinesCarrySevenFieldsAndAPlainDecimalQuantity) {
+  struct Case {
+    double quantity;
+    const char* expected;
+  } cases[] = {
+      {-5, "_pjkc,3,7,-5,2.5,3,1.25,"},
+      {0.1, "_pjkc,3,7,0.1,2.5,3,1.25,"},
+      {123456789012.5, "_pjkc,3,7,123456789012.5,2.5,3,1.25,"},
+      {0.00000001, "_pjkc,3,7,0.00000001,2.5,3,1.25,"},
+      {-0.0, "_pjkc,3,7,0,2.5,3,1.25,"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StockDeltaLineText("3", "7", c.quantity, "2.5", "3", "1.25"), c.expected) << c.quantity;
+  }
+  EXPECT_EQ(StockDeltaLineText("3", "7", 4, "", "", ""), "_pjkc,3,7,4,,,,");
+}
+
+TEST(SaveBatchText, PlaceholdersAndDirectivesHaveTheirFixedForms) {
+  SaveBatch batch;
+  batch.AddRegisteredInsert(kInvoiceIdPlaceholder, "insert into wxsj (BH) values ('[自动]')");
+  batch.AddDocumentNumbering(kInvoiceIdPlaceholder, kAutoNumberText, "1");
+  batch.AddMasterNumbering(kBaseIdPlaceholder, "khsj", "DW");
+  batch.AddStockDelta("1", "2", -1.5, "", "", "");
+  batch.Append({"update wxmx set SL='1' where DJID='_invoiceid_'", "select 1"});
+  const std::vector<std::string> expected = {
+      "_invoiceid_ insert into wxsj (BH) values ('[自动]')",
+      "clBH,_invoiceid_,[自动],1,",
+      "clbasebh,_baseid_,khsj,DW",
+      "_pjkc,1,2,-1.5,,,,",
+      "update wxmx set SL='1' where DJID='_invoiceid_'",
+      "select 1",
+  };
+  EXPECT_EQ(batch.statements(), expected);
+}
+
+TEST(SaveBatchResultTest, ReadsTheIdsOfTheRegisteredPlaceholders) {
+  SaveBatchResult result;
+  result.reply = R"({"code":"200","message":"","data":[{"_invoiceid_":"42","_jjdid_":"43"}]})";
+  EXPECT_EQ(result.GetId(kInvoiceIdPlaceholder), "42");
+  EXPECT_EQ(result.GetId(kIntakeIdPlaceholder), "43");
+  EXPECT_EQ(result.GetId(kBaseIdPlaceholder), "");
+  result.reply = "not json";
+  EXPECT_EQ(result.GetId(kInvoiceIdPlaceholder), "");
+}
+
+// A stand-in host that answers every batch with success, so a refused batch shows as no request.
+TEST(SaveBatchRefusal, BatchesThatCannotRunWholeAreRefusedBeforeAnythingIsSent) {
+  testing::StandInHost stand_in([](const std::string&) {
+    return std::vector<std::string>{R"({"code":"200","message":"","data":[{}]})"};
+  });
+  ASSERT_NE(stand_in.port(), 0);
+  DataClient client(std::filesystem::temp_directory_path() / "vz_docs1_no_settings.ini", stand_in.port());
+  ASSERT_TRUE(client.Connect(""));
+  QueryRunner runner(client);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> statements;
+    std::string expected_start;
+  } cases[] = {
+      {"nothing", {}, "没有sql语句"},
+      {"update without where",
+       {"insert into wxsj (BH) values ('1')", "update wxsj set BZ='x'"},
+       "更新 或 删除 语句中没有【where】关键字。\r\n\r\n  update wxsj set BZ='x'"},
+      {"delete without where, upper case", {" DELETE from wxmx"}, "更新 或 删除 语句中没有【where】关键字。"},
+      {"where in capitals only",
+       {"update wxsj set BZ='x' WHERE ID='1'"},
+       "更新 或 删除 语句中没有【where】关键字。"},
+      {"an empty statement would cut the batch short",
+       {"insert into wxsj (BH) values ('1')", "  ", "update wxsj set BZ='x' where ID='1'"},
+       std::string(kEmptyStatementText)},
+      {"an ampersand would start another request field",
+       {"update wxsj set BZ='a&sql2=delete from wxsj where 1' where ID='1'"},
+       std::string(kAmpersandText)},
+  };
+  for (const Case& c : cases) {
+    SaveBatch batch;
+    batch.Append(c.statements);
+    SaveBatchResult result = batch.Send(runner);
+    EXPECT_EQ(result.error.substr(0, c.expected_start.size()), c.expected_start) << c.what;
+    EXPECT_EQ(result.reply, "") << c.what;
+  }
+  EXPECT_TRUE(stand_in.requests().empty());
+
+  // The same link does carry a batch that may go.
+  SaveBatch good;
+  good.Add("update wxsj set BZ='x' where ID='1'");
+  SaveBatchResult sent = good.Send(runner);
+  EXPECT_TRUE(sent.ok()) << sent.error;
+  ASSERT_EQ(stand_in.requests().size(), 1u);
+  EXPECT_EQ(stand_in.requests()[0], "sign=begin&sql1=update wxsj set BZ='x' where ID='1'&0xfe=1");
+}
+
+TEST(SaveBatchRefusal, ABatchWithoutAnyReplyIsAFailure) {
+  DataClient unlinked(std::filesystem::temp_directory_path() / "vz_docs1_no_settings.ini", 1);
+  QueryRunner runner(unlinked);
+  SaveBatch batch;
+  batch.Add("insert into wxsj (BH) values ('1')");
+  SaveBatchResult result = batch.Send(runner);
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.error, kNoReplyText);
+}
+
+using SaveBatchOnHost = testing_support::DocumentServiceFixture;
+
+TEST_F(SaveBatchOnHost, RegisteredIdsReplaceEveryQuotedReferenceAndComeBackInTheReply) {
+  SaveBatch batch;
+  batch.AddRegisteredInsert(kInvoiceIdPlaceholder,
+                            "insert into wxsj (BH,KID,NO,BZ) values ('SB-1','','0','')");
+  // Both occurrences of the name in one statement are replaced.
+  batch.Add("update wxsj set BZ=concat('ref:','_invoiceid_') where ID='_invoiceid_'");
+  batch.AddRegisteredInsert(kIntakeIdPlaceholder,
+                            "insert into wxsj (BH,KID,NO,BZ) values ('SB-2','','0','')");
+  batch.Add("update wxsj set BZ=concat('_jjdid_','/','_invoiceid_') where BH='SB-2'");
+  SaveBatchResult result = service_->SendBatch(batch);
+  ASSERT_TRUE(result.ok()) << result.error;
+
+  const std::string first = result.GetId(kInvoiceIdPlaceholder);
+  const std::string second = result.GetId(kIntakeIdPlaceholder);
+  EXPECT_EQ(Value("select ID from wxsj where BH='SB-1'", "ID"), first);
+  EXPECT_EQ(Value("select ID from wxsj where BH='SB-2'", "ID"), second);
+  EXPECT_EQ(Value("select BZ from wxsj where BH='SB-1'", "BZ"), "ref:" + first);
+  // Only the first placeholder of a statement is resolved.
+  EXPECT_EQ(Value("select BZ from wxsj where BH='SB-2'", "BZ"), second + "/_invoiceid_");
+}
+
+TEST_F(SaveBatchOnHost, ANumberingDirectiveNumbersTheRowItsPlaceholderInserted) {
+  SaveBatch batch;
+  batch.AddRegisteredInsert(kInvoiceIdPlaceholder,
+                            "insert into wxsj (BH,KID,NO,ZDRQ) values ('[自动]','2','0','" +
+                                FormatDateText(std::chrono::system_clock::now(), 2) + "')");
+  batch.AddDocumentNumbering(kInvoiceIdPlaceholder, kAutoNumberText, "2");
+  SaveBatchResult result = service_->SendBatch(batch);
+  ASSERT_TRUE(result.ok()) << result.error;
+  const Row head = service_->GetHeadById(result.GetId(kInvoiceIdPlaceholder));
+  EXPECT_EQ(head.Get("NO"), "1");
+  EXPECT_EQ(head.Get("BH").substr(0, 2), "JH");
+  EXPECT_EQ(head.Get("BH").substr(head.Get("BH").size() - 6), "000001");
+}
+
+TEST_F(SaveBatchOnHost, AFailingStatementLeavesNothingOfTheBatch) {
+  const long long warehouse = MakeWarehouse("rollback");
+  const long long part = MakePart("rollback");
+  SaveBatch batch;
+  batch.Add("insert into wxsj (BH,KID,NO) values ('RB-1','','0')");
+  batch.AddStockDelta(std::to_string(warehouse), std::to_string(part), 4, "", "", "");
+  batch.Add("insert into no_such_table (A) values ('1')");
+  SaveBatchResult result = service_->SendBatch(batch);
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error.find("no_such_table"), std::string::npos) << result.error;
+  EXPECT_EQ(Count("wxsj where BH='RB-1'"), 0);
+  EXPECT_EQ(Count("pjkc where PJID='" + std::to_string(part) + "'"), 0);
+}
+
+}  // namespace
+}  // namespace vz

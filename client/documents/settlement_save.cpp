@@ -1,0 +1,113 @@
+#include "client/documents/settlement_save.h"
+
+#include <cmath>
+
+#include "client/data/data_client.h"
+#include "client/documents/money_documents.h"
+#include "client/documents/posting_rows.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+using Table = DocumentService::Table;
+
+// "ID= '1' or ID= '2'" over the given ids (the column as named).
+std::string OrCondition(std::string_view column, const std::vector<std::string>& ids) {
+  std::string condition;
+  for (const std::string& id : ids) {
+    if (!condition.empty()) condition += " or ";
+    condition += std::string(column) + "= '" + IdNumber(id) + "'";
+  }
+  return condition;
+}
+
+// What the parts of the settled orders cost: each line's unit cost times the quantity it used.
+double RepairCost(DocumentService& service, const std::vector<std::string>& orders) {
+  if (orders.empty()) return 0;
+  const RowSet lines = service.QueryLines("select * from wxmx where " + OrCondition("DJID", orders));
+  double cost = 0;
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    cost += AmountOf(line.Get("CBDJ")) * std::fabs(AmountOf(line.Get("SL")));
+  }
+  return cost;
+}
+
+}  // namespace
+
+std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
+                                       const std::vector<std::string>& order_ids,
+                                       std::string_view order_state) {
+  SaveBatch batch;
+  std::string settlement;
+  const bool is_new = head.GetID() < 1;
+  if (is_new) {
+    service.AddNumberedHead(batch, Table::kWxsj, kInvoiceIdPlaceholder, head);
+    settlement = std::string(kInvoiceIdPlaceholder);
+  } else {
+    const Row stored = service.GetHeadById(head.Get("ID"));
+    if (stored.GetID() == 0) return std::string(kStoredCopyMissingText);
+    settlement = IdNumber(head.Get("ID"));
+    batch.Add("update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='" + settlement + "'");
+    batch.Add("update wxsj set " + service.BuildClause(Table::kWxsj, head) + " where ID = '" + settlement +
+              "'");
+  }
+  if (order_ids.empty()) return std::string(kNoSettlementLinesText);
+
+  std::string mark = "update wxsj set JSBH='" + settlement + "',JSLB='厂家结算',JSDWID='" +
+                     EscapeSqlText(head.Get("DWID")) + "'";
+  if (!Trim(order_state).empty()) mark += ",HHZT='" + EscapeSqlText(order_state) + "'";
+  batch.Add(mark + " where " + OrCondition("ID", order_ids));
+
+  const SaveBatchResult result = service.SendBatch(batch);
+  if (!result.ok()) return result.error;
+  if (is_new) service.TakeNumberedHead(result, Table::kWxsj, kInvoiceIdPlaceholder, head);
+  return {};
+}
+
+std::string AuditManufacturerSettlement(DocumentService& service, const Row& head,
+                                        const RowSet& settlement_lines, const DocumentTypeOptions& options) {
+  const double total = AmountOf(head.Get("HJJE"));
+  const double settled = AmountOf(head.Get("BCJS"));
+  const double discount = AmountOf(head.Get("YHJE"));
+  if (settled + discount - total > kNumberTolerance) return std::string(kSettlementOverAmountText);
+
+  SaveBatch batch;
+  std::vector<std::string> orders;  // the last line's order first
+  for (int i = 1; i <= settlement_lines.GetCount(); ++i) {
+    Row line = settlement_lines.GetItem(i);
+    line.SetID(0);
+    batch.Add("insert into sfkmx " + service.BuildClause(Table::kSfkmx, line));
+    orders.insert(orders.begin(), line.Get("SFKDID"));
+  }
+  const double cost = RepairCost(service, orders);
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+
+  const std::string id = IdNumber(head.Get("ID"));
+  const std::string manufacturer = head.Get("DWID");
+  const std::string account = head.Get("ZHID");
+  const std::string kind = head.Get("KID");
+  PostingRows rows(service, {id, kind, head.Get("YGID"), "", service.GetOperator().store_id});
+  if (HasMoneyAccount(account) && IsNonZero(settled)) {
+    batch.Add(rows.PostingLine(account, manufacturer, settled));
+    const bool incoming = options.GetStep1Direction().substr(0, 1) == "i";
+    batch.Add(rows.MoneyLine(account, manufacturer, id, "1", settled, "", "1", incoming ? "出" : "进"));
+  }
+  if (IsNonZero(discount)) batch.Add(rows.PostingLine(kDiscountAccount, manufacturer, discount));
+  if (IsNonZero(total)) batch.Add(rows.PostingLine(kRepairIncomeAccount, manufacturer, total));
+  if (IsNonZero(cost)) batch.Add(rows.PostingLine(kRepairCostAccount, manufacturer, cost));
+  const double remainder = total - settled - discount;
+  if (IsNonZero(remainder)) {
+    batch.Add(rows.PostingLine(kReceivablesAccount, manufacturer, remainder));
+    std::string balance = PostingRows::MakePartnerBalanceUpdate(manufacturer, remainder);
+    if (!balance.empty()) batch.Add(std::move(balance));
+  }
+  std::string audited = "update wxsj set SHYG='" + EscapeSqlText(service.GetOperator().name) + "',SHRQ='" +
+                        Today() + "',SH='3' where ";
+  if (!orders.empty()) audited += OrCondition("ID", orders) + " or ";
+  batch.Add(audited + "ID='" + id + "'");
+  return service.SendBatch(batch).error;
+}
+
+}  // namespace vz

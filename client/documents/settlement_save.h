@@ -1,0 +1,29 @@
+// The manufacturer settlement (kind 8): one manufacturer's work orders settled together. Saving it marks
+// the included orders as held by the settlement; auditing it writes its money and posting rows and
+// marks the settlement and all its orders audited, in one batch.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/documents/document_service.h"
+#include "common/row.h"
+
+namespace vz {
+
+inline constexpr std::string_view kNoSettlementLinesText = "没有可保存的明细数据";
+inline constexpr std::string_view kSettlementOverAmountText = "本次结算+优惠 金额大于合计金额，不能结算！";
+
+// Saves the head and attaches the orders (their IDs) to it, releasing the orders an earlier save
+// attached. A non-blank order state becomes the attached orders' HHZT. "" on success (a new
+// settlement's head Row then holds its ID), else the refusal or error text.
+std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
+                                       const std::vector<std::string>& order_ids,
+                                       std::string_view order_state);
+
+// Posts the settlement: `settlement_lines` are the sfkmx rows of the included orders as the window
+// prepared them (XJE the amount settled for the order, SFKDID the order). "" or the refusal or error.
+std::string AuditManufacturerSettlement(DocumentService& service, const Row& head,
+                                        const RowSet& settlement_lines, const DocumentTypeOptions& options);
+
+}  // namespace vz

@@ -1,0 +1,137 @@
+// The manufacturer settlement against the host: attaching and releasing orders, the over-amount
+// refusal, and the audit's rows with the repair cost weighed by quantity.
+#include <gtest/gtest.h>
+
+#include "client/documents/posting_test_support.h"
+#include "client/documents/settlement_save.h"
+#include "client/documents/unaudit_delete.h"
+
+namespace vz {
+namespace {
+
+class Settlement : public testing_support::PostingFixture {
+ protected:
+  static Row Head(const std::string& maker, const char* total, const char* settled, const char* discount,
+                  const char* account = "7") {
+    Row head;
+    head.Set("BH", kAutoNumberText);
+    head.Set("KID", "8");
+    head.Set("DWID", maker);
+    head.Set("ZHID", account);
+    head.Set("HJJE", total);
+    head.Set("BCJS", settled);
+    head.Set("YHJE", discount);
+    return head;
+  }
+  static RowSet SettlementLines(const std::string& settlement, const std::string& maker,
+                                std::initializer_list<std::pair<std::string, const char*>> orders) {
+    RowSet lines;
+    for (const auto& [order, amount] : orders) {
+      Row line;
+      line.Set("DJID", settlement);
+      line.Set("JE", "0");
+      line.Set("XJE", amount);
+      line.Set("SFKDID", order);
+      line.Set("SFKDKID", "1");
+      line.Set("TYPE", "进");
+      line.Set("DWID", maker);
+      line.Set("KID", "8");
+      line.Set("ZHID", "7");
+      line.Set("JSLB", "1");
+      lines.Append(line);
+    }
+    return lines;
+  }
+  static std::string Marks(const std::string& order) {
+    const Row row = service_->GetHeadById(order);
+    return row.Get("JSBH") + "/" + row.Get("JSLB") + "/" + row.Get("JSDWID") + "/" + row.Get("HHZT");
+  }
+};
+
+TEST_F(Settlement, SavingAttachesTheChosenOrdersAndReleasesDroppedOnes) {
+  const std::string maker = MakePartner("maker");
+  const std::string a = MakeHead("KID='1',SH='3',HHZT='已完工'");
+  const std::string b = MakeHead("KID='1',SH='3',HHZT='已完工'");
+  Row head = Head(maker, "100", "0", "0");
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, ""), "");
+  ASSERT_GT(head.GetID(), 0);
+  const std::string id = Id(head.GetID());
+  EXPECT_EQ(service_->GetHeadById(id).GetBH().substr(0, 2), "JS");
+  EXPECT_EQ(Marks(a), id + "/厂家结算/" + maker + "/已完工");
+  EXPECT_EQ(Marks(b), id + "/厂家结算/" + maker + "/已完工");
+
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {b}, "已结算"), "");
+  EXPECT_EQ(service_->GetHeadById(id).GetBH(), head.GetBH());  // saved again from the same Row
+  EXPECT_EQ(head.GetBH().substr(0, 2), "JS");
+  EXPECT_EQ(Marks(a), "///已完工");
+  EXPECT_EQ(Marks(b), id + "/厂家结算/" + maker + "/已结算");
+
+  Row empty = Head(maker, "0", "0", "0");
+  EXPECT_EQ(SaveManufacturerSettlement(*service_, empty, {}, ""), "没有可保存的明细数据");
+  EXPECT_EQ(empty.GetID(), 0);
+  EXPECT_EQ(Count("wxsj where KID='8'"), 1);
+}
+
+TEST_F(Settlement, AuditRefusesMoreThanTheTotalAndPostsTheRest) {
+  const std::string maker = MakePartner("maker", 10);
+  const std::string a = MakeHead("KID='1',SH='1'");
+  const std::string b = MakeHead("KID='1',SH='1'");
+  AddLine(a, "CBDJ='10',SL='-2'");
+  AddLine(a, "CBDJ='5',SL='-1'");
+  AddLine(b, "CBDJ='7.5',SL='-2'");
+  Row head = Head(maker, "200", "120", "30");
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, ""), "");
+  const std::string id = Id(head.GetID());
+  const RowSet lines = SettlementLines(id, maker, {{a, "120"}, {b, "80"}});
+
+  Row over = head;
+  over.Set("BCJS", "170.01");
+  EXPECT_EQ(AuditManufacturerSettlement(*service_, over, lines, Options("1", "o,i", "5")),
+            "本次结算+优惠 金额大于合计金额，不能结算！");
+  EXPECT_EQ(Count("sfkmx where DJID='" + id + "'"), 0);
+
+  ASSERT_EQ(AuditManufacturerSettlement(*service_, head, lines, Options("1", "o,i", "5")), "");
+  EXPECT_EQ(Rows("sfkmx", "SFKDID,SFKDKID,JE,XJE", "DJID='" + id + "'"),
+            a + "/1/0/120 " + b + "/1/0/80 " + id + "/1/120.00/0");
+  EXPECT_EQ(Postings(id), "7/" + maker + "/120.00 231/" + maker + "/30.00 212/" + maker + "/200.00 228/" +
+                              maker + "/40.00 19/" + maker + "/50.00");
+  EXPECT_DOUBLE_EQ(Balance(maker), 60);
+  for (const std::string& document : {id, a, b}) {
+    const Row row = service_->GetHeadById(document);
+    EXPECT_EQ(row.Get("SH") + "/" + row.Get("SHYG"), "3/" + login_.Get("MC")) << document;
+  }
+  // The settlement holds its orders until it is un-audited.
+  EXPECT_EQ(UnauditDocument(*service_, a, true),
+            "此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(" +
+                service_->GetHeadById(id).GetBH() + ")！");
+  ASSERT_EQ(UnauditDocument(*service_, id, true), "");
+  EXPECT_DOUBLE_EQ(Balance(maker), 10);
+  EXPECT_EQ(service_->GetHeadById(a).Get("SH"), "1");
+}
+
+TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlementNone) {
+  const std::string maker = MakePartner("maker");
+  const std::string order = MakeHead("KID='1',SH='1'");
+  struct Case {
+    const char* what;
+    Row head;
+    std::string postings;
+    double balance;
+  } cases[] = {
+      {"no account", Head(maker, "100", "60", "10", "-1"),
+       "231/" + maker + "/10.00 212/" + maker + "/100.00 19/" + maker + "/30.00", 30},
+      {"settled in full", Head(maker, "100", "90", "10"),
+       "7/" + maker + "/90.00 231/" + maker + "/10.00 212/" + maker + "/100.00", 30},
+  };
+  for (Case& c : cases) {
+    ASSERT_EQ(SaveManufacturerSettlement(*service_, c.head, {order}, ""), "") << c.what;
+    const std::string id = Id(c.head.GetID());
+    ASSERT_EQ(AuditManufacturerSettlement(*service_, c.head, RowSet(), Options("1", "o,i", "5")), "")
+        << c.what;
+    EXPECT_EQ(Postings(id), c.postings) << c.what;
+    EXPECT_DOUBLE_EQ(Balance(maker), c.balance) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,136 @@
+#include "client/documents/unaudit_delete.h"
+
+#include "client/data/data_client.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+constexpr std::string_view kHeadMissingText = "获取主单数据失败！";
+constexpr std::string_view kNotAuditedText = "未审核单据，不需反审核！";
+
+bool IsDraftKeepingKind(const std::string& kind) {
+  return kind == "7" || kind == "21" || kind == "38";
+}
+
+// The refusal when a manufacturer settlement holds the document; `action` names what was refused.
+std::string SettlementRefusal(DocumentService& service, const Row& head, bool deleting) {
+  const std::string settlement = Trim(head.Get("JSBH"));
+  if (settlement.empty()) return {};
+  const Row held_by =
+      service.QueryRows("select * from wxsj where ID ='" + IdNumber(settlement) + "'").GetItem(1);
+  if (deleting)
+    return "此单是由厂家结算单审核，不能直接删除此单，需先删除厂家结算单(" + held_by.GetBH() + ")！";
+  return "此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(" + held_by.GetBH() + ")！";
+}
+
+// The refusal when another money document has already settled against this one.
+std::string LaterSettlementRefusal(DocumentService& service, const Row& head) {
+  const RowSet later = service.QueryMoneyLines(
+      " SELECT sfkmx.ID,BH,SFKDID,sfkmx.KID FROM wxsj JOIN sfkmx ON wxsj.id=sfkmx.djid  where SFKDID ='" +
+      IdNumber(head.Get("ID")) + "' and sfkmx.KID <>'" + EscapeSqlText(head.Get("KID")) + "'");
+  if (later.GetCount() == 0) return {};
+  return "此记录已被【" + later.GetItem(1).GetBH() + "】跟进结算操作，不能删除或反审核！";
+}
+
+// Checks an audited document and builds its un-audit; "" when `statements` holds it, else the
+// refusal (or "取消").
+std::string BuildUnaudit(DocumentService& service, const Row& head, bool without_asking,
+                         const Confirmation& ask, std::vector<std::string>& statements) {
+  if (head.Get("SH") != "3") return std::string(kNotAuditedText);
+  if (std::string refusal = SettlementRefusal(service, head, false); !refusal.empty()) return refusal;
+  if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
+  const long long wage_sheet = LeadingInteger(head.Get("JSID"));
+  if (wage_sheet > 0) {
+    const Row wage_line = service.GetWageLineWhere(" where DJID ='" + std::to_string(wage_sheet) + "'");
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    if (wage_line.Get("JSLX") == "SHRQ")
+      return "此单员工工资已结算过，需要先删除 单号【" + wage_line.Get("YF") + "】的工资单才能取消审核！";
+  }
+  if (!without_asking && !(ask && ask("单据已经由【" + head.Get("SHYG") + "】审核过 ，确定取消审核吗？")))
+    return std::string(kCancelledText);
+
+  const std::string id = IdNumber(head.Get("ID"));
+  const RowSet money_lines = service.QueryMoneyLines(" select * from sfkmx where DJID ='" + id + "'");
+  const RowSet posting_lines = service.QueryPostingLines(" select * from djfygl where DJID ='" + id + "'");
+  const RowSet partner_lines = service.QueryPostingLines(PartnerLinesQuery(id));
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+
+  PostingRows::ReversePartnerBalances(partner_lines, statements);
+  statements.push_back("delete from sfkmx where DJID ='" + id + "'");
+  statements.push_back("delete from djfygl where DJID ='" + id + "'");
+  statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where ID='" + id + "'");
+  const std::string kind = Trim(head.Get("KID"));
+  if (IsDraftKeepingKind(kind)) {
+    // These kinds keep their lines as drafts while not audited, so the document reopens with them.
+    for (int i = 1; i <= posting_lines.GetCount(); ++i) {
+      Row draft = DocumentService::CopyPostingLine(posting_lines.GetItem(i));
+      draft.SetID(0);
+      statements.push_back("insert into cg_djfygl " +
+                           service.BuildClause(DocumentService::Table::kCgDjfygl, draft));
+    }
+    for (int i = 1; i <= money_lines.GetCount(); ++i) {
+      Row draft = DocumentService::CopyMoneyLine(money_lines.GetItem(i));
+      draft.SetID(0);
+      statements.push_back("insert into cg_sfkmx " +
+                           service.BuildClause(DocumentService::Table::kCgSfkmx, draft));
+    }
+  } else if (kind == "8") {
+    statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where JSBH='" + id + "'");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string UnauditDocument(DocumentService& service, std::string_view document_id, bool without_asking,
+                            const Confirmation& ask) {
+  const Row head = service.GetHeadById(document_id);
+  if (head.GetID() < 1) return std::string(kHeadMissingText);
+  std::vector<std::string> statements;
+  if (std::string refusal = BuildUnaudit(service, head, without_asking, ask, statements); !refusal.empty())
+    return refusal;
+  SaveBatch batch;
+  batch.Append(statements);
+  return service.SendBatch(batch).error;
+}
+
+std::string DeleteDocument(DocumentService& service, std::string_view document_id,
+                           std::vector<std::string>& statements) {
+  const Row head = service.GetHeadById(document_id);
+  if (head.GetID() < 1) return std::string(kHeadMissingText);
+  if (std::string refusal = SettlementRefusal(service, head, true); !refusal.empty()) return refusal;
+  if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
+
+  std::vector<std::string> batch_statements;
+  if (head.Get("SH") == "3") {
+    std::string refusal = BuildUnaudit(service, head, true, {}, batch_statements);
+    if (refusal == kCancelledText) return refusal;
+    if (!refusal.empty()) return "反审核失败！\r\n\r\n   " + refusal;
+  }
+  const std::string id = IdNumber(head.Get("ID"));
+  const RowSet lines = service.QueryLines(
+      " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    batch_statements.push_back(DocumentService::MakeStockDeltaLine(
+        line.Get("KFID"), line.Get("PJID"), -AmountOf(line.Get("SL")), "", DocumentTypeOptions(), ""));
+  }
+  // The posting tables too: a document that posts without being audited (the wage sheet) leaves no
+  // rows behind.
+  for (std::string_view start :
+       {"delete from wxmx where DJID ='", "delete from wxyg where DJID ='",
+        "delete from wxfwxm where DJID ='", "delete from cg_sfkmx where DJID ='",
+        "delete from gzmx where DJID ='", "delete from cg_djfygl where DJID ='",
+        "delete from djfygl where DJID ='", "delete from sfkmx where DJID ='", "delete from wxsj where ID ='",
+        "update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='"}) {
+    batch_statements.push_back(std::string(start) + id + "'");
+  }
+  statements = batch_statements;
+  SaveBatch batch;
+  batch.Append(batch_statements);
+  return service.SendBatch(batch).error;
+}
+
+}  // namespace vz

@@ -1,0 +1,27 @@
+// Undoing an audit and deleting a document: the un-audit takes back the money lines, posting lines and
+// partner balances of an audited document and sets it back to not audited; the delete removes a
+// document for good, un-auditing it and giving back the stock its lines moved. Both refuse a document
+// that a manufacturer settlement, a later settlement or a wage sheet already depends on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/documents/document_service.h"
+#include "client/documents/posting_rows.h"
+
+namespace vz {
+
+// "" on success, "取消" when the operator declined the question, else the refusal or error text.
+// `ask` is asked the confirmation unless `without_asking` is set; no `ask` counts as No.
+std::string UnauditDocument(DocumentService& service, std::string_view document_id, bool without_asking,
+                            const Confirmation& ask = {});
+
+// "" on success, else the refusal or error text. An audited document is un-audited in the same batch
+// as its delete, so a delete that fails leaves the document as it was. `statements` receives the
+// batch whenever it is built.
+std::string DeleteDocument(DocumentService& service, std::string_view document_id,
+                           std::vector<std::string>& statements);
+
+}  // namespace vz

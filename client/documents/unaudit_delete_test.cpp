@@ -1,0 +1,160 @@
+// Un-auditing and deleting against the host: postings, balances, drafts, settled orders and stock come
+// back; the refusals name what holds the document; a delete is one batch, whole or not at all.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "client/documents/audit_posting.h"
+#include "client/documents/posting_test_support.h"
+#include "client/documents/unaudit_delete.h"
+
+namespace vz {
+namespace {
+
+class UnauditDelete : public testing_support::PostingFixture {
+ protected:
+  // A sale of `partner` audited here: 60 paid on account 7, 10 discount, 30 owed.
+  std::string AuditedSale(const std::string& partner, const std::string& more = "") {
+    const std::string sale = MakeHead("KID='3',BH='XS-" + partner + "',SH='1',KFID='1'" + more);
+    EXPECT_EQ(AuditDocument(*service_, SaleAudit(sale, partner)), "");
+    return sale;
+  }
+  static Confirmation Answer(bool yes, std::vector<std::string>& asked) {
+    return [yes, &asked](const std::string& question) {
+      asked.push_back(question);
+      return yes;
+    };
+  }
+};
+
+TEST_F(UnauditDelete, UnauditTakesBackPostingsAndBalanceAfterTheOperatorAgrees) {
+  const std::string partner = MakePartner("undo", 5);
+  const std::string sale = AuditedSale(partner);
+  ASSERT_DOUBLE_EQ(Balance(partner), 35);
+  std::vector<std::string> asked;
+
+  EXPECT_EQ(UnauditDocument(*service_, sale, false, Answer(false, asked)), "取消");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "单据已经由【" + login_.Get("MC") + "】审核过 ，确定取消审核吗？");
+  EXPECT_EQ(service_->GetHeadById(sale).Get("SH"), "3");
+  EXPECT_DOUBLE_EQ(Balance(partner), 35);
+
+  ASSERT_EQ(UnauditDocument(*service_, sale, false, Answer(true, asked)), "");
+  const Row head = service_->GetHeadById(sale);
+  EXPECT_EQ(head.Get("SH") + "|" + head.Get("SHYG") + "|" + head.Get("SHRQ"), "1||");
+  EXPECT_EQ(Postings(sale), "");
+  EXPECT_EQ(MoneyLines(sale), "");
+  EXPECT_DOUBLE_EQ(Balance(partner), 5);
+
+  // Audited again and taken back without a question.
+  AuditedSale(partner);  // a second sale of the same partner
+  const std::string again = service_->GetHeadWhere(" where wxsj.KID='3' and wxsj.SH='3'").Get("ID");
+  asked.clear();
+  ASSERT_EQ(UnauditDocument(*service_, again, true, Answer(false, asked)), "");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_DOUBLE_EQ(Balance(partner), 5);
+}
+
+TEST_F(UnauditDelete, DocumentsThatOthersDependOnAreRefusedWithTheirHoldersNamed) {
+  const std::string settlement = MakeHead("KID='8',BH='JS-7',SH='3'");
+  const std::string settled_order = MakeHead("KID='1',SH='3',JSBH='" + settlement + "'");
+  const std::string paid_sale = AuditedSale(MakePartner("paid"));
+  const std::string receipt = MakeHead("KID='5',BH='SK-9',SH='3'");
+  Exec("insert into sfkmx (DJID,SFKDID,KID,JE) values ('" + receipt + "','" + paid_sale + "','5','20')");
+  const std::string sheet = MakeHead("KID='39',BH='GZ-2026-11'");
+  Exec("insert into gzmx (DJID,YF,JSLX) values ('" + sheet + "','GZ-2026-11','SHRQ')");
+  const std::string counted = MakeHead("KID='1',SH='3',JSID='" + sheet + "'");
+  const std::string open = MakeHead("KID='1',SH='1'");
+
+  struct Case {
+    std::string what, id, unaudit, remove;
+  } cases[] = {
+      {"no such document", "999999", "获取主单数据失败！", "获取主单数据失败！"},
+      {"not audited", open, "未审核单据，不需反审核！", ""},
+      {"held by a settlement", settled_order,
+       "此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(JS-7)！",
+       "此单是由厂家结算单审核，不能直接删除此单，需先删除厂家结算单(JS-7)！"},
+      {"paid by a receipt", paid_sale, "此记录已被【SK-9】跟进结算操作，不能删除或反审核！",
+       "此记录已被【SK-9】跟进结算操作，不能删除或反审核！"},
+      {"counted by audit date", counted,
+       "此单员工工资已结算过，需要先删除 单号【GZ-2026-11】的工资单才能取消审核！",
+       "反审核失败！\r\n\r\n   此单员工工资已结算过，需要先删除 单号【GZ-2026-11】的工资单才能取消审核！"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnauditDocument(*service_, c.id, true), c.unaudit) << c.what;
+    if (c.remove.empty()) continue;
+    std::vector<std::string> statements;
+    EXPECT_EQ(DeleteDocument(*service_, c.id, statements), c.remove) << c.what;
+    EXPECT_TRUE(statements.empty()) << c.what;
+    EXPECT_EQ(Count("wxsj where ID='" + c.id + "' and SH='3'"), c.id == "999999" ? 0 : 1) << c.what;
+  }
+
+  // A sheet that counted by another date lets the order go.
+  Exec("update gzmx set JSLX='WGRQ' where DJID='" + sheet + "'");
+  EXPECT_EQ(UnauditDocument(*service_, counted, true), "");
+}
+
+TEST_F(UnauditDelete, DraftKeepingKindsReopenWithTheirRowsAndASettlementReleasesItsOrders) {
+  const std::string income = MakeHead("KID='7',SH='3',SHYG='x'");
+  Exec("insert into djfygl (DJID,ZHID,JE,KID,BZ,FYLX) values ('" + income + "','500','80','7','房租','2')");
+  Exec("insert into sfkmx (DJID,ZHID,JE,KID,SFKDID,SFKDKID,TYPE,JSLB) values ('" + income +
+       "','7','80','7','" + income + "','7','进','1')");
+  ASSERT_EQ(UnauditDocument(*service_, income, true), "");
+  EXPECT_EQ(Rows("cg_djfygl", "ZHID,JE,BZ,FYLX", "DJID='" + income + "'"), "500/80/房租/2");
+  EXPECT_EQ(Rows("cg_sfkmx", "JE,TYPE,SFKDID", "DJID='" + income + "'"), "80/进/" + income);
+  EXPECT_EQ(Postings(income) + MoneyLines(income), "");
+
+  const std::string settlement = MakeHead("KID='8',SH='3'");
+  const std::string order = MakeHead("KID='1',SH='3',SHYG='x',JSBH='" + settlement + "'");
+  ASSERT_EQ(UnauditDocument(*service_, settlement, true), "");
+  EXPECT_EQ(service_->GetHeadById(order).Get("SH"), "1");
+  EXPECT_EQ(service_->GetHeadById(order).Get("JSBH"), settlement);  // still attached until deleted
+}
+
+TEST_F(UnauditDelete, DeleteGivesBackStockAndReleasesSettledOrders) {
+  const long long warehouse = MakeWarehouse("removal");
+  const long long part = MakePart("removal");
+  SetStock(warehouse, part, 7);
+  const std::string document = MakeHead("KID='8',SH='1'");
+  AddLine(document, "KFID='" + Id(warehouse) + "',PJID='" + Id(part) + "',SL='-3'");
+  Exec("insert into wxyg (DJID,YGID) values ('" + document + "','1')");
+  const std::string order = MakeHead("KID='1',JSBH='" + document + "',JSLB='厂家结算',JSDWID='4'");
+
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(*service_, document, statements), "");
+  ASSERT_FALSE(statements.empty());
+  EXPECT_EQ(statements.front(), "_pjkc," + Id(warehouse) + "," + Id(part) + ",3,,,,");
+  EXPECT_EQ(statements.back(), "update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='" + document + "'");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 10);
+  EXPECT_EQ(Count("wxsj where ID='" + document + "'") + Count("wxmx where DJID='" + document + "'") +
+                Count("wxyg where DJID='" + document + "'"),
+            0);
+  const Row released = service_->GetHeadById(order);
+  EXPECT_EQ(released.Get("JSBH") + released.Get("JSLB") + released.Get("JSDWID"), "");
+}
+
+TEST_F(UnauditDelete, AnAuditedDocumentIsUnauditedAndDeletedInOneBatchOrNotAtAll) {
+  const std::string partner = MakePartner("remove", 5);
+  const std::string sale = AuditedSale(partner);
+  // A line the host cannot give back (no warehouse) fails the whole batch, un-audit included.
+  AddLine(sale, "KFID='0',PJID='3',SL='-1'");
+  std::vector<std::string> statements;
+  const std::string failed = DeleteDocument(*service_, sale, statements);
+  EXPECT_NE(failed.find("error:获取参数错误"), std::string::npos) << failed;
+  EXPECT_EQ(service_->GetHeadById(sale).Get("SH"), "3");
+  EXPECT_EQ(Count("djfygl where DJID='" + sale + "'"), 5);
+  EXPECT_DOUBLE_EQ(Balance(partner), 35);
+
+  Exec("update wxmx set KFID='1' where DJID='" + sale + "'");
+  statements.clear();
+  ASSERT_EQ(DeleteDocument(*service_, sale, statements), "");
+  EXPECT_EQ(statements.front(),
+            "update khsj set YE= if ( YE is null ,-30,ROUND(YE-30,4)) where ID ='" + partner + "'");
+  EXPECT_DOUBLE_EQ(Balance(partner), 5);
+  EXPECT_EQ(Count("wxsj where ID='" + sale + "'") + Count("djfygl where DJID='" + sale + "'") +
+                Count("sfkmx where DJID='" + sale + "'"),
+            0);
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,98 @@
+#include "client/documents/wage_sheet_save.h"
+
+#include <regex>
+
+#include "client/data/data_client.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+using Table = DocumentService::Table;
+
+// A date the period can be compared with: a real year-month-day, not the empty date.
+bool IsRealDate(const std::string& text) {
+  static const std::regex date(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})([ T]\d{1,2}:\d{2}(:\d{2})?)?\s*$)");
+  std::smatch m;
+  if (!std::regex_match(text, m, date)) return false;
+  const int year = std::stoi(m[1]), month = std::stoi(m[2]), day = std::stoi(m[3]);
+  return year > 1900 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The counting-date column names a wxsj column; only a plain identifier may stand in the statement.
+bool IsPlainIdentifier(const std::string& text) {
+  static const std::regex identifier("^[A-Za-z_][A-Za-z0-9_]*$");
+  return std::regex_match(text, identifier);
+}
+
+constexpr const char* kWageColumns[] = {"JBGZ", "TC", "QTTC", "KQKK", "GZBZ",
+                                        "JL",   "KC", "BZ",   "HJ",   "WTCHJ"};
+
+}  // namespace
+
+std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& grid,
+                          const Confirmation& ask) {
+  const std::string basis = Trim(head.Get("JSFS"));
+  const std::string from = head.Get("ZDY1");
+  const std::string to = head.Get("ZDY2");
+  const bool marks_orders = IsRealDate(from) && IsRealDate(to);
+  if (marks_orders && !IsPlainIdentifier(basis)) return "工资结算方式字段无效：" + basis;
+
+  SaveBatch batch;
+  std::string sheet;
+  const Row found =
+      service.GetHeadWhere(" where wxsj.BH ='" + EscapeSqlText(head.GetBH()) + "' and wxsj.KID ='39'");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  const bool is_new = found.GetID() < 1;
+  if (is_new) {
+    head.SetID(0);
+    batch.AddRegisteredInsert(kInvoiceIdPlaceholder,
+                              "insert into wxsj " + service.BuildClause(Table::kWxsj, head));
+    sheet = std::string(kInvoiceIdPlaceholder);
+  } else {
+    if (!(ask && ask(std::string(kRecalculateWagesQuestion)))) return std::string(kCancelledText);
+    sheet = std::to_string(found.GetID());
+    for (std::string_view start :
+         {"delete from gzmx where DJID ='", "delete from djfygl where DJID ='",
+          "delete from sfkmx where DJID ='", "update wxsj set JSID = '' where JSID = '"}) {
+      batch.Add(std::string(start) + sheet + "'");
+    }
+    head.SetID(found.GetID());
+    batch.Add("update wxsj set " + service.BuildClause(Table::kWxsj, head) + " where ID ='" + sheet + "'");
+  }
+
+  for (std::size_t r = 1; r < grid.size(); ++r) {
+    Row line;
+    line.Set("DJID", sheet);
+    line.Set("YF", head.GetBH());
+    for (std::size_t c = 0; c < std::size(kWageColumns); ++c)
+      line.Set(kWageColumns[c], GridCell(grid, r, c + 2));
+    line.Set("YGID", GridLastCell(grid, r));
+    line.Set("JSLX", basis);
+    line.SetID(0);
+    batch.Add("insert into gzmx " + service.BuildClause(Table::kGzmx, line));
+  }
+  if (marks_orders) {
+    batch.Add("update wxsj set JSID = '" + sheet + "' where " + basis + ">='" + EscapeSqlText(from) +
+              "' and " + basis + "<='" + EscapeSqlText(to) + "' AND KID = '1'");
+  }
+
+  const double total = AmountOf(head.Get("HJJE"));
+  const std::string account = head.Get("ZHID");
+  const std::string partner = head.Get("DWID");
+  PostingRows rows(service, {sheet, head.Get("KID"), head.Get("YGID"), "", service.GetOperator().store_id});
+  // The account rows are written whatever the account is.
+  batch.Add(rows.PostingLine(account, partner, -total));
+  batch.Add(rows.PostingLine(kWagesAccount, partner, total));
+  batch.Add(rows.MoneyLine(account, partner, sheet, head.Get("KID"), -total, "", "", "出"));
+
+  const SaveBatchResult result = service.SendBatch(batch);
+  if (!result.ok()) return result.error;
+  if (is_new) {
+    const long long id = LeadingInteger(result.GetId(kInvoiceIdPlaceholder));
+    if (id > 0) head.SetID(id);
+  }
+  return {};
+}
+
+}  // namespace vz

@@ -1,0 +1,22 @@
+// The monthly wage sheet (kind 39): one sheet per month, found by its number. Saving writes a wage line
+// per employee from the wage window's grid, marks the work orders whose counting date falls in the
+// period, and posts the wage total; saving a month again recalculates it after the operator agrees.
+#pragma once
+
+#include <string>
+
+#include "client/documents/document_service.h"
+#include "client/documents/posting_rows.h"
+#include "common/row.h"
+
+namespace vz {
+
+inline constexpr std::string_view kRecalculateWagesQuestion = "本月工资已核算，是否需要重新核算？";
+
+// The grid's columns: 2 JBGZ, 3 TC, 4 QTTC, 5 KQKK, 6 GZBZ, 7 JL, 8 KC, 9 BZ, 10 HJ, 11 WTCHJ, and the
+// employee's YGID in the last column; row 0 holds the titles. "" on success (the head Row then holds
+// the sheet's ID), "取消" when the operator declines the recalculation (no `ask` counts as No), else
+// the error text.
+std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& grid, const Confirmation& ask);
+
+}  // namespace vz

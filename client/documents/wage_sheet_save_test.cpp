@@ -1,0 +1,97 @@
+// The monthly wage sheet against the host: the first save of a month, the question before a second,
+// the order marks of the period and the postings of the total.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "client/documents/posting_test_support.h"
+#include "client/documents/wage_sheet_save.h"
+
+namespace vz {
+namespace {
+
+class WageSheet : public testing_support::PostingFixture {
+ protected:
+  static Row Head(const char* from, const char* to, const char* total) {
+    Row head;
+    head.Set("BH", "GZ202611");
+    head.Set("KID", "39");
+    head.Set("JSFS", "SHRQ");
+    head.Set("ZDY1", from);
+    head.Set("ZDY2", to);
+    head.Set("ZHID", "7");
+    head.Set("HJJE", total);
+    return head;
+  }
+  static TextGrid Grid(std::initializer_list<std::vector<std::string>> rows) {
+    TextGrid grid{{"员工", "姓名", "基本工资"}};
+    grid.insert(grid.end(), rows);
+    return grid;
+  }
+};
+
+TEST_F(WageSheet, AMonthIsSavedOnceThenRecalculatedOnlyAfterTheOperatorAgrees) {
+  const std::string before = MakeHead("KID='1',SHRQ='2026-10-31'");
+  const std::string first_day = MakeHead("KID='1',SHRQ='2026-11-01'");
+  const std::string last_day = MakeHead("KID='1',SHRQ='2026-11-30'");
+  const std::string other_kind = MakeHead("KID='3',SHRQ='2026-11-15'");
+  std::vector<std::string> asked;
+  auto answer = [&asked](bool yes) {
+    return [yes, &asked](const std::string& question) {
+      asked.push_back(question);
+      return yes;
+    };
+  };
+
+  Row head = Head("2026-11-01", "2026-11-30", "3500");
+  const TextGrid grid =
+      Grid({{"", "张三", "3000", "400", "0", "50", "100", "200", "0", "好", "3650", "3250", " 5"},
+            {"", "李四", "0", "0", "0", "0", "0", "0", "150", "", "-150", "-150", "6"}});
+  ASSERT_EQ(SaveWageSheet(*service_, head, grid, answer(false)), "");
+  EXPECT_TRUE(asked.empty());
+  ASSERT_GT(head.GetID(), 0);
+  const std::string sheet = Id(head.GetID());
+  EXPECT_EQ(
+      Rows("gzmx", "YGID,YF,JBGZ,TC,QTTC,KQKK,GZBZ,JL,KC,BZ,HJ,WTCHJ,JSLX", "DJID='" + sheet + "'"),
+      " 5/GZ202611/3000/400/0/50/100/200/0/好/3650/3250/SHRQ 6/GZ202611/0/0/0/0/0/0/150//-150/-150/SHRQ");
+  auto marked = [&] { return Rows("wxsj", "ID", "JSID='" + sheet + "'"); };
+  EXPECT_EQ(marked(), first_day + " " + last_day);
+  EXPECT_EQ(Postings(sheet), "7//-3500.00 257//3500.00");
+  EXPECT_EQ(Rows("sfkmx", "ZHID,JE,TYPE,JSLB,SFKDID,SFKDKID", "DJID='" + sheet + "'"),
+            "7/-3500.00/出//" + sheet + "/39");
+
+  // Declined: nothing changes.
+  Row again = Head("2026-10-01", "2026-10-31", "100");
+  EXPECT_EQ(SaveWageSheet(*service_, again, Grid({}), answer(false)), "取消");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "本月工资已核算，是否需要重新核算？");
+  EXPECT_EQ(marked(), first_day + " " + last_day);
+  EXPECT_EQ(Count("gzmx where DJID='" + sheet + "'"), 2);
+
+  // Agreed: lines, marks and postings are replaced, not added.
+  ASSERT_EQ(SaveWageSheet(*service_, again, Grid({}), answer(true)), "");
+  EXPECT_EQ(Id(again.GetID()), sheet);
+  EXPECT_EQ(Count("gzmx where DJID='" + sheet + "'"), 0);
+  EXPECT_EQ(marked(), before);
+  EXPECT_EQ(Postings(sheet), "7//-100.00 257//100.00");
+  EXPECT_EQ(Count("sfkmx where DJID='" + sheet + "'"), 1);
+  EXPECT_EQ(Count("wxsj where KID='39' and BH='GZ202611'"), 1);
+  EXPECT_EQ(service_->GetHeadById(other_kind).Get("JSID"), "");
+}
+
+TEST_F(WageSheet, APeriodWithoutBothDatesMarksNoOrdersAndTheBasisMustBeAColumnName) {
+  MakeHead("KID='1',SHRQ='2026-11-05'");
+  Row head = Head("2026-11-01", "", "10");
+  head.Set("BH", "GZ202610");
+  ASSERT_EQ(SaveWageSheet(*service_, head, Grid({}), {}), "");
+  EXPECT_EQ(Count("wxsj where JSID='" + Id(head.GetID()) + "'"), 0);
+
+  Row unsafe = Head("2026-11-01", "2026-11-30", "10");
+  unsafe.Set("BH", "GZ202612");
+  unsafe.Set("JSFS", "1=1 or SHRQ");
+  EXPECT_NE(SaveWageSheet(*service_, unsafe, Grid({}), {}), "");
+  EXPECT_EQ(Count("wxsj where BH='GZ202612'"), 0);
+}
+
+}  // namespace
+}  // namespace vz
