@@ -1,6 +1,6 @@
 // DataClient against the built vidazuro-host (connection, the wait, text and size of requests and
-// replies, the host's refusals) and against a scripted stand-in host for what the host cannot show
-// before a login (push notices, rows, ids, counts, stored files).
+// replies, the host's refusals; after a login a push notice during a wait) and against a scripted
+// stand-in host for what the host never does (unasked replies, overlapping requests, made-up rows).
 #include "client/data/data_client.h"
 
 #include <arpa/inet.h>
@@ -17,31 +17,23 @@
 #include <set>
 
 #include "client/data/data_client_test_support.h"
+#include "client/data/data_service_test_support.h"
 #include "common/base64.h"
 #include "common/json_object.h"
+#include "platform/ui/testing.h"
 
 namespace vz {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RunningHost;
 using testing::StandInHost;
+using testing_support::HostProcess;
 
-// Requests wait on the Qt main thread as they do in the desk: a GUI application on the offscreen
-// platform (the wait cursor needs one).
+// Requests wait on the Qt main thread as they do in the desk: the application of the window tests on
+// the offscreen platform (the wait cursor needs one).
 class QtEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[24] = "vz_client_data_test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
+  void SetUp() override { ui::EnsureApplication(); }
 };
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
@@ -101,7 +93,7 @@ std::string HostRefusal(const std::string& request) {
 
 class DataClientHostTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { host_ = new RunningHost("shared"); }
+  static void SetUpTestSuite() { host_ = new HostProcess("shared"); }
   static void TearDownTestSuite() {
     delete host_;
     host_ = nullptr;
@@ -114,10 +106,10 @@ class DataClientHostTest : public ::testing::Test {
     return client;
   }
 
-  static RunningHost* host_;
+  static HostProcess* host_;
   SettingsFile settings_;
 };
-RunningHost* DataClientHostTest::host_ = nullptr;
+HostProcess* DataClientHostTest::host_ = nullptr;
 
 TEST_F(DataClientHostTest, ConnectsWithEachPortValueOfTheRule) {
   const std::string host_port = std::to_string(host_->port());
@@ -209,7 +201,7 @@ TEST_F(DataClientHostTest, FileVerbsRefusedByTheHostLeaveItsMessage) {
 }
 
 TEST(DataClientLinkTest, AHostThatGoesAwayMidWaitEndsTheWait) {
-  RunningHost host("going_away");
+  HostProcess host("going_away");
   ASSERT_NE(host.port(), 0);
   SettingsFile settings;
   DataClient client(settings.Write("127.0.0.1", std::to_string(host.port())));
@@ -228,6 +220,73 @@ TEST(DataClientLinkTest, AHostThatGoesAwayMidWaitEndsTheWait) {
   EXPECT_FALSE(client.IsConnected());
   std::string again = "sign=register";
   EXPECT_EQ(client.Request(again), kNotConnectedReply);
+}
+
+// An operator pushes to a staff list that holds himself: the host sends the notice to his connection
+// while it handles his request, before the reply. The notice goes to the push handler on the link
+// thread, and the wait still ends with the tuisong reply.
+TEST(DataClientLoggedInTest, APushNoticeDuringAWaitGoesToThePushHandlerAndTheWaitGetsItsReply) {
+  testing_support::CompanyHost host("pushwait");
+  ASSERT_EQ(host.problem(), "");
+  auto client = host.Link();
+  DataService service(*client);
+  const Row staff =
+      service.LogIn("", testing_support::kAdminCode, testing_support::kAdminPassword, host.database());
+  ASSERT_FALSE(staff.Get("ID").empty()) << client->GetLastError();
+
+  std::mutex mutex;
+  std::vector<std::string> notices;
+  std::set<std::thread::id> threads;
+  client->SetPushHandler([&](const std::string& text) {
+    std::lock_guard lock(mutex);
+    notices.push_back(text);
+    threads.insert(std::this_thread::get_id());
+  });
+  const std::string content = R"({"KID":"通知","ID":"7","NR":"请回电"})";
+  const std::string reply =
+      service.CallService("tuisong", "dep=" + staff.Get("ID") + ",99999&type=pc&content=" + content);
+  EXPECT_EQ(service.GetLastError(), "");
+  JsonObject json;
+  InitJsonObject(json);
+  ASSERT_TRUE(json.Parse(reply)) << reply;
+  EXPECT_EQ(json.GetValue("code"), "200") << "the wait got the tuisong reply, not the notice";
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(notices, std::vector<std::string>{"tctx" + content}) << "handed on before the reply";
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u) << "handed on by the link thread";
+}
+
+// A logged-in client stores a picture of several megabytes, reads it back whole by the path the host
+// recorded, deletes it, and gets the host's messages for what is not there.
+TEST(DataClientLoggedInTest, FilesRoundTripThroughTheHost) {
+  testing_support::CompanyHost host("files");
+  ASSERT_EQ(host.problem(), "");
+  auto client = host.Link();
+  ASSERT_FALSE(DataService(*client)
+                   .LogIn("", testing_support::kAdminCode, testing_support::kAdminPassword, host.database())
+                   .Get("ID")
+                   .empty())
+      << client->GetLastError();
+  std::string bytes;
+  for (int i = 0; bytes.size() < (3u << 20); ++i) bytes.push_back(static_cast<char>(i * 7 % 256));
+
+  EXPECT_EQ(client->UploadFile(bytes, "照片.jpg", "0", "3"), "");
+  ASSERT_EQ(client->GetLastError(), "");
+  const Row picture = client->SelectFirst("select ID,LJ from pic order by ID desc limit 1");
+  ASSERT_FALSE(picture.Get("LJ").empty()) << client->GetLastError();
+  EXPECT_TRUE(picture.Get("LJ").ends_with(".jpg")) << picture.Get("LJ");
+  EXPECT_EQ(client->DownloadFile(picture.Get("LJ")), bytes);
+  EXPECT_EQ(client->GetLastError(), "");
+
+  const std::string missing = "所需文件在服务器上不存在！";
+  EXPECT_EQ(client->DownloadFile("missing.jpg"), "");
+  EXPECT_EQ(client->GetLastError(), missing);
+  EXPECT_EQ(client->DeletePicture(picture.Get("ID")), "");
+  EXPECT_EQ(client->GetLastError(), "");
+  EXPECT_EQ(client->DownloadFile(picture.Get("LJ")), "");
+  EXPECT_EQ(client->GetLastError(), missing) << "deleted with its record";
+  EXPECT_EQ(client->DeletePicture("0"), "");
+  EXPECT_EQ(client->GetLastError(), "错误1：收到错误数据！");
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(DataClientLinkTest, WithTheHostDownEveryOperationAnswersNotConnectedAtOnce) {
@@ -298,36 +357,26 @@ class DataClientStandInTest : public ::testing::Test {
   std::unique_ptr<DataClient> client_;
 };
 
-TEST_F(DataClientStandInTest, APushNoticeDuringAWaitGoesToThePushHandlerAndTheWaitGetsItsReply) {
-  const std::string notice = R"(tctx{"ID":"7","KID":"来电","NR":"线路1,号码:13800000000"})";
-  Start([&](const std::string& request) {
-    if (request.starts_with("sign=select")) return std::vector<std::string>{notice, OkReply("rows")};
-    return std::vector<std::string>{OkReply(request)};
-  });
+TEST_F(DataClientStandInTest, AReplyNoRequestWaitsForIsDroppedAndANoticeBetweenRequestsHandedOn) {
+  StartEchoing();
   std::mutex mutex;
   std::condition_variable arrived;
   std::vector<std::string> notices;
-  std::set<std::thread::id> threads;
   client_->SetPushHandler([&](const std::string& text) {
     std::lock_guard lock(mutex);
     notices.push_back(text);
-    threads.insert(std::this_thread::get_id());
     arrived.notify_all();
   });
-  EXPECT_EQ(Ask("sign=select&sql=select 1"), OkReply("rows"));
-
-  // A reply that no request waits for is dropped; a notice between requests is handed on.
+  ASSERT_EQ(Ask("sign=first"), OkReply("sign=first&0xfe=1"));  // the link is upgraded
   stand_in_->Broadcast(OkReply("nobody asked"));
   stand_in_->Broadcast("tctx{\"KID\":\"派单\"}");
   {
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(arrived.wait_for(lock, 10s, [&] { return notices.size() == 2; }));
+    ASSERT_TRUE(arrived.wait_for(lock, 10s, [&] { return notices.size() == 1; }));
   }
   EXPECT_EQ(Ask("sign=register"), OkReply("sign=register&0xfe=1"));
   std::lock_guard lock(mutex);
-  EXPECT_EQ(notices, (std::vector<std::string>{notice, "tctx{\"KID\":\"派单\"}"}));
-  EXPECT_EQ(threads.size(), 1u);
-  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);  // the link thread
+  EXPECT_EQ(notices, std::vector<std::string>{"tctx{\"KID\":\"派单\"}"});
 }
 
 TEST_F(DataClientStandInTest, ARequestStartedDuringAWaitIsSentOnlyAfterTheEarlierReply) {
@@ -356,7 +405,12 @@ TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
     return std::vector<std::string>{OkReply(request)};
   });
   bool reconnected = false;
-  QTimer::singleShot(50ms, [&] { reconnected = client_->Connect(""); });
+  // Reconnects once the held request is on the wire (not while the link is still upgrading).
+  std::function<void()> reconnect = [&] {
+    if (stand_in_->requests().empty()) return QTimer::singleShot(1ms, reconnect);
+    reconnected = client_->Connect("");
+  };
+  QTimer::singleShot(0, reconnect);
   EXPECT_EQ(Ask("sign=hold"), kNotConnectedReply);
   EXPECT_TRUE(reconnected);
   EXPECT_EQ(Ask("sign=after"), OkReply("sign=after&0xfe=1"));
@@ -449,44 +503,18 @@ TEST_F(DataClientStandInTest, CountRowsRunsTheCountQueryAndReadsItsCount) {
   EXPECT_EQ(stand_in_->requests().back(), "sign=select&sql=" + statement + "&0xfe=1");
 }
 
-// Stores uploads by name and serves them back, as the host does after a login.
-TEST_F(DataClientStandInTest, FilesRoundTripAsBase64) {
-  std::map<std::string, std::string> stored;
-  Start([&](const std::string& request) {
-    std::string sign = Field(request, "sign");
-    if (sign == "upload") {
-      std::string img = Field(request, "img");
-      if (Field(request, "length") != std::to_string(img.size()))
-        return std::vector<std::string>{Refused("length")};
-      stored[Field(request, "name")] = DecodeBase64(img);
-      return std::vector<std::string>{OkReply("ok")};
-    }
-    if (sign == "download") {
-      auto file = stored.find(Field(request, "wjm"));
-      if (file == stored.end()) return std::vector<std::string>{Refused("所需文件在服务器上不存在！")};
-      return std::vector<std::string>{OkReply("", "[{\"img\":\"" + EncodeBase64(file->second) + "\"}]")};
-    }
-    return std::vector<std::string>{Refused("错误1：收到错误数据！")};
-  });
-  stand_in_->SetDelay(50ms);
-  std::string bytes;
-  for (int i = 0; bytes.size() < (3u << 20); ++i) bytes.push_back(static_cast<char>(i * 7 % 256));
-
+// The wait cursor shows while a transfer waits: the stand-in answers only once the cursor was seen.
+TEST_F(DataClientStandInTest, TheWaitCursorShowsWhileATransferWaits) {
+  Start([](const std::string&) { return std::vector<std::string>{}; });
   std::optional<Qt::CursorShape> cursor_during_wait;
-  QTimer::singleShot(10ms, [&] {
+  std::function<void()> look = [&] {
+    if (stand_in_->requests().empty()) return QTimer::singleShot(1ms, look);  // not sent yet
     if (auto* cursor = QGuiApplication::overrideCursor()) cursor_during_wait = cursor->shape();
-  });
-  EXPECT_EQ(client_->UploadFile(bytes, "照片=1.jpg", "12", "1"), "");
-  EXPECT_EQ(client_->GetLastError(), "");
+    stand_in_->Broadcast(OkReply("", R"([{"img":"AAEC"}])"));
+  };
+  QTimer::singleShot(0, look);
+  EXPECT_EQ(client_->DownloadFile("57.jpg"), std::string("\x00\x01\x02", 3));
   EXPECT_EQ(cursor_during_wait, Qt::WaitCursor);
-  EXPECT_EQ(client_->DownloadFile("照片=1.jpg"), bytes);
-  EXPECT_EQ(client_->GetLastError(), "");
-
-  EXPECT_EQ(client_->DownloadFile("missing.jpg"), "");
-  EXPECT_EQ(client_->GetLastError(), "所需文件在服务器上不存在！");
-  EXPECT_EQ(client_->DeletePicture("0"), "");
-  EXPECT_EQ(client_->GetLastError(), "错误1：收到错误数据！");
-  EXPECT_EQ(stand_in_->requests().back(), "sign=delpic&ID=0&0xfe=1");
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

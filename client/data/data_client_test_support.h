@@ -1,5 +1,6 @@
-// What the DataClient tests run against: the built vidazuro-host in a temporary program folder, and
-// a scripted stand-in host for what the real one cannot show yet (notices, file verbs, rows).
+// What the DataClient tests run against: the built vidazuro-host in a temporary program folder (the
+// shared fixture of server/request), and a scripted stand-in host for what the real one cannot show:
+// overlapping requests, replies it never sends, a link that stops mid-wait.
 #pragma once
 
 #include <poll.h>
@@ -22,91 +23,14 @@
 #include <vector>
 
 #include "platform/net/websocket_server.h"
+#include "server/request/host_process_test_support.h"
 
 namespace vz::testing {
 
 using namespace std::chrono_literals;
 
-// A running vidazuro-host with a program folder of its own, on a free port.
-class RunningHost {
- public:
-  explicit RunningHost(const std::string& name) {
-    folder_ = std::filesystem::temp_directory_path() / ("vz_link_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "sys_gsgl.ini") << "[odbc]\nname=root\n";
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    port_ = ReadPort(out[0]);
-    close(out[0]);
-  }
-  ~RunningHost() {
-    Kill();
-    std::filesystem::remove_all(folder_);
-  }
-  RunningHost(const RunningHost&) = delete;
-  RunningHost& operator=(const RunningHost&) = delete;
-
-  std::uint16_t port() const { return port_; }
-  // Freezes the host: it keeps its connections but answers nothing. Returns once every thread of
-  // the host has stopped.
-  bool Pause() {
-    if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
-    const auto tasks = std::filesystem::path("/proc") / std::to_string(pid_) / "task";
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
-         std::this_thread::sleep_for(1ms)) {
-      bool all_stopped = true;
-      for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-        std::ifstream stat(task.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // The state follows the command name, which stands in parentheses.
-        auto close = line.rfind(')');
-        if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'T')
-          all_stopped = false;
-      }
-      if (all_stopped) return true;
-    }
-    return false;
-  }
-  // Ends the host at once; the system closes its connections.
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-
- private:
-  // The host prints "listening on port N" once it serves.
-  static std::uint16_t ReadPort(int fd) {
-    std::string line;
-    pollfd p{fd, POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-      char c[256];
-      ssize_t n = read(fd, c, sizeof c);
-      if (n <= 0) break;
-      line.append(c, static_cast<std::size_t>(n));
-    }
-    std::smatch m;
-    if (!std::regex_search(line, m, std::regex("listening on port (\\d+)"))) return 0;
-    return static_cast<std::uint16_t>(std::stoi(m[1]));
-  }
-
-  std::filesystem::path folder_;
-  pid_t pid_ = -1;
-  std::uint16_t port_ = 0;
-};
+// The running host of every protocol test; the name its first users here knew it by.
+using RunningHost = testing_support::HostProcess;
 
 // A WebSocket server that answers each request with the messages its script gives (none: the
 // request stays unanswered). Answers leave from a thread of their own, after the delay, so a second

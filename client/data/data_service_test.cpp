@@ -1,6 +1,7 @@
 // DataService and QueryRunner against the built host serving a fresh company database: login, paged
 // queries, lookups, combos with per-row rights, category trees, document-number checks, error
-// reporting; the condition normalisation; blobs against a stand-in host.
+// reporting, blobs; the condition normalisation; the blob request text and malformed replies against a
+// stand-in host.
 #include "client/data/data_service.h"
 
 #include <gtest/gtest.h>
@@ -327,7 +328,42 @@ TEST_F(DataServiceTest, AFailedCategoryInsertShowsTheErrorAndAddsNoItem) {
   EXPECT_EQ(shown_[0], service_->GetLastError());
 }
 
-// The host does not store blobs yet: a stand-in host shows the request text and answers the reads.
+TEST_F(DataServiceTest, BlobsRoundTripThroughTheHost) {
+  const std::string id = client_->ExecuteUpdate("insert into dylb (MC) values ('blob')");
+  ASSERT_GT(LeadingInteger(id), 0) << client_->GetLastError();
+  std::string bytes("\0\xff\x01'\"&=\\", 8);
+  for (int i = 0; bytes.size() < 300000; ++i) bytes.push_back(static_cast<char>(i * 31 % 256));
+  const std::string where = "ID='" + id + "'";
+  const std::string select = "select BZ,MC from dylb where ID=" + id;
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"binary bytes of every value", bytes}, {"nothing", ""}, {"a short text", "维修单"}};
+  for (const Case& c : cases) {
+    service_->SaveBlob("dylb", "BZ", c.bytes, where);
+    EXPECT_EQ(service_->GetLastError(), "") << c.what;
+    EXPECT_EQ(service_->ReadBlob(select), c.bytes) << c.what;
+    EXPECT_EQ(service_->GetLastError(), "") << c.what;
+  }
+
+  service_->SaveBlob("dylb", "BZ", bytes, where);
+  struct Refused {
+    const char* table;
+    const char* column;
+    const char* where;
+  } refused[] = {{"dylb where 1=1 or", "BZ", "ID=0"}, {"dylb", "BZ", ""}, {"dylb", "BZ=0x00,MC", "ID=0"}};
+  for (const Refused& r : refused) {
+    service_->SaveBlob(r.table, r.column, "x", r.where);
+    EXPECT_EQ(service_->GetLastError(), "获取接收信息失败！") << r.table << " / " << r.column;
+  }
+  EXPECT_EQ(service_->ReadBlob(select), bytes) << "refused writes changed nothing";
+  EXPECT_EQ(service_->ReadBlob("select BZ from no_such_table"), "");
+  EXPECT_NE(service_->GetLastError(), "");
+}
+
+// Request texts and replies the host never sends: a stand-in host shows the request as sent and
+// answers with malformed replies.
 TEST(DataServiceBlobTest, BlobsTravelAsBase64AndReadsDecodeTheFirstValue) {
   std::string answer;
   testing::StandInHost host([&](const std::string&) { return std::vector<std::string>{answer}; });

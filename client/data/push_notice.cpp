@@ -76,6 +76,12 @@ std::string NoticeTexts::Pending() const {
   return pending_;
 }
 
+std::string NoticeTexts::ShowPending() {
+  std::lock_guard lock(mutex_);
+  shown_ += pending_;
+  return std::exchange(pending_, {});
+}
+
 void NoticeTexts::AppendShown(std::string_view text) {
   std::lock_guard lock(mutex_);
   shown_ += text;

@@ -35,6 +35,8 @@ class NoticeTexts {
   // The pending text, emptied.
   std::string TakePending();
   std::string Pending() const;
+  // The pending text, moved to the end of the shown text in one step (the notice window's timer).
+  std::string ShowPending();
   void AppendShown(std::string_view text);
   void ClearShown();
   // True when an entry with exactly this id is on screen.

@@ -1,5 +1,6 @@
-// For the protocol tests: the built vidazuro-host (VZ_HOST_BINARY) running in a temporary program
-// folder of its own on a free port.
+// For the protocol tests of the host and of the desk's link: the built vidazuro-host (VZ_HOST_BINARY)
+// running in a temporary program folder of its own on a free port. The one fixture of a running host;
+// client/data reaches it as testing::RunningHost.
 #pragma once
 
 #include <poll.h>
@@ -49,6 +50,8 @@ class HostProcess {
     if (stdout_ >= 0) close(stdout_);
     std::filesystem::remove_all(folder_);
   }
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
 
   std::uint16_t port() const { return port_; }
   const std::filesystem::path& folder() const { return folder_; }
@@ -57,6 +60,7 @@ class HostProcess {
   int Stop() {
     if (pid_ <= 0) return exit_status_;
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);  // a paused host must run to end
     for (int i = 0; i < 1000; ++i) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -70,6 +74,29 @@ class HostProcess {
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
     return -1;
+  }
+
+  // Freezes the host: it keeps its connections but answers nothing (a hung host). Returns once every
+  // thread of the host has stopped; Kill ends a frozen host.
+  bool Pause() {
+    if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
+    const auto tasks = std::filesystem::path("/proc") / std::to_string(pid_) / "task";
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+      bool all_stopped = true;
+      std::error_code error;
+      for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the command name, which stands in parentheses.
+        const auto name_end = line.rfind(')');
+        if (name_end == std::string::npos || name_end + 2 >= line.size() || line[name_end + 2] != 'T')
+          all_stopped = false;
+      }
+      if (!error && all_stopped) return true;
+    }
+    return false;
   }
 
   // Ends the host at once, as a crash or a power cut would, and waits for it.

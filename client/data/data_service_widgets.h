@@ -1,0 +1,49 @@
+// The DataService operations as the windows call them with their controls: they run the service
+// operation and show its result in the combo box, the category tree or the number edit box. The
+// service itself stays free of widget types.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+
+namespace vz {
+
+namespace ui {
+class TreeView;
+}
+
+class DataService;
+
+// Shows a data-service message in the program's message box; windows give it to DataService.
+void ShowDataMessage(const std::string& text);
+
+// Empties the combo box and lists the table's rows that the operator may see (caption the column,
+// item data the row's ID), then the two extra items when add_extra is 1. The current item is the one
+// whose ID is select_id, or the only item when no id is given, else none.
+void FillComboFromTable(DataService& service, std::string_view table, QComboBox& combo,
+                        std::string_view column, std::string& condition,
+                        std::optional<long long> select_id = std::nullopt, int add_extra = 0);
+
+// Replaces the tree's items by the roots and the table's categories placed under their parents; each
+// item's value is its ID, its image the first icon (0 without icons). Only the first item is left
+// expanded.
+void LoadCategoryTree(DataService& service, std::string_view table, ui::TreeView& tree,
+                      const std::vector<std::string>& root_captions, const std::vector<long long>& root_ids,
+                      const std::vector<int>& icons, std::string_view condition, int caption_mode);
+
+// Stores a new category "分类" and adds its item: mode 1 beside the current item (under the current
+// item's parent), mode 2 under the current item. The new item becomes current and its caption opens
+// for editing. Answers the new id; 0 when nothing was added (no parent item, or the insert failed,
+// whose error is then shown).
+long long AddCategoryNode(DataService& service, std::string_view table, ui::TreeView& tree, int mode);
+
+// True when the number typed in the box must not be used; the box then gets the input focus.
+bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::string_view column,
+                              QLineEdit& number_box, std::string_view current_id);
+
+}  // namespace vz
