@@ -175,6 +175,8 @@ void GsmModem::EndSession() {
   if (send.joinable()) send.join();
   if (port) port->Close();
   std::lock_guard lock(mutex_);
+  // A stopped modem is no road for SMS until a start finds it again.
+  started_ = false;
   send_running_ = false;
   channel_ticket_ = 0;
   awaiting_send_ = awaiting_list_ = false;
@@ -367,13 +369,22 @@ void GsmModem::RunModemReceiveLoop(std::stop_token stop, int status) {
   }
 }
 
-void GsmModem::ReadModemMessages(std::string_view answer) {
+std::string GsmModem::ReadModemMessages(std::string_view answer) {
   std::stop_token stop;
+  std::uint64_t ticket;
   {
-    std::lock_guard lock(mutex_);
+    // Its deletions go over the channel like any command, never between another command's lines; a
+    // poll of the receive thread is waited for as long as a command's answer would be.
+    Lock lock(mutex_);
     stop = session_.get_token();
+    changed_.wait_for(lock, stop, timings_.reply_check * kCommandChecks,
+                      [this] { return channel_ticket_ == 0; });
+    ticket = TryTakeChannel(lock);
   }
+  if (ticket == 0) return std::string(kModemBusyText);
   ReadMessages(stop, answer);
+  ReleaseChannel(ticket);
+  return {};
 }
 
 // Every listed entry is deleted from a started modem; a stop skips the deletions still to come but

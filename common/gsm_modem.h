@@ -86,7 +86,8 @@ class GsmModem {
   std::string SendAtCommand(std::string_view command);
   // Writes the bytes and "\r\n" to the port.
   bool WriteSerial(std::string_view bytes);
-  // Ends the threads, closes the port; the lists, the centre number and the maker stay.
+  // Ends the threads, closes the port; the lists, the centre number and the maker stay. The modem no
+  // longer counts as started.
   void StopModem();
 
   bool port_attached() const;
@@ -104,8 +105,9 @@ class GsmModem {
   std::optional<ModemSms> TakeModemSendResult(std::string_view database);
 
   // Reads one "AT+CMGL=" answer: deletes its entries from the modem once started, and keeps the
-  // unread ones in the inbox.
-  void ReadModemMessages(std::string_view answer);
+  // unread ones in the inbox. Takes the AT channel for it, waiting for it as long as a command waits
+  // for its answer: the empty text, or the busy text when it stayed taken (nothing is read then).
+  std::string ReadModemMessages(std::string_view answer);
   // The list status of the next poll (4: all messages, once); values below 0 are ignored.
   void SetModemListStatus(int status);
   // The oldest received message; nothing when there is none (storage index 0 is a real message).

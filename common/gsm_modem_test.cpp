@@ -308,11 +308,13 @@ TEST(GsmModemSendTest, StoppedModemStartsAgainAndSendsThePartInHand) {
 
   modem.StopModem();
   EXPECT_FALSE(modem.port_attached());
+  EXPECT_FALSE(modem.started());  // SMS go through the cloud services now
   EXPECT_FALSE(modem.TakeModemSendResult().has_value());
   EXPECT_EQ(modem.QueueModemSms("10086", "x", "", ""), "短信模板还没有初始化。");
 
   // The probe finds the channel free, and the send thread comes back for the part in hand.
   ASSERT_EQ(modem.OpenModemPort(1, "9600"), "OK");
+  EXPECT_TRUE(modem.started());
   const std::optional<ModemSms> result = Eventually([&] { return modem.TakeModemSendResult("wx"); });
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->Result, "Succeed");
@@ -369,8 +371,9 @@ TEST(GsmModemReceiveTest, ListedMessagesAreDeletedAndUnreadOnesReachTheInbox) {
 
 TEST(GsmModemReceiveTest, MessageThatCouldNotBeStoredCanBeReturned) {
   GsmModem modem(FastTimings());
-  modem.ReadModemMessages("AT+CMGL=0\r\r\n+CMGL: 3,0,,22\r\n" + DeliverUcs2("0041") +
-                          "\r\n+CMGL: 4,0,,22\r\n" + DeliverUcs2("0042") + "\r\n\r\nOK\r\n");
+  EXPECT_EQ(modem.ReadModemMessages("AT+CMGL=0\r\r\n+CMGL: 3,0,,22\r\n" + DeliverUcs2("0041") +
+                                    "\r\n+CMGL: 4,0,,22\r\n" + DeliverUcs2("0042") + "\r\n\r\nOK\r\n"),
+            "");
   std::optional<ModemSms> first = modem.TakeModemMessage();
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->Text, "A");
@@ -378,6 +381,31 @@ TEST(GsmModemReceiveTest, MessageThatCouldNotBeStoredCanBeReturned) {
   EXPECT_EQ(modem.TakeModemMessage(), first);
   EXPECT_EQ(modem.TakeModemMessage()->Text, "B");
   EXPECT_FALSE(modem.TakeModemMessage().has_value());
+}
+
+TEST(GsmModemReceiveTest, ListAnswerFromTheConsoleWaitsForTheChannel) {
+  ModemSimulator sim;
+  // The receive thread's first poll holds the channel until its list arrives.
+  sim.HoldReply("AT+CMGL=0");
+  GsmModemTimings timings = FastTimings();
+  timings.list_check = 1s;
+  GsmModem modem(timings);
+  Start(modem, sim);
+  ASSERT_TRUE(sim.WaitForCommand("AT+CMGL=0"));
+  const std::string answer = "AT+CMGL=4\r\r\n+CMGL: 1,0,,22\r\n" + DeliverUcs2("0041") + "\r\n\r\nOK\r\n";
+
+  // Nothing is read, nothing deleted, and the caller hears why.
+  EXPECT_EQ(modem.ReadModemMessages(answer), "设备忙，请稍候再试。");
+  EXPECT_FALSE(modem.TakeModemMessage().has_value());
+  EXPECT_EQ(sim.CountCommands("AT+CMGD="), 0);
+
+  // Once the poll is done the answer is read on the channel: the started modem deletes its entry.
+  sim.ReleaseHeld();
+  EXPECT_EQ(modem.ReadModemMessages(answer), "");
+  EXPECT_TRUE(sim.WaitForCommand("AT+CMGD=1"));
+  const std::optional<ModemSms> message = modem.TakeModemMessage();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->Text, "A");
 }
 
 // ---- settings ----

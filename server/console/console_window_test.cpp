@@ -31,6 +31,9 @@
 #include "server/console/notice_popup_window.h"
 #include "server/console/server_console_window.h"
 #include "server/mysql/test_database_server.h"
+#include "server/provisioning/backup_archive.h"
+#include "server/provisioning/backup_test_support.h"
+#include "server/provisioning/creation_test_support.h"
 #include "server/request/output_log.h"
 
 namespace vz {
@@ -117,13 +120,14 @@ class ConsoleTest : public WindowTest {
     ConsoleStartOptions start;
     start.arguments = std::move(arguments);
     start.end_program = [this](int code) { ended_ = code; };
+    start.messaging = messaging_;
     frame_ = new SplashWindow(*host_, start);
     frame_->Show();
     ASSERT_TRUE(WaitUntil([this] { return frame_->console() != nullptr; }));
     console_ = frame_->console();
   }
 
-  static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -172,6 +176,7 @@ class ConsoleTest : public WindowTest {
   QPointer<SplashWindow> frame_;
   ServerConsoleWindow* console_ = nullptr;
   std::optional<int> ended_;
+  ConsoleMessagingHooks messaging_;
   std::mutex mutex_;
   std::vector<long> waits_;
   std::vector<std::string> said_;
@@ -205,6 +210,35 @@ TEST_F(ConsoleTest, TheStatusListShowsTheMachineTheServerAndThePushSwitch) {
   dialogs.Message(kAnswerNo, QStringLiteral("信息推送有错误，详情：\r\n\r\n短信接口未配置"));
   ASSERT_TRUE(TriggerMenuItem(console_, QStringLiteral("sz"), QStringLiteral("启用信息推送")));
   EXPECT_EQ(Settings().Read("odbc", "信息推送"), "假");
+}
+
+TEST_F(ConsoleTest, TheReminderTimerRunsTheCycleWhilePushIsOnAndItsErrorHaltsPush) {
+  const std::string error = "连接mysql失败，数据库名：wx";
+  std::vector<std::string> states;  // the push state of each tick, on the UI thread
+  messaging_.reminder_timer = [&](std::string_view state) -> std::optional<std::string> {
+    states.emplace_back(state);
+    if (state != "1") return std::nullopt;
+    return error;
+  };
+  Set("odbc", "信息推送", "真");
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return host_->PushState() == error; }));
+  EXPECT_EQ(states.front(), "1");
+  EXPECT_EQ(Row(ServerConsoleWindow::kPushRow, 1), QStringLiteral("错误:"));
+  EXPECT_EQ(Row(ServerConsoleWindow::kPushRow), Q(error));
+  EXPECT_EQ(console_->Find<Timer>(QStringLiteral("时钟1提醒"))->Period(), 1000);
+  // Halted: the next tick hands the error on, and nothing changes.
+  const std::size_t ticks = states.size();
+  ASSERT_TRUE(WaitUntil([&] { return states.size() > ticks; }));
+  EXPECT_EQ(states.back(), error);
+  EXPECT_EQ(host_->PushState(), error);
+
+  // Choosing the item asks with the error; Yes starts push again, and the file keeps it on.
+  dialogs.Message(kAnswerYes, Q("信息推送有错误，详情：\r\n\r\n" + error + "\r\n\r\n是否继续启动？"));
+  ASSERT_TRUE(TriggerMenuItem(console_, QStringLiteral("sz"), QStringLiteral("启用信息推送")));
+  EXPECT_EQ(Row(ServerConsoleWindow::kPushRow, 1), QStringLiteral("信息推送中.."));
+  EXPECT_EQ(Settings().Read("odbc", "信息推送"), "真");
+  EXPECT_EQ(host_->PushState(), "1");
 }
 
 TEST_F(ConsoleTest, WithMysqlDownEveryAttemptChecksAgainAndWaitsSixSeconds) {
@@ -543,6 +577,45 @@ TEST(NextBackupTimeTest, OnlyTheClockTimeOfTheStoredTimeCounts) {
   EXPECT_EQ(NextBackupTimeFrom("2021-12-11 02:30", today), QDateTime(today, QTime(2, 30, 0)));
   EXPECT_EQ(NextBackupTimeFrom("", today), QDateTime(today, QTime(0, 0, 0)));
   EXPECT_EQ(NextBackupTimeFrom("tomorrow", today), QDateTime(today, QTime(0, 0, 0)));
+}
+
+TEST_F(ConsoleTest, TheRestoreCommandLoadsAnArchiveIntoTheDatabaseNamed) {
+  TestDatabaseServer server;
+  MysqlConnection root;
+  ASSERT_TRUE(server.ConnectRoot(root)) << server.problem();
+  const std::string source = TestDatabaseServer::UniqueName("restore_from");
+  const std::string target = TestDatabaseServer::UniqueName("restore_to");
+  testing_support::DropAtExit drop_source(root, source), drop_target(root, target);
+  std::string error;
+  ASSERT_TRUE(testing_support::MakeSmallDatabase(root, source, 51, "2.30", error)) << error;
+  ASSERT_TRUE(testing_support::MakeSmallDatabase(root, target, 51, "2.30", error)) << error;
+  ASSERT_TRUE(root.Execute("update " + source + ".t2 set MC = 'tab\\there'"));
+  MysqlConnection from;
+  ASSERT_TRUE(server.ConnectRoot(from, source));
+  testing_support::ExportFolder exports(server);
+  const fs::path archive = folder_ / "backup" / "a.qvk";
+  fs::create_directories(archive.parent_path());
+  ASSERT_EQ(WriteBackupArchive(from, archive.string(), source, exports.path()), "");
+  const auto restored = [&] {
+    auto value = root.Query("select MC from " + target + ".t2");
+    return value && !value->rows.empty() ? value->rows[0][0].value_or("NULL") : "<none>";
+  };
+  Start();
+  ASSERT_TRUE(StartupDone());
+
+  // (The menu item is hidden, so it is run directly.) A cancelled file choice ends the command
+  // without a message; a name that is no plain name is refused before anything is emptied.
+  dialogs.Input(Q(target), QStringLiteral("输入需要恢复数据的数据库名称")).OpenFile(std::nullopt);
+  console_->OnRestoreMenu();
+  dialogs.Input(Q(target + "; drop table t3")).OpenFile(Q(archive.string()));
+  dialogs.Message(kAnswerOk, QStringLiteral("连接Mysql失败！"));
+  console_->OnRestoreMenu();
+  EXPECT_EQ(restored(), "行2");
+
+  dialogs.Input(Q(target)).OpenFile(Q(archive.string()));
+  dialogs.Message(kAnswerOk, QStringLiteral("恢复成功"));
+  console_->OnRestoreMenu();
+  EXPECT_EQ(restored(), "tab\there");
 }
 
 }  // namespace

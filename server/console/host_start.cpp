@@ -16,6 +16,9 @@
 #include "platform/ui/dialogs.h"
 #include "server/console/console_host.h"
 #include "server/console/server_console_window.h"
+#include "server/messaging/host_messaging.h"
+#include "server/messaging/sms_console_window.h"
+#include "server/messaging/sms_service_settings.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/mysql_installation.h"
 #include "server/request/output_log.h"
@@ -123,17 +126,31 @@ int RunConsoleHost(int argc, char** argv, const HostOptions& options,
   ConsoleHostOptions host_options;
   host_options.program_folder = folder;
   host_options.listener_port = options.port;
-  if (options.prepare_context) {
-    host_options.prepare_context = [&options, &folder](RequestContext& context) {
-      options.prepare_context(context, IniFile(SettingsFilePath(folder).string()));
-    };
-  }
+  std::unique_ptr<HostMessaging> messaging;
+  host_options.prepare_context = [&options, &folder, &messaging](RequestContext& context) {
+    const IniFile settings_file(SettingsFilePath(folder).string());
+    if (options.prepare_context) options.prepare_context(context, settings_file);
+    messaging = MakeHostMessaging(context, settings_file);
+  };
   ConsoleHost host(LoadOdbcSettings(IniFile(SettingsFilePath(folder).string())), host_options);
+  const SmsServiceSettings sms_services = LoadSmsServiceSettings(IniFile(SettingsFilePath(folder).string()));
+  ModemWindows modem_windows(*messaging, sms_services);
 
   ConsoleStartOptions start;
   start.arguments = arguments;
   start.record_output = options.record_output;
   start.end_program = [](int code) { QCoreApplication::exit(code); };
+  start.messaging.start_sms_device = [&messaging, &modem_windows] {
+    std::string status = messaging->StartSmsDevice(true);
+    // The modem's window leads to its SMS console.
+    if (status == kSmsDeviceStarted) modem_windows.OpenModemWindow();
+    return status;
+  };
+  start.messaging.stop_modem = [&messaging] { messaging->StopModem(); };
+  start.messaging.reminder_timer = [&messaging](std::string_view push_state) {
+    return messaging->OnReminderTimer(push_state);
+  };
+  start.messaging.sms_device_status = [&messaging] { return messaging->DeviceStatus(); };
   int exit_code = 0;
   {
     auto* frame = new SplashWindow(host, start);

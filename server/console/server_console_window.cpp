@@ -31,6 +31,8 @@
 #include "server/console/notice_popup_window.h"
 #include "server/console/online_users_window.h"
 #include "server/console/settings_window.h"
+#include "server/messaging/reminder_cycle.h"
+#include "server/provisioning/daily_backup.h"
 #include "server/request/output_log.h"
 #include "server/request/server_settings.h"
 
@@ -51,7 +53,7 @@ const QColor kYellow(255, 255, 0);
 const QColor kGrey(128, 128, 128);
 
 // Images of the status list.
-enum StatusImage { kImageRunning = 0, kImageStopped = 1, kImageFound = 2 };
+enum StatusImage { kImageRunning = 0, kImageStopped = 1, kImageFound = 2, kImageError = 3 };
 
 QString Text(const std::string& utf8) {
   return QString::fromStdString(utf8);
@@ -198,6 +200,14 @@ ServerConsoleWindow::ServerConsoleWindow(SplashWindow& frame, ConsoleHost& host,
 
 ServerConsoleWindow::~ServerConsoleWindow() {
   if (instance_lock_ >= 0) ::close(instance_lock_);
+  if (daily_backup_) host_.context().daily_backup = nullptr;
+}
+
+void ServerConsoleWindow::SetNextBackupTime(const QDateTime& time) {
+  next_backup_ = time;
+  if (daily_backup_) {
+    daily_backup_->Set(time.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString(), CurrentLocalTime());
+  }
 }
 
 void ServerConsoleWindow::BuildControls() {
@@ -226,6 +236,7 @@ void ServerConsoleWindow::BuildControls() {
   images.Add(Dot(kGreen));
   images.Add(Dot(kGrey));
   images.Add(Dot(QColor(60, 130, 220)));
+  images.Add(Dot(QColor(230, 40, 40)));
   status_list_->SetImageList(images);
   status_list_->SetColumns({QString(), QString(), QString()}, {28, 90, 220});
   status_list_->setHeaderHidden(true);
@@ -263,9 +274,7 @@ void ServerConsoleWindow::BuildControls() {
   connect(output_list_, &QListWidget::itemSelectionChanged, this, [this] { OnOutputLineSelected(); });
   connect(balloon_, &BalloonTip::LinkClicked, this,
           [this](const QString& command) { OnBalloonLink(command); });
-  connect(reminder_timer_, &Timer::Tick, this, [this] {
-    if (options_.messaging.reminder_tick) options_.messaging.reminder_tick();
-  });
+  connect(reminder_timer_, &Timer::Tick, this, [this] { OnReminderTimer(); });
   connect(sms_timer_, &Timer::Tick, this, [this] { OnSmsStartTimer(); });
 }
 
@@ -288,12 +297,14 @@ void ServerConsoleWindow::BuildMenus() {
   item(database_menu, QStringLiteral("删除数据库"), [this] { DropDatabaseFromMenu(); });
   database_menu->addSeparator();
   // Built but never shown: company databases reach a server through the installation.
-  for (const QString& hidden : {QStringLiteral("创建数据库"), QStringLiteral("创建userAdmin库"),
-                                QStringLiteral("备份数据_userAdmin")}) {
+  for (const QString& hidden : {QStringLiteral("创建数据库"), QStringLiteral("创建userAdmin库")}) {
     database_menu->addAction(hidden)->setVisible(false);
   }
+  item(database_menu, QStringLiteral("备份数据_userAdmin"), [this] {
+    OnBackupUserAdminMenu();
+  })->setVisible(false);
   database_menu->addSeparator();
-  database_menu->addAction(QStringLiteral("恢复数据到..."))->setVisible(false);
+  item(database_menu, QStringLiteral("恢复数据到..."), [this] { OnRestoreMenu(); })->setVisible(false);
   item(settings_menu_, QStringLiteral("卸载服务器"), [this] { UninstallServerFromMenu(); });
   switch_server_ = item(settings_menu_, QStringLiteral("切换服务器"), [this] { SwitchServerFromMenu(); });
   switch_server_->setCheckable(true);
@@ -333,7 +344,10 @@ void ServerConsoleWindow::OnCreate() {
 
   monitor_state_.maximum_online = LeadingInteger(settings.Read("sz", "在线数", "0"));
   monitor_state_.drawn_state = 0;
-  next_backup_ = NextBackupTimeFrom(settings.Read("sz", "bf_time"), QDate::currentDate());
+  daily_backup_ = std::make_shared<DailyBackupSchedule>();
+  SetNextBackupTime(NextBackupTimeFrom(settings.Read("sz", "bf_time"), QDate::currentDate()));
+  host_.context().daily_backup = MakeDailyBackupCheck(
+      daily_backup_, host_.program_folder(), [](const std::string& text) { QueueNotice(Text(text)); });
   DrawServerBadge(0);
   StartStartupThread(StartupAttemptCount(settings));
   FillStatusList();
@@ -555,22 +569,41 @@ void ServerConsoleWindow::OnSmsStartTimer() {
   DrawStatusRow(StatusTextToState(sms_status_), QStringLiteral("短信设备"), sms_row_);
 }
 
+void ServerConsoleWindow::OnReminderTimer() {
+  // Stopped during the tick, so that a long cycle never overlaps the next one.
+  reminder_timer_->SetPeriod(0);
+  const std::string state = host_.PushState();
+  if (options_.messaging.reminder_timer) {
+    if (std::optional<std::string> halted = options_.messaging.reminder_timer(state)) {
+      SetRow(kPushRow, kImageError, Text(*halted), QStringLiteral("错误:"));
+      host_.SetPushState(*halted);
+      // Push no longer runs, so the item shows it off: choosing it asks whether to start again.
+      push_switch_->setChecked(false);
+    }
+  }
+  if (options_.messaging.sms_device_status) {
+    const std::string status = options_.messaging.sms_device_status();
+    if (status != sms_status_) {
+      sms_status_ = status;
+      DrawStatusRow(StatusTextToState(sms_status_), QStringLiteral("短信设备"), sms_row_);
+    }
+  }
+  reminder_timer_->SetPeriod(1000);
+}
+
 void ServerConsoleWindow::OnTogglePushMenu() {
   status_list_->SetText(kPushRow, QString(), 2);
-  if (push_switch_->isChecked()) {
-    host_.SetPushState("0");
+  const std::optional<std::string> state =
+      SwitchPush(host_.PushState(), push_switch_->isChecked(), [](const std::string& question) {
+        return MessageBox(Text(question), kButtonsYesNo | kIconQuestion) == kAnswerYes;
+      });
+  if (!state) return;
+  if (*state == kPushStopped) {
     SetRow(kPushRow, kImageStopped, QString(), QStringLiteral("已停止推送"));
   } else {
-    const std::string state = host_.PushState();
-    if (state != "0" && !state.empty() && state != "1" &&
-        MessageBox(QStringLiteral("信息推送有错误，详情：\r\n\r\n") + Text(state) +
-                       QStringLiteral("\r\n\r\n是否继续启动？"),
-                   kButtonsYesNo | kIconQuestion) != kAnswerYes) {
-      return;
-    }
     SetRow(kPushRow, kImageRunning, QString(), QStringLiteral("信息推送中.."));
-    host_.SetPushState("1");
   }
+  host_.SetPushState(*state);
   push_switch_->setChecked(!push_switch_->isChecked());
   (void)WriteServerSetting(host_.program_folder(), "odbc", "信息推送",
                            push_switch_->isChecked() ? "真" : "假");

@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/window.h"
@@ -34,6 +37,7 @@ class Timer;
 namespace vz {
 
 class NoticePopupWindow;
+class DailyBackupSchedule;
 
 // What the SMS and reminder subsystem plugs into the console. Each may be left empty.
 struct ConsoleMessagingHooks {
@@ -41,8 +45,12 @@ struct ConsoleMessagingHooks {
   std::function<std::string()> start_sms_device;
   // Ends the modem's threads and closes its serial port (when the console ends).
   std::function<void()> stop_modem;
-  // A tick of the timer "时钟1提醒", every 1000 ms (the reminder and push cycle counts its minutes).
-  std::function<void()> reminder_tick;
+  // A tick of the timer "时钟1提醒" (every 1000 ms) with the push state; answers the state that a
+  // failed reminder and push cycle leaves (its error text), or nothing.
+  std::function<std::optional<std::string>(std::string_view push_state)> reminder_timer;
+  // The SMS device's status text as it stands now (a stop or a failed save of the modem bridge
+  // changes it).
+  std::function<std::string()> sms_device_status;
 };
 
 struct ConsoleStartOptions {
@@ -117,6 +125,12 @@ class ServerConsoleWindow : public ui::Window {
 
   // The menu item "启用信息推送".
   void OnTogglePushMenu();
+  // The menu items "备份数据_userAdmin" (an archive of the register database in today's backup
+  // folder) and "恢复数据到..." (an archive restored into a database named by the operator).
+  void OnBackupUserAdminMenu();
+  void OnRestoreMenu();
+  // The timer "时钟1提醒": runs the reminder and push cycle while push is on; a failed cycle halts push.
+  void OnReminderTimer();
   // The timer "时钟启动短信来电".
   void OnSmsStartTimer();
   // "关闭" and "退出服务器管理".
@@ -127,7 +141,8 @@ class ServerConsoleWindow : public ui::Window {
   void RestartElevated(bool with_console);
 
   QDateTime NextBackupTime() const { return next_backup_; }
-  void SetNextBackupTime(const QDateTime& time) { next_backup_ = time; }
+  // Also moves the daily automatic backup, which the reminder cycle runs.
+  void SetNextBackupTime(const QDateTime& time);
   QSystemTrayIcon* TrayIcon() const { return tray_; }
   SplashWindow& Frame() const { return frame_; }
   ConsoleHost& Host() const { return host_; }
@@ -203,6 +218,7 @@ class ServerConsoleWindow : public ui::Window {
   std::string sms_status_;
   MonitorState monitor_state_;  // the monitor thread's alone once it runs
   QDateTime next_backup_;
+  std::shared_ptr<DailyBackupSchedule> daily_backup_;
   int instance_lock_ = -1;
   bool prepare_pending_ = true;  // the first start-up brings the MariaDB server up
   bool running_ = false;         // created past the single-instance check

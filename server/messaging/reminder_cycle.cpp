@@ -94,6 +94,7 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
     if (!connection.Execute(statement)) return connection.error();
   }
   if (options_.after_reminders) options_.after_reminders(connection, database);
+  if (context_.daily_backup) context_.daily_backup(connection, database);
   return {};
 }
 

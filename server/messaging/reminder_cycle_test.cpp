@@ -282,5 +282,21 @@ TEST(SwitchPushTest, StatesOfTheMenuItem) {
   }
 }
 
+TEST_F(ReminderCycleTest, TheDailyBackupCheckFollowsEachVisitedDatabasesOwnSteps) {
+  std::vector<std::string> steps;
+  context_.daily_backup = [&](MysqlConnection& connection, const std::string& database) {
+    EXPECT_TRUE(connection.connected());
+    steps.push_back("backup " + database);
+  };
+  ReminderCycleOptions options = Options();
+  options.after_reminders = [&](MysqlConnection&, const std::string& database) {
+    steps.push_back("bridge " + database);
+  };
+  ReminderPushCycle cycle(context_, options);
+  EXPECT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_EQ(steps, (std::vector<std::string>{"bridge " + first_->name(), "backup " + first_->name(),
+                                             "bridge " + second_->name(), "backup " + second_->name()}));
+}
+
 }  // namespace
 }  // namespace vz

@@ -1,0 +1,170 @@
+#include "server/messaging/host_messaging.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "common/ini_file.h"
+#include "common/json_object.h"
+#include "server/messaging/messaging_test_support.h"
+#include "server/messaging/modem_test_support.h"
+#include "server/request/server_settings.h"
+
+namespace vz {
+namespace {
+
+using modem_testing::ModemSimulator;
+using testing_support::CompanyTables;
+using testing_support::Value;
+using testing_support::WaitFor;
+
+// A company database with a PC client of staff 12 logged in, and the pushes the clients receive.
+class HostMessagingTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { tables_ = new CompanyTables("host_msg"); }
+  static void TearDownTestSuite() { delete tables_; }
+
+  void SetUp() override {
+    ASSERT_EQ(tables_->problem(), "");
+    db_ = tables_->Connect();
+    ASSERT_TRUE(db_);
+    ASSERT_TRUE(db_->Execute("delete from dxsj"));
+    ASSERT_TRUE(db_->Execute("delete from tctx"));
+    context_.send_text = [this](std::uint32_t id, std::string text) {
+      std::lock_guard lock(mutex_);
+      pushed_.emplace_back(id, std::move(text));
+      return true;
+    };
+    ConnectionRecord record;
+    record.connection_id = 1;
+    record.database_name = tables_->name();
+    record.user_id = "12";
+    context_.connections.Append(std::move(record));
+  }
+
+  static ServerSettings RootLogin() {
+    ServerSettings settings;
+    const MysqlSettings root = TestDatabaseServer().RootSettings();
+    settings.mysql_password = root.password;
+    settings.mysql_port = root.port;
+    return settings;
+  }
+
+  // The KID of each notice pushed so far.
+  std::vector<std::string> PushedKinds() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> kinds;
+    for (const auto& [id, text] : pushed_) {
+      JsonObject notice;
+      EXPECT_TRUE(text.starts_with("tctx") && notice.Parse(text.substr(4))) << text;
+      kinds.push_back(notice.GetValue("KID"));
+    }
+    return kinds;
+  }
+
+  static CompanyTables* tables_;
+  std::shared_ptr<MysqlConnection> db_;
+  RequestContext context_{RootLogin(), std::filesystem::temp_directory_path()};
+  std::mutex mutex_;
+  std::vector<std::pair<std::uint32_t, std::string>> pushed_;
+};
+
+CompanyTables* HostMessagingTest::tables_ = nullptr;
+
+TEST_F(HostMessagingTest, TheCycleStoresAReceivedSmsAndPushesItsReminderNextTime) {
+  ModemSimulator sim;
+  sim.StoreMessage(1, 0, testing_support::DeliverUcs2Pdu("4F60597D"));
+  GsmModem modem(testing_support::FastModemTimings());
+  std::atomic<int> received{0};
+  ModemListener listener;
+  listener.on_message = [&](const ModemSms&) { ++received; };
+  modem.SetListener(listener);
+  modem.SetPortMap(testing_support::SimulatorPorts(sim));
+
+  ReminderCycleOptions options;
+  options.mysql = TestDatabaseServer().RootSettings();
+  options.clock = [] { return LocalDateTime{2024, 5, 6, 9, 0, 0}; };
+  std::vector<std::string> after;  // what the caller's hook saw: the bridge had run before it
+  options.after_reminders = [&](MysqlConnection& connection, const std::string& database) {
+    after.push_back(database + ":" + Value(connection, "select count(*) from dxsj"));
+  };
+  HostMessaging messaging(context_, modem, std::move(options));
+  ASSERT_EQ(messaging.StartSmsDevice(true), "启动成功");
+  ASSERT_TRUE(WaitFor([&] { return received == 1; }));
+
+  EXPECT_EQ(messaging.cycle().RunReminderCycle(), "1");
+  EXPECT_EQ(Value(*db_, "select NR from dxsj where ZT='5'"), "你好");
+  EXPECT_EQ(after, std::vector<std::string>{tables_->name() + ":1"});
+  EXPECT_TRUE(PushedKinds().empty());
+
+  // A minute later the arrival reminder reaches the PC client, once.
+  for (int tick = 1; tick < 60; ++tick) ASSERT_EQ(messaging.OnReminderTimer("1"), std::nullopt);
+  EXPECT_EQ(messaging.OnReminderTimer("1"), std::nullopt);
+  EXPECT_EQ(PushedKinds(), std::vector<std::string>{"收到短信"});
+  EXPECT_EQ(Value(*db_, "select count(*) from tctx"), "0");
+  messaging.StopModem();
+}
+
+TEST_F(HostMessagingTest, StopClearsTheDeviceStatusAndTellsTheListener) {
+  ModemSimulator sim;
+  GsmModem modem(testing_support::FastModemTimings());
+  modem.SetPortMap(testing_support::SimulatorPorts(sim));
+  HostMessaging messaging(context_, modem, {});
+  int stops = 0;
+  messaging.SetStopListener([&] { ++stops; });
+
+  EXPECT_EQ(messaging.StartSmsDevice(false), "");
+  EXPECT_EQ(messaging.StartSmsDevice(true), "启动成功");
+  EXPECT_EQ(messaging.DeviceStatus(), "启动成功");
+  messaging.StopModem();
+  EXPECT_EQ(messaging.DeviceStatus(), "");
+  EXPECT_FALSE(modem.started());
+  EXPECT_EQ(stops, 1);
+}
+
+TEST_F(HostMessagingTest, HeadlessRunPushesDueRemindersWhenTheSettingsSwitchPushOn) {
+  ASSERT_TRUE(
+      db_->Execute("insert into tctx set KID='预约',TXSZ='指定{2024-01-01}',TXRQ='2024-01-01 08:00',S1=''"));
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / (TestDatabaseServer::UniqueName("headless") + ".ini");
+  std::ofstream(file) << "[odbc]\n信息推送=真\n";
+  HostOptions options;
+  AddHeadlessMessaging(options);
+  options.prepare_context(context_, IniFile(file.string()));
+  options.on_serving();
+  // The first tick runs the cycle.
+  EXPECT_TRUE(WaitFor([&] { return !PushedKinds().empty(); }));
+  options.on_stopping();
+  std::filesystem::remove(file);
+  EXPECT_EQ(PushedKinds(), std::vector<std::string>{"预约"});
+  EXPECT_EQ(Value(*db_, "select count(*) from tctx"), "0");
+}
+
+TEST_F(HostMessagingTest, HeadlessRunHaltsPushAtTheFirstFailedCycleAndReportsIt) {
+  GsmModem modem(testing_support::FastModemTimings());
+  ReminderCycleOptions options;
+  options.mysql = TestDatabaseServer().RootSettings();
+  options.mysql.password += "-wrong";
+  HostMessaging messaging(context_, modem, std::move(options));
+  std::mutex mutex;
+  std::vector<std::string> reports;
+  HeadlessMessaging::Options ticking;
+  ticking.push_on = true;
+  ticking.tick = std::chrono::milliseconds(1);
+  ticking.report = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    reports.push_back(line);
+  };
+  HeadlessMessaging run(messaging, ticking);
+  EXPECT_EQ(run.PushState(), "1");
+  run.Start();
+  const std::string error = "连接mysql失败，数据库名：" + tables_->name();
+  EXPECT_TRUE(WaitFor([&] { return run.PushState() == error; }));
+  run.Stop();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(reports, std::vector<std::string>{"信息推送错误: " + error});
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,23 @@
+// Brings the GSM modem's outcomes into a company database: the result of an SMS that `sendsms`
+// queued there goes into its `dxsj` row (with a reminder for the sender when it failed), and an SMS
+// the modem received becomes a new `dxsj` row with a reminder for every PC client. The reminder
+// cycle runs it on its own connection to each database it visits.
+#pragma once
+
+#include <string>
+
+#include "common/gsm_modem.h"
+#include "server/messaging/local_date_time.h"
+#include "server/mysql/mysql_connection.h"
+
+namespace vz {
+
+// One run for the database `database` (the connection's own): at most one send result of that
+// database and at most one received message, and only while the modem is started. The modem is one
+// number for every company, so a received message goes to the first database whose run takes it.
+// Answers the empty text, or what failed for the operator; a received message that could not be
+// stored goes back to the front of the inbox, so that a later run stores it.
+std::string SyncModemSms(MysqlConnection& connection, const std::string& database, GsmModem& modem,
+                         const LocalDateTime& now);
+
+}  // namespace vz
