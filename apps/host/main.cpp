@@ -14,7 +14,10 @@
 
 #include "common/ini_file.h"
 #include "server/console/host_start.h"
+#include "server/messaging/host_messaging.h"
 #include "server/messaging/server_messaging.h"
+#include "server/provisioning/backup_download.h"
+#include "server/provisioning/daily_backup.h"
 #include "server/request/host_run.h"
 #include "server/transactions/bill_sql_handler.h"
 
@@ -52,8 +55,11 @@ int main(int argc, char** argv) {
   options.prepare_context = [](vz::RequestContext& context, const vz::IniFile& settings) {
     vz::InstallServerMessaging(context, vz::LoadSmsServiceSettings(settings));
     vz::InstallServerTransactions(context);
+    vz::InstallBackupDownload(context);
+    vz::InstallDailyBackup(context, settings);
   };
   if (vz::HasDisplay()) return vz::RunConsoleHost(argc, argv, options, arguments);
   vz::AddDatabaseServer(options);
+  vz::AddHeadlessMessaging(options);
   return vz::RunHost(options);
 }

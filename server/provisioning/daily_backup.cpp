@@ -4,7 +4,11 @@
 #include <ctime>
 #include <system_error>
 
+#include "common/ini_file.h"
 #include "server/provisioning/backup_archive.h"
+#include "server/provisioning/backup_download.h"
+#include "server/request/output_log.h"
+#include "server/request/server_settings.h"
 
 namespace vz {
 namespace {
@@ -21,7 +25,7 @@ std::string StoppedText(std::string_view reason) {
 
 }  // namespace
 
-LocalTime LocalNow() {
+LocalTime CurrentLocalTime() {
   const std::time_t now = std::time(nullptr);
   std::tm parts{};
   localtime_r(&now, &parts);
@@ -95,6 +99,28 @@ void RunDailyBackup(MysqlConnection& connection, const std::string& database, Da
   }
   schedule.SwitchOff(now);
   if (setup.show_notice) setup.show_notice(StoppedText(failure));
+}
+
+std::function<void(MysqlConnection&, const std::string&)> MakeDailyBackupCheck(
+    std::shared_ptr<DailyBackupSchedule> schedule, std::filesystem::path program_folder,
+    std::function<void(const std::string&)> show_notice) {
+  return [schedule = std::move(schedule), program_folder = std::move(program_folder),
+          show_notice = std::move(show_notice)](MysqlConnection& connection, const std::string& database) {
+    const LocalTime now = CurrentLocalTime();
+    if (schedule->IsOff() || now < schedule->NextFor(database)) return;
+    DailyBackupSetup setup;
+    setup.backup_folder = IniFile(SettingsFilePath(program_folder).string()).Read("sz", "bf_path");
+    setup.export_folder = ServerExportFolder(connection, program_folder);
+    setup.show_notice = show_notice;
+    RunDailyBackup(connection, database, *schedule, setup, now);
+  };
+}
+
+void InstallDailyBackup(RequestContext& context, const IniFile& settings_file) {
+  auto schedule = std::make_shared<DailyBackupSchedule>();
+  schedule->Set(settings_file.Read("sz", "bf_time"), CurrentLocalTime());
+  context.daily_backup = MakeDailyBackupCheck(std::move(schedule), context.program_folder,
+                                              [](const std::string& text) { LogOutput(text); });
 }
 
 }  // namespace vz

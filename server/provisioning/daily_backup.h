@@ -6,16 +6,19 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/ini_file.h"
 #include "server/mysql/mysql_connection.h"
+#include "server/request/request_context.h"
 
 namespace vz {
 
 // Wall-clock time of the server's own time zone.
 using LocalTime = std::chrono::local_seconds;
-LocalTime LocalNow();
+LocalTime CurrentLocalTime();
 
 // When the next automatic backup is due. The console sets it at start and whenever the backup time is
 // saved; a time of day of 00:00 means that automatic backup is off. Each database moves on by a day
@@ -51,5 +54,17 @@ std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::stri
 // Backs the connection's current database (named `database`) up when its time has come.
 void RunDailyBackup(MysqlConnection& connection, const std::string& database, DailyBackupSchedule& schedule,
                     const DailyBackupSetup& setup, LocalTime now);
+
+// The check that the reminder cycle runs on each database it visits (RequestContext::daily_backup):
+// once the schedule's time has come, it reads the backup folder `bf_path` of section `sz` from the
+// program folder's settings file, asks the database server for its export folder and runs
+// RunDailyBackup. The schedule is shared with whoever sets the backup time, on the cycle's thread.
+std::function<void(MysqlConnection& connection, const std::string& database)> MakeDailyBackupCheck(
+    std::shared_ptr<DailyBackupSchedule> schedule, std::filesystem::path program_folder,
+    std::function<void(const std::string& text)> show_notice);
+
+// The host's daily backup from its start: the backup time `bf_time` of section `sz` of the settings
+// file, failures reported on the console output. The console replaces it with its own schedule.
+void InstallDailyBackup(RequestContext& context, const IniFile& settings_file);
 
 }  // namespace vz

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "server/mysql/test_database_server.h"
@@ -147,6 +148,28 @@ TEST_F(DailyBackupRunTest, MissingFolderOrFailedArchiveStopsAutomaticBackupWithA
   EXPECT_EQ(notices_[1], "自动备份已停止：\r\n  备份失败，获取版本号失败！");
   EXPECT_TRUE(schedule_.IsOff());
   EXPECT_EQ(Archives(), 0u) << "the second database finds automatic backup switched off";
+}
+
+TEST_F(DailyBackupRunTest, TheCyclesCheckReadsTheBackupFolderOfTheSettingsWhenTheTimeHasCome) {
+  TempFolder program;
+  std::ofstream(program.File("sys_gsgl.ini")) << "[sz]\nbf_path=" << setup_.backup_folder << "\n";
+  auto schedule = std::make_shared<DailyBackupSchedule>();
+  auto check = MakeDailyBackupCheck(schedule, program.File(""),
+                                    [this](const std::string& text) { notices_.push_back(text); });
+  schedule->Set("2026-01-01 00:00", CurrentLocalTime());
+  check(connections_[0], names_[0]);
+  EXPECT_EQ(Archives(), 0u) << "automatic backup is off";
+
+  schedule->Set("2026-01-01 00:01", CurrentLocalTime() - days(1));
+  check(connections_[0], names_[0]);
+  check(connections_[0], names_[0]);
+  EXPECT_EQ(Archives(), 1u) << "one archive, then the database's time moved on";
+  EXPECT_TRUE(notices_.empty()) << notices_.front();
+
+  std::ofstream(program.File("sys_gsgl.ini")) << "[sz]\nbf_path=" << backups_.File("missing") << "\n";
+  check(connections_[1], names_[1]);
+  ASSERT_EQ(notices_.size(), 1u);
+  EXPECT_EQ(notices_[0], "自动备份已停止：\r\n  备份目录没有找到。");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include "common/json_object.h"
 #include "common/row.h"
 #include "common/text.h"
+#include "server/mysql/mysql_connection.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_handler.h"
@@ -45,9 +48,43 @@ std::vector<std::string_view> SplitIds(std::string_view list) {
 
 }  // namespace
 
-// Incoming calls are not served yet: the 400 reply, sent as it stands.
-std::string RequestHandler::ReportIncomingCall(const ConnectionRecord&, std::string_view request) {
-  return NotAvailableReply(request);
+std::string RequestHandler::ReportIncomingCall(const ConnectionRecord& record, std::string_view request) {
+  const std::string phone = GetField(request, "phone");
+  const std::string line = GetField(request, "line");
+  const std::string fx = GetField(request, "fx");
+  const std::string recordfile = GetField(request, "recordfile");
+  LogOutput(" > [" + phone + "_LINE:" + line + "_FX:" + fx);
+  if (Trim(phone).empty() || Trim(line).empty() || Trim(fx).empty())
+    return BuildReply("300", "获取参数错误", "{}", true);
+  if (!record.mysql) return BuildReply("300", kNoMysqlConnectionMessage, "{}", true);
+
+  MysqlConnection& mysql = *record.mysql;
+  const std::string now = FormatDateText(std::chrono::system_clock::now(), 2);
+  if (!mysql.Execute("insert into ldrz set LDHM = '" + mysql.Escape(phone) + "',XL = '" + mysql.Escape(line) +
+                     "',FX = '" + mysql.Escape(fx) + "',YDBZ = '',LYWJ = '" + mysql.Escape(recordfile) +
+                     "',RQ = '" + now + "',SJ = '" + now.substr(now.size() - 5) + "'")) {
+    return BuildReply("300", mysql.error(), "{}", true);
+  }
+  const std::string id = std::to_string(mysql.last_insert_id());
+  JsonObject answer;
+  answer.SetText("id", id);
+  if (fx == "1") {
+    JsonObject notice;
+    notice.SetText("ID", id);
+    notice.SetText("KID", "来电");
+    notice.SetText("NR", "线路" + line + ",号码:" + phone);
+    const std::string text = "tctx" + notice.ToJson();
+    std::vector<std::uint32_t> targets;
+    for (const ConnectionRecord& other : context_.connections.Snapshot()) {
+      if (other.database_name == record.database_name) targets.push_back(other.connection_id);
+    }
+    for (std::uint32_t target : targets) {
+      if (SendText(target, text) != 0) {
+        LogOutput("$ (" + std::to_string(target) + ") Send Fail --> 连接已关闭");
+      }
+    }
+  }
+  return BuildReply("200", "", answer.ToJson(), true);
 }
 
 std::string RequestHandler::PushToStaff(std::string_view database_name, std::string_view request) {

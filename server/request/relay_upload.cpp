@@ -81,6 +81,7 @@ std::string RequestHandler::UploadRelayedPictures(std::string_view request) {
     LogOutput("解压缩失败！ 到目录：" + target.string());
   }
   std::filesystem::remove(zip, ec);
+  context().picture_relay.NotifyDelivered();
   return "ok";
 }
 

@@ -12,6 +12,7 @@
 #include "server/request/attachment_handler.h"
 #include "server/request/connection_table.h"
 #include "server/request/message_buffer_table.h"
+#include "server/request/picture_relay.h"
 #include "server/request/server_settings.h"
 #include "server/request/sms_request_handler.h"
 #include "server/request/sql_handler.h"
@@ -24,9 +25,8 @@ struct HandlerFactories {
   std::function<std::unique_ptr<SqlHandler>()> make_sql_handler = [] {
     return std::make_unique<SqlHandler>();
   };
-  std::function<std::unique_ptr<AttachmentHandler>()> make_attachment_handler = [] {
-    return std::make_unique<AttachmentHandler>();
-  };
+  // Set by RequestContext to the picture verbs of its own context.
+  std::function<std::unique_ptr<AttachmentHandler>()> make_attachment_handler;
   std::function<std::unique_ptr<SmsRequestHandler>()> make_sms_handler = [] {
     return std::make_unique<SmsRequestHandler>();
   };
@@ -40,7 +40,9 @@ struct RequestContext {
   RequestContext(ServerSettings server_settings, std::filesystem::path folder)
       : settings(std::move(server_settings)),
         program_folder(std::move(folder)),
-        message_buffers(connection_lock, settings.max_request_bytes) {}
+        message_buffers(connection_lock, settings.max_request_bytes) {
+    handlers.make_attachment_handler = [this] { return std::make_unique<AttachmentHandler>(*this); };
+  }
   RequestContext(const RequestContext&) = delete;
   RequestContext& operator=(const RequestContext&) = delete;
 
@@ -51,8 +53,13 @@ struct RequestContext {
   LoginLock login_lock;
   MessageBufferTable message_buffers;
   HandlerFactories handlers;
+  PictureRelayGate picture_relay;
   // The peer address of a connection; the listener sets it.
   std::function<std::string(std::uint32_t connection_id)> peer_address;
+  // The daily automatic backup check, which the reminder cycle runs on each database it visits
+  // (after its reminders and SMS bridge, with the cycle's own connection and on the cycle's thread).
+  // The host's start-up sets it, and the console replaces it with its own.
+  std::function<void(MysqlConnection& connection, const std::string& database)> daily_backup;
   // Sends one text message to a connection (pushes); false when the connection is gone. The
   // listener sets it.
   std::function<bool(std::uint32_t connection_id, std::string text)> send_text;

@@ -62,6 +62,7 @@ class MarkingSql : public SqlHandler {
 
 class MarkingAttachments : public AttachmentHandler {
  public:
+  using AttachmentHandler::AttachmentHandler;
   std::string Download(const ConnectionRecord& r, std::string_view) override {
     return "Download:" + r.user_id;
   }
@@ -114,7 +115,9 @@ class DispatcherTest : public ::testing::Test {
   }
   void UseMarkingHandlers() {
     context_->handlers.make_sql_handler = [] { return std::make_unique<MarkingSql>(); };
-    context_->handlers.make_attachment_handler = [] { return std::make_unique<MarkingAttachments>(); };
+    context_->handlers.make_attachment_handler = [this] {
+      return std::make_unique<MarkingAttachments>(*context_);
+    };
     context_->handlers.make_sms_handler = [] { return std::make_unique<MarkingSms>(); };
     context_->handlers.send_verification_code = [](std::string_view request, std::string_view) {
       return "SendVerificationCode:" + ExtractField(request, "mobile");
@@ -203,13 +206,13 @@ TEST_F(DispatcherTest, UnknownVerbsGetThe400ReplyWithTheRequest) {
 }
 
 TEST_F(DispatcherTest, AnEmptyAnswerBecomesThe400ReplyUnlessTheVerbPassesItOn) {
-  // The base handlers answer nothing for the verbs that later subsystems serve.
   LogIn();
-  EXPECT_EQ(Dispatch("sign=readblob&sql=x&0xfe=1"), Refusal("sign=readblob&sql=x&0xfe=1"));
   struct Silent : SqlHandler {
+    std::string ReadBlob(std::string_view, MysqlConnection*) override { return {}; }
     std::string BillSave(const ConnectionRecord&, std::string_view) override { return {}; }
   };
   context_->handlers.make_sql_handler = [] { return std::make_unique<Silent>(); };
+  EXPECT_EQ(Dispatch("sign=readblob&sql=x&0xfe=1"), Refusal("sign=readblob&sql=x&0xfe=1"));
   EXPECT_EQ(Dispatch("sign=billsave&sql={}&0xfe=1"), "");
 }
 

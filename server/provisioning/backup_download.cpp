@@ -1,0 +1,246 @@
+#include "server/provisioning/backup_download.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/json_object.h"
+#include "common/text.h"
+#include "server/provisioning/backup_archive.h"
+#include "server/provisioning/managed_mariadb.h"
+#include "server/request/output_log.h"
+#include "server/request/reply.h"
+#include "server/request/request_message.h"
+
+namespace vz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::tm Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return parts;
+}
+
+// "bf_2021_12_11": the batch of the pictures the server chose today.
+std::string TodaysBatchName() {
+  const std::tm today = Today();
+  return "bf_" + std::to_string(today.tm_year + 1900) + "_" + std::to_string(today.tm_mon + 1) + "_" +
+         std::to_string(today.tm_mday);
+}
+
+std::string TodayText() {
+  return FormatDateText(std::chrono::system_clock::now(), 0);
+}
+
+// The base name of a name from outside, over both separators; empty for "." and "..".
+std::string BaseName(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  std::string base(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  if (base == "." || base == ".." || base.find('\0') != std::string::npos) return {};
+  return base;
+}
+
+std::vector<std::string> SplitNames(std::string_view list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(',', start), list.size());
+    names.emplace_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+// A folder of this request alone inside the staging folder, removed when the request ends, so that
+// two downloads of one database at the same moment never share an archive.
+class RequestFolder {
+ public:
+  explicit RequestFolder(const fs::path& staging) {
+    std::string pattern = (staging / ".downback-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~RequestFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  RequestFolder(const RequestFolder&) = delete;
+  RequestFolder& operator=(const RequestFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
+struct Download {
+  std::string failure;
+  fs::path file;  // the file to send; empty: the reply names the database and carries no content
+};
+
+class BackupDownload {
+ public:
+  BackupDownload(const RequestContext& context, std::string_view request)
+      : context_(context),
+        database_(ExtractField(request, "datebase")),
+        type_(ExtractField(request, "type")),
+        names_(ExtractField(request, "imgname")),
+        alias_(ExtractField(request, "alias")),
+        count_(ExtractField(request, "count")),
+        delete_sources_(ExtractField(request, "delete") == "1"),
+        staging_(context.program_folder / std::string(kExportFolder) / database_) {}
+
+  std::string Run() {
+    Download result = Serve();
+    if (!result.failure.empty()) {
+      LogOutput(result.failure);
+      return BuildReply("300", result.failure, "", true);
+    }
+    JsonObject sent;
+    if (result.file.empty()) {
+      sent.SetText("filename", database_);
+      sent.SetText("img", "");
+    } else {
+      sent.SetText("filename", result.file.filename().string());
+      sent.SetText("img", EncodeBase64(ReadWholeFile(result.file).value_or("")));
+    }
+    return BuildReply("200", "", sent.ToJson(), true);
+  }
+
+ private:
+  Download Serve() {
+    // The database names a folder and the root connection's database: a plain name only.
+    if (!IsPlainIdentifier(database_)) return {"连接Mysql失败。", {}};
+    if (type_ == "updatepic" || names_.empty()) {
+      MysqlSettings login;
+      login.port = context_.settings.mysql_port;
+      login.user = context_.settings.mysql_user;
+      login.password = context_.settings.mysql_password;
+      login.database = database_;
+      if (!mysql_.Connect(login)) return {"连接Mysql失败。", {}};
+    }
+    std::error_code error;
+    fs::create_directories(staging_, error);
+    work_.emplace(staging_);
+    const RequestFolder& work = *work_;
+    if (type_ == "back") {
+      if (work.path().empty()) return {"创建临时备份目录失败！", {}};
+      const fs::path archive = work.path() / (database_ + TodayText() + ".qvk");
+      std::string failure = WriteBackupArchive(mysql_, archive.string(), database_,
+                                               ServerExportFolder(mysql_, context_.program_folder));
+      return {std::move(failure), archive};
+    }
+    if (type_ == "pic") return Pictures(work.path());
+    if (type_ == "updatepic") {
+      if (!mysql_.Execute(" update pic set S1 = '" + TodayText() +
+                          "' where ID >= 0 order by ID desc limit 1"))
+        return {mysql_.error(), {}};
+      fs::remove_all(staging_ / TodaysBatchName(), error);
+      return {};
+    }
+    return {"type无标志-" + type_, {}};
+  }
+
+  Download Pictures(const fs::path& work) {
+    if (work.empty()) return {"压缩文件失败", {}};
+    std::error_code error;
+    fs::path batch = work / "batch";
+    bool chosen_by_server = false;
+    if (!alias_.empty()) {
+      const std::string alias = BaseName(alias_);
+      if (alias.empty()) return {"复制出文件失败—" + alias_, {}};
+      batch = staging_ / "旧图片整理" / alias;
+    } else if (names_.empty()) {
+      // The offset is spliced as a number; anything else leaves the limit without one, which the
+      // server refuses as it would refuse the text.
+      const bool number = !count_.empty() && count_.find_first_not_of("0123456789") == std::string::npos;
+      const std::string offset = number ? count_ : std::string();
+      auto rows =
+          mysql_.Query("SELECT * FROM pic WHERE ID > (SELECT  ID FROM pic ORDER BY S1 DESC LIMIT 1) limit " +
+                       offset + " , 20");
+      if (!rows) return {mysql_.error(), {}};
+      std::string joined;
+      for (std::size_t row = 0; row < rows->rows.size(); ++row) {
+        const std::string path = rows->Get(row, "LJ").value_or("");
+        const std::size_t slash = path.rfind('\\');
+        if (row > 0) joined += ',';
+        joined += slash == std::string::npos ? path : path.substr(slash + 1);
+      }
+      names_ = joined;
+      batch = staging_ / TodaysBatchName();
+      chosen_by_server = true;
+    }
+    fs::create_directories(batch, error);
+
+    const fs::path source_folder = context_.program_folder / "pic" / database_;
+    std::vector<fs::path> copied;
+    for (const std::string& listed : SplitNames(names_)) {
+      const std::string name = BaseName(listed);
+      if (name.empty() || !fs::is_regular_file(source_folder / name, error)) continue;
+      fs::copy_file(source_folder / name, batch / name, fs::copy_options::overwrite_existing, error);
+      if (error) return {"复制出文件失败—" + name, {}};
+      copied.push_back(source_folder / name);
+    }
+    const fs::path archive = work / (database_ + "_pic.zip");
+    if (!CompressFolder(batch, archive)) return {"压缩文件失败", {}};
+    // The pictures leave the server only once their archive is complete.
+    if (delete_sources_) {
+      for (const fs::path& source : copied) {
+        if (!fs::remove(source, error) && fs::exists(source)) {
+          LogOutput("删除文件失败—" + source.filename().string());
+        }
+      }
+    }
+    if (chosen_by_server || alias_.empty()) fs::remove_all(batch, error);
+    return {{}, archive};
+  }
+
+  const RequestContext& context_;
+  std::string database_, type_, names_, alias_, count_;
+  bool delete_sources_;
+  fs::path staging_;
+  MysqlConnection mysql_;
+  // Holds the archive to send until the reply is made.
+  std::optional<RequestFolder> work_;
+};
+
+}  // namespace
+
+fs::path ServerExportFolder(MysqlConnection& connection, const fs::path& program_folder) {
+  auto result = connection.Query("select @@secure_file_priv");
+  if (result && !result->rows.empty() && !result->rows[0].empty() && result->rows[0][0] &&
+      !result->rows[0][0]->empty()) {
+    return fs::path(*result->rows[0][0]);
+  }
+  return program_folder / std::string(kExportFolder);
+}
+
+std::string BackupDownloadHandler::DownloadBackup(std::string_view request) {
+  return BackupDownload(context(), request).Run();
+}
+
+void InstallBackupDownload(RequestContext& context) {
+  context.handlers.make_attachment_handler = [&context] {
+    return std::make_unique<BackupDownloadHandler>(context);
+  };
+}
+
+}  // namespace vz

@@ -1,0 +1,562 @@
+// Protocol tests of the file verbs, the pushes and the backup download: the built vidazuro-host
+// serves two company databases (each with its own MariaDB account) made on the private test server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/base64.h"
+#include "common/json_object.h"
+#include "common/text.h"
+#include "platform/net/websocket_client.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/mysql/test_database_server.h"
+#include "server/provisioning/backup_archive.h"
+#include "server/provisioning/database_creator.h"
+#include "server/provisioning/database_schema.h"
+#include "server/provisioning/template_hooks.h"
+#include "server/request/host_process_test_support.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using net::WebSocketClient;
+using testing_support::HostProcess;
+
+TestDatabaseServer& Server() {
+  static TestDatabaseServer server;
+  return server;
+}
+
+std::string LoginRequest(std::string_view database, std::string_view code = "000",
+                         std::string_view password = "946", std::string_view type = "pc") {
+  return "sign=login&companyid=&type=" + std::string(type) + "&db=" + std::string(database) +
+         "&sql=select * from ygsj  where  BH = '" + std::string(code) + "' and  MM = '" +
+         std::string(password) + "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18&0xfe=1";
+}
+
+JsonObject Parsed(const std::string& reply) {
+  JsonObject json;
+  json.Parse(reply);
+  return json;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Every regular file below a folder, as paths relative to it.
+std::set<std::string> FilesBelow(const fs::path& folder) {
+  std::set<std::string> files;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it);
+       it.increment(error)) {
+    if (it->is_regular_file()) files.insert(fs::relative(it->path(), folder).string());
+  }
+  return files;
+}
+
+// Two company databases with their accounts for the whole suite; a fresh host for each test whose
+// program folder holds both accounts.
+class FileVerbsProtocolTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    MysqlConnection root;
+    if (!Server().ConnectRoot(root)) {
+      shared_->problem = Server().problem();
+      return;
+    }
+    fs::create_directories(shared_->folder);
+    for (const std::string& name : {shared_->database, shared_->other_database}) {
+      CompanyDataOptions options;
+      options.program_folder = shared_->folder;
+      DatabaseCreator creator(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
+      creator.MakeOwnAccount(shared_->accounts.string());
+      if (!creator.Create(name)) {
+        shared_->problem = "company database not created: " + creator.LastError();
+        return;
+      }
+    }
+    // Two more operators of the first database, staff ids 2 and 3 after the administrator's 1.
+    MysqlConnection company;
+    if (!Server().ConnectRoot(company, shared_->database) ||
+        !company.Execute("insert into ygsj (ID, BH, MC, MM, CZY, XS) values (2, '002', 'B', '1', '真', ''), "
+                         "(3, '003', 'C', '1', '真', '')")) {
+      shared_->problem = "staff not added: " + company.error();
+    }
+  }
+  static void TearDownTestSuite() {
+    MysqlConnection root;
+    if (Server().ConnectRoot(root)) {
+      for (const std::string& name : {shared_->database, shared_->other_database}) {
+        (void)root.Execute("drop database if exists " + name);
+        (void)root.Execute("drop user if exists '" + CompanyAccountName(name) + "'@'127.0.0.1'");
+      }
+    }
+    std::error_code ignored;
+    fs::remove_all(shared_->folder, ignored);
+    delete shared_;
+  }
+
+  void SetUp() override { StartHost("[odbc]\nname=root\n"); }
+  void StartHost(const std::string& settings) {
+    ASSERT_EQ(shared_->problem, "");
+    ASSERT_TRUE(Server().ConnectRoot(root_, database())) << Server().problem();
+    host_.reset();
+    host_ = std::make_unique<HostProcess>(testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                          settings);
+    ASSERT_NE(host_->port(), 0) << "the host did not start";
+    fs::copy_file(shared_->accounts, host_->folder() / std::string(kCompanyAccountFileName));
+  }
+  void TearDown() override {
+    if (host_) {
+      EXPECT_EQ(host_->Stop(), 0);
+    }
+  }
+
+  static const std::string& database() { return shared_->database; }
+  static const std::string& other_database() { return shared_->other_database; }
+
+  std::unique_ptr<WebSocketClient> Connect() {
+    auto client = std::make_unique<WebSocketClient>();
+    EXPECT_TRUE(client->Connect("127.0.0.1", host_->port())) << client->LastError();
+    return client;
+  }
+  static std::string Ask(WebSocketClient& client, std::string_view request) {
+    std::string reply;
+    EXPECT_TRUE(client.Request(request, reply, 30s)) << request << ": " << client.LastError();
+    return reply;
+  }
+  std::unique_ptr<WebSocketClient> LoggedIn(std::string_view db = {}, std::string_view code = "000",
+                                            std::string_view password = "946", std::string_view type = "pc") {
+    auto client = Connect();
+    const std::string reply = Ask(*client, LoginRequest(db.empty() ? database() : db, code, password, type));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    return client;
+  }
+
+  std::string Value(const std::string& sql) {
+    auto result = root_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
+  }
+  fs::path PictureFolder() const { return host_->folder() / "pic" / database(); }
+
+  MysqlConnection root_;
+  std::unique_ptr<HostProcess> host_;
+
+ private:
+  struct Shared {
+    std::string database = TestDatabaseServer::UniqueName("files");
+    std::string other_database = TestDatabaseServer::UniqueName("files_other");
+    fs::path folder = fs::temp_directory_path() / database;
+    fs::path accounts = folder / "accounts.ini";
+    std::string problem;
+  };
+  static inline Shared* shared_ = nullptr;
+};
+
+// --- blobs and export ------------------------------------------------------------------------------
+
+TEST_F(FileVerbsProtocolTest, BlobsOfArbitraryBytesMakeTheRoundTrip) {
+  ASSERT_TRUE(
+      root_.Execute("create table if not exists blobtest (ID int primary key, B longblob, T varchar(20))"));
+  ASSERT_TRUE(root_.Execute("replace into blobtest values (1, 'old', '文字'), (2, 'keep', 'x')"));
+  auto client = LoggedIn();
+  std::string every_byte;
+  for (int i = 0; i < 256; ++i) every_byte += static_cast<char>(i);
+  const std::string encoded = EncodeBase64(every_byte);
+  EXPECT_EQ(Ask(*client, "sign=saveblob&table=blobtest&columns=B&values=" + encoded + "&where=ID='1'&0xfe=1"),
+            R"({"code":"200","message":""})");
+  EXPECT_EQ(Value("select hex(B) = hex(unhex('" +
+                  [&] {
+                    std::string hex;
+                    for (int i = 0; i < 256; ++i) {
+                      char two[3];
+                      std::snprintf(two, sizeof two, "%02X", i);
+                      hex += two;
+                    }
+                    return hex;
+                  }() +
+                  "')) from blobtest where ID = 1"),
+            "1");
+  JsonObject read = Parsed(Ask(*client, "sign=readblob&sql=select B, T from blobtest order by ID&0xfe=1"));
+  EXPECT_EQ(read.GetValue("code"), "200");
+  ASSERT_EQ(read.GetArrayLength("data"), 2);
+  EXPECT_EQ(read.GetValue("data[0].B"), encoded);
+  EXPECT_EQ(DecodeBase64(read.GetValue("data[0].T")), "文字");
+  EXPECT_EQ(DecodeBase64(read.GetValue("data[1].B")), "keep");
+
+  // The three bytes 00 01 FF answer as AAH/.
+  EXPECT_EQ(Parsed(Ask(*client, "sign=saveblob&table=blobtest&columns=B&values=AAH/&where=ID='2'&0xfe=1"))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Ask(*client, "sign=readblob&sql=select B from blobtest where ID = 2&0xfe=1"),
+            R"({"code":"200","message":"","data":[{"B":"AAH/"}]})");
+
+  // Refusals change nothing: no condition, a table or column that is no plain name, Base64 that
+  // does not decode. A MySQL failure answers its text.
+  for (const char* request :
+       {"sign=saveblob&table=blobtest&columns=B&values=AAH/&where=&0xfe=1",
+        "sign=saveblob&table=blobtest where 1=1;&columns=B&values=AAH/&where=ID='2'&0xfe=1",
+        "sign=saveblob&table=blobtest&columns=B=0,T&values=AAH/&where=ID='2'&0xfe=1",
+        "sign=saveblob&table=blobtest&columns=B&values=@@not base64@@&where=ID='2'&0xfe=1"}) {
+    EXPECT_EQ(Ask(*client, request), R"({"code":"300","message":"获取接收信息失败！"})") << request;
+  }
+  EXPECT_EQ(Value("select hex(B) from blobtest where ID = 2"), "0001FF");
+  const JsonObject failed = Parsed(Ask(*client, "sign=readblob&sql=select nothing from blobtest&0xfe=1"));
+  EXPECT_EQ(failed.GetValue("code"), "300");
+  EXPECT_NE(failed.GetValue("message").find("nothing"), std::string::npos);
+  EXPECT_EQ(failed.GetArrayLength("data"), 0);
+}
+
+TEST_F(FileVerbsProtocolTest, ExportAnswersTheServersExportTextAndLeavesNoFile) {
+  ASSERT_TRUE(
+      root_.Execute("create table if not exists exporttest (ID int primary key, A varchar(40), "
+                    "N int, B varbinary(10)) default character set gbk"));
+  ASSERT_TRUE(root_.Execute("delete from exporttest"));
+  ASSERT_TRUE(
+      root_.Execute("insert into exporttest values (1, 'tab\\there', 7, NULL), "
+                    "(2, 'line\\nfeed \\\\ back', NULL, 0x00FF), (3, '運行 中文', 3, '')"));
+  auto client = LoggedIn();
+  const std::set<std::string> files_before = FilesBelow(host_->folder());
+
+  const std::string gbk_text = Utf8ToGbk("運行 中文");
+  const struct Case {
+    std::string sql;
+    std::string expected;
+  } cases[] = {
+      // The server's default format: tabs, line feeds, backslash escapes, \N for NULL; values in their
+      // stored GBK bytes ("運" ends in the byte 0x5C, which stays unescaped).
+      {"select * from exporttest order by ID INTO OUTFILE 'khsj.txt'",
+       "1\ttab\\\there\t7\t\\N\n2\tline\\\nfeed \\\\ back\t\\N\t\\0\xFF\n3\t" + gbk_text + "\t3\t\n"},
+      // Lower case, a clause before FROM, options and a character set.
+      {"select ID, A into outfile 'x.txt' CHARACTER SET gbk fields terminated by ',' enclosed by '\"' lines "
+       "terminated by '\\r\\n' from exporttest where ID <> 2 order by ID",
+       "\"1\",\"tab\there\"\r\n\"3\",\"" + gbk_text + "\"\r\n"},
+      {"select A from exporttest where ID = 3 INTO OUTFILE 'u.txt' CHARACTER SET utf8mb4", "運行 中文\n"},
+      // Without an escape character NULL is written as the word; lines may have a start.
+      {"select ID, N from exporttest where ID <= 2 order by ID INTO OUTFILE 'e.txt' FIELDS ESCAPED BY '' "
+       "LINES STARTING BY '>'",
+       ">1\t7\n>2\tNULL\n"},
+      // Without an export clause nothing is written.
+      {"select * from exporttest", ""},
+  };
+  for (const Case& c : cases) {
+    for (int repeat = 0; repeat < 2; ++repeat) {  // a second export of the same name works as well
+      const JsonObject reply = Parsed(Ask(*client, "sign=intofiles&sql=" + c.sql + "&0xfe=1"));
+      EXPECT_EQ(reply.GetValue("code"), "200") << c.sql << ": " << reply.GetValue("message");
+      EXPECT_EQ(DecodeBase64(reply.GetValue("data[0].img")), c.expected) << c.sql;
+    }
+  }
+  // The connection talks UTF-8 again afterwards.
+  EXPECT_EQ(Ask(*client, "sign=select&sql=select A from exporttest where ID = 3&0xfe=1"),
+            R"({"code":"200","message":"","data":[{"A":"運行 中文"}]})");
+  EXPECT_EQ(FilesBelow(host_->folder()), files_before);
+
+  // Failures: MySQL's text; only a query may be exported.
+  JsonObject bad =
+      Parsed(Ask(*client, "sign=intofiles&sql=select nothing from exporttest INTO OUTFILE 'a.txt'&0xfe=1"));
+  EXPECT_EQ(bad.GetValue("code"), "300");
+  EXPECT_NE(bad.GetValue("message").find("nothing"), std::string::npos);
+  for (const char* refused :
+       {"delete from exporttest INTO OUTFILE 'a.txt'",
+        "select * from exporttest INTO OUTFILE 'a.txt' FIELDS OPTIONALLY ENCLOSED BY '\"'"}) {
+    bad = Parsed(Ask(*client, "sign=intofiles&sql=" + std::string(refused) + "&0xfe=1"));
+    EXPECT_EQ(bad.GetValue("code"), "300") << refused;
+  }
+  EXPECT_EQ(Value("select count(*) from exporttest"), "3");
+}
+
+// --- pictures --------------------------------------------------------------------------------------
+
+std::string UploadRequest(std::string_view name, std::string_view djid, std::string_view type,
+                          const std::string& bytes, int length_error = 0) {
+  const std::string img = EncodeBase64(bytes);
+  return "sign=upload&name=" + std::string(name) + "&djid=" + std::string(djid) +
+         "&type=" + std::string(type) +
+         "&length=" + std::to_string(static_cast<int>(img.size()) + length_error) + "&img=" + img + "&0xfe=1";
+}
+
+TEST_F(FileVerbsProtocolTest, PictureRowsFilesAndCountsChangeTogether) {
+  ASSERT_TRUE(root_.Execute("insert into wxsj (TPSL) values (NULL)"));
+  const std::string document = std::to_string(root_.last_insert_id());
+  auto client = LoggedIn();
+  const std::string picture("\xFF\xD8 picture \x00 bytes", 18);
+  const auto count = [&] { return Value("select ifnull(TPSL, 'NULL') from wxsj where ID = " + document); };
+  const auto rows = [&] { return Value("select count(*) from pic where DJID = '" + document + "'"); };
+
+  EXPECT_EQ(Ask(*client, UploadRequest("a.jpg", document, "1", picture)), R"({"code":"200","message":"ok"})");
+  const std::string id = Value("select max(ID) from pic");
+  EXPECT_EQ(Value("select LJ from pic where ID = " + id), database() + "\\" + id + ".jpg");
+  EXPECT_EQ(ReadFile(PictureFolder() / (id + ".jpg")), picture);
+  EXPECT_EQ(count(), "1");
+
+  // Type 3 is not counted; a name without a dot keeps the whole name as its extension.
+  EXPECT_EQ(Ask(*client, UploadRequest("photo", document, "3", "p")), R"({"code":"200","message":"ok"})");
+  const std::string photo = Value("select max(ID) from pic");
+  EXPECT_TRUE(fs::is_regular_file(PictureFolder() / (photo + ".photo")));
+  EXPECT_EQ(count(), "1");
+
+  // Download by the stored path and by the bare name.
+  for (const std::string& wjm : {database() + "\\" + id + ".jpg", id + ".jpg"}) {
+    const JsonObject reply = Parsed(Ask(*client, "sign=download&wjm=" + wjm + "&0xfe=1"));
+    EXPECT_EQ(reply.GetValue("code"), "200") << wjm;
+    EXPECT_EQ(DecodeBase64(reply.GetValue("data[0].img")), picture) << wjm;
+  }
+
+  // Refused uploads write no row and no file: wrong length, names that are paths, data that does not
+  // decode.
+  const std::set<std::string> files = FilesBelow(PictureFolder());
+  for (const std::string& request :
+       {UploadRequest("b.jpg", document, "1", picture, 1), UploadRequest("../b.jpg", document, "1", picture),
+        UploadRequest("x/b.jpg", document, "1", picture), UploadRequest("x\\b.jpg", document, "1", picture),
+        UploadRequest("/tmp/b.jpg", document, "1", picture),
+        "sign=upload&name=b.jpg&djid=" + document + "&type=1&length=4&img=@@@@&0xfe=1"}) {
+    const JsonObject reply = Parsed(Ask(*client, request));
+    EXPECT_EQ(reply.GetValue("code"), "300") << request;
+    EXPECT_TRUE(reply.GetValue("message").starts_with("错误2：获取上传的数据失败！length:")) << request;
+  }
+  EXPECT_EQ(rows(), "2");
+  EXPECT_EQ(FilesBelow(PictureFolder()), files);
+  EXPECT_EQ(count(), "1");
+
+  // Downloads of names that lead out of the database's folder find nothing.
+  std::ofstream(host_->folder() / "pic" / "secret.jpg") << "secret";
+  for (const std::string& wjm :
+       std::vector<std::string>{"..\\secret.jpg", "../../sys_gsgl.ini", "/etc/passwd",
+                                other_database() + "\\" + id + ".jpg", "", "missing.jpg"}) {
+    EXPECT_EQ(Ask(*client, "sign=download&wjm=" + wjm + "&0xfe=1"),
+              R"({"code":"300","message":"所需文件在服务器上不存在！"})")
+        << wjm;
+  }
+
+  // A file that cannot be written rolls the row and the count back.
+  const std::string next = std::to_string(std::stoll(photo) + 1);
+  fs::create_directories(PictureFolder() / (next + ".jpg"));
+  EXPECT_EQ(Ask(*client, UploadRequest("c.jpg", document, "1", picture)),
+            R"({"code":"300","message":"错误6：保存文件失败！"})");
+  EXPECT_EQ(rows(), "2");
+  EXPECT_EQ(count(), "1");
+  fs::remove(PictureFolder() / (next + ".jpg"));
+
+  // A file that cannot be removed keeps the row and the count.
+  fs::create_directories(PictureFolder() / (id + ".jpg.deleting") / "busy");
+  EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + id + "&0xfe=1"),
+            R"({"code":"300","message":"错误4：未能成功删除文件！"})");
+  EXPECT_EQ(rows(), "2");
+  EXPECT_EQ(count(), "1");
+  EXPECT_EQ(ReadFile(PictureFolder() / (id + ".jpg")), picture);
+  fs::remove_all(PictureFolder() / (id + ".jpg.deleting"));
+
+  EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + id + "&0xfe=1"), R"({"code":"200","message":""})");
+  EXPECT_EQ(rows(), "1");
+  EXPECT_EQ(count(), "0");
+  EXPECT_FALSE(fs::exists(PictureFolder() / (id + ".jpg")));
+  for (const char* bad : {"0", "-3", "1 or 1=1", ""}) {
+    EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + std::string(bad) + "&0xfe=1"),
+              R"({"code":"300","message":"错误1：收到错误数据！"})");
+  }
+  // A picture whose file is already gone still goes, with its count.
+  EXPECT_EQ(Ask(*client, UploadRequest("d.jpg", document, "2", picture)), R"({"code":"200","message":"ok"})");
+  const std::string gone = Value("select max(ID) from pic");
+  fs::remove(PictureFolder() / (gone + ".jpg"));
+  EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + gone + "&0xfe=1"), R"({"code":"200","message":""})");
+  EXPECT_EQ(count(), "0");
+  EXPECT_EQ(rows(), "1");
+}
+
+TEST_F(FileVerbsProtocolTest, AMissingPictureIsFetchedFromTheRelayPeer) {
+  auto client = LoggedIn();
+  auto relay = Connect();
+  EXPECT_EQ(Ask(*relay, "sign=loginpic&0xfe=1"), "ok");
+
+  ASSERT_TRUE(client->Send("sign=download&wjm=" + database() + "\\999.jpg&0xfe=1"));
+  std::string asked;
+  ASSERT_TRUE(relay->Receive(asked, 10s));
+  EXPECT_EQ(asked, "sign=tctx&database=" + database() + "&picname=999.jpg");
+
+  const fs::path staging = fs::temp_directory_path() / TestDatabaseServer::UniqueName("relay");
+  fs::create_directories(staging / "files");
+  std::ofstream(staging / "files" / "999.jpg") << "relayed picture";
+  ASSERT_TRUE(CompressFolder(staging / "files", staging / "batch.zip"));
+  EXPECT_EQ(Ask(*relay, "sign=uploadpic&img=" + EncodeBase64(ReadFile(staging / "batch.zip")) +
+                            "&database=" + database() + "&0xfe=1"),
+            "ok");
+  fs::remove_all(staging);
+
+  std::string reply;
+  ASSERT_TRUE(client->Receive(reply, 30s));
+  EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(DecodeBase64(Parsed(reply).GetValue("data[0].img")), "relayed picture");
+}
+
+// --- pushes ----------------------------------------------------------------------------------------
+
+// The next message of a client; "(none)" when the next one is the answer to a heartbeat, which shows
+// that nothing was pushed before it.
+std::string NextPush(WebSocketClient& client) {
+  EXPECT_TRUE(client.Send("sign=HeartBeat&0xfe=1"));
+  std::string message;
+  EXPECT_TRUE(client.Receive(message, 30s));
+  if (!message.starts_with("tctx")) return "(none)";
+  std::string heartbeat;
+  EXPECT_TRUE(client.Receive(heartbeat, 30s));
+  return message;
+}
+
+TEST_F(FileVerbsProtocolTest, PushesReachOnlyTheirConnectionsOfTheSameDatabase) {
+  auto admin = LoggedIn();                                // staff 1, pc
+  auto second = LoggedIn(database(), "002", "1", "app");  // staff 2, app
+  auto third = LoggedIn(database(), "003", "1");          // staff 3, pc
+  auto stranger = LoggedIn(other_database());             // staff 1 of the other database
+
+  EXPECT_EQ(Ask(*third, "sign=tuisong&dep=1,2&type=&content={\"KID\":\"派单\"}&0xfe=1"),
+            R"({"code":"200","message":""})");
+  EXPECT_EQ(NextPush(*admin), "tctx{\"KID\":\"派单\"}");
+  EXPECT_EQ(NextPush(*second), "tctx{\"KID\":\"派单\"}");
+  EXPECT_EQ(NextPush(*third), "(none)");
+  EXPECT_EQ(NextPush(*stranger), "(none)");
+
+  EXPECT_EQ(Ask(*admin, "sign=tuisong&dep=&type=app&content={}&0xfe=1"), R"({"code":"200","message":""})");
+  EXPECT_EQ(NextPush(*second), "tctx{}");
+  EXPECT_EQ(NextPush(*admin), "(none)");
+  EXPECT_EQ(NextPush(*third), "(none)");
+
+  // An incoming call reaches every connection of the database, the reporting one included.
+  ASSERT_TRUE(second->Send("sign=callershow&phone=13800000000&line=1&fx=1&recordfile=r.wav&0xfe=1"));
+  std::string first, then;
+  ASSERT_TRUE(second->Receive(first, 30s));
+  ASSERT_TRUE(second->Receive(then, 30s));
+  if (first.starts_with("tctx")) std::swap(first, then);
+  const std::string id = Parsed(first).GetValue("data[0].id");
+  EXPECT_EQ(first, R"({"code":"200","message":"","data":[{"id":")" + id + R"("}]})");
+  const std::string notice = "tctx{\"ID\":\"" + id + "\",\"KID\":\"来电\",\"NR\":\"线路1,号码:13800000000\"}";
+  EXPECT_EQ(then, notice);
+  EXPECT_EQ(NextPush(*admin), notice);
+  EXPECT_EQ(NextPush(*third), notice);
+  EXPECT_EQ(NextPush(*stranger), "(none)");
+  EXPECT_EQ(
+      Value("select concat(LDHM, '|', XL, '|', FX, '|', LYWJ, '|', length(RQ), '|', length(SJ)) from ldrz "
+            "where ID = " +
+            id),
+      "13800000000|1|1|r.wav|16|5");
+
+  // An outgoing call is written and pushed to nobody; a call without its line is refused.
+  const std::string outgoing = Ask(*admin, "sign=callershow&phone=139'00&line=2&fx=2&recordfile=&0xfe=1");
+  EXPECT_EQ(Parsed(outgoing).GetValue("code"), "200") << outgoing;
+  EXPECT_EQ(Value("select LDHM from ldrz where ID = " + Parsed(outgoing).GetValue("data[0].id")), "139'00");
+  EXPECT_EQ(NextPush(*second), "(none)");
+  const std::string calls = Value("select count(*) from ldrz");
+  EXPECT_EQ(Ask(*admin, "sign=callershow&phone=1&line= &fx=1&0xfe=1"),
+            R"({"code":"300","message":"获取参数错误","data":[{}]})");
+  EXPECT_EQ(Value("select count(*) from ldrz"), calls);
+}
+
+// --- backup download -------------------------------------------------------------------------------
+
+TEST_F(FileVerbsProtocolTest, BackupDownloadSendsAFreshArchiveAndLeavesNothingBehind) {
+  auto peer = Connect();
+  const JsonObject reply = Parsed(Ask(*peer, "sign=downback&datebase=" + database() + "&type=back&0xfe=1"));
+  ASSERT_EQ(reply.GetValue("code"), "200") << reply.GetValue("message");
+  EXPECT_EQ(reply.GetValue("data[0].filename"),
+            database() + FormatDateText(std::chrono::system_clock::now(), 0) + ".qvk");
+  const fs::path unpacked = fs::temp_directory_path() / TestDatabaseServer::UniqueName("downback");
+  const fs::path archive = unpacked.string() + ".qvk";
+  std::ofstream(archive, std::ios::binary) << DecodeBase64(reply.GetValue("data[0].img"));
+  fs::create_directories(unpacked);
+  ASSERT_TRUE(ExtractArchive(archive, unpacked));
+  const std::set<std::string> entries = FilesBelow(unpacked);
+  EXPECT_TRUE(entries.count("bfbb.ini") && entries.count("wxsj.txt") && entries.count("ygsj.txt"));
+  EXPECT_GE(entries.size(), 56u);
+  fs::remove_all(unpacked);
+  fs::remove(archive);
+  EXPECT_EQ(FilesBelow(host_->folder() / "temp"), std::set<std::string>{});
+
+  EXPECT_EQ(Ask(*peer, "sign=downback&datebase=" + database() + "&type=x&0xfe=1"),
+            R"({"code":"300","message":"type无标志-x","data":[]})");
+  EXPECT_EQ(Ask(*peer, "sign=downback&datebase=../" + database() + "&type=back&0xfe=1"),
+            R"({"code":"300","message":"连接Mysql失败。","data":[]})");
+}
+
+TEST_F(FileVerbsProtocolTest, PictureDownloadsFollowTheMarkAndDeleteOnlyWhatTheirArchiveHolds) {
+  ASSERT_TRUE(root_.Execute("delete from pic"));
+  auto client = LoggedIn();
+  std::vector<std::string> ids, names;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Ask(*client, UploadRequest("p.jpg", "0", "5", "picture " + std::to_string(i))),
+              R"({"code":"200","message":"ok"})");
+    ids.push_back(Value("select max(ID) from pic"));
+    names.push_back(ids.back() + ".jpg");
+  }
+  auto peer = Connect();
+  const auto archive_names = [&](const std::string& request) {
+    const JsonObject reply = Parsed(Ask(*peer, request));
+    EXPECT_EQ(reply.GetValue("code"), "200") << request << ": " << reply.GetValue("message");
+    const fs::path zip = fs::temp_directory_path() / (TestDatabaseServer::UniqueName("pics") + ".zip");
+    std::ofstream(zip, std::ios::binary) << DecodeBase64(reply.GetValue("data[0].img"));
+    const fs::path folder = zip.string() + ".d";
+    fs::create_directories(folder);
+    EXPECT_TRUE(ExtractArchive(zip, folder));
+    std::set<std::string> entries = FilesBelow(folder);
+    fs::remove_all(folder);
+    fs::remove(zip);
+    return entries;
+  };
+
+  // Mark the first picture as fetched: the server then offers the pictures after it.
+  ASSERT_TRUE(root_.Execute("update pic set S1 = '2020-01-01' where ID = " + ids[0]));
+  EXPECT_EQ(archive_names("sign=downback&datebase=" + database() + "&type=pic&imgname=&count=0&0xfe=1"),
+            (std::set<std::string>{names[1], names[2]}));
+  EXPECT_EQ(archive_names("sign=downback&datebase=" + database() + "&type=pic&imgname=&count=1&0xfe=1"),
+            (std::set<std::string>{names[2]}));
+  // No offset: the picture query fails with MySQL's text.
+  const JsonObject failed =
+      Parsed(Ask(*peer, "sign=downback&datebase=" + database() + "&type=pic&imgname=&count=&0xfe=1"));
+  EXPECT_EQ(failed.GetValue("code"), "300");
+  EXPECT_NE(failed.GetValue("message"), "");
+
+  // Named pictures: a missing one is skipped; with deletion the sent ones leave the server.
+  EXPECT_EQ(archive_names("sign=downback&datebase=" + database() + "&type=pic&imgname=" + names[1] +
+                          ",nothere.jpg,../" + names[2] + "&delete=1&0xfe=1"),
+            (std::set<std::string>{names[1], names[2]}));
+  EXPECT_FALSE(fs::exists(PictureFolder() / names[1]));
+  EXPECT_FALSE(fs::exists(PictureFolder() / names[2]));
+  EXPECT_TRUE(fs::exists(PictureFolder() / names[0]));
+
+  // Marking moves to the newest row.
+  const JsonObject marked =
+      Parsed(Ask(*peer, "sign=downback&datebase=" + database() + "&type=updatepic&0xfe=1"));
+  EXPECT_EQ(marked.GetValue("code"), "200");
+  EXPECT_EQ(marked.GetValue("data[0].filename"), database());
+  EXPECT_EQ(marked.GetValue("data[0].img"), "");
+  EXPECT_EQ(Value("select S1 from pic order by ID desc limit 1"),
+            FormatDateText(std::chrono::system_clock::now(), 0));
+  EXPECT_EQ(FilesBelow(host_->folder() / "temp"), std::set<std::string>{});
+}
+
+TEST_F(FileVerbsProtocolTest, BackupDownloadFromAnAddressOutsideTheListIsRefused) {
+  host_->Stop();
+  StartHost("[odbc]\nname=root\n[host]\nrelay_peers=10.11.12.13\n");
+  auto peer = Connect();
+  const std::string request = "sign=downback&datebase=" + database() + "&type=back&0xfe=1";
+  const std::string reply = Ask(*peer, request);
+  EXPECT_TRUE(reply.starts_with(R"({"code":"400","message":"此功能开发中。sign=downback&)")) << reply;
+  EXPECT_FALSE(fs::exists(host_->folder() / "temp" / database()));
+}
+
+}  // namespace
+}  // namespace vz
