@@ -6,13 +6,22 @@
 // Each phase runs for a bounded time; the report gives requests per second, median and 99th
 // percentile latency, and the ratio host/direct of the throughput.
 //
-//   host_sql_load [--clients N] [--seconds S]
+// The clients of the host are plain blocking sockets speaking WebSocket frames, as lean as the C API
+// client beside them, so that the figures compare the host with the direct path and not two client
+// libraries; `--client library` uses the project's WebSocketClient instead (which also checks the
+// UTF-8 of every reply, a large share of its time).
+//
+//   host_sql_load [--clients N] [--seconds S] [--client blocking|library]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
+#include <arpa/inet.h>
 #include <mysql.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,6 +59,7 @@ constexpr int kBatchLines = 8;  // with the head insert and the closing update: 
 struct Options {
   int clients = 16;
   int seconds = 10;
+  bool library_client = false;
 };
 
 struct Result {
@@ -113,6 +124,140 @@ Result RunPhase(int clients, int seconds, const std::function<Client()>& make) {
   std::sort(total.latencies_us.begin(), total.latencies_us.end());
   return total;
 }
+
+// A connection to the host that sends one request and waits for its reply.
+class HostSocket {
+ public:
+  virtual ~HostSocket() = default;
+  virtual bool Connect(int port) = 0;
+  virtual bool Request(std::string_view request, std::string& reply) = 0;
+};
+
+class LibraryHostSocket : public HostSocket {
+ public:
+  bool Connect(int port) override { return client_.Connect("127.0.0.1", static_cast<std::uint16_t>(port)); }
+  bool Request(std::string_view request, std::string& reply) override {
+    return client_.Request(request, reply);
+  }
+
+ private:
+  vz::net::WebSocketClient client_;
+};
+
+// WebSocket over a blocking socket: the upgrade with a fixed key whose accept value is checked, masked
+// text frames out, unmasked frames in (the host neither fragments nor pings). Waits are bounded by a
+// receive time-out.
+class BlockingHostSocket : public HostSocket {
+ public:
+  ~BlockingHostSocket() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  bool Connect(int port) override {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    timeval wait{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    // The key and accept value of RFC 6455's example.
+    const std::string upgrade =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    if (!SendAll(upgrade)) return false;
+    std::size_t head_end;
+    while ((head_end = std::string_view(in_.data() + begin_, end_ - begin_).find("\r\n\r\n")) ==
+           std::string_view::npos) {
+      if (!Fill()) return false;
+    }
+    const std::string_view head(in_.data() + begin_, head_end);
+    begin_ += head_end + 4;
+    return head.starts_with("HTTP/1.1 101") &&
+           head.find("s3pPLMBiTxaQ9kYGzzhZRbK+xOo=") != std::string_view::npos;
+  }
+
+  bool Request(std::string_view request, std::string& reply) override {
+    std::string frame;
+    frame.reserve(request.size() + 14);
+    frame += static_cast<char>(0x81);  // final text frame
+    if (request.size() < 126) {
+      frame += static_cast<char>(0x80 | request.size());
+    } else if (request.size() < 65536) {
+      frame += static_cast<char>(0x80 | 126);
+      for (int shift = 8; shift >= 0; shift -= 8) frame += static_cast<char>(request.size() >> shift);
+    } else {
+      frame += static_cast<char>(0x80 | 127);
+      for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(request.size() >> shift);
+    }
+    const std::uint32_t mask = static_cast<std::uint32_t>(++masks_ * 2654435761u);
+    char key[4];
+    std::memcpy(key, &mask, 4);
+    frame.append(key, 4);
+    for (std::size_t i = 0; i < request.size(); ++i) frame += static_cast<char>(request[i] ^ key[i % 4]);
+    if (!SendAll(frame)) return false;
+    reply.clear();
+    for (;;) {
+      if (!Need(2)) return false;
+      const auto b0 = static_cast<unsigned char>(in_[begin_]);
+      const auto b1 = static_cast<unsigned char>(in_[begin_ + 1]);
+      std::size_t header = 2;
+      std::uint64_t length = b1 & 0x7F;
+      const std::size_t extra = length == 126 ? 2 : length == 127 ? 8 : 0;
+      if ((b1 & 0x80) != 0 || !Need(header + extra)) return false;  // a server never masks
+      if (extra > 0) length = 0;
+      for (std::size_t i = 0; i < extra; ++i)
+        length = length << 8 | static_cast<unsigned char>(in_[begin_ + 2 + i]);
+      header += extra;
+      if (!Need(header + length)) return false;
+      const int opcode = b0 & 0x0F;
+      if (opcode == 1 || opcode == 0) reply.append(in_.data() + begin_ + header, length);
+      begin_ += header + length;
+      if (opcode == 8) return false;  // closed
+      if ((opcode == 1 || opcode == 0) && (b0 & 0x80) != 0) return true;
+    }
+  }
+
+ private:
+  bool SendAll(std::string_view data) {
+    while (!data.empty()) {
+      const ssize_t n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // At least `bytes` unread bytes in the buffer.
+  bool Need(std::size_t bytes) {
+    while (end_ - begin_ < bytes) {
+      if (!Fill()) return false;
+    }
+    return true;
+  }
+  bool Fill() {
+    if (begin_ > 0) {
+      std::memmove(in_.data(), in_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (in_.size() - end_ < 65536) in_.resize(std::max(in_.size() * 2, end_ + 65536));
+    const ssize_t n = recv(fd_, in_.data() + end_, in_.size() - end_, 0);
+    if (n <= 0) return false;
+    end_ += static_cast<std::size_t>(n);
+    return true;
+  }
+
+  int fd_ = -1;
+  std::vector<char> in_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::uint32_t masks_ = 0;
+};
 
 // The host in a program folder that holds the company account file.
 class Host {
@@ -244,6 +389,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--clients") options.clients = std::atoi(argv[i + 1]);
     if (arg == "--seconds") options.seconds = std::atoi(argv[i + 1]);
+    if (arg == "--client") options.library_client = std::string(argv[i + 1]) == "library";
   }
   vz::TestDatabaseServer server;
   vz::MysqlConnection root;
@@ -276,13 +422,18 @@ int main(int argc, char** argv) {
     const std::string expected_start = R"({"code":"200","message":"","data":[{"ID":"1","C1":"行1")";
 
     // A client of the host: its WebSocket connection, logged in.
-    auto host_client = [&](std::function<bool(vz::net::WebSocketClient&, long long&)> request) {
-      auto socket = std::make_shared<vz::net::WebSocketClient>();
+    auto host_client = [&](std::function<bool(HostSocket&, long long&)> request) {
+      std::shared_ptr<HostSocket> socket;
+      if (options.library_client) {
+        socket = std::make_shared<LibraryHostSocket>();
+      } else {
+        socket = std::make_shared<BlockingHostSocket>();
+      }
       auto round = std::make_shared<long long>(0);
       return Client{[=, &host, &login] {
                       std::string reply;
-                      return socket->Connect("127.0.0.1", static_cast<std::uint16_t>(host.port())) &&
-                             socket->Request(login, reply) && reply.starts_with(R"({"code":"200")");
+                      return socket->Connect(host.port()) && socket->Request(login, reply) &&
+                             reply.starts_with(R"({"code":"200")");
                     },
                     [=] { return request(*socket, *round); }};
     };
@@ -296,7 +447,7 @@ int main(int argc, char** argv) {
     std::atomic<int> next_client{0};
 
     const Result select_host = RunPhase(options.clients, options.seconds, [&] {
-      return host_client([&](vz::net::WebSocketClient& socket, long long&) {
+      return host_client([&](HostSocket& socket, long long&) {
         std::string reply;
         return socket.Request(select_request, reply) && reply.starts_with(expected_start);
       });
@@ -319,7 +470,7 @@ int main(int argc, char** argv) {
     });
     const Result batch_host = RunPhase(options.clients, options.seconds, [&] {
       const int me = next_client++;
-      return host_client([me](vz::net::WebSocketClient& socket, long long& round) {
+      return host_client([me](HostSocket& socket, long long& round) {
         std::string reply;
         return socket.Request(BatchRequest(BatchStatements(me, round++)), reply) &&
                reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
@@ -344,8 +495,9 @@ int main(int argc, char** argv) {
       });
     });
 
-    std::printf("%d clients, %d s per phase; select of %d rows x %d columns; batch of %d statements\n",
-                options.clients, options.seconds, kRows, kColumns, kBatchLines + 2);
+    std::printf("%d clients (%s), %d s per phase; select of %d rows x %d columns; batch of %d statements\n",
+                options.clients, options.library_client ? "library WebSocketClient" : "blocking sockets",
+                options.seconds, kRows, kColumns, kBatchLines + 2);
     Report("select", select_host, select_direct);
     Report("batch", batch_host, batch_direct);
     const long long failures =

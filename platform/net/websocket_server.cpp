@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -82,6 +83,7 @@ struct ServerState {
   mutable std::mutex mutex;  // guards everything below
   std::unordered_map<ConnectionId, std::shared_ptr<Session>> sessions;
   std::condition_variable sessions_ended;
+  std::size_t session_threads = 0;  // threads of connections that have not finished yet
   bool started = false;
   bool stopping = false;
   int last_error = 0;
@@ -103,30 +105,58 @@ struct ServerState {
   void OnAccept(beast::error_code ec, tcp::socket socket);
 };
 
-// One connection: the HTTP request, the upgrade, then WebSocket messages. Every member is touched
-// only on the connection's strand.
+// One connection: the HTTP request, the upgrade, then WebSocket messages. The connection has a
+// thread of its own, which waits on its socket and runs its callbacks: a request that waits for the
+// database holds up no other connection, and a message that arrives wakes exactly the thread that
+// serves it (a pool sharing one event loop hands every event from thread to thread). Every member
+// is touched only on that thread.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(ServerState& server, tcp::socket socket, ConnectionId id, std::string remote)
-      : server_(server), ws_(std::move(socket)), id_(id), remote_(std::move(remote)) {}
+  Session(ServerState& server, tcp::socket accepted, ConnectionId id, std::string remote)
+      : server_(server), io_(1), ws_(io_), idle_timer_(io_), id_(id), remote_(std::move(remote)) {
+    beast::error_code ec;
+    const auto protocol = accepted.local_endpoint(ec).protocol();
+    const auto handle = accepted.release(ec);
+    if (!ec) beast::get_lowest_layer(ws_).socket().assign(protocol, handle, ec);
+  }
 
   ConnectionId id() const { return id_; }
   const std::string& remote() const { return remote_; }
   std::atomic<std::uintptr_t> extra{0};
 
-  void Run() {
-    asio::dispatch(ws_.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
+  // Starts the connection's thread, which the server has counted in `session_threads` and which
+  // ends when the connection has ended and its last handler has run. False when no thread could
+  // be started.
+  bool Run() {
+    asio::post(io_, [weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->ReadRequest();
+    });
+    try {
+      std::thread([self = shared_from_this()]() mutable {
+        self->io_.run();
+        ServerState& server = self->server_;
+        self.reset();
+        std::lock_guard lock(server.mutex);
+        if (--server.session_threads == 0) server.sessions_ended.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
   }
 
-  // The three calls below may come from any thread.
+  // The three calls below may come from any thread. What they queue holds no reference that would
+  // keep an ended connection alive.
   bool IsEnded() const { return ended_.load(); }
   void Send(std::string payload, Opcode opcode) {
-    asio::dispatch(ws_.get_executor(), [self = shared_from_this(), p = std::move(payload), opcode]() mutable {
-      self->Queue(std::move(p), opcode);
+    asio::dispatch(io_, [weak = weak_from_this(), p = std::move(payload), opcode]() mutable {
+      if (auto self = weak.lock()) self->Queue(std::move(p), opcode);
     });
   }
   void Disconnect(bool force) {
-    asio::dispatch(ws_.get_executor(), [self = shared_from_this(), force] {
+    asio::dispatch(io_, [weak = weak_from_this(), force] {
+      auto self = weak.lock();
+      if (!self) return;
       if (force) {
         self->End({}, CloseInfo::kClose);
       } else {
@@ -135,7 +165,9 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
   void Close(CloseCode code) {
-    asio::dispatch(ws_.get_executor(), [self = shared_from_this(), code] { self->StartClose(code); });
+    asio::dispatch(io_, [weak = weak_from_this(), code] {
+      if (auto self = weak.lock()) self->StartClose(code);
+    });
   }
 
  private:
@@ -180,7 +212,13 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void AcceptWebSocket() {
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // The library's own idle timer is re-armed (a cancelled wait, its handler and a new wait) for
+    // every message part; the idle wait is timed here instead, by a timer re-armed only when it fires.
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = websocket::stream_base::none();
+    ws_.set_option(timeouts);
+    // Pings and pongs from the peer show that it is alive.
+    ws_.control_callback([this](websocket::frame_type, beast::string_view) { ping_unanswered_ = false; });
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
       res.set(http::field::server, "vidazuro-host");  // rather than the library and its version
       if (res.result() == http::status::switching_protocols) {
@@ -223,9 +261,16 @@ class Session : public std::enable_shared_from_this<Session> {
                                      });
   }
 
+  // Reads the next message part by part; each part that arrives restarts the idle wait, so a large
+  // message that keeps arriving is not cut off.
   void ReadMessage() {
-    ws_.async_read(buffer_,
-                   [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnMessage(ec); });
+    idle_deadline_ = std::chrono::steady_clock::now() + server_.options.idle_timeout / 2;
+    ping_unanswered_ = false;
+    if (!idle_timer_armed_) ArmIdleTimer();
+    ws_.async_read_some(buffer_, 0, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (!ec && !self->ended_ && !self->ws_.is_message_done()) return self->ReadMessage();
+      self->OnMessage(ec);
+    });
   }
 
   void OnMessage(beast::error_code ec) {
@@ -257,6 +302,29 @@ class Session : public std::enable_shared_from_this<Session> {
     } else {
       read_after_drain_ = true;
     }
+  }
+
+  void ArmIdleTimer() {
+    idle_timer_armed_ = true;
+    idle_timer_.expires_at(idle_deadline_);
+    idle_timer_.async_wait([self = shared_from_this()](beast::error_code ec) { self->OnIdleTimer(ec); });
+  }
+
+  // After half the idle time-out without a message part the peer is pinged; when nothing has come
+  // back after another half (no pong, no message), the connection is ended. A close frame already
+  // sent is timed by the library's close handshake instead.
+  void OnIdleTimer(beast::error_code ec) {
+    idle_timer_armed_ = false;
+    if (ec || ended_ || close_sent_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < idle_deadline_) return ArmIdleTimer();
+    if (ping_unanswered_) return End(beast::error::timeout, CloseInfo::kReceive);
+    ping_unanswered_ = true;
+    idle_deadline_ = now + server_.options.idle_timeout / 2;
+    ArmIdleTimer();
+    if (ping_in_flight_) return;  // still waiting behind a write: it counts as unanswered
+    ping_in_flight_ = true;
+    ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->ping_in_flight_ = false; });
   }
 
   struct Outgoing {
@@ -306,6 +374,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void SendClose(CloseCode code) {
+    close_sent_ = true;
     ws_.async_close(websocket::close_reason(static_cast<std::uint16_t>(code)),
                     [self = shared_from_this()](beast::error_code) { self->End({}, CloseInfo::kClose); });
   }
@@ -317,6 +386,7 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(ws_).socket().close(ignored);
+    idle_timer_.cancel();
     queue_.clear();
     CloseInfo info;
     if (ec && !IsOrderlyEnd(ec)) {
@@ -336,7 +406,13 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   ServerState& server_;  // outlives every session: Stop waits for all of them to end
+  asio::io_context io_;  // run by the connection's own thread
   websocket::stream<beast::tcp_stream> ws_;
+  asio::steady_timer idle_timer_;
+  std::chrono::steady_clock::time_point idle_deadline_;
+  bool idle_timer_armed_ = false;
+  bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
+  bool ping_in_flight_ = false;
   ConnectionId id_;
   std::string remote_;
   beast::flat_buffer buffer_;
@@ -347,6 +423,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool read_after_drain_ = false;
   bool accepting_ = false;
   bool closing_ = false;
+  bool close_sent_ = false;
   std::atomic<bool> ended_{false};  // read by other threads to refuse sends to an ended connection
 };
 
@@ -384,8 +461,15 @@ void ServerState::OnAccept(beast::error_code ec, tcp::socket socket) {
     if (++next_id == 0) ++next_id;
     session = std::make_shared<Session>(*this, std::move(socket), next_id, std::move(remote));
     sessions.emplace(session->id(), session);
+    ++session_threads;
   }
-  session->Run();
+  if (!session->Run()) {
+    // Out of threads: the connection is dropped before anyone has heard of it.
+    std::lock_guard lock(mutex);
+    sessions.erase(session->id());
+    --session_threads;
+    sessions_ended.notify_all();
+  }
   DoAccept();
 }
 
@@ -431,8 +515,7 @@ bool WebSocketServer::Start(const ServerOptions& options) {
   }
   s.work.emplace(s.io.get_executor());
   asio::post(s.acceptor->get_executor(), [&s] { s.DoAccept(); });
-  unsigned count = options.worker_threads;
-  if (count == 0) count = 2 * std::max(1u, std::thread::hardware_concurrency()) + 2;
+  const unsigned count = std::max(1u, options.worker_threads);
   for (unsigned i = 0; i < count; ++i) s.threads.emplace_back([&s] { s.io.run(); });
   return true;
 }
@@ -458,7 +541,7 @@ void WebSocketServer::Stop() {
   open.clear();
   {
     std::unique_lock lock(s.mutex);
-    s.sessions_ended.wait(lock, [&] { return s.sessions.empty(); });
+    s.sessions_ended.wait(lock, [&] { return s.sessions.empty() && s.session_threads == 0; });
   }
   if (s.callbacks.on_shutdown) {
     Guarded(

@@ -1,8 +1,9 @@
 // The host's WebSocket listener: accepts TCP connections, answers the HTTP upgrade through the
 // upgrade callback, then hands every received WebSocket message to the message callbacks. Callbacks
-// run on the worker threads of an Asio thread pool, one at a time per connection.
+// run on the connection's own thread, one at a time per connection.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,10 +77,14 @@ struct ServerCallbacks {
 struct ServerOptions {
   std::string address = "0.0.0.0";
   std::uint16_t port = 0;  // 0 picks a free port; ListenPort tells which
-  // Worker threads of the pool; 0 means twice the processor count plus two.
+  // Threads that accept connections (0 means one); each connection is then served by a thread of
+  // its own.
   unsigned worker_threads = 0;
   // Largest single WebSocket message accepted; a larger one closes the connection with 1009.
   std::size_t max_message_bytes = 32u << 20;
+  // A connection from which no message has come for half this time is pinged; when it stays silent
+  // for the other half too (not even a pong), it is ended as a receive error.
+  std::chrono::milliseconds idle_timeout = std::chrono::minutes(5);
 };
 
 class WebSocketServer {

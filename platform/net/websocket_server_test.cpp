@@ -26,10 +26,12 @@ class Recorder {
   std::atomic<bool> drop_upgrades{false};
 
   WebSocketServer& server() { return server_; }
-  std::uint16_t Start(std::size_t max_message = 1 << 20) {
+  std::uint16_t Start(std::size_t max_message = 1 << 20,
+                      std::chrono::milliseconds idle_timeout = ServerOptions().idle_timeout) {
     ServerOptions options;
     options.address = "127.0.0.1";
     options.max_message_bytes = max_message;
+    options.idle_timeout = idle_timeout;
     options.worker_threads = 4;
     EXPECT_TRUE(server_.Start(options)) << server_.GetLastErrorDesc();
     return server_.ListenPort();
@@ -42,6 +44,10 @@ class Recorder {
   std::map<ConnectionId, int> closes() {
     std::lock_guard lock(mutex_);
     return closes_;
+  }
+  CloseInfo last_close() {
+    std::lock_guard lock(mutex_);
+    return last_close_;
   }
   int shutdowns() const { return shutdowns_; }
   ConnectionId last_id() const { return last_id_; }
@@ -71,6 +77,7 @@ class Recorder {
     cb.on_close = [this](ConnectionId id, const CloseInfo& info) {
       std::lock_guard lock(mutex_);
       closes_[id] += 1;
+      last_close_ = info;
       changed_.notify_all();
     };
     cb.on_shutdown = [this] { ++shutdowns_; };
@@ -81,6 +88,7 @@ class Recorder {
   std::condition_variable changed_;
   std::map<ConnectionId, std::string> bodies_;
   std::map<ConnectionId, int> closes_;
+  CloseInfo last_close_;
   std::atomic<int> shutdowns_{0};
   std::atomic<ConnectionId> last_id_{0};
   WebSocketServer server_;  // last: stopped before the members its callbacks use go away
@@ -148,6 +156,51 @@ TEST(WebSocketServer, ClosesWithTooBigWhenABodyIsRefusedOrAMessageExceedsTheLimi
   EXPECT_FALSE(client.Receive(reply));
   EXPECT_EQ(client.PeerCloseCode(), 1009);
   EXPECT_TRUE(rec.WaitForCloses(2));
+}
+
+TEST(WebSocketServer, AMessageInManyFramesArrivesWhole) {
+  Recorder rec;
+  auto port = rec.Start();
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port));
+  std::string message;
+  for (int i = 0; i < 30000; ++i) message += static_cast<char>('a' + i % 26);
+  std::string reply;
+  ASSERT_TRUE(client.Request(message, reply));  // the client sends it in frames of a few kilobytes
+  EXPECT_EQ(reply, std::string(message.rbegin(), message.rend()));
+  ASSERT_TRUE(client.Request("next", reply));
+  EXPECT_EQ(reply, "txen");
+}
+
+TEST(WebSocketServer, AConnectionWaitingLongerThanTheIdleTimeOutIsEnded) {
+  Recorder rec;
+  auto port = rec.Start(1 << 20, 200ms);
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port));
+  std::string reply;
+  ASSERT_TRUE(client.Request("abc", reply));
+  ASSERT_TRUE(rec.WaitForCloses(1));
+  EXPECT_EQ(rec.last_close().operation, CloseInfo::kReceive);
+  EXPECT_NE(rec.last_close().error_code, 0);
+  EXPECT_FALSE(client.Receive(reply, 5s));
+}
+
+TEST(WebSocketServer, APeerThatAnswersPingsOutlastsTheIdleTimeOut) {
+  Recorder rec;
+  auto port = rec.Start(1 << 20, 1s);
+  WebSocketClient client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", port));
+  const ConnectionId id = rec.last_id();
+  // Three idle time-outs of silence from the host's side, while the client waits and answers pings.
+  std::thread pusher([&] {
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(rec.server().SendWSMessage(id, "still here"));
+  });
+  std::string message;
+  EXPECT_TRUE(client.Receive(message, 10s)) << client.LastError();
+  pusher.join();
+  EXPECT_EQ(message, "still here");
+  EXPECT_TRUE(rec.closes().empty());
 }
 
 TEST(WebSocketServer, DroppedUpgradeEndsTheConnectionWithoutAnswer) {

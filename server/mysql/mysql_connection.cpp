@@ -197,6 +197,67 @@ std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
   return answer;
 }
 
+MysqlRowView::~MysqlRowView() {
+  Release();
+}
+
+MysqlRowView::MysqlRowView(MysqlRowView&& other) noexcept
+    : result_(std::exchange(other.result_, nullptr)),
+      fields_(std::move(other.fields_)),
+      rows_(std::move(other.rows_)),
+      lengths_(std::move(other.lengths_)),
+      value_bytes_(other.value_bytes_) {}
+
+MysqlRowView& MysqlRowView::operator=(MysqlRowView&& other) noexcept {
+  if (this != &other) {
+    Release();
+    result_ = std::exchange(other.result_, nullptr);
+    fields_ = std::move(other.fields_);
+    rows_ = std::move(other.rows_);
+    lengths_ = std::move(other.lengths_);
+    value_bytes_ = other.value_bytes_;
+  }
+  return *this;
+}
+
+void MysqlRowView::Release() {
+  if (result_ != nullptr) mysql_free_result(result_);
+  result_ = nullptr;
+}
+
+std::optional<MysqlRowView> MysqlConnection::QueryView(std::string_view sql) {
+  if (!Run(sql)) return std::nullopt;
+  MysqlRowView view;
+  view.result_ = mysql_store_result(handle_);
+  if (view.result_ == nullptr) {
+    if (mysql_field_count(handle_) != 0) {
+      KeepError();
+      return std::nullopt;
+    }
+    affected_rows_ = mysql_affected_rows(handle_);
+    last_insert_id_ = mysql_insert_id(handle_);
+    ClearError();
+    return view;
+  }
+  const unsigned count = mysql_num_fields(view.result_);
+  MYSQL_FIELD* fields = mysql_fetch_fields(view.result_);
+  view.fields_.reserve(count);
+  for (unsigned i = 0; i < count; ++i) view.fields_.emplace_back(fields[i].name, fields[i].name_length);
+  const auto rows = static_cast<std::size_t>(mysql_num_rows(view.result_));
+  view.rows_.reserve(rows);
+  view.lengths_.reserve(rows * count);
+  while (MYSQL_ROW row = mysql_fetch_row(view.result_)) {
+    const unsigned long* lengths = mysql_fetch_lengths(view.result_);
+    view.rows_.push_back(row);
+    view.lengths_.insert(view.lengths_.end(), lengths, lengths + count);
+    for (unsigned i = 0; i < count; ++i) view.value_bytes_ += lengths[i];
+  }
+  affected_rows_ = view.rows_.size();
+  last_insert_id_ = mysql_insert_id(handle_);
+  ClearError();
+  return view;
+}
+
 std::string MysqlConnection::Escape(std::string_view value) const {
   std::string escaped(value.size() * 2 + 1, '\0');
   unsigned long length =

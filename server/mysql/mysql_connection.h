@@ -10,6 +10,7 @@
 #include <vector>
 
 struct st_mysql;
+struct st_mysql_res;
 
 namespace vz {
 
@@ -42,6 +43,39 @@ struct MysqlResult {
   Value Get(std::size_t row, std::string_view field) const;
 };
 
+// A whole result set read where the client library keeps it, without copying a value: for answers
+// that are written out at once. The values live as long as the object.
+class MysqlRowView {
+ public:
+  MysqlRowView() = default;
+  ~MysqlRowView();
+  MysqlRowView(MysqlRowView&& other) noexcept;
+  MysqlRowView& operator=(MysqlRowView&& other) noexcept;
+  MysqlRowView(const MysqlRowView&) = delete;
+  MysqlRowView& operator=(const MysqlRowView&) = delete;
+
+  const std::vector<std::string>& fields() const { return fields_; }
+  std::size_t row_count() const { return rows_.size(); }
+  // The value of a column in a row; nullopt for NULL.
+  std::optional<std::string_view> value(std::size_t row, std::size_t column) const {
+    const char* text = rows_[row][column];
+    if (text == nullptr) return std::nullopt;
+    return std::string_view(text, lengths_[row * fields_.size() + column]);
+  }
+  // The bytes of all values together.
+  std::size_t value_bytes() const { return value_bytes_; }
+
+ private:
+  friend class MysqlConnection;
+  void Release();
+
+  st_mysql_res* result_ = nullptr;
+  std::vector<std::string> fields_;
+  std::vector<char**> rows_;
+  std::vector<unsigned long> lengths_;  // row after row, one per field
+  std::size_t value_bytes_ = 0;
+};
+
 class MysqlConnection {
  public:
   MysqlConnection() = default;
@@ -60,6 +94,8 @@ class MysqlConnection {
   [[nodiscard]] bool Execute(std::string_view sql);
   // Runs one statement and reads its whole result set (empty for a statement without one).
   [[nodiscard]] std::optional<MysqlResult> Query(std::string_view sql);
+  // The same as Query, with the values left in place.
+  [[nodiscard]] std::optional<MysqlRowView> QueryView(std::string_view sql);
 
   [[nodiscard]] bool Begin() { return Execute("start transaction"); }
   [[nodiscard]] bool Commit() { return Execute("commit"); }

@@ -104,6 +104,44 @@ TEST_F(MysqlConnectionTest, RollbackUndoesAndCommitKeeps) {
   EXPECT_EQ(rows->rows[0][0], "2");
 }
 
+// The in-place view gives what Query gives: the same fields, NULL apart from empty, every byte of a
+// value (zero bytes too), a moved view still valid, and failures and statements without rows alike.
+TEST_F(MysqlConnectionTest, RowViewReadsWhatQueryReads) {
+  const std::string sql =
+      "select 1 as One, NULL as Missing, '' as Blank, concat('a', char(0), '维修') as Zero "
+      "union all select 22, 'x', 'y', 'z'";
+  auto copied = db_.Query(sql);
+  auto view = db_.QueryView(sql);
+  ASSERT_TRUE(copied && view) << db_.error();
+  EXPECT_EQ(db_.affected_rows(), 2u);
+  const MysqlRowView moved = std::move(*view);
+  EXPECT_EQ(moved.fields(), copied->fields);
+  ASSERT_EQ(moved.row_count(), copied->rows.size());
+  std::size_t bytes = 0;
+  for (std::size_t row = 0; row < moved.row_count(); ++row) {
+    for (std::size_t column = 0; column < moved.fields().size(); ++column) {
+      const auto value = moved.value(row, column);
+      const auto& expected = copied->rows[row][column];
+      ASSERT_EQ(value.has_value(), expected.has_value()) << row << "," << column;
+      if (value) EXPECT_EQ(*value, *expected) << row << "," << column;
+      bytes += value ? value->size() : 0;
+    }
+  }
+  ASSERT_TRUE(moved.value(0, 3));
+  EXPECT_EQ(moved.value(0, 3)->substr(0, 3), std::string_view("a\0\xE7", 3));
+  EXPECT_EQ(moved.value_bytes(), bytes);
+
+  EXPECT_FALSE(db_.QueryView("select * from no_such_table"));
+  EXPECT_EQ(db_.error_number(), 1146u);
+  ASSERT_TRUE(db_.Execute("create table viewed (ID int auto_increment primary key, N int)"));
+  auto insert = db_.QueryView("insert into viewed set N = 1");
+  ASSERT_TRUE(insert) << db_.error();
+  EXPECT_EQ(insert->row_count(), 0u);
+  EXPECT_TRUE(insert->fields().empty());
+  EXPECT_EQ(db_.last_insert_id(), 1u);
+  EXPECT_EQ(db_.error(), "");
+}
+
 TEST_F(MysqlConnectionTest, FailuresKeepTheServerErrorUntilTheNextSuccess) {
   EXPECT_FALSE(db_.Execute("selec 1"));
   EXPECT_EQ(db_.error_number(), 1064u);

@@ -48,8 +48,7 @@ void OutputLog::SetRecording(bool on) {
 }
 
 bool OutputLog::recording() const {
-  std::lock_guard lock(mutex_);
-  return recording_;
+  return recording_.load();
 }
 
 void OutputLog::SetListener(std::function<void(const std::string&)> listener) {

@@ -2,6 +2,7 @@
 // to the monthly log file, both only while output recording is switched on. Callable from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -46,7 +47,8 @@ class OutputLog {
 
  private:
   mutable std::mutex mutex_;
-  bool recording_ = false;
+  // Also read without the lock: every request asks whether to log it.
+  std::atomic<bool> recording_{false};
   std::FILE* file_ = nullptr;
   std::vector<std::string> lines_;
   std::function<void(const std::string&)> listener_;

@@ -79,15 +79,18 @@ void AppendJsonString(std::string& out, std::string_view value) {
   out += '"';
 }
 
-// A value of `select` as a JSON string, its line breaks written as backslash-n.
-void AppendValue(std::string& out, std::string_view value) {
-  if (NeedsNoEscape(value)) {
-    out += '"';
-    out += value;
-    out += '"';
-  } else {
-    out += JsonQuote(LineBreaksAsBackslashN(value, true));
+// A member of a `select` row: `prefix` (the separator, the quoted name, the colon and the opening
+// quote), then the value as a JSON string with its line breaks written as backslash-n. `raw` is the
+// stored value, which ends at its first zero byte.
+void AppendMember(std::string& out, std::string_view prefix, std::string_view raw) {
+  if (NeedsNoEscape(raw)) {  // also true only for a value without zero bytes
+    out.append(prefix);
+    out.append(raw);
+    out.push_back('"');
+    return;
   }
+  out.append(prefix.substr(0, prefix.size() - 1));
+  out += JsonQuote(LineBreaksAsBackslashN(raw.substr(0, raw.find('\0')), true));
 }
 
 // A backslash before each backslash and each single quote.
@@ -106,9 +109,9 @@ std::string EscapeBackslashesAndQuotes(std::string_view value) {
 // ends at its first zero byte.
 class ResultColumns {
  public:
-  explicit ResultColumns(const MysqlResult& result) : result_(result) {
-    names_.reserve(result.fields.size());
-    for (const std::string& field : result.fields) names_.push_back(Trim(field));
+  explicit ResultColumns(const MysqlRowView& result) : result_(result) {
+    names_.reserve(result.fields().size());
+    for (const std::string& field : result.fields()) names_.push_back(Trim(field));
     for (std::size_t i = 0; i < names_.size(); ++i) {
       std::size_t first = 0;
       while (!SameNameIgnoringCase(names_[first], names_[i])) ++first;
@@ -118,16 +121,18 @@ class ResultColumns {
 
   std::size_t count() const { return names_.size(); }
   const std::string& name(std::size_t column) const { return names_[column]; }
-  const std::string& raw_name(std::size_t column) const { return result_.fields[column]; }
+  const std::string& raw_name(std::size_t column) const { return result_.fields()[column]; }
   std::string_view value(std::size_t row, std::size_t column) const {
-    const MysqlResult::Value& cell = result_.rows[row][source_[column]];
-    if (!cell) return {};
-    std::string_view text = *cell;
+    const std::string_view text = raw_value(row, column);
     return text.substr(0, text.find('\0'));
+  }
+  // The value as stored, zero bytes included.
+  std::string_view raw_value(std::size_t row, std::size_t column) const {
+    return result_.value(row, source_[column]).value_or(std::string_view());
   }
 
  private:
-  const MysqlResult& result_;
+  const MysqlRowView& result_;
   std::vector<std::string> names_;
   std::vector<std::size_t> source_;
 };
@@ -146,26 +151,17 @@ std::string CloseDataReply(std::string& reply) {
   return std::move(reply);
 }
 
-// The bytes of all values of a result, from which the size of an answer is estimated.
-std::size_t ValueBytes(const MysqlResult& result) {
-  std::size_t bytes = 0;
-  for (const auto& row : result.rows) {
-    for (const auto& value : row) bytes += value ? value->size() : 0;
-  }
-  return bytes;
-}
-
 std::string FailureReply(std::string_view message) {
   return BuildReply("300", message, "", true);
 }
 
 // Runs the statement for a query verb; nothing with the failure reply in `failure`.
-std::optional<MysqlResult> RunQuery(std::string_view sql, MysqlConnection* mysql, std::string& failure) {
+std::optional<MysqlRowView> RunQuery(std::string_view sql, MysqlConnection* mysql, std::string& failure) {
   if (mysql == nullptr || !mysql->connected()) {
     failure = FailureReply(kNoMysqlConnectionMessage);
     return std::nullopt;
   }
-  std::optional<MysqlResult> result = mysql->Query(sql);
+  std::optional<MysqlRowView> result = mysql->QueryView(sql);
   if (!result) failure = FailureReply(mysql->error());
   return result;
 }
@@ -174,38 +170,36 @@ std::optional<MysqlResult> RunQuery(std::string_view sql, MysqlConnection* mysql
 
 std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
   std::string failure;
-  std::optional<MysqlResult> result = RunQuery(sql, mysql, failure);
+  std::optional<MysqlRowView> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
   const ResultColumns columns(*result);
   // A name given twice makes one member, in the place of its first column.
   std::vector<std::size_t> members;
-  std::vector<std::string> quoted_names;
+  // Each member's text before its value: the comma or brace before it, its name and `:"`.
+  std::vector<std::string> prefixes;
   for (std::size_t i = 0; i < columns.count(); ++i) {
     bool repeated = false;
     for (std::size_t earlier : members) repeated = repeated || columns.name(earlier) == columns.name(i);
     if (repeated) continue;
+    prefixes.push_back((members.empty() ? "{" : ",") + JsonQuote(columns.name(i)) + ":\"");
     members.push_back(i);
-    quoted_names.push_back(JsonQuote(columns.name(i)) + ":");
   }
-  std::size_t names_bytes = 0;
-  for (const std::string& name : quoted_names) names_bytes += name.size() + 3;
-  std::string reply = OpenDataReply(ValueBytes(*result) + result->rows.size() * (names_bytes + 3));
-  for (std::size_t row = 0; row < result->rows.size(); ++row) {
+  std::size_t prefix_bytes = 0;
+  for (const std::string& prefix : prefixes) prefix_bytes += prefix.size() + 1;
+  std::string reply = OpenDataReply(result->value_bytes() + result->row_count() * (prefix_bytes + 3));
+  for (std::size_t row = 0; row < result->row_count(); ++row) {
     if (row > 0) reply += ',';
-    reply += '{';
     for (std::size_t m = 0; m < members.size(); ++m) {
-      if (m > 0) reply += ',';
-      reply += quoted_names[m];
-      AppendValue(reply, columns.value(row, members[m]));
+      AppendMember(reply, prefixes[m], columns.raw_value(row, members[m]));
     }
-    reply += '}';
+    reply += members.empty() ? "{}" : "}";
   }
   return CloseDataReply(reply);
 }
 
 std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mysql) {
   std::string failure;
-  std::optional<MysqlResult> result = RunQuery(sql, mysql, failure);
+  std::optional<MysqlRowView> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
   const ResultColumns columns(*result);
   std::string column_list;
@@ -214,10 +208,10 @@ std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mys
     column_list += columns.raw_name(i);
   }
   std::string reply =
-      OpenDataReply(ValueBytes(*result) * 2 + result->rows.size() * (columns.count() * 3 + 16));
+      OpenDataReply(result->value_bytes() * 2 + result->row_count() * (columns.count() * 3 + 16));
   reply += "{" + JsonQuote("字段组") + ":" + JsonQuote(column_list);
   std::string text;
-  for (std::size_t row = 0; row < result->rows.size(); ++row) {
+  for (std::size_t row = 0; row < result->row_count(); ++row) {
     text.clear();
     for (std::size_t i = 0; i < columns.count(); ++i) {
       text += kSeparator;
@@ -235,15 +229,15 @@ std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mys
 
 std::string SqlHandler::SelectMap(std::string_view sql, MysqlConnection* mysql) {
   std::string failure;
-  std::optional<MysqlResult> result = RunQuery(sql, mysql, failure);
+  std::optional<MysqlRowView> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
   const ResultColumns columns(*result);
   // Base64 makes four bytes of three; the index adds each name and six bytes per value.
   std::string reply =
-      OpenDataReply(ValueBytes(*result) * 3 / 2 + result->rows.size() * (columns.count() * 24 + 48));
+      OpenDataReply(result->value_bytes() * 3 / 2 + result->row_count() * (columns.count() * 24 + 48));
   Row row;
   RowBuffers buffers;
-  for (std::size_t n = 0; n < result->rows.size(); ++n) {
+  for (std::size_t n = 0; n < result->row_count(); ++n) {
     row.Clear();
     for (std::size_t i = 0; i < columns.count(); ++i) {
       std::string_view value = columns.value(n, i);

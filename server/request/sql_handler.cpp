@@ -30,16 +30,6 @@ std::string ReadDatabaseVersion(MysqlConnection& mysql) {
 // Until a verb is served here it answers nothing (the dispatcher's 400 reply) or, for the verbs
 // whose answer is sent as it is, the same 400 reply made here.
 
-std::string SqlHandler::ReadBlob(std::string_view, MysqlConnection*) {
-  return {};
-}
-std::string SqlHandler::SaveBlob(const ConnectionRecord&, std::string_view) {
-  return {};
-}
-
-std::string SqlHandler::ExportIntoFile(const ConnectionRecord&, std::string_view request) {
-  return NotAvailableReply(request);
-}
 std::string SqlHandler::BillSave(const ConnectionRecord&, std::string_view request) {
   return NotAvailableReply(request);
 }

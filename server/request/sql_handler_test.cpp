@@ -134,6 +134,13 @@ TEST_F(SqlHandlerTest, AColumnNameGivenTwiceReadsTheFirstColumnsValue) {
             R"({"code":"200","message":"","data":[{"字段组":"‥MC‥MC","第1条":"‥first‥first"}]})");
 }
 
+TEST_F(SqlHandlerTest, AValueEndsAtItsFirstZeroByte) {
+  SqlHandler sql;
+  EXPECT_EQ(
+      sql.Select("select concat('ab', char(0), 'cd') as V, concat('x\\n', char(0)) as W, 'z' as Z", &db_),
+      R"({"code":"200","message":"","data":[{"V":"ab","W":"x\\n","Z":"z"}]})");
+}
+
 TEST_F(SqlHandlerTest, ARefusedStatementAnswers300WithTheServersMessageWithoutQuotes) {
   SqlHandler sql;
   const std::string expected =
