@@ -22,7 +22,26 @@
 #include <thread>
 #include <vector>
 
+#include "common/gsm_modem.h"
+
 namespace vz::modem_testing {
+
+// Short waits for tests on the simulator; an answer still has 1.2 s to arrive, an SMS-SUBMIT 0.5 s.
+inline GsmModemTimings FastModemTimings() {
+  using namespace std::chrono_literals;
+  GsmModemTimings t;
+  t.before_command = t.before_write = 5ms;
+  t.reply_check = 200ms;
+  t.after_pdu_mode = t.after_maker = 5ms;
+  t.before_list = t.after_list = 5ms;
+  t.list_check = 100ms;
+  t.receive_pause = 30ms;
+  t.before_delete = t.after_delete = 2ms;
+  t.before_length = t.before_pdu = 5ms;
+  t.send_check = 25ms;
+  t.send_pause = 10ms;
+  return t;
+}
 
 class ModemSimulator {
  public:

@@ -19,28 +19,13 @@ namespace vz {
 namespace {
 
 using namespace std::chrono_literals;
+using modem_testing::FastModemTimings;
 using modem_testing::ModemSimulator;
 using SendMode = ModemSimulator::SendMode;
 
 const std::string kNoDevice = "/nonexistent/vidazuro-modem-port";
 const std::string kProbeFailed = "ERROR/端口已打开,但连接短信设备时不成功！";
 const std::string kCentrePart = "0891683108100005F0";
-
-// Short waits; an answer still has 1.2 s to arrive, an SMS-SUBMIT 0.5 s.
-GsmModemTimings FastTimings() {
-  GsmModemTimings t;
-  t.before_command = t.before_write = 5ms;
-  t.reply_check = 200ms;
-  t.after_pdu_mode = t.after_maker = 5ms;
-  t.before_list = t.after_list = 5ms;
-  t.list_check = 100ms;
-  t.receive_pause = 30ms;
-  t.before_delete = t.after_delete = 2ms;
-  t.before_length = t.before_pdu = 5ms;
-  t.send_check = 25ms;
-  t.send_pause = 10ms;
-  return t;
-}
 
 // COM<n> of the map, every other port a device that does not exist.
 ModemPortMap Ports(const std::map<int, std::string>& mapped) {
@@ -81,7 +66,7 @@ TEST(GsmModemStartTest, SearchesThePortsUntilAModemAnswers) {
   ModemSimulator silent;
   silent.SetReply("AT+CSCA?", std::nullopt);
   ModemSimulator sim;
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   modem.SetPortMap(Ports({{2, silent.port_path()}, {3, sim.port_path()}}));
 
   EXPECT_EQ(modem.StartSmsDevice(true), "启动成功");
@@ -102,7 +87,7 @@ TEST(GsmModemStartTest, ReportsWhyAPortHoldsNoModem) {
   without_echo.SetEcho(false);
   ModemSimulator refusing;
   refusing.SetReply("AT+CSCA?", "\r\nERROR\r\n");
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   modem.SetPortMap(Ports({{2, "/dev/null"}, {3, without_echo.port_path()}, {4, refusing.port_path()}}));
 
   EXPECT_EQ(modem.StartSmsDevice(false), "");
@@ -118,7 +103,7 @@ TEST(GsmModemStartTest, ReportsWhyAPortHoldsNoModem) {
 
 TEST(GsmModemChannelTest, CommandGetsItsSortedAnswerOrTheTimeOutText) {
   ModemSimulator sim;
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   modem.SetPortMap(Ports({{1, sim.port_path()}}));
   ASSERT_TRUE(modem.OpenPort(1, 9600, 8, 1));
 
@@ -133,7 +118,7 @@ TEST(GsmModemChannelTest, CommandGetsItsSortedAnswerOrTheTimeOutText) {
 TEST(GsmModemChannelTest, SecondCommandWhileTheFirstWaitsGetsTheBusyText) {
   ModemSimulator sim;
   sim.HoldReply("AT+CGMI");
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   modem.SetPortMap(Ports({{1, sim.port_path()}}));
   ASSERT_TRUE(modem.OpenPort(1, 9600, 8, 1));
 
@@ -150,7 +135,7 @@ TEST(GsmModemChannelTest, SecondCommandWhileTheFirstWaitsGetsTheBusyText) {
 TEST(GsmModemChannelTest, LateAnswerIsNotTakenAsTheNextCommandsAnswer) {
   ModemSimulator sim;
   sim.HoldReply("AT+CGMI");
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   modem.SetPortMap(Ports({{1, sim.port_path()}}));
   ASSERT_TRUE(modem.OpenPort(1, 9600, 8, 1));
 
@@ -162,7 +147,7 @@ TEST(GsmModemChannelTest, LateAnswerIsNotTakenAsTheNextCommandsAnswer) {
 
 TEST(GsmModemChannelTest, NewMessageIndicationReachesTheListener) {
   ModemSimulator sim;
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   std::mutex mutex;
   int signals = 0;
   ModemListener listener;
@@ -187,14 +172,14 @@ TEST(GsmModemChannelTest, NewMessageIndicationReachesTheListener) {
 // ---- sending ----
 
 TEST(GsmModemSendTest, NothingIsQueuedBeforeAPortWasOpened) {
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   EXPECT_EQ(modem.QueueModemSms("13800138000", "hello", "1", "wx"), "短信模板还没有初始化。");
   EXPECT_FALSE(modem.TakeModemSendResult().has_value());
 }
 
 TEST(GsmModemSendTest, SendsTheSubmitPduAndRecordsTheResultForItsDatabase) {
   ModemSimulator sim;
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   std::mutex mutex;
   std::vector<ModemSms> heard;
   ModemListener listener;
@@ -225,7 +210,7 @@ TEST(GsmModemSendTest, SendsTheSubmitPduAndRecordsTheResultForItsDatabase) {
 
 TEST(GsmModemSendTest, ResultsStayWithTheDatabaseThatQueuedThem) {
   ModemSimulator sim;
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   Start(modem, sim);
   EXPECT_EQ(modem.QueueModemSms("13800138000", "first", "5", "wx_a"), "add sms ok");
   EXPECT_EQ(modem.QueueModemSms("13900139000", "second", "6", "wx_b"), "add sms ok");
@@ -243,7 +228,7 @@ TEST(GsmModemSendTest, ResultsStayWithTheDatabaseThatQueuedThem) {
 
 TEST(GsmModemSendTest, LongTextGoesInPartsWithOneResultEach) {
   ModemSimulator sim;
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   Start(modem, sim);
   const std::string text(71, 'a');
   EXPECT_EQ(modem.QueueModemSms("13800138000", text, "9", "wx"), "add sms ok");
@@ -265,7 +250,7 @@ TEST(GsmModemSendTest, LongTextGoesInPartsWithOneResultEach) {
 TEST(GsmModemSendTest, ThreeUnansweredAttemptsFailThePartAndTheNextPartIsSent) {
   ModemSimulator sim;
   sim.SetSendModes({SendMode::kSilent, SendMode::kError, SendMode::kSilent});
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   Start(modem, sim);
   EXPECT_EQ(modem.QueueModemSms("13800138000", std::string(71, 'b'), "3", "wx"), "add sms ok");
 
@@ -284,7 +269,7 @@ TEST(GsmModemSendTest, ThreeUnansweredAttemptsFailThePartAndTheNextPartIsSent) {
 
 TEST(GsmModemSendTest, MessageQueuedWhileTheSendThreadEndsIsStillSent) {
   ModemSimulator sim;
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   Start(modem, sim);
   // Each message is queued just as the thread that sent the one before runs out of work.
   for (int i = 0; i < 25; ++i) {
@@ -299,7 +284,7 @@ TEST(GsmModemSendTest, MessageQueuedWhileTheSendThreadEndsIsStillSent) {
 TEST(GsmModemSendTest, StoppedModemStartsAgainAndSendsThePartInHand) {
   ModemSimulator sim;
   sim.SetSendModes({SendMode::kSilent});
-  GsmModemTimings timings = FastTimings();
+  GsmModemTimings timings = FastModemTimings();
   timings.send_check = 1s;  // the stop comes while the send thread waits for the answer
   GsmModem modem(timings);
   Start(modem, sim);
@@ -331,7 +316,7 @@ TEST(GsmModemReceiveTest, ListedMessagesAreDeletedAndUnreadOnesReachTheInbox) {
   sim.StoreMessage(0, 0, DeliverUcs2("4F60597D"));
   sim.StoreMessage(1, 0, DeliverUcs2("0040"));
   sim.StoreMessage(2, 1, DeliverUcs2("0041"));
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   std::mutex mutex;
   std::vector<std::string> heard;
   ModemListener listener;
@@ -370,7 +355,7 @@ TEST(GsmModemReceiveTest, ListedMessagesAreDeletedAndUnreadOnesReachTheInbox) {
 }
 
 TEST(GsmModemReceiveTest, MessageThatCouldNotBeStoredCanBeReturned) {
-  GsmModem modem(FastTimings());
+  GsmModem modem(FastModemTimings());
   EXPECT_EQ(modem.ReadModemMessages("AT+CMGL=0\r\r\n+CMGL: 3,0,,22\r\n" + DeliverUcs2("0041") +
                                     "\r\n+CMGL: 4,0,,22\r\n" + DeliverUcs2("0042") + "\r\n\r\nOK\r\n"),
             "");
@@ -387,7 +372,7 @@ TEST(GsmModemReceiveTest, ListAnswerFromTheConsoleWaitsForTheChannel) {
   ModemSimulator sim;
   // The receive thread's first poll holds the channel until its list arrives.
   sim.HoldReply("AT+CMGL=0");
-  GsmModemTimings timings = FastTimings();
+  GsmModemTimings timings = FastModemTimings();
   timings.list_check = 1s;
   GsmModem modem(timings);
   Start(modem, sim);

@@ -17,12 +17,10 @@ using testing_support::CompanyHost;
 using testing_support::kAdminCode;
 using testing_support::kAdminPassword;
 
-class DataServiceTest : public ::testing::Test {
+class DataServiceTest : public testing_support::CompanyLinkTest<DataService> {
  protected:
   static void SetUpTestSuite() {
-    host_ = new CompanyHost("dataservice");
-    if (!host_->problem().empty()) return;
-    client_ = host_->Link().release();
+    if (!OpenLink("dataservice")) return;
     service_ = new DataService(*client_, [](const std::string& text) { shown_.push_back(text); });
     login_ = service_->LogIn("", kAdminCode, kAdminPassword, host_->database());
     std::vector<std::string> inserts;
@@ -30,23 +28,11 @@ class DataServiceTest : public ::testing::Test {
       inserts.push_back("insert into khlbsj (MC,BZ) values ('page" + std::to_string(i) + "','paged')");
     batch_reply_ = service_->ExecuteBatch(inserts);
   }
-  static void TearDownTestSuite() {
-    delete service_;
-    delete client_;
-    delete host_;
-    service_ = nullptr;
-    client_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_EQ(host_->problem(), "");
-    ASSERT_FALSE(login_.Get("ID").empty()) << "the administrator did not log in: " << client_->GetLastError();
+    CompanyLinkTest::SetUp();
     shown_.clear();
   }
 
-  static inline CompanyHost* host_ = nullptr;
-  static inline DataClient* client_ = nullptr;
-  static inline DataService* service_ = nullptr;
-  static inline Row login_;
   static inline std::string batch_reply_;
   static inline std::vector<std::string> shown_;
 };

@@ -1,6 +1,6 @@
 // For the data service tests: a fresh company database (schema, default rows, fixed data and its own
-// MariaDB account) on the private test server, served by the built vidazuro-host, and DataClients
-// linked to that host.
+// MariaDB account) on the private test server, served by the built vidazuro-host, DataClients
+// linked to that host, and the suite fixture that keeps one such link logged in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +15,8 @@
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/test_database_server.h"
-#include "server/provisioning/database_creator.h"
-#include "server/provisioning/database_schema.h"
-#include "server/provisioning/template_hooks.h"
 #include "server/request/host_process_test_support.h"
+#include "server/request/test_company_database.h"
 
 namespace vz::testing_support {
 
@@ -30,21 +28,9 @@ class CompanyHost {
   explicit CompanyHost(std::string_view what)
       : database_(TestDatabaseServer::UniqueName(what)),
         folder_(std::filesystem::temp_directory_path() / database_) {
-    MysqlConnection probe;
-    if (!server_.ConnectRoot(probe)) {
-      problem_ = server_.problem();
-      return;
-    }
-    std::filesystem::create_directories(folder_);
     const std::filesystem::path accounts = folder_ / std::string(kCompanyAccountFileName);
-    CompanyDataOptions options;
-    options.program_folder = folder_;
-    DatabaseCreator creator(server_.RootSettings(), CompanySchema(), CompanyDataHooks(options));
-    creator.MakeOwnAccount(accounts.string());
-    if (!creator.Create(database_)) {
-      problem_ = "the company database was not created: " + creator.LastError();
-      return;
-    }
+    problem_ = MakeTestCompanyDatabase(server_, database_, folder_, accounts);
+    if (!problem_.empty()) return;
     host_ = std::make_unique<HostProcess>(database_);
     if (host_->port() == 0) {
       problem_ = "the host did not start";
@@ -56,10 +42,7 @@ class CompanyHost {
   ~CompanyHost() {
     host_.reset();
     MysqlConnection root;
-    if (server_.ConnectRoot(root)) {
-      (void)root.Execute("drop database if exists " + database_);
-      (void)root.Execute("drop user if exists '" + CompanyAccountName(database_) + "'@'127.0.0.1'");
-    }
+    if (server_.ConnectRoot(root)) DropTestCompanyDatabase(root, database_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -87,6 +70,37 @@ class CompanyHost {
   std::filesystem::path folder_;
   std::unique_ptr<HostProcess> host_;
   std::string problem_;
+};
+
+// A suite's CompanyHost, a link to it and the administrator's login row, with the service the suite
+// tests on that link; the suite's SetUpTestSuite calls OpenLink, then makes `service_` and `login_`.
+template <class Service, class Base = ::testing::Test>
+class CompanyLinkTest : public Base {
+ protected:
+  // False when the host is not ready (SetUp then fails with the reason).
+  static bool OpenLink(std::string_view what) {
+    host_ = new CompanyHost(what);
+    if (!host_->problem().empty()) return false;
+    client_ = host_->Link().release();
+    return true;
+  }
+  static void TearDownTestSuite() {
+    delete service_;
+    delete client_;
+    delete host_;
+    service_ = nullptr;
+    client_ = nullptr;
+    host_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(host_->problem(), "");
+    ASSERT_FALSE(login_.Get("ID").empty()) << "the administrator did not log in: " << client_->GetLastError();
+  }
+
+  static inline CompanyHost* host_ = nullptr;
+  static inline DataClient* client_ = nullptr;
+  static inline Service* service_ = nullptr;
+  static inline Row login_;
 };
 
 }  // namespace vz::testing_support

@@ -18,26 +18,17 @@ using testing_support::CompanyHost;
 using testing_support::kAdminCode;
 using testing_support::kAdminPassword;
 
-class DataWidgetsTest : public ui::WindowTest {
+class DataWidgetsTest : public testing_support::CompanyLinkTest<DataService, ui::WindowTest> {
  protected:
   static void SetUpTestSuite() {
     ui::EnsureApplication();
-    host_ = new CompanyHost("widgets");
-    if (!host_->problem().empty()) return;
-    client_ = host_->Link().release();
+    if (!OpenLink("widgets")) return;
     service_ = new DataService(*client_, ShowDataMessage);
     login_ = service_->LogIn("", kAdminCode, kAdminPassword, host_->database());
   }
-  static void TearDownTestSuite() {
-    delete service_;
-    delete client_;
-    delete host_;
-    service_ = nullptr;
-    client_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_EQ(host_->problem(), "");
-    ASSERT_FALSE(login_.Get("ID").empty()) << "the administrator did not log in: " << client_->GetLastError();
+    CompanyLinkTest::SetUp();
+    if (HasFatalFailure()) return;
     window_ = new ui::Window;
     window_->resize(400, 300);
     window_->Show();
@@ -53,10 +44,6 @@ class DataWidgetsTest : public ui::WindowTest {
     return ids;
   }
 
-  static inline CompanyHost* host_ = nullptr;
-  static inline DataClient* client_ = nullptr;
-  static inline DataService* service_ = nullptr;
-  static inline Row login_;
   ui::Window* window_ = nullptr;
 };
 

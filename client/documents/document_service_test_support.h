@@ -16,28 +16,14 @@
 
 namespace vz::testing_support {
 
-class DocumentServiceFixture : public ::testing::Test {
+class DocumentServiceFixture : public CompanyLinkTest<DocumentService> {
  protected:
   static void SetUpTestSuite() {
-    host_ = new CompanyHost("documents");
-    if (!host_->problem().empty()) return;
-    client_ = host_->Link().release();
+    if (!OpenLink("documents")) return;
     DataService login(*client_);
     login_ = login.LogIn("", kAdminCode, kAdminPassword, host_->database());
     service_ = new DocumentService(*client_);
     service_->SetOperator({login_.Get("ID"), login_.Get("MC"), login_.Get("MDID")});
-  }
-  static void TearDownTestSuite() {
-    delete service_;
-    delete client_;
-    delete host_;
-    service_ = nullptr;
-    client_ = nullptr;
-    host_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_EQ(host_->problem(), "");
-    ASSERT_FALSE(login_.Get("ID").empty()) << "the administrator did not log in: " << client_->GetLastError();
   }
 
   // One statement through the link; the new id of an insert. Inserts go as a one-statement batch,
@@ -83,11 +69,6 @@ class DocumentServiceFixture : public ::testing::Test {
                       "' and PJID='" + std::to_string(part) + "'",
                   column);
   }
-
-  static inline CompanyHost* host_ = nullptr;
-  static inline DataClient* client_ = nullptr;
-  static inline DocumentService* service_ = nullptr;
-  static inline Row login_;
 };
 
 }  // namespace vz::testing_support

@@ -60,6 +60,32 @@ class CompanyTables {
   std::string problem_;
 };
 
+// Two company databases for a suite (made by MakeCompanies from SetUpTestSuite), and a root
+// connection into each for every test.
+class TwoCompaniesTest : public testing::Test {
+ protected:
+  static void MakeCompanies(const std::string& what) {
+    first_ = new CompanyTables(what + "_a");
+    second_ = new CompanyTables(what + "_b");
+  }
+  static void TearDownTestSuite() {
+    delete first_;
+    delete second_;
+    first_ = second_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(first_->problem() + second_->problem(), "");
+    a_ = first_->Connect();
+    b_ = second_->Connect();
+    ASSERT_TRUE(a_ && b_);
+  }
+
+  static inline CompanyTables* first_ = nullptr;
+  static inline CompanyTables* second_ = nullptr;
+  std::shared_ptr<MysqlConnection> a_;
+  std::shared_ptr<MysqlConnection> b_;
+};
+
 using Rows = std::vector<std::vector<std::string>>;
 
 // The rows of a query, NULL read as ""; a failed query fails the test that asked.

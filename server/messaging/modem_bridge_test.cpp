@@ -12,9 +12,9 @@ namespace vz {
 namespace {
 
 using modem_testing::ModemSimulator;
-using testing_support::CompanyTables;
 using testing_support::Rows;
 using testing_support::Select;
+using testing_support::TwoCompaniesTest;
 using testing_support::Value;
 using testing_support::WaitFor;
 
@@ -22,22 +22,13 @@ constexpr LocalDateTime kNow{2024, 5, 6, 9, 30, 0};
 
 // Two company databases and a started modem on the simulator; the modem's outcomes are counted as
 // they arrive, so that the test can wait for them without taking them.
-class ModemBridgeTest : public testing::Test {
+class ModemBridgeTest : public TwoCompaniesTest {
  protected:
-  static void SetUpTestSuite() {
-    first_ = new CompanyTables("bridge_a");
-    second_ = new CompanyTables("bridge_b");
-  }
-  static void TearDownTestSuite() {
-    delete first_;
-    delete second_;
-  }
+  static void SetUpTestSuite() { MakeCompanies("bridge"); }
 
   void SetUp() override {
-    ASSERT_EQ(first_->problem() + second_->problem(), "");
-    a_ = first_->Connect();
-    b_ = second_->Connect();
-    ASSERT_TRUE(a_ && b_);
+    TwoCompaniesTest::SetUp();
+    if (HasFatalFailure()) return;
     for (auto* db : {a_.get(), b_.get()}) {
       ASSERT_TRUE(db->Execute("delete from dxsj"));
       ASSERT_TRUE(db->Execute("delete from tctx"));
@@ -67,18 +58,11 @@ class ModemBridgeTest : public testing::Test {
     return notice;
   }
 
-  static CompanyTables* first_;
-  static CompanyTables* second_;
-  std::shared_ptr<MysqlConnection> a_;
-  std::shared_ptr<MysqlConnection> b_;
   ModemSimulator sim_;
   GsmModem modem_{testing_support::FastModemTimings()};
   std::atomic<int> results_{0};
   std::atomic<int> messages_{0};
 };
-
-CompanyTables* ModemBridgeTest::first_ = nullptr;
-CompanyTables* ModemBridgeTest::second_ = nullptr;
 
 TEST_F(ModemBridgeTest, SentAndFailedSmsUpdateTheirRowInTheirOwnDatabaseOnly) {
   StartModem();

@@ -15,20 +15,7 @@ namespace vz::testing_support {
 
 using namespace std::chrono_literals;
 
-inline GsmModemTimings FastModemTimings() {
-  GsmModemTimings t;
-  t.before_command = t.before_write = 5ms;
-  t.reply_check = 200ms;
-  t.after_pdu_mode = t.after_maker = 5ms;
-  t.before_list = t.after_list = 5ms;
-  t.list_check = 100ms;
-  t.receive_pause = 30ms;
-  t.before_delete = t.after_delete = 2ms;
-  t.before_length = t.before_pdu = 5ms;
-  t.send_check = 25ms;
-  t.send_pause = 10ms;
-  return t;
-}
+using modem_testing::FastModemTimings;
 
 // COM1 is the simulator (COM2 another one when given); every other port a device that does not exist.
 inline ModemPortMap SimulatorPorts(const modem_testing::ModemSimulator& first,

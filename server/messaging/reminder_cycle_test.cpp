@@ -12,31 +12,22 @@
 namespace vz {
 namespace {
 
-using testing_support::CompanyTables;
 using testing_support::Rows;
 using testing_support::Select;
+using testing_support::TwoCompaniesTest;
 using testing_support::Value;
 
 // 2024-05-06 is a Monday.
 constexpr LocalDateTime kStart{2024, 5, 6, 9, 0, 0};
 
 // Two company databases; a connection table with staff of both; pushes caught per connection.
-class ReminderCycleTest : public testing::Test {
+class ReminderCycleTest : public TwoCompaniesTest {
  protected:
-  static void SetUpTestSuite() {
-    first_ = new CompanyTables("remind_a");
-    second_ = new CompanyTables("remind_b");
-  }
-  static void TearDownTestSuite() {
-    delete first_;
-    delete second_;
-  }
+  static void SetUpTestSuite() { MakeCompanies("remind"); }
 
   void SetUp() override {
-    ASSERT_EQ(first_->problem() + second_->problem(), "");
-    a_ = first_->Connect();
-    b_ = second_->Connect();
-    ASSERT_TRUE(a_ && b_);
+    TwoCompaniesTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(a_->Execute("delete from tctx"));
     ASSERT_TRUE(b_->Execute("delete from tctx"));
     context_.send_text = [this](std::uint32_t id, std::string text) {
@@ -100,19 +91,12 @@ class ReminderCycleTest : public testing::Test {
     return Value(db, "select TXRQ from tctx where ID=" + id);
   }
 
-  static CompanyTables* first_;
-  static CompanyTables* second_;
-  std::shared_ptr<MysqlConnection> a_;
-  std::shared_ptr<MysqlConnection> b_;
   RequestContext context_{ServerSettings{}, std::filesystem::temp_directory_path()};
   LocalDateTime now_ = kStart;
   std::mutex mutex_;
   std::map<std::uint32_t, std::vector<std::string>> sent_;
   std::vector<std::string> visited_;
 };
-
-CompanyTables* ReminderCycleTest::first_ = nullptr;
-CompanyTables* ReminderCycleTest::second_ = nullptr;
 
 TEST_F(ReminderCycleTest, DueRemindersReachTheirStaffOfTheirDatabaseOnly) {
   std::string everyone_pc = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "");

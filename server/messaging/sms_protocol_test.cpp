@@ -11,10 +11,9 @@
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/test_database_server.h"
-#include "server/provisioning/database_creator.h"
-#include "server/provisioning/database_schema.h"
-#include "server/provisioning/template_hooks.h"
 #include "server/request/host_process_test_support.h"
+#include "server/request/host_protocol_test_support.h"
+#include "server/request/test_company_database.h"
 
 namespace vz {
 namespace {
@@ -40,25 +39,12 @@ class SmsProtocolTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     shared_ = new Shared;
-    MysqlConnection root;
-    if (!Server().ConnectRoot(root)) {
-      shared_->problem = Server().problem();
-      return;
-    }
-    std::filesystem::create_directories(shared_->folder);
-    CompanyDataOptions options;
-    options.program_folder = shared_->folder;
-    DatabaseCreator company(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
-    company.MakeOwnAccount(shared_->accounts.string());
-    if (!company.Create(shared_->database))
-      shared_->problem = "company database not created: " + company.LastError();
+    shared_->problem = testing_support::MakeTestCompanyDatabase(Server(), shared_->database, shared_->folder,
+                                                                shared_->accounts);
   }
   static void TearDownTestSuite() {
     MysqlConnection root;
-    if (Server().ConnectRoot(root)) {
-      (void)root.Execute("drop database if exists " + shared_->database);
-      (void)root.Execute("drop user if exists '" + CompanyAccountName(shared_->database) + "'@'127.0.0.1'");
-    }
+    if (Server().ConnectRoot(root)) testing_support::DropTestCompanyDatabase(root, shared_->database);
     std::error_code ignored;
     std::filesystem::remove_all(shared_->folder, ignored);
     delete shared_;
@@ -79,16 +65,9 @@ class SmsProtocolTest : public testing::Test {
     if (host_) EXPECT_EQ(host_->Stop(), 0);
   }
 
-  std::string Ask(std::string_view request) {
-    std::string reply;
-    EXPECT_TRUE(client_.Request(request, reply, 30s)) << request << ": " << client_.LastError();
-    return reply;
-  }
+  std::string Ask(std::string_view request) { return testing_support::Ask(client_, request); }
   void LogIn() {
-    std::string reply =
-        Ask("sign=login&companyid=&type=pc&db=" + shared_->database +
-            "&sql=select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS "
-            "<>'真'&updatedate=2020-05-18&0xfe=1");
+    std::string reply = Ask(testing_support::LoginRequest(shared_->database));
     ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   }
   std::string Value(const std::string& sql) {

@@ -33,9 +33,11 @@ MysqlSettings TestDatabaseServer::RootSettings(std::string_view database) const 
 
 bool TestDatabaseServer::ConnectRoot(MysqlConnection& connection, std::string_view database) {
   if (connection.Connect(RootSettings(database))) {
+    std::lock_guard lock(problem_mutex_);
     problem_.clear();
     return true;
   }
+  std::lock_guard lock(problem_mutex_);
   problem_ = "no MariaDB test server answered as root at 127.0.0.1:" + std::to_string(port_) +
              (port_from_environment_ ? "" : " (VIDAZURO_MYSQL_PORT is not set)") + ": " + connection.error() +
              ". Start one with tools/mariadb-local.sh start and export the variables that "

@@ -3,6 +3,7 @@
 // problem text says so and how to start one, so that a test can fail with it.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,11 @@ class TestDatabaseServer {
 
   // Connects as root; on failure `problem()` explains what was tried and what the server said.
   [[nodiscard]] bool ConnectRoot(MysqlConnection& connection, std::string_view database = {});
-  const std::string& problem() const { return problem_; }
+  // Tests connect from several threads at once, so the text is guarded and handed out as a copy.
+  std::string problem() const {
+    std::lock_guard lock(problem_mutex_);
+    return problem_;
+  }
 
   // A name no other test process uses at the same time: "vzt_" + what + "_" + process id + "_" + count.
   static std::string UniqueName(std::string_view what);
@@ -32,6 +37,7 @@ class TestDatabaseServer {
   std::string password_;
   std::string files_folder_;
   bool port_from_environment_;
+  mutable std::mutex problem_mutex_;
   std::string problem_;
 };
 

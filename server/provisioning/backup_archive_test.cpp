@@ -12,6 +12,7 @@
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
+#include "server/request/test_company_database.h"
 
 namespace vz {
 namespace {
@@ -60,19 +61,9 @@ class BackupArchiveTest : public ::testing::Test {
 
   static void SetUpTestSuite() {
     shared_ = new Shared;
-    MysqlConnection root;
-    if (!Server().ConnectRoot(root)) {
-      shared_->problem = Server().problem();
-      return;
-    }
-    CompanyDataOptions options;
-    options.program_folder = shared_->files.File("program");
-    fs::create_directories(options.program_folder);
-    DatabaseCreator creator(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
-    if (!creator.Create(shared_->source)) {
-      shared_->problem = "company database not created: " + creator.LastError();
-      return;
-    }
+    shared_->problem =
+        testing_support::MakeTestCompanyDatabase(Server(), shared_->source, shared_->files.File("program"));
+    if (!shared_->problem.empty()) return;
     MysqlConnection source;
     if (!Server().ConnectRoot(source, shared_->source)) {
       shared_->problem = Server().problem();

@@ -19,10 +19,9 @@
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
-#include "server/provisioning/database_creator.h"
-#include "server/provisioning/database_schema.h"
-#include "server/provisioning/template_hooks.h"
 #include "server/request/host_process_test_support.h"
+#include "server/request/host_protocol_test_support.h"
+#include "server/request/test_company_database.h"
 
 namespace vz {
 namespace {
@@ -30,24 +29,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using net::WebSocketClient;
+using testing_support::Ask;
 using testing_support::HostProcess;
+using testing_support::LoginRequest;
+using testing_support::Parsed;
 
 TestDatabaseServer& Server() {
   static TestDatabaseServer server;
   return server;
-}
-
-std::string LoginRequest(std::string_view database, std::string_view code = "000",
-                         std::string_view password = "946", std::string_view type = "pc") {
-  return "sign=login&companyid=&type=" + std::string(type) + "&db=" + std::string(database) +
-         "&sql=select * from ygsj  where  BH = '" + std::string(code) + "' and  MM = '" +
-         std::string(password) + "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18&0xfe=1";
-}
-
-JsonObject Parsed(const std::string& reply) {
-  JsonObject json;
-  json.Parse(reply);
-  return json;
 }
 
 std::string ReadFile(const fs::path& file) {
@@ -74,21 +63,10 @@ class FileVerbsProtocolTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     shared_ = new Shared;
-    MysqlConnection root;
-    if (!Server().ConnectRoot(root)) {
-      shared_->problem = Server().problem();
-      return;
-    }
-    fs::create_directories(shared_->folder);
     for (const std::string& name : {shared_->database, shared_->other_database}) {
-      CompanyDataOptions options;
-      options.program_folder = shared_->folder;
-      DatabaseCreator creator(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
-      creator.MakeOwnAccount(shared_->accounts.string());
-      if (!creator.Create(name)) {
-        shared_->problem = "company database not created: " + creator.LastError();
-        return;
-      }
+      shared_->problem =
+          testing_support::MakeTestCompanyDatabase(Server(), name, shared_->folder, shared_->accounts);
+      if (!shared_->problem.empty()) return;
     }
     // Two more operators of the first database, staff ids 2 and 3 after the administrator's 1.
     MysqlConnection company;
@@ -101,10 +79,8 @@ class FileVerbsProtocolTest : public testing::Test {
   static void TearDownTestSuite() {
     MysqlConnection root;
     if (Server().ConnectRoot(root)) {
-      for (const std::string& name : {shared_->database, shared_->other_database}) {
-        (void)root.Execute("drop database if exists " + name);
-        (void)root.Execute("drop user if exists '" + CompanyAccountName(name) + "'@'127.0.0.1'");
-      }
+      for (const std::string& name : {shared_->database, shared_->other_database})
+        testing_support::DropTestCompanyDatabase(root, name);
     }
     std::error_code ignored;
     fs::remove_all(shared_->folder, ignored);
@@ -130,29 +106,14 @@ class FileVerbsProtocolTest : public testing::Test {
   static const std::string& database() { return shared_->database; }
   static const std::string& other_database() { return shared_->other_database; }
 
-  std::unique_ptr<WebSocketClient> Connect() {
-    auto client = std::make_unique<WebSocketClient>();
-    EXPECT_TRUE(client->Connect("127.0.0.1", host_->port())) << client->LastError();
-    return client;
-  }
-  static std::string Ask(WebSocketClient& client, std::string_view request) {
-    std::string reply;
-    EXPECT_TRUE(client.Request(request, reply, 30s)) << request << ": " << client.LastError();
-    return reply;
-  }
+  std::unique_ptr<WebSocketClient> Connect() { return testing_support::ConnectTo(host_->port()); }
   std::unique_ptr<WebSocketClient> LoggedIn(std::string_view db = {}, std::string_view code = "000",
                                             std::string_view password = "946", std::string_view type = "pc") {
-    auto client = Connect();
-    const std::string reply = Ask(*client, LoginRequest(db.empty() ? database() : db, code, password, type));
-    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
-    return client;
+    return testing_support::LoggedIn(host_->port(),
+                                     LoginRequest(db.empty() ? database() : db, code, password, type));
   }
 
-  std::string Value(const std::string& sql) {
-    auto result = root_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << root_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
-  }
+  std::string Value(const std::string& sql) { return testing_support::FirstValue(root_, sql); }
   fs::path PictureFolder() const { return host_->folder() / "pic" / database(); }
 
   MysqlConnection root_;

@@ -21,6 +21,7 @@
 #include "common/text.h"
 #include "platform/net/websocket_client.h"
 #include "server/request/host_process_test_support.h"
+#include "server/request/host_protocol_test_support.h"
 
 namespace vz {
 namespace {
@@ -112,15 +113,9 @@ class HostProtocolTest : public ::testing::Test {
   }
   // Every test ends with a clean stop; under a sanitizer a leak or a race shows here.
   void TearDown() override { EXPECT_EQ(host_->Stop(), 0); }
-  std::unique_ptr<WebSocketClient> Connect() {
-    auto client = std::make_unique<WebSocketClient>();
-    EXPECT_TRUE(client->Connect("127.0.0.1", host_->port())) << client->LastError();
-    return client;
-  }
+  std::unique_ptr<WebSocketClient> Connect() { return testing_support::ConnectTo(host_->port()); }
   static std::string Ask(WebSocketClient& client, std::string_view request) {
-    std::string reply;
-    EXPECT_TRUE(client.Request(request, reply)) << request << ": " << client.LastError();
-    return reply;
+    return testing_support::Ask(client, request, 10s);
   }
   // The host still serves a new connection.
   void ExpectServing() {

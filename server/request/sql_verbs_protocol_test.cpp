@@ -26,25 +26,27 @@
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
 #include "server/request/host_process_test_support.h"
+#include "server/request/host_protocol_test_support.h"
+#include "server/request/test_company_database.h"
 
 namespace vz {
 namespace {
 
 using namespace std::chrono_literals;
 using net::WebSocketClient;
+using testing_support::Ask;
 using testing_support::HostProcess;
+using testing_support::Parsed;
 
 TestDatabaseServer& Server() {
   static TestDatabaseServer server;
   return server;
 }
 
-// The login request exactly as the desktop client writes it.
+// The login request with the code and password first, as the login cases read.
 std::string LoginRequest(std::string_view code, std::string_view password, std::string_view database,
                          std::string_view company_id = "") {
-  return "sign=login&companyid=" + std::string(company_id) + "&type=pc&db=" + std::string(database) +
-         "&sql=select * from ygsj  where  BH = '" + std::string(code) + "' and  MM = '" +
-         std::string(password) + "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18&0xfe=1";
+  return testing_support::LoginRequest(database, code, password, "pc", company_id);
 }
 
 std::string Batch(const std::vector<std::string>& statements) {
@@ -55,12 +57,6 @@ std::string Batch(const std::vector<std::string>& statements) {
   return request + "&0xfe=1";
 }
 
-JsonObject Parsed(const std::string& reply) {
-  JsonObject json;
-  json.Parse(reply);
-  return json;
-}
-
 // One company database (schema, default rows, fixed data, its own account) for the whole suite, a
 // second one with the account but without tables, and a fresh host for each test whose program
 // folder holds the accounts of both.
@@ -68,31 +64,19 @@ class SqlVerbsProtocolTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     shared_ = new Shared;
-    MysqlConnection root;
-    if (!Server().ConnectRoot(root)) {
-      shared_->problem = Server().problem();
-      return;
-    }
-    std::filesystem::create_directories(shared_->folder);
-    CompanyDataOptions options;
-    options.program_folder = shared_->folder;
-    DatabaseCreator company(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
-    company.MakeOwnAccount(shared_->accounts.string());
+    shared_->problem = testing_support::MakeTestCompanyDatabase(Server(), shared_->database, shared_->folder,
+                                                                shared_->accounts);
     DatabaseCreator bare(Server().RootSettings(), {});
     bare.MakeOwnAccount(shared_->accounts.string());
-    if (!company.Create(shared_->database)) {
-      shared_->problem = "company database not created: " + company.LastError();
-    } else if (!bare.Create(shared_->bare_database)) {
+    if (shared_->problem.empty() && !bare.Create(shared_->bare_database)) {
       shared_->problem = "bare database not created: " + bare.LastError();
     }
   }
   static void TearDownTestSuite() {
     MysqlConnection root;
     if (Server().ConnectRoot(root)) {
-      for (const std::string& name : {shared_->database, shared_->bare_database}) {
-        (void)root.Execute("drop database if exists " + name);
-        (void)root.Execute("drop user if exists '" + CompanyAccountName(name) + "'@'127.0.0.1'");
-      }
+      for (const std::string& name : {shared_->database, shared_->bare_database})
+        testing_support::DropTestCompanyDatabase(root, name);
     }
     std::error_code ignored;
     std::filesystem::remove_all(shared_->folder, ignored);
@@ -113,29 +97,13 @@ class SqlVerbsProtocolTest : public testing::Test {
   static const std::string& database() { return shared_->database; }
   static const std::string& bare_database() { return shared_->bare_database; }
 
-  std::unique_ptr<WebSocketClient> Connect() {
-    auto client = std::make_unique<WebSocketClient>();
-    EXPECT_TRUE(client->Connect("127.0.0.1", host_->port())) << client->LastError();
-    return client;
-  }
-  static std::string Ask(WebSocketClient& client, std::string_view request) {
-    std::string reply;
-    EXPECT_TRUE(client.Request(request, reply, 30s)) << request << ": " << client.LastError();
-    return reply;
-  }
+  std::unique_ptr<WebSocketClient> Connect() { return testing_support::ConnectTo(host_->port()); }
   // A client logged in as the default administrator.
   std::unique_ptr<WebSocketClient> LoggedIn() {
-    auto client = Connect();
-    const std::string reply = Ask(*client, LoginRequest("000", "946", database()));
-    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
-    return client;
+    return testing_support::LoggedIn(host_->port(), testing_support::LoginRequest(database()));
   }
 
-  std::string Value(const std::string& sql) {
-    auto result = root_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << root_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
-  }
+  std::string Value(const std::string& sql) { return testing_support::FirstValue(root_, sql); }
   // MariaDB sessions of the company account (the host's connections to the database).
   int AccountSessions() {
     return std::stoi(Value("select count(*) from information_schema.PROCESSLIST where USER = '" +

@@ -1,10 +1,14 @@
 // For tests that need a real company database: one made through the creation path (tables, default
-// rows, fixed data) on the private test server, dropped with its folder when the object goes.
+// rows, fixed data) on the private test server, dropped with its folder when the object goes; and the
+// making, dropping and reading that suites with databases of their own share.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/test_database_server.h"
 #include "server/provisioning/database_creator.h"
@@ -13,20 +17,42 @@
 
 namespace vz::testing_support {
 
+// Makes company database `name` through the creation path with `program_folder` as the program
+// folder; with `accounts_file` it gets its own MariaDB account, written there. Empty when made, else
+// why not (the server's own explanation when there is no server to reach).
+inline std::string MakeTestCompanyDatabase(TestDatabaseServer& server, const std::string& name,
+                                           const std::filesystem::path& program_folder,
+                                           const std::filesystem::path& accounts_file = {}) {
+  MysqlConnection probe;
+  if (!server.ConnectRoot(probe)) return server.problem();
+  std::filesystem::create_directories(program_folder);
+  CompanyDataOptions options;
+  options.program_folder = program_folder;
+  DatabaseCreator creator(server.RootSettings(), CompanySchema(), CompanyDataHooks(options));
+  if (!accounts_file.empty()) creator.MakeOwnAccount(accounts_file.string());
+  if (!creator.Create(name)) return "company database not created: " + creator.LastError();
+  return "";
+}
+
+// Drops a database made by the tests and the account of its own, if it has one.
+inline void DropTestCompanyDatabase(MysqlConnection& root, const std::string& name) {
+  (void)root.Execute("drop database if exists " + name);
+  (void)root.Execute("drop user if exists '" + CompanyAccountName(name) + "'@'127.0.0.1'");
+}
+
+// The first value of a query ("NULL" for NULL, "<no row>" when none came); a failed query fails the
+// test that asked.
+inline std::string FirstValue(MysqlConnection& connection, const std::string& sql) {
+  auto result = connection.Query(sql);
+  EXPECT_TRUE(result) << sql << ": " << connection.error();
+  return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
+}
+
 class TestCompanyDatabase {
  public:
   explicit TestCompanyDatabase(std::string_view what)
       : name_(TestDatabaseServer::UniqueName(what)), folder_(std::filesystem::temp_directory_path() / name_) {
-    MysqlConnection probe;
-    if (!server_.ConnectRoot(probe)) {
-      problem_ = server_.problem();
-      return;
-    }
-    std::filesystem::create_directories(folder_);
-    CompanyDataOptions options;
-    options.program_folder = folder_;
-    DatabaseCreator creator(server_.RootSettings(), CompanySchema(), CompanyDataHooks(options));
-    if (!creator.Create(name_)) problem_ = "the company database was not created: " + creator.LastError();
+    problem_ = MakeTestCompanyDatabase(server_, name_, folder_);
   }
   ~TestCompanyDatabase() {
     MysqlConnection root;

@@ -20,9 +20,7 @@
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/test_database_server.h"
-#include "server/provisioning/database_creator.h"
-#include "server/provisioning/database_schema.h"
-#include "server/provisioning/template_hooks.h"
+#include "server/request/host_protocol_test_support.h"
 #include "server/request/reply.h"
 #include "server/request/request_server.h"
 #include "server/request/test_company_database.h"
@@ -62,11 +60,7 @@ class BillWorkerTest : public testing::Test {
   void TearDown() override { (void)mysql_.Rollback(); }
 
   void Run(const std::string& sql) { ASSERT_TRUE(mysql_.Execute(sql)) << sql << ": " << mysql_.error(); }
-  std::string Value(const std::string& sql) {
-    auto result = mysql_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << mysql_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
-  }
+  std::string Value(const std::string& sql) { return FirstValue(mysql_, sql); }
 
   static inline TestCompanyDatabase* database_ = nullptr;
   MysqlConnection mysql_;
@@ -78,17 +72,6 @@ inline TestDatabaseServer& Server() {
   return server;
 }
 
-inline std::string LoginRequest(std::string_view database) {
-  return "sign=login&companyid=&type=pc&db=" + std::string(database) +
-         "&sql=select * from ygsj  where  BH = '000' and  MM = '946' and  CZY = '真' and XS <>'真'&0xfe=1";
-}
-
-inline JsonObject Parsed(const std::string& text) {
-  JsonObject json;
-  json.Parse(text);
-  return json;
-}
-
 // A bill verb's request: `sql` carries the document (or the record id).
 inline std::string BillRequest(std::string_view verb, const std::string& sql) {
   return "sign=" + std::string(verb) + "&sql=" + sql + "&0xfe=1";
@@ -98,25 +81,12 @@ class BillProtocolTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     shared_ = new Shared;
-    MysqlConnection root;
-    if (!Server().ConnectRoot(root)) {
-      shared_->problem = Server().problem();
-      return;
-    }
-    std::filesystem::create_directories(shared_->folder);
-    CompanyDataOptions options;
-    options.program_folder = shared_->folder;
-    DatabaseCreator creator(Server().RootSettings(), CompanySchema(), CompanyDataHooks(options));
-    creator.MakeOwnAccount((shared_->folder / std::string(kCompanyAccountFileName)).string());
-    if (!creator.Create(shared_->database))
-      shared_->problem = "company database not created: " + creator.LastError();
+    shared_->problem = MakeTestCompanyDatabase(Server(), shared_->database, shared_->folder,
+                                               shared_->folder / std::string(kCompanyAccountFileName));
   }
   static void TearDownTestSuite() {
     MysqlConnection root;
-    if (Server().ConnectRoot(root)) {
-      (void)root.Execute("drop database if exists " + shared_->database);
-      (void)root.Execute("drop user if exists '" + CompanyAccountName(shared_->database) + "'@'127.0.0.1'");
-    }
+    if (Server().ConnectRoot(root)) DropTestCompanyDatabase(root, shared_->database);
     std::error_code ignored;
     std::filesystem::remove_all(shared_->folder, ignored);
     delete shared_;
@@ -139,15 +109,9 @@ class BillProtocolTest : public testing::Test {
     SetErrorLogFolder({});
   }
 
-  std::unique_ptr<WebSocketClient> Connect() {
-    auto client = std::make_unique<WebSocketClient>();
-    EXPECT_TRUE(client->Connect("127.0.0.1", server_->ListenPort())) << client->LastError();
-    return client;
-  }
+  std::unique_ptr<WebSocketClient> Connect() { return ConnectTo(server_->ListenPort()); }
   static std::string Ask(WebSocketClient& client, std::string_view request) {
-    std::string reply;
-    EXPECT_TRUE(client.Request(request, reply, 60s)) << request << ": " << client.LastError();
-    return reply;
+    return testing_support::Ask(client, request, 60s);
   }
   // The reply's code and message, e.g. "300 未审核单据，不需反审核！".
   static std::string Answer(WebSocketClient& client, std::string_view verb, const std::string& sql) {
@@ -155,10 +119,7 @@ class BillProtocolTest : public testing::Test {
     return reply.GetValue("code") + " " + reply.GetValue("message");
   }
   std::unique_ptr<WebSocketClient> LoggedIn() {
-    auto client = Connect();
-    const std::string reply = Ask(*client, LoginRequest(shared_->database));
-    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
-    return client;
+    return testing_support::LoggedIn(server_->ListenPort(), LoginRequest(shared_->database), 60s);
   }
   // The replies of eight logged-in peers that send the same request at once.
   std::vector<std::string> AskAtOnce(const std::string& request) {
@@ -177,11 +138,7 @@ class BillProtocolTest : public testing::Test {
     EXPECT_TRUE(root_.Execute(sql)) << sql << ": " << root_.error();
     return std::to_string(root_.last_insert_id());
   }
-  std::string Value(const std::string& sql) {
-    auto result = root_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << root_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
-  }
+  std::string Value(const std::string& sql) { return FirstValue(root_, sql); }
   // Every row of a one-column query, joined by blanks.
   std::string Values(const std::string& sql) {
     auto result = root_.Query(sql);
