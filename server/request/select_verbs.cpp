@@ -1,6 +1,9 @@
 // The three query verbs of SqlHandler. Their data is composed as JSON text directly (the form the
 // reply's JSON writer would give it), so a result is not parsed again on its way out.
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,10 +55,25 @@ std::string LineBreaksAsBackslashN(std::string_view value, bool pair_as_one) {
 
 // True for a text that JsonQuote writes unchanged between its quotes: printable ASCII other than
 // the quote and the backslash, and characters U+3000 to U+CFFF (CJK text), which are never escaped.
+// Runs of plain ASCII are checked eight bytes at a time: a select answer checks every value it sends.
 bool NeedsNoEscape(std::string_view value) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
   const auto* p = reinterpret_cast<const unsigned char*>(value.data());
   const auto* end = p + value.size();
   while (p < end) {
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      // No byte at or above 0x80, none below 0x20 (the subtraction sets the high bit of the lowest
+      // such byte), none equal to 0x7F, the quote or the backslash.
+      if ((word & kHighs) == 0 && ((word - kOnes * 0x20) & kHighs) == 0 && !has_zero_byte(word ^ (kOnes * 0x7F)) &&
+          !has_zero_byte(word ^ (kOnes * '"')) && !has_zero_byte(word ^ (kOnes * '\\'))) {
+        p += 8;
+        continue;
+      }
+    }
     if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') {
       ++p;
     } else if (*p >= 0xE3 && *p <= 0xEC && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
@@ -66,6 +84,33 @@ bool NeedsNoEscape(std::string_view value) {
   }
   return true;
 }
+
+// Writes a reply text through a cursor: the text is sized once for the expected answer, grows
+// seldom, and is cut to what was written at the end; a select answer appends thousands of pieces.
+class ReplyWriter {
+ public:
+  ReplyWriter(std::string& out, std::size_t room) : out_(out), used_(out.size()) { out_.resize(used_ + room); }
+  ~ReplyWriter() { out_.resize(used_); }
+  ReplyWriter(const ReplyWriter&) = delete;
+  ReplyWriter& operator=(const ReplyWriter&) = delete;
+
+  void Append(std::string_view text) {
+    char* at = Room(text.size());
+    std::memcpy(at, text.data(), text.size());
+  }
+  void Append(char c) { *Room(1) = c; }
+  // Room for `bytes` more bytes, counted as written.
+  char* Room(std::size_t bytes) {
+    if (used_ + bytes > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + bytes));
+    char* at = out_.data() + used_;
+    used_ += bytes;
+    return at;
+  }
+
+ private:
+  std::string& out_;
+  std::size_t used_;
+};
 
 // Appends the value as a JSON string, exactly as JsonQuote writes it; most values are copied
 // straight into the answer without a temporary.
@@ -82,15 +127,16 @@ void AppendJsonString(std::string& out, std::string_view value) {
 // A member of a `select` row: `prefix` (the separator, the quoted name, the colon and the opening
 // quote), then the value as a JSON string with its line breaks written as backslash-n. `raw` is the
 // stored value, which ends at its first zero byte.
-void AppendMember(std::string& out, std::string_view prefix, std::string_view raw) {
+void AppendMember(ReplyWriter& out, std::string_view prefix, std::string_view raw) {
   if (NeedsNoEscape(raw)) {  // also true only for a value without zero bytes
-    out.append(prefix);
-    out.append(raw);
-    out.push_back('"');
+    char* at = out.Room(prefix.size() + raw.size() + 1);
+    std::memcpy(at, prefix.data(), prefix.size());
+    std::memcpy(at + prefix.size(), raw.data(), raw.size());
+    at[prefix.size() + raw.size()] = '"';
     return;
   }
-  out.append(prefix.substr(0, prefix.size() - 1));
-  out += JsonQuote(LineBreaksAsBackslashN(raw.substr(0, raw.find('\0')), true));
+  out.Append(prefix.substr(0, prefix.size() - 1));
+  out.Append(JsonQuote(LineBreaksAsBackslashN(raw.substr(0, raw.find('\0')), true)));
 }
 
 // A backslash before each backslash and each single quote.
@@ -186,13 +232,17 @@ std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
   }
   std::size_t prefix_bytes = 0;
   for (const std::string& prefix : prefixes) prefix_bytes += prefix.size() + 1;
-  std::string reply = OpenDataReply(result->value_bytes() + result->row_count() * (prefix_bytes + 3));
-  for (std::size_t row = 0; row < result->row_count(); ++row) {
-    if (row > 0) reply += ',';
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      AppendMember(reply, prefixes[m], columns.raw_value(row, members[m]));
+  const std::size_t room = result->value_bytes() + result->row_count() * (prefix_bytes + 3);
+  std::string reply = OpenDataReply(room);
+  {
+    ReplyWriter out(reply, room);
+    for (std::size_t row = 0; row < result->row_count(); ++row) {
+      if (row > 0) out.Append(',');
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        AppendMember(out, prefixes[m], columns.raw_value(row, members[m]));
+      }
+      out.Append(members.empty() ? std::string_view("{}") : std::string_view("}"));
     }
-    reply += members.empty() ? "{}" : "}";
   }
   return CloseDataReply(reply);
 }
