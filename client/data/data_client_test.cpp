@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/net/port_holder_test_support.h"
 #include "client/data/data_client_test_support.h"
 #include "client/data/data_service_test_support.h"
 #include "common/base64.h"
@@ -47,17 +48,7 @@ bool RunEventsUntil(Condition done) {
   return true;
 }
 
-std::uint16_t UnusedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t length = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+using testing_support::UnusedPort;
 
 // A client settings file sys_gsgl.ini in a folder of its own; absent keys are left out.
 class SettingsFile {

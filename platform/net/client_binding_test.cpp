@@ -1,4 +1,5 @@
 #include "platform/net/client_binding.h"
+#include "platform/net/port_holder_test_support.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -117,18 +118,7 @@ class EchoPeer {
   WebSocketServer server_;
 };
 
-// A port on which nothing listens (taken from the system, then released).
-std::uint16_t UnusedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t length = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+using testing_support::UnusedPort;
 
 TEST(ClientBindingTest, EventsOfALinkComeInOrderOnTheLinkThread) {
   EchoPeer peer;
@@ -202,21 +192,9 @@ TEST(ClientBindingTest, ACloseFromThePeerEndsTheLinkOnce) {
 // A peer that answers each upgrade request with 101 and an accept value that fits no key.
 class WrongAcceptPeer {
  public:
-  WrongAcceptPeer() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(listener_, 4);
-    socklen_t length = sizeof addr;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { Serve(2); });
-  }
+  WrongAcceptPeer() : port_(listener_.port()) { thread_ = std::thread([this] { Serve(2); }); }
   ~WrongAcceptPeer() {
-    shutdown(listener_, SHUT_RDWR);
-    close(listener_);
+    shutdown(listener_.fd(), SHUT_RDWR);
     thread_.join();
   }
   std::uint16_t port() const { return port_; }
@@ -228,7 +206,7 @@ class WrongAcceptPeer {
  private:
   void Serve(int connections) {
     for (int i = 0; i < connections; ++i) {
-      int fd = accept(listener_, nullptr, nullptr);
+      int fd = accept(listener_.fd(), nullptr, nullptr);
       if (fd < 0) return;
       std::string head;
       pollfd p{fd, POLLIN, 0};
@@ -250,7 +228,7 @@ class WrongAcceptPeer {
     }
   }
 
-  int listener_ = -1;
+  testing_support::PortHolder listener_{INADDR_LOOPBACK, 4};
   std::uint16_t port_ = 0;
   std::thread thread_;
   std::mutex mutex_;

@@ -41,19 +41,25 @@ bool ServerConsoleWindow::WriteMySqlConfiguration() {
   return true;
 }
 
-void ServerConsoleWindow::StartMySqlService() {
+// Start and stop need the server's configuration file; it is written first when the server's data
+// folder exists without one. False (after telling why) when the server cannot be run.
+bool ServerConsoleWindow::EnsureMySqlConfiguration() {
   const ManagedMariadb server = host_.ManagedServer();
   std::error_code ignored;
-  if (!fs::is_regular_file(server.ConfigFile(), ignored)) {
-    if (!fs::is_directory(server.DataFolder() / "mysql", ignored)) {
-      MessageBox(QStringLiteral("服务器目录不存在！"));
-      return;
-    }
-    if (!WriteMySqlConfiguration()) {
-      MessageBox(QStringLiteral("写批处理文件失败！"));
-      return;
-    }
+  if (fs::is_regular_file(server.ConfigFile(), ignored)) return true;
+  if (!fs::is_directory(server.DataFolder() / "mysql", ignored)) {
+    MessageBox(QStringLiteral("服务器目录不存在！"));
+    return false;
   }
+  if (!WriteMySqlConfiguration()) {
+    MessageBox(QStringLiteral("写批处理文件失败！"));
+    return false;
+  }
+  return true;
+}
+
+void ServerConsoleWindow::StartMySqlService() {
+  if (!EnsureMySqlConfiguration()) return;
   std::string error;
   (void)host_.StartManagedServer(error);
   if (!CheckMySqlConnection(std::string()))
@@ -61,18 +67,7 @@ void ServerConsoleWindow::StartMySqlService() {
 }
 
 void ServerConsoleWindow::StopMySqlService() {
-  const ManagedMariadb server = host_.ManagedServer();
-  std::error_code ignored;
-  if (!fs::is_regular_file(server.ConfigFile(), ignored)) {
-    if (!fs::is_directory(server.DataFolder() / "mysql", ignored)) {
-      MessageBox(QStringLiteral("服务器目录不存在！"));
-      return;
-    }
-    if (!WriteMySqlConfiguration()) {
-      MessageBox(QStringLiteral("写批处理文件失败！"));
-      return;
-    }
-  }
+  if (!EnsureMySqlConfiguration()) return;
   std::string error;
   (void)host_.StopManagedServer(error);
   if (CheckMySqlConnection(std::string()))

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "platform/net/port_holder_test_support.h"
 #include "platform/net/websocket_client.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -46,30 +47,9 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// A loopback port held open, or a port known to be closed once released.
-class PortHolder {
- public:
-  PortHolder() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd_, 1);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~PortHolder() { Release(); }
-  void Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  std::uint16_t port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
+// Held on every address, as the console's listener binds.
+struct PortHolder : testing_support::PortHolder {
+  PortHolder() : testing_support::PortHolder(INADDR_ANY) {}
 };
 
 class ConsoleTest : public WindowTest {

@@ -181,6 +181,7 @@ class ServerConsoleWindow : public ui::Window {
 
   // The host's MariaDB server (console_mysql.cpp).
   bool WriteMySqlConfiguration();
+  bool EnsureMySqlConfiguration();
   void StartMySqlService();
   void StopMySqlService();
   void InstallDatabaseFromMenu();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/net/port_holder_test_support.h"
 #include "common/ini_file.h"
 #include "server/provisioning/company_account.h"
 #include "server/provisioning/company_dump.h"
@@ -36,31 +37,7 @@ std::string FileText(const fs::path& path) {
   return bytes.str();
 }
 
-// A loopback listener on a port the system picked; the port is free again once it is closed.
-class PortHolder {
- public:
-  PortHolder() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd_, 1);
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~PortHolder() { Release(); }
-  void Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  unsigned port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  unsigned port_ = 0;
-};
+using testing_support::PortHolder;
 
 TEST(ManagedMariadbTest, TheConfigurationIsTheOneEveryDatabaseOfTheSystemNeeds) {
   const fs::path folder = "/srv/repair shop#1/host";

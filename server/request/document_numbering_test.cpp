@@ -16,6 +16,7 @@ namespace vz {
 namespace {
 
 using std::chrono::system_clock;
+using testing_support::CompanyDatabaseSuite;
 using testing_support::TestCompanyDatabase;
 
 // Noon of a local date, so that the date reads the same in every time zone the tests run in.
@@ -60,19 +61,11 @@ TEST(ExpandNumberPatternTest, ReplacesDateGroupsAndPadsTheRunningNumber) {
   }
 }
 
-class DocumentNumberingTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { database_ = new TestCompanyDatabase("numbering"); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(database_->problem().empty()) << database_->problem();
-    ASSERT_TRUE(database_->Connect(db_)) << database_->problem();
-  }
+class DocumentNumberingTest : public CompanyDatabaseSuite<DocumentNumberingTest> {
+ public:
+  static constexpr const char* kDatabase = "numbering";
 
-  void Run(const std::string& sql) { ASSERT_TRUE(db_.Execute(sql)) << sql << ": " << db_.error(); }
+ protected:
   std::string Value(const std::string& sql) {
     auto result = db_.Query(sql);
     EXPECT_TRUE(result) << sql << ": " << db_.error();
@@ -101,8 +94,6 @@ class DocumentNumberingTest : public testing::Test {
     return statement;
   }
 
-  static inline TestCompanyDatabase* database_ = nullptr;
-  MysqlConnection db_;
 };
 
 TEST_F(DocumentNumberingTest, MonthlyKindContinuesTheMonthAndRestartsInTheNext) {

@@ -16,6 +16,7 @@
 namespace vz {
 namespace {
 
+using testing_support::CompanyDatabaseSuite;
 using testing_support::TestCompanyDatabase;
 using Number = std::optional<double>;  // nullopt: NULL
 
@@ -32,19 +33,11 @@ std::string WithIds(std::string text, const std::string& warehouse, const std::s
   return text;
 }
 
-class StockDeltaTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { database_ = new TestCompanyDatabase("stock"); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(database_->problem().empty()) << database_->problem();
-    ASSERT_TRUE(database_->Connect(db_)) << database_->problem();
-  }
+class StockDeltaTest : public CompanyDatabaseSuite<StockDeltaTest> {
+ public:
+  static constexpr const char* kDatabase = "stock";
 
-  void Run(const std::string& sql) { ASSERT_TRUE(db_.Execute(sql)) << sql << ": " << db_.error(); }
+ protected:
 
   // A warehouse for old parts (SX2 "1"); warehouse 1 of the default rows holds new parts.
   std::string AddOldPartWarehouse() {
@@ -79,8 +72,6 @@ class StockDeltaTest : public testing::Test {
     return stock;
   }
 
-  static inline TestCompanyDatabase* database_ = nullptr;
-  MysqlConnection db_;
 };
 
 // Compares a stored number, NULL included, within the tolerance of stored numbers.

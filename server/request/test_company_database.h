@@ -79,4 +79,25 @@ class TestCompanyDatabase {
   std::string problem_;
 };
 
+// A test suite on one company database made for the suite; each test gets a connection of its own
+// into it. `Suite::kDatabase` is the word in the database's unique name.
+template <class Suite>
+class CompanyDatabaseSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { database_ = new TestCompanyDatabase(Suite::kDatabase); }
+  static void TearDownTestSuite() {
+    delete database_;
+    database_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(database_->problem(), "");
+    ASSERT_TRUE(database_->Connect(db_)) << database_->problem();
+  }
+
+  void Run(const std::string& sql) { ASSERT_TRUE(db_.Execute(sql)) << sql << ": " << db_.error(); }
+
+  static inline TestCompanyDatabase* database_ = nullptr;
+  MysqlConnection db_;
+};
+
 }  // namespace vz::testing_support

@@ -45,25 +45,20 @@ inline std::chrono::system_clock::time_point FixedNow() {
 
 // Each test runs inside a transaction on root's connection and rolls it back, so the database stays
 // as it was made.
-class BillWorkerTest : public testing::Test {
+class BillWorkerTest : public testing_support::CompanyDatabaseSuite<BillWorkerTest> {
+ public:
+  static constexpr const char* kDatabase = "billworkers";
+
  protected:
-  static void SetUpTestSuite() { database_ = new TestCompanyDatabase("billworkers"); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_EQ(database_->problem(), "");
-    ASSERT_TRUE(database_->Connect(mysql_)) << database_->problem();
-    ASSERT_TRUE(mysql_.Begin()) << mysql_.error();
+    CompanyDatabaseSuite::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(db_.Begin()) << db_.error();
   }
-  void TearDown() override { (void)mysql_.Rollback(); }
+  void TearDown() override { (void)db_.Rollback(); }
 
-  void Run(const std::string& sql) { ASSERT_TRUE(mysql_.Execute(sql)) << sql << ": " << mysql_.error(); }
-  std::string Value(const std::string& sql) { return FirstValue(mysql_, sql); }
+  std::string Value(const std::string& sql) { return FirstValue(db_, sql); }
 
-  static inline TestCompanyDatabase* database_ = nullptr;
-  MysqlConnection mysql_;
   BillSqlHandler handler_{FixedNow};
 };
 

@@ -38,7 +38,7 @@ TEST_F(BillWorkersTest, DocumentNumbersFollowTheKindsPatternAndPeriod) {
       {"an empty number", "  ", "1", "error编号不能为空！", 0, ""},
   };
   for (const Case& c : cases) {
-    const BillSqlHandler::DocumentNumber number = handler_.NextDocumentNumber(mysql_, c.number, c.kind);
+    const BillSqlHandler::DocumentNumber number = handler_.NextDocumentNumber(db_, c.number, c.kind);
     EXPECT_EQ(number.error, c.error) << c.what;
     if (!c.error.empty()) continue;
     EXPECT_EQ(number.sequence, c.sequence) << c.what;
@@ -80,20 +80,20 @@ TEST_F(BillWorkersTest, StockStatementsMoveQuantityAndKeepTheCost) {
   for (const Case& c : cases) {
     BillSqlHandler handler(FixedNow);
     const BillSqlHandler::StockStatement stock =
-        handler.UpdateStock(mysql_, c.warehouse, c.part, c.quantity, c.price, c.mode, c.fallback);
+        handler.UpdateStock(db_, c.warehouse, c.part, c.quantity, c.price, c.mode, c.fallback);
     EXPECT_EQ(stock.error, "") << c.what;
     EXPECT_EQ(stock.statement, c.expected) << c.what;
   }
-  EXPECT_EQ(handler_.UpdateStock(mysql_, "", "7", 1, "5", "0", "").error,
+  EXPECT_EQ(handler_.UpdateStock(db_, "", "7", 1, "5", "0", "").error,
             "error:获取参数错误！以下参数可能错误：[kfid:_pjid:7]");
-  EXPECT_EQ(handler_.UpdateStock(mysql_, "802", "0", 1, "5", "0", "").error,
+  EXPECT_EQ(handler_.UpdateStock(db_, "802", "0", 1, "5", "0", "").error,
             "error:获取参数错误！以下参数可能错误：[kfid:802_pjid:0]");
 }
 
 TEST_F(BillWorkersTest, LaterMovementsOfOneSaveBuildOnTheStatementsHandedOutBefore) {
   // Two movements of a part that has no stock row yet: one insert, then an update of that row.
-  const auto first = handler_.UpdateStock(mysql_, "1", "75", 4, "10", "3", "");
-  const auto second = handler_.UpdateStock(mysql_, "1", "75", 4, "20", "3", "");
+  const auto first = handler_.UpdateStock(db_, "1", "75", 4, "10", "3", "");
+  const auto second = handler_.UpdateStock(db_, "1", "75", 4, "20", "3", "");
   EXPECT_EQ(first.statement, "insert into pjkc set PJID='75',KFID='1',Qty='4',Price='10';");
   EXPECT_EQ(second.statement,
             "update pjkc set  Qty= Qty +4,Price = '15.0000'  where KFID ='1' AND PJID ='75'");
@@ -122,7 +122,7 @@ TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsTheWorkedExample) {
       R"({"KID":"1","DWID":"12","JSDWID":"30","ZHID":"7","YGID":"2","KFID":"1","MDID":"3","CJHJ":"80","BCJS":"50",)"
       R"("YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"})");
   std::vector<std::string> statements{"left over"};
-  ASSERT_EQ(handler_.PostSettlement(mysql_, "55", header, Options(R"({"ip":"1","S1":{"d":"o,i","a":"5"}})"),
+  ASSERT_EQ(handler_.PostSettlement(db_, "55", header, Options(R"({"ip":"1","S1":{"d":"o,i","a":"5"}})"),
                                     -55, statements),
             "");
   const std::string date = FormatDateText(FixedNow(), 2);
@@ -207,7 +207,7 @@ TEST_F(BillWorkersTest, PostingRulesByKindDirectionAndAccount) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> statements;
-    EXPECT_EQ(handler_.PostSettlement(mysql_, "55", Header(c.header), Options(c.options), c.cost, statements),
+    EXPECT_EQ(handler_.PostSettlement(db_, "55", Header(c.header), Options(c.options), c.cost, statements),
               c.result)
         << c.what;
     if (c.result.empty()) {
@@ -230,13 +230,13 @@ TEST_F(BillWorkersTest, ReceivableAndPayableDocumentsPostTheirLines) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> statements;
-    EXPECT_EQ(handler_.PostSettlementLines(mysql_, "55", Header(c.header), Options(c.options), statements),
+    EXPECT_EQ(handler_.PostSettlementLines(db_, "55", Header(c.header), Options(c.options), statements),
               "")
         << c.what;
     EXPECT_EQ(Summary(statements), c.summary) << c.what;
   }
   std::vector<std::string> statements;
-  EXPECT_EQ(handler_.PostSettlementLines(mysql_, "55", Header(R"({"KID":"4","DWID":"0","HJJE":"10"})"),
+  EXPECT_EQ(handler_.PostSettlementLines(db_, "55", Header(R"({"KID":"4","DWID":"0","HJJE":"10"})"),
                                          Options(R"({"ip":"1"})"), statements),
             "更新厂家往来单位余额失败！");
 }
@@ -244,33 +244,33 @@ TEST_F(BillWorkersTest, ReceivableAndPayableDocumentsPostTheirLines) {
 // --- base numbers and reads -------------------------------------------------------------------------
 
 TEST_F(BillWorkersTest, BaseNumbersCountUpTheNewestCode) {
-  EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "khsj", "DW"), "DW-0001");
+  EXPECT_EQ(handler_.AssignBaseNumber(db_, "khsj", "DW"), "DW-0001");
   for (const auto& [newest, next] : std::vector<std::pair<std::string, std::string>>{
            {"DW-0099", "DW-0100"}, {"DW-9999", "DW-10000"}, {"2024", "2025"}, {"A9B", "A9B1"}}) {
     Run("insert into khsj (BH) values ('" + newest + "')");
-    EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "khsj", "DW"), next) << newest;
+    EXPECT_EQ(handler_.AssignBaseNumber(db_, "khsj", "DW"), next) << newest;
   }
   Run("insert into khsj (BH) values ('A9B1')");
   const std::string holder = Value("select ID from khsj where BH='A9B1'");
   Run("insert into khsj (BH) values ('A9B0')");
-  EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "khsj", "DW"),
+  EXPECT_EQ(handler_.AssignBaseNumber(db_, "khsj", "DW"),
             "error: A9B1 基础编号重复了,请修改，原ID号：" + holder + "！");
-  EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "", "DW"), "error:处理编号参数错误2");
-  EXPECT_EQ(handler_.AssignBaseNumber(mysql_, "khsj where 1", "DW"), "error:处理编号参数错误2");
+  EXPECT_EQ(handler_.AssignBaseNumber(db_, "", "DW"), "error:处理编号参数错误2");
+  EXPECT_EQ(handler_.AssignBaseNumber(db_, "khsj where 1", "DW"), "error:处理编号参数错误2");
 }
 
 TEST_F(BillWorkersTest, QueriesAnswerRowsAndKeepTheirError) {
   Run("insert into kfsj (ID, MC, SX2) values (811, 'a', NULL), (812, 'b', '1')");
   const RowSet rows =
-      handler_.QueryRows(mysql_, "select ID, MC, SX2 from kfsj where ID in (811, 812) order by ID");
+      handler_.QueryRows(db_, "select ID, MC, SX2 from kfsj where ID in (811, 812) order by ID");
   ASSERT_EQ(rows.GetCount(), 2);
   EXPECT_EQ(rows.GetItem(1).Get("SX2"), "");
   EXPECT_EQ(rows.GetItem(2).Get("MC"), "b");
-  const Row none = handler_.QueryRow(mysql_, "select ID, MC from kfsj where ID = 0");
+  const Row none = handler_.QueryRow(db_, "select ID, MC from kfsj where ID = 0");
   EXPECT_EQ(none.GetID(), 0);
   EXPECT_TRUE(none.HasKey("MC"));
   EXPECT_EQ(handler_.last_error(), "");
-  EXPECT_EQ(handler_.QueryRows(mysql_, "select nothing from nowhere").GetCount(), 0);
+  EXPECT_EQ(handler_.QueryRows(db_, "select nothing from nowhere").GetCount(), 0);
   EXPECT_NE(handler_.last_error(), "");
   EXPECT_FALSE(BillSqlHandler::ContainsText({}, ""));
   EXPECT_TRUE(BillSqlHandler::ContainsText({"RQ", "HHZT"}, "HHZT"));

@@ -25,7 +25,7 @@ TEST_F(DocumentReversalWorkersTest, CancellingTheAuditOfAKindWithDraftsPutsItsLi
   Run("insert into sfkmx (DWID, DJID, RQ, SFKDID, SFKDKID, JE, BZ, MDID, TYPE, KID, ZHID) values"
       " (9101, 9100, '2024-03-05 09:00', 9100, '21', '-40', 'it''s fuel', '1', '出', '21', 7)");
 
-  EXPECT_EQ(handler_.CancelWorkOrderAudit("9100", mysql_), "");
+  EXPECT_EQ(handler_.CancelWorkOrderAudit("9100", db_), "");
   EXPECT_EQ(Value("select concat_ws('/', SH, SHYG, SHRQ) from wxsj where ID=9100"), "1//");
   EXPECT_EQ(Value("select concat(YE, ' ', (select YE from khsj where ID=9102)) from khsj where ID=9101"),
             "60 0");
@@ -55,11 +55,11 @@ TEST_F(DocumentReversalWorkersTest, AFailedReadEndsTheOperationBeforeAnythingIsC
     std::function<std::string()> run;
   } cases[] = {
       {"cancel audit: the partner lines", "djfygl",
-       [&] { return handler_.CancelWorkOrderAudit("9200", mysql_); }},
+       [&] { return handler_.CancelWorkOrderAudit("9200", db_); }},
       // The reversal of the audit runs first and succeeds; the delete fails after it.
-      {"delete: the document lines", "wxmx", [&] { return handler_.DeleteWorkOrder(mysql_, "9200"); }},
+      {"delete: the document lines", "wxmx", [&] { return handler_.DeleteWorkOrder(db_, "9200"); }},
       {"send goods: a line's stock", "pjkc",
-       [&] { return handler_.SendGoods(mysql_, R"(sign=billsendgoods&sql={"H":{"ID":"9200"}}&0xfe=1)"); }},
+       [&] { return handler_.SendGoods(db_, R"(sign=billsendgoods&sql={"H":{"ID":"9200"}}&0xfe=1)"); }},
   };
   for (const Case& c : cases) {
     Run("create temporary table " + c.hidden + " (ID int)");
