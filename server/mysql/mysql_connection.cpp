@@ -197,65 +197,60 @@ std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
   return answer;
 }
 
-MysqlRowView::~MysqlRowView() {
-  Release();
-}
-
-MysqlRowView::MysqlRowView(MysqlRowView&& other) noexcept
-    : result_(std::exchange(other.result_, nullptr)),
-      fields_(std::move(other.fields_)),
-      rows_(std::move(other.rows_)),
-      lengths_(std::move(other.lengths_)),
-      value_bytes_(other.value_bytes_) {}
-
-MysqlRowView& MysqlRowView::operator=(MysqlRowView&& other) noexcept {
-  if (this != &other) {
-    Release();
-    result_ = std::exchange(other.result_, nullptr);
-    fields_ = std::move(other.fields_);
-    rows_ = std::move(other.rows_);
-    lengths_ = std::move(other.lengths_);
-    value_bytes_ = other.value_bytes_;
-  }
-  return *this;
-}
-
-void MysqlRowView::Release() {
+MysqlRowStream::~MysqlRowStream() {
   if (result_ != nullptr) mysql_free_result(result_);
-  result_ = nullptr;
 }
 
-std::optional<MysqlRowView> MysqlConnection::QueryView(std::string_view sql) {
+MysqlRowStream::MysqlRowStream(MysqlRowStream&& other) noexcept
+    : owner_(other.owner_),
+      result_(std::exchange(other.result_, nullptr)),
+      fields_(std::move(other.fields_)),
+      row_(std::exchange(other.row_, nullptr)),
+      lengths_(std::exchange(other.lengths_, nullptr)),
+      rows_read_(other.rows_read_),
+      failed_(other.failed_) {}
+
+bool MysqlRowStream::Next() {
+  if (result_ == nullptr) return false;
+  row_ = mysql_fetch_row(result_);
+  if (row_ != nullptr) {
+    lengths_ = mysql_fetch_lengths(result_);
+    ++rows_read_;
+    return true;
+  }
+  // The end of the rows, or a connection lost on the way.
+  if (mysql_errno(owner_->handle_) != 0) {
+    failed_ = true;
+    owner_->KeepError();
+  } else {
+    owner_->affected_rows_ = rows_read_;
+    owner_->ClearError();
+  }
+  mysql_free_result(result_);
+  result_ = nullptr;
+  return false;
+}
+
+std::optional<MysqlRowStream> MysqlConnection::QueryStream(std::string_view sql) {
   if (!Run(sql)) return std::nullopt;
-  MysqlRowView view;
-  view.result_ = mysql_store_result(handle_);
-  if (view.result_ == nullptr) {
+  MysqlRowStream stream(*this);
+  stream.result_ = mysql_use_result(handle_);
+  last_insert_id_ = mysql_insert_id(handle_);
+  if (stream.result_ == nullptr) {
     if (mysql_field_count(handle_) != 0) {
       KeepError();
       return std::nullopt;
     }
     affected_rows_ = mysql_affected_rows(handle_);
-    last_insert_id_ = mysql_insert_id(handle_);
     ClearError();
-    return view;
+    return stream;
   }
-  const unsigned count = mysql_num_fields(view.result_);
-  MYSQL_FIELD* fields = mysql_fetch_fields(view.result_);
-  view.fields_.reserve(count);
-  for (unsigned i = 0; i < count; ++i) view.fields_.emplace_back(fields[i].name, fields[i].name_length);
-  const auto rows = static_cast<std::size_t>(mysql_num_rows(view.result_));
-  view.rows_.reserve(rows);
-  view.lengths_.reserve(rows * count);
-  while (MYSQL_ROW row = mysql_fetch_row(view.result_)) {
-    const unsigned long* lengths = mysql_fetch_lengths(view.result_);
-    view.rows_.push_back(row);
-    view.lengths_.insert(view.lengths_.end(), lengths, lengths + count);
-    for (unsigned i = 0; i < count; ++i) view.value_bytes_ += lengths[i];
-  }
-  affected_rows_ = view.rows_.size();
-  last_insert_id_ = mysql_insert_id(handle_);
+  const unsigned count = mysql_num_fields(stream.result_);
+  MYSQL_FIELD* fields = mysql_fetch_fields(stream.result_);
+  stream.fields_.reserve(count);
+  for (unsigned i = 0; i < count; ++i) stream.fields_.emplace_back(fields[i].name, fields[i].name_length);
   ClearError();
-  return view;
+  return stream;
 }
 
 std::string MysqlConnection::Escape(std::string_view value) const {

@@ -43,37 +43,44 @@ struct MysqlResult {
   Value Get(std::size_t row, std::string_view field) const;
 };
 
-// A whole result set read where the client library keeps it, without copying a value: for answers
-// that are written out at once. The values live as long as the object.
-class MysqlRowView {
- public:
-  MysqlRowView() = default;
-  ~MysqlRowView();
-  MysqlRowView(MysqlRowView&& other) noexcept;
-  MysqlRowView& operator=(MysqlRowView&& other) noexcept;
-  MysqlRowView(const MysqlRowView&) = delete;
-  MysqlRowView& operator=(const MysqlRowView&) = delete;
+class MysqlConnection;
 
+// A result set read row by row as the server sends it, each row read in place in the client
+// library's buffer and gone at the next: for answers written out as the rows come, with no copy of
+// the whole result. While it is open its connection runs nothing else; destroying it reads and drops
+// the rows left.
+class MysqlRowStream {
+ public:
+  ~MysqlRowStream();
+  MysqlRowStream(MysqlRowStream&& other) noexcept;
+  MysqlRowStream& operator=(MysqlRowStream&& other) = delete;
+  MysqlRowStream(const MysqlRowStream&) = delete;
+  MysqlRowStream& operator=(const MysqlRowStream&) = delete;
+
+  // The column names; none for a statement without a result set.
   const std::vector<std::string>& fields() const { return fields_; }
-  std::size_t row_count() const { return rows_.size(); }
-  // The value of a column in a row; nullopt for NULL.
-  std::optional<std::string_view> value(std::size_t row, std::size_t column) const {
-    const char* text = rows_[row][column];
+  // Reads the next row. False after the last one, and when reading failed: then failed() is true
+  // and the connection's error() tells why.
+  bool Next();
+  bool failed() const { return failed_; }
+  // The value of a column in the current row; nullopt for NULL.
+  std::optional<std::string_view> value(std::size_t column) const {
+    const char* text = row_[column];
     if (text == nullptr) return std::nullopt;
-    return std::string_view(text, lengths_[row * fields_.size() + column]);
+    return std::string_view(text, lengths_[column]);
   }
-  // The bytes of all values together.
-  std::size_t value_bytes() const { return value_bytes_; }
 
  private:
   friend class MysqlConnection;
-  void Release();
+  explicit MysqlRowStream(MysqlConnection& owner) : owner_(&owner) {}
 
+  MysqlConnection* owner_;
   st_mysql_res* result_ = nullptr;
   std::vector<std::string> fields_;
-  std::vector<char**> rows_;
-  std::vector<unsigned long> lengths_;  // row after row, one per field
-  std::size_t value_bytes_ = 0;
+  char** row_ = nullptr;
+  unsigned long* lengths_ = nullptr;
+  std::uint64_t rows_read_ = 0;
+  bool failed_ = false;
 };
 
 class MysqlConnection {
@@ -94,8 +101,9 @@ class MysqlConnection {
   [[nodiscard]] bool Execute(std::string_view sql);
   // Runs one statement and reads its whole result set (empty for a statement without one).
   [[nodiscard]] std::optional<MysqlResult> Query(std::string_view sql);
-  // The same as Query, with the values left in place.
-  [[nodiscard]] std::optional<MysqlRowView> QueryView(std::string_view sql);
+  // Runs one statement and opens its result set for reading row by row (no rows for a statement
+  // without one). The rows read count as affected_rows() once the last has been read.
+  [[nodiscard]] std::optional<MysqlRowStream> QueryStream(std::string_view sql);
 
   [[nodiscard]] bool Begin() { return Execute("start transaction"); }
   [[nodiscard]] bool Commit() { return Execute("commit"); }
@@ -114,6 +122,7 @@ class MysqlConnection {
   unsigned error_number() const { return error_number_; }
 
  private:
+  friend class MysqlRowStream;
   bool Run(std::string_view sql);
   void KeepError();
   void ClearError();

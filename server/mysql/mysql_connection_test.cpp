@@ -104,42 +104,60 @@ TEST_F(MysqlConnectionTest, RollbackUndoesAndCommitKeeps) {
   EXPECT_EQ(rows->rows[0][0], "2");
 }
 
-// The in-place view gives what Query gives: the same fields, NULL apart from empty, every byte of a
-// value (zero bytes too), a moved view still valid, and failures and statements without rows alike.
-TEST_F(MysqlConnectionTest, RowViewReadsWhatQueryReads) {
+// The row stream gives what Query gives: the same fields, NULL apart from empty, every byte of a
+// value (zero bytes too), a moved stream still readable, and failures and statements without rows
+// alike; a failure after some rows shows, and a stream left halfway frees its connection.
+TEST_F(MysqlConnectionTest, RowStreamReadsWhatQueryReads) {
   const std::string sql =
       "select 1 as One, NULL as Missing, '' as Blank, concat('a', char(0), '维修') as Zero "
       "union all select 22, 'x', 'y', 'z'";
   auto copied = db_.Query(sql);
-  auto view = db_.QueryView(sql);
-  ASSERT_TRUE(copied && view) << db_.error();
-  EXPECT_EQ(db_.affected_rows(), 2u);
-  const MysqlRowView moved = std::move(*view);
+  auto stream = db_.QueryStream(sql);
+  ASSERT_TRUE(copied && stream) << db_.error();
+  MysqlRowStream moved = std::move(*stream);
   EXPECT_EQ(moved.fields(), copied->fields);
-  ASSERT_EQ(moved.row_count(), copied->rows.size());
-  std::size_t bytes = 0;
-  for (std::size_t row = 0; row < moved.row_count(); ++row) {
+  std::size_t row = 0;
+  for (; moved.Next(); ++row) {
+    ASSERT_LT(row, copied->rows.size());
     for (std::size_t column = 0; column < moved.fields().size(); ++column) {
-      const auto value = moved.value(row, column);
+      const auto value = moved.value(column);
       const auto& expected = copied->rows[row][column];
       ASSERT_EQ(value.has_value(), expected.has_value()) << row << "," << column;
       if (value) EXPECT_EQ(*value, *expected) << row << "," << column;
-      bytes += value ? value->size() : 0;
     }
+    if (row == 0) EXPECT_EQ(moved.value(3)->substr(0, 3), std::string_view("a\0\xE7", 3));
   }
-  ASSERT_TRUE(moved.value(0, 3));
-  EXPECT_EQ(moved.value(0, 3)->substr(0, 3), std::string_view("a\0\xE7", 3));
-  EXPECT_EQ(moved.value_bytes(), bytes);
+  EXPECT_EQ(row, copied->rows.size());
+  EXPECT_FALSE(moved.failed());
+  EXPECT_EQ(db_.affected_rows(), 2u);
 
-  EXPECT_FALSE(db_.QueryView("select * from no_such_table"));
+  EXPECT_FALSE(db_.QueryStream("select * from no_such_table"));
   EXPECT_EQ(db_.error_number(), 1146u);
   ASSERT_TRUE(db_.Execute("create table viewed (ID int auto_increment primary key, N int)"));
-  auto insert = db_.QueryView("insert into viewed set N = 1");
-  ASSERT_TRUE(insert) << db_.error();
-  EXPECT_EQ(insert->row_count(), 0u);
-  EXPECT_TRUE(insert->fields().empty());
-  EXPECT_EQ(db_.last_insert_id(), 1u);
-  EXPECT_EQ(db_.error(), "");
+  {
+    auto insert = db_.QueryStream("insert into viewed set N = 1");
+    ASSERT_TRUE(insert) << db_.error();
+    EXPECT_TRUE(insert->fields().empty());
+    EXPECT_FALSE(insert->Next());
+    EXPECT_EQ(db_.last_insert_id(), 1u);
+    EXPECT_EQ(db_.error(), "");
+  }
+  ASSERT_TRUE(db_.Execute("insert into viewed (N) values (2), (3)"));
+  {
+    auto halfway = db_.QueryStream("select N from viewed order by N");
+    ASSERT_TRUE(halfway && halfway->Next());
+    EXPECT_EQ(halfway->value(0), "1");
+  }
+  EXPECT_EQ(db_.Query("select count(*) from viewed")->rows[0][0], "3");
+
+  // The subquery gives one row for N = 3, then two for N = 2: the server fails after the first row.
+  auto failing = db_.QueryStream("select N, (select N from viewed w where w.N >= v.N) as M from viewed v order by N desc");
+  ASSERT_TRUE(failing) << db_.error();
+  std::size_t rows = 0;
+  while (failing->Next()) ++rows;
+  EXPECT_TRUE(failing->failed());
+  EXPECT_EQ(db_.error_number(), 1242u) << db_.error();
+  EXPECT_LE(rows, 1u);
 }
 
 TEST_F(MysqlConnectionTest, FailuresKeepTheServerErrorUntilTheNextSuccess) {

@@ -1,7 +1,7 @@
 // The three query verbs of SqlHandler. Their data is composed as JSON text directly (the form the
 // reply's JSON writer would give it), so a result is not parsed again on its way out.
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -22,11 +22,12 @@ namespace {
 
 constexpr std::string_view kSeparator = "‥";
 
+// ASCII letters in either case; the bytes of other characters as they are.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
 }
@@ -53,36 +54,61 @@ std::string LineBreaksAsBackslashN(std::string_view value, bool pair_as_one) {
   return out;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// True for eight bytes of printable ASCII other than the quote and the backslash: no byte at or
+// above 0x80, none below 0x20 (the subtraction sets the high bit of the lowest such byte), none
+// equal to 0x7F, the quote or the backslash.
+inline bool IsPlainAsciiWord(std::uint64_t word) {
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  return (word & kHighs) == 0 && ((word - kOnes * 0x20) & kHighs) == 0 && !has_zero_byte(word ^ (kOnes * 0x7F)) &&
+         !has_zero_byte(word ^ (kOnes * '"')) && !has_zero_byte(word ^ (kOnes * '\\'));
+}
+
 // True for a text that JsonQuote writes unchanged between its quotes: printable ASCII other than
 // the quote and the backslash, and characters U+3000 to U+CFFF (CJK text), which are never escaped.
-// Runs of plain ASCII are checked eight bytes at a time: a select answer checks every value it sends.
-bool NeedsNoEscape(std::string_view value) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+// With kCopy the text is copied to `to` on the way (room for its size), so a select answer reads
+// each of its thousands of values once; on false `to` holds a part of it. Runs of plain ASCII are
+// checked and copied eight bytes at a time, the last bytes of a longer text as the eight that end it.
+template <bool kCopy>
+bool ScanPlain(std::string_view value, char* to) {
   const auto* p = reinterpret_cast<const unsigned char*>(value.data());
-  const auto* end = p + value.size();
-  while (p < end) {
-    if (end - p >= 8) {
+  const std::size_t n = value.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (n - i >= 8 || n >= 8) {
+      // Fewer than eight left: the eight that end the text, some of them checked already (a
+      // character before them that is not plain ASCII sends this word to the byte path).
+      const std::size_t at = n - i >= 8 ? i : n - 8;
       std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      // No byte at or above 0x80, none below 0x20 (the subtraction sets the high bit of the lowest
-      // such byte), none equal to 0x7F, the quote or the backslash.
-      if ((word & kHighs) == 0 && ((word - kOnes * 0x20) & kHighs) == 0 && !has_zero_byte(word ^ (kOnes * 0x7F)) &&
-          !has_zero_byte(word ^ (kOnes * '"')) && !has_zero_byte(word ^ (kOnes * '\\'))) {
-        p += 8;
+      std::memcpy(&word, p + at, sizeof word);
+      if (IsPlainAsciiWord(word)) {
+        if constexpr (kCopy) std::memcpy(to + at, &word, sizeof word);
+        i = at + 8;
         continue;
       }
     }
-    if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') {
-      ++p;
-    } else if (*p >= 0xE3 && *p <= 0xEC && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      p += 3;
+    const unsigned char c = p[i];
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      if constexpr (kCopy) to[i] = static_cast<char>(c);
+      ++i;
+    } else if (c >= 0xE3 && c <= 0xEC && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+      if constexpr (kCopy) {
+        to[i] = static_cast<char>(c);
+        to[i + 1] = static_cast<char>(p[i + 1]);
+        to[i + 2] = static_cast<char>(p[i + 2]);
+      }
+      i += 3;
     } else {
       return false;
     }
   }
   return true;
+}
+
+bool NeedsNoEscape(std::string_view value) {
+  return ScanPlain<false>(value, nullptr);
 }
 
 // Writes a reply text through a cursor: the text is sized once for the expected answer, grows
@@ -101,11 +127,16 @@ class ReplyWriter {
   void Append(char c) { *Room(1) = c; }
   // Room for `bytes` more bytes, counted as written.
   char* Room(std::size_t bytes) {
-    if (used_ + bytes > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + bytes));
-    char* at = out_.data() + used_;
+    char* at = Reserve(bytes);
     used_ += bytes;
     return at;
   }
+  // Room for `bytes` more bytes, not counted until Advance says how many were written.
+  char* Reserve(std::size_t bytes) {
+    if (used_ + bytes > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + bytes));
+    return out_.data() + used_;
+  }
+  void Advance(std::size_t bytes) { used_ += bytes; }
 
  private:
   std::string& out_;
@@ -124,18 +155,44 @@ void AppendJsonString(std::string& out, std::string_view value) {
   out += '"';
 }
 
-// A member of a `select` row: `prefix` (the separator, the quoted name, the colon and the opening
-// quote), then the value as a JSON string with its line breaks written as backslash-n. `raw` is the
-// stored value, which ends at its first zero byte.
-void AppendMember(ReplyWriter& out, std::string_view prefix, std::string_view raw) {
-  if (NeedsNoEscape(raw)) {  // also true only for a value without zero bytes
-    char* at = out.Room(prefix.size() + raw.size() + 1);
-    std::memcpy(at, prefix.data(), prefix.size());
-    std::memcpy(at + prefix.size(), raw.data(), raw.size());
+// What a `select` row writes before a member's value: the comma or brace before it, the quoted
+// name, the colon and the opening quote. A short one is kept zero-padded to a fixed width, so that
+// it is copied as one block of constant size.
+class MemberPrefix {
+ public:
+  static constexpr std::size_t kBlock = 16;
+
+  explicit MemberPrefix(std::string text) : text_(std::move(text)) {
+    if (text_.size() <= kBlock) std::memcpy(block_.data(), text_.data(), text_.size());
+  }
+  std::string_view text() const { return text_; }
+  std::size_t size() const { return text_.size(); }
+  // Writes the prefix at `at`, which has room for size() + kBlock bytes; bytes after the prefix
+  // may be overwritten.
+  void CopyTo(char* at) const {
+    if (text_.size() <= kBlock) {
+      std::memcpy(at, block_.data(), kBlock);
+    } else {
+      std::memcpy(at, text_.data(), text_.size());
+    }
+  }
+
+ private:
+  std::string text_;
+  std::array<char, kBlock> block_{};
+};
+
+// A member of a `select` row: its prefix, then the value as a JSON string with its line breaks
+// written as backslash-n. `raw` is the stored value, which ends at its first zero byte.
+void AppendMember(ReplyWriter& out, const MemberPrefix& prefix, std::string_view raw) {
+  char* at = out.Reserve(prefix.size() + raw.size() + MemberPrefix::kBlock);
+  prefix.CopyTo(at);
+  if (ScanPlain<true>(raw, at + prefix.size())) {  // also true only for a value without zero bytes
     at[prefix.size() + raw.size()] = '"';
+    out.Advance(prefix.size() + raw.size() + 1);
     return;
   }
-  out.Append(prefix.substr(0, prefix.size() - 1));
+  out.Append(prefix.text().substr(0, prefix.size() - 1));
   out.Append(JsonQuote(LineBreaksAsBackslashN(raw.substr(0, raw.find('\0')), true)));
 }
 
@@ -150,12 +207,12 @@ std::string EscapeBackslashesAndQuotes(std::string_view value) {
   return out;
 }
 
-// A result read as the verbs see it: each column has its name without blanks at both ends, and its
-// value is that of the first column bearing the same name; NULL reads as the empty text and a value
-// ends at its first zero byte.
+// A result read as the verbs see it, row by row: each column has its name without blanks at both
+// ends, and its value is that of the first column bearing the same name; NULL reads as the empty text
+// and a value ends at its first zero byte.
 class ResultColumns {
  public:
-  explicit ResultColumns(const MysqlRowView& result) : result_(result) {
+  explicit ResultColumns(MysqlRowStream& result) : result_(result) {
     names_.reserve(result.fields().size());
     for (const std::string& field : result.fields()) names_.push_back(Trim(field));
     for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -168,129 +225,141 @@ class ResultColumns {
   std::size_t count() const { return names_.size(); }
   const std::string& name(std::size_t column) const { return names_[column]; }
   const std::string& raw_name(std::size_t column) const { return result_.fields()[column]; }
-  std::string_view value(std::size_t row, std::size_t column) const {
-    const std::string_view text = raw_value(row, column);
+  // Moves to the next row; false after the last one and when reading failed.
+  bool Next() { return result_.Next(); }
+  bool failed() const { return result_.failed(); }
+  std::string_view value(std::size_t column) const {
+    const std::string_view text = raw_value(column);
     return text.substr(0, text.find('\0'));
   }
   // The value as stored, zero bytes included.
-  std::string_view raw_value(std::size_t row, std::size_t column) const {
-    return result_.value(row, source_[column]).value_or(std::string_view());
+  std::string_view raw_value(std::size_t column) const {
+    return result_.value(source_[column]).value_or(std::string_view());
   }
 
  private:
-  const MysqlRowView& result_;
+  MysqlRowStream& result_;
   std::vector<std::string> names_;
   std::vector<std::size_t> source_;
 };
 
 // The success reply is written in one text: this opening, the data's JSON list body, then "]}".
-// `room` is what the body is expected to need, so the text grows at most once or twice.
-std::string OpenDataReply(std::size_t room) {
-  std::string reply;
-  reply.reserve(room + 48);
-  reply += R"({"code":"200","message":"","data":[)";
-  return reply;
-}
+// The rows are written as they arrive, so the size of the answer is not known beforehand: the text
+// starts with the room the last answer of the same verb on this thread needed (each connection has
+// a thread of its own, and a client repeats its queries), so it seldom grows.
+class DataReply {
+ public:
+  explicit DataReply(std::size_t& last_size) : last_size_(last_size) {
+    text_.reserve(std::max<std::size_t>(last_size_, 256));
+    text_ += R"({"code":"200","message":"","data":[)";
+  }
+  std::string& text() { return text_; }
+  std::size_t room() const { return text_.capacity() - text_.size(); }
+  std::string Close() {
+    text_ += "]}";
+    last_size_ = text_.size() + text_.size() / 8;
+    return std::move(text_);
+  }
 
-std::string CloseDataReply(std::string& reply) {
-  reply += "]}";
-  return std::move(reply);
-}
+ private:
+  std::size_t& last_size_;
+  std::string text_;
+};
 
 std::string FailureReply(std::string_view message) {
   return BuildReply("300", message, "", true);
 }
 
 // Runs the statement for a query verb; nothing with the failure reply in `failure`.
-std::optional<MysqlRowView> RunQuery(std::string_view sql, MysqlConnection* mysql, std::string& failure) {
+std::optional<MysqlRowStream> RunQuery(std::string_view sql, MysqlConnection* mysql, std::string& failure) {
   if (mysql == nullptr || !mysql->connected()) {
     failure = FailureReply(kNoMysqlConnectionMessage);
     return std::nullopt;
   }
-  std::optional<MysqlRowView> result = mysql->QueryView(sql);
+  std::optional<MysqlRowStream> result = mysql->QueryStream(sql);
   if (!result) failure = FailureReply(mysql->error());
   return result;
 }
+
+thread_local std::size_t last_select_size = 0;
+thread_local std::size_t last_compact_size = 0;
+thread_local std::size_t last_map_size = 0;
 
 }  // namespace
 
 std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
   std::string failure;
-  std::optional<MysqlRowView> result = RunQuery(sql, mysql, failure);
+  std::optional<MysqlRowStream> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
-  const ResultColumns columns(*result);
+  ResultColumns columns(*result);
   // A name given twice makes one member, in the place of its first column.
   std::vector<std::size_t> members;
   // Each member's text before its value: the comma or brace before it, its name and `:"`.
-  std::vector<std::string> prefixes;
+  std::vector<MemberPrefix> prefixes;
   for (std::size_t i = 0; i < columns.count(); ++i) {
     bool repeated = false;
     for (std::size_t earlier : members) repeated = repeated || columns.name(earlier) == columns.name(i);
     if (repeated) continue;
-    prefixes.push_back((members.empty() ? "{" : ",") + JsonQuote(columns.name(i)) + ":\"");
+    prefixes.emplace_back((members.empty() ? "{" : ",") + JsonQuote(columns.name(i)) + ":\"");
     members.push_back(i);
   }
-  std::size_t prefix_bytes = 0;
-  for (const std::string& prefix : prefixes) prefix_bytes += prefix.size() + 1;
-  const std::size_t room = result->value_bytes() + result->row_count() * (prefix_bytes + 3);
-  std::string reply = OpenDataReply(room);
+  DataReply reply(last_select_size);
   {
-    ReplyWriter out(reply, room);
-    for (std::size_t row = 0; row < result->row_count(); ++row) {
-      if (row > 0) out.Append(',');
+    ReplyWriter out(reply.text(), reply.room());
+    for (bool first = true; columns.Next(); first = false) {
+      if (!first) out.Append(',');
       for (std::size_t m = 0; m < members.size(); ++m) {
-        AppendMember(out, prefixes[m], columns.raw_value(row, members[m]));
+        AppendMember(out, prefixes[m], columns.raw_value(members[m]));
       }
       out.Append(members.empty() ? std::string_view("{}") : std::string_view("}"));
     }
   }
-  return CloseDataReply(reply);
+  if (columns.failed()) return FailureReply(mysql->error());
+  return reply.Close();
 }
 
 std::string SqlHandler::SelectCompact(std::string_view sql, MysqlConnection* mysql) {
   std::string failure;
-  std::optional<MysqlRowView> result = RunQuery(sql, mysql, failure);
+  std::optional<MysqlRowStream> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
-  const ResultColumns columns(*result);
+  ResultColumns columns(*result);
   std::string column_list;
   for (std::size_t i = 0; i < columns.count(); ++i) {
     column_list += kSeparator;
     column_list += columns.raw_name(i);
   }
-  std::string reply =
-      OpenDataReply(result->value_bytes() * 2 + result->row_count() * (columns.count() * 3 + 16));
-  reply += "{" + JsonQuote("字段组") + ":" + JsonQuote(column_list);
+  DataReply reply(last_compact_size);
+  reply.text() += "{" + JsonQuote("字段组") + ":" + JsonQuote(column_list);
   std::string text;
-  for (std::size_t row = 0; row < result->row_count(); ++row) {
+  for (std::size_t row = 1; columns.Next(); ++row) {
     text.clear();
     for (std::size_t i = 0; i < columns.count(); ++i) {
       text += kSeparator;
       // Quotes and backslashes travel as stored; only line breaks are written as backslash-n.
-      text += LineBreaksAsBackslashN(columns.value(row, i), IsEscapedColumn(columns.name(i)));
+      text += LineBreaksAsBackslashN(columns.value(i), IsEscapedColumn(columns.name(i)));
     }
-    reply += ",";
-    reply += JsonQuote("第" + std::to_string(row + 1) + "条");
-    reply += ":";
-    AppendJsonString(reply, text);
+    reply.text() += ",";
+    reply.text() += JsonQuote("第" + std::to_string(row) + "条");
+    reply.text() += ":";
+    AppendJsonString(reply.text(), text);
   }
-  reply += "}";
-  return CloseDataReply(reply);
+  if (columns.failed()) return FailureReply(mysql->error());
+  reply.text() += "}";
+  return reply.Close();
 }
 
 std::string SqlHandler::SelectMap(std::string_view sql, MysqlConnection* mysql) {
   std::string failure;
-  std::optional<MysqlRowView> result = RunQuery(sql, mysql, failure);
+  std::optional<MysqlRowStream> result = RunQuery(sql, mysql, failure);
   if (!result) return failure;
-  const ResultColumns columns(*result);
-  // Base64 makes four bytes of three; the index adds each name and six bytes per value.
-  std::string reply =
-      OpenDataReply(result->value_bytes() * 3 / 2 + result->row_count() * (columns.count() * 24 + 48));
+  ResultColumns columns(*result);
+  DataReply reply(last_map_size);
   Row row;
   RowBuffers buffers;
-  for (std::size_t n = 0; n < result->row_count(); ++n) {
+  for (std::size_t n = 1; columns.Next(); ++n) {
     row.Clear();
     for (std::size_t i = 0; i < columns.count(); ++i) {
-      std::string_view value = columns.value(n, i);
+      std::string_view value = columns.value(i);
       if (IsEscapedColumn(columns.name(i))) {
         row.Set(columns.name(i), EscapeBackslashesAndQuotes(value));
       } else {
@@ -300,16 +369,17 @@ std::string SqlHandler::SelectMap(std::string_view sql, MysqlConnection* mysql) 
     // A value beyond the format's 16-bit offsets, or a name holding a comma, would be misread by
     // every reader.
     if (!row.ToBuffers(RowEncoding::kGbk, buffers)) {
-      return FailureReply("第" + std::to_string(n + 1) + "行不能写成行缓冲格式：数据过长或字段名含逗号");
+      return FailureReply("第" + std::to_string(n) + "行不能写成行缓冲格式：数据过长或字段名含逗号");
     }
-    if (n > 0) reply += ',';
-    reply += R"({"map)" + std::to_string(n + 1) + R"(":{"key":")";
-    reply += EncodeBase64(buffers.index);
-    reply += R"(","val":")";
-    reply += EncodeBase64(buffers.data);
-    reply += R"("}})";
+    if (n > 1) reply.text() += ',';
+    reply.text() += R"({"map)" + std::to_string(n) + R"(":{"key":")";
+    reply.text() += EncodeBase64(buffers.index);
+    reply.text() += R"(","val":")";
+    reply.text() += EncodeBase64(buffers.data);
+    reply.text() += R"("}})";
   }
-  return CloseDataReply(reply);
+  if (columns.failed()) return FailureReply(mysql->error());
+  return reply.Close();
 }
 
 }  // namespace vz

@@ -141,6 +141,32 @@ TEST_F(SqlHandlerTest, AValueEndsAtItsFirstZeroByte) {
       R"({"code":"200","message":"","data":[{"V":"ab","W":"x\\n","Z":"z"}]})");
 }
 
+// Values are copied into the answer eight bytes at a time when nothing in them needs escaping; a
+// character that does, at any place of a value of any length, must give what the JSON writer gives.
+TEST_F(SqlHandlerTest, EveryValueIsWrittenAsTheJsonWriterWritesIt) {
+  const std::vector<std::string> specials = {"",     "\"",   "\\",           "\x01",         "\x1f",
+                                             "\x7f", "é",    "维",           "€",            "\xe7\xbb",
+                                             "😀",   "\xff", "\xe3\x80\x80", "\xec\xbf\xbf", "\xed\x80\x80"};
+  SqlHandler sql;
+  for (const std::string& special : specials) {
+    std::string query = "select ";
+    std::string expected = R"({"code":"200","message":"","data":[{)";
+    int column = 0;
+    for (std::size_t length = 0; length <= 19; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::string value = std::string(at, 'a') + special + std::string(length - at, 'b');
+        std::string hex;
+        for (unsigned char c : value) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+        const std::string name = "V" + std::to_string(++column);
+        query += (column > 1 ? ", " : "") + (value.empty() ? "''" : "x'" + hex + "'") + " as " + name;
+        expected += (column > 1 ? "," : "") + JsonQuote(name) + ":" + JsonQuote(value);
+      }
+    }
+    expected += "}]}";
+    EXPECT_EQ(sql.Select(query, &db_), expected) << "with " << JsonQuote(special);
+  }
+}
+
 TEST_F(SqlHandlerTest, ARefusedStatementAnswers300WithTheServersMessageWithoutQuotes) {
   SqlHandler sql;
   const std::string expected =
@@ -148,6 +174,17 @@ TEST_F(SqlHandlerTest, ARefusedStatementAnswers300WithTheServersMessageWithoutQu
   EXPECT_EQ(sql.Select("select * from nosuch", &db_), expected);
   EXPECT_EQ(sql.SelectCompact("select * from nosuch", &db_), expected);
   EXPECT_EQ(sql.SelectMap("select * from nosuch", &db_), expected);
+
+  // Rows are written as they arrive; a statement that fails after its first row answers the
+  // failure alone, and the connection runs the next statement.
+  ASSERT_TRUE(db_.Execute("insert into t (MC) values ('2'), ('3')"));
+  const std::string failing =
+      "select MC, (select MC from t w where w.MC >= v.MC) as M from t v order by MC desc";
+  const std::string more_than_one = R"({"code":"300","message":"Subquery returns more than 1 row","data":[]})";
+  EXPECT_EQ(sql.Select(failing, &db_), more_than_one);
+  EXPECT_EQ(sql.SelectCompact(failing, &db_), more_than_one);
+  EXPECT_EQ(sql.SelectMap(failing, &db_), more_than_one);
+  EXPECT_EQ(sql.Select("select count(*) as N from t", &db_), R"({"code":"200","message":"","data":[{"N":"2"}]})");
 }
 
 TEST_F(SqlHandlerTest, ARowTheCompactBufferCannotAddressIsRefusedNotSentWrong) {
