@@ -1,7 +1,17 @@
 #include "platform/net/websocket_server.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -52,6 +62,41 @@ auto Guarded(Fn&& fn, decltype(fn()) fallback) noexcept -> decltype(fn()) {
   } catch (...) {
     return fallback;
   }
+}
+
+// True for well-formed UTF-8: no overlong form, no surrogate, nothing above U+10FFFF, nothing cut off.
+bool IsUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t more;
+    unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i <= more || p[i + 1] < low || p[i + 1] > high) return false;
+    for (std::size_t k = 2; k <= more; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += more + 1;
+  }
+  return true;
 }
 
 bool IsOrderlyEnd(const beast::error_code& ec) {
@@ -108,16 +153,26 @@ struct ServerState {
 // One connection: the HTTP request, the upgrade, then WebSocket messages. The connection has a
 // thread of its own, which waits on its socket and runs its callbacks: a request that waits for the
 // database holds up no other connection, and a message that arrives wakes exactly the thread that
-// serves it (a pool sharing one event loop hands every event from thread to thread). Every member
-// is touched only on that thread.
+// serves it (a pool sharing one event loop hands every event from thread to thread).
+//
+// The request and the upgrade go through the library on the connection's own event loop. From then
+// on the thread serves the messages itself (MessageLoop): it waits in poll() on the socket and on a
+// wake-up descriptor, and reads and writes the frames without an event loop in between, so that a
+// request costs a wait, a read and a write. Other threads hand their sends and closes over through
+// an inbox and the wake-up descriptor. Every member but the inbox is touched only on the
+// connection's thread.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(ServerState& server, tcp::socket accepted, ConnectionId id, std::string remote)
-      : server_(server), io_(1), ws_(io_), idle_timer_(io_), id_(id), remote_(std::move(remote)) {
+      : server_(server), io_(1), ws_(io_), id_(id), remote_(std::move(remote)) {
     beast::error_code ec;
     const auto protocol = accepted.local_endpoint(ec).protocol();
     const auto handle = accepted.release(ec);
     if (!ec) beast::get_lowest_layer(ws_).socket().assign(protocol, handle, ec);
+    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  }
+  ~Session() {
+    if (wake_fd_ >= 0) ::close(wake_fd_);
   }
 
   ConnectionId id() const { return id_; }
@@ -128,6 +183,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // ends when the connection has ended and its last handler has run. False when no thread could
   // be started.
   bool Run() {
+    if (wake_fd_ < 0) return false;
     asio::post(io_, [weak = weak_from_this()] {
       if (auto self = weak.lock()) self->ReadRequest();
     });
@@ -145,32 +201,63 @@ class Session : public std::enable_shared_from_this<Session> {
     return true;
   }
 
-  // The three calls below may come from any thread. What they queue holds no reference that would
-  // keep an ended connection alive.
+  // The calls below may come from any thread. What they queue holds no reference that would keep
+  // an ended connection alive.
   bool IsEnded() const { return ended_.load(); }
-  void Send(std::string payload, Opcode opcode) {
-    asio::dispatch(io_, [weak = weak_from_this(), p = std::move(payload), opcode]() mutable {
-      if (auto self = weak.lock()) self->Queue(std::move(p), opcode);
-    });
-  }
-  void Disconnect(bool force) {
-    asio::dispatch(io_, [weak = weak_from_this(), force] {
-      auto self = weak.lock();
-      if (!self) return;
-      if (force) {
-        self->End({}, CloseInfo::kClose);
-      } else {
-        self->StartClose(CloseCode::kNormal);
+  void Send(std::string payload, Opcode opcode) { Deliver({Command::kSend, std::move(payload), opcode}); }
+  void Disconnect(bool force) { Deliver({force ? Command::kEnd : Command::kClose, {}, {}, CloseCode::kNormal}); }
+  void Close(CloseCode code) { Deliver({Command::kClose, {}, {}, code}); }
+
+ private:
+  struct Command {
+    enum Kind { kSend, kClose, kEnd } kind;
+    std::string payload;
+    Opcode opcode = Opcode::kText;
+    CloseCode code = CloseCode::kNormal;
+  };
+
+  // A frame on its way out: its header, then its payload; `sent` counts the bytes of both that
+  // have left.
+  struct Outgoing {
+    std::array<char, 10> header;
+    std::size_t header_size = 0;
+    std::string payload;
+    std::size_t sent = 0;
+  };
+
+  // On the connection's own thread a command is carried out at once (a reply from a message
+  // callback); from another thread it goes to the event loop before the upgrade and to the inbox
+  // after it.
+  void Deliver(Command command) {
+    if (std::this_thread::get_id() == loop_thread_.load()) return Apply(std::move(command));
+    {
+      std::lock_guard lock(inbox_mutex_);
+      if (inbox_open_) {
+        const bool was_empty = inbox_.empty();
+        inbox_.push_back(std::move(command));
+        if (was_empty) {
+          const std::uint64_t one = 1;
+          [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
+        }
+        return;
       }
-    });
-  }
-  void Close(CloseCode code) {
-    asio::dispatch(io_, [weak = weak_from_this(), code] {
-      if (auto self = weak.lock()) self->StartClose(code);
+    }
+    asio::dispatch(io_, [weak = weak_from_this(), c = std::move(command)]() mutable {
+      if (auto self = weak.lock()) self->Apply(std::move(c));
     });
   }
 
- private:
+  void Apply(Command command) {
+    switch (command.kind) {
+      case Command::kSend:
+        return Queue(std::move(command.payload), command.opcode);
+      case Command::kClose:
+        return StartClose(command.code);
+      case Command::kEnd:
+        return End({}, CloseInfo::kClose);
+    }
+  }
+
   void ReadRequest() {
     parser_.emplace();
     parser_->header_limit(kMaxRequestHeaderBytes);
@@ -212,13 +299,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void AcceptWebSocket() {
-    // The library's own idle timer is re-armed (a cancelled wait, its handler and a new wait) for
-    // every message part; the idle wait is timed here instead, by a timer re-armed only when it fires.
-    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.idle_timeout = websocket::stream_base::none();
-    ws_.set_option(timeouts);
-    // Pings and pongs from the peer show that it is alive.
-    ws_.control_callback([this](websocket::frame_type, beast::string_view) { ping_unanswered_ = false; });
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
       res.set(http::field::server, "vidazuro-host");  // rather than the library and its version
       if (res.result() == http::status::switching_protocols) {
@@ -226,17 +307,24 @@ class Session : public std::enable_shared_from_this<Session> {
         res.set(http::field::upgrade, "WebSocket");
       }
     }));
-    ws_.read_message_max(server_.options.max_message_bytes);
-    ws_.auto_fragment(false);
     accepting_ = true;
     ws_.async_accept(parser_->release(), [self = shared_from_this()](beast::error_code ec) {
       self->accepting_ = false;
       if (self->ended_) return;
       if (ec) return self->End(ec, CloseInfo::kReceive);
-      self->buffer_.clear();
-      // The peer may already have its 101 and the host may already have sent to it.
-      if (!self->queue_.empty()) self->WriteFront();
-      self->ReadMessage();
+      // Bytes the peer sent after its request are its first frames.
+      const auto rest = self->buffer_.cdata();
+      self->in_.assign(static_cast<const char*>(rest.data()), rest.size());
+      self->in_end_ = rest.size();
+      self->buffer_ = {};
+      // From here other threads use the inbox; what they handed to the event loop before runs
+      // first, as the loop below is queued behind it.
+      self->messages_ = true;
+      {
+        std::lock_guard lock(self->inbox_mutex_);
+        self->inbox_open_ = true;
+      }
+      asio::post(self->io_, [self] { self->MessageLoop(); });
     });
   }
 
@@ -261,30 +349,213 @@ class Session : public std::enable_shared_from_this<Session> {
                                      });
   }
 
-  // Reads the next message part by part; each part that arrives restarts the idle wait, so a large
-  // message that keeps arriving is not cut off.
-  void ReadMessage() {
-    idle_deadline_ = std::chrono::steady_clock::now() + server_.options.idle_timeout / 2;
-    ping_unanswered_ = false;
-    if (!idle_timer_armed_) ArmIdleTimer();
-    ws_.async_read_some(buffer_, 0, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (!ec && !self->ended_ && !self->ws_.is_message_done()) return self->ReadMessage();
-      self->OnMessage(ec);
-    });
+  // --- the messages after the upgrade ----------------------------------------------------------
+
+  // Serves the connection until it ends. The next frame is read only once the replies queued so far
+  // have left, so a peer that sends without reading cannot make the queue grow.
+  void MessageLoop() {
+    if (ended_) return;
+    loop_thread_ = std::this_thread::get_id();
+    fd_ = beast::get_lowest_layer(ws_).socket().native_handle();
+    const int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
+      return End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
+    }
+    for (auto& [payload, opcode] : std::exchange(held_, {})) QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
+    MarkAlive();
+    while (!ended_) {
+      TakeInbox();
+      if (!ended_) Flush();
+      if (ended_) break;
+      if (out_.empty()) {
+        if (pending_close_) {
+          SendClose(*std::exchange(pending_close_, std::nullopt));
+          continue;
+        }
+        if (end_when_sent_) {
+          // The close frame has left: the end of our sending follows it, and what still comes is
+          // read and dropped until the peer closes too (closing with unread bytes would reset the
+          // connection, and the peer could lose the close frame).
+          if (!draining_) ::shutdown(fd_, SHUT_WR);
+          draining_ = true;
+          in_begin_ = in_end_ = 0;
+        } else if (!closing_peer_seen_ && ReadFrame()) {
+          continue;
+        }
+      }
+      Wait();
+    }
+    loop_thread_ = std::thread::id();
   }
 
-  void OnMessage(beast::error_code ec) {
-    if (ended_) return;
-    if (ec) return End(ec, CloseInfo::kReceive);
+  // Waits until the socket can be read (or written, while frames wait to leave), another thread
+  // hands something over, or a deadline passes.
+  void Wait() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = close_sent_ ? close_deadline_ : idle_deadline_;
+    const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(std::max<std::chrono::steady_clock::duration>(deadline - now, {})).count();
+    pollfd fds[2] = {{fd_, static_cast<short>(out_.empty() ? POLLIN : POLLOUT), 0}, {wake_fd_, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(wait_ms, 60 * 60 * 1000)));
+    if (ready < 0) {
+      if (errno != EINTR) End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
+      return;
+    }
+    if (fds[1].revents != 0) {
+      std::uint64_t count;
+      [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
+    }
+    if (out_.empty() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return Receive();
+    if (ready == 0 || std::chrono::steady_clock::now() >= deadline) OnDeadline();
+  }
+
+  void TakeInbox() {
+    std::vector<Command> commands;
+    {
+      std::lock_guard lock(inbox_mutex_);
+      if (inbox_.empty()) return;
+      commands.swap(inbox_);
+    }
+    for (Command& command : commands) {
+      if (ended_) return;
+      Apply(std::move(command));
+    }
+  }
+
+  // Reads what the socket holds into the room after the unread bytes.
+  void Receive() {
+    constexpr std::size_t kReadSize = 64 * 1024;
+    if (in_begin_ == in_end_) {
+      in_begin_ = in_end_ = 0;
+    } else if (in_begin_ > 0 && in_.size() - in_end_ < kReadSize) {
+      std::memmove(in_.data(), in_.data() + in_begin_, in_end_ - in_begin_);
+      in_end_ -= in_begin_;
+      in_begin_ = 0;
+    }
+    if (in_.size() - in_end_ < kReadSize) in_.resize(in_end_ + kReadSize);
+    const ssize_t n = ::recv(fd_, in_.data() + in_end_, in_.size() - in_end_, 0);
+    if (n > 0) {
+      in_end_ += static_cast<std::size_t>(n);
+      return MarkAlive();
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (draining_) return End(end_error_, end_operation_);
+    if (n == 0) return End(asio::error::eof, CloseInfo::kReceive);
+    End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
+  }
+
+  // Bytes from the peer show that it is alive; the idle wait starts again.
+  void MarkAlive() {
+    idle_deadline_ = std::chrono::steady_clock::now() + server_.options.idle_timeout / 2;
+    ping_unanswered_ = false;
+  }
+
+  // After half the idle time-out without a byte from the peer it is pinged; when nothing has come
+  // back after another half, the connection is ended. A close frame sent and not answered in time
+  // ends the connection too.
+  void OnDeadline() {
+    const auto now = std::chrono::steady_clock::now();
+    if (close_sent_) {
+      if (now >= close_deadline_) End(end_error_, end_when_sent_ ? end_operation_ : CloseInfo::kClose);
+      return;
+    }
+    if (now < idle_deadline_) return;
+    if (ping_unanswered_) return End(boost::system::errc::make_error_code(boost::system::errc::timed_out), CloseInfo::kReceive);
+    ping_unanswered_ = true;
+    idle_deadline_ = now + server_.options.idle_timeout / 2;
+    // Behind a write that does not leave, a ping would not leave either: it counts as unanswered.
+    if (out_.empty() && !close_sent_) QueueFrame(kPing, {});
+  }
+
+  // Takes one whole frame from what has been read and acts on it; false when there is none yet.
+  bool ReadFrame() {
+    const auto* p = reinterpret_cast<const unsigned char*>(in_.data()) + in_begin_;
+    const std::size_t available = in_end_ - in_begin_;
+    if (available < 2) return false;
+    const bool fin = (p[0] & 0x80) != 0;
+    const unsigned opcode = p[0] & 0x0F;
+    const unsigned short_length = p[1] & 0x7F;
+    const std::size_t length_bytes = short_length == 126 ? 2 : short_length == 127 ? 8 : 0;
+    // No extension is agreed on, so no reserved bit may be set; a client masks every frame.
+    if ((p[0] & 0x70) != 0 || (p[1] & 0x80) == 0) return Fail(kProtocolError);
+    const std::size_t header = 2 + length_bytes + 4;
+    if (available < header) return false;
+    std::uint64_t length = short_length;
+    if (length_bytes > 0) {
+      length = 0;
+      for (std::size_t i = 0; i < length_bytes; ++i) length = length << 8 | p[2 + i];
+      // The shortest form is the only one allowed, and the top bit is never set.
+      if ((length_bytes == 2 && length < 126) || (length_bytes == 8 && (length < 65536 || length >> 63 != 0))) {
+        return Fail(kProtocolError);
+      }
+    }
+    const bool control = (opcode & 0x8) != 0;
+    if (control) {
+      if (opcode > kPong || !fin || length > 125) return Fail(kProtocolError);
+    } else {
+      if (opcode > kBinaryFrame || (opcode == kContinuation) != in_message_) return Fail(kProtocolError);
+      if (length > server_.options.max_message_bytes - std::min(message_.size(), server_.options.max_message_bytes)) {
+        return Fail(kMessageTooBig);
+      }
+    }
+    if (available - header < length) return false;
+    const unsigned char* key = p + 2 + length_bytes;
+    const char* payload = reinterpret_cast<const char*>(p + header);
+    const auto size = static_cast<std::size_t>(length);
+    std::string control_payload;
+    std::string& target = control ? control_payload : message_;
+    const std::size_t start = target.size();
+    target.resize(start + size);
+    for (std::size_t i = 0; i < size; ++i) target[start + i] = static_cast<char>(payload[i] ^ key[i % 4]);
+    in_begin_ += header + size;
+    if (control) return OnControlFrame(opcode, control_payload);
+    if (opcode != kContinuation) message_opcode_ = opcode;
+    in_message_ = !fin;
+    if (fin) OnMessage();
+    return true;
+  }
+
+  bool OnControlFrame(unsigned opcode, const std::string& payload) {
+    if (opcode == kPing) {
+      if (!close_sent_) QueueFrame(kPong, payload);
+      return true;
+    }
+    if (opcode == kPong) return true;
+    // A close frame: its code, when it has one, must be one a peer may send; its reason is UTF-8.
+    if (payload.size() == 1) return Fail(kProtocolError);
+    if (payload.size() >= 2) {
+      const unsigned code = static_cast<unsigned char>(payload[0]) << 8 | static_cast<unsigned char>(payload[1]);
+      const bool allowed = (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
+      if (!allowed) return Fail(kProtocolError);
+      if (!IsUtf8(std::string_view(payload).substr(2))) return Fail(kInvalidPayloadData);
+    }
+    closing_peer_seen_ = true;
+    if (close_sent_) {
+      End({}, CloseInfo::kClose);  // the answer to our own close
+      return true;
+    }
+    // The peer closes: its code goes back to it, then the connection ends.
+    QueueFrame(kClose, payload.substr(0, 2));
+    close_sent_ = true;
+    close_deadline_ = std::chrono::steady_clock::now() + kCloseTimeout;
+    EndWhenSent({}, CloseInfo::kClose);
+    return true;
+  }
+
+  void OnMessage() {
+    std::string body = std::move(message_);
+    message_.clear();
+    if (close_sent_) return;  // the connection is closing: late messages are not served
+    const bool text = message_opcode_ == kTextFrame;
+    if (text && !IsUtf8(body)) {
+      Fail(kInvalidPayloadData);
+      return;
+    }
     MessageState state;
-    state.opcode = ws_.got_text() ? Opcode::kText : Opcode::kBinary;
-    auto data = buffer_.cdata();
-    std::string_view body(static_cast<const char*>(data.data()), data.size());
+    state.opcode = text ? Opcode::kText : Opcode::kBinary;
     bool keep = true;
     if (!body.empty() && server_.callbacks.on_message_body) {
       keep = Guarded([&] { return server_.callbacks.on_message_body(id_, body); }, false);
     }
-    buffer_.clear();
     if (!keep) return StartClose(CloseCode::kTooBig);
     if (server_.callbacks.on_message_complete) {
       Guarded(
@@ -294,100 +565,119 @@ class Session : public std::enable_shared_from_this<Session> {
           },
           0);
     }
-    if (ended_ || closing_) return;
-    // The next request is read once the replies queued so far have left, so a peer that sends
-    // without reading cannot make the queue grow.
-    if (queue_.empty()) {
-      ReadMessage();
-    } else {
-      read_after_drain_ = true;
+  }
+
+  // A peer that broke the protocol gets a close frame with the reason, and the connection ends once
+  // it has left; nothing more is read.
+  bool Fail(std::uint16_t code) {
+    namespace errc = boost::system::errc;
+    const auto error = code == kMessageTooBig        ? errc::message_size
+                       : code == kInvalidPayloadData ? errc::illegal_byte_sequence
+                                                     : errc::protocol_error;
+    in_begin_ = in_end_ = 0;
+    closing_peer_seen_ = true;  // read nothing more
+    if (!close_sent_) SendClose(static_cast<CloseCode>(code));
+    EndWhenSent(errc::make_error_code(error), CloseInfo::kReceive);
+    return true;
+  }
+
+  void EndWhenSent(beast::error_code error, CloseInfo::Operation operation) {
+    end_when_sent_ = true;
+    end_error_ = error;
+    end_operation_ = operation;
+  }
+
+  // Writes the queued frames as far as the socket takes them.
+  void Flush() {
+    while (!out_.empty()) {
+      Outgoing& frame = out_.front();
+      iovec parts[2];
+      int count = 0;
+      if (frame.sent < frame.header_size) {
+        parts[count++] = {frame.header.data() + frame.sent, frame.header_size - frame.sent};
+        parts[count++] = {frame.payload.data(), frame.payload.size()};
+      } else {
+        parts[count++] = {frame.payload.data() + (frame.sent - frame.header_size),
+                          frame.payload.size() - (frame.sent - frame.header_size)};
+      }
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = static_cast<std::size_t>(count);
+      const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+        return End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kSend);
+      }
+      frame.sent += static_cast<std::size_t>(n);
+      if (frame.sent < frame.header_size + frame.payload.size()) return;
+      out_.pop_front();
     }
   }
-
-  void ArmIdleTimer() {
-    idle_timer_armed_ = true;
-    idle_timer_.expires_at(idle_deadline_);
-    idle_timer_.async_wait([self = shared_from_this()](beast::error_code ec) { self->OnIdleTimer(ec); });
-  }
-
-  // After half the idle time-out without a message part the peer is pinged; when nothing has come
-  // back after another half (no pong, no message), the connection is ended. A close frame already
-  // sent is timed by the library's close handshake instead.
-  void OnIdleTimer(beast::error_code ec) {
-    idle_timer_armed_ = false;
-    if (ec || ended_ || close_sent_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < idle_deadline_) return ArmIdleTimer();
-    if (ping_unanswered_) return End(beast::error::timeout, CloseInfo::kReceive);
-    ping_unanswered_ = true;
-    idle_deadline_ = now + server_.options.idle_timeout / 2;
-    ArmIdleTimer();
-    if (ping_in_flight_) return;  // still waiting behind a write: it counts as unanswered
-    ping_in_flight_ = true;
-    ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->ping_in_flight_ = false; });
-  }
-
-  struct Outgoing {
-    std::string payload;
-    Opcode opcode;
-  };
 
   void Queue(std::string payload, Opcode opcode) {
     if (ended_ || closing_) return;
-    if (accepting_) {
-      // Held until the handshake has been written; the accept handler starts the writes.
-      queue_.push_back({std::move(payload), opcode});
+    if (!messages_) {
+      // Held until the handshake has been written; the message loop sends them.
+      if (accepting_) held_.push_back({std::move(payload), opcode});
       return;
     }
-    if (!ws_.is_open()) return;
-    queue_.push_back({std::move(payload), opcode});
-    if (queue_.size() == 1) WriteFront();
+    QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
   }
 
-  void WriteFront() {
-    ws_.text(queue_.front().opcode == Opcode::kText);
-    ws_.async_write(asio::buffer(queue_.front().payload),
-                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
-  }
-
-  void OnWritten(beast::error_code ec) {
-    if (ended_) return;
-    if (ec) return End(ec, CloseInfo::kSend);
-    queue_.pop_front();
-    if (!queue_.empty()) return WriteFront();
-    if (pending_close_) return SendClose(*pending_close_);
-    if (read_after_drain_) {
-      read_after_drain_ = false;
-      ReadMessage();
+  void QueueFrame(unsigned opcode, std::string payload) {
+    Outgoing frame;
+    frame.header[0] = static_cast<char>(0x80 | opcode);
+    const std::uint64_t size = payload.size();
+    if (size < 126) {
+      frame.header[1] = static_cast<char>(size);
+      frame.header_size = 2;
+    } else if (size < 65536) {
+      frame.header[1] = 126;
+      frame.header[2] = static_cast<char>(size >> 8);
+      frame.header[3] = static_cast<char>(size);
+      frame.header_size = 4;
+    } else {
+      frame.header[1] = 127;
+      for (int i = 0; i < 8; ++i) frame.header[2 + i] = static_cast<char>(size >> (56 - 8 * i));
+      frame.header_size = 10;
     }
+    frame.payload = std::move(payload);
+    out_.push_back(std::move(frame));
   }
 
   void StartClose(CloseCode code) {
     if (ended_ || closing_) return;
     closing_ = true;
-    if (!ws_.is_open()) return End({}, CloseInfo::kClose);
-    if (!queue_.empty()) {
-      pending_close_ = code;  // a close frame may not overtake a write in progress
+    if (!messages_) return End({}, CloseInfo::kClose);
+    if (!out_.empty()) {
+      pending_close_ = code;  // a close frame may not overtake a frame on its way
       return;
     }
     SendClose(code);
   }
 
   void SendClose(CloseCode code) {
+    const auto value = static_cast<std::uint16_t>(code);
+    QueueFrame(kClose, std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
+    closing_ = true;
     close_sent_ = true;
-    ws_.async_close(websocket::close_reason(static_cast<std::uint16_t>(code)),
-                    [self = shared_from_this()](beast::error_code) { self->End({}, CloseInfo::kClose); });
+    close_deadline_ = std::chrono::steady_clock::now() + kCloseTimeout;
   }
 
   // Ends the connection once: closes the socket, reports the close and forgets the connection.
   void End(beast::error_code ec, CloseInfo::Operation operation) {
     if (ended_) return;
     ended_ = true;
+    {
+      std::lock_guard lock(inbox_mutex_);
+      inbox_open_ = false;
+      inbox_.clear();
+    }
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(ws_).socket().close(ignored);
-    idle_timer_.cancel();
-    queue_.clear();
+    out_.clear();
+    held_.clear();
     CloseInfo info;
     if (ec && !IsOrderlyEnd(ec)) {
       info.operation = operation;
@@ -405,25 +695,51 @@ class Session : public std::enable_shared_from_this<Session> {
     server_.Forget(id_);
   }
 
+  static constexpr unsigned kContinuation = 0x0, kTextFrame = 0x1, kBinaryFrame = 0x2, kClose = 0x8, kPing = 0x9,
+                            kPong = 0xA;
+  static constexpr std::uint16_t kProtocolError = 1002, kInvalidPayloadData = 1007, kMessageTooBig = 1009;
+  // How long the peer has to answer a close frame.
+  static constexpr auto kCloseTimeout = std::chrono::seconds(30);
+
   ServerState& server_;  // outlives every session: Stop waits for all of them to end
-  asio::io_context io_;  // run by the connection's own thread
+  asio::io_context io_;  // run by the connection's own thread until the upgrade is done
   websocket::stream<beast::tcp_stream> ws_;
-  asio::steady_timer idle_timer_;
-  std::chrono::steady_clock::time_point idle_deadline_;
-  bool idle_timer_armed_ = false;
-  bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
-  bool ping_in_flight_ = false;
   ConnectionId id_;
   std::string remote_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::array<char, 4096> discard_{};
-  std::deque<Outgoing> queue_;
-  std::optional<CloseCode> pending_close_;
-  bool read_after_drain_ = false;
   bool accepting_ = false;
+  bool messages_ = false;  // the upgrade is done: the message loop serves the connection
+  std::vector<std::pair<std::string, Opcode>> held_;  // sent while the handshake was on its way
+
+  // The message loop's state.
+  int fd_ = -1;
+  std::string in_;  // bytes read: those from in_begin_ to in_end_ are still to be taken
+  std::size_t in_begin_ = 0;
+  std::size_t in_end_ = 0;
+  std::string message_;        // the data of a message whose last frame has not come yet
+  unsigned message_opcode_ = kTextFrame;
+  bool in_message_ = false;
+  std::deque<Outgoing> out_;
+  std::chrono::steady_clock::time_point idle_deadline_;
+  std::chrono::steady_clock::time_point close_deadline_;
+  bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
+  std::optional<CloseCode> pending_close_;
   bool closing_ = false;
   bool close_sent_ = false;
+  bool closing_peer_seen_ = false;  // the peer's close frame has come, or nothing more is read
+  bool end_when_sent_ = false;
+  bool draining_ = false;  // our sending has ended; what comes is dropped until the peer closes
+  beast::error_code end_error_;
+  CloseInfo::Operation end_operation_ = CloseInfo::kClose;
+  std::atomic<std::thread::id> loop_thread_{};
+
+  // Handed over by other threads once the message loop runs.
+  int wake_fd_ = -1;
+  std::mutex inbox_mutex_;
+  std::vector<Command> inbox_;
+  bool inbox_open_ = false;
   std::atomic<bool> ended_{false};  // read by other threads to refuse sends to an ended connection
 };
 

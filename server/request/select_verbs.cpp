@@ -57,37 +57,42 @@ std::string LineBreaksAsBackslashN(std::string_view value, bool pair_as_one) {
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 
-// True for eight bytes of printable ASCII other than the quote and the backslash: no byte at or
-// above 0x80, none below 0x20 (the subtraction sets the high bit of the lowest such byte), none
-// equal to 0x7F, the quote or the backslash.
-inline bool IsPlainAsciiWord(std::uint64_t word) {
-  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
-  return (word & kHighs) == 0 && ((word - kOnes * 0x20) & kHighs) == 0 && !has_zero_byte(word ^ (kOnes * 0x7F)) &&
-         !has_zero_byte(word ^ (kOnes * '"')) && !has_zero_byte(word ^ (kOnes * '\\'));
+// For eight bytes read as one word (the first byte lowest): the high bit of each byte that is not
+// printable ASCII other than the quote and the backslash, that is at or above 0x80, below 0x20, 0x7F,
+// the quote or the backslash. Bits above the lowest set one may be set wrongly (a borrow runs on),
+// the lowest set one is always right: zero for a plain word, else it marks the first byte that is
+// not plain.
+inline std::uint64_t NotPlainBytes(std::uint64_t word) {
+  const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return (word & kHighs) | ((word - kOnes * 0x20) & kHighs) | zero_bytes(word ^ (kOnes * 0x7F)) |
+         zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
 }
 
 // True for a text that JsonQuote writes unchanged between its quotes: printable ASCII other than
 // the quote and the backslash, and characters U+3000 to U+CFFF (CJK text), which are never escaped.
 // With kCopy the text is copied to `to` on the way (room for its size), so a select answer reads
-// each of its thousands of values once; on false `to` holds a part of it. Runs of plain ASCII are
-// checked and copied eight bytes at a time, the last bytes of a longer text as the eight that end it.
+// each of its thousands of values once; on false `to` holds a part of it. The text is read eight
+// bytes at a time (the last bytes of a longer text as the eight that end it), and a word that is
+// not all plain ASCII is passed up to its first other byte.
 template <bool kCopy>
 bool ScanPlain(std::string_view value, char* to) {
   const auto* p = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
   std::size_t i = 0;
   while (i < n) {
-    if (n - i >= 8 || n >= 8) {
-      // Fewer than eight left: the eight that end the text, some of them checked already (a
-      // character before them that is not plain ASCII sends this word to the byte path).
+    if (n >= 8) {
+      // Fewer than eight left: the eight that end the text, those before `i` checked already.
       const std::size_t at = n - i >= 8 ? i : n - 8;
       std::uint64_t word;
       std::memcpy(&word, p + at, sizeof word);
-      if (IsPlainAsciiWord(word)) {
-        if constexpr (kCopy) std::memcpy(to + at, &word, sizeof word);
+      if constexpr (kCopy) std::memcpy(to + at, &word, sizeof word);
+      const std::uint64_t checked = (i - at) * 8;  // below 64: `at` is more than i - 8
+      const std::uint64_t others = NotPlainBytes(word) & (~std::uint64_t{0} << checked);
+      if (others == 0) {
         i = at + 8;
         continue;
       }
+      i = at + static_cast<std::size_t>(__builtin_ctzll(others)) / 8;
     }
     const unsigned char c = p[i];
     if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
