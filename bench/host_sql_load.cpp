@@ -3,15 +3,16 @@
 //           running vidazuro-host; beside it N threads run the same query on connections of their own;
 //   batch:  N clients send a 10-statement save batch (`begin`, a placeholder for the new head row);
 //           beside it N threads run the same statements in one transaction each.
-// Each phase runs for a bounded time; the report gives requests per second, median and 99th
-// percentile latency, and the ratio host/direct of the throughput.
+// Each phase runs for a bounded time, `rounds` times, host and direct by turns; the report gives
+// requests per second, median and 99th percentile latency over all rounds, and the ratio host/direct
+// of the throughput.
 //
 // The clients of the host are plain blocking sockets speaking WebSocket frames, as lean as the C API
 // client beside them, so that the figures compare the host with the direct path and not two client
 // libraries; `--client library` uses the project's WebSocketClient instead (which also checks the
 // UTF-8 of every reply, a large share of its time).
 //
-//   host_sql_load [--clients N] [--seconds S] [--client blocking|library]
+//   host_sql_load [--clients N] [--seconds S] [--rounds R] [--client blocking|library]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
@@ -59,6 +60,7 @@ constexpr int kBatchLines = 8;  // with the head insert and the closing update: 
 struct Options {
   int clients = 16;
   int seconds = 10;
+  int rounds = 3;
   bool library_client = false;
 };
 
@@ -68,6 +70,14 @@ struct Result {
   double seconds = 0;
   std::vector<std::uint32_t> latencies_us;
 
+  // Takes in the figures of another run of the same phase.
+  void Add(Result other) {
+    requests += other.requests;
+    failures += other.failures;
+    seconds += other.seconds;
+    latencies_us.insert(latencies_us.end(), other.latencies_us.begin(), other.latencies_us.end());
+    std::sort(latencies_us.begin(), latencies_us.end());
+  }
   double PerSecond() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
   std::uint32_t Percentile(double fraction) const {
     if (latencies_us.empty()) return 0;
@@ -389,6 +399,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--clients") options.clients = std::atoi(argv[i + 1]);
     if (arg == "--seconds") options.seconds = std::atoi(argv[i + 1]);
+    if (arg == "--rounds") options.rounds = std::max(1, std::atoi(argv[i + 1]));
     if (arg == "--client") options.library_client = std::string(argv[i + 1]) == "library";
   }
   vz::TestDatabaseServer server;
@@ -446,14 +457,14 @@ int main(int argc, char** argv) {
     };
     std::atomic<int> next_client{0};
 
-    const Result select_host = RunPhase(options.clients, options.seconds, [&] {
+    const std::function<Client()> select_host_client = [&] {
       return host_client([&](HostSocket& socket, long long&) {
         std::string reply;
         return socket.Request(select_request, reply) && reply.starts_with(expected_start);
       });
-    });
+    };
     const std::string query = SelectQuery();
-    const Result select_direct = RunPhase(options.clients, options.seconds, [&] {
+    const std::function<Client()> select_direct_client = [&] {
       return direct_client([&](MYSQL* mysql, long long&) {
         if (mysql_real_query(mysql, query.data(), query.size()) != 0) return false;
         MYSQL_RES* result = mysql_store_result(mysql);
@@ -467,16 +478,16 @@ int main(int argc, char** argv) {
         mysql_free_result(result);
         return whole;
       });
-    });
-    const Result batch_host = RunPhase(options.clients, options.seconds, [&] {
+    };
+    const std::function<Client()> batch_host_client = [&] {
       const int me = next_client++;
       return host_client([me](HostSocket& socket, long long& round) {
         std::string reply;
         return socket.Request(BatchRequest(BatchStatements(me, round++)), reply) &&
                reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
       });
-    });
-    const Result batch_direct = RunPhase(options.clients, options.seconds, [&] {
+    };
+    const std::function<Client()> batch_direct_client = [&] {
       const int me = next_client++;
       return direct_client([me](MYSQL* mysql, long long& round) {
         std::vector<std::string> statements = BatchStatements(me, round++);
@@ -493,11 +504,24 @@ int main(int argc, char** argv) {
         }
         return Run(mysql, "commit");
       });
-    });
+    };
 
-    std::printf("%d clients (%s), %d s per phase; select of %d rows x %d columns; batch of %d statements\n",
-                options.clients, options.library_client ? "library WebSocketClient" : "blocking sockets",
-                options.seconds, kRows, kColumns, kBatchLines + 2);
+    // Host and direct phases take turns, so that a change in the machine's load between them weighs
+    // on both sides alike.
+    Result select_host, select_direct, batch_host, batch_direct;
+    for (int round = 0; round < options.rounds; ++round) {
+      select_host.Add(RunPhase(options.clients, options.seconds, select_host_client));
+      select_direct.Add(RunPhase(options.clients, options.seconds, select_direct_client));
+    }
+    for (int round = 0; round < options.rounds; ++round) {
+      batch_host.Add(RunPhase(options.clients, options.seconds, batch_host_client));
+      batch_direct.Add(RunPhase(options.clients, options.seconds, batch_direct_client));
+    }
+
+    std::printf(
+        "%d clients (%s), %d x %d s per phase; select of %d rows x %d columns; batch of %d statements\n",
+        options.clients, options.library_client ? "library WebSocketClient" : "blocking sockets",
+        options.rounds, options.seconds, kRows, kColumns, kBatchLines + 2);
     Report("select", select_host, select_direct);
     Report("batch", batch_host, batch_direct);
     const long long failures =

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -205,8 +205,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // an ended connection alive.
   bool IsEnded() const { return ended_.load(); }
   void Send(std::string payload, Opcode opcode) { Deliver({Command::kSend, std::move(payload), opcode}); }
-  void Disconnect(bool force) { Deliver({force ? Command::kEnd : Command::kClose, {}, {}, CloseCode::kNormal}); }
-  void Close(CloseCode code) { Deliver({Command::kClose, {}, {}, code}); }
+  void Disconnect(bool force) {
+    Deliver({force ? Command::kEnd : Command::kClose, {}, Opcode::kText, CloseCode::kNormal});
+  }
+  void Close(CloseCode code) { Deliver({Command::kClose, {}, Opcode::kText, code}); }
 
  private:
   struct Command {
@@ -361,7 +363,8 @@ class Session : public std::enable_shared_from_this<Session> {
     if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
       return End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
     }
-    for (auto& [payload, opcode] : std::exchange(held_, {})) QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
+    for (auto& [payload, opcode] : std::exchange(held_, {}))
+      QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
     MarkAlive();
     while (!ended_) {
       TakeInbox();
@@ -393,11 +396,14 @@ class Session : public std::enable_shared_from_this<Session> {
   void Wait() {
     const auto now = std::chrono::steady_clock::now();
     const auto deadline = close_sent_ ? close_deadline_ : idle_deadline_;
-    const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(std::max<std::chrono::steady_clock::duration>(deadline - now, {})).count();
+    const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(
+                             std::max<std::chrono::steady_clock::duration>(deadline - now, {}))
+                             .count();
     pollfd fds[2] = {{fd_, static_cast<short>(out_.empty() ? POLLIN : POLLOUT), 0}, {wake_fd_, POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(wait_ms, 60 * 60 * 1000)));
     if (ready < 0) {
-      if (errno != EINTR) End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
+      if (errno != EINTR)
+        End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
       return;
     }
     if (fds[1].revents != 0) {
@@ -459,7 +465,8 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
     if (now < idle_deadline_) return;
-    if (ping_unanswered_) return End(boost::system::errc::make_error_code(boost::system::errc::timed_out), CloseInfo::kReceive);
+    if (ping_unanswered_)
+      return End(boost::system::errc::make_error_code(boost::system::errc::timed_out), CloseInfo::kReceive);
     ping_unanswered_ = true;
     idle_deadline_ = now + server_.options.idle_timeout / 2;
     // Behind a write that does not leave, a ping would not leave either: it counts as unanswered.
@@ -484,7 +491,8 @@ class Session : public std::enable_shared_from_this<Session> {
       length = 0;
       for (std::size_t i = 0; i < length_bytes; ++i) length = length << 8 | p[2 + i];
       // The shortest form is the only one allowed, and the top bit is never set.
-      if ((length_bytes == 2 && length < 126) || (length_bytes == 8 && (length < 65536 || length >> 63 != 0))) {
+      if ((length_bytes == 2 && length < 126) ||
+          (length_bytes == 8 && (length < 65536 || length >> 63 != 0))) {
         return Fail(kProtocolError);
       }
     }
@@ -493,7 +501,8 @@ class Session : public std::enable_shared_from_this<Session> {
       if (opcode > kPong || !fin || length > 125) return Fail(kProtocolError);
     } else {
       if (opcode > kBinaryFrame || (opcode == kContinuation) != in_message_) return Fail(kProtocolError);
-      if (length > server_.options.max_message_bytes - std::min(message_.size(), server_.options.max_message_bytes)) {
+      if (length >
+          server_.options.max_message_bytes - std::min(message_.size(), server_.options.max_message_bytes)) {
         return Fail(kMessageTooBig);
       }
     }
@@ -523,8 +532,10 @@ class Session : public std::enable_shared_from_this<Session> {
     // A close frame: its code, when it has one, must be one a peer may send; its reason is UTF-8.
     if (payload.size() == 1) return Fail(kProtocolError);
     if (payload.size() >= 2) {
-      const unsigned code = static_cast<unsigned char>(payload[0]) << 8 | static_cast<unsigned char>(payload[1]);
-      const bool allowed = (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
+      const unsigned code =
+          static_cast<unsigned char>(payload[0]) << 8 | static_cast<unsigned char>(payload[1]);
+      const bool allowed =
+          (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
       if (!allowed) return Fail(kProtocolError);
       if (!IsUtf8(std::string_view(payload).substr(2))) return Fail(kInvalidPayloadData);
     }
@@ -695,8 +706,8 @@ class Session : public std::enable_shared_from_this<Session> {
     server_.Forget(id_);
   }
 
-  static constexpr unsigned kContinuation = 0x0, kTextFrame = 0x1, kBinaryFrame = 0x2, kClose = 0x8, kPing = 0x9,
-                            kPong = 0xA;
+  static constexpr unsigned kContinuation = 0x0, kTextFrame = 0x1, kBinaryFrame = 0x2, kClose = 0x8,
+                            kPing = 0x9, kPong = 0xA;
   static constexpr std::uint16_t kProtocolError = 1002, kInvalidPayloadData = 1007, kMessageTooBig = 1009;
   // How long the peer has to answer a close frame.
   static constexpr auto kCloseTimeout = std::chrono::seconds(30);
@@ -718,7 +729,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string in_;  // bytes read: those from in_begin_ to in_end_ are still to be taken
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;
-  std::string message_;        // the data of a message whose last frame has not come yet
+  std::string message_;  // the data of a message whose last frame has not come yet
   unsigned message_opcode_ = kTextFrame;
   bool in_message_ = false;
   std::deque<Outgoing> out_;

@@ -151,7 +151,8 @@ TEST_F(MysqlConnectionTest, RowStreamReadsWhatQueryReads) {
   EXPECT_EQ(db_.Query("select count(*) from viewed")->rows[0][0], "3");
 
   // The subquery gives one row for N = 3, then two for N = 2: the server fails after the first row.
-  auto failing = db_.QueryStream("select N, (select N from viewed w where w.N >= v.N) as M from viewed v order by N desc");
+  auto failing = db_.QueryStream(
+      "select N, (select N from viewed w where w.N >= v.N) as M from viewed v order by N desc");
   ASSERT_TRUE(failing) << db_.error();
   std::size_t rows = 0;
   while (failing->Next()) ++rows;

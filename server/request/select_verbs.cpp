@@ -98,7 +98,8 @@ bool ScanPlain(std::string_view value, char* to) {
     if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
       if constexpr (kCopy) to[i] = static_cast<char>(c);
       ++i;
-    } else if (c >= 0xE3 && c <= 0xEC && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+    } else if (c >= 0xE3 && c <= 0xEC && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 &&
+               (p[i + 2] & 0xC0) == 0x80) {
       if constexpr (kCopy) {
         to[i] = static_cast<char>(c);
         to[i + 1] = static_cast<char>(p[i + 1]);
@@ -120,7 +121,9 @@ bool NeedsNoEscape(std::string_view value) {
 // seldom, and is cut to what was written at the end; a select answer appends thousands of pieces.
 class ReplyWriter {
  public:
-  ReplyWriter(std::string& out, std::size_t room) : out_(out), used_(out.size()) { out_.resize(used_ + room); }
+  ReplyWriter(std::string& out, std::size_t room) : out_(out), used_(out.size()) {
+    out_.resize(used_ + room);
+  }
   ~ReplyWriter() { out_.resize(used_); }
   ReplyWriter(const ReplyWriter&) = delete;
   ReplyWriter& operator=(const ReplyWriter&) = delete;

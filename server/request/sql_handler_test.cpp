@@ -144,9 +144,9 @@ TEST_F(SqlHandlerTest, AValueEndsAtItsFirstZeroByte) {
 // Values are copied into the answer eight bytes at a time when nothing in them needs escaping; a
 // character that does, at any place of a value of any length, must give what the JSON writer gives.
 TEST_F(SqlHandlerTest, EveryValueIsWrittenAsTheJsonWriterWritesIt) {
-  const std::vector<std::string> specials = {"",     "\"",   "\\",           "\x01",         "\x1f",
-                                             "\x7f", "é",    "维",           "€",            "\xe7\xbb",
-                                             "😀",   "\xff", "\xe3\x80\x80", "\xec\xbf\xbf", "\xed\x80\x80"};
+  const std::vector<std::string> specials = {
+      "",  "\"",       "\\", "\x01", "\x1f",         "\x7f",         "é",           "维",
+      "€", "\xe7\xbb", "😀",  "\xff", "\xe3\x80\x80", "\xec\xbf\xbf", "\xed\x80\x80"};
   SqlHandler sql;
   for (const std::string& special : specials) {
     std::string query = "select ";
@@ -180,11 +180,13 @@ TEST_F(SqlHandlerTest, ARefusedStatementAnswers300WithTheServersMessageWithoutQu
   ASSERT_TRUE(db_.Execute("insert into t (MC) values ('2'), ('3')"));
   const std::string failing =
       "select MC, (select MC from t w where w.MC >= v.MC) as M from t v order by MC desc";
-  const std::string more_than_one = R"({"code":"300","message":"Subquery returns more than 1 row","data":[]})";
+  const std::string more_than_one =
+      R"({"code":"300","message":"Subquery returns more than 1 row","data":[]})";
   EXPECT_EQ(sql.Select(failing, &db_), more_than_one);
   EXPECT_EQ(sql.SelectCompact(failing, &db_), more_than_one);
   EXPECT_EQ(sql.SelectMap(failing, &db_), more_than_one);
-  EXPECT_EQ(sql.Select("select count(*) as N from t", &db_), R"({"code":"200","message":"","data":[{"N":"2"}]})");
+  EXPECT_EQ(sql.Select("select count(*) as N from t", &db_),
+            R"({"code":"200","message":"","data":[{"N":"2"}]})");
 }
 
 TEST_F(SqlHandlerTest, ARowTheCompactBufferCannotAddressIsRefusedNotSentWrong) {
