@@ -534,8 +534,10 @@ class Session : public std::enable_shared_from_this<Session> {
     if (payload.size() >= 2) {
       const unsigned code =
           static_cast<unsigned char>(payload[0]) << 8 | static_cast<unsigned char>(payload[1]);
+      // The codes a peer may send: the registered ones meant to be sent, and those for libraries
+      // and applications.
       const bool allowed =
-          (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
+          (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
       if (!allowed) return Fail(kProtocolError);
       if (!IsUtf8(std::string_view(payload).substr(2))) return Fail(kInvalidPayloadData);
     }
