@@ -28,6 +28,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "common/text.h"
+
 namespace vz::net {
 
 namespace asio = boost::asio;
@@ -62,41 +64,6 @@ auto Guarded(Fn&& fn, decltype(fn()) fallback) noexcept -> decltype(fn()) {
   } catch (...) {
     return fallback;
   }
-}
-
-// True for well-formed UTF-8: no overlong form, no surrogate, nothing above U+10FFFF, nothing cut off.
-bool IsUtf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t more;
-    unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i <= more || p[i + 1] < low || p[i + 1] > high) return false;
-    for (std::size_t k = 2; k <= more; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += more + 1;
-  }
-  return true;
 }
 
 bool IsOrderlyEnd(const beast::error_code& ec) {
@@ -539,7 +506,7 @@ class Session : public std::enable_shared_from_this<Session> {
       const bool allowed =
           (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
       if (!allowed) return Fail(kProtocolError);
-      if (!IsUtf8(std::string_view(payload).substr(2))) return Fail(kInvalidPayloadData);
+      if (!IsValidUtf8(std::string_view(payload).substr(2))) return Fail(kInvalidPayloadData);
     }
     closing_peer_seen_ = true;
     if (close_sent_) {
@@ -559,7 +526,7 @@ class Session : public std::enable_shared_from_this<Session> {
     message_.clear();
     if (close_sent_) return;  // the connection is closing: late messages are not served
     const bool text = message_opcode_ == kTextFrame;
-    if (text && !IsUtf8(body)) {
+    if (text && !IsValidUtf8(body)) {
       Fail(kInvalidPayloadData);
       return;
     }
@@ -661,6 +628,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void StartClose(CloseCode code) {
     if (ended_ || closing_) return;
     closing_ = true;
+    if (accepting_) {
+      pending_close_ = code;  // sent once the handshake has been written
+      return;
+    }
     if (!messages_) return End({}, CloseInfo::kClose);
     if (!out_.empty()) {
       pending_close_ = code;  // a close frame may not overtake a frame on its way

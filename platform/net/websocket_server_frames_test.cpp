@@ -573,38 +573,27 @@ TEST(WebSocketServerFrames, CloseFromThePeerIsAnsweredThenTheConnectionEndsAndIs
   EXPECT_EQ(server.CloseReports(id), 1);
 }
 
-TEST(WebSocketServerFrames, CloseWithoutStatusIsAnsweredAndEndsTheConnection) {
+// A close without a status, and one with any code a peer may close with (the registered ones and
+// those for libraries and applications), is answered with the same code, and the connection ends
+// in order.
+TEST(WebSocketServerFrames, CloseWithoutStatusOrWithAnyAllowedCodeIsAnsweredInKind) {
   Server server;
-  Peer peer(server.port());
-  ASSERT_TRUE(peer.Upgrade());
-  const ConnectionId id = server.last_id();
-  peer.Write(Frame(kClose, ""));
-  End end;
-  const auto frames = peer.ReadToEnd(&end);
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].opcode, kClose);
-  EXPECT_EQ(end, End::kEof) << Name(end);
-  peer.Shut();
-  const auto info = server.WaitForClose(id);
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->error_code, 0) << info->error_text;
-}
-
-// Every code a peer may close with, the registered ones and those for libraries and applications,
-// comes back in the answer.
-TEST(WebSocketServerFrames, CloseCodesAPeerMaySendAreEchoed) {
-  Server server;
-  for (const int code : {1001, 1003, 1007, 1011, 1012, 1013, 1014, 3000, 4999}) {
+  for (const int code : {1005, 1001, 1003, 1007, 1011, 1012, 1013, 1014, 3000, 4999}) {
     SCOPED_TRACE(code);
     Peer peer(server.port());
     ASSERT_TRUE(peer.Upgrade());
-    peer.Write(Frame(kClose, CloseBody(code)));
+    const ConnectionId id = server.last_id();
+    peer.Write(Frame(kClose, code == 1005 ? std::string() : CloseBody(code)));  // 1005: no status
     End end;
     const auto frames = peer.ReadToEnd(&end);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].opcode, kClose);
     EXPECT_EQ(frames[0].CloseCode(), code);
     EXPECT_EQ(end, End::kEof) << Name(end);
+    peer.Shut();
+    const auto info = server.WaitForClose(id);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->error_code, 0) << info->error_text;
   }
 }
 
@@ -739,10 +728,7 @@ TEST(WebSocketServerFrames, DisconnectSendsCloseWith1000OrJustEndsWhenForced) {
     Peer peer(server.port());
     ASSERT_TRUE(peer.Upgrade());
     const ConnectionId id = server.last_id();
-    // One round trip first: the current server turns a close asked for while its accept handler
-    // has not yet run into a plain drop (see the report), which is not the behaviour pinned here.
-    peer.Write(Frame(kText, "ready"));
-    ExpectEcho(peer, kText, "ready");
+    // Asked for as soon as the upgrade is answered, before the connection has served anything.
     ASSERT_TRUE(server.server().Close(id, CloseCode::kInvalidPayload));
     End end;
     auto close = peer.Read(&end);
