@@ -24,11 +24,6 @@ using testing_support::FormValue;
 using testing_support::HostProcess;
 using testing_support::SmsServiceStandIn;
 
-TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
-
 JsonObject Parsed(const std::string& reply) {
   JsonObject json;
   EXPECT_TRUE(json.Parse(reply)) << reply;
@@ -37,28 +32,21 @@ JsonObject Parsed(const std::string& reply) {
 
 class SmsProtocolTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    shared_ = new Shared;
-    shared_->problem = testing_support::MakeTestCompanyDatabase(Server(), shared_->database, shared_->folder,
-                                                                shared_->accounts);
-  }
+  static void SetUpTestSuite() { database_ = new testing_support::TestCompanyDatabase("smsverbs", true); }
   static void TearDownTestSuite() {
-    MysqlConnection root;
-    if (Server().ConnectRoot(root)) testing_support::DropTestCompanyDatabase(root, shared_->database);
-    std::error_code ignored;
-    std::filesystem::remove_all(shared_->folder, ignored);
-    delete shared_;
+    delete database_;
+    database_ = nullptr;
   }
 
   void SetUp() override {
-    ASSERT_EQ(shared_->problem, "");
-    ASSERT_TRUE(Server().ConnectRoot(root_, shared_->database)) << Server().problem();
+    ASSERT_EQ(database_->problem(), "");
+    ASSERT_TRUE(database_->Connect(root_)) << database_->problem();
     ASSERT_TRUE(root_.Execute("delete from dxsj") && root_.Execute("delete from czjl")) << root_.error();
     host_ = std::make_unique<HostProcess>(testing::UnitTest::GetInstance()->current_test_info()->name(),
                                           "[odbc]\nname=root\n[sms]\nservice_a_host=" + service_a_.BaseUrl() +
                                               "\nservice_b_host=" + service_b_.BaseUrl() + "\n");
     ASSERT_NE(host_->port(), 0) << "the host did not start";
-    std::filesystem::copy_file(shared_->accounts, host_->folder() / std::string(kCompanyAccountFileName));
+    std::filesystem::copy_file(database_->accounts(), host_->folder() / std::string(kCompanyAccountFileName));
     ASSERT_TRUE(client_.Connect("127.0.0.1", host_->port())) << client_.LastError();
   }
   void TearDown() override {
@@ -67,7 +55,7 @@ class SmsProtocolTest : public testing::Test {
 
   std::string Ask(std::string_view request) { return testing_support::Ask(client_, request); }
   void LogIn() {
-    std::string reply = Ask(testing_support::LoginRequest(shared_->database));
+    std::string reply = Ask(testing_support::LoginRequest(database_->name()));
     ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   }
   std::string Value(const std::string& sql) {
@@ -83,13 +71,7 @@ class SmsProtocolTest : public testing::Test {
   WebSocketClient client_;
 
  private:
-  struct Shared {
-    std::string database = TestDatabaseServer::UniqueName("smsverbs");
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / database;
-    std::filesystem::path accounts = folder / "accounts.ini";
-    std::string problem;
-  };
-  static inline Shared* shared_ = nullptr;
+  static inline testing_support::TestCompanyDatabase* database_ = nullptr;
 };
 
 TEST_F(SmsProtocolTest, SendSmsThroughBothServicesAndAskTheirBalance) {

@@ -50,13 +50,15 @@ inline std::string FirstValue(MysqlConnection& connection, const std::string& sq
 
 class TestCompanyDatabase {
  public:
-  explicit TestCompanyDatabase(std::string_view what)
+  // With `own_account` the database gets a MariaDB account of its own, written to accounts().
+  explicit TestCompanyDatabase(std::string_view what, bool own_account = false)
       : name_(TestDatabaseServer::UniqueName(what)), folder_(std::filesystem::temp_directory_path() / name_) {
-    problem_ = MakeTestCompanyDatabase(server_, name_, folder_);
+    problem_ =
+        MakeTestCompanyDatabase(server_, name_, folder_, own_account ? accounts() : std::filesystem::path());
   }
   ~TestCompanyDatabase() {
     MysqlConnection root;
-    if (server_.ConnectRoot(root)) (void)root.Execute("drop database if exists " + name_);
+    if (server_.ConnectRoot(root)) DropTestCompanyDatabase(root, name_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -65,6 +67,11 @@ class TestCompanyDatabase {
 
   // Empty when the database is ready, else why not.
   const std::string& problem() const { return problem_; }
+  const std::string& name() const { return name_; }
+  // The program folder the database was made with; removed with the database.
+  const std::filesystem::path& folder() const { return folder_; }
+  // The company account file of a database with an account of its own.
+  std::filesystem::path accounts() const { return folder_ / std::string(kCompanyAccountFileName); }
   // A new connection into the database; false with the server's reason in `problem()`.
   [[nodiscard]] bool Connect(MysqlConnection& connection) {
     if (server_.ConnectRoot(connection, name_)) return true;

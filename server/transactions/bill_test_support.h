@@ -62,11 +62,6 @@ class BillWorkerTest : public testing_support::CompanyDatabaseSuite<BillWorkerTe
   BillSqlHandler handler_{FixedNow};
 };
 
-inline TestDatabaseServer& Server() {
-  static TestDatabaseServer server;
-  return server;
-}
-
 // A bill verb's request: `sql` carries the document (or the record id).
 inline std::string BillRequest(std::string_view verb, const std::string& sql) {
   return "sign=" + std::string(verb) + "&sql=" + sql + "&0xfe=1";
@@ -74,24 +69,17 @@ inline std::string BillRequest(std::string_view verb, const std::string& sql) {
 
 class BillProtocolTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    shared_ = new Shared;
-    shared_->problem = MakeTestCompanyDatabase(Server(), shared_->database, shared_->folder,
-                                               shared_->folder / std::string(kCompanyAccountFileName));
-  }
+  static void SetUpTestSuite() { database_ = new TestCompanyDatabase("bills", true); }
   static void TearDownTestSuite() {
-    MysqlConnection root;
-    if (Server().ConnectRoot(root)) DropTestCompanyDatabase(root, shared_->database);
-    std::error_code ignored;
-    std::filesystem::remove_all(shared_->folder, ignored);
-    delete shared_;
+    delete database_;
+    database_ = nullptr;
   }
 
   void SetUp() override {
-    ASSERT_EQ(shared_->problem, "");
-    ASSERT_TRUE(Server().ConnectRoot(root_, shared_->database)) << Server().problem();
-    SetErrorLogFolder(shared_->folder);
-    context_ = std::make_unique<RequestContext>(ServerSettings{}, shared_->folder);
+    ASSERT_EQ(database_->problem(), "");
+    ASSERT_TRUE(database_->Connect(root_)) << database_->problem();
+    SetErrorLogFolder(database_->folder());
+    context_ = std::make_unique<RequestContext>(ServerSettings{}, database_->folder());
     InstallServerTransactions(*context_);
     server_ = std::make_unique<RequestServer>(*context_);
     ASSERT_TRUE(server_->Start(0));
@@ -114,7 +102,7 @@ class BillProtocolTest : public testing::Test {
     return reply.GetValue("code") + " " + reply.GetValue("message");
   }
   std::unique_ptr<WebSocketClient> LoggedIn() {
-    return testing_support::LoggedIn(server_->ListenPort(), LoginRequest(shared_->database), 60s);
+    return testing_support::LoggedIn(server_->ListenPort(), LoginRequest(database_->name()), 60s);
   }
   // The replies of eight logged-in peers that send the same request at once.
   std::vector<std::string> AskAtOnce(const std::string& request) {
@@ -164,12 +152,7 @@ class BillProtocolTest : public testing::Test {
                   "', '" + pattern + "', '" + period + "', '1')");
   }
 
-  struct Shared {
-    std::string database = TestDatabaseServer::UniqueName("bills");
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / database;
-    std::string problem;
-  };
-  static inline Shared* shared_ = nullptr;
+  static inline TestCompanyDatabase* database_ = nullptr;
 
   MysqlConnection root_;
   std::unique_ptr<RequestContext> context_;
