@@ -66,6 +66,11 @@ auto Guarded(Fn&& fn, decltype(fn()) fallback) noexcept -> decltype(fn()) {
   }
 }
 
+// The failure of the system call that has just failed.
+beast::error_code LastSystemError() {
+  return {errno, boost::system::system_category()};
+}
+
 bool IsOrderlyEnd(const beast::error_code& ec) {
   return ec == websocket::error::closed || ec == asio::error::eof || ec == http::error::end_of_stream;
 }
@@ -328,7 +333,7 @@ class Session : public std::enable_shared_from_this<Session> {
     fd_ = beast::get_lowest_layer(ws_).socket().native_handle();
     const int flags = fcntl(fd_, F_GETFL);
     if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
-      return End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
+      return End(LastSystemError(), CloseInfo::kReceive);
     }
     for (auto& [payload, opcode] : std::exchange(held_, {}))
       QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
@@ -369,8 +374,7 @@ class Session : public std::enable_shared_from_this<Session> {
     pollfd fds[2] = {{fd_, static_cast<short>(out_.empty() ? POLLIN : POLLOUT), 0}, {wake_fd_, POLLIN, 0}};
     const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(wait_ms, 60 * 60 * 1000)));
     if (ready < 0) {
-      if (errno != EINTR)
-        End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
+      if (errno != EINTR) End(LastSystemError(), CloseInfo::kReceive);
       return;
     }
     if (fds[1].revents != 0) {
@@ -413,7 +417,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (draining_) return End(end_error_, end_operation_);
     if (n == 0) return End(asio::error::eof, CloseInfo::kReceive);
-    End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kReceive);
+    End(LastSystemError(), CloseInfo::kReceive);
   }
 
   // Bytes from the peer show that it is alive; the idle wait starts again.
@@ -586,7 +590,7 @@ class Session : public std::enable_shared_from_this<Session> {
       const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
       if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
-        return End(beast::error_code(errno, boost::system::system_category()), CloseInfo::kSend);
+        return End(LastSystemError(), CloseInfo::kSend);
       }
       frame.sent += static_cast<std::size_t>(n);
       if (frame.sent < frame.header_size + frame.payload.size()) return;

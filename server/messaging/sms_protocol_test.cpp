@@ -30,18 +30,16 @@ JsonObject Parsed(const std::string& reply) {
   return json;
 }
 
-class SmsProtocolTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { database_ = new testing_support::TestCompanyDatabase("smsverbs", true); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
+class SmsProtocolTest : public testing_support::CompanyDatabaseSuite<SmsProtocolTest> {
+ public:
+  static constexpr const char* kDatabase = "smsverbs";
+  static constexpr bool kOwnAccount = true;
 
+ protected:
   void SetUp() override {
-    ASSERT_EQ(database_->problem(), "");
-    ASSERT_TRUE(database_->Connect(root_)) << database_->problem();
-    ASSERT_TRUE(root_.Execute("delete from dxsj") && root_.Execute("delete from czjl")) << root_.error();
+    CompanyDatabaseSuite::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(db_.Execute("delete from dxsj") && db_.Execute("delete from czjl")) << db_.error();
     host_ = std::make_unique<HostProcess>(testing::UnitTest::GetInstance()->current_test_info()->name(),
                                           "[odbc]\nname=root\n[sms]\nservice_a_host=" + service_a_.BaseUrl() +
                                               "\nservice_b_host=" + service_b_.BaseUrl() + "\n");
@@ -59,19 +57,15 @@ class SmsProtocolTest : public testing::Test {
     ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   }
   std::string Value(const std::string& sql) {
-    auto result = root_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    auto result = db_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << db_.error();
     return result && !result->rows.empty() ? result->rows[0][0].value_or("") : "";
   }
 
-  MysqlConnection root_;
   SmsServiceStandIn service_a_;
   SmsServiceStandIn service_b_;
   std::unique_ptr<HostProcess> host_;
   WebSocketClient client_;
-
- private:
-  static inline testing_support::TestCompanyDatabase* database_ = nullptr;
 };
 
 TEST_F(SmsProtocolTest, SendSmsThroughBothServicesAndAskTheirBalance) {

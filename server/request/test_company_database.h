@@ -87,11 +87,16 @@ class TestCompanyDatabase {
 };
 
 // A test suite on one company database made for the suite; each test gets a connection of its own
-// into it. `Suite::kDatabase` is the word in the database's unique name.
+// into it. `Suite::kDatabase` is the word in the database's unique name; a suite with
+// `Suite::kOwnAccount` true gets a database with an account of its own.
 template <class Suite>
 class CompanyDatabaseSuite : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { database_ = new TestCompanyDatabase(Suite::kDatabase); }
+  static void SetUpTestSuite() {
+    bool own_account = false;
+    if constexpr (requires { Suite::kOwnAccount; }) own_account = Suite::kOwnAccount;
+    database_ = new TestCompanyDatabase(Suite::kDatabase, own_account);
+  }
   static void TearDownTestSuite() {
     delete database_;
     database_ = nullptr;

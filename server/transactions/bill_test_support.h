@@ -67,17 +67,15 @@ inline std::string BillRequest(std::string_view verb, const std::string& sql) {
   return "sign=" + std::string(verb) + "&sql=" + sql + "&0xfe=1";
 }
 
-class BillProtocolTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { database_ = new TestCompanyDatabase("bills", true); }
-  static void TearDownTestSuite() {
-    delete database_;
-    database_ = nullptr;
-  }
+class BillProtocolTest : public CompanyDatabaseSuite<BillProtocolTest> {
+ public:
+  static constexpr const char* kDatabase = "bills";
+  static constexpr bool kOwnAccount = true;
 
+ protected:
   void SetUp() override {
-    ASSERT_EQ(database_->problem(), "");
-    ASSERT_TRUE(database_->Connect(root_)) << database_->problem();
+    CompanyDatabaseSuite::SetUp();
+    if (HasFatalFailure()) return;
     SetErrorLogFolder(database_->folder());
     context_ = std::make_unique<RequestContext>(ServerSettings{}, database_->folder());
     InstallServerTransactions(*context_);
@@ -118,14 +116,14 @@ class BillProtocolTest : public testing::Test {
   }
 
   std::string Insert(const std::string& sql) {
-    EXPECT_TRUE(root_.Execute(sql)) << sql << ": " << root_.error();
-    return std::to_string(root_.last_insert_id());
+    EXPECT_TRUE(db_.Execute(sql)) << sql << ": " << db_.error();
+    return std::to_string(db_.last_insert_id());
   }
-  std::string Value(const std::string& sql) { return FirstValue(root_, sql); }
+  std::string Value(const std::string& sql) { return FirstValue(db_, sql); }
   // Every row of a one-column query, joined by blanks.
   std::string Values(const std::string& sql) {
-    auto result = root_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << root_.error();
+    auto result = db_.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << db_.error();
     std::string joined;
     for (const auto& row : result ? result->rows : std::vector<std::vector<MysqlResult::Value>>{}) {
       joined += (joined.empty() ? "" : " ") + row[0].value_or("NULL");
@@ -152,9 +150,6 @@ class BillProtocolTest : public testing::Test {
                   "', '" + pattern + "', '" + period + "', '1')");
   }
 
-  static inline TestCompanyDatabase* database_ = nullptr;
-
-  MysqlConnection root_;
   std::unique_ptr<RequestContext> context_;
   std::unique_ptr<RequestServer> server_;
   std::string staff_warehouse_;
