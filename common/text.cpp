@@ -178,6 +178,11 @@ double LeadingNumber(std::string_view text) {
   return ec == std::errc() ? value : 0;
 }
 
+double FiniteLeadingNumber(std::string_view text) {
+  const double value = LeadingNumber(text);
+  return std::isfinite(value) ? value : 0;
+}
+
 long long LeadingInteger(std::string_view text) {
   std::string_view span = LeadingNumberSpan(text, true);
   if (span.empty()) return 0;

@@ -18,6 +18,9 @@ std::string FormatNumber(double value);
 // The leading decimal number of a text (after leading blanks; sign, digits, decimal point and
 // exponent), 0 when there is none: "12.5abc" gives 12.5.
 double LeadingNumber(std::string_view text);
+// LeadingNumber, and 0 also for a number too large to hold: amounts and quantities read from
+// stored texts never carry an infinity into a sum.
+double FiniteLeadingNumber(std::string_view text);
 // The leading whole number of a text, 0 when there is none.
 long long LeadingInteger(std::string_view text);
 

@@ -66,7 +66,7 @@ std::string SaveComplaint(DocumentService& service, Row& record, const TextGrid&
   }
   const std::string time = PostingTime();
   for (std::size_t r = 1; r < penalties.size(); ++r) {
-    const double amount = AmountOf(GridCell(penalties, r, 4));
+    const double amount = FiniteLeadingNumber(GridCell(penalties, r, 4));
     if (!(amount > kNumberTolerance)) continue;
     Row penalty;
     penalty.Set("DJID", reference);
@@ -102,7 +102,7 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
     const RowSet points = service.Query("select  * from hfxx  where " + condition);
     if (std::string error = service.client().GetLastError(); !error.empty()) return error;
     double sum = 0;
-    for (int i = 1; i <= points.GetCount(); ++i) sum += AmountOf(points.GetItem(i).Get("JE"));
+    for (int i = 1; i <= points.GetCount(); ++i) sum += FiniteLeadingNumber(points.GetItem(i).Get("JE"));
     if (IsNonZero(sum)) {
       const RowSet technicians = service.QueryStaffLines("select * from wxyg where DJID='" + order + "'");
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;

@@ -14,7 +14,7 @@ double OutgoingStockCost(const RowSet& lines) {
   double cost = 0;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    cost += AmountOf(line.Get("CBDJ")) * AmountOf(line.Get("SL"));
+    cost += FiniteLeadingNumber(line.Get("CBDJ")) * FiniteLeadingNumber(line.Get("SL"));
   }
   return -std::fabs(cost);
 }
@@ -29,11 +29,11 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
   std::vector<std::string> out;
   const std::string id = IdNumber(audit.document_id);
   if (audit.options.GetPostFinance() == "1") {
-    const double total = AmountOf(audit.total);
-    double owed = total - AmountOf(audit.paid) - AmountOf(audit.discount);      // A
-    double unit_owed = AmountOf(audit.unit_total) - AmountOf(audit.unit_paid);  // U
-    double paid = AmountOf(audit.paid);                                         // P
-    double discount = AmountOf(audit.discount);
+    const double total = FiniteLeadingNumber(audit.total);
+    double owed = total - FiniteLeadingNumber(audit.paid) - FiniteLeadingNumber(audit.discount);      // A
+    double unit_owed = FiniteLeadingNumber(audit.unit_total) - FiniteLeadingNumber(audit.unit_paid);  // U
+    double paid = FiniteLeadingNumber(audit.paid);                                                    // P
+    double discount = FiniteLeadingNumber(audit.discount);
     const std::string direction = audit.options.GetStep1Direction().substr(0, 1);
     const bool incoming = direction == "i";
     std::string_view partner_account = kReceivablesAccount;
@@ -49,7 +49,7 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
                      {id, audit.kind, audit.employee, audit.warehouse, service.GetOperator().store_id});
     const bool has_account = HasMoneyAccount(audit.account);
 
-    const double unit_paid = AmountOf(audit.unit_paid);
+    const double unit_paid = FiniteLeadingNumber(audit.unit_paid);
     if (has_account && IsNonZero(unit_paid)) {
       out.push_back(
           rows.MoneyLine(audit.account, audit.settling_unit, id, audit.kind, unit_paid, "", "1", type));
@@ -71,7 +71,7 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
       const std::string nature = audit.options.GetStep1Nature();
       if (nature == "1") out.push_back(rows.PostingLine(kSalesIncomeAccount, audit.partner, total));
       if (nature == "5") {
-        const double unit_total = AmountOf(audit.unit_total);
+        const double unit_total = FiniteLeadingNumber(audit.unit_total);
         if (IsNonZero(unit_total))
           out.push_back(rows.PostingLine(kRepairIncomeAccount, audit.partner, unit_total));
         if (IsNonZero(total)) out.push_back(rows.PostingLine(kRepairIncomeAccount, audit.partner, total));

@@ -63,8 +63,8 @@ std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, const Row
 
 void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& lines, bool incoming,
                         std::vector<std::string>& out) {
-  const double total = std::fabs(AmountOf(head.Get("HJJE")));
-  const double discount = std::fabs(AmountOf(head.Get("YHJE")));
+  const double total = std::fabs(FiniteLeadingNumber(head.Get("HJJE")));
+  const double discount = std::fabs(FiniteLeadingNumber(head.Get("YHJE")));
   const double moved = total + discount;  // T
   const std::string_view partner_account = incoming ? kPayablesAccount : kReceivablesAccount;
   const std::string partner = head.Get("DWID");
@@ -73,7 +73,7 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
     if (!balance.empty()) out.push_back(std::move(balance));
   }
   double allocated = 0;
-  for (int i = 1; i <= lines.GetCount(); ++i) allocated += AmountOf(lines.GetItem(i).Get("JE"));
+  for (int i = 1; i <= lines.GetCount(); ++i) allocated += FiniteLeadingNumber(lines.GetItem(i).Get("JE"));
   const double unallocated = moved - allocated;
   const std::string document =
       head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
@@ -89,9 +89,9 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
 
 void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
                        std::vector<std::string>& out) {
-  const double total = std::fabs(AmountOf(head.Get("HJJE")));
-  const double settled = std::fabs(AmountOf(head.Get("BCJS")));
-  const double discount = std::fabs(AmountOf(head.Get("YHJE")));
+  const double total = std::fabs(FiniteLeadingNumber(head.Get("HJJE")));
+  const double settled = std::fabs(FiniteLeadingNumber(head.Get("BCJS")));
+  const double discount = std::fabs(FiniteLeadingNumber(head.Get("YHJE")));
   double y = discount;
   double s = settled;
   double p = 0;
@@ -152,7 +152,8 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
               service.BuildClause(table, line));
     if (kind == MoneyKind::kTransfer && !draft) {
       batch.Add(rows.MoneyLine(line.Get("ZHID"), head.Get("DWID"), document, head.Get("KID"),
-                               AmountOf(line.Get("JE")), line.Get("BZ"), "1", incoming ? "进" : "出"));
+                               FiniteLeadingNumber(line.Get("JE")), line.Get("BZ"), "1",
+                               incoming ? "进" : "出"));
     }
   }
   if (!draft) {
@@ -165,7 +166,7 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
         PostIncomeExpense(rows, head, incoming, postings);
         break;
       case MoneyKind::kTransfer: {
-        const double total = AmountOf(head.Get("HJJE"));
+        const double total = FiniteLeadingNumber(head.Get("HJJE"));
         postings.push_back(rows.MoneyLine(head.Get("ZHID"), head.Get("DWID"), document, head.Get("KID"),
                                           total, head.Get("BZ"), "1", incoming ? "出" : "进"));
         postings.push_back(rows.PostingLine(head.Get("ZHID"), head.Get("DWID"), total));

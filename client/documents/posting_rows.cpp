@@ -9,11 +9,6 @@
 
 namespace vz {
 
-double AmountOf(std::string_view text) {
-  const double value = LeadingNumber(text);
-  return std::isfinite(value) ? value : 0;
-}
-
 bool IsNonZero(double amount) {
   return std::fabs(amount) > kNumberTolerance;
 }
@@ -29,7 +24,7 @@ std::string IdNumber(std::string_view id) {
 }
 
 bool HasMoneyAccount(std::string_view account) {
-  return !NumbersEqual(AmountOf(account), -1);
+  return !NumbersEqual(FiniteLeadingNumber(account), -1);
 }
 
 std::string PostingTime() {
@@ -89,7 +84,7 @@ std::string PostingRows::MoneyLine(std::string_view account, std::string_view pa
 }
 
 std::string PostingRows::MakePartnerBalanceUpdate(std::string_view partner_id, double amount) {
-  if (!(AmountOf(partner_id) > kNumberTolerance) || !std::isfinite(amount)) return {};
+  if (!(FiniteLeadingNumber(partner_id) > kNumberTolerance) || !std::isfinite(amount)) return {};
   const std::string change = (amount > kNumberTolerance ? "+" : "") + PlainDecimal(amount);
   return "update khsj set YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4)) where ID ='" +
          IdNumber(partner_id) + "'";
@@ -98,8 +93,8 @@ std::string PostingRows::MakePartnerBalanceUpdate(std::string_view partner_id, d
 void PostingRows::ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements) {
   for (int i = 1; i <= partner_lines.GetCount(); ++i) {
     const Row line = partner_lines.GetItem(i);
-    const double amount = AmountOf(line.Get("JE"));
-    if (!(AmountOf(line.Get("DWID")) > 0) || !IsNonZero(amount)) continue;
+    const double amount = FiniteLeadingNumber(line.Get("JE"));
+    if (!(FiniteLeadingNumber(line.Get("DWID")) > 0) || !IsNonZero(amount)) continue;
     const double change = Trim(line.Get("ZHID")) == kReceivablesAccount ? -amount : amount;
     std::string statement = MakePartnerBalanceUpdate(line.Get("DWID"), change);
     if (!statement.empty()) statements.push_back(std::move(statement));

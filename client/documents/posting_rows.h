@@ -32,8 +32,7 @@ inline constexpr std::string_view kRepairCostAccount = "228";
 inline constexpr std::string_view kDiscountAccount = "231";
 inline constexpr std::string_view kWagesAccount = "257";
 
-// An amount read from its text (0 for none); non-zero means above 0.0000001 either way.
-double AmountOf(std::string_view text);
+// Non-zero means above 0.0000001 either way (amounts are read with FiniteLeadingNumber).
 bool IsNonZero(double amount);
 // An amount as the posting rows write it: two decimals, no grouping ("30.00", "-55.00").
 std::string PostingAmount(double amount);

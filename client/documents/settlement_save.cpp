@@ -29,7 +29,7 @@ double RepairCost(DocumentService& service, const std::vector<std::string>& orde
   double cost = 0;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    cost += AmountOf(line.Get("CBDJ")) * std::fabs(AmountOf(line.Get("SL")));
+    cost += FiniteLeadingNumber(line.Get("CBDJ")) * std::fabs(FiniteLeadingNumber(line.Get("SL")));
   }
   return cost;
 }
@@ -68,9 +68,9 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
 
 std::string AuditManufacturerSettlement(DocumentService& service, const Row& head,
                                         const RowSet& settlement_lines, const DocumentTypeOptions& options) {
-  const double total = AmountOf(head.Get("HJJE"));
-  const double settled = AmountOf(head.Get("BCJS"));
-  const double discount = AmountOf(head.Get("YHJE"));
+  const double total = FiniteLeadingNumber(head.Get("HJJE"));
+  const double settled = FiniteLeadingNumber(head.Get("BCJS"));
+  const double discount = FiniteLeadingNumber(head.Get("YHJE"));
   if (settled + discount - total > kNumberTolerance) return std::string(kSettlementOverAmountText);
 
   SaveBatch batch;

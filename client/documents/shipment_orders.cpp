@@ -10,7 +10,7 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
   SaveBatch batch;
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     const Row row = shipment.GetItem(i);
-    const double quantity = AmountOf(row.Get("XSL"));
+    const double quantity = FiniteLeadingNumber(row.Get("XSL"));
     const std::string text = PlainDecimal(quantity);
     batch.Add(DocumentService::MakeStockDeltaLine(row.Get("mxkfid"), row.Get("pjid"), quantity, "",
                                                   DocumentTypeOptions(), ""));

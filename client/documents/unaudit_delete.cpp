@@ -114,8 +114,9 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    batch_statements.push_back(DocumentService::MakeStockDeltaLine(
-        line.Get("KFID"), line.Get("PJID"), -AmountOf(line.Get("SL")), "", DocumentTypeOptions(), ""));
+    batch_statements.push_back(DocumentService::MakeStockDeltaLine(line.Get("KFID"), line.Get("PJID"),
+                                                                   -FiniteLeadingNumber(line.Get("SL")), "",
+                                                                   DocumentTypeOptions(), ""));
   }
   // The posting tables too: a document that posts without being audited (the wage sheet) leaves no
   // rows behind.

@@ -77,7 +77,7 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
               "' and " + basis + "<='" + EscapeSqlText(to) + "' AND KID = '1'");
   }
 
-  const double total = AmountOf(head.Get("HJJE"));
+  const double total = FiniteLeadingNumber(head.Get("HJJE"));
   const std::string account = head.Get("ZHID");
   const std::string partner = head.Get("DWID");
   PostingRows rows(service, {sheet, head.Get("KID"), head.Get("YGID"), "", service.GetOperator().store_id});

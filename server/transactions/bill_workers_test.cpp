@@ -122,8 +122,8 @@ TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsTheWorkedExample) {
       R"({"KID":"1","DWID":"12","JSDWID":"30","ZHID":"7","YGID":"2","KFID":"1","MDID":"3","CJHJ":"80","BCJS":"50",)"
       R"("YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"})");
   std::vector<std::string> statements{"left over"};
-  ASSERT_EQ(handler_.PostSettlement(db_, "55", header, Options(R"({"ip":"1","S1":{"d":"o,i","a":"5"}})"),
-                                    -55, statements),
+  ASSERT_EQ(handler_.PostSettlement(db_, "55", header, Options(R"({"ip":"1","S1":{"d":"o,i","a":"5"}})"), -55,
+                                    statements),
             "");
   const std::string date = FormatDateText(FixedNow(), 2);
   auto money = [&](const std::string& account, const std::string& partner, const std::string& amount,
@@ -230,8 +230,7 @@ TEST_F(BillWorkersTest, ReceivableAndPayableDocumentsPostTheirLines) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> statements;
-    EXPECT_EQ(handler_.PostSettlementLines(db_, "55", Header(c.header), Options(c.options), statements),
-              "")
+    EXPECT_EQ(handler_.PostSettlementLines(db_, "55", Header(c.header), Options(c.options), statements), "")
         << c.what;
     EXPECT_EQ(Summary(statements), c.summary) << c.what;
   }

@@ -23,11 +23,6 @@ std::string GivenId(std::string_view text) {
   return value > 0 ? std::to_string(value) : std::string();
 }
 
-double Number(std::string_view text) {
-  const double value = LeadingNumber(text);
-  return std::isfinite(value) ? value : 0;
-}
-
 // Kinds that keep their posting and money lines as drafts while they are not audited: daily income,
 // daily expense and transfer.
 bool KeepsDrafts(std::string_view kind) {
@@ -68,7 +63,7 @@ std::string BillSqlHandler::ReversePartnerBalances(MysqlConnection& mysql, std::
   if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    const double amount = Number(line.Get("JE"));
+    const double amount = FiniteLeadingNumber(line.Get("JE"));
     if (!IsPositiveId(line.Get("DWID")) || IsZeroNumber(amount)) continue;
     std::string statement =
         MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
@@ -164,8 +159,8 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    const StockStatement stock =
-        UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), -Number(line.Get("SL")), "", "", "");
+    const StockStatement stock = UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"),
+                                             -FiniteLeadingNumber(line.Get("SL")), "", "", "");
     if (!stock.error.empty()) return stock.error;
     if (!stock.statement.empty()) statements.push_back(stock.statement);
   }

@@ -8,11 +8,6 @@
 namespace vz {
 namespace {
 
-double Amount(std::string_view text) {
-  const double value = LeadingNumber(text);
-  return std::isfinite(value) ? value : 0;
-}
-
 bool NonZero(double value) {
   return std::fabs(value) > kNumberTolerance;
 }
@@ -66,7 +61,7 @@ class PostingRows {
 };
 
 bool HasMoneyAccount(const DocumentHeader& header) {
-  return !NumbersEqual(Amount(header.Get("ZHID")), -1);
+  return !NumbersEqual(FiniteLeadingNumber(header.Get("ZHID")), -1);
 }
 
 }  // namespace
@@ -82,9 +77,9 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
                                            const DocumentHeader& header, const JsonObject& options,
                                            double parts_cost, std::vector<std::string>& statements) {
   statements.clear();
-  const double total = std::fabs(Amount(header.Get("HJJE")));
-  double paid = std::fabs(Amount(header.Get("BCJS")));
-  double discount = Amount(header.Get("YHJE"));
+  const double total = std::fabs(FiniteLeadingNumber(header.Get("HJJE")));
+  double paid = std::fabs(FiniteLeadingNumber(header.Get("BCJS")));
+  double discount = FiniteLeadingNumber(header.Get("YHJE"));
   if (options.GetValue("ip") != "1") return {};
 
   const std::string kind = header.Get("KID");
@@ -93,9 +88,10 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
   double customer_remainder = 0;  // R: what the customer of a work order still owes
   std::string partner;            // P: who pays `paid` and owes U
   if (kind == "1") {
-    remainder = Amount(header.Get("CJHJ")) - paid;
+    remainder = FiniteLeadingNumber(header.Get("CJHJ")) - paid;
     partner = header.Get("JSDWID");
-    customer_remainder = Amount(header.Get("YHHJ")) - Amount(header.Get("YHJS")) - discount;
+    customer_remainder =
+        FiniteLeadingNumber(header.Get("YHHJ")) - FiniteLeadingNumber(header.Get("YHJS")) - discount;
   } else {
     remainder = total - paid - discount;
     partner = customer;
@@ -122,7 +118,7 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     rows.PostingLine(partner_account, partner, TwoDecimals(std::fabs(remainder)));
     if (!rows.BalanceChange(partner, remainder)) return "更新厂家往来单位余额失败！";
   }
-  const double customer_paid = Amount(header.Get("YHJS"));
+  const double customer_paid = FiniteLeadingNumber(header.Get("YHJS"));
   if (HasMoneyAccount(header) && NonZero(customer_paid)) {
     rows.MoneyLine(account, customer, TwoDecimals(customer_paid), "2", type);
     rows.PostingLine(account, customer, TwoDecimals(customer_paid));
@@ -139,8 +135,8 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     if (nature == "1") rows.PostingLine("213", customer, TwoDecimals(total));
     if (nature == "5") {
       const std::string unit_total = header.Get("CJHJ");
-      if (NonZero(Amount(unit_total))) rows.PostingLine("212", customer, unit_total);
-      const double customer_total = Amount(header.Get("YHHJ"));
+      if (NonZero(FiniteLeadingNumber(unit_total))) rows.PostingLine("212", customer, unit_total);
+      const double customer_total = FiniteLeadingNumber(header.Get("YHHJ"));
       if (NonZero(customer_total)) rows.PostingLine("212", customer, TwoDecimals(customer_total));
     }
     // Goods leave stock at their cost, whatever sign the caller's sum of the stored (negative)
@@ -157,9 +153,9 @@ std::string BillSqlHandler::PostSettlementLines(MysqlConnection& mysql, std::str
                                                 const DocumentHeader& header, const JsonObject& options,
                                                 std::vector<std::string>& statements) {
   statements.clear();
-  double total = std::fabs(Amount(header.Get("HJJE")));
-  double paid = std::fabs(Amount(header.Get("BCJS")));
-  double discount = std::fabs(Amount(header.Get("YHJE")));
+  double total = std::fabs(FiniteLeadingNumber(header.Get("HJJE")));
+  double paid = std::fabs(FiniteLeadingNumber(header.Get("BCJS")));
+  double discount = std::fabs(FiniteLeadingNumber(header.Get("YHJE")));
   double settled_here = total - paid;
   const double moved = total + discount;
   if (options.GetValue("ip") != "1") return {};

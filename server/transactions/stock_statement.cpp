@@ -7,14 +7,7 @@
 #include "server/transactions/stock_row.h"
 
 namespace vz {
-namespace {
-
-double FiniteNumber(std::string_view text) {
-  const double value = LeadingNumber(text);
-  return std::isfinite(value) ? value : 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<StockRow> ReadStockRow(MysqlConnection& mysql, const std::string& warehouse_id,
                                      const std::string& part_id) {
@@ -24,9 +17,9 @@ std::optional<StockRow> ReadStockRow(MysqlConnection& mysql, const std::string& 
   StockRow row;
   row.exists = !result->rows.empty();
   if (!row.exists) return row;
-  row.quantity = FiniteNumber(result->Get(0, "Qty").value_or(""));
+  row.quantity = FiniteLeadingNumber(result->Get(0, "Qty").value_or(""));
   row.price_text = result->Get(0, "Price").value_or("");
-  row.price = FiniteNumber(row.price_text);
+  row.price = FiniteLeadingNumber(row.price_text);
   row.quantity_null = !result->Get(0, "Qty");
   row.old_quantity_null = !result->Get(0, "JJSL");
   return row;
@@ -72,7 +65,7 @@ BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(
   } else if (cost_mode != "3") {
     cost = price_text;
   } else {
-    const double unit = FiniteNumber(unit_price);
+    const double unit = FiniteLeadingNumber(unit_price);
     const double value = unit * quantity + stock * price;
     const double divisor = quantity + stock;
     if (IsZeroNumber(value)) {
@@ -86,12 +79,12 @@ BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(
       if (new_price > kNumberTolerance) price_assignment = ",Price = '" + cost + "'";
     }
   }
-  if (IsZeroNumber(FiniteNumber(cost))) {
-    cost =
-        FiniteNumber(fallback_cost) > kNumberTolerance ? std::string(fallback_cost) : std::string(unit_price);
+  if (IsZeroNumber(FiniteLeadingNumber(cost))) {
+    cost = FiniteLeadingNumber(fallback_cost) > kNumberTolerance ? std::string(fallback_cost)
+                                                                 : std::string(unit_price);
   }
   // The cost goes into the statement as the number it reads as; an empty cost stays empty.
-  if (!Trim(cost).empty()) cost = AmountText(FiniteNumber(cost));
+  if (!Trim(cost).empty()) cost = AmountText(FiniteLeadingNumber(cost));
 
   const std::string amount = AmountText(quantity);
   const std::string where = "where KFID ='" + warehouse + "' AND PJID ='" + part + "'";
@@ -101,7 +94,7 @@ BillSqlHandler::StockStatement BillSqlHandler::UpdateStock(
     pending.created = true;
     if (!old_parts) {
       pending.price_set = true;
-      pending.price = FiniteNumber(cost);
+      pending.price = FiniteLeadingNumber(cost);
     }
   } else {
     const std::string change = (quantity > 0 ? "+" : "") + amount;

@@ -18,13 +18,8 @@ namespace {
 constexpr std::string_view kOldPartIntakeKind = "37";
 constexpr std::string_view kOutgoing = "o,i";
 
-double Number(std::string_view text) {
-  const double value = LeadingNumber(text);
-  return std::isfinite(value) ? value : 0;
-}
-
 std::string Negated(std::string_view text) {
-  return AmountText(-Number(text));
+  return AmountText(-FiniteLeadingNumber(text));
 }
 
 // The elements of a parsed list; a value that is no array has none.
@@ -203,7 +198,7 @@ class WorkOrderSave {
     if (!handler_.last_error().empty()) return handler_.last_error();
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
-      const double quantity = Number(line.Get("SL"));
+      const double quantity = FiniteLeadingNumber(line.Get("SL"));
       if (!IsZeroNumber(quantity)) {
         const BillSqlHandler::StockStatement stock = handler_.UpdateStock(
             mysql_, line.Get("KFID"), line.Get("PJID"), -quantity, line.Get("DJ"), "", line.Get("CBDJ"));
@@ -246,8 +241,8 @@ class WorkOrderSave {
       PartLine line{item.GetValue("PJID"), item.GetValue("SL"),   item.GetValue("XSL"), item.GetValue("DJ"),
                     item.GetValue("JE"),   item.GetValue("CBDJ"), item.GetValue("XHY"), item.GetValue("XAZ"),
                     item.GetValue("ZT"),   item.GetValue("JJRK")};
-      const bool moves_stock =
-          options_.GetValue("iq") == "1" && line.freight != "真" && !IsZeroNumber(Number(line.quantity));
+      const bool moves_stock = options_.GetValue("iq") == "1" && line.freight != "真" &&
+                               !IsZeroNumber(FiniteLeadingNumber(line.quantity));
       const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
       if (!failure.empty()) return failure;
     }
@@ -282,8 +277,8 @@ class WorkOrderSave {
         const Row earlier = handler_.QueryRow(mysql_, "select * from wxmx where wxmx.DJID = '" + order_id_ +
                                                           "' and PJID = '" + IdText(line.part) + "' limit 1");
         if (!handler_.last_error().empty()) return handler_.last_error();
-        const double available = stock + std::fabs(Number(earlier.Get("SL")));
-        if (available - Number(line.quantity) < -kNumberTolerance) {
+        const double available = stock + std::fabs(FiniteLeadingNumber(earlier.Get("SL")));
+        if (available - FiniteLeadingNumber(line.quantity) < -kNumberTolerance) {
           return "第 " + std::to_string(number) + "行 库存数量不足！";
         }
       }
@@ -291,7 +286,7 @@ class WorkOrderSave {
       line.pending = Negated(line.pending);
       line.amount = Negated(line.amount);
     }
-    const double quantity = Number(line.quantity);
+    const double quantity = FiniteLeadingNumber(line.quantity);
     if (std::string failure = QueueStock(warehouse, line, quantity); !failure.empty()) return failure;
 
     if (LeadingInteger(header_.Get("TOKFID")) > 0) {
@@ -339,7 +334,7 @@ class WorkOrderSave {
                     AmountText(std::fabs(quantity)),
                     line.pending,
                     line.price,
-                    AmountText(std::fabs(Number(line.amount))),
+                    AmountText(std::fabs(FiniteLeadingNumber(line.amount))),
                     line.cost,
                     line.freight,
                     line.install,
@@ -427,7 +422,7 @@ class WorkOrderSave {
                 "",
                 ""}) +
         ")");
-    parts_cost_ += Number(line.cost) * Number(line.quantity);
+    parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
   }
 
   // --- the other lists ----------------------------------------------------------------------------
