@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "common/gsm_modem.h"
-#include "common/gsm_modem_simulator_test_support.h"
+#include "server/messaging/modem/gsm_modem.h"
+#include "server/messaging/modem/gsm_modem_simulator_test_support.h"
 
 namespace vz::testing_support {
 

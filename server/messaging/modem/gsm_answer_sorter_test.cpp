@@ -1,4 +1,4 @@
-#include "common/gsm_answer_sorter.h"
+#include "server/messaging/modem/gsm_answer_sorter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/gsm_modem.h"
+#include "server/messaging/modem/gsm_modem.h"
 
 #include <system_error>
 #include <utility>

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/gsm_modem.h"
+#include "server/messaging/modem/gsm_modem.h"
 
 namespace vz::modem_testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/sms_pdu.h"
 #include "common/text.h"
+#include "server/messaging/modem/sms_pdu.h"
 
 namespace {
 

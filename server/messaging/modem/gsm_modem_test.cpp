@@ -1,4 +1,4 @@
-#include "common/gsm_modem.h"
+#include "server/messaging/modem/gsm_modem.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/gsm_modem_simulator_test_support.h"
 #include "common/ini_file.h"
+#include "server/messaging/modem/gsm_modem_simulator_test_support.h"
 
 namespace vz {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/sms_pdu.h"
+#include "server/messaging/modem/sms_pdu.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "common/gsm_serial_port.h"
+#include "server/messaging/modem/gsm_serial_port.h"
 
 #include <fcntl.h>
 #include <poll.h>

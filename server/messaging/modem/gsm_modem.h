@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/gsm_answer_sorter.h"
-#include "common/gsm_serial_port.h"
-#include "common/sms_pdu.h"
+#include "server/messaging/modem/gsm_answer_sorter.h"
+#include "server/messaging/modem/gsm_serial_port.h"
+#include "server/messaging/modem/sms_pdu.h"
 
 namespace vz {
 

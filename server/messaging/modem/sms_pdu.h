@@ -1,6 +1,6 @@
 // SMS in PDU form (3GPP TS 23.040, alphabets of TS 23.038): the SMS-SUBMIT PDUs that the GSM modem
 // sends (always UCS2 text, one PDU per 70 characters) and the SMS-DELIVER PDUs that it lists.
-// Pure functions on texts; the modem itself lives in common/gsm_modem.h.
+// Pure functions on texts; the modem itself lives in server/messaging/modem/gsm_modem.h.
 #pragma once
 
 #include <cstddef>
