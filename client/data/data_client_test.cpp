@@ -21,7 +21,6 @@
 #include "client/data/data_service_test_support.h"
 #include "common/base64.h"
 #include "common/json_object.h"
-#include "platform/ui/testing.h"
 
 namespace vz {
 namespace {
@@ -30,11 +29,18 @@ using namespace std::chrono_literals;
 using testing::StandInHost;
 using testing_support::HostProcess;
 
-// Requests wait on the Qt main thread as they do in the desk: the application of the window tests on
-// the offscreen platform (the wait cursor needs one).
+// Requests wait on the Qt main thread as they do in the desk: a GUI application (the wait cursor needs
+// one) on the offscreen platform, without widgets.
 class QtEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { ui::EnsureApplication(); }
+  void SetUp() override {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vidazuro-test";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);  // lives until the test program ends
+  }
 };
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 

@@ -1,4 +1,4 @@
-#include "client/data/notice_slide_window.h"
+#include "client/shell/notice_slide_window.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

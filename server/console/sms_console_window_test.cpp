@@ -1,5 +1,5 @@
 // The SMS console on the offscreen platform, driving a simulated modem on a pseudo-terminal.
-#include "server/messaging/sms_console_window.h"
+#include "server/console/sms_console_window.h"
 
 #include <QComboBox>
 #include <QLabel>

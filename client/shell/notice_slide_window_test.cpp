@@ -1,7 +1,7 @@
 // The slide-in notice window on the offscreen platform: notices pushed by the built host (tuisong)
 // show newest first and slide the window in; a notice on screen is not shown twice until the window
 // is dismissed; the links of the entries reach their targets.
-#include "client/data/notice_slide_window.h"
+#include "client/shell/notice_slide_window.h"
 
 #include <QCoreApplication>
 

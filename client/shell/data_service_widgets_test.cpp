@@ -1,7 +1,7 @@
 // The DataService operations on real controls (offscreen) against the built host serving a fresh
 // company database: combo boxes with per-row rights, category trees grown by the operator, and the
 // number edit box of a document.
-#include "client/data/data_service_widgets.h"
+#include "client/shell/data_service_widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>

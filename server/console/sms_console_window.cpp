@@ -1,4 +1,4 @@
-#include "server/messaging/sms_console_window.h"
+#include "server/console/sms_console_window.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "client/data/data_service_widgets.h"
+#include "client/shell/data_service_widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
