@@ -16,18 +16,19 @@
 #include <optional>
 #include <set>
 
-#include "platform/net/port_holder_test_support.h"
-#include "client/data/data_client_test_support.h"
-#include "client/data/data_service_test_support.h"
+#include "client/data/testing/company_host.h"
+#include "client/data/testing/stand_in_host.h"
 #include "common/base64.h"
 #include "common/json_object.h"
+#include "common/testing/wait_for.h"
+#include "platform/net/testing/port_holder.h"
 
 namespace vz {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::StandInHost;
 using testing_support::HostProcess;
+using testing_support::StandInHost;
 
 // Requests wait on the Qt main thread as they do in the desk: a GUI application (the wait cursor needs
 // one) on the offscreen platform, without widgets.
@@ -45,13 +46,8 @@ class QtEnvironment : public ::testing::Environment {
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Lets the event loop run until the condition holds (at most 10 s).
-template <typename Condition>
-bool RunEventsUntil(Condition done) {
-  for (auto end = std::chrono::steady_clock::now() + 10s; !done(); std::this_thread::sleep_for(5ms)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents();
-  }
-  return true;
+bool RunEventsUntil(const std::function<bool()>& done) {
+  return testing_support::WaitFor(done, 10s, [] { QCoreApplication::processEvents(); });
 }
 
 using testing_support::UnusedPort;

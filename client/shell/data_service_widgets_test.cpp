@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "client/data/data_service_test_support.h"
+#include "client/data/testing/company_host.h"
+#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/window.h"
-#include "platform/ui/window_test_fixture.h"
 
 namespace vz {
 namespace {

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <thread>
 
-#include "client/data/data_service_test_support.h"
 #include "client/data/push_notice.h"
+#include "client/data/testing/company_host.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/window_test_fixture.h"
+#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {

@@ -8,16 +8,17 @@
 #include <QRadioButton>
 #include <QThread>
 
-#include "common/sms_service_stand_in_test_support.h"
+#include "common/testing/sms_service_stand_in.h"
+#include "common/testing/wait_for.h"
+#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
-#include "platform/ui/window_test_fixture.h"
-#include "server/messaging/modem_test_support.h"
+#include "server/messaging/modem/testing/modem_simulator.h"
 
 namespace vz {
 namespace {
 
 using namespace ui;
-using modem_testing::ModemSimulator;
+using testing_support::ModemSimulator;
 
 // The receive thread polls once at the start and again only after a send, so that the console's
 // commands do not meet its polls on the channel.
@@ -53,13 +54,8 @@ class SmsConsoleTest : public WindowTest {
   }
 
   static bool WaitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(2);
-    }
-    return true;
+    return testing_support::WaitFor(done, std::chrono::seconds(20),
+                                    [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
   }
 
   static QString Log(SmsConsoleWindow* console) {

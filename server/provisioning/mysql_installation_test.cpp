@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/net/port_holder_test_support.h"
 #include "common/ini_file.h"
+#include "platform/net/testing/port_holder.h"
 #include "server/provisioning/company_account.h"
 #include "server/provisioning/company_dump.h"
 #include "server/provisioning/managed_mariadb.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/text.h"
-#include "server/transactions/bill_test_support.h"
 #include "server/transactions/pinyin_initials.h"
+#include "server/transactions/testing/bill_fixtures.h"
 
 namespace vz {
 namespace {

@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "common/ini_file.h"
-#include "server/messaging/modem/gsm_modem_simulator_test_support.h"
+#include "common/testing/wait_for.h"
+#include "server/messaging/modem/testing/modem_simulator.h"
 
 namespace vz {
 namespace {
 
 using namespace std::chrono_literals;
-using modem_testing::FastModemTimings;
-using modem_testing::ModemSimulator;
+using testing_support::FastModemTimings;
+using testing_support::ModemSimulator;
 using SendMode = ModemSimulator::SendMode;
 
 const std::string kNoDevice = "/nonexistent/vidazuro-modem-port";
@@ -40,12 +41,9 @@ ModemPortMap Ports(const std::map<int, std::string>& mapped) {
 // Retries `take` until it gives a value; the limit only keeps a broken build from hanging.
 template <class Take>
 auto Eventually(Take take) -> decltype(take()) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (auto value = take()) return value;
-    std::this_thread::sleep_for(2ms);
-  }
-  return {};
+  decltype(take()) value{};
+  testing_support::WaitFor([&] { return static_cast<bool>(value = take()); });
+  return value;
 }
 
 void Start(GsmModem& modem, const ModemSimulator& sim) {

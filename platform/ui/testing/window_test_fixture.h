@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "platform/ui/testing.h"
+#include "platform/ui/testing/ui_testing.h"
 
 namespace vz::ui {
 

@@ -1,36 +1,23 @@
-// What the DataClient tests run against: the built vidazuro-host in a temporary program folder (the
-// shared fixture of server/request), and a scripted stand-in host for what the real one cannot show:
-// overlapping requests, replies it never sends, a link that stops mid-wait.
+// A scripted stand-in host for the DataClient tests, for what the real host never shows: overlapping
+// requests, replies it never sends, a link that stops mid-wait.
 #pragma once
-
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/net/websocket_server.h"
-#include "server/request/host_process_test_support.h"
 
-namespace vz::testing {
+namespace vz::testing_support {
 
 using namespace std::chrono_literals;
-
-// The running host of every protocol test; the name its first users here knew it by.
-using RunningHost = testing_support::HostProcess;
 
 // A WebSocket server that answers each request with the messages its script gives (none: the
 // request stays unanswered). Answers leave from a thread of their own, after the delay, so a second
@@ -156,4 +143,4 @@ class StandInHost {
   std::thread replier_;
 };
 
-}  // namespace vz::testing
+}  // namespace vz::testing_support

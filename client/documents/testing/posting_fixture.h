@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "client/documents/audit_posting.h"
-#include "client/documents/document_service_test_support.h"
 #include "client/documents/posting_rows.h"
+#include "client/documents/testing/document_service_fixture.h"
 
 namespace vz::testing_support {
 

@@ -1,4 +1,4 @@
-// Test support: a scriptable GSM modem on a pseudo-terminal. The modem module opens the terminal's
+// For tests: a scriptable GSM modem on a pseudo-terminal. The modem module opens the terminal's
 // device path as its serial port; the simulator answers AT commands as a modem in PDU mode does
 // (echo, "+CMGS" prompt and answer, message list and deletion) and records what it was sent.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -24,7 +25,7 @@
 
 #include "server/messaging/modem/gsm_modem.h"
 
-namespace vz::modem_testing {
+namespace vz::testing_support {
 
 // Short waits for tests on the simulator; an answer still has 1.2 s to arrive, an SMS-SUBMIT 0.5 s.
 inline GsmModemTimings FastModemTimings() {
@@ -305,4 +306,20 @@ class ModemSimulator {
   int message_reference_ = 0;
 };
 
-}  // namespace vz::modem_testing
+// COM1 is the simulator (COM2 another one when given); every other port a device that does not exist.
+inline ModemPortMap SimulatorPorts(const ModemSimulator& first, const ModemSimulator* second = nullptr) {
+  ModemPortMap map;
+  for (std::string& path : map.paths) path = "/nonexistent/vidazuro-modem-port";
+  map.paths[0] = first.port_path();
+  if (second) map.paths[1] = second->port_path();
+  return map;
+}
+
+// A DELIVER PDU from 13800138000, time stamp 2020-11-17 12:39:13, with UCS2 text (hex).
+inline std::string DeliverUcs2Pdu(const std::string& ucs2) {
+  char length[3];
+  std::snprintf(length, sizeof length, "%02X", static_cast<unsigned>(ucs2.size() / 2));
+  return "0891683108100005F0040B813108108300F0000802117121933123" + std::string(length) + ucs2;
+}
+
+}  // namespace vz::testing_support

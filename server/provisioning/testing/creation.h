@@ -1,40 +1,17 @@
-// Shared by the tests of this folder: a private folder for account files, and the checks and clean-up
-// of databases and accounts that the tests create on the test server.
+// For the tests of database creation: the checks and clean-up of databases and accounts that the tests
+// create on the test server.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <utility>
 
+#include "common/testing/temp_folder.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/company_account.h"
+#include "server/provisioning/testing/company_database.h"
 
 namespace vz::testing_support {
-
-class TempFolder {
- public:
-  TempFolder() : path_(std::filesystem::temp_directory_path() / TestDatabaseServer::UniqueName("files")) {
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string AccountText(const std::string& database) {
-  return "'" + CompanyAccountName(database) + "'@'" + std::string(kCompanyAccountHost) + "'";
-}
-
-inline void DropDatabaseAndAccount(MysqlConnection& root, const std::string& database) {
-  (void)root.Execute("drop database if exists " + database);
-  (void)root.Execute("drop user if exists " + AccountText(database));
-}
 
 // Drops a database and its account when the test leaves the scope, however it leaves.
 class DropAtExit {

@@ -1,6 +1,5 @@
 // For the protocol tests of the host and of the desk's link: the built vidazuro-host (VZ_HOST_BINARY)
-// running in a temporary program folder of its own on a free port. The one fixture of a running host;
-// client/data reaches it as testing::RunningHost.
+// running in a temporary program folder of its own on a free port. The one fixture of a running host.
 #pragma once
 
 #include <poll.h>

@@ -19,11 +19,11 @@
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
-#include "server/request/host_protocol_test_support.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/testing/company_database.h"
 #include "server/request/reply.h"
 #include "server/request/request_server.h"
-#include "server/request/test_company_database.h"
+#include "server/request/testing/host_protocol.h"
 #include "server/transactions/bill_sql_handler.h"
 
 namespace vz::testing_support {
@@ -57,7 +57,7 @@ class BillWorkerTest : public testing_support::CompanyDatabaseSuite<BillWorkerTe
   }
   void TearDown() override { (void)db_.Rollback(); }
 
-  std::string Value(const std::string& sql) { return FirstValue(db_, sql); }
+  std::string Value(const std::string& sql) { return testing_support::Value(db_, sql); }
 
   BillSqlHandler handler_{FixedNow};
 };
@@ -119,15 +119,12 @@ class BillProtocolTest : public CompanyDatabaseSuite<BillProtocolTest> {
     EXPECT_TRUE(db_.Execute(sql)) << sql << ": " << db_.error();
     return std::to_string(db_.last_insert_id());
   }
-  std::string Value(const std::string& sql) { return FirstValue(db_, sql); }
+  std::string Value(const std::string& sql) { return testing_support::Value(db_, sql); }
   // Every row of a one-column query, joined by blanks.
   std::string Values(const std::string& sql) {
-    auto result = db_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << db_.error();
     std::string joined;
-    for (const auto& row : result ? result->rows : std::vector<std::vector<MysqlResult::Value>>{}) {
+    for (const auto& row : SelectRows(db_, sql))
       joined += (joined.empty() ? "" : " ") + row[0].value_or("NULL");
-    }
     return joined;
   }
   // A part with optional stock in the main warehouse 1.

@@ -1,6 +1,6 @@
 // For tests that need a real company database: one made through the creation path (tables, default
 // rows, fixed data) on the private test server, dropped with its folder when the object goes; and the
-// making, dropping and reading that suites with databases of their own share.
+// making and dropping that suites with databases of their own share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@
 
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/query_rows.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
@@ -34,18 +35,16 @@ inline std::string MakeTestCompanyDatabase(TestDatabaseServer& server, const std
   return "";
 }
 
-// Drops a database made by the tests and the account of its own, if it has one.
-inline void DropTestCompanyDatabase(MysqlConnection& root, const std::string& name) {
-  (void)root.Execute("drop database if exists " + name);
-  (void)root.Execute("drop user if exists '" + CompanyAccountName(name) + "'@'127.0.0.1'");
+// The account of a company database as MariaDB names it: 'vz_...'@'127.0.0.1'.
+inline std::string AccountText(const std::string& database) {
+  return "'" + CompanyAccountName(database) + "'@'" + std::string(kCompanyAccountHost) + "'";
 }
 
-// The first value of a query ("NULL" for NULL, "<no row>" when none came); a failed query fails the
-// test that asked.
-inline std::string FirstValue(MysqlConnection& connection, const std::string& sql) {
-  auto result = connection.Query(sql);
-  EXPECT_TRUE(result) << sql << ": " << connection.error();
-  return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
+// Drops a database made by the tests and the account of its own, if it has one. Clean-up: what is not
+// there is no failure.
+inline void DropDatabaseAndAccount(MysqlConnection& root, const std::string& database) {
+  (void)root.Execute("drop database if exists " + database);
+  (void)root.Execute("drop user if exists " + AccountText(database));
 }
 
 class TestCompanyDatabase {
@@ -58,7 +57,7 @@ class TestCompanyDatabase {
   }
   ~TestCompanyDatabase() {
     MysqlConnection root;
-    if (server_.ConnectRoot(root)) DropTestCompanyDatabase(root, name_);
+    if (server_.ConnectRoot(root)) DropDatabaseAndAccount(root, name_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }

@@ -1,6 +1,6 @@
 // Shared by the messaging tests: company databases with the company tables that messaging writes (as
 // the schema makes them, without default rows) on the private test server, dropped when the object
-// goes, and the reading of rows.
+// goes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/query_rows.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/request/connection_table.h"
@@ -85,26 +86,5 @@ class TwoCompaniesTest : public testing::Test {
   std::shared_ptr<MysqlConnection> a_;
   std::shared_ptr<MysqlConnection> b_;
 };
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// The rows of a query, NULL read as ""; a failed query fails the test that asked.
-inline Rows Select(MysqlConnection& connection, const std::string& sql) {
-  Rows rows;
-  auto result = connection.Query(sql);
-  EXPECT_TRUE(result) << sql << ": " << connection.error();
-  if (!result) return rows;
-  for (auto& row : result->rows) {
-    std::vector<std::string> values;
-    for (auto& value : row) values.push_back(value.value_or(""));
-    rows.push_back(std::move(values));
-  }
-  return rows;
-}
-
-inline std::string Value(MysqlConnection& connection, const std::string& sql) {
-  Rows rows = Select(connection, sql);
-  return rows.empty() || rows[0].empty() ? std::string() : rows[0][0];
-}
 
 }  // namespace vz::testing_support

@@ -10,7 +10,7 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
-#include "client/data/data_service_test_support.h"
+#include "client/data/testing/company_host.h"
 #include "client/documents/document_service.h"
 #include "common/text.h"
 

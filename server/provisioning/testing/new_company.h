@@ -1,43 +1,26 @@
 // Shared by the tests of the default rows, the fixed data and the dump: a company database made
-// through the creation path (schema, default rows, fixed data) once per test suite, and reading rows.
+// through the creation path (schema, default rows, fixed data) once per test suite.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "common/testing/temp_folder.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/query_rows.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
 
-namespace vz::template_testing {
+namespace vz::testing_support {
 
 inline TestDatabaseServer& Server() {
   static TestDatabaseServer server;
   return server;
 }
-
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& what)
-      : path_(std::filesystem::temp_directory_path() / ("vzt_" + what + "_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Creates a company database as the console does, with the data hooks; false with the reason.
 inline bool CreateCompanyDatabase(const std::string& name, const CompanyDataOptions& options,
@@ -48,26 +31,11 @@ inline bool CreateCompanyDatabase(const std::string& name, const CompanyDataOpti
   return false;
 }
 
-using Rows = std::vector<std::vector<std::optional<std::string>>>;
-
-// The rows of a query; a failed query fails the test that asked.
-inline Rows Select(MysqlConnection& connection, const std::string& sql) {
-  auto result = connection.Query(sql);
-  EXPECT_TRUE(result) << sql << ": " << connection.error();
-  return result ? result->rows : Rows{};
-}
-
-// The only value of a one-row, one-column query ("" for NULL or no row).
-inline std::string Value(MysqlConnection& connection, const std::string& sql) {
-  const Rows rows = Select(connection, sql);
-  return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("");
-}
-
 // One new company database per test suite, created through the creation path.
 class NewCompanyTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new ScratchFolder("company_data");
+    folder_ = new TempFolder("company_data");
     name_ = new std::string(TestDatabaseServer::UniqueName("rows"));
     error_ = new std::string;
     MysqlConnection probe;
@@ -98,10 +66,10 @@ class NewCompanyTest : public testing::Test {
   MysqlConnection db_;
 
  private:
-  static inline ScratchFolder* folder_ = nullptr;
+  static inline TempFolder* folder_ = nullptr;
   static inline std::string* name_ = nullptr;
   static inline std::string* error_ = nullptr;
   static inline bool created_ = false;
 };
 
-}  // namespace vz::template_testing
+}  // namespace vz::testing_support

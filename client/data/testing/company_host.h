@@ -14,9 +14,9 @@
 #include "client/data/data_service.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
-#include "server/request/host_process_test_support.h"
-#include "server/request/test_company_database.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/request/testing/host_process.h"
 
 namespace vz::testing_support {
 
@@ -42,7 +42,7 @@ class CompanyHost {
   ~CompanyHost() {
     host_.reset();
     MysqlConnection root;
-    if (server_.ConnectRoot(root)) DropTestCompanyDatabase(root, database_);
+    if (server_.ConnectRoot(root)) DropDatabaseAndAccount(root, database_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }

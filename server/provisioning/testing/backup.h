@@ -5,33 +5,23 @@
 #include <filesystem>
 #include <string>
 
+#include "common/testing/temp_folder.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 
 namespace vz::testing_support {
 
 // A folder of this test process inside the server's file folder, removed at the end.
-class ExportFolder {
+class ExportFolder : public TempFolder {
  public:
-  explicit ExportFolder(const TestDatabaseServer& server)
-      : path_(std::filesystem::path(server.files_folder()) / TestDatabaseServer::UniqueName("export")) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ExportFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
+  explicit ExportFolder(const TestDatabaseServer& server) : TempFolder("export", server.files_folder()) {}
   // The run folders ("data" + N) left in the folder.
   int LeftOverFolders() const {
     int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
+    for (const auto& entry : std::filesystem::directory_iterator(path()))
       count += entry.is_directory() ? 1 : 0;
     return count;
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 // A database of `table_count` tables: `xt` with one row of the version (no row when the version is

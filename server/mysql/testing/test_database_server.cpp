@@ -1,9 +1,8 @@
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
+
+#include "common/testing/temp_folder.h"
 
 namespace vz {
 namespace {
@@ -47,8 +46,7 @@ bool TestDatabaseServer::ConnectRoot(MysqlConnection& connection, std::string_vi
 }
 
 std::string TestDatabaseServer::UniqueName(std::string_view what) {
-  static std::atomic<unsigned> count{0};
-  return "vzt_" + std::string(what) + "_" + std::to_string(::getpid()) + "_" + std::to_string(count++);
+  return testing_support::UniqueTestName(what);
 }
 
 }  // namespace vz

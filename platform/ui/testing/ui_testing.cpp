@@ -1,4 +1,4 @@
-#include "platform/ui/testing.h"
+#include "platform/ui/testing/ui_testing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
