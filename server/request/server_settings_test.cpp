@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "common/testing/temp_folder.h"
+#include "common/text.h"
+#include "server/request/reply.h"
 
 namespace vz {
 namespace {
@@ -108,6 +110,20 @@ TEST_F(ServerSettingsTest, WritesTheFileForItsOwnerOnly) {
   EXPECT_EQ(Mode(), 0600u);
   EXPECT_EQ(File().Read("sz", "在线数"), "3");
   EXPECT_EQ(File().Read("odbc", "password"), "new");
+}
+
+// A write that fails (here: the program folder is a file) is reported in the error log, not dropped.
+TEST_F(ServerSettingsTest, AFailedSaveIsWrittenToTheErrorLog) {
+  const std::filesystem::path not_a_folder = folder_ / "plain-file";
+  std::ofstream(not_a_folder) << "x";
+  SetErrorLogFolder(folder_);
+  EXPECT_FALSE(SaveServerSetting(not_a_folder, "sz", "在线数", "3"));
+  SetErrorLogFolder({});
+  std::ifstream in(folder_ / std::string(kErrorLogFileName), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(GbkToUtf8(log).find("设置保存失败！" + SettingsFilePath(not_a_folder).string() + " [sz] 在线数"),
+            std::string::npos)
+      << GbkToUtf8(log);
 }
 
 }  // namespace
