@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -390,6 +391,37 @@ TEST_F(DataClientStandInTest, ARequestStartedDuringAWaitIsSentOnlyAfterTheEarlie
     EXPECT_EQ(worker_replies[i], OkReply("sign=worker&n=" + std::to_string(i) + "&0xfe=1"));
   EXPECT_EQ(stand_in_->requests().size(), 6u);
   EXPECT_EQ(stand_in_->overlaps(), 0);
+}
+
+// Counts the key presses that reach it.
+class KeyTarget : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) ++presses;
+    return QObject::event(event);
+  }
+  int presses = 0;
+};
+
+TEST_F(DataClientStandInTest, WhileARequestWaitsInputIsHeldBackTimersRunAndTheWaitHandlerSeesOneWait) {
+  StartEchoing();
+  ASSERT_EQ(Ask("sign=first"), OkReply("sign=first&0xfe=1"));  // the link is upgraded
+  stand_in_->SetDelay(100ms);
+  std::vector<bool> waits;
+  client_->SetWaitHandler([&](bool waiting) { waits.push_back(waiting); });
+  KeyTarget target;
+  QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  std::optional<std::string> nested;
+  QTimer::singleShot(10ms, [&] { nested = Ask("sign=nested"); });
+
+  EXPECT_EQ(Ask("sign=save"), OkReply("sign=save&0xfe=1"));
+  EXPECT_EQ(nested, OkReply("sign=nested&0xfe=1"));
+  EXPECT_EQ(target.presses, 0) << "a key pressed during the wait was delivered";
+  EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+
+  QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  QCoreApplication::sendPostedEvents(&target);
+  EXPECT_EQ(target.presses, 1) << "input after the wait was held back";
 }
 
 TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
