@@ -21,6 +21,7 @@
 #include "client/data/testing/stand_in_host.h"
 #include "common/base64.h"
 #include "common/json_object.h"
+#include "common/testing/temp_folder.h"
 #include "common/testing/wait_for.h"
 #include "platform/net/testing/port_holder.h"
 
@@ -56,12 +57,6 @@ using testing_support::UnusedPort;
 // A client settings file sys_gsgl.ini in a folder of its own; absent keys are left out.
 class SettingsFile {
  public:
-  SettingsFile() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vz_link_settings_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::create_directories(folder_);
-  }
-  ~SettingsFile() { std::filesystem::remove_all(folder_); }
   std::filesystem::path Write(std::optional<std::string> server, std::optional<std::string> port) {
     std::ofstream out(path());
     out << "[odbc]\nname=root\n";
@@ -69,11 +64,10 @@ class SettingsFile {
     if (port) out << "port=" << *port << "\n";
     return path();
   }
-  std::filesystem::path path() const { return folder_ / "sys_gsgl.ini"; }
+  std::filesystem::path path() const { return folder_.path() / "sys_gsgl.ini"; }
 
  private:
-  static inline int counter_ = 0;
-  std::filesystem::path folder_;
+  testing_support::TempFolder folder_{"link_settings"};
 };
 
 const std::string kRegisterRefusal = R"({"code":"300","message":"","data":[]})";
