@@ -34,6 +34,65 @@ bool Positive(std::string_view text) {
   return LeadingNumber(text) > kNumberTolerance;
 }
 
+// The part's stock row in the warehouse (inserted when `stock` is none) takes the opening
+// quantities and cost; the earlier opening record and opening stock line make way for the new ones.
+void AddPartOpening(SaveBatch& batch, const SqlValueBuilder& builder, Row stock, const Row& balance,
+                    const std::string& today) {
+  const std::string part = IdText(balance.Get("PJID"));
+  const std::string warehouse = IdText(balance.Get("KFID"));
+  const std::string amount = balance.Get("SL");
+  const std::string where = " where PJID ='" + part + "' AND KFID ='" + warehouse + "'";
+  stock.Set("PJID", part);
+  stock.Set("KFID", warehouse);
+  stock.Set("Qty", amount);
+  stock.Set("JJSL", balance.Get("JE"));
+  stock.Set("Price", balance.Get("DJ"));
+  if (stock.GetID() < 1) {
+    stock.SetID(0);
+    batch.Add("insert into pjkc " + builder.BuildPjkcClause(stock));
+  } else {
+    batch.Add("update pjkc set " + builder.BuildPjkcClause(stock) + " where ID ='" + IdText(stock.Get("ID")) +
+              "'");
+  }
+  batch.Add("delete from qc" + where);
+  batch.Add("delete from wxmx" + where + " and KID='25'");
+  batch.Add("insert into wxmx " + builder.BuildInsertFromAssignments(
+                                      " PJID ='" + part + "' , KFID ='" + warehouse + "' , KID='25',SL =" +
+                                      Quoted(amount) + ",RQ ='" + today + "',DJID='qc'"));
+}
+
+// The account's balance and its one opening money line, in (positive) or out.
+void AddAccountOpening(SaveBatch& batch, const SqlValueBuilder& builder, const Row& balance,
+                       const std::string& today) {
+  const std::string account = IdText(balance.Get("ZHID"));
+  const std::string amount = balance.Get("SL");
+  batch.Add("update kjkm set  YE = " + Quoted(amount) + " where ID = '" + account + "'");
+  batch.Add("delete from qc where ZHID ='" + account + "'");
+  batch.Add("delete from sfkmx where ZHID ='" + account + "' AND KID = '25'");
+  const std::string type = Positive(amount) ? "进" : "出";
+  batch.Add("insert into sfkmx " + builder.BuildInsertFromAssignments(
+                                       " ZHID ='" + account + "' , KID='25',JE =" + Quoted(amount) +
+                                       ",RQ ='" + today + "',DJID='qc',TYPE='" + type + "',JSLB='2'"));
+}
+
+// The partner's balance and its one opening posting line: a receivable on account 19 dated today, a
+// payable (zero included) on account 101 dated 2000-01-01.
+void AddPartnerOpening(SaveBatch& batch, const SqlValueBuilder& builder, const Row& balance,
+                       const std::string& today) {
+  const std::string partner = IdText(balance.Get("DWID"));
+  const std::string amount = balance.Get("SL");
+  batch.Add("update khsj set  YE = " + Quoted(amount) + " where ID = '" + partner + "'");
+  batch.Add("delete from qc where DWID ='" + partner + "'");
+  // A repeated opening balance replaces the partner's earlier opening line instead of adding one.
+  batch.Add("delete from djfygl where DWID ='" + partner + "' and KID='25' and DJID='qc'");
+  const bool receivable = Positive(amount);
+  const std::string account(receivable ? kReceivablesAccount : kPayablesAccount);
+  const std::string date = receivable ? today : std::string(kPayablesOpeningDate);
+  batch.Add("insert into djfygl " +
+            builder.BuildInsertFromAssignments(" ZHID ='" + account + "' , KID='25',JE =" + Quoted(amount) +
+                                               ",RQ ='" + date + "',DJID='qc',DWID='" + partner + "'"));
+}
+
 }  // namespace
 
 std::string TableGateway::InsertAccount(Row& row) {
@@ -75,54 +134,19 @@ std::string TableGateway::InsertAccount(Row& row) {
 
 std::string TableGateway::SaveOpeningBalance(Row& row) {
   const std::string today = FormatDateText(std::chrono::system_clock::now(), 0);
-  const std::string amount = row.Get("SL");
   SaveBatch batch;
   if (Positive(row.Get("PJID"))) {
     const std::string part = IdText(row.Get("PJID"));
     const std::string warehouse = IdText(row.Get("KFID"));
-    const std::string where = " where PJID ='" + part + "' AND KFID ='" + warehouse + "'";
-    Row stock = runner_.SelectRow(" select * from pjkc" + where + " limit 0,1");
+    const Row stock = runner_.SelectRow(" select * from pjkc where PJID ='" + part + "' AND KFID ='" +
+                                        warehouse + "' limit 0,1");
     // Without an answer an existing stock row would be taken for none and a second one added.
     if (!client_.GetLastError().empty()) return client_.GetLastError();
-    stock.Set("PJID", part);
-    stock.Set("KFID", warehouse);
-    stock.Set("Qty", amount);
-    stock.Set("JJSL", row.Get("JE"));
-    stock.Set("Price", row.Get("DJ"));
-    if (stock.GetID() < 1) {
-      stock.SetID(0);
-      batch.Add("insert into pjkc " + value_builder_.BuildPjkcClause(stock));
-    } else {
-      batch.Add("update pjkc set " + value_builder_.BuildPjkcClause(stock) + " where ID ='" +
-                IdText(stock.Get("ID")) + "'");
-    }
-    batch.Add("delete from qc" + where);
-    batch.Add("delete from wxmx" + where + " and KID='25'");
-    batch.Add("insert into wxmx " + value_builder_.BuildInsertFromAssignments(
-                                        " PJID ='" + part + "' , KFID ='" + warehouse + "' , KID='25',SL =" +
-                                        Quoted(amount) + ",RQ ='" + today + "',DJID='qc'"));
+    AddPartOpening(batch, value_builder_, stock, row, today);
   } else if (Positive(row.Get("ZHID"))) {
-    const std::string account = IdText(row.Get("ZHID"));
-    batch.Add("update kjkm set  YE = " + Quoted(amount) + " where ID = '" + account + "'");
-    batch.Add("delete from qc where ZHID ='" + account + "'");
-    batch.Add("delete from sfkmx where ZHID ='" + account + "' AND KID = '25'");
-    const std::string type = Positive(amount) ? "进" : "出";
-    batch.Add("insert into sfkmx " + value_builder_.BuildInsertFromAssignments(
-                                         " ZHID ='" + account + "' , KID='25',JE =" + Quoted(amount) +
-                                         ",RQ ='" + today + "',DJID='qc',TYPE='" + type + "',JSLB='2'"));
+    AddAccountOpening(batch, value_builder_, row, today);
   } else if (Positive(row.Get("DWID"))) {
-    const std::string partner = IdText(row.Get("DWID"));
-    batch.Add("update khsj set  YE = " + Quoted(amount) + " where ID = '" + partner + "'");
-    batch.Add("delete from qc where DWID ='" + partner + "'");
-    // A repeated opening balance replaces the partner's earlier opening line.
-    batch.Add("delete from djfygl where DWID ='" + partner + "' and KID='25' and DJID='qc'");
-    const bool receivable = Positive(amount);
-    batch.Add("insert into djfygl " +
-              value_builder_.BuildInsertFromAssignments(
-                  " ZHID ='" + std::string(receivable ? kReceivablesAccount : kPayablesAccount) +
-                  "' , KID='25',JE =" + Quoted(amount) + ",RQ ='" +
-                  (receivable ? today : std::string(kPayablesOpeningDate)) + "',DJID='qc',DWID='" + partner +
-                  "'"));
+    AddPartnerOpening(batch, value_builder_, row, today);
   } else {
     return std::string(kNoSelectionText);
   }
