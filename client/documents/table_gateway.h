@@ -314,6 +314,19 @@ class TableGateway {
 #define VZ_GATEWAY_DECLARE(shape, name, t) VZ_GATEWAY_SHAPE_##shape(name, t)
   VZ_GATEWAY_METHODS(VZ_GATEWAY_DECLARE)
 #undef VZ_GATEWAY_DECLARE
+#undef VZ_GATEWAY_SHAPE_Insert
+#undef VZ_GATEWAY_SHAPE_InsertText
+#undef VZ_GATEWAY_SHAPE_UpdateRow
+#undef VZ_GATEWAY_SHAPE_UpdateText
+#undef VZ_GATEWAY_SHAPE_DeleteById
+#undef VZ_GATEWAY_SHAPE_DeleteWhere
+#undef VZ_GATEWAY_SHAPE_Find
+#undef VZ_GATEWAY_SHAPE_GetById
+#undef VZ_GATEWAY_SHAPE_List
+#undef VZ_GATEWAY_SHAPE_Search
+#undef VZ_GATEWAY_SHAPE_Query
+#undef VZ_GATEWAY_SHAPE_FillCombo
+#undef VZ_GATEWAY_SHAPE_AddToCombo
 
   // Every appliance category (no row limit), appended after an empty item.
   void FillApplianceCategoryCombo(ComboFill& combo);
