@@ -1,0 +1,239 @@
+// FieldPanel: the editing cycle. A click commits the field being edited on the button's way down and
+// puts the one edit box onto the clicked field on its way up; Enter steps to the next field; the first
+// handler opens value lists and the drop-down hands its pick back through ApplyPopupSelection.
+#include <QLineEdit>
+
+#include <cmath>
+
+#include "client/forms/drop_down_hand_over.h"
+#include "client/forms/field_layout.h"
+#include "client/forms/field_panel.h"
+#include "client/forms/field_text.h"
+#include "common/text.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/window.h"
+
+namespace vz {
+
+namespace {
+
+// QLineEdit's own limit stands for "no maximum length".
+constexpr int kUnlimitedLength = 32767;
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool IsMasked(const PanelField& field) {
+  return field.input_type == "-1";
+}
+
+bool IsDateField(const PanelField& field) {
+  return field.input_type == "6" || field.input_type == "7";
+}
+
+// Drop-down and browse fields without typing: the value comes from a list or a picker only.
+bool IsPickOnly(const PanelField& field) {
+  return field.input_type == "0" || field.input_type == "2";
+}
+
+void PutCaretAtEnd(QLineEdit& edit) {
+  edit.deselect();
+  edit.end(false);
+}
+
+}  // namespace
+
+void FieldPanel::WindowProc(int message, int x, int y) {
+  switch (message) {
+    case kMouseMove:
+      OnMouseMove(x, y);
+      break;
+    case kLeftButtonDown:
+    case kMouseLeave:
+      CommitEdit(x, y);
+      break;
+    case kLeftButtonUp:
+      BeginEditAt(x, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void FieldPanel::OnMouseMove(int, int) {}
+
+void FieldPanel::MoveEditBoxOnto(const PanelField& field) {
+  if (!edit_box_) return;
+  const std::optional<forms::CellRect> cell = forms::ParseCellRect(field.rect);
+  if (!cell) {
+    MoveEditBoxOutOfSight();
+    return;
+  }
+  edit_box_->hide();
+  edit_box_->setGeometry(cell->left + 1, cell->top + 1, cell->width - 2, cell->height - 2);
+  edit_box_->show();
+}
+
+void FieldPanel::MoveEditBoxOutOfSight() {
+  if (!edit_box_) return;
+  edit_box_->move(-(edit_box_->x() + edit_box_->width()), edit_box_->y());
+}
+
+int FieldPanel::HitTest(int x, int y) {
+  int hit = 0;
+  for (int i = 1; i <= GetFieldCount(); ++i) {
+    PanelField& field = fields_[std::size_t(i - 1)];
+    field.active = 0;
+    const std::optional<forms::CellRect> cell = forms::ParseCellRect(field.rect);
+    if (!cell || !forms::InHitZone(*cell, field.input_type, x, y)) continue;
+    field.active = 1;
+    MoveEditBoxOnto(field);
+    hit = i;
+  }
+  if (hit == 0) MoveEditBoxOutOfSight();
+  return hit;
+}
+
+// The edit box set for the kind of field it is put on: password entry and the clear text for a masked
+// field, the length of a date, and no typing where the value comes from a list or picker only.
+void FieldPanel::PrepareEditBox(const PanelField& field) {
+  QLineEdit& edit = *edit_box_;
+  edit.show();
+  edit.setEnabled(field.read_only != 1 && !IsPickOnly(field));
+  edit.setEchoMode(IsMasked(field) ? QLineEdit::Password : QLineEdit::Normal);
+  if (IsDateField(field)) {
+    edit.setMaxLength(forms::DateFieldLength(field.input_type));
+    edit.setText(ToQString(forms::DateFieldText(field.value, field.input_type)));
+  } else {
+    edit.setMaxLength(kUnlimitedLength);
+    edit.setText(ToQString(IsMasked(field) ? field.data : field.value));
+  }
+  edit.setFocus();
+  PutCaretAtEnd(edit);
+}
+
+void FieldPanel::BeginEditAt(int x, int y) {
+  const int c = HitTest(x, y);
+  if (c < 1) return;
+  DrawFieldFrame(c, 1);
+  const PanelField field = fields_[std::size_t(c - 1)];
+  if (edit_box_) PrepareEditBox(field);
+  const std::optional<forms::CellRect> cell = forms::ParseCellRect(field.rect);
+  const bool on_button = cell && forms::InButtonZone(*cell, x, y);
+  if (field.read_only != 1 && (on_button || field.input_type == "0")) RunHandler(0);
+}
+
+void FieldPanel::CommitEdit(int, int) {
+  const int a = GetActiveFieldIndex();
+  if (!IsValidFieldIndex(a)) return;
+  DrawFieldFrame(a, 0);
+  PanelField& field = fields_[std::size_t(a - 1)];
+  // A read-only field keeps its value: the edit box on it only shows it.
+  if (!edit_box_ || field.read_only == 1) return;
+  std::string text = edit_box_->text().toStdString();
+  if (IsDateField(field)) {
+    if (!forms::IsAcceptedDateText(text)) text = forms::DateFieldText(text, field.input_type);
+  } else if (!field.input_type.empty() && lookup_keys_.find("'" + field.key + "'") != std::string::npos) {
+    // A lookup field keeps no text typed without a picked record; clearing the text drops the record.
+    if (std::fabs(LeadingNumber(field.data)) > kNumberTolerance) {
+      if (Trim(text).empty()) field.data.clear();
+    } else {
+      text.clear();
+    }
+  }
+  field.value = text;
+  if (IsMasked(field)) {
+    field.data = text;
+    field.value = forms::MaskedText(text);
+  }
+  DrawFieldText(canvas_, field.rect, field.value, field.read_only);
+}
+
+void FieldPanel::MoveToNextField() {
+  const int a = GetActiveFieldIndex();
+  if (a < 1) return;
+  PanelField& current = fields_[std::size_t(a - 1)];
+  current.active = 0;
+  if (edit_box_ && current.read_only != 1) {
+    const std::string text = edit_box_->text().toStdString();
+    if (IsMasked(current)) {
+      // The clear text stays hidden: it becomes the data and the cell shows asterisks.
+      current.data = text;
+      SetFieldValue(a, forms::MaskedText(text));
+    } else {
+      SetFieldValue(a, text);
+    }
+  }
+  const int n = a == GetFieldCount() ? 1 : a + 1;
+  PanelField& next = fields_[std::size_t(n - 1)];
+  next.active = 1;
+  const PanelField field = next;
+  if (edit_box_) {
+    MoveEditBoxOnto(field);
+    PrepareEditBox(field);
+    if (IsDateField(field)) edit_box_->setText(ToQString(field.value));
+    PutCaretAtEnd(*edit_box_);
+  }
+  if (field.read_only != 1 && IsPickOnly(field)) RunHandler(0);
+  if (edit_box_) edit_box_->setFocus();
+}
+
+int FieldPanel::GetActiveFieldIndex() const {
+  for (int i = 1; i <= GetFieldCount(); ++i) {
+    if (fields_[std::size_t(i - 1)].active == 1) return i;
+  }
+  return -1;
+}
+
+std::string FieldPanel::GetActiveFieldKey() const {
+  return GetFieldKey(GetActiveFieldIndex());
+}
+
+void FieldPanel::SetActiveFieldValue(std::string_view value) {
+  const int a = GetActiveFieldIndex();
+  if (a >= 1) SetFieldValue(a, value);
+}
+
+void FieldPanel::RunHandler(std::size_t position) {
+  if (position >= handlers_.size()) return;
+  // A copy: the routine may register or drop handlers while it runs.
+  const std::function<void()> routine = handlers_[position].routine;
+  if (routine) routine();
+}
+
+void FieldPanel::ShowOptionPopup(int flag) {
+  if (flag != 1 || IsDropDownPopupOpen()) {
+    CloseDropDownPopup();
+    return;
+  }
+  if (canvas_) canvas_->setEnabled(false);
+  const int b = GetActiveFieldIndex();
+  if (b >= 1) {
+    DropDownHandOver& hand_over = PopupHandOver();
+    hand_over.options = fields_[std::size_t(b - 1)].options;
+    hand_over.input_type = fields_[std::size_t(b - 1)].input_type;
+    if (edit_box_) ui::SetTag(edit_box_, QString());
+    hand_over.target_edit = edit_box_;
+    hand_over.callback = popup_callback_;
+    OpenDropDownPopup();
+  }
+  if (canvas_) canvas_->setEnabled(true);
+}
+
+bool FieldPanel::IsPopupOpen() const {
+  return IsDropDownPopupOpen();
+}
+
+void FieldPanel::ApplyPopupSelection() {
+  if (!edit_box_) return;
+  const QString tag = ui::Tag(edit_box_);
+  if (tag.isEmpty()) return;
+  const int a = GetActiveFieldIndex();
+  if (a < 1) return;
+  SetFieldData(a, tag.toStdString());
+  SetFieldValue(a, edit_box_->text().toStdString());
+  if (handlers_.size() >= 2) RunHandler(1);
+}
+
+}  // namespace vz
