@@ -122,6 +122,7 @@ struct ServerState {
   void OnAccept(beast::error_code ec, tcp::socket socket);
 };
 
+#if VZ_OWN_WS_FRAMING
 // One connection: the HTTP request, the upgrade, then WebSocket messages. The connection has a
 // thread of its own, which waits on its socket and runs its callbacks: a request that waits for the
 // database holds up no other connection, and a message that arrives wakes exactly the thread that
@@ -594,6 +595,7 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       frame.sent += static_cast<std::size_t>(n);
       if (frame.sent < frame.header_size + frame.payload.size()) return;
+      unsent_bytes_ -= frame.payload.size();
       out_.pop_front();
     }
   }
@@ -604,6 +606,11 @@ class Session : public std::enable_shared_from_this<Session> {
       // Held until the handshake has been written; the message loop sends them.
       if (accepting_) held_.push_back({std::move(payload), opcode});
       return;
+    }
+    // A peer that does not read what it is sent may not make the host hold ever more for it.
+    if (!out_.empty() && payload.size() > server_.options.max_unsent_bytes -
+                                              std::min(unsent_bytes_, server_.options.max_unsent_bytes)) {
+      return End(boost::system::errc::make_error_code(boost::system::errc::no_buffer_space), CloseInfo::kSend);
     }
     QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
   }
@@ -626,6 +633,7 @@ class Session : public std::enable_shared_from_this<Session> {
       frame.header_size = 10;
     }
     frame.payload = std::move(payload);
+    unsent_bytes_ += frame.payload.size();
     out_.push_back(std::move(frame));
   }
 
@@ -665,6 +673,7 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(ws_).socket().close(ignored);
     out_.clear();
+    unsent_bytes_ = 0;
     held_.clear();
     CloseInfo info;
     if (ec && !IsOrderlyEnd(ec)) {
@@ -710,6 +719,7 @@ class Session : public std::enable_shared_from_this<Session> {
   unsigned message_opcode_ = kTextFrame;
   bool in_message_ = false;
   std::deque<Outgoing> out_;
+  std::size_t unsent_bytes_ = 0;  // the payloads in out_
   std::chrono::steady_clock::time_point idle_deadline_;
   std::chrono::steady_clock::time_point close_deadline_;
   bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
@@ -730,6 +740,351 @@ class Session : public std::enable_shared_from_this<Session> {
   bool inbox_open_ = false;
   std::atomic<bool> ended_{false};  // read by other threads to refuse sends to an ended connection
 };
+#else
+// One connection: the HTTP request, the upgrade, then WebSocket messages, all through the library's
+// stream on an event loop of the connection's own. That loop runs on a thread of its own, which
+// also runs the connection's callbacks: a request that waits for the database holds up no other
+// connection, and a message that arrives wakes exactly the thread that serves it. Other threads
+// hand their sends and closes to that loop; every member but `extra` and `ended_` is touched only
+// on the connection's thread.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(ServerState& server, tcp::socket accepted, ConnectionId id, std::string remote)
+      : server_(server), io_(1), ws_(io_), idle_timer_(io_), id_(id), remote_(std::move(remote)) {
+    beast::error_code ec;
+    const auto protocol = accepted.local_endpoint(ec).protocol();
+    const auto handle = accepted.release(ec);
+    if (!ec) beast::get_lowest_layer(ws_).socket().assign(protocol, handle, ec);
+  }
+
+  ConnectionId id() const { return id_; }
+  const std::string& remote() const { return remote_; }
+  std::atomic<std::uintptr_t> extra{0};
+
+  // Starts the connection's thread, which the server has counted in `session_threads` and which
+  // ends when the connection has ended and its last handler has run. False when no thread could
+  // be started.
+  bool Run() {
+    asio::post(io_, [weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->ReadRequest();
+    });
+    try {
+      std::thread([self = shared_from_this()]() mutable {
+        self->io_.run();
+        ServerState& server = self->server_;
+        self.reset();
+        std::lock_guard lock(server.mutex);
+        if (--server.session_threads == 0) server.sessions_ended.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
+  }
+
+  // The calls below may come from any thread; on the connection's own thread (a reply from a
+  // message callback) they take effect at once. What they queue holds no reference that would keep
+  // an ended connection alive.
+  bool IsEnded() const { return ended_.load(); }
+  void Send(std::string payload, Opcode opcode) {
+    asio::dispatch(io_, [weak = weak_from_this(), p = std::move(payload), opcode]() mutable {
+      if (auto self = weak.lock()) self->Queue(std::move(p), opcode);
+    });
+  }
+  void Disconnect(bool force) {
+    asio::dispatch(io_, [weak = weak_from_this(), force] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (force) return self->End({}, CloseInfo::kClose);
+      self->StartClose(CloseCode::kNormal);
+    });
+  }
+  void Close(CloseCode code) {
+    asio::dispatch(io_, [weak = weak_from_this(), code] {
+      if (auto self = weak.lock()) self->StartClose(code);
+    });
+  }
+
+ private:
+  void ReadRequest() {
+    parser_.emplace();
+    parser_->header_limit(kMaxRequestHeaderBytes);
+    parser_->body_limit(kMaxRequestBodyBytes);
+    beast::get_lowest_layer(ws_).expires_after(kRequestTimeout);
+    http::async_read(ws_.next_layer(), buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRequest(ec); });
+  }
+
+  void OnRequest(beast::error_code ec) {
+    if (ended_) return;
+    if (ec) return End(ec, CloseInfo::kReceive);
+    beast::get_lowest_layer(ws_).expires_never();
+    const auto& req = parser_->get();
+    UpgradeRequest upgrade;
+    upgrade.method = std::string(req.method_string());
+    upgrade.target = std::string(req.target());
+    for (const auto& field : req) {
+      upgrade.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    if (req.method() == http::verb::connect) {
+      upgrade.type = UpgradeType::kHttpTunnel;
+    } else if (websocket::is_upgrade(req)) {
+      upgrade.type = UpgradeType::kWebSocket;
+    } else if (req.find(http::field::upgrade) != req.end()) {
+      upgrade.type = UpgradeType::kOther;
+    }
+    UpgradeAnswer answer = UpgradeAnswer::kDrop;
+    if (server_.callbacks.on_upgrade) {
+      answer = Guarded([&] { return server_.callbacks.on_upgrade(id_, upgrade); }, UpgradeAnswer::kDrop);
+    }
+    if (answer == UpgradeAnswer::kAcceptWebSocket && upgrade.type == UpgradeType::kWebSocket) {
+      AcceptWebSocket();
+    } else if (answer == UpgradeAnswer::kTunnelEstablished && upgrade.type == UpgradeType::kHttpTunnel) {
+      EstablishTunnel();
+    } else {
+      End({}, CloseInfo::kClose);
+    }
+  }
+
+  void AcceptWebSocket() {
+    // The library's idle timer is re-armed (a cancelled wait, its handler and a new wait) for every
+    // read; the idle wait is timed here instead, by a timer re-armed only when it fires. The
+    // library times the handshake and the close handshake.
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = websocket::stream_base::none();
+    ws_.set_option(timeouts);
+    // Pings and pongs from the peer show that it is alive.
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind != websocket::frame_type::close) MarkAlive();
+    });
+    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+      res.set(http::field::server, "vidazuro-host");  // rather than the library and its version
+      if (res.result() == http::status::switching_protocols) {
+        res.set(http::field::connection, "Upgrade");
+        res.set(http::field::upgrade, "WebSocket");
+      }
+    }));
+    ws_.read_message_max(server_.options.max_message_bytes);
+    // Whole messages leave as one frame, header and payload in one gathered write, uncopied.
+    ws_.auto_fragment(false);
+    ws_.write_buffer_bytes(kWriteBufferBytes);
+    accepting_ = true;
+    ws_.async_accept(parser_->release(), [self = shared_from_this()](beast::error_code ec) {
+      self->accepting_ = false;
+      if (self->ended_) return;
+      if (ec) return self->End(ec, CloseInfo::kReceive);
+      self->buffer_.clear();
+      // The host may have sent or closed while the answer to the upgrade was on its way.
+      if (!self->queue_.empty()) {
+        self->WriteFront();
+      } else if (self->pending_close_) {
+        return self->SendClose(*self->pending_close_);
+      }
+      self->ReadMessage();
+    });
+  }
+
+  void EstablishTunnel() {
+    static constexpr std::string_view kAnswer = "HTTP/1.1 200 Connection Established\r\n\r\n";
+    asio::async_write(ws_.next_layer(), asio::buffer(kAnswer.data(), kAnswer.size()),
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (self->ended_) return;
+                        if (ec) return self->End(ec, CloseInfo::kSend);
+                        self->buffer_.clear();
+                        self->DiscardTunnelBytes();
+                      });
+  }
+
+  // A tunnel has no reader on our side: what arrives is read and dropped until the peer closes.
+  void DiscardTunnelBytes() {
+    ws_.next_layer().async_read_some(asio::buffer(discard_),
+                                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                       if (self->ended_) return;
+                                       if (ec) return self->End(ec, CloseInfo::kReceive);
+                                       self->DiscardTunnelBytes();
+                                     });
+  }
+
+  // --- the messages after the upgrade ----------------------------------------------------------
+
+  // Reads the next whole message. A peer that breaks the protocol, sends invalid UTF-8 or a message
+  // over the limit gets the library's close frame with the reason, and the read fails.
+  void ReadMessage() {
+    MarkAlive();
+    if (!idle_timer_armed_) ArmIdleTimer();
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->OnMessage(ec);
+    });
+  }
+
+  void OnMessage(beast::error_code ec) {
+    if (ended_) return;
+    if (ec) return End(ec, CloseInfo::kReceive);
+    MessageState state;
+    state.opcode = ws_.got_text() ? Opcode::kText : Opcode::kBinary;
+    auto data = buffer_.cdata();
+    std::string_view body(static_cast<const char*>(data.data()), data.size());
+    bool keep = true;
+    if (!body.empty() && server_.callbacks.on_message_body) {
+      keep = Guarded([&] { return server_.callbacks.on_message_body(id_, body); }, false);
+    }
+    buffer_.clear();
+    if (!keep) return StartClose(CloseCode::kTooBig);
+    if (server_.callbacks.on_message_complete) {
+      Guarded(
+          [&] {
+            server_.callbacks.on_message_complete(id_, state);
+            return 0;
+          },
+          0);
+    }
+    if (ended_ || closing_) return;
+    // The next request is read once the replies queued so far have left, so a peer that sends
+    // without reading cannot make the queue grow.
+    if (queue_.empty()) {
+      ReadMessage();
+    } else {
+      read_after_drain_ = true;
+    }
+  }
+
+  void MarkAlive() {
+    idle_deadline_ = std::chrono::steady_clock::now() + server_.options.idle_timeout / 2;
+    ping_unanswered_ = false;
+  }
+
+  void ArmIdleTimer() {
+    idle_timer_armed_ = true;
+    idle_timer_.expires_at(idle_deadline_);
+    idle_timer_.async_wait([self = shared_from_this()](beast::error_code ec) { self->OnIdleTimer(ec); });
+  }
+
+  // After half the idle time-out without a message or a ping or pong the peer is pinged; when
+  // nothing has come back after another half, the connection is ended. A close frame already sent
+  // is timed by the library's close handshake instead.
+  void OnIdleTimer(beast::error_code ec) {
+    idle_timer_armed_ = false;
+    if (ec || ended_ || close_sent_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < idle_deadline_) return ArmIdleTimer();
+    if (ping_unanswered_) return End(beast::error::timeout, CloseInfo::kReceive);
+    ping_unanswered_ = true;
+    idle_deadline_ = now + server_.options.idle_timeout / 2;
+    ArmIdleTimer();
+    // Behind a write that does not leave, a ping would not leave either: it counts as unanswered.
+    if (ping_in_flight_ || !queue_.empty()) return;
+    ping_in_flight_ = true;
+    ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->ping_in_flight_ = false; });
+  }
+
+  struct Outgoing {
+    std::string payload;
+    Opcode opcode;
+  };
+
+  void Queue(std::string payload, Opcode opcode) {
+    if (ended_ || closing_) return;
+    if (!accepting_ && !ws_.is_open()) return;
+    // A peer that does not read what it is sent may not make the host hold ever more for it.
+    if (!queue_.empty() && payload.size() > server_.options.max_unsent_bytes - std::min(unsent_bytes_, server_.options.max_unsent_bytes)) {
+      return End(boost::system::errc::make_error_code(boost::system::errc::no_buffer_space), CloseInfo::kSend);
+    }
+    unsent_bytes_ += payload.size();
+    queue_.push_back({std::move(payload), opcode});
+    // While the handshake is on its way the message waits; the accept handler starts the writes.
+    if (!accepting_ && queue_.size() == 1) WriteFront();
+  }
+
+  void WriteFront() {
+    ws_.text(queue_.front().opcode == Opcode::kText);
+    ws_.async_write(asio::buffer(queue_.front().payload),
+                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
+  }
+
+  void OnWritten(beast::error_code ec) {
+    if (ended_) return;
+    if (ec) return End(ec, CloseInfo::kSend);
+    unsent_bytes_ -= queue_.front().payload.size();
+    queue_.pop_front();
+    if (!queue_.empty()) return WriteFront();
+    if (pending_close_) return SendClose(*pending_close_);
+    if (read_after_drain_) {
+      read_after_drain_ = false;
+      ReadMessage();
+    }
+  }
+
+  void StartClose(CloseCode code) {
+    if (ended_ || closing_) return;
+    closing_ = true;
+    if (accepting_ || !queue_.empty()) {
+      pending_close_ = code;  // sent once the handshake and the writes on their way have left
+      return;
+    }
+    if (!ws_.is_open()) return End({}, CloseInfo::kClose);
+    SendClose(code);
+  }
+
+  // Sends the close frame and waits (bounded by the library's close time-out) for the peer's; a
+  // read on its way takes the answer in.
+  void SendClose(CloseCode code) {
+    close_sent_ = true;
+    ws_.async_close(websocket::close_reason(static_cast<std::uint16_t>(code)),
+                    [self = shared_from_this()](beast::error_code) { self->End({}, CloseInfo::kClose); });
+  }
+
+  // Ends the connection once: closes the socket, reports the close and forgets the connection.
+  void End(beast::error_code ec, CloseInfo::Operation operation) {
+    if (ended_) return;
+    ended_ = true;
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    idle_timer_.cancel();
+    queue_.clear();
+    CloseInfo info;
+    if (ec && !IsOrderlyEnd(ec)) {
+      info.operation = operation;
+      info.error_code = ec.value();
+      info.error_text = ec.message();
+    }
+    if (server_.callbacks.on_close) {
+      Guarded(
+          [&] {
+            server_.callbacks.on_close(id_, info);
+            return 0;
+          },
+          0);
+    }
+    server_.Forget(id_);
+  }
+
+  static constexpr std::size_t kWriteBufferBytes = 64 * 1024;
+
+  ServerState& server_;  // outlives every session: Stop waits for all of them to end
+  asio::io_context io_;  // run by the connection's own thread
+  websocket::stream<beast::tcp_stream> ws_;
+  asio::steady_timer idle_timer_;
+  std::chrono::steady_clock::time_point idle_deadline_;
+  bool idle_timer_armed_ = false;
+  bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
+  bool ping_in_flight_ = false;
+  ConnectionId id_;
+  std::string remote_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::array<char, 4096> discard_{};
+  std::deque<Outgoing> queue_;
+  std::size_t unsent_bytes_ = 0;  // of the messages in queue_
+  std::optional<CloseCode> pending_close_;
+  bool read_after_drain_ = false;
+  bool accepting_ = false;
+  bool closing_ = false;
+  bool close_sent_ = false;
+  std::atomic<bool> ended_{false};  // read by other threads to refuse sends to an ended connection
+};
+
+#endif
 
 struct WebSocketServer::Impl : ServerState {
   using ServerState::ServerState;

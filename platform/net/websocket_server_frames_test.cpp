@@ -133,6 +133,21 @@ std::string Frame(std::uint8_t opcode, const std::string& payload, bool fin = tr
   return w;
 }
 
+// A masked final frame whose length field has the given form: `form` 126 writes `length` in 16 bits,
+// 127 in 64 bits, whatever its value; the payload follows as it is.
+std::string FrameWithLengthForm(std::uint8_t opcode, std::uint8_t form, std::uint64_t length,
+                                const std::string& payload) {
+  std::string w;
+  w += static_cast<char>(0x80 | opcode);
+  w += static_cast<char>(0x80 | form);
+  const int bytes = form == 126 ? 2 : 8;
+  for (int i = bytes - 1; i >= 0; --i) w += static_cast<char>(length >> (8 * i));
+  const char key[4] = {'\x11', '\x22', '\x33', '\x44'};
+  w.append(key, 4);
+  for (std::size_t i = 0; i < payload.size(); ++i) w += static_cast<char>(payload[i] ^ key[i % 4]);
+  return w;
+}
+
 std::string CloseBody(std::uint16_t code, std::string reason = {}) {
   std::string body;
   body += static_cast<char>(code >> 8), body += static_cast<char>(code);
@@ -324,10 +339,13 @@ struct Delivered {
 // through SendWSMessage; records the messages and the close reports.
 class Server {
  public:
-  explicit Server(std::size_t max_message = 1 << 20) : server_(Callbacks()) {
+  explicit Server(std::size_t max_message = 1 << 20,
+                  std::size_t max_unsent = ServerOptions().max_unsent_bytes)
+      : server_(Callbacks()) {
     ServerOptions options;
     options.address = "127.0.0.1";
     options.max_message_bytes = max_message;
+    options.max_unsent_bytes = max_unsent;
     options.worker_threads = 2;
     EXPECT_TRUE(server_.Start(options)) << server_.GetLastErrorDesc();
   }
@@ -573,12 +591,13 @@ TEST(WebSocketServerFrames, CloseFromThePeerIsAnsweredThenTheConnectionEndsAndIs
   EXPECT_EQ(server.CloseReports(id), 1);
 }
 
-// A close without a status, and one with any code a peer may close with (the registered ones and
-// those for libraries and applications), is answered with the same code, and the connection ends
-// in order.
+// A close with any code a peer may close with (those RFC 6455 defines for sending, the later
+// registered 1012 and 1013, those for libraries and applications) is answered with the same code;
+// a close without a status with no status or with 1000 (the RFC lets the answer echo the code
+// "typically", not always). Either way the connection ends in order.
 TEST(WebSocketServerFrames, CloseWithoutStatusOrWithAnyAllowedCodeIsAnsweredInKind) {
   Server server;
-  for (const int code : {1005, 1001, 1003, 1007, 1011, 1012, 1013, 1014, 3000, 4999}) {
+  for (const int code : {1005, 1000, 1001, 1003, 1007, 1011, 1012, 1013, 3000, 4999}) {
     SCOPED_TRACE(code);
     Peer peer(server.port());
     ASSERT_TRUE(peer.Upgrade());
@@ -588,13 +607,41 @@ TEST(WebSocketServerFrames, CloseWithoutStatusOrWithAnyAllowedCodeIsAnsweredInKi
     const auto frames = peer.ReadToEnd(&end);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].opcode, kClose);
-    EXPECT_EQ(frames[0].CloseCode(), code);
+    if (code == 1005) {
+      EXPECT_TRUE(frames[0].CloseCode() == 1005 || frames[0].CloseCode() == 1000) << frames[0].CloseCode();
+    } else {
+      EXPECT_EQ(frames[0].CloseCode(), code);
+    }
     EXPECT_EQ(end, End::kEof) << Name(end);
     peer.Shut();
     const auto info = server.WaitForClose(id);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->error_code, 0) << info->error_text;
   }
+}
+
+// Codes RFC 6455 itself leaves open: 1014 lies in the range it reserves for its own later
+// definitions (a registry entry added afterwards gives it a meaning), and 5000 lies beyond every range
+// it names. The server may answer in kind or refuse the code with 1002; either way a close frame
+// comes back and the connection ends in order.
+TEST(WebSocketServerFrames, CloseWithACodeTheRfcLeavesOpenIsAnsweredOrRefusedAndEnds) {
+  Server server;
+  for (const int code : {1014, 5000}) {
+    SCOPED_TRACE(code);
+    Peer peer(server.port());
+    ASSERT_TRUE(peer.Upgrade());
+    const ConnectionId id = server.last_id();
+    peer.Write(Frame(kClose, CloseBody(static_cast<std::uint16_t>(code))));
+    End end;
+    const auto frames = peer.ReadToEnd(&end);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].opcode, kClose);
+    EXPECT_TRUE(frames[0].CloseCode() == code || frames[0].CloseCode() == 1002) << frames[0].CloseCode();
+    EXPECT_EQ(end, End::kEof) << Name(end);
+    peer.Shut();
+    EXPECT_TRUE(server.WaitForClose(id));
+  }
+  EXPECT_TRUE(server.delivered().empty());
 }
 
 // A fault in what the peer sends: the server answers with a close frame with `code`, ends the TCP
@@ -653,7 +700,16 @@ TEST(WebSocketServerFrames, ProtocolErrorsCloseWith1002) {
       {"close with code 1005", Frame(kClose, CloseBody(1005)), 1002},
       {"close with code 1006", Frame(kClose, CloseBody(1006)), 1002},
       {"close with code 1015", Frame(kClose, CloseBody(1015)), 1002},
-      {"close with code 5000", Frame(kClose, CloseBody(5000)), 1002},
+      // A length is written in its shortest form only.
+      {"16-bit length of 5", FrameWithLengthForm(kText, 126, 5, "hello"), 1002},
+      {"16-bit length of 125", FrameWithLengthForm(kText, 126, 125, Pattern(125)), 1002},
+      {"64-bit length of 200", FrameWithLengthForm(kText, 127, 200, Pattern(200)), 1002},
+      {"64-bit length of 65535", FrameWithLengthForm(kBin, 127, 65535, Pattern(65535)), 1002},
+      // The most significant bit of a 64-bit length must be 0. The RFC demands that the connection
+      // fail and leaves the close code to the server: the library looks at the size first and
+      // answers 1009, as for any length over the limit.
+      {"64-bit length with the top bit set",
+       FrameWithLengthForm(kBin, 127, (std::uint64_t{1} << 63) | 10, ""), 1002, 1009},
   };
   Server server;
   for (const auto& fault : faults) ExpectFault(server, fault);
@@ -674,7 +730,9 @@ TEST(WebSocketServerFrames, InvalidUtf8ClosesWith1007) {
       {"sequence cut at the end of the last fragment",
        Frame(kText, "ok", false) + Frame(kCont, "\xF0\x9D\x84"), 1007},
       {"invalid in a later fragment", Frame(kText, "fine ", false) + Frame(kCont, "\xED\xA0\x80 x"), 1007},
-      {"invalid close reason", Frame(kClose, CloseBody(1000, "\xC0\xAF")), 1007},
+      // The RFC demands that the connection fail and leaves the close code to the server; the
+      // library answers a close reason it cannot read as a protocol error.
+      {"invalid close reason", Frame(kClose, CloseBody(1000, "\xC0\xAF")), 1007, 1002},
   };
   Server server;
   for (const auto& fault : faults) ExpectFault(server, fault);
@@ -719,6 +777,38 @@ TEST(WebSocketServerFrames, SendsFromAnotherThreadReachAnIdleConnectionInOrder) 
   // And the connection still serves requests.
   peer.Write(Frame(kText, "after"));
   ExpectEcho(peer, kText, "after");
+}
+
+// A peer that does not read what it is sent: the server holds at most `max_unsent_bytes` for it
+// beyond what the sockets take, then ends the connection as a send error and refuses further sends.
+TEST(WebSocketServerFrames, APeerThatDoesNotReadIsEndedOnceItsUnsentMessagesPassTheLimit) {
+  constexpr std::size_t kLimit = 1 << 20;
+  constexpr std::size_t kMessage = 256 * 1024;
+  constexpr int kMostMessages = 400;  // 100 MiB: far more than the limit and the socket buffers
+  Server server(/*max_message=*/1 << 20, /*max_unsent=*/kLimit);
+  Peer peer(server.port());
+  ASSERT_TRUE(peer.Upgrade());
+  const ConnectionId id = server.last_id();
+  int sent = 0;
+  while (sent < kMostMessages && server.CloseReports(id) == 0) {
+    if (server.server().SendWSMessage(id, Pattern(kMessage), Opcode::kBinary)) ++sent;
+    std::this_thread::sleep_for(2ms);
+  }
+  const auto info = server.WaitForClose(id);
+  ASSERT_TRUE(info) << "still open after " << sent << " messages of " << kMessage << " bytes";
+  EXPECT_EQ(info->operation, CloseInfo::kSend);
+  EXPECT_NE(info->error_code, 0);
+  EXPECT_FALSE(server.server().SendWSMessage(id, "late"));
+  // What had reached the sockets still arrives, then the connection ends: less than was sent.
+  End end;
+  std::size_t received = 0;
+  while (auto frame = peer.Read(&end)) {
+    EXPECT_EQ(frame->opcode, kBin);
+    EXPECT_TRUE(frame->payload == Pattern(kMessage));
+    ++received;
+  }
+  EXPECT_NE(end, End::kTimeout);
+  EXPECT_LT(received, static_cast<std::size_t>(sent));
 }
 
 TEST(WebSocketServerFrames, DisconnectSendsCloseWith1000OrJustEndsWhenForced) {
