@@ -28,7 +28,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "common/text.h"
+#include "platform/net/websocket_frame_codec.h"
 
 namespace vz::net {
 
@@ -122,7 +122,6 @@ struct ServerState {
   void OnAccept(beast::error_code ec, tcp::socket socket);
 };
 
-#if VZ_OWN_WS_FRAMING
 // One connection: the HTTP request, the upgrade, then WebSocket messages. The connection has a
 // thread of its own, which waits on its socket and runs its callbacks: a request that waits for the
 // database holds up no other connection, and a message that arrives wakes exactly the thread that
@@ -131,13 +130,20 @@ struct ServerState {
 // The request and the upgrade go through the library on the connection's own event loop. From then
 // on the thread serves the messages itself (MessageLoop): it waits in poll() on the socket and on a
 // wake-up descriptor, and reads and writes the frames without an event loop in between, so that a
-// request costs a wait, a read and a write. Other threads hand their sends and closes over through
-// an inbox and the wake-up descriptor. Every member but the inbox is touched only on the
+// request costs a wait, a read and a write (measured against the library's own frames on the same
+// thread, it serves the SQL load benchmark's selects about a tenth faster). The frames themselves are
+// the frame codec's: this class does the I/O and the timing around it. Other threads hand their sends and
+// closes over through an inbox and the wake-up descriptor. Every member but the inbox is touched only on the
 // connection's thread.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(ServerState& server, tcp::socket accepted, ConnectionId id, std::string remote)
-      : server_(server), io_(1), ws_(io_), id_(id), remote_(std::move(remote)) {
+      : server_(server),
+        io_(1),
+        ws_(io_),
+        id_(id),
+        remote_(std::move(remote)),
+        codec_(server.options.max_message_bytes) {
     beast::error_code ec;
     const auto protocol = accepted.local_endpoint(ec).protocol();
     const auto handle = accepted.release(ec);
@@ -194,7 +200,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // A frame on its way out: its header, then its payload; `sent` counts the bytes of both that
   // have left.
   struct Outgoing {
-    std::array<char, 10> header;
+    char header[10];
     std::size_t header_size = 0;
     std::string payload;
     std::size_t sent = 0;
@@ -337,7 +343,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return End(LastSystemError(), CloseInfo::kReceive);
     }
     for (auto& [payload, opcode] : std::exchange(held_, {}))
-      QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
+      QueueFrame(static_cast<FrameOpcode>(opcode), std::move(payload));
     MarkAlive();
     while (!ended_) {
       TakeInbox();
@@ -355,7 +361,7 @@ class Session : public std::enable_shared_from_this<Session> {
           if (!draining_) ::shutdown(fd_, SHUT_WR);
           draining_ = true;
           in_begin_ = in_end_ = 0;
-        } else if (!closing_peer_seen_ && ReadFrame()) {
+        } else if (codec_.Reading() && ReadFrame()) {
           continue;
         }
       }
@@ -368,7 +374,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // hands something over, or a deadline passes.
   void Wait() {
     const auto now = std::chrono::steady_clock::now();
-    const auto deadline = close_sent_ ? close_deadline_ : idle_deadline_;
+    const auto deadline = codec_.CloseWasSent() ? close_deadline_ : idle_deadline_;
     const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(
                              std::max<std::chrono::steady_clock::duration>(deadline - now, {}))
                              .count();
@@ -432,7 +438,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // ends the connection too.
   void OnDeadline() {
     const auto now = std::chrono::steady_clock::now();
-    if (close_sent_) {
+    if (codec_.CloseWasSent()) {
       if (now >= close_deadline_) End(end_error_, end_when_sent_ ? end_operation_ : CloseInfo::kClose);
       return;
     }
@@ -442,101 +448,53 @@ class Session : public std::enable_shared_from_this<Session> {
     ping_unanswered_ = true;
     idle_deadline_ = now + server_.options.idle_timeout / 2;
     // Behind a write that does not leave, a ping would not leave either: it counts as unanswered.
-    if (out_.empty() && !close_sent_) QueueFrame(kPing, {});
+    if (out_.empty() && !codec_.CloseWasSent()) QueueFrame(FrameOpcode::kPing, {});
   }
 
   // Takes one whole frame from what has been read and acts on it; false when there is none yet.
   bool ReadFrame() {
-    const auto* p = reinterpret_cast<const unsigned char*>(in_.data()) + in_begin_;
-    const std::size_t available = in_end_ - in_begin_;
-    if (available < 2) return false;
-    const bool fin = (p[0] & 0x80) != 0;
-    const unsigned opcode = p[0] & 0x0F;
-    const unsigned short_length = p[1] & 0x7F;
-    const std::size_t length_bytes = short_length == 126 ? 2 : short_length == 127 ? 8 : 0;
-    // No extension is agreed on, so no reserved bit may be set; a client masks every frame.
-    if ((p[0] & 0x70) != 0 || (p[1] & 0x80) == 0) return Fail(kProtocolError);
-    const std::size_t header = 2 + length_bytes + 4;
-    if (available < header) return false;
-    std::uint64_t length = short_length;
-    if (length_bytes > 0) {
-      length = 0;
-      for (std::size_t i = 0; i < length_bytes; ++i) length = length << 8 | p[2 + i];
-      // The shortest form is the only one allowed, and the top bit is never set.
-      if ((length_bytes == 2 && length < 126) ||
-          (length_bytes == 8 && (length < 65536 || length >> 63 != 0))) {
-        return Fail(kProtocolError);
-      }
+    std::size_t taken = 0;
+    const auto event = codec_.Decode(std::string_view(in_.data() + in_begin_, in_end_ - in_begin_), taken);
+    in_begin_ += taken;
+    switch (event) {
+      case ServerFrameCodec::Event::kNeedMore:
+        return false;
+      case ServerFrameCodec::Event::kFrame:
+      case ServerFrameCodec::Event::kPong:
+        return true;
+      case ServerFrameCodec::Event::kPing:
+        if (!codec_.CloseWasSent()) QueueFrame(FrameOpcode::kPong, codec_.control_payload());
+        return true;
+      case ServerFrameCodec::Event::kMessage:
+        OnMessage();
+        return true;
+      case ServerFrameCodec::Event::kClose:
+        OnClose();
+        return true;
+      case ServerFrameCodec::Event::kFail:
+        Fail(codec_.fail_code());
+        return true;
     }
-    const bool control = (opcode & 0x8) != 0;
-    if (control) {
-      if (opcode > kPong || !fin || length > 125) return Fail(kProtocolError);
-    } else {
-      if (opcode > kBinaryFrame || (opcode == kContinuation) != in_message_) return Fail(kProtocolError);
-      if (length >
-          server_.options.max_message_bytes - std::min(message_.size(), server_.options.max_message_bytes)) {
-        return Fail(kMessageTooBig);
-      }
-    }
-    if (available - header < length) return false;
-    const unsigned char* key = p + 2 + length_bytes;
-    const char* payload = reinterpret_cast<const char*>(p + header);
-    const auto size = static_cast<std::size_t>(length);
-    std::string control_payload;
-    std::string& target = control ? control_payload : message_;
-    const std::size_t start = target.size();
-    target.resize(start + size);
-    for (std::size_t i = 0; i < size; ++i) target[start + i] = static_cast<char>(payload[i] ^ key[i % 4]);
-    in_begin_ += header + size;
-    if (control) return OnControlFrame(opcode, control_payload);
-    if (opcode != kContinuation) message_opcode_ = opcode;
-    in_message_ = !fin;
-    if (fin) OnMessage();
-    return true;
+    return false;
   }
 
-  bool OnControlFrame(unsigned opcode, const std::string& payload) {
-    if (opcode == kPing) {
-      if (!close_sent_) QueueFrame(kPong, payload);
-      return true;
-    }
-    if (opcode == kPong) return true;
-    // A close frame: its code, when it has one, must be one a peer may send; its reason is UTF-8.
-    if (payload.size() == 1) return Fail(kProtocolError);
-    if (payload.size() >= 2) {
-      const unsigned code =
-          static_cast<unsigned char>(payload[0]) << 8 | static_cast<unsigned char>(payload[1]);
-      // The codes a peer may send: the registered ones meant to be sent, and those for libraries
-      // and applications.
-      const bool allowed =
-          (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
-      if (!allowed) return Fail(kProtocolError);
-      if (!IsValidUtf8(std::string_view(payload).substr(2))) return Fail(kInvalidPayloadData);
-    }
-    closing_peer_seen_ = true;
-    if (close_sent_) {
+  void OnClose() {
+    if (codec_.state() == ServerFrameCodec::State::kClosed) {
       End({}, CloseInfo::kClose);  // the answer to our own close
-      return true;
+      return;
     }
     // The peer closes: its code goes back to it, then the connection ends.
-    QueueFrame(kClose, payload.substr(0, 2));
-    close_sent_ = true;
+    QueueFrame(FrameOpcode::kClose, codec_.control_payload().substr(0, 2));
+    codec_.CloseSent();
     close_deadline_ = std::chrono::steady_clock::now() + kCloseTimeout;
     EndWhenSent({}, CloseInfo::kClose);
-    return true;
   }
 
   void OnMessage() {
-    std::string body = std::move(message_);
-    message_.clear();
-    if (close_sent_) return;  // the connection is closing: late messages are not served
-    const bool text = message_opcode_ == kTextFrame;
-    if (text && !IsValidUtf8(body)) {
-      Fail(kInvalidPayloadData);
-      return;
-    }
+    std::string body = codec_.TakeMessage();
+    if (codec_.CloseWasSent()) return;  // the connection is closing: late messages are not served
     MessageState state;
-    state.opcode = text ? Opcode::kText : Opcode::kBinary;
+    state.opcode = codec_.message_is_text() ? Opcode::kText : Opcode::kBinary;
     bool keep = true;
     if (!body.empty() && server_.callbacks.on_message_body) {
       keep = Guarded([&] { return server_.callbacks.on_message_body(id_, body); }, false);
@@ -554,16 +512,14 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // A peer that broke the protocol gets a close frame with the reason, and the connection ends once
   // it has left; nothing more is read.
-  bool Fail(std::uint16_t code) {
+  void Fail(std::uint16_t code) {
     namespace errc = boost::system::errc;
-    const auto error = code == kMessageTooBig        ? errc::message_size
-                       : code == kInvalidPayloadData ? errc::illegal_byte_sequence
-                                                     : errc::protocol_error;
+    const auto error = code == ServerFrameCodec::kTooBig           ? errc::message_size
+                       : code == ServerFrameCodec::kInvalidPayload ? errc::illegal_byte_sequence
+                                                                   : errc::protocol_error;
     in_begin_ = in_end_ = 0;
-    closing_peer_seen_ = true;  // read nothing more
-    if (!close_sent_) SendClose(static_cast<CloseCode>(code));
+    if (!codec_.CloseWasSent()) SendClose(static_cast<CloseCode>(code));
     EndWhenSent(errc::make_error_code(error), CloseInfo::kReceive);
-    return true;
   }
 
   void EndWhenSent(beast::error_code error, CloseInfo::Operation operation) {
@@ -579,7 +535,7 @@ class Session : public std::enable_shared_from_this<Session> {
       iovec parts[2];
       int count = 0;
       if (frame.sent < frame.header_size) {
-        parts[count++] = {frame.header.data() + frame.sent, frame.header_size - frame.sent};
+        parts[count++] = {frame.header + frame.sent, frame.header_size - frame.sent};
         parts[count++] = {frame.payload.data(), frame.payload.size()};
       } else {
         parts[count++] = {frame.payload.data() + (frame.sent - frame.header_size),
@@ -610,28 +566,15 @@ class Session : public std::enable_shared_from_this<Session> {
     // A peer that does not read what it is sent may not make the host hold ever more for it.
     if (!out_.empty() && payload.size() > server_.options.max_unsent_bytes -
                                               std::min(unsent_bytes_, server_.options.max_unsent_bytes)) {
-      return End(boost::system::errc::make_error_code(boost::system::errc::no_buffer_space), CloseInfo::kSend);
+      return End(boost::system::errc::make_error_code(boost::system::errc::no_buffer_space),
+                 CloseInfo::kSend);
     }
-    QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
+    QueueFrame(static_cast<FrameOpcode>(opcode), std::move(payload));
   }
 
-  void QueueFrame(unsigned opcode, std::string payload) {
+  void QueueFrame(FrameOpcode opcode, std::string payload) {
     Outgoing frame;
-    frame.header[0] = static_cast<char>(0x80 | opcode);
-    const std::uint64_t size = payload.size();
-    if (size < 126) {
-      frame.header[1] = static_cast<char>(size);
-      frame.header_size = 2;
-    } else if (size < 65536) {
-      frame.header[1] = 126;
-      frame.header[2] = static_cast<char>(size >> 8);
-      frame.header[3] = static_cast<char>(size);
-      frame.header_size = 4;
-    } else {
-      frame.header[1] = 127;
-      for (int i = 0; i < 8; ++i) frame.header[2 + i] = static_cast<char>(size >> (56 - 8 * i));
-      frame.header_size = 10;
-    }
+    frame.header_size = ServerFrameCodec::EncodeHeader(opcode, payload.size(), frame.header);
     frame.payload = std::move(payload);
     unsent_bytes_ += frame.payload.size();
     out_.push_back(std::move(frame));
@@ -654,9 +597,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void SendClose(CloseCode code) {
     const auto value = static_cast<std::uint16_t>(code);
-    QueueFrame(kClose, std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
+    QueueFrame(FrameOpcode::kClose,
+               std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
     closing_ = true;
-    close_sent_ = true;
+    codec_.CloseSent();
     close_deadline_ = std::chrono::steady_clock::now() + kCloseTimeout;
   }
 
@@ -692,9 +636,6 @@ class Session : public std::enable_shared_from_this<Session> {
     server_.Forget(id_);
   }
 
-  static constexpr unsigned kContinuation = 0x0, kTextFrame = 0x1, kBinaryFrame = 0x2, kClose = 0x8,
-                            kPing = 0x9, kPong = 0xA;
-  static constexpr std::uint16_t kProtocolError = 1002, kInvalidPayloadData = 1007, kMessageTooBig = 1009;
   // How long the peer has to answer a close frame.
   static constexpr auto kCloseTimeout = std::chrono::seconds(30);
 
@@ -715,9 +656,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string in_;  // bytes read: those from in_begin_ to in_end_ are still to be taken
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;
-  std::string message_;  // the data of a message whose last frame has not come yet
-  unsigned message_opcode_ = kTextFrame;
-  bool in_message_ = false;
+  ServerFrameCodec codec_;  // what the frames read so far have made of the connection
   std::deque<Outgoing> out_;
   std::size_t unsent_bytes_ = 0;  // the payloads in out_
   std::chrono::steady_clock::time_point idle_deadline_;
@@ -725,8 +664,6 @@ class Session : public std::enable_shared_from_this<Session> {
   bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
   std::optional<CloseCode> pending_close_;
   bool closing_ = false;
-  bool close_sent_ = false;
-  bool closing_peer_seen_ = false;  // the peer's close frame has come, or nothing more is read
   bool end_when_sent_ = false;
   bool draining_ = false;  // our sending has ended; what comes is dropped until the peer closes
   beast::error_code end_error_;
@@ -740,351 +677,6 @@ class Session : public std::enable_shared_from_this<Session> {
   bool inbox_open_ = false;
   std::atomic<bool> ended_{false};  // read by other threads to refuse sends to an ended connection
 };
-#else
-// One connection: the HTTP request, the upgrade, then WebSocket messages, all through the library's
-// stream on an event loop of the connection's own. That loop runs on a thread of its own, which
-// also runs the connection's callbacks: a request that waits for the database holds up no other
-// connection, and a message that arrives wakes exactly the thread that serves it. Other threads
-// hand their sends and closes to that loop; every member but `extra` and `ended_` is touched only
-// on the connection's thread.
-class Session : public std::enable_shared_from_this<Session> {
- public:
-  Session(ServerState& server, tcp::socket accepted, ConnectionId id, std::string remote)
-      : server_(server), io_(1), ws_(io_), idle_timer_(io_), id_(id), remote_(std::move(remote)) {
-    beast::error_code ec;
-    const auto protocol = accepted.local_endpoint(ec).protocol();
-    const auto handle = accepted.release(ec);
-    if (!ec) beast::get_lowest_layer(ws_).socket().assign(protocol, handle, ec);
-  }
-
-  ConnectionId id() const { return id_; }
-  const std::string& remote() const { return remote_; }
-  std::atomic<std::uintptr_t> extra{0};
-
-  // Starts the connection's thread, which the server has counted in `session_threads` and which
-  // ends when the connection has ended and its last handler has run. False when no thread could
-  // be started.
-  bool Run() {
-    asio::post(io_, [weak = weak_from_this()] {
-      if (auto self = weak.lock()) self->ReadRequest();
-    });
-    try {
-      std::thread([self = shared_from_this()]() mutable {
-        self->io_.run();
-        ServerState& server = self->server_;
-        self.reset();
-        std::lock_guard lock(server.mutex);
-        if (--server.session_threads == 0) server.sessions_ended.notify_all();
-      }).detach();
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
-  }
-
-  // The calls below may come from any thread; on the connection's own thread (a reply from a
-  // message callback) they take effect at once. What they queue holds no reference that would keep
-  // an ended connection alive.
-  bool IsEnded() const { return ended_.load(); }
-  void Send(std::string payload, Opcode opcode) {
-    asio::dispatch(io_, [weak = weak_from_this(), p = std::move(payload), opcode]() mutable {
-      if (auto self = weak.lock()) self->Queue(std::move(p), opcode);
-    });
-  }
-  void Disconnect(bool force) {
-    asio::dispatch(io_, [weak = weak_from_this(), force] {
-      auto self = weak.lock();
-      if (!self) return;
-      if (force) return self->End({}, CloseInfo::kClose);
-      self->StartClose(CloseCode::kNormal);
-    });
-  }
-  void Close(CloseCode code) {
-    asio::dispatch(io_, [weak = weak_from_this(), code] {
-      if (auto self = weak.lock()) self->StartClose(code);
-    });
-  }
-
- private:
-  void ReadRequest() {
-    parser_.emplace();
-    parser_->header_limit(kMaxRequestHeaderBytes);
-    parser_->body_limit(kMaxRequestBodyBytes);
-    beast::get_lowest_layer(ws_).expires_after(kRequestTimeout);
-    http::async_read(ws_.next_layer(), buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRequest(ec); });
-  }
-
-  void OnRequest(beast::error_code ec) {
-    if (ended_) return;
-    if (ec) return End(ec, CloseInfo::kReceive);
-    beast::get_lowest_layer(ws_).expires_never();
-    const auto& req = parser_->get();
-    UpgradeRequest upgrade;
-    upgrade.method = std::string(req.method_string());
-    upgrade.target = std::string(req.target());
-    for (const auto& field : req) {
-      upgrade.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    }
-    if (req.method() == http::verb::connect) {
-      upgrade.type = UpgradeType::kHttpTunnel;
-    } else if (websocket::is_upgrade(req)) {
-      upgrade.type = UpgradeType::kWebSocket;
-    } else if (req.find(http::field::upgrade) != req.end()) {
-      upgrade.type = UpgradeType::kOther;
-    }
-    UpgradeAnswer answer = UpgradeAnswer::kDrop;
-    if (server_.callbacks.on_upgrade) {
-      answer = Guarded([&] { return server_.callbacks.on_upgrade(id_, upgrade); }, UpgradeAnswer::kDrop);
-    }
-    if (answer == UpgradeAnswer::kAcceptWebSocket && upgrade.type == UpgradeType::kWebSocket) {
-      AcceptWebSocket();
-    } else if (answer == UpgradeAnswer::kTunnelEstablished && upgrade.type == UpgradeType::kHttpTunnel) {
-      EstablishTunnel();
-    } else {
-      End({}, CloseInfo::kClose);
-    }
-  }
-
-  void AcceptWebSocket() {
-    // The library's idle timer is re-armed (a cancelled wait, its handler and a new wait) for every
-    // read; the idle wait is timed here instead, by a timer re-armed only when it fires. The
-    // library times the handshake and the close handshake.
-    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-    timeouts.idle_timeout = websocket::stream_base::none();
-    ws_.set_option(timeouts);
-    // Pings and pongs from the peer show that it is alive.
-    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
-      if (kind != websocket::frame_type::close) MarkAlive();
-    });
-    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
-      res.set(http::field::server, "vidazuro-host");  // rather than the library and its version
-      if (res.result() == http::status::switching_protocols) {
-        res.set(http::field::connection, "Upgrade");
-        res.set(http::field::upgrade, "WebSocket");
-      }
-    }));
-    ws_.read_message_max(server_.options.max_message_bytes);
-    // Whole messages leave as one frame, header and payload in one gathered write, uncopied.
-    ws_.auto_fragment(false);
-    ws_.write_buffer_bytes(kWriteBufferBytes);
-    accepting_ = true;
-    ws_.async_accept(parser_->release(), [self = shared_from_this()](beast::error_code ec) {
-      self->accepting_ = false;
-      if (self->ended_) return;
-      if (ec) return self->End(ec, CloseInfo::kReceive);
-      self->buffer_.clear();
-      // The host may have sent or closed while the answer to the upgrade was on its way.
-      if (!self->queue_.empty()) {
-        self->WriteFront();
-      } else if (self->pending_close_) {
-        return self->SendClose(*self->pending_close_);
-      }
-      self->ReadMessage();
-    });
-  }
-
-  void EstablishTunnel() {
-    static constexpr std::string_view kAnswer = "HTTP/1.1 200 Connection Established\r\n\r\n";
-    asio::async_write(ws_.next_layer(), asio::buffer(kAnswer.data(), kAnswer.size()),
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                        if (self->ended_) return;
-                        if (ec) return self->End(ec, CloseInfo::kSend);
-                        self->buffer_.clear();
-                        self->DiscardTunnelBytes();
-                      });
-  }
-
-  // A tunnel has no reader on our side: what arrives is read and dropped until the peer closes.
-  void DiscardTunnelBytes() {
-    ws_.next_layer().async_read_some(asio::buffer(discard_),
-                                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                       if (self->ended_) return;
-                                       if (ec) return self->End(ec, CloseInfo::kReceive);
-                                       self->DiscardTunnelBytes();
-                                     });
-  }
-
-  // --- the messages after the upgrade ----------------------------------------------------------
-
-  // Reads the next whole message. A peer that breaks the protocol, sends invalid UTF-8 or a message
-  // over the limit gets the library's close frame with the reason, and the read fails.
-  void ReadMessage() {
-    MarkAlive();
-    if (!idle_timer_armed_) ArmIdleTimer();
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->OnMessage(ec);
-    });
-  }
-
-  void OnMessage(beast::error_code ec) {
-    if (ended_) return;
-    if (ec) return End(ec, CloseInfo::kReceive);
-    MessageState state;
-    state.opcode = ws_.got_text() ? Opcode::kText : Opcode::kBinary;
-    auto data = buffer_.cdata();
-    std::string_view body(static_cast<const char*>(data.data()), data.size());
-    bool keep = true;
-    if (!body.empty() && server_.callbacks.on_message_body) {
-      keep = Guarded([&] { return server_.callbacks.on_message_body(id_, body); }, false);
-    }
-    buffer_.clear();
-    if (!keep) return StartClose(CloseCode::kTooBig);
-    if (server_.callbacks.on_message_complete) {
-      Guarded(
-          [&] {
-            server_.callbacks.on_message_complete(id_, state);
-            return 0;
-          },
-          0);
-    }
-    if (ended_ || closing_) return;
-    // The next request is read once the replies queued so far have left, so a peer that sends
-    // without reading cannot make the queue grow.
-    if (queue_.empty()) {
-      ReadMessage();
-    } else {
-      read_after_drain_ = true;
-    }
-  }
-
-  void MarkAlive() {
-    idle_deadline_ = std::chrono::steady_clock::now() + server_.options.idle_timeout / 2;
-    ping_unanswered_ = false;
-  }
-
-  void ArmIdleTimer() {
-    idle_timer_armed_ = true;
-    idle_timer_.expires_at(idle_deadline_);
-    idle_timer_.async_wait([self = shared_from_this()](beast::error_code ec) { self->OnIdleTimer(ec); });
-  }
-
-  // After half the idle time-out without a message or a ping or pong the peer is pinged; when
-  // nothing has come back after another half, the connection is ended. A close frame already sent
-  // is timed by the library's close handshake instead.
-  void OnIdleTimer(beast::error_code ec) {
-    idle_timer_armed_ = false;
-    if (ec || ended_ || close_sent_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < idle_deadline_) return ArmIdleTimer();
-    if (ping_unanswered_) return End(beast::error::timeout, CloseInfo::kReceive);
-    ping_unanswered_ = true;
-    idle_deadline_ = now + server_.options.idle_timeout / 2;
-    ArmIdleTimer();
-    // Behind a write that does not leave, a ping would not leave either: it counts as unanswered.
-    if (ping_in_flight_ || !queue_.empty()) return;
-    ping_in_flight_ = true;
-    ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->ping_in_flight_ = false; });
-  }
-
-  struct Outgoing {
-    std::string payload;
-    Opcode opcode;
-  };
-
-  void Queue(std::string payload, Opcode opcode) {
-    if (ended_ || closing_) return;
-    if (!accepting_ && !ws_.is_open()) return;
-    // A peer that does not read what it is sent may not make the host hold ever more for it.
-    if (!queue_.empty() && payload.size() > server_.options.max_unsent_bytes - std::min(unsent_bytes_, server_.options.max_unsent_bytes)) {
-      return End(boost::system::errc::make_error_code(boost::system::errc::no_buffer_space), CloseInfo::kSend);
-    }
-    unsent_bytes_ += payload.size();
-    queue_.push_back({std::move(payload), opcode});
-    // While the handshake is on its way the message waits; the accept handler starts the writes.
-    if (!accepting_ && queue_.size() == 1) WriteFront();
-  }
-
-  void WriteFront() {
-    ws_.text(queue_.front().opcode == Opcode::kText);
-    ws_.async_write(asio::buffer(queue_.front().payload),
-                    [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
-  }
-
-  void OnWritten(beast::error_code ec) {
-    if (ended_) return;
-    if (ec) return End(ec, CloseInfo::kSend);
-    unsent_bytes_ -= queue_.front().payload.size();
-    queue_.pop_front();
-    if (!queue_.empty()) return WriteFront();
-    if (pending_close_) return SendClose(*pending_close_);
-    if (read_after_drain_) {
-      read_after_drain_ = false;
-      ReadMessage();
-    }
-  }
-
-  void StartClose(CloseCode code) {
-    if (ended_ || closing_) return;
-    closing_ = true;
-    if (accepting_ || !queue_.empty()) {
-      pending_close_ = code;  // sent once the handshake and the writes on their way have left
-      return;
-    }
-    if (!ws_.is_open()) return End({}, CloseInfo::kClose);
-    SendClose(code);
-  }
-
-  // Sends the close frame and waits (bounded by the library's close time-out) for the peer's; a
-  // read on its way takes the answer in.
-  void SendClose(CloseCode code) {
-    close_sent_ = true;
-    ws_.async_close(websocket::close_reason(static_cast<std::uint16_t>(code)),
-                    [self = shared_from_this()](beast::error_code) { self->End({}, CloseInfo::kClose); });
-  }
-
-  // Ends the connection once: closes the socket, reports the close and forgets the connection.
-  void End(beast::error_code ec, CloseInfo::Operation operation) {
-    if (ended_) return;
-    ended_ = true;
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(ws_).socket().close(ignored);
-    idle_timer_.cancel();
-    queue_.clear();
-    CloseInfo info;
-    if (ec && !IsOrderlyEnd(ec)) {
-      info.operation = operation;
-      info.error_code = ec.value();
-      info.error_text = ec.message();
-    }
-    if (server_.callbacks.on_close) {
-      Guarded(
-          [&] {
-            server_.callbacks.on_close(id_, info);
-            return 0;
-          },
-          0);
-    }
-    server_.Forget(id_);
-  }
-
-  static constexpr std::size_t kWriteBufferBytes = 64 * 1024;
-
-  ServerState& server_;  // outlives every session: Stop waits for all of them to end
-  asio::io_context io_;  // run by the connection's own thread
-  websocket::stream<beast::tcp_stream> ws_;
-  asio::steady_timer idle_timer_;
-  std::chrono::steady_clock::time_point idle_deadline_;
-  bool idle_timer_armed_ = false;
-  bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
-  bool ping_in_flight_ = false;
-  ConnectionId id_;
-  std::string remote_;
-  beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
-  std::array<char, 4096> discard_{};
-  std::deque<Outgoing> queue_;
-  std::size_t unsent_bytes_ = 0;  // of the messages in queue_
-  std::optional<CloseCode> pending_close_;
-  bool read_after_drain_ = false;
-  bool accepting_ = false;
-  bool closing_ = false;
-  bool close_sent_ = false;
-  std::atomic<bool> ended_{false};  // read by other threads to refuse sends to an ended connection
-};
-
-#endif
 
 struct WebSocketServer::Impl : ServerState {
   using ServerState::ServerState;
