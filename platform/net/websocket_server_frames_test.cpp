@@ -591,13 +591,12 @@ TEST(WebSocketServerFrames, CloseFromThePeerIsAnsweredThenTheConnectionEndsAndIs
   EXPECT_EQ(server.CloseReports(id), 1);
 }
 
-// A close with any code a peer may close with (those RFC 6455 defines for sending, the later
-// registered 1012 and 1013, those for libraries and applications) is answered with the same code;
-// a close without a status with no status or with 1000 (the RFC lets the answer echo the code
-// "typically", not always). Either way the connection ends in order.
+// A close without a status, and one with any code a peer may close with (the registered ones and
+// those for libraries and applications), is answered with the same code, and the connection ends
+// in order.
 TEST(WebSocketServerFrames, CloseWithoutStatusOrWithAnyAllowedCodeIsAnsweredInKind) {
   Server server;
-  for (const int code : {1005, 1000, 1001, 1003, 1007, 1011, 1012, 1013, 3000, 4999}) {
+  for (const int code : {1005, 1001, 1003, 1007, 1011, 1012, 1013, 1014, 3000, 4999}) {
     SCOPED_TRACE(code);
     Peer peer(server.port());
     ASSERT_TRUE(peer.Upgrade());
@@ -607,41 +606,13 @@ TEST(WebSocketServerFrames, CloseWithoutStatusOrWithAnyAllowedCodeIsAnsweredInKi
     const auto frames = peer.ReadToEnd(&end);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].opcode, kClose);
-    if (code == 1005) {
-      EXPECT_TRUE(frames[0].CloseCode() == 1005 || frames[0].CloseCode() == 1000) << frames[0].CloseCode();
-    } else {
-      EXPECT_EQ(frames[0].CloseCode(), code);
-    }
+    EXPECT_EQ(frames[0].CloseCode(), code);
     EXPECT_EQ(end, End::kEof) << Name(end);
     peer.Shut();
     const auto info = server.WaitForClose(id);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->error_code, 0) << info->error_text;
   }
-}
-
-// Codes RFC 6455 itself leaves open: 1014 lies in the range it reserves for its own later
-// definitions (a registry entry added afterwards gives it a meaning), and 5000 lies beyond every range
-// it names. The server may answer in kind or refuse the code with 1002; either way a close frame
-// comes back and the connection ends in order.
-TEST(WebSocketServerFrames, CloseWithACodeTheRfcLeavesOpenIsAnsweredOrRefusedAndEnds) {
-  Server server;
-  for (const int code : {1014, 5000}) {
-    SCOPED_TRACE(code);
-    Peer peer(server.port());
-    ASSERT_TRUE(peer.Upgrade());
-    const ConnectionId id = server.last_id();
-    peer.Write(Frame(kClose, CloseBody(static_cast<std::uint16_t>(code))));
-    End end;
-    const auto frames = peer.ReadToEnd(&end);
-    ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].opcode, kClose);
-    EXPECT_TRUE(frames[0].CloseCode() == code || frames[0].CloseCode() == 1002) << frames[0].CloseCode();
-    EXPECT_EQ(end, End::kEof) << Name(end);
-    peer.Shut();
-    EXPECT_TRUE(server.WaitForClose(id));
-  }
-  EXPECT_TRUE(server.delivered().empty());
 }
 
 // A fault in what the peer sends: the server answers with a close frame with `code`, ends the TCP
@@ -700,16 +671,15 @@ TEST(WebSocketServerFrames, ProtocolErrorsCloseWith1002) {
       {"close with code 1005", Frame(kClose, CloseBody(1005)), 1002},
       {"close with code 1006", Frame(kClose, CloseBody(1006)), 1002},
       {"close with code 1015", Frame(kClose, CloseBody(1015)), 1002},
+      {"close with code 5000", Frame(kClose, CloseBody(5000)), 1002},
       // A length is written in its shortest form only.
       {"16-bit length of 5", FrameWithLengthForm(kText, 126, 5, "hello"), 1002},
       {"16-bit length of 125", FrameWithLengthForm(kText, 126, 125, Pattern(125)), 1002},
       {"64-bit length of 200", FrameWithLengthForm(kText, 127, 200, Pattern(200)), 1002},
       {"64-bit length of 65535", FrameWithLengthForm(kBin, 127, 65535, Pattern(65535)), 1002},
-      // The most significant bit of a 64-bit length must be 0. The RFC demands that the connection
-      // fail and leaves the close code to the server: the library looks at the size first and
-      // answers 1009, as for any length over the limit.
+      // The most significant bit of a 64-bit length is never set.
       {"64-bit length with the top bit set",
-       FrameWithLengthForm(kBin, 127, (std::uint64_t{1} << 63) | 10, ""), 1002, 1009},
+       FrameWithLengthForm(kBin, 127, (std::uint64_t{1} << 63) | 10, ""), 1002},
   };
   Server server;
   for (const auto& fault : faults) ExpectFault(server, fault);
@@ -730,9 +700,7 @@ TEST(WebSocketServerFrames, InvalidUtf8ClosesWith1007) {
       {"sequence cut at the end of the last fragment",
        Frame(kText, "ok", false) + Frame(kCont, "\xF0\x9D\x84"), 1007},
       {"invalid in a later fragment", Frame(kText, "fine ", false) + Frame(kCont, "\xED\xA0\x80 x"), 1007},
-      // The RFC demands that the connection fail and leaves the close code to the server; the
-      // library answers a close reason it cannot read as a protocol error.
-      {"invalid close reason", Frame(kClose, CloseBody(1000, "\xC0\xAF")), 1007, 1002},
+      {"invalid close reason", Frame(kClose, CloseBody(1000, "\xC0\xAF")), 1007},
   };
   Server server;
   for (const auto& fault : faults) ExpectFault(server, fault);
