@@ -102,13 +102,12 @@ std::string ProvideCompanyDatabase(const MysqlInstallation& installation) {
 // that says what to set.
 std::string OtherServerAdvice(const MysqlInstallation& installation, const std::string& reason) {
   const fs::path settings = SettingsFilePath(installation.program_folder);
-  std::string advice = "the company database " + installation.company_database +
-                       " cannot be used on that server" + (reason.empty() ? "" : " (" + reason + ")") +
-                       ": set mysql_port in section host of " + settings.string() +
-                       " to a free port and install_mysql=真, and the host installs its own server there";
-  if (std::getenv("VIDAZURO_MYSQL_PORT") != nullptr)
-    advice += " (unset VIDAZURO_MYSQL_PORT, which overrides it)";
-  return advice + ", or set password in section odbc to that server's root password";
+  return "the company database " + installation.company_database + " cannot be used on that server" +
+         (reason.empty() ? "" : " (" + reason + ")") + ": set mysql_port in section host of " +
+         settings.string() +
+         " to a free port (VIDAZURO_MYSQL_PORT, when set for the start, overrides it) and install_mysql=真, "
+         "and the host installs its own server there, or set password in section odbc to that server's root "
+         "password";
 }
 
 }  // namespace
