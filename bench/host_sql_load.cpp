@@ -51,7 +51,7 @@
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"

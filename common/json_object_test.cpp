@@ -23,13 +23,13 @@ JsonObject Parsed(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // The edge cases that callers rely on.
 
-TEST(JsonObjectPart, UnquotedNameWithSingleQuotedTextParses) {
+TEST(JsonObjectBasics, UnquotedNameWithSingleQuotedTextParses) {
   JsonObject json;
   ASSERT_TRUE(json.Parse("{code:'200'}"));
   EXPECT_EQ(json.GetValue("code"), "200");
 }
 
-TEST(JsonObjectPart, RejectedTextsLeaveNullAndEmptyTextLeavesNothing) {
+TEST(JsonObjectBasics, RejectedTextsLeaveNullAndEmptyTextLeavesNothing) {
   struct Case {
     const char* text;
     const char* json_after;
@@ -41,7 +41,7 @@ TEST(JsonObjectPart, RejectedTextsLeaveNullAndEmptyTextLeavesNothing) {
   }
 }
 
-TEST(JsonObjectPart, ParseResultFollowsNullCheck) {
+TEST(JsonObjectBasics, ParseResultFollowsNullCheck) {
   struct Case {
     const char* text;
     bool result;
@@ -54,21 +54,21 @@ TEST(JsonObjectPart, ParseResultFollowsNullCheck) {
   }
 }
 
-TEST(JsonObjectPart, MissingElementOfEmptyDataGivesEmptyText) {
+TEST(JsonObjectBasics, MissingElementOfEmptyDataGivesEmptyText) {
   JsonObject json = Parsed(R"({"code":"200","message":"","data":[]})");
   EXPECT_EQ(json.GetValue("data[0].ID"), "");
   EXPECT_EQ(json.GetArrayLength("data"), 0);
   EXPECT_EQ(json.GetArrayLength("missing"), 0);
 }
 
-TEST(JsonObjectPart, LeadingBracketAddressesArrayRoot) {
+TEST(JsonObjectBasics, LeadingBracketAddressesArrayRoot) {
   JsonObject json = Parsed(R"([{"ID":"7"},{"ID":"8"}])");
   EXPECT_EQ(json.GetValue("[0].ID"), "7");
   EXPECT_EQ(json.GetValue("[1].ID"), "8");
   EXPECT_EQ(json.GetPathJson("[1]"), R"({"ID":"8"})");
 }
 
-TEST(JsonObjectPart, MemberNamesOfRowInOrder) {
+TEST(JsonObjectBasics, MemberNamesOfRowInOrder) {
   JsonObject json = Parsed(R"({"data":[{"ID":"1","MC":"a"}]})");
   EXPECT_THAT(json.GetMemberNames("data[0]"), ElementsAre("ID", "MC"));
   EXPECT_THAT(Parsed("{}").GetMemberNames(), IsEmpty());
@@ -76,7 +76,7 @@ TEST(JsonObjectPart, MemberNamesOfRowInOrder) {
   EXPECT_THAT(json.GetMemberNames("missing"), IsEmpty());
 }
 
-TEST(JsonObjectPart, PushValueReplacesNonArrayByArray) {
+TEST(JsonObjectBasics, PushValueReplacesNonArrayByArray) {
   JsonObject json = Parsed(R"({"list":"abc"})");
   json.PushValue("x", "list");
   EXPECT_EQ(json.ToJson(), R"({"list":["x"]})");
@@ -84,21 +84,21 @@ TEST(JsonObjectPart, PushValueReplacesNonArrayByArray) {
   EXPECT_EQ(json.ToJson(), R"({"list":["x",{"a":1}]})");
 }
 
-TEST(JsonObjectPart, SetTextWithSingleQuoteChangesNothing) {
+TEST(JsonObjectBasics, SetTextWithSingleQuoteChangesNothing) {
   JsonObject json = Parsed(R"({"a":"old"})");
   json.SetText("a", "it's");
   json.SetText("b", "it's");
   EXPECT_EQ(json.ToJson(), R"({"a":"old"})");
 }
 
-TEST(JsonObjectPart, SetTextReadsBackslashTAsTab) {
+TEST(JsonObjectBasics, SetTextReadsBackslashTAsTab) {
   JsonObject json;
   json.SetText("a", R"(x\ty)");
   EXPECT_EQ(json.GetValue("a"), "x\ty");
   EXPECT_EQ(json.ToJson(), R"({"a":"x\ty"})");
 }
 
-TEST(JsonObjectPart, SetElementAndRemoveElementActOnRoot) {
+TEST(JsonObjectBasics, SetElementAndRemoveElementActOnRoot) {
   JsonObject json = Parsed(R"({"a":1})");
   json.SetElement(0, "zero");
   EXPECT_EQ(json.ToJson(), R"({"a":1,"0":"zero"})");
@@ -106,7 +106,7 @@ TEST(JsonObjectPart, SetElementAndRemoveElementActOnRoot) {
   EXPECT_EQ(json.ToJson(), R"({"a":1,"0":"zero"})");
 }
 
-TEST(JsonObjectPart, ValueTypeCodes) {
+TEST(JsonObjectBasics, ValueTypeCodes) {
   JsonObject json = Parsed(R"({"arr":[],"txt":"x","num":1.5,"obj":{},"yes":true,"nul":null})");
   struct Case {
     const char* path;
@@ -120,7 +120,7 @@ TEST(JsonObjectPart, ValueTypeCodes) {
   }
 }
 
-TEST(JsonObjectPart, ElementObjectIsIndependentCopy) {
+TEST(JsonObjectBasics, ElementObjectIsIndependentCopy) {
   JsonObject json = Parsed(R"({"data":[{"ID":"1"},{"ID":"2"}]})");
   const std::string before = json.ToJson();
   JsonObject element = json.GetElementObject(1, "data");
@@ -131,7 +131,7 @@ TEST(JsonObjectPart, ElementObjectIsIndependentCopy) {
   EXPECT_EQ(element.ToJson(), R"({"ID":"changed","new":"x"})");
 }
 
-TEST(JsonObjectPart, CopiesShareTheValue) {
+TEST(JsonObjectBasics, CopiesShareTheValue) {
   JsonObject first;
   JsonObject second = first;
   second.SetText("a", "1");

@@ -37,7 +37,7 @@ class AuditPosting : public testing_support::PostingFixture {
   }
 };
 
-TEST_F(AuditPosting, TheWorkedSaleBooksEachRowAndRaisesThePartnersBalance) {
+TEST_F(AuditPosting, AnAuditedSaleBooksEachRowAndRaisesThePartnersBalance) {
   const std::string partner = MakePartner("sale-12", 5);
   const std::string sale = MakeHead("KID='3',BH='XS-1',SH='1'");
   ASSERT_EQ(AuditDocument(*service_, Sale(sale, partner)), "");

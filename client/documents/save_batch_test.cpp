@@ -135,8 +135,8 @@ TEST_F(SaveBatchOnHost, RegisteredIdsReplaceEveryQuotedReferenceAndComeBackInThe
   EXPECT_EQ(Value("select ID from wxsj where BH='SB-1'", "ID"), first);
   EXPECT_EQ(Value("select ID from wxsj where BH='SB-2'", "ID"), second);
   EXPECT_EQ(Value("select BZ from wxsj where BH='SB-1'", "BZ"), "ref:" + first);
-  // Only the first placeholder of a statement is resolved.
-  EXPECT_EQ(Value("select BZ from wxsj where BH='SB-2'", "BZ"), second + "/_invoiceid_");
+  // Every reference of a statement takes the id of its own name.
+  EXPECT_EQ(Value("select BZ from wxsj where BH='SB-2'", "BZ"), second + "/" + first);
 }
 
 TEST_F(SaveBatchOnHost, ANumberingDirectiveNumbersTheRowItsPlaceholderInserted) {

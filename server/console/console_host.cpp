@@ -16,7 +16,7 @@ std::string DescribeDatabaseServerStart(DatabaseServerStart start, const Managed
     case DatabaseServerStart::kInstalled:
       return "MariaDB: started on port " + port + " (data below " + server.DataFolder().string() + ")";
     case DatabaseServerStart::kOtherServer:
-      return "MariaDB: using the server that answers on port " + port;
+      return "MariaDB: using the server that answers on port " + port + (error.empty() ? "" : "; " + error);
     case DatabaseServerStart::kUninstalled:
       return "MariaDB: the host's server is uninstalled; nothing started";
     case DatabaseServerStart::kNotInstalled:

@@ -5,9 +5,11 @@
 #include "common/ini_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
+#include "server/console/create_database_window.h"
 #include "server/console/mysql_admin_window.h"
 #include "server/console/mysql_install_window.h"
 #include "server/console/server_console_window.h"
+#include "server/provisioning/create_database_request.h"
 #include "server/request/output_log.h"
 #include "server/request/server_settings.h"
 
@@ -148,6 +150,15 @@ void ServerConsoleWindow::DropDatabaseFromMenu() {
                QStringLiteral("失败"));
   }
   host_.console_connection().Close();
+}
+
+void ServerConsoleWindow::OnCreateDatabaseMenu() {
+  (new CreateDatabaseWindow(*this))->ShowModal(&frame_);
+}
+
+void ServerConsoleWindow::OnCreateRegisterDatabaseMenu() {
+  const std::string failure = CreateRegisterDatabase(host_.ConsoleLogin(std::string()));
+  if (!failure.empty()) MessageBox(Text(failure));
 }
 
 void ServerConsoleWindow::OpenMySqlAdmin() {

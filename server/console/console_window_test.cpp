@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QThread>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "common/testing/sms_service_stand_in.h"
 #include "common/testing/temp_folder.h"
 #include "common/testing/wait_for.h"
 #include "platform/net/testing/port_holder.h"
@@ -550,6 +553,87 @@ TEST(NextBackupTimeTest, OnlyTheClockTimeOfTheStoredTimeCounts) {
   EXPECT_EQ(NextBackupTimeFrom("2021-12-11 02:30", today), QDateTime(today, QTime(2, 30, 0)));
   EXPECT_EQ(NextBackupTimeFrom("", today), QDateTime(today, QTime(0, 0, 0)));
   EXPECT_EQ(NextBackupTimeFrom("tomorrow", today), QDateTime(today, QTime(0, 0, 0)));
+}
+
+TEST_F(ConsoleTest, TheCreateDatabaseWindowCreatesARegisteredCompanysDatabase) {
+  TestDatabaseServer server;
+  MysqlConnection root;
+  ASSERT_TRUE(server.ConnectRoot(root)) << server.problem();
+  const std::string company = TestDatabaseServer::UniqueName("co");
+  const std::string database = "rire_" + company;
+  testing_support::DropAtExit drop(root, database);
+  const bool had_register = testing_support::DatabaseExists(root, "useradmin");
+  Start();
+  ASSERT_TRUE(StartupDone());
+
+  // (Both menu items are hidden, so they are run directly.) The register is made once; made again,
+  // the server's own refusal is shown.
+  const std::size_t shown_before = dialogs.ShownBoxes().size();
+  if (had_register) dialogs.Message(kAnswerOk);
+  console_->OnCreateRegisterDatabaseMenu();
+  ASSERT_TRUE(testing_support::DatabaseExists(root, "useradmin"));
+  dialogs.Message(kAnswerOk);
+  console_->OnCreateRegisterDatabaseMenu();
+  ASSERT_EQ(dialogs.ShownBoxes().size(), shown_before + (had_register ? 2 : 1));
+  const QString refusal = dialogs.ShownBoxes().back().text;
+  EXPECT_TRUE(refusal.startsWith(QStringLiteral("创建数据库失败！")) && refusal.contains("database exists"))
+      << refusal.toStdString();
+  ASSERT_TRUE(
+      root.Execute("insert into useradmin.usercompany set companyid='" + company + "', mobile='13800000000'"))
+      << root.error();
+
+  dialogs.ModalWindow(QStringLiteral("创建数据库"), [&](Window& window) {
+    // An account registered with another number is refused, and the window stays for another try.
+    ASSERT_TRUE(Type(&window, QStringLiteral("编辑框帐号"), Q(company)));
+    ASSERT_TRUE(Type(&window, QStringLiteral("编辑框手机号"), QStringLiteral("13900000000")));
+    dialogs.Message(kAnswerOk, QStringLiteral("企业帐号不存在！"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮1")));
+    EXPECT_FALSE(window.IsFinished());
+    EXPECT_TRUE(window.Find<QLabel>(QStringLiteral("透明标签1"))->isHidden());
+    // An empty name makes "rire_" + the account; success closes the window.
+    ASSERT_TRUE(Type(&window, QStringLiteral("编辑框手机号"), QStringLiteral("13800000000")));
+    dialogs.Message(kAnswerOk, Q("创建成功_" + database));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮1")));
+    EXPECT_TRUE(window.IsFinished());
+  });
+  // The hidden item itself opens the window.
+  QAction* item = nullptr;
+  for (QAction* action : console_->findChildren<QAction*>()) {
+    if (action->text() == QStringLiteral("创建数据库")) item = action;
+  }
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isVisible());
+  item->trigger();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(testing_support::Count(
+                root, "select count(*) from information_schema.TABLES where TABLE_SCHEMA='" + database + "'"),
+            55);
+  EXPECT_TRUE(testing_support::AccountExists(root, database));
+
+  (void)root.Execute("delete from useradmin.usercompany where companyid='" + company + "'");
+  if (!had_register) (void)root.Execute("drop database if exists useradmin");
+}
+
+TEST_F(ConsoleTest, TheTestCodeButtonSendsTheCodeTextToTheTestNumber) {
+  testing_support::SmsServiceStandIn service;
+  service.Answer("/SmsService/Send", {R"({"Code":0,"Message":"OK"})", R"({"Code":1,"Message":"签名错误"})"});
+  Set("sms", "service_a_host", service.BaseUrl());
+  Set("sms", "code_signature_id", "654321");
+  Set("sms", "test_mobile", "13800000009");
+  Start();
+  ASSERT_TRUE(StartupDone());
+  // The console's layout gives the button no place, so it is clicked where it hides.
+  auto* button = console_->Find<QPushButton>(QStringLiteral("按钮3"));
+  ASSERT_NE(button, nullptr);
+  dialogs.Message(kAnswerOk, QStringLiteral("成功")).Message(kAnswerOk, QStringLiteral("失败签名错误"));
+  button->click();
+  button->click();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const auto seen = service.Seen();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(testing_support::FormValue(seen[0].body, "mobile"), "13800000009");
+  EXPECT_EQ(testing_support::FormValue(seen[0].body, "SignId"), "654321");
+  EXPECT_EQ(testing_support::FormValue(seen[0].body, "Content"), "您的验证码是 12345，有效期10分钟。");
 }
 
 TEST_F(ConsoleTest, TheRestoreCommandLoadsAnArchiveIntoTheDatabaseNamed) {

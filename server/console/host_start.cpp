@@ -54,8 +54,9 @@ bool HasDisplay() {
 }
 
 void ExportMysqlPort(const fs::path& program_folder) {
-  const IniFile settings(SettingsFilePath(program_folder).string());
-  setenv("VIDAZURO_MYSQL_PORT", std::to_string(MysqlPortSetting(settings)).c_str(), 1);
+  const MysqlPortChoice choice = ChooseMysqlPort(program_folder);
+  if (!choice.note.empty()) std::cout << choice.note << std::endl;
+  setenv("VIDAZURO_MYSQL_PORT", std::to_string(choice.port).c_str(), 1);
 }
 
 void AddDatabaseServer(HostOptions& options) {

@@ -15,8 +15,9 @@ namespace vz {
 bool HasDisplay();
 
 // Points every MariaDB connection of the process at the port of the settings (VIDAZURO_MYSQL_PORT
-// when it is set, else the key `mysql_port`, else 3306) by setting VIDAZURO_MYSQL_PORT. Called before
-// any thread starts.
+// when it is set, else the key `mysql_port`, else 3306; a host still to install its own server moves
+// off a port that another server holds, ChooseMysqlPort) by setting VIDAZURO_MYSQL_PORT. Called
+// before any thread starts.
 void ExportMysqlPort(const std::filesystem::path& program_folder);
 
 // Makes the headless run bring the host's MariaDB server up once it serves (start it, or install it

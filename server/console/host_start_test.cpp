@@ -14,10 +14,12 @@
 #include <regex>
 #include <vector>
 
+#include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/testing/temp_folder.h"
 #include "platform/net/testing/port_holder.h"
 #include "platform/net/websocket_client.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -149,6 +151,52 @@ TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
     EXPECT_FALSE(server.RunningPid());
     EXPECT_FALSE(server.Answers());
   }
+}
+
+TEST(HostStartTest, AnotherMariadbOnThePortLeavesItAloneAndTheHostsOwnServerTakesAFreePort) {
+  // The test suite's own MariaDB plays the server that a machine runs already on the port.
+  TestDatabaseServer other;
+  MysqlConnection other_root;
+  ASSERT_TRUE(other.ConnectRoot(other_root)) << other.problem();
+  const unsigned held = other.RootSettings().port;
+  const fs::path folder = fs::temp_directory_path() / ("vzt_host_beside_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "sys_gsgl.ini")
+      << "[odbc]\ndatabase=wx\n[host]\ninstall_mysql=真\nmysql_port=" << held << "\n";
+  {
+    HostChild host(folder);
+    std::smatch match;
+    ASSERT_TRUE(host.WaitForLine(std::regex("another server holds port " + std::to_string(held) +
+                                            "; the host's own server takes port (\\d+)"),
+                                 match, std::chrono::seconds(30)))
+        << host.seen;
+    const unsigned own = static_cast<unsigned>(std::stoul(match[1]));
+    ASSERT_TRUE(host.WaitForLine(std::regex("listening on port (\\d+)"), match, std::chrono::seconds(30)))
+        << host.seen;
+    const auto listener = static_cast<std::uint16_t>(std::stoi(match[1]));
+    ASSERT_TRUE(host.WaitForLine(std::regex("^MariaDB: started on port " + std::to_string(own)), match,
+                                 std::chrono::seconds(240)))
+        << host.seen;
+    EXPECT_EQ(IniFile((folder / "sys_gsgl.ini").string()).Read("host", "mysql_port"), std::to_string(own));
+
+    net::WebSocketClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener)) << client.LastError();
+    std::string reply;
+    ASSERT_TRUE(client.Request(testing_support::LoginRequest("wx", "000", "946"), reply));
+    JsonObject answer;
+    InitJsonObject(answer);
+    answer.Parse(reply);
+    EXPECT_EQ(answer.GetValue("code"), "200") << reply;
+    EXPECT_EQ(answer.GetValue("data[0].BH"), "000") << reply;
+    client.Close();
+    EXPECT_EQ(host.Stop(std::chrono::seconds(60)), 0);
+    EXPECT_FALSE(ManagedMariadb(folder, own).RunningPid());
+  }
+  // The other server was left running.
+  MysqlConnection again;
+  EXPECT_TRUE(other.ConnectRoot(again)) << other.problem();
+  fs::remove_all(folder);
 }
 
 TEST(HostStartTest, OnlyARealScreenShowsTheConsole) {

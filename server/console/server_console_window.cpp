@@ -32,6 +32,8 @@
 #include "server/console/online_users_window.h"
 #include "server/console/settings_window.h"
 #include "server/messaging/reminder_cycle.h"
+#include "server/messaging/sms_service_settings.h"
+#include "server/messaging/verification_code.h"
 #include "server/provisioning/daily_backup.h"
 #include "server/request/output_log.h"
 #include "server/request/server_settings.h"
@@ -244,6 +246,9 @@ void ServerConsoleWindow::BuildControls() {
 
   output_list_ = Add<QListWidget>(QStringLiteral("列表框_输出"));
   output_list_->hide();
+  // The console's layout has no place for the test-code button: it stays hidden, like the output list.
+  auto* test_code = Add<QPushButton>(QStringLiteral("按钮3"));
+  test_code->hide();
   balloon_ = Add<BalloonTip>(QStringLiteral("气球提示框1"));
   reminder_timer_ = Add<Timer>(QStringLiteral("时钟1提醒"));
   sms_timer_ = Add<Timer>(QStringLiteral("时钟启动短信来电"));
@@ -275,6 +280,8 @@ void ServerConsoleWindow::BuildControls() {
   connect(balloon_, &BalloonTip::LinkClicked, this,
           [this](const QString& command) { OnBalloonLink(command); });
   connect(reminder_timer_, &Timer::Tick, this, [this] { OnReminderTimer(); });
+  connect(Find<QPushButton>(QStringLiteral("按钮3")), &QPushButton::clicked, this,
+          [this] { OnSendTestCodeClicked(); });
   connect(sms_timer_, &Timer::Tick, this, [this] { OnSmsStartTimer(); });
 }
 
@@ -297,9 +304,10 @@ void ServerConsoleWindow::BuildMenus() {
   item(database_menu, QStringLiteral("删除数据库"), [this] { DropDatabaseFromMenu(); });
   database_menu->addSeparator();
   // Built but never shown: company databases reach a server through the installation.
-  for (const QString& hidden : {QStringLiteral("创建数据库"), QStringLiteral("创建userAdmin库")}) {
-    database_menu->addAction(hidden)->setVisible(false);
-  }
+  item(database_menu, QStringLiteral("创建数据库"), [this] { OnCreateDatabaseMenu(); })->setVisible(false);
+  item(database_menu, QStringLiteral("创建userAdmin库"), [this] {
+    OnCreateRegisterDatabaseMenu();
+  })->setVisible(false);
   item(database_menu, QStringLiteral("备份数据_userAdmin"), [this] {
     OnBackupUserAdminMenu();
   })->setVisible(false);
@@ -325,6 +333,11 @@ void ServerConsoleWindow::BuildMenus() {
   tray_menu_->setObjectName(QStringLiteral("托盘右键"));
   item(tray_menu_, QStringLiteral("显示本窗口"), [this] { ToggleFromTray(); });
   item(tray_menu_, QStringLiteral("退出服务器管理"), [this] { CloseByRule(); });
+}
+
+void ServerConsoleWindow::OnSendTestCodeClicked() {
+  const SmsServiceSettings services = LoadSmsServiceSettings(IniFile(settings_path_.string()));
+  MessageBox(Text(SendConsoleTestCode(SmsGateway(services.hosts), services)));
 }
 
 void ServerConsoleWindow::OnCreate() {

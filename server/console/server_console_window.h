@@ -129,6 +129,13 @@ class ServerConsoleWindow : public ui::Window {
   // folder) and "恢复数据到..." (an archive restored into a database named by the operator).
   void OnBackupUserAdminMenu();
   void OnRestoreMenu();
+  // The menu items "创建数据库" (opens the window that creates a registered company's database) and
+  // "创建userAdmin库" (creates the register database).
+  void OnCreateDatabaseMenu();
+  void OnCreateRegisterDatabaseMenu();
+  // The test button "按钮3": a verification code text to the test number of the SMS settings, with
+  // the host's own account; shows "成功" or "失败" and the service's answer.
+  void OnSendTestCodeClicked();
   // The timer "时钟1提醒": runs the reminder and push cycle while push is on; a failed cycle halts push.
   void OnReminderTimer();
   // The timer "时钟启动短信来电".

@@ -1,13 +1,21 @@
 #include "server/provisioning/mysql_installation.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 
 #include "common/ini_file.h"
+#include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_account.h"
 #include "server/provisioning/company_dump.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/template_hooks.h"
+#include "server/request/server_settings.h"
 
 namespace vz {
 namespace fs = std::filesystem;
@@ -36,6 +44,70 @@ std::string Lower(std::string_view text) {
 
 void Report(const MysqlInstallation& installation, const std::string& step) {
   if (installation.progress) installation.progress(step);
+}
+
+// Nothing listens on the loopback port, and a listener of our own could take it.
+bool PortIsFree(unsigned port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  int reuse = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound && !ManagedMariadb({}, port).Answers();
+}
+
+// The company database answers to its own account, as the logins of the clients reach it.
+bool CompanyDatabaseAnswers(const MysqlInstallation& installation) {
+  const CompanyAccountFile accounts(
+      (installation.program_folder / std::string(kCompanyAccountFileName)).string());
+  const std::optional<CompanyAccount> account = accounts.Find(installation.company_database);
+  if (!account) return false;
+  MysqlSettings login = installation.RootLogin(installation.company_database);
+  login.user = account->user;
+  login.password = account->password;
+  MysqlConnection connection;
+  return connection.Connect(login);
+}
+
+// Makes the company database usable on a server that is not the host's own, through the root login
+// of the settings: creates it when it is missing, or gives it its account. "" on success.
+std::string ProvideCompanyDatabase(const MysqlInstallation& installation) {
+  MysqlConnection root;
+  if (!root.Connect(installation.RootLogin())) return root.error();
+  const std::string& database = installation.company_database;
+  const std::string accounts = (installation.program_folder / std::string(kCompanyAccountFileName)).string();
+  if (!IsPlainIdentifier(database)) return "数据库名称只能使用字母、数字和下划线：" + database;
+  auto found = root.Query("select count(*) from information_schema.SCHEMATA where SCHEMA_NAME='" +
+                          root.Escape(database) + "'");
+  if (!found) return root.error();
+  std::string error;
+  if (found->Get(0, "count(*)").value_or("0") != "0") {
+    return ResetCompanyAccount(root, database, accounts, error) ? std::string() : error;
+  }
+  Report(installation, "开始安装数据库...");
+  CompanyDataOptions options;
+  options.program_folder = installation.program_folder;
+  SchemaCreator creator({installation.RootLogin(), accounts, CompanyDataHooks(options)});
+  if (!creator.CreateDatabase(database)) return "创建数据库失败！" + creator.LastError();
+  Report(installation, "完成");
+  return {};
+}
+
+// Where the company database cannot be reached on a server that is not the host's own: the one line
+// that says what to set.
+std::string OtherServerAdvice(const MysqlInstallation& installation, const std::string& reason) {
+  const fs::path settings = SettingsFilePath(installation.program_folder);
+  return "the company database " + installation.company_database + " cannot be used on that server" +
+         (reason.empty() ? "" : " (" + reason + ")") + ": set mysql_port in section host of " +
+         settings.string() +
+         " to a free port (VIDAZURO_MYSQL_PORT, when set for the start, overrides it) and install_mysql=真, "
+         "and the host installs its own server there, or set password in section odbc to that server's root "
+         "password";
 }
 
 }  // namespace
@@ -153,13 +225,44 @@ DatabaseServerStart PrepareDatabaseServer(const MysqlInstallation& installation,
     if (server.RunningPid()) return DatabaseServerStart::kAlreadyRunning;
     return server.Start(error) ? DatabaseServerStart::kStarted : DatabaseServerStart::kFailed;
   }
-  if (server.Answers()) return DatabaseServerStart::kOtherServer;
+  if (server.Answers()) {
+    if (CompanyDatabaseAnswers(installation)) return DatabaseServerStart::kOtherServer;
+    std::string reason = "no account of it in " + std::string(kCompanyAccountFileName);
+    if (installation.install_when_missing) {
+      reason = ProvideCompanyDatabase(installation);
+      if (reason.empty()) return DatabaseServerStart::kOtherServer;
+    }
+    error = OtherServerAdvice(installation, reason);
+    return DatabaseServerStart::kOtherServer;
+  }
   std::error_code ignored;
   // Uninstalled by the operator: the data stay, and nothing starts until the server is installed again.
   if (fs::is_directory(server.DataFolder() / "mysql", ignored)) return DatabaseServerStart::kUninstalled;
   if (!installation.install_when_missing) return DatabaseServerStart::kNotInstalled;
   return InstallMySqlServer(installation, error) ? DatabaseServerStart::kInstalled
                                                  : DatabaseServerStart::kFailed;
+}
+
+MysqlPortChoice ChooseMysqlPort(const fs::path& program_folder) {
+  const IniFile file(SettingsFilePath(program_folder).string());
+  MysqlPortChoice choice{MysqlPortSetting(file), {}};
+  const ManagedMariadb own(program_folder, choice.port);
+  std::error_code ignored;
+  // A data folder of the host's own server keeps the port it was made with.
+  if (std::getenv("VIDAZURO_MYSQL_PORT") != nullptr || file.Read("host", "install_mysql") != "真" ||
+      fs::is_directory(own.DataFolder() / "mysql", ignored) || !own.Answers()) {
+    return choice;
+  }
+  for (unsigned port = choice.port + 1; port <= 65535 && port <= choice.port + 100; ++port) {
+    if (!PortIsFree(port)) continue;
+    if (!WriteServerSetting(program_folder, "host", "mysql_port", std::to_string(port))) break;
+    choice.note = "MariaDB: another server holds port " + std::to_string(choice.port) +
+                  "; the host's own server takes port " + std::to_string(port) +
+                  " (mysql_port in section host of " + SettingsFilePath(program_folder).string() + ")";
+    choice.port = port;
+    break;
+  }
+  return choice;
 }
 
 }  // namespace vz

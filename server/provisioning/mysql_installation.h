@@ -51,14 +51,27 @@ enum class DatabaseServerStart {
   kAlreadyRunning,  // the managed server ran already
   kStarted,         // the managed server was started
   kInstalled,       // nothing answered and no server was installed: installed and started
-  kOtherServer,     // no managed server, but a server answers on the port: it is used as it is
+  kOtherServer,     // no managed server, but a server answers on the port: it is used (`error` tells
+                    // what to set when the company database cannot be reached there)
   kUninstalled,     // the operator uninstalled the server: its data are there, nothing is started
   kNotInstalled,    // nothing answers, nothing is installed, and no installation was asked for
   kFailed,
 };
 
 // What the host does at start: starts its managed server, or, when asked to, installs one on a
-// machine where none is installed and no server answers on the MariaDB port.
+// machine where none is installed and no server answers on the MariaDB port. Where another server
+// answers and an installation was asked for, the company database is created on it when the
+// administrator login of the settings is accepted there.
 DatabaseServerStart PrepareDatabaseServer(const MysqlInstallation& installation, std::string& error);
+
+// The MariaDB port of a run, chosen before anything connects. A host that is to install its own
+// server, on a port where another server answers already, takes the first free port above it for its
+// own and records it as `mysql_port` in section `host` of the settings file; a port given by
+// VIDAZURO_MYSQL_PORT is kept. `note` tells the operator when the port moved.
+struct MysqlPortChoice {
+  unsigned port = 3306;
+  std::string note;
+};
+MysqlPortChoice ChooseMysqlPort(const std::filesystem::path& program_folder);
 
 }  // namespace vz

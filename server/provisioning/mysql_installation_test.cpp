@@ -16,9 +16,13 @@
 #include "common/ini_file.h"
 #include "common/testing/temp_folder.h"
 #include "platform/net/testing/port_holder.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/company_account.h"
 #include "server/provisioning/company_dump.h"
+#include "server/provisioning/testing/creation.h"
 #include "server/provisioning/managed_mariadb.h"
+#include "server/request/server_settings.h"
 
 namespace vz {
 namespace {
@@ -202,9 +206,108 @@ TEST_F(MysqlInstallationTest, NothingIsInstalledUnlessTheSettingsAskForIt) {
 TEST_F(MysqlInstallationTest, AFolderWithoutAServerUsesAServerThatAnswersOnThePort) {
   PortHolder other;
   installation_.mysql_port = other.port();
+  installation_.install_when_missing = false;
   std::string error;
   EXPECT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kOtherServer);
   EXPECT_FALSE(fs::exists(installation_.program_folder / "mysql"));
+  // Its company database cannot be reached there: the one line says what to set, and where.
+  EXPECT_NE(error.find("set mysql_port in section host of " +
+                       SettingsFilePath(installation_.program_folder).string()),
+            std::string::npos)
+      << error;
+}
+
+TEST_F(MysqlInstallationTest, OnAnotherServerTheCompanyDatabaseIsMadeWhenItsRootLoginIsAccepted) {
+  TestDatabaseServer server;
+  MysqlConnection root;
+  ASSERT_TRUE(server.ConnectRoot(root)) << server.problem();
+  installation_.mysql_port = server.RootSettings().port;
+  installation_.company_database = TestDatabaseServer::UniqueName("other");
+  testing_support::DropAtExit drop(root, installation_.company_database);
+
+  installation_.root_password = "not the password";
+  std::string error;
+  EXPECT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kOtherServer);
+  EXPECT_NE(error.find("Access denied"), std::string::npos) << error;
+  EXPECT_NE(error.find("set mysql_port in section host of"), std::string::npos) << error;
+  EXPECT_FALSE(testing_support::DatabaseExists(root, installation_.company_database));
+
+  installation_.root_password = server.RootSettings().password;
+  error.clear();
+  EXPECT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kOtherServer);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(steps_, (std::vector<std::string>{"开始安装数据库...", "完成"}));
+  // The company's own account reaches the administrator's row, as a client's login does.
+  const auto account =
+      CompanyAccountFile((installation_.program_folder / std::string(kCompanyAccountFileName)).string())
+          .Find(installation_.company_database);
+  ASSERT_TRUE(account);
+  MysqlSettings login = installation_.RootLogin(installation_.company_database);
+  login.user = account->user;
+  login.password = account->password;
+  MysqlConnection company;
+  ASSERT_TRUE(company.Connect(login)) << company.error();
+  auto administrator = company.Query("select count(*) from ygsj where BH = '000'");
+  ASSERT_TRUE(administrator) << company.error();
+  EXPECT_EQ(administrator->rows[0][0], "1");
+
+  // The next start finds the database as it is and makes nothing.
+  steps_.clear();
+  EXPECT_EQ(PrepareDatabaseServer(installation_, error), DatabaseServerStart::kOtherServer);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(steps_.empty());
+  EXPECT_FALSE(fs::exists(installation_.program_folder / "mysql"));
+}
+
+TEST(ChooseMysqlPortTest, AHostStillToInstallItsServerMovesOffAPortAnotherServerHolds) {
+  const char* saved = std::getenv("VIDAZURO_MYSQL_PORT");
+  const std::string kept = saved ? saved : "";
+  unsetenv("VIDAZURO_MYSQL_PORT");
+  PortHolder other;
+  const std::string held = std::to_string(other.port());
+  struct Case {
+    const char* what;
+    const char* install;
+    bool port_from_environment;
+    bool own_data_folder;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"an installation asked for", "真", false, false, true},
+      {"no installation asked for", "假", false, false, false},
+      {"the port given by VIDAZURO_MYSQL_PORT", "真", true, false, false},
+      {"the host's own server made on that port earlier", "真", false, true, false},
+  };
+  for (const Case& c : cases) {
+    const testing_support::TempFolder temp("port");
+    const fs::path& folder = temp.path();
+    std::ofstream(SettingsFilePath(folder))
+        << "[host]\ninstall_mysql=" << c.install << "\nmysql_port=" << held << "\n";
+    if (c.port_from_environment) setenv("VIDAZURO_MYSQL_PORT", held.c_str(), 1);
+    if (c.own_data_folder)
+      fs::create_directories(ManagedMariadb(folder, other.port()).DataFolder() / "mysql");
+    const MysqlPortChoice choice = ChooseMysqlPort(folder);
+    unsetenv("VIDAZURO_MYSQL_PORT");
+    const unsigned recorded = MysqlPortSetting(IniFile(SettingsFilePath(folder).string()));
+    if (c.moves) {
+      EXPECT_GT(choice.port, other.port()) << c.what;
+      EXPECT_EQ(recorded, choice.port) << c.what;
+      EXPECT_FALSE(ManagedMariadb(folder, choice.port).Answers()) << c.what;
+      EXPECT_NE(choice.note.find("another server holds port " + held + "; the host's own server takes port " +
+                                 std::to_string(choice.port)),
+                std::string::npos)
+          << choice.note;
+      struct stat status {};
+      ASSERT_EQ(stat(SettingsFilePath(folder).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 0777, 0600u) << "the file holds the MariaDB password";
+    } else {
+      EXPECT_EQ(choice.port, other.port()) << c.what;
+      EXPECT_EQ(recorded, other.port()) << c.what;
+      EXPECT_EQ(choice.note, "") << c.what;
+    }
+    fs::remove_all(folder);
+  }
+  if (saved != nullptr) setenv("VIDAZURO_MYSQL_PORT", kept.c_str(), 1);
 }
 
 }  // namespace

@@ -41,28 +41,49 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
+// The name that a registration "_name_ insert ..." gives: from its first underscore up to and
+// including the next one.
+std::string RegisteredName(std::string_view statement) {
+  const std::size_t close = statement.find('_', 1);
+  return std::string(statement.substr(0, close == std::string_view::npos ? close : close + 1));
 }
 
-// The placeholder name that starts at `start` (an underscore): up to and including the next one.
-std::string PlaceholderAt(std::string_view text, std::size_t start) {
-  const std::size_t close = text.find('_', start + 1);
-  return std::string(text.substr(start, close == std::string_view::npos ? close : close - start + 1));
+bool IsDirective(std::string_view statement) {
+  return (statement.starts_with("clBH") || statement.starts_with("clbasebh")) && Contains(statement, "_");
 }
 
-// The placeholder that a statement uses, if any: in a directive the first "_name_", elsewhere the
-// first one that opens right after a single quote.
-std::optional<std::string> UsedPlaceholder(std::string_view statement) {
-  if (!Contains(statement, "_")) return std::nullopt;
-  if (statement.starts_with("clBH") || statement.starts_with("clbasebh")) {
-    return PlaceholderAt(statement, statement.find('_'));
+// Where the text of one quoted value lies in a statement, its quotes excluded.
+struct QuotedValue {
+  std::size_t start;
+  std::size_t length;
+};
+
+// Every quoted value ('...' or "...") of a statement, read as the server reads it: a backslash
+// escapes the next character and a doubled quote stands for one. Names in backquotes are skipped, so
+// that a quote inside them opens nothing.
+std::vector<QuotedValue> QuotedValues(std::string_view statement) {
+  std::vector<QuotedValue> values;
+  for (std::size_t at = 0; at < statement.size(); ++at) {
+    const char quote = statement[at];
+    if (quote != '\'' && quote != '"' && quote != '`') continue;
+    const std::size_t start = at + 1;
+    std::size_t end = start;
+    while (end < statement.size()) {
+      if (statement[end] == '\\' && quote != '`') {
+        end += 2;
+      } else if (statement[end] == quote && end + 1 < statement.size() && statement[end + 1] == quote) {
+        end += 2;
+      } else if (statement[end] == quote) {
+        break;
+      } else {
+        ++end;
+      }
+    }
+    if (end >= statement.size()) break;  // an unclosed quote: the server refuses the statement anyway
+    if (quote != '`') values.push_back({start, end - start});
+    at = end;
   }
-  const std::size_t quote = statement.find("'_");
-  if (quote == std::string_view::npos) return std::nullopt;
-  return PlaceholderAt(statement, quote + 1);
+  return values;
 }
 
 // The ids a batch has registered, in registration order; a name may appear more than once and the
@@ -86,10 +107,11 @@ class Placeholders {
   // One member per name that has an id, in registration order; a later id replaces an earlier one.
   std::string ToJson() const {
     std::vector<std::pair<std::string, std::string>> members;
-    for (const auto& [name, id] : entries_) {
+    for (const auto& entry : entries_) {
+      const auto& [name, id] = entry;
       if (name.empty() || id.empty()) continue;
-      auto same =
-          std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+      auto same = std::find_if(members.begin(), members.end(),
+                               [&entry](const auto& m) { return m.first == entry.first; });
       if (same != members.end()) {
         same->second = id;
       } else {
@@ -159,21 +181,14 @@ class BatchRun {
       return Contains(statement, "error:") ? statement : std::string();
     }
     if (statement.starts_with("_")) {
-      std::string name = PlaceholderAt(statement, 0);
+      std::string name = RegisteredName(statement);
       statement.erase(0, name.size());
       placeholders_.Register(std::move(name));
       return {};
     }
-    std::optional<std::string> name = UsedPlaceholder(statement);
-    if (!name) return {};
-    std::string lookup_failure;
-    if (const std::string* id = placeholders_.Find(*name)) {
-      if (id->empty()) {
-        lookup_failure = "没有获取" + *name + "，可能SQL语句排列错误！";
-      } else {
-        ReplaceAll(statement, *name, *id);
-      }
-    }
+    if (!Contains(statement, "_")) return {};
+    const std::string lookup_failure =
+        IsDirective(statement) ? ResolveDirectiveReference(statement) : ResolveQuotedReferences(statement);
     if (statement.starts_with("clBH")) {
       statement = handler_.AllocateDocumentNumber(mysql_, statement);
       if (Contains(statement, "error:")) return statement;
@@ -183,6 +198,45 @@ class BatchRun {
       if (Contains(statement, "error:")) return statement;
     }
     return lookup_failure;
+  }
+
+  // A reference is a quoted value that is exactly a registered name, so typed text that merely
+  // contains an underscore name is never touched. Each takes the id of the name's newest
+  // registration; the first reference whose registration has no id yet gives the failure text.
+  std::string ResolveQuotedReferences(std::string& statement) const {
+    std::string failure;
+    const std::vector<QuotedValue> values = QuotedValues(statement);
+    // From the last value back, so that a replacement moves no value still to be read.
+    for (auto value = values.rbegin(); value != values.rend(); ++value) {
+      const std::string_view text = std::string_view(statement).substr(value->start, value->length);
+      if (!text.starts_with('_')) continue;
+      const std::string* id = placeholders_.Find(text);
+      if (id == nullptr) continue;
+      if (id->empty()) {
+        failure = MissingIdText(text);
+      } else {
+        statement.replace(value->start, value->length, *id);
+      }
+    }
+    return failure;
+  }
+
+  // In a numbering directive the record's id is its second field.
+  std::string ResolveDirectiveReference(std::string& statement) const {
+    const std::size_t start = statement.find(',');
+    if (start == std::string::npos) return {};
+    std::size_t end = statement.find(',', start + 1);
+    if (end == std::string::npos) end = statement.size();
+    const std::string_view field = std::string_view(statement).substr(start + 1, end - start - 1);
+    const std::string* id = placeholders_.Find(field);
+    if (id == nullptr) return {};
+    if (id->empty()) return MissingIdText(field);
+    statement.replace(start + 1, field.size(), *id);
+    return {};
+  }
+
+  static std::string MissingIdText(std::string_view name) {
+    return "没有获取" + std::string(name) + "，可能SQL语句排列错误！";
   }
 
   std::string Execute(const std::string& statement) {

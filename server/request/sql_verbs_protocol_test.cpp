@@ -348,6 +348,45 @@ TEST_F(SqlVerbsProtocolTest, ABatchWithPlaceholdersNumberingAndStockCommitsAsAWh
   EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "15 6");
 }
 
+TEST_F(SqlVerbsProtocolTest, OnlyAWholeQuotedRegisteredNameIsTakenForTheNewId) {
+  const std::string kind = NewDocumentKind("WT");
+  const std::string part = NewStockedPart(10, 5);
+  auto client = LoggedIn();
+  struct Case {
+    std::string what;
+    std::string remark;  // the text of the remark as it stands between its quotes in the statement
+    std::string stored;  // what the remark must read afterwards
+  };
+  const Case cases[] = {
+      {"a typed value shaped like a name, before the reference", "_note_ bring the ladder",
+       "_note_ bring the ladder"},
+      {"a typed text that holds the registered name", "see _jjdid_ here", "see _jjdid_ here"},
+      {"a typed value that is exactly a name nobody registered", "_tsdid_", "_tsdid_"},
+      {"quotes and backslashes around the name", R"(it\'s \'_jjdid_\' or ''_jjdid_'' \\)",
+       R"(it's '_jjdid_' or '_jjdid_' \)"},
+      {"an escaped backslash that ends the value", R"(C:\\_jjdid_\\)", R"(C:\_jjdid_\)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> batch = DocumentBatch(kind, part, c.what, "1");
+    // The remark comes before the reference, so a reader that stops at the first quoted underscore
+    // would take it for the name.
+    batch[2] = "insert into wxmx set SM='" + c.remark + "', DJID='_jjdid_', PJID='" + part + "', BH='" +
+               c.what + "', S4=\"_jjdid_\"";
+    JsonObject saved = Parsed(Ask(*client, Batch(batch)));
+    ASSERT_EQ(saved.GetValue("code"), "200") << c.what << ": " << saved.ToJson();
+    const std::string id = saved.GetValue("data[0]._jjdid_");
+    EXPECT_EQ(Value("select concat(DJID, '|', S4) from wxmx where BH = '" + c.what + "'"), id + "|" + id)
+        << c.what;
+    EXPECT_EQ(Value("select SM from wxmx where BH = '" + c.what + "'"), c.stored) << c.what;
+  }
+  // A directive's record id is resolved as before, while a typed number holding a name is kept.
+  std::vector<std::string> typed = DocumentBatch(kind, part, "typed number", "1");
+  typed[1] = "clBH,_jjdid_,T_jjdid_1," + kind + ",";
+  JsonObject saved = Parsed(Ask(*client, Batch(typed)));
+  ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
+  EXPECT_EQ(Value("select BH from wxsj where ID = '" + saved.GetValue("data[0]._jjdid_") + "'"), "T_jjdid_1");
+}
+
 TEST_F(SqlVerbsProtocolTest, AFailureAtAnyStatementOfABatchLeavesNothingBehind) {
   const std::string kind = NewDocumentKind("WF");
   const std::string part = NewStockedPart(10, 5);

@@ -210,7 +210,7 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
   const std::string part = NewPart(10, 11);
   auto client = LoggedIn();
-  // The worked example: unit total 80 of which 50 paid now, customer total 100 of which 60 paid now
+  // A unit total of 80 of which 50 are paid now, a customer total of 100 of which 60 are paid now
   // and 10 discount; five parts at cost 11 leave stock.
   auto document = [&](const std::string& id, const std::string& number) {
     return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":"1","DWID":")" + customer +

@@ -115,6 +115,14 @@ class BillSqlHandler : public SqlHandler {
 
   static bool ContainsText(const std::vector<std::string>& list, std::string_view text);
 
+  // The spreadsheet import, reached by no verb yet: field `sql` holds {"KMC": kind code, "excel":
+  // [row objects]}. The wrapper runs the worker in its own transaction and answers 200 with empty
+  // data, or 300 with the worker's message. The worker only reads the rows (the first row's names,
+  // with "HHZT" and "RQ" added when missing, and each row's values) and writes nothing; it answers
+  // "" or "参数解析错误！" / "解析JS excel 失败" for a text that does not parse.
+  std::string ImportBills(const ConnectionRecord& record, std::string_view request);
+  std::string ImportSpreadsheetBills(MysqlConnection& mysql, std::string_view text);
+
  private:
   // What the statements handed out by UpdateStock will have done to one stock row by the time they
   // run: later movements of the same row build on it.

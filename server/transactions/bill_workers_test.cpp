@@ -116,7 +116,7 @@ JsonObject Options(const std::string& json) {
   return object;
 }
 
-TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsTheWorkedExample) {
+TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsBothPaymentsTheDiscountThePartsCostAndTheOpenBalances) {
   const DocumentHeader header = Header(
       R"({"KID":"1","DWID":"12","JSDWID":"30","ZHID":"7","YGID":"2","KFID":"1","MDID":"3","CJHJ":"80","BCJS":"50",)"
       R"("YHHJ":"100","YHJS":"60","YHJE":"10","HJJE":"180"})");
