@@ -48,9 +48,12 @@ MariadbSupervisor::~MariadbSupervisor() {
 
 void MariadbSupervisor::Watch() {
   std::lock_guard operation(operation_mutex_);
-  watched_pid_.reset();
+  // Taken now, so that an end right after this call is already an end of the watched server.
+  watched_pid_ = server_.RunningPid();
+  started_at_ = std::chrono::steady_clock::now();
   std::lock_guard state(state_mutex_);
   watching_ = true;
+  if (watched_pid_) status_ = "运行中";
 }
 
 void MariadbSupervisor::Pause() {

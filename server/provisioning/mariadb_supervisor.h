@@ -39,7 +39,8 @@ class MariadbSupervisor {
   MariadbSupervisor(const MariadbSupervisor&) = delete;
   MariadbSupervisor& operator=(const MariadbSupervisor&) = delete;
 
-  // Watches the server that runs now (its pid file names it); until it runs, nothing is watched.
+  // Watches the server that runs now (its pid file names it); when none runs, the first one that
+  // does is watched.
   void Watch();
   // Stops watching and waits for a start the supervisor has under way: what follows (a stop the
   // operator asked for) is no unexpected exit.

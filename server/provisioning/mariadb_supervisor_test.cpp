@@ -76,7 +76,8 @@ class MariadbSupervisorTest : public testing::Test {
     };
     supervisor_ = std::make_unique<MariadbSupervisor>(Server(), options);
     supervisor_->Watch();
-    ASSERT_TRUE(Eventually([this] { return Said("运行中 +", statuses_); })) << Statuses();
+    // The running server is watched from this call on: an end right after it counts.
+    ASSERT_EQ(supervisor_->StatusText(), "运行中");
   }
 
   bool Said(const std::string& part, const std::vector<std::string>& where) {
@@ -116,8 +117,10 @@ TEST_F(MariadbSupervisorTest, AKilledServerIsLoggedWithItsEndAndStartedAgain) {
   ASSERT_TRUE(killed);
   ASSERT_EQ(kill(*killed, SIGKILL), 0);
 
-  ASSERT_TRUE(Eventually([this] { return Logged("started again on port " + std::to_string(port_)); })) << Lines();
-  EXPECT_TRUE(Logged("the server ended unexpectedly (pid " + std::to_string(*killed) + ", killed by signal 9"))
+  ASSERT_TRUE(Eventually([this] { return Logged("started again on port " + std::to_string(port_)); }))
+      << Lines();
+  EXPECT_TRUE(
+      Logged("the server ended unexpectedly (pid " + std::to_string(*killed) + ", killed by signal 9"))
       << Lines();
   const std::optional<pid_t> now = Server().RunningPid();
   ASSERT_TRUE(now);
