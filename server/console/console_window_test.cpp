@@ -216,8 +216,14 @@ TEST_F(ConsoleTest, AnUnexpectedEndOfTheHostsServerIsLoggedAndTheConsoleConnects
     }
     return false;
   };
-  ASSERT_TRUE(
-      WaitUntil([&] { return said("MariaDB: started again on port " + std::to_string(port)); }, 120s));
+  const auto all_said = [this] {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (const std::string& line : said_) text += line + "\n";
+    return text;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return said("MariaDB: started again on port " + std::to_string(port)); }, 120s))
+      << all_said();
   EXPECT_TRUE(said("MariaDB: the server ended unexpectedly (pid " + std::to_string(*killed) +
                    ", killed by signal 9"));
   // The console's own connection, broken by the end, is opened again: it answers, and the badge and

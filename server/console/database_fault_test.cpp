@@ -255,7 +255,9 @@ class DatabaseFaultTest : public testing::Test {
     std::smatch match;
     if (!host_->WaitFor(std::regex("listening on port (\\d+)"), match, 60s)) return;
     listener_ = static_cast<std::uint16_t>(std::stoi(match[1]));
-    ready_ = host_->WaitFor(std::regex("MariaDB: started on port"), match, 300s);
+    // The installation's outcome: the first line of the host about its server that is no step.
+    const std::regex outcome("MariaDB: (?!开始安装服务器文件|运行服务器|开始安装数据库|完成)(.*)");
+    ready_ = host_->WaitFor(outcome, match, 300s) && match[1].str().starts_with("started on port");
   }
   static void TearDownTestSuite() {
     if (host_ != nullptr) {
