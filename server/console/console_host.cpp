@@ -3,8 +3,19 @@
 #include <iostream>
 
 #include "server/request/output_log.h"
+#include "server/request/reply.h"
 
 namespace vz {
+
+namespace {
+
+// A server the host brought up (or found running as its own) is kept running.
+bool IsManagedAndRunning(DatabaseServerStart start) {
+  return start == DatabaseServerStart::kAlreadyRunning || start == DatabaseServerStart::kStarted ||
+         start == DatabaseServerStart::kInstalled;
+}
+
+}  // namespace
 
 std::string DescribeDatabaseServerStart(DatabaseServerStart start, const ManagedMariadb& server,
                                         const std::string& error) {
@@ -34,6 +45,17 @@ ConsoleHost::ConsoleHost(ServerSettings settings, ConsoleHostOptions options)
       server_(context_),
       console_settings_(std::move(settings)) {
   if (options_.prepare_context) options_.prepare_context(context_);
+  SupervisorOptions watch;
+  watch.log = [this](const std::string& line) {
+    Say("MariaDB: " + line);
+    LogOutput("MariaDB: " + line);
+    AppendErrorLog("MariaDB: " + line);
+  };
+  watch.status_changed = [this](const std::string& status, bool running) {
+    std::lock_guard lock(listener_mutex_for_status_);
+    if (server_listener_) server_listener_(status, running);
+  };
+  supervisor_ = std::make_unique<MariadbSupervisor>(ManagedServer(), std::move(watch));
 }
 
 ConsoleHost::~ConsoleHost() {
@@ -41,6 +63,8 @@ ConsoleHost::~ConsoleHost() {
   StopListener();
   console_connection_.Close();
   std::lock_guard lock(server_mutex_);
+  // The end of the program is a stop asked for, not a failure of the server.
+  supervisor_.reset();
   if (server_started_here_) {
     std::string error;
     if (!ManagedServer().Stop(error)) Say(error);
@@ -136,21 +160,30 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
   const DatabaseServerStart start = vz::PrepareDatabaseServer(installation, error);
   // Also a failed installation may leave the server it started running; the host ends it.
   if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
+  if (IsManagedAndRunning(start)) supervisor_->Watch();
   return start;
 }
 
 bool ConsoleHost::StartManagedServer(std::string& error) {
   std::lock_guard lock(server_mutex_);
   ManagedMariadb server = ManagedServer();
-  if (server.RunningPid()) return true;
+  if (server.RunningPid()) {
+    supervisor_->Watch();
+    return true;
+  }
   if (!server.Start(error)) return false;
   server_started_here_ = true;
+  supervisor_->Watch();
   return true;
 }
 
 bool ConsoleHost::StopManagedServer(std::string& error) {
   std::lock_guard lock(server_mutex_);
-  if (!ManagedServer().Stop(error)) return false;
+  supervisor_->Pause();
+  if (!ManagedServer().Stop(error)) {
+    if (ManagedServer().RunningPid()) supervisor_->Watch();
+    return false;
+  }
   server_started_here_ = false;
   return true;
 }
@@ -159,10 +192,17 @@ bool ConsoleHost::InstallManagedServer(std::function<void(const std::string&)> p
   MysqlInstallation installation = Installation();
   installation.progress = std::move(progress);
   std::lock_guard lock(server_mutex_);
+  supervisor_->Pause();
   const bool was_running = ManagedServer().RunningPid().has_value();
   const bool installed = vz::InstallMySqlServer(installation, error);
   if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
+  if (ManagedServer().RunningPid()) supervisor_->Watch();
   return installed;
+}
+
+void ConsoleHost::SetDatabaseServerListener(std::function<void(const std::string&, bool)> listener) {
+  std::lock_guard lock(listener_mutex_for_status_);
+  server_listener_ = std::move(listener);
 }
 
 void ConsoleHost::RunThread(std::function<void()> body) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "server/provisioning/managed_mariadb.h"
+#include "server/provisioning/mariadb_supervisor.h"
 #include "server/provisioning/mysql_admin.h"
 #include "server/provisioning/mysql_installation.h"
 #include "server/request/request_context.h"
@@ -78,6 +80,9 @@ class ConsoleHost {
   [[nodiscard]] bool StopManagedServer(std::string& error);
   [[nodiscard]] bool InstallManagedServer(std::function<void(const std::string&)> progress,
                                           std::string& error);
+  // Whoever shows the server's state (the console window) hears of an unexpected exit, of failing
+  // restarts and of the server running again, on the supervisor's thread. An empty function ends it.
+  void SetDatabaseServerListener(std::function<void(const std::string& status, bool running)> listener);
 
   // The console's threads: each body runs on a thread of its own; all end with StopThreads.
   void RunThread(std::function<void()> body);
@@ -105,6 +110,10 @@ class ConsoleHost {
 
   std::mutex server_mutex_;
   bool server_started_here_ = false;
+  // Keeps the host's server running once it runs; paused for the stops the operator asks for.
+  std::unique_ptr<MariadbSupervisor> supervisor_;
+  std::mutex listener_mutex_for_status_;
+  std::function<void(const std::string&, bool)> server_listener_;
 
   std::mutex threads_mutex_;
   std::condition_variable wake_;

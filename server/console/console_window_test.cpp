@@ -3,6 +3,7 @@
 // written down instead of slept; the monitor's second is shortened.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@
 #include "server/console/server_console_window.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
+#include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/testing/backup.h"
 #include "server/provisioning/testing/creation.h"
 #include "server/request/output_log.h"
@@ -86,7 +88,7 @@ class ConsoleTest : public WindowTest {
     ConsoleHostOptions options;
     options.program_folder = folder_;
     options.listener_port = port;
-    options.prepare_database_server = false;
+    options.prepare_database_server = prepare_database_server_;
     options.pause_for = [this](std::chrono::milliseconds period) {
       std::lock_guard lock(mutex_);
       waits_.push_back(period.count());
@@ -156,6 +158,8 @@ class ConsoleTest : public WindowTest {
   std::mutex mutex_;
   std::vector<long> waits_;
   std::vector<std::string> said_;
+  // The start-up brings the host's own MariaDB server up (installs it when the settings ask).
+  bool prepare_database_server_ = false;
 };
 
 TEST_F(ConsoleTest, TheStatusListShowsTheMachineTheServerAndThePushSwitch) {
@@ -186,6 +190,51 @@ TEST_F(ConsoleTest, TheStatusListShowsTheMachineTheServerAndThePushSwitch) {
   dialogs.Message(kAnswerNo, QStringLiteral("信息推送有错误，详情：\r\n\r\n短信接口未配置"));
   ASSERT_TRUE(TriggerMenuItem(console_, QStringLiteral("sz"), QStringLiteral("启用信息推送")));
   EXPECT_EQ(Settings().Read("odbc", "信息推送"), "假");
+}
+
+TEST_F(ConsoleTest, AnUnexpectedEndOfTheHostsServerIsLoggedAndTheConsoleConnectsAgain) {
+  const unsigned port = testing_support::UnusedPort();
+  prepare_database_server_ = true;
+  Start([port](ServerSettings& settings) {
+    settings.mysql_port = port;
+    settings.install_mysql = true;
+  });
+  ASSERT_TRUE(WaitUntil([this] { return Badge() == QStringLiteral("2"); }, 300s));
+  const ManagedMariadb server(folder_, port);
+  const std::optional<pid_t> killed = server.RunningPid();
+  ASSERT_TRUE(killed);
+  ASSERT_EQ(kill(*killed, SIGKILL), 0);
+
+  const auto said = [this](const std::string& part) {
+    std::lock_guard lock(mutex_);
+    for (const std::string& line : said_) {
+      if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto all_said = [this] {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (const std::string& line : said_) text += line + "\n";
+    return text;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return said("MariaDB: started again on port " + std::to_string(port)); }, 120s))
+      << all_said();
+  EXPECT_TRUE(said("MariaDB: the server ended unexpectedly (pid " + std::to_string(*killed) +
+                   ", killed by signal 9"));
+  // The console's own connection, broken by the end, is opened again: it answers, and the badge and
+  // the row "Mysql状态" show the server running.
+  EXPECT_TRUE(WaitUntil([this] { return host_->console_connection().Query("select 1").has_value(); }, 60s));
+  EXPECT_TRUE(WaitUntil([this] {
+    return Badge() == QStringLiteral("2") &&
+           Row(ServerConsoleWindow::kMysqlRow).startsWith(QStringLiteral("已连接 ("));
+  }));
+  std::string error;
+  // A server that hangs in its own shutdown must not outlive the test.
+  if (!host_->StopManagedServer(error)) {
+    ADD_FAILURE() << error;
+    if (const auto pid = server.RunningPid()) kill(*pid, SIGKILL);
+  }
 }
 
 TEST_F(ConsoleTest, TheReminderTimerRunsTheCycleWhilePushIsOnAndItsErrorHaltsPush) {

@@ -20,6 +20,7 @@
 #include "server/console/sms_console_window.h"
 #include "server/messaging/sms_service_settings.h"
 #include "server/provisioning/managed_mariadb.h"
+#include "server/provisioning/mariadb_supervisor.h"
 #include "server/provisioning/mysql_installation.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
@@ -35,13 +36,20 @@ bool IsSet(const char* name) {
   return value && *value;
 }
 
-// The run's MariaDB bring-up beside a headless listener.
+// The run's MariaDB bring-up beside a headless listener, and the watch that keeps it running.
 struct HeadlessDatabaseServer {
   std::thread thread;
   bool started_here = false;
   fs::path program_folder;
   unsigned port = 3306;
+  std::unique_ptr<MariadbSupervisor> supervisor;
 };
+
+// A server the host brought up (or found running as its own) is kept running.
+bool IsManagedAndRunning(DatabaseServerStart start) {
+  return start == DatabaseServerStart::kAlreadyRunning || start == DatabaseServerStart::kStarted ||
+         start == DatabaseServerStart::kInstalled;
+}
 
 }  // namespace
 
@@ -73,6 +81,13 @@ void AddDatabaseServer(HostOptions& options) {
     installation.company_database = settings.company_database;
     installation.install_when_missing = settings.install_mysql;
     installation.progress = [](const std::string& step) { std::cout << "MariaDB: " << step << std::endl; };
+    SupervisorOptions watch;
+    watch.log = [](const std::string& line) {
+      std::cerr << "MariaDB: " << line << std::endl;
+      AppendErrorLog("MariaDB: " + line);
+    };
+    server->supervisor =
+        std::make_unique<MariadbSupervisor>(ManagedMariadb(server->program_folder, server->port), watch);
     server->thread = std::thread([server, installation] {
       std::string error;
       const ManagedMariadb managed(installation.program_folder, installation.mysql_port);
@@ -82,10 +97,13 @@ void AddDatabaseServer(HostOptions& options) {
       server->started_here = !was_running && managed.RunningPid().has_value();
       (start == DatabaseServerStart::kFailed ? std::cerr : std::cout)
           << DescribeDatabaseServerStart(start, managed, error) << std::endl;
+      if (IsManagedAndRunning(start)) server->supervisor->Watch();
     });
   };
   options.on_stopping = [server] {
     if (server->thread.joinable()) server->thread.join();
+    // The stop asked for (SIGTERM, Ctrl+C) ends the server without its exit counting as unexpected.
+    if (server->supervisor) server->supervisor->Pause();
     std::string error;
     if (server->started_here && !ManagedMariadb(server->program_folder, server->port).Stop(error)) {
       std::cerr << "MariaDB: " << error << std::endl;

@@ -362,6 +362,16 @@ void ServerConsoleWindow::OnCreate() {
   host_.context().daily_backup = MakeDailyBackupCheck(
       daily_backup_, host_.program_folder(), [](const std::string& text) { QueueNotice(Text(text)); });
   DrawServerBadge(0);
+  // The row "Mysql状态" follows the supervisor: an unexpected exit and failing restarts show there;
+  // once the server runs again the console's own connection is opened again, which the monitor's
+  // badge reads.
+  host_.SetDatabaseServerListener([this](const std::string& status, bool running) {
+    if (running) {
+      CheckMySqlConnection(std::string());
+    } else {
+      OnUiThread([this, status] { SetRow(kMysqlRow, kImageError, Text(status)); });
+    }
+  });
   StartStartupThread(StartupAttemptCount(settings));
   FillStatusList();
 
@@ -398,6 +408,7 @@ void ServerConsoleWindow::OnDestroy() {
   if (!running_) return;
   running_ = false;
   ProcessOutputLog().SetListener(nullptr);
+  host_.SetDatabaseServerListener(nullptr);
   host_.StopThreads();
   host_.StopListener();
   ProcessOutputLog().CloseMonthlyFile();

@@ -2,6 +2,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,6 +29,21 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 // The session every statement of the system expects: texts in utf8mb4 (the server converts to the
 // gbk of the company databases) and the permissive mode that accepts '' in number and date columns.
 constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4", "SET SESSION sql_mode=''"};
+
+// The failures after which the link is gone: the server went away or ended, the connection was
+// killed, a read or write timed out (the client library closes the link then).
+bool IsLinkLoss(unsigned error_number) {
+  switch (error_number) {
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_CONNECTION_KILLED:
+    case ER_SERVER_SHUTDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -71,6 +87,8 @@ MysqlConnection::~MysqlConnection() {
 
 MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
+      settings_(std::move(other.settings_)),
+      lost_(std::exchange(other.lost_, false)),
       error_(std::move(other.error_)),
       error_number_(other.error_number_),
       affected_rows_(other.affected_rows_),
@@ -80,6 +98,8 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
   if (this != &other) {
     Close();
     handle_ = std::exchange(other.handle_, nullptr);
+    settings_ = std::move(other.settings_);
+    lost_ = std::exchange(other.lost_, false);
     error_ = std::move(other.error_);
     error_number_ = other.error_number_;
     affected_rows_ = other.affected_rows_;
@@ -90,6 +110,8 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
 
 bool MysqlConnection::Connect(const MysqlSettings& settings) {
   Close();
+  // Kept first: Reconnect passes this very member.
+  if (&settings != &settings_) settings_ = settings;
   InitLibraryOnce();
   MYSQL* handle = mysql_init(nullptr);
   if (handle == nullptr) {
@@ -102,6 +124,14 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   mysql_optionsv(handle, MYSQL_OPT_RECONNECT, &off);
   unsigned timeout = settings.connect_timeout_seconds;
   mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  if (settings.read_timeout_seconds > 0) {
+    unsigned read_timeout = settings.read_timeout_seconds;
+    mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &read_timeout);
+  }
+  if (settings.write_timeout_seconds > 0) {
+    unsigned write_timeout = settings.write_timeout_seconds;
+    mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &write_timeout);
+  }
   mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "utf8mb4");
   const char* database = settings.database.empty() ? nullptr : settings.database.c_str();
   if (mysql_real_connect(handle, settings.host.c_str(), settings.user.c_str(), settings.password.c_str(),
@@ -112,6 +142,7 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
     return false;
   }
   handle_ = handle;
+  lost_ = false;
   for (std::string_view statement : kSessionSetup) {
     if (!Execute(statement)) {
       std::string error = std::move(error_);
@@ -124,6 +155,12 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   }
   ClearError();
   return true;
+}
+
+bool MysqlConnection::Reconnect() {
+  const bool reconnected = Connect(settings_);
+  if (!reconnected) lost_ = true;
+  return reconnected;
 }
 
 void MysqlConnection::Close() {
@@ -267,6 +304,7 @@ std::string MysqlConnection::Escape(std::string_view value) const {
 void MysqlConnection::KeepError() {
   error_ = mysql_error(handle_);
   error_number_ = mysql_errno(handle_);
+  if (IsLinkLoss(error_number_)) lost_ = true;
 }
 
 void MysqlConnection::ClearError() {

@@ -22,6 +22,10 @@ struct MysqlSettings {
   std::string password;
   std::string database;  // empty: no default database
   unsigned connect_timeout_seconds = 10;
+  // How long one read or write on the link may wait for the server; 0 waits as long as it takes.
+  // A stalled server then fails a statement after this time instead of holding it forever.
+  unsigned read_timeout_seconds = 0;
+  unsigned write_timeout_seconds = 0;
 };
 
 // The port of the local MariaDB: VIDAZURO_MYSQL_PORT when it holds a port number, else 3306.
@@ -97,6 +101,14 @@ class MysqlConnection {
   bool connected() const { return handle_ != nullptr; }
   void Close();
 
+  // The link to the server broke (the server ended or restarted, the connection was killed or timed
+  // out): every later statement would fail the same way until the connection is opened again. Stays
+  // true after a failed Reconnect.
+  bool lost() const { return lost_; }
+  // Opens the connection again with the settings of the last Connect, session set up as then. False
+  // with the error kept, and then not connected.
+  [[nodiscard]] bool Reconnect();
+
   // Runs one statement; a result set it produces is read and dropped.
   [[nodiscard]] bool Execute(std::string_view sql);
   // Runs one statement and reads its whole result set (empty for a statement without one).
@@ -128,6 +140,8 @@ class MysqlConnection {
   void ClearError();
 
   st_mysql* handle_ = nullptr;
+  MysqlSettings settings_;
+  bool lost_ = false;
   std::string error_;
   unsigned error_number_ = 0;
   std::uint64_t affected_rows_ = 0;

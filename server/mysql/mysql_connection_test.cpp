@@ -185,6 +185,40 @@ TEST_F(MysqlConnectionTest, MovedConnectionKeepsWorkingAndTheSourceIsClosed) {
   EXPECT_TRUE(assigned.Query("select database()"));
 }
 
+TEST_F(MysqlConnectionTest, AKilledLinkIsLostAndReconnectRestoresTheSession) {
+  // A statement that fails on a live link does not count as a lost link.
+  EXPECT_FALSE(db_.Execute("selec 1"));
+  EXPECT_FALSE(db_.lost());
+  ASSERT_TRUE(db_.Execute("SET SESSION sql_mode='STRICT_ALL_TABLES'"));
+  ASSERT_TRUE(db_.Execute("SET NAMES latin1"));
+  const auto id = db_.Query("select connection_id()");
+  ASSERT_TRUE(id) << db_.error();
+  MysqlConnection admin;
+  ASSERT_TRUE(server().ConnectRoot(admin)) << server().problem();
+  ASSERT_TRUE(admin.Execute("KILL " + id->rows[0][0].value_or("0"))) << admin.error();
+
+  EXPECT_FALSE(db_.Query("select 1"));
+  EXPECT_TRUE(db_.lost()) << db_.error_number() << " " << db_.error();
+  ASSERT_TRUE(db_.Reconnect()) << db_.error();
+  EXPECT_FALSE(db_.lost());
+  const auto session = db_.Query("select @@session.sql_mode, @@character_set_client, database()");
+  ASSERT_TRUE(session) << db_.error();
+  EXPECT_EQ(session->rows[0][0], "");
+  EXPECT_EQ(session->rows[0][1], "utf8mb4");
+  EXPECT_EQ(session->rows[0][2], *database_);
+}
+
+TEST_F(MysqlConnectionTest, AReadThatOutlastsItsTimeoutLosesTheLink) {
+  MysqlSettings settings = server().RootSettings(*database_);
+  settings.read_timeout_seconds = 1;
+  MysqlConnection connection;
+  ASSERT_TRUE(connection.Connect(settings)) << connection.error();
+  EXPECT_FALSE(connection.Query("select sleep(5)"));
+  EXPECT_TRUE(connection.lost()) << connection.error_number() << " " << connection.error();
+  ASSERT_TRUE(connection.Reconnect()) << connection.error();
+  EXPECT_TRUE(connection.Query("select 1"));
+}
+
 TEST_F(MysqlConnectionTest, RefusedLoginsReportTheServerError) {
   MysqlConnection connection;
   MysqlSettings wrong = server().RootSettings();

@@ -193,6 +193,7 @@ std::string ManagedMariadb::ConfigurationText() const {
   text += "datadir=" + OptionValue(DataFolder().string()) + "\n";
   text += "pid-file=" + OptionValue(PidFile().string()) + "\n";
   text += "log-error=" + OptionValue(ErrorLog().string()) + "\n";
+  text += "tmpdir=" + OptionValue(TemporaryFolder().string()) + "\n";
   text += "secure_file_priv=" + OptionValue(ExportFolder().string()) + "\n";
   // Only this machine: the host is the server's one client.
   text +=
@@ -212,7 +213,8 @@ std::string ManagedMariadb::ConfigurationText() const {
 
 bool ManagedMariadb::WriteConfiguration(std::string& error) const {
   std::error_code failed;
-  for (const fs::path& folder : {ServerFolder(), PidFile().parent_path(), ExportFolder()}) {
+  for (const fs::path& folder :
+       {ServerFolder(), PidFile().parent_path(), TemporaryFolder(), ExportFolder()}) {
     fs::create_directories(folder, failed);
     if (failed) {
       error = "目录创建失败！" + folder.string();

@@ -34,6 +34,9 @@ class ManagedMariadb {
   std::filesystem::path PidFile() const { return ServerFolder() / "run" / "mariadbd.pid"; }
   std::filesystem::path SocketFile() const { return ServerFolder() / "run" / "mariadbd.sock"; }
   std::filesystem::path ErrorLog() const { return ServerFolder() / "mariadbd.err"; }
+  // The server's own temporary folder: a server starting up deletes every "#sql" file of its
+  // temporary folder, so one shared with another server would destroy that server's files.
+  std::filesystem::path TemporaryFolder() const { return ServerFolder() / "tmp"; }
   std::filesystem::path ExportFolder() const { return program_folder_ / std::string(kExportFolder); }
   unsigned port() const { return port_; }
 

@@ -45,6 +45,8 @@ TEST(ManagedMariadbTest, TheConfigurationIsTheOneEveryDatabaseOfTheSystemNeeds) 
                                  "character-set-server=gbk", "max_allowed_packet=64M", "skip-name-resolve",
                                  // A "#" would start a comment: such paths are quoted.
                                  "datadir=\"/srv/repair shop#1/host/mysql/data\"",
+                                 // Its own temporary files, apart from those of any other server.
+                                 "tmpdir=\"/srv/repair shop#1/host/mysql/tmp\"",
                                  "secure_file_priv=\"/srv/repair shop#1/host/temp\""}) {
     EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line << "\n" << text;
   }

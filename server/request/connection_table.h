@@ -14,13 +14,20 @@ namespace vz {
 
 class MysqlConnection;
 
+// Limits of a client's own MySQL connection: a server that is down or stalled fails a request after
+// these times instead of holding it and the client's connection.
+inline constexpr unsigned kClientMysqlConnectTimeoutSeconds = 5;
+inline constexpr unsigned kClientMysqlReadTimeoutSeconds = 60;
+inline constexpr unsigned kClientMysqlWriteTimeoutSeconds = 60;
+
 // Milliseconds since the system started, as a wrapping 32-bit count.
 std::uint32_t TickCountMs();
 
 struct ConnectionRecord {
   std::uint32_t connection_id = 0;
   // The client's own MySQL connection, opened by its login; closed when the last copy of the record
-  // goes away, which is when the connection's close removes it from the table.
+  // goes away, which is when the connection's close removes it from the table. Only the connection's
+  // own requests use it, one at a time; a lost link is opened again in place before the next one.
   std::shared_ptr<MysqlConnection> mysql;
   // A picture relay peer (`loginpic`): logged in without a MySQL connection.
   bool relay_peer = false;

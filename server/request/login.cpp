@@ -168,6 +168,9 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
   settings.user = account->user;
   settings.password = account->password;
   settings.database = database;
+  settings.connect_timeout_seconds = kClientMysqlConnectTimeoutSeconds;
+  settings.read_timeout_seconds = kClientMysqlReadTimeoutSeconds;
+  settings.write_timeout_seconds = kClientMysqlWriteTimeoutSeconds;
   auto connection = std::make_unique<MysqlConnection>();
   if (!connection->Connect(settings)) return nullptr;
   return connection;

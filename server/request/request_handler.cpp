@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "common/text.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
 
@@ -134,6 +136,32 @@ const Verb* FindVerb(std::string_view sign, LoginState state) {
   return nullptr;
 }
 
+// Opens a client's lost MySQL link again before its next request runs; a failure leaves it closed,
+// so the request answers at once that there is no connection, and the next request tries again.
+void ReopenLostLink(const Call& call) {
+  MysqlConnection* mysql = call.Mysql();
+  if (mysql == nullptr || !mysql->lost()) return;
+  const std::string prefix = " > [#" + std::to_string(call.connection_id) + "] ";
+  if (mysql->Reconnect()) {
+    LogOutput(prefix + "MySQL连接已断开，已重新连接");
+  } else {
+    LogOutput(prefix + "MySQL连接已断开，重新连接失败：" + mysql->error());
+  }
+}
+
+// A query verb whose statement only reads, failed because its link broke, may run once more on the
+// link opened again. Not after a read that ran into its timeout: that statement would only stall
+// the client as long again.
+bool MayRunAgain(const Verb& verb, const Call& call, std::chrono::steady_clock::duration took) {
+  const bool query_verb = verb.name == "select" || verb.name == "selectpc" || verb.name == "selectpcmap";
+  MysqlConnection* mysql = call.Mysql();
+  if (!query_verb || mysql == nullptr || !mysql->lost()) return false;
+  if (took >= std::chrono::seconds(kClientMysqlReadTimeoutSeconds) - std::chrono::seconds(1)) return false;
+  if (!IsPlainSelect(call.Field("sql"))) return false;
+  ReopenLostLink(call);
+  return mysql->connected();
+}
+
 bool MayUse(const Verb& verb, Call& call) {
   switch (verb.access) {
     case kAnyone:
@@ -156,7 +184,10 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
   const Verb* verb = FindVerb(GetField(request, "sign"), record ? kLoggedIn : kNotLoggedIn);
   std::string answer;
   if (verb && MayUse(*verb, call)) {
+    ReopenLostLink(call);
+    const auto started = std::chrono::steady_clock::now();
     answer = verb->run(call);
+    if (MayRunAgain(*verb, call, std::chrono::steady_clock::now() - started)) answer = verb->run(call);
     if (!answer.empty() || verb->empty == kPassed) return answer;
   }
   return NotAvailableReply(request);

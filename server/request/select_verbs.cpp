@@ -2,6 +2,7 @@
 // reply's JSON writer would give it), so a result is not parsed again on its way out.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -294,6 +295,29 @@ thread_local std::size_t last_compact_size = 0;
 thread_local std::size_t last_map_size = 0;
 
 }  // namespace
+
+bool IsPlainSelect(std::string_view statement) {
+  const auto is_word_character = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
+  };
+  // The words of the statement, quoted texts and names included: a word "into" anywhere refuses.
+  bool first = true;
+  for (std::size_t at = 0; at < statement.size();) {
+    if (!is_word_character(statement[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < statement.size() && is_word_character(statement[end])) ++end;
+    const std::string_view word = statement.substr(at, end - at);
+    if (first && !SameNameIgnoringCase(word, "select")) return false;
+    if (SameNameIgnoringCase(word, "into")) return false;
+    first = false;
+    at = end;
+  }
+  return !first;
+}
 
 std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
   std::string failure;

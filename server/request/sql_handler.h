@@ -58,6 +58,10 @@ class SqlHandler {
 // refusal message. An UPDATE or DELETE must contain "where" somewhere (any case).
 std::string CheckWhereClause(std::string_view statement);
 
+// True for a statement that only reads: it begins with the word "select" and holds no word "into"
+// (which would write a file or variables). Such a statement may run a second time on a reopened link.
+bool IsPlainSelect(std::string_view statement);
+
 // The id that "SELECT LAST_INSERT_ID()" gives on the connection; 0 when that query fails.
 long long GetLastInsertId(MysqlConnection& mysql);
 

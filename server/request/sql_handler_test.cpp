@@ -220,6 +220,26 @@ TEST(CheckWhereClauseTest, UpdatesAndDeletesNeedWhereSomewhere) {
   }
 }
 
+TEST(IsPlainSelectTest, OnlyStatementsThatReadMayRunAgain) {
+  struct Case {
+    std::string_view statement;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"select * from wxsj where ID=1", true},
+      {"  SELECT count(*) from pjkc", true},
+      {"(select 1) union (select 2)", true},
+      {"select * from t where MC='intoxicated'", true},  // a word that only begins with "into"
+      {"select * from t into outfile '/tmp/x'", false},
+      {"select 1 INTO @x", false},
+      {"update t set a=1 where ID=2", false},
+      {"insert into t select * from u", false},
+      {"selectx 1", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPlainSelect(c.statement), c.plain) << c.statement;
+}
+
 TEST_F(SqlHandlerTest, UpdAnswersTheNewIdOfAnInsertAndTheRowsOfAnUpdate) {
   SqlHandler sql;
   ASSERT_TRUE(db_.Execute("insert into t (MC) values ('a'), ('b'), ('c')"));
