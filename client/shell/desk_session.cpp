@@ -21,6 +21,9 @@ DeskSession::DeskSession(std::filesystem::path program_folder, std::uint16_t lis
       service_(std::make_unique<DataService>(*client_, ShowDataMessage)),
       settings_(std::make_unique<SystemSettings>()),
       instance_lock_(program_folder_) {
+  push_handler_ = std::make_unique<PushNoticeHandler>([this] { return settings_->GetRemindersOff(); },
+                                                      sys_ini_path_.string(), notice_texts_, push_targets_);
+  push_handler_->Install(*client_);
   // Queued, so that it also ends a program whose event loop has not started yet.
   end_program = [](int code) {
     QTimer::singleShot(0, QCoreApplication::instance(), [code] { QCoreApplication::exit(code); });

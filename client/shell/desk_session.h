@@ -1,6 +1,7 @@
 // DeskSession: the desk's process-wide state from start-up to exit: the program folder and its two
-// settings files, the one link to the host with its data service, the logged-in operator and the
-// company settings loaded at login. main() makes the one session; windows reach it through Session().
+// settings files, the one link to the host with its data service and its push notices, the logged-in
+// operator and the company settings loaded at login. main() makes the one session; windows reach it through
+// Session().
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/data/push_notice.h"
 #include "client/data/system_settings.h"
 #include "client/shell/single_instance.h"
 #include "common/row.h"
@@ -38,6 +40,8 @@ class DeskSession {
   DataClient& data_client() { return *client_; }
   DataService& data_service() { return *service_; }
   SingleInstanceLock& instance_lock() { return instance_lock_; }
+  // The notices the host pushes, queued for the notice window.
+  NoticeTexts& notice_texts() { return notice_texts_; }
 
   // The link state as the last connect attempt or the link's close left it.
   bool server_connected() const { return client_->IsConnected(); }
@@ -67,6 +71,9 @@ class DeskSession {
   std::unique_ptr<DataService> service_;
   std::unique_ptr<SystemSettings> settings_;
   SingleInstanceLock instance_lock_;
+  NoticeTexts notice_texts_;
+  PushNoticeTargets push_targets_;
+  std::unique_ptr<PushNoticeHandler> push_handler_;
 };
 
 // The session of the running program; set once by main() (tests set their own).

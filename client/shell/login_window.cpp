@@ -156,7 +156,8 @@ void LoginWindow::OnCreate() {
   OnResize();
   SwitchPanels(1);
   timer_->SetPeriod(50);
-  CloseStartupWindow();
+  // Once this window shows: closing the start-up window first would leave no window and end the program.
+  QTimer::singleShot(0, this, &CloseStartupWindow);
 }
 
 void LoginWindow::BuildPanels() {

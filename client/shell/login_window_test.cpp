@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
+#include "client/data/data_service.h"
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/main_window_slot.h"
@@ -122,6 +125,26 @@ TEST_F(LoginWindowTest, ACorrectLoginReachesTheMainWindowAndRecordsTheOperator) 
   EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
 }
 
+TEST_F(LoginWindowTest, NoticesPushedToTheLoggedInOperatorAreQueuedForTheNoticeWindow) {
+  Open();
+  LogIn(QStringLiteral("946"));
+  ASSERT_NE(CurrentMainWindow(), nullptr);
+  DataClient sender_link(folder_.File("sys_gsgl.ini"), host_->port());
+  ASSERT_TRUE(sender_link.Connect(""));
+  DataService sender(sender_link);
+  ASSERT_NE(sender.LogIn("", testing_support::kAdminCode, testing_support::kAdminPassword, host_->database())
+                .GetID(),
+            0);
+  sender.CallService("tuisong", "dep=" + session_->staff_id +
+                                    "&type=pc&content={\"KID\":\"其它\",\"ID\":\"1\",\"NR\":\"到货\"}");
+  ASSERT_EQ(sender.GetLastError(), "");
+  for (int i = 0; i < 1000 && session_->notice_texts().Pending().empty(); ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(session_->notice_texts().Pending(), "到货" + std::string(kNoticeSeparator));
+}
+
 TEST_F(LoginWindowTest, AWrongPasswordShowsTheRefusalAndWritesNothing) {
   Open();
   dialogs.Message(ui::kAnswerOk, QStringLiteral("您输入的工号或密码错误！"));
@@ -133,6 +156,9 @@ TEST_F(LoginWindowTest, AWrongPasswordShowsTheRefusalAndWritesNothing) {
   EXPECT_TRUE(button->isEnabled());
   EXPECT_EQ(session_->current_staff.GetID(), 0);
   EXPECT_FALSE(folder_.Exists("sys.ini"));
+  // Closed without a main window, the login window takes the link with it.
+  window_->Destroy();
+  EXPECT_FALSE(session_->server_connected());
 }
 
 TEST_F(LoginWindowTest, WithTheHostDownTheConnectionPanelShowsAndALoginIsRefused) {
