@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "client/data/data_client_test_support.h"
 #include "client/shell/shell_test_support.h"
 
 namespace vz {
@@ -47,6 +48,22 @@ TEST(LoginStaffList, KeepsTwelveEntriesAndOnePerStaff) {
   EXPECT_EQ(IdsOf(RememberLoginStaff(twelve, "5", "05")), expected);
   EXPECT_EQ(ReadLoginStaffList(RememberLoginStaff(twelve, "5", "05")).back(), (LoginStaffEntry{"5", "05"}));
   EXPECT_TRUE(ReadLoginStaffList("").empty());
+}
+
+// A host that answers a login with no staff row and no refusal: the desk's own wrong-login text.
+TEST(LoginWithoutStaffRow, ShowsTheWrongOperatorText) {
+  testing::StandInHost stand_in([](const std::string&) {
+    return std::vector<std::string>{R"({"code":"200","message":"","data":[]})"};
+  });
+  DeskFolder folder("no_staff_row");
+  folder.WriteConnectionSettings("[odbc]\nserver=127.0.0.1\n");
+  DeskSession session(folder.path(), stand_in.port());
+  LoginController controller(session);
+  ASSERT_TRUE(controller.Connect());
+  const LoginController::Outcome outcome = controller.LogIn("000", "946");
+  EXPECT_FALSE(outcome.logged_in);
+  EXPECT_EQ(outcome.message, "您输入的操作员号或密码错误！");
+  EXPECT_FALSE(folder.Exists("sys.ini"));
 }
 
 class LoginControllerTest : public ::testing::Test {
