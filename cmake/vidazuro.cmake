@@ -83,3 +83,19 @@ function(vz_folder name)
     vz_fuzzer(${stem} SOURCES ${f} DEPS ${name})
   endforeach()
 endfunction()
+
+# A library of test helpers (fixtures, stand-ins, waiting) in a folder `testing/`: its *.cpp files, or
+# its headers alone. Only tests link it; no program does.
+#
+#   vz_testing_folder(vz_server_mysql_testing DEPS vz_server_mysql)
+function(vz_testing_folder name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    vz_library(${name} SOURCES ${srcs} DEPS ${A_DEPS} GTest::gtest)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS} GTest::gtest)
+  endif()
+endfunction()

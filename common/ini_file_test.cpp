@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/testing/temp_folder.h"
 #include "common/text.h"
 
 namespace vz {
@@ -19,14 +20,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vz-ini-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::string PathOf(const std::string& name) const { return folder_.File(name); }
   static void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -37,7 +31,8 @@ class IniFileTest : public ::testing::Test {
     return out.str();
   }
 
-  std::filesystem::path dir_;
+  testing_support::TempFolder folder_{"ini"};
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(IniFileTest, ReadsSectionsAndKeysLikeTheProfileFunctions) {

@@ -92,7 +92,9 @@ SQL
           fresh=0
         fi
       fi
-      if running; then echo "mariadb-local: running on 127.0.0.1:$port (data $data)"; exit 0; fi
+      # A ping answers as soon as the server listens, even when the password is refused: a fresh
+      # server counts as started only once its accounts are set.
+      if [ $fresh -eq 0 ] && running; then echo "mariadb-local: running on 127.0.0.1:$port (data $data)"; exit 0; fi
       sleep 0.2
     done
     echo "mariadb-local: the server did not start; see $dir/mariadbd.err" >&2

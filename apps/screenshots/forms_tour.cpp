@@ -6,7 +6,7 @@
 
 #include "client/forms/field_panel.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/testing.h"
+#include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/window.h"
 
 namespace {

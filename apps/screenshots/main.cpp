@@ -19,7 +19,7 @@
 #include "apps/screenshots/tour.h"
 #include "apps/screenshots/tour_host.h"
 #include "client/shell/desk_session.h"
-#include "platform/ui/testing.h"
+#include "platform/ui/testing/ui_testing.h"
 
 namespace vz {
 

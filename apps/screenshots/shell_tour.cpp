@@ -19,7 +19,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing.h"
+#include "platform/ui/testing/ui_testing.h"
 
 namespace vz {
 

@@ -2,11 +2,11 @@
 
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
-#include "server/request/host_process_test_support.h"
+#include "server/request/testing/host_process.h"
 
 namespace vz {
 

@@ -1,6 +1,8 @@
 #include "client/data/data_client.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QThread>
 
 #include <chrono>
@@ -30,6 +32,33 @@ std::uint16_t ConnectionPort(std::string_view text, std::uint16_t listener_port)
   if (port > std::numeric_limits<std::uint16_t>::max()) return 0;
   return static_cast<std::uint16_t>(port);
 }
+
+// Holds the operator's input back from every window while the UI thread waits for a reply. Releases
+// pass, so that a press delivered before the wait does not leave a button held down.
+class InputBlocker : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::Shortcut:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+      case QEvent::Drop:
+        return true;
+      case QEvent::Close:
+        // Only the operator's closing; the program may still close its own windows.
+        if (!event->spontaneous()) return false;
+        event->ignore();
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+};
 
 }  // namespace
 
@@ -112,16 +141,52 @@ std::string DataClient::Request(std::string& text) {
   return SendAndWait(text);
 }
 
+void DataClient::SetWaitHandler(WaitHandler handler) {
+  std::lock_guard lock(mutex_);
+  wait_handler_ = std::move(handler);
+}
+
+void DataClient::BeginUiWait() {
+  if (ui_waits_++ > 0) return;
+  if (!input_blocker_) input_blocker_ = std::make_unique<InputBlocker>();
+  QCoreApplication::instance()->installEventFilter(input_blocker_.get());
+  WaitHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = wait_handler_;
+  }
+  if (handler) handler(true);
+}
+
+void DataClient::EndUiWait() {
+  if (--ui_waits_ > 0) return;
+  QCoreApplication::instance()->removeEventFilter(input_blocker_.get());
+  WaitHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = wait_handler_;
+  }
+  if (handler) handler(false);
+}
+
 template <typename Ready>
 void DataClient::Wait(std::unique_lock<std::mutex>& lock, Ready ready) {
   if (!OnQtMainThread()) return changed_.wait(lock, ready);
-  // Timers and user actions run during the wait; a request they start waits its turn below.
+  if (ready()) return;
+  // Timers run during the wait (a request they start waits its turn below); the operator's input
+  // does not.
+  lock.unlock();
+  BeginUiWait();
+  lock.lock();
   while (!ready()) {
     lock.unlock();
     QCoreApplication::processEvents();
     lock.lock();
     changed_.wait_for(lock, kEventInterval, ready);
   }
+  lock.unlock();
+  EndUiWait();
+  lock.lock();
 }
 
 std::string DataClient::SendAndWait(const std::string& text) {

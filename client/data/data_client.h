@@ -1,6 +1,7 @@
 // DataClient: the desk's only link to vidazuro-host. It connects with the settings of sys_gsgl.ini,
 // sends one request at a time and waits for its reply (letting the Qt event loop run on the UI
-// thread), hands push notices to the push handler, and turns replies into rows, ids and counts.
+// thread, but holding the operator's input back from the windows meanwhile), hands push notices to
+// the push handler, and turns replies into rows, ids and counts.
 // Failures are not thrown: each operation clears the last error at its start and sets it from a
 // refused or failed request.
 #pragma once
@@ -17,6 +18,8 @@
 
 #include "common/row.h"
 #include "platform/net/client_binding.h"
+
+class QObject;
 
 namespace vz {
 
@@ -82,10 +85,21 @@ class DataClient {
   using PushHandler = std::function<void(const std::string& notice)>;
   void SetPushHandler(PushHandler handler);
 
+  // Told on the UI thread when it begins to wait for a reply (true) and when it stops (false); a wait
+  // that starts inside another (from a timer) is part of it. Meanwhile clicks, keys, the wheel and
+  // the operator's closing of a window are not delivered, so that a second click cannot start a second
+  // save inside the first; timers, repaints and push notices go on. The desk's busy indicator
+  // listens here.
+  using WaitHandler = std::function<void(bool waiting)>;
+  void SetWaitHandler(WaitHandler handler);
+
  private:
   struct PendingRequest;
   template <typename Ready>
   void Wait(std::unique_lock<std::mutex>& lock, Ready ready);
+  // The first and last of nested waits on the UI thread; called without the lock.
+  void BeginUiWait();
+  void EndUiWait();
   std::string SendAndWait(const std::string& text);
   void SetLastError(std::string text);
   // Reads a reply: true for code "200"; otherwise the last error takes its message.
@@ -113,6 +127,11 @@ class DataClient {
   // The one request on the wire; replies carry no id, so only one may be in flight per process.
   PendingRequest* in_flight_ = nullptr;
   PushHandler push_handler_;
+  WaitHandler wait_handler_;
+
+  // UI thread only: how deep the waits are nested, and the filter that holds input back meanwhile.
+  int ui_waits_ = 0;
+  std::unique_ptr<QObject> input_blocker_;
 
   mutable std::mutex error_mutex_;
   std::string last_error_;

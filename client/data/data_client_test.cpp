@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -16,36 +17,39 @@
 #include <optional>
 #include <set>
 
-#include "platform/net/port_holder_test_support.h"
-#include "client/data/data_client_test_support.h"
-#include "client/data/data_service_test_support.h"
+#include "client/data/testing/company_host.h"
+#include "client/data/testing/stand_in_host.h"
 #include "common/base64.h"
 #include "common/json_object.h"
-#include "platform/ui/testing.h"
+#include "common/testing/temp_folder.h"
+#include "common/testing/wait_for.h"
+#include "platform/net/testing/port_holder.h"
 
 namespace vz {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::StandInHost;
 using testing_support::HostProcess;
+using testing_support::StandInHost;
 
-// Requests wait on the Qt main thread as they do in the desk: the application of the window tests on
-// the offscreen platform (the wait cursor needs one).
+// Requests wait on the Qt main thread as they do in the desk: a GUI application (the wait cursor needs
+// one) on the offscreen platform, without widgets.
 class QtEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { ui::EnsureApplication(); }
+  void SetUp() override {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vidazuro-test";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);  // lives until the test program ends
+  }
 };
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // Lets the event loop run until the condition holds (at most 10 s).
-template <typename Condition>
-bool RunEventsUntil(Condition done) {
-  for (auto end = std::chrono::steady_clock::now() + 10s; !done(); std::this_thread::sleep_for(5ms)) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents();
-  }
-  return true;
+bool RunEventsUntil(const std::function<bool()>& done) {
+  return testing_support::WaitFor(done, 10s, [] { QCoreApplication::processEvents(); });
 }
 
 using testing_support::UnusedPort;
@@ -53,12 +57,6 @@ using testing_support::UnusedPort;
 // A client settings file sys_gsgl.ini in a folder of its own; absent keys are left out.
 class SettingsFile {
  public:
-  SettingsFile() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vz_link_settings_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::create_directories(folder_);
-  }
-  ~SettingsFile() { std::filesystem::remove_all(folder_); }
   std::filesystem::path Write(std::optional<std::string> server, std::optional<std::string> port) {
     std::ofstream out(path());
     out << "[odbc]\nname=root\n";
@@ -66,11 +64,10 @@ class SettingsFile {
     if (port) out << "port=" << *port << "\n";
     return path();
   }
-  std::filesystem::path path() const { return folder_ / "sys_gsgl.ini"; }
+  std::filesystem::path path() const { return folder_.path() / "sys_gsgl.ini"; }
 
  private:
-  static inline int counter_ = 0;
-  std::filesystem::path folder_;
+  testing_support::TempFolder folder_{"link_settings"};
 };
 
 const std::string kRegisterRefusal = R"({"code":"300","message":"","data":[]})";
@@ -388,6 +385,37 @@ TEST_F(DataClientStandInTest, ARequestStartedDuringAWaitIsSentOnlyAfterTheEarlie
     EXPECT_EQ(worker_replies[i], OkReply("sign=worker&n=" + std::to_string(i) + "&0xfe=1"));
   EXPECT_EQ(stand_in_->requests().size(), 6u);
   EXPECT_EQ(stand_in_->overlaps(), 0);
+}
+
+// Counts the key presses that reach it.
+class KeyTarget : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) ++presses;
+    return QObject::event(event);
+  }
+  int presses = 0;
+};
+
+TEST_F(DataClientStandInTest, WhileARequestWaitsInputIsHeldBackTimersRunAndTheWaitHandlerSeesOneWait) {
+  StartEchoing();
+  ASSERT_EQ(Ask("sign=first"), OkReply("sign=first&0xfe=1"));  // the link is upgraded
+  stand_in_->SetDelay(100ms);
+  std::vector<bool> waits;
+  client_->SetWaitHandler([&](bool waiting) { waits.push_back(waiting); });
+  KeyTarget target;
+  QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  std::optional<std::string> nested;
+  QTimer::singleShot(10ms, [&] { nested = Ask("sign=nested"); });
+
+  EXPECT_EQ(Ask("sign=save"), OkReply("sign=save&0xfe=1"));
+  EXPECT_EQ(nested, OkReply("sign=nested&0xfe=1"));
+  EXPECT_EQ(target.presses, 0) << "a key pressed during the wait was delivered";
+  EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+
+  QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  QCoreApplication::sendPostedEvents(&target);
+  EXPECT_EQ(target.presses, 1) << "input after the wait was held back";
 }
 
 TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/data_client_test_support.h"
-#include "client/data/data_service_test_support.h"
 #include "client/data/query_runner.h"
+#include "client/data/testing/company_host.h"
+#include "client/data/testing/stand_in_host.h"
 
 namespace vz {
 namespace {
@@ -352,7 +352,7 @@ TEST_F(DataServiceTest, BlobsRoundTripThroughTheHost) {
 // answers with malformed replies.
 TEST(DataServiceBlobTest, BlobsTravelAsBase64AndReadsDecodeTheFirstValue) {
   std::string answer;
-  testing::StandInHost host([&](const std::string&) { return std::vector<std::string>{answer}; });
+  testing_support::StandInHost host([&](const std::string&) { return std::vector<std::string>{answer}; });
   ASSERT_NE(host.port(), 0);
   DataClient client(std::filesystem::temp_directory_path() / "vz_no_such_settings.ini", host.port());
   ASSERT_TRUE(client.Connect(""));

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "client/data/data_service_test_support.h"
+#include "client/data/testing/company_host.h"
 #include "common/ini_file.h"
 
 namespace vz {

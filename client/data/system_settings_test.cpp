@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/data/data_service_test_support.h"
+#include "client/data/testing/company_host.h"
 #include "common/json_object.h"
 
 namespace vz {

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "client/documents/aftersales_saves.h"
-#include "client/documents/posting_test_support.h"
+#include "client/documents/testing/posting_fixture.h"
 
 namespace vz {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/audit_posting.h"
-#include "client/documents/posting_test_support.h"
+#include "client/documents/testing/posting_fixture.h"
 #include "common/json_object.h"
 
 namespace vz {

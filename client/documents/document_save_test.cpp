@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "client/documents/document_service.h"
-#include "client/documents/document_service_test_support.h"
+#include "client/documents/testing/document_service_fixture.h"
 
 namespace vz {
 namespace {

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <vector>
 
-#include "client/data/data_client_test_support.h"
-#include "client/documents/document_service_test_support.h"
+#include "client/data/testing/stand_in_host.h"
+#include "client/documents/testing/document_service_fixture.h"
 #include "common/base64.h"
 
 namespace vz {
@@ -174,7 +174,7 @@ std::string FieldOf(const std::string& request, const std::string& name) {
 }
 
 TEST(DocumentServicePictures, UploadSendsTheFileAsALowQualityJpegUnderItsBaseName) {
-  testing::StandInHost stand_in([](const std::string&) {
+  testing_support::StandInHost stand_in([](const std::string&) {
     return std::vector<std::string>{R"({"code":"200","message":"","data":[]})"};
   });
   DataClient client(std::filesystem::temp_directory_path() / "vz_docs1_no_settings.ini", stand_in.port());

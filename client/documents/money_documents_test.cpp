@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/documents/money_documents.h"
-#include "client/documents/posting_test_support.h"
+#include "client/documents/testing/posting_fixture.h"
 
 namespace vz {
 namespace {

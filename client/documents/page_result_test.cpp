@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/data/query_runner.h"
-#include "client/documents/document_service_test_support.h"
+#include "client/documents/testing/document_service_fixture.h"
 
 namespace vz {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "client/data/data_client_test_support.h"
 #include "client/data/query_runner.h"
-#include "client/documents/document_service_test_support.h"
+#include "client/data/testing/stand_in_host.h"
+#include "client/documents/testing/document_service_fixture.h"
 
 namespace vz {
 namespace {
@@ -60,7 +60,7 @@ TEST(SaveBatchResultTest, ReadsTheIdsOfTheRegisteredPlaceholders) {
 
 // A stand-in host that answers every batch with success, so a refused batch shows as no request.
 TEST(SaveBatchRefusal, BatchesThatCannotRunWholeAreRefusedBeforeAnythingIsSent) {
-  testing::StandInHost stand_in([](const std::string&) {
+  testing_support::StandInHost stand_in([](const std::string&) {
     return std::vector<std::string>{R"({"code":"200","message":"","data":[{}]})"};
   });
   ASSERT_NE(stand_in.port(), 0);

@@ -2,8 +2,8 @@
 // refusal, and the audit's rows with the repair cost weighed by quantity.
 #include <gtest/gtest.h>
 
-#include "client/documents/posting_test_support.h"
 #include "client/documents/settlement_save.h"
+#include "client/documents/testing/posting_fixture.h"
 #include "client/documents/unaudit_delete.h"
 
 namespace vz {

@@ -2,8 +2,8 @@
 // batch, and orders numbered one by one.
 #include <gtest/gtest.h>
 
-#include "client/documents/posting_test_support.h"
 #include "client/documents/shipment_orders.h"
+#include "client/documents/testing/posting_fixture.h"
 
 namespace vz {
 namespace {

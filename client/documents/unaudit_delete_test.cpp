@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/documents/audit_posting.h"
-#include "client/documents/posting_test_support.h"
+#include "client/documents/testing/posting_fixture.h"
 #include "client/documents/unaudit_delete.h"
 
 namespace vz {

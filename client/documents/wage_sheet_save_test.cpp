@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "client/documents/posting_test_support.h"
+#include "client/documents/testing/posting_fixture.h"
 #include "client/documents/wage_sheet_save.h"
 
 namespace vz {

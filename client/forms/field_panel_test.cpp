@@ -10,7 +10,7 @@
 #include "client/forms/field_layout.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/window.h"
-#include "platform/ui/window_test_fixture.h"
+#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {

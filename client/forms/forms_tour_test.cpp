@@ -1,7 +1,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "platform/ui/window_test_fixture.h"
+#include "platform/ui/testing/window_test_fixture.h"
 
 // Defined by the screenshot tour.
 void RunFormsTour(const QString& dir);

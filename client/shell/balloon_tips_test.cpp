@@ -3,8 +3,8 @@
 #include "client/shell/balloon_tips.h"
 
 #include "platform/ui/hypertext.h"
+#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/window.h"
-#include "platform/ui/window_test_fixture.h"
 
 namespace vz {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "client/shell/main_window_slot.h"
 #include "platform/ui/bars.h"
-#include "platform/ui/window_test_fixture.h"
+#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <tuple>
 
-#include "client/data/data_client_test_support.h"
 #include "client/data/data_service.h"
+#include "client/data/testing/stand_in_host.h"
 #include "client/shell/shell_test_support.h"
 
 namespace vz {
@@ -82,7 +82,7 @@ TEST(DateTexts, TheChooserOffersTheExtendedColumnsOnlyWhenAsked) {
 // A host whose clock says a fixed time shows that the time comes from the host, not the workstation.
 TEST(DateTexts, ServerTimeIsTheHostsClockWithTheWorkstationAsFallback) {
   std::string answer = R"({"code":"200","message":"","data":[{"s1":"2001-02-03 04:05:06"}]})";
-  testing::StandInHost stand_in([&answer](const std::string& request) {
+  testing_support::StandInHost stand_in([&answer](const std::string& request) {
     EXPECT_NE(request.find("sign=select&sql=select now() as s1 &0xfe=1"), std::string::npos) << request;
     return std::vector<std::string>{answer};
   });

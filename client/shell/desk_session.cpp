@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "client/data/data_service_widgets.h"
+#include "client/shell/data_service_widgets.h"
 
 namespace vz {
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "client/data/data_client_test_support.h"
+#include "client/data/testing/stand_in_host.h"
 #include "client/shell/shell_test_support.h"
 
 namespace vz {
@@ -52,7 +52,7 @@ TEST(LoginStaffList, KeepsTwelveEntriesAndOnePerStaff) {
 
 // A host that answers a login with no staff row and no refusal: the desk's own wrong-login text.
 TEST(LoginWithoutStaffRow, ShowsTheWrongOperatorText) {
-  testing::StandInHost stand_in([](const std::string&) {
+  testing_support::StandInHost stand_in([](const std::string&) {
     return std::vector<std::string>{R"({"code":"200","message":"","data":[]})"};
   });
   DeskFolder folder("no_staff_row");

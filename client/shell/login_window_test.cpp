@@ -22,7 +22,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/window_test_fixture.h"
+#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "platform/ui/window_test_fixture.h"
+#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {

@@ -11,17 +11,15 @@
 #include <sstream>
 #include <string>
 
+#include "client/data/testing/company_host.h"
 #include "client/shell/desk_session.h"
 #include "common/ini_file.h"
-#include "platform/net/port_holder_test_support.h"
+#include "platform/net/testing/port_holder.h"
 #include "server/mysql/company_account_file.h"
-#include "server/request/host_process_test_support.h"
-#include "server/request/test_company_database.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/request/testing/host_process.h"
 
 namespace vz::testing_support {
-
-inline constexpr std::string_view kAdminCode = "000";
-inline constexpr std::string_view kAdminPassword = "946";
 
 class DeskHost {
  public:

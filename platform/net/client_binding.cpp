@@ -1,7 +1,9 @@
 #include "platform/net/client_binding.h"
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
+#include <exception>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,17 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
+// A failure that the link thread survives, on standard error: the program goes on, but not silently.
+void ReportFailure(const char* where) noexcept {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vidazuro link: %s failed: %s\n", where, e.what());
+  } catch (...) {
+    std::fprintf(stderr, "vidazuro link: %s failed\n", where);
+  }
+}
+
 // Runs an event handler so that no exception leaves the link thread.
 template <typename Fn, typename... Args>
 void Call(const Fn& handler, Args&&... args) noexcept {
@@ -28,6 +41,7 @@ void Call(const Fn& handler, Args&&... args) noexcept {
   try {
     handler(std::forward<Args>(args)...);
   } catch (...) {
+    ReportFailure("an event handler");
   }
 }
 
@@ -51,6 +65,7 @@ struct HttpClient::Core {
         io.run();
         return;
       } catch (...) {
+        ReportFailure("a link operation");
       }
     }
   }

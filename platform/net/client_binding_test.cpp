@@ -1,5 +1,5 @@
 #include "platform/net/client_binding.h"
-#include "platform/net/port_holder_test_support.h"
+#include "platform/net/testing/port_holder.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -192,7 +192,9 @@ TEST(ClientBindingTest, ACloseFromThePeerEndsTheLinkOnce) {
 // A peer that answers each upgrade request with 101 and an accept value that fits no key.
 class WrongAcceptPeer {
  public:
-  WrongAcceptPeer() : port_(listener_.port()) { thread_ = std::thread([this] { Serve(2); }); }
+  WrongAcceptPeer() : port_(listener_.port()) {
+    thread_ = std::thread([this] { Serve(2); });
+  }
   ~WrongAcceptPeer() {
     shutdown(listener_.fd(), SHUT_RDWR);
     thread_.join();

@@ -2,8 +2,8 @@
 
 #include <QMouseEvent>
 
+#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/window.h"
-#include "platform/ui/window_test_fixture.h"
 
 namespace vz::ui {
 namespace {

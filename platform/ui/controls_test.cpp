@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "platform/ui/bars.h"
+#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/window.h"
-#include "platform/ui/window_test_fixture.h"
 
 namespace vz::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/window.h"
-#include "platform/ui/window_test_fixture.h"
 
 namespace vz::ui {
 namespace {

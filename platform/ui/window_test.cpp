@@ -7,7 +7,7 @@
 #include <QTabWidget>
 
 #include "platform/ui/controls.h"
-#include "platform/ui/window_test_fixture.h"
+#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz::ui {
 namespace {

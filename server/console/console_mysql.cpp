@@ -205,8 +205,7 @@ void ServerConsoleWindow::SwitchServerFromMenu() {
     return;
   host_.StopListener();
   switch_server_->setChecked(!switch_server_->isChecked());
-  (void)WriteServerSetting(host_.program_folder(), "odbc", "服务器类型",
-                           switch_server_->isChecked() ? "真" : "假");
+  SaveServerSetting(host_.program_folder(), "odbc", "服务器类型", switch_server_->isChecked() ? "真" : "假");
   QTimer::singleShot(1000, this, [this] { StartStartupThread(1); });
 }
 

@@ -21,20 +21,22 @@
 #include <sstream>
 
 #include "common/ini_file.h"
-#include "platform/net/port_holder_test_support.h"
+#include "common/testing/temp_folder.h"
+#include "common/testing/wait_for.h"
+#include "platform/net/testing/port_holder.h"
 #include "platform/net/websocket_client.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
-#include "platform/ui/window_test_fixture.h"
 #include "server/console/autostart_entry.h"
 #include "server/console/notice_popup_window.h"
 #include "server/console/server_console_window.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
-#include "server/provisioning/backup_test_support.h"
-#include "server/provisioning/creation_test_support.h"
+#include "server/provisioning/testing/backup.h"
+#include "server/provisioning/testing/creation.h"
 #include "server/request/output_log.h"
 
 namespace vz {
@@ -55,10 +57,6 @@ struct PortHolder : testing_support::PortHolder {
 class ConsoleTest : public WindowTest {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("vzt_console_" + std::to_string(::getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     const TestDatabaseServer server;
     std::ofstream(SettingsFilePath(folder_))
         << "[odbc]\nname=root\npassword=" << server.RootSettings().password << "\n";
@@ -70,7 +68,6 @@ class ConsoleTest : public WindowTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     host_.reset();
     ProcessOutputLog().SetRecording(false);
-    fs::remove_all(folder_);
   }
 
   IniFile Settings() const { return IniFile(SettingsFilePath(folder_).string()); }
@@ -108,13 +105,8 @@ class ConsoleTest : public WindowTest {
   }
 
   static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(5);
-    }
-    return true;
+    return testing_support::WaitFor(done, limit,
+                                    [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
   }
 
   // The start-up thread has armed the SMS timer: it has ended.
@@ -151,7 +143,8 @@ class ConsoleTest : public WindowTest {
     return client;
   }
 
-  fs::path folder_;
+  testing_support::TempFolder temp_{"console"};
+  fs::path folder_ = temp_.path();
   std::unique_ptr<ConsoleHost> host_;
   QPointer<SplashWindow> frame_;
   ServerConsoleWindow* console_ = nullptr;

@@ -17,7 +17,7 @@
 #include "server/console/console_host.h"
 #include "server/console/server_console_window.h"
 #include "server/messaging/host_messaging.h"
-#include "server/messaging/sms_console_window.h"
+#include "server/console/sms_console_window.h"
 #include "server/messaging/sms_service_settings.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/mysql_installation.h"

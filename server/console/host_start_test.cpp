@@ -3,12 +3,9 @@
 // when it ends.
 #include "server/console/host_start.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,29 +15,15 @@
 #include <vector>
 
 #include "common/json_object.h"
+#include "common/testing/temp_folder.h"
+#include "platform/net/testing/port_holder.h"
 #include "platform/net/websocket_client.h"
 #include "server/provisioning/managed_mariadb.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
 namespace fs = std::filesystem;
-
-unsigned FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-std::string LoginRequest(std::string_view password) {
-  return "sign=login&companyid=&type=pc&db=wx&sql=select * from ygsj  where  BH = '000' and  MM = '" +
-         std::string(password) + "' and  CZY = '真' and XS <>'真'&updatedate=2020-05-18&0xfe=1";
-}
 
 // The host as a child process whose standard output the test reads line by line.
 class HostChild {
@@ -119,10 +102,9 @@ class HostChild {
 };
 
 TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
-  const fs::path folder = fs::temp_directory_path() / ("vzt_host_start_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const unsigned mysql_port = FreePort();
+  const testing_support::TempFolder program("host_start");
+  const fs::path& folder = program.path();
+  const unsigned mysql_port = testing_support::UnusedPort();
   std::ofstream(folder / "sys_gsgl.ini")
       << "[odbc]\ndatabase=wx\n[host]\ninstall_mysql=真\nmysql_port=" << mysql_port << "\n";
   {
@@ -151,9 +133,9 @@ TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
     net::WebSocketClient client;
     ASSERT_TRUE(client.Connect("127.0.0.1", listener)) << client.LastError();
     std::string reply;
-    ASSERT_TRUE(client.Request(LoginRequest("bad"), reply));
+    ASSERT_TRUE(client.Request(testing_support::LoginRequest("wx", "000", "bad"), reply));
     EXPECT_EQ(reply, R"({"code":"300","message":"您输入的工号或密码错误！","data":[]})");
-    ASSERT_TRUE(client.Request(LoginRequest("946"), reply));
+    ASSERT_TRUE(client.Request(testing_support::LoginRequest("wx", "000", "946"), reply));
     JsonObject answer;
     InitJsonObject(answer);
     answer.Parse(reply);
@@ -167,7 +149,6 @@ TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
     EXPECT_FALSE(server.RunningPid());
     EXPECT_FALSE(server.Answers());
   }
-  fs::remove_all(folder);
 }
 
 TEST(HostStartTest, OnlyARealScreenShowsTheConsole) {

@@ -151,10 +151,10 @@ void MySqlAdminWindow::Save() {
   const std::string password = Find<QLineEdit>(QStringLiteral("登录密码编辑框"))->text().toStdString();
   const std::string database = BoxText(*this, QStringLiteral("数据库编辑框"));
   const auto folder = host.program_folder();
-  (void)WriteServerSetting(folder, "odbc", "server", BoxText(*this, QStringLiteral("服务器地址编辑框")));
-  (void)WriteServerSetting(folder, "odbc", "database", database);
-  (void)WriteServerSetting(folder, "odbc", "name", user);
-  (void)WriteServerSetting(folder, "odbc", "password", password);
+  SaveServerSetting(folder, "odbc", "server", BoxText(*this, QStringLiteral("服务器地址编辑框")));
+  SaveServerSetting(folder, "odbc", "database", database);
+  SaveServerSetting(folder, "odbc", "name", user);
+  SaveServerSetting(folder, "odbc", "password", password);
   host.SetMysqlLogin(user, password, database);
   Find<QCheckBox>(QStringLiteral("选择框1"))
       ->setText(QStringLiteral("连接时含当前数据库：") + Text(database));

@@ -391,7 +391,7 @@ void ServerConsoleWindow::OnDestroy() {
   if (options_.messaging.stop_modem) options_.messaging.stop_modem();
   if (notice_popup_) notice_popup_->Destroy();
   if (tray_) tray_->hide();
-  (void)WriteServerSetting(host_.program_folder(), "sz", "runas", "");
+  SaveServerSetting(host_.program_folder(), "sz", "runas", "");
 }
 
 void ServerConsoleWindow::OnResize() {
@@ -547,7 +547,7 @@ void ServerConsoleWindow::StartMonitor() {
       OnUiThread([this, text] { status_list_->SetText(kConnectionsRow, Text(text), 2); });
     };
     steps.save_maximum = [this](std::int64_t maximum) {
-      (void)WriteServerSetting(host_.program_folder(), "sz", "在线数", std::to_string(maximum));
+      SaveServerSetting(host_.program_folder(), "sz", "在线数", std::to_string(maximum));
     };
     steps.log = [](const std::string& line) { LogOutput(line); };
     steps.draw_badge = [this](int state) { DrawServerBadge(state); };
@@ -605,8 +605,7 @@ void ServerConsoleWindow::OnTogglePushMenu() {
   }
   host_.SetPushState(*state);
   push_switch_->setChecked(!push_switch_->isChecked());
-  (void)WriteServerSetting(host_.program_folder(), "odbc", "信息推送",
-                           push_switch_->isChecked() ? "真" : "假");
+  SaveServerSetting(host_.program_folder(), "odbc", "信息推送", push_switch_->isChecked() ? "真" : "假");
 }
 
 void ServerConsoleWindow::CloseByRule() {
@@ -646,7 +645,7 @@ void ServerConsoleWindow::ToggleFromTray() {
 void ServerConsoleWindow::RestartElevated(bool with_console) {
   const IniFile settings(settings_path_.string());
   if (!settings.Read("sz", "runas").empty()) {
-    (void)WriteServerSetting(host_.program_folder(), "sz", "runas", "2");
+    SaveServerSetting(host_.program_folder(), "sz", "runas", "2");
     return;
   }
   if (!WriteServerSetting(host_.program_folder(), "sz", "runas", "1")) return;

@@ -12,6 +12,8 @@
 #include "platform/ui/dialogs.h"
 #include "server/console/autostart_entry.h"
 #include "server/console/server_console_window.h"
+#include "server/request/output_log.h"
+#include "server/request/reply.h"
 #include "server/request/server_settings.h"
 
 namespace vz {
@@ -105,7 +107,7 @@ void SettingsWindow::Save() {
     }
   }
   const auto write = [&folder](std::string_view section, std::string_view key, const std::string& value) {
-    (void)WriteServerSetting(folder, section, key, value);
+    SaveServerSetting(folder, section, key, value);
   };
   write("sz", "bf_minform", Flag(Find<QCheckBox>(QStringLiteral("选择框最小化"))->isChecked()));
   const QTime clock = Find<DateBox>(QStringLiteral("日期框1"))->time();
@@ -114,10 +116,11 @@ void SettingsWindow::Save() {
   write("sz", "bf_time", next.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString());
   write("sz", "bf_path", path);
   write("sz", "启动检测次数", Find<QComboBox>(QStringLiteral("组合框1"))->currentText().toStdString());
-  if (Find<QCheckBox>(QStringLiteral("选择框自动运行"))->isChecked()) {
-    (void)WriteAutostartEntry(RunningProgram(), folder);
-  } else {
-    (void)RemoveAutostartEntry();
+  const bool autostart = Find<QCheckBox>(QStringLiteral("选择框自动运行"))->isChecked();
+  if (!(autostart ? WriteAutostartEntry(RunningProgram(), folder) : RemoveAutostartEntry())) {
+    const std::string line = "自动运行设置失败！";
+    AppendErrorLog(line);
+    LogOutput(line);
   }
   const bool sms = Find<QCheckBox>(QStringLiteral("选择框启动短信设备"))->isChecked();
   write("短信", "起用短信", Flag(sms));

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <utility>
 
-#include "common/gsm_serial_port.h"
 #include "common/ini_file.h"
+#include "server/messaging/modem/gsm_serial_port.h"
 #include "server/messaging/modem_bridge.h"
 #include "server/messaging/server_messaging.h"
 #include "server/request/output_log.h"

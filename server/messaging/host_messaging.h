@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "common/gsm_modem.h"
+#include "server/messaging/modem/gsm_modem.h"
 #include "server/messaging/reminder_cycle.h"
 #include "server/request/host_run.h"
 

@@ -7,15 +7,16 @@
 
 #include "common/ini_file.h"
 #include "common/json_object.h"
-#include "server/messaging/messaging_test_support.h"
-#include "server/messaging/modem_test_support.h"
+#include "common/testing/wait_for.h"
+#include "server/messaging/modem/testing/modem_simulator.h"
+#include "server/messaging/testing/company_tables.h"
 #include "server/request/server_settings.h"
 
 namespace vz {
 namespace {
 
-using modem_testing::ModemSimulator;
 using testing_support::CompanyTables;
+using testing_support::ModemSimulator;
 using testing_support::Value;
 using testing_support::WaitFor;
 

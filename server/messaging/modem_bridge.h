@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/gsm_modem.h"
 #include "server/messaging/local_date_time.h"
+#include "server/messaging/modem/gsm_modem.h"
 #include "server/mysql/mysql_connection.h"
 
 namespace vz {

@@ -5,15 +5,16 @@
 #include <atomic>
 
 #include "common/json_object.h"
-#include "server/messaging/messaging_test_support.h"
-#include "server/messaging/modem_test_support.h"
+#include "common/testing/wait_for.h"
+#include "server/messaging/modem/testing/modem_simulator.h"
+#include "server/messaging/testing/company_tables.h"
 
 namespace vz {
 namespace {
 
-using modem_testing::ModemSimulator;
-using testing_support::Rows;
-using testing_support::Select;
+using testing_support::ModemSimulator;
+using Rows = testing_support::TextRows;
+using testing_support::SelectTexts;
 using testing_support::TwoCompaniesTest;
 using testing_support::Value;
 using testing_support::WaitFor;
@@ -75,17 +76,17 @@ TEST_F(ModemBridgeTest, SentAndFailedSmsUpdateTheirRowInTheirOwnDatabaseOnly) {
 
   // The other database's run leaves both results alone.
   EXPECT_EQ(SyncModemSms(*b_, second_->name(), modem_, kNow), "");
-  EXPECT_EQ(Select(*a_, "select ZT from dxsj order by ID"), (Rows{{"1"}, {"1"}}));
+  EXPECT_EQ(SelectTexts(*a_, "select ZT from dxsj order by ID"), (Rows{{"1"}, {"1"}}));
 
   // One result per run, oldest first.
   EXPECT_EQ(SyncModemSms(*a_, first_->name(), modem_, kNow), "");
-  EXPECT_EQ(Select(*a_, "select ID,ZT,RQ from dxsj order by ID"),
+  EXPECT_EQ(SelectTexts(*a_, "select ID,ZT,RQ from dxsj order by ID"),
             (Rows{{sent, "3", "2024-05-06 09:30"}, {failed, "1", ""}}));
   EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "0");
 
   EXPECT_EQ(SyncModemSms(*a_, first_->name(), modem_, kNow), "");
   EXPECT_EQ(Value(*a_, "select ZT from dxsj where ID=" + failed), "4");
-  const Rows reminder = Select(*a_, "select KID,DJID,YDBZ,S1,TXRQ,TXSZ,LB,BH,NR from tctx");
+  const Rows reminder = SelectTexts(*a_, "select KID,DJID,YDBZ,S1,TXRQ,TXSZ,LB,BH,NR from tctx");
   ASSERT_EQ(reminder.size(), 1u);
   EXPECT_EQ(std::vector<std::string>(reminder[0].begin(), reminder[0].end() - 1),
             (std::vector<std::string>{"发送短信失败", failed, "4", "8", "2024-05-06 09:30",
@@ -104,13 +105,13 @@ TEST_F(ModemBridgeTest, ReceivedSmsBecomesARowAndAReminderForEveryPcClient) {
   ASSERT_TRUE(WaitFor([&] { return messages_ == 1; }));
 
   EXPECT_EQ(SyncModemSms(*a_, first_->name(), modem_, kNow), "");
-  const Rows row = Select(*a_, "select ID,HM,NR,ZT,SF,YDBZ,ZDRQ,RQ from dxsj");
+  const Rows row = SelectTexts(*a_, "select ID,HM,NR,ZT,SF,YDBZ,ZDRQ,RQ from dxsj");
   ASSERT_EQ(row.size(), 1u);
   const std::string id = row[0][0];
   EXPECT_EQ(std::vector<std::string>(row[0].begin() + 1, row[0].end()),
             (std::vector<std::string>{"13800138000", "it's a&b", "5", "1", "假", "2020-11-17 12:39:13",
                                       "2020-11-17 12:39:13"}));
-  const Rows reminder = Select(*a_, "select KID,DJID,S1,TXRQ,TXSZ,LB,NR from tctx");
+  const Rows reminder = SelectTexts(*a_, "select KID,DJID,S1,TXRQ,TXSZ,LB,NR from tctx");
   ASSERT_EQ(reminder.size(), 1u);
   EXPECT_EQ(
       std::vector<std::string>(reminder[0].begin(), reminder[0].end() - 1),

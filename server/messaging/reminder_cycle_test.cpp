@@ -7,13 +7,13 @@
 #include <set>
 
 #include "common/json_object.h"
-#include "server/messaging/messaging_test_support.h"
+#include "server/messaging/testing/company_tables.h"
 
 namespace vz {
 namespace {
 
-using testing_support::Rows;
-using testing_support::Select;
+using Rows = testing_support::TextRows;
+using testing_support::SelectTexts;
 using testing_support::TwoCompaniesTest;
 using testing_support::Value;
 

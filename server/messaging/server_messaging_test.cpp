@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/sms_service_stand_in_test_support.h"
-#include "server/messaging/messaging_test_support.h"
+#include "common/testing/sms_service_stand_in.h"
+#include "server/messaging/testing/company_tables.h"
 #include "server/request/request_handler.h"
 
 namespace vz {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cloud_sms_client.h"
-#include "common/sms_service_stand_in_test_support.h"
+#include "common/testing/sms_service_stand_in.h"
 
 namespace vz {
 namespace {

@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "common/json_object.h"
-#include "common/sms_service_stand_in_test_support.h"
+#include "common/testing/sms_service_stand_in.h"
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
-#include "server/mysql/test_database_server.h"
-#include "server/request/host_process_test_support.h"
-#include "server/request/host_protocol_test_support.h"
-#include "server/request/test_company_database.h"
+#include "server/mysql/testing/query_rows.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/request/testing/host_process.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
@@ -56,11 +57,7 @@ class SmsProtocolTest : public testing_support::CompanyDatabaseSuite<SmsProtocol
     std::string reply = Ask(testing_support::LoginRequest(database_->name()));
     ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   }
-  std::string Value(const std::string& sql) {
-    auto result = db_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << db_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("") : "";
-  }
+  std::string Value(const std::string& sql) { return testing_support::Value(db_, sql); }
 
   SmsServiceStandIn service_a_;
   SmsServiceStandIn service_b_;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/gsm_modem.h"
 #include "common/text.h"
+#include "server/messaging/modem/gsm_modem.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "common/json_object.h"
-#include "common/sms_service_stand_in_test_support.h"
-#include "server/messaging/messaging_test_support.h"
+#include "common/testing/sms_service_stand_in.h"
+#include "server/messaging/testing/company_tables.h"
 
 namespace vz {
 namespace {
 
 using testing_support::CompanyTables;
 using testing_support::FormValue;
-using testing_support::Rows;
-using testing_support::Select;
+using Rows = testing_support::TextRows;
+using testing_support::SelectTexts;
 using testing_support::SmsServiceStandIn;
 using testing_support::Value;
 
@@ -47,7 +47,9 @@ class SmsVerbsTest : public testing::Test {
            "&comid=" + std::string(comid) + "&msg=" + std::string(msg) + "&smsuid=" + std::string(account) +
            "&smspass=secret&depname=王五&invoiceid=41&ip=10.0.0.9&depid=8&0xfe=1";
   }
-  Rows SmsRows() { return Select(*check_, "select HM,MC,NR,ZT,SF,ZDYG,DQ,S1,RQ,ZDRQ from dxsj order by ID"); }
+  Rows SmsRows() {
+    return SelectTexts(*check_, "select HM,MC,NR,ZT,SF,ZDYG,DQ,S1,RQ,ZDRQ from dxsj order by ID");
+  }
   std::string Count() { return Value(*check_, "select FDXCS from wxsj where ID=41"); }
   std::string LogRows() { return Value(*check_, "select count(*) from czjl"); }
 
@@ -71,7 +73,7 @@ TEST_F(SmsVerbsTest, ServiceASendsEachNumberAndRecordsRowsCountAndLog) {
                              {"13800000002", "", "你好's", "3", "2", "王五", "41", "8", "2024-05-06 09:30",
                               "2024-05-06 09:30"}}));
   EXPECT_EQ(Count(), "7");
-  EXPECT_EQ(Select(*check_, "select MC,RQ,DJID,SZ from czjl"),
+  EXPECT_EQ(SelectTexts(*check_, "select MC,RQ,DJID,SZ from czjl"),
             (Rows{{"王五(10.0.0.9)", "2024-05-06 09:30", "41",
                    "【王五】发送短信到【13800000001,13800000002(张三)】"}}));
 
@@ -88,7 +90,7 @@ TEST_F(SmsVerbsTest, TextsWithQuotesAndFormCharactersAreStoredAndSentWhole) {
       "sign=sendsms&phone=13800000001&smsname=O'Neil\\&comid=&msg=it's 100% \"1+1=2\"; --"
       "&smsuid=acc&smspass=secret&depname=x'y&invoiceid=&ip=&depid=&0xfe=1";
   EXPECT_EQ(Handler().SendSms(record_, request), R"({"code":"200","message":""})");
-  EXPECT_EQ(Select(*check_, "select MC,NR,ZDYG,ZT from dxsj"),
+  EXPECT_EQ(SelectTexts(*check_, "select MC,NR,ZDYG,ZT from dxsj"),
             (Rows{{"O'Neil\\", "it's 100% \"1+1=2\"; --", "x'y", "3"}}));
   auto seen = service_b_.SeenOn("/msg/send");
   ASSERT_EQ(seen.size(), 1u);
@@ -191,7 +193,7 @@ TEST_F(SmsVerbsTest, ModemSmsAreQueuedAfterTheirRowsAreCommitted) {
       Handler(modem).SendSms(record_, Request("13800000001,13800000002,13800000003", "", "", "hi"));
   EXPECT_EQ(reply, R"({"code":"200","message":""})");
   ASSERT_EQ(queued.size(), 3u);
-  Rows ids = Select(*check_, "select ID,ZT from dxsj order by ID");
+  Rows ids = SelectTexts(*check_, "select ID,ZT from dxsj order by ID");
   ASSERT_EQ(ids.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(queued[i].phone, "1380000000" + std::to_string(i + 1));

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "common/json_object.h"
-#include "common/sms_service_stand_in_test_support.h"
-#include "server/mysql/test_database_server.h"
+#include "common/testing/sms_service_stand_in.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/create_database_request.h"
 
 namespace vz {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 
 namespace vz {
 namespace {

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/mysql/test_database_server.h"
-#include "server/provisioning/backup_test_support.h"
-#include "server/provisioning/creation_test_support.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
-#include "server/request/test_company_database.h"
+#include "server/provisioning/testing/backup.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/provisioning/testing/creation.h"
 
 namespace vz {
 namespace {

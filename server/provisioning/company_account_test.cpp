@@ -7,7 +7,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "server/provisioning/creation_test_support.h"
+#include "server/provisioning/testing/creation.h"
 
 namespace vz {
 namespace {

@@ -6,16 +6,16 @@
 #include <fstream>
 #include <map>
 
-#include "server/provisioning/template_test_support.h"
+#include "server/provisioning/testing/new_company.h"
 
 namespace vz {
 namespace {
 
-using template_testing::NewCompanyTest;
-using template_testing::ScratchFolder;
-using template_testing::Select;
-using template_testing::Server;
-using template_testing::Value;
+using testing_support::NewCompanyTest;
+using testing_support::SelectRows;
+using testing_support::Server;
+using testing_support::TempFolder;
+using testing_support::Value;
 
 using Snapshot = std::map<std::string, std::vector<std::string>>;
 
@@ -43,12 +43,13 @@ Snapshot TakeSnapshot(MysqlConnection& root, const std::string& database) {
            schema + " order by TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"},
   };
   for (const auto& [key, sql] : structure) {
-    for (const auto& row : Select(root, sql)) snapshot[key].push_back(Joined(row));
+    for (const auto& row : SelectRows(root, sql)) snapshot[key].push_back(Joined(row));
   }
-  for (const auto& table : Select(root, "select TABLE_NAME from information_schema.TABLES where " + schema)) {
+  for (const auto& table :
+       SelectRows(root, "select TABLE_NAME from information_schema.TABLES where " + schema)) {
     const std::string name = table[0].value_or("");
     auto& rows = snapshot["rows of " + name];
-    for (const auto& row : Select(root, "select * from `" + database + "`.`" + name + "` order by ID")) {
+    for (const auto& row : SelectRows(root, "select * from `" + database + "`.`" + name + "` order by ID")) {
       rows.push_back(Joined(row));
     }
   }
@@ -97,7 +98,7 @@ class CompanyDumpTest : public NewCompanyTest {
 
   MysqlConnection root_;
   std::string loaded_ = TestDatabaseServer::UniqueName("loaded");
-  ScratchFolder folder_{"dump"};
+  TempFolder folder_{"dump"};
 };
 
 TEST_F(CompanyDumpTest, LoadingTheFreshDumpGivesTheCreatedDatabase) {

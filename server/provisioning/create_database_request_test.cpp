@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "server/mysql/test_database_server.h"
-#include "server/provisioning/creation_test_support.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/testing/creation.h"
 
 namespace vz {
 namespace {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <vector>
 
-#include "server/mysql/test_database_server.h"
-#include "server/provisioning/backup_test_support.h"
-#include "server/provisioning/creation_test_support.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/testing/backup.h"
+#include "server/provisioning/testing/creation.h"
 
 namespace vz {
 namespace {

@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/company_account.h"
-#include "server/provisioning/creation_test_support.h"
+#include "server/provisioning/testing/creation.h"
 
 namespace vz {
 namespace {

@@ -4,16 +4,16 @@
 
 #include <map>
 
-#include "server/provisioning/template_test_support.h"
+#include "server/provisioning/testing/new_company.h"
 
 namespace vz {
 namespace {
 
-using template_testing::NewCompanyTest;
-using template_testing::Rows;
-using template_testing::Select;
-using template_testing::Server;
-using template_testing::Value;
+using testing_support::NewCompanyTest;
+using testing_support::Rows;
+using testing_support::SelectRows;
+using testing_support::Server;
+using testing_support::Value;
 
 using DefaultRowsTest = NewCompanyTest;
 
@@ -68,7 +68,7 @@ TEST_F(DefaultRowsTest, SettingsRowsInTheirOrder) {
       {"9997_11", "派单弹出提醒", "假", "真"},  // "真" would switch every notice off in the clients
       {"9997_12", "客户信息不完整是否提示", "真", "真"},
   };
-  const Rows rows = Select(db_, "select ID, BH, MC, SZ, XS from sysinfo order by ID");
+  const Rows rows = SelectRows(db_, "select ID, BH, MC, SZ, XS from sysinfo order by ID");
   ASSERT_EQ(rows.size(), 24u);
   EXPECT_EQ(Texts(rows[0])[1], "9999");
   EXPECT_EQ(Texts(rows[0])[2], "");
@@ -140,7 +140,7 @@ TEST_F(DefaultRowsTest, WorkOrderStatusesWithTheirColours) {
       {"7", "已交付", "16776960", "", "真", "假", "发件日期", "√"},
       {"9", "取消", "57472", "", "真", "真", "", "√"},
   };
-  const Rows rows = Select(db_, "select ID, MC, YS, BJSJ, XZ, XT, ZHSJ, APP, BZ from ztk order by ID");
+  const Rows rows = SelectRows(db_, "select ID, MC, YS, BJSJ, XZ, XT, ZHSJ, APP, BZ from ztk order by ID");
   ASSERT_EQ(rows.size(), 16u);
   std::size_t next_named = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -169,11 +169,11 @@ TEST_F(DefaultRowsTest, DictionaryWarehouseStoreTreeAndVersionRows) {
       {"select ID, XTM, XTBB, Build, XTRQ, YXRQ, BZ, DXBZ from xt",
        {{"1", "Vidazuro", "2.30", "18.0226", "2018-02-26", "2018-02-26", std::nullopt, ""}}},
   };
-  for (const auto& [sql, expected] : cases) EXPECT_EQ(Select(db_, sql), expected) << sql;
+  for (const auto& [sql, expected] : cases) EXPECT_EQ(SelectRows(db_, sql), expected) << sql;
 }
 
 TEST_F(DefaultRowsTest, AdministratorCanLogInWithTheInitialPassword) {
-  const Rows admin = Select(db_, "select ID, BH, MC, MM, CZY, XS, YWY, XT, QX, MDID, TCID, LB from ygsj");
+  const Rows admin = SelectRows(db_, "select ID, BH, MC, MM, CZY, XS, YWY, XT, QX, MDID, TCID, LB from ygsj");
   ASSERT_EQ(admin.size(), 1u);
   EXPECT_EQ(admin[0], (std::vector<std::optional<std::string>>{"1", "000", "系统管理员", "946", "真", "假",
                                                                "假", "1", std::nullopt, "", "", ""}));

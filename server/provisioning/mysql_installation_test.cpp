@@ -13,8 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/net/port_holder_test_support.h"
 #include "common/ini_file.h"
+#include "common/testing/temp_folder.h"
+#include "platform/net/testing/port_holder.h"
 #include "server/provisioning/company_account.h"
 #include "server/provisioning/company_dump.h"
 #include "server/provisioning/managed_mariadb.h"
@@ -22,13 +23,6 @@
 namespace vz {
 namespace {
 namespace fs = std::filesystem;
-
-fs::path NewFolder(const std::string& what) {
-  const fs::path folder = fs::temp_directory_path() / ("vzt_" + what + "_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
 
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,7 +52,8 @@ TEST(ManagedMariadbTest, TheConfigurationIsTheOneEveryDatabaseOfTheSystemNeeds) 
 }
 
 TEST(ManagedMariadbTest, FoldersAreReadFromTheConfigurationAndAMissingOneIsNoError) {
-  const fs::path folder = NewFolder("locate");
+  const testing_support::TempFolder temp("locate");
+  const fs::path& folder = temp.path();
   EXPECT_EQ(LocateMySqlFolders(folder, "wx").error, "mysql的配置文件不存在！");
   const ManagedMariadb server(folder / "with #", 3399);
   std::string error;
@@ -72,22 +67,22 @@ TEST(ManagedMariadbTest, FoldersAreReadFromTheConfigurationAndAMissingOneIsNoErr
   EXPECT_EQ(found.data_folder, server.DataFolder());
   EXPECT_EQ(found.database_folder, server.DataFolder() / "wx");  // names are lower case on disk
   EXPECT_TRUE(LocateMySqlFolders(folder / "with #", "shop2").database_folder.empty());
-  fs::remove_all(folder);
 }
 
 TEST(ManagedMariadbTest, DoesNotStartOnAPortThatAnotherProgramHolds) {
-  const fs::path folder = NewFolder("taken");
+  const testing_support::TempFolder temp("taken");
+  const fs::path& folder = temp.path();
   PortHolder taken;
   ManagedMariadb server(folder, taken.port());
   std::string error;
   EXPECT_FALSE(server.Start(error));
   EXPECT_NE(error.find("已被其他程序占用"), std::string::npos) << error;
   EXPECT_FALSE(server.RunningPid());
-  fs::remove_all(folder);
 }
 
 TEST(ManagedMariadbTest, ADumpIsLoadedOnlyIntoAPlainDatabaseName) {
-  const fs::path folder = NewFolder("names");
+  const testing_support::TempFolder temp("names");
+  const fs::path& folder = temp.path();
   std::ofstream(folder / "x.sql") << "select 1;\n";
   MysqlSettings login;
   std::string error;
@@ -95,7 +90,6 @@ TEST(ManagedMariadbTest, ADumpIsLoadedOnlyIntoAPlainDatabaseName) {
     EXPECT_FALSE(LoadSqlDump(login, folder / "x.sql", name, folder, error)) << name;
     EXPECT_NE(error.find("数据库名称"), std::string::npos) << name;
   }
-  fs::remove_all(folder);
 }
 
 class MysqlInstallationTest : public testing::Test {
@@ -104,7 +98,7 @@ class MysqlInstallationTest : public testing::Test {
     if (FindMariadbProgram("mariadb-install-db").empty() || FindMariadbProgram("mariadbd").empty()) {
       GTEST_FAIL() << "the MariaDB server programs are not installed (tools/install-deps.sh)";
     }
-    installation_.program_folder = NewFolder("installation");
+    installation_.program_folder = program_.path();
     PortHolder free_port;
     installation_.mysql_port = free_port.port();
     // Quotes, a backslash and a comment sign test every place the password is written.
@@ -116,9 +110,9 @@ class MysqlInstallationTest : public testing::Test {
     std::string error;
     ManagedMariadb server(installation_.program_folder, installation_.mysql_port);
     EXPECT_TRUE(server.Stop(error)) << error;
-    fs::remove_all(installation_.program_folder);
   }
 
+  testing_support::TempFolder program_{"installation"};
   MysqlInstallation installation_;
   std::vector<std::string> steps_;
 };

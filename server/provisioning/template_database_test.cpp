@@ -11,17 +11,17 @@
 
 #include "server/provisioning/reference_test_lists.h"
 #include "server/provisioning/template_print_forms.h"
-#include "server/provisioning/template_test_support.h"
+#include "server/provisioning/testing/new_company.h"
 
 namespace vz {
 namespace {
 
-using template_testing::NewCompanyTest;
-using template_testing::Rows;
-using template_testing::ScratchFolder;
-using template_testing::Select;
-using template_testing::Server;
-using template_testing::Value;
+using testing_support::NewCompanyTest;
+using testing_support::Rows;
+using testing_support::SelectRows;
+using testing_support::Server;
+using testing_support::TempFolder;
+using testing_support::Value;
 
 using Cells = std::vector<std::string>;
 
@@ -94,7 +94,7 @@ Cells Texts(const std::vector<std::optional<std::string>>& row) {
 
 std::vector<Cells> TextRows(MysqlConnection& db, const std::string& sql) {
   std::vector<Cells> rows;
-  for (const auto& row : Select(db, sql)) rows.push_back(Texts(row));
+  for (const auto& row : SelectRows(db, sql)) rows.push_back(Texts(row));
   return rows;
 }
 
@@ -308,7 +308,7 @@ class FixedDataFailureTest : public testing::Test {
 
   MysqlConnection root_;
   std::string name_ = TestDatabaseServer::UniqueName("fixed_data");
-  ScratchFolder folder_{"fixed_data"};
+  TempFolder folder_{"fixed_data"};
 };
 
 TEST_F(FixedDataFailureTest, EachFailureAnswersItsReason) {

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/request/test_company_database.h"
+#include "server/mysql/testing/query_rows.h"
+#include "server/provisioning/testing/company_database.h"
 
 namespace vz {
 namespace {
@@ -66,11 +67,7 @@ class DocumentNumberingTest : public CompanyDatabaseSuite<DocumentNumberingTest>
   static constexpr const char* kDatabase = "numbering";
 
  protected:
-  std::string Value(const std::string& sql) {
-    auto result = db_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << db_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("") : std::string();
-  }
+  std::string Value(const std::string& sql) { return testing_support::Value(db_, sql); }
 
   // A document kind of the test's own, so that tests do not share running numbers.
   std::string AddKind(const std::string& reset, const std::string& prefix, const std::string& pattern,
@@ -93,7 +90,6 @@ class DocumentNumberingTest : public CompanyDatabaseSuite<DocumentNumberingTest>
     if (statement.find("error:") == std::string::npos) Run(statement);
     return statement;
   }
-
 };
 
 TEST_F(DocumentNumberingTest, MonthlyKindContinuesTheMonthAndRestartsInTheNext) {

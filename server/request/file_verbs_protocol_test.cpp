@@ -17,11 +17,11 @@
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
-#include "server/request/host_process_test_support.h"
-#include "server/request/host_protocol_test_support.h"
-#include "server/request/test_company_database.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/request/testing/host_process.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
@@ -80,7 +80,7 @@ class FileVerbsProtocolTest : public testing::Test {
     MysqlConnection root;
     if (Server().ConnectRoot(root)) {
       for (const std::string& name : {shared_->database, shared_->other_database})
-        testing_support::DropTestCompanyDatabase(root, name);
+        testing_support::DropDatabaseAndAccount(root, name);
     }
     std::error_code ignored;
     fs::remove_all(shared_->folder, ignored);
@@ -113,7 +113,7 @@ class FileVerbsProtocolTest : public testing::Test {
                                      LoginRequest(db.empty() ? database() : db, code, password, type));
   }
 
-  std::string Value(const std::string& sql) { return testing_support::FirstValue(root_, sql); }
+  std::string Value(const std::string& sql) { return testing_support::Value(root_, sql); }
   fs::path PictureFolder() const { return host_->folder() / "pic" / database(); }
 
   MysqlConnection root_;

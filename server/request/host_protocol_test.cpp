@@ -20,8 +20,8 @@
 
 #include "common/text.h"
 #include "platform/net/websocket_client.h"
-#include "server/request/host_process_test_support.h"
-#include "server/request/host_protocol_test_support.h"
+#include "server/request/testing/host_process.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
@@ -106,9 +106,9 @@ const std::regex kHeartBeatReply(R"(\{"code":"200","message":"\d{4}-\d\d-\d\d \d
 class HostProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<HostProcess>(::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                                          "[odbc]\nname=root\n[host]\nmax_request_bytes=" +
-                                              std::to_string(kRequestCap) + "\n");
+    host_ = std::make_unique<HostProcess>(
+        ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+        "[odbc]\nname=root\n[host]\nmax_request_bytes=" + std::to_string(kRequestCap) + "\n");
     ASSERT_NE(host_->port(), 0) << "the host did not start";
   }
   // Every test ends with a clean stop; under a sanitizer a leak or a race shows here.
@@ -194,9 +194,8 @@ TEST_F(HostProtocolTest, VerbsAreServedOnlyInTheirStateAndUnknownOnesAre400) {
   // The picture relay's login stands in for a login: the connection is logged in from then on.
   EXPECT_EQ(Ask(*client, "sign=loginpic&0xfe=1"), "ok");
   EXPECT_TRUE(std::regex_match(Ask(*client, "sign=HeartBeat&0xfe=1"), kHeartBeatReply));
-  for (std::string_view request :
-       {"sign=loginpic&0xfe=1", "sign=register&0xfe=1", "sign=diskspace&0xfe=1", "sign=login&db=wx&0xfe=1",
-        "sign=select&sql=select 1&0xfe=1"}) {
+  for (std::string_view request : {"sign=loginpic&0xfe=1", "sign=register&0xfe=1", "sign=diskspace&0xfe=1",
+                                   "sign=login&db=wx&0xfe=1", "sign=select&sql=select 1&0xfe=1"}) {
     EXPECT_EQ(Ask(*client, request), Refusal(request));
   }
   // A bill verb reaches its handler, which has no database connection on a relay peer's login.

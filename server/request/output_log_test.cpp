@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/testing/temp_folder.h"
 #include "common/text.h"
 
 namespace vz {
@@ -44,24 +45,20 @@ TEST(LogTime, LeavesOutTheTrailingZeroParts) {
 class OutputLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vz_output_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     now_ = std::time(nullptr);
     std::tm local{};
     localtime_r(&now_, &local);
     file_ = folder_ / MonthlyLogFileName(local);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   std::string File() const {
     std::ifstream in(file_, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     return GbkToUtf8(bytes.str());
   }
-  std::filesystem::path folder_, file_;
+  testing_support::TempFolder temp_{"output"};
+  std::filesystem::path folder_ = temp_.path();
+  std::filesystem::path file_;
   std::time_t now_ = 0;
 };
 

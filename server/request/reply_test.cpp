@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "common/testing/temp_folder.h"
 #include "common/text.h"
 #include "server/request/output_log.h"
 
@@ -15,18 +16,8 @@ namespace {
 
 class ReplyTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vz_reply_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    SetErrorLogFolder(folder_);
-  }
-  void TearDown() override {
-    SetErrorLogFolder({});
-    std::filesystem::remove_all(folder_);
-  }
+  void SetUp() override { SetErrorLogFolder(folder_); }
+  void TearDown() override { SetErrorLogFolder({}); }
   // The error log as UTF-8; empty when there is none.
   std::string ErrorLog() const {
     std::ifstream in(folder_ / "log_Error.ini", std::ios::binary);
@@ -34,7 +25,8 @@ class ReplyTest : public ::testing::Test {
     bytes << in.rdbuf();
     return GbkToUtf8(bytes.str());
   }
-  std::filesystem::path folder_;
+  testing_support::TempFolder temp_{"reply"};
+  std::filesystem::path folder_ = temp_.path();
 };
 
 TEST_F(ReplyTest, WritesCodeMessageAndDataInOrderWithoutBlanks) {
@@ -84,8 +76,9 @@ TEST_F(ReplyTest, LogsEveryReplyWhoseCodeIsNot200InOrder) {
 }
 
 TEST_F(ReplyTest, NotAvailableReplyMasksPasswordFieldsInTheEchoAndTheLog) {
-  EXPECT_EQ(NotAvailableReply("sign=smsye&smsuid=acc&smspass=s3cret&Pwd=x&msg=a=b&0xfe=1"),
-            R"({"code":"400","message":"此功能开发中。sign=smsye&smsuid=acc&smspass=***&Pwd=***&msg=a=b&0xfe=1"})");
+  EXPECT_EQ(
+      NotAvailableReply("sign=smsye&smsuid=acc&smspass=s3cret&Pwd=x&msg=a=b&0xfe=1"),
+      R"({"code":"400","message":"此功能开发中。sign=smsye&smsuid=acc&smspass=***&Pwd=***&msg=a=b&0xfe=1"})");
   EXPECT_EQ(ErrorLog().find("s3cret"), std::string::npos);
   EXPECT_EQ(MaskSecretFields("password&=1&&pass="), "password&=1&&pass=***");
 }

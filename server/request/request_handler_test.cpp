@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "common/base64.h"
+#include "common/testing/temp_folder.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
@@ -23,7 +24,9 @@ class MarkingSql : public SqlHandler {
   std::string SelectCompact(std::string_view sql, MysqlConnection* m) override {
     return Mark("SelectCompact", sql, m);
   }
-  std::string SelectMap(std::string_view sql, MysqlConnection* m) override { return Mark("SelectMap", sql, m); }
+  std::string SelectMap(std::string_view sql, MysqlConnection* m) override {
+    return Mark("SelectMap", sql, m);
+  }
   std::string Update(MysqlConnection* m, std::string_view sql) override { return Mark("Update", sql, m); }
   std::string ReadBlob(std::string_view sql, MysqlConnection* m) override { return Mark("ReadBlob", sql, m); }
   std::string RunBatch(MysqlConnection* m, std::string_view request) override {
@@ -100,19 +103,11 @@ constexpr std::uint32_t kClient = 5;
 class DispatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vz_dispatch_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     SetErrorLogFolder(folder_);
     context_ = std::make_unique<RequestContext>(ServerSettings{}, folder_);
     context_->peer_address = [this](std::uint32_t) { return peer_; };
   }
-  void TearDown() override {
-    SetErrorLogFolder({});
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { SetErrorLogFolder({}); }
   void UseMarkingHandlers() {
     context_->handlers.make_sql_handler = [] { return std::make_unique<MarkingSql>(); };
     context_->handlers.make_attachment_handler = [this] {
@@ -144,7 +139,8 @@ class DispatcherTest : public ::testing::Test {
     return R"({"code":"400","message":"此功能开发中。)" + std::string(request) + "\"}";
   }
 
-  std::filesystem::path folder_;
+  testing_support::TempFolder temp_{"dispatch"};
+  std::filesystem::path folder_ = temp_.path();
   std::unique_ptr<RequestContext> context_;
   std::string peer_ = "127.0.0.1";
   int mysql_closed_ = 0;
@@ -260,7 +256,8 @@ TEST_F(DispatcherTest, APictureRelayLogsInOnceAndOnlyFromAListedPeer) {
   EXPECT_TRUE(std::regex_match(Dispatch("sign=HeartBeat&0xfe=1"), std::regex(R"(\{"code":"200".*)")));
   // `upd` and `begin` tell it so themselves.
   context_->handlers.make_sql_handler = [] { return std::make_unique<SqlHandler>(); };
-  for (std::string_view request : {"sign=upd&sql=delete from t where ID=1&0xfe=1", "sign=begin&sql1=x&0xfe=1"}) {
+  for (std::string_view request :
+       {"sign=upd&sql=delete from t where ID=1&0xfe=1", "sign=begin&sql1=x&0xfe=1"}) {
     EXPECT_EQ(Dispatch(request), R"({"code":"400","message":"没有连接到Mysql数据库！"})") << request;
   }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/testing/temp_folder.h"
 #include "platform/net/websocket_client.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
@@ -20,8 +21,6 @@ using namespace std::chrono_literals;
 class RequestServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("vz_server_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder_);
     SetErrorLogFolder(folder_);
     ServerSettings settings;
     settings.max_request_bytes = 1 << 16;
@@ -32,7 +31,6 @@ class RequestServerTest : public ::testing::Test {
   void TearDown() override {
     server_.reset();
     SetErrorLogFolder({});
-    std::filesystem::remove_all(folder_);
   }
   std::unique_ptr<net::WebSocketClient> Connect() {
     auto client = std::make_unique<net::WebSocketClient>();
@@ -45,7 +43,8 @@ class RequestServerTest : public ::testing::Test {
       std::this_thread::sleep_for(10ms);
     return server_->network().GetConnectionCount() == 0;
   }
-  std::filesystem::path folder_;
+  testing_support::TempFolder temp_{"server"};
+  std::filesystem::path folder_ = temp_.path();
   std::unique_ptr<RequestContext> context_;
   std::unique_ptr<RequestServer> server_;
 };

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "common/text.h"
+#include "server/request/output_log.h"
+#include "server/request/reply.h"
 
 namespace vz {
 
@@ -76,6 +78,16 @@ bool WriteServerSetting(const std::filesystem::path& program_folder, std::string
   file.SetCreateMode(0600);
   if (!file.Write(section, key, value)) return false;
   return chmod(file.path().c_str(), 0600) == 0;
+}
+
+bool SaveServerSetting(const std::filesystem::path& program_folder, std::string_view section,
+                       std::string_view key, std::string_view value) {
+  if (WriteServerSetting(program_folder, section, key, value)) return true;
+  const std::string line = "设置保存失败！" + SettingsFilePath(program_folder).string() + " [" +
+                           std::string(section) + "] " + std::string(key);
+  AppendErrorLog(line);
+  LogOutput(line);
+  return false;
 }
 
 }  // namespace vz

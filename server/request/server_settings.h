@@ -53,4 +53,9 @@ int StartupAttemptCount(const IniFile& file);
 [[nodiscard]] bool WriteServerSetting(const std::filesystem::path& program_folder, std::string_view section,
                                       std::string_view key, std::string_view value);
 
+// WriteServerSetting for callers with no one to answer: a failed write is appended to the error log
+// and the output list, never passed over. False when it failed.
+bool SaveServerSetting(const std::filesystem::path& program_folder, std::string_view section,
+                       std::string_view key, std::string_view value);
+
 }  // namespace vz

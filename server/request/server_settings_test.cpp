@@ -7,19 +7,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/testing/temp_folder.h"
+#include "common/text.h"
+#include "server/request/reply.h"
+
 namespace vz {
 namespace {
 
 class ServerSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("vz_settings_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override {}
   void WriteFile(const std::string& text) { std::ofstream(SettingsFilePath(folder_)) << text; }
   IniFile File() const { return IniFile(SettingsFilePath(folder_).string()); }
   unsigned Mode() const {
@@ -27,7 +24,8 @@ class ServerSettingsTest : public ::testing::Test {
     stat(SettingsFilePath(folder_).c_str(), &st);
     return st.st_mode & 0777;
   }
-  std::filesystem::path folder_;
+  testing_support::TempFolder temp_{"settings"};
+  std::filesystem::path folder_ = temp_.path();
 };
 
 TEST_F(ServerSettingsTest, MissingKeysTakeTheirDefaultsAndTheListenerIsFixed) {
@@ -82,8 +80,8 @@ TEST_F(ServerSettingsTest, TheMysqlPortComesFromTheEnvironmentThenTheFileThen330
     const char* file_value;
     unsigned port;
   };
-  const Case cases[] = {{nullptr, "", 3306},      {nullptr, "3307", 3307},   {nullptr, "70000", 3306},
-                        {nullptr, "33x", 3306},   {"34567", "3307", 34567},  {"nonsense", "3307", 3307},
+  const Case cases[] = {{nullptr, "", 3306},    {nullptr, "3307", 3307},  {nullptr, "70000", 3306},
+                        {nullptr, "33x", 3306}, {"34567", "3307", 34567}, {"nonsense", "3307", 3307},
                         {"0", "", 3306}};
   for (const Case& c : cases) {
     if (c.environment) {
@@ -92,7 +90,8 @@ TEST_F(ServerSettingsTest, TheMysqlPortComesFromTheEnvironmentThenTheFileThen330
       unsetenv("VIDAZURO_MYSQL_PORT");
     }
     WriteFile(std::string("[host]\nmysql_port=") + c.file_value + "\n");
-    EXPECT_EQ(MysqlPortSetting(File()), c.port) << (c.environment ? c.environment : "-") << " " << c.file_value;
+    EXPECT_EQ(MysqlPortSetting(File()), c.port)
+        << (c.environment ? c.environment : "-") << " " << c.file_value;
     EXPECT_EQ(LoadOdbcSettings(File()).mysql_port, c.port);
   }
   if (saved) {
@@ -111,6 +110,20 @@ TEST_F(ServerSettingsTest, WritesTheFileForItsOwnerOnly) {
   EXPECT_EQ(Mode(), 0600u);
   EXPECT_EQ(File().Read("sz", "在线数"), "3");
   EXPECT_EQ(File().Read("odbc", "password"), "new");
+}
+
+// A write that fails (here: the program folder is a file) is reported in the error log, not dropped.
+TEST_F(ServerSettingsTest, AFailedSaveIsWrittenToTheErrorLog) {
+  const std::filesystem::path not_a_folder = folder_ / "plain-file";
+  std::ofstream(not_a_folder) << "x";
+  SetErrorLogFolder(folder_);
+  EXPECT_FALSE(SaveServerSetting(not_a_folder, "sz", "在线数", "3"));
+  SetErrorLogFolder({});
+  std::ifstream in(folder_ / std::string(kErrorLogFileName), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(GbkToUtf8(log).find("设置保存失败！" + SettingsFilePath(not_a_folder).string() + " [sz] 在线数"),
+            std::string::npos)
+      << GbkToUtf8(log);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 #include "common/row.h"
 #include "common/text.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/query_rows.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/request/reply.h"
 
 namespace vz {
@@ -52,11 +53,7 @@ class SqlHandlerTest : public testing::Test {
   }
   void TearDown() override { (void)db_.Execute("drop database if exists " + name_); }
 
-  std::string Value(const std::string& sql) {
-    auto result = db_.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << db_.error();
-    return result && !result->rows.empty() ? result->rows[0][0].value_or("NULL") : "<no row>";
-  }
+  std::string Value(const std::string& sql) { return testing_support::Value(db_, sql); }
 
   MysqlConnection db_;
   std::string name_ = TestDatabaseServer::UniqueName("sqlhandler");

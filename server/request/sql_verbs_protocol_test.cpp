@@ -1,7 +1,7 @@
 // Protocol tests of the login and the SQL verbs: the built vidazuro-host serves a company database
 // made through the creation path (with its own MariaDB account) on the private test server.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <atomic>
 #include <chrono>
@@ -21,13 +21,13 @@
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
-#include "server/mysql/test_database_server.h"
+#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/database_creator.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
-#include "server/request/host_process_test_support.h"
-#include "server/request/host_protocol_test_support.h"
-#include "server/request/test_company_database.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/request/testing/host_process.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
@@ -76,7 +76,7 @@ class SqlVerbsProtocolTest : public testing::Test {
     MysqlConnection root;
     if (Server().ConnectRoot(root)) {
       for (const std::string& name : {shared_->database, shared_->bare_database})
-        testing_support::DropTestCompanyDatabase(root, name);
+        testing_support::DropDatabaseAndAccount(root, name);
     }
     std::error_code ignored;
     std::filesystem::remove_all(shared_->folder, ignored);
@@ -103,7 +103,7 @@ class SqlVerbsProtocolTest : public testing::Test {
     return testing_support::LoggedIn(host_->port(), testing_support::LoginRequest(database()));
   }
 
-  std::string Value(const std::string& sql) { return testing_support::FirstValue(root_, sql); }
+  std::string Value(const std::string& sql) { return testing_support::Value(root_, sql); }
   // MariaDB sessions of the company account (the host's connections to the database).
   int AccountSessions() {
     return std::stoi(Value("select count(*) from information_schema.PROCESSLIST where USER = '" +

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "server/request/test_company_database.h"
+#include "server/provisioning/testing/company_database.h"
 
 namespace vz {
 namespace {
@@ -38,7 +38,6 @@ class StockDeltaTest : public CompanyDatabaseSuite<StockDeltaTest> {
   static constexpr const char* kDatabase = "stock";
 
  protected:
-
   // A warehouse for old parts (SX2 "1"); warehouse 1 of the default rows holds new parts.
   std::string AddOldPartWarehouse() {
     Run("insert into kfsj set MC='old parts',SX2='1'");
@@ -71,7 +70,6 @@ class StockDeltaTest : public CompanyDatabaseSuite<StockDeltaTest> {
     stock.old_quantity = number(2);
     return stock;
   }
-
 };
 
 // Compares a stored number, NULL included, within the tolerance of stored numbers.

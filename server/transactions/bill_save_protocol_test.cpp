@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/transactions/bill_test_support.h"
+#include "server/transactions/testing/bill_fixtures.h"
 
 namespace vz {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/transactions/bill_test_support.h"
+#include "server/transactions/testing/bill_fixtures.h"
 
 namespace vz {
 namespace {

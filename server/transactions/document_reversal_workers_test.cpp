@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "server/transactions/bill_test_support.h"
+#include "server/transactions/testing/bill_fixtures.h"
 
 namespace vz {
 namespace {

@@ -1,0 +1,106 @@
+// For the data service tests: a fresh company database (schema, default rows, fixed data and its own
+// MariaDB account) on the private test server, served by the built vidazuro-host, DataClients
+// linked to that host, and the suite fixture that keeps one such link logged in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
+#include "server/mysql/company_account_file.h"
+#include "server/mysql/mysql_connection.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/request/testing/host_process.h"
+
+namespace vz::testing_support {
+
+inline constexpr std::string_view kAdminCode = "000";
+inline constexpr std::string_view kAdminPassword = "946";
+
+class CompanyHost {
+ public:
+  explicit CompanyHost(std::string_view what)
+      : database_(TestDatabaseServer::UniqueName(what)),
+        folder_(std::filesystem::temp_directory_path() / database_) {
+    const std::filesystem::path accounts = folder_ / std::string(kCompanyAccountFileName);
+    problem_ = MakeTestCompanyDatabase(server_, database_, folder_, accounts);
+    if (!problem_.empty()) return;
+    host_ = std::make_unique<HostProcess>(database_);
+    if (host_->port() == 0) {
+      problem_ = "the host did not start";
+      return;
+    }
+    std::filesystem::copy_file(accounts, host_->folder() / std::string(kCompanyAccountFileName));
+    std::ofstream(folder_ / "sys_gsgl.ini") << "[odbc]\nserver=127.0.0.1\n";
+  }
+  ~CompanyHost() {
+    host_.reset();
+    MysqlConnection root;
+    if (server_.ConnectRoot(root)) DropDatabaseAndAccount(root, database_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  CompanyHost(const CompanyHost&) = delete;
+  CompanyHost& operator=(const CompanyHost&) = delete;
+
+  // Empty when the database and the host are ready, else why not.
+  const std::string& problem() const { return problem_; }
+  const std::string& database() const { return database_; }
+
+  // A client linked to the host (not logged in).
+  std::unique_ptr<DataClient> Link() const {
+    auto client = std::make_unique<DataClient>(folder_ / "sys_gsgl.ini", host_ ? host_->port() : 0);
+    EXPECT_TRUE(client->Connect("")) << "no link to the host";
+    return client;
+  }
+  // Root's own connection into the database, for setting up rows the test needs.
+  [[nodiscard]] bool Connect(MysqlConnection& connection) {
+    return server_.ConnectRoot(connection, database_);
+  }
+
+ private:
+  TestDatabaseServer server_;
+  std::string database_;
+  std::filesystem::path folder_;
+  std::unique_ptr<HostProcess> host_;
+  std::string problem_;
+};
+
+// A suite's CompanyHost, a link to it and the administrator's login row, with the service the suite
+// tests on that link; the suite's SetUpTestSuite calls OpenLink, then makes `service_` and `login_`.
+template <class Service, class Base = ::testing::Test>
+class CompanyLinkTest : public Base {
+ protected:
+  // False when the host is not ready (SetUp then fails with the reason).
+  static bool OpenLink(std::string_view what) {
+    host_ = new CompanyHost(what);
+    if (!host_->problem().empty()) return false;
+    client_ = host_->Link().release();
+    return true;
+  }
+  static void TearDownTestSuite() {
+    delete service_;
+    delete client_;
+    delete host_;
+    service_ = nullptr;
+    client_ = nullptr;
+    host_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(host_->problem(), "");
+    ASSERT_FALSE(login_.Get("ID").empty()) << "the administrator did not log in: " << client_->GetLastError();
+  }
+
+  static inline CompanyHost* host_ = nullptr;
+  static inline DataClient* client_ = nullptr;
+  static inline Service* service_ = nullptr;
+  static inline Row login_;
+};
+
+}  // namespace vz::testing_support

@@ -1,0 +1,99 @@
+#include "client/shell/data_service_widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+
+#include "client/data/data_service.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/tree_view.h"
+
+namespace vz {
+
+namespace {
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Tree items take the node's depth from 1 as their indent level from 0.
+int LevelOf(int depth) {
+  return depth - 1;
+}
+
+// The item whose items the new category joins: the current item (mode 2) or its parent (mode 1),
+// which is the nearest item above it with a lower level; -1 when there is none.
+int ParentPosition(const ui::TreeView& tree, int mode) {
+  const int current = tree.Current();
+  if (current < 0 || mode == 2) return current;
+  for (int position = current - 1; position >= 0; --position) {
+    if (tree.Level(position) < tree.Level(current)) return position;
+  }
+  return -1;
+}
+
+// The position right after the parent's last descendant.
+int AfterDescendants(const ui::TreeView& tree, int parent) {
+  int position = parent + 1;
+  while (position < tree.ItemCount() && tree.Level(position) > tree.Level(parent)) ++position;
+  return position;
+}
+
+}  // namespace
+
+void ShowDataMessage(const std::string& text) {
+  ui::MessageBox(Text(text));
+}
+
+void FillComboFromTable(DataService& service, std::string_view table, QComboBox& combo,
+                        std::string_view column, std::string& condition, std::optional<long long> select_id,
+                        int add_extra) {
+  combo.clear();
+  const ComboFill fill = service.FillComboFromTable(table, column, condition, select_id, add_extra);
+  for (const ComboItem& item : fill.items) combo.addItem(Text(item.caption), QVariant::fromValue(item.data));
+  combo.setCurrentIndex(-1);
+  if (fill.current >= 0) combo.setCurrentIndex(fill.current);
+}
+
+void LoadCategoryTree(DataService& service, std::string_view table, ui::TreeView& tree,
+                      const std::vector<std::string>& root_captions, const std::vector<long long>& root_ids,
+                      const std::vector<int>& icons, std::string_view condition, int caption_mode) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::vector<CategoryNode> nodes =
+      service.LoadCategoryTree(table, root_captions, root_ids, icons, condition, caption_mode);
+  tree.ClearItems();
+  for (const CategoryNode& node : nodes)
+    tree.AddItem(Text(node.caption), LevelOf(node.depth), node.icon, QVariant::fromValue(node.value));
+  for (int position = 1; position < tree.ItemCount(); ++position) tree.SetExpanded(position, false);
+  // Lets the tree lay its items out before the cursor comes back.
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  QApplication::restoreOverrideCursor();
+  if (tree.ItemCount() > 0) tree.SetExpanded(0, true);
+}
+
+long long AddCategoryNode(DataService& service, std::string_view table, ui::TreeView& tree, int mode) {
+  const int parent = ParentPosition(tree, mode);
+  if (parent < 0) return 0;
+  const long long id = service.AddCategoryNode(table, tree.Value(parent).toLongLong());
+  if (id == 0) return 0;
+  const int position = tree.InsertItem(AfterDescendants(tree, parent), QStringLiteral("分类"),
+                                       tree.Level(parent) + 1, tree.Image(parent), QVariant::fromValue(id));
+  tree.SetExpanded(parent, true);
+  tree.SetCurrent(position);
+  tree.setFocus();
+  QTreeWidgetItem* item = tree.topLevelItem(position);
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  tree.editItem(item, 0);
+  return id;
+}
+
+bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::string_view column,
+                              QLineEdit& number_box, std::string_view current_id) {
+  const bool taken =
+      service.CheckDocumentNumberTaken(kind, column, number_box.text().toStdString(), current_id);
+  if (taken) number_box.setFocus();
+  return taken;
+}
+
+}  // namespace vz

@@ -1,0 +1,77 @@
+// A window's button whose handler saves through DataClient, double-clicked: the second click arrives
+// while the first save waits for its reply and must not start a second save inside it.
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "client/data/data_client.h"
+#include "client/data/testing/stand_in_host.h"
+#include "common/testing/temp_folder.h"
+#include "platform/ui/testing/window_test_fixture.h"
+#include "platform/ui/window.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SaveWindow : public ui::Window {
+ public:
+  explicit SaveWindow(DataClient& client) {
+    save_ = Add<QPushButton>(QStringLiteral("超级按钮_保存"), QRect(10, 10, 80, 24));
+    connect(save_, &QPushButton::clicked, this, [this, &client] {
+      ++saves_;
+      std::string request = "sign=save";
+      replies_.push_back(client.Request(request));
+    });
+  }
+
+  QPushButton* save_;
+  int saves_ = 0;
+  std::vector<std::string> replies_;
+};
+
+// The mouse event of the second click, queued as the window system queues it.
+void PostMouse(QWidget* widget, QEvent::Type type, Qt::MouseButtons buttons) {
+  const QPointF middle = QRectF(widget->rect()).center();
+  QCoreApplication::postEvent(widget, new QMouseEvent(type, middle, widget->mapToGlobal(middle),
+                                                      Qt::LeftButton, buttons, Qt::NoModifier));
+}
+
+class InputDuringWaitTest : public ui::WindowTest {};
+
+TEST_F(InputDuringWaitTest, ADoubleClickOnASaveButtonRunsOneSave) {
+  testing_support::StandInHost host(
+      [](const std::string&) { return std::vector<std::string>{R"({"code":200,"message":"","data":[]})"}; });
+  ASSERT_NE(host.port(), 0);
+  host.SetDelay(200ms);
+  testing_support::TempFolder folder("shell_wait");
+  std::ofstream(folder.File("sys_gsgl.ini")) << "[odbc]\nserver=127.0.0.1\n";
+  DataClient client(folder.File("sys_gsgl.ini"), host.port());
+  ASSERT_TRUE(client.Connect(""));
+  auto* window = new SaveWindow(client);
+  window->Show();
+
+  PostMouse(window->save_, QEvent::MouseButtonPress, Qt::LeftButton);
+  PostMouse(window->save_, QEvent::MouseButtonDblClick, Qt::LeftButton);
+  PostMouse(window->save_, QEvent::MouseButtonRelease, Qt::NoButton);
+  ui::ClickAt(window->save_, window->save_->rect().center());  // the first click: its save waits
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(window->saves_, 1);
+  EXPECT_EQ(host.requests(), std::vector<std::string>{"sign=save&0xfe=1"});
+  EXPECT_EQ(host.overlaps(), 0);
+  // After the wait the button takes clicks again.
+  ui::ClickAt(window->save_, window->save_->rect().center());
+  EXPECT_EQ(window->saves_, 2);
+  EXPECT_TRUE(window->Close());
+}
+
+}  // namespace
+}  // namespace vz
