@@ -7,12 +7,18 @@
 // requests per second, median and 99th percentile latency over all rounds, and the ratio host/direct
 // of the throughput.
 //
+// `--host NAME=PATH` (repeated) runs several builds of the host side by side in the same run: each
+// round has a host phase for each of them, in an order that turns round by round, then the direct
+// phase; every host gets its own lines in the report. Without it the host built beside this program
+// is run.
+//
 // The clients of the host are plain blocking sockets speaking WebSocket frames, as lean as the C API
 // client beside them, so that the figures compare the host with the direct path and not two client
 // libraries; `--client library` uses the project's WebSocketClient instead (which also checks the
 // UTF-8 of every reply, a large share of its time).
 //
 //   host_sql_load [--clients N] [--seconds S] [--rounds R] [--client blocking|library]
+//                 [--host NAME=PATH]...
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
@@ -36,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -62,6 +69,7 @@ struct Options {
   int seconds = 10;
   int rounds = 3;
   bool library_client = false;
+  std::vector<std::pair<std::string, std::string>> hosts;  // name and program of each host to run
 };
 
 struct Result {
@@ -272,7 +280,7 @@ class BlockingHostSocket : public HostSocket {
 // The host in a program folder that holds the company account file.
 class Host {
  public:
-  explicit Host(const std::filesystem::path& folder) {
+  Host(const std::string& program, const std::filesystem::path& folder) {
     std::ofstream(folder / "sys_gsgl.ini") << "[odbc]\n";
     int out[2];
     if (pipe(out) != 0) return;
@@ -281,7 +289,7 @@ class Host {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0",
+      execl(program.c_str(), program.c_str(), "--home", folder.c_str(), "--port", "0",
             static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -382,13 +390,17 @@ bool PrepareTables(vz::MysqlConnection& root) {
              "BZ varchar(50) default '')");
 }
 
-void Report(const char* what, const Result& host, const Result& direct) {
-  std::printf("%-7s host   %8.0f req/s  p50 %6u us  p99 %6u us  failures %lld\n", what, host.PerSecond(),
-              host.Percentile(0.5), host.Percentile(0.99), host.failures);
-  std::printf("%-7s direct %8.0f req/s  p50 %6u us  p99 %6u us  failures %lld\n", what, direct.PerSecond(),
-              direct.Percentile(0.5), direct.Percentile(0.99), direct.failures);
-  std::printf("%-7s host/direct throughput %.0f%%\n", what,
-              direct.PerSecond() > 0 ? 100.0 * host.PerSecond() / direct.PerSecond() : 0.0);
+void Report(const char* what, const std::vector<std::string>& names, const std::vector<Result>& hosts,
+            const Result& direct) {
+  for (std::size_t h = 0; h < hosts.size(); ++h) {
+    const std::string side = "host " + names[h];
+    std::printf("%-7s %-14s %8.0f req/s  p50 %6u us  p99 %6u us  failures %lld  host/direct %.0f%%\n", what,
+                side.c_str(), hosts[h].PerSecond(), hosts[h].Percentile(0.5), hosts[h].Percentile(0.99),
+                hosts[h].failures,
+                direct.PerSecond() > 0 ? 100.0 * hosts[h].PerSecond() / direct.PerSecond() : 0.0);
+  }
+  std::printf("%-7s %-14s %8.0f req/s  p50 %6u us  p99 %6u us  failures %lld\n", what, "direct",
+              direct.PerSecond(), direct.Percentile(0.5), direct.Percentile(0.99), direct.failures);
 }
 
 }  // namespace
@@ -401,7 +413,17 @@ int main(int argc, char** argv) {
     if (arg == "--seconds") options.seconds = std::atoi(argv[i + 1]);
     if (arg == "--rounds") options.rounds = std::max(1, std::atoi(argv[i + 1]));
     if (arg == "--client") options.library_client = std::string(argv[i + 1]) == "library";
+    if (arg == "--host") {
+      const std::string value = argv[i + 1];
+      const auto equals = value.find('=');
+      if (equals == std::string::npos) {
+        std::fprintf(stderr, "--host wants NAME=PATH\n");
+        return 2;
+      }
+      options.hosts.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    }
   }
+  if (options.hosts.empty()) options.hosts.emplace_back("", VZ_HOST_BINARY);
   vz::TestDatabaseServer server;
   vz::MysqlConnection root;
   if (!server.ConnectRoot(root)) {
@@ -420,7 +442,21 @@ int main(int argc, char** argv) {
   if (!creator.Create(database) || !root.Execute("use " + database) || !PrepareTables(root)) {
     std::fprintf(stderr, "database not prepared: %s %s\n", creator.LastError().c_str(), root.error().c_str());
   } else {
-    Host host(folder);
+    // Every host in a program folder of its own, all holding the same account file.
+    std::vector<std::unique_ptr<Host>> hosts;
+    std::vector<std::string> names;
+    bool started = true;
+    for (std::size_t h = 0; h < options.hosts.size(); ++h) {
+      const std::filesystem::path home = folder / ("host" + std::to_string(h));
+      std::filesystem::create_directories(home);
+      std::filesystem::copy_file(accounts, home / std::string(vz::kCompanyAccountFileName));
+      hosts.push_back(std::make_unique<Host>(options.hosts[h].second, home));
+      names.push_back(options.hosts[h].first);
+      if (hosts.back()->port() == 0) {
+        std::fprintf(stderr, "host %s did not start\n", options.hosts[h].second.c_str());
+        started = false;
+      }
+    }
     const auto account = vz::CompanyAccountFile(accounts).Find(database);
     vz::MysqlSettings direct = server.RootSettings(database);
     direct.user = account->user;
@@ -433,6 +469,7 @@ int main(int argc, char** argv) {
     const std::string expected_start = R"({"code":"200","message":"","data":[{"ID":"1","C1":"行1")";
 
     // A client of the host: its WebSocket connection, logged in.
+    const Host* host = nullptr;  // the host of the phase that runs
     auto host_client = [&](std::function<bool(HostSocket&, long long&)> request) {
       std::shared_ptr<HostSocket> socket;
       if (options.library_client) {
@@ -441,9 +478,10 @@ int main(int argc, char** argv) {
         socket = std::make_shared<BlockingHostSocket>();
       }
       auto round = std::make_shared<long long>(0);
-      return Client{[=, &host, &login] {
+      const int port = host->port();
+      return Client{[=, &login] {
                       std::string reply;
-                      return socket->Connect(host.port()) && socket->Request(login, reply) &&
+                      return socket->Connect(port) && socket->Request(login, reply) &&
                              reply.starts_with(R"({"code":"200")");
                     },
                     [=] { return request(*socket, *round); }};
@@ -506,27 +544,39 @@ int main(int argc, char** argv) {
       });
     };
 
-    // Host and direct phases take turns, so that a change in the machine's load between them weighs
-    // on both sides alike.
-    Result select_host, select_direct, batch_host, batch_direct;
-    for (int round = 0; round < options.rounds; ++round) {
-      select_host.Add(RunPhase(options.clients, options.seconds, select_host_client));
-      select_direct.Add(RunPhase(options.clients, options.seconds, select_direct_client));
-    }
-    for (int round = 0; round < options.rounds; ++round) {
-      batch_host.Add(RunPhase(options.clients, options.seconds, batch_host_client));
-      batch_direct.Add(RunPhase(options.clients, options.seconds, batch_direct_client));
+    // Host and direct phases take turns, and the hosts change places from round to round, so that
+    // a change in the machine's load between them weighs on every side alike.
+    const std::size_t count = hosts.size();
+    std::vector<Result> select_host(count), batch_host(count);
+    Result select_direct, batch_direct;
+    auto run_round = [&](int round, const std::function<Client()>& host_side,
+                         const std::function<Client()>& direct_side, std::vector<Result>& host_results,
+                         Result& direct_result) {
+      for (std::size_t turn = 0; turn < count; ++turn) {
+        const std::size_t h = (turn + static_cast<std::size_t>(round)) % count;
+        host = hosts[h].get();
+        host_results[h].Add(RunPhase(options.clients, options.seconds, host_side));
+      }
+      direct_result.Add(RunPhase(options.clients, options.seconds, direct_side));
+    };
+    if (started) {
+      for (int round = 0; round < options.rounds; ++round) {
+        run_round(round, select_host_client, select_direct_client, select_host, select_direct);
+      }
+      for (int round = 0; round < options.rounds; ++round) {
+        run_round(round, batch_host_client, batch_direct_client, batch_host, batch_direct);
+      }
     }
 
     std::printf(
         "%d clients (%s), %d x %d s per phase; select of %d rows x %d columns; batch of %d statements\n",
         options.clients, options.library_client ? "library WebSocketClient" : "blocking sockets",
         options.rounds, options.seconds, kRows, kColumns, kBatchLines + 2);
-    Report("select", select_host, select_direct);
-    Report("batch", batch_host, batch_direct);
-    const long long failures =
-        select_host.failures + select_direct.failures + batch_host.failures + batch_direct.failures;
-    status = failures == 0 ? 0 : 1;
+    Report("select", names, select_host, select_direct);
+    Report("batch", names, batch_host, batch_direct);
+    long long failures = select_direct.failures + batch_direct.failures;
+    for (std::size_t h = 0; h < count; ++h) failures += select_host[h].failures + batch_host[h].failures;
+    status = started && failures == 0 ? 0 : 1;
   }
   (void)root.Execute("drop database if exists " + database);
   (void)root.Execute("drop user if exists '" + vz::CompanyAccountName(database) + "'@'127.0.0.1'");

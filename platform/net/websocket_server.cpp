@@ -28,7 +28,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "common/text.h"
+#include "platform/net/websocket_frame_codec.h"
 
 namespace vz::net {
 
@@ -130,13 +130,20 @@ struct ServerState {
 // The request and the upgrade go through the library on the connection's own event loop. From then
 // on the thread serves the messages itself (MessageLoop): it waits in poll() on the socket and on a
 // wake-up descriptor, and reads and writes the frames without an event loop in between, so that a
-// request costs a wait, a read and a write. Other threads hand their sends and closes over through
-// an inbox and the wake-up descriptor. Every member but the inbox is touched only on the
+// request costs a wait, a read and a write (measured against the library's own frames on the same
+// thread, it serves the SQL load benchmark's selects about a tenth faster). The frames themselves are
+// the frame codec's: this class does the I/O and the timing around it. Other threads hand their sends and
+// closes over through an inbox and the wake-up descriptor. Every member but the inbox is touched only on the
 // connection's thread.
 class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(ServerState& server, tcp::socket accepted, ConnectionId id, std::string remote)
-      : server_(server), io_(1), ws_(io_), id_(id), remote_(std::move(remote)) {
+      : server_(server),
+        io_(1),
+        ws_(io_),
+        id_(id),
+        remote_(std::move(remote)),
+        codec_(server.options.max_message_bytes) {
     beast::error_code ec;
     const auto protocol = accepted.local_endpoint(ec).protocol();
     const auto handle = accepted.release(ec);
@@ -193,7 +200,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // A frame on its way out: its header, then its payload; `sent` counts the bytes of both that
   // have left.
   struct Outgoing {
-    std::array<char, 10> header;
+    char header[10];
     std::size_t header_size = 0;
     std::string payload;
     std::size_t sent = 0;
@@ -336,7 +343,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return End(LastSystemError(), CloseInfo::kReceive);
     }
     for (auto& [payload, opcode] : std::exchange(held_, {}))
-      QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
+      QueueFrame(static_cast<FrameOpcode>(opcode), std::move(payload));
     MarkAlive();
     while (!ended_) {
       TakeInbox();
@@ -354,7 +361,7 @@ class Session : public std::enable_shared_from_this<Session> {
           if (!draining_) ::shutdown(fd_, SHUT_WR);
           draining_ = true;
           in_begin_ = in_end_ = 0;
-        } else if (!closing_peer_seen_ && ReadFrame()) {
+        } else if (codec_.Reading() && ReadFrame()) {
           continue;
         }
       }
@@ -367,7 +374,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // hands something over, or a deadline passes.
   void Wait() {
     const auto now = std::chrono::steady_clock::now();
-    const auto deadline = close_sent_ ? close_deadline_ : idle_deadline_;
+    const auto deadline = codec_.CloseWasSent() ? close_deadline_ : idle_deadline_;
     const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(
                              std::max<std::chrono::steady_clock::duration>(deadline - now, {}))
                              .count();
@@ -431,7 +438,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // ends the connection too.
   void OnDeadline() {
     const auto now = std::chrono::steady_clock::now();
-    if (close_sent_) {
+    if (codec_.CloseWasSent()) {
       if (now >= close_deadline_) End(end_error_, end_when_sent_ ? end_operation_ : CloseInfo::kClose);
       return;
     }
@@ -441,101 +448,53 @@ class Session : public std::enable_shared_from_this<Session> {
     ping_unanswered_ = true;
     idle_deadline_ = now + server_.options.idle_timeout / 2;
     // Behind a write that does not leave, a ping would not leave either: it counts as unanswered.
-    if (out_.empty() && !close_sent_) QueueFrame(kPing, {});
+    if (out_.empty() && !codec_.CloseWasSent()) QueueFrame(FrameOpcode::kPing, {});
   }
 
   // Takes one whole frame from what has been read and acts on it; false when there is none yet.
   bool ReadFrame() {
-    const auto* p = reinterpret_cast<const unsigned char*>(in_.data()) + in_begin_;
-    const std::size_t available = in_end_ - in_begin_;
-    if (available < 2) return false;
-    const bool fin = (p[0] & 0x80) != 0;
-    const unsigned opcode = p[0] & 0x0F;
-    const unsigned short_length = p[1] & 0x7F;
-    const std::size_t length_bytes = short_length == 126 ? 2 : short_length == 127 ? 8 : 0;
-    // No extension is agreed on, so no reserved bit may be set; a client masks every frame.
-    if ((p[0] & 0x70) != 0 || (p[1] & 0x80) == 0) return Fail(kProtocolError);
-    const std::size_t header = 2 + length_bytes + 4;
-    if (available < header) return false;
-    std::uint64_t length = short_length;
-    if (length_bytes > 0) {
-      length = 0;
-      for (std::size_t i = 0; i < length_bytes; ++i) length = length << 8 | p[2 + i];
-      // The shortest form is the only one allowed, and the top bit is never set.
-      if ((length_bytes == 2 && length < 126) ||
-          (length_bytes == 8 && (length < 65536 || length >> 63 != 0))) {
-        return Fail(kProtocolError);
-      }
+    std::size_t taken = 0;
+    const auto event = codec_.Decode(std::string_view(in_.data() + in_begin_, in_end_ - in_begin_), taken);
+    in_begin_ += taken;
+    switch (event) {
+      case ServerFrameCodec::Event::kNeedMore:
+        return false;
+      case ServerFrameCodec::Event::kFrame:
+      case ServerFrameCodec::Event::kPong:
+        return true;
+      case ServerFrameCodec::Event::kPing:
+        if (!codec_.CloseWasSent()) QueueFrame(FrameOpcode::kPong, codec_.control_payload());
+        return true;
+      case ServerFrameCodec::Event::kMessage:
+        OnMessage();
+        return true;
+      case ServerFrameCodec::Event::kClose:
+        OnClose();
+        return true;
+      case ServerFrameCodec::Event::kFail:
+        Fail(codec_.fail_code());
+        return true;
     }
-    const bool control = (opcode & 0x8) != 0;
-    if (control) {
-      if (opcode > kPong || !fin || length > 125) return Fail(kProtocolError);
-    } else {
-      if (opcode > kBinaryFrame || (opcode == kContinuation) != in_message_) return Fail(kProtocolError);
-      if (length >
-          server_.options.max_message_bytes - std::min(message_.size(), server_.options.max_message_bytes)) {
-        return Fail(kMessageTooBig);
-      }
-    }
-    if (available - header < length) return false;
-    const unsigned char* key = p + 2 + length_bytes;
-    const char* payload = reinterpret_cast<const char*>(p + header);
-    const auto size = static_cast<std::size_t>(length);
-    std::string control_payload;
-    std::string& target = control ? control_payload : message_;
-    const std::size_t start = target.size();
-    target.resize(start + size);
-    for (std::size_t i = 0; i < size; ++i) target[start + i] = static_cast<char>(payload[i] ^ key[i % 4]);
-    in_begin_ += header + size;
-    if (control) return OnControlFrame(opcode, control_payload);
-    if (opcode != kContinuation) message_opcode_ = opcode;
-    in_message_ = !fin;
-    if (fin) OnMessage();
-    return true;
+    return false;
   }
 
-  bool OnControlFrame(unsigned opcode, const std::string& payload) {
-    if (opcode == kPing) {
-      if (!close_sent_) QueueFrame(kPong, payload);
-      return true;
-    }
-    if (opcode == kPong) return true;
-    // A close frame: its code, when it has one, must be one a peer may send; its reason is UTF-8.
-    if (payload.size() == 1) return Fail(kProtocolError);
-    if (payload.size() >= 2) {
-      const unsigned code =
-          static_cast<unsigned char>(payload[0]) << 8 | static_cast<unsigned char>(payload[1]);
-      // The codes a peer may send: the registered ones meant to be sent, and those for libraries
-      // and applications.
-      const bool allowed =
-          (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
-      if (!allowed) return Fail(kProtocolError);
-      if (!IsValidUtf8(std::string_view(payload).substr(2))) return Fail(kInvalidPayloadData);
-    }
-    closing_peer_seen_ = true;
-    if (close_sent_) {
+  void OnClose() {
+    if (codec_.state() == ServerFrameCodec::State::kClosed) {
       End({}, CloseInfo::kClose);  // the answer to our own close
-      return true;
+      return;
     }
     // The peer closes: its code goes back to it, then the connection ends.
-    QueueFrame(kClose, payload.substr(0, 2));
-    close_sent_ = true;
+    QueueFrame(FrameOpcode::kClose, codec_.control_payload().substr(0, 2));
+    codec_.CloseSent();
     close_deadline_ = std::chrono::steady_clock::now() + kCloseTimeout;
     EndWhenSent({}, CloseInfo::kClose);
-    return true;
   }
 
   void OnMessage() {
-    std::string body = std::move(message_);
-    message_.clear();
-    if (close_sent_) return;  // the connection is closing: late messages are not served
-    const bool text = message_opcode_ == kTextFrame;
-    if (text && !IsValidUtf8(body)) {
-      Fail(kInvalidPayloadData);
-      return;
-    }
+    std::string body = codec_.TakeMessage();
+    if (codec_.CloseWasSent()) return;  // the connection is closing: late messages are not served
     MessageState state;
-    state.opcode = text ? Opcode::kText : Opcode::kBinary;
+    state.opcode = codec_.message_is_text() ? Opcode::kText : Opcode::kBinary;
     bool keep = true;
     if (!body.empty() && server_.callbacks.on_message_body) {
       keep = Guarded([&] { return server_.callbacks.on_message_body(id_, body); }, false);
@@ -553,16 +512,14 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // A peer that broke the protocol gets a close frame with the reason, and the connection ends once
   // it has left; nothing more is read.
-  bool Fail(std::uint16_t code) {
+  void Fail(std::uint16_t code) {
     namespace errc = boost::system::errc;
-    const auto error = code == kMessageTooBig        ? errc::message_size
-                       : code == kInvalidPayloadData ? errc::illegal_byte_sequence
-                                                     : errc::protocol_error;
+    const auto error = code == ServerFrameCodec::kTooBig           ? errc::message_size
+                       : code == ServerFrameCodec::kInvalidPayload ? errc::illegal_byte_sequence
+                                                                   : errc::protocol_error;
     in_begin_ = in_end_ = 0;
-    closing_peer_seen_ = true;  // read nothing more
-    if (!close_sent_) SendClose(static_cast<CloseCode>(code));
+    if (!codec_.CloseWasSent()) SendClose(static_cast<CloseCode>(code));
     EndWhenSent(errc::make_error_code(error), CloseInfo::kReceive);
-    return true;
   }
 
   void EndWhenSent(beast::error_code error, CloseInfo::Operation operation) {
@@ -578,7 +535,7 @@ class Session : public std::enable_shared_from_this<Session> {
       iovec parts[2];
       int count = 0;
       if (frame.sent < frame.header_size) {
-        parts[count++] = {frame.header.data() + frame.sent, frame.header_size - frame.sent};
+        parts[count++] = {frame.header + frame.sent, frame.header_size - frame.sent};
         parts[count++] = {frame.payload.data(), frame.payload.size()};
       } else {
         parts[count++] = {frame.payload.data() + (frame.sent - frame.header_size),
@@ -594,6 +551,7 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       frame.sent += static_cast<std::size_t>(n);
       if (frame.sent < frame.header_size + frame.payload.size()) return;
+      unsent_bytes_ -= frame.payload.size();
       out_.pop_front();
     }
   }
@@ -605,27 +563,20 @@ class Session : public std::enable_shared_from_this<Session> {
       if (accepting_) held_.push_back({std::move(payload), opcode});
       return;
     }
-    QueueFrame(static_cast<unsigned>(opcode), std::move(payload));
+    // A peer that does not read what it is sent may not make the host hold ever more for it.
+    if (!out_.empty() && payload.size() > server_.options.max_unsent_bytes -
+                                              std::min(unsent_bytes_, server_.options.max_unsent_bytes)) {
+      return End(boost::system::errc::make_error_code(boost::system::errc::no_buffer_space),
+                 CloseInfo::kSend);
+    }
+    QueueFrame(static_cast<FrameOpcode>(opcode), std::move(payload));
   }
 
-  void QueueFrame(unsigned opcode, std::string payload) {
+  void QueueFrame(FrameOpcode opcode, std::string payload) {
     Outgoing frame;
-    frame.header[0] = static_cast<char>(0x80 | opcode);
-    const std::uint64_t size = payload.size();
-    if (size < 126) {
-      frame.header[1] = static_cast<char>(size);
-      frame.header_size = 2;
-    } else if (size < 65536) {
-      frame.header[1] = 126;
-      frame.header[2] = static_cast<char>(size >> 8);
-      frame.header[3] = static_cast<char>(size);
-      frame.header_size = 4;
-    } else {
-      frame.header[1] = 127;
-      for (int i = 0; i < 8; ++i) frame.header[2 + i] = static_cast<char>(size >> (56 - 8 * i));
-      frame.header_size = 10;
-    }
+    frame.header_size = ServerFrameCodec::EncodeHeader(opcode, payload.size(), frame.header);
     frame.payload = std::move(payload);
+    unsent_bytes_ += frame.payload.size();
     out_.push_back(std::move(frame));
   }
 
@@ -646,9 +597,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void SendClose(CloseCode code) {
     const auto value = static_cast<std::uint16_t>(code);
-    QueueFrame(kClose, std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
+    QueueFrame(FrameOpcode::kClose,
+               std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
     closing_ = true;
-    close_sent_ = true;
+    codec_.CloseSent();
     close_deadline_ = std::chrono::steady_clock::now() + kCloseTimeout;
   }
 
@@ -665,6 +617,7 @@ class Session : public std::enable_shared_from_this<Session> {
     beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
     beast::get_lowest_layer(ws_).socket().close(ignored);
     out_.clear();
+    unsent_bytes_ = 0;
     held_.clear();
     CloseInfo info;
     if (ec && !IsOrderlyEnd(ec)) {
@@ -683,9 +636,6 @@ class Session : public std::enable_shared_from_this<Session> {
     server_.Forget(id_);
   }
 
-  static constexpr unsigned kContinuation = 0x0, kTextFrame = 0x1, kBinaryFrame = 0x2, kClose = 0x8,
-                            kPing = 0x9, kPong = 0xA;
-  static constexpr std::uint16_t kProtocolError = 1002, kInvalidPayloadData = 1007, kMessageTooBig = 1009;
   // How long the peer has to answer a close frame.
   static constexpr auto kCloseTimeout = std::chrono::seconds(30);
 
@@ -706,17 +656,14 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string in_;  // bytes read: those from in_begin_ to in_end_ are still to be taken
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;
-  std::string message_;  // the data of a message whose last frame has not come yet
-  unsigned message_opcode_ = kTextFrame;
-  bool in_message_ = false;
+  ServerFrameCodec codec_;  // what the frames read so far have made of the connection
   std::deque<Outgoing> out_;
+  std::size_t unsent_bytes_ = 0;  // the payloads in out_
   std::chrono::steady_clock::time_point idle_deadline_;
   std::chrono::steady_clock::time_point close_deadline_;
   bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
   std::optional<CloseCode> pending_close_;
   bool closing_ = false;
-  bool close_sent_ = false;
-  bool closing_peer_seen_ = false;  // the peer's close frame has come, or nothing more is read
   bool end_when_sent_ = false;
   bool draining_ = false;  // our sending has ended; what comes is dropped until the peer closes
   beast::error_code end_error_;

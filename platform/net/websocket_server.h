@@ -82,6 +82,10 @@ struct ServerOptions {
   unsigned worker_threads = 0;
   // Largest single WebSocket message accepted; a larger one closes the connection with 1009.
   std::size_t max_message_bytes = 32u << 20;
+  // Most bytes of messages a connection holds for a peer that does not read them: a message that
+  // would go beyond it ends the connection as a send error. A single message, however large, is
+  // always taken when nothing else waits.
+  std::size_t max_unsent_bytes = 64u << 20;
   // A connection from which no message has come for half this time is pinged; when it stays silent
   // for the other half too (not even a pong), it is ended as a receive error.
   std::chrono::milliseconds idle_timeout = std::chrono::minutes(5);

@@ -133,6 +133,21 @@ std::string Frame(std::uint8_t opcode, const std::string& payload, bool fin = tr
   return w;
 }
 
+// A masked final frame whose length field has the given form: `form` 126 writes `length` in 16 bits,
+// 127 in 64 bits, whatever its value; the payload follows as it is.
+std::string FrameWithLengthForm(std::uint8_t opcode, std::uint8_t form, std::uint64_t length,
+                                const std::string& payload) {
+  std::string w;
+  w += static_cast<char>(0x80 | opcode);
+  w += static_cast<char>(0x80 | form);
+  const int bytes = form == 126 ? 2 : 8;
+  for (int i = bytes - 1; i >= 0; --i) w += static_cast<char>(length >> (8 * i));
+  const char key[4] = {'\x11', '\x22', '\x33', '\x44'};
+  w.append(key, 4);
+  for (std::size_t i = 0; i < payload.size(); ++i) w += static_cast<char>(payload[i] ^ key[i % 4]);
+  return w;
+}
+
 std::string CloseBody(std::uint16_t code, std::string reason = {}) {
   std::string body;
   body += static_cast<char>(code >> 8), body += static_cast<char>(code);
@@ -324,10 +339,13 @@ struct Delivered {
 // through SendWSMessage; records the messages and the close reports.
 class Server {
  public:
-  explicit Server(std::size_t max_message = 1 << 20) : server_(Callbacks()) {
+  explicit Server(std::size_t max_message = 1 << 20,
+                  std::size_t max_unsent = ServerOptions().max_unsent_bytes)
+      : server_(Callbacks()) {
     ServerOptions options;
     options.address = "127.0.0.1";
     options.max_message_bytes = max_message;
+    options.max_unsent_bytes = max_unsent;
     options.worker_threads = 2;
     EXPECT_TRUE(server_.Start(options)) << server_.GetLastErrorDesc();
   }
@@ -654,6 +672,14 @@ TEST(WebSocketServerFrames, ProtocolErrorsCloseWith1002) {
       {"close with code 1006", Frame(kClose, CloseBody(1006)), 1002},
       {"close with code 1015", Frame(kClose, CloseBody(1015)), 1002},
       {"close with code 5000", Frame(kClose, CloseBody(5000)), 1002},
+      // A length is written in its shortest form only.
+      {"16-bit length of 5", FrameWithLengthForm(kText, 126, 5, "hello"), 1002},
+      {"16-bit length of 125", FrameWithLengthForm(kText, 126, 125, Pattern(125)), 1002},
+      {"64-bit length of 200", FrameWithLengthForm(kText, 127, 200, Pattern(200)), 1002},
+      {"64-bit length of 65535", FrameWithLengthForm(kBin, 127, 65535, Pattern(65535)), 1002},
+      // The most significant bit of a 64-bit length is never set.
+      {"64-bit length with the top bit set",
+       FrameWithLengthForm(kBin, 127, (std::uint64_t{1} << 63) | 10, ""), 1002},
   };
   Server server;
   for (const auto& fault : faults) ExpectFault(server, fault);
@@ -719,6 +745,38 @@ TEST(WebSocketServerFrames, SendsFromAnotherThreadReachAnIdleConnectionInOrder) 
   // And the connection still serves requests.
   peer.Write(Frame(kText, "after"));
   ExpectEcho(peer, kText, "after");
+}
+
+// A peer that does not read what it is sent: the server holds at most `max_unsent_bytes` for it
+// beyond what the sockets take, then ends the connection as a send error and refuses further sends.
+TEST(WebSocketServerFrames, APeerThatDoesNotReadIsEndedOnceItsUnsentMessagesPassTheLimit) {
+  constexpr std::size_t kLimit = 1 << 20;
+  constexpr std::size_t kMessage = 256 * 1024;
+  constexpr int kMostMessages = 400;  // 100 MiB: far more than the limit and the socket buffers
+  Server server(/*max_message=*/1 << 20, /*max_unsent=*/kLimit);
+  Peer peer(server.port());
+  ASSERT_TRUE(peer.Upgrade());
+  const ConnectionId id = server.last_id();
+  int sent = 0;
+  while (sent < kMostMessages && server.CloseReports(id) == 0) {
+    if (server.server().SendWSMessage(id, Pattern(kMessage), Opcode::kBinary)) ++sent;
+    std::this_thread::sleep_for(2ms);
+  }
+  const auto info = server.WaitForClose(id);
+  ASSERT_TRUE(info) << "still open after " << sent << " messages of " << kMessage << " bytes";
+  EXPECT_EQ(info->operation, CloseInfo::kSend);
+  EXPECT_NE(info->error_code, 0);
+  EXPECT_FALSE(server.server().SendWSMessage(id, "late"));
+  // What had reached the sockets still arrives, then the connection ends: less than was sent.
+  End end;
+  std::size_t received = 0;
+  while (auto frame = peer.Read(&end)) {
+    EXPECT_EQ(frame->opcode, kBin);
+    EXPECT_TRUE(frame->payload == Pattern(kMessage));
+    ++received;
+  }
+  EXPECT_NE(end, End::kTimeout);
+  EXPECT_LT(received, static_cast<std::size_t>(sent));
 }
 
 TEST(WebSocketServerFrames, DisconnectSendsCloseWith1000OrJustEndsWhenForced) {
