@@ -16,7 +16,9 @@ PACKAGES=(
   libzip-dev zlib1g-dev libsqlite3-dev sqlite3 libpugixml-dev libjpeg-dev libpng-dev libtiff-dev
   libxlsxwriter-dev libfreexl-dev
   # GUI
-  qt6-base-dev libgl-dev xvfb xauth fonts-wqy-microhei
+  qt6-base-dev libgl-dev xvfb xauth
+  # a font with Chinese glyphs, and fontconfig through which Qt (also offscreen) finds it
+  fonts-wqy-microhei fontconfig
   # tooling used by tests and scripts
   procps iproute2 curl python3
 )

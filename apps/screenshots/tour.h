@@ -1,0 +1,33 @@
+// What the tours of the business areas share: each area's file defines one Run...Tour(dir) that shows
+// its windows on the offscreen platform and writes one PNG per window into dir. The tour's main sets
+// up the host, the company database and a logged-in desk session (Session()) before the first tour.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace vz {
+
+namespace ui {
+class ScriptedDialogs;
+}
+
+// The answers for the modal boxes the tours open; an unexpected box is reported and dismissed.
+ui::ScriptedDialogs& TourDialogs();
+// Lets pending events run (paint, timers that are due) for a moment.
+void Settle(int milliseconds = 50);
+// Writes the widget as dir/name and reports it; false (and a message) when it could not be written.
+bool Shoot(QWidget& widget, const QString& dir, const QString& name);
+// Writes the widget with the windows above it (pop-ups, overlays) painted over it where they stand.
+bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString& dir, const QString& name);
+
+// The tours, one per business area.
+void RunShellTour(const QString& dir);
+
+}  // namespace vz
+
+// The field panels' tour.
+void RunFormsTour(const QString& dir);

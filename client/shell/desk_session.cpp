@@ -1,0 +1,54 @@
+#include "client/shell/desk_session.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "client/shell/data_service_widgets.h"
+
+namespace vz {
+
+namespace {
+DeskSession* g_session = nullptr;
+}
+
+DeskSession::DeskSession(std::filesystem::path program_folder, std::uint16_t listener_port)
+    : program_folder_(std::move(program_folder)),
+      sys_ini_path_(program_folder_ / std::string(kSysIniName)),
+      connection_ini_path_(program_folder_ / std::string(kConnectionIniName)),
+      client_(std::make_unique<DataClient>(connection_ini_path_, listener_port)),
+      service_(std::make_unique<DataService>(*client_, ShowDataMessage)),
+      settings_(std::make_unique<SystemSettings>()),
+      instance_lock_(program_folder_) {
+  push_handler_ = std::make_unique<PushNoticeHandler>([this] { return settings_->GetRemindersOff(); },
+                                                      sys_ini_path_.string(), notice_texts_, push_targets_);
+  push_handler_->Install(*client_);
+  // Queued, so that it also ends a program whose event loop has not started yet.
+  end_program = [](int code) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [code] { QCoreApplication::exit(code); });
+  };
+}
+
+void DeskSession::ReplaceSettings(std::unique_ptr<SystemSettings> settings) {
+  if (settings) settings_ = std::move(settings);
+}
+
+DeskSession& Session() {
+  return *g_session;
+}
+bool HasSession() {
+  return g_session != nullptr;
+}
+void SetSession(DeskSession* session) {
+  g_session = session;
+}
+
+std::filesystem::path ResolveDeskFolder() {
+  if (const char* home = std::getenv("VIDAZURO_HOME"); home && *home) return std::filesystem::absolute(home);
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : executable.parent_path();
+}
+
+}  // namespace vz

@@ -1,0 +1,111 @@
+// For the shell's tests: the built host serving a fresh company database (with its own MariaDB
+// account), and desk program folders of their own whose sys_gsgl.ini names that host.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "client/data/testing/company_host.h"
+#include "client/shell/desk_session.h"
+#include "common/ini_file.h"
+#include "platform/net/testing/port_holder.h"
+#include "server/mysql/company_account_file.h"
+#include "server/provisioning/testing/company_database.h"
+#include "server/request/testing/host_process.h"
+
+namespace vz::testing_support {
+
+class DeskHost {
+ public:
+  explicit DeskHost(std::string_view what) : database_(what, true) {
+    if (!database_.problem().empty()) {
+      problem_ = database_.problem();
+      return;
+    }
+    host_ = std::make_unique<HostProcess>(database_.name());
+    if (host_->port() == 0) {
+      problem_ = "the host did not start";
+      return;
+    }
+    std::filesystem::copy_file(database_.accounts(), host_->folder() / std::string(kCompanyAccountFileName));
+  }
+
+  // Empty when the database and the host are ready, else why not.
+  const std::string& problem() const { return problem_; }
+  std::uint16_t port() const { return host_ ? host_->port() : 0; }
+  const std::string& database() const { return database_.name(); }
+  [[nodiscard]] bool Connect(MysqlConnection& connection) { return database_.Connect(connection); }
+
+ private:
+  TestCompanyDatabase database_;
+  std::unique_ptr<HostProcess> host_;
+  std::string problem_;
+};
+
+// A desk program folder; removed with the object.
+class DeskFolder {
+ public:
+  explicit DeskFolder(std::string_view what)
+      : path_(std::filesystem::temp_directory_path() / ("vz_desk_" + std::to_string(::getpid()) + "_" +
+                                                        std::string(what) + "_" + std::to_string(Next()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~DeskFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  DeskFolder(const DeskFolder&) = delete;
+  DeskFolder& operator=(const DeskFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path File(std::string_view name) const { return path_ / std::string(name); }
+  // Writes sys_gsgl.ini as the installation ships it.
+  void WriteConnectionSettings(const std::string& text) const { std::ofstream(File("sys_gsgl.ini")) << text; }
+  // sys_gsgl.ini naming the local host on a port.
+  void NameHost(std::uint16_t port) const {
+    WriteConnectionSettings("[odbc]\nserver=127.0.0.1\nport=" + std::to_string(port) +
+                            "\nname=root\ndatabase=wx\npassword=secret12\n");
+  }
+  std::string Read(std::string_view file, std::string_view section, std::string_view key) const {
+    return IniFile(File(file).string()).Read(section, key);
+  }
+  bool Exists(std::string_view file) const { return std::filesystem::exists(File(file)); }
+  std::string Text(std::string_view file) const {
+    std::ifstream in(File(file), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  unsigned Mode(std::string_view file) const {
+    struct stat info {};
+    return ::stat(File(file).c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+  }
+
+ private:
+  static int Next() {
+    static int count = 0;
+    return ++count;
+  }
+  std::filesystem::path path_;
+};
+
+// A session on the folder whose logins go to the host's database; an unusable port setting means the
+// host's own port, as it means 19735 for the running desk. Ending the program is only recorded.
+inline std::unique_ptr<DeskSession> MakeSession(const DeskFolder& folder, const DeskHost& host,
+                                                int* ended = nullptr) {
+  auto session = std::make_unique<DeskSession>(folder.path(), host.port());
+  session->login_database = host.database();
+  session->end_program = [ended](int code) {
+    if (ended) *ended = code == 0 ? -1 : code;
+  };
+  return session;
+}
+
+}  // namespace vz::testing_support
