@@ -8,7 +8,6 @@
 
 #include "common/text.h"
 #include "server/transactions/bill_test_support.h"
-#include "server/transactions/pinyin_initials.h"
 
 namespace vz {
 namespace {
@@ -274,13 +273,6 @@ TEST_F(BillWorkersTest, QueriesAnswerRowsAndKeepTheirError) {
   EXPECT_FALSE(BillSqlHandler::ContainsText({}, ""));
   EXPECT_TRUE(BillSqlHandler::ContainsText({"RQ", "HHZT"}, "HHZT"));
   EXPECT_FALSE(BillSqlHandler::ContainsText({"RQ", "HHZT"}, "hhzt"));
-}
-
-TEST(PinyinInitialsTest, ChineseCharactersGiveTheirInitialsOthersTheirHalfWidthForm) {
-  EXPECT_EQ(GetPinyinInitials("TCL电视机"), "TCLdsj");
-  EXPECT_EQ(GetPinyinInitials("阿α1"), "aα1");
-  EXPECT_EQ(GetPinyinInitials("ＡＢ１，张"), "AB1,z");
-  EXPECT_EQ(GetPinyinInitials("€"), "");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
 #include "server/transactions/head_columns.h"
-#include "server/transactions/pinyin_initials.h"
+#include "common/pinyin_initials.h"
 #include "server/transactions/stock_row.h"
 
 namespace vz {

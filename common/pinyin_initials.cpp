@@ -1,4 +1,4 @@
-#include "server/transactions/pinyin_initials.h"
+#include "common/pinyin_initials.h"
 
 #include <unicode/translit.h>
 #include <unicode/unistr.h>

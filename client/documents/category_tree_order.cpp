@@ -1,0 +1,53 @@
+#include "client/documents/category_tree_order.h"
+
+#include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
+
+namespace vz {
+
+TreeSiblings FindTreeSiblings(const std::vector<CategoryNode>& items, int current) {
+  TreeSiblings siblings;
+  if (current < 0 || current >= static_cast<int>(items.size())) return siblings;
+  const int level = items[current].depth;
+  for (int i = current + 1; i < static_cast<int>(items.size()); ++i) {
+    if (items[i].depth > level) continue;
+    if (items[i].depth == level) siblings.next = i;
+    break;
+  }
+  for (int i = current - 1; i >= 0; --i) {
+    if (items[i].depth > level) continue;
+    if (items[i].depth == level) siblings.previous = i;
+    break;
+  }
+  return siblings;
+}
+
+int FindTreeItemByValue(const std::vector<CategoryNode>& items, long long value) {
+  if (value <= 0) return -1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].value == value) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string MoveTreeItemOrder(TableGateway& gateway, std::string_view table,
+                              const std::vector<CategoryNode>& items, int current, int step) {
+  if (table != "pjlbsj" && table != "khlbsj") {
+    std::string refusal = std::string(kUnknownTableText) + std::string(table);
+    gateway.ShowMessage(refusal);
+    return refusal;
+  }
+  const TreeSiblings siblings = FindTreeSiblings(items, current);
+  const int other = step == 1 ? siblings.next : step == -1 ? siblings.previous : -1;
+  if (other < 0 || items[other].value <= 0) return {};
+  const std::string update = "update " + std::string(table) + " set PX = PX";
+  SaveBatch batch;
+  batch.Add(update + (step == 1 ? "-1" : "+1") + " where ID = '" + std::to_string(items[other].value) + "'");
+  batch.Add(update + (step == 1 ? "+1" : "-1") + " where ID = '" + std::to_string(items[current].value) +
+            "'");
+  SaveBatchResult result = batch.Send(gateway.runner());
+  if (!result.ok()) gateway.ShowMessage(result.error);
+  return result.error;
+}
+
+}  // namespace vz

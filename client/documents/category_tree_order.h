@@ -1,0 +1,35 @@
+// The order of a category tree's entries among their siblings (PX), worked on the tree's items as the
+// data service loads them (CategoryNode, in display order); the window that shows the tree passes
+// its items and current position, and reloads the tree afterwards.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/data/data_service_controls.h"
+
+namespace vz {
+
+class TableGateway;
+
+// Positions (0-based) of the previous and next item at the current item's level under the same
+// parent; -1 where there is none.
+struct TreeSiblings {
+  int previous = -1;
+  int next = -1;
+};
+TreeSiblings FindTreeSiblings(const std::vector<CategoryNode>& items, int current);
+
+// The position of the first item with the value; -1 for a value of 0 or less or when none has it.
+int FindTreeItemByValue(const std::vector<CategoryNode>& items, long long value);
+
+// Moves the current item's record one place down (step 1) or up (step -1) among its siblings: the
+// PX of it and of the neighbouring sibling change by one in opposite directions, in one save batch.
+// Nothing happens without a sibling that way. "" when done or when there was nothing to do,
+// otherwise the error text, which is also shown. Only the category tables pjlbsj and khlbsj are
+// accepted; another name is refused before anything is sent.
+std::string MoveTreeItemOrder(TableGateway& gateway, std::string_view table,
+                              const std::vector<CategoryNode>& items, int current, int step);
+
+}  // namespace vz

@@ -1,0 +1,158 @@
+// The two gateway writes that span several tables: a new account placed in the chart of accounts, and
+// the opening balance of a part, an account or a partner with the lines that carry it. Each sends its
+// statements as one save batch, so nothing is half written.
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "client/data/data_client.h"
+#include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+constexpr std::string_view kAccountIdPlaceholder = "_kjkmid_";
+constexpr std::string_view kDebit = "借方";
+constexpr std::string_view kCredit = "贷方";
+// The fixed accounts that take a partner's opening line.
+constexpr std::string_view kReceivablesAccount = "19";
+constexpr std::string_view kPayablesAccount = "101";
+constexpr std::string_view kPayablesOpeningDate = "2000-01-01";
+
+std::string IdText(std::string_view id) {
+  return std::to_string(LeadingInteger(id));
+}
+
+std::string Quoted(std::string_view value) {
+  return "'" + EscapeSqlText(value) + "'";
+}
+
+bool Positive(std::string_view text) {
+  return LeadingNumber(text) > kNumberTolerance;
+}
+
+// The part's stock row in the warehouse (inserted when `stock` is none) takes the opening
+// quantities and cost; the earlier opening record and opening stock line make way for the new ones.
+void AddPartOpening(SaveBatch& batch, const SqlValueBuilder& builder, Row stock, const Row& balance,
+                    const std::string& today) {
+  const std::string part = IdText(balance.Get("PJID"));
+  const std::string warehouse = IdText(balance.Get("KFID"));
+  const std::string amount = balance.Get("SL");
+  const std::string where = " where PJID ='" + part + "' AND KFID ='" + warehouse + "'";
+  stock.Set("PJID", part);
+  stock.Set("KFID", warehouse);
+  stock.Set("Qty", amount);
+  stock.Set("JJSL", balance.Get("JE"));
+  stock.Set("Price", balance.Get("DJ"));
+  if (stock.GetID() < 1) {
+    stock.SetID(0);
+    batch.Add("insert into pjkc " + builder.BuildPjkcClause(stock));
+  } else {
+    batch.Add("update pjkc set " + builder.BuildPjkcClause(stock) + " where ID ='" + IdText(stock.Get("ID")) +
+              "'");
+  }
+  batch.Add("delete from qc" + where);
+  batch.Add("delete from wxmx" + where + " and KID='25'");
+  batch.Add("insert into wxmx " + builder.BuildInsertFromAssignments(
+                                      " PJID ='" + part + "' , KFID ='" + warehouse + "' , KID='25',SL =" +
+                                      Quoted(amount) + ",RQ ='" + today + "',DJID='qc'"));
+}
+
+// The account's balance and its one opening money line, in (positive) or out.
+void AddAccountOpening(SaveBatch& batch, const SqlValueBuilder& builder, const Row& balance,
+                       const std::string& today) {
+  const std::string account = IdText(balance.Get("ZHID"));
+  const std::string amount = balance.Get("SL");
+  batch.Add("update kjkm set  YE = " + Quoted(amount) + " where ID = '" + account + "'");
+  batch.Add("delete from qc where ZHID ='" + account + "'");
+  batch.Add("delete from sfkmx where ZHID ='" + account + "' AND KID = '25'");
+  const std::string type = Positive(amount) ? "进" : "出";
+  batch.Add("insert into sfkmx " + builder.BuildInsertFromAssignments(
+                                       " ZHID ='" + account + "' , KID='25',JE =" + Quoted(amount) +
+                                       ",RQ ='" + today + "',DJID='qc',TYPE='" + type + "',JSLB='2'"));
+}
+
+// The partner's balance and its one opening posting line: a receivable on account 19 dated today, a
+// payable (zero included) on account 101 dated 2000-01-01.
+void AddPartnerOpening(SaveBatch& batch, const SqlValueBuilder& builder, const Row& balance,
+                       const std::string& today) {
+  const std::string partner = IdText(balance.Get("DWID"));
+  const std::string amount = balance.Get("SL");
+  batch.Add("update khsj set  YE = " + Quoted(amount) + " where ID = '" + partner + "'");
+  batch.Add("delete from qc where DWID ='" + partner + "'");
+  // A repeated opening balance replaces the partner's earlier opening line instead of adding one.
+  batch.Add("delete from djfygl where DWID ='" + partner + "' and KID='25' and DJID='qc'");
+  const bool receivable = Positive(amount);
+  const std::string account(receivable ? kReceivablesAccount : kPayablesAccount);
+  const std::string date = receivable ? today : std::string(kPayablesOpeningDate);
+  batch.Add("insert into djfygl " +
+            builder.BuildInsertFromAssignments(" ZHID ='" + account + "' , KID='25',JE =" + Quoted(amount) +
+                                               ",RQ ='" + date + "',DJID='qc',DWID='" + partner + "'"));
+}
+
+}  // namespace
+
+std::string TableGateway::InsertAccount(Row& row) {
+  if (std::string refusal = RunInsertChecks(GatewayTable::kKjkm, row); !refusal.empty()) return refusal;
+  // Each look-up below decides where the account goes; one that got no answer stops the insert
+  // rather than placing the account wrongly.
+  const double place = LeadingNumber(row.Get("FXMBH"));
+  std::string parent_code = FormatNumber(std::fabs(place));
+  if (place > kNumberTolerance) {
+    const Row sibling = FindAccount(" where XMBH ='" + parent_code + "'");
+    if (!client_.GetLastError().empty()) return client_.GetLastError();
+    parent_code = sibling.GetID() > 0 ? sibling.Get("FXMBH") : std::string();
+  }
+  row.Set("FXMBH", parent_code);
+
+  const Row parent = FindAccount(" where ID =" + Quoted(parent_code));
+  if (!client_.GetLastError().empty()) return client_.GetLastError();
+  const std::string parent_bh = parent.GetID() > 0 ? parent.Get("BH") : std::string();
+  const std::string direction = parent.GetID() > 0 ? parent.Get("FX") : std::string();
+  row.Set("FX", direction == kCredit ? kCredit : kDebit);
+
+  const Row last = FindAccount(" where BH =" + Quoted(parent_bh) + " ORDER BY id desc");
+  if (!client_.GetLastError().empty()) return client_.GetLastError();
+  if (last.GetID() > 0) row.Set("PX", FormatNumber(LeadingNumber(last.Get("PX")) + 1));
+
+  // The account's node code is its own id: the insert and that update go together.
+  row.SetID(0);
+  SaveBatch batch;
+  batch.AddRegisteredInsert(kAccountIdPlaceholder, "insert into kjkm " + value_builder_.BuildKjkmClause(row));
+  batch.Add("update kjkm set XMBH='" + std::string(kAccountIdPlaceholder) + "' where ID='" +
+            std::string(kAccountIdPlaceholder) + "'");
+  const SaveBatchResult result = batch.Send(runner_);
+  if (!result.ok()) return result.error;
+  const long long id = LeadingInteger(result.GetId(kAccountIdPlaceholder));
+  row.SetID(id);
+  row.Set("XMBH", std::to_string(id));
+  return {};
+}
+
+std::string TableGateway::SaveOpeningBalance(Row& row) {
+  const std::string today = FormatDateText(std::chrono::system_clock::now(), 0);
+  SaveBatch batch;
+  if (Positive(row.Get("PJID"))) {
+    const std::string part = IdText(row.Get("PJID"));
+    const std::string warehouse = IdText(row.Get("KFID"));
+    const Row stock = runner_.SelectRow(" select * from pjkc where PJID ='" + part + "' AND KFID ='" +
+                                        warehouse + "' limit 0,1");
+    // Without an answer an existing stock row would be taken for none and a second one added.
+    if (!client_.GetLastError().empty()) return client_.GetLastError();
+    AddPartOpening(batch, value_builder_, stock, row, today);
+  } else if (Positive(row.Get("ZHID"))) {
+    AddAccountOpening(batch, value_builder_, row, today);
+  } else if (Positive(row.Get("DWID"))) {
+    AddPartnerOpening(batch, value_builder_, row, today);
+  } else {
+    return std::string(kNoSelectionText);
+  }
+  row.SetID(0);
+  batch.Add("insert into qc " + value_builder_.BuildQcClause(row));
+  return batch.Send(runner_).error;
+}
+
+}  // namespace vz

@@ -1,0 +1,150 @@
+// Accounts placed in the chart of accounts, and opening balances of a part, an account and a partner
+// saved twice: the second save replaces what the first one wrote.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "client/documents/table_gateway.h"
+#include "client/documents/table_gateway_test_support.h"
+
+namespace vz {
+namespace {
+
+Row Account(const std::string& code, const std::string& name, const std::string& place) {
+  Row row;
+  row.Set("BH", code);
+  row.Set("MC", name);
+  row.Set("FXMBH", place);
+  return row;
+}
+
+class InsertAccountTest : public testing_support::GatewayFixture {};
+
+TEST_F(InsertAccountTest, ChecksComeFirstAndSendNothing) {
+  const int before = Count("kjkm");
+  Row unnamed = Account("9001", "", "0");
+  EXPECT_EQ(gateway().InsertAccount(unnamed), "您还没有输入名称，此项是必填项！");
+  Row taken = Account("1001", "又一个现金", "0");
+  EXPECT_EQ(gateway().InsertAccount(taken), "编号重复了，请修改！");
+  EXPECT_EQ(Count("kjkm"), before);
+}
+
+TEST_F(InsertAccountTest, TheNewAccountTakesItsPlaceDirectionAndOrderInTheChart) {
+  // Account 101 (payables, 贷方, PX 86) is a top account of the template chart.
+  struct Case {
+    const char* code;
+    const char* place;  // FXMBH as the caller gives it
+    const char* parent;
+    const char* direction;
+    const char* order;  // "" when the row keeps its own
+  };
+  const Case cases[] = {
+      {"9101", "0", "0", "借方", ""},         // the top of the tree
+      {"9102", "-101", "101", "贷方", "87"},  // under 101: its direction, its order + 1
+      {"9103", "101", "0", "借方", ""},       // beside 101: 101's parent, the top
+      {"9104", "99999", "", "借方", ""},      // beside an account that does not exist
+  };
+  for (const Case& c : cases) {
+    Row row = Account(c.code, std::string("科目") + c.code, c.place);
+    ASSERT_EQ(gateway().InsertAccount(row), "") << c.code;
+    ASSERT_GT(row.GetID(), 0) << c.code;
+    const std::string id = std::to_string(row.GetID());
+    EXPECT_EQ(row.Get("XMBH"), id) << c.code;
+    EXPECT_EQ(row.Get("FXMBH"), c.parent) << c.code;
+    EXPECT_EQ(row.Get("FX"), c.direction) << c.code;
+    EXPECT_EQ(row.Get("PX"), c.order) << c.code;
+    EXPECT_EQ(Rows("kjkm", "BH,XMBH,FXMBH,FX", "ID='" + id + "'"),
+              std::string(c.code) + "/" + id + "/" + c.parent + "/" + c.direction)
+        << c.code;
+  }
+  // The new account's node code names it as the parent of the next one.
+  const std::string parent = Value("select ID from kjkm where BH='9102'", "ID");
+  Row child = Account("9105", "子科目", "-" + parent);
+  ASSERT_EQ(gateway().InsertAccount(child), "");
+  EXPECT_EQ(child.Get("FXMBH"), parent);
+  EXPECT_EQ(child.Get("FX"), "贷方");
+}
+
+class OpeningBalanceTest : public testing_support::GatewayFixture {
+ protected:
+  static std::string Today() { return FormatDateText(std::chrono::system_clock::now(), 0); }
+  static Row Balance(std::initializer_list<std::pair<const char*, std::string>> fields) {
+    Row row;
+    for (const auto& [name, value] : fields) row.Set(name, value);
+    return row;
+  }
+};
+
+TEST_F(OpeningBalanceTest, APartsOpeningStockIsWrittenOnceAndReplacedBySavingAgain) {
+  const std::string part = std::to_string(Exec("insert into pjsj (BH,MC) values ('QC-P','期初配件')"));
+  const std::string store = std::to_string(Exec("insert into kfsj (BH,MC) values ('QC-K','期初仓')"));
+  const std::string where = "PJID='" + part + "' and KFID='" + store + "'";
+  struct Save {
+    const char* quantity;
+    const char* old_parts;
+    const char* cost;
+  };
+  for (const Save& s : {Save{"5", "2", "3.5"}, Save{"8", "1", "4"}}) {
+    Row row =
+        Balance({{"PJID", part}, {"KFID", store}, {"SL", s.quantity}, {"JE", s.old_parts}, {"DJ", s.cost}});
+    ASSERT_EQ(gateway().SaveOpeningBalance(row), "");
+    EXPECT_EQ(row.GetID(), 0);
+    const std::string values = std::string(s.quantity) + "/" + s.old_parts + "/" + s.cost;
+    EXPECT_EQ(Rows("pjkc", "Qty,JJSL,Price", where), values);
+    EXPECT_EQ(Rows("qc", "SL,JE,DJ", where), values);
+    EXPECT_EQ(Rows("wxmx", "KID,SL,RQ,DJID", where), std::string("25/") + s.quantity + "/" + Today() + "/qc");
+  }
+}
+
+TEST_F(OpeningBalanceTest, AnAccountsOpeningBalanceSetsItsBalanceAndOneMoneyLine) {
+  const std::string account =
+      std::to_string(Exec("insert into kjkm (BH,MC,YE) values ('1001QC','期初账户','0')"));
+  const std::string where = "ZHID='" + account + "'";
+  struct Save {
+    const char* amount;
+    const char* type;
+  };
+  for (const Save& s : {Save{"100", "进"}, Save{"0", "出"}}) {
+    Row row = Balance({{"ZHID", account}, {"SL", s.amount}});
+    ASSERT_EQ(gateway().SaveOpeningBalance(row), "");
+    EXPECT_EQ(LeadingNumber(Value("select YE from kjkm where ID='" + account + "'", "YE")),
+              LeadingNumber(s.amount));
+    // DJID of sfkmx is a number column: the 'qc' of the line is stored as 0.
+    EXPECT_EQ(Rows("sfkmx", "KID,JE,RQ,DJID,TYPE,JSLB", where),
+              std::string("25/") + s.amount + "/" + Today() + "/0/" + s.type + "/2");
+    EXPECT_EQ(Rows("qc", "SL", where), s.amount);
+  }
+}
+
+TEST_F(OpeningBalanceTest, APartnersRepeatedOpeningBalanceReplacesItsOpeningLine) {
+  const std::string partner = std::to_string(Exec("insert into khsj (BH,MC) values ('QC-D','期初单位')"));
+  const std::string where = "DWID='" + partner + "'";
+  struct Save {
+    const char* amount;
+    std::string line;  // ZHID/KID/JE/RQ/DJID of the opening posting line
+  };
+  for (const Save& s : {Save{"300", "19/25/300/" + Today() + "/qc"}, Save{"-50", "101/25/-50/2000-01-01/qc"},
+                        Save{"0", "101/25/0/2000-01-01/qc"}}) {
+    Row row = Balance({{"DWID", partner}, {"SL", s.amount}});
+    ASSERT_EQ(gateway().SaveOpeningBalance(row), "");
+    EXPECT_EQ(Value("select YE from khsj where ID='" + partner + "'", "YE"), s.amount);
+    EXPECT_EQ(Rows("djfygl", "ZHID,KID,JE,RQ,DJID", where), s.line);
+    EXPECT_EQ(Rows("qc", "SL", where), s.amount);
+  }
+}
+
+TEST_F(OpeningBalanceTest, ThePartComesFirstAndNothingSelectedIsRefused) {
+  const std::string part = std::to_string(Exec("insert into pjsj (BH,MC) values ('QC-P2','配件二')"));
+  Row both = Balance({{"PJID", part}, {"KFID", "1"}, {"ZHID", "1"}, {"SL", "3"}});
+  ASSERT_EQ(gateway().SaveOpeningBalance(both), "");
+  EXPECT_EQ(Rows("pjkc", "Qty", "PJID='" + part + "'"), "3");
+  EXPECT_EQ(Count("sfkmx where ZHID='1' and KID='25'"), 0);
+
+  const int before = Count("qc");
+  Row none = Balance({{"SL", "3"}, {"PJID", "0"}, {"DWID", "abc"}});
+  EXPECT_EQ(gateway().SaveOpeningBalance(none), "没有选择项！");
+  EXPECT_EQ(Count("qc"), before);
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,19 @@
+// The guard that keeps a master record (part, partner, warehouse, account, staff member) from being
+// deleted, or given an opening balance, while documents, lines, postings or stock still refer to it.
+#pragma once
+
+#include <string_view>
+
+namespace vz {
+
+class TableGateway;
+
+inline constexpr std::string_view kRecordInUseText = "此记录还有相关数据，不能删除或设置期初！";
+
+// True when no table refers to the record through the field (PJID, DWID, KFID, ZHID or YGID; a
+// partner also counts as used as a document's settlement partner JSDWID). Otherwise false after the
+// in-use message; also false, after showing the error, when a look-up got no answer or the field is
+// none of these (then nothing is sent).
+bool EnsureRecordUnused(TableGateway& gateway, std::string_view field, std::string_view id);
+
+}  // namespace vz

@@ -1,0 +1,54 @@
+// Records that documents, lines, postings or stock still refer to are kept from deletion.
+#include "client/documents/record_guard.h"
+
+#include <gtest/gtest.h>
+
+#include "client/documents/table_gateway_test_support.h"
+
+namespace vz {
+namespace {
+
+TEST(RecordGuardOffline, AnUnknownFieldAndAnUnansweredQuestionBothCountAsInUse) {
+  DataClient client("/nonexistent/sys_gsgl.ini");
+  std::vector<std::string> shown;
+  TableGateway gateway(client, [&](const std::string& text) { shown.push_back(text); });
+  EXPECT_FALSE(EnsureRecordUnused(gateway, "PJID='1' or 1", "1"));
+  EXPECT_FALSE(EnsureRecordUnused(gateway, "PJID", "1"));
+  EXPECT_EQ(shown, (std::vector<std::string>{"无效的字段名：PJID='1' or 1", "服务器未连接！"}));
+}
+
+class RecordGuardTest : public testing_support::GatewayFixture {};
+
+TEST_F(RecordGuardTest, ARecordInUseIsRefusedWithTheMessageAndKept) {
+  struct Case {
+    const char* what;
+    const char* table;  // the record's own table
+    const char* field;
+    const char* reference;  // the referring row, "?" standing for the record's id
+  };
+  const Case cases[] = {
+      {"part", "pjsj", "PJID", "insert into wxmx (PJID,KFID,SL) values ('?','1','1')"},
+      {"partner", "khsj", "DWID", "insert into wxsj (BH,DWID,JSDWID) values ('G1','0','?')"},
+      {"warehouse", "kfsj", "KFID", "insert into pjkc (PJID,KFID,Qty) values ('1','?','0')"},
+      {"account", "kjkm", "ZHID", "insert into sfkmx (ZHID,JE) values ('?','1')"},
+      {"staff", "ygsj", "YGID", "insert into wxyg (DJID,YGID) values ('1','?')"},
+  };
+  for (const Case& c : cases) {
+    const std::string table = c.table;
+    const std::string id = std::to_string(Exec("insert into " + table + " (BH,MC) values ('guard-" +
+                                               std::string(c.what) + "','" + c.what + "')"));
+    shown_.clear();
+    EXPECT_TRUE(EnsureRecordUnused(gateway(), c.field, id)) << c.what;
+    EXPECT_TRUE(shown_.empty()) << c.what;
+
+    std::string reference = c.reference;
+    reference.replace(reference.find('?'), 1, id);
+    Exec(reference);
+    EXPECT_FALSE(EnsureRecordUnused(gateway(), c.field, id)) << c.what;
+    EXPECT_EQ(shown_, std::vector<std::string>{"此记录还有相关数据，不能删除或设置期初！"}) << c.what;
+    EXPECT_EQ(Count(table + " where ID='" + id + "'"), 1) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,230 @@
+#include "client/documents/table_gateway.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
+#include "client/data/system_settings.h"
+#include "client/documents/save_batch.h"
+#include "client/documents/table_gateway_tables.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+// Rows that searches and combo fills offer at most.
+constexpr std::string_view kSearchLimit = " limit 0,200";
+
+std::unique_ptr<TableGateway> g_tableGateway;
+
+// An id from a caller as the whole number it reads as.
+std::string IdText(std::string_view id) {
+  return std::to_string(LeadingInteger(id));
+}
+
+std::string NameOf(GatewayTable table) {
+  return std::string(GatewayTableName(table));
+}
+
+std::string SelectText(GatewayTable table, std::string_view condition) {
+  return "select  " + std::string(SpecOf(table).select_columns) + " from " + NameOf(table) + " " +
+         std::string(condition);
+}
+
+bool IsPlainIdentifier(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> SplitColumns(std::string_view text) {
+  std::vector<std::string> columns;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    columns.emplace_back(text.substr(0, comma));
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+  }
+  return columns;
+}
+
+}  // namespace
+
+std::string ContainsTextCondition(std::string_view column, std::string_view typed) {
+  if (!IsPlainIdentifier(column)) return " where 1=0";
+  return " where " + std::string(column) + " like '%" + EscapeSqlLike(typed) + "%'";
+}
+
+TableGateway::TableGateway(DataClient& client, QueryRunner::MessageShower show_message)
+    : client_(client), show_message_(show_message), runner_(client, std::move(show_message)) {}
+
+void TableGateway::ShowMessage(const std::string& text) const {
+  if (show_message_) show_message_(text);
+}
+
+std::string TableGateway::ExecuteWrite(const std::string& statement) {
+  return client_.ExecuteUpdate(statement);
+}
+
+std::string TableGateway::Clause(GatewayTable table, const Row& row) const {
+  const GatewayTableSpec& spec = SpecOf(table);
+  if (!spec.own_columns.empty()) return value_builder_.BuildClause(row, SplitColumns(spec.own_columns));
+  if (spec.builder == nullptr) return {};
+  return (value_builder_.*spec.builder)(row);
+}
+
+std::string TableGateway::RunInsertChecks(GatewayTable table, const Row& row) {
+  const GatewayTableSpec& spec = SpecOf(table);
+  if (!spec.required_message.empty() && row.Get(spec.required_column).empty())
+    return std::string(spec.required_message);
+  if (!spec.nonzero_message.empty() &&
+      std::fabs(LeadingNumber(row.Get(spec.nonzero_column))) <= kNumberTolerance)
+    return std::string(spec.nonzero_message);
+  const std::string id = std::to_string(row.GetID());
+  // Another record holding the value refuses it; a look-up that got no answer refuses it as well.
+  auto taken = [&](std::string_view column, std::string_view message) -> std::string {
+    if (message.empty()) return {};
+    const Row found = Find(table, " where " + std::string(column) + "='" + EscapeSqlText(row.Get(column)) +
+                                      "' and ID<>'" + id + "'");
+    if (found.GetID() > 0) return std::string(message);
+    return client_.GetLastError();
+  };
+  if (std::string refusal = taken("MC", spec.name_taken_message); !refusal.empty()) return refusal;
+  return taken("BH", spec.code_taken_message);
+}
+
+std::string TableGateway::TakeInsertAnswer(const std::string& answer, Row& row) {
+  if (LeadingNumber(answer) > kNumberTolerance && client_.GetLastError().empty()) {
+    row.SetID(LeadingInteger(answer));
+    return {};
+  }
+  // No id and no error: the request never got its reply.
+  return answer.empty() ? std::string(kNoReplyText) : answer;
+}
+
+std::string TableGateway::Insert(GatewayTable table, Row& row) {
+  if (std::string refusal = RunInsertChecks(table, row); !refusal.empty()) return refusal;
+  row.SetID(0);
+  return TakeInsertAnswer(ExecuteWrite("insert into " + NameOf(table) + " " + Clause(table, row) + ";"), row);
+}
+
+std::string TableGateway::InsertText(GatewayTable table, std::string_view assignments) {
+  return ExecuteWrite("insert into " + NameOf(table) + " " +
+                      value_builder_.BuildInsertFromAssignments(assignments) + ";");
+}
+
+std::string TableGateway::UpdateRow(GatewayTable table, const Row& row) {
+  return ExecuteWrite("update " + NameOf(table) + " set " + Clause(table, row) + " where ID = '" +
+                      IdText(row.Get("ID")) + "'");
+}
+
+std::string TableGateway::UpdateText(GatewayTable table, std::string_view assignments_and_where) {
+  return ExecuteWrite("update " + NameOf(table) + " set " + std::string(assignments_and_where));
+}
+
+std::string TableGateway::DeleteById(GatewayTable table, std::string_view id) {
+  return ExecuteWrite("delete from " + NameOf(table) + " where ID ='" + IdText(id) + "'");
+}
+
+std::string TableGateway::DeleteWhere(GatewayTable table, std::string_view condition) {
+  return ExecuteWrite("delete from " + NameOf(table) + " where " + std::string(condition));
+}
+
+Row TableGateway::Find(GatewayTable table, std::string_view condition) {
+  return runner_.SelectRow(SelectText(table, condition));
+}
+
+Row TableGateway::GetById(GatewayTable table, std::string_view id) {
+  return Find(table, " where ID = '" + IdText(id) + "'");
+}
+
+RowSet TableGateway::List(GatewayTable table, std::string_view condition) {
+  return runner_.SelectRows(SelectText(table, condition));
+}
+
+RowSet TableGateway::Search(GatewayTable table, std::string_view condition) {
+  return runner_.SelectRows(SelectText(table, condition) + std::string(kSearchLimit));
+}
+
+RowSet TableGateway::Query(GatewayTable, std::string_view sql) {
+  return runner_.SelectRows(sql);
+}
+
+void TableGateway::AppendComboRows(const RowSet& rows, ComboFill& combo) {
+  combo.items.push_back({"", -1});
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    combo.items.push_back({row.Get("MC"), row.GetID()});
+  }
+}
+
+ComboFill TableGateway::FillCombo(GatewayTable table, std::string_view condition, long long selected_id) {
+  ComboFill combo;
+  AppendComboRows(Search(table, condition), combo);
+  for (std::size_t i = combo.items.size(); i-- > 1;) {
+    if (combo.items[i].data == selected_id) {
+      combo.current = static_cast<int>(i);
+      break;
+    }
+  }
+  return combo;
+}
+
+void TableGateway::AddToCombo(GatewayTable table, ComboFill& combo, std::string_view condition) {
+  AppendComboRows(Search(table, condition), combo);
+}
+
+void TableGateway::FillApplianceCategoryCombo(ComboFill& combo) {
+  AppendComboRows(List(GatewayTable::kDqlb, ""), combo);
+}
+
+std::string TableGateway::InsertPartner(Row& row) {
+  if (std::string refusal = RunInsertChecks(GatewayTable::kKhsj, row); !refusal.empty()) return refusal;
+  row.SetID(0);
+  // The partner and the counter that the next partner code comes from: both or neither.
+  SaveBatch batch;
+  batch.AddRegisteredInsert(kBaseIdPlaceholder, "insert into khsj " + Clause(GatewayTable::kKhsj, row));
+  batch.Add("update klb set  NO=NO+1,RQ='" + FormatDateText(std::chrono::system_clock::now(), 0) +
+            "' where KMC='khsj'");
+  const SaveBatchResult result = batch.Send(runner_);
+  if (!result.ok()) return result.error;
+  row.SetID(LeadingInteger(result.GetId(kBaseIdPlaceholder)));
+  return {};
+}
+
+std::string TableGateway::LookupNameInRows(const RowSet& rows, long long id) {
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    if (row.GetID() == id) return row.Get("MC");
+  }
+  return {};
+}
+
+RowSet TableGateway::ListCashAndBankAccounts(int page_size) {
+  const int limit = page_size == 0 ? 200 : page_size;
+  return runner_.SelectRows(
+      "select  * from kjkm  where (BH like '1001%' or BH like '1002%') and XS <> '真' order by BH limit 0," +
+      std::to_string(limit));
+}
+
+std::unique_ptr<SystemSettings> TableGateway::LoadSettings() {
+  DataService service(client_, show_message_);
+  return SettingsLoader::LoadSettings(service);
+}
+
+std::string TableGateway::BuildSettingsJson(SystemSettings& settings) {
+  return SettingsLoader::SettingsToJson(settings);
+}
+
+void SetUpTableGateway(DataClient& client, QueryRunner::MessageShower show_message) {
+  g_tableGateway = std::make_unique<TableGateway>(client, std::move(show_message));
+}
+
+TableGateway& GetTableGateway() {
+  return *g_tableGateway;
+}
+
+}  // namespace vz
