@@ -118,7 +118,7 @@ constexpr std::array<KeyKind, 14> kKeyKinds = {{
     {"fwxm", LayoutKind::ColumnLayout},
 }};
 
-// The built-in text that stands for a key as it is, with its name for the unreadable-text report.
+// The keys whose default is a built-in text returned as it stands.
 struct FixedDefault {
   std::string_view key;
   BuiltInLayout layout;
