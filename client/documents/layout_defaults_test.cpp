@@ -59,6 +59,21 @@ TEST(LayoutDefaultsTest, TheRelaxedReaderTakesTheBuiltInForms) {
   }
 }
 
+TEST(LayoutDefaultsTest, KeysNameTheirKindOfLayout) {
+  const std::pair<const char*, LayoutKind> cases[] = {
+      {"toolbar", LayoutKind::NavigationLayout},
+      {"wxdjdh", LayoutKind::ToolbarLayout},
+      {"库存按钮", LayoutKind::ToolbarLayout},
+      {"rp_search_setting", LayoutKind::SearchPanelLayout},
+      {"维修搜索头1", LayoutKind::SearchPanelLayout},
+      {"rp_fixed", LayoutKind::ColumnLayout},
+      {"fwxm", LayoutKind::ColumnLayout},
+      {"wxsj", LayoutKind::DocumentTypeLayout},
+      {"Toolbar", LayoutKind::DocumentTypeLayout},
+  };
+  for (const auto& [key, kind] : cases) EXPECT_EQ(LayoutKindOfKey(key), kind) << key;
+}
+
 TEST(LayoutDefaultsTest, TheButtonStripDefaultsHoldTheirEntriesInOrder) {
   const JsonObject toolbar = Parsed(BuiltInLayoutText(BuiltInLayout::kToolbar));
   const std::vector<std::string> entries = toolbar.GetMemberNames("H");
