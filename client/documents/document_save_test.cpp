@@ -17,8 +17,8 @@ class DocumentSave : public testing_support::DocumentServiceFixture {
  protected:
   void SetUp() override {
     DocumentServiceFixture::SetUp();
-    stock_.Set("iq", "1");
-    stock_.Set("S1_a", "5");
+    stock_.SetOption("iq", "1");
+    stock_.SetOption("S1_a", "5");
   }
 
   static std::string Id(long long id) { return std::to_string(id); }
@@ -122,7 +122,7 @@ TEST_F(DocumentSave, LinesMoveNoStockWhenTheKindCountsNoneOrTheQuantityIsZero) {
   const long long other = MakePart("zero-line");
   SetStock(warehouse, part, 5);
   DocumentTypeOptions no_stock;
-  no_stock.Set("iq", "0");
+  no_stock.SetOption("iq", "0");
   Row head = Head("2", warehouse);
   ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -3)}), no_stock), "");
   EXPECT_EQ(Count("wxmx where DJID='" + Id(head.GetID()) + "'"), 1);

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/data/query_runner.h"
+#include "client/documents/document_type_options.h"
 #include "client/documents/save_batch.h"
 #include "common/row.h"
 #include "common/sql_value_builder.h"
@@ -19,30 +19,6 @@
 namespace vz {
 
 class DataClient;
-
-// The options of a document kind (section "B" of its layout): a new object holds every option empty.
-class DocumentTypeOptions {
- public:
-  // Any option by its key ("iq", "zs", "ip", "S1_d", "S1_a", ...).
-  void Set(std::string_view key, std::string_view value) { options_[std::string(key)] = value; }
-  std::string Get(std::string_view key) const {
-    auto it = options_.find(std::string(key));
-    return it == options_.end() ? std::string() : it->second;
-  }
-  // "1" when the kind counts stock quantities.
-  std::string GetPostStockQuantity() const { return Get("iq"); }
-  // "1": an outgoing line may not take more than the stock.
-  std::string GetNoNegativeStock() const { return Get("zs"); }
-  // "1": the kind posts to finance.
-  std::string GetPostFinance() const { return Get("ip"); }
-  // Direction of posting step 1; only the first character counts ("i" in, "o" out).
-  std::string GetStep1Direction() const { return Get("S1_d"); }
-  // The business nature code ("1" sales, "3" purchase, "5" repair, ...), the cost mode of stock lines.
-  std::string GetStep1Nature() const { return Get("S1_a"); }
-
- private:
-  std::map<std::string, std::string, std::less<>> options_;
-};
 
 // The logged-in operator as the saves need it (from the login reply).
 struct OperatorInfo {

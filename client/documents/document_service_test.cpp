@@ -138,7 +138,7 @@ TEST(DocumentServiceHelpers, ReplyValuesComeFromTheFirstDataObject) {
 
 TEST(DocumentServiceHelpers, StockLinesTakeTheKindsBusinessNatureAsCostMode) {
   DocumentTypeOptions purchase;
-  purchase.Set("S1_a", "3");
+  purchase.SetOption("S1_a", "3");
   EXPECT_EQ(DocumentService::MakeStockDeltaLine("2", "9", 10, "7", purchase, "5"), "_pjkc,2,9,10,7,3,5,");
   EXPECT_EQ(DocumentService::MakeStockDeltaLine("2", "9", -2.25, "", DocumentTypeOptions(), ""),
             "_pjkc,2,9,-2.25,,,,");

@@ -8,7 +8,7 @@
 
 #include "client/data/data_service.h"
 #include "client/data/testing/stand_in_host.h"
-#include "client/shell/shell_test_support.h"
+#include "client/shell/testing/desk_host.h"
 
 namespace vz {
 namespace {

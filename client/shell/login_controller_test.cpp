@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "client/data/testing/stand_in_host.h"
-#include "client/shell/shell_test_support.h"
+#include "client/shell/testing/desk_host.h"
 
 namespace vz {
 namespace {

@@ -17,7 +17,7 @@
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/main_window_slot.h"
-#include "client/shell/shell_test_support.h"
+#include "client/shell/testing/desk_host.h"
 #include "client/shell/startup_window.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"

@@ -57,9 +57,9 @@ class PostingFixture : public DocumentServiceFixture {
   }
   static DocumentTypeOptions Options(const char* post, const char* direction, const char* nature) {
     DocumentTypeOptions options;
-    options.Set("ip", post);
-    options.Set("S1_d", direction);
-    options.Set("S1_a", nature);
+    options.SetOption("ip", post);
+    options.SetOption("S1_d", direction);
+    options.SetOption("S1_a", nature);
     return options;
   }
   // The audit of a sale to `partner`: two parts out at cost 27.5, 100 total of which 60 paid on

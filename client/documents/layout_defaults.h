@@ -1,0 +1,49 @@
+// The built-in layout texts: what the desk shows when a company has stored no layout of its own. The
+// texts live as data files in layouts/ (one per default) and are embedded at build time; this header
+// hands them out and composes the defaults that are built from them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+class Row;
+
+// The built-in texts, each returned as it stands in its data file.
+enum class BuiltInLayout {
+  kToolbar,                  // key "toolbar": the main window's button strip
+  kDocumentToolbar,          // key "djdh"
+  kWorkOrderToolbar,         // key "wxdjdh"
+  kEditNavigation,           // key "编辑导航"
+  kStockButtons,             // key "库存按钮"
+  kWorkOrderSearch,          // key "维修搜索头1"
+  kStockSearch,              // key "库存搜索头"
+  kBaseDocumentTypeLayout,   // every document kind's layout is derived from it
+  kWorkOrderListColumns,     // the work-order list columns
+  kTableColumnSets,          // column sets of the master-data tables, one section per table
+  kDocumentTypeLayoutGuide,  // labels and choices of every member of a document kind's layout
+};
+
+struct BuiltInLayoutEntry {
+  BuiltInLayout layout;
+  std::string_view file;  // its data file's name without ".layout"
+  std::string_view text;
+};
+
+// Every built-in text, in the order of BuiltInLayout.
+const std::vector<BuiltInLayoutEntry>& BuiltInLayouts();
+std::string_view BuiltInLayoutText(BuiltInLayout layout);
+
+// The default of "rp_search_setting", "rp_templet_setting" and "rp_fixed": the base document layout
+// with its footer fields and the work-order list columns added to its head, serialised.
+std::string WorkOrderColumnsDefault();
+// An object whose only member H is the named section of the table column sets ("pjsj", "khsj"...),
+// serialised; "{}" when there is no such section.
+std::string TableColumnSetLayout(std::string_view table);
+// The layout of a document kind derived from its klb row (KMC, DM, MC, XT): the base layout with the
+// changes for the kind when XT is "1", else the kind's table column set; serialised.
+std::string DeriveDocumentTypeLayout(const Row& kind);
+
+}  // namespace vz

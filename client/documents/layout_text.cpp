@@ -1,0 +1,244 @@
+#include "client/documents/layout_text.h"
+
+#include <array>
+#include <utility>
+
+#include "client/documents/layout_defaults.h"
+#include "client/documents/table_gateway.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+bool IsNameByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         b >= 0x80;
+}
+
+// The position just past the quoted text that starts at `at`, or npos when it does not end.
+std::size_t SkipQuoted(std::string_view text, std::size_t at) {
+  const char quote = text[at];
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == quote) {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The position just past the bracket that closes the one at `at` (quoted texts inside skipped), or
+// npos.
+std::size_t SkipBracketed(std::string_view text, std::size_t at, char open, char close) {
+  int depth = 0;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      i = SkipQuoted(text, i);
+      if (i == std::string_view::npos) return i;
+      --i;
+    } else if (c == open) {
+      ++depth;
+    } else if (c == close && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::size_t SkipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) {
+    ++at;
+  }
+  return at;
+}
+
+// The end of a function expression ("function name(a){...}") that starts at `at`, or npos.
+std::size_t SkipFunction(std::string_view text, std::size_t at) {
+  std::size_t i = SkipBlanks(text, at + 8);
+  while (i < text.size() && IsNameByte(text[i])) ++i;
+  i = SkipBlanks(text, i);
+  if (i >= text.size() || text[i] != '(') return std::string_view::npos;
+  i = SkipBracketed(text, i, '(', ')');
+  if (i == std::string_view::npos) return i;
+  i = SkipBlanks(text, i);
+  if (i >= text.size() || text[i] != '{') return std::string_view::npos;
+  return SkipBracketed(text, i, '{', '}');
+}
+
+// The text with every function expression outside quoted texts replaced by undefined, the value a
+// serialisation drops as it drops a function.
+std::string WithoutFunctions(std::string_view text) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      const std::size_t end = SkipQuoted(text, i);
+      if (end == std::string_view::npos) break;
+      i = end - 1;
+      continue;
+    }
+    if (c != 'f' || text.substr(i, 8) != "function" || (i > 0 && IsNameByte(text[i - 1])) ||
+        (i + 8 < text.size() && IsNameByte(text[i + 8]))) {
+      continue;
+    }
+    const std::size_t end = SkipFunction(text, i);
+    if (end == std::string_view::npos) break;
+    out.append(text.substr(copied, i - copied)).append("undefined");
+    copied = end;
+    i = end - 1;
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
+}
+
+struct KeyKind {
+  std::string_view key;
+  LayoutKind kind;
+};
+constexpr std::array<KeyKind, 14> kKeyKinds = {{
+    {"toolbar", LayoutKind::NavigationLayout},
+    {"djdh", LayoutKind::ToolbarLayout},
+    {"wxdjdh", LayoutKind::ToolbarLayout},
+    {"编辑导航", LayoutKind::ToolbarLayout},
+    {"库存按钮", LayoutKind::ToolbarLayout},
+    {"维修搜索头1", LayoutKind::SearchPanelLayout},
+    {"rp_search_setting", LayoutKind::SearchPanelLayout},
+    {"库存搜索头", LayoutKind::SearchPanelLayout},
+    {"rp_templet_setting", LayoutKind::ColumnLayout},
+    {"rp_fixed", LayoutKind::ColumnLayout},
+    {"pjsj", LayoutKind::ColumnLayout},
+    {"khsj", LayoutKind::ColumnLayout},
+    {"ygsj", LayoutKind::ColumnLayout},
+    {"fwxm", LayoutKind::ColumnLayout},
+}};
+
+// The keys whose default is a built-in text returned as it stands.
+struct FixedDefault {
+  std::string_view key;
+  BuiltInLayout layout;
+};
+constexpr std::array<FixedDefault, 7> kFixedDefaults = {{
+    {"toolbar", BuiltInLayout::kToolbar},
+    {"djdh", BuiltInLayout::kDocumentToolbar},
+    {"wxdjdh", BuiltInLayout::kWorkOrderToolbar},
+    {"维修搜索头1", BuiltInLayout::kWorkOrderSearch},
+    {"编辑导航", BuiltInLayout::kEditNavigation},
+    {"库存搜索头", BuiltInLayout::kStockSearch},
+    {"库存按钮", BuiltInLayout::kStockButtons},
+}};
+
+bool IsObjectText(std::string_view text) {
+  JsonObject json;
+  return ParseLayoutText(text, json);
+}
+
+}  // namespace
+
+std::string LayoutPath(std::initializer_list<std::string_view> names) {
+  std::string path;
+  for (const std::string_view name : names) {
+    path += "['";
+    for (const char c : name) {
+      if (c == '\'' || c == '\\') path += '\\';
+      path += c;
+    }
+    path += "']";
+  }
+  return path;
+}
+
+LayoutKind LayoutKindOfKey(std::string_view key) {
+  for (const KeyKind& entry : kKeyKinds) {
+    if (entry.key == key) return entry.kind;
+  }
+  return LayoutKind::DocumentTypeLayout;
+}
+
+bool ParseLayoutText(std::string_view text, JsonObject& layout) {
+  if (!layout.Parse(WithoutFunctions(text))) return false;
+  // Only an object is a layout: "0" or "[]" would leave a window without its entries.
+  return layout.GetValueType() == kJsonTypeObject && layout.ToJson().starts_with('{');
+}
+
+DocumentTypeOptions ReadDocumentTypeOptions(std::string_view text) {
+  DocumentTypeOptions options;
+  JsonObject layout;
+  if (!ParseLayoutText(text, layout)) return options;
+  for (const std::string& name : layout.GetMemberNames("B")) {
+    options.SetOption(name, layout.GetValue(LayoutPath({"B", name})));
+    if (name == "S1" || name == "S2") {
+      for (const std::string& step : layout.GetMemberNames(LayoutPath({"B", name}))) {
+        options.SetOption(name + "_" + step, layout.GetValue(LayoutPath({"B", name, step})));
+      }
+    }
+  }
+  return options;
+}
+
+LayoutTexts::LayoutTexts(TableGateway& gateway, MessageShower show_message, MessageShower report_unreadable)
+    : gateway_(gateway),
+      show_message_(std::move(show_message)),
+      report_unreadable_(std::move(report_unreadable)) {}
+
+LayoutText LayoutTexts::GetLayoutText(std::string_view key, DocumentTypeOptions* options,
+                                      bool use_default) const {
+  LayoutText text;
+  bool unreadable = false;
+  if (!use_default) {
+    text = gateway_.FindConfigRow(" where BH = '" + EscapeSqlText(key) + "'").Get("SZ");
+    if (!text.empty() && !IsObjectText(text)) {
+      unreadable = true;
+      text.clear();
+    }
+  }
+  if (text.empty()) {
+    std::string default_name;
+    text = DefaultFor(key, default_name);
+    if (unreadable && report_unreadable_) {
+      report_unreadable_("保存的布局“" + std::string(key) + "”无法读取，已改用内置默认布局“" + default_name +
+                         "”。");
+    }
+  }
+  if (options != nullptr) *options = ReadDocumentTypeOptions(text);
+  return text;
+}
+
+LayoutText LayoutTexts::DefaultFor(std::string_view key, std::string& default_name) const {
+  for (const FixedDefault& fixed : kFixedDefaults) {
+    if (fixed.key == key) {
+      default_name = key;
+      return std::string(BuiltInLayoutText(fixed.layout));
+    }
+  }
+  if (key == "rp_search_setting" || key == "rp_templet_setting" || key == "rp_fixed") {
+    default_name = "维修列表栏目";
+    return WorkOrderColumnsDefault();
+  }
+  if (key == "pjsj" || key == "khsj" || key == "ygsj") {
+    default_name = std::string(key) + "栏目";
+    return TableColumnSetLayout(key);
+  }
+  default_name = "单据类型" + std::string(key);
+  return BuildDocumentTypeLayout(key);
+}
+
+LayoutText LayoutTexts::BuildDocumentTypeLayout(std::string_view key) const {
+  const Row kind = gateway_.FindDocumentKind(" where KMC = '" + EscapeSqlText(key) + "'");
+  if (!(kind.GetID() > 1e-7)) {
+    if (show_message_) show_message_(std::string(kNoSuchDocumentKindText) + std::string(key));
+    return {};
+  }
+  // A kind may carry its whole layout in SHWL; its option string ("{保存表方向:出}...") is no layout.
+  const std::string own = kind.Get("SHWL");
+  JsonObject json;
+  if (ParseLayoutText(own, json) && !json.GetMemberNames("H").empty()) return own;
+  return DeriveDocumentTypeLayout(kind);
+}
+
+}  // namespace vz
