@@ -105,7 +105,7 @@ SectionSpan FindSection(const std::vector<std::string>& lines, std::string_view 
       span.end = i;
       return span;
     }
-    if (SameName(name, section)) span.header = i;
+    if (SameName(name, TrimBlanks(section))) span.header = i;
   }
   span.end = lines.size();
   return span;

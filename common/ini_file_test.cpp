@@ -92,6 +92,16 @@ TEST_F(IniFileTest, WritesKeysAndKeepsOtherLines) {
   EXPECT_EQ(ini.Read("odbc", "database"), "wx");
 }
 
+TEST_F(IniFileTest, ASectionNameWithOuterBlanksFindsItsSection) {
+  // Section names are compared without their outer blanks, as they are read from the file.
+  const IniFile ini(PathOf("habits.ini"));
+  ASSERT_TRUE(ini.Write(" 单据：1", "习惯保存后", "习惯:保存后关闭"));
+  EXPECT_EQ(ini.Read(" 单据：1", "习惯保存后"), "习惯:保存后关闭");
+  EXPECT_EQ(ini.Read("单据：1", "习惯保存后"), "习惯:保存后关闭");
+  ASSERT_TRUE(ini.Write("单据：1", "习惯保存后", ""));
+  EXPECT_EQ(ini.Read(" 单据：1", "习惯保存后", "unset"), "");
+}
+
 TEST_F(IniFileTest, CreatesANewFileWithItsModeAndKeepsAnExistingMode) {
   const std::string path = PathOf("sys_gsgl.ini");
   IniFile ini(path);
