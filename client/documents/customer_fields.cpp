@@ -1,0 +1,184 @@
+#include "client/documents/customer_fields.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "client/data/data_client.h"
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
+#include "common/json_object.h"
+#include "common/pinyin_initials.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+bool IsLookupKey(std::string_view key) {
+  return key == "KFID" || key == "TOKFID" || key == "DWID" || key == "YGID" || key == "YJYGID";
+}
+
+// The ID column that an appliance field's data goes to.
+std::string_view ApplianceIdColumn(std::string_view key) {
+  if (key == "DQPP") return "PPID";
+  if (key == "DQLB") return "LBID";
+  if (key == "DQXH") return "XHID";
+  return {};
+}
+
+// A date as the head's RQ holds it: "YYYY-MM-DD" (or with "/"), a time after it allowed; the day must
+// exist in its month.
+bool ReadsAsDate(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  int year = 0, month = 0, day = 0;
+  char sep1 = 0, sep2 = 0;
+  if (std::sscanf(trimmed.c_str(), "%4d%c%2d%c%2d", &year, &sep1, &month, &sep2, &day) != 5) return false;
+  if (sep1 != sep2 || (sep1 != '-' && sep1 != '/')) return false;
+  const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month),
+                                         std::chrono::day(day)};
+  return year >= 1 && date.ok();
+}
+
+HeadField* FindField(std::vector<HeadField>& fields, std::string_view key) {
+  for (HeadField& field : fields)
+    if (field.key == key) return &field;
+  return nullptr;
+}
+
+const HeadField* FindField(const std::vector<HeadField>& fields, std::string_view key) {
+  for (const HeadField& field : fields)
+    if (field.key == key) return &field;
+  return nullptr;
+}
+
+void CopyIntoHead(const HeadField& field, Row& head) {
+  if (IsLookupKey(field.key)) {
+    head.Set(field.key, field.data);
+    if (field.key == "DWID") head.Set("KHXM", field.value);
+    return;
+  }
+  head.Set(field.key, field.value);
+  if (const std::string_view id_column = ApplianceIdColumn(field.key); !id_column.empty())
+    head.Set(id_column, field.data);
+}
+
+// Partners whose fixed or mobile phone is exactly one of the typed numbers.
+std::string PhoneCondition(const std::vector<std::string>& phones) {
+  std::string condition;
+  for (const std::string& phone : phones) {
+    const std::string escaped = EscapeSqlText(phone);
+    condition += " or GDDH ='" + escaped + "' or YDDH ='" + escaped + "'";
+  }
+  return " where" + condition.substr(3);
+}
+
+void SettleCustomer(HeadField& customer_field, Row& head, long long id) {
+  customer_field.data = std::to_string(id);
+  head.Set("DWID", customer_field.data);
+}
+
+}  // namespace
+
+Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller, std::string_view store_id) {
+  const auto value = [&](std::string_view key) {
+    const HeadField* field = FindField(fields, key);
+    return field ? field->value : std::string();
+  };
+  Row customer;
+  customer.SetID(0);
+  customer.Set("MC", value("DWID"));
+  customer.Set("LXR", value("YZBM"));
+  customer.Set("GDDH", value("GDDH"));
+  customer.Set("YDDH", value("YDDH"));
+  customer.Set("LXDZ", value("LXDZ"));
+  customer.Set("KFBZ", "真");
+  customer.Set("PYBM", GetPinyinInitials(customer.Get("MC")));
+  customer.Set("LBBM", caller == CustomerCaller::kWorkOrder ? "0000000-6" : "0000000-1");
+  customer.Set("JDRQ", FormatDateText(std::chrono::system_clock::now(), 2));
+  customer.Set("XT", "假");
+  customer.Set("MDID", store_id);
+  return customer;
+}
+
+std::string InsertNewCustomer(DocumentService& service, Row& customer) {
+  if (customer.Get("MC").empty()) return std::string(kNoCustomerNameText);
+  customer.SetID(0);
+  SaveBatch batch;
+  batch.AddRegisteredInsert(kBaseIdPlaceholder,
+                            "insert into khsj " + service.value_builder().BuildKhsjClause(customer));
+  batch.AddMasterNumbering(kBaseIdPlaceholder, "khsj", "DW");
+  batch.Add("update klb set NO=NO+1,RQ='" + FormatDateText(std::chrono::system_clock::now(), 0) +
+            "' where KMC='khsj'");
+  const SaveBatchResult result = service.SendBatch(batch);
+  if (!result.ok()) return result.error;
+  const long long id = LeadingInteger(result.GetId(kBaseIdPlaceholder));
+  if (id > 0) customer.SetID(id);
+  return "";
+}
+
+std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>& fields, Row& head,
+                                CustomerCaller caller, const CustomerQuestions& questions) {
+  std::string message;
+  std::vector<std::string> phones;
+  for (const HeadField& field : fields) {
+    CopyIntoHead(field, head);
+    if (field.required && field.value.empty()) message += "\r\n 【" + field.caption + "】 不能为空，请输入！";
+    if (field.key == "RQ" && !ReadsAsDate(field.value))
+      message += "\r\n 【" + field.caption + "】 信息日期格式错误！";
+    if ((field.key == "GDDH" || field.key == "YDDH") && !Trim(field.value).empty())
+      phones.push_back(Trim(field.value));
+  }
+  if (!message.empty()) return "数据不完整，请填写完整再保存！\r\n\r\n" + message;
+
+  HeadField* customer_field = FindField(fields, "DWID");
+  if (!customer_field || !customer_field->shown || LeadingInteger(customer_field->data) != 0) return "";
+
+  // A phone attaches the document to a partner only when it is that partner's number exactly.
+  const bool by_phone = !phones.empty();
+  const std::string condition =
+      by_phone ? PhoneCondition(phones) : " where MC ='" + EscapeSqlText(customer_field->value) + "'";
+  const RowSet found = service.Query("select * from khsj " + condition + " limit 0,200");
+  if (!service.client().GetLastError().empty()) return service.client().GetLastError();
+
+  long long chosen = -1;
+  if (by_phone && found.GetCount() == 1) {
+    chosen = found.GetItem(1).GetID();
+  } else if (found.GetCount() > 0) {
+    chosen = questions.choose_customer ? questions.choose_customer(found) : 0;
+  }
+  if (chosen == 0) return std::string(kCustomerChoiceCancelledText);
+  if (chosen > 0) {
+    SettleCustomer(*customer_field, head, chosen);
+    return "";
+  }
+
+  Row customer = BuildNewCustomer(fields, caller, service.GetOperator().store_id);
+  if (const std::string error = InsertNewCustomer(service, customer); !error.empty()) {
+    const std::string refusal = "您的单位信息保存时有错误：" + error + ",请修改后保存！";
+    const long long corrected =
+        questions.correct_customer ? questions.correct_customer(customer, refusal) : 0;
+    // Without a saved partner the document is not saved either.
+    if (corrected <= 0) return refusal;
+    customer.SetID(corrected);
+  }
+  SettleCustomer(*customer_field, head, customer.GetID());
+  return "";
+}
+
+std::string FillCustomerContactFields(DocumentService& service, std::vector<HeadField>& fields,
+                                      std::size_t field_index) {
+  if (field_index >= fields.size()) return "";
+  const HeadField& picked = fields[field_index];
+  const long long id = LeadingInteger(picked.data);
+  if (picked.key != "DWID" || picked.data.empty() || id <= 0) return "";
+  const Row partner =
+      service.Query(" select * from khsj where ID ='" + std::to_string(id) + "' limit 0,1").GetItem(1);
+  if (partner.GetID() <= 0) return "";
+  static constexpr std::pair<std::string_view, std::string_view> kContactColumns[] = {
+      {"GDDH", "GDDH"}, {"YDDH", "YDDH"}, {"YZBM", "LXR"}, {"LXDZ", "LXDZ"}, {"KHLX", "DJ"}};
+  for (HeadField& field : fields)
+    for (const auto& [key, column] : kContactColumns)
+      if (field.key == key) field.value = partner.Get(column);
+  return Trim(partner.Get("DJ")) == "黑名单" ? std::string(kBlackListText) : std::string();
+}
+
+}  // namespace vz

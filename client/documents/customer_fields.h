@@ -1,0 +1,65 @@
+// The customer of a document head: the head's fields copied into its Row and checked, a customer the
+// operator only typed settled as a partner (found by phone or name, or created with its code), and
+// the contact fields filled from a picked partner.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/row.h"
+
+namespace vz {
+
+class DocumentService;
+
+inline constexpr std::string_view kCustomerChoiceCancelledText = "取消";
+inline constexpr std::string_view kNoCustomerNameText = "您还没有输入客户名称，此项是必填项！";
+inline constexpr std::string_view kBlackListText = "  您当前选择的客户信息类型为【黑名单】！      ";
+
+// One field of a head panel as the document window holds it: value is the shown text, data the
+// hidden ID of a picked record.
+struct HeadField {
+  std::string key;
+  std::string caption;
+  std::string value;
+  std::string data;
+  bool required = false;
+  bool shown = true;  // false for a field whose width is below 1
+};
+
+// Which editor owns the head: each gives a new customer its own default partner category.
+enum class CustomerCaller { kGoodsDocument = 0, kWorkOrder = 1 };
+
+// The window's answers to the two questions a typed customer can raise.
+struct CustomerQuestions {
+  // Several partners match: the chosen ID, -1 for a new customer, 0 for cancelled.
+  std::function<long long(const RowSet& candidates)> choose_customer;
+  // A new customer could not be inserted (the message says why): the operator corrects and saves
+  // the partner; the ID it was saved under, 0 when the operator gave up.
+  std::function<long long(const Row& customer, const std::string& message)> correct_customer;
+};
+
+// Copies the fields into the head Row, checks required fields and the date, and settles a typed
+// customer. "" when the head is complete and its customer settled (the DWID field's data and the
+// Row's DWID then hold the partner), "取消" when the operator cancelled the choice, otherwise the
+// message to show; a customer that could not be created refuses the save.
+[[nodiscard]] std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>& fields,
+                                              Row& head, CustomerCaller caller,
+                                              const CustomerQuestions& questions);
+
+// The partner Row that a typed customer becomes (ID 0).
+Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller, std::string_view store_id);
+
+// Inserts the partner with the code the host gives it, in one batch; the Row's ID becomes the new
+// id. "" or the error text.
+[[nodiscard]] std::string InsertNewCustomer(DocumentService& service, Row& customer);
+
+// After a partner was picked into the DWID field (the given index, or the active one): its contact
+// fields are filled from the partner. Returns the balloon text to show ("" when none): a black-listed
+// partner is named so, and the save is not refused.
+std::string FillCustomerContactFields(DocumentService& service, std::vector<HeadField>& fields,
+                                      std::size_t field_index);
+
+}  // namespace vz

@@ -1,0 +1,226 @@
+// The customer of a document head against the host: the checks of the head, the customer found by
+// phone or by name, a new customer created with its code, and the contact fields of a picked partner.
+#include "client/documents/customer_fields.h"
+
+#include <gtest/gtest.h>
+
+#include "client/documents/testing/document_service_fixture.h"
+#include "common/pinyin_initials.h"
+
+namespace vz {
+namespace {
+
+class CustomerFieldsOnHost : public testing_support::DocumentServiceFixture {
+ protected:
+  // Each with a code of its own far from the others, so that the code the host gives the next new
+  // partner (the one after the newest record's) is free.
+  static long long MakePartner(const std::string& name, const std::string& fixed, const std::string& mobile,
+                               const std::string& grade = "") {
+    partners_ += 100;
+    return Exec("insert into khsj (BH,MC,GDDH,YDDH,LXR,LXDZ,DJ,KFBZ) values ('CF-" +
+                std::to_string(partners_) + "','" + name + "','" + fixed + "','" + mobile + "','联系人" +
+                name + "','地址" + name + "','" + grade + "','真')");
+  }
+  static inline int partners_ = 1000;
+  static std::vector<HeadField> Head(const std::string& customer, const std::string& fixed = "",
+                                     const std::string& mobile = "") {
+    return {{"RQ", "日期", "2024-05-06 10:00", "", true},
+            {"DWID", "客户", customer, ""},
+            {"GDDH", "电话", fixed, ""},
+            {"YDDH", "手机", mobile, ""},
+            {"YZBM", "联系人", "王先生", ""},
+            {"LXDZ", "地址", "河边路1号", ""},
+            {"KHLX", "类型", "", ""}};
+  }
+  // Answers a conflict with a fixed choice and records what it was shown.
+  struct Recorder {
+    long long answer = 0;
+    int asked = 0;
+    int candidates = 0;
+    CustomerQuestions Questions() {
+      return {[this](const RowSet& rows) {
+                ++asked;
+                candidates = rows.GetCount();
+                return answer;
+              },
+              {}};
+    }
+  };
+};
+
+TEST_F(CustomerFieldsOnHost, MissingFieldsAndBadDatesAreCollectedIntoOneMessage) {
+  std::vector<HeadField> fields = {{"RQ", "日期", "2024-13-40", "", false},
+                                   {"BH", "编号", "", "", true},
+                                   {"DWID", "客户", "", "", true},
+                                   {"DQPP", "品牌", "某牌", "7"}};
+  Row head;
+  EXPECT_EQ(
+      CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, {}),
+      "数据不完整，请填写完整再保存！\r\n\r\n\r\n 【日期】 信息日期格式错误！\r\n 【编号】 不能为空，请输入！"
+      "\r\n 【客户】 不能为空，请输入！");
+  EXPECT_EQ(head.Get("DQPP"), "某牌");
+  EXPECT_EQ(head.Get("PPID"), "7");
+  fields[0].value = "";
+  EXPECT_NE(CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, {})
+                .find("【日期】 信息日期格式错误！"),
+            std::string::npos);
+}
+
+TEST_F(CustomerFieldsOnHost, APickedCustomerIsCopiedWithoutLookup) {
+  std::vector<HeadField> fields = Head("无此客户");
+  fields[1].data = "4242";
+  Row head;
+  ASSERT_EQ(CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, {}), "");
+  EXPECT_EQ(head.Get("DWID"), "4242");
+  EXPECT_EQ(head.Get("KHXM"), "无此客户");
+  EXPECT_EQ(Count("khsj where MC='无此客户'"), 0);
+}
+
+TEST_F(CustomerFieldsOnHost, APhoneFindsThePartnerOnlyOnAnExactMatch) {
+  const long long partner = MakePartner("电话客户", "13900001111", "");
+  Recorder recorder;
+  std::vector<HeadField> fields = Head("别的名字", "", "13900001111");
+  Row head;
+  ASSERT_EQ(CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, recorder.Questions()),
+            "");
+  EXPECT_EQ(head.Get("DWID"), std::to_string(partner));
+  EXPECT_EQ(fields[1].data, std::to_string(partner));
+  EXPECT_EQ(recorder.asked, 0);
+
+  // A part of that number is a different customer: a new partner, not the one above.
+  std::vector<HeadField> partial = Head("部分号码客户", "", "0000111");
+  Row partial_head;
+  ASSERT_EQ(
+      CollectHeaderFields(*service_, partial, partial_head, CustomerCaller::kWorkOrder, recorder.Questions()),
+      "");
+  EXPECT_NE(partial_head.Get("DWID"), std::to_string(partner));
+  EXPECT_EQ(Count("khsj where MC='部分号码客户'"), 1);
+
+  // Two partners with the number: the operator chooses.
+  const long long second = MakePartner("电话客户二", "", "13900001111");
+  recorder.answer = second;
+  std::vector<HeadField> again = Head("别的名字", "13900001111");
+  Row again_head;
+  ASSERT_EQ(
+      CollectHeaderFields(*service_, again, again_head, CustomerCaller::kWorkOrder, recorder.Questions()),
+      "");
+  EXPECT_EQ(recorder.asked, 1);
+  EXPECT_EQ(recorder.candidates, 2);
+  EXPECT_EQ(again_head.Get("DWID"), std::to_string(second));
+}
+
+TEST_F(CustomerFieldsOnHost, ANameMatchingSeveralPartnersAsksAndTheAnswerDecides) {
+  const long long first = MakePartner("同名客户", "", "");
+  MakePartner("同名客户", "", "");
+  struct Case {
+    long long answer;
+    std::string result;
+    int new_partners;
+  };
+  for (const Case& c : {Case{first, "", 0}, Case{0, "取消", 0}, Case{-1, "", 1}}) {
+    Recorder recorder{c.answer};
+    std::vector<HeadField> fields = Head("同名客户");
+    Row head;
+    const int before = Count("khsj where MC='同名客户'");
+    EXPECT_EQ(
+        CollectHeaderFields(*service_, fields, head, CustomerCaller::kGoodsDocument, recorder.Questions()),
+        c.result);
+    EXPECT_EQ(recorder.candidates, before) << c.answer;
+    EXPECT_EQ(Count("khsj where MC='同名客户'"), before + c.new_partners) << c.answer;
+    if (c.answer > 0) {
+      EXPECT_EQ(head.Get("DWID"), std::to_string(first));
+    }
+    if (c.answer < 0) {
+      EXPECT_GT(LeadingInteger(head.Get("DWID")), first);
+    }
+  }
+}
+
+TEST_F(CustomerFieldsOnHost, ANewCustomerGetsItsCodeCategoryAndSearchCodeInOneBatch) {
+  std::vector<HeadField> fields = Head("新客户O'Brien\\", "", "13700002222");
+  Row head;
+  const double numbers_before = Number("select NO from klb where KMC='khsj'", "NO");
+  ASSERT_EQ(CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, {}), "");
+  const std::string id = head.Get("DWID");
+  ASSERT_GT(LeadingInteger(id), 0);
+  const Row stored = client_->SelectFirst("select * from khsj where ID='" + id + "'");
+  EXPECT_EQ(stored.Get("MC"), "新客户O'Brien\\");
+  EXPECT_EQ(stored.Get("LBBM"), "0000000-6");
+  EXPECT_EQ(stored.Get("KFBZ"), "真");
+  EXPECT_EQ(stored.Get("XT"), "假");
+  EXPECT_EQ(stored.Get("LXR"), "王先生");
+  EXPECT_EQ(stored.Get("PYBM"), GetPinyinInitials("新客户O'Brien\\"));
+  EXPECT_FALSE(stored.Get("BH").empty());
+  EXPECT_EQ(Number("select NO from klb where KMC='khsj'", "NO"), numbers_before + 1);
+
+  Row goods = BuildNewCustomer(fields, CustomerCaller::kGoodsDocument, "3");
+  EXPECT_EQ(goods.Get("LBBM"), "0000000-1");
+  EXPECT_EQ(goods.Get("MDID"), "3");
+}
+
+TEST_F(CustomerFieldsOnHost, AnEmptyNameIsRefusedBeforeSending) {
+  Row customer;
+  customer.Set("MC", "");
+  const int before = Count("khsj");
+  EXPECT_EQ(InsertNewCustomer(*service_, customer), kNoCustomerNameText);
+  EXPECT_EQ(Count("khsj"), before);
+}
+
+TEST_F(CustomerFieldsOnHost, AFailedCustomerInsertRefusesTheSaveUnlessTheOperatorSavesThePartner) {
+  // The code after the newest partner's is taken already: the host refuses the new partner.
+  Exec("insert into khsj (BH,MC) values ('DUP-0002','占号客户')");
+  Exec("insert into khsj (BH,MC) values ('DUP-0001','最新客户')");
+  std::string shown;
+  CustomerQuestions give_up{{}, [&](const Row&, const std::string& message) {
+                              shown = message;
+                              return 0LL;
+                            }};
+  std::vector<HeadField> fields = Head("不能保存的客户");
+  Row head;
+  const std::string result =
+      CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, give_up);
+  EXPECT_EQ(result, "您的单位信息保存时有错误：error: DUP-0002 基础编号重复了,请修改，原ID号：" +
+                        Value("select ID from khsj where BH='DUP-0002'", "ID") + "！,请修改后保存！");
+  EXPECT_EQ(shown, result);
+  EXPECT_EQ(fields[1].data, "");
+  EXPECT_EQ(head.Get("DWID"), "");
+  EXPECT_EQ(Count("khsj where MC='不能保存的客户'"), 0);
+
+  // The operator saves the partner in the partner window: the document takes it.
+  const long long corrected = MakePartner("改好的客户", "", "");
+  CustomerQuestions saved{{}, [&](const Row& customer, const std::string&) {
+                            EXPECT_EQ(customer.Get("MC"), "不能保存的客户");
+                            EXPECT_EQ(customer.Get("LBBM"), "0000000-6");
+                            return corrected;
+                          }};
+  std::vector<HeadField> again = Head("不能保存的客户");
+  Exec("insert into khsj (BH,MC) values ('DUP-0001','又一个最新客户')");
+  ASSERT_EQ(CollectHeaderFields(*service_, again, head, CustomerCaller::kWorkOrder, saved), "");
+  EXPECT_EQ(head.Get("DWID"), std::to_string(corrected));
+}
+
+TEST_F(CustomerFieldsOnHost, APickedPartnerFillsTheContactFieldsAndABlackListedOneIsNamed) {
+  const long long plain = MakePartner("普通客户", "0571-1", "139-1");
+  const long long black = MakePartner("黑客户", "0571-2", "139-2", " 黑名单 ");
+  std::vector<HeadField> fields = Head("普通客户");
+  fields[1].data = std::to_string(plain);
+  EXPECT_EQ(FillCustomerContactFields(*service_, fields, 1), "");
+  EXPECT_EQ(fields[2].value, "0571-1");
+  EXPECT_EQ(fields[3].value, "139-1");
+  EXPECT_EQ(fields[4].value, "联系人普通客户");
+  EXPECT_EQ(fields[5].value, "地址普通客户");
+
+  fields[1].data = std::to_string(black);
+  EXPECT_EQ(FillCustomerContactFields(*service_, fields, 1), kBlackListText);
+  EXPECT_EQ(fields[2].value, "0571-2");
+  EXPECT_EQ(fields[6].value, " 黑名单 ");
+
+  // Another field, or a partner that does not exist, changes nothing.
+  fields[1].data = "999999";
+  EXPECT_EQ(FillCustomerContactFields(*service_, fields, 1), "");
+  EXPECT_EQ(FillCustomerContactFields(*service_, fields, 2), "");
+  EXPECT_EQ(fields[2].value, "0571-2");
+}
+
+}  // namespace
+}  // namespace vz
