@@ -1,0 +1,225 @@
+#include "client/documents/parts_status.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "client/documents/audit_posting.h"
+#include "client/data/data_client.h"
+#include "client/documents/document_service.h"
+#include "client/documents/layout_text.h"
+#include "common/json_object.h"
+#include "common/row.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+struct StepKind {
+  std::string_view kind;
+  std::string_view layout_key;
+};
+constexpr StepKind kStepKinds[] = {{"2", "jh"}, {"15", "ygjc"}, {"16", "yghj"}, {"37", "jjrk"}};
+
+std::string Now() {
+  return FormatDateText(std::chrono::system_clock::now(), 2);
+}
+
+std::string IdText(std::string_view text) {
+  return std::to_string(LeadingInteger(text));
+}
+
+// The confirmation's request: the given members, then the head's (or line's) warehouse, account and
+// partner.
+std::string ConfirmationInput(std::initializer_list<std::pair<std::string_view, std::string>> members,
+                              const Row& source) {
+  JsonObject input;
+  input.Init();
+  for (const auto& [key, value] : members) input.SetText(key, value);
+  for (std::string_view key : {"KFID", "ZHID", "DWID"}) input.SetText(key, source.Get(key));
+  return input.ToJson();
+}
+
+void TakeAnswer(const JsonObject& answer, Row& row) {
+  for (std::string_view key : {"DWID", "ZHID", "KFID", "TOKFID"}) row.Set(key, answer.GetValue(key));
+}
+
+}  // namespace
+
+PartsStatus::PartsStatus(DocumentService& service, const LayoutTexts& layouts, GoodsProcessConfirm confirm)
+    : service_(service), layouts_(layouts), confirm_(std::move(confirm)) {}
+
+std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, std::string_view kind,
+                                                     std::string_view line_id, std::string_view line_update,
+                                                     std::string_view note) {
+  if (work_order_id < 1) return std::string(kNothingChosenText);
+  const StepKind* step = nullptr;
+  for (const StepKind& candidate : kStepKinds)
+    if (candidate.kind == kind) step = &candidate;
+  if (!step) return std::string(kUnknownStepKindText);
+  const std::string kind_text(kind);
+  const bool purchase = kind == "2";
+
+  DocumentTypeOptions options;
+  (void)layouts_.GetLayoutText(step->layout_key, &options);
+  const std::string direction = options.GetStep1Direction();
+  if (direction.empty()) return std::string(kNoStepText);
+
+  const std::string order = std::to_string(work_order_id);
+  DataClient& client = service_.client();
+  const RowSet linked =
+      service_.Query("select * from wxsj where KID = '" + kind_text + "' AND GDID = '" + order + "'");
+  Row head;
+  double total = 0;
+  if (linked.GetCount() == 0) {
+    head.SetID(0);
+    head.Set("KHXM", "");
+    head.Set("KID", kind_text);
+    head.Set("NO", "0");
+    head.Set("BH", "[自动]");
+    head.Set("YGID", service_.GetOperator().staff_id);
+    head.Set("RQ", Now());
+    head.Set("GDID", order);
+  } else {
+    head = linked.GetItem(1);
+    total = FiniteLeadingNumber(head.Get("HJJE"));
+  }
+
+  const std::optional<std::string> answer_text =
+      confirm_ ? confirm_(ConfirmationInput({{"KID", kind_text}, {"WXID", order}}, head), order)
+               : std::nullopt;
+  if (!answer_text) return std::string(kStepCancelledText);
+  JsonObject answer;
+  answer.Parse(*answer_text);
+  TakeAnswer(answer, head);
+
+  if (LeadingNumber(head.Get("DWID")) <= kNumberTolerance) {
+    const Row temporary = service_.Query("select ID,MC from khsj where KFBZ = '@临时' limit 0,1").GetItem(1);
+    head.Set("DWID", temporary.GetID() > 0 ? std::to_string(temporary.GetID()) : std::string());
+  }
+
+  RowSet lines;
+  if (head.GetID() > 0) {
+    const RowSet stored =
+        service_.Query("select * from wxmx where  DJID = '" + std::to_string(head.GetID()) + "'");
+    for (int i = 1; i <= stored.GetCount(); ++i)
+      if (stored.GetItem(i).Get("ZT") != "DB") lines.Append(stored.GetItem(i));
+  }
+
+  const std::string line_number = IdText(line_id);
+  Row line = service_.Query("select * from wxmx where ID = '" + line_number + "'").GetItem(1);
+  if (!client.GetLastError().empty()) return client.GetLastError();
+  const std::string part = line.Get("PJID");
+  double quantity = std::fabs(LeadingNumber(line.Get("SL")) + LeadingNumber(line.Get("XSL")));
+  const std::string unit_price = line.Get("DJ");
+  line = Row();
+
+  std::vector<std::string> statements;
+  if (LeadingNumber(part) > kNumberTolerance) {
+    if (direction.starts_with("o")) quantity = -quantity;
+    if (purchase) {
+      line.Set("XHY", "真");
+      line.Set("XSL", PlainDecimal(quantity));
+      if (IsZeroNumber(LeadingNumber(head.Get("DWID")))) return std::string(kNoPartnerText);
+      statements.push_back("update wxsj set KF = '" + EscapeSqlText(note) + "' where ID = '" + order + "'");
+    } else {
+      line.Set("XHY", "");
+      line.Set("SL", PlainDecimal(quantity));
+    }
+    const double amount = quantity * FiniteLeadingNumber(unit_price);
+    line.Set("PJID", part);
+    line.Set("DJ", unit_price);
+    line.Set("JE", PlainDecimal(amount));
+    total += amount;
+    line.Set("DJID", head.GetID() > 0 ? std::to_string(head.GetID()) : std::string());
+    line.Set("KID", kind_text);
+    line.Set("YGID", service_.GetOperator().staff_id);
+    line.Set("RQ", Now());
+    for (std::string_view key : {"DWID", "ZHID", "KFID"}) line.Set(key, head.Get(key));
+    line.Set("GDID", order);
+    line.Set("SH", "3");
+    lines.Append(line);
+  }
+  const std::string total_text = FormatFixed(total, 2);
+  head.Set("HJJE", total_text);
+  head.Set("BCJS", total_text);
+
+  if (lines.GetCount() == 0) return std::string(kNoPartLinesText);
+  if (Trim(line_update).empty()) return std::string(kNoLineUpdateText);
+
+  const std::string staff_name = EscapeSqlText(service_.GetOperator().name);
+  if (kind == "37") {
+    const std::string staff_warehouse = IdText(answer.GetValue("YGKFID"));
+    statements.push_back("update wxmx set SL = '" + PlainDecimal(quantity) + "',XSL = '',KFID = '" +
+                         staff_warehouse + "',TDWID = '6',ZT='退旧',TYGID='" + staff_name + "',TPPID = '" +
+                         Now() + "' where ID = '" + line_number + "'");
+    statements.push_back("update pjkc set  Qty= Qty " + PlainDecimal(-quantity) + " where KFID ='" +
+                         staff_warehouse + "' AND PJID ='" + IdText(part) + "'");
+  } else {
+    statements.push_back("update wxmx " + std::string(line_update));
+  }
+  statements.push_back("update wxsj set JQWG = '" + EscapeSqlText(answer.GetValue("状态文本")) +
+                       "' where ID = '" + order + "'");
+
+  if (head.GetID() <= 0 || !purchase) {
+    if (std::string error = service_.SaveDocument(head, lines, options, {}, {}, "", statements);
+        !error.empty())
+      return error;
+    AuditArguments audit;
+    audit.lines = lines;
+    audit.document_id = std::to_string(head.GetID());
+    audit.kind = head.Get("KID");
+    audit.partner = head.Get("DWID");
+    audit.employee = head.Get("YGID");
+    audit.account = head.Get("ZHID");
+    audit.warehouse = head.Get("KFID");
+    audit.total = PlainDecimal(total);
+    audit.paid = PlainDecimal(total);
+    audit.options = options;
+    return AuditDocument(service_, audit);
+  }
+
+  // A further application: the line joins the purchase document, which stays as it was audited.
+  line.SetID(0);
+  const std::string head_id = std::to_string(head.GetID());
+  statements.push_back("insert into wxmx " + service_.value_builder().BuildWxmxClause(line));
+  statements.push_back("update wxsj set HJJE = '" + total_text + "',BCJS='" + total_text + "' where ID = '" +
+                       head_id + "'");
+  statements.push_back("update sfkmx set JE = '" + total_text + "' where DJID = '" + head_id + "'");
+  SaveBatch batch;
+  batch.Append(statements);
+  return service_.SendBatch(batch).error;
+}
+
+std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long line_id) {
+  if (line_id < 1) return std::string(kNothingChosenText);
+  DocumentTypeOptions options;
+  (void)layouts_.GetLayoutText("wxsj", &options);
+  const std::string line_text = std::to_string(line_id);
+  Row line = service_.Query("select * from wxmx where ID = '" + line_text + "'").GetItem(1);
+  if (!service_.client().GetLastError().empty()) return service_.client().GetLastError();
+
+  const std::optional<std::string> answer_text =
+      confirm_ ? confirm_(ConfirmationInput(
+                              {{"KID", "1"}, {"WXID", std::to_string(work_order_id)}, {"WXMXID", line_text}},
+                              line),
+                          line_text)
+               : std::nullopt;
+  if (!answer_text) return std::string(kStepCancelledText);
+  JsonObject answer;
+  answer.Parse(*answer_text);
+  TakeAnswer(answer, line);
+
+  SaveBatch batch;
+  batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
+            "',SL = '" + PlainDecimal(FiniteLeadingNumber(line.Get("XSL"))) + "',XSL = '',TPPID = '" + Now() +
+            "' where ID = '" + line_text + "'");
+  const std::string stock = DocumentService::MakeStockDeltaLine(
+      IdText(line.Get("KFID")), IdText(line.Get("PJID")),
+      FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),
+      PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
+  if (stock.find("error") != std::string::npos) return stock;
+  batch.Add(stock);
+  return service_.SendBatch(batch).error;
+}
+
+}  // namespace vz

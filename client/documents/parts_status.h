@@ -1,0 +1,50 @@
+// The life cycle of a work order's part lines in stock: a step (application, lending to a technician,
+// a technician's return, an old part taken in) recorded in the stock document of that kind linked to
+// the work order, and a line written off as used. The operator confirms warehouses, account and
+// partner in the window "货品物料过程确义" before anything is written.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+class DocumentService;
+class LayoutTexts;
+
+inline constexpr std::string_view kNothingChosenText = "您还没有选择数据";
+inline constexpr std::string_view kUnknownStepKindText = "未能正常获取到数据库ID";
+inline constexpr std::string_view kNoStepText = "未能正常获取步骤信息";
+inline constexpr std::string_view kStepCancelledText = "取消";
+inline constexpr std::string_view kNoPartnerText = "没有获取到单位信息！";
+inline constexpr std::string_view kNoPartLinesText = "还没有货品物料信息！";
+inline constexpr std::string_view kNoLineUpdateText = "没有获取到单据明细ID";
+
+// The confirmation window: given the JSON it shows (KID, WXID, KFID, ZHID, DWID and for a write-off
+// WXMXID) and the work order's or line's ID, the JSON of the operator's answer (DWID, ZHID, KFID,
+// TOKFID, YGKFID, 状态文本), or nothing when the operator cancelled.
+using GoodsProcessConfirm =
+    std::function<std::optional<std::string>(const std::string& input, const std::string& id)>;
+
+class PartsStatus {
+ public:
+  PartsStatus(DocumentService& service, const LayoutTexts& layouts, GoodsProcessConfirm confirm);
+
+  // One step for one part line. kind: "2", "15", "16" or "37". line_update: for 2, 15 and 16 the
+  // text after "update wxmx " that marks the line (its values escaped by the caller); for 37 the line's
+  // ID. note (kind 2): the text for the work order's KF. "" on success, else the text to show.
+  [[nodiscard]] std::string MakeStockDocumentsFromLines(long long work_order_id, std::string_view kind,
+                                                        std::string_view line_id,
+                                                        std::string_view line_update, std::string_view note);
+  // Writes the line off as used and moves its stock out of the chosen warehouse.
+  [[nodiscard]] std::string WriteOffPartLines(long long work_order_id, long long line_id);
+
+ private:
+  DocumentService& service_;
+  const LayoutTexts& layouts_;
+  GoodsProcessConfirm confirm_;
+};
+
+}  // namespace vz

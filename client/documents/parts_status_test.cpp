@@ -1,0 +1,216 @@
+// Part-line steps against the host: the stock documents linked to a work order created, extended and
+// audited, the stock they move, the old-part intake, the write-off, and the refusals.
+#include "client/documents/parts_status.h"
+
+#include <gtest/gtest.h>
+
+#include "client/documents/document_service.h"
+#include "client/documents/layout_text.h"
+#include "client/documents/table_gateway.h"
+#include "client/documents/testing/document_service_fixture.h"
+#include "common/json_object.h"
+
+namespace vz {
+namespace {
+
+class PartsStatusOnHost : public testing_support::DocumentServiceFixture {
+ protected:
+  void SetUp() override {
+    DocumentServiceFixture::SetUp();
+    gateway_ = std::make_unique<TableGateway>(*client_);
+    layouts_ = std::make_unique<LayoutTexts>(*gateway_, [](const std::string&) {});
+    parts_ = std::make_unique<PartsStatus>(*service_, *layouts_,
+                                           [this](const std::string& input, const std::string& id) {
+                                             asked_input_ = input;
+                                             asked_id_ = id;
+                                             return answer_;
+                                           });
+  }
+
+  // A work order with one part line; the line's ID.
+  static std::pair<long long, long long> MakeOrderWithLine(long long part, const std::string& sl,
+                                                           const std::string& xsl, const std::string& price,
+                                                           long long warehouse = 0) {
+    const long long order =
+        Exec("insert into wxsj (BH,KID) values ('PS-" + std::to_string(++orders_) + "','1')");
+    const long long line = Exec("insert into wxmx (DJID,KID,PJID,SL,XSL,DJ,KFID) values ('" +
+                                std::to_string(order) + "','1','" + std::to_string(part) + "','" + sl +
+                                "','" + xsl + "','" + price + "','" + std::to_string(warehouse) + "')");
+    return {order, line};
+  }
+  static std::string Answer(long long partner, long long warehouse, long long target = 0,
+                            long long staff = 0) {
+    return "{DWID:\"" + std::to_string(partner) + "\",ZHID:\"\",KFID:\"" + std::to_string(warehouse) +
+           "\",TOKFID:\"" + (target ? std::to_string(target) : std::string()) + "\",YGKFID:\"" +
+           std::to_string(staff) + "\",'状态文本':\"已申请\"}";
+  }
+  static std::string Mark(long long line, const std::string& state) {
+    return "set TDWID = '" + state + "',S1='管理员',S2 = '2024-05-06 10:00' where ID = '" +
+           std::to_string(line) + "'";
+  }
+  static Row Linked(long long order, const std::string& kind) {
+    return client_->SelectFirst("select * from wxsj where KID='" + kind + "' and GDID='" +
+                                std::to_string(order) + "'");
+  }
+
+  std::unique_ptr<TableGateway> gateway_;
+  std::unique_ptr<LayoutTexts> layouts_;
+  std::unique_ptr<PartsStatus> parts_;
+  std::optional<std::string> answer_;
+  std::string asked_input_, asked_id_;
+  static inline int orders_ = 0;
+};
+
+TEST_F(PartsStatusOnHost, ApplicationsCreateOneAuditedPurchaseAndThenExtendIt) {
+  const long long part = MakePart("PS-申请件");
+  const long long other = MakePart("PS-申请件2");
+  const long long partner = Exec("insert into khsj (MC,KFBZ) values ('PS-供应商','真')");
+  const long long warehouse = MakeWarehouse("PS-申请仓");
+  const auto [order, line] = MakeOrderWithLine(part, "", "2", "10");
+  answer_ = Answer(partner, warehouse);
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(line), Mark(line, "2"),
+                                                "管理员 申请 O'K"),
+            "");
+  JsonObject asked;
+  asked.Parse(asked_input_);
+  EXPECT_EQ(asked.GetValue("KID"), "2");
+  EXPECT_EQ(asked.GetValue("WXID"), std::to_string(order));
+  EXPECT_EQ(asked_id_, std::to_string(order));
+
+  const Row purchase = Linked(order, "2");
+  ASSERT_GT(purchase.GetID(), 0);
+  EXPECT_NE(purchase.Get("BH"), "[自动]");
+  EXPECT_FALSE(purchase.Get("BH").empty());
+  EXPECT_EQ(purchase.Get("SH"), "3");
+  EXPECT_EQ(LeadingNumber(purchase.Get("HJJE")), 20);
+  EXPECT_EQ(purchase.Get("DWID"), std::to_string(partner));
+  const std::string purchase_id = std::to_string(purchase.GetID());
+  EXPECT_EQ(Value("select XSL from wxmx where DJID='" + purchase_id + "'", "XSL"), "2");
+  EXPECT_EQ(Value("select XHY from wxmx where DJID='" + purchase_id + "'", "XHY"), "真");
+  EXPECT_EQ(Value("select KF from wxsj where ID='" + std::to_string(order) + "'", "KF"), "管理员 申请 O'K");
+  EXPECT_EQ(Value("select JQWG from wxsj where ID='" + std::to_string(order) + "'", "JQWG"), "已申请");
+  EXPECT_EQ(Value("select TDWID from wxmx where ID='" + std::to_string(line) + "'", "TDWID"), "2");
+  const int money_lines = Count("sfkmx where DJID='" + purchase_id + "'");
+
+  // A second application appends to the same purchase, adds its amount and does not audit again.
+  const long long second = Exec("insert into wxmx (DJID,KID,PJID,XSL,DJ) values ('" + std::to_string(order) +
+                                "','1','" + std::to_string(other) + "','3','5')");
+  ASSERT_EQ(
+      parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(second), Mark(second, "2"), "再申请"),
+      "");
+  EXPECT_EQ(Count("wxsj where KID='2' and GDID='" + std::to_string(order) + "'"), 1);
+  EXPECT_EQ(Count("wxmx where DJID='" + purchase_id + "'"), 2);
+  EXPECT_EQ(LeadingNumber(Value("select HJJE from wxsj where ID='" + purchase_id + "'", "HJJE")), 35);
+  EXPECT_EQ(LeadingNumber(Value("select BCJS from wxsj where ID='" + purchase_id + "'", "BCJS")), 35);
+  EXPECT_EQ(Count("sfkmx where DJID='" + purchase_id + "'"), money_lines);
+  if (money_lines > 0) {
+    EXPECT_EQ(LeadingNumber(Value("select JE from sfkmx where DJID='" + purchase_id + "'", "JE")), 35);
+  }
+}
+
+TEST_F(PartsStatusOnHost, LendingMovesStockAndASecondLendingResavesTheWholeDocument) {
+  const long long part = MakePart("PS-借出件");
+  const long long store = MakeWarehouse("PS-总仓");
+  const long long staff = MakeWarehouse("PS-员工仓");
+  SetStock(store, part, 10, 4);
+  answer_ = Answer(0, store, staff);
+  // SL 3 and XSL -1: the quantity is 2.
+  const auto [order, line] = MakeOrderWithLine(part, "3", "-1", "4");
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "15", std::to_string(line), Mark(line, "4"), ""), "");
+  const Row lending = Linked(order, "15");
+  ASSERT_GT(lending.GetID(), 0);
+  EXPECT_EQ(lending.Get("SH"), "3");
+  EXPECT_EQ(Stock(store, part), 8);
+  EXPECT_EQ(Stock(staff, part), 2);
+  EXPECT_EQ(Value("select TDWID from wxmx where ID='" + std::to_string(line) + "'", "TDWID"), "4");
+
+  const long long second = Exec("insert into wxmx (DJID,KID,PJID,SL,DJ) values ('" + std::to_string(order) +
+                                "','1','" + std::to_string(part) + "','1','4')");
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "15", std::to_string(second), Mark(second, "4"), ""),
+            "");
+  EXPECT_EQ(Count("wxsj where KID='15' and GDID='" + std::to_string(order) + "'"), 1);
+  // Both lines again (the transfer's mirror lines are not re-saved as lines of their own).
+  EXPECT_EQ(Count("wxmx where DJID='" + std::to_string(lending.GetID()) + "' and ZT<>'DB'"), 2);
+  EXPECT_EQ(Stock(store, part), 7);
+  EXPECT_EQ(Stock(staff, part), 3);
+}
+
+TEST_F(PartsStatusOnHost, AnOldPartIntakeTakesTheStaffStockAndMarksTheLine) {
+  const long long part = MakePart("PS-旧件");
+  const long long old_parts = MakeWarehouse("PS-旧件仓", true);
+  const long long staff = MakeWarehouse("PS-员工仓2");
+  SetStock(staff, part, 5);
+  const auto [order, line] = MakeOrderWithLine(part, "2", "", "3");
+  answer_ = Answer(0, old_parts, 0, staff);
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "37", std::to_string(line), std::to_string(line), ""),
+            "");
+  const Row intake = Linked(order, "37");
+  ASSERT_GT(intake.GetID(), 0);
+  EXPECT_EQ(Stock(staff, part), 3);
+  // An old-parts warehouse counts what it takes in as old parts.
+  EXPECT_EQ(Stock(old_parts, part, "JJSL"), 2);
+  const Row marked = client_->SelectFirst("select * from wxmx where ID='" + std::to_string(line) + "'");
+  EXPECT_EQ(marked.Get("TDWID"), "6");
+  EXPECT_EQ(marked.Get("ZT"), "退旧");
+  EXPECT_EQ(marked.Get("KFID"), std::to_string(staff));
+  EXPECT_EQ(marked.Get("TYGID"), service_->GetOperator().name);
+}
+
+TEST_F(PartsStatusOnHost, WriteOffMarksTheLineAndMovesItsStock) {
+  const long long part = MakePart("PS-核销件");
+  const long long warehouse = MakeWarehouse("PS-核销仓");
+  SetStock(warehouse, part, 6);
+  const auto [order, line] = MakeOrderWithLine(part, "", "-2", "8", warehouse);
+  answer_ = Answer(0, warehouse);
+  ASSERT_EQ(parts_->WriteOffPartLines(order, line), "");
+  JsonObject asked;
+  asked.Parse(asked_input_);
+  EXPECT_EQ(asked.GetValue("WXMXID"), std::to_string(line));
+  EXPECT_EQ(asked.GetValue("KID"), "1");
+  const Row marked = client_->SelectFirst("select * from wxmx where ID='" + std::to_string(line) + "'");
+  EXPECT_EQ(marked.Get("TDWID"), "7");
+  EXPECT_EQ(marked.Get("ZT"), "核销");
+  EXPECT_EQ(marked.Get("SL"), "-2");
+  EXPECT_EQ(marked.Get("XSL"), "");
+  // The line's quantity as stored, sign kept: -2 leaves the warehouse.
+  EXPECT_EQ(Stock(warehouse, part), 4);
+}
+
+TEST_F(PartsStatusOnHost, RefusalsWriteNothing) {
+  const long long part = MakePart("PS-拒绝件");
+  const long long warehouse = MakeWarehouse("PS-拒绝仓");
+  const auto [order, line] = MakeOrderWithLine(part, "", "1", "2");
+  const auto [bare_order, bare_line] = MakeOrderWithLine(0, "1", "", "2");
+  const std::string id = std::to_string(line);
+  struct Case {
+    long long order;
+    std::string kind, line, update;
+    std::optional<std::string> answer;
+    std::string result;
+  };
+  const Case cases[] = {
+      {0, "2", id, Mark(line, "2"), Answer(0, warehouse), "您还没有选择数据"},
+      {order, "9", id, Mark(line, "2"), Answer(0, warehouse), "未能正常获取到数据库ID"},
+      {order, "15", id, Mark(line, "4"), std::nullopt, "取消"},
+      // No partner chosen and no temporary partner.
+      {order, "2", id, Mark(line, "2"), Answer(0, warehouse), "没有获取到单位信息！"},
+      {bare_order, "15", std::to_string(bare_line), Mark(bare_line, "4"), Answer(0, warehouse),
+       "还没有货品物料信息！"},
+      {order, "15", id, "", Answer(0, warehouse), "没有获取到单据明细ID"},
+  };
+  const int heads = Count("wxsj");
+  const std::string state = Value("select TDWID from wxmx where ID='" + id + "'", "TDWID");
+  for (const Case& c : cases) {
+    answer_ = c.answer;
+    EXPECT_EQ(parts_->MakeStockDocumentsFromLines(c.order, c.kind, c.line, c.update, "x"), c.result)
+        << c.result;
+  }
+  answer_ = std::nullopt;
+  EXPECT_EQ(parts_->WriteOffPartLines(order, line), "取消");
+  EXPECT_EQ(parts_->WriteOffPartLines(order, 0), "您还没有选择数据");
+  EXPECT_EQ(Count("wxsj"), heads);
+  EXPECT_EQ(Value("select TDWID from wxmx where ID='" + id + "'", "TDWID"), state);
+}
+
+}  // namespace
+}  // namespace vz
