@@ -9,13 +9,10 @@
 
 #include <vector>
 
+#include "platform/ui/canvas.h"
 #include "platform/ui/window.h"
 
 namespace vz {
-
-namespace ui {
-class Canvas;
-}
 
 inline constexpr int kMaxTabWidth = 188;
 // A tab's close zone: the last 39 pixels before its right edge.
