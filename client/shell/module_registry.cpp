@@ -1,6 +1,7 @@
 #include "client/shell/module_registry.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 
 #include <map>
@@ -236,6 +237,11 @@ bool OpenMenuWindow(std::string_view item) {
 ModulePlaceholderWindow::ModulePlaceholderWindow(const QString& caption) {
   setWindowTitle(caption);
   resize(640, 420);
+  // Opaque, in the colour of the active tab, so that it covers the main window's background.
+  setAutoFillBackground(true);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, QColor(236, 236, 236));
+  setPalette(colours);
   auto* label = Add<QLabel>(QStringLiteral("标签说明"));
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);

@@ -12,6 +12,8 @@ namespace {
 
 const QColor kOutline(128, 128, 128);
 const QColor kHighlight(236, 236, 236);
+// The strip behind the tabs, a shade darker than the active tab so that the active one stands out.
+const QColor kStripColor(210, 216, 224);
 
 // The strip's small pictures: the close cross (highlighted while the pointer is in the close zone)
 // and the active tab's marker.
@@ -53,7 +55,7 @@ void TabBar::Attach(ui::Canvas* canvas, QWidget* content) {
   active_ = 0;
   tab_width_ = kMaxTabWidth;
   tab_height_ = canvas->height();
-  canvas->SetBackground(kHighlight.darker(104));
+  canvas->SetBackground(kStripColor);
   Paint();
 }
 
@@ -198,7 +200,7 @@ void TabBar::Paint() {
       picture = &marker;
     }
     canvas.SetPen(kOutline);
-    canvas.SetBrush(fill.isValid() ? fill : QColor(Qt::white));
+    canvas.SetBrush(fill.isValid() ? fill : kStripColor);
     canvas.DrawRect(QRect(QPoint(x - 1, 0), QPoint(x + tab_width_ - 1, h + 1)));
     canvas.SetTextColor(i == active_ ? QColor(0, 0, 0) : QColor(60, 60, 60));
     canvas.DrawText(x + 4, (h + 2 - text_height) / 2, tabs_[i - 1].caption);
