@@ -447,6 +447,9 @@ void MainWindow::OnResize() {
 }
 
 void MainWindow::OnDestroy() {
+  // The host's clock dates the clean-up, the workstation's when the host gives none.
+  if (session_.server_connected())
+    controller_.CleanUpOperationLog(GetCurrentDateTime(&session_.data_service()));
   HideBusyIndicator();
   if (CurrentModuleHost() == this) SetModuleHost(nullptr);
   if (CurrentMainWindow() == this) SetCurrentMainWindow(nullptr);

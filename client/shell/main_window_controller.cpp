@@ -5,8 +5,10 @@
 #include <net/if.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
+#include "client/documents/document_service.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/permission.h"
 #include "common/http_request.h"
@@ -109,6 +111,41 @@ bool MainWindowController::ShowsWechatTab() const {
 
 std::string MainWindowController::UpdateHost() const {
   return IniFile(session_.connection_ini_path().string()).Read("update", "host");
+}
+
+namespace {
+
+std::chrono::year_month_day Day(const DateTime& value) {
+  return std::chrono::year{value.year} / std::chrono::month{unsigned(value.month)} /
+         std::chrono::day{unsigned(value.day)};
+}
+
+std::string DayText(std::chrono::year_month_day day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()),
+                unsigned(day.day()));
+  return text;
+}
+
+}  // namespace
+
+bool MainWindowController::CleanUpOperationLog(const DateTime& today) {
+  using namespace std::chrono;
+  IniFile sys_ini(session_.sys_ini_path().string());
+  const std::string today_text = DayText(Day(today));
+  const std::optional<DateTime> recorded = ParseDateTime(sys_ini.Read("日志", "日志清理日期"));
+  if (!recorded) {
+    (void)sys_ini.Write("日志", "日志清理日期", today_text);
+    return false;
+  }
+  if (sys_days(Day(today)) - sys_days(Day(*recorded)) < days(7)) return false;
+  const long long months_kept = WholeNumber(session_.settings().GetLogCleanupTime());
+  if (months_kept < 1 || months_kept > 24) return false;
+  year_month_day cut_off = Day(today) - months(months_kept);
+  if (!cut_off.ok()) cut_off = cut_off.year() / cut_off.month() / std::chrono::last;
+  (void)sys_ini.Write("日志", "日志清理日期", today_text);
+  DocumentService documents(session_.data_client());
+  return documents.DeleteOperationLogsWhere("RQ<='" + DayText(cut_off) + "'").empty();
 }
 
 std::string MainWindowController::WebSite() const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/shell/date_texts.h"
+
 namespace vz {
 
 class DeskSession;
@@ -39,6 +41,12 @@ class MainWindowController {
   // The order-acceptance tab (13) and the WeChat order tab (14).
   bool ShowsOrderTab() const;
   bool ShowsWechatTab() const;
+
+  // Trims the operation log when the main window ends: once seven days or more have passed since the
+  // recorded clean-up date (sys.ini [日志] 日志清理日期), the rows dated up to the kept months (1 to 24,
+  // the company setting) before today go, and today becomes the recorded date. Without a recorded
+  // date only today is recorded. Answers whether rows were deleted.
+  bool CleanUpOperationLog(const DateTime& today);
 
   // The host of the published build file (sys_gsgl.ini [update] host); empty (no check at all) unless the
   // settings name one.

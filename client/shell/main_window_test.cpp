@@ -184,5 +184,32 @@ TEST_F(MainWindowTest, ExitSystemAsksFirst) {
   EXPECT_EQ(CurrentMainWindow(), nullptr);
 }
 
+TEST_F(MainWindowTest, TheOperationLogIsTrimmedOnceAWeekOrMoreHasPassed) {
+  auto count = [](const char* date) -> std::string {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return "no connection";
+    const auto result = db.Query(std::string("select count(*) as n from czjl where RQ='") + date + "'");
+    return result ? result->Get(0, "n").value_or("NULL") : "failed";
+  };
+  {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(
+        db.Execute("insert into czjl (BH, MC, RQ) values ('t', 'old', '2026-01-01'), ('t', 'new', "
+                   "'2026-05-01')"));
+  }
+  MainWindowController controller(*session_);
+  const DateTime today{2026, 8, 31};
+  EXPECT_FALSE(controller.CleanUpOperationLog(today)) << "without a recorded date only today is recorded";
+  EXPECT_EQ(folder_.Read("sys.ini", "日志", "日志清理日期"), "2026-08-31");
+  SysIni("日志", "日志清理日期", "2026-08-25");
+  EXPECT_FALSE(controller.CleanUpOperationLog(today)) << "six days are not enough";
+  SysIni("日志", "日志清理日期", "2026-07-01");
+  EXPECT_TRUE(controller.CleanUpOperationLog(today)) << "more than seven days still trims";
+  EXPECT_EQ(folder_.Read("sys.ini", "日志", "日志清理日期"), "2026-08-31");
+  EXPECT_EQ(count("2026-01-01"), "0") << "six months are kept by default";
+  EXPECT_EQ(count("2026-05-01"), "1");
+}
+
 }  // namespace
 }  // namespace vz
