@@ -154,6 +154,32 @@ TEST_F(MainWindowTest, MenusOpenTabsOnceModalWindowsAndRefuseWithoutTheRight) {
   EXPECT_EQ(GetTabBar().TabCount(), 2);
 }
 
+TEST_F(MainWindowTest, ATopBarTabPopsUpItsMenuBelowIt) {
+  MainWindow* window = Open();
+  window->OnTopBarTabClicked(8);
+  QMenu* menu = window->Menu(QStringLiteral("&D 基础数据"));
+  EXPECT_TRUE(menu->isVisible());
+  auto* bar = window->Find<QTabBar>(QStringLiteral("高级选择夹导航上"));
+  EXPECT_EQ(menu->pos(), bar->mapToGlobal(bar->tabRect(8).bottomLeft()));
+  menu->hide();
+  window->OnTopBarTabClicked(0);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the product name opens nothing";
+}
+
+TEST_F(MainWindowTest, TheAboutBoxShowsTheDatabaseVersion) {
+  Open();
+  dialogs.ModalWindow(QStringLiteral("关于本系统..."), [](ui::Window& about) {
+    EXPECT_EQ(WindowParam("g_aboutMode"), "-1");
+    EXPECT_EQ(ui::TextOf(&about, QStringLiteral("标签名称")), QStringLiteral("软件名称：Vidazuro-发布版"));
+    EXPECT_TRUE(
+        ui::TextOf(&about, QStringLiteral("标签数据版本"))->startsWith(QStringLiteral("数据库版本：")));
+    EXPECT_TRUE(ui::Click(&about, QStringLiteral("超级按钮关")));
+  });
+  EXPECT_TRUE(OpenModule("about"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(WindowParam("g_aboutMode"), "0");
+}
+
 TEST_F(MainWindowTest, HiddenMenuItemsStayHidden) {
   MainWindow* window = Open();
   const struct {

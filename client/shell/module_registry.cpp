@@ -7,6 +7,8 @@
 #include <map>
 
 #include "client/documents/table_gateway.h"
+#include "client/shell/about_window.h"
+#include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
 
@@ -18,6 +20,10 @@ constexpr OpenWay kTab = OpenWay::kTab;
 constexpr OpenWay kModal = OpenWay::kModal;
 constexpr OpenWay kOwned = OpenWay::kOwned;
 
+ui::Window* MakeAboutWindow(const ModuleEntry&) {
+  return new AboutWindow(Session().data_service());
+}
+
 const std::vector<ModuleEntry>& Entries() {
   static const std::vector<ModuleEntry> entries = {
       // Words and negative codes: open to every operator.
@@ -25,7 +31,7 @@ const std::vector<ModuleEntry>& Entries() {
       {"tel", "来电显示", kOwned},
       {"telsearch", "来电管理", kTab},
       {"help", "联机帮助", kOwned},
-      {"about", "关于本系统...", kModal, {{"g_aboutMode", "-1"}}},
+      {"about", "关于本系统...", kModal, {{"g_aboutMode", "-1"}}, {}, false, &MakeAboutWindow},
       {"-100", "往来对帐表", kTab},
       {"-110", "缺件申请管理", kTab},
       {"-120", "单据", kModal, {{"g_goodsDocumentKindParam", "31"}, {"g_goodsDocumentIdParam", ""}}},
