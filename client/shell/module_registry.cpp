@@ -9,6 +9,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/about_window.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/document_router.h"
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
 
@@ -100,7 +101,8 @@ const std::vector<ModuleEntry>& Entries() {
       {"5224", "期初设置", kModal},
       {"7002", "短信收发", kModal, {{"g_smsRecordParam", ""}, {"g_smsOrderParam", ""}}, "新增"},
       {"8991", "综合单据查询", kTab},
-      // Menu items that open a window of their own, without a module code or a rights check.
+      // Windows opened by their caption, without a module code or a rights check: menu items, the
+      // document router's editors and the order tabs.
       {"修改密码", "操作员密码修改", kModal, {}, {}, true},
       {"系统数据恢复", "系统数据恢复", kModal, {}, {}, true},
       {"系统升级", "系统升级(先升主机)", kModal, {}, {}, true},
@@ -110,6 +112,13 @@ const std::vector<ModuleEntry>& Entries() {
       {"超期信息", "超期提醒", kTab, {}, {}, true},
       {"消息管理", "消息管理", kModal, {}, {}, true},
       {"维修资料管理", "维修助手", kOwned, {}, {}, true},
+      // The document editors that the document router opens.
+      {"收 支 单", "收 支 单", kModal, {}, {}, true},
+      {"收付款单据", "收付款单据", kModal, {}, {}, true},
+      {"转账", "转账", kModal, {}, {}, true},
+      {"厂家结算", "厂家结算", kModal, {}, {}, true},
+      {"单据", "单据", kModal, {}, {}, true},
+      {"维修安装工单", "维修安装工单", kTab, {}, {}, true},
       // The order tabs of the top navigation bar.
       {"接单窗口", "接单窗口", kModal, {}, {}, true},
       {"微信接单", "微信接单", kModal, {}, {}, true},
@@ -145,7 +154,12 @@ void OpenDocumentCode(std::string_view code) {
   const std::string kind_id(code.substr(3, code.size() - 5));
   const Row kind = GetTableGateway().GetDocumentKindById(kind_id);
   const std::string found = kind.GetID() > 0 ? kind.Get("ID") : std::string();
-  if (g_document_opener) g_document_opener(found, "", code.substr(code.size() - 2) == "10" ? 1 : 0);
+  const int install = code.substr(code.size() - 2) == "10" ? 1 : 0;
+  if (g_document_opener) {
+    g_document_opener(found, "", install);
+  } else {
+    OpenDocumentByKind(found, "", install);
+  }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct ModuleEntry {
   std::vector<std::pair<std::string_view, std::string_view>> params;
   // The window's tag (its mode word), when it takes one.
   std::string_view tag;
-  // Opened from a menu item without OpenModule and without a rights check.
+  // Opened by its caption (menu items, document editors) without OpenModule and without a rights check.
   bool menu_only = false;
   ModuleFactory make = nullptr;  // nullptr: the titled placeholder
 };
@@ -69,7 +69,8 @@ std::string WindowParam(std::string_view name);
 void SetWindowParam(std::string_view name, std::string_view value);
 
 // What the document codes ("913" + kind ID + action) hand to the document router: the kind ID (empty
-// when the kind has no row), a document ID (empty: a new document) and the installation flag.
+// when the kind has no row), a document ID (empty: a new document) and the installation flag. Unset,
+// OpenDocumentByKind takes them; tests of the dispatcher set their own.
 using DocumentOpener =
     std::function<void(const std::string& kind_id, const std::string& document_id, int install)>;
 void SetDocumentOpener(DocumentOpener opener);
