@@ -14,6 +14,7 @@
 #include "client/shell/login_window.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
+#include "client/shell/module_registry.h"
 #include "client/shell/paging_footer.h"
 #include "common/ini_file.h"
 #include "platform/ui/canvas.h"
@@ -70,7 +71,11 @@ void TourMainWindow(const QString& dir) {
     std::fprintf(stderr, "screenshots: the login did not reach the main window\n");
     return;
   }
-  main->resize(800, 500);
+  main->resize(1200, 720);
+  // Two module windows open as tabs, the second one active.
+  OpenModule("5181");
+  OpenModule("4113");
+  Settle(100);
   Shoot(*main, dir, QStringLiteral("main-window.png"));
   ShowBusyIndicator();
   ShootStack(*main, {BusyIndicatorWindow()}, dir, QStringLiteral("busy-indicator.png"));

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
+#include "client/documents/table_gateway.h"
 #include "client/shell/data_service_widgets.h"
+#include "client/shell/permission.h"
 
 namespace vz {
 
@@ -24,6 +26,10 @@ DeskSession::DeskSession(std::filesystem::path program_folder, std::uint16_t lis
   push_handler_ = std::make_unique<PushNoticeHandler>([this] { return settings_->GetRemindersOff(); },
                                                       sys_ini_path_.string(), notice_texts_, push_targets_);
   push_handler_->Install(*client_);
+  SetUpTableGateway(*client_, ShowDataMessage);
+  // Combo rows of warehouses, accounts and goods classes follow the operator's rights.
+  service_->SetPermissionCheck(
+      [this](const std::string& code) { return RightsGrant(code, RightsOf(current_staff)); });
   // Queued, so that it also ends a program whose event loop has not started yet.
   end_program = [](int code) {
     QTimer::singleShot(0, QCoreApplication::instance(), [code] { QCoreApplication::exit(code); });

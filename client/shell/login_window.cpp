@@ -13,7 +13,7 @@
 
 #include "client/data/data_service.h"
 #include "client/shell/desk_session.h"
-#include "client/shell/main_window_placeholder.h"
+#include "client/shell/main_window.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
 #include "client/shell/startup_window.h"
@@ -353,7 +353,7 @@ void LoginWindow::OpenMainWindow() {
     previous->showNormal();
     previous->Destroy();
   }
-  (new MainWindowPlaceholder(session_))->Show();
+  (new MainWindow(session_))->Show();
   Destroy();
 }
 

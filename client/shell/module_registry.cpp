@@ -1,0 +1,278 @@
+#include "client/shell/module_registry.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPointer>
+
+#include <map>
+
+#include "client/documents/table_gateway.h"
+#include "client/shell/about_window.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/document_router.h"
+#include "client/shell/message_window.h"
+#include "client/shell/permission.h"
+
+namespace vz {
+
+namespace {
+
+constexpr OpenWay kTab = OpenWay::kTab;
+constexpr OpenWay kModal = OpenWay::kModal;
+constexpr OpenWay kOwned = OpenWay::kOwned;
+
+ui::Window* MakeAboutWindow(const ModuleEntry&) {
+  return new AboutWindow(Session().data_service());
+}
+
+const std::vector<ModuleEntry>& Entries() {
+  static const std::vector<ModuleEntry> entries = {
+      // Words and negative codes: open to every operator.
+      {"smssearch", "短信中心", kTab},
+      {"tel", "来电显示", kOwned},
+      {"telsearch", "来电管理", kTab},
+      {"help", "联机帮助", kOwned},
+      {"about", "关于本系统...", kModal, {{"g_aboutMode", "-1"}}, {}, false, &MakeAboutWindow},
+      {"-100", "往来对帐表", kTab},
+      {"-110", "缺件申请管理", kTab},
+      {"-120", "单据", kModal, {{"g_goodsDocumentKindParam", "31"}, {"g_goodsDocumentIdParam", ""}}},
+      // Module numbers: each is its own right.
+      {"1101", "系统数据备份", kModal},
+      {"1121", "系统设置", kModal},
+      {"1131", "系统重建", kModal},
+      {"1141", "导入操作向导", kModal},
+      {"1151", "提成方案", kModal},
+      {"1171", "操作日志", kModal},
+      {"2111", "维修检测", kTab},
+      {"2112", "安装管理", kTab},
+      {"2131", "回访管理", kTab},
+      {"2141", "返修投诉", kModal, {{"g_complaintKindParam", "35"}, {"g_complaintIdParam", ""}}},
+      {"2151", "返修投诉", kModal, {{"g_complaintKindParam", "36"}, {"g_complaintIdParam", ""}}},
+      {"2181", "返修投诉处理", kTab},
+      {"2182", "销售需安装管理", kModal},
+      {"3101", "员工打卡", kTab},
+      {"3111", "员工考勤表", kTab},
+      {"3141", "帐面库存", kTab},
+      {"4101", "员工工资核算", kModal},
+      {"4102", "员工奖惩管理", kTab},
+      {"4111", "货品物料往来汇总表", kTab},
+      {"4112", "货品物料往来明细表", kTab},
+      {"4113", "分类统计分析", kTab},
+      {"4114", "维修工单统计", kTab},
+      {"4115", "维修工单状态统计分析", kTab},
+      {"4116", "维修员业务统计", kTab},
+      {"4117", "采购汇总表", kTab},
+      {"4118", "采购明细表", kTab},
+      {"4119", "销售汇总表", kTab},
+      {"4120", "销售明细表", kTab},
+      {"4121", "经营状况总表", kTab},
+      {"4122", "旧件汇总表", kTab},
+      {"4123", "旧件明细表", kTab},
+      {"4124", "收付帐汇总报表", kTab},
+      {"4125", "收付帐明细报表", kTab},
+      {"4126", "维修服务项目统计", kTab},
+      {"4127", "回访满意度", kTab},
+      {"4128", "维修收款对帐表", kTab},
+      {"4129", "信息员考核", kTab},
+      {"4130", "维修员考核", kTab},
+      {"4131", "应收应付管理", kTab},
+      {"4151", "员工工资查询", kTab},
+      {"4161", "日常收支列表", kTab},
+      {"4181", "库存盘点", kOwned},
+      {"4231", "员工库存清单", kTab},
+      {"4232", "货运管理", kTab},
+      {"5101", "员工信息", kModal},
+      {"5111", "权限设置", kModal},
+      {"5121", "数据字典", kModal},
+      {"5131", "电器分类", kModal, {{"g_applianceCatalogMode", "2"}}},
+      {"5141", "仓库", kModal},
+      {"5151", "安装维修项目", kTab},
+      {"5152", "回访要点", kModal},
+      {"5153", "服务项目", kTab},
+      {"5161", "电器分类", kModal, {{"g_applianceCatalogMode", "3"}}},
+      {"5171", "货品物料数据", kTab},
+      {"5181", "企业往来对象", kTab},
+      {"5182", "厂家商家", kTab},
+      {"5191", "帐户管理", kModal},
+      {"5201", "门店", kModal},
+      {"5211", "会计科目", kModal},
+      {"5221", "收支类别", kModal},
+      {"5222", "电器分类", kModal, {{"g_applianceCatalogMode", "1"}}},
+      {"5224", "期初设置", kModal},
+      {"7002", "短信收发", kModal, {{"g_smsRecordParam", ""}, {"g_smsOrderParam", ""}}, "新增"},
+      {"8991", "综合单据查询", kTab},
+      // Windows opened by their caption, without a module code or a rights check: menu items, the
+      // document router's editors and the order tabs.
+      {"修改密码", "操作员密码修改", kModal, {}, {}, true},
+      {"系统数据恢复", "系统数据恢复", kModal, {}, {}, true},
+      {"系统升级", "系统升级(先升主机)", kModal, {}, {}, true},
+      {"配件状态管理", "配件状态管理", kTab, {}, {}, true},
+      {"维修材料与备件汇总", "维修材料与备件汇总窗口", kTab, {}, {}, true},
+      {"维修员提成输入", "提成输入", kTab, {}, {}, true},
+      {"超期信息", "超期提醒", kTab, {}, {}, true},
+      {"消息管理", "消息管理", kModal, {}, {}, true},
+      {"维修资料管理", "维修助手", kOwned, {}, {}, true},
+      // The document editors that the document router opens.
+      {"收 支 单", "收 支 单", kModal, {}, {}, true},
+      {"收付款单据", "收付款单据", kModal, {}, {}, true},
+      {"转账", "转账", kModal, {}, {}, true},
+      {"厂家结算", "厂家结算", kModal, {}, {}, true},
+      {"单据", "单据", kModal, {}, {}, true},
+      {"维修安装工单", "维修安装工单", kTab, {}, {}, true},
+      // The order tabs of the top navigation bar.
+      {"接单窗口", "接单窗口", kModal, {}, {}, true},
+      {"微信接单", "微信接单", kModal, {}, {}, true},
+  };
+  return entries;
+}
+
+ModuleHost* g_module_host = nullptr;
+DocumentOpener g_document_opener;
+
+std::map<std::string, std::string, std::less<>>& Params() {
+  static std::map<std::string, std::string, std::less<>> params;
+  return params;
+}
+
+// Owned windows stay single: opening one again raises it.
+std::map<std::string, QPointer<ui::Window>, std::less<>>& OwnedWindows() {
+  static std::map<std::string, QPointer<ui::Window>, std::less<>> windows;
+  return windows;
+}
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The words and the negative codes of the table.
+bool IsOpenToEveryone(std::string_view code) {
+  return FindModule(code) && (code.front() < '0' || code.front() > '9');
+}
+
+// "913" + kind ID + two-digit action: a new document of that kind, the action "10" as an installation.
+void OpenDocumentCode(std::string_view code) {
+  const std::string kind_id(code.substr(3, code.size() - 5));
+  const Row kind = GetTableGateway().GetDocumentKindById(kind_id);
+  const std::string found = kind.GetID() > 0 ? kind.Get("ID") : std::string();
+  const int install = code.substr(code.size() - 2) == "10" ? 1 : 0;
+  if (g_document_opener) {
+    g_document_opener(found, "", install);
+  } else {
+    OpenDocumentByKind(found, "", install);
+  }
+}
+
+}  // namespace
+
+std::span<const ModuleEntry> ModuleTable() {
+  return Entries();
+}
+
+const ModuleEntry* FindModule(std::string_view code, bool menu_only) {
+  for (const ModuleEntry& entry : Entries())
+    if (entry.code == code && entry.menu_only == menu_only) return &entry;
+  return nullptr;
+}
+
+void SetModuleHost(ModuleHost* host) {
+  g_module_host = host;
+}
+ModuleHost* CurrentModuleHost() {
+  return g_module_host;
+}
+
+std::string WindowParam(std::string_view name) {
+  const auto found = Params().find(name);
+  return found == Params().end() ? std::string() : found->second;
+}
+void SetWindowParam(std::string_view name, std::string_view value) {
+  Params().insert_or_assign(std::string(name), std::string(value));
+}
+
+void SetDocumentOpener(DocumentOpener opener) {
+  g_document_opener = std::move(opener);
+}
+
+ui::Window* OpenEntry(const ModuleEntry& entry) {
+  const std::string key(entry.code);
+  if (entry.way == OpenWay::kTab && g_module_host && g_module_host->ActivateModuleTab(key)) return nullptr;
+  if (entry.way == OpenWay::kOwned) {
+    if (ui::Window* open = OwnedWindows()[key]; open && !open->IsFinished()) {
+      open->raise();
+      open->activateWindow();
+      return open;
+    }
+  }
+  for (const auto& [name, value] : entry.params) SetWindowParam(name, value);
+  ui::Window* window = entry.make ? entry.make(entry) : new ModulePlaceholderWindow(Text(entry.caption));
+  if (!entry.tag.empty()) ui::SetTag(window, Text(entry.tag));
+  QWidget* owner = g_module_host ? g_module_host->ModuleOwner() : nullptr;
+  switch (entry.way) {
+    case OpenWay::kTab:
+      if (g_module_host) {
+        g_module_host->OpenModuleTab(key, window);
+      } else {
+        window->Show();
+      }
+      return window;
+    case OpenWay::kOwned:
+      OwnedWindows()[key] = window;
+      window->Show(owner);
+      return window;
+    case OpenWay::kModal:
+      window->ShowModal(owner);
+      return nullptr;
+  }
+  return nullptr;
+}
+
+bool OpenModule(std::string_view code) {
+  if (code == "website") {
+    if (g_module_host) g_module_host->FollowWebSite();
+    return true;
+  }
+  if (!IsOpenToEveryone(code) && !CheckPermission(code)) {
+    ShowMessageBox(Text(kModuleRefusedText));
+    return false;
+  }
+  if (code.size() > 5 && code.substr(0, 3) == "913") {
+    OpenDocumentCode(code);
+  } else if (const ModuleEntry* entry = FindModule(code)) {
+    OpenEntry(*entry);
+  }
+  return true;
+}
+
+bool OpenSmsWindow() {
+  return OpenModule("7002");
+}
+
+bool OpenMenuWindow(std::string_view item) {
+  const ModuleEntry* entry = FindModule(item, true);
+  if (!entry) return false;
+  OpenEntry(*entry);
+  return true;
+}
+
+ModulePlaceholderWindow::ModulePlaceholderWindow(const QString& caption) {
+  setWindowTitle(caption);
+  resize(640, 420);
+  // Opaque, in the colour of the active tab, so that it covers the main window's background.
+  setAutoFillBackground(true);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, QColor(236, 236, 236));
+  setPalette(colours);
+  auto* label = Add<QLabel>(QStringLiteral("标签说明"));
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setText(caption + QStringLiteral("\n\n此窗口尚未提供。"));
+  QFont font = label->font();
+  font.setPointSize(14);
+  label->setFont(font);
+}
+
+void ModulePlaceholderWindow::OnResize() {
+  Find<QLabel>(QStringLiteral("标签说明"))->setGeometry(10, 10, width() - 20, height() - 20);
+}
+
+}  // namespace vz

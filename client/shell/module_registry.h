@@ -1,0 +1,104 @@
+// The desk's module registry: one table from module code to the window it opens, with the window's
+// caption, the way it opens (a tab of the main window, modal, or owned by the main window) and the
+// window parameters its opener sets first. OpenModule checks the operator's right and opens the window;
+// menu items that open a window without a module code have entries of their own in the same table.
+// A window that is not built yet opens as a placeholder titled with its caption; building it means
+// replacing the factory of its entry.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+namespace vz {
+
+using ModuleCode = std::string;
+
+enum class OpenWay {
+  kTab,    // embedded as a tab of the main window; opened again, its tab is activated
+  kModal,  // returns once the window has closed
+  kOwned,  // not modal, above the main window; opened again, the open one is raised
+};
+
+struct ModuleEntry;
+using ModuleFactory = ui::Window* (*)(const ModuleEntry& entry);
+
+struct ModuleEntry {
+  std::string_view code;     // the module code, or for a menu-only window its menu item
+  std::string_view caption;  // the window's caption
+  OpenWay way;
+  // Window parameters set just before the window is made (name, value).
+  std::vector<std::pair<std::string_view, std::string_view>> params;
+  // The window's tag (its mode word), when it takes one.
+  std::string_view tag;
+  // Opened by its caption (menu items, document editors) without OpenModule and without a rights check.
+  bool menu_only = false;
+  ModuleFactory make = nullptr;  // nullptr: the titled placeholder
+};
+
+// Every module window and menu window of the desk.
+std::span<const ModuleEntry> ModuleTable();
+// The entry of a module code (or of a menu-only item when menu_only), or nullptr.
+const ModuleEntry* FindModule(std::string_view code, bool menu_only = false);
+
+// Where module windows go: the main window holds the tabs and owns the other windows.
+class ModuleHost {
+ public:
+  virtual ~ModuleHost() = default;
+  // Activates the tab that shows the module; false when no tab does.
+  virtual bool ActivateModuleTab(std::string_view code) = 0;
+  virtual void OpenModuleTab(std::string_view code, ui::Window* window) = 0;
+  virtual QWidget* ModuleOwner() = 0;
+  // The module code "website": the maker's web site in the system's browser.
+  virtual void FollowWebSite() {}
+};
+// The main window registers itself while it exists; without one, windows open on their own.
+void SetModuleHost(ModuleHost* host);
+ModuleHost* CurrentModuleHost();
+
+// The process-wide window parameters ("g_complaintKindParam"): the opener sets them just before the
+// window is made, and the window reads them when it is created.
+std::string WindowParam(std::string_view name);
+void SetWindowParam(std::string_view name, std::string_view value);
+
+// What the document codes ("913" + kind ID + action) hand to the document router: the kind ID (empty
+// when the kind has no row), a document ID (empty: a new document) and the installation flag. Unset,
+// OpenDocumentByKind takes them; tests of the dispatcher set their own.
+using DocumentOpener =
+    std::function<void(const std::string& kind_id, const std::string& document_id, int install)>;
+void SetDocumentOpener(DocumentOpener opener);
+
+inline constexpr std::string_view kModuleRefusedText = "您无权操作此模块，请联系您的系统管理员赋于权限！";
+
+// Opens the module window of the code after the operator's rights check; false (after the message
+// "您无权操作此模块，请联系您的系统管理员赋于权限！") when the right is missing. Words and the negative codes
+// need no right; a code the table does not know opens nothing. A modal window has closed on return.
+bool OpenModule(std::string_view code);
+// "短信收发": the SMS window of module code 7002.
+bool OpenSmsWindow();
+// Opens a menu-only window ("配件状态管理", "维修助手"...) of the table; false when there is none.
+bool OpenMenuWindow(std::string_view item);
+
+// The window of an entry, opened its way (no rights check). Answers the window made, or the one
+// activated again; nullptr when a modal window has already closed.
+ui::Window* OpenEntry(const ModuleEntry& entry);
+
+// The window that stands for a module not built yet: its caption and a line that says so.
+class ModulePlaceholderWindow : public ui::Window {
+  Q_OBJECT
+
+ public:
+  explicit ModulePlaceholderWindow(const QString& caption);
+
+ protected:
+  void OnResize() override;
+};
+
+}  // namespace vz

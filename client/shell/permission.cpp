@@ -1,0 +1,51 @@
+#include "client/shell/permission.h"
+
+#include <algorithm>
+#include <array>
+
+#include "client/shell/desk_session.h"
+#include "client/shell/message_window.h"
+
+namespace vz {
+
+namespace {
+
+// Codes that the all-rights marker leaves refused: the narrow view scopes and two editor flags that
+// restrict rather than grant.
+constexpr std::array<std::string_view, 4> kNotInAllRights = {"90010", "90011", "21017", "21024"};
+
+bool Holds(std::string_view rights, std::string_view item) {
+  return rights.find(item) != std::string_view::npos;
+}
+
+}  // namespace
+
+RightsText RightsOf(const Row& staff) {
+  if (staff.GetID() == 1) return RightsText(kAllRightsMarker);
+  return staff.Get("QX");
+}
+
+bool RightsGrant(std::string_view code, std::string_view rights) {
+  std::string bare(code);
+  bare.erase(std::remove(bare.begin(), bare.end(), '#'), bare.end());
+  if (rights == kAllRightsMarker)
+    return std::find(kNotInAllRights.begin(), kNotInAllRights.end(), bare) == kNotInAllRights.end();
+  // An item is "#" + code + "=" + digit; matching the whole item keeps 3101 from finding 913101.
+  const std::string item = "#" + bare + "=";
+  if (Holds(rights, item + "1")) return true;
+  if (Holds(rights, item + "0")) return false;
+  return Holds(rights, "#0000=1");
+}
+
+bool CheckPermission(std::string_view code, bool show_message, std::optional<std::string_view> rights) {
+  const RightsText own =
+      rights ? RightsText() : (HasSession() ? RightsOf(Session().current_staff) : RightsText());
+  const std::string_view text = rights ? *rights : std::string_view(own);
+  const bool granted = RightsGrant(code, text);
+  // The administrator's few refusals are scopes, not forbidden modules: they are never announced.
+  if (!granted && show_message && text != kAllRightsMarker)
+    ShowMessageBox(QString::fromUtf8(kNoPermissionText.data(), qsizetype(kNoPermissionText.size())));
+  return granted;
+}
+
+}  // namespace vz
