@@ -1,5 +1,6 @@
 #include "client/shell/drop_down_popup_window.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -50,6 +51,7 @@ DropDownPopupWindow::DropDownPopupWindow() {
 
 void DropDownPopupWindow::OnCreate() {
   SetBorderless(true);
+  QCoreApplication::instance()->installEventFilter(this);
   const DropDownHandOver& hand_over = PopupHandOver();
   QLineEdit* target = hand_over.target_edit;
   if (target && !IsCalendar(hand_over.input_type) && target->width() > 200) resize(target->width(), kHeight);
@@ -150,6 +152,20 @@ void DropDownPopupWindow::Pick(const QString& text, const QString& tag) {
   }
   Destroy();
   if (hand_over.callback) hand_over.callback();
+}
+
+void DropDownPopupWindow::OnDestroy() {
+  QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool DropDownPopupWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* target = PopupHandOver().target_edit;
+    const bool inside = widget == this || isAncestorOf(widget) || (target && widget == target);
+    if (!inside && !IsFinished()) Destroy();
+  }
+  return ui::Window::eventFilter(watched, event);
 }
 
 void DropDownPopupWindow::keyPressEvent(QKeyEvent* event) {

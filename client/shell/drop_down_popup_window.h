@@ -1,7 +1,7 @@
 // DropDownPopupWindow: the small borderless window that drops down under a field panel's edit box: a
 // month calendar for date fields ("6", "7"), the field's option list for the others. A pick types the
 // date or item text into the edit box, tags it ("1", or the option's value) and calls the panel back;
-// Escape closes it without a pick. One exists at a time.
+// Escape or a click elsewhere closes it without a pick. One exists at a time.
 #pragma once
 
 #include <QDate>
@@ -34,7 +34,10 @@ class DropDownPopupWindow : public ui::Window {
 
  protected:
   void OnCreate() override;
+  void OnDestroy() override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A mouse press anywhere outside the window and the target edit box closes the window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Pick(const QString& text, const QString& tag);

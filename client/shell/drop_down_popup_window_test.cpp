@@ -109,7 +109,8 @@ TEST_F(DropDownPopupTest, MonthAndYearButtonsMoveTheCalendarAndAnEmptyDateShowsT
   EXPECT_EQ(red, 1);
 }
 
-TEST_F(DropDownPopupTest, AListPickTagsTheEditBoxWithTheOptionValueAndEscapeClosesWithoutAPick) {
+TEST_F(DropDownPopupTest,
+       AListPickTagsTheEditBoxWithTheOptionValueAndEscapeOrAClickElsewhereCloseWithoutAPick) {
   DropDownPopupWindow* popup = Open("0", "", {{"", "0"}, {"甲", "12"}, {"乙", "x"}});
   ASSERT_NE(popup, nullptr);
   auto* list = popup->Find<QListWidget>(QStringLiteral("超级列表框1"));
@@ -133,6 +134,16 @@ TEST_F(DropDownPopupTest, AListPickTagsTheEditBoxWithTheOptionValueAndEscapeClos
   EXPECT_EQ(CurrentDropDownPopup(), nullptr);
   EXPECT_EQ(edit_->text(), QStringLiteral("原值"));
   EXPECT_EQ(panel_.GetFieldData(1), "") << "nothing committed";
+
+  popup = Open("0", "原值", {{"丙", "3"}});
+  ASSERT_NE(popup, nullptr);
+  ui::ClickAt(edit_, QPoint(2, 2));
+  EXPECT_EQ(CurrentDropDownPopup(), popup) << "a click into the edit box keeps it";
+  ui::ClickAt(popup->Find<QListWidget>(QStringLiteral("超级列表框1"))->viewport(), QPoint(150, 200));
+  EXPECT_EQ(CurrentDropDownPopup(), popup) << "a click inside keeps it";
+  ui::ClickAt(canvas_, QPoint(590, 190));
+  EXPECT_EQ(CurrentDropDownPopup(), nullptr) << "a click elsewhere closes it";
+  EXPECT_EQ(edit_->text(), QStringLiteral("原值"));
 }
 
 }  // namespace
