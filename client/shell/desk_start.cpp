@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/shell/desk_session.h"
+#include "client/shell/drop_down_popup_window.h"
 #include "client/shell/message_window.h"
 #include "client/shell/startup_window.h"
 
@@ -36,6 +37,7 @@ int RunDesk(int argc, char** argv) {
   // Held from the start, so that a second desk of this folder sees the first however they log in.
   session->instance_lock().TryAcquire();
   DeskDialogHost dialogs;
+  InstallDropDownPopup();
   (new StartupWindow(*session))->Show();
   const int code = QApplication::exec();
   session->data_client().Disconnect();

@@ -1,0 +1,150 @@
+#include "client/admin/spreadsheet_transfer.h"
+
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProgressBar>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "common/text.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/grid.h"
+
+namespace vz {
+
+namespace {
+
+constexpr std::size_t kCellCharacterLimit = 200;
+constexpr std::size_t kCellByteLimit = 200;
+
+// The number of columns exported: a trailing id column is left out.
+int ExportedColumns(const ui::Grid& grid) {
+  const int columns = grid.ColumnCount();
+  if (columns > 0 && grid.Text(0, columns - 1).toUpper() == QLatin1String("ID")) return columns - 1;
+  return columns;
+}
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+// Ends the wait cursor and hides the progress bar on every way out.
+class ExportBusy {
+ public:
+  ExportBusy(QProgressBar* progress, int rows) : progress_(progress) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (progress_) {
+      progress_->setMaximum(rows);
+      progress_->setValue(0);
+      progress_->setVisible(true);
+    }
+  }
+  ~ExportBusy() {
+    if (progress_) progress_->setVisible(false);
+    QApplication::restoreOverrideCursor();
+  }
+  ExportBusy(const ExportBusy&) = delete;
+  ExportBusy& operator=(const ExportBusy&) = delete;
+
+ private:
+  QProgressBar* progress_;
+};
+
+}  // namespace
+
+std::string ExportCellText(std::string_view text) {
+  std::string joined;
+  joined.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    joined += text[i];
+  }
+  if (Utf8Length(joined) <= kCellCharacterLimit) return joined;
+  // Whole characters are kept until 200 bytes are reached, so a two-byte character that starts at
+  // the 200th byte stays.
+  std::string cut;
+  std::size_t bytes = 0;
+  std::size_t i = 0;
+  while (i < joined.size() && bytes < kCellByteLimit) {
+    std::size_t end = i + 1;
+    while (end < joined.size() && (static_cast<unsigned char>(joined[end]) & 0xC0) == 0x80) ++end;
+    const std::string_view character(joined.data() + i, end - i);
+    bytes += GbkByteLength(character);
+    cut.append(character);
+    i = end;
+  }
+  return cut;
+}
+
+std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& path,
+                                           QProgressBar* progress) {
+  const std::filesystem::path target = path.toStdString();
+  // Written beside the target and renamed over it once complete: the chosen file is either the whole
+  // workbook or untouched.
+  std::filesystem::path partial = target;
+  partial += ".part" + std::to_string(::getpid());
+  lxw_workbook* book = workbook_new(partial.c_str());
+  if (!book) return "out of memory";
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+  workbook_add_worksheet(book, "Sheet2");
+  workbook_add_worksheet(book, "Sheet3");
+
+  const ExportBusy busy(progress, grid.RowCount());
+  const int columns = ExportedColumns(grid);
+  for (int column = 0; column < columns; ++column) {
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
+                           grid.Text(0, column).toStdString().c_str(), nullptr);
+  }
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::string text = ExportCellText(grid.Text(row, column).toStdString());
+      worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), text.c_str(),
+                             nullptr);
+    }
+    if (progress) progress->setValue(progress->value() + 1);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  const lxw_error closed = workbook_close(book);
+  std::error_code failure;
+  if (closed == LXW_NO_ERROR) std::filesystem::rename(partial, target, failure);
+  if (closed != LXW_NO_ERROR || failure) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    return closed != LXW_NO_ERROR ? lxw_strerror(closed) : failure.message();
+  }
+  if (progress) progress->setValue(progress->maximum());
+  return "";
+}
+
+bool SpreadsheetTransfer::ExportGrid(const ui::Grid& grid, QWidget* owner, QProgressBar* progress,
+                                     int quiet) {
+  std::optional<QString> chosen = ui::SaveFileDialog(QString(), Q(kExportFilter), QString(), owner);
+  if (!chosen || chosen->isEmpty()) return false;
+  QString path = *chosen;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+  const std::string failure = WriteGrid(grid, path, progress);
+  if (!failure.empty()) {
+    ui::MessageBox(Q(kExportWriteFailedText), ui::kButtonsOk, QString(), owner);
+    return false;
+  }
+  if (quiet != 1) ui::MessageBox(Q(kExportDoneText) + path, ui::kButtonsOk, QString(), owner);
+  return true;
+}
+
+}  // namespace vz

@@ -1,0 +1,202 @@
+#include "client/shell/drop_down_popup_window.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include "client/forms/drop_down_hand_over.h"
+#include "common/text.h"
+#include "platform/ui/grid.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int kWidth = 219;
+constexpr int kHeight = 233;
+
+QPointer<DropDownPopupWindow>& OpenWindow() {
+  static QPointer<DropDownPopupWindow> window;
+  return window;
+}
+
+bool IsCalendar(const std::string& input_type) {
+  return input_type == "6" || input_type == "7";
+}
+
+}  // namespace
+
+DropDownPopupWindow::DropDownPopupWindow() {
+  resize(kWidth, kHeight);
+  calendar_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
+  list_ = Add<QListWidget>(QStringLiteral("超级列表框1"));
+  const char* names[4] = {"超级按钮_上年", "超级按钮_上月", "超级按钮_下月", "超级按钮_下年"};
+  const char* captions[4] = {"《", "<", ">", "》"};
+  const int months[4] = {-12, -1, 1, 12};
+  for (int i = 0; i < 4; ++i) {
+    buttons_[i] = Add<QPushButton>(QString::fromUtf8(names[i]));
+    buttons_[i]->setText(QString::fromUtf8(captions[i]));
+    const int step = months[i];
+    connect(buttons_[i], &QPushButton::clicked, this,
+            [this, step] { FillCalendar(shown_date_.addMonths(step)); });
+  }
+  connect(calendar_, &ui::Grid::CellClicked, this, &DropDownPopupWindow::OnDayPicked);
+  connect(list_, &QListWidget::itemClicked, this, &DropDownPopupWindow::OnListItemPicked);
+}
+
+void DropDownPopupWindow::OnCreate() {
+  SetBorderless(true);
+  QCoreApplication::instance()->installEventFilter(this);
+  const DropDownHandOver& hand_over = PopupHandOver();
+  QLineEdit* target = hand_over.target_edit;
+  if (target && !IsCalendar(hand_over.input_type) && target->width() > 200) resize(target->width(), kHeight);
+  if (target) {
+    const QPoint top_left = target->mapToGlobal(QPoint(0, 0));
+    const int bottom = top_left.y() + target->height();
+    const QScreen* screen = target->screen() ? target->screen() : QGuiApplication::primaryScreen();
+    const int screen_height = screen ? screen->geometry().height() : 0;
+    move(top_left.x(), bottom + height() > screen_height ? top_left.y() - height() : bottom + 2);
+  }
+  calendar_->setGeometry(-1, -1, width(), height());
+  list_->setGeometry(0, 0, width(), height());
+  calendar_->hide();
+  list_->hide();
+  for (QPushButton* button : buttons_) button->hide();
+
+  if (IsCalendar(hand_over.input_type)) {
+    const int column_width = calendar_->width() / 7 - 1;
+    const int row_height = calendar_->height() / 8 - 1;
+    calendar_->SetTitleRows(0);
+    calendar_->SetRowCount(8);
+    calendar_->SetColumnCount(7);
+    calendar_->SetDefaultRowHeight(row_height);
+    for (int c = 0; c < 7; ++c) calendar_->SetColumnWidth(c, column_width);
+    const int lefts[4] = {2, column_width + 2, 5 * column_width, 6 * column_width};
+    for (int i = 0; i < 4; ++i) {
+      buttons_[i]->setGeometry(calendar_->x() + lefts[i], calendar_->y() + 2, column_width, row_height);
+      buttons_[i]->show();
+      buttons_[i]->raise();
+    }
+    calendar_->show();
+    const QDate typed =
+        target ? QDate::fromString(target->text().left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+    FillCalendar(typed.isValid() ? typed : QDate::currentDate());
+    calendar_->setFocus();
+    return;
+  }
+  list_->clear();
+  for (const FieldOption& option : hand_over.options) {
+    auto* item = new QListWidgetItem(QString::fromStdString(option.text), list_);
+    // A value that is not a number reaches the field as 0.
+    item->setData(Qt::UserRole, LeadingInteger(option.value));
+  }
+  list_->show();
+  list_->setFocus();
+}
+
+void DropDownPopupWindow::FillCalendar(const QDate& date) {
+  shown_date_ = date;
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 7; ++c) {
+      calendar_->SetText(r, c, QString());
+      calendar_->SetTextColor(QRect(c, r, 1, 1), QColor());
+    }
+  }
+  calendar_->Split(0, 2);
+  calendar_->Merge(ui::CellRange(0, 2, 0, 4));
+  calendar_->SetReadOnly(calendar_->All(), true);
+  calendar_->SetAlignment(calendar_->All(), Qt::AlignCenter);
+  const QStringList weekdays = {"日", "一", "二", "三", "四", "五", "六"};
+  for (int c = 0; c < 7; ++c) calendar_->SetText(1, c, weekdays[c]);
+  calendar_->SetText(0, 2, QStringLiteral("%1年%2月").arg(date.year()).arg(date.month()));
+  const QDate first(date.year(), date.month(), 1);
+  int column = first.dayOfWeek() % 7;  // Sunday first
+  int row = 2;
+  const QDate today = QDate::currentDate();
+  for (int day = 1; day <= first.daysInMonth(); ++day) {
+    calendar_->SetText(row, column, QString::number(day));
+    if (QDate(date.year(), date.month(), day) == today)
+      calendar_->SetTextColor(QRect(column, row, 1, 1), Qt::red);
+    if (++column > 6) {
+      column = 0;
+      ++row;
+    }
+  }
+}
+
+void DropDownPopupWindow::OnDayPicked(int row, int column) {
+  const QString day = calendar_->Text(row, column);
+  if (row < 2 || day.isEmpty()) return;
+  const QDate picked(shown_date_.year(), shown_date_.month(), day.toInt());
+  const QString text = picked.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                       QTime::currentTime().toString(QStringLiteral("HH:mm"));
+  Pick(text.left(PopupHandOver().input_type == "7" ? 16 : 10), QStringLiteral("1"));
+}
+
+void DropDownPopupWindow::OnListItemPicked(QListWidgetItem* item) {
+  if (!item) return;
+  Pick(item->text(), QString::number(item->data(Qt::UserRole).toLongLong()));
+}
+
+void DropDownPopupWindow::Pick(const QString& text, const QString& tag) {
+  const DropDownHandOver hand_over = PopupHandOver();
+  if (QLineEdit* target = hand_over.target_edit) {
+    target->setText(text);
+    ui::SetTag(target, tag);
+    target->end(false);
+  }
+  Destroy();
+  if (hand_over.callback) hand_over.callback();
+}
+
+void DropDownPopupWindow::OnDestroy() {
+  QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool DropDownPopupWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* target = PopupHandOver().target_edit;
+    const bool inside = widget == this || isAncestorOf(widget) || (target && widget == target);
+    if (!inside && !IsFinished()) Destroy();
+  }
+  return ui::Window::eventFilter(watched, event);
+}
+
+void DropDownPopupWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    Destroy();
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && list_->isVisible()) {
+    OnListItemPicked(list_->currentItem());
+    return;
+  }
+  ui::Window::keyPressEvent(event);
+}
+
+DropDownPopupWindow* CurrentDropDownPopup() {
+  DropDownPopupWindow* window = OpenWindow();
+  return window && !window->IsFinished() ? window : nullptr;
+}
+
+void InstallDropDownPopup() {
+  SetDropDownPopupHooks({
+      [] {
+        if (OpenWindow()) OpenWindow()->Destroy();
+        OpenWindow() = new DropDownPopupWindow;
+        OpenWindow()->Show();
+      },
+      [] {
+        if (OpenWindow()) OpenWindow()->Destroy();
+      },
+      [] { return OpenWindow() && !OpenWindow()->IsFinished(); },
+  });
+}
+
+}  // namespace vz
