@@ -34,16 +34,6 @@ void AppendListItem(std::string& list, bool first, std::string_view item) {
   list += item;
 }
 
-std::vector<std::string> SplitColumns(std::string_view text) {
-  std::vector<std::string> columns;
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    columns.emplace_back(text.substr(0, comma));
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-  }
-  return columns;
-}
-
 }  // namespace
 
 std::string SqlValueBuilder::BuildInsertFromAssignments(std::string_view text) const {
@@ -184,7 +174,7 @@ std::string SqlValueBuilder::ClauseFor(Table table, const Row& row) const {
       "the column lists follow the order of the Table values");
   static const auto kColumns = [] {
     std::array<std::vector<std::string>, std::size(kTables)> split;
-    for (std::size_t i = 0; i < std::size(kTables); ++i) split[i] = SplitColumns(kTables[i].columns);
+    for (std::size_t i = 0; i < std::size(kTables); ++i) split[i] = SplitAtCommas(kTables[i].columns);
     return split;
   }();
   return BuildClause(row, kColumns[static_cast<std::size_t>(table)]);

@@ -1,11 +1,12 @@
 // Text helpers shared by both programs: trimming, number texts, GBK byte counts and conversion,
-// SQL text escaping and date texts. All texts are UTF-8 unless a name says GBK.
+// SQL text escaping, comma lists, line breaks and date texts. All texts are UTF-8 unless a name says GBK.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vz {
 
@@ -52,6 +53,14 @@ std::string EscapeSqlText(std::string_view text);
 // Escapes % and _ too, for a LIKE pattern that means the typed text literally (a backslash is
 // doubled for LIKE before the text escaping doubles it again).
 std::string EscapeSqlLike(std::string_view text);
+
+// The parts of a comma-separated list such as a column list, as written (not trimmed); a trailing
+// comma adds no empty part, and an empty text has none.
+std::vector<std::string> SplitAtCommas(std::string_view text);
+
+// The text without its CR LF pairs (a lone CR or LF stays): a value as one line, for a JSON literal or
+// a cell that shows it.
+std::string WithoutCrLf(std::string_view text);
 
 // "YYYY-MM-DD" and a suffix by mode: 1 " 23:59"; 2 " HH:MM" of the current clock time; 3 " HH:MM" of
 // the value's own time; any other mode nothing. Local time.

@@ -164,6 +164,18 @@ TEST(GbkTest, CountsAndCutsGbkBytesWithoutSplittingCharacters) {
   }
 }
 
+TEST(CommaListTest, SplitsAtEveryCommaWithoutTrimming) {
+  EXPECT_EQ(SplitAtCommas("ID,MC, BZ"), (std::vector<std::string>{"ID", "MC", " BZ"}));
+  EXPECT_EQ(SplitAtCommas("a,,b,"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(SplitAtCommas("").empty());
+}
+
+TEST(LineBreakTest, OnlyCrLfPairsAreLeftOut) {
+  EXPECT_EQ(WithoutCrLf("第一行\r\n第二行"), "第一行第二行");
+  EXPECT_EQ(WithoutCrLf("a\r\n\r\nb"), "ab");
+  EXPECT_EQ(WithoutCrLf("a\nb\rc"), "a\nb\rc");
+}
+
 TEST(Utf8Test, RecognisesValidUtf8) {
   EXPECT_TRUE(IsValidUtf8("维修 abc"));
   EXPECT_TRUE(IsValidUtf8(""));

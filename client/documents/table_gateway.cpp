@@ -41,16 +41,6 @@ bool IsPlainIdentifier(std::string_view name) {
   return true;
 }
 
-std::vector<std::string> SplitColumns(std::string_view text) {
-  std::vector<std::string> columns;
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    columns.emplace_back(text.substr(0, comma));
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-  }
-  return columns;
-}
-
 }  // namespace
 
 std::string ContainsTextCondition(std::string_view column, std::string_view typed) {
@@ -71,7 +61,7 @@ std::string TableGateway::ExecuteWrite(const std::string& statement) {
 
 std::string TableGateway::Clause(GatewayTable table, const Row& row) const {
   const GatewayTableSpec& spec = SpecOf(table);
-  if (!spec.own_columns.empty()) return value_builder_.BuildClause(row, SplitColumns(spec.own_columns));
+  if (!spec.own_columns.empty()) return value_builder_.BuildClause(row, SplitAtCommas(spec.own_columns));
   if (spec.builder == nullptr) return {};
   return (value_builder_.*spec.builder)(row);
 }

@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 
 #include <cmath>
-#include <initializer_list>
 
+#include "client/documents/layout_text.h"
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_layout.h"
 #include "common/layout_json.h"
@@ -18,21 +18,6 @@
 namespace vz {
 
 namespace {
-
-// A member path that names every member in brackets, so that entry keys such as "-" or "4232" are read
-// like any other.
-std::string MemberPath(std::initializer_list<std::string_view> names) {
-  std::string path;
-  for (const std::string_view name : names) {
-    path += "['";
-    for (const char c : name) {
-      if (c == '\'' || c == '\\') path += '\\';
-      path += c;
-    }
-    path += "']";
-  }
-  return path;
-}
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -154,9 +139,9 @@ void FieldPanel::LoadFields(std::string_view layout_text, std::string_view secti
   LayoutJson layout;
   InitLayoutJson(layout);
   if (!layout.Parse(layout_text)) return;
-  for (const std::string& key : layout.GetMemberNames(MemberPath({section}))) {
+  for (const std::string& key : layout.GetMemberNames(LayoutPath({section}))) {
     const auto entry = [&](std::string_view name) {
-      return layout.GetValue(MemberPath({section, key, name}));
+      return layout.GetValue(LayoutPath({section, key, name}));
     };
     const double width = LeadingNumber(entry("w"));
     if (!(width > kNumberTolerance || all_keys == 1)) continue;

@@ -203,7 +203,7 @@ int FieldPanel::DrawFieldText(ui::Canvas* canvas, const std::string& rect, const
   DrawBox(*canvas, cell->left + 1, cell->top + 1, cell->left + cell->width - 1, cell->top + cell->height - 1);
   // Only the drawn copy loses its line breaks: the field keeps its value as stored.
   const std::string shown =
-      forms::FitTextToWidth(forms::RemoveLineBreaks(value), cell->width,
+      forms::FitTextToWidth(WithoutCrLf(value), cell->width,
                             [canvas](std::string_view part) { return canvas->TextWidth(ToQString(part)); });
   if (!shown.empty()) {
     const QString text = ToQString(shown);

@@ -64,19 +64,6 @@ int CountTextChars(std::string_view text) {
   return int(CharStarts(text).size()) - 1;
 }
 
-std::string RemoveLineBreaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 std::string FitTextToWidth(std::string_view text, int width,
                            const std::function<int(std::string_view)>& measure) {
   const std::vector<std::size_t> starts = CharStarts(text);

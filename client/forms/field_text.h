@@ -1,5 +1,5 @@
 // The value handling of a field panel that needs no drawing surface: counting characters, the drawn
-// copy of a value (line breaks out, cut to the cell), masked values and the date texts of date fields.
+// copy of a value (cut to the cell), masked values and the date texts of date fields.
 #pragma once
 
 #include <functional>
@@ -10,8 +10,6 @@ namespace vz::forms {
 
 // Characters of a UTF-8 text (a Chinese character is one).
 int CountTextChars(std::string_view text);
-// The text without its CR LF pairs: what a cell shows of a value.
-std::string RemoveLineBreaks(std::string_view text);
 // The leading characters of text that fit into width as measure draws them. Characters are tried by
 // GBK byte budget (2, 4, 6 ...), a Chinese character counting two bytes and never split; a text that
 // fits entirely is kept entirely.

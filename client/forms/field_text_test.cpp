@@ -24,12 +24,6 @@ TEST(FieldText, CharactersAreCountedWhole) {
   EXPECT_EQ(CountTextChars("维修单"), 3);
 }
 
-TEST(FieldText, OnlyCrLfPairsAreLeftOutOfTheDrawnCopy) {
-  EXPECT_EQ(RemoveLineBreaks("第一行\r\n第二行"), "第一行第二行");
-  EXPECT_EQ(RemoveLineBreaks("a\r\n\r\nb"), "ab");
-  EXPECT_EQ(RemoveLineBreaks("a\nb\rc"), "a\nb\rc");
-}
-
 TEST(FieldText, ValuesAreCutToTheLeadingCharactersThatFit) {
   // "ab" 12, "ab号" 24, "ab号码" 36 pixels.
   EXPECT_EQ(FitTextToWidth("ab号码cd", 30, Measure), "ab号");

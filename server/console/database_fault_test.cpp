@@ -2,14 +2,8 @@
 // client's MySQL connection killed on the server, the server killed (kill -9) and the server stalled
 // (SIGSTOP, SIGCONT) while clients save work orders. The host keeps every client connection, starts
 // the server again, and the clients' requests work again with no order stored in part.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,121 +19,25 @@
 #include <vector>
 
 #include "common/json_object.h"
+#include "common/testing/temp_folder.h"
+#include "common/testing/wait_for.h"
+#include "platform/net/testing/port_holder.h"
 #include "platform/net/websocket_client.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/provisioning/managed_mariadb.h"
-#include "server/request/testing/host_protocol.h"
 #include "server/request/server_settings.h"
+#include "server/request/testing/host_child.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using net::WebSocketClient;
+using testing_support::HostChild;
 using testing_support::LoginRequest;
 using testing_support::Parsed;
-
-unsigned FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-// Polls a condition until it holds or the bound has passed; the bound is generous, never a measure.
-bool Eventually(const std::function<bool()>& condition, std::chrono::seconds bound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
-// The host as a child process; a thread collects everything it writes to standard output and error.
-class HostWithServer {
- public:
-  explicit HostWithServer(const fs::path& folder) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      dup2(out[1], STDERR_FILENO);
-      close(out[0]);
-      close(out[1]);
-      // The port of the test's own server must not reach the host: it comes from the settings.
-      unsetenv("VIDAZURO_MYSQL_PORT");
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    reader_ = std::thread([this, fd = out[0]] {
-      char chunk[512];
-      for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) {
-        std::lock_guard lock(mutex_);
-        output_.append(chunk, static_cast<std::size_t>(n));
-      }
-      close(fd);
-    });
-  }
-  ~HostWithServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (reader_.joinable()) reader_.join();
-  }
-
-  std::string Output() const {
-    std::lock_guard lock(mutex_);
-    return output_;
-  }
-  // The first match of the pattern in the output from `from` on, once there is one.
-  bool WaitFor(const std::regex& pattern, std::smatch& match, std::chrono::seconds bound,
-               std::size_t from = 0) {
-    std::string text;
-    const bool found = Eventually(
-        [&] {
-          text = Output().substr(std::min(from, Output().size()));
-          return std::regex_search(text, match, pattern);
-        },
-        bound);
-    matched_text_ = std::move(text);  // the match points into it
-    if (found) std::regex_search(matched_text_, match, pattern);
-    return found;
-  }
-  // SIGTERM, then the exit status (-1 when it did not end within the bound).
-  int Stop(std::chrono::seconds bound) {
-    kill(pid_, SIGTERM);
-    int code = -1;
-    Eventually(
-        [&] {
-          int status = 0;
-          if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-          pid_ = -1;
-          code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-          return true;
-        },
-        bound);
-    return code;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::thread reader_;
-  mutable std::mutex mutex_;
-  std::string output_;
-  std::string matched_text_;
-};
+using testing_support::WaitFor;
 
 std::string SelectRequest(const std::string& sql) {
   return "sign=select&sql=" + sql + "&0xfe=1";
@@ -245,13 +143,11 @@ class WorkOrderLoad {
 class DatabaseFaultTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(fs::temp_directory_path() / ("vzt_db_fault_" + std::to_string(getpid())));
-    fs::remove_all(*folder_);
-    fs::create_directories(*folder_);
-    mysql_port_ = FreePort();
-    std::ofstream(*folder_ / "sys_gsgl.ini")
+    program_ = new testing_support::TempFolder("db_fault");
+    mysql_port_ = testing_support::UnusedPort();
+    std::ofstream(Folder() / "sys_gsgl.ini")
         << "[odbc]\ndatabase=wx\n[host]\ninstall_mysql=真\nmysql_port=" << mysql_port_ << "\n";
-    host_ = new HostWithServer(*folder_);
+    host_ = new HostChild(Folder());
     std::smatch match;
     if (!host_->WaitFor(std::regex("listening on port (\\d+)"), match, 60s)) return;
     listener_ = static_cast<std::uint16_t>(std::stoi(match[1]));
@@ -273,17 +169,18 @@ class DatabaseFaultTest : public testing::Test {
     }
     delete host_;
     host_ = nullptr;
-    fs::remove_all(*folder_);
-    delete folder_;
+    delete program_;
+    program_ = nullptr;
   }
 
   void SetUp() override {
     ASSERT_TRUE(ready_) << (host_ ? host_->Output() : "");
-    ASSERT_TRUE(Eventually([] { return Server().RunningPid().has_value(); }, 120s)) << host_->Output();
-    ASSERT_TRUE(Eventually([this] { return root_.Connect(RootLogin()); }, 120s)) << root_.error();
+    ASSERT_TRUE(WaitFor([] { return Server().RunningPid().has_value(); }, 120s)) << host_->Output();
+    ASSERT_TRUE(WaitFor([this] { return root_.Connect(RootLogin()); }, 120s)) << root_.error();
   }
 
-  static ManagedMariadb Server() { return ManagedMariadb(*folder_, mysql_port_); }
+  static const fs::path& Folder() { return program_->path(); }
+  static ManagedMariadb Server() { return ManagedMariadb(Folder(), mysql_port_); }
   static MysqlSettings RootLogin() {
     MysqlSettings login;
     login.port = mysql_port_;
@@ -329,17 +226,17 @@ class DatabaseFaultTest : public testing::Test {
     ASSERT_NE(lines, "0");
 
     load.Start([] { return LoggedIn(); });
-    ASSERT_TRUE(Eventually([&] { return load.Saved() >= 3 * WorkOrderLoad::kClients; }, 300s));
+    ASSERT_TRUE(WaitFor([&] { return load.Saved() >= 3 * WorkOrderLoad::kClients; }, 300s));
     const std::optional<pid_t> server = Server().RunningPid();
     ASSERT_TRUE(server);
     load.MarkFault();
     fault(*server);
-    const bool recovered = Eventually([&] { return load.EveryClientSavedSinceTheFault(); }, 300s);
+    const bool recovered = WaitFor([&] { return load.EveryClientSavedSinceTheFault(); }, 300s);
     load.Stop();
     EXPECT_TRUE(recovered) << host_->Output();
     EXPECT_EQ(load.BrokenClients(), 0);
 
-    ASSERT_TRUE(Eventually([this] { return root_.Connect(RootLogin()); }, 120s)) << root_.error();
+    ASSERT_TRUE(WaitFor([this] { return root_.Connect(RootLogin()); }, 120s)) << root_.error();
     const std::string orders = " from wxsj where KID='" + kind + "'";
     const int stored = std::stoi(Value("select count(*)" + orders));
     EXPECT_GE(stored, static_cast<int>(load.SavedIds().size()) + 1);
@@ -364,16 +261,16 @@ class DatabaseFaultTest : public testing::Test {
     EXPECT_EQ(again.GetValue("code"), "200") << again.ToJson();
   }
 
-  static fs::path* folder_;
+  static testing_support::TempFolder* program_;
   static unsigned mysql_port_;
-  static HostWithServer* host_;
+  static HostChild* host_;
   static std::uint16_t listener_;
   static bool ready_;
   MysqlConnection root_;
 };
-fs::path* DatabaseFaultTest::folder_ = nullptr;
+testing_support::TempFolder* DatabaseFaultTest::program_ = nullptr;
 unsigned DatabaseFaultTest::mysql_port_ = 0;
-HostWithServer* DatabaseFaultTest::host_ = nullptr;
+HostChild* DatabaseFaultTest::host_ = nullptr;
 std::uint16_t DatabaseFaultTest::listener_ = 0;
 bool DatabaseFaultTest::ready_ = false;
 

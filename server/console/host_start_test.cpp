@@ -4,10 +4,6 @@
 #include "server/console/host_start.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -21,87 +17,14 @@
 #include "platform/net/websocket_client.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/managed_mariadb.h"
+#include "server/request/testing/host_child.h"
 #include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
 namespace fs = std::filesystem;
 
-// The host as a child process whose standard output the test reads line by line.
-class HostChild {
- public:
-  HostChild(const fs::path& folder) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      dup2(out[1], STDERR_FILENO);
-      close(out[0]);
-      close(out[1]);
-      // The test's own server must not be taken for the host's: the port comes from the settings.
-      unsetenv("VIDAZURO_MYSQL_PORT");
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    out_ = out[0];
-  }
-  ~HostChild() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
-  // Reads output until a line matches; the text read so far lands in `seen`.
-  bool WaitForLine(const std::regex& pattern, std::smatch& match, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::size_t end;
-      while ((end = pending_.find('\n')) != std::string::npos) {
-        line_ = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        seen += line_ + "\n";
-        if (std::regex_search(line_, match, pattern)) return true;
-      }
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 500) <= 0) continue;
-      char chunk[512];
-      const ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) return false;
-      pending_.append(chunk, static_cast<std::size_t>(n));
-    }
-    return false;
-  }
-
-  // SIGTERM, then the exit status (-1 when it did not end within the limit).
-  int Stop(std::chrono::seconds limit) {
-    kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(50 * 1000);
-    }
-    return -1;
-  }
-
-  std::string seen;
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string pending_;
-  std::string line_;
-};
+using testing_support::HostChild;
 
 TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
   const testing_support::TempFolder program("host_start");
@@ -113,7 +36,7 @@ TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
     HostChild host(folder);
     std::smatch match;
     ASSERT_TRUE(host.WaitForLine(std::regex("listening on port (\\d+)"), match, std::chrono::seconds(30)))
-        << host.seen;
+        << host.Output();
     const auto listener = static_cast<std::uint16_t>(std::stoi(match[1]));
     const std::vector<std::string> steps = {"开始安装服务器文件...", "运行服务器...", "开始安装数据库...",
                                             "完成"};
@@ -127,8 +50,8 @@ TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
         outcome = match[1];
       }
     }
-    EXPECT_EQ(shown, steps) << host.seen;
-    ASSERT_TRUE(outcome.starts_with("started on port " + std::to_string(mysql_port))) << host.seen;
+    EXPECT_EQ(shown, steps) << host.Output();
+    ASSERT_TRUE(outcome.starts_with("started on port " + std::to_string(mysql_port))) << host.Output();
     const ManagedMariadb server(folder, mysql_port);
     EXPECT_TRUE(server.RunningPid());
 
@@ -159,9 +82,8 @@ TEST(HostStartTest, AnotherMariadbOnThePortLeavesItAloneAndTheHostsOwnServerTake
   MysqlConnection other_root;
   ASSERT_TRUE(other.ConnectRoot(other_root)) << other.problem();
   const unsigned held = other.RootSettings().port;
-  const fs::path folder = fs::temp_directory_path() / ("vzt_host_beside_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const testing_support::TempFolder program("host_beside");
+  const fs::path& folder = program.path();
   std::ofstream(folder / "sys_gsgl.ini")
       << "[odbc]\ndatabase=wx\n[host]\ninstall_mysql=真\nmysql_port=" << held << "\n";
   {
@@ -170,14 +92,14 @@ TEST(HostStartTest, AnotherMariadbOnThePortLeavesItAloneAndTheHostsOwnServerTake
     ASSERT_TRUE(host.WaitForLine(std::regex("another server holds port " + std::to_string(held) +
                                             "; the host's own server takes port (\\d+)"),
                                  match, std::chrono::seconds(30)))
-        << host.seen;
+        << host.Output();
     const unsigned own = static_cast<unsigned>(std::stoul(match[1]));
     ASSERT_TRUE(host.WaitForLine(std::regex("listening on port (\\d+)"), match, std::chrono::seconds(30)))
-        << host.seen;
+        << host.Output();
     const auto listener = static_cast<std::uint16_t>(std::stoi(match[1]));
     ASSERT_TRUE(host.WaitForLine(std::regex("^MariaDB: started on port " + std::to_string(own)), match,
                                  std::chrono::seconds(240)))
-        << host.seen;
+        << host.Output();
     EXPECT_EQ(IniFile((folder / "sys_gsgl.ini").string()).Read("host", "mysql_port"), std::to_string(own));
 
     net::WebSocketClient client;
@@ -196,7 +118,6 @@ TEST(HostStartTest, AnotherMariadbOnThePortLeavesItAloneAndTheHostsOwnServerTake
   // The other server was left running.
   MysqlConnection again;
   EXPECT_TRUE(other.ConnectRoot(again)) << other.problem();
-  fs::remove_all(folder);
 }
 
 TEST(HostStartTest, OnlyARealScreenShowsTheConsole) {

@@ -14,29 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include "common/testing/temp_folder.h"
+#include "common/testing/wait_for.h"
 #include "platform/net/testing/port_holder.h"
 
 namespace vz {
 namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::seconds bound = 120s) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
+using testing_support::WaitFor;
 
 // One installed server for the tests of this file; each test finds it running and leaves it so.
 class MariadbSupervisorTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(fs::temp_directory_path() / ("vzt_supervisor_" + std::to_string(::getpid())));
-    fs::remove_all(*folder_);
-    fs::create_directories(*folder_);
+    program_ = new testing_support::TempFolder("supervisor");
     testing_support::PortHolder free_port;
     port_ = free_port.port();
   }
@@ -46,8 +38,8 @@ class MariadbSupervisorTest : public testing::Test {
     if (!Server().Stop(error)) {
       if (const auto pid = Server().RunningPid()) kill(*pid, SIGKILL);
     }
-    fs::remove_all(*folder_);
-    delete folder_;
+    delete program_;
+    program_ = nullptr;
   }
 
   void SetUp() override {
@@ -62,7 +54,7 @@ class MariadbSupervisorTest : public testing::Test {
   }
   void TearDown() override { supervisor_.reset(); }
 
-  static ManagedMariadb Server() { return ManagedMariadb(*folder_, port_); }
+  static ManagedMariadb Server() { return ManagedMariadb(program_->path(), port_); }
 
   void StartWatching(SupervisorOptions options = {}) {
     options.poll_interval = 50ms;
@@ -101,14 +93,14 @@ class MariadbSupervisorTest : public testing::Test {
     return text;
   }
 
-  static fs::path* folder_;
+  static testing_support::TempFolder* program_;
   static unsigned port_;
   std::unique_ptr<MariadbSupervisor> supervisor_;
   std::mutex mutex_;
   std::vector<std::string> lines_;
   std::vector<std::string> statuses_;
 };
-fs::path* MariadbSupervisorTest::folder_ = nullptr;
+testing_support::TempFolder* MariadbSupervisorTest::program_ = nullptr;
 unsigned MariadbSupervisorTest::port_ = 0;
 
 TEST_F(MariadbSupervisorTest, AKilledServerIsLoggedWithItsEndAndStartedAgain) {
@@ -117,7 +109,7 @@ TEST_F(MariadbSupervisorTest, AKilledServerIsLoggedWithItsEndAndStartedAgain) {
   ASSERT_TRUE(killed);
   ASSERT_EQ(kill(*killed, SIGKILL), 0);
 
-  ASSERT_TRUE(Eventually([this] { return Logged("started again on port " + std::to_string(port_)); }))
+  ASSERT_TRUE(WaitFor([this] { return Logged("started again on port " + std::to_string(port_)); }, 120s))
       << Lines();
   EXPECT_TRUE(
       Logged("the server ended unexpectedly (pid " + std::to_string(*killed) + ", killed by signal 9"))
@@ -156,18 +148,19 @@ TEST_F(MariadbSupervisorTest, FailingStartsAreTriedAgainAfterGrowingPausesAndRep
   fs::rename(data, away);
   ASSERT_EQ(kill(*killed, SIGKILL), 0);
 
-  ASSERT_TRUE(Eventually([this] { return Logged("the server keeps failing to start (3 tries in a row)"); }))
+  ASSERT_TRUE(
+      WaitFor([this] { return Logged("the server keeps failing to start (3 tries in a row)"); }, 120s))
       << Lines();
   EXPECT_TRUE(Logged("starting the server again failed (try 1)")) << Lines();
   // The pauses double up to the longest one.
-  ASSERT_TRUE(Eventually([this] { return Said("0.4 s 后再试（第 5 次） -", statuses_); })) << Statuses();
+  ASSERT_TRUE(WaitFor([this] { return Said("0.4 s 后再试（第 5 次） -", statuses_); }, 120s)) << Statuses();
   EXPECT_TRUE(Said("0.1 s 后再试（第 2 次） -", statuses_)) << Statuses();
   EXPECT_TRUE(Said("0.2 s 后再试（第 3 次） -", statuses_)) << Statuses();
   EXPECT_TRUE(Said("0.4 s 后再试（第 4 次） -", statuses_)) << Statuses();
   EXPECT_FALSE(Server().RunningPid());
 
   fs::rename(away, data);
-  ASSERT_TRUE(Eventually([this] { return Logged("started again on port"); })) << Lines();
+  ASSERT_TRUE(WaitFor([this] { return Logged("started again on port"); }, 120s)) << Lines();
   EXPECT_TRUE(Server().RunningPid());
 }
 

@@ -27,19 +27,6 @@ ErrorLog& TheErrorLog() {
   return log;
 }
 
-std::string WithoutCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 // The data text as a JSON array, or empty when it does not read as a list of values.
 std::string DataArray(std::string_view data) {
   JsonObject list;

@@ -14,6 +14,7 @@
 #include "client/data/testing/company_host.h"
 #include "client/shell/desk_session.h"
 #include "common/ini_file.h"
+#include "common/testing/temp_folder.h"
 #include "platform/net/testing/port_holder.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/testing/company_database.h"
@@ -48,24 +49,13 @@ class DeskHost {
   std::string problem_;
 };
 
-// A desk program folder; removed with the object.
+// A desk program folder of its own; removed with the object.
 class DeskFolder {
  public:
-  explicit DeskFolder(std::string_view what)
-      : path_(std::filesystem::temp_directory_path() / ("vz_desk_" + std::to_string(::getpid()) + "_" +
-                                                        std::string(what) + "_" + std::to_string(Next()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~DeskFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  DeskFolder(const DeskFolder&) = delete;
-  DeskFolder& operator=(const DeskFolder&) = delete;
+  explicit DeskFolder(std::string_view what) : folder_("desk_" + std::string(what)) {}
 
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path File(std::string_view name) const { return path_ / std::string(name); }
+  const std::filesystem::path& path() const { return folder_.path(); }
+  std::filesystem::path File(std::string_view name) const { return path() / std::string(name); }
   // Writes sys_gsgl.ini as the installation ships it.
   void WriteConnectionSettings(const std::string& text) const { std::ofstream(File("sys_gsgl.ini")) << text; }
   // sys_gsgl.ini naming the local host on a port.
@@ -89,11 +79,7 @@ class DeskFolder {
   }
 
  private:
-  static int Next() {
-    static int count = 0;
-    return ++count;
-  }
-  std::filesystem::path path_;
+  TempFolder folder_;
 };
 
 // A session on the folder whose logins go to the host's database; an unusable port setting means the
