@@ -18,10 +18,10 @@ namespace {
 using testing_support::DeskFolder;
 using testing_support::DeskHost;
 
-class DocumentRouterTest : public ui::WindowTest {
+class DocumentRouterTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   static void SetUpTestSuite() {
-    host_ = new DeskHost("document_router");
+    DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
     MysqlConnection db;
     if (!host_->Connect(db)) return;
@@ -33,18 +33,12 @@ class DocumentRouterTest : public ui::WindowTest {
         "'2'), "
         "(906, '工单', 'wxsj', '真', '1')");
   }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_EQ(host_->problem(), "");
-    folder_.NameHost(host_->port());
-    session_ = testing_support::MakeSession(folder_, *host_);
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
     SetSession(session_.get());
-    LoginController login(*session_);
-    ASSERT_TRUE(login.Connect());
-    ASSERT_TRUE(login.LogIn("000", "946").logged_in);
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
     (new MainWindow(*session_))->Show();
   }
   void TearDown() override {
@@ -52,10 +46,6 @@ class DocumentRouterTest : public ui::WindowTest {
     session_->data_client().Disconnect();
     SetSession(nullptr);
   }
-
-  static inline DeskHost* host_ = nullptr;
-  DeskFolder folder_{"document_router"};
-  std::unique_ptr<DeskSession> session_;
 };
 
 TEST_F(DocumentRouterTest, UnknownClosedAndForeignKindsAreRefused) {

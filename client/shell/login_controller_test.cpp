@@ -66,28 +66,14 @@ TEST(LoginWithoutStaffRow, ShowsTheWrongOperatorText) {
   EXPECT_FALSE(folder.Exists("sys.ini"));
 }
 
-class LoginControllerTest : public ::testing::Test {
+class LoginControllerTest : public testing_support::DeskHostTest<::testing::Test> {
  protected:
-  static void SetUpTestSuite() { host_ = new DeskHost("login"); }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_EQ(host_->problem(), "");
-    folder_.NameHost(host_->port());
-    session_ = testing_support::MakeSession(folder_, *host_, &ended_);
-  }
   void Sql(const std::string& statement) {
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));
     ASSERT_TRUE(db.Execute(statement)) << statement << ": " << db.error();
   }
 
-  static inline DeskHost* host_ = nullptr;
-  DeskFolder folder_{"login"};
-  std::unique_ptr<DeskSession> session_;
-  int ended_ = 0;
 };
 
 TEST_F(LoginControllerTest, PortsThatCannotBeTheHostsMeanTheListenerPort) {

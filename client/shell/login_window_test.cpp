@@ -30,17 +30,11 @@ namespace {
 using testing_support::DeskFolder;
 using testing_support::DeskHost;
 
-class LoginWindowTest : public ui::WindowTest {
+class LoginWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  static void SetUpTestSuite() { host_ = new DeskHost("login_window"); }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_EQ(host_->problem(), "");
-    folder_.NameHost(host_->port());
-    session_ = testing_support::MakeSession(folder_, *host_, &ended_);
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
     SetSession(session_.get());
   }
   void TearDown() override {
@@ -76,10 +70,6 @@ class LoginWindowTest : public ui::WindowTest {
     ASSERT_TRUE(db.Execute(statement)) << statement << ": " << db.error();
   }
 
-  static inline DeskHost* host_ = nullptr;
-  DeskFolder folder_{"login_window"};
-  std::unique_ptr<DeskSession> session_;
-  int ended_ = 0;
   QPointer<LoginWindow> window_;
 };
 

@@ -41,22 +41,15 @@ TEST(NewerBuildTest, OnlyABuildAboveThisOneCounts) {
   for (const auto& c : cases) EXPECT_EQ(NewerBuildPublished(c.text), c.newer) << c.text;
 }
 
-class MainWindowTest : public ui::WindowTest {
+class MainWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  static void SetUpTestSuite() { host_ = new DeskHost("main_window"); }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_EQ(host_->problem(), "");
-    folder_.NameHost(host_->port());
-    session_ = testing_support::MakeSession(folder_, *host_);
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
     SetSession(session_.get());
-    LoginController login(*session_);
-    ASSERT_TRUE(login.Connect());
-    ASSERT_TRUE(login.LogIn("000", "946").logged_in);
-    login.LoadCompanySettings();
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    LoginController(*session_).LoadCompanySettings();
   }
   void TearDown() override {
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();
@@ -74,10 +67,6 @@ class MainWindowTest : public ui::WindowTest {
   void SysIni(const char* section, const char* key, const char* value) {
     ASSERT_TRUE(IniFile(folder_.File("sys.ini").string()).Write(section, key, value));
   }
-
-  static inline DeskHost* host_ = nullptr;
-  DeskFolder folder_{"main_window"};
-  std::unique_ptr<DeskSession> session_;
 };
 
 TEST_F(MainWindowTest, CreationFillsTheStatusBarMakesTheFoldersAndHidesTheOrderTabs) {

@@ -45,21 +45,14 @@ struct OpenedDocument {
   int install = -1;
 };
 
-class ModuleRegistryTest : public ui::WindowTest {
+class ModuleRegistryTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  static void SetUpTestSuite() { host_ = new DeskHost("module_registry"); }
-  static void TearDownTestSuite() {
-    delete host_;
-    host_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_EQ(host_->problem(), "");
-    folder_.NameHost(host_->port());
-    session_ = testing_support::MakeSession(folder_, *host_);
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
     SetSession(session_.get());
-    LoginController login(*session_);
-    ASSERT_TRUE(login.Connect());
-    ASSERT_TRUE(login.LogIn("000", "946").logged_in);
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
     SetModuleHost(&host_window_);
     SetDocumentOpener([this](const std::string& kind, const std::string& document, int install) {
       documents_.push_back({kind, document, install});
@@ -79,9 +72,6 @@ class ModuleRegistryTest : public ui::WindowTest {
     session_->current_staff.Set("QX", rights);
   }
 
-  static inline DeskHost* host_ = nullptr;
-  DeskFolder folder_{"module_registry"};
-  std::unique_ptr<DeskSession> session_;
   RecordingHost host_window_;
   std::vector<OpenedDocument> documents_;
 };

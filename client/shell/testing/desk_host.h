@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +17,7 @@
 
 #include "client/data/testing/company_host.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/login_controller.h"
 #include "common/ini_file.h"
 #include "common/testing/temp_folder.h"
 #include "platform/net/testing/port_holder.h"
@@ -93,5 +98,37 @@ inline std::unique_ptr<DeskSession> MakeSession(const DeskFolder& folder, const 
   };
   return session;
 }
+
+// The shape the shell's suites share: one host serving a fresh company database for the suite, and a
+// fresh desk folder and session for every test. Base is ::testing::Test or the window fixture.
+template <typename Base>
+class DeskHostTest : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    std::string what = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+    std::transform(what.begin(), what.end(), what.begin(), [](unsigned char c) { return std::tolower(c); });
+    host_ = new DeskHost(what);
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(host_->problem(), "");
+    folder_.NameHost(host_->port());
+    session_ = MakeSession(folder_, *host_, &ended_);
+  }
+  // The session connected and the administrator logged in.
+  void LogInAsAdministrator() {
+    LoginController login(*session_);
+    ASSERT_TRUE(login.Connect());
+    ASSERT_TRUE(login.LogIn("000", "946").logged_in) << session_->data_client().GetLastError();
+  }
+
+  static inline DeskHost* host_ = nullptr;
+  DeskFolder folder_{"desk"};
+  std::unique_ptr<DeskSession> session_;
+  int ended_ = 0;  // the exit code the program would have ended with (-1 for 0)
+};
 
 }  // namespace vz::testing_support
