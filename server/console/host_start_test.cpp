@@ -4,6 +4,10 @@
 #include "server/console/host_start.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -15,7 +19,6 @@
 #include "common/testing/temp_folder.h"
 #include "platform/net/testing/port_holder.h"
 #include "platform/net/websocket_client.h"
-#include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/request/testing/host_child.h"
 #include "server/request/testing/host_protocol.h"
@@ -25,6 +28,19 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing_support::HostChild;
+
+// Nothing listens on the loopback port and it can be bound.
+bool PortIsUnused(unsigned port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
 
 TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
   const testing_support::TempFolder program("host_start");
@@ -77,11 +93,17 @@ TEST(HostStartTest, AFreshProgramFolderGetsItsServerAndAClientLogsIn) {
 }
 
 TEST(HostStartTest, AnotherMariadbOnThePortLeavesItAloneAndTheHostsOwnServerTakesAFreePort) {
-  // The test suite's own MariaDB plays the server that a machine runs already on the port.
-  TestDatabaseServer other;
-  MysqlConnection other_root;
-  ASSERT_TRUE(other.ConnectRoot(other_root)) << other.problem();
-  const unsigned held = other.RootSettings().port;
+  // A MariaDB of the test's own plays the server that a machine runs already on the port. Its port
+  // lies below the range the system hands out for port 0, with the port above it free, so that no
+  // other test running beside this one takes the port the host moves to before its server binds it.
+  const testing_support::TempFolder other_folder("other_server");
+  unsigned held = 0;
+  for (unsigned port = 20000; port < 30000 && held == 0; port += 2)
+    if (PortIsUnused(port) && PortIsUnused(port + 1)) held = port;
+  ASSERT_NE(held, 0u);
+  ManagedMariadb other(other_folder.path(), held);
+  std::string error;
+  ASSERT_TRUE(other.Install("other-root", error)) << error;
   const testing_support::TempFolder program("host_beside");
   const fs::path& folder = program.path();
   std::ofstream(folder / "sys_gsgl.ini")
@@ -116,8 +138,9 @@ TEST(HostStartTest, AnotherMariadbOnThePortLeavesItAloneAndTheHostsOwnServerTake
     EXPECT_FALSE(ManagedMariadb(folder, own).RunningPid());
   }
   // The other server was left running.
-  MysqlConnection again;
-  EXPECT_TRUE(other.ConnectRoot(again)) << other.problem();
+  EXPECT_TRUE(other.Answers());
+  EXPECT_TRUE(other.Stop(error)) << error;
+  if (const auto pid = other.RunningPid()) ::kill(*pid, SIGKILL);
 }
 
 TEST(HostStartTest, OnlyARealScreenShowsTheConsole) {
