@@ -170,35 +170,41 @@ void DataClient::EndUiWait() {
 }
 
 template <typename Ready>
-void DataClient::Wait(std::unique_lock<std::mutex>& lock, Ready ready) {
+void DataClient::Wait(std::unique_lock<std::mutex>& lock, bool& ui_waiting, Ready ready) {
   if (!OnQtMainThread()) return changed_.wait(lock, ready);
   if (ready()) return;
   // Timers run during the wait (a request they start waits its turn below); the operator's input
-  // does not.
-  lock.unlock();
-  BeginUiWait();
-  lock.lock();
+  // does not. The UI wait ends only when the whole request is through: ending it here would leave
+  // the lock for a moment after the condition held, and another thread could take the wire meanwhile.
+  if (!ui_waiting) {
+    lock.unlock();
+    BeginUiWait();
+    lock.lock();
+    ui_waiting = true;
+  }
   while (!ready()) {
     lock.unlock();
     QCoreApplication::processEvents();
     lock.lock();
     changed_.wait_for(lock, kEventInterval, ready);
   }
-  lock.unlock();
-  EndUiWait();
-  lock.lock();
 }
 
 std::string DataClient::SendAndWait(const std::string& text) {
   PendingRequest request;
-  std::unique_lock lock(mutex_);
-  // The wire is free once the upgrade is through and no other request waits for its reply.
-  Wait(lock, [&] { return !connected_ || (!upgrading_ && in_flight_ == nullptr); });
-  if (!connected_) return std::string(kNotConnectedReply);
-  if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return "";
-  in_flight_ = &request;
-  Wait(lock, [&] { return request.done; });
-  return request.link_ended ? std::string(kNotConnectedReply) : std::move(request.reply);
+  bool ui_waiting = false;
+  std::string reply = [&] {
+    std::unique_lock lock(mutex_);
+    // The wire is free once the upgrade is through and no other request waits for its reply.
+    Wait(lock, ui_waiting, [&] { return !connected_ || (!upgrading_ && in_flight_ == nullptr); });
+    if (!connected_) return std::string(kNotConnectedReply);
+    if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return std::string();
+    in_flight_ = &request;
+    Wait(lock, ui_waiting, [&] { return request.done; });
+    return request.link_ended ? std::string(kNotConnectedReply) : std::move(request.reply);
+  }();
+  if (ui_waiting) EndUiWait();
+  return reply;
 }
 
 void DataClient::EndLink(net::ConnectionId id) {

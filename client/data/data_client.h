@@ -95,8 +95,10 @@ class DataClient {
 
  private:
   struct PendingRequest;
+  // Waits (holding the lock again on return) until ready() holds. On the UI thread the first wait of
+  // a request that is not over at once begins the UI wait and sets ui_waiting; the caller ends it.
   template <typename Ready>
-  void Wait(std::unique_lock<std::mutex>& lock, Ready ready);
+  void Wait(std::unique_lock<std::mutex>& lock, bool& ui_waiting, Ready ready);
   // The first and last of nested waits on the UI thread; called without the lock.
   void BeginUiWait();
   void EndUiWait();

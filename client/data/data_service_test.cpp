@@ -30,6 +30,7 @@ class DataServiceTest : public testing_support::CompanyLinkTest<DataService> {
   }
   void SetUp() override {
     CompanyLinkTest::SetUp();
+    if (HasFatalFailure()) return;
     shown_.clear();
   }
 
@@ -184,6 +185,7 @@ class DocumentNumberTest : public DataServiceTest {
  protected:
   void SetUp() override {
     DataServiceTest::SetUp();
+    if (HasFatalFailure()) return;
     RowSet kinds = service_->SelectRows("select ID,KMC from klb where XT='1' order by ID limit 2");
     ASSERT_EQ(kinds.GetCount(), 2) << "the fixed data holds two kinds numbered in wxsj";
     kind_ = kinds.GetItem(1).Get("ID");

@@ -38,6 +38,7 @@ class DocumentPicturesOnHost : public testing_support::DocumentServiceFixture {
  protected:
   void SetUp() override {
     DocumentServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
     folder_ = std::filesystem::temp_directory_path() / ("vz_pictures_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);

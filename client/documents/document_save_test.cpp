@@ -17,6 +17,7 @@ class DocumentSave : public testing_support::DocumentServiceFixture {
  protected:
   void SetUp() override {
     DocumentServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
     stock_.SetOption("iq", "1");
     stock_.SetOption("S1_a", "5");
   }

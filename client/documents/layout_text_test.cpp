@@ -20,6 +20,7 @@ class LayoutTextTest : public testing_support::GatewayFixture {
  protected:
   void SetUp() override {
     GatewayFixture::SetUp();
+    if (HasFatalFailure()) return;
     reports_.clear();
   }
 

@@ -39,6 +39,7 @@ class PartLinesOnHost : public testing_support::DocumentServiceFixture {
   }
   void SetUp() override {
     DocumentServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
     habits_path_ =
         std::filesystem::temp_directory_path() / ("vz_part_lines_" + std::to_string(::getpid()) + ".ini");
     std::filesystem::remove(habits_path_);

@@ -17,6 +17,7 @@ class PartsStatusOnHost : public testing_support::DocumentServiceFixture {
  protected:
   void SetUp() override {
     DocumentServiceFixture::SetUp();
+    if (HasFatalFailure()) return;
     gateway_ = std::make_unique<TableGateway>(*client_);
     layouts_ = std::make_unique<LayoutTexts>(*gateway_, [](const std::string&) {});
     parts_ = std::make_unique<PartsStatus>(*service_, *layouts_,

@@ -44,6 +44,7 @@ class LookupCombosTest : public testing_support::CompanyLinkTest<TableGateway, u
 
   void SetUp() override {
     CompanyLinkTest::SetUp();
+    if (HasFatalFailure()) return;
     window_ = new ui::Window;
     window_->resize(640, 300);
     canvas_ = window_->Add<ui::Canvas>(QStringLiteral("画板1"), QRect(0, 0, 600, 200));

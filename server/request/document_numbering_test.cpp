@@ -268,6 +268,7 @@ class BaseNumberingTest : public DocumentNumberingTest {
  protected:
   void SetUp() override {
     DocumentNumberingTest::SetUp();
+    if (HasFatalFailure()) return;
     Run("create table if not exists codes (ID int auto_increment primary key, BH varchar(50) default '')");
     Run("delete from codes");
   }
