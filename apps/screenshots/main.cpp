@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "apps/desk/desk_windows.h"
 #include "apps/screenshots/tour.h"
 #include "apps/screenshots/tour_host.h"
 #include "client/shell/desk_session.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   vz::ui::EnsureApplication();
+  vz::RegisterDeskWindows();
 
   vz::TourHost host;
   if (!host.problem().empty()) {

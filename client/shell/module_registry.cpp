@@ -193,6 +193,25 @@ void SetDocumentOpener(DocumentOpener opener) {
   g_document_opener = std::move(opener);
 }
 
+namespace {
+
+using FactoryKey = std::pair<std::string, bool>;
+std::map<FactoryKey, ModuleFactory>& RegisteredFactories() {
+  static std::map<FactoryKey, ModuleFactory> factories;
+  return factories;
+}
+
+}  // namespace
+
+void RegisterModuleFactory(std::string_view code, ModuleFactory make, bool menu_only) {
+  RegisteredFactories()[{std::string(code), menu_only}] = make;
+}
+
+ModuleFactory FactoryOf(const ModuleEntry& entry) {
+  const auto found = RegisteredFactories().find({std::string(entry.code), entry.menu_only});
+  return found != RegisteredFactories().end() && found->second ? found->second : entry.make;
+}
+
 ui::Window* OpenEntry(const ModuleEntry& entry) {
   const std::string key(entry.code);
   if (entry.way == OpenWay::kTab && g_module_host && g_module_host->ActivateModuleTab(key)) return nullptr;
@@ -204,7 +223,8 @@ ui::Window* OpenEntry(const ModuleEntry& entry) {
     }
   }
   for (const auto& [name, value] : entry.params) SetWindowParam(name, value);
-  ui::Window* window = entry.make ? entry.make(entry) : new ModulePlaceholderWindow(Text(entry.caption));
+  const ModuleFactory make = FactoryOf(entry);
+  ui::Window* window = make ? make(entry) : new ModulePlaceholderWindow(Text(entry.caption));
   if (!entry.tag.empty()) ui::SetTag(window, Text(entry.tag));
   QWidget* owner = g_module_host ? g_module_host->ModuleOwner() : nullptr;
   switch (entry.way) {

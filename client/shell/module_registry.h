@@ -86,6 +86,15 @@ bool OpenSmsWindow();
 // Opens a menu-only window ("配件状态管理", "维修助手"...) of the table; false when there is none.
 bool OpenMenuWindow(std::string_view item);
 
+// The business areas built on the shell give their entries' windows here, once at start (the desk
+// program through RegisterDeskWindows, an area's tests through the area's own Register function): the
+// table stays the one list of modules, and an area replaces only its own entries' factories. A
+// registered factory takes the place of the entry's own; registering again replaces it.
+void RegisterModuleFactory(std::string_view code, ModuleFactory make, bool menu_only = false);
+// The factory OpenEntry uses for the entry: the registered one, else the entry's own (nullptr: the
+// placeholder).
+ModuleFactory FactoryOf(const ModuleEntry& entry);
+
 // The window of an entry, opened its way (no rights check). Answers the window made, or the one
 // activated again; nullptr when a modal window has already closed.
 ui::Window* OpenEntry(const ModuleEntry& entry);

@@ -115,6 +115,29 @@ TEST_F(ModuleRegistryTest, ATabModuleOpensOnceAndIsActivatedAgain) {
   EXPECT_EQ(host_window_.activated, (std::vector<std::string>{"5181", "5181"}));
 }
 
+// A window of a business area, as an area would register it.
+class AreaWindow : public ui::Window {
+ public:
+  AreaWindow() { setWindowTitle(QStringLiteral("area window")); }
+};
+
+TEST_F(ModuleRegistryTest, ARegisteredFactoryReplacesThePlaceholderOfItsEntryOnly) {
+  Rights("#0000=1#");
+  const ModuleEntry* entry = FindModule("5181");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(FactoryOf(*entry), nullptr);
+  RegisterModuleFactory("5181", [](const ModuleEntry&) -> ui::Window* { return new AreaWindow; });
+  EXPECT_TRUE(OpenModule("5181"));
+  EXPECT_TRUE(OpenModule("2111"));
+  RegisterModuleFactory("5181", nullptr);  // back to the placeholder for the other tests
+  EXPECT_EQ(FactoryOf(*entry), nullptr);
+  ASSERT_EQ(host_window_.windows.size(), 2u);
+  EXPECT_NE(dynamic_cast<AreaWindow*>(host_window_.windows[0].data()), nullptr);
+  EXPECT_NE(dynamic_cast<ModulePlaceholderWindow*>(host_window_.windows[1].data()), nullptr)
+      << "another entry keeps its placeholder";
+  EXPECT_EQ(FactoryOf(*FindModule("about")), FindModule("about")->make) << "an entry's own factory stands";
+}
+
 TEST_F(ModuleRegistryTest, ModalModulesSetTheirParametersAndTagFirst) {
   Rights("#0000=1#");
   for (const auto& [code, kind] : {std::pair{"2141", "35"}, std::pair{"2151", "36"}}) {

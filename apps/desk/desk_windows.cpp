@@ -1,0 +1,9 @@
+#include "apps/desk/desk_windows.h"
+
+namespace vz {
+
+void RegisterDeskWindows() {
+  // One line per business area that has built windows: Register<Area>Windows().
+}
+
+}  // namespace vz
