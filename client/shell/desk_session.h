@@ -24,6 +24,16 @@ inline constexpr std::string_view kConnectionIniName = "sys_gsgl.ini";
 // The company database that the standard login names.
 inline constexpr std::string_view kLoginDatabase = "wx";
 
+// What the main window works out once per login and every window then uses: the decimals of amounts,
+// the rows of a list page, the idle minutes before the lock, this workstation's address.
+struct MainWindowValues {
+  int amount_decimals = 2;
+  std::string local_ip_address;
+  int idle_lock_minutes = 0;  // 0: never lock
+  int list_page_size = 100;
+  std::string remote_config_text;
+};
+
 class DeskSession {
  public:
   // The listener port stands in for an unusable port setting (tests give their own host's port).
@@ -57,6 +67,8 @@ class DeskSession {
   std::string staff_id;
   std::string store_id;
   std::string login_password;
+  // Set by the main window when it starts for a login.
+  MainWindowValues main_values;
   // The company database that logins name; tests point it at a database of their own.
   std::string login_database{kLoginDatabase};
 

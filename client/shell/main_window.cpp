@@ -309,7 +309,8 @@ QMenu* MainWindow::Menu(const QString& title) const {
 
 void MainWindow::OnCreate() {
   GetTabBar().Attach(tab_strip_, content_);
-  values_ = controller_.LoadValues();
+  session_.main_values = controller_.LoadValues();
+  const MainWindowValues& values = session_.main_values;
   const QString picture = QString::fromStdString((session_.program_folder() / "bjtp.jpg").string());
   if (!QFile::exists(picture) || !background_->LoadFile(picture)) {
     // The built-in background: a quiet gradient with the product name.
@@ -332,8 +333,8 @@ void MainWindow::OnCreate() {
     built_in.save(&buffer, "PNG");
     background_->SetPictureBytes(bytes);
   }
-  if (!values_.local_ip_address.empty()) {
-    const bool on_server = controller_.OnServerMachine(values_.local_ip_address);
+  if (!values.local_ip_address.empty()) {
+    const bool on_server = controller_.OnServerMachine(values.local_ip_address);
     for (QAction* action : Menu(QStringLiteral("&F 系统管理 "))->actions())
       if (action->text() == QStringLiteral("系统数据备份") ||
           action->text() == QStringLiteral("系统数据恢复"))
@@ -352,7 +353,7 @@ void MainWindow::OnCreate() {
 
 void MainWindow::CheckRemoteConfiguration() {
   top_bar_->setTabVisible(12, false);
-  if (NewerBuildPublished(values_.remote_config_text)) {
+  if (NewerBuildPublished(session_.main_values.remote_config_text)) {
     top_bar_->setTabText(12, QStringLiteral("系统有新版本"));
     top_bar_->setTabVisible(12, true);
   }

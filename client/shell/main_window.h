@@ -49,7 +49,6 @@ class MainWindow : public ui::Window, public ModuleHost {
 
   // The main menu of that title ("&F 系统管理 "...), or nullptr.
   QMenu* Menu(const QString& title) const;
-  const MainWindowValues& Values() const { return values_; }
 
   // ModuleHost
   bool ActivateModuleTab(std::string_view code) override;
@@ -71,7 +70,6 @@ class MainWindow : public ui::Window, public ModuleHost {
 
   DeskSession& session_;
   MainWindowController controller_;
-  MainWindowValues values_;
   bool maximised_ = false;
   QRect restore_rect_;
   std::map<std::string, QPointer<ui::Window>, std::less<>> tab_windows_;

@@ -7,20 +7,11 @@
 #include <string_view>
 
 #include "client/shell/date_texts.h"
+#include "client/shell/desk_session.h"
 
 namespace vz {
 
-class DeskSession;
-
 inline constexpr double kProgramBuild = 20.0505;
-
-struct MainWindowValues {
-  int amount_decimals = 2;
-  std::string local_ip_address;
-  int idle_lock_minutes = 0;  // 0: never lock
-  int list_page_size = 100;
-  std::string remote_config_text;
-};
 
 class MainWindowController {
  public:

@@ -78,10 +78,10 @@ TEST_F(MainWindowTest, CreationFillsTheStatusBarMakesTheFoldersAndHidesTheOrderT
   EXPECT_EQ(Panel(window, 4), QStringLiteral("127.0.0.1，wx"));
   for (const char* folder : {"backup", "temp", "report", "pic"})
     EXPECT_TRUE(std::filesystem::is_directory(folder_.File(folder))) << folder;
-  EXPECT_EQ(window->Values().list_page_size, 45);
-  EXPECT_EQ(window->Values().idle_lock_minutes, 5);
-  EXPECT_EQ(window->Values().amount_decimals, 2);
-  EXPECT_EQ(window->Values().remote_config_text, "") << "no update host is set: nothing is fetched";
+  EXPECT_EQ(session_->main_values.list_page_size, 45);
+  EXPECT_EQ(session_->main_values.idle_lock_minutes, 5);
+  EXPECT_EQ(session_->main_values.amount_decimals, 2);
+  EXPECT_EQ(session_->main_values.remote_config_text, "") << "no update host is set: nothing is fetched";
   auto* bar = window->Find<QTabBar>(QStringLiteral("高级选择夹导航上"));
   ASSERT_EQ(bar->count(), 15);
   EXPECT_EQ(bar->tabText(2), QStringLiteral(" 系统管理 "));
