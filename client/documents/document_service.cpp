@@ -262,7 +262,12 @@ std::string DocumentService::UploadPicture(const std::string& file_path, int kin
   }
   // Re-encoded in memory: no temporary file that another user or a second upload could touch.
   if (std::string jpeg = ReencodeAsJpeg(bytes); !jpeg.empty()) bytes = std::move(jpeg);
-  std::string result = client_.UploadFile(bytes, BaseName(file_path), owner_id, std::to_string(kind));
+  // "&" separates the request's fields: a name carrying one would set the owner or the kind, so it
+  // travels as the full-width sign.
+  std::string name = BaseName(file_path);
+  for (std::size_t at = name.find('&'); at != std::string::npos; at = name.find('&', at))
+    name.replace(at, 1, "＆");
+  std::string result = client_.UploadFile(bytes, name, owner_id, std::to_string(kind));
   if (hide_busy_) hide_busy_();
   return result;
 }

@@ -209,6 +209,15 @@ TEST(DocumentServicePictures, UploadSendsTheFileAsALowQualityJpegUnderItsBaseNam
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(static_cast<unsigned char>(sent[0]), 0xFF);  // a JPEG, not the PNG
   EXPECT_EQ(static_cast<unsigned char>(sent[1]), 0xD8);
+
+  // A name that carries the field separator cannot move the picture to another owner or kind.
+  const std::string tricky = (folder / "a&djid=99&type=1&.png").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(tricky), "PNG"));
+  EXPECT_EQ(service.UploadPicture(tricky, 3, "12"), "");
+  ASSERT_EQ(stand_in.requests().size(), 2u);
+  EXPECT_EQ(FieldOf(stand_in.requests()[1], "name"), "a＆djid=99＆type=1＆.png");
+  EXPECT_EQ(FieldOf(stand_in.requests()[1], "djid"), "12");
+  EXPECT_EQ(FieldOf(stand_in.requests()[1], "type"), "3");
   std::filesystem::remove_all(folder);
 }
 
