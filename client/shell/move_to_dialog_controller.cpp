@@ -1,0 +1,87 @@
+#include "client/shell/move_to_dialog_controller.h"
+
+#include <map>
+#include <set>
+
+#include "client/data/data_service.h"
+#include "client/documents/table_gateway.h"
+#include "common/text.h"
+
+namespace vz {
+
+MoveToRequest& MoveToWindowRequest() {
+  static MoveToRequest request;
+  return request;
+}
+
+std::string CategoryCodeText(long long value) {
+  const std::string padded = "00000000" + std::to_string(value);
+  return padded.substr(padded.size() - 8);
+}
+
+std::string CategoryListText(const std::vector<long long>& ticked_in_tree_order) {
+  std::string text;
+  for (auto it = ticked_in_tree_order.rbegin(); it != ticked_in_tree_order.rend(); ++it)
+    text += CategoryCodeText(*it) + "#";
+  return text;
+}
+
+MoveToController::MoveToController(DataService& data, TableGateway& gateway, MoveToRequest request)
+    : data_(data), gateway_(gateway), request_(std::move(request)) {}
+
+std::vector<CategoryNode> MoveToController::LoadTree() {
+  const int image = NodeMode() ? kNodeImage : kUntickedImage;
+  if (PartTree())
+    return data_.LoadCategoryTree("pjlbsj", {"配件资料中心"}, {-1}, {image, image, image}, "", 0);
+  return data_.LoadCategoryTree("khlbsj", {"所有分类", "维修自分类"}, {-1, -6}, {image, image, image}, "", 0);
+}
+
+std::string MoveToController::FileRecords(const std::vector<long long>& ticked_in_tree_order) {
+  if (ticked_in_tree_order.empty()) return std::string(kChooseCategoryText);
+  // The codes are built from numbers; each record ID is read as the number it is.
+  const std::string text = CategoryListText(ticked_in_tree_order);
+  const std::string records = PartTree() ? "pjsj" : "khsj";
+  std::vector<std::string> statements;
+  for (const std::string& id : request_.record_ids)
+    statements.push_back("update " + records + " set LBBM ='" + text + "' where ID ='" +
+                         std::to_string(LeadingInteger(id)) + "'");
+  if (statements.empty()) return "";
+  data_.ExecuteBatch(statements);
+  return data_.GetLastError();
+}
+
+bool MoveToController::IsAtOrBelow(long long category, long long moved) {
+  const RowSet rows =
+      data_.SelectRows(std::string("select ID,FXMBH from ") + (PartTree() ? "pjlbsj" : "khlbsj"));
+  std::map<long long, long long> parents;
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    parents[LeadingInteger(row.Get("ID"))] = LeadingInteger(row.Get("FXMBH"));
+  }
+  // A stored loop of parents ends the walk the second time round.
+  std::set<long long> seen;
+  for (long long at = category; seen.insert(at).second;) {
+    if (at == moved) return true;
+    const auto parent = parents.find(at);
+    if (parent == parents.end()) return false;
+    at = parent->second;
+  }
+  return false;
+}
+
+std::string MoveToController::MoveCategory(long long new_parent) {
+  if (request_.record_ids.empty()) return "";
+  const long long moved = LeadingInteger(request_.record_ids.front());
+  if (IsAtOrBelow(new_parent, moved)) return std::string(kMoveUnderItselfText);
+  if (!data_.GetLastError().empty()) return data_.GetLastError();
+  const std::string assignment =
+      "FXMBH ='" + std::to_string(new_parent) + "' where XMBH ='" + std::to_string(moved) + "'";
+  if (PartTree()) {
+    gateway_.UpdatePartCategories(assignment);
+  } else {
+    gateway_.UpdatePartnerCategories(assignment);
+  }
+  return data_.GetLastError();
+}
+
+}  // namespace vz
