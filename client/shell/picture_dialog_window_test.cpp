@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <filesystem>
@@ -155,6 +156,20 @@ TEST_F(PictureWindowTest, ThePictureAskedForIsShownFirstFittedZoomedAndRotated) 
   window_->OnWheel(1);
   EXPECT_EQ(window_->DisplaySize(), QSize(330, 430));
   EXPECT_EQ(canvas->size(), QSize(330, 430));
+
+  // The left button drags the picture about inside its frame.
+  const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(canvas->mapToGlobal(at)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(canvas, &event);
+  };
+  ASSERT_EQ(canvas->pos(), QPoint(0, 0));
+  mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {40, 25}, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {40, 25}, Qt::NoButton);
+  EXPECT_EQ(canvas->pos(), QPoint(30, 15));
+  mouse(QEvent::MouseMove, {60, 60}, Qt::NoButton);
+  EXPECT_EQ(canvas->pos(), QPoint(30, 15)) << "released: the picture stays";
   window_->Destroy();
 
   // An ID that is not in the list shows nothing.
