@@ -231,6 +231,16 @@ TEST_F(ToolbarWindowTest, AModuleButtonOpensItsModule) {
   EXPECT_EQ(GetTabBar().Caption(1), QStringLiteral("维修检测"));
   EXPECT_TRUE(repair->isEnabled()) << "enabled again once the module opened";
 
+  // While its module opens the button is disabled, so that a second click cannot start it twice.
+  ui::Button* settings = Button(window, QStringLiteral("1121"));
+  dialogs.ModalWindow(QStringLiteral("系统设置"), [settings](ui::Window& modal) {
+    EXPECT_FALSE(settings->isEnabled());
+    modal.Close();
+  });
+  settings->click();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(settings->isEnabled());
+
   session_->current_staff.SetID(5);
   session_->current_staff.Set("QX", "#0000=0#");
   dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块"));
