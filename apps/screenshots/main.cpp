@@ -112,7 +112,12 @@ int main(int argc, char** argv) {
     vz::g_dialogs = &dialogs;
 
     using Tour = void (*)(const QString&);
-    const Tour tours[] = {vz::RunShellTour, RunFormsTour, vz::RunDocDialogsTour};
+    const Tour tours[] = {
+        vz::RunShellTour,
+        RunFormsTour,
+        vz::RunDocDialogsTour,
+        vz::RunToolbarsTour,
+    };
     for (Tour tour : tours) tour(dir);
 
     vz::g_dialogs = nullptr;

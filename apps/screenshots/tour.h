@@ -27,6 +27,7 @@ bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString
 // The tours, one per business area.
 void RunShellTour(const QString& dir);
 void RunDocDialogsTour(const QString& dir);
+void RunToolbarsTour(const QString& dir);
 
 }  // namespace vz
 

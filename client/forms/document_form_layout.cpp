@@ -70,6 +70,8 @@ RowSet SetUpLinesGrid(ui::Grid& grid, std::string_view layout_text) {
   for (const char* section : {"L", "R"}) {
     for (std::string& key : layout.GetMemberNames(section)) entries.emplace_back(section, std::move(key));
   }
+  // The captions go into the title row, which a fresh grid does not have yet.
+  if (grid.RowCount() < 1) grid.SetRowCount(1);
   grid.SetColumnCount(1);
   int column = 0;
   for (const auto& [section, key] : entries) {

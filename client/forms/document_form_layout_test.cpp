@@ -74,6 +74,8 @@ TEST_F(DocumentFormLayoutTest, AFormatWithoutAPointStaysTextAndAnUnreadableTextC
   const RowSet columns =
       SetUpLinesGrid(grid, "{R:{SL:{c:'数量',w:60,f:'0',e:1},JE:{c:'金额',w:60,f:'0.000'}}}");
   EXPECT_EQ(Joined(columns, "LM"), "SL JE");
+  EXPECT_EQ(grid.Text(0, 1), QStringLiteral("数量")) << "a fresh grid gets its title row for the captions";
+  EXPECT_EQ(grid.Text(0, 3), QStringLiteral("id"));
   EXPECT_NE(grid.ColumnType(1), ui::CellType::Number);
   EXPECT_EQ(grid.ColumnType(2), ui::CellType::Number);
   EXPECT_EQ(grid.ColumnCount(), 4);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/permission.h"
@@ -27,6 +28,12 @@ DeskSession::DeskSession(std::filesystem::path program_folder, std::uint16_t lis
                                                       sys_ini_path_.string(), notice_texts_, push_targets_);
   push_handler_->Install(*client_);
   SetUpTableGateway(*client_, ShowDataMessage);
+  // The layouts read through a gateway of the session's own, which lives as long as they do.
+  layout_gateway_ = std::make_unique<TableGateway>(*client_, ShowDataMessage);
+  layouts_ =
+      std::make_unique<LayoutTexts>(*layout_gateway_, ShowDataMessage, [this](const std::string& text) {
+        if (unreadable_layouts_told_.insert(text).second) ShowDataMessage(text);
+      });
   // Combo rows of warehouses, accounts and goods classes follow the operator's rights.
   service_->SetPermissionCheck(
       [this](const std::string& code) { return RightsGrant(code, RightsOf(current_staff)); });
@@ -35,6 +42,8 @@ DeskSession::DeskSession(std::filesystem::path program_folder, std::uint16_t lis
     QTimer::singleShot(0, QCoreApplication::instance(), [code] { QCoreApplication::exit(code); });
   };
 }
+
+DeskSession::~DeskSession() = default;
 
 void DeskSession::ReplaceSettings(std::unique_ptr<SystemSettings> settings) {
   if (settings) settings_ = std::move(settings);

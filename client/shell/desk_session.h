@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "client/data/data_client.h"
@@ -18,6 +19,9 @@
 #include "common/row.h"
 
 namespace vz {
+
+class LayoutTexts;
+class TableGateway;
 
 inline constexpr std::string_view kSysIniName = "sys.ini";
 inline constexpr std::string_view kConnectionIniName = "sys_gsgl.ini";
@@ -38,6 +42,7 @@ class DeskSession {
  public:
   // The listener port stands in for an unusable port setting (tests give their own host's port).
   explicit DeskSession(std::filesystem::path program_folder, std::uint16_t listener_port = kHostListenerPort);
+  ~DeskSession();
   DeskSession(const DeskSession&) = delete;
   DeskSession& operator=(const DeskSession&) = delete;
 
@@ -52,6 +57,9 @@ class DeskSession {
   SingleInstanceLock& instance_lock() { return instance_lock_; }
   // The notices the host pushes, queued for the notice window.
   NoticeTexts& notice_texts() { return notice_texts_; }
+  // The layout texts of button strips, search panels, columns and document forms: the company's stored
+  // ones, else the built-in defaults. A stored text that cannot be read is said once per key.
+  LayoutTexts& layouts() { return *layouts_; }
 
   // The link state as the last connect attempt or the link's close left it.
   bool server_connected() const { return client_->IsConnected(); }
@@ -86,6 +94,9 @@ class DeskSession {
   NoticeTexts notice_texts_;
   PushNoticeTargets push_targets_;
   std::unique_ptr<PushNoticeHandler> push_handler_;
+  std::unique_ptr<TableGateway> layout_gateway_;
+  std::unique_ptr<LayoutTexts> layouts_;
+  std::set<std::string, std::less<>> unreadable_layouts_told_;
 };
 
 // The session of the running program; set once by main() (tests set their own).

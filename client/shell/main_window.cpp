@@ -16,6 +16,7 @@
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/main_toolbar.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
@@ -228,6 +229,7 @@ MainWindow::MainWindow(DeskSession& session) : session_(session), controller_(se
   clock_ = Add<ui::Timer>(QStringLiteral("消息提示时钟"));
   web_link_ = Add<ui::HyperlinkBox>(QStringLiteral("超级链接框1"));
   web_link_->hide();
+  toolbar_ = new MainToolbar(*this, [this] { OnResize(); });
   BuildMenus();
 
   // The bar is also the handle by which the window is dragged.
@@ -343,6 +345,7 @@ void MainWindow::OnCreate() {
   controller_.CreateWorkingFolders();
   top_bar_->setTabVisible(13, controller_.ShowsOrderTab());
   top_bar_->setTabVisible(14, controller_.ShowsWechatTab());
+  toolbar_->Build();
   status_->SetPanelText(1, QString::fromStdString(controller_.OperatorText()));
   CheckRemoteConfiguration();
   status_->SetPanelText(4, QString::fromStdString(controller_.ServerText()));
@@ -438,9 +441,9 @@ void MainWindow::OnResize() {
   maximise_button_->setGeometry(w - 2 * button, 0, button, kTopBarHeight);
   minimise_button_->setGeometry(w - 3 * button, 0, button, kTopBarHeight);
   top_bar_->setGeometry(0, 0, w - 3 * button, kTopBarHeight);
-  tab_strip_->setGeometry(0, kTopBarHeight, w, kTabStripHeight);
-  content_->setGeometry(0, kTopBarHeight + kTabStripHeight, w,
-                        h - kTopBarHeight - kTabStripHeight - kStatusHeight);
+  const int top = toolbar_->Layout(kTopBarHeight, w);
+  tab_strip_->setGeometry(0, top, w, kTabStripHeight);
+  content_->setGeometry(0, top + kTabStripHeight, w, h - top - kTabStripHeight - kStatusHeight);
   background_->setGeometry(content_->rect());
   background_->lower();
   status_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);

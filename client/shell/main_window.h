@@ -28,6 +28,7 @@ class Timer;
 }  // namespace ui
 
 class DeskSession;
+class MainToolbar;
 
 inline constexpr const char* kMainWindowCaption = "Vidazuro";
 
@@ -49,6 +50,8 @@ class MainWindow : public ui::Window, public ModuleHost {
 
   // The main menu of that title ("&F 系统管理 "...), or nullptr.
   QMenu* Menu(const QString& title) const;
+  // The button strip below the top navigation bar.
+  MainToolbar& Toolbar() const { return *toolbar_; }
 
   // ModuleHost
   bool ActivateModuleTab(std::string_view code) override;
@@ -85,6 +88,7 @@ class MainWindow : public ui::Window, public ModuleHost {
   ui::StatusBar* status_;
   ui::Timer* clock_;
   ui::HyperlinkBox* web_link_;
+  MainToolbar* toolbar_;
 };
 
 }  // namespace vz
