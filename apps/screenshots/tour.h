@@ -26,6 +26,8 @@ bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString
 
 // The tours, one per business area.
 void RunShellTour(const QString& dir);
+// The notice window, the operation log and the password change.
+void RunNoticesTour(const QString& dir);
 
 }  // namespace vz
 

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
@@ -168,7 +170,8 @@ void OperationLogWindow::FitRowToText(int row) {
   const int width = std::max(1, grid_->ColumnWidth(kTextColumn) - 6);
   const QRect needed =
       metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, grid_->Text(row, kTextColumn));
-  const int lines = std::max(1, (needed.height() + metrics.lineSpacing() - 1) / metrics.lineSpacing());
+  // The wrapped height is a whole number of lines give or take the font's leading.
+  const int lines = std::max(1, int(std::lround(double(needed.height()) / metrics.lineSpacing())));
   grid_->SetRowHeight(row, kRowHeight * lines);
 }
 

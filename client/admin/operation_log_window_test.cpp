@@ -162,6 +162,11 @@ TEST_F(OperationLogWindowTest, TheWindowListsPagesFiltersExportsAndPrints) {
     EXPECT_EQ(grid.Text(1, 1), QStringLiteral("2026-03-01 08:00"));
     EXPECT_EQ(grid.Text(1, 2), QStringLiteral("张三(10.0.0.1)"));
     EXPECT_TRUE(footer.Hypertext().contains(QStringLiteral("共[6]条记录")));
+    grid.SetCurrentCell(1, 3);
+    EXPECT_EQ(grid.RowHeight(1), 22) << "a one-line text keeps the row height";
+    grid.SetText(2, 3, QString(120, QChar(0x5B57)));
+    grid.SetCurrentCell(2, 3);
+    EXPECT_GE(grid.RowHeight(2), 44) << "the current row grows to show its whole text";
     ASSERT_TRUE(ui::ClickLink(footer, QStringLiteral("page:2")));
     ASSERT_EQ(grid.RowCount(), 4);
     EXPECT_EQ(grid.Text(3, 3), QStringLiteral("数据备份：/b/2.zip"));
