@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         RunFormsTour,
         vz::RunDocDialogsTour,
         vz::RunToolbarsTour,
+        vz::RunNoticesTour,
     };
     for (Tour tour : tours) tour(dir);
 

@@ -28,6 +28,8 @@ bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString
 void RunShellTour(const QString& dir);
 void RunDocDialogsTour(const QString& dir);
 void RunToolbarsTour(const QString& dir);
+// The notice window, the operation log and the password change.
+void RunNoticesTour(const QString& dir);
 
 }  // namespace vz
 

@@ -92,10 +92,11 @@ void NoticeTexts::ClearShown() {
   shown_.clear();
 }
 
-bool NoticeTexts::ShownHolds(std::string_view id) const {
+bool NoticeTexts::Holds(std::string_view id) const {
   std::lock_guard lock(mutex_);
   // The closing ">" keeps id 1 from matching the entry of id 12.
-  return shown_.find("<id=" + std::string(id) + ">") != std::string::npos;
+  const std::string marker = "<id=" + std::string(id) + ">";
+  return shown_.find(marker) != std::string::npos || pending_.find(marker) != std::string::npos;
 }
 
 PushNoticeHandler::PushNoticeHandler(std::function<std::string()> reminders_off, std::string habits_file,
@@ -145,7 +146,7 @@ void PushNoticeHandler::DispatchPushNotice(std::string_view notice) {
     return;
   }
   const std::string id = json.GetValue("ID");
-  if (texts_.ShownHolds(id)) return;
+  if (texts_.Holds(id)) return;
   std::string nr = json.GetValue("NR");
   const std::string document_id = json.GetValue("DJID");
   const std::string bh = json.GetValue("BH");

@@ -39,8 +39,9 @@ class NoticeTexts {
   std::string ShowPending();
   void AppendShown(std::string_view text);
   void ClearShown();
-  // True when an entry with exactly this id is on screen.
-  bool ShownHolds(std::string_view id) const;
+  // True when an entry with exactly this id waits or is on screen: a notice pushed twice before the
+  // window's timer took the first is still shown once.
+  bool Holds(std::string_view id) const;
 
  private:
   mutable std::mutex mutex_;

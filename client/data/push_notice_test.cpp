@@ -191,6 +191,12 @@ TEST_F(PushNoticeTest, ANoticeOnScreenIsRecognisedByItsWholeId) {
   texts_.AppendShown("<id=12>【提醒】</id>");
   EXPECT_EQ(EntryOf(R"({"KID":"khlx","ID":"12","NR":"x"})"), "") << "already on screen";
   EXPECT_NE(EntryOf(R"({"KID":"khlx","ID":"1","NR":"x"})"), "") << "id 1 is not id 12";
+  texts_.ClearShown();
+  const std::string failed = R"({"KID":"发送短信失败","ID":"7","NR":"\"手机号\":\"1\""})";
+  handler_.DispatchPushNotice("tctx" + failed);
+  handler_.DispatchPushNotice("tctx" + failed);
+  EXPECT_EQ(texts_.Pending(), "<id=7>【短信发送失败】</id>\r\n号码:1\r\n内容:" + kSep)
+      << "a notice pushed twice before the window took the first waits once";
 }
 
 TEST(PushNoticeFromHostTest, ATuisongNoticeReachesTheUiThreadAsAnEntry) {

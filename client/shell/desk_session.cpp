@@ -20,6 +20,7 @@ DeskSession::DeskSession(std::filesystem::path program_folder, std::uint16_t lis
     : program_folder_(std::move(program_folder)),
       sys_ini_path_(program_folder_ / std::string(kSysIniName)),
       connection_ini_path_(program_folder_ / std::string(kConnectionIniName)),
+      listener_port_(listener_port),
       client_(std::make_unique<DataClient>(connection_ini_path_, listener_port)),
       service_(std::make_unique<DataService>(*client_, ShowDataMessage)),
       settings_(std::make_unique<SystemSettings>()),

@@ -52,6 +52,8 @@ class DeskSession {
   // sys_gsgl.ini: where the host is.
   const std::filesystem::path& connection_ini_path() const { return connection_ini_path_; }
 
+  // The host's port where the settings name none usable (for further links to the same host).
+  std::uint16_t listener_port() const { return listener_port_; }
   DataClient& data_client() { return *client_; }
   DataService& data_service() { return *service_; }
   SingleInstanceLock& instance_lock() { return instance_lock_; }
@@ -87,6 +89,7 @@ class DeskSession {
   std::filesystem::path program_folder_;
   std::filesystem::path sys_ini_path_;
   std::filesystem::path connection_ini_path_;
+  std::uint16_t listener_port_;
   std::unique_ptr<DataClient> client_;
   std::unique_ptr<DataService> service_;
   std::unique_ptr<SystemSettings> settings_;

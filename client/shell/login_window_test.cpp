@@ -17,6 +17,7 @@
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/main_window_slot.h"
+#include "client/shell/notice_window.h"
 #include "client/shell/startup_window.h"
 #include "client/shell/testing/desk_host.h"
 #include "platform/ui/canvas.h"
@@ -115,10 +116,13 @@ TEST_F(LoginWindowTest, ACorrectLoginReachesTheMainWindowAndRecordsTheOperator) 
   EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
 }
 
-TEST_F(LoginWindowTest, NoticesPushedToTheLoggedInOperatorAreQueuedForTheNoticeWindow) {
+TEST_F(LoginWindowTest, NoticesPushedToTheLoggedInOperatorReachTheNoticeWindow) {
   Open();
   LogIn(QStringLiteral("946"));
   ASSERT_NE(CurrentMainWindow(), nullptr);
+  auto* notices = CurrentMainWindow()->findChild<NoticeWindow*>();
+  ASSERT_NE(notices, nullptr) << "the main window loads the notice window";
+  auto* box = notices->findChild<ui::HypertextBox*>(QStringLiteral("简单超文本框1"));
   DataClient sender_link(folder_.File("sys_gsgl.ini"), host_->port());
   ASSERT_TRUE(sender_link.Connect(""));
   DataService sender(sender_link);
@@ -128,11 +132,12 @@ TEST_F(LoginWindowTest, NoticesPushedToTheLoggedInOperatorAreQueuedForTheNoticeW
   sender.CallService("tuisong", "dep=" + session_->staff_id +
                                     "&type=pc&content={\"KID\":\"其它\",\"ID\":\"1\",\"NR\":\"到货\"}");
   ASSERT_EQ(sender.GetLastError(), "");
-  for (int i = 0; i < 1000 && session_->notice_texts().Pending().empty(); ++i) {
+  for (int i = 0; i < 1000 && box->Hypertext().isEmpty(); ++i) {
     QCoreApplication::processEvents();
+    (void)ui::FireTimer(notices, QStringLiteral("时钟弹出"));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(session_->notice_texts().Pending(), "到货" + std::string(kNoticeSeparator));
+  EXPECT_EQ(box->Hypertext().toStdString(), "到货" + std::string(kNoticeSeparator));
 }
 
 TEST_F(LoginWindowTest, AWrongPasswordShowsTheRefusalAndWritesNothing) {

@@ -19,6 +19,7 @@
 #include "client/shell/main_toolbar.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
+#include "client/shell/notice_window.h"
 #include "client/shell/permission.h"
 #include "client/shell/startup_window.h"
 #include "client/shell/tab_bar.h"
@@ -352,6 +353,8 @@ void MainWindow::OnCreate() {
   OnStatusClock();
   clock_->SetPeriod(100);
   ToggleMaximised();
+  // Parked below the screen until notices arrive; it ends with this window.
+  (new NoticeWindow(session_.notice_texts()))->Show(this);
 }
 
 void MainWindow::CheckRemoteConfiguration() {

@@ -1,15 +1,12 @@
 #include "client/shell/main_window_controller.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 
 #include "client/documents/document_service.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/local_address.h"
 #include "client/shell/permission.h"
 #include "common/http_request.h"
 #include "common/ini_file.h"
@@ -27,21 +24,6 @@ long long WholeNumber(const std::string& text) {
   } catch (...) {
     return 0;
   }
-}
-
-std::string FirstLocalAddress() {
-  ifaddrs* list = nullptr;
-  if (::getifaddrs(&list) != 0) return {};
-  std::string found;
-  for (ifaddrs* entry = list; entry && found.empty(); entry = entry->ifa_next) {
-    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_LOOPBACK))
-      continue;
-    char text[INET_ADDRSTRLEN] = {};
-    const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-    if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) found = text;
-  }
-  ::freeifaddrs(list);
-  return found;
 }
 
 // The published configuration text; empty when no host is set or nothing usable came back.

@@ -112,6 +112,9 @@ const std::vector<ModuleEntry>& Entries() {
       {"超期信息", "超期提醒", kTab, {}, {}, true},
       {"消息管理", "消息管理", kModal, {}, {}, true},
       {"维修资料管理", "维修助手", kOwned, {}, {}, true},
+      // The notice window's settings button and contact-card links.
+      {"设置", "设置", kModal, {{"g_settingsPageParam", "1"}}, {}, true},
+      {"客户联系卡 - 编辑", "客户联系卡 - 编辑", kModal, {}, "修改", true},
       // The document editors that the document router opens.
       {"收 支 单", "收 支 单", kModal, {}, {}, true},
       {"收付款单据", "收付款单据", kModal, {}, {}, true},

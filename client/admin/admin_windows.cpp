@@ -1,0 +1,17 @@
+#include "client/admin/admin_windows.h"
+
+#include "client/admin/operation_log_window.h"
+#include "client/admin/password_window.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/module_registry.h"
+
+namespace vz {
+
+void RegisterAdminWindows() {
+  RegisterModuleFactory("1171",
+                        [](const ModuleEntry&) -> ui::Window* { return new OperationLogWindow(Session()); });
+  RegisterModuleFactory(
+      "修改密码", [](const ModuleEntry&) -> ui::Window* { return new PasswordWindow(Session()); }, true);
+}
+
+}  // namespace vz

@@ -1,0 +1,45 @@
+#include "client/admin/password_controller.h"
+
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
+#include "client/documents/table_gateway.h"
+#include "client/shell/desk_session.h"
+#include "common/text.h"
+
+namespace vz {
+
+std::string PasswordHeading(std::string_view staff_name) {
+  return "当前将修改< " + std::string(staff_name) + " >的密码";
+}
+
+bool PasswordController::OldPasswordLogsIn(std::string_view password, std::string& error) {
+  // A logged-in link cannot log in again: the proof goes over a link of its own, closed afterwards.
+  DataClient proof(session_.connection_ini_path(), session_.listener_port());
+  if (!proof.Connect("")) {
+    error = proof.GetLastError().empty() ? "服务器未连接！" : proof.GetLastError();
+    return false;
+  }
+  const Row staff =
+      DataService(proof).LogIn("", session_.current_staff.Get("BH"), password, session_.login_database);
+  proof.Disconnect();
+  return staff.GetID() > 0 && staff.Get("ID") == session_.staff_id;
+}
+
+std::string PasswordController::ChangePassword(std::string_view old_password, std::string_view new_password,
+                                               std::string_view confirmation) {
+  if (new_password != confirmation) return std::string(kConfirmationMismatchText);
+  std::string error;
+  if (!OldPasswordLogsIn(old_password, error))
+    return error.empty() ? std::string(kWrongOldPasswordText) : error;
+  const std::string answer =
+      GetTableGateway().UpdateEmployees("MM='" + EscapeSqlText(new_password) + "' where ID='" +
+                                        std::to_string(LeadingInteger(session_.staff_id)) + "'");
+  if (!answer.empty()) {
+    const std::string failed = session_.data_client().GetLastError();
+    return failed.empty() ? answer : failed;
+  }
+  session_.login_password = std::string(new_password);
+  return {};
+}
+
+}  // namespace vz

@@ -1,0 +1,39 @@
+// The work of the password window without its controls: the heading, and the change of the logged-in
+// operator's own password. The old password is proved by logging in with it on a second link to the
+// host (the host compares it; the desk never reads a stored password), and exactly the new password
+// that was typed twice is stored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+class DeskSession;
+
+inline constexpr std::string_view kConfirmationMismatchText = "确认密码错误";
+inline constexpr std::string_view kWrongOldPasswordText = "旧密码错误";
+inline constexpr std::string_view kPasswordSavedText = "保存成功";
+
+// "当前将修改< " + name + " >的密码".
+std::string PasswordHeading(std::string_view staff_name);
+
+class PasswordController {
+ public:
+  explicit PasswordController(DeskSession& session) : session_(session) {}
+
+  // "" when the new password is stored (the session's login password follows it, so that a silent
+  // re-login after a lost link still succeeds); otherwise the message for the operator: the
+  // confirmation differs, the old password is wrong, or the data link's error.
+  std::string ChangePassword(std::string_view old_password, std::string_view new_password,
+                             std::string_view confirmation);
+
+ private:
+  // Whether the operator's staff code logs in with this password. When the host cannot be reached
+  // the link's error comes back in `error`.
+  bool OldPasswordLogsIn(std::string_view password, std::string& error);
+
+  DeskSession& session_;
+};
+
+}  // namespace vz

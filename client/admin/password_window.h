@@ -1,0 +1,30 @@
+// The window "操作员密码修改": the logged-in operator changes their own password, typing the old one
+// and the new one twice.
+#pragma once
+
+#include "client/admin/password_controller.h"
+#include "platform/ui/window.h"
+
+class QLineEdit;
+
+namespace vz {
+
+class DeskSession;
+
+class PasswordWindow : public ui::Window {
+  Q_OBJECT
+
+ public:
+  explicit PasswordWindow(DeskSession& session);
+
+  // "确定": checks and stores the new password, then closes; a refusal leaves the entries as typed.
+  void Confirm();
+
+ private:
+  PasswordController controller_;
+  QLineEdit* old_password_;
+  QLineEdit* new_password_;
+  QLineEdit* confirmation_;
+};
+
+}  // namespace vz

@@ -1,0 +1,126 @@
+// The password change against the built host: each refusal with its message and the entries kept,
+// the old password proved by the host's login, exactly the confirmed text stored, and afterwards the
+// new password logs in while the old one no longer does.
+#include "client/admin/password_window.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include "client/admin/admin_windows.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+class PasswordWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    RegisterAdminWindows();
+  }
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetSession(session_.get());
+    LogInAsAdministrator();
+  }
+  void TearDown() override {
+    session_->data_client().Disconnect();
+    SetSession(nullptr);
+    StorePassword("946");
+  }
+  void StorePassword(const std::string& password) {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(db.Execute("update ygsj set MM='" + db.Escape(password) + "' where BH='000'"));
+  }
+  std::string StoredPassword() {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return "no connection";
+    const auto found = db.Query("select MM from ygsj where BH='000'");
+    return found ? found->Get(0, "MM").value_or("NULL") : "failed";
+  }
+  // Whether the administrator logs in with the password on a link of its own.
+  bool LogsIn(const std::string& password) {
+    DataClient link(folder_.File("sys_gsgl.ini"), host_->port());
+    if (!link.Connect("")) return false;
+    return DataService(link).LogIn("", "000", password, host_->database()).GetID() > 0;
+  }
+  // Opens the window from the menu item, types the three entries, presses 确定 and hands the
+  // window, still open or not, to the check.
+  void TypeAndConfirm(const QString& old_password, const QString& new_password, const QString& confirmation,
+                      const QString& message, const std::function<void(ui::Window&)>& check) {
+    dialogs.ModalWindow(QStringLiteral("操作员密码修改"), [&](ui::Window& window) {
+      QPointer<ui::Window> alive(&window);
+      EXPECT_TRUE(ui::Type(&window, QStringLiteral("旧密码编辑框"), old_password));
+      EXPECT_TRUE(ui::Type(&window, QStringLiteral("新密码编辑框"), new_password));
+      EXPECT_TRUE(ui::Type(&window, QStringLiteral("密码确认编辑框"), confirmation));
+      dialogs.Message(ui::kAnswerOk, message);
+      EXPECT_TRUE(ui::Click(&window, QStringLiteral("按钮1")));
+      if (alive && !alive->IsFinished()) {
+        check(*alive);
+        alive->Close();
+      } else {
+        check(window);
+      }
+    });
+    ASSERT_TRUE(OpenMenuWindow("修改密码"));
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+};
+
+TEST_F(PasswordWindowTest, RefusalsShowTheirMessageAndKeepTheEntries) {
+  const struct {
+    const char* old_password;
+    const char* new_password;
+    const char* confirmation;
+    const char* message;
+  } cases[] = {
+      {"946", "abc", "abd", "确认密码错误"},
+      {"946", "ab c", "abc", "确认密码错误"},  // what is stored must be what was typed twice
+      {"wrong", "abc", "abc", "旧密码错误"},
+      {"' or '1'='1", "abc", "abc", "旧密码错误"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.old_password + std::string("/") + c.new_password);
+    TypeAndConfirm(QString::fromUtf8(c.old_password), QString::fromUtf8(c.new_password),
+                   QString::fromUtf8(c.confirmation), QString::fromUtf8(c.message), [&](ui::Window& window) {
+                     EXPECT_FALSE(window.IsFinished()) << "the window stays open";
+                     EXPECT_EQ(ui::TextOf(&window, QStringLiteral("新密码编辑框")),
+                               QString::fromUtf8(c.new_password));
+                   });
+  }
+  EXPECT_EQ(StoredPassword(), "946");
+}
+
+TEST_F(PasswordWindowTest, TheConfirmedPasswordIsStoredAsTypedAndReplacesTheOldOneAtLogin) {
+  TypeAndConfirm(QStringLiteral("946"), QStringLiteral(" n' 1\\"), QStringLiteral(" n' 1\\"),
+                 QStringLiteral("保存成功"),
+                 [](ui::Window& window) { EXPECT_TRUE(window.IsFinished()) << "closed after saving"; });
+  EXPECT_EQ(StoredPassword(), " n' 1\\");
+  EXPECT_TRUE(LogsIn(" n' 1\\"));
+  EXPECT_FALSE(LogsIn("946"));
+  EXPECT_EQ(session_->login_password, " n' 1\\") << "a silent re-login uses the new password";
+}
+
+TEST_F(PasswordWindowTest, AnEmptyStoredPasswordChangesToAnEmptyOneAndCancelChangesNothing) {
+  StorePassword("");
+  TypeAndConfirm(QString(), QString(), QString(), QStringLiteral("保存成功"), [](ui::Window&) {});
+  EXPECT_EQ(StoredPassword(), "");
+
+  dialogs.ModalWindow(QStringLiteral("操作员密码修改"), [&](ui::Window& window) {
+    EXPECT_EQ(ui::TextOf(&window, QStringLiteral("标签1")),
+              QStringLiteral("当前将修改< %1 >的密码").arg(QString::fromStdString(session_->staff_name)));
+    EXPECT_EQ(window.Find<QLineEdit>(QStringLiteral("旧密码编辑框"))->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(ui::Type(&window, QStringLiteral("新密码编辑框"), QStringLiteral("x")));
+    EXPECT_TRUE(ui::Type(&window, QStringLiteral("密码确认编辑框"), QStringLiteral("x")));
+    EXPECT_TRUE(ui::Click(&window, QStringLiteral("按钮2")));
+  });
+  ASSERT_TRUE(OpenMenuWindow("修改密码"));
+  EXPECT_EQ(StoredPassword(), "");
+}
+
+}  // namespace
+}  // namespace vz

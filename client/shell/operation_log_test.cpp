@@ -1,0 +1,91 @@
+// The operation log's one writer against the built host: the row it appends (the operator and the
+// workstation's address, the date to the minute, the action text as typed, the document), and every
+// answer of the insert other than a new row reported as a failure.
+#include "client/shell/operation_log.h"
+
+#include <regex>
+
+#include "client/shell/local_address.h"
+#include "client/shell/testing/desk_host.h"
+
+namespace vz {
+namespace {
+
+class OperationLogTest : public testing_support::DeskHostTest<::testing::Test> {
+ protected:
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetSession(session_.get());
+    LogInAsAdministrator();
+  }
+  void TearDown() override {
+    session_->data_client().Disconnect();
+    SetSession(nullptr);
+  }
+  // The rows of czjl for an action, "BH|MC|RQ|SZ|DJID" each.
+  std::vector<std::string> RowsOf(const std::string& action) {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return {"no connection"};
+    const auto found = db.Query("select BH, MC, RQ, SZ, DJID from czjl where SZ='" + db.Escape(action) + "'");
+    if (!found) return {"query failed"};
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < found->rows.size(); ++i) {
+      std::string row = found->Get(i, "BH").value_or("NULL");
+      for (const char* column : {"MC", "RQ", "SZ", "DJID"})
+        row += "|" + found->Get(i, column).value_or("NULL");
+      rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+TEST(OperationLogRecordTest, TheOperatorTheAddressAndTheDateToTheMinute) {
+  const DateTime day{2026, 3, 5, 1, 2, 3};
+  const OperationLogRecord with =
+      MakeOperationLogRecord("张三", "192.168.1.20", day, "数据备份：/b/x.zip", "");
+  EXPECT_EQ(with.operator_text, "张三(192.168.1.20)");
+  EXPECT_TRUE(std::regex_match(with.date_text, std::regex("2026-03-05 \\d\\d:\\d\\d"))) << with.date_text;
+  EXPECT_EQ(with.action, "数据备份：/b/x.zip");
+  EXPECT_EQ(with.document_id, "");
+  EXPECT_EQ(MakeOperationLogRecord("张三", "", day, "x", "12").operator_text, "张三()")
+      << "a workstation without an address keeps the parentheses";
+}
+
+TEST_F(OperationLogTest, AnActionIsAppendedAsTheOperatorsRowWithItsTextAsTyped) {
+  const std::string action = "删除【来电日志数据】电话号码为：{13'8\\%_}";
+  ASSERT_EQ(WriteOperationLog(action, "12"), "");
+  const std::vector<std::string> rows = RowsOf(action);
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string expected_start = "|" + session_->staff_name + "(" + FirstLocalAddress() + ")|";
+  EXPECT_TRUE(rows[0].starts_with(expected_start)) << rows[0];
+  EXPECT_TRUE(std::regex_search(rows[0], std::regex("\\|\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d\\|"))) << rows[0];
+  EXPECT_TRUE(rows[0].ends_with("|" + action + "|12")) << rows[0];
+
+  ASSERT_EQ(WriteOperationLog("系统重建：完成"), "");
+  ASSERT_EQ(RowsOf("系统重建：完成").size(), 1u);
+  EXPECT_TRUE(RowsOf("系统重建：完成")[0].ends_with("|系统重建：完成|")) << "no document: DJID stays empty";
+}
+
+TEST_F(OperationLogTest, AFailedInsertIsReportedAndWritesNothing) {
+  {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(db.Execute("rename table czjl to czjl_away"));
+  }
+  const std::string refused = WriteOperationLog("批量删除单据：单号{W9}", "9");
+  {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(db.Execute("rename table czjl_away to czjl"));
+  }
+  EXPECT_NE(refused, "") << "the server's error answers the caller";
+  EXPECT_TRUE(RowsOf("批量删除单据：单号{W9}").empty());
+
+  session_->data_client().Disconnect();
+  EXPECT_NE(WriteOperationLog("批量删除单据：单号{W9}", "9"), "") << "no link: not written";
+  EXPECT_TRUE(RowsOf("批量删除单据：单号{W9}").empty());
+}
+
+}  // namespace
+}  // namespace vz
