@@ -1,9 +1,12 @@
 #include "apps/desk/desk_windows.h"
 
+#include "client/workorders/work_order_window.h"
+
 namespace vz {
 
 void RegisterDeskWindows() {
   // One line per business area that has built windows: Register<Area>Windows().
+  RegisterWorkOrderWindows();
 }
 
 }  // namespace vz
