@@ -26,11 +26,12 @@ bool StoreTourOrder() {
       "insert into fwxm (ID, BH, MC) values (7501, 'FW01', '上门检测')",
       "insert into wxsj (ID, KID, BH, ZH, SH, DWID, KHXM, GDDH, LXDZ, DQPP, PPID, DQLB, LBID, DQXH, JH1, "
       "HHZT, "
-      "BXGZ, RQ, YYRQ, ZDYG, HJFXX, DQCS, JCF, CLJG, WXCS, BZ) values (7001, '1', 'WX20240518001', '0', '1', "
+      "BXGZ, RQ, YYRQ, ZDYG, HJFXX, DQCS, JCF, HJJE, CLJG, WXCS, BZ) values (7001, '1', 'WX20240518001', "
+      "'0', '1', "
       "'7701', '陈晓明', '13912345678', '滨江区江南大道18号', '美的', '7801', '空调', '7802', 'KFR-35GW', "
       "'SN8812345', '维修中', '不制冷', '2024-05-18 09:30', '2024-05-19 14:00', '管理员', "
       "'远程费-30-用户结算', "
-      "'电压|220V|功率|1.5匹', 20, '更换压缩机', '焊接并加氟', '客户下午在家')",
+      "'电压|220V|功率|1.5匹', 19, 880, '更换压缩机', '焊接并加氟', '客户下午在家')",
       "insert into wxmx (DJID, PJID, SL, DJ, JE, ZT, SM) values ('7001', '7601', -1, 680, -680, '用户结算', "
       "'')",
       "insert into wxmx (DJID, PJID, SL, DJ, JE, ZT, SM) values ('7001', '7602', -2, 35.5, -71, '厂家结算', "
@@ -39,8 +40,9 @@ bool StoreTourOrder() {
       "insert into wxfwxm (DJID, FWID, FWJE, JSLX, BZ) values ('7001', '7501', '80', '用户结算', '')",
   };
   for (const char* sql : statements) {
-    const std::string error = Session().data_client().ExecuteUpdate(sql);
-    if (!error.empty()) {
+    DataClient& client = Session().data_client();
+    (void)client.ExecuteUpdate(sql);
+    if (const std::string error = client.GetLastError(); !error.empty()) {
       std::fprintf(stderr, "screenshots: %s\n", error.c_str());
       return false;
     }

@@ -34,7 +34,7 @@ namespace vz {
 
 namespace {
 
-constexpr int kWidth = 1180;
+constexpr int kWidth = 1280;
 constexpr int kHeight = 760;
 constexpr int kHeadHeight = 250;
 constexpr int kSideWidth = 300;
@@ -334,6 +334,10 @@ void WorkOrderWindow::SetUpPanels() {
     state.layout_text = HideLayoutFields(state.layout_text, "F", {"HJJE", "JCF"});
   }
   LoadHeaderFields(SettlementLayout(state.charge_in_feedback == 1), *finance_panel_, 1);
+  // The entry captioned "-" is the separator that starts the account row.
+  for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) {
+    if (finance_panel_->GetFieldCaption(i) == "-") finance_panel_->SetFieldKey(i, "-");
+  }
   finance_panel_->Layout(10, 10, 26, 4);
   finance_panel_->AddEventHandler(kOpenValueListEvent, [this] { OnFinanceFieldClick(); });
   finance_panel_->AddEventHandler(kDropDownPickedEvent, [] {});
@@ -345,9 +349,16 @@ void WorkOrderWindow::SetUpPanels() {
   foot_panel_->AddEventHandler(kOpenValueListEvent, [this] { OnFeedbackFieldClick(); });
   foot_panel_->AddEventHandler(kDropDownPickedEvent, [] {});
 
-  // The check box sits below the fields of its canvas.
-  QWidget* canvas = check_fee_mode_->parentWidget();
-  check_fee_mode_->setGeometry(10, canvas->height() - 30, 120, 22);
+  // The check box sits right of 检查费 on its panel, else below the panel's fields.
+  FieldPanel& holder = state.charge_in_feedback == 1 ? *foot_panel_ : *finance_panel_;
+  const int check_fee = holder.FindField("JCF");
+  const int anchor = check_fee > 0 ? check_fee : holder.GetFieldCount();
+  const QStringList cell = QString::fromStdString(holder.GetFieldRect(anchor)).split(QLatin1Char(','));
+  if (cell.size() == 4) {
+    const bool beside = check_fee > 0;
+    check_fee_mode_->setGeometry(beside ? cell[0].toInt() + cell[2].toInt() + 28 : 10,
+                                 beside ? cell[1].toInt() : cell[1].toInt() + cell[3].toInt() + 10, 110, 24);
+  }
   check_fee_mode_->show();
 }
 
