@@ -6,8 +6,10 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include "client/documents/customer_fields.h"
 #include "client/documents/document_service.h"
 #include "client/forms/field_panel.h"
+#include "client/shell/balloon_tips.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -15,6 +17,7 @@
 #include "client/workorders/work_order_window.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
 #include "platform/ui/window.h"
 
 namespace vz {
@@ -289,6 +292,23 @@ void WorkOrderWindow::OnFeedbackTabChanged() {
   }
 }
 
+void WorkOrderWindow::FillContactsOfPickedCustomer() {
+  const int active = head_panel_->GetActiveFieldIndex();
+  if (active < 1) return;
+  std::vector<HeadField> fields;
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    fields.push_back({head_panel_->GetFieldKey(i), head_panel_->GetFieldCaption(i),
+                      head_panel_->GetFieldValue(i), head_panel_->GetFieldData(i)});
+  }
+  const std::string balloon = FillCustomerContactFields(*documents_, fields, std::size_t(active - 1));
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    if (fields[std::size_t(i - 1)].value != head_panel_->GetFieldValue(i)) {
+      head_panel_->SetFieldValue(i, fields[std::size_t(i - 1)].value);
+    }
+  }
+  if (!balloon.empty()) ShowBalloonTipAt(head_edit_, *balloon_, Q(balloon));
+}
+
 void WorkOrderWindow::OnHeadFieldClick() {
   const int active = head_panel_->GetActiveFieldIndex();
   if (IsDateInputType(head_panel_->GetFieldInputType(active)) &&
@@ -296,10 +316,12 @@ void WorkOrderWindow::OnHeadFieldClick() {
     return;
   }
   (void)OpenFieldLookup(*head_panel_, "", 0, head_edit_, "", Session().data_service());
+  FillContactsOfPickedCustomer();
 }
 
 void WorkOrderWindow::OnHeadFieldPicked() {
   const int active = head_panel_->GetActiveFieldIndex();
+  FillContactsOfPickedCustomer();
   const std::string key = head_panel_->GetFieldKey(active);
   if (key == "DQLB") {
     FillParameterGridFromCategory(head_panel_->GetFieldData(active));

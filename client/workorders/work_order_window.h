@@ -75,6 +75,8 @@ class WorkOrderWindow : public ui::Window {
   void SetUpPanels();
   void ServeOpenRequest();
   void ShowPhoneLengthTip();
+  // After a customer was picked into DWID: its phones, contact, address and type.
+  void FillContactsOfPickedCustomer();
   void ClearGrids();
   void ShowHead(const Row& head);
   void ShowStoredLines(const StoredWorkOrder& order);

@@ -136,8 +136,9 @@ TEST_F(WorkOrderWindowTest, ANewOrderShowsItsDefaults) {
   EXPECT_EQ(GridOf(*window, "高级表格服务").RowCount(), 2);
   EXPECT_EQ(GridOf(*window, "高级表格其它费").RowCount(), 2);
   EXPECT_EQ(GridOf(*window, "高级表格维修员").RowCount(), 1);
-  // The administrator is no salesman.
+  // The administrator is no salesman, and sees every store's orders.
   EXPECT_EQ(Data(head, "YGID"), "");
+  EXPECT_EQ(WorkOrderGlobals().navigation_filter, " where KID ='1'");
   EXPECT_EQ(window->windowTitle(), QStringLiteral("维修安装工单"));
 }
 
@@ -330,6 +331,18 @@ TEST_F(WorkOrderWindowTest, CallRequestsFillThePhoneOrTheCustomer) {
   EXPECT_EQ(Field(head, "DWID"), "王五");
   EXPECT_EQ(Data(head, "DWID"), "701");
   EXPECT_EQ(Field(head, "GDDH"), "13800000001");
+  EXPECT_EQ(Field(head, "LXDZ"), "北京路1号");
+
+  // Picking a customer into 客户名称 fills its contact fields.
+  window->LoadWorkOrder();
+  const int customer = head.FindField("DWID");
+  const QStringList cell = QString::fromStdString(head.GetFieldRect(customer)).split(QLatin1Char(','));
+  ASSERT_EQ(cell.size(), 4);
+  head.HitTest(cell[0].toInt() + 5, cell[1].toInt() + 5);
+  ASSERT_EQ(head.GetActiveFieldKey(), "DWID");
+  head.SetFieldData(customer, "701");
+  window->OnHeadFieldPicked();
+  EXPECT_EQ(Field(head, "YDDH"), "0571-1");
   EXPECT_EQ(Field(head, "LXDZ"), "北京路1号");
 }
 
