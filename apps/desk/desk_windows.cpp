@@ -1,12 +1,14 @@
 #include "apps/desk/desk_windows.h"
 
 #include "client/admin/admin_windows.h"
+#include "client/workorders/work_order_window.h"
 
 namespace vz {
 
 void RegisterDeskWindows() {
   // One line per business area that has built windows: Register<Area>Windows().
   RegisterAdminWindows();
+  RegisterWorkOrderWindows();
 }
 
 }  // namespace vz

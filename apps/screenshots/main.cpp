@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
         vz::RunDocDialogsTour,
         vz::RunToolbarsTour,
         vz::RunNoticesTour,
+        vz::RunWorkOrderTour,
     };
     for (Tour tour : tours) tour(dir);
 

@@ -30,6 +30,7 @@ void RunDocDialogsTour(const QString& dir);
 void RunToolbarsTour(const QString& dir);
 // The notice window, the operation log and the password change.
 void RunNoticesTour(const QString& dir);
+void RunWorkOrderTour(const QString& dir);
 
 }  // namespace vz
 

@@ -1,0 +1,388 @@
+#include "client/workorders/work_order_controller.h"
+
+#include <cmath>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/layout_text.h"
+#include "client/documents/table_gateway.h"
+#include "client/shell/date_texts.h"
+#include "common/ini_file.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+// The finance panel's fields (key, caption, width, the rest of the entry).
+struct SettlementField {
+  const char* key;
+  const char* caption;
+  int width;
+  const char* rest;
+};
+
+constexpr SettlementField kSettlementFields[] = {
+    {"YHJSDWID", "用户结算单位", 130, "n:0,p:1"},
+    {"YHHJ", "用户合计", 300, "n:0,p:1"},
+    {"YHJS", "用户本次结算", 300, "n:0"},
+    {"YHJE", "优惠", 300, "n:0"},
+    {"JSDWID", "厂家结算单位", 300, "n:0,t:5,x:2"},
+    {"CJHJ", "厂家合计", 300, "n:0,p:1"},
+    {"BCJS", "本次结算", 300, "n:0"},
+    {"HJJE", "收费金额", 150, "n:0"},
+    {"JCF", "检查费", 150, "n:0"},
+    {"hr", "-", 150, "n:1"},
+    {"ZHID", "结算帐户", 300, "n:0,t:1"},
+    {"JSFS", "结算方式", 300, "n:0,t:1"},
+    {"FJPH", "发件票号", 300, "n:0"},
+};
+
+std::vector<std::string> Split(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      pieces.emplace_back(text.substr(start));
+      return pieces;
+    }
+    pieces.emplace_back(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+}
+
+std::string Id(long long id) {
+  return std::to_string(id);
+}
+
+std::string Cell(const GridTexts& grid, int row, int column) {
+  if (row < 0 || row >= int(grid.size()) || column < 0 || column >= int(grid[row].size())) return {};
+  return grid[row][column];
+}
+
+std::string LastCell(const GridTexts& grid, int row) {
+  return row < int(grid.size()) && !grid[row].empty() ? grid[row].back() : std::string();
+}
+
+double Amount(const std::string& text) {
+  return FiniteLeadingNumber(text);
+}
+
+std::string Money(double value) {
+  return FormatFixed(value, 2);
+}
+
+// A computed amount as plain number text; differences of amounts read back without float noise.
+std::string PlainNumber(double value) {
+  return FormatNumber(RoundHalfAway(value, 8));
+}
+
+}  // namespace
+
+WorkOrderState& WorkOrderGlobals() {
+  static WorkOrderState state;
+  return state;
+}
+
+long long PositiveId(std::string_view text) {
+  if (!(LeadingNumber(text) > kNumberTolerance)) return 0;
+  return LeadingInteger(text);
+}
+
+std::string NavigationFilter(std::string_view kind_id, std::string_view install_flag, bool own_store_only,
+                             std::string_view store_id) {
+  std::string filter = " where KID ='" + Id(PositiveId(kind_id)) + "'";
+  // An operator bound to his store stays in it in installation mode too.
+  if (own_store_only && PositiveId(store_id) > 0) filter += " and MDID ='" + Id(PositiveId(store_id)) + "'";
+  if (install_flag == "1") filter += " and ZH ='1'";
+  return filter;
+}
+
+OpenRequest ParseOpenRequest(std::string_view request) {
+  OpenRequest result;
+  const std::size_t last = request.rfind('_');
+  if (last != std::string_view::npos) result.argument = std::string(request.substr(last + 1));
+  if (request.starts_with("返修wxsj")) {
+    result.kind = OpenRequest::kRework;
+  } else if (request.starts_with("来电wxsj")) {
+    result.kind = OpenRequest::kCall;
+  }
+  return result;
+}
+
+std::string CopiedOrderKeys(int mode) {
+  std::string keys = ",DWID,KHXM,GDDH,YDDH,LXDZ,FWLX,XXLY,DJLX,KHLX,";
+  if (mode == 1) keys += ",DQPP,PPID,DQLB,LBID,DQXH,JH1,CPBH,GMSD,GJRQ,FPHM,JH2,BX,BXKH,FJ,";
+  return keys;
+}
+
+std::vector<FeeLine> SplitFeeText(std::string_view text) {
+  std::vector<FeeLine> fees;
+  if (text.empty()) return fees;
+  for (const std::string& item : Split(text, " ")) {
+    const std::vector<std::string> parts = Split(item, "-");
+    FeeLine fee;
+    fee.name = parts[0];
+    if (parts.size() > 1) fee.amount = parts[1];
+    if (parts.size() > 2) fee.settlement = parts[2];
+    fees.push_back(fee);
+  }
+  return fees;
+}
+
+std::vector<std::pair<std::string, std::string>> SplitParameterText(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (text.empty()) return pairs;
+  const std::vector<std::string> pieces = Split(std::string(text) + " ", "|");
+  for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) pairs.emplace_back(pieces[i], Trim(pieces[i + 1]));
+  return pairs;
+}
+
+bool IsDateInputType(std::string_view input_type) {
+  return input_type == "6" || input_type == "7";
+}
+
+std::string DateFieldText(std::string_view stored, std::string_view input_type) {
+  const std::optional<DateTime> date = ParseDateTime(Trim(stored));
+  if (date && !date->IsEmpty()) return std::string(stored);
+  return std::string(input_type == "6" ? kEmptyDateText : kEmptyDateTimeText);
+}
+
+std::string OrderCaption(std::string_view install_flag, std::string_view kind_name, std::string_view maker) {
+  std::string caption = install_flag == "1" ? std::string("安装单") : std::string(kind_name);
+  if (!maker.empty()) caption += "  制单:" + std::string(maker);
+  return caption;
+}
+
+std::string SettlementLayout(bool charge_in_feedback) {
+  std::string text =
+      "{\"n\":\"CS\",\"c\":\"服务反馈\",\"idate\":{\"v\":1},\"C\":{\"b\":\"#D5B32B\",\"f\":\"#FFF\"},\"H\":{";
+  bool first = true;
+  for (const SettlementField& field : kSettlementFields) {
+    const std::string_view key = field.key;
+    const int width = charge_in_feedback && (key == "HJJE" || key == "JCF") ? 0 : field.width;
+    std::string rest;
+    for (const std::string& pair : Split(field.rest, ",")) {
+      const std::size_t colon = pair.find(':');
+      rest += ",\"" + pair.substr(0, colon) + "\":" + pair.substr(colon + 1);
+    }
+    text += std::string(first ? "" : ",") + "\"" + field.key + "\":{\"c\":\"" + field.caption +
+            "\",\"w\":" + std::to_string(width) + rest + "}";
+    first = false;
+  }
+  return text + "}}";
+}
+
+std::string HideLayoutFields(std::string_view layout_text, std::string_view section,
+                             const std::vector<std::string>& keys) {
+  JsonObject layout;
+  if (!ParseLayoutText(layout_text, layout)) return std::string(layout_text);
+  for (const std::string& key : keys) {
+    if (!layout.HasMember(LayoutPath({section, key}))) continue;
+    layout.SetText(LayoutPath({section, key, "w"}), "0");
+  }
+  return layout.ToJson();
+}
+
+int HeadColumnCount(std::string_view sys_ini_path, std::string_view install_flag, std::string_view kind_id) {
+  const std::string key = std::string(install_flag) + std::string(kind_id);
+  return int(LeadingInteger(IniFile(std::string(sys_ini_path)).Read("单据头排列", key, "5")));
+}
+
+std::string FeedbackLookupCondition(bool brand_linked, std::string_view brand_id, bool category_linked,
+                                    std::string_view category_id) {
+  std::string condition;
+  if (brand_linked && PositiveId(brand_id) > 0) condition += "and PPID='" + Id(PositiveId(brand_id)) + "'";
+  if (category_linked && PositiveId(category_id) > 0) {
+    condition += "and LBID='" + Id(PositiveId(category_id)) + "'";
+  }
+  return condition;
+}
+
+std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
+  if (in.audit_state == "3") return std::nullopt;
+  TotalsResult out;
+  double customer = 0;
+  double manufacturer = 0;
+  const auto share = [&](const std::string& settlement, double amount) {
+    (settlement == kManufacturerSettles ? manufacturer : customer) += amount;
+  };
+
+  double services = 0;
+  for (int row = 1; row < int(in.services.size()); ++row) {
+    if (LastCell(in.services, row).empty()) continue;
+    const double amount = Amount(Cell(in.services, row, 4));
+    share(Cell(in.services, row, 3), amount);
+    services += amount;
+  }
+  out.services_total = Money(services);
+
+  const auto column_of = [&](std::string_view key) {
+    for (std::size_t j = 0; j < in.part_keys.size(); ++j) {
+      if (in.part_keys[j] == key) return int(j) + 1;
+    }
+    return 0;
+  };
+  const int je = column_of("JE");
+  const int sl = column_of("SL");
+  const int dj = column_of("DJ");
+  const int zt = column_of("ZT");
+  double parts = 0;
+  for (int row = 1; row < int(in.parts.size()); ++row) {
+    if (LastCell(in.parts, row).empty()) continue;
+    std::string amount_text = Cell(in.parts, row, je);
+    if (sl > 0 && dj > 0) {
+      amount_text = Money(Amount(Cell(in.parts, row, sl)) * Amount(Cell(in.parts, row, dj)));
+      out.part_amounts.emplace_back(row, amount_text);
+    }
+    const double amount = Amount(amount_text);
+    share(Cell(in.parts, row, zt), amount);
+    parts += amount;
+  }
+  out.parts_total = Money(parts);
+
+  double fees = 0;
+  double every_fee = 0;
+  for (int row = 1; row < int(in.fees.size()); ++row) {
+    const double amount = Amount(Cell(in.fees, row, 2));
+    every_fee += amount;
+    if (Cell(in.fees, row, 1).empty() || !(amount > kNumberTolerance)) continue;
+    share(Cell(in.fees, row, 3), amount);
+    fees += amount;
+  }
+
+  if (in.has_check_fee) {
+    // The boxes hold the totals rounded to cents; the check fee is worked out from what they show.
+    const double s = Amount(out.services_total);
+    const double p = Amount(out.parts_total);
+    const double o = Amount(Money(fees));
+    double check_fee = Amount(in.check_fee);
+    if (in.charge_in_feedback) {
+      check_fee = Amount(in.charged) - s - p - o;
+      out.check_fee = PlainNumber(check_fee);
+    } else {
+      out.charged = PlainNumber(check_fee + s + p + o);
+    }
+    (in.manufacturer_pays_check_fee ? manufacturer : customer) += check_fee;
+    out.customer_share = Money(customer);
+    out.manufacturer_share = Money(manufacturer);
+  }
+  out.fees_total = Money(every_fee);
+  return out;
+}
+
+WorkOrderController::WorkOrderController(DataService& data, DocumentService& documents, TableGateway& gateway)
+    : data_(data), documents_(documents), gateway_(gateway) {}
+
+Row WorkOrderController::KindRow() {
+  return gateway_.GetDocumentKindById(kWorkOrderKindId);
+}
+
+Row WorkOrderController::NewOrderHead(const DateTime& now, std::string_view store_id,
+                                      const Row& operator_staff) {
+  Row head;
+  head.Set("BH", "[自动]");
+  head.Set("NO", "0");
+  head.Set("RQ", FormatDateText(now, 3));
+  head.Set("KID", "1");
+  head.Set("HHZT", "待修");
+  const Row customer = gateway_.FindPartner(" where LBBM ='-10000000' order by ID LIMIT 0,1");
+  head.Set("DWID", customer.Get("ID"));
+  head.Set("KHXM", customer.Get("MC"));
+  head.Set("FJRQ", kEmptyDateTimeText);
+  head.Set("WGRQ", kEmptyDateTimeText);
+  head.Set("JCF", "0");
+  head.Set("YHHJ", "0.00");
+  head.Set("CJHJ", "0.00");
+  head.Set("MDID", store_id);
+  const bool shown_salesman = operator_staff.Get("YWY") == "真" && operator_staff.Get("XS") != "真";
+  head.Set("YGID", shown_salesman ? operator_staff.Get("ID") : std::string());
+  return head;
+}
+
+Row WorkOrderController::OrderHead(std::string_view id) {
+  return documents_.GetHeadById(Id(PositiveId(id)));
+}
+
+StoredWorkOrder WorkOrderController::LoadStoredOrder(std::string_view id) {
+  StoredWorkOrder order;
+  const std::string number = Id(PositiveId(id));
+  order.head = documents_.GetHeadById(number);
+  order.staff = documents_.QueryStaffLines(
+      "select wxyg.*,ygsj.* from wxyg join ygsj ON wxyg.ygid=ygsj.id  where DJID ='" + number + "'");
+  order.lines = documents_.QueryLines(
+      "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" + number +
+      "'");
+  order.services = documents_.QueryServiceItems(
+      "select wxfwxm.*,fwxm.* from wxfwxm join fwxm ON wxfwxm.FWID=fwxm.id  where DJID ='" + number + "'");
+  return order;
+}
+
+Row WorkOrderController::Warehouse(std::string_view id) {
+  if (PositiveId(id) == 0) return {};
+  return gateway_.GetWarehouseById(Id(PositiveId(id)));
+}
+
+std::string WorkOrderController::WarehouseName(std::string_view id) {
+  return Warehouse(id).Get("MC");
+}
+
+std::string WorkOrderController::StaffName(std::string_view id) {
+  return data_.SelectRow("select ID,MC from ygsj where ID ='" + Id(LeadingInteger(id)) + "'").Get("MC");
+}
+
+std::string WorkOrderController::AccountName(std::string_view id) {
+  if (PositiveId(id) == 0) return {};
+  return gateway_.GetAccountById(Id(PositiveId(id))).Get("MC");
+}
+
+std::string WorkOrderController::PartnerName(std::string_view id) {
+  return Customer(id).Get("MC");
+}
+
+std::string WorkOrderController::StoreName(std::string_view id) {
+  if (PositiveId(id) == 0) return {};
+  std::string condition = "ID ='" + Id(PositiveId(id)) + "'";
+  return data_.LookupValue("mdxx", "MC", condition);
+}
+
+std::vector<std::string> WorkOrderController::FeeNames() {
+  std::vector<std::string> names;
+  const RowSet rows = gateway_.ListDictionaryEntries(" where LBBM = '2030'");
+  for (int i = 1; i <= rows.GetCount(); ++i) names.push_back(rows.GetItem(i).Get("MC"));
+  return names;
+}
+
+RowSet WorkOrderController::OldPartsWarehouses() {
+  return gateway_.ListWarehouses(" where SX1 ='0' and SX2 ='1' and XS <> '真' order by SX2 desc");
+}
+
+RowSet WorkOrderController::PrintTemplates() {
+  return gateway_.ListPrintTemplates(" where KID = '" + std::string(kWorkOrderKindId) + "' and LBBM = '110'");
+}
+
+Row WorkOrderController::Customer(std::string_view id) {
+  if (PositiveId(id) == 0) return {};
+  return gateway_.GetPartnerById(Id(PositiveId(id)));
+}
+
+std::vector<std::string> WorkOrderController::CategoryParameters(std::string_view category_id) {
+  std::vector<std::string> names;
+  if (PositiveId(category_id) == 0) return names;
+  const Row category = gateway_.GetApplianceCategoryById(Id(PositiveId(category_id)));
+  if (!(LeadingNumber(category.Get("ID")) > 0)) return names;
+  return Split(category.Get("DQCS"), "|");
+}
+
+Row WorkOrderController::ModelBrandAndCategory(std::string_view model_id) {
+  if (PositiveId(model_id) == 0) return {};
+  return data_.SelectRow(
+      "SELECT dqxh.ID,dqxh.BH,dqpp.MC AS PPMC,dqxh.PPID,dqlb.MC AS LBMC,dqxh.LBID FROM ((dqxh LEFT JOIN dqpp "
+      "ON "
+      "dqxh.ppid = dqpp.id) LEFT JOIN dqlb ON dqxh.lbid = dqlb.id) where dqxh.ID ='" +
+      Id(PositiveId(model_id)) + "'");
+}
+
+}  // namespace vz

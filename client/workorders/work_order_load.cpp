@@ -1,0 +1,359 @@
+// The editor's load of an order and the head panel's reactions that fill fields from other records.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include "client/documents/customer_fields.h"
+#include "client/documents/document_service.h"
+#include "client/forms/field_panel.h"
+#include "client/shell/balloon_tips.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/grid_utilities.h"
+#include "client/shell/lookup_combos.h"
+#include "client/workorders/work_order_window.h"
+#include "common/text.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/window.h"
+
+namespace vz {
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// The fields of a panel whose key is the given one (a layout may name a key twice).
+template <typename F>
+void ForEachField(FieldPanel& panel, std::string_view key, F apply) {
+  for (int i = 1; i <= panel.GetFieldCount(); ++i) {
+    if (panel.GetFieldKey(i) == key) apply(i);
+  }
+}
+
+bool IsTickKey(std::string_view key) {
+  return key == "JJRK" || key == "XAZ" || key == "XHY";
+}
+
+}  // namespace
+
+void WorkOrderWindow::LoadWorkOrder() {
+  WorkOrderState& state = WorkOrderGlobals();
+  const bool stored = PositiveId(state.id) > 0;
+  StoredWorkOrder order;
+  if (stored) {
+    order = controller_->LoadStoredOrder(state.id);
+    head_row_ = order.head;
+  } else {
+    head_edit_->clear();
+    foot_edit_->clear();
+    finance_edit_->clear();
+    head_row_ = controller_->NewOrderHead(GetSessionDateTime(), Session().store_id, Session().current_staff);
+  }
+  ShowHead(head_row_);
+  ClearGrids();
+  old_parts_combo_->setCurrentIndex(old_parts_combo_->findData(Q(head_row_.Get("FPKFID"))));
+  if (head_row_.Get("FPKFID").empty()) old_parts_combo_->setCurrentIndex(-1);
+  remark_->setPlainText(Q(head_row_.Get("BZ")));
+  check_fee_mode_->setChecked(head_row_.Get("JCFJSLX") == "真");
+  check_fee_mode_->setText(check_fee_mode_->isChecked() ? QStringLiteral("厂家结算")
+                                                        : QStringLiteral("用户结算"));
+  auto_commission_->setChecked(head_row_.Get("ZDSX") == "真");
+  if (stored) {
+    state.install_flag = FormatNumber(double(LeadingInteger(head_row_.Get("ZH"))));
+    ShowStoredLines(order);
+    setWindowTitle(Q(OrderCaption(state.install_flag, kind_row_.Get("MC"), head_row_.Get("ZDYG"))));
+  }
+  InsertGridRowAt(*service_grid_);
+  InsertGridRowAt(*fee_grid_);
+  RecalculateWorkOrderTotals();
+}
+
+void WorkOrderWindow::ShowHead(const Row& head) {
+  WorkOrderState& state = WorkOrderGlobals();
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    const std::string key = head_panel_->GetFieldKey(i);
+    const std::string type = head_panel_->GetFieldInputType(i);
+    if (key == "KFID") {
+      head_panel_->SetFieldData(i, head.Get("KFID"));
+      head_panel_->SetFieldValue(i, controller_->WarehouseName(head.Get("KFID")));
+    } else if (key == "YGID") {
+      head_panel_->SetFieldData(i, head.Get("YGID"));
+      head_panel_->SetFieldValue(i, controller_->StaffName(head.Get("YGID")));
+    } else if (key == "DWID") {
+      head_panel_->SetFieldData(i, head.Get("DWID"));
+      head_panel_->SetFieldValue(i, head.Get("KHXM"));
+    } else if (key == "DQLB") {
+      head_panel_->SetFieldData(i, head.Get("LBID"));
+      head_panel_->SetFieldValue(i, head.Get("DQLB"));
+    } else if (key == "DQPP") {
+      head_panel_->SetFieldData(i, head.Get("PPID"));
+      head_panel_->SetFieldValue(i, head.Get("DQPP"));
+    } else if (IsDateInputType(type)) {
+      const std::string text = DateFieldText(head.Get(key), type);
+      head_panel_->SetFieldValue(i, text);
+      head_row_.Set(key, text);
+    } else {
+      head_panel_->SetFieldValue(i, head.Get(key));
+    }
+  }
+  warehouse_combo_->clear();
+  if (const Row warehouse = controller_->Warehouse(head.Get("KFID")); PositiveId(warehouse.Get("ID")) > 0) {
+    warehouse_combo_->addItem(Q(warehouse.Get("MC")), Q(warehouse.Get("ID")));
+    warehouse_combo_->setCurrentIndex(0);
+  }
+  state.audit_state = head.Get("SH");
+
+  send_date_->setText(Q(head.Get("FJRQ")));
+  warranty_combo_->setEditText(Q(head.Get("WXBX")));
+  delivery_combo_->setEditText(Q(head.Get("JFFS")));
+  delivery_note_->setText(Q(head.Get("JFSM")));
+  location_label_->setText(QStringLiteral("定位地址:") + Q(head.Get("WXCSBH")));
+  app_confirm_label_->setText(QStringLiteral("APP确认时间:") + Q(head.Get("WXYGH")));
+
+  for (int i = 1; i <= foot_panel_->GetFieldCount(); ++i) {
+    const std::string key = foot_panel_->GetFieldKey(i);
+    const std::string type = foot_panel_->GetFieldInputType(i);
+    foot_panel_->SetFieldValue(i, IsDateInputType(type) ? DateFieldText(head.Get(key), type) : head.Get(key));
+  }
+  for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) {
+    const std::string key = finance_panel_->GetFieldKey(i);
+    if (key == "ZHID") {
+      finance_panel_->SetFieldData(i, head.Get("ZHID"));
+      finance_panel_->SetFieldValue(i, controller_->AccountName(head.Get("ZHID")));
+    } else if (key == "JSDWID") {
+      finance_panel_->SetFieldData(i, head.Get("JSDWID"));
+      finance_panel_->SetFieldValue(i, controller_->PartnerName(head.Get("JSDWID")));
+    } else {
+      finance_panel_->SetFieldValue(i, head.Get(key));
+    }
+  }
+}
+
+void WorkOrderWindow::ClearGrids() {
+  for (ui::Grid* grid : {staff_grid_, part_grid_, service_grid_, fee_grid_, param_grid_})
+    grid->SetRowCount(1);
+  InsertGridRowAfter(*part_grid_);
+}
+
+void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
+  for (int i = 1; i <= order.staff.GetCount(); ++i) {
+    const Row line = order.staff.GetItem(i);
+    InsertGridRowAt(*staff_grid_);
+    const int row = staff_grid_->RowCount() - 1;
+    staff_grid_->SetText(row, 0, Q(line.Get("BH")));
+    staff_grid_->SetText(row, 1, Q(line.Get("MC")));
+    staff_grid_->SetText(row, 2, Q(line.Get("WXYTC")));
+    staff_grid_->SetText(row, 3, Q(line.Get("WXYQTTC")));
+    staff_grid_->SetText(row, staff_grid_->ColumnCount() - 1, Q(line.Get("YGID")));
+  }
+
+  stored_lines_ = order.lines;
+  const int id_column = part_grid_->ColumnCount() - 1;
+  for (int i = 1; i <= stored_lines_.GetCount(); ++i) {
+    const Row line = stored_lines_.GetItem(i);
+    const int row = part_grid_->RowCount() - 1;
+    for (int j = 1; j <= part_grid_rows_.GetCount() && j < id_column; ++j) {
+      const std::string key = part_grid_rows_.GetItem(j).Get("LM");
+      const std::string value = line.Get(key);
+      if (key == "SL" || key == "DJ" || key == "JE") {
+        // Stored quantities and amounts carry the stock direction; the grid shows them unsigned.
+        const double number = LeadingNumber(value);
+        part_grid_->SetText(row, j, Q(number < -kNumberTolerance ? FormatNumber(-number) : value));
+      } else if (IsTickKey(key)) {
+        part_grid_->SetChecked(row, j, value == "真");
+      } else {
+        part_grid_->SetText(row, j, Q(value));
+      }
+    }
+    part_grid_->SetText(row, id_column, Q(line.Get("PJID")));
+    if (!part_grid_->Text(row, id_column).isEmpty()) InsertGridRowAfter(*part_grid_, nullptr, row);
+  }
+
+  for (int i = 1; i <= order.services.GetCount(); ++i) {
+    const Row line = order.services.GetItem(i);
+    InsertGridRowAt(*service_grid_);
+    const int row = service_grid_->RowCount() - 1;
+    service_grid_->SetText(row, 1, Q(line.Get("BH")));
+    service_grid_->SetText(row, 2, Q(line.Get("MC")));
+    service_grid_->SetText(row, 3, Q(line.Get("JSLX")));
+    service_grid_->SetText(row, 4, Q(line.Get("FWJE")));
+    service_grid_->SetText(row, 5, Q(line.Get("BZ")));
+    service_grid_->SetText(row, service_grid_->ColumnCount() - 1, Q(line.Get("FWID")));
+  }
+
+  for (const FeeLine& fee : SplitFeeText(head_row_.Get("HJFXX"))) {
+    InsertGridRowAt(*fee_grid_);
+    const int row = fee_grid_->RowCount() - 1;
+    fee_grid_->SetText(row, 1, Q(fee.name));
+    fee_grid_->SetText(row, 2, Q(fee.amount));
+    fee_grid_->SetText(row, 3, Q(fee.settlement));
+  }
+
+  for (const auto& [name, value] : SplitParameterText(head_row_.Get("DQCS"))) {
+    InsertGridRowAt(*param_grid_);
+    param_grid_->SetText(param_grid_->RowCount() - 1, 0, Q(name));
+    param_grid_->SetText(param_grid_->RowCount() - 1, 1, Q(value));
+  }
+}
+
+void WorkOrderWindow::CopyOrderFieldsToHead(std::string_view order_id, int mode) {
+  const Row source = controller_->OrderHead(order_id);
+  const std::string keys = CopiedOrderKeys(mode);
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    const std::string key = head_panel_->GetFieldKey(i);
+    if (key.empty() || keys.find("," + key + ",") == std::string::npos) continue;
+    if (key == "DWID") {
+      head_panel_->SetFieldData(i, source.Get("DWID"));
+      head_panel_->SetFieldValue(i, source.Get("KHXM"));
+      continue;
+    }
+    if (key == "DQLB") head_panel_->SetFieldData(i, source.Get("LBID"));
+    if (key == "DQPP") head_panel_->SetFieldData(i, source.Get("PPID"));
+    head_panel_->SetFieldValue(i, source.Get(key));
+  }
+}
+
+void WorkOrderWindow::FillHeadFromCustomer(std::string_view customer_id) {
+  const Row partner = controller_->Customer(customer_id);
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    const std::string key = head_panel_->GetFieldKey(i);
+    if (key == "DWID") {
+      head_panel_->SetFieldData(i, partner.Get("ID"));
+      head_panel_->SetFieldValue(i, partner.Get("MC"));
+    } else if (key == "KHXM" || key == "GDDH" || key == "YDDH" || key == "LXDZ" || key == "FWLX" ||
+               key == "XXLY" || key == "DJLX") {
+      head_panel_->SetFieldValue(i, partner.Get(key));
+    }
+  }
+}
+
+void WorkOrderWindow::FillParameterGridFromCategory(std::string_view category_id) {
+  param_grid_->SetRowCount(1);
+  for (const std::string& name : controller_->CategoryParameters(category_id)) {
+    InsertGridRowAt(*param_grid_);
+    param_grid_->SetText(param_grid_->RowCount() - 1, 0, Q(name));
+  }
+}
+
+void WorkOrderWindow::FillBrandAndCategoryFromModel(std::string_view model_id) {
+  const Row model = controller_->ModelBrandAndCategory(model_id);
+  if (model.Get("PPMC").empty() && model.Get("LBMC").empty()) return;
+  ForEachField(*head_panel_, "DQPP", [&](int i) {
+    if (!head_panel_->GetFieldValue(i).empty()) return;
+    head_panel_->SetFieldValue(i, model.Get("PPMC"));
+    head_panel_->SetFieldData(i, model.Get("PPID"));
+  });
+  ForEachField(*head_panel_, "DQLB", [&](int i) {
+    if (!head_panel_->GetFieldValue(i).empty()) return;
+    head_panel_->SetFieldValue(i, model.Get("LBMC"));
+    head_panel_->SetFieldData(i, model.Get("LBID"));
+  });
+}
+
+void WorkOrderWindow::OnFeedbackTabChanged() {
+  const int tab = feedback_tabs_->currentIndex();
+  if (tab == 5) {
+    // Each label is filled on the first showing and keeps that text afterwards.
+    if (ui::Tag(dispatch_label_).isEmpty()) {
+      const std::string store = head_row_.Get("PDBMID");
+      if (PositiveId(store) > 0) {
+        const QString caption = QStringLiteral("于：") + Q(head_row_.Get("PDRQ")) +
+                                QStringLiteral(" 派单到：") + Q(controller_->StoreName(store));
+        dispatch_label_->setText(caption);
+        ui::SetTag(dispatch_label_, caption);
+      } else {
+        dispatch_label_->clear();
+      }
+    }
+    if (ui::Tag(receive_label_).isEmpty()) {
+      const std::string staff = head_row_.Get("JDYID");
+      if (PositiveId(staff) > 0) {
+        const QString caption = QStringLiteral("于：") + Q(head_row_.Get("JDRQ")) + QStringLiteral("  ") +
+                                Q(controller_->StaffName(staff)) + QStringLiteral(" 接收");
+        receive_label_->setText(caption);
+        ui::SetTag(receive_label_, caption);
+      } else {
+        receive_label_->clear();
+      }
+    }
+  } else if (tab == 6) {
+    const int customer = head_panel_->FindField("DWID");
+    const int settling = finance_panel_->FindField("YHJSDWID");
+    if (customer > 0 && settling > 0 && PositiveId(head_panel_->GetFieldData(customer)) > 0) {
+      finance_panel_->SetFieldValue(settling, controller_->PartnerName(head_panel_->GetFieldData(customer)));
+    }
+    RecalculateWorkOrderTotals();
+  }
+}
+
+void WorkOrderWindow::FillContactsOfPickedCustomer() {
+  const int active = head_panel_->GetActiveFieldIndex();
+  if (active < 1) return;
+  std::vector<HeadField> fields;
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    fields.push_back({head_panel_->GetFieldKey(i), head_panel_->GetFieldCaption(i),
+                      head_panel_->GetFieldValue(i), head_panel_->GetFieldData(i)});
+  }
+  const std::string balloon = FillCustomerContactFields(*documents_, fields, std::size_t(active - 1));
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    if (fields[std::size_t(i - 1)].value != head_panel_->GetFieldValue(i)) {
+      head_panel_->SetFieldValue(i, fields[std::size_t(i - 1)].value);
+    }
+  }
+  if (!balloon.empty()) ShowBalloonTipAt(head_edit_, *balloon_, Q(balloon));
+}
+
+void WorkOrderWindow::OnHeadFieldClick() {
+  const int active = head_panel_->GetActiveFieldIndex();
+  if (IsDateInputType(head_panel_->GetFieldInputType(active)) &&
+      Session().settings().GetOrderDateLocked() == "真") {
+    return;
+  }
+  (void)OpenFieldLookup(*head_panel_, "", 0, head_edit_, "", Session().data_service());
+  FillContactsOfPickedCustomer();
+}
+
+void WorkOrderWindow::OnHeadFieldPicked() {
+  const int active = head_panel_->GetActiveFieldIndex();
+  FillContactsOfPickedCustomer();
+  const std::string key = head_panel_->GetFieldKey(active);
+  if (key == "DQLB") {
+    FillParameterGridFromCategory(head_panel_->GetFieldData(active));
+  } else if (key == "DQXH") {
+    FillBrandAndCategoryFromModel(head_panel_->GetFieldData(active));
+  }
+  head_panel_->MoveToNextField();
+}
+
+void WorkOrderWindow::OnFinanceFieldClick() {
+  (void)OpenFieldLookup(*finance_panel_, "", 0, finance_edit_, "", Session().data_service());
+}
+
+std::string WorkOrderWindow::FeedbackLookupConditionNow() const {
+  const int brand = head_panel_->FindField("DQPP");
+  const int category = head_panel_->FindField("DQLB");
+  return FeedbackLookupCondition(Session().settings().GetLinkItemsToBrand() == "真",
+                                 brand > 0 ? head_panel_->GetFieldData(brand) : "",
+                                 Session().settings().GetLinkItemsToCategory() == "真",
+                                 category > 0 ? head_panel_->GetFieldData(category) : "");
+}
+
+void WorkOrderWindow::OnFeedbackFieldClick() {
+  const int active = foot_panel_->GetActiveFieldIndex();
+  if (IsDateInputType(foot_panel_->GetFieldInputType(active)) &&
+      Session().settings().GetOrderDateLocked() == "真") {
+    return;
+  }
+  const std::string key = foot_panel_->GetFieldKey(active);
+  const std::string condition =
+      active > 0 && (key == "CLJG" || key == "WXCS" || key == "GZYY") ? FeedbackLookupConditionNow() : "";
+  (void)OpenFieldLookup(*foot_panel_, "", 0, foot_edit_, condition, Session().data_service());
+}
+
+}  // namespace vz

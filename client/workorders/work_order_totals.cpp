@@ -1,0 +1,117 @@
+// The editor's money totals and the delayed reaction to typing into its panels.
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "client/forms/field_panel.h"
+#include "client/shell/balloon_tips.h"
+#include "client/workorders/work_order_window.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+
+namespace vz {
+
+namespace {
+
+GridTexts ReadGrid(const ui::Grid& grid) {
+  GridTexts rows(grid.RowCount());
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+      rows[row].push_back(grid.Text(row, column).toStdString());
+    }
+  }
+  return rows;
+}
+
+std::string FieldValue(const FieldPanel& panel, std::string_view key) {
+  return panel.GetFieldValue(panel.FindField(key));
+}
+
+void SetFieldValue(FieldPanel& panel, std::string_view key, const std::optional<std::string>& value) {
+  if (value && panel.FindField(key) > 0) panel.SetFieldValue(panel.FindField(key), *value);
+}
+
+}  // namespace
+
+void WorkOrderWindow::RecalculateWorkOrderTotals() {
+  const WorkOrderState& state = WorkOrderGlobals();
+  TotalsInput input;
+  input.audit_state = state.audit_state;
+  input.services = ReadGrid(*service_grid_);
+  input.parts = ReadGrid(*part_grid_);
+  for (int j = 1; j <= part_grid_rows_.GetCount(); ++j)
+    input.part_keys.push_back(part_grid_rows_.GetItem(j).Get("LM"));
+  input.fees = ReadGrid(*fee_grid_);
+  input.charge_in_feedback = state.charge_in_feedback == 1;
+  const FieldPanel& mode_panel = input.charge_in_feedback ? *foot_panel_ : *finance_panel_;
+  input.has_check_fee = mode_panel.FindField("JCF") > 0;
+  input.check_fee = FieldValue(mode_panel, "JCF");
+  input.charged = FieldValue(mode_panel, "HJJE");
+  input.manufacturer_pays_check_fee = check_fee_mode_->isChecked();
+
+  const std::optional<TotalsResult> totals = ComputeWorkOrderTotals(input);
+  if (!totals) return;
+  for (const auto& [row, amount] : totals->part_amounts) {
+    const int column = [&] {
+      for (std::size_t j = 0; j < input.part_keys.size(); ++j) {
+        if (input.part_keys[j] == "JE") return int(j) + 1;
+      }
+      return 0;
+    }();
+    if (column > 0) part_grid_->SetText(row, column, QString::fromStdString(amount));
+  }
+  service_total_->setText(QString::fromStdString(totals->services_total));
+  part_total_->setText(QString::fromStdString(totals->parts_total));
+  fee_total_->setText(QString::fromStdString(totals->fees_total));
+  if (input.charge_in_feedback) {
+    SetFieldValue(*foot_panel_, "JCF", totals->check_fee);
+  } else {
+    SetFieldValue(*finance_panel_, "HJJE", totals->charged);
+  }
+  SetFieldValue(*finance_panel_, "YHHJ", totals->customer_share);
+  SetFieldValue(*finance_panel_, "CJHJ", totals->manufacturer_share);
+}
+
+void WorkOrderWindow::OnCheckFeeModeClicked() {
+  check_fee_mode_->setText(check_fee_mode_->isChecked() ? QStringLiteral("厂家结算")
+                                                        : QStringLiteral("用户结算"));
+  RecalculateWorkOrderTotals();
+}
+
+void WorkOrderWindow::OnFinanceEditKey(int key_code) {
+  if (key_code == Qt::Key_Return || key_code == Qt::Key_Enter) {
+    OnFinanceFieldClick();
+    return;
+  }
+  typed_panel_ = 3;
+  timer_->SetPeriod(0);
+  timer_->SetPeriod(1000);
+}
+
+void WorkOrderWindow::OnTimer() {
+  timer_->SetPeriod(0);
+  if (typed_panel_ == 3) {
+    const int active = finance_panel_->GetActiveFieldIndex();
+    if (finance_panel_->GetFieldKey(active) == "JCF") {
+      finance_panel_->SetFieldValue(active, finance_edit_->text().toStdString());
+      RecalculateWorkOrderTotals();
+    }
+  } else if (typed_panel_ == 2) {
+    const int active = foot_panel_->GetActiveFieldIndex();
+    if (foot_panel_->GetFieldKey(active) == "HJJE") {
+      foot_panel_->SetFieldValue(active, foot_edit_->text().toStdString());
+      RecalculateWorkOrderTotals();
+    }
+  } else if (typed_panel_ == 1) {
+    const int active = head_panel_->GetActiveFieldIndex();
+    if (!IsDateInputType(head_panel_->GetFieldInputType(active))) ShowPhoneLengthTip();
+  }
+}
+
+void WorkOrderWindow::ShowPhoneLengthTip() {
+  const std::string key = head_panel_->GetActiveFieldKey();
+  if (key != "GDDH" && key != "YDDH" && key != "JH1") return;
+  ShowBalloonTipAt(head_edit_, *balloon_, QString::number(head_edit_->text().size()));
+}
+
+}  // namespace vz

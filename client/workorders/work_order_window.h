@@ -1,0 +1,146 @@
+// The work-order editor "维修安装工单": one repair or installation order with its head, service
+// feedback and finance panels, its technicians, parts, services, other fees and appliance parameters,
+// and the totals of its money grids. One editor exists at a time; its state is WorkOrderGlobals().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "client/workorders/work_order_controller.h"
+#include "platform/ui/window.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+
+namespace vz {
+
+class DocumentService;
+class FieldPanel;
+
+namespace ui {
+class BalloonTip;
+class Button;
+class Canvas;
+class Grid;
+class Timer;
+}  // namespace ui
+
+class WorkOrderWindow : public ui::Window {
+  Q_OBJECT
+
+ public:
+  WorkOrderWindow();
+  ~WorkOrderWindow() override;
+
+  // Fills the window with the order of WorkOrderGlobals().id, or a new order.
+  void LoadWorkOrder();
+  void RecalculateWorkOrderTotals();
+  // Copies the customer (mode 0) or customer and appliance (mode 1) fields of another order.
+  void CopyOrderFieldsToHead(std::string_view order_id, int mode);
+  void FillHeadFromCustomer(std::string_view customer_id);
+  void FillParameterGridFromCategory(std::string_view category_id);
+  void FillBrandAndCategoryFromModel(std::string_view model_id);
+
+  void OnFeedbackTabChanged();
+  void OnHeadFieldClick();
+  void OnHeadFieldPicked();
+  void OnFinanceFieldClick();
+  void OnFeedbackFieldClick();
+  void OnCheckFeeModeClicked();
+  void OnFinanceEditKey(int key_code);
+  void OnTimer();
+
+  const Row& HeadRow() const { return head_row_; }
+  FieldPanel& HeadPanel() { return *head_panel_; }
+  FieldPanel& FootPanel() { return *foot_panel_; }
+  FieldPanel& FinancePanel() { return *finance_panel_; }
+  // The condition a CLJG/WXCS/GZYY lookup of the feedback panel gets from the head's brand and category.
+  std::string FeedbackLookupConditionNow() const;
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void BuildControls();
+  void BuildGrids();
+  void SetUpPanels();
+  void ServeOpenRequest();
+  void ShowPhoneLengthTip();
+  // After a customer was picked into DWID: its phones, contact, address and type.
+  void FillContactsOfPickedCustomer();
+  void ClearGrids();
+  void ShowHead(const Row& head);
+  void ShowStoredLines(const StoredWorkOrder& order);
+  // Ends a failed creation: the message, the busy indicator away, the window gone.
+  void Abandon(std::string_view message);
+
+  std::unique_ptr<DocumentService> documents_;
+  std::unique_ptr<WorkOrderController> controller_;
+  std::unique_ptr<FieldPanel> head_panel_;
+  std::unique_ptr<FieldPanel> foot_panel_;
+  std::unique_ptr<FieldPanel> finance_panel_;
+  Row kind_row_;
+  Row head_row_;         // g_workOrderRow: the head shown, or a new order's defaults
+  RowSet stored_lines_;  // g_workOrderStoredLines: the part lines as loaded
+  RowSet part_grid_rows_;
+  RowSet print_templates_;
+  int typed_panel_ = 0;  // the panel typed into last: 1 head, 2 service feedback, 3 finance
+
+  ui::Canvas* head_canvas_;
+  QLineEdit* head_edit_;
+  ui::Canvas* save_canvas_;
+  ui::Button* save_button_;
+  ui::Canvas* copy_canvas_;
+  ui::Canvas* nav_canvas_;
+  QTabWidget* side_tabs_;
+  QFrame* staff_frame_;
+  QLineEdit* staff_search_;
+  QListWidget* staff_list_;
+  QTabWidget* staff_tabs_;
+  ui::Grid* staff_grid_;
+  QTabWidget* feedback_tabs_;
+  ui::Canvas* foot_canvas_;
+  QLineEdit* foot_edit_;
+  QPlainTextEdit* remark_;
+  QCheckBox* auto_commission_;
+  QLabel* confirm_date_label_;
+  ui::Grid* service_grid_;
+  QLineEdit* service_total_;
+  ui::Grid* part_grid_;
+  QComboBox* warehouse_combo_;
+  QComboBox* old_parts_combo_;
+  QLineEdit* part_total_;
+  ui::Grid* fee_grid_;
+  QLineEdit* fee_total_;
+  ui::Grid* param_grid_;
+  QLabel* dispatch_label_;
+  QLabel* receive_label_;
+  QLabel* app_confirm_label_;
+  QLabel* location_label_;
+  QLineEdit* send_date_;
+  QComboBox* warranty_combo_;
+  QComboBox* delivery_combo_;
+  QLineEdit* delivery_note_;
+  ui::Canvas* finance_canvas_;
+  QLineEdit* finance_edit_;
+  QListWidget* picture_list_;
+  QCheckBox* check_fee_mode_;
+  ui::Timer* timer_;
+  ui::BalloonTip* balloon_;
+  QMenu* cancel_audit_menu_;
+  QAction* cancel_audit_;
+};
+
+// Registers the work-order windows' factories in the module table.
+void RegisterWorkOrderWindows();
+
+}  // namespace vz
