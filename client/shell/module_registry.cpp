@@ -112,6 +112,9 @@ const std::vector<ModuleEntry>& Entries() {
       {"超期信息", "超期提醒", kTab, {}, {}, true},
       {"消息管理", "消息管理", kModal, {}, {}, true},
       {"维修资料管理", "维修助手", kOwned, {}, {}, true},
+      // Opened by the windows whose layouts it edits, and by the rights window to add staff.
+      {"调整", "调整", kModal, {}, {}, true},
+      {"员工编辑", "员工编辑", kModal, {}, "新增", true},
       // The document editors that the document router opens.
       {"收 支 单", "收 支 单", kModal, {}, {}, true},
       {"收付款单据", "收付款单据", kModal, {}, {}, true},
