@@ -4,6 +4,7 @@
 // application with its code, countdown and answer.
 #include "client/shell/hosted_login_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 
 #include "client/data/testing/stand_in_host.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/startup_window.h"
 #include "client/shell/testing/desk_host.h"
 #include "common/ini_file.h"
 #include "common/testing/sms_service_stand_in.h"
@@ -170,6 +172,20 @@ TEST_F(HostedLoginWindowTest, AnApplicationGetsItsCodeCountsDownAndIsSent) {
   // 600 seconds after the sending the code no longer passes.
   for (int i = 60; i <= 600; ++i) ASSERT_TRUE(ui::FireTimer(window_, QStringLiteral("时钟1")));
   EXPECT_EQ(window_->verification_code(), "");
+}
+
+TEST_F(HostedLoginWindowTest, WithAServiceHostTheStartupOpensTheHostedLoginWhichClosesIt) {
+  window_->Destroy();
+  QPointer<StartupWindow> startup = new StartupWindow(*session_);
+  startup->Show();
+  for (int i = 0; i < 100 && startup && !startup->IsFinished(); ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(!startup || startup->IsFinished());
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* hosted = qobject_cast<HostedLoginWindow*>(widget); hosted && !hosted->IsFinished())
+      window_ = hosted;
+  }
+  ASSERT_TRUE(window_);
+  EXPECT_EQ(Edit("编辑框企业号").text(), QStringLiteral("acme"));
 }
 
 }  // namespace
