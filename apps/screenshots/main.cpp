@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
         vz::RunToolbarsTour,
         vz::RunNoticesTour,
         vz::RunWorkOrderTour,
+        vz::RunRightsTour,
     };
     for (Tour tour : tours) tour(dir);
 

@@ -31,6 +31,7 @@ void RunToolbarsTour(const QString& dir);
 // The notice window, the operation log and the password change.
 void RunNoticesTour(const QString& dir);
 void RunWorkOrderTour(const QString& dir);
+void RunRightsTour(const QString& dir);
 
 }  // namespace vz
 

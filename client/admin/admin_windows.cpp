@@ -1,7 +1,9 @@
 #include "client/admin/admin_windows.h"
 
+#include "client/admin/layout_editor_window.h"
 #include "client/admin/operation_log_window.h"
 #include "client/admin/password_window.h"
+#include "client/admin/rights_window.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 
@@ -12,6 +14,8 @@ void RegisterAdminWindows() {
                         [](const ModuleEntry&) -> ui::Window* { return new OperationLogWindow(Session()); });
   RegisterModuleFactory(
       "修改密码", [](const ModuleEntry&) -> ui::Window* { return new PasswordWindow(Session()); }, true);
+  RegisterModuleFactory("5111", &MakeRightsWindow);
+  RegisterModuleFactory(kLayoutEditorItem, &MakeLayoutEditorWindow, true);
 }
 
 }  // namespace vz

@@ -77,6 +77,8 @@ class DeskSession {
   std::string staff_id;
   std::string store_id;
   std::string login_password;
+  // The company's name where the login tells it (the hosted edition's account), for printing.
+  std::string company_name;
   // Set by the main window when it starts for a login.
   MainWindowValues main_values;
   // The company database that logins name; tests point it at a database of their own.

@@ -115,6 +115,9 @@ const std::vector<ModuleEntry>& Entries() {
       // The notice window's settings button and contact-card links.
       {"设置", "设置", kModal, {{"g_settingsPageParam", "1"}}, {}, true},
       {"客户联系卡 - 编辑", "客户联系卡 - 编辑", kModal, {}, "修改", true},
+      // Opened by the windows whose layouts it edits, and by the rights window to add staff.
+      {"调整", "调整", kModal, {}, {}, true},
+      {"员工编辑", "员工编辑", kModal, {}, "新增", true},
       // The document editors that the document router opens.
       {"收 支 单", "收 支 单", kModal, {}, {}, true},
       {"收付款单据", "收付款单据", kModal, {}, {}, true},

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "client/shell/desk_session.h"
+#include "client/shell/hosted_login_window.h"
 #include "client/shell/login_window.h"
 #include "platform/ui/hypertext.h"
 
@@ -52,6 +53,10 @@ void StartupWindow::showEvent(QShowEvent* event) {
 }
 
 void StartupWindow::OnFirstActivate() {
+  if (HostedEditionOn(session_)) {
+    (new HostedLoginWindow(session_))->Show();
+    return;
+  }
   (new LoginWindow(session_))->Show();
 }
 

@@ -1,6 +1,6 @@
 // The start-up window "启动中.....": the first window of the desk and the one a logout returns to. Once
-// shown it opens the login window, which closes it. (The network layer is part of the program, so no
-// library file needs writing first.)
+// shown it opens the login window (the company-account login when the hosted edition is on), which
+// closes it. (The network layer is part of the program, so no library file needs writing first.)
 #pragma once
 
 #include "platform/ui/window.h"
