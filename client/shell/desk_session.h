@@ -52,6 +52,9 @@ class DeskSession {
   SingleInstanceLock& instance_lock() { return instance_lock_; }
   // The notices the host pushes, queued for the notice window.
   NoticeTexts& notice_texts() { return notice_texts_; }
+  PushNoticeHandler& push_handler() { return *push_handler_; }
+  // The windows that push notices mark (the main window while it exists); nullptr: none.
+  void SetPushTargets(PushNoticeTargets* targets);
 
   // The link state as the last connect attempt or the link's close left it.
   bool server_connected() const { return client_->IsConnected(); }
