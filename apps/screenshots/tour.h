@@ -26,6 +26,8 @@ bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString
 
 // The tours, one per business area.
 void RunShellTour(const QString& dir);
+// The main window's lock and exit windows.
+void RunMainWatchTour(const QString& dir);
 
 }  // namespace vz
 
