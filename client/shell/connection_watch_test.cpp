@@ -5,6 +5,7 @@
 #include "client/shell/connection_watch.h"
 
 #include <QLineEdit>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -167,6 +168,25 @@ TEST_F(ConnectionWatchTest, WhileTheBusyWindowIsOpenNoTickIsCounted) {
   dialogs.ModalWindow(QStringLiteral("登录"), [](ui::Window& lock) { Unlock(lock, QStringLiteral("946")); });
   Ticks(window, 2);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(ConnectionWatchTest, NoLockOpensWhileARequestWaitsForItsReply) {
+  MainWindow* window = Open("1");
+  idle_ms_ = 10 * kMinute;
+  ASSERT_TRUE(host_->Pause());
+  bool ticked_during_wait = false;
+  QTimer::singleShot(20, window, [&] {
+    EXPECT_TRUE(session_->data_client().WaitingForReply());
+    Checks(window, 3);  // a lock window here would be an unanswered modal window
+    ticked_during_wait = true;
+    host_->Stop();  // ends the wait
+  });
+  (void)session_->data_client().Select("select count(*) as n from ygsj");
+  EXPECT_TRUE(ticked_during_wait);
+  EXPECT_FALSE(window->IsFinished());
+  dialogs.ModalWindow(QStringLiteral("登录"), [](ui::Window& lock) { Unlock(lock, QStringLiteral("946")); });
+  Checks(window, 1);
+  EXPECT_EQ(dialogs.Pending(), 0) << "the checks go on after the wait";
 }
 
 TEST_F(ConnectionWatchTest, ALostLinkCountsDownReconnectsAndLogsTheOperatorInAgain) {

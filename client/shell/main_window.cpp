@@ -461,7 +461,9 @@ void MainWindow::SetTabNumber(int tab, int number) {
 }
 
 bool MainWindow::Busy() const {
-  return BusyIndicatorWindow() != nullptr;
+  // A lock window opened while a request waits could never be unlocked: input is held back until the
+  // reply, and the reply waits for the lock window.
+  return BusyIndicatorWindow() != nullptr || session_.data_client().WaitingForReply();
 }
 
 void MainWindow::ShowLinkPicture(bool link_up) {

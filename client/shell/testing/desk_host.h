@@ -52,6 +52,8 @@ class DeskHost {
     if (host_) host_->Stop();
   }
   [[nodiscard]] bool StartAgain() { return host_ && host_->StartAgain(); }
+  // Freezes the host: it keeps the links but answers nothing until it is stopped.
+  [[nodiscard]] bool Pause() { return host_ && host_->Pause(); }
 
  private:
   TestCompanyDatabase database_;
