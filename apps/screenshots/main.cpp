@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
         vz::RunNoticesTour,
         vz::RunWorkOrderTour,
         vz::RunRightsTour,
+        vz::RunMainWatchTour,
     };
     for (Tour tour : tours) tour(dir);
 

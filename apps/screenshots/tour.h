@@ -32,6 +32,8 @@ void RunToolbarsTour(const QString& dir);
 void RunNoticesTour(const QString& dir);
 void RunWorkOrderTour(const QString& dir);
 void RunRightsTour(const QString& dir);
+// The main window's lock and exit windows.
+void RunMainWatchTour(const QString& dir);
 
 }  // namespace vz
 

@@ -92,6 +92,8 @@ class DataClient {
   // listens here.
   using WaitHandler = std::function<void(bool waiting)>;
   void SetWaitHandler(WaitHandler handler);
+  // True while the UI thread waits for a reply (and holds the operator's input back); UI thread only.
+  bool WaitingForReply() const { return ui_waits_ > 0; }
 
  private:
   struct PendingRequest;

@@ -104,7 +104,7 @@ PushNoticeHandler::PushNoticeHandler(std::function<std::string()> reminders_off,
     : reminders_off_(std::move(reminders_off)),
       habits_file_(std::move(habits_file)),
       texts_(texts),
-      targets_(targets) {}
+      targets_(&targets) {}
 
 PushNoticeHandler::~PushNoticeHandler() {
   if (relay_) {
@@ -142,7 +142,7 @@ void PushNoticeHandler::DispatchPushNotice(std::string_view notice) {
   if (!json.Parse(body)) return;
   const std::string kind = json.GetValue("KID");
   if (kind == "派单") {
-    if (!SwitchedOff("门店接单提醒关闭")) targets_.SetTabPicture(kStoreDispatchTab, kMarkedTabPicture);
+    if (!SwitchedOff("门店接单提醒关闭")) targets_->SetTabPicture(kStoreDispatchTab, kMarkedTabPicture);
     return;
   }
   const std::string id = json.GetValue("ID");
@@ -177,8 +177,8 @@ void PushNoticeHandler::DispatchPushNotice(std::string_view notice) {
     if (IniFile(habits_file_).Read("来电录音", "弹出窗口方式") == "真") {
       entry = Heading(id, "【有新来电】") + "\r\n" + nr + "   " + Link("工单录入", number, "工单录入") +
               "   " + Link("投诉登记", number, "投诉登记");
-    } else if (targets_.IncomingCallWindowOpen()) {
-      targets_.SetPendingCaller(number);
+    } else if (targets_->IncomingCallWindowOpen()) {
+      targets_->SetPendingCaller(number);
     }
   } else if (kind == "发送短信失败") {
     const JsonObject content = ParseObject("{" + nr + "}");
@@ -192,17 +192,17 @@ void PushNoticeHandler::DispatchPushNotice(std::string_view notice) {
             "\r\n内容:" + content.GetValue("内容");
   } else if (kind == "微信报单") {
     if (nr == "noweixin") {
-      targets_.SetTabPicture(kWeChatOrdersTab, kNormalTabPicture);
-      targets_.SetTabNumber(kWeChatOrdersTab, 0);
+      targets_->SetTabPicture(kWeChatOrdersTab, kNormalTabPicture);
+      targets_->SetTabNumber(kWeChatOrdersTab, 0);
     } else if (!SwitchedOff("微信提醒关闭")) {
-      targets_.SetTabPicture(kWeChatOrdersTab, kMarkedTabPicture);
-      targets_.SetTabNumber(kWeChatOrdersTab, static_cast<int>(LeadingInteger(id)));
+      targets_->SetTabPicture(kWeChatOrdersTab, kMarkedTabPicture);
+      targets_->SetTabNumber(kWeChatOrdersTab, static_cast<int>(LeadingInteger(id)));
     }
   } else if (kind == "维修确认") {
     if (SwitchedOff("维修确认提醒关闭")) return;
     const JsonObject content = ParseObject(nr);
-    if (SwitchedOff("维修确认提醒转换") && targets_.RepairListOpen()) {
-      targets_.ShowRepairListStatusBox(content.GetValue("GDZT"), true);
+    if (SwitchedOff("维修确认提醒转换") && targets_->RepairListOpen()) {
+      targets_->ShowRepairListStatusBox(content.GetValue("GDZT"), true);
     } else {
       entry = Heading(id, "【维修员确认】") + "\r\n单号:" + content.GetValue("BH") + "," +
               content.GetValue("DQPP") + "," + content.GetValue("WXYXM") + "已完工   " +

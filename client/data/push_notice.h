@@ -79,6 +79,8 @@ class PushNoticeHandler {
   void Install(DataClient& client);
   // Handles one notice, "tctx" included. Runs on the UI thread.
   void DispatchPushNotice(std::string_view notice);
+  // Where tab marks and the other window changes go from now on.
+  void SetTargets(PushNoticeTargets& targets) { targets_ = &targets; }
 
  private:
   bool SwitchedOff(std::string_view key) const;
@@ -86,7 +88,7 @@ class PushNoticeHandler {
   std::function<std::string()> reminders_off_;
   std::string habits_file_;
   NoticeTexts& texts_;
-  PushNoticeTargets& targets_;
+  PushNoticeTargets* targets_;
   std::unique_ptr<QObject> receiver_;
   std::shared_ptr<struct PushRelay> relay_;
 };

@@ -50,6 +50,10 @@ void DeskSession::ReplaceSettings(std::unique_ptr<SystemSettings> settings) {
   if (settings) settings_ = std::move(settings);
 }
 
+void DeskSession::SetPushTargets(PushNoticeTargets* targets) {
+  push_handler_->SetTargets(targets ? *targets : push_targets_);
+}
+
 DeskSession& Session() {
   return *g_session;
 }

@@ -62,6 +62,9 @@ class DeskSession {
   // The layout texts of button strips, search panels, columns and document forms: the company's stored
   // ones, else the built-in defaults. A stored text that cannot be read is said once per key.
   LayoutTexts& layouts() { return *layouts_; }
+  PushNoticeHandler& push_handler() { return *push_handler_; }
+  // The windows that push notices mark (the main window while it exists); nullptr: none.
+  void SetPushTargets(PushNoticeTargets* targets);
 
   // The link state as the last connect attempt or the link's close left it.
   bool server_connected() const { return client_->IsConnected(); }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
@@ -17,6 +18,8 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/main_toolbar.h"
+#include "client/shell/exit_window.h"
+#include "client/shell/lock_window.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
 #include "client/shell/notice_window.h"
@@ -27,6 +30,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/input_idle.h"
 
 namespace vz {
 
@@ -185,6 +190,19 @@ constexpr MenuItem kMenuItems[] = {
     {"短信", "", "未启用短信", Act::kNothing, "", false},
 };
 
+// A dot of the given colour with a white ring: the order tabs' pictures and the link state.
+QIcon Dot(const QColor& fill, bool ring) {
+  QPixmap picture(14, 14);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(ring ? QPen(QColor(Qt::white), 1.5) : QPen(fill.darker(130), 1));
+  painter.setBrush(fill);
+  painter.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+  painter.end();
+  return QIcon(picture);
+}
+
 QString CaptionButtonStyle() {
   return QStringLiteral(
              "QPushButton{color:white;background:%1;border:none;font-size:15px;}"
@@ -194,7 +212,8 @@ QString CaptionButtonStyle() {
 
 }  // namespace
 
-MainWindow::MainWindow(DeskSession& session) : session_(session), controller_(session) {
+MainWindow::MainWindow(DeskSession& session)
+    : session_(session), controller_(session), watch_(session, *this, &ui::MillisecondsSinceInput) {
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   SetBorderless(true);
   setMouseTracking(true);
@@ -230,6 +249,7 @@ MainWindow::MainWindow(DeskSession& session) : session_(session), controller_(se
   clock_ = Add<ui::Timer>(QStringLiteral("消息提示时钟"));
   web_link_ = Add<ui::HyperlinkBox>(QStringLiteral("超级链接框1"));
   web_link_->hide();
+  balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   toolbar_ = new MainToolbar(*this, [this] { OnResize(); });
   BuildMenus();
 
@@ -347,6 +367,11 @@ void MainWindow::OnCreate() {
   top_bar_->setTabVisible(13, controller_.ShowsOrderTab());
   top_bar_->setTabVisible(14, controller_.ShowsWechatTab());
   toolbar_->Build();
+  SetTabPicture(kStoreDispatchTab, kNormalTabPicture);
+  SetTabPicture(kWeChatOrdersTab, kNormalTabPicture);
+  SetTabNumber(kWeChatOrdersTab, 0);
+  session_.SetPushTargets(this);
+  ui::WatchInput();
   status_->SetPanelText(1, QString::fromStdString(controller_.OperatorText()));
   CheckRemoteConfiguration();
   status_->SetPanelText(4, QString::fromStdString(controller_.ServerText()));
@@ -368,6 +393,7 @@ void MainWindow::CheckRemoteConfiguration() {
 void MainWindow::OnStatusClock() {
   if (BusyIndicatorWindow()) return;
   status_->SetPanelText(0, QString::fromStdString(FormatDateText(GetCurrentDateTime(), 2)));
+  watch_.Tick();
 }
 
 void MainWindow::OnTopBarTabClicked(int index) {
@@ -397,6 +423,90 @@ void MainWindow::ToggleMaximised() {
     maximise_button_->setToolTip(QStringLiteral("最大化"));
   }
   maximised_ = !maximised_;
+}
+
+bool MainWindow::OnCanClose() {
+  ExitOutcome outcome;
+  (new ExitWindow(session_, outcome, BackupOffered()))->ShowModal(this);
+  return ApplyExitChoice(outcome.choice, outcome.backup_folder);
+}
+
+bool MainWindow::ApplyExitChoice(ExitChoice choice, const std::string& backup_folder) {
+  if (choice == ExitChoice::kStay) return false;
+  if (choice != ExitChoice::kBackUpAndLeave) return true;
+  ShowBusyIndicator();
+  const bool backed_up = RunExitBackup(backup_folder);
+  HideBusyIndicator();
+  return backed_up;
+}
+
+bool MainWindow::BackupOffered() const {
+  for (QAction* action : Menu(QStringLiteral("&F 系统管理 "))->actions())
+    if (action->text() == QStringLiteral("系统数据备份")) return action->isVisible();
+  // An item captioned "远程系统数据备份" backs up remotely: no exit backup here.
+  return false;
+}
+
+void MainWindow::SetTabPicture(int tab, int picture) {
+  if (tab < 0 || tab >= top_bar_->count()) return;
+  static const QIcon marked = Dot(QColor(230, 40, 40), true);
+  static const QIcon plain = Dot(QColor(160, 180, 205), false);
+  tab_pictures_[tab] = picture;
+  top_bar_->setTabIcon(tab, picture == kMarkedTabPicture   ? marked
+                            : picture == kNormalTabPicture ? plain
+                                                           : QIcon());
+}
+
+int MainWindow::TabPicture(int tab) const {
+  const auto found = tab_pictures_.find(tab);
+  return found == tab_pictures_.end() ? 0 : found->second;
+}
+
+void MainWindow::SetTabNumber(int tab, int number) {
+  if (tab >= 0 && tab < top_bar_->count()) top_bar_->setTabData(tab, number);
+}
+
+bool MainWindow::Busy() const {
+  // A lock window opened while a request waits could never be unlocked: input is held back until the
+  // reply, and the reply waits for the lock window.
+  return BusyIndicatorWindow() != nullptr || session_.data_client().WaitingForReply();
+}
+
+void MainWindow::ShowLinkPicture(bool link_up) {
+  link_up_ = link_up;
+  static const QIcon up = Dot(QColor(40, 170, 70), false);
+  static const QIcon down = Dot(QColor(220, 40, 40), false);
+  status_->SetPanelPicture(3, (link_up ? up : down).pixmap(14, 14));
+}
+
+void MainWindow::ShowLinkText(const std::string& text) {
+  status_->SetPanelText(3, QString::fromStdString(text));
+}
+
+void MainWindow::ShowLinkNotice(const std::string& text) {
+  // Beside the banner's place at the left, just above the status bar.
+  balloon_->ShowAt(mapToGlobal(QPoint(40, status_->y() - 30)), QString::fromStdString(text));
+}
+
+bool MainWindow::LockWindowOpen() const {
+  return lock_window_ && !lock_window_->IsFinished();
+}
+
+bool MainWindow::Lock() {
+  bool unlocked = false;
+  auto* lock = new LockWindow(session_, unlocked);
+  lock_window_ = lock;
+  lock->ShowModal(this);
+  return unlocked;
+}
+
+void MainWindow::EndWork() {
+  // Without the exit window: its "取消" would hand the desk back without the password.
+  Destroy();
+}
+
+void MainWindow::ShowMessage(const std::string& text) {
+  ShowMessageBox(QString::fromStdString(text));
 }
 
 void MainWindow::LogOut() {
@@ -458,6 +568,8 @@ void MainWindow::OnDestroy() {
   if (session_.server_connected())
     controller_.CleanUpOperationLog(GetCurrentDateTime(&session_.data_service()));
   HideBusyIndicator();
+  balloon_->Hide();
+  session_.SetPushTargets(nullptr);
   if (CurrentModuleHost() == this) SetModuleHost(nullptr);
   if (CurrentMainWindow() == this) SetCurrentMainWindow(nullptr);
 }

@@ -4,11 +4,14 @@
 // windows that OpenModule opens as tabs or owns.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <map>
 #include <string>
 
+#include "client/data/push_notice.h"
+#include "client/shell/connection_watch.h"
 #include "client/shell/main_window_controller.h"
 #include "client/shell/module_registry.h"
 #include "platform/ui/window.h"
@@ -20,6 +23,7 @@ class QTabBar;
 namespace vz {
 
 namespace ui {
+class BalloonTip;
 class Canvas;
 class HyperlinkBox;
 class PictureBox;
@@ -29,17 +33,21 @@ class Timer;
 
 class DeskSession;
 class MainToolbar;
+enum class ExitChoice;
 
 inline constexpr const char* kMainWindowCaption = "Vidazuro";
 
-class MainWindow : public ui::Window, public ModuleHost {
+class MainWindow : public ui::Window,
+                   public ModuleHost,
+                   public PushNoticeTargets,
+                   private ConnectionWatchView {
   Q_OBJECT
 
  public:
   explicit MainWindow(DeskSession& session);
   ~MainWindow() override;
 
-  // "消息提示时钟", every 100 ms: the date and time in status panel 0.
+  // "消息提示时钟", every 100 ms: the date and time in status panel 0, then the connection watch.
   void OnStatusClock();
   // A tab of the top navigation bar: pops up its menu below it, or opens its window.
   void OnTopBarTabClicked(int index);
@@ -53,6 +61,21 @@ class MainWindow : public ui::Window, public ModuleHost {
   // The button strip below the top navigation bar.
   MainToolbar& Toolbar() const { return *toolbar_; }
 
+  // The exit window's choice carried out: false (the window stays) for "stay" and for a failed exit
+  // backup.
+  bool ApplyExitChoice(ExitChoice choice, const std::string& backup_folder);
+
+  ConnectionWatch& Watch() { return watch_; }
+  // Status panel 3's link picture: true while it shows the link up.
+  bool LinkPictureUp() const { return link_up_; }
+
+  // PushNoticeTargets: the alert or plain picture of an order tab, and the WeChat order's ID on tab 14.
+  // The order windows put the plain picture back.
+  void SetTabPicture(int tab, int picture) override;
+  void SetTabNumber(int tab, int number) override;
+  // The picture number a tab of the top navigation bar shows (0: none).
+  int TabPicture(int tab) const;
+
   // ModuleHost
   bool ActivateModuleTab(std::string_view code) override;
   void OpenModuleTab(std::string_view code, ui::Window* window) override;
@@ -61,6 +84,8 @@ class MainWindow : public ui::Window, public ModuleHost {
 
  protected:
   void OnCreate() override;
+  // Opens the exit window and carries out its choice.
+  bool OnCanClose() override;
   void OnResize() override;
   void OnDestroy() override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -70,9 +95,24 @@ class MainWindow : public ui::Window, public ModuleHost {
   void BuildMenus();
   void CheckRemoteConfiguration();
   Qt::Edges EdgesAt(const QPoint& point) const;
+  bool BackupOffered() const;
+
+  // ConnectionWatchView
+  bool Busy() const override;
+  void ShowLinkPicture(bool link_up) override;
+  void ShowLinkText(const std::string& text) override;
+  void ShowLinkNotice(const std::string& text) override;
+  bool LockWindowOpen() const override;
+  bool Lock() override;
+  void EndWork() override;
+  void ShowMessage(const std::string& text) override;
 
   DeskSession& session_;
   MainWindowController controller_;
+  ConnectionWatch watch_;
+  QPointer<ui::Window> lock_window_;
+  bool link_up_ = true;
+  std::map<int, int> tab_pictures_;
   bool maximised_ = false;
   QRect restore_rect_;
   std::map<std::string, QPointer<ui::Window>, std::less<>> tab_windows_;
@@ -89,6 +129,7 @@ class MainWindow : public ui::Window, public ModuleHost {
   ui::Timer* clock_;
   ui::HyperlinkBox* web_link_;
   MainToolbar* toolbar_;
+  ui::BalloonTip* balloon_;
 };
 
 }  // namespace vz

@@ -130,6 +130,13 @@ bool MainWindowController::CleanUpOperationLog(const DateTime& today) {
   return documents.DeleteOperationLogsWhere("RQ<='" + DayText(cut_off) + "'").empty();
 }
 
+std::string MainWindowController::ExitBackupFolder() const {
+  std::string folder = session_.settings().GetBackupFolder();
+  if (folder.empty()) folder = (session_.program_folder() / "backup").string();
+  std::error_code error;
+  return std::filesystem::is_directory(folder, error) ? folder : std::string();
+}
+
 std::string MainWindowController::WebSite() const {
   return IniFile(session_.connection_ini_path().string()).Read("update", "website");
 }

@@ -39,6 +39,10 @@ class MainWindowController {
   // date only today is recorded. Answers whether rows were deleted.
   bool CleanUpOperationLog(const DateTime& today);
 
+  // The folder of the exit backup: the company setting "系统备份目录", else backup below the program folder;
+  // empty when that folder does not exist.
+  std::string ExitBackupFolder() const;
+
   // The host of the published build file (sys_gsgl.ini [update] host); empty (no check at all) unless the
   // settings name one.
   std::string UpdateHost() const;

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTabBar>
 
+#include <QCoreApplication>
+
 #include <filesystem>
 
 #include "client/shell/login_controller.h"
@@ -15,6 +17,8 @@
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
 #include "common/ini_file.h"
+#include "common/testing/sms_service_stand_in.h"
+#include "common/testing/wait_for.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -197,6 +201,64 @@ TEST_F(MainWindowTest, ExitSystemAsksFirst) {
   window->ExitSystem();
   EXPECT_TRUE(!window || window->IsFinished());
   EXPECT_EQ(CurrentMainWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, PushedNoticesMarkTheOrderTabs) {
+  MainWindow* window = Open();
+  EXPECT_EQ(window->TabPicture(kStoreDispatchTab), kNormalTabPicture);
+  EXPECT_EQ(window->TabPicture(kWeChatOrdersTab), kNormalTabPicture);
+  DataClient sender_link(folder_.File("sys_gsgl.ini"), host_->port());
+  ASSERT_TRUE(sender_link.Connect(""));
+  DataService sender(sender_link);
+  ASSERT_NE(sender.LogIn("", testing_support::kAdminCode, testing_support::kAdminPassword, host_->database())
+                .GetID(),
+            0);
+  auto push = [&](const std::string& content) {
+    sender.CallService("tuisong", "dep=" + session_->staff_id + "&type=pc&content=" + content);
+    ASSERT_EQ(sender.GetLastError(), "");
+  };
+  auto arrives = [](const std::function<bool()>& done) {
+    return testing_support::WaitFor(done, std::chrono::seconds(20),
+                                    [] { QCoreApplication::processEvents(); });
+  };
+  auto* bar = window->Find<QTabBar>(QStringLiteral("高级选择夹导航上"));
+
+  push(R"({"KID":"派单","ID":"3","NR":"门店派单"})");
+  EXPECT_TRUE(arrives([&] { return window->TabPicture(kStoreDispatchTab) == kMarkedTabPicture; }));
+  push(R"({"KID":"微信报单","ID":"57","NR":"王先生 空调不制冷"})");
+  EXPECT_TRUE(arrives([&] { return window->TabPicture(kWeChatOrdersTab) == kMarkedTabPicture; }));
+  EXPECT_EQ(bar->tabData(kWeChatOrdersTab).toInt(), 57);
+  dialogs.ModalWindow(QStringLiteral("微信接单"), [](ui::Window& orders) {
+    EXPECT_EQ(WindowParam("g_wechatOrderParam"), "57");
+    orders.Close();
+  });
+  window->OnTopBarTabClicked(kWeChatOrdersTab);
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  push(R"({"KID":"微信报单","ID":"58","NR":"noweixin"})");
+  EXPECT_TRUE(arrives([&] { return window->TabPicture(kWeChatOrdersTab) == kNormalTabPicture; }));
+  EXPECT_EQ(bar->tabData(kWeChatOrdersTab).toInt(), 0);
+  EXPECT_EQ(window->TabPicture(kStoreDispatchTab), kMarkedTabPicture) << "the order windows clear tab 13";
+}
+
+TEST_F(MainWindowTest, TheUpgradeTabAsksOnlyTheHostOfTheSettings) {
+  testing_support::SmsServiceStandIn site;
+  const std::string file = "/download/Update/VeRovaviRev.txt";
+  site.Answer(file, {R"({"zido_ve_dovaz":{"Build":20.0506}})", R"({"zido_ve_dovaz":{"Build":20.0505}})"});
+  auto upgrade_tab_shown = [this] {
+    auto* window = Open();
+    const bool shown = window->Find<QTabBar>(QStringLiteral("高级选择夹导航上"))->isTabVisible(12);
+    EXPECT_EQ(window->Find<QTabBar>(QStringLiteral("高级选择夹导航上"))->tabText(12),
+              shown ? QStringLiteral("系统有新版本") : QStringLiteral("短信"));
+    window->Destroy();
+    return shown;
+  };
+  EXPECT_FALSE(upgrade_tab_shown());
+  EXPECT_TRUE(site.Seen().empty()) << "no host in the settings: nothing is asked";
+  ASSERT_TRUE(IniFile(folder_.File("sys_gsgl.ini").string()).Write("update", "host", site.BaseUrl()));
+  EXPECT_TRUE(upgrade_tab_shown()) << "20.0506 is newer";
+  EXPECT_FALSE(upgrade_tab_shown()) << "20.0505 is this build";
+  EXPECT_EQ(site.SeenOn(file).size(), 2u);
 }
 
 TEST_F(MainWindowTest, TheOperationLogIsTrimmedOnceAWeekOrMoreHasPassed) {

@@ -47,6 +47,13 @@ class DeskHost {
   std::uint16_t port() const { return host_ ? host_->port() : 0; }
   const std::string& database() const { return database_.name(); }
   [[nodiscard]] bool Connect(MysqlConnection& connection) { return database_.Connect(connection); }
+  // Stops the host, as a server that goes down; StartAgain brings it back on the same port.
+  void Stop() {
+    if (host_) host_->Stop();
+  }
+  [[nodiscard]] bool StartAgain() { return host_ && host_->StartAgain(); }
+  // Freezes the host: it keeps the links but answers nothing until it is stopped.
+  [[nodiscard]] bool Pause() { return host_ && host_->Pause(); }
 
  private:
   TestCompanyDatabase database_;

@@ -29,20 +29,7 @@ class HostProcess {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ / "sys_gsgl.ini") << settings;
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    stdout_ = out[0];
-    port_ = ReadPort();
+    port_ = Launch(0);
   }
   ~HostProcess() {
     Stop();
@@ -73,6 +60,15 @@ class HostProcess {
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
     return -1;
+  }
+
+  // Starts the stopped host again in its folder on the port it had, as a restarted server would;
+  // false when it does not serve there.
+  bool StartAgain() {
+    if (pid_ > 0 || port_ == 0) return false;
+    if (stdout_ >= 0) close(stdout_);
+    stdout_ = -1;
+    return Launch(port_) == port_;
   }
 
   // Freezes the host: it keeps its connections but answers nothing (a hung host). Returns once every
@@ -114,6 +110,25 @@ class HostProcess {
   }
 
  private:
+  // Runs the host on the port (0: a free one) and answers the port it serves on, 0 when it does not.
+  std::uint16_t Launch(std::uint16_t port) {
+    int out[2];
+    if (pipe(out) != 0) return 0;
+    const std::string port_text = std::to_string(port);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder_.c_str(), "--port", port_text.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    stdout_ = out[0];
+    return ReadPort();
+  }
+
   // The host prints "listening on port N" once it serves.
   std::uint16_t ReadPort() {
     std::string line;

@@ -1,0 +1,95 @@
+#include "client/shell/connection_watch.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "client/shell/desk_session.h"
+#include "client/shell/login_controller.h"
+#include "common/ini_file.h"
+
+namespace vz {
+
+namespace {
+
+constexpr std::int64_t kMinute = 60000;
+constexpr int kSettleAfterConnectMs = 500;
+
+// Lets window events (and the status clock) run while the new link settles.
+void WaitProcessingEvents(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+}  // namespace
+
+bool LockPasswordAccepted(std::string_view typed, const Row& staff) {
+  return !typed.empty() && staff.GetID() > 0 && typed == staff.Get("MM");
+}
+
+ConnectionWatch::ConnectionWatch(DeskSession& session, ConnectionWatchView& view, IdleClock idle_clock)
+    : session_(session), view_(view), idle_clock_(std::move(idle_clock)) {}
+
+void ConnectionWatch::Tick() {
+  if (view_.Busy()) return;
+  if (calls_ >= kTicksPerCheck) {
+    // Reset first: the lock window and the reconnect run the clock again inside this call.
+    calls_ = 0;
+    if (!CheckIdle()) return;
+    CheckLink();
+  }
+  ++calls_;
+}
+
+bool ConnectionWatch::CheckIdle() {
+  const int minutes = session_.main_values.idle_lock_minutes;
+  if (minutes < 1 || view_.LockWindowOpen() || !idle_clock_) return true;
+  if (idle_clock_() / kMinute < minutes) return true;
+  if (view_.Lock()) return true;
+  view_.EndWork();
+  return false;
+}
+
+void ConnectionWatch::CheckLink() {
+  if (session_.server_connected()) {
+    view_.ShowLinkPicture(true);
+    return;
+  }
+  view_.ShowLinkPicture(false);
+  if (countdown_ <= 0) {
+    countdown_ = kReconnectCountdown;
+    view_.ShowLinkNotice(std::string(kLinkLostNotice));
+  }
+  view_.ShowLinkText(std::to_string(countdown_) + std::string(kCountdownText));
+  if (countdown_ == 1) Reconnect();
+  --countdown_;
+}
+
+void ConnectionWatch::Reconnect() {
+  if (reconnecting_) return;
+  reconnecting_ = true;
+  // The connected flag stands before the wait, so that the checks run meanwhile start no second attempt.
+  LoginController(session_).Connect();
+  WaitProcessingEvents(kSettleAfterConnectMs);
+  if (session_.server_connected()) LogInAgain();
+  reconnecting_ = false;
+}
+
+void ConnectionWatch::LogInAgain() {
+  const IniFile sys_ini(session_.sys_ini_path().string());
+  DataService& service = session_.data_service();
+  const Row staff = service.LogIn(sys_ini.Read("login", "companyid"), sys_ini.Read("login", "deptstaffBH"),
+                                  session_.login_password, sys_ini.Read("login", "dbname"));
+  // A refused login keeps the operator's row, so that the desk still knows who works at it; only the
+  // same operator takes the desk back (another desk of this folder may have logged in since).
+  if (const std::string error = service.GetLastError(); !error.empty()) {
+    view_.ShowMessage(error);
+  } else if (staff.GetID() <= 0 || staff.Get("ID") != session_.staff_id) {
+    view_.ShowMessage(std::string(kWrongOperatorText));
+  } else {
+    session_.current_staff = staff;
+    view_.ShowLinkText(std::string(kReloginSucceededText));
+  }
+}
+
+}  // namespace vz
