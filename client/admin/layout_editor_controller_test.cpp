@@ -18,8 +18,8 @@ class LayoutEditorControllerTest : public testing_support::DeskHostTest<::testin
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
+    if (HasFatalFailure()) return;
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));
     ASSERT_TRUE(db.Execute("delete from sysinfo where BH in ('toolbar', 'pjsj', 'rp_templet_setting')"));

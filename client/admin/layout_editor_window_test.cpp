@@ -22,8 +22,8 @@ class LayoutEditorWindowTest : public testing_support::DeskHostTest<ui::WindowTe
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
+    if (HasFatalFailure()) return;
     RegisterAdminWindows();
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));

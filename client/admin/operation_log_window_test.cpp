@@ -29,7 +29,6 @@ class OperationLogWindowTest : public testing_support::DeskHostTest<ui::WindowTe
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
     if (HasFatalFailure()) return;
     session_->main_values.list_page_size = 3;

@@ -23,7 +23,6 @@ class PasswordWindowTest : public testing_support::DeskHostTest<ui::WindowTest> 
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
   }
   void TearDown() override {

@@ -17,8 +17,8 @@ class RightsControllerTest : public testing_support::DeskHostTest<::testing::Tes
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
+    if (HasFatalFailure()) return;
     controller_holder_ = std::make_unique<RightsController>(session_->data_service(), GetTableGateway());
     controller = controller_holder_.get();
   }

@@ -26,8 +26,8 @@ class RightsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
+    if (HasFatalFailure()) return;
     RegisterAdminWindows();
   }
   void TearDown() override {

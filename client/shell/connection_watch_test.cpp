@@ -51,7 +51,6 @@ class ConnectionWatchTest : public testing_support::DeskHostTest<ui::WindowTest>
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(LoginController(*session_).RecordLogin("000", false, false));

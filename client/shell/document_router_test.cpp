@@ -36,7 +36,6 @@ class DocumentRouterTest : public testing_support::DeskHostTest<ui::WindowTest> 
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
     if (HasFatalFailure()) return;
     (new MainWindow(*session_))->Show();

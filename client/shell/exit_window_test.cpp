@@ -27,10 +27,7 @@ class ExitWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    LoginController(*session_).LoadCompanySettings();
+    LogInAsAdministrator(true);
   }
   void TearDown() override {
     RegisterExitBackup(nullptr);

@@ -50,10 +50,7 @@ class MainWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    LoginController(*session_).LoadCompanySettings();
+    LogInAsAdministrator(true);
   }
   void TearDown() override {
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();

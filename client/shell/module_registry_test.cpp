@@ -50,7 +50,6 @@ class ModuleRegistryTest : public testing_support::DeskHostTest<ui::WindowTest> 
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
     if (HasFatalFailure()) return;
     SetModuleHost(&host_window_);

@@ -27,7 +27,6 @@ class MoveToWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
   }
   void TearDown() override {

@@ -30,7 +30,6 @@ class NoticeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
     if (HasFatalFailure()) return;
     window_ = new NoticeWindow(session_->notice_texts());

@@ -16,7 +16,6 @@ class OperationLogTest : public testing_support::DeskHostTest<::testing::Test> {
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
   }
   void TearDown() override {

@@ -35,7 +35,6 @@ class PictureWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
   }
   void TearDown() override {

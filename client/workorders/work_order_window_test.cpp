@@ -63,7 +63,6 @@ class WorkOrderWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
-    SetSession(session_.get());
     LogInAsAdministrator();
     if (HasFatalFailure()) return;
     RegisterWorkOrderWindows();

@@ -125,11 +125,14 @@ class DeskHostTest : public Base {
     folder_.NameHost(host_->port());
     session_ = MakeSession(folder_, *host_, &ended_);
   }
-  // The session connected and the administrator logged in.
-  void LogInAsAdministrator() {
+  // The test's session made the program's session, connected, and the administrator logged in; with
+  // `company_settings` the company settings loaded as the login window loads them.
+  void LogInAsAdministrator(bool company_settings = false) {
+    SetSession(session_.get());
     LoginController login(*session_);
     ASSERT_TRUE(login.Connect());
     ASSERT_TRUE(login.LogIn("000", "946").logged_in) << session_->data_client().GetLastError();
+    if (company_settings) login.LoadCompanySettings();
   }
 
   static inline DeskHost* host_ = nullptr;
