@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     vz::g_dialogs = &dialogs;
 
     using Tour = void (*)(const QString&);
-    const Tour tours[] = {vz::RunShellTour, RunFormsTour};
+    const Tour tours[] = {vz::RunShellTour, RunFormsTour, vz::RunPickerTour};
     for (Tour tour : tours) tour(dir);
 
     vz::g_dialogs = nullptr;

@@ -26,6 +26,7 @@ bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString
 
 // The tours, one per business area.
 void RunShellTour(const QString& dir);
+void RunPickerTour(const QString& dir);
 
 }  // namespace vz
 
