@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
         vz::RunWorkOrderTour,
         vz::RunRightsTour,
         vz::RunMainWatchTour,
+        vz::RunPickerTour,
     };
     for (Tour tour : tours) tour(dir);
 

@@ -34,6 +34,7 @@ void RunWorkOrderTour(const QString& dir);
 void RunRightsTour(const QString& dir);
 // The main window's lock and exit windows.
 void RunMainWatchTour(const QString& dir);
+void RunPickerTour(const QString& dir);
 
 }  // namespace vz
 

@@ -66,17 +66,19 @@ class KeyOrder {
   bool case_sensitive_;
 };
 
-// The 1-based position before which the key goes into the sorted list (binary insertion).
-std::size_t InsertPosition(const std::vector<SortKey>& sorted, const SortKey& key, const KeyOrder& order) {
+// The 1-based position before which the key goes into the sorted list (binary insertion). The list
+// holds positions in keys, so that an insertion moves small numbers rather than keys.
+std::size_t InsertPosition(const std::vector<SortKey>& keys, const std::vector<std::size_t>& sorted,
+                           const SortKey& key, const KeyOrder& order) {
   const std::size_t count = sorted.size();
   if (count == 0) return 1;
-  if (order.Below(key, sorted.front())) return 1;
-  if (!order.Below(key, sorted.back())) return count + 1;
+  if (order.Below(key, keys[sorted.front()])) return 1;
+  if (!order.Below(key, keys[sorted.back()])) return count + 1;
   std::size_t low = 1;
   std::size_t high = count;
   while (low + 1 < high) {
     const std::size_t mid = (low + high) / 2;
-    const SortKey& item = sorted[mid - 1];
+    const SortKey& item = keys[sorted[mid - 1]];
     if (order.Equal(key, item)) {
       low = mid;
       break;
@@ -101,11 +103,13 @@ CellCopy CopyOf(const ui::Grid& grid, int row, int column) {
   return {cell.text, cell.text_color, cell.back_color};
 }
 
+// Text and colours in one write; the cell keeps everything else it has.
 void Put(ui::Grid& grid, int row, int column, const CellCopy& copy) {
-  grid.SetText(row, column, copy.text);
-  const QRect one(column, row, 1, 1);
-  grid.SetTextColor(one, copy.text_color);
-  grid.SetBackColor(one, copy.back_color);
+  ui::GridCell cell = grid.Cell(row, column);
+  cell.text = copy.text;
+  cell.text_color = copy.text_color;
+  cell.back_color = copy.back_color;
+  grid.SetCell(row, column, cell);
 }
 
 void MarkSortedTitle(ui::Grid& grid, int key_column, int order) {
@@ -240,21 +244,24 @@ int SortGridRows(ui::Grid& grid, int key_column, int kind, int case_sensitive, i
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const KeyOrder key_order(kind == 2, case_sensitive == 1);
-  std::vector<SortKey> sorted;
-  sorted.reserve(static_cast<std::size_t>(last_row - first_row + 1));
+  std::vector<SortKey> keys;
+  std::vector<std::size_t> sorted;
+  keys.reserve(static_cast<std::size_t>(last_row - first_row + 1));
+  sorted.reserve(keys.capacity());
   for (int row = first_row; row <= last_row; ++row) {
-    SortKey key = key_order.Make(grid.Text(row, key_column), row);
-    const std::size_t at = InsertPosition(sorted, key, key_order);
-    sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at - 1), std::move(key));
+    keys.push_back(key_order.Make(grid.Text(row, key_column), row));
+    const std::size_t at = InsertPosition(keys, sorted, keys.back(), key_order);
+    sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at - 1), keys.size() - 1);
   }
   if (order == 0) std::reverse(sorted.begin(), sorted.end());
 
   std::vector<std::vector<CellCopy>> block;
   block.reserve(sorted.size());
-  for (const SortKey& key : sorted) {
+  for (const std::size_t key : sorted) {
     std::vector<CellCopy> cells;
+    cells.reserve(static_cast<std::size_t>(last_column - first_column + 1));
     for (int column = first_column; column <= last_column; ++column)
-      cells.push_back(CopyOf(grid, key.row, column));
+      cells.push_back(CopyOf(grid, keys[key].row, column));
     block.push_back(std::move(cells));
   }
   grid.ClearRange(ui::CellRange(first_row, first_column, last_row, last_column));

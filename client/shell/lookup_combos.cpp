@@ -7,6 +7,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/lookup_lists.h"
+#include "client/shell/picker_window.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 
@@ -106,8 +107,10 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
   for (const FieldOption& option : source.options) panel.AddFieldOption(index, option.text, option.value);
 
   if ((type == "2" || type == "3" || type == "5") && key_code == 0) {
-    if (source.table.empty() || !windows.picker) return "";
-    const std::string picked = windows.picker(source.table, PickerCondition(source.condition));
+    if (source.table.empty()) return "";
+    const std::string condition = PickerCondition(source.condition);
+    const std::string picked = windows.picker ? windows.picker(source.table, condition)
+                                              : PickRecordForField(source.table, condition);
     if (!picked.empty()) TakePickedRecord(panel, index, edit_box, source.table, picked, service);
     return "";
   }

@@ -125,6 +125,11 @@ const std::vector<ModuleEntry>& Entries() {
       {"厂家结算", "厂家结算", kModal, {}, {}, true},
       {"单据", "单据", kModal, {}, {}, true},
       {"维修安装工单", "维修安装工单", kTab, {}, {}, true},
+      // The record editors that the picker's "新增" opens.
+      {"配件信息编辑", "配件信息编辑", kModal, {}, {}, true},
+      {"单位信息编辑", "单位信息编辑", kModal, {}, {}, true},
+      {"服务项目编辑", "服务项目编辑", kModal, {}, {}, true},
+      {"科目编辑", "科目编辑", kModal, {}, {}, true},
       // The order tabs of the top navigation bar.
       {"接单窗口", "接单窗口", kModal, {}, {}, true},
       {"微信接单", "微信接单", kModal, {}, {}, true},

@@ -69,6 +69,10 @@ struct Grid::Data {
   std::vector<QRect> merges;
   QPoint title_cursor{0, 0};  // (column, row) while the cursor stands on a title row
   bool applying = false;      // widths are being applied, not dragged
+  // Data cells changed since the view was last told, announced together once the event loop runs:
+  // a list filled cell by cell tells its view once instead of once per cell.
+  QRect changed;
+  bool change_notice_due = false;
   QPageLayout layout{QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                      QPageLayout::Millimeter};
 
@@ -799,10 +803,21 @@ void Grid::ForEachCell(const QRect& range, F change) {
 void Grid::CellsChanged(const QRect& range) {
   int titles = EffectiveTitleRows();
   if (range.top() < titles) titles_->viewport()->update();
-  if (range.bottom() >= titles) {
-    model_->Changed(ViewRow(std::max(range.top(), titles)), ViewRow(range.bottom()), range.left(),
-                    range.right());
-  }
+  if (range.bottom() < titles) return;
+  data_->changed |= QRect(QPoint(range.left(), std::max(range.top(), titles)), range.bottomRight());
+  if (data_->change_notice_due) return;
+  data_->change_notice_due = true;
+  QMetaObject::invokeMethod(this, &Grid::AnnounceChangedCells, Qt::QueuedConnection);
+}
+
+void Grid::AnnounceChangedCells() {
+  const QRect range = data_->changed.intersected(All());
+  data_->changed = QRect();
+  data_->change_notice_due = false;
+  const int titles = EffectiveTitleRows();
+  if (range.isEmpty() || range.bottom() < titles) return;
+  model_->Changed(ViewRow(std::max(range.top(), titles)), ViewRow(range.bottom()), range.left(),
+                  range.right());
 }
 
 void Grid::SetCellType(const QRect& range, CellType type) {

@@ -191,6 +191,7 @@ class Grid : public QTableView {
   template <class F>
   void ForEachCell(const QRect& range, F change);
   void CellsChanged(const QRect& range);
+  void AnnounceChangedCells();
   void Rebuild();
   void ApplyRowHeights();
   void ApplySpans();
