@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFrame>
 #include <QIcon>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -245,7 +247,19 @@ MainWindow::MainWindow(DeskSession& session)
     button->setFocusPolicy(Qt::NoFocus);
   }
   status_ = Add<ui::StatusBar>(QStringLiteral("状态条1"));
-  status_->SetPanels({130, 260, 10, -1, 240});
+  // The banner with the product name stands in status panel 2, which is made as wide as the banner so
+  // that it covers neither the operator nor the link state.
+  banner_ = Add<QFrame>(QStringLiteral("公告外形框"));
+  banner_->setFrameShape(QFrame::StyledPanel);
+  banner_button_ = Add<QPushButton>(QStringLiteral("超级按钮消息"), QRect(), banner_);
+  banner_button_->setText(QString::fromUtf8(kMainWindowCaption));
+  banner_button_->setFlat(true);
+  banner_button_->setFocusPolicy(Qt::NoFocus);
+  connect(banner_button_, &QPushButton::clicked, this, &MainWindow::OnBannerClicked);
+  const int banner_width = banner_button_->fontMetrics().horizontalAdvance(banner_button_->text()) + 24;
+  status_->SetPanels({130, 260, banner_width, -1, 240});
+  progress_ = Add<QProgressBar>(QStringLiteral("进度条1"));
+  progress_->hide();
   clock_ = Add<ui::Timer>(QStringLiteral("消息提示时钟"));
   web_link_ = Add<ui::HyperlinkBox>(QStringLiteral("超级链接框1"));
   web_link_->hide();
@@ -546,6 +560,13 @@ void MainWindow::FollowWebSite() {
   ui::OpenExternal(web_link_->Address());
 }
 
+void MainWindow::OnBannerClicked() {
+  const QString tag = ui::Tag(banner_button_);
+  if (!(tag.trimmed().toDouble() > 1e-7)) return;
+  SetWindowParam("g_messageIdParam", tag.trimmed().toStdString());
+  OpenMenuWindow("消息编辑");
+}
+
 void MainWindow::OnResize() {
   const int w = width();
   const int h = height();
@@ -560,6 +581,12 @@ void MainWindow::OnResize() {
   background_->setGeometry(content_->rect());
   background_->lower();
   status_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+  const int status_top = h - kStatusHeight;
+  banner_->setGeometry(status_->PanelWidth(0) + status_->PanelWidth(1), status_top + 1, status_->PanelWidth(2),
+                       kStatusHeight - 2);
+  banner_button_->setGeometry(banner_->rect());
+  progress_->setGeometry(2, status_top + 2, status_->PanelWidth(0), kStatusHeight - 4);
+  progress_->raise();
   if (GetTabBar().IsAttached()) GetTabBar().Paint();
 }
 

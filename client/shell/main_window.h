@@ -16,7 +16,9 @@
 #include "client/shell/module_registry.h"
 #include "platform/ui/window.h"
 
+class QFrame;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTabBar;
 
@@ -60,6 +62,10 @@ class MainWindow : public ui::Window,
   QMenu* Menu(const QString& title) const;
   // The button strip below the top navigation bar.
   MainToolbar& Toolbar() const { return *toolbar_; }
+  // "进度条1" over status panel 0, hidden until a long operation borrows it.
+  QProgressBar* Progress() const { return progress_; }
+  // The banner's button: opens the staff message whose ID its tag holds (a tag of 0 or none: nothing).
+  void OnBannerClicked();
 
   // The exit window's choice carried out: false (the window stays) for "stay" and for a failed exit
   // backup.
@@ -130,6 +136,9 @@ class MainWindow : public ui::Window,
   ui::HyperlinkBox* web_link_;
   MainToolbar* toolbar_;
   ui::BalloonTip* balloon_;
+  QFrame* banner_;
+  QPushButton* banner_button_;
+  QProgressBar* progress_;
 };
 
 }  // namespace vz

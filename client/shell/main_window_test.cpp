@@ -4,7 +4,10 @@
 #include "client/shell/main_window.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 
@@ -154,6 +157,34 @@ TEST_F(MainWindowTest, ATopBarTabPopsUpItsMenuBelowIt) {
   menu->hide();
   window->OnTopBarTabClicked(0);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the product name opens nothing";
+}
+
+TEST_F(MainWindowTest, TheBannerSitsInItsOwnPanelAndOpensTheMessageItsTagNames) {
+  MainWindow* window = Open();
+  auto* status = window->Find<ui::StatusBar>(QStringLiteral("状态条1"));
+  auto* banner = window->Find<QFrame>(QStringLiteral("公告外形框"));
+  auto* button = window->Find<QPushButton>(QStringLiteral("超级按钮消息"));
+  ASSERT_NE(banner, nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Vidazuro"));
+  EXPECT_EQ(banner->x(), status->PanelWidth(0) + status->PanelWidth(1));
+  EXPECT_EQ(banner->width(), status->PanelWidth(2)) << "the banner covers neither the operator nor the link";
+  EXPECT_GE(banner->width(), button->fontMetrics().horizontalAdvance(button->text()));
+  EXPECT_FALSE(window->Find<QProgressBar>(QStringLiteral("进度条1"))->isVisible());
+
+  for (const char* tag : {"", "0", "abc", "-3"}) {
+    ui::SetTag(button, QString::fromUtf8(tag));
+    button->click();  // nothing opens: a modal window here would be an unexpected box
+  }
+  SetWindowParam("g_messageIdParam", "");
+  dialogs.ModalWindow(QStringLiteral("消息编辑"), [](ui::Window& message) {
+    EXPECT_EQ(ui::Tag(&message), QStringLiteral("查看"));
+    EXPECT_EQ(WindowParam("g_messageIdParam"), "17");
+    message.Close();
+  });
+  ui::SetTag(button, QStringLiteral("17"));
+  button->click();
+  EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST_F(MainWindowTest, TheAboutBoxShowsTheDatabaseVersion) {

@@ -111,6 +111,8 @@ const std::vector<ModuleEntry>& Entries() {
       {"维修员提成输入", "提成输入", kTab, {}, {}, true},
       {"超期信息", "超期提醒", kTab, {}, {}, true},
       {"消息管理", "消息管理", kModal, {}, {}, true},
+      // The main window's banner opens the staff message it names.
+      {"消息编辑", "消息编辑", kModal, {}, "查看", true},
       {"维修资料管理", "维修助手", kOwned, {}, {}, true},
       // The notice window's settings button and contact-card links.
       {"设置", "设置", kModal, {{"g_settingsPageParam", "1"}}, {}, true},
