@@ -40,9 +40,9 @@ class HostedLoginWindowTest : public ui::WindowTest {
     });
     ASSERT_NE(data_server_->port(), 0);
     WriteSettings(data_server_->port());
-    IniFile(folder_.File("sys.ini").string()).Write("login", "companyid", "acme");
-    IniFile(folder_.File("sys.ini").string()).Write("login", "deptstaffBH", "003");
-    IniFile(folder_.File("sys.ini").string()).Write("login", "deptstaffpass", "pw");
+    ASSERT_TRUE(IniFile(folder_.File("sys.ini").string()).Write("login", "companyid", "acme"));
+    ASSERT_TRUE(IniFile(folder_.File("sys.ini").string()).Write("login", "deptstaffBH", "003"));
+    ASSERT_TRUE(IniFile(folder_.File("sys.ini").string()).Write("login", "deptstaffpass", "pw"));
     session_ = std::make_unique<DeskSession>(folder_.path(), data_server_->port());
     window_ = new HostedLoginWindow(*session_);
     window_->Show();

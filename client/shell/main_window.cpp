@@ -45,10 +45,6 @@ constexpr int kTabStripHeight = 28;
 constexpr int kStatusHeight = 24;
 constexpr int kEdge = 5;
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // The top navigation bar: the product name, an unused tab, the nine menus, the caller-ID menu, the
 // new-build notice and the two order tabs.
 constexpr const char* kTopTabs[] = {"Vidazuro",   "",       " 系统管理 ", " 维修安装 ", " 备件业务 ",

@@ -158,7 +158,9 @@ TEST_F(NoticeWindowTest, ModalLinksOpenTheirWindowsWithTheValueHandedOver) {
     });
     ASSERT_TRUE(ClickNoticeLink(QString::fromUtf8(c.command)));
     EXPECT_EQ(dialogs.Pending(), 0);
-    if (c.param) EXPECT_EQ(param_value, c.value);
+    if (c.param) {
+      EXPECT_EQ(param_value, c.value);
+    }
     EXPECT_EQ(tag, QString::fromUtf8(c.tag));
   }
 }
