@@ -218,8 +218,9 @@ TEST(RowTest, MalformedBuffersReadWithoutCrashing) {
       const Row row = Row::FromBuffers(c.index, c.data, encoding);
       EXPECT_EQ(row.Get(c.name), c.value);
       RowBuffers wire;
-      if (row.ToBuffers(encoding, wire))
+      if (row.ToBuffers(encoding, wire)) {
         EXPECT_EQ(row.Get(c.name), Row::FromBuffers(wire.index, wire.data, encoding).Get(c.name));
+      }
     }
     Row raw;
     raw.SetIndexBytes(c.index);

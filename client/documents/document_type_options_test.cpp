@@ -58,7 +58,9 @@ TEST(DocumentTypeOptionsTest, NamedAccessorsAddressTheirKeys) {
     EXPECT_EQ(c.get(options), "7") << c.key;
     // Nothing else changed.
     for (std::string_view key : DocumentTypeOptions::kKeys) {
-      if (key != c.key) EXPECT_EQ(options.GetOption(key), "") << c.key << " touched " << key;
+      if (key != c.key) {
+        EXPECT_EQ(options.GetOption(key), "") << c.key << " touched " << key;
+      }
     }
   }
 }

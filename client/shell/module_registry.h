@@ -35,9 +35,9 @@ struct ModuleEntry {
   std::string_view caption;  // the window's caption
   OpenWay way;
   // Window parameters set just before the window is made (name, value).
-  std::vector<std::pair<std::string_view, std::string_view>> params;
+  std::vector<std::pair<std::string_view, std::string_view>> params{};
   // The window's tag (its mode word), when it takes one.
-  std::string_view tag;
+  std::string_view tag{};
   // Opened by its caption (menu items, document editors) without OpenModule and without a rights check.
   bool menu_only = false;
   ModuleFactory make = nullptr;  // nullptr: the titled placeholder

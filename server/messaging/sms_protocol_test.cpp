@@ -49,7 +49,9 @@ class SmsProtocolTest : public testing_support::CompanyDatabaseSuite<SmsProtocol
     ASSERT_TRUE(client_.Connect("127.0.0.1", host_->port())) << client_.LastError();
   }
   void TearDown() override {
-    if (host_) EXPECT_EQ(host_->Stop(), 0);
+    if (host_) {
+      EXPECT_EQ(host_->Stop(), 0);
+    }
   }
 
   std::string Ask(std::string_view request) { return testing_support::Ask(client_, request); }

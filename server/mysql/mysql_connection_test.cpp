@@ -123,9 +123,13 @@ TEST_F(MysqlConnectionTest, RowStreamReadsWhatQueryReads) {
       const auto value = moved.value(column);
       const auto& expected = copied->rows[row][column];
       ASSERT_EQ(value.has_value(), expected.has_value()) << row << "," << column;
-      if (value) EXPECT_EQ(*value, *expected) << row << "," << column;
+      if (value) {
+        EXPECT_EQ(*value, *expected) << row << "," << column;
+      }
     }
-    if (row == 0) EXPECT_EQ(moved.value(3)->substr(0, 3), std::string_view("a\0\xE7", 3));
+    if (row == 0) {
+      EXPECT_EQ(moved.value(3)->substr(0, 3), std::string_view("a\0\xE7", 3));
+    }
   }
   EXPECT_EQ(row, copied->rows.size());
   EXPECT_FALSE(moved.failed());

@@ -40,7 +40,9 @@ TEST(ConnectionTable, ConcurrentLoginsAndClosesLoseNoRecord) {
       for (std::uint32_t i = 0; i < 500; ++i) {
         std::uint32_t id = t * 1000 + i;
         table.Append(Record(id, "u"));
-        if (i % 2) EXPECT_TRUE(table.Remove(id));
+        if (i % 2) {
+          EXPECT_TRUE(table.Remove(id));
+        }
       }
     });
   }

@@ -91,7 +91,9 @@ class SqlVerbsProtocolTest : public testing::Test {
     std::filesystem::copy_file(shared_->accounts, host_->folder() / std::string(kCompanyAccountFileName));
   }
   void TearDown() override {
-    if (host_) EXPECT_EQ(host_->Stop(), 0);
+    if (host_) {
+      EXPECT_EQ(host_->Stop(), 0);
+    }
   }
 
   static const std::string& database() { return shared_->database; }

@@ -75,7 +75,9 @@ class StockDeltaTest : public CompanyDatabaseSuite<StockDeltaTest> {
 // Compares a stored number, NULL included, within the tolerance of stored numbers.
 void ExpectNumber(Number actual, Number expected, const std::string& what) {
   ASSERT_EQ(actual.has_value(), expected.has_value()) << what;
-  if (expected) EXPECT_NEAR(*actual, *expected, 1e-9) << what;
+  if (expected) {
+    EXPECT_NEAR(*actual, *expected, 1e-9) << what;
+  }
 }
 
 TEST_F(StockDeltaTest, MovesStockAndKeepsTheCostAsTheLineAsks) {
