@@ -27,10 +27,6 @@ class LayoutEditorControllerTest : public testing_support::DeskHostTest<::testin
     editor_holder_ = std::make_unique<LayoutEditorController>(session_->data_service(), GetTableGateway(), *layouts_);
     editor = editor_holder_.get();
   }
-  void TearDown() override {
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
-  }
 
   // BH, MC and SZ of the sysinfo row.
   std::vector<std::string> StoredRow(const std::string& id) {

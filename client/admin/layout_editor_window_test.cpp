@@ -29,10 +29,6 @@ class LayoutEditorWindowTest : public testing_support::DeskHostTest<ui::WindowTe
     ASSERT_TRUE(host_->Connect(db));
     ASSERT_TRUE(db.Execute("delete from sysinfo where BH in ('toolbar', 'khsj', 'rp_templet_setting')"));
   }
-  void TearDown() override {
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
-  }
 
   // Opens the editor for the key and mode as its callers do; answers g_layoutEditorKey afterwards.
   std::string Edit(const std::string& key, const std::string& mode,

@@ -47,8 +47,7 @@ class OperationLogWindowTest : public testing_support::DeskHostTest<ui::WindowTe
   }
   void TearDown() override {
     SetWindowParam("g_operationLogDocumentParam", "");
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
   void Sql(const std::string& statement) {
     MysqlConnection db;

@@ -26,8 +26,7 @@ class PasswordWindowTest : public testing_support::DeskHostTest<ui::WindowTest> 
     LogInAsAdministrator();
   }
   void TearDown() override {
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
     StorePassword("946");
   }
   void StorePassword(const std::string& password) {

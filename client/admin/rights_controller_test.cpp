@@ -22,10 +22,6 @@ class RightsControllerTest : public testing_support::DeskHostTest<::testing::Tes
     controller_holder_ = std::make_unique<RightsController>(session_->data_service(), GetTableGateway());
     controller = controller_holder_.get();
   }
-  void TearDown() override {
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
-  }
 
   // A staff row with the flags; its ID.
   std::string AddStaff(const std::string& code, const std::string& czy, const std::string& xs,

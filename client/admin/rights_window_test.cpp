@@ -30,10 +30,6 @@ class RightsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
     if (HasFatalFailure()) return;
     RegisterAdminWindows();
   }
-  void TearDown() override {
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
-  }
 
   std::string AddOperator(const std::string& code, const std::string& qx) {
     MysqlConnection db;

@@ -58,8 +58,7 @@ class ConnectionWatchTest : public testing_support::DeskHostTest<ui::WindowTest>
   }
   void TearDown() override {
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
     // A test that stopped the host leaves it serving again for the next one.
     (void)host_->StartAgain();
   }

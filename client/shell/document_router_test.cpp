@@ -42,8 +42,7 @@ class DocumentRouterTest : public testing_support::DeskHostTest<ui::WindowTest> 
   }
   void TearDown() override {
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
 };
 

@@ -32,8 +32,7 @@ class ExitWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   void TearDown() override {
     RegisterExitBackup(nullptr);
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
   ExitWindow* OpenExitWindow(bool backup_offered) {
     auto* window = new ExitWindow(*session_, outcome_, backup_offered);

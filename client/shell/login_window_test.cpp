@@ -41,8 +41,7 @@ class LoginWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
 
   // Opens the window and lets its timer connect.

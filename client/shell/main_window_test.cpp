@@ -57,8 +57,7 @@ class MainWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   }
   void TearDown() override {
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
   MainWindow* Open() {
     auto* window = new MainWindow(*session_);

@@ -62,8 +62,7 @@ class ModuleRegistryTest : public testing_support::DeskHostTest<ui::WindowTest> 
       if (window) window->Destroy();
     SetModuleHost(nullptr);
     SetDocumentOpener({});
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
   // The operator from now on holds only these rights.
   void Rights(const char* rights) {

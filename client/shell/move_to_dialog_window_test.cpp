@@ -31,8 +31,7 @@ class MoveToWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   }
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
   long long Insert(const std::string& sql) {
     const std::string reply = session_->data_client().ExecuteBatch({"_rowid_ " + sql});

@@ -39,8 +39,7 @@ class NoticeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
     if (window_) window_->Destroy();
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* other = qobject_cast<ui::Window*>(widget); other && !other->IsFinished()) other->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
 
   ui::HypertextBox& Box() { return *window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")); }

@@ -18,10 +18,6 @@ class OperationLogTest : public testing_support::DeskHostTest<::testing::Test> {
     if (HasFatalFailure()) return;
     LogInAsAdministrator();
   }
-  void TearDown() override {
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
-  }
   // The rows of czjl for an action, "BH|MC|RQ|SZ|DJID" each.
   std::vector<std::string> RowsOf(const std::string& action) {
     MysqlConnection db;

@@ -75,10 +75,6 @@ class PickerTest : public testing_support::DeskHostTest<ui::WindowTest> {
     if (HasFatalFailure()) return;
     Picker() = PickerValues();
   }
-  void TearDown() override {
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
-  }
 
   std::string IdOf(const char* table, const char* code) {
     return session_->data_service()

@@ -39,8 +39,7 @@ class PictureWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   }
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
   // A picture file of the size and colour in the desk folder.
   std::string PictureFile(const char* name, QSize size, QColor colour) {

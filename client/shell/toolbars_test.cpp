@@ -153,8 +153,7 @@ class ToolbarWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
     SetDocumentOpener({});
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();
     Execute("delete from sysinfo where BH in ('toolbar', '编辑导航', '库存按钮')");
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
   void Execute(const std::string& sql) {
     MysqlConnection db;

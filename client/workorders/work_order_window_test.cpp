@@ -72,8 +72,7 @@ class WorkOrderWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
 
   void TearDown() override {
     if (ui::Window* editor = OpenWorkOrderEditor()) editor->Destroy();
-    session_->data_client().Disconnect();
-    SetSession(nullptr);
+    DeskHostTest::TearDown();
   }
 
   bool Sql(const std::string& sql) {

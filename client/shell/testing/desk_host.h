@@ -125,6 +125,12 @@ class DeskHostTest : public Base {
     folder_.NameHost(host_->port());
     session_ = MakeSession(folder_, *host_, &ended_);
   }
+  // The link ended and the program's session cleared, after the test's own tear-down has closed its
+  // windows.
+  void TearDown() override {
+    if (session_) session_->data_client().Disconnect();
+    if (HasSession() && &Session() == session_.get()) SetSession(nullptr);
+  }
   // The test's session made the program's session, connected, and the administrator logged in; with
   // `company_settings` the company settings loaded as the login window loads them.
   void LogInAsAdministrator(bool company_settings = false) {
