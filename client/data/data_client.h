@@ -88,8 +88,8 @@ class DataClient {
   // Told on the UI thread when it begins to wait for a reply (true) and when it stops (false); a wait
   // that starts inside another (from a timer) is part of it. Meanwhile clicks, keys, the wheel and
   // the operator's closing of a window are not delivered, so that a second click cannot start a second
-  // save inside the first; timers, repaints and push notices go on. The desk's busy indicator
-  // listens here.
+  // save inside the first; timers, repaints and push notices go on. (The busy indicator is shown by
+  // the windows that run long work, not for every wait: most replies come in milliseconds.)
   using WaitHandler = std::function<void(bool waiting)>;
   void SetWaitHandler(WaitHandler handler);
   // True while the UI thread waits for a reply (and holds the operator's input back); UI thread only.
