@@ -1,11 +1,14 @@
 // The administration windows of the rights part: the operators and rights window with an operator's
-// ticks and its copy list, and the layout editor on the main window's button strip.
+// ticks and its copy list, the layout editor on the main window's button strip, and the hosted
+// edition's login.
 #include <QComboBox>
 
 #include "apps/screenshots/tour.h"
 #include "client/admin/layout_editor_window.h"
 #include "client/admin/rights_window.h"
 #include "client/documents/table_gateway.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/hosted_login_window.h"
 #include "client/shell/module_registry.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/ui_testing.h"
@@ -51,11 +54,21 @@ void TourLayoutEditor(const QString& dir) {
   OpenMenuWindow(kLayoutEditorItem);
 }
 
+// The hosted edition's login as it opens (its account service is only contacted by a login).
+void TourHostedLogin(const QString& dir) {
+  auto* window = new HostedLoginWindow(Session());
+  window->Show();
+  Settle();
+  Shoot(*window, dir, QStringLiteral("hosted-login.png"));
+  window->Destroy();
+}
+
 }  // namespace
 
 void RunRightsTour(const QString& dir) {
   TourRights(dir);
   TourLayoutEditor(dir);
+  TourHostedLogin(dir);
 }
 
 }  // namespace vz
