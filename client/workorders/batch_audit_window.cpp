@@ -100,6 +100,9 @@ void BatchAuditWindow::OnCreate() {
   ShowBusyIndicator(this);
   std::vector<int> widths(kKeyColumn + 1, 80);
   widths[0] = 25;
+  // The number and the completion time are read whole.
+  widths[1] = 130;
+  widths[4] = 120;
   widths[kKeyColumn] = 0;
   SetUpGrid(
       *grid_, kRowHeight, 1, widths,
