@@ -65,6 +65,12 @@ class WorkOrderWindow : public ui::Window {
   // The condition a CLJG/WXCS/GZYY lookup of the feedback panel gets from the head's brand and category.
   std::string FeedbackLookupConditionNow() const;
 
+  // Saving, auditing and the rights lock.
+  // Moves HHZT to the status ztk assigns to a newly entered date (SHRQ only answers it); the status
+  // found, or "".
+  std::string ApplyStatusForDate(std::string_view key, std::string_view text);
+  void OnHeadEditDoubleClick();
+
  protected:
   void OnCreate() override;
   void OnDestroy() override;
@@ -138,6 +144,9 @@ class WorkOrderWindow : public ui::Window {
   ui::BalloonTip* balloon_;
   QMenu* cancel_audit_menu_;
   QAction* cancel_audit_;
+
+  // Saving, auditing and the rights lock.
+  void ConnectSavingHandlers();
 };
 
 // Registers the work-order windows' factories in the module table.
