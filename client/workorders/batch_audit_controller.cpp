@@ -32,7 +32,8 @@ std::string Refusal(int row, std::string_view text) {
 }  // namespace
 
 std::string BatchAuditSelect(std::string_view keyword) {
-  std::string select = "select * from wxsj where wgrq>='2000-01-01' and SHYG=''";
+  // Work orders only: every approved row is audited as a work order.
+  std::string select = "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and KID = '1'";
   if (Trim(keyword).empty()) return select;
   const std::string typed = EscapeSqlLike(keyword);
   const auto like = [&](const char* column) { return std::string(column) + " like '%" + typed + "%'"; };

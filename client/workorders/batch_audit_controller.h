@@ -23,7 +23,8 @@ inline constexpr std::string_view kNothingToAuditText = "您还没有选择需�
 inline constexpr std::string_view kAuditContinueText = "审核已完成，是否继续审核工作？";
 inline constexpr std::string_view kRowKeyUnreadableText = "解析错误！";
 
-// The list's select for the typed keyword (matched literally in name, phones, address and brand).
+// The list's select of completed work orders not yet audited, for the typed keyword (matched literally in
+// name, phones, address and brand).
 std::string BatchAuditSelect(std::string_view keyword);
 // The row key of an order: its ID, DWID, JSDWID, YGID, ZHID and KFID as a JSON object.
 std::string AuditRowKey(const Row& order);

@@ -23,10 +23,11 @@ QString Q(const char* text) {
 }
 
 TEST(BatchAuditSelectTest, TheKeywordIsMatchedLiterallyInFiveColumns) {
-  EXPECT_EQ(BatchAuditSelect("  "), "select * from wxsj where wgrq>='2000-01-01' and SHYG=''");
+  EXPECT_EQ(BatchAuditSelect("  "), "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and KID = '1'");
   EXPECT_EQ(
       BatchAuditSelect("a'_"),
-      "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and (KHXM like '%a\\'\\\\_%' or GDDH like "
+      "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and KID = '1' and (KHXM like '%a\\'\\\\_%' or "
+      "GDDH like "
       "'%a\\'\\\\_%' or YDDH like '%a\\'\\\\_%' or LXDZ like '%a\\'\\\\_%' or DQPP like '%a\\'\\\\_%')");
 }
 
@@ -49,7 +50,7 @@ class BatchAuditWindowTest : public testing_support::DeskHostTest<ui::WindowTest
         "insert into kjkm (ID, BH, MC, XS) values (3001, '100101', '现金柜', '假'), (3002, '100201', '工行', "
         "'假')",
         // 1101 and 1102 pass on their own; 1103 bills a customer it does not have; 1104 settles 0.01 above
-        // its manufacturer total; 1105 is not completed; 1106 passes too.
+        // its manufacturer total; 1105 is not completed; 1106 passes too; 1107 is no work order.
         "insert into wxsj (ID, KID, BH, KHXM, WGRQ, SHYG, DWID, JSDWID, ZHID, CJHJ, BCJS, YHHJ, YHJS, YHJE) "
         "values "
         "(1101, '1', 'WX1101', '甲', '2024-06-01', '', '2101', '2001', '3001', 100, 100, 50, 40, 10), "
@@ -57,7 +58,8 @@ class BatchAuditWindowTest : public testing_support::DeskHostTest<ui::WindowTest
         "(1103, '1', 'WX1103', '丙', '2024-06-03', '', '', '2001', '3001', 0, 0, 30, 0, 0), "
         "(1104, '1', 'WX1104', '丁', '2024-06-04', '', '', '2001', '3001', 20, 20.01, 0, 0, 0), "
         "(1105, '1', 'WX1105', '戊', '', '', '', '', '', 0, 0, 0, 0, 0), "
-        "(1106, '1', 'WX1106', '己', '2024-06-06', '', '', '2001', '3001', 0, 0, 0, 0, 0)",
+        "(1106, '1', 'WX1106', '己', '2024-06-06', '', '', '2001', '3001', 0, 0, 0, 0, 0), "
+        "(1107, '2', 'XS1107', '庚', '2024-06-07', '', '', '2001', '3001', 0, 0, 0, 0, 0)",
     };
     for (const char* sql : statements) {
       if (!Sql(sql)) ADD_FAILURE() << sql;
@@ -195,7 +197,7 @@ TEST_F(BatchAuditWindowTest, ChecksOfEachOrderAndTheWindowsChoices) {
 TEST_F(BatchAuditWindowTest, OneRefusedRowAuditsNothingAndNamesTheFirstRefusedRow) {
   BatchAuditWindow* window = Open();
   ASSERT_EQ(Numbers(*window), (std::vector<std::string>{"WX1101", "WX1102", "WX1103", "WX1104", "WX1106"}))
-      << "completed orders without an auditor";
+      << "completed work orders without an auditor";
   ui::Grid& grid = GridOf(*window);
   for (int row : {1, 3, 4}) grid.SetChecked(row, 0, true);
   dialogs.Message(ui::kAnswerOk, Q("第 3 条 有客户结算金额 ，但客户结算信息不存在！"));
