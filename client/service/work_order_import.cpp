@@ -27,6 +27,8 @@ Row BuildImportedOrderHead(const JsonObject& message, const ImportOperator& by, 
   // Names are taken as names whatever they hold: a member called "a.b" is that member, not a path.
   for (const std::string& name : message.GetMemberNames())
     head.Set(name, message.GetValue(LayoutPath({name})));
+  // Always a new order: an ID member from outside must not turn the import into a rewrite of a stored one.
+  head.SetID(0);
   head.Set("ZDRQ", made_date);
   return head;
 }

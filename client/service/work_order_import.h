@@ -22,7 +22,8 @@ struct ImportOperator {
 };
 
 // The head of the new order: the fixed values, then every member of the message under its own name
-// (replacing a fixed value), and last ZDRQ, which no member can replace.
+// (replacing a fixed value), and last ZDRQ, which no member can replace; its ID stays 0 whatever the
+// message holds, so the import always makes a new order.
 Row BuildImportedOrderHead(const JsonObject& message, const ImportOperator& by, std::string_view intake_date,
                            std::string_view made_date);
 

@@ -12,7 +12,8 @@ namespace {
 
 TEST(ImportedOrderHeadTest, MembersReplaceTheFixedValuesButNotTheMakingDate) {
   JsonObject message;
-  ASSERT_TRUE(message.Parse(R"({"KHXM":"王\"五','x","HHZT":"在修","ZDRQ":"1999-01-01 00:00","a.b":"1"})"));
+  ASSERT_TRUE(
+      message.Parse(R"({"KHXM":"王\"五','x","HHZT":"在修","ZDRQ":"1999-01-01 00:00","a.b":"1","ID":"5"})"));
   const Row head = BuildImportedOrderHead(message, {"301", "7"}, "2026-01-02 10:00", "2026-01-02 10:01");
   EXPECT_EQ(head.Get("BH"), "[自动]");
   EXPECT_EQ(head.Get("KID"), "1");
@@ -24,6 +25,7 @@ TEST(ImportedOrderHeadTest, MembersReplaceTheFixedValuesButNotTheMakingDate) {
   EXPECT_EQ(head.Get("HHZT"), "在修") << "a member replaces a fixed value";
   EXPECT_EQ(head.Get("ZDRQ"), "2026-01-02 10:01") << "the making date is set last";
   EXPECT_EQ(head.Get("a.b"), "1") << "a member name is not read as a path";
+  EXPECT_EQ(head.GetID(), 0) << "an ID member cannot make the import rewrite a stored order";
   EXPECT_EQ(BuildImportedOrderHead(message, {"301", ""}, "", "").Get("YGID"), "")
       << "no salesperson, no YGID";
 }
