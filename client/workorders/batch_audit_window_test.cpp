@@ -237,6 +237,10 @@ TEST_F(BatchAuditWindowTest, AnApprovalAuditsAndSettlesEveryTickedOrderAndAsksTo
       << "the order keeps its own manufacturer and account while the box is not ticked";
   EXPECT_EQ(Value("select concat(SH, '|', JSDWID, '|', ZHID, '|', HHZT) from wxsj where ID=1102"),
             "3|2002|3002|已结算");
+  EXPECT_EQ(Value("select group_concat(concat(ZHID, ':', DWID, ':', JE) order by DWID) from sfkmx where "
+                  "DJID='1101'"),
+            "3001:2001:100.00,3001:2101:40.00")
+      << "the manufacturer's and the customer's payments are booked on the order's own account";
 
   ASSERT_TRUE(ui::Click(window, Q("选择框1")));
   grid.SetChecked(3, 0, true);
