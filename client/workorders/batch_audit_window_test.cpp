@@ -51,15 +51,17 @@ class BatchAuditWindowTest : public testing_support::DeskHostTest<ui::WindowTest
         "'假')",
         // 1101 and 1102 pass on their own; 1103 bills a customer it does not have; 1104 settles 0.01 above
         // its manufacturer total; 1105 is not completed; 1106 passes too; 1107 is no work order.
-        "insert into wxsj (ID, KID, BH, KHXM, WGRQ, SHYG, DWID, JSDWID, ZHID, CJHJ, BCJS, YHHJ, YHJS, YHJE) "
+        "insert into wxsj (ID, KID, BH, CPBH, KHXM, WGRQ, SHYG, DWID, JSDWID, ZHID, CJHJ, BCJS, YHHJ, YHJS, "
+        "YHJE) "
         "values "
-        "(1101, '1', 'WX1101', '甲', '2024-06-01', '', '2101', '2001', '3001', 100, 100, 50, 40, 10), "
-        "(1102, '1', 'WX1102', '乙', '2024-06-02', '', '', '2002', '3002', 0, 0, 0, 0, 0), "
-        "(1103, '1', 'WX1103', '丙', '2024-06-03', '', '', '2001', '3001', 0, 0, 30, 0, 0), "
-        "(1104, '1', 'WX1104', '丁', '2024-06-04', '', '', '2001', '3001', 20, 20.01, 0, 0, 0), "
-        "(1105, '1', 'WX1105', '戊', '', '', '', '', '', 0, 0, 0, 0, 0), "
-        "(1106, '1', 'WX1106', '己', '2024-06-06', '', '', '2001', '3001', 0, 0, 0, 0, 0), "
-        "(1107, '2', 'XS1107', '庚', '2024-06-07', '', '', '2001', '3001', 0, 0, 0, 0, 0)",
+        "(1101, '1', 'WX1101', 'CP-1101', '甲', '2024-06-01', '', '2101', '2001', '3001', 100, 100, 50, 40, "
+        "10), "
+        "(1102, '1', 'WX1102', '', '乙', '2024-06-02', '', '', '2002', '3002', 0, 0, 0, 0, 0), "
+        "(1103, '1', 'WX1103', '', '丙', '2024-06-03', '', '', '2001', '3001', 0, 0, 30, 0, 0), "
+        "(1104, '1', 'WX1104', '', '丁', '2024-06-04', '', '', '2001', '3001', 20, 20.01, 0, 0, 0), "
+        "(1105, '1', 'WX1105', '', '戊', '', '', '', '', '', 0, 0, 0, 0, 0), "
+        "(1106, '1', 'WX1106', '', '己', '2024-06-06', '', '', '2001', '3001', 0, 0, 0, 0, 0), "
+        "(1107, '2', 'XS1107', '', '庚', '2024-06-07', '', '', '2001', '3001', 0, 0, 0, 0, 0)",
     };
     for (const char* sql : statements) {
       if (!Sql(sql)) ADD_FAILURE() << sql;
@@ -199,6 +201,7 @@ TEST_F(BatchAuditWindowTest, OneRefusedRowAuditsNothingAndNamesTheFirstRefusedRo
   ASSERT_EQ(Numbers(*window), (std::vector<std::string>{"WX1101", "WX1102", "WX1103", "WX1104", "WX1106"}))
       << "completed work orders without an auditor";
   ui::Grid& grid = GridOf(*window);
+  EXPECT_EQ(grid.Text(1, 2), Q("CP-1101")) << "the manufacturer's order number";
   for (int row : {1, 3, 4}) grid.SetChecked(row, 0, true);
   dialogs.Message(ui::kAnswerOk, Q("第 3 条 有客户结算金额 ，但客户结算信息不存在！"));
   ASSERT_TRUE(ui::Click(window, Q("超级按钮1确定")));
