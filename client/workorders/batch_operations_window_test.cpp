@@ -64,7 +64,8 @@ class BatchOperationsWindowTest : public testing_support::DeskHostTest<ui::Windo
         "delete from ygsj where ID in (901, 902)",
         "insert into ygsj (ID, BH, MC, QXZID, XS) values (901, 'Y01', '李四', '真', '假'), "
         "(902, 'Y02', '王工', '真', '假')",
-        // Waiting 1001..1004 (1003 audited, 1004 with a part line), 1005 under repair, 1006 out of warranty.
+        // Waiting 1001..1004 and 1008 (1003 audited, 1004 with a part line of its own, 1008 with parts
+        // issued to it by a goods document), 1005 under repair, 1006 out of warranty, 1007 no work order.
         "insert into wxsj (ID, KID, BH, KHXM, HHZT, BX, SHYG, DQPP) values "
         "(1001, '1', 'WX1001', '甲', '待修', '保内', '', '海尔'), (1002, '1', 'WX1002', '乙', '待修', "
         "'保内', '', "
@@ -72,10 +73,10 @@ class BatchOperationsWindowTest : public testing_support::DeskHostTest<ui::Windo
         "(1004, '1', 'WX1004', '丁', '待修', '保内', '', ''), (1005, '1', 'WX1005', '戊', '在修', '保内', "
         "'', ''), "
         "(1006, '1', 'WX1006', '己', '待修', '过保', '', ''), (1007, '2', 'AZ1007', '庚', '待修', '保内', "
-        "'', '')",
+        "'', ''), (1008, '1', 'WX1008', '辛', '待修', '保内', '', '')",
         "insert into wxyg (DJID, YGID) values ('1001', '902'), ('1001', '5'), ('1002', '902')",
         "insert into wxfwxm (DJID, FWID) values ('1001', '1'), ('1002', '1')",
-        "insert into wxmx (DJID, PJID, SL) values ('1004', '1', -1)",
+        "insert into wxmx (DJID, PJID, SL, GDID) values ('1004', '1', -1, ''), ('9001', '1', -1, '1008')",
     };
     for (const char* sql : statements) {
       if (!Sql(sql)) ADD_FAILURE() << sql;
@@ -128,14 +129,14 @@ class BatchOperationsWindowTest : public testing_support::DeskHostTest<ui::Windo
 
 TEST_F(BatchOperationsWindowTest, OnlyTheWaitingListOffersDispatch) {
   BatchOperationsWindow* window = Open();
-  EXPECT_EQ(Numbers(*window), (std::vector<std::string>{"WX1001", "WX1002", "WX1003", "WX1004"}))
+  EXPECT_EQ(Numbers(*window), (std::vector<std::string>{"WX1001", "WX1002", "WX1003", "WX1004", "WX1008"}))
       << "waiting work orders under warranty, as the window opens";
   EXPECT_TRUE(DispatchEnabled(*window));
   ASSERT_TRUE(ui::Choose(window, Q("工单状态组合框"), Q("在修")));
   EXPECT_EQ(Numbers(*window), std::vector<std::string>{"WX1005"});
   EXPECT_FALSE(DispatchEnabled(*window));
   ASSERT_TRUE(ui::Choose(window, Q("工单状态组合框"), Q("待修或在修")));
-  EXPECT_EQ(Numbers(*window).size(), 5u);
+  EXPECT_EQ(Numbers(*window).size(), 6u);
   EXPECT_FALSE(DispatchEnabled(*window));
   ASSERT_TRUE(ui::Choose(window, Q("工单状态组合框"), Q("待修")));
   EXPECT_TRUE(DispatchEnabled(*window));
@@ -222,14 +223,14 @@ TEST_F(BatchOperationsWindowTest, TheFixedDateSettingRefusesTypingAndADoubleClic
 
 TEST_F(BatchOperationsWindowTest, DeleteRemovesOpenOrdersWithTheirRowsAndSkipsTheRest) {
   BatchOperationsWindow* window = Open();
-  for (const char* number : {"WX1001", "WX1002", "WX1003", "WX1004"}) Tick(*window, number);
+  for (const char* number : {"WX1001", "WX1002", "WX1003", "WX1004", "WX1008"}) Tick(*window, number);
   dialogs.Message(ui::kAnswerYes, Q("是否确认删除数据？"));
   ASSERT_TRUE(ui::TriggerMenuItem(window, Q("操作"), Q("删除")));
   EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_EQ(Numbers(*window), (std::vector<std::string>{"WX1003", "WX1004"}))
-      << "both adjacent orders go; the audited one and the one with a part line stay";
-  EXPECT_EQ(Column("select ID from wxsj where ID between 1001 and 1004 order by ID"),
-            (std::vector<std::string>{"1003", "1004"}));
+  EXPECT_EQ(Numbers(*window), (std::vector<std::string>{"WX1003", "WX1004", "WX1008"}))
+      << "both adjacent orders go; the audited one and those with part lines stay";
+  EXPECT_EQ(Column("select ID from wxsj where ID between 1001 and 1008 and KID='1' order by ID"),
+            (std::vector<std::string>{"1003", "1004", "1005", "1006", "1008"}));
   EXPECT_TRUE(Column("select ID from wxyg where DJID in ('1001', '1002')").empty());
   EXPECT_TRUE(Column("select ID from wxfwxm where DJID in ('1001', '1002')").empty());
   EXPECT_EQ(Column("select concat(SZ, '|', DJID) from czjl order by ID"),
@@ -265,7 +266,7 @@ TEST_F(BatchOperationsWindowTest, ASecondCaptionClickReversesTheSortAndFooterLin
   window = Open();
   EXPECT_EQ(Numbers(*window).size(), 3u);
   ASSERT_TRUE(ui::ClickLink(*window->Find<ui::HypertextBox>(Q("简单超文本框1")), Q("page:2")));
-  EXPECT_EQ(Numbers(*window), std::vector<std::string>{"WX1004"});
+  EXPECT_EQ(Numbers(*window), (std::vector<std::string>{"WX1004", "WX1008"}));
   EXPECT_TRUE(window->Close());
 }
 
