@@ -114,6 +114,9 @@ void WorkOrderWindow::ConnectSavingHandlers() {
   auto* stamp = Find<QLabel>(QStringLiteral("图形按钮_审核图"));
   stamp->setText(QStringLiteral("已审核"));
   stamp->setAlignment(Qt::AlignCenter);
+  // Bottom right of the head, where it hides no field of the usual layouts.
+  stamp->move(head_canvas_->geometry().right() - stamp->width() - 10,
+              head_canvas_->geometry().bottom() - stamp->height() - 6);
   stamp->setStyleSheet(QStringLiteral(
       "color:#c00000;border:3px solid #c00000;border-radius:8px;font-size:22px;font-weight:bold;"));
   ui::OnEvent(this, QEvent::WindowActivate, [this](QEvent*) {
@@ -585,7 +588,7 @@ std::string WorkOrderWindow::AuditOrder() {
   audit.kind = head_row_.Get("KID");
   audit.partner = values.customer;
   audit.employee = head_row_.Get("YGID");
-  audit.account = values.account;
+  if (!values.account.empty()) audit.account = values.account;
   audit.warehouse = head_row_.Get("KFID");
   audit.total = values.customer_total;
   audit.paid = values.customer_pays;
