@@ -22,10 +22,12 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/text.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/ui_testing.h"
@@ -417,6 +419,21 @@ TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
   FillRequiredHead(*window);
   EXPECT_TRUE(window->SaveWorkOrder());
   EXPECT_TRUE(alive.isNull() || window->IsFinished());
+
+  // In a tab the same save closes the tab.
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("窗口", "工单窗口弹出模式", ""));
+  window = Open("");
+  ASSERT_NE(window, nullptr);
+  ui::Canvas strip;
+  QWidget content;
+  GetTabBar().Attach(&strip, &content);
+  GetTabBar().OpenWindow(window);
+  ASSERT_EQ(GetTabBar().IndexOf(window), 1);
+  alive = window;
+  FillRequiredHead(*window);
+  EXPECT_TRUE(window->SaveWorkOrder());
+  EXPECT_TRUE(alive.isNull() || window->IsFinished());
+  EXPECT_EQ(GetTabBar().TabCount(), 0);
 
   // A window opened for a rework order closes after its first save, whatever the habit.
   ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write(" 单据：1", "习惯保存后", ""));
