@@ -31,6 +31,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/operation_log.h"
 #include "client/shell/permission.h"
+#include "client/shell/picker_window.h"
 #include "client/shell/tab_bar.h"
 #include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_status.h"
@@ -229,8 +230,17 @@ std::string WorkOrderWindow::SaveOrder() {
   }
 
   std::vector<HeadField> fields = HeadFieldsOf(*head_panel_);
+  CustomerQuestions questions;
+  // Several partners answer to the typed phone or name: the operator picks one of them.
+  questions.choose_customer = [](const RowSet& candidates) -> long long {
+    std::string ids;
+    for (int i = 1; i <= candidates.GetCount(); ++i) {
+      ids += (ids.empty() ? "" : ",") + std::to_string(candidates.GetItem(i).GetID());
+    }
+    return LeadingInteger(PickRecordForField("khsj", " and ID in (" + ids + ")"));
+  };
   const std::string collected =
-      CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kWorkOrder, CustomerQuestions());
+      CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kWorkOrder, questions);
   // A customer settled as a partner shows as picked from now on.
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].key == "DWID") head_panel_->SetFieldData(int(i) + 1, fields[i].data);

@@ -694,5 +694,35 @@ TEST_F(WorkOrderSaveWindowTest, ANewTechnicianIsToldOnceAndOnlyOfAnOrderInRepair
   app.Disconnect();
 }
 
+TEST_F(WorkOrderSaveWindowTest, ATypedCustomerWithSeveralPartnersIsPickedAmongThem) {
+  ASSERT_TRUE(
+      Sql("insert into khsj (ID, MC, LBBM, GDDH) values (711, '钱七', '1', '13911112222'), "
+          "(712, '钱七公司', '1', '13911112222'), (713, '孙八', '1', '13600000000')"));
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  FieldPanel& head = window->HeadPanel();
+  head.SetFieldData(head.FindField("DWID"), "");
+  head.SetFieldValue(head.FindField("DWID"), "钱七");
+  head.SetFieldValue(head.FindField("GDDH"), "13911112222");
+  QStringList listed;
+  dialogs.ModalWindow(QStringLiteral("请选择"), [&](ui::Window& picker) {
+    ui::Grid& grid = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int row = 1; row < grid.RowCount(); ++row) listed << grid.Text(row, grid.ColumnCount() - 1);
+    for (int row = 1; row < grid.RowCount(); ++row) {
+      if (grid.Text(row, grid.ColumnCount() - 1) == QStringLiteral("712")) {
+        ASSERT_TRUE(ui::DoubleClickCell(grid, row, 2));
+      }
+    }
+    if (!picker.IsFinished()) picker.Close();
+  });
+  ASSERT_TRUE(window->SaveWorkOrder());
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({QStringLiteral("711"), QStringLiteral("712")}));
+  EXPECT_EQ(SelectRow("select DWID from wxsj where ID = " + std::to_string(WorkOrderGlobals().last_saved_id))
+                .Get("DWID"),
+            "712");
+}
+
 }  // namespace
 }  // namespace vz
