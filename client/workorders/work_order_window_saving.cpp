@@ -439,6 +439,7 @@ std::string WorkOrderWindow::SaveOrder() {
         "tuisong", NoticeFields(notify_list, state.id, head_row_.Get("KHXM"), head_row_.Get("LXDZ")));
   }
   stored_lines_ = lines;
+  RefreshOrderListRow(state.install_flag == "1", state.id);
   saved_row_ = head_row_;
   state.last_saved_id = head_row_.GetID();
   return {};

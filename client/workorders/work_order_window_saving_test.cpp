@@ -264,11 +264,19 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderIsNumberedByTheHostWithItsLinesAndItsLo
     SetCell(*window, "高级表格其它费", row, 3, "用户结算");
   }
 
-  ASSERT_TRUE(window->SaveWorkOrder())
-      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  std::string repair_list_row;
+  std::string install_list_row;
+  SetOrderListRefresher(false, [&](std::string_view id) { repair_list_row = id; });
+  SetOrderListRefresher(true, [&](std::string_view id) { install_list_row = id; });
+  const bool saved = window->SaveWorkOrder();
+  SetOrderListRefresher(false, {});
+  SetOrderListRefresher(true, {});
+  ASSERT_TRUE(saved) << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
   const long long id = WorkOrderGlobals().last_saved_id;
   ASSERT_GT(id, 0);
   EXPECT_EQ(WorkOrderGlobals().id, std::to_string(id));
+  EXPECT_EQ(repair_list_row, std::to_string(id));  // a repair order: only the repair list's row
+  EXPECT_EQ(install_list_row, "");
   const std::string order = std::to_string(id);
   const Row head = SelectRow("select * from wxsj where ID = " + order);
   EXPECT_NE(head.Get("BH"), "[自动]");
