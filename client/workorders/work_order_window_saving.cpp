@@ -433,6 +433,17 @@ std::string WorkOrderWindow::SaveOrder() {
   }
 
   state.id = std::to_string(head_row_.GetID());
+  if (!existing) {
+    // The host numbered the new order. The audit and printing go on without a reload, so the window
+    // takes the number now: a later save of the same order would otherwise still send "[自动]".
+    const Row stored = documents_->GetHeadById(state.id);
+    if (stored.GetID() > 0) {
+      head_row_.Set("BH", stored.Get("BH"));
+      head_row_.Set("NO", stored.Get("NO"));
+      if (const int field = head_panel_->FindField("BH"); field > 0)
+        head_panel_->SetFieldValue(field, stored.Get("BH"));
+    }
+  }
   if (!log_text.empty() && !WriteOperationLog(log_text, state.id).empty()) ShowMessageBox(Q(kLogFailedText));
   if (!notify_list.empty()) {
     Session().data_service().CallService(

@@ -732,5 +732,25 @@ TEST_F(WorkOrderSaveWindowTest, ATypedCustomerWithSeveralPartnersIsPickedAmongTh
             "712");
 }
 
+TEST_F(WorkOrderSaveWindowTest, ANewOrderRefusedByTheAuditChecksCanBeAuditedOnceCompleted) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  // The audit saves the order first; its checks then refuse it and the window stays as it is.
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("完工日期输入有误！"));
+  window->OnAuditSelected();
+  const std::string id = std::to_string(WorkOrderGlobals().last_saved_id);
+  ASSERT_NE(id, "0");
+  const std::string number = SelectRow("select BH from wxsj where ID = " + id).Get("BH");
+  FieldPanel& head = window->HeadPanel();
+  EXPECT_EQ(head.GetFieldValue(head.FindField("BH")), number);
+  FieldPanel& foot = window->FootPanel();
+  foot.SetFieldValue(foot.FindField("WGRQ"), "2024-03-01 10:00");
+  window->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = " + id).Get("SH"), "3");
+  EXPECT_EQ(SelectRow("select BH from wxsj where ID = " + id).Get("BH"), number);
+}
+
 }  // namespace
 }  // namespace vz
