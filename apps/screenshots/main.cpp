@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
         vz::RunMainWatchTour,
         vz::RunPickerTour,
         vz::RunBatchTour,
+        vz::RunWorkOrderAuditTour,
     };
     for (Tour tour : tours) tour(dir);
 

@@ -37,6 +37,8 @@ void RunMainWatchTour(const QString& dir);
 void RunPickerTour(const QString& dir);
 // The batch operations and batch audit windows.
 void RunBatchTour(const QString& dir);
+// The work-order editor on an audited order.
+void RunWorkOrderAuditTour(const QString& dir);
 
 }  // namespace vz
 
