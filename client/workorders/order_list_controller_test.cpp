@@ -284,6 +284,11 @@ TEST_F(OrderListControllerTest, SearchesListTheOrdersTheirConditionsSelect) {
     Search(window, QString::fromUtf8(c.keyword));
     EXPECT_EQ(Listed(window), c.expected) << c.keyword;
   }
+  // Enter in the keyword box searches too.
+  window.controls().keyword_box->setText(QStringLiteral("张三"));
+  ui::PressKey(window.controls().keyword_box, Qt::Key_Return);
+  EXPECT_EQ(Listed(window), (Ids{"2001"}));
+  window.controls().keyword_box->setText(QString::fromUtf8(kKeywordPrompt.data(), kKeywordPrompt.size()));
 
   Box(list, QStringLiteral("待修"))->setChecked(true);
   Box(list, QStringLiteral("取消"))->setChecked(true);
@@ -331,11 +336,26 @@ TEST_F(OrderListControllerTest, TheAdvancedHeadMatchesBothPhonesAndTheExactStaff
   // The keyword is not read in this mode.
   window.controls().keyword_box->setText(QStringLiteral("nothing like it"));
 
-  advanced.SetFieldValue(advanced.FindField("GDDH"), "13900000001");
-  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_搜索")));
-  EXPECT_EQ(Listed(window), (Ids{"2001"}));
+  // The phone field matches the landline and the mobile number.
+  for (const char* phone : {"0571-1", "13900000001"}) {
+    advanced.SetFieldValue(advanced.FindField("GDDH"), phone);
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_搜索")));
+    EXPECT_EQ(Listed(window), (Ids{"2001"})) << phone;
+  }
 
   advanced.SetFieldValue(advanced.FindField("GDDH"), "");
+  // Enter in the panel's editor stores the typed text into the active field and searches.
+  const int number = advanced.FindField("BH");
+  const QStringList cell = QString::fromStdString(advanced.GetFieldRect(number)).split(',');
+  ASSERT_EQ(cell.size(), 4);
+  ASSERT_EQ(advanced.HitTest(cell[0].toInt() + 2, cell[1].toInt() + 2), number);
+  window.controls().advanced_search_editor->setText(QStringLiteral("WX2004"));
+  EXPECT_EQ(window.controller().HandlePanelKey(13, 0), 1);
+  EXPECT_EQ(advanced.GetFieldValue(number), "WX2004");
+  EXPECT_EQ(Listed(window), (Ids{"2004"}));
+  EXPECT_EQ(window.controller().HandlePanelKey(65, 0), 1);
+  advanced.SetFieldValue(number, "");
+
   const int staff = advanced.FindField("YGID");
   advanced.SetFieldValue(staff, "李四");
   advanced.SetFieldData(staff, "902");

@@ -49,7 +49,7 @@ OrderListHarnessWindow::OrderListHarnessWindow(OrderListController& controller, 
   c.canvas_template->hide();
   c.status_box_template = Add<QCheckBox>(QStringLiteral("选择框_状态"), QRect(1100, 38, 60, 18));
   c.status_box_template->setText(QStringLiteral("全选"));
-  c.footer_box = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(0, 600, 1200, 26));
+  c.footer_box = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(0, 600, 1200, 22));
   c.balloon = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   c.list_grid = Add<ui::Grid>(QStringLiteral("高级表格1"), QRect(0, 170, 1200, 400));
   if (kind_ != "3") c.parts_grid = Add<ui::Grid>(QStringLiteral("高级表格配件"), QRect(0, 0, 10, 10));
