@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
         vz::RunPickerTour,
         vz::RunBatchTour,
         vz::RunWorkOrderAuditTour,
+        vz::RunOrderListTour,
     };
     for (Tour tour : tours) tour(dir);
 

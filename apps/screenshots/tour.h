@@ -39,6 +39,8 @@ void RunPickerTour(const QString& dir);
 void RunBatchTour(const QString& dir);
 // The work-order editor on an audited order.
 void RunWorkOrderAuditTour(const QString& dir);
+// The repair-order list with coloured rows and totals.
+void RunOrderListTour(const QString& dir);
 
 }  // namespace vz
 
