@@ -6,6 +6,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/testing/desk_host.h"
+#include "common/text.h"
 
 namespace vz {
 namespace {
@@ -225,6 +226,28 @@ TEST_F(GoodsDocumentControllerTest, AZeroTotalIsRefusedOnlyForKindsThatPostMoney
   EXPECT_EQ(controller_->BuildSave(input, head, lines), kGoodsZeroTotalText);
   input.options.SetPostFinance("");
   EXPECT_EQ(controller_->BuildSave(input, head, lines), "");
+}
+
+TEST_F(GoodsDocumentControllerTest, ARepeatedSaveAddsATakenOverQuantityToItsSourceOnce) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(
+      db.Execute("insert into wxmx (ID, DJID, KID, PJID, XSL, TYSL, KFID) values (8801, 0, '14', 611, 5, "
+                 "0, '7101')"));
+  GoodsSaveInput input = Input("i,o", "2");
+  input.kind_id = "2";
+  input.grid.references = {"8801", ""};
+  Row head;
+  head.Set("KFID", "7101");
+  head.Set("KID", "2");
+  RowSet lines;
+  ASSERT_EQ(controller_->Save(input, head, lines), "");
+  ASSERT_GT(head.GetID(), 0);
+  input.document_id = std::to_string(head.GetID());
+  input.stored_lines = lines;
+  ASSERT_EQ(controller_->Save(input, head, lines), "");
+  const Row source = session_->data_service().SelectRow("select TYSL from wxmx where ID=8801");
+  EXPECT_EQ(LeadingNumber(source.Get("TYSL")), 2);
 }
 
 TEST_F(GoodsDocumentControllerTest, AHandOverTakesOnlyIdsAboveZeroAndItsPartsKeepTheirIds) {

@@ -34,6 +34,7 @@
 #include "common/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 
@@ -140,7 +141,8 @@ void GoodsDocumentWindow::BuildControls() {
   auto* document_menu = Add<QMenu>(QStringLiteral("单据"));
   reference_item_ = document_menu->addAction(QStringLiteral("引用单据"));
   document_menu->addAction(QStringLiteral("列配置"));
-  document_menu->addAction(QStringLiteral("表头显示方式"));
+  connect(document_menu->addAction(QStringLiteral("表头显示方式")), &QAction::triggered, this,
+          [this] { OnHeaderArrangement(); });
   auto* save_menu = Add<QMenu>(QStringLiteral("保存"));
   connect(save_menu->addAction(QStringLiteral("直接保存并新建")), &QAction::triggered, this,
           [this] { SaveAndNew(); });
@@ -732,6 +734,23 @@ void GoodsDocumentWindow::UnauditDocument() {
   } else if (result != kCancelledText) {
     ShowMessageBox(Q(result));
   }
+}
+
+void GoodsDocumentWindow::OnHeaderArrangement() {
+  const std::optional<QString> typed =
+      ui::InputBox(QStringLiteral("输入0：按设置的宽度值接顺序显示\r\n\r\n大于0：按输入数值平分列后显示"),
+                   QStringLiteral("单据头排列"), QString(), this);
+  if (!typed) return;
+  const double columns = FiniteLeadingNumber(S(*typed));
+  if (columns < -kNumberTolerance) {
+    ShowMessageBox(QStringLiteral("输入数值不能小于 0 "));
+    return;
+  }
+  const int count = static_cast<int>(columns);
+  (void)IniFile(Session().sys_ini_path().string())
+      .Write("单据头排列", "进销" + KindId(), std::to_string(count));
+  head_panel_->SetColumnCount(count);
+  OnResize();
 }
 
 void GoodsDocumentWindow::PlaceToolbar() {

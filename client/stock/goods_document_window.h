@@ -57,6 +57,8 @@ class GoodsDocumentWindow : public ui::Window {
   void OpenFieldLookup();
   void FillContactFields();
   void OnEditKey(int key_code);
+  // "表头显示方式": the head's columns per row, asked and remembered for the kind.
+  void OnHeaderArrangement();
   // "" on success, "取消" when the operator declined, else the message.
   std::string SaveDocument();
   std::string SaveAndAudit();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "client/documents/layout_defaults.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_window.h"
@@ -15,6 +16,7 @@
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -78,6 +80,18 @@ class GoodsDocumentWindowTest : public testing_support::DeskHostTest<ui::WindowT
     for (const char* sql : statements) {
       if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
     }
+    // The purchase return as the company set it: audited on every save.
+    Row kind;
+    kind.Set("KMC", "jhth");
+    kind.Set("DM", "JT");
+    kind.Set("MC", "进货退货单");
+    kind.Set("XT", "1");
+    JsonObject layout;
+    if (!layout.Parse(DeriveDocumentTypeLayout(kind))) ADD_FAILURE() << "no layout for jhth";
+    layout.SetNumber("B.uA", 1);
+    const std::string stored =
+        "insert into sysinfo (BH, MC, SZ) values ('jhth', '', '" + EscapeSqlText(layout.ToJson()) + "')";
+    if (!db.Execute(stored)) ADD_FAILURE() << db.error();
   }
 
   void SetUp() override {
@@ -560,6 +574,47 @@ TEST_F(GoodsDocumentWindowTest, TheSaveHabitStartsANewDocumentOrClosesTheWindow)
   TypeLine(*closing, 1, "P02", "1", "3");
   Press(*closing, "save");
   EXPECT_TRUE(!closing || closing->IsFinished());
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, AKindThatAuditsOnSaveAsksTheAuditRightFirst) {
+  GiveRights("#0000=1#9133304=0#");
+  GoodsDocumentWindow* refused = NewDocument("33");
+  ASSERT_NE(refused, nullptr);
+  ASSERT_EQ(refused->Options().GetAutoApprove(), "1");
+  TypeLine(*refused, 1, "P05", "1", "8");
+  const std::string last = LastId("33");
+  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  Press(*refused, "save");
+  EXPECT_EQ(LastId("33"), last) << "nothing saved";
+
+  GiveRights("#0000=1#");
+  GoodsDocumentWindow* window = NewDocument("33");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P05", "1", "8");
+  Press(*window, "save");
+  const std::string id = window->DocumentId();
+  ASSERT_NE(id, "");
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+  EXPECT_EQ(Value("select HJJE from wxsj where ID=" + id, "HJJE"), "8");
+  EXPECT_EQ(Stock(7001, 605), 9);
+  EXPECT_FALSE(Tool(*window, "sh")->isEnabled());
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, TheHeadArrangementIsAskedAndRememberedForTheKind) {
+  GoodsDocumentWindow* window = Open("2");
+  ASSERT_NE(window, nullptr);
+  IniFile ini(session_->sys_ini_path().string());
+  dialogs.Input(std::nullopt, QStringLiteral("输入0"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
+  EXPECT_EQ(ini.Read("单据头排列", "进销2"), "");
+  dialogs.Input(QStringLiteral("-1")).Message(kAnswerOk, QStringLiteral("输入数值不能小于 0"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
+  EXPECT_EQ(ini.Read("单据头排列", "进销2"), "");
+  dialogs.Input(QStringLiteral("3"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
+  EXPECT_EQ(ini.Read("单据头排列", "进销2"), "3");
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
