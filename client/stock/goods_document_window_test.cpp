@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 #include "client/documents/layout_defaults.h"
@@ -245,6 +246,19 @@ TEST_F(GoodsDocumentWindowTest, ZeroWidthsHideFieldsAndColumnsAndKindsWithoutMon
   // Only the picture button is dropped for kinds other than the sale.
   ASSERT_NE(Tool(*purchase, "tpgl"), nullptr);
   EXPECT_FALSE(Tool(*purchase, "tpgl")->isVisibleTo(purchase));
+}
+
+TEST_F(GoodsDocumentWindowTest, ANewDocumentNamesTheOperatorAsSalesmanOnlyWhenHeIsOne) {
+  for (const char* salesman : {"真", "假"}) {
+    session_->current_staff.SetID(901);
+    session_->current_staff.Set("YWY", salesman);
+    GoodsDocumentWindow* window = Open("3");
+    ASSERT_NE(window, nullptr);
+    FieldPanel& head = window->HeadPanel();
+    const bool named = std::string(salesman) == "真";
+    EXPECT_EQ(head.GetFieldData(head.FindField("YGID")), named ? "901" : "") << salesman;
+    EXPECT_EQ(head.GetFieldValue(head.FindField("YGID")), named ? "李四" : "") << salesman;
+  }
 }
 
 TEST_F(GoodsDocumentWindowTest, AStoredPurchaseShowsItsAmountsWithoutSignAndEveryLine) {
@@ -543,6 +557,12 @@ TEST_F(GoodsDocumentWindowTest, WithoutTheKindsAuditRightNothingAuditsNorSaves) 
   GoodsDocumentWindow* window = NewDocument("2");
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(Tool(*window, "sh")->isEnabled());
+  QAction* audit_item = nullptr;
+  for (QAction* action : window->Find<QMenu>(QStringLiteral("审核"))->actions()) {
+    if (action->text() == QStringLiteral("审核单据")) audit_item = action;
+  }
+  ASSERT_NE(audit_item, nullptr);
+  EXPECT_FALSE(audit_item->isEnabled());
   TypeLine(*window, 1, "P02", "1", "3");
   dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
   window->OnToolbarCommand(QStringLiteral("sh"));
