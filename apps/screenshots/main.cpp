@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
         vz::RunRightsTour,
         vz::RunMainWatchTour,
         vz::RunPickerTour,
+        vz::RunBatchTour,
+        vz::RunWorkOrderAuditTour,
         vz::RunGoodsTour,
     };
     for (Tour tour : tours) tour(dir);

@@ -35,6 +35,10 @@ void RunRightsTour(const QString& dir);
 // The main window's lock and exit windows.
 void RunMainWatchTour(const QString& dir);
 void RunPickerTour(const QString& dir);
+// The batch operations and batch audit windows.
+void RunBatchTour(const QString& dir);
+// The work-order editor on an audited order.
+void RunWorkOrderAuditTour(const QString& dir);
 // The goods document window with a stored purchase.
 void RunGoodsTour(const QString& dir);
 
