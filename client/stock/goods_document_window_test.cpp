@@ -11,6 +11,7 @@
 
 #include "client/documents/layout_defaults.h"
 #include "client/forms/field_panel.h"
+#include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/testing/desk_host.h"
@@ -210,7 +211,7 @@ TEST_F(GoodsDocumentWindowTest, AnUnknownKindOrAKindWithoutDirectionClosesTheWin
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-TEST_F(GoodsDocumentWindowTest, TheModuleCodeOpensANewMissingPartRequest) {
+TEST_F(GoodsDocumentWindowTest, TheModuleCodeOpensANewMissingPartRequestAndTheRouterAnyGoodsDocument) {
   bool opened = false;
   dialogs.ModalWindow(QStringLiteral("单据"), [&opened](ui::Window& window) {
     auto* goods = dynamic_cast<GoodsDocumentWindow*>(&window);
@@ -221,6 +222,19 @@ TEST_F(GoodsDocumentWindowTest, TheModuleCodeOpensANewMissingPartRequest) {
     window.Close();
   });
   EXPECT_TRUE(OpenModule("-120"));
+  EXPECT_TRUE(opened);
+
+  // The router opens every goods kind in the same window.
+  opened = false;
+  dialogs.ModalWindow(QStringLiteral("单据"), [&opened](ui::Window& window) {
+    auto* goods = dynamic_cast<GoodsDocumentWindow*>(&window);
+    ASSERT_NE(goods, nullptr);
+    opened = true;
+    EXPECT_EQ(goods->DocumentId(), "9001");
+    EXPECT_EQ(goods->HeadRow().Get("BH"), "JH-T1");
+    window.Close();
+  });
+  OpenDocumentByKind("2", "9001", 0);
   EXPECT_TRUE(opened);
 }
 
