@@ -1,5 +1,5 @@
 // The goods document window showing a stored purchase with its lines, as the operator finds it after
-// saving.
+// saving, and the same purchase audited.
 #include <cstdio>
 
 #include "apps/screenshots/tour.h"
@@ -60,6 +60,11 @@ void RunGoodsTour(const QString& dir) {
   window->Show();
   Settle(100);
   Shoot(*window, dir, QStringLiteral("goods-purchase.png"));
+  // The same purchase once audited: read-only, with its stamp.
+  (void)Session().data_client().ExecuteUpdate("update wxsj set SH='3' where ID='7371'");
+  window->LoadDocument();
+  Settle(100);
+  Shoot(*window, dir, QStringLiteral("goods-purchase-audited.png"));
   window->Destroy();
 }
 

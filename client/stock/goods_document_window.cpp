@@ -129,11 +129,12 @@ void GoodsDocumentWindow::BuildControls() {
   discount_button_ = Add<ui::Button>(QStringLiteral("超级按钮7"), QRect(890, 6, 60, 26), footer_);
   discount_button_->setText(QStringLiteral("优惠"));
 
-  audit_stamp_ = Add<QLabel>(QStringLiteral("图形按钮_审核图"), QRect(kWidth - 150, kNumberTop, 120, 60));
+  audit_stamp_ = Add<QLabel>(QStringLiteral("图形按钮_审核图"),
+                             QRect(kWidth - 130, kNumberTop + 1, 110, kNumberHeight - 2));
   audit_stamp_->setText(QStringLiteral("已审核"));
   audit_stamp_->setAlignment(Qt::AlignCenter);
   audit_stamp_->setStyleSheet(
-      QStringLiteral("color:#d00000;border:3px solid #d00000;border-radius:8px;font-size:20px;"
+      QStringLiteral("color:#d00000;border:3px solid #d00000;border-radius:8px;font-size:18px;"
                      "font-weight:bold;background:transparent;"));
   audit_stamp_->hide();
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
@@ -778,7 +779,7 @@ void GoodsDocumentWindow::OnResize() {
   tabs_->setGeometry(0, tabs_top, width, tabs_height);
   grid_->setGeometry(0, 0, width - 8, tabs_height - tabs_->tabBar()->height() - 3 - 4);
   footer_->setGeometry(0, tabs_top + tabs_height, width, kFooterHeight);
-  audit_stamp_->move(width - 150, kNumberTop);
+  audit_stamp_->move(width - 130, kNumberTop + 1);
 }
 
 }  // namespace vz
