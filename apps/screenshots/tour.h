@@ -35,6 +35,8 @@ void RunRightsTour(const QString& dir);
 // The main window's lock and exit windows.
 void RunMainWatchTour(const QString& dir);
 void RunPickerTour(const QString& dir);
+// The clipboard capture window beside a new work order.
+void RunCaptureTour(const QString& dir);
 
 }  // namespace vz
 
