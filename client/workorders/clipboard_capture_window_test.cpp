@@ -43,6 +43,7 @@ class ClipboardCaptureTest : public testing_support::DeskHostTest<ui::WindowTest
   }
 
   void TearDown() override {
+    SetModuleHost(nullptr);
     if (capture_) capture_->Destroy();
     if (editor_) editor_->Destroy();
     DeskHostTest::TearDown();
@@ -248,6 +249,30 @@ TEST_F(ClipboardCaptureTest, ConfirmAfterTheEditorClosedStoresTheMappingAndFills
   ASSERT_TRUE(ui::Click(capture_, QStringLiteral("超级按钮确定")));
   EXPECT_TRUE(capture_.isNull() || capture_->IsFinished());
   EXPECT_EQ(StoredMappingRow().Get("SZ"), ",GDDH,");
+}
+
+// Stands for the main window: it owns the module windows.
+class MainWindowStandIn : public ModuleHost {
+ public:
+  bool ActivateModuleTab(std::string_view) override { return false; }
+  void OpenModuleTab(std::string_view, ui::Window* window) override { window->Show(); }
+  QWidget* ModuleOwner() override { return main.get(); }
+
+  std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
+};
+
+TEST_F(ClipboardCaptureTest, ConfirmBringsTheMinimisedMainWindowBackAndTheCaptureEndsWithTheMainWindow) {
+  MainWindowStandIn host;
+  SetModuleHost(&host);
+  host.main->showMinimized();
+  OpenCapture();
+  ASSERT_TRUE(ui::Click(capture_, QStringLiteral("超级按钮确定")));
+  EXPECT_FALSE(host.main->isMinimized());
+
+  OpenCapture();
+  ASSERT_FALSE(capture_.isNull());
+  host.main.reset();
+  EXPECT_TRUE(capture_.isNull() || capture_->IsFinished());
 }
 
 TEST_F(ClipboardCaptureTest, OpeningAgainRaisesTheOpenWindowForTheNewTarget) {
