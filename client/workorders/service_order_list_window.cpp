@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -13,7 +14,10 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
+#include "client/workorders/order_list_controller.h"
+#include "client/workorders/order_list_query.h"
 #include "client/workorders/service_order_list_controller.h"
+#include "client/workorders/work_order_saving.h"
 #include "common/ini_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -24,14 +28,13 @@ namespace vz {
 
 namespace {
 
-constexpr int kWidth = 1100;
+constexpr int kWidth = 1280;
 constexpr int kHeight = 640;
 constexpr int kBandTop = 35;
 constexpr int kSearchTop = 60;
-constexpr int kListTop = 160;
-constexpr int kFooterHeight = 28;
+constexpr int kFooterHeight = 24;
 
-const QString kQuickSearchHint = QStringLiteral("输入搜索内容...");
+const QString kQuickSearchHint = QString::fromUtf8(kKeywordPrompt.data(), qsizetype(kKeywordPrompt.size()));
 const QString kTotalsItem = QStringLiteral("显示金额总计");
 const QString kAscendingItem = QStringLiteral("排序(正序)");
 const QString kTechnicianItem = QStringLiteral("排序(维修员)");
@@ -62,13 +65,21 @@ ui::Window* MakeInstallationList(const ModuleEntry&) {
   return new InstallationListWindow();
 }
 
+// Enter reaches the controller as the key code 13, as the lists' key handlers expect it.
+int KeyCode(QEvent* event) {
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter ? 13 : key;
+}
+
 }  // namespace
 
-ServiceOrderListWindow::ServiceOrderListWindow(bool installation, const QString& caption)
-    : installation_(installation) {
+ServiceOrderListWindow::ServiceOrderListWindow(bool installation, const QString& caption,
+                                               OrderListController& controller)
+    : installation_(installation), controller_(controller) {
   setWindowTitle(caption);
   resize(kWidth, kHeight);
   BuildControls();
+  ForwardEvents();
 }
 
 void ServiceOrderListWindow::BuildControls() {
@@ -100,8 +111,7 @@ void ServiceOrderListWindow::BuildControls() {
   order_grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   order_grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   parts_grid_ = Add<ui::Grid>(QStringLiteral("高级表格配件"));
-  parts_grid_->hide();  // until the parts panel holds it
-  footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+  footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(0, 0, kWidth, kFooterHeight));
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   timer1_ = Add<ui::Timer>(QStringLiteral("时钟1"));
   timer2_ = Add<ui::Timer>(QStringLiteral("时钟2"));
@@ -115,9 +125,62 @@ void ServiceOrderListWindow::BuildControls() {
   connect(order_grid_, &ui::Grid::CellClicked, this, &ServiceOrderListWindow::OnGridHeaderClick);
 }
 
+void ServiceOrderListWindow::ForwardEvents() {
+  connect(search_button_, &QPushButton::clicked, this, [this] { controller_.Search(); });
+  ui::OnEvent(quick_search_, QEvent::KeyPress, [this](QEvent* event) {
+    controller_.HandleSearchKey(KeyCode(event));
+    return false;
+  });
+  connect(status_box_, &QCheckBox::clicked, this, [this] { controller_.HandleFilterClick(status_box_); });
+  connect(footer_, &ui::HypertextBox::LinkClicked, this,
+          [this](const QString& link) { controller_.HandlePageLink(link.toStdString()); });
+  // The controller's answer decides whether the key goes on to the editor.
+  ui::OnEvent(extended_edit_, QEvent::KeyPress,
+              [this](QEvent* event) { return controller_.HandlePanelKey(KeyCode(event), 0) != 1; });
+}
+
 void ServiceOrderListWindow::OnCreate() {
   AddMenuItems();
   ApplyTotalsRight();
+  OrderListControls controls;
+  controls.list_window = this;
+  controls.search_head = search_canvas_;
+  controls.advanced_search_head = extended_canvas_;
+  controls.canvas_template = template_canvas_;
+  controls.list_grid = order_grid_;
+  controls.status_box_template = status_box_;
+  controls.search_editor = search_edit_;
+  controls.advanced_search_editor = extended_edit_;
+  controls.button1 = search_panel_button_;
+  controls.button2 = extended_panel_button_;
+  controls.keyword_area = quick_frame_;
+  controls.keyword_box = quick_search_;
+  controls.search_button = search_button_;
+  controls.balloon = balloon_;
+  controls.button_template = template_button_;
+  controls.footer_box = footer_;
+  controls.list_menu = menu_;
+  controls.parts_grid = parts_grid_;
+  controller_.Init(controls, installation_ ? "1" : "");
+  OpenStoredPartsPanel();
+  // A saved order of this list's kind comes back into its row, or at the top.
+  SetOrderListRefresher(installation_, [this](std::string_view id) { controller_.FillRow(id, Row(), 0); });
+}
+
+void ServiceOrderListWindow::OnDestroy() {
+  SetOrderListRefresher(installation_, {});
+}
+
+// The parts panel opens at the height the operator last gave it ("维修检测" / "配件高度"), and stays
+// closed until then.
+void ServiceOrderListWindow::OpenStoredPartsPanel() {
+  QWidget* panel = controller_.parts_panel();
+  if (!panel) return;
+  const int stored = Q(SysIni().Read("维修检测", "配件高度")).toInt();
+  if (stored <= 1) return;
+  panel->resize(panel->width(), stored);
+  parts_grid_->show();
+  controller_.Layout();
 }
 
 void ServiceOrderListWindow::ApplyTotalsRight() {
@@ -153,14 +216,13 @@ void ServiceOrderListWindow::OnGridHeaderClick(int row, int column) {
 }
 
 void ServiceOrderListWindow::OnResize() {
-  const int list_height = height() - kListTop - kFooterHeight;
-  order_grid_->setGeometry(0, kListTop, width(), list_height);
-  footer_->setGeometry(0, height() - kFooterHeight, width(), kFooterHeight);
+  controller_.Layout();
 }
 
 // ---- 维修检测
 
-RepairListWindow::RepairListWindow() : ServiceOrderListWindow(false, QStringLiteral("维修检测")) {
+RepairListWindow::RepairListWindow()
+    : ServiceOrderListWindow(false, QStringLiteral("维修检测"), RepairOrderList()) {
   connect(order_grid_, &QWidget::customContextMenuRequested, this, &RepairListWindow::OnGridRightClick);
   // While a balloon menu of the list is open, the parts lines stay as they are.
   ui::OnEvent(balloon_, QEvent::Show, [this](QEvent*) {
@@ -253,7 +315,8 @@ void RepairListWindow::OnDispatchToStore() {
 
 // ---- 安装管理
 
-InstallationListWindow::InstallationListWindow() : ServiceOrderListWindow(true, QStringLiteral("安装管理")) {
+InstallationListWindow::InstallationListWindow()
+    : ServiceOrderListWindow(true, QStringLiteral("安装管理"), InstallOrderList()) {
   connect(order_grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& position) { menu_->popup(order_grid_->viewport()->mapToGlobal(position)); });
 }

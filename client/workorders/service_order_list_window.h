@@ -1,7 +1,8 @@
 // The two service-order list windows: "维修检测" (repair orders, module 2111) and "安装管理"
-// (installation orders, module 2112). Both are thin: they hold the controls the list controller works
-// on and handle only the title sort, the ticks of their settings menus and, in "维修检测", clearing an
-// order's app confirmation and the dispatch to a store.
+// (installation orders, module 2112). Both are thin: they hold the controls, hand them to their list
+// controller (RepairOrderList(), InstallOrderList()) and forward their events to it; they handle only
+// the title sort, the ticks of their settings menus and, in "维修检测", clearing an order's app
+// confirmation and the dispatch to a store.
 #pragma once
 
 #include <QString>
@@ -15,6 +16,8 @@ class QLineEdit;
 class QMenu;
 
 namespace vz {
+
+class OrderListController;
 
 namespace ui {
 class BalloonTip;
@@ -30,14 +33,16 @@ class ServiceOrderListWindow : public ui::Window {
 
  public:
   bool IsInstallationList() const { return installation_; }
+  OrderListController& Controller() { return controller_; }
   // A title cell of the order grid was clicked: row 0, any column but 0, sorts by that column, the
   // direction alternating from click to click.
   void OnGridHeaderClick(int row, int column);
 
  protected:
-  ServiceOrderListWindow(bool installation, const QString& caption);
+  ServiceOrderListWindow(bool installation, const QString& caption, OrderListController& controller);
 
   void OnCreate() override;
+  void OnDestroy() override;
   void OnResize() override;
   QAction* MenuItem(const QString& caption) const;
   // The title sort's direction of this kind of list: 0 or 1, kept while the program runs.
@@ -51,9 +56,12 @@ class ServiceOrderListWindow : public ui::Window {
 
  private:
   void BuildControls();
+  void ForwardEvents();
   void ApplyTotalsRight();
+  void OpenStoredPartsPanel();
 
   const bool installation_;
+  OrderListController& controller_;
   ui::Canvas* search_canvas_;
   QLineEdit* search_edit_;
   ui::Button* search_panel_button_;
