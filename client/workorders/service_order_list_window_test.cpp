@@ -4,13 +4,17 @@
 #include "client/workorders/service_order_list_window.h"
 
 #include <QAction>
+#include <QDate>
 #include <QMenu>
 #include <QPointer>
 
 #include <array>
 
+#include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/workorders/order_list_controller.h"
+#include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "platform/ui/grid.h"
@@ -31,6 +35,10 @@ class ServiceOrderListTest : public testing_support::DeskHostTest<ui::WindowTest
         "(1101, '1', 'WX1101', '0', '1', '', '2024-03-01 10:00', '2024-03-01 11:00'), "
         "(1102, '1', 'WX1102', '0', '3', '管理员', '2024-03-02 10:00', '2024-03-02 11:00'), "
         "(1103, '1', 'WX1103', '0', '1', '', '2024-03-03 10:00', '2024-03-03 11:00')",
+        "insert into wxsj (ID, KID, BH, ZH, SH, KHXM, HHZT, RQ) values "
+        "(1201, '1', 'WX1201', '0', '1', '今天的维修', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(1202, '1', 'AZ1202', '1', '1', '今天的安装', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
+        "insert into mdxx (ID, MC) values (301, '东门店')",
     };
     for (const char* sql : statements) {
       if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
@@ -104,6 +112,22 @@ class ServiceOrderListTest : public testing_support::DeskHostTest<ui::WindowTest
     return host_->Connect(db) && db.Execute(sql);
   }
 
+  // The order IDs the list shows, top to bottom.
+  static std::vector<std::string> Listed(ui::Window& window) {
+    std::vector<std::string> ids;
+    ui::Grid& grid = Orders(window);
+    for (int row = 1; row < grid.RowCount(); ++row)
+      ids.push_back(grid.Text(row, grid.ColumnCount() - 1).toStdString());
+    return ids;
+  }
+  static bool Lists(ui::Window& window, const std::string& id) {
+    const std::vector<std::string> ids = Listed(window);
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+  static std::string DaysAgo(int days) {
+    return QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+  }
+
   std::vector<QPointer<ui::Window>> windows_;
 };
 
@@ -124,6 +148,90 @@ TEST_F(ServiceOrderListTest, TheModuleCodesOpenTheTwoListsWithTheirMenus) {
         "高级表格配件", "时钟1", "时钟2"}) {
     EXPECT_NE(installation->Find<QObject>(QString::fromUtf8(control)), nullptr) << control;
   }
+}
+
+TEST_F(ServiceOrderListTest,
+       BothListsOpenWithTheirDateRangeAndTheirOwnOrdersAndNoDateOrStateFieldInTheAdvancedHead) {
+  SetSys("日期", "维修日期", "30");
+  // A company's advanced head that names the dates and the state: they have controls of their own.
+  ASSERT_TRUE(
+      Sql("insert into sysinfo (BH, MC, SZ) values ('rp_search_setting', '', '{H:{BH:{c:\"单号\",w:120},"
+          "RQ:{c:\"接机日期\",w:120},PGRQ:{c:\"派工日期\",w:120},WGRQ:{c:\"完工日期\",w:120},"
+          "FJRQ:{c:\"返件日期\",w:120},HHZT:{c:\"工单状态\",w:120},KHXM:{c:\"客户\",w:120}}}')"));
+  const struct {
+    const char* code;
+    int days;
+    const char* own;
+    const char* other;
+  } cases[] = {{"2111", 30, "1201", "1202"}, {"2112", 10, "1202", "1201"}};
+  for (const auto& c : cases) {
+    auto* window = Open<ServiceOrderListWindow>(c.code);
+    ASSERT_NE(window, nullptr) << c.code;
+    OrderListController& list = window->Controller();
+    EXPECT_EQ(list.search_panel().GetFieldValue(1), DaysAgo(c.days)) << c.code;
+    EXPECT_EQ(list.search_panel().GetFieldValue(2), DaysAgo(0)) << c.code;
+    std::string keys;
+    FieldPanel& advanced = list.advanced_search_panel();
+    for (int i = 1; i <= advanced.GetFieldCount(); ++i) keys += advanced.GetFieldKey(i) + " ";
+    EXPECT_EQ(keys, "BH KHXM ") << c.code;
+    // The first search ran: this list's order of today, not the other kind's.
+    EXPECT_TRUE(Lists(*window, c.own)) << c.code;
+    EXPECT_FALSE(Lists(*window, c.other)) << c.code;
+    ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    ASSERT_EQ(parts.ColumnCount(), 15) << c.code;
+    EXPECT_EQ(parts.Text(0, 3), QStringLiteral("专用号"));
+    EXPECT_EQ(parts.ColumnWidth(14), 0);
+    EXPECT_EQ(list.parts_panel()->height(), 0) << c.code;  // closed until a height was stored
+  }
+  ASSERT_TRUE(Sql("delete from sysinfo where BH = 'rp_search_setting'"));
+}
+
+TEST_F(ServiceOrderListTest, AnOperatorKeptToHisStoreFindsItPresetAndFixedTheAdministratorDoesNot) {
+  session_->store_id = "301";
+  auto* window = Open<RepairListWindow>("2111");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& admin_panel = window->Controller().search_panel();
+  EXPECT_EQ(admin_panel.GetFieldData(3), "");
+  EXPECT_EQ(admin_panel.GetFieldReadOnly(3), 0);
+  window->Destroy();
+
+  ActAsOperator("#90011=1#0000=1");
+  window = Open<RepairListWindow>("2111");
+  FieldPanel& panel = window->Controller().search_panel();
+  EXPECT_EQ(panel.GetFieldData(3), "301");
+  EXPECT_EQ(panel.GetFieldValue(3), "东门店");
+  EXPECT_NE(panel.GetFieldReadOnly(3), 0);
+}
+
+TEST_F(ServiceOrderListTest, ASavedOrderComesBackOnlyIntoTheListOfItsKind) {
+  auto* repair = Open<RepairListWindow>("2111");
+  auto* installation = Open<InstallationListWindow>("2112");
+  ASSERT_NE(repair, nullptr);
+  ASSERT_NE(installation, nullptr);
+  // An installation order from last year is not listed until it is saved.
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, ZH, SH, KHXM, RQ) values (1203, '1', 'AZ1203', '1', '1', "
+          "'去年的安装', '2023-01-01 08:00')"));
+  ASSERT_FALSE(Lists(*installation, "1203"));
+  RefreshOrderListRow(true, "1203");
+  EXPECT_EQ(Listed(*installation).front(), "1203");
+  EXPECT_FALSE(Lists(*repair, "1203"));
+  const std::size_t shown = Listed(*installation).size();
+  RefreshOrderListRow(true, "1203");
+  EXPECT_EQ(Listed(*installation).size(), shown);  // refreshed in place
+  RefreshOrderListRow(false, "1201");
+  EXPECT_EQ(Listed(*installation).size(), shown);
+  // Closed, the list is no longer told.
+  installation->Destroy();
+  RefreshOrderListRow(true, "1203");
+}
+
+TEST_F(ServiceOrderListTest, ThePartsPanelOpensAtTheHeightLastStored) {
+  SetSys("维修检测", "配件高度", "150");
+  auto* repair = Open<RepairListWindow>("2111");
+  ASSERT_NE(repair, nullptr);
+  EXPECT_EQ(repair->Controller().parts_panel()->height(), 150);
+  EXPECT_TRUE(repair->Find<ui::Grid>(QStringLiteral("高级表格配件"))->isVisibleTo(repair));
 }
 
 TEST_F(ServiceOrderListTest, TheTotalsItemFollowsTheSettingOnlyWithItsRightAndIsClearedWithout) {
