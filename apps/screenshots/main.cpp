@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
         vz::RunWorkOrderAuditTour,
         vz::RunOrderListTour,
         vz::RunCaptureTour,
+        vz::RunServiceListsTour,
     };
     for (Tour tour : tours) tour(dir);
 
