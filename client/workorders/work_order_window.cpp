@@ -24,6 +24,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
+#include "client/workorders/service_order_list_window.h"
 #include "common/ini_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -398,6 +399,7 @@ namespace vz {
 
 void RegisterWorkOrderWindows() {
   RegisterModuleFactory("维修安装工单", &MakeWorkOrderWindow, true);
+  RegisterServiceOrderListWindows();
 }
 
 }  // namespace vz
