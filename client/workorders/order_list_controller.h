@@ -21,6 +21,7 @@ class QCheckBox;
 class QFrame;
 class QLineEdit;
 class QMenu;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -105,6 +106,18 @@ class OrderListController {
   std::string BuildTotalsHtml(const std::string& footer, const PageState& page);
   void HandlePageLink(std::string_view link);
   void Layout();
+
+  // ---- parts panel of the current order (order_parts_panel.cpp)
+  // The part lines of the list's cursor row, at most ten, and the entry row.
+  void LoadOrderParts();
+  // A click on a line's "操作" cell: the balloon menu of the line's state.
+  void ShowPartLineMenu();
+  // A "wxmx_" link of that menu: "" when done, "取消" when declined, else the message to show.
+  std::string SaveOrderParts(std::string_view link);
+  // An edited maker code in the entry row: the part it names, or the message.
+  void AddPartByCode();
+  // A click on the panel's strip opens it to 150 px or closes it to 20 px.
+  void HandlePartsPanelButton(QObject* clicked);
 
   // ---- what the windows and tests read
   const std::string& kind() const { return kind_; }

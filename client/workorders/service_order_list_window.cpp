@@ -16,6 +16,7 @@
 #include "client/shell/permission.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/order_list_query.h"
+#include "client/workorders/order_parts_panel.h"
 #include "client/workorders/service_order_list_controller.h"
 #include "client/workorders/work_order_saving.h"
 #include "common/ini_file.h"
@@ -277,7 +278,27 @@ void RepairListWindow::AddMenuItems() {
 
 void RepairListWindow::OnCreate() {
   ServiceOrderListWindow::OnCreate();
+  ForwardPartsPanelEvents();
   MenuItem(kTechnicianItem)->setChecked(SysIni().Read(kOtherSection, kTechnicianSortKey) == "真");
+}
+
+// Only this list fills its parts panel: the lines follow the list's cursor row, a click on "操作"
+// shows the line's menu, whose "wxmx_" links run the step.
+void RepairListWindow::ForwardPartsPanelEvents() {
+  OrderListController& list = Controller();
+  connect(order_grid_, &ui::Grid::CurrentCellChanged, this, [&list] { list.LoadOrderParts(); });
+  connect(parts_grid_, &ui::Grid::CellClicked, this, [&list] { list.ShowPartLineMenu(); });
+  connect(parts_grid_, &ui::Grid::CellEdited, this, [&list] { list.AddPartByCode(); });
+  if (auto* strip = qobject_cast<ui::Canvas*>(list.parts_panel())) {
+    connect(strip, &ui::Canvas::MousePressed, this, [&list, strip] { list.HandlePartsPanelButton(strip); });
+  }
+  connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this, &list](const QString& link) {
+    const std::string command = link.toStdString();
+    if (!command.starts_with(kPartLinkPrefix)) return;
+    balloon_->Hide();
+    const std::string answer = list.SaveOrderParts(command);
+    if (!answer.empty() && answer != kPartStepDeclinedText) ShowMessageBox(Q(answer));
+  });
 }
 
 int& RepairListWindow::SortDirection() {

@@ -91,6 +91,7 @@ class RepairListWindow : public ServiceOrderListWindow {
   void OnDispatchToStore();
 
  protected:
+  void ForwardPartsPanelEvents();
   void OnCreate() override;
   int& SortDirection() override;
   void AddMenuItems() override;

@@ -1,0 +1,341 @@
+// OrderListController's parts panel: the part lines of the order in the list's cursor row, adding a
+// part by its maker code, and each step of a line (apply, lend, return new or old, write off, delete,
+// note) through the document services and the step confirmation.
+#include "client/workorders/order_parts_panel.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/parts_status.h"
+#include "client/documents/save_batch.h"
+#include "client/shell/busy_indicator.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/grid_utilities.h"
+#include "client/shell/message_window.h"
+#include "client/shell/permission.h"
+#include "client/stock/goods_process_controller.h"
+#include "client/stock/goods_process_window.h"
+#include "client/workorders/order_list_controller.h"
+#include "common/json_object.h"
+#include "common/row.h"
+#include "common/text.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/window.h"
+
+namespace vz {
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string S(const QString& text) {
+  return text.toStdString();
+}
+
+std::string Now() {
+  return FormatDateText(std::chrono::system_clock::now(), 2);
+}
+
+// "12-3": month and day of today without leading zeros.
+std::string MonthDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday);
+}
+
+std::string IdText(std::string_view text) {
+  return std::to_string(LeadingInteger(text));
+}
+
+constexpr int kPartsShown = 10;
+
+}  // namespace
+
+std::string GetPipePart(std::string_view text, int n) {
+  if (text.find('|') == std::string_view::npos) return n == 1 ? std::string(text) : std::string();
+  int piece = 1;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bar = text.find('|', start);
+    if (piece == n) return std::string(text.substr(start, bar == std::string_view::npos ? bar : bar - start));
+    if (bar == std::string_view::npos) return {};
+    start = bar + 1;
+    ++piece;
+  }
+}
+
+std::string PartLineStateName(std::string_view state) {
+  static constexpr std::array<std::string_view, 7> kNames = {
+      "未申请", "申请(未入库)", "申请(已入库)", "员工借出", "退新", "退旧", "核销或已用"};
+  if (state.size() != 1 || state[0] < '1' || state[0] > '7') return "";
+  return std::string(kNames[static_cast<std::size_t>(state[0] - '1')]);
+}
+
+std::string PartLineMenu(bool exists, std::string_view state) {
+  const std::string separator = "</br><hr></br>";
+  const std::string unapplied = "<a event =wxmx_入库>申请</a>" + separator +
+                                "<a event =wxmx_出库>员工借件</a>" + separator +
+                                "<a event =wxmx_删除>删除</a>";
+  std::string menu;
+  if (state == "1") {
+    menu = unapplied;
+  } else if (state == "2") {
+    menu = std::string(kAwaitingStockInText);
+  } else if (state == "3") {
+    menu = "<a event =wxmx_出库>员工出库</a>";
+  } else if (state == "4") {
+    menu = "<a event =wxmx_退旧>退旧</a>" + separator + "<a event =wxmx_退新>退新</a>" + separator +
+           "<a event =wxmx_核销>核销</a>";
+  } else if (state.empty()) {
+    menu = exists ? unapplied : "<a event =wxmx_保存>保存</a>";
+  }
+  if (menu.find("保存") == std::string::npos) menu += separator + "<a event =wxmx_备注>备注</a>";
+  return menu;
+}
+
+void OrderListController::LoadOrderParts() {
+  ui::Grid* grid = controls_.parts_grid;
+  if (!IsOpen() || !grid || !parts_panel_ || parts_panel_->height() < 2) return;
+  ShowBusyIndicator(controls_.list_window);
+  ui::Grid& list = *controls_.list_grid;
+  const int list_row = list.CurrentRow();
+
+  std::string footer = footer_html_;
+  if (const std::size_t mark = footer.find(" #"); mark != std::string::npos) {
+    footer.replace(mark + 1, 1, "，第[" + std::to_string(list_row) + "]行");
+  }
+  controls_.footer_box->SetHypertext(Q(footer));
+
+  grid->SetRowCount(1);
+  if (list_row > 0) {
+    const std::string id = IdText(S(list.Text(list_row, list.ColumnCount() - 1)));
+    const RowSet lines = Session().data_service().SelectRows(
+        "select wxmx.ID as mxid,wxmx.*,pjsj.MC,pjsj.BH as pjbh,pjsj.PJCB as pjcb,pjsj.ID as pjid from wxmx "
+        "join pjsj on wxmx.PJID = pjsj.ID where GDID = '" +
+        id + "' and DJID ='" + id + "' LIMIT 0," + std::to_string(kPartsShown));
+    for (int i = 1; i <= lines.GetCount(); ++i) {
+      const Row line = lines.GetItem(i);
+      const int row = grid->RowCount();
+      grid->SetRowCount(row + 1);
+      const double quantity =
+          std::fabs(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")));
+      const std::string cells[] = {"",
+                                   line.Get("S1"),
+                                   line.Get("S2"),
+                                   line.Get("pjcb"),
+                                   line.Get("MC"),
+                                   PlainDecimal(quantity),
+                                   line.Get("DJ"),
+                                   line.Get("SM"),
+                                   line.Get("S3"),
+                                   line.Get("S4"),
+                                   PartLineStateName(line.Get("TDWID")),
+                                   line.Get("TYGID"),
+                                   line.Get("TPPID"),
+                                   std::string(kPartLineActionCell),
+                                   line.Get("pjid") + "|" + line.Get("mxid")};
+      for (int column = 1; column <= kPartsGridKeyColumn; ++column)
+        grid->SetText(row, column, Q(cells[column]));
+      grid->SetRowHeight(row, 22);
+    }
+  }
+  const int entry = grid->RowCount();
+  grid->SetRowCount(entry + 1);
+  grid->SetRowHeight(entry, 22);
+  grid->SetText(entry, kPartsGridActionColumn, Q(kPartLineActionCell));
+  grid->SetReadOnly(QRect(0, 0, grid->ColumnCount(), grid->RowCount()), true);
+  for (int column : {3, 5, 6}) grid->SetReadOnly(QRect(column, entry, 1, 1), false);
+  HideBusyIndicator();
+}
+
+void OrderListController::ShowPartLineMenu() {
+  ui::Grid* grid = controls_.parts_grid;
+  if (!grid || !controls_.balloon) return;
+  const int row = grid->CurrentRow();
+  const int column = grid->CurrentColumn();
+  if (row < 1 || controls_.list_grid->CurrentRow() < 1) return;
+  if (S(grid->Text(row, column)) != kPartLineActionCell) return;
+  const std::string key = S(grid->Text(row, kPartsGridKeyColumn));
+  // Off the action cell, so that the next click on it is an event of its own.
+  grid->SetCurrentCell(row, column - 1);
+  QCoreApplication::processEvents();
+
+  const std::string line_id = GetPipePart(key, 2);
+  DataService& data = Session().data_service();
+  const Row line = data.SelectRow("select * from wxmx where ID = '" + IdText(line_id) + "'");
+  if (!data.GetLastError().empty()) return;
+  const bool exists = line.GetID() > 0;
+  const std::string menu = PartLineMenu(exists, exists ? line.Get("TDWID") : std::string());
+  controls_.balloon->ShowAtCursor(Q(menu));
+}
+
+void OrderListController::AddPartByCode() {
+  ui::Grid* grid = controls_.parts_grid;
+  if (!grid || grid->CurrentColumn() != 3) return;
+  const int row = grid->CurrentRow();
+  const std::string typed = S(grid->Text(row, 3));
+  if (Trim(typed).empty()) return;
+  const RowSet parts = Session().data_service().SelectRows("select * from pjsj where PJCB = '" +
+                                                           EscapeSqlText(typed) + "' LIMIT 0,2");
+  if (parts.GetCount() == 0) {
+    ShowMessageBox(Q(kNoSuchPartCodeText));
+    return;
+  }
+  if (parts.GetCount() > 1) {
+    ShowMessageBox(Q(kAmbiguousPartCodeText));
+    return;
+  }
+  const Row part = parts.GetItem(1);
+  const std::string part_id = part.Get("ID");
+  for (int other = 1; other < grid->RowCount(); ++other) {
+    if (GetPipePart(S(grid->Text(other, kPartsGridKeyColumn)), 1) == part_id) {
+      ShowMessageBox(Q(kPartAlreadyListedText));
+      grid->SetText(row, 3, QString());
+      return;
+    }
+  }
+  const int entry = grid->RowCount() - 1;
+  grid->SetText(entry, 4, Q(part.Get("MC")));
+  grid->SetText(entry, 5, QStringLiteral("1"));
+  grid->SetText(entry, 6, Q(part.Get("WXJ")));
+  grid->SetText(entry, kPartsGridKeyColumn, Q(part_id));
+}
+
+std::string OrderListController::SaveOrderParts(std::string_view link) {
+  const std::size_t bar = link.find('_');
+  if (bar == std::string_view::npos || link.find('_', bar + 1) != std::string_view::npos) return "";
+  const std::string action(link.substr(bar + 1));
+  ui::Grid* grid = controls_.parts_grid;
+  if (!grid) return "";
+  ui::Grid& list = *controls_.list_grid;
+  const int list_row = list.CurrentRow();
+  const long long order = list_row > 0 ? LeadingInteger(S(list.Text(list_row, list.ColumnCount() - 1))) : 0;
+  const std::string order_text = std::to_string(order);
+  const int row = grid->CurrentRow();
+  const std::string key = row > 0 ? S(grid->Text(row, kPartsGridKeyColumn)) : std::string();
+  const std::string line_id = GetPipePart(key, 2);
+  const std::string part_id = GetPipePart(key, 1);
+  const std::string line_number = IdText(line_id);
+  auto cell = [&](int column) { return row > 0 ? S(grid->Text(row, column)) : std::string(); };
+  const std::string now = Now();
+  DeskSession& session = Session();
+  const std::string operator_name = EscapeSqlText(session.staff_name);
+
+  DocumentService documents(session.data_client());
+  documents.SetOperator({session.staff_id, session.staff_name, session.store_id});
+  QWidget* owner = controls_.list_window;
+  PartsStatus parts(documents, session.layouts(), [owner](const std::string& request, const std::string& id) {
+    return ConfirmGoodsProcess(request, id, owner);
+  });
+
+  std::string answer;
+  if (action == "保存") {
+    if (order < 1) return std::string(kNoOrderChosenText);
+    if (LeadingNumber(part_id) <= kNumberTolerance) return std::string(kNoPartIdText);
+    const double quantity = FiniteLeadingNumber(cell(5));
+    if (quantity <= kNumberTolerance) return std::string(kNoQuantityText);
+    const double price = FiniteLeadingNumber(cell(6));
+    Row line;
+    line.SetID(0);
+    line.Set("PJID", IdText(part_id));
+    line.Set("SL", "");
+    line.Set("XSL", PlainDecimal(-quantity));
+    line.Set("DJ", PlainDecimal(price));
+    line.Set("JE", PlainDecimal(-quantity * price));
+    line.Set("DJID", order_text);
+    line.Set("KID", "1");
+    line.Set("TDWID", "1");
+    line.Set("YGID", session.staff_id);
+    line.Set("RQ", now);
+    line.Set("DWID", "");
+    line.Set("ZHID", "");
+    line.Set("KFID", "");
+    line.Set("S1", session.staff_name);
+    line.Set("S2", now);
+    line.Set("GDID", order_text);
+    const std::string error = documents.InsertLine(line);
+    if (!error.empty()) return error;
+    // The line insert stores only the document columns; the applicant and the time follow here.
+    const std::string applicant_error =
+        documents.UpdateLinesFields(" S1 = '" + operator_name + "', S2 = '" + now + "' where ID = '" +
+                                    std::to_string(line.GetID()) + "'");
+    if (!applicant_error.empty()) return applicant_error;
+    const std::string progress = "未申请 " + session.staff_name + " " + cell(3) + cell(4);
+    const std::string progress_error = documents.UpdateHeadFields(
+        " JQWG = '未申请', KF = '" + EscapeSqlText(progress) + "' where ID = '" + order_text + "'");
+    if (!progress_error.empty()) return std::string(kProgressFailedText) + progress_error;
+  } else if (action == "入库") {
+    if (CheckPermission("913201", true)) {
+      const std::string update =
+          "set TDWID = '2',S1='" + operator_name + "',S2 = '" + now + "' where ID = '" + line_number + "'";
+      const std::string progress =
+          session.staff_name + MonthDay() + "申请 " + cell(3) + cell(4) + "," + cell(5) + "," + cell(6);
+      answer = parts.MakeStockDocumentsFromLines(order, "2", line_id, update, progress);
+    }
+  } else if (action == "出库") {
+    // The line table has no S6 column: the lending time is not written (an update naming S6 fails).
+    const std::string update = "set TDWID = '4',S5='" + operator_name + "' where ID = '" + line_number + "'";
+    answer = parts.MakeStockDocumentsFromLines(order, "15", line_id, update, "");
+  } else if (action == "退新") {
+    const std::string update = "set TDWID = '5',ZT='退新',TYGID='" + operator_name + "',TPPID = '" + now +
+                               "' where ID = '" + line_number + "'";
+    answer = parts.MakeStockDocumentsFromLines(order, "16", line_id, update, "");
+  } else if (action == "退旧") {
+    if (CheckPermission("9133701", true)) {
+      answer = parts.MakeStockDocumentsFromLines(order, "37", line_id, line_number, "");
+    }
+  } else if (action == "核销") {
+    if (CheckPermission("913101", true)) answer = parts.WriteOffPartLines(order, LeadingInteger(line_id));
+  } else if (action == "删除") {
+    if (ShowMessageBox(Q(kDeleteLineQuestion), 4 + 32) != 5) return std::string(kPartStepDeclinedText);
+    if (LeadingNumber(line_id) > kNumberTolerance) {
+      const std::string error = documents.DeleteLinesWhere("ID = '" + line_number + "'");
+      if (error.empty()) {
+        ShowMessageBox(Q(kLineDeletedText));
+        grid->RemoveRow(row);
+      } else {
+        ShowMessageBox(Q(error));
+      }
+    } else {
+      ShowMessageBox(Q(kNoLineIdText));
+    }
+  } else if (action == "备注") {
+    JsonObject request;
+    request.Init();
+    request.SetText("WXMXID", line_id);
+    request.SetText("KID", kNoteStep);
+    const std::optional<std::string> result = ConfirmGoodsProcess(request.ToJson(), order_text, owner);
+    if (result) {
+      JsonObject parsed;
+      parsed.Parse(*result);
+      grid->SetText(row, 7, Q(parsed.GetValue("BZ")));
+    }
+  } else {
+    return "";
+  }
+  if (!answer.empty()) return answer;
+  FillRow(order_text, Row(), 0);
+  LoadOrderParts();
+  return "";
+}
+
+void OrderListController::HandlePartsPanelButton(QObject* clicked) {
+  auto* panel = qobject_cast<QWidget*>(clicked);
+  if (!panel || ui::Tag(panel) != Q(kPartsPanelTag)) return;
+  panel->resize(panel->width(),
+                panel->height() == kPartsPanelOpenHeight ? kPartsPanelClosedHeight : kPartsPanelOpenHeight);
+  Layout();
+}
+
+}  // namespace vz

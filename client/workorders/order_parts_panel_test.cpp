@@ -1,0 +1,360 @@
+// The repair list's parts panel offscreen against the built host and a fresh company database: the
+// lines of the order in the cursor row, parts added by their maker code, the line menus by state, and
+// the steps that write the line with its linked stock document, under their rights.
+#include "client/workorders/order_parts_panel.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "client/shell/desk_session.h"
+#include "client/shell/lookup_combos.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "client/workorders/order_list_controller.h"
+#include "client/workorders/service_order_list_window.h"
+#include "client/workorders/work_order_window.h"
+#include "common/ini_file.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerNo;
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+TEST(PartsPanelTexts, PipePieces) {
+  const struct {
+    const char* text;
+    int n;
+    const char* piece;
+  } cases[] = {{"601|7001", 1, "601"}, {"601|7001", 2, "7001"}, {"601|7001", 3, ""}, {"601|7001", 0, ""},
+               {"601", 1, "601"},      {"601", 2, ""},          {"|9", 1, ""},       {"a|b|c", 3, "c"}};
+  for (const auto& c : cases) EXPECT_EQ(GetPipePart(c.text, c.n), c.piece) << c.text << " " << c.n;
+}
+
+TEST(PartsPanelTexts, MenusByLineState) {
+  const std::string note = "</br><hr></br><a event =wxmx_备注>备注</a>";
+  const std::string unapplied =
+      "<a event =wxmx_入库>申请</a></br><hr></br><a event =wxmx_出库>员工借件</a></br><hr></br><a "
+      "event =wxmx_删除>删除</a>";
+  const struct {
+    bool exists;
+    const char* state;
+    std::string menu;
+  } cases[] = {
+      {false, "", "<a event =wxmx_保存>保存</a>"},
+      {true, "", unapplied + note},
+      {true, "1", unapplied + note},
+      {true, "2", "等待签收入库中" + note},
+      {true, "3", "<a event =wxmx_出库>员工出库</a>" + note},
+      {true, "4",
+       "<a event =wxmx_退旧>退旧</a></br><hr></br><a event =wxmx_退新>退新</a></br><hr></br><a "
+       "event =wxmx_核销>核销</a>" +
+           note},
+      {true, "5", note},
+      {true, "7", note},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PartLineMenu(c.exists, c.state), c.menu) << c.state;
+  EXPECT_EQ(PartLineStateName("2"), "申请(未入库)");
+  EXPECT_EQ(PartLineStateName("8"), "");
+}
+
+class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    MysqlConnection db;
+    if (!host_->Connect(db)) return;
+    std::vector<std::string> statements = {
+        "insert into wxsj (ID, KID, BH, ZH, SH, KHXM, HHZT, RQ) values "
+        "(8801, '1', 'PP8801', '0', '1', '十二件', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8802, '1', 'PP8802', '0', '1', '新单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8803, '1', 'PP8803', '0', '1', '借件单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8804, '1', 'PP8804', '0', '1', '申请单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8805, '1', 'PP8805', '0', '1', '备注单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8806, '1', 'PP8806', '0', '1', '无件单', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
+        "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8601, 'B8601', '压缩机', 'PP-A', '30'), "
+        "(8602, 'B8602', '电容甲', 'PP-DUP', '5'), (8603, 'B8603', '电容乙', 'PP-DUP', '6'), "
+        "(8604, 'B8604', '风扇', 'PP-F', '12')",
+        "insert into ygsj (ID, BH, MC) values (8951, 'PPY', '赵师傅')",
+        "insert into wxyg (DJID, YGID) values (8802, '8951'), (8803, '8951'), (8804, '8951'), (8805, '8951')",
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8701, 'PPK1', '配件仓', '0', '0', '假')",
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS, SXYGID) values (8702, 'PPK2', '赵师傅库', '1', '0', "
+        "'假', "
+        "'8951')",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8604, 10, 12)",
+        "insert into khsj (ID, BH, MC) values (8301, 'PPD', '配件供应商')",
+        "insert into kjkm (ID, BH, MC, XS) values (8401, '100177', '配件现金', '假')",
+    };
+    for (int i = 0; i < 12; ++i) {
+      statements.push_back(
+          "insert into wxmx (DJID, GDID, KID, PJID, XSL, DJ, TDWID) values (8801, 8801, '1', 8601, " +
+          std::to_string(-(i + 1)) + ", 30, '" + std::to_string(i % 7 + 1) + "')");
+    }
+    for (const std::string& sql : statements) {
+      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
+    }
+  }
+
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    RegisterWorkOrderWindows();
+    ASSERT_TRUE(IniFile(Session().sys_ini_path().string()).Write("维修检测", "配件高度", "150"));
+    window_ = dynamic_cast<RepairListWindow*>(OpenEntry(*FindModule("2111")));
+    ASSERT_NE(window_, nullptr);
+  }
+
+  void TearDown() override {
+    if (window_) window_->Destroy();
+    DeskHostTest::TearDown();
+  }
+
+  ui::Grid& Orders() { return *window_->Find<ui::Grid>(QStringLiteral("高级表格1")); }
+  ui::Grid& Parts() { return *window_->Find<ui::Grid>(QStringLiteral("高级表格配件")); }
+  ui::BalloonTip& Balloon() { return *window_->Find<ui::BalloonTip>(QStringLiteral("气球提示框1")); }
+  // Puts the list's cursor on the order's row; the panel follows.
+  void SelectOrder(const std::string& id) {
+    ui::Grid& grid = Orders();
+    for (int row = 1; row < grid.RowCount(); ++row) {
+      if (grid.Text(row, grid.ColumnCount() - 1).toStdString() == id) {
+        grid.SetCurrentCell(row, 1);
+        return;
+      }
+    }
+    ADD_FAILURE() << "order " << id << " not listed";
+  }
+  int EntryRow() { return Parts().RowCount() - 1; }
+  // The panel row of the line whose part ID is that.
+  int RowOfPart(const std::string& part) {
+    for (int row = 1; row < Parts().RowCount(); ++row) {
+      if (GetPipePart(Parts().Text(row, kPartsGridKeyColumn).toStdString(), 1) == part) return row;
+    }
+    return -1;
+  }
+  std::string LineId(int row) { return GetPipePart(Parts().Text(row, kPartsGridKeyColumn).toStdString(), 2); }
+  // Clicks the row's action cell and then the menu's link.
+  void RunStep(int row, const char* action) {
+    ASSERT_TRUE(ClickCell(Parts(), row, kPartsGridActionColumn));
+    ASSERT_TRUE(Balloon().isVisible());
+    ASSERT_TRUE(ClickLink(*Balloon().Box(), QStringLiteral("wxmx_") + QString::fromUtf8(action)));
+  }
+  Row Line(const std::string& id) {
+    return Session().data_service().SelectRow("select * from wxmx where ID = '" + id + "'");
+  }
+
+  QPointer<RepairListWindow> window_;
+};
+
+TEST_F(OrderPartsPanelTest, TwelveLinesShowTenAndTheEntryRowAlsoWhenCollapsedWithTheRowInTheFooter) {
+  OrderListController& list = window_->Controller();
+  SelectOrder("8801");
+  EXPECT_EQ(Parts().RowCount(), 12);  // title, ten lines, entry row
+  EXPECT_EQ(Parts().Text(1, 4), QStringLiteral("压缩机"));
+  EXPECT_EQ(Parts().Text(1, 5), QStringLiteral("1"));
+  EXPECT_EQ(Parts().Text(2, 10), QStringLiteral("申请(未入库)"));
+  EXPECT_EQ(Parts().Text(EntryRow(), kPartsGridActionColumn), QStringLiteral("操作"));
+  EXPECT_TRUE(Parts().IsReadOnly(1, 3));
+  EXPECT_FALSE(Parts().IsReadOnly(EntryRow(), 3));
+  EXPECT_FALSE(Parts().IsReadOnly(EntryRow(), 5));
+  EXPECT_TRUE(Parts().IsReadOnly(EntryRow(), 4));
+  const QString footer = window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext();
+  EXPECT_TRUE(footer.contains(QStringLiteral("]页 ，第[") + QString::number(Orders().CurrentRow()) +
+                              QStringLiteral("]行")))
+      << footer.toStdString();
+
+  // The strip closes the panel to 20 px; the lines still follow the cursor.
+  list.HandlePartsPanelButton(list.parts_panel());
+  EXPECT_EQ(list.parts_panel()->height(), kPartsPanelClosedHeight);
+  SelectOrder("8806");
+  EXPECT_EQ(Parts().RowCount(), 2);
+  SelectOrder("8801");
+  EXPECT_EQ(Parts().RowCount(), 12);
+  list.HandlePartsPanelButton(list.parts_panel());
+  EXPECT_EQ(list.parts_panel()->height(), kPartsPanelOpenHeight);
+  // The status strip is no parts panel.
+  list.HandlePartsPanelButton(list.status_strip());
+  EXPECT_EQ(list.parts_panel()->height(), kPartsPanelOpenHeight);
+}
+
+TEST_F(OrderPartsPanelTest, TypedMakerCodesFillTheEntryRowOrAreRefused) {
+  SelectOrder("8801");
+  dialogs.Message(kAnswerOk, QStringLiteral("编码不存在！"))
+      .Message(kAnswerOk, QStringLiteral("检测到有多个相同编码的配件，请输入完整编码！"))
+      .Message(kAnswerOk, QStringLiteral("相同配件已存在，不能再添加！"));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-' or '1'='1")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-DUP")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-A")));
+  EXPECT_EQ(Parts().Text(EntryRow(), 3), QString());  // the typed code is cleared
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-F")));
+  EXPECT_EQ(Parts().Text(EntryRow(), 4), QStringLiteral("风扇"));
+  EXPECT_EQ(Parts().Text(EntryRow(), 5), QStringLiteral("1"));
+  EXPECT_EQ(Parts().Text(EntryRow(), 6), QStringLiteral("12"));
+  EXPECT_EQ(Parts().Text(EntryRow(), kPartsGridKeyColumn), QStringLiteral("8604"));
+}
+
+TEST_F(OrderPartsPanelTest, SavingTheEntryRowStoresANegativeQuantityAndMarksTheOrder) {
+  SelectOrder("8802");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-A")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("2")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 6, QStringLiteral("30")));
+  Parts().SetCurrentCell(EntryRow(), kPartsGridActionColumn);
+  RunStep(EntryRow(), "保存");
+  const int row = RowOfPart("8601");
+  ASSERT_EQ(row, 1);
+  EXPECT_EQ(Parts().Text(row, 5), QStringLiteral("2"));
+  EXPECT_EQ(Parts().Text(row, 10), QStringLiteral("未申请"));
+  const Row line = Line(LineId(row));
+  EXPECT_EQ(LeadingNumber(line.Get("SL")), 0);  // a number column: the empty quantity reads 0
+  EXPECT_EQ(LeadingNumber(line.Get("XSL")), -2);
+  EXPECT_EQ(LeadingNumber(line.Get("JE")), -60);
+  EXPECT_EQ(line.Get("TDWID"), "1");
+  EXPECT_EQ(line.Get("S1"), Session().staff_name);
+  const Row order = Session().data_service().SelectRow("select JQWG, KF from wxsj where ID = 8802");
+  EXPECT_EQ(order.Get("JQWG"), "未申请");
+  EXPECT_EQ(order.Get("KF"), "未申请 " + Session().staff_name + " PP-A压缩机");
+
+  // Saving with no quantity is refused.
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-F")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("0")));
+  dialogs.Message(kAnswerOk, QStringLiteral("您还没有输入数量"));
+  RunStep(EntryRow(), "保存");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(OrderPartsPanelTest, StepsMoveTheLineWithItsLinkedDocumentUnderTheirRights) {
+  SelectOrder("8803");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-F")));
+  RunStep(EntryRow(), "保存");
+  const int row = RowOfPart("8604");
+  ASSERT_GT(row, 0);
+  const std::string id = LineId(row);
+
+  // Without 913201 the application is refused and nothing is written.
+  const Row administrator = session_->current_staff;
+  session_->current_staff.Set("ID", "2");
+  session_->current_staff.Set("QX", "");
+  dialogs.Message(kAnswerOk);
+  RunStep(row, "入库");
+  EXPECT_EQ(Line(id).Get("TDWID"), "1");
+  session_->current_staff = administrator;
+
+  // Lending: the technician's warehouse is preset, the company warehouse chosen.
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框2出库员工库"))->currentText(),
+              QStringLiteral("赵师傅库"));
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框2出库公司库"), QStringLiteral("配件仓")));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  RunStep(RowOfPart("8604"), "出库");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Line(id).Get("TDWID"), "4");
+  EXPECT_EQ(Line(id).Get("S5"), Session().staff_name);
+  EXPECT_GT(
+      Session().data_service().SelectRow("select ID from wxsj where KID = '15' and GDID = '8803'").GetID(),
+      0);
+  EXPECT_EQ(Parts().Text(RowOfPart("8604"), 10), QStringLiteral("员工借出"));
+
+  // Without a purchase document the return has no receiving warehouse: OK is refused, and the
+  // cancelled confirmation leaves the line lent.
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框3入库员工库"))->currentText(),
+              QStringLiteral("赵师傅库"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消")));
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("请选择仓库！"));
+  RunStep(RowOfPart("8604"), "退新");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Line(id).Get("TDWID"), "4");
+
+  // The write-off asks for 913101, then writes the line off from the technician's warehouse.
+  session_->current_staff.Set("ID", "2");
+  session_->current_staff.Set("QX", "");
+  dialogs.Message(kAnswerOk);
+  RunStep(RowOfPart("8604"), "核销");
+  EXPECT_EQ(Line(id).Get("TDWID"), "4");
+  session_->current_staff = administrator;
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框5出库员工库"))->currentText(),
+              QStringLiteral("赵师傅库"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  RunStep(RowOfPart("8604"), "核销");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Line(id).Get("TDWID"), "7");
+  EXPECT_EQ(Parts().Text(RowOfPart("8604"), 10), QStringLiteral("核销或已用"));
+  ASSERT_TRUE(ClickCell(Parts(), RowOfPart("8604"), kPartsGridActionColumn));
+  EXPECT_EQ(Balloon().Box()->Hypertext(), QString::fromStdString(PartLineMenu(true, "7")));
+}
+
+TEST_F(OrderPartsPanelTest, AnApplicationMakesThePurchaseAndWaitsForItsStockIn) {
+  SelectOrder("8804");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-A")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("2")));
+  RunStep(EntryRow(), "保存");
+  const std::string id = LineId(RowOfPart("8601"));
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1公司库"), QStringLiteral("配件仓")));
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1帐户"), QStringLiteral("配件现金")));
+    SelectComboItemById(Session().data_service(), "khsj",
+                        *window.Find<QComboBox>(QStringLiteral("组合框1单位")), "8301");
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  RunStep(RowOfPart("8601"), "入库");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row line = Line(id);
+  EXPECT_EQ(line.Get("TDWID"), "2");
+  EXPECT_EQ(line.Get("S1"), Session().staff_name);
+  const Row purchase =
+      Session().data_service().SelectRow("select KFID, DWID from wxsj where KID = '2' and GDID = '8804'");
+  EXPECT_EQ(purchase.Get("KFID"), "8701");
+  EXPECT_EQ(purchase.Get("DWID"), "8301");
+  EXPECT_NE(Session()
+                .data_service()
+                .SelectRow("select KF from wxsj where ID = 8804")
+                .Get("KF")
+                .find("申请 PP-A压缩机,2,30"),
+            std::string::npos);
+  ASSERT_TRUE(ClickCell(Parts(), RowOfPart("8601"), kPartsGridActionColumn));
+  EXPECT_TRUE(Balloon().Box()->Hypertext().startsWith(QStringLiteral("等待签收入库中")));
+}
+
+TEST_F(OrderPartsPanelTest, DeleteAsksFirstAndTheNoteGoesIntoTheRow) {
+  SelectOrder("8805");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-A")));
+  RunStep(EntryRow(), "保存");
+  const int row = RowOfPart("8601");
+  ASSERT_GT(row, 0);
+  const std::string id = LineId(row);
+
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    window.Find<QLineEdit>(QStringLiteral("编辑框1"))->setText(QStringLiteral("客户自带"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  RunStep(row, "备注");
+  EXPECT_EQ(Line(id).Get("SM"), "客户自带");
+  EXPECT_EQ(Parts().Text(RowOfPart("8601"), 7), QStringLiteral("客户自带"));
+
+  dialogs.Message(kAnswerNo, QStringLiteral("您确定要删除选择的信息吗？"));
+  RunStep(RowOfPart("8601"), "删除");
+  EXPECT_EQ(Line(id).GetID(), LeadingInteger(id));
+  dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+      .Message(kAnswerOk, QStringLiteral("删除成功！"));
+  RunStep(RowOfPart("8601"), "删除");
+  EXPECT_EQ(Line(id).GetID(), 0);
+  EXPECT_EQ(RowOfPart("8601"), -1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz
