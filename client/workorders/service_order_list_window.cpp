@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 
 #include "client/documents/document_service.h"
 #include "client/shell/desk_session.h"
@@ -226,12 +227,14 @@ RepairListWindow::RepairListWindow()
     : ServiceOrderListWindow(false, QStringLiteral("维修检测"), RepairOrderList()) {
   connect(order_grid_, &QWidget::customContextMenuRequested, this, &RepairListWindow::OnGridRightClick);
   // While a balloon menu of the list is open, the parts lines stay as they are.
-  ui::OnEvent(balloon_, QEvent::Show, [this](QEvent*) {
-    parts_grid_->setEnabled(false);
+  // The grid lives in the parts panel and may be gone before the balloon hides as the window closes.
+  QPointer<ui::Grid> parts(parts_grid_);
+  ui::OnEvent(balloon_, QEvent::Show, [parts](QEvent*) {
+    if (parts) parts->setEnabled(false);
     return false;
   });
-  ui::OnEvent(balloon_, QEvent::Hide, [this](QEvent*) {
-    parts_grid_->setEnabled(true);
+  ui::OnEvent(balloon_, QEvent::Hide, [parts](QEvent*) {
+    if (parts) parts->setEnabled(true);
     return false;
   });
 }
