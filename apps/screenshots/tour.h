@@ -47,6 +47,8 @@ void RunGoodsTour(const QString& dir);
 void RunCaptureTour(const QString& dir);
 // The repair list as its module opens it.
 void RunServiceListsTour(const QString& dir);
+// The repair list's parts panel, a line's menu and the step confirmation.
+void RunPartsPanelTour(const QString& dir);
 
 }  // namespace vz
 
