@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -66,6 +67,8 @@ GoodsProcessWindow::GoodsProcessWindow() {
     auto* widget = new QWidget(pages_);
     pages_->addTab(widget, QString::fromUtf8(kPageTitles[page]));
   }
+  // The dialog confirms one step: only that step's page shows, without the row of tabs.
+  pages_->tabBar()->hide();
   auto page = [this](int index) { return pages_->widget(index); };
   partner_ = AddCombo(page(1), 0, "组合框1单位", "往来单位");
   partner_->resize(220, partner_->height());
