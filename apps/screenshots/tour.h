@@ -35,6 +35,8 @@ void RunRightsTour(const QString& dir);
 // The main window's lock and exit windows.
 void RunMainWatchTour(const QString& dir);
 void RunPickerTour(const QString& dir);
+// The work-order editor's part lines and its staff chooser.
+void RunWorkOrderLinesTour(const QString& dir);
 
 }  // namespace vz
 

@@ -311,6 +311,7 @@ void WorkOrderWindow::OnCreate() {
   LoadWorkOrder();
   ServeOpenRequest();
   HideBusyIndicator();
+  ConnectLinesHandlers();
 }
 
 void WorkOrderWindow::SetUpPanels() {
