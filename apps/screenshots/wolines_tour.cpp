@@ -6,6 +6,7 @@
 
 #include "apps/screenshots/tour.h"
 #include "client/data/data_client.h"
+#include "client/data/system_settings.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 #include "client/workorders/work_order_window.h"
@@ -60,7 +61,11 @@ void RunWorkOrderLinesTour(const QString& dir) {
 
   auto* technicians = window->Find<ui::Grid>(QStringLiteral("高级表格维修员"));
   technicians->SetCurrentCell(1, 0);
+  // With each technician's orders in repair beside his name.
+  const std::string load = Session().settings().GetShowTechnicianLoad();
+  Session().settings().SetShowTechnicianLoad("真");
   window->OnTechnicianGridDoubleClick();
+  Session().settings().SetShowTechnicianLoad(load);
   Settle(100);
   Shoot(*window, dir, QStringLiteral("work-order-staff-chooser.png"));
   window->Destroy();

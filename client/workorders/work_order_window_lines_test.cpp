@@ -19,6 +19,7 @@
 #include "common/ini_file.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
@@ -149,7 +150,8 @@ class WorkOrderLinesWindowTest : public testing_support::DeskHostTest<ui::Window
   }
   void SearchStaff(WorkOrderWindow& window, const QString& text) {
     window.Find<QLineEdit>(QStringLiteral("编辑框员工搜索"))->setText(text);
-    window.OnStaffSearchKey(Qt::Key_Return);
+    ui::PressKey(window.Find<QLineEdit>(QStringLiteral("编辑框员工搜索")), Qt::Key_Return,
+                 QStringLiteral("\r"));
   }
 };
 
@@ -469,7 +471,7 @@ TEST_F(WorkOrderLinesWindowTest, AddingATechnicianStampsTheDispatchAndRecomputes
   window->OnTechnicianKey(Qt::Key_Delete);
   EXPECT_EQ(technicians.RowCount(), 2);
   dialogs.Message(ui::kAnswerYes, QStringLiteral("确定移除维修员【李四】吗？"));
-  window->OnTechnicianKey(Qt::Key_Delete);
+  ui::PressKey(&technicians, Qt::Key_Delete);
   EXPECT_EQ(technicians.RowCount(), 1);
   EXPECT_EQ(Warehouses(*window).count(), 0);
 }
