@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/document_type_options.h"
 #include "client/workorders/work_order_controller.h"
 #include "client/workorders/work_order_lines.h"
+#include "client/workorders/work_order_saving.h"
 #include "platform/ui/window.h"
 
 class QCheckBox;
@@ -101,6 +103,33 @@ class WorkOrderWindow : public ui::Window {
   void OpenLinkedStockDocument(std::string_view kind_id, bool with_warehouse);
   void ConnectLinesHandlers();
 
+  // Saving, auditing and the rights lock.
+  // Moves HHZT to the status ztk assigns to a newly entered date (SHRQ only answers it); the status
+  // found, or "".
+  std::string ApplyStatusForDate(std::string_view key, std::string_view text);
+  void OnHeadEditDoubleClick();
+  // The save itself: "" saved, "取消" cancelled at a question, else the message to show. The window
+  // stays on the order, so the audit and printing go on with it.
+  std::string SaveOrder();
+  // The save button: the save with its message or balloon, then the habit's close, new order or
+  // reload. Whether the order was saved.
+  bool SaveWorkOrder();
+  void OnSaveAndNew();
+  void OnSaveCopyAndNew();
+  void OnCloseAfterSaveHabit();
+  void OnNewAfterSaveHabit();
+  // Every difference between the window and the order as loaded or last saved.
+  std::string BuildChangeLog() const;
+  bool OnCanClose() override;
+  // "" audited, "取消" when the save before it was cancelled, else the message to show.
+  std::string AuditOrder();
+  void OnAuditSelected();
+  void OnCancelAuditSelected();
+  // Unlocks what a former order locked, then locks by the operator's rights and the order's state.
+  void ApplyRightsAndLock();
+  // What the last load locked (the toolbar's buttons follow it).
+  const LockPlan& CurrentLock() const { return lock_; }
+
  protected:
   void OnCreate() override;
   void OnDestroy() override;
@@ -184,6 +213,16 @@ class WorkOrderWindow : public ui::Window {
   bool AskToRemoveTechnician();
   void OpenStaffChooser();
   std::unique_ptr<WorkOrderLinesController> lines_;
+
+  // Saving, auditing and the rights lock.
+  void ConnectSavingHandlers();
+  // Called at the end of every load.
+  void AfterWorkOrderLoaded();
+  DocumentTypeOptions KindOptions();
+  bool HabitTicked(std::string_view caption);
+  void ToggleHabit(std::string_view chosen_caption, std::string_view other_caption);
+  Row saved_row_;  // the head as loaded or last saved: what the change log compares with
+  LockPlan lock_;
 };
 
 // Registers the work-order windows' factories in the module table.
