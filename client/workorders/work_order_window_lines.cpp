@@ -471,6 +471,7 @@ void WorkOrderWindow::OnStaffListClick() {
   if (const int field = head_panel_->FindField("PGRQ"); field > 0) head_panel_->SetFieldValue(field, stamp);
   OnWarehouseListOpening();
   if (warehouse_combo_->count() > 0) warehouse_combo_->setCurrentIndex(0);
+  ApplyStatusForDate("PGRQ", stamp);
   RecalculateWorkOrderTotals();
 }
 

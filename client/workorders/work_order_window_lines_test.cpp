@@ -461,6 +461,7 @@ TEST_F(WorkOrderLinesWindowTest, AddingATechnicianStampsTheDispatchAndRecomputes
   const std::string stamp = head.GetFieldValue(head.FindField("PGRQ"));
   EXPECT_EQ(stamp.size(), 16u) << stamp;
   EXPECT_EQ(stamp.substr(0, 10), FormatDateText(LastDateTime(), 0));
+  EXPECT_EQ(head.GetFieldValue(head.FindField("HHZT")), "在修") << "the status of a dispatch date";
   // His own warehouse is chosen, and his scheme gives 1*1*20 + 100.00*0.1.
   EXPECT_EQ(Warehouses(*window).currentText(), QStringLiteral("李四库"));
   EXPECT_EQ(technicians.Text(1, 2), QStringLiteral("30.00"));
