@@ -14,7 +14,6 @@
 #include "client/data/system_settings.h"
 #include "client/documents/document_service.h"
 #include "client/documents/document_type_options.h"
-#include "client/documents/layout_text.h"
 #include "client/documents/part_lines.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
@@ -213,10 +212,7 @@ void WorkOrderWindow::OnPartGridDoubleClick() {
       ShowMessageBox(Q(kChooseWarehouseText));
       return;
     }
-    DocumentTypeOptions options;
-    LayoutTexts(GetTableGateway(), [](const std::string& text) {
-      ShowMessageBox(Q(text));
-    }).GetLayoutText(kind_row_.Get("KMC"), &options);
+    const DocumentTypeOptions options = KindOptions();
     Picker() = PickerValues();
     Picker().mode_tag = "pjsj";
     Picker().price_caption = "库存数量";
