@@ -48,7 +48,7 @@ class WorkOrderLinesWindowTest : public testing_support::DeskHostTest<ui::Window
         "(5, 'K5', '李四库', '1', '0', '901', ''), (6, 'K6', '李四旧件库', '1', '1', '901', ''), "
         "(7, 'K7', '张三库', '1', '0', '903', '')",
         "insert into pjsj (ID, BH, PJCB, MC) values (601, 'P01', 'C01', '压缩机'), (602, 'P02', 'C02', "
-        "'电容')",
+        "'电容'), (603, 'P03', 'C03', '风扇')",
         "insert into pjkc (PJID, KFID, Qty, Price) values ('601', '4', 5, 60)",
         "insert into dqpp (ID, MC) values (801, '海尔'), (811, '美的')",
         "insert into fwxm (ID, BH, MC, JE, PPID, FWTC) values (501, 'F01', '上门费', '100', '801', '5'), "
@@ -215,7 +215,13 @@ TEST_F(WorkOrderLinesWindowTest, ThePartsPickerKeepsToTheWarehouseAndAnAuditedOr
   EXPECT_FALSE(multi.empty());
   EXPECT_EQ(Id(parts, 1), QStringLiteral("601"));
   EXPECT_EQ(Id(parts, 2), QStringLiteral("602"));
-  EXPECT_EQ(window->Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text().isEmpty(), false);
+  // A part picked from the code column is added once, without a word about duplicates.
+  ASSERT_EQ(parts.RowCount(), 4);
+  AnswerPicker("603");
+  DoubleClick(parts, 3, Column(parts, QStringLiteral("编号")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Id(parts, 3), QStringLiteral("603"));
+  EXPECT_EQ(parts.Text(3, Column(parts, QStringLiteral("编号"))), QStringLiteral("P03"));
 
   // The settlement cell offers its two links.
   DoubleClick(parts, 1, Column(parts, QStringLiteral("结算类型")));
