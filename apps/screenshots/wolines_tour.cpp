@@ -19,20 +19,20 @@ namespace {
 // Two technicians who may be dispatched, one with his own warehouse, and an order with three parts.
 bool StoreLinesTourOrder() {
   const char* const statements[] = {
-      "insert into ygsj (ID, BH, MC, QXZID, XS) values (7921, 'T21', '周师傅', '真', ''), "
-      "(7922, 'T22', '吴师傅', '真', ''), (7923, 'T23', '郑师傅', '真', '')",
-      "insert into kfsj (ID, BH, MC, SX1, SX2, SXYGID, XS) values (7431, 'K31', '周师傅库', '1', '0', "
-      "'7921', '')",
-      "insert into pjsj (ID, BH, MC, XH, JLDW) values (7631, 'P-2001', '风扇电机', 'YDK-25', '台'), "
-      "(7632, 'P-2002', '启动电容', '35μF', '个'), (7633, 'P-2003', '温度传感器', 'NTC-10K', '个')",
+      "insert into ygsj (ID, BH, MC, QXZID, XS) values (8321, 'T21', '周师傅', '真', ''), "
+      "(8322, 'T22', '吴师傅', '真', ''), (8323, 'T23', '郑师傅', '真', '')",
+      "insert into kfsj (ID, BH, MC, SX1, SX2, SXYGID, XS) values (8331, 'K31', '周师傅库', '1', '0', "
+      "'8321', '')",
+      "insert into pjsj (ID, BH, MC, XH, JLDW) values (8341, 'P-2001', '风扇电机', 'YDK-25', '台'), "
+      "(8342, 'P-2002', '启动电容', '35μF', '个'), (8343, 'P-2003', '温度传感器', 'NTC-10K', '个')",
       "insert into wxsj (ID, KID, BH, ZH, SH, KHXM, GDDH, LXDZ, DQPP, DQLB, DQXH, BX, HHZT, BXGZ, RQ, KFID, "
-      "ZDYG) values (7101, '1', 'WX20240602007', '0', '1', '孙丽', '13700001111', '西湖区文三路88号', "
+      "ZDYG) values (8301, '1', 'WX20240602007', '0', '1', '孙丽', '13700001111', '西湖区文三路88号', "
       "'格力', "
-      "'空调', 'KFR-26GW', '保内', '维修中', '外机不转', '2024-06-02 10:15', '7431', '管理员')",
-      "insert into wxmx (DJID, PJID, SL, DJ, JE, ZT, SM) values ('7101', '7631', -1, 260, -260, '厂家结算', "
+      "'空调', 'KFR-26GW', '保内', '维修中', '外机不转', '2024-06-02 10:15', '8331', '管理员')",
+      "insert into wxmx (DJID, PJID, SL, DJ, JE, ZT, SM) values ('8301', '8341', -1, 260, -260, '厂家结算', "
       "''), "
-      "('7101', '7632', -2, 18, -36, '厂家结算', '备用一个'), ('7101', '7633', -1, 45, -45, '用户结算', '')",
-      "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('7101', '7921', '40', '0')",
+      "('8301', '8342', -2, 18, -36, '厂家结算', '备用一个'), ('8301', '8343', -1, 45, -45, '用户结算', '')",
+      "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('8301', '8321', '40', '0')",
   };
   for (const char* sql : statements) {
     DataClient& client = Session().data_client();
@@ -50,7 +50,7 @@ bool StoreLinesTourOrder() {
 void RunWorkOrderLinesTour(const QString& dir) {
   if (!StoreLinesTourOrder()) return;
   WorkOrderGlobals() = WorkOrderState();
-  SetWindowParam("g_workOrderIdParam", "7101");
+  SetWindowParam("g_workOrderIdParam", "8301");
   SetWindowParam("g_workOrderInstallParam", "0");
   auto* window = new WorkOrderWindow();
   window->Show();
