@@ -271,6 +271,8 @@ void WorkOrderWindow::OnCreate() {
   ShowBusyIndicator(this);
   state.last_saved_id = 0;
   documents_ = std::make_unique<DocumentService>(Session().data_client());
+  // The save stamps its maker and the audit its auditor from the operator; the stock reads keep to his store.
+  documents_->SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
   controller_ =
       std::make_unique<WorkOrderController>(Session().data_service(), *documents_, GetTableGateway());
 

@@ -325,7 +325,10 @@ TEST_F(WorkOrderSaveWindowTest, RefusedSavesWriteNothing) {
   WorkOrderWindow* window = Open("");
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
-  // An old part without an old-parts warehouse turns to the parts tab.
+  // An old part without an old-parts warehouse turns to the parts tab (the stock check comes first,
+  // so the part is in stock).
+  ASSERT_TRUE(
+      Sql("insert into pjkc (KFID, PJID, Qty, Price) select ID, 601, 10, 12 from kfsj order by ID limit 1"));
   AddPart(*window, 1, "1", "10");
   ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
   parts.SetChecked(1, PartColumn(*window, QStringLiteral("旧件")), true);
@@ -551,6 +554,9 @@ TEST_F(WorkOrderSaveWindowTest, AuditAndCancelAuditLockAndUnlockTheOrder) {
   window->OnAuditSelected();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1401").Get("SH"), "3");
+  // The audit names the logged-in operator as its auditor.
+  EXPECT_EQ(SelectRow("select SHYG from wxsj where ID = 1401").Get("SHYG"), Session().staff_name);
+  EXPECT_FALSE(Session().staff_name.empty());
   EXPECT_EQ(WorkOrderGlobals().audit_state, "3");
   EXPECT_NE(Balloon(*window).find("数据审核完成！"), std::string::npos);
   EXPECT_TRUE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
