@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
         vz::RunBatchTour,
         vz::RunWorkOrderAuditTour,
         vz::RunOrderListTour,
+        vz::RunGoodsTour,
+        vz::RunCaptureTour,
+        vz::RunServiceListsTour,
         vz::RunWorkOrderLinesTour,
     };
     for (Tour tour : tours) tour(dir);

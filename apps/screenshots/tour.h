@@ -41,6 +41,12 @@ void RunBatchTour(const QString& dir);
 void RunWorkOrderAuditTour(const QString& dir);
 // The repair-order list with coloured rows and totals.
 void RunOrderListTour(const QString& dir);
+// The goods document window with a stored purchase.
+void RunGoodsTour(const QString& dir);
+// The clipboard capture window beside a new work order.
+void RunCaptureTour(const QString& dir);
+// The repair list as its module opens it.
+void RunServiceListsTour(const QString& dir);
 // The work-order editor's part lines and its staff chooser.
 void RunWorkOrderLinesTour(const QString& dir);
 
