@@ -20,7 +20,7 @@ inline constexpr std::string_view kLendKindId = "15";
 inline constexpr std::string_view kReturnKindId = "16";
 inline constexpr std::string_view kMissingPartKindId = "31";
 // Where the goods document window finds the defaults of a document linked to a work order.
-inline constexpr std::string_view kGoodsPrefillParam = "g_goodsDocumentPrefill";
+inline constexpr std::string_view kLinkedDocumentDefaultsParam = "g_goodsDocumentPrefill";
 
 // The settlement side an inserted line takes from the order's warranty state.
 std::string SettlementForWarranty(std::string_view warranty_state);

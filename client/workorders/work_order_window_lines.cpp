@@ -262,7 +262,7 @@ void WorkOrderWindow::OpenLinkedStockDocument(std::string_view kind_id, bool wit
     input.warehouse_id = warehouse;
   }
   for (int row = 1; row < part_grid_->RowCount(); ++row) input.part_ids.push_back(LastCell(*part_grid_, row));
-  SetWindowParam(kGoodsPrefillParam, LinkedDocumentDefaults(input));
+  SetWindowParam(kLinkedDocumentDefaultsParam, LinkedDocumentDefaults(input));
   OpenDocumentByKind(std::string(kind_id), lines_->LinkedDocumentId(state.id, kind_id), 0);
 }
 

@@ -82,7 +82,7 @@ class WorkOrderLinesWindowTest : public testing_support::DeskHostTest<ui::Window
     RegisterWorkOrderWindows();
     WorkOrderGlobals() = WorkOrderState();
     Picker() = PickerValues();
-    SetWindowParam(kGoodsPrefillParam, "");
+    SetWindowParam(kLinkedDocumentDefaultsParam, "");
   }
 
   void TearDown() override {
@@ -263,7 +263,7 @@ TEST_F(WorkOrderLinesWindowTest, TheRightClickMenuOpensTheLinkedStockDocumentsOf
     if (action->text() == QStringLiteral("借件单")) action->trigger();
   }
   EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_EQ(WindowParam(kGoodsPrefillParam),
+  EXPECT_EQ(WindowParam(kLinkedDocumentDefaultsParam),
             R"({"GDID":"1001","GDBH":"WX0001","YJYGID":"901","PJIDS":",601"})");
   EXPECT_EQ(WindowParam("g_goodsDocumentIdParam"), "1201");
   EXPECT_EQ(WindowParam("g_goodsDocumentKindParam"), "15");
@@ -272,11 +272,11 @@ TEST_F(WorkOrderLinesWindowTest, TheRightClickMenuOpensTheLinkedStockDocumentsOf
   ChooseWarehouse(*window, QStringLiteral("李四库"), QStringLiteral("5"));
   opened();
   window->OnLendDocumentMenu();
-  EXPECT_EQ(WindowParam(kGoodsPrefillParam),
+  EXPECT_EQ(WindowParam(kLinkedDocumentDefaultsParam),
             R"({"GDID":"1001","GDBH":"WX0001","YJYGID":"901","TOKFID":"5","PJIDS":",601"})");
   opened();
   window->OnReturnDocumentMenu();
-  EXPECT_EQ(WindowParam(kGoodsPrefillParam),
+  EXPECT_EQ(WindowParam(kLinkedDocumentDefaultsParam),
             R"({"GDID":"1001","GDBH":"WX0001","YJYGID":"901","PJIDS":",601"})");
   EXPECT_EQ(WindowParam("g_goodsDocumentIdParam"), "");
   EXPECT_EQ(WindowParam("g_goodsDocumentKindParam"), "16");
