@@ -19,6 +19,7 @@
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -462,6 +463,15 @@ TEST_F(OrderListCommandsTest, SearchAreaColumnsLayoutAndDateField) {
   std::string keys;
   for (int i = 1; i <= panel.GetFieldCount(); ++i) keys += panel.GetFieldKey(i) + " ";
   EXPECT_EQ(keys, "BH KHXM ");
+
+  // The toggle switches the advanced head and remembers it; the clear button empties its fields.
+  const std::string shown = Sys("其它", "搜索区高度");
+  list.search_toggle_button()->click();
+  EXPECT_NE(Sys("其它", "搜索区高度"), shown);
+  EXPECT_EQ(repair->Find<ui::Canvas>(QStringLiteral("画板头2"))->isHidden(), Sys("其它", "搜索区高度") == "假");
+  panel.SetFieldValue(1, "WX1");
+  list.clear_search_button()->click();
+  EXPECT_EQ(panel.GetFieldValue(1), "");
 
   list.HandleListMenu("WGRQ");
   EXPECT_EQ(Sys("查询日期", "维修查询日期"), "WGRQ");

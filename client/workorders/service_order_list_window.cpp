@@ -190,13 +190,15 @@ void ServiceOrderListWindow::ConnectCommandItems() {
       {"设置", [&list] { list.OpenListSettings(); }},
   };
   for (const auto& [caption, command] : items) {
-    if (QAction* item = MenuItem(QString::fromUtf8(caption))) connect(item, &QAction::triggered, this, command);
+    if (QAction* item = MenuItem(QString::fromUtf8(caption)))
+      connect(item, &QAction::triggered, this, command);
   }
   if (QAction* totals = MenuItem(kTotalsItem)) {
     connect(totals, &QAction::triggered, this, [this, totals] { controller_.ToggleTotals(totals); });
   }
   if (QAction* ascending = MenuItem(kAscendingItem)) {
-    connect(ascending, &QAction::triggered, this, [this, ascending] { controller_.ToggleAscendingOrder(ascending); });
+    connect(ascending, &QAction::triggered, this,
+            [this, ascending] { controller_.ToggleAscendingOrder(ascending); });
   }
 }
 
