@@ -386,7 +386,9 @@ TEST_F(OrderListCommandsTest, TemplatesAreChosenAddedEditedAndDeleted) {
   EXPECT_EQ(Sys("列调整模板", "维修模板"), "全表");
 
   // The editor saves a new template: its row becomes the choice.
-  ASSERT_TRUE(Sql("insert into sysinfo (ID, BH, MC, SZ) values (603, 'rp_templet_setting', '新表', '')"));
+  ASSERT_TRUE(
+      Sql("insert into sysinfo (ID, BH, MC, SZ) values (603, 'rp_templet_setting', '新表', "
+          "'{H:{BH:{c:\"单号\",w:100}}}')"));
   dialogs.ModalWindow(QStringLiteral("调整"), [](ui::Window& window) {
     EXPECT_EQ(WindowParam("g_layoutEditorMode"), "lpzadd");
     EXPECT_EQ(WindowParam("g_layoutEditorKey"), "rp_templet_setting");
@@ -395,6 +397,8 @@ TEST_F(OrderListCommandsTest, TemplatesAreChosenAddedEditedAndDeleted) {
   });
   list.HandleListMenu("lpzadd");
   EXPECT_EQ(Sys("列调整模板", "维修模板"), "新表");
+  const int chosen_columns = list.column_descriptors().GetCount();
+  EXPECT_GE(list.FindColumnIndex("BH"), 1);
   // Closed without saving: the key comes back and nothing changes.
   dialogs.ModalWindow(QStringLiteral("调整"), [](ui::Window& window) {
     EXPECT_EQ(WindowParam("g_layoutEditorMode"), "601");
@@ -415,7 +419,7 @@ TEST_F(OrderListCommandsTest, TemplatesAreChosenAddedEditedAndDeleted) {
   // The deleted choice stays named; the next search falls back to the default layout.
   EXPECT_EQ(Sys("列调整模板", "维修模板"), "新表");
   list.Search();
-  EXPECT_GT(Orders(*repair).ColumnCount(), 1);
+  EXPECT_GT(list.column_descriptors().GetCount(), chosen_columns);
 }
 
 TEST_F(OrderListCommandsTest, SevenTemplatesOfferNoAddRowAndNoneOffersTheDefault) {
@@ -468,7 +472,8 @@ TEST_F(OrderListCommandsTest, SearchAreaColumnsLayoutAndDateField) {
   const std::string shown = Sys("其它", "搜索区高度");
   list.search_toggle_button()->click();
   EXPECT_NE(Sys("其它", "搜索区高度"), shown);
-  EXPECT_EQ(repair->Find<ui::Canvas>(QStringLiteral("画板头2"))->isHidden(), Sys("其它", "搜索区高度") == "假");
+  EXPECT_EQ(repair->Find<ui::Canvas>(QStringLiteral("画板头2"))->isHidden(),
+            Sys("其它", "搜索区高度") == "假");
   panel.SetFieldValue(1, "WX1");
   list.clear_search_button()->click();
   EXPECT_EQ(panel.GetFieldValue(1), "");

@@ -1,6 +1,8 @@
 // The lists' balloon menus: the column templates, the search area's layout, the date field of the
 // date range, and the two exports (the grid as shown, every order of the search).
+#include <QApplication>
 #include <QLineEdit>
+#include <QStyle>
 
 #include <chrono>
 #include <fstream>
@@ -12,7 +14,6 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/toolbars.h"
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/order_list_templates.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/image_list.h"
 #include "platform/ui/window.h"
 
 #include <QCheckBox>
@@ -154,9 +156,22 @@ std::string OrderListController::BuildTemplateMenu() const {
   return TemplateMenuHtml(templates, IniText("列调整模板", "维修模板" + kind_));
 }
 
+// The menu's two pictures: 0 edit, 1 delete.
+static const ui::ImageList& TemplateMenuIcons() {
+  static const ui::ImageList icons = [] {
+    ui::ImageList list;
+    QStyle* style = QApplication::style();
+    if (!style) return list;
+    list.Add(style->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+    list.Add(style->standardIcon(QStyle::SP_DialogDiscardButton).pixmap(16, 16));
+    return list;
+  }();
+  return icons;
+}
+
 void OrderListController::ShowTemplateMenu() {
   if (!IsOpen() || !controls_.balloon) return;
-  controls_.balloon->SetImageList(ToolbarIcons());
+  controls_.balloon->SetImageList(TemplateMenuIcons());
   controls_.balloon->ShowAtCursor(Q(BuildTemplateMenu()));
 }
 
