@@ -244,6 +244,28 @@ TEST_F(OrderListCommandsTest, FollowUpOnlyForAFinishedOrderAndTheOneOrderWindows
     EXPECT_TRUE(opened) << w.item;
     if (w.param) EXPECT_EQ(WindowParam(w.param), "2101") << w.item;
   }
+  // The toolbar's rework button hands the order with the rework type; the paste buttons their mode.
+  OrderListController& list = repair->Controller();
+  const struct {
+    const char* tag;
+    const char* caption;
+    const char* param;
+    const char* value;
+  } tools[] = {{"返修", "返修投诉", "g_complaintOrderParam", "2101"},
+               {"pastebar", "整条复制", "g_pasteSetupMode", "0"},
+               {"pastebar_xl", "整条复制", "g_pasteSetupMode", "1"}};
+  for (const auto& t : tools) {
+    SetWindowParam(t.param, "");
+    bool opened = false;
+    dialogs.ModalWindow(QString::fromUtf8(t.caption), [&](ui::Window& window) {
+      opened = true;
+      EXPECT_EQ(WindowParam(t.param), t.value) << t.tag;
+      window.Close();
+    });
+    Tool(list, t.tag)->click();
+    EXPECT_TRUE(opened) << t.tag;
+  }
+  EXPECT_EQ(WindowParam("g_complaintKindParam"), "36");
 }
 
 TEST_F(OrderListCommandsTest, TheProgressColumnTakesTheTextOnlyWhenTheWindowSaved) {
