@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -543,6 +544,17 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
   ASSERT_GE(lines.size(), 2);
   EXPECT_EQ(lines.size() - (lines.last().isEmpty() ? 1 : 0), 10001);
   EXPECT_TRUE(lines.first().endsWith("ID")) << lines.first().toStdString();
+
+  // An "&" in a search value would cut the request short: nothing is sent.
+  const QString cut = folder.filePath(QStringLiteral("cut.xls"));
+  list.SetSearchAreaVisible(0);
+  repair->Find<QLineEdit>(QStringLiteral("编辑框100"))->setText(QStringLiteral("A&B"));
+  ASSERT_NE(list.BuildQuery().find("A&B"), std::string::npos);
+  dialogs.Message(ui::kAnswerYes).SaveFile(cut).Message(ui::kAnswerOk, QStringLiteral("导出失败"));
+  list.HandleListMenu("dcqb");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_FALSE(QFile::exists(cut));
+  repair->Find<QLineEdit>(QStringLiteral("编辑框100"))->clear();
 
   // A server error: shown as it is, and no file.
   const QString second = folder.filePath(QStringLiteral("failed.xls"));
