@@ -1,9 +1,12 @@
 // The lists' balloon menus: the column templates, the search area's layout, the date field of the
 // date range, and the two exports (the grid as shown, every order of the search).
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QStyle>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 
@@ -27,7 +30,6 @@
 #include "platform/ui/image_list.h"
 #include "platform/ui/window.h"
 
-#include <QCheckBox>
 
 namespace vz {
 namespace {
@@ -127,13 +129,11 @@ std::string ExportAllStatement(const std::vector<std::pair<std::string, std::str
                                std::string_view query, std::string_view file_name) {
   std::string keys;
   std::string captions;
-  bool has_id = false;
   for (const auto& [key, caption] : columns) {
     if (!IsColumnName(key) || key == "ID") continue;
     keys += (key == "DWID" ? std::string("KHXM") : key) + ",";
     captions += "'" + EscapeSqlText(caption) + "',";
   }
-  (void)has_id;
   keys += "ID";
   captions += "'ID'";
   std::string lower(query);
