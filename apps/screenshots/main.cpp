@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
         vz::RunCaptureTour,
         vz::RunServiceListsTour,
         vz::RunPartsPanelTour,
+        vz::RunListCommandsTour,
+        vz::RunWorkOrderLinesTour,
     };
     for (Tour tour : tours) tour(dir);
 

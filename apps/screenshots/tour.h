@@ -49,6 +49,10 @@ void RunCaptureTour(const QString& dir);
 void RunServiceListsTour(const QString& dir);
 // The repair list's parts panel, a line's menu and the step confirmation.
 void RunPartsPanelTour(const QString& dir);
+// The repair list's template menu.
+void RunListCommandsTour(const QString& dir);
+// The work-order editor's part lines and its staff chooser.
+void RunWorkOrderLinesTour(const QString& dir);
 
 }  // namespace vz
 

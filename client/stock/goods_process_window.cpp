@@ -232,7 +232,7 @@ void GoodsProcessWindow::OnConfirm() {
   auto refuse = [](std::string_view text) { ShowMessageBox(Q(text)); };
   switch (page) {
     case 1: {
-      if (!Chosen(*purchase_warehouse_)) return refuse(kChooseWarehouseText);
+      if (!Chosen(*purchase_warehouse_)) return refuse(kStepChooseWarehouseText);
       if (!Chosen(*account_)) return refuse(kChooseAccountText);
       if (!Chosen(*partner_)) return refuse(kChoosePartnerText);
       answer.SetText("KFID", ItemValue(purchase_warehouse_));
@@ -247,13 +247,13 @@ void GoodsProcessWindow::OnConfirm() {
     case 4: {
       QComboBox* first = page == 2 ? loan_from_ : page == 3 ? return_from_ : old_part_warehouse_;
       QComboBox* second = page == 2 ? loan_to_ : page == 3 ? return_to_ : old_part_staff_;
-      if (!Chosen(*first) || !Chosen(*second)) return refuse(kChooseWarehouseText);
+      if (!Chosen(*first) || !Chosen(*second)) return refuse(kStepChooseWarehouseText);
       answer.SetText("KFID", ItemValue(first));
       answer.SetText(page == 4 ? "YGKFID" : "TOKFID", ItemValue(second));
       break;
     }
     case 5:
-      if (!Chosen(*write_off_staff_)) return refuse(kChooseWarehouseText);
+      if (!Chosen(*write_off_staff_)) return refuse(kStepChooseWarehouseText);
       answer.SetText("KFID", ItemValue(write_off_staff_));
       break;
     case 6: {

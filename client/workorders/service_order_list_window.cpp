@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <functional>
+
 #include "client/documents/document_service.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -17,7 +19,6 @@
 #include "client/shell/permission.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/order_list_query.h"
-#include "client/workorders/order_parts_panel.h"
 #include "client/workorders/service_order_list_controller.h"
 #include "client/workorders/work_order_saving.h"
 #include "common/ini_file.h"
@@ -144,6 +145,7 @@ void ServiceOrderListWindow::ForwardEvents() {
 void ServiceOrderListWindow::OnCreate() {
   AddMenuItems();
   ApplyTotalsRight();
+  ConnectCommandItems();
   OrderListControls controls;
   controls.list_window = this;
   controls.search_head = search_canvas_;
@@ -167,6 +169,37 @@ void ServiceOrderListWindow::OnCreate() {
   OpenStoredPartsPanel();
   // A saved order of this list's kind comes back into its row, or at the top.
   SetOrderListRefresher(installation_, [this](std::string_view id) { controller_.FillRow(id, Row(), 0); });
+}
+
+// The popup menu's commands that act on the orders; each item that the kind of list has.
+void ServiceOrderListWindow::ConnectCommandItems() {
+  OrderListController& list = controller_;
+  const std::pair<const char*, std::function<void()>> items[] = {
+      {"新增", [&list] { list.NewOrder(); }},
+      {"编辑", [&list] { list.EditSelectedOrder(); }},
+      {"批量派工", [&list] { list.OpenBatchWindow(); }},
+      {"批量审核", [&list] { list.OpenBatchAuditWindow(); }},
+      {"客户联系卡", [&list] { list.OpenContactCard(); }},
+      {"客户回访", [&list] { list.OpenFollowUp(); }},
+      {"发送短信", [&list] { list.SendSms(); }},
+      {"服务进度", [&list] { list.OpenServiceProgress(); }},
+      {"图片管理", [&list] { list.OpenPictures(); }},
+      {"工单操作日志", [&list] { list.OpenOperationLog(); }},
+      {"转至安装单", [&list] { list.ConvertOrderKind(1); }},
+      {"转至维修单", [&list] { list.ConvertOrderKind(0); }},
+      {"设置", [&list] { list.OpenListSettings(); }},
+  };
+  for (const auto& [caption, command] : items) {
+    if (QAction* item = MenuItem(QString::fromUtf8(caption)))
+      connect(item, &QAction::triggered, this, command);
+  }
+  if (QAction* totals = MenuItem(kTotalsItem)) {
+    connect(totals, &QAction::triggered, this, [this, totals] { controller_.ToggleTotals(totals); });
+  }
+  if (QAction* ascending = MenuItem(kAscendingItem)) {
+    connect(ascending, &QAction::triggered, this,
+            [this, ascending] { controller_.ToggleAscendingOrder(ascending); });
+  }
 }
 
 void ServiceOrderListWindow::OnDestroy() {
@@ -227,8 +260,8 @@ RepairListWindow::RepairListWindow()
     : ServiceOrderListWindow(false, QStringLiteral("维修检测"), RepairOrderList()) {
   connect(order_grid_, &QWidget::customContextMenuRequested, this, &RepairListWindow::OnGridRightClick);
   // While a balloon menu of the list is open, the parts lines stay as they are.
-  // The grid lives in the parts panel and may be gone before the balloon hides as the window closes.
-  QPointer<ui::Grid> parts(parts_grid_);
+  // The parts grid lives in the parts panel, which may be gone while a shown balloon closes with the window.
+  const QPointer<ui::Grid> parts(parts_grid_);
   ui::OnEvent(balloon_, QEvent::Show, [parts](QEvent*) {
     if (parts) parts->setEnabled(false);
     return false;
@@ -286,7 +319,7 @@ void RepairListWindow::OnCreate() {
 }
 
 // Only this list fills its parts panel: the lines follow the list's cursor row, a click on "操作"
-// shows the line's menu, whose "wxmx_" links run the step.
+// shows the line's menu, whose "wxmx_" links reach the list's menu handler.
 void RepairListWindow::ForwardPartsPanelEvents() {
   OrderListController& list = Controller();
   connect(order_grid_, &ui::Grid::CurrentCellChanged, this, [&list] { list.LoadOrderParts(); });
@@ -295,13 +328,6 @@ void RepairListWindow::ForwardPartsPanelEvents() {
   if (auto* strip = qobject_cast<ui::Canvas*>(list.parts_panel())) {
     connect(strip, &ui::Canvas::MousePressed, this, [&list, strip] { list.HandlePartsPanelButton(strip); });
   }
-  connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this, &list](const QString& link) {
-    const std::string command = link.toStdString();
-    if (!command.starts_with(kPartLinkPrefix)) return;
-    balloon_->Hide();
-    const std::string answer = list.SaveOrderParts(command);
-    if (!answer.empty() && answer != kPartStepDeclinedText) ShowMessageBox(Q(answer));
-  });
 }
 
 int& RepairListWindow::SortDirection() {

@@ -315,6 +315,7 @@ void WorkOrderWindow::OnCreate() {
   LoadWorkOrder();
   ServeOpenRequest();
   HideBusyIndicator();
+  ConnectLinesHandlers();
 }
 
 void WorkOrderWindow::SetUpPanels() {
