@@ -70,7 +70,9 @@ class GoodsProcessWindowTest : public testing_support::DeskHostTest<ui::WindowTe
   static JsonObject Parsed(const std::optional<std::string>& answer) {
     JsonObject json;
     EXPECT_TRUE(answer.has_value());
-    if (answer) EXPECT_TRUE(json.Parse(*answer)) << *answer;
+    if (answer) {
+      EXPECT_TRUE(json.Parse(*answer)) << *answer;
+    }
     return json;
   }
 };

@@ -19,6 +19,7 @@
 #include "client/shell/permission.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/order_list_query.h"
+#include "client/workorders/order_parts_panel.h"
 #include "client/workorders/service_order_list_controller.h"
 #include "client/workorders/work_order_saving.h"
 #include "common/ini_file.h"
@@ -315,6 +316,12 @@ void RepairListWindow::AddMenuItems() {
 void RepairListWindow::OnCreate() {
   ServiceOrderListWindow::OnCreate();
   ForwardPartsPanelEvents();
+  // Without a stored height the panel starts closed with its strip showing, so a click can open it.
+  OrderListController& list = Controller();
+  if (QWidget* panel = list.parts_panel(); panel && panel->height() < kPartsPanelClosedHeight) {
+    panel->resize(panel->width(), kPartsPanelClosedHeight);
+    list.Layout();
+  }
   MenuItem(kTechnicianItem)->setChecked(SysIni().Read(kOtherSection, kTechnicianSortKey) == "真");
 }
 

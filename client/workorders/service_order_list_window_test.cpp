@@ -16,6 +16,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/workorders/order_list_controller.h"
+#include "client/workorders/order_parts_panel.h"
 #include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
@@ -186,7 +187,9 @@ TEST_F(ServiceOrderListTest,
     ASSERT_EQ(parts.ColumnCount(), 15) << c.code;
     EXPECT_EQ(parts.Text(0, 3), QStringLiteral("专用号"));
     EXPECT_EQ(parts.ColumnWidth(14), 0);
-    EXPECT_EQ(list.parts_panel()->height(), 0) << c.code;  // closed until a height was stored
+    // Without a stored height the repair list's panel shows only its strip; the installation list has none.
+    EXPECT_EQ(list.parts_panel()->height(), std::string_view(c.code) == "2111" ? kPartsPanelClosedHeight : 0)
+        << c.code;
   }
   ASSERT_TRUE(Sql("delete from sysinfo where BH = 'rp_search_setting'"));
 }
@@ -267,6 +270,18 @@ TEST_F(ServiceOrderListTest, ThePartsPanelOpensAtTheHeightLastStored) {
   auto* repair = Open<RepairListWindow>("2111");
   ASSERT_NE(repair, nullptr);
   EXPECT_EQ(repair->Controller().parts_panel()->height(), 150);
+  EXPECT_TRUE(repair->Find<ui::Grid>(QStringLiteral("高级表格配件"))->isVisibleTo(repair));
+}
+
+TEST_F(ServiceOrderListTest, WithoutAStoredHeightThePartsPanelStartsClosedAndItsStripOpensIt) {
+  auto* repair = Open<RepairListWindow>("2111");
+  ASSERT_NE(repair, nullptr);
+  QWidget* panel = repair->Controller().parts_panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->height(), kPartsPanelClosedHeight);
+  EXPECT_TRUE(panel->isVisibleTo(repair));
+  repair->Controller().HandlePartsPanelButton(panel);
+  EXPECT_EQ(panel->height(), kPartsPanelOpenHeight);
   EXPECT_TRUE(repair->Find<ui::Grid>(QStringLiteral("高级表格配件"))->isVisibleTo(repair));
 }
 
