@@ -19,6 +19,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/forms/document_form_layout.h"
 #include "client/forms/field_panel.h"
+#include "client/forms/panel_customer_fields.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
@@ -575,19 +576,7 @@ void GoodsDocumentWindow::OpenFieldLookup() {
 }
 
 void GoodsDocumentWindow::FillContactFields() {
-  const int active = head_panel_->GetActiveFieldIndex();
-  if (active < 1) return;
-  std::vector<HeadField> fields;
-  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
-    fields.push_back({head_panel_->GetFieldKey(i), head_panel_->GetFieldCaption(i),
-                      head_panel_->GetFieldValue(i), head_panel_->GetFieldData(i)});
-  }
-  const std::string balloon = FillCustomerContactFields(*documents_, fields, std::size_t(active - 1));
-  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
-    if (fields[std::size_t(i - 1)].value != head_panel_->GetFieldValue(i)) {
-      head_panel_->SetFieldValue(i, fields[std::size_t(i - 1)].value);
-    }
-  }
+  const std::string balloon = FillPanelCustomerContacts(*head_panel_, *documents_);
   if (!balloon.empty()) ShowBalloonTipAt(head_edit_, *balloon_, Q(balloon));
 }
 
