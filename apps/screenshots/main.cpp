@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
         vz::RunRightsTour,
         vz::RunMainWatchTour,
         vz::RunPickerTour,
+        vz::RunWorkOrderToolsTour,
     };
     for (Tour tour : tours) tour(dir);
 

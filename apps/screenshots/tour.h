@@ -35,6 +35,8 @@ void RunRightsTour(const QString& dir);
 // The main window's lock and exit windows.
 void RunMainWatchTour(const QString& dir);
 void RunPickerTour(const QString& dir);
+// The whole work-order editor with the customer's repair history.
+void RunWorkOrderToolsTour(const QString& dir);
 
 }  // namespace vz
 

@@ -226,6 +226,9 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
     BuildHtmlIconMenu(*balloon_, PrintListItemsNow(), 1, 0, 0, font(), false);
   } else if (key == "save") {
     save_button_->click();
+  } else if (key == "sh") {
+    // The audit is the menu's first item: one road for the button and the menu.
+    if (!cancel_audit_menu_->actions().isEmpty()) cancel_audit_menu_->actions().first()->trigger();
   } else if (key == "save_xl3") {
     pop_up("保存");
   } else if (key == "sh_xl4") {
@@ -235,8 +238,7 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
   } else if (key == "khhf") {
     if (saved) OpenEntryWith("信息回访", {{"g_followUpOrderParam", id}});
   } else if (key == "khbj") {
-    const int field = head_panel_->FindField("DWID");
-    const std::string customer = field > 0 ? head_panel_->GetFieldData(field) : head_row_.Get("DWID");
+    const std::string customer = head_row_.Get("DWID");
     if (PositiveId(customer) <= 0 || !saved) {
       ShowBalloonAtMouse(kTypedCustomerText);
       return;
@@ -619,12 +621,21 @@ void WorkOrderWindow::SearchOrderHistory(int index, const std::string& key, cons
       staff_list_->SetText(item, Q(order.Get(HistoryColumns()[c].field)), int(c));
     }
   }
+  // A width of 0 hides the ID column; the others keep their width or grow to show their texts whole.
+  for (std::size_t c = 0; c < HistoryColumns().size(); ++c) {
+    const int width = HistoryColumns()[c].width;
+    staff_list_->setColumnHidden(int(c), width == 0);
+    if (width == 0) continue;
+    staff_list_->resizeColumnToContents(int(c));
+    staff_list_->setColumnWidth(int(c), std::max(width, staff_list_->columnWidth(int(c))));
+  }
   QGuiApplication::restoreOverrideCursor();
 }
 
 void WorkOrderWindow::OnSideTabChanged() {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   staff_list_->ClearItems();
+  for (int c = 0; c < staff_list_->columnCount(); ++c) staff_list_->setColumnHidden(c, false);
   staff_list_->setColumnCount(0);
   head_edit_->hide();
   WorkOrderToolsController tools(Session().data_service(), *documents_);

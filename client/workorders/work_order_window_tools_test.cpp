@@ -462,6 +462,8 @@ TEST_F(WorkOrderToolsWindowTest, EnterInAPhoneOrSerialFieldListsEarlierOrders) {
   EXPECT_EQ(list.ItemCount(), 20) << "at most 20 of the 25";
   EXPECT_EQ(list.columnCount(), 12);
   EXPECT_EQ(list.headerItem()->text(1), QStringLiteral("工单编号"));
+  EXPECT_TRUE(list.isColumnHidden(11)) << "the ID column";
+  EXPECT_FALSE(list.isColumnHidden(1));
   for (int i = 0; i < list.ItemCount(); ++i) {
     EXPECT_EQ(list.Text(i, 6), QStringLiteral("HIST"));
     EXPECT_EQ(list.Value(i).toString(), list.Text(i, 11));
