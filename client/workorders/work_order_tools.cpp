@@ -120,6 +120,17 @@ MissingPartItem DescribeMissingPart(const Row& line) {
   return item;
 }
 
+std::string RepairItemCondition(bool brand_linked, std::string_view brand_id, bool category_linked,
+                                std::string_view category_id) {
+  std::string condition;
+  if (brand_linked && PositiveId(brand_id) > 0)
+    condition += " and (PPID='" + IdText(brand_id) + "' or PPID<='0')";
+  if (category_linked && PositiveId(category_id) > 0) {
+    condition += " and (LBID='" + IdText(category_id) + "' or LBID<='0')";
+  }
+  return condition;
+}
+
 std::string PartnerFieldsUpdate(const Row& partner, std::string_view order_id) {
   const auto value = [&](const char* key) { return "'" + EscapeSqlText(partner.Get(key)) + "'"; };
   return "KHXM =" + value("MC") + ",GDDH =" + value("GDDH") + ",YDDH =" + value("YDDH") +

@@ -81,6 +81,12 @@ struct MissingPartItem {
 };
 MissingPartItem DescribeMissingPart(const Row& line);
 
+// What Enter in a repair-item field (CLJG, WXCS, GZYY) of the feedback panel adds to its list's
+// condition: the items of the order's brand and of its category, each with the items tied to none,
+// when its link setting is on and the ID is above 0.
+std::string RepairItemCondition(bool brand_linked, std::string_view brand_id, bool category_linked,
+                                std::string_view category_id);
+
 // The assignments a customer edit writes into the order from the saved partner (its contact person
 // goes into YZBM), values escaped, with the order's where clause.
 std::string PartnerFieldsUpdate(const Row& partner, std::string_view order_id);

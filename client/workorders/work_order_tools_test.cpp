@@ -129,6 +129,26 @@ TEST(WorkOrderToolsTest, AMissingPartIsReceivedOnlyWhenTheQuantitiesMatchWhateve
   }
 }
 
+TEST(WorkOrderToolsTest, RepairItemListsFollowTheLinkedBrandAndCategory) {
+  const struct {
+    bool brand_linked;
+    const char* brand;
+    bool category_linked;
+    const char* category;
+    const char* condition;
+  } cases[] = {
+      {true, "7", false, "9", " and (PPID='7' or PPID<='0')"},
+      {true, "", true, "", ""},
+      {false, "7", true, "9", " and (LBID='9' or LBID<='0')"},
+      {true, "7", true, "9", " and (PPID='7' or PPID<='0') and (LBID='9' or LBID<='0')"},
+      {true, "7' or '1'='1", false, "", " and (PPID='7' or PPID<='0')"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RepairItemCondition(c.brand_linked, c.brand, c.category_linked, c.category), c.condition)
+        << c.brand << " " << c.category;
+  }
+}
+
 TEST(WorkOrderToolsTest, ThePartnerWriteBackEscapesItsValuesAndNamesTheOrderByNumber) {
   Row partner;
   partner.Set("MC", "O'Brien");

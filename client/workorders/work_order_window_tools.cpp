@@ -447,15 +447,11 @@ bool WorkOrderWindow::OnFeedbackEditKey(int key_code) {
     std::string condition;
     if (key == "CLJG" || key == "WXCS" || key == "GZYY") {
       const int brand = head_panel_->FindField("DQPP");
-      const long long brand_id = brand > 0 ? PositiveId(head_panel_->GetFieldData(brand)) : 0;
-      if (Session().settings().GetLinkItemsToBrand() == "真" && brand_id > 0) {
-        condition += " and (PPID='" + std::to_string(brand_id) + "' or PPID<='0')";
-      }
       const int category = head_panel_->FindField("DQLB");
-      const long long category_id = category > 0 ? PositiveId(head_panel_->GetFieldData(category)) : 0;
-      if (Session().settings().GetLinkItemsToCategory() == "真" && category_id > 0) {
-        condition += " and (LBID='" + std::to_string(category_id) + "' or LBID<='0')";
-      }
+      condition = RepairItemCondition(Session().settings().GetLinkItemsToBrand() == "真",
+                                      brand > 0 ? head_panel_->GetFieldData(brand) : "",
+                                      Session().settings().GetLinkItemsToCategory() == "真",
+                                      category > 0 ? head_panel_->GetFieldData(category) : "");
     }
     (void)OpenFieldLookup(*foot_panel_, S(foot_edit_->text()), 13, foot_edit_, condition,
                           Session().data_service());
