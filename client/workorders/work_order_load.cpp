@@ -72,6 +72,7 @@ void WorkOrderWindow::LoadWorkOrder() {
   InsertGridRowAt(*service_grid_);
   InsertGridRowAt(*fee_grid_);
   RecalculateWorkOrderTotals();
+  AfterWorkOrderLoaded();
 }
 
 void WorkOrderWindow::ShowHead(const Row& head) {

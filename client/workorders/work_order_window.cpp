@@ -233,6 +233,7 @@ void WorkOrderWindow::BuildControls() {
     OnFinanceEditKey(static_cast<QKeyEvent*>(event)->key());
     return false;
   });
+  ConnectSavingHandlers();
 }
 
 void WorkOrderWindow::BuildGrids() {

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/document_type_options.h"
 #include "client/workorders/work_order_controller.h"
+#include "client/workorders/work_order_saving.h"
 #include "platform/ui/window.h"
 
 class QCheckBox;
@@ -68,6 +70,33 @@ class WorkOrderWindow : public ui::Window {
   FieldPanel& FinancePanel() { return *finance_panel_; }
   // The condition a CLJG/WXCS/GZYY lookup of the feedback panel gets from the head's brand and category.
   std::string FeedbackLookupConditionNow() const;
+
+  // Saving, auditing and the rights lock.
+  // Moves HHZT to the status ztk assigns to a newly entered date (SHRQ only answers it); the status
+  // found, or "".
+  std::string ApplyStatusForDate(std::string_view key, std::string_view text);
+  void OnHeadEditDoubleClick();
+  // The save itself: "" saved, "取消" cancelled at a question, else the message to show. The window
+  // stays on the order, so the audit and printing go on with it.
+  std::string SaveOrder();
+  // The save button: the save with its message or balloon, then the habit's close, new order or
+  // reload. Whether the order was saved.
+  bool SaveWorkOrder();
+  void OnSaveAndNew();
+  void OnSaveCopyAndNew();
+  void OnCloseAfterSaveHabit();
+  void OnNewAfterSaveHabit();
+  // Every difference between the window and the order as loaded or last saved.
+  std::string BuildChangeLog() const;
+  bool OnCanClose() override;
+  // "" audited, "取消" when the save before it was cancelled, else the message to show.
+  std::string AuditOrder();
+  void OnAuditSelected();
+  void OnCancelAuditSelected();
+  // Unlocks what a former order locked, then locks by the operator's rights and the order's state.
+  void ApplyRightsAndLock();
+  // What the last load locked (the toolbar's buttons follow it).
+  const LockPlan& CurrentLock() const { return lock_; }
 
   // Toolbar, navigation, printing, field input helpers, side tabs and pictures.
   void OnToolbarClicked(const std::string& key);
@@ -168,8 +197,20 @@ class WorkOrderWindow : public ui::Window {
   QMenu* cancel_audit_menu_;
   QAction* cancel_audit_;
 
+  // Saving, auditing and the rights lock.
+  void ConnectSavingHandlers();
+  // Called at the end of every load.
+  void AfterWorkOrderLoaded();
+  DocumentTypeOptions KindOptions();
+  bool HabitTicked(std::string_view caption);
+  void ToggleHabit(std::string_view chosen_caption, std::string_view other_caption);
+  Row saved_row_;  // the head as loaded or last saved: what the change log compares with
+  LockPlan lock_;
+
   // Toolbar, navigation, printing, field input helpers, side tabs and pictures.
   void ConnectToolsHandlers();
+  // The toolbar buttons after the rights lock of a load.
+  void ApplyToolbarLock();
   void PlaceCheckFeeModeBox(FieldPanel& panel);
   std::string PrintKeyNow() const;
   void ShowBalloonAtMouse(std::string_view text);

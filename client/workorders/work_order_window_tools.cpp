@@ -200,6 +200,27 @@ void WorkOrderWindow::ConnectToolsHandlers() {
   OnSideTabChanged();
   laid_out_ = true;
   OnSizeChanged();
+  ApplyToolbarLock();
+}
+
+void WorkOrderWindow::ApplyToolbarLock() {
+  // An audited order keeps only the log, SMS and repair-assistant side buttons; the audit button
+  // follows the audit right and state. The other toolbar buttons stay usable.
+  for (const QPointer<ui::Button>& button : nav_buttons_) {
+    if (!button) continue;
+    const QString key = ui::Tag(button);
+    button->setEnabled(!lock_.audited || key == QStringLiteral("djrz") || key == QStringLiteral("fsdx") ||
+                       key == QStringLiteral("wxzl"));
+  }
+  for (const QPointer<ui::Button>& button : toolbar_buttons_) {
+    if (button) button->setEnabled(ui::Tag(button) != QStringLiteral("sh") || lock_.audit_allowed);
+  }
+  // The charge fields the totals compute stay read-only after a load unlocked the panels.
+  if (WorkOrderGlobals().charge_in_feedback == 1) {
+    foot_panel_->SetFieldReadOnly(foot_panel_->FindField("JCF"), 1);
+  } else {
+    finance_panel_->SetFieldReadOnly(finance_panel_->FindField("HJJE"), 1);
+  }
 }
 
 // ---- toolbar
@@ -225,10 +246,9 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
   } else if (key == "print_xl2") {
     BuildHtmlIconMenu(*balloon_, PrintListItemsNow(), 1, 0, 0, font(), false);
   } else if (key == "save") {
-    save_button_->click();
+    SaveWorkOrder();
   } else if (key == "sh") {
-    // The audit is the menu's first item: one road for the button and the menu.
-    if (!cancel_audit_menu_->actions().isEmpty()) cancel_audit_menu_->actions().first()->trigger();
+    OnAuditSelected();
   } else if (key == "save_xl3") {
     pop_up("保存");
   } else if (key == "sh_xl4") {
@@ -338,11 +358,12 @@ void WorkOrderWindow::PrintOrder(const std::string& template_id) {
   const std::string print_key = PrintKeyNow();
   if (ini.Read(kPrintSaveSection, print_key) == "真" && state.audit_state != "3") {
     ShowBusyIndicator(this);
-    state.last_saved_id = 0;
-    save_button_->click();
-    const bool saved = state.last_saved_id > 0;  // SAVE-BRIDGE
+    const std::string result = SaveOrder();
     HideBusyIndicator();
-    if (!saved) return;
+    if (!result.empty()) {
+      if (result != "取消") ShowMessageBox(Q(result));
+      return;
+    }
   }
   const PrintChoice choice = ChoosePrintTemplate(template_id, state.id, print_templates_, ini, print_key);
   if (!choice.message.empty()) ShowMessageBox(Q(choice.message));
@@ -474,7 +495,7 @@ void WorkOrderWindow::OnFeedbackEditDoubleClick() {
   const std::string now = FormatDateText(GetSessionDateTime(), 2);
   foot_edit_->setText(Q(now));
   foot_panel_->SetFieldValue(active, now);
-  // STATUS-BRIDGE ApplyStatusForDate("WGRQ", foot_panel_->GetFieldValue(active));
+  ApplyStatusForDate("WGRQ", foot_panel_->GetFieldValue(active));
 }
 
 void WorkOrderWindow::OnSendDateDoubleClick() {
@@ -484,7 +505,7 @@ void WorkOrderWindow::OnSendDateDoubleClick() {
 }
 
 void WorkOrderWindow::OnSendDateLostFocus() {
-  // STATUS-BRIDGE ApplyStatusForDate("FJRQ", S(send_date_->text()));
+  ApplyStatusForDate("FJRQ", S(send_date_->text()));
 }
 
 bool WorkOrderWindow::OnSendDateKey(int key_code) {

@@ -1,0 +1,153 @@
+#include "client/workorders/work_order_saving.h"
+
+#include <cmath>
+
+#include "client/workorders/work_order_status.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ') out += c;
+  }
+  return out;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string Cell(const GridTexts& rows, std::size_t row, std::size_t column) {
+  return row < rows.size() && column < rows[row].size() ? rows[row][column] : std::string();
+}
+
+}  // namespace
+
+std::string FormatFieldChange(std::string_view caption, std::string_view old_text,
+                              std::string_view new_text) {
+  if (old_text == new_text) return {};
+  return std::string(caption) + ":{" + std::string(old_text) + ">>" + std::string(new_text) + "}";
+}
+
+std::string DuplicateOrderCondition(int rule, const Row& head) {
+  const std::string serial = head.Get("JH1");
+  if (rule == 1) {
+    const std::string source = head.Get("XXLY");
+    const std::string kind = head.Get("DJLX");
+    if (serial.empty() || source.empty() || kind.empty()) return {};
+    return " where JH1 = '" + EscapeSqlText(serial) + "' AND XXLY = '" + EscapeSqlText(source) +
+           "'  AND DJLX = '" + EscapeSqlText(kind) + "'";
+  }
+  const std::string product = head.Get("CPBH");
+  if (serial.empty() || product.empty()) return {};
+  return " where JH1 = '" + EscapeSqlText(serial) + "' AND CPBH = '" + EscapeSqlText(product) + "'";
+}
+
+std::string DuplicateRefusalText(std::string_view number) {
+  return "重复单据智能判断：\r\n\r\n您保存的数据和 [" + std::string(number) + "] 重复，请修改！";
+}
+
+std::string DuplicateQuestionText(std::string_view number) {
+  return "重复单据智能判断：\r\n\r\n您保存的工单和 [" + std::string(number) + "] 重复，你是否继续保存？";
+}
+
+bool IsPositiveText(std::string_view text) {
+  return LeadingNumber(text) > kNumberTolerance;
+}
+
+bool IsZeroText(std::string_view text) {
+  return IsZeroNumber(LeadingNumber(text));
+}
+
+std::string StockShortText(int grid_row, double stock, double stored, double quantity) {
+  if (stock + stored - quantity < -kNumberTolerance)
+    return "第 " + std::to_string(grid_row) + " 行，库存不足！";
+  return {};
+}
+
+FeeSummary SummariseFees(const GridTexts& fees) {
+  FeeSummary summary;
+  double total = 0;
+  for (std::size_t row = 1; row < fees.size(); ++row) {
+    const std::string amount = Cell(fees, row, 2);
+    if (IsZeroText(amount)) continue;
+    summary.text += WithoutBlanks(Cell(fees, row, 1)) + "-" + WithoutBlanks(amount) + "-" +
+                    WithoutBlanks(Cell(fees, row, 3)) + " ";
+    total += FiniteLeadingNumber(amount);
+  }
+  summary.total = FormatFixed(total, 2);
+  return summary;
+}
+
+std::string ParameterText(const GridTexts& parameters) {
+  std::string text;
+  for (std::size_t row = 1; row < parameters.size(); ++row) {
+    if (row > 1) text += "|";
+    text += Cell(parameters, row, 0) + "|" + Cell(parameters, row, 1);
+  }
+  return text;
+}
+
+bool IsNewTechnicianToNotify(std::string_view old_ids, std::string_view id, std::string_view status) {
+  if (status != "在修") return false;
+  return (" " + std::string(old_ids) + " ").find(" " + std::string(id) + " ") == std::string::npos;
+}
+
+std::string NoticeFields(std::string_view notify_list, std::string_view order_id, std::string_view customer,
+                         std::string_view address) {
+  JsonObject content;
+  content.SetJson("DJID", JsonQuote(order_id));
+  content.SetJson("NR", JsonQuote("【" + std::string(customer) + "】" + std::string(address)));
+  const std::string json = ReplaceAll(ReplaceAll(content.ToJson(), "&", "＆"), "=", "＝");
+  return "dep=" + std::string(notify_list) + "&type=app&content=" + json;
+}
+
+AuditRefusal CheckAuditValues(const AuditValues& v) {
+  const bool customer_pays = !IsZeroText(v.customer_pays);
+  const bool manufacturer_pays = !IsZeroText(v.manufacturer_pays);
+  if (!IsPositiveText(v.account) && (customer_pays || manufacturer_pays)) return {"请选择帐户"};
+  if (!IsPositiveText(v.customer) && (customer_pays || !IsZeroText(v.customer_total)))
+    return {"客户名称没有选择进往来单位，所以不能用户结算！"};
+  if (!IsPositiveText(v.settling_unit) && (manufacturer_pays || !IsZeroText(v.manufacturer_total)))
+    return {"厂结算单位没有选择，所以不能厂家结算！\r\n\r\n  你可以取消厂家结算类型和厂家的本次结算。"};
+  if (LeadingNumber(v.customer_pays) - LeadingNumber(v.customer_total) > kNumberTolerance ||
+      LeadingNumber(v.manufacturer_pays) - LeadingNumber(v.manufacturer_total) > kNumberTolerance)
+    return {"本次结算金额不能 大于 合计费用，审核检测未通过！"};
+  if (!IsRealDateText(v.completion_date)) return {"完工日期输入有误！", 0};
+  if (v.send_date_needed && !IsRealDateText(v.send_date)) return {"发件日期输入有误！", 5};
+  return {};
+}
+
+std::string_view FeedbackTabRight(int tab) {
+  static constexpr std::string_view kRights[] = {"21011", "21025", "21012", "21013",
+                                                 "",      "21014", "21019", ""};
+  return tab >= 0 && tab < 8 ? kRights[tab] : std::string_view();
+}
+
+bool IsSideButtonKeptOnAuditedOrder(std::string_view key) {
+  return key == "djrz" || key == "fsdx" || key == "wxzl";
+}
+
+LockPlan PlanRightsAndLock(const LockInput& input) {
+  LockPlan plan;
+  const auto granted = [&](std::string_view code) { return input.granted && input.granted(code); };
+  plan.audited = input.audit_state == "3";
+  plan.locked = plan.audited || (granted("21017") && IsRealDateText(input.completion_date));
+  plan.audit_allowed = !plan.audited && granted("913104");
+  plan.head_read_only = plan.locked || !granted("2109");
+  plan.technicians_enabled = granted("21010") && !plan.audited;
+  plan.auto_commission_enabled = !plan.locked && granted("21021");
+  plan.completion_date_read_only = plan.locked || !granted("21023");
+  plan.commission_columns_hidden = granted("21024");
+  return plan;
+}
+
+}  // namespace vz

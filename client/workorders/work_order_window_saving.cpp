@@ -1,0 +1,718 @@
+// The editor's saving side: the status its dates lead to, the head edit's double-click that fills a
+// date field with the current date, the save with its habits, the change log and the close question,
+// the audit and its cancel, and what the operator's rights and the order's audit lock.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <cstdlib>
+
+#include "client/data/data_service.h"
+#include "client/data/system_settings.h"
+#include "client/documents/audit_posting.h"
+#include "client/documents/customer_fields.h"
+#include "client/documents/document_pictures.h"
+#include "client/documents/document_service.h"
+#include "client/documents/layout_text.h"
+#include "client/documents/table_gateway.h"
+#include "client/documents/unaudit_delete.h"
+#include "client/forms/field_panel.h"
+#include "client/shell/balloon_tips.h"
+#include "client/shell/busy_indicator.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/message_window.h"
+#include "client/shell/operation_log.h"
+#include "client/shell/permission.h"
+#include "client/shell/tab_bar.h"
+#include "client/workorders/work_order_saving.h"
+#include "client/workorders/work_order_status.h"
+#include "client/workorders/work_order_window.h"
+#include "common/ini_file.h"
+#include "common/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/grid.h"
+
+namespace vz {
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string S(const QString& text) {
+  return text.toStdString();
+}
+
+GridTexts ReadGridTexts(const ui::Grid& grid) {
+  GridTexts rows(grid.RowCount());
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    for (int column = 0; column < grid.ColumnCount(); ++column)
+      rows[row].push_back(S(grid.Text(row, column)));
+  }
+  return rows;
+}
+
+std::string PanelValue(const FieldPanel& panel, std::string_view key) {
+  return panel.GetFieldValue(panel.FindField(key));
+}
+
+std::string PanelData(const FieldPanel& panel, std::string_view key) {
+  return panel.GetFieldData(panel.FindField(key));
+}
+
+std::string ComboData(const QComboBox* combo) {
+  return combo->currentIndex() < 0 ? std::string() : S(combo->currentData().toString());
+}
+
+// The fields of a head panel as the customer check reads them.
+std::vector<HeadField> HeadFieldsOf(const FieldPanel& panel) {
+  std::vector<HeadField> fields;
+  for (int i = 1; i <= panel.GetFieldCount(); ++i) {
+    fields.push_back({.key = panel.GetFieldKey(i),
+                      .caption = panel.GetFieldCaption(i),
+                      .value = panel.GetFieldValue(i),
+                      .data = panel.GetFieldData(i),
+                      .required = panel.GetFieldRequired(i) == "1",
+                      .shown = panel.GetFieldWidth(i) >= 1});
+  }
+  return fields;
+}
+
+// A text that is one number and nothing else.
+bool IsNumberText(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return false;
+  char* end = nullptr;
+  std::strtod(trimmed.c_str(), &end);
+  return end && *end == '\0';
+}
+
+// The controls that an audited or completed order locks together.
+const char* const kLockList[] = {
+    "超级列表框图",         "超级按钮服务加", "超级按钮服务删", "超级按钮配件加", "超级按钮配件删",
+    "超级按钮其它加",       "超级按钮其它删", "库房组合框",     "废品库房组合框", "选择框_自动提成",
+    "选择框检查费结算方式", "发件时间编辑框", "维修保修组合框", "交付方式组合框", "交付说明编辑框"};
+
+}  // namespace
+
+void WorkOrderWindow::ConnectSavingHandlers() {
+  ui::OnEvent(head_edit_, QEvent::MouseButtonDblClick, [this](QEvent*) {
+    OnHeadEditDoubleClick();
+    return false;
+  });
+  // The stamp an audited order shows over its head.
+  auto* stamp = Find<QLabel>(QStringLiteral("图形按钮_审核图"));
+  stamp->setText(QStringLiteral("已审核"));
+  stamp->setAlignment(Qt::AlignCenter);
+  stamp->setStyleSheet(QStringLiteral(
+      "color:#c00000;border:3px solid #c00000;border-radius:8px;font-size:22px;font-weight:bold;"));
+  ui::OnEvent(this, QEvent::WindowActivate, [this](QEvent*) {
+    setFocus();
+    return false;
+  });
+  const auto on_action = [this](QMenu* menu, std::string_view caption, void (WorkOrderWindow::*handler)()) {
+    for (QAction* action : menu->actions()) {
+      if (S(action->text()) == caption) {
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+      }
+    }
+  };
+  QMenu* save_menu = Find<QMenu>(QStringLiteral("保存"));
+  on_action(save_menu, "直接保存并新建", &WorkOrderWindow::OnSaveAndNew);
+  on_action(save_menu, "保存并复制并增", &WorkOrderWindow::OnSaveCopyAndNew);
+  on_action(save_menu, kCloseAfterSaveHabit, &WorkOrderWindow::OnCloseAfterSaveHabit);
+  on_action(save_menu, kNewAfterSaveHabit, &WorkOrderWindow::OnNewAfterSaveHabit);
+  on_action(cancel_audit_menu_, "审核单据", &WorkOrderWindow::OnAuditSelected);
+  connect(cancel_audit_, &QAction::triggered, this, [this] { OnCancelAuditSelected(); });
+}
+
+void WorkOrderWindow::AfterWorkOrderLoaded() {
+  // A new order has no stored lines: none of a former order may count in its stock check.
+  if (PositiveId(WorkOrderGlobals().id) <= 0) stored_lines_ = RowSet();
+  // The load shows dates in their field's form and recomputes the money fields: those texts are the
+  // order as loaded, not changes the operator made.
+  saved_row_ = head_row_;
+  for (FieldPanel* panel : {foot_panel_.get(), finance_panel_.get()}) {
+    for (int i = 1; i <= panel->GetFieldCount(); ++i) {
+      const std::string key = panel->GetFieldKey(i);
+      if (key.empty() || key == "ZHID" || key == "JSDWID") continue;
+      const std::string stored = saved_row_.Get(key);
+      const std::string shown = panel->GetFieldValue(i);
+      const bool reformatted =
+          IsDateInputType(panel->GetFieldInputType(i))
+              ? DateFieldText(stored, panel->GetFieldInputType(i)) == shown
+              : stored.empty() ||
+                    (IsNumberText(stored) && NumbersEqual(LeadingNumber(stored), LeadingNumber(shown)));
+      if (stored != shown && reformatted) saved_row_.Set(key, shown);
+    }
+  }
+  ApplyRightsAndLock();
+}
+
+DocumentTypeOptions WorkOrderWindow::KindOptions() {
+  DocumentTypeOptions options;
+  LayoutTexts layouts(GetTableGateway(), [](const std::string& text) { ShowMessageBox(Q(text)); });
+  layouts.GetLayoutText(kind_row_.Get("KMC"), &options);
+  return options;
+}
+
+std::string WorkOrderWindow::ApplyStatusForDate(std::string_view key, std::string_view text) {
+  const std::string_view trigger = StatusTriggerName(key);
+  if (trigger.empty()) return {};
+  // The order record keeps the last applied date, so only a newly entered date moves the status.
+  if (!IsRealDateText(text) || head_row_.Get(key) == text) return {};
+  const StatusLookup found = FindStatusForTrigger(GetTableGateway(), Session().data_service(), trigger);
+  if (!found.error.empty()) {
+    ShowMessageBox(Q(found.error));
+    return {};
+  }
+  if (key != "SHRQ" && found.status.find_first_not_of(' ') != std::string::npos) {
+    if (const int field = head_panel_->FindField("HHZT"); field > 0) {
+      head_panel_->SetFieldValue(field, found.status);
+    }
+    head_row_.Set(key, text);
+  }
+  return found.status;
+}
+
+void WorkOrderWindow::OnHeadEditDoubleClick() {
+  const int active = head_panel_->GetActiveFieldIndex();
+  if (active <= 0) return;
+  const std::string type = head_panel_->GetFieldInputType(active);
+  if (type != "6" && type != "7") return;
+  const std::string text = FormatDateText(GetSessionDateTime(), type == "7" ? 3 : 0);
+  head_edit_->setText(Q(text));
+  head_panel_->SetActiveFieldValue(text);
+  ApplyStatusForDate(head_panel_->GetFieldKey(active), text);
+}
+
+}  // namespace vz
+
+namespace vz {
+
+std::string WorkOrderWindow::SaveOrder() {
+  WorkOrderState& state = WorkOrderGlobals();
+  const std::string remark = S(remark_->toPlainText());
+  const std::string order_id = std::to_string(PositiveId(state.id));
+
+  // An audited order keeps everything but its remark.
+  if (state.audit_state == "3") {
+    const std::string answer =
+        documents_->UpdateHeadFields("BZ='" + EscapeSqlText(remark) + "' where ID='" + order_id + "'");
+    if (!answer.empty()) return answer;
+    head_row_.Set("BZ", remark);
+    saved_row_.Set("BZ", remark);
+    return std::string(kAuditedRemarkSavedText);
+  }
+
+  head_panel_->CommitEdit();
+  foot_panel_->CommitEdit();
+  finance_panel_->CommitEdit();
+  RecalculateWorkOrderTotals();
+
+  std::string log_text;
+  if (const std::string changes = BuildChangeLog(); !changes.empty()) {
+    log_text = (head_row_.GetID() > 0 ? "修改：{" : "新增：{") + head_row_.Get("BH") + "}" + changes;
+  }
+
+  std::vector<HeadField> fields = HeadFieldsOf(*head_panel_);
+  const std::string collected =
+      CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kWorkOrder, CustomerQuestions());
+  // A customer settled as a partner shows as picked from now on.
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].key == "DWID") head_panel_->SetFieldData(int(i) + 1, fields[i].data);
+  }
+  if (!collected.empty()) return collected;
+
+  const bool existing = head_row_.GetID() > 0;
+  if (existing && head_row_.Get("BH") == "[自动]") return std::string(kAutoNumberOnEditText);
+  if (existing && IsZeroText(head_row_.Get("NO"))) return std::string(kZeroNumberOnEditText);
+
+  SystemSettings& settings = Session().settings();
+  const int duplicate_action = settings.GetDuplicateOrderAction();
+  if (!existing && (duplicate_action == 1 || duplicate_action == 2)) {
+    const std::string condition = DuplicateOrderCondition(settings.GetDuplicateOrderRule(), head_row_);
+    if (!condition.empty()) {
+      const RowSet found =
+          Session().data_service().SelectRows("select ID,BH from wxsj " + condition + " limit 0,1", 1);
+      if (found.GetCount() > 0) {
+        const std::string number = found.GetItem(1).Get("BH");
+        if (duplicate_action == 2) return DuplicateRefusalText(number);
+        if (ui::MessageBox(Q(DuplicateQuestionText(number)), ui::kButtonsYesNo, QStringLiteral("信息："),
+                           this) != ui::kAnswerYes) {
+          return std::string(kSaveCancelledText);
+        }
+      }
+    }
+  }
+
+  const std::string kind_id =
+      kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");
+  head_row_.Set("KFID", ComboData(warehouse_combo_));
+  head_row_.Set("FPKFID", ComboData(old_parts_combo_));
+  head_row_.Set("JCFJSLX", check_fee_mode_->isChecked() ? "真" : "假");
+  head_row_.Set("QJRQ", head_row_.Get("HHZT") == "取消" ? FormatDateText(LastDateTime(), 2) : "");
+  if (!existing) {
+    head_row_.Set("ZH", state.install_flag);
+    head_row_.Set("ZDYG", Session().staff_name);
+    head_row_.Set("ZDRQ", FormatDateText(GetSessionDateTime(), 2));
+    head_row_.Set("KID", kind_id);
+  }
+  // The Row carries the remark as typed: the save's value builder escapes it where it is placed.
+  head_row_.Set("BZ", remark);
+  head_row_.Set("FJRQ", S(send_date_->text()));
+  head_row_.Set("WXBX", S(warranty_combo_->currentText()));
+  head_row_.Set("JFFS", S(delivery_combo_->currentText()));
+  head_row_.Set("JFSM", S(delivery_note_->text()));
+  head_row_.Set("ZDSX", auto_commission_->isChecked() ? "真" : "假");
+  for (int i = 1; i <= foot_panel_->GetFieldCount(); ++i) {
+    const std::string key = foot_panel_->GetFieldKey(i);
+    if (!key.empty() && key != "-") head_row_.Set(key, foot_panel_->GetFieldValue(i));
+  }
+  for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) {
+    const std::string key = finance_panel_->GetFieldKey(i);
+    if (key.empty() || key == "-") continue;
+    head_row_.Set(key, key == "ZHID" || key == "JSDWID" ? finance_panel_->GetFieldData(i)
+                                                        : finance_panel_->GetFieldValue(i));
+  }
+
+  // Part lines, with the stock check of an outgoing kind.
+  const DocumentTypeOptions options = KindOptions();
+  const bool outgoing = options.GetOption("S1_d").starts_with("o");
+  const bool stock_guarded = outgoing && options.GetOption("zs") == "1";
+  const std::string warehouse_id = std::to_string(PositiveId(head_row_.Get("KFID")));
+  RowSet lines;
+  std::string parts_summary;
+  double parts_sum = 0;
+  const int part_id_column = part_grid_->ColumnCount() - 1;
+  for (int row = 1; row < part_grid_->RowCount(); ++row) {
+    const long long part_id = PositiveId(S(part_grid_->Text(row, part_id_column)));
+    if (part_id <= 0) continue;
+    Row line;
+    for (int j = 1; j <= part_grid_rows_.GetCount() && j < part_id_column; ++j) {
+      const std::string key = part_grid_rows_.GetItem(j).Get("LM");
+      const bool tick = key == "JJRK" || key == "XHY" || key == "XAZ";
+      const std::string text =
+          tick ? (part_grid_->IsChecked(row, j) ? "真" : "假") : S(part_grid_->Text(row, j));
+      line.Set(key, text);
+      if (key == "SL") {
+        const RowSet stock_rows =
+            documents_->QueryStock(" select * from pjkc where pjkc.KFID = '" + warehouse_id +
+                                   "' and pjkc.PJID ='" + std::to_string(part_id) + "'");
+        Session().data_service().ReportLastError(1);
+        const Row stock_row = stock_rows.GetItem(1);
+        const bool has_stock = stock_rows.GetCount() > 0;
+        line.Set("CBDJ", has_stock ? stock_row.Get("Price") : "");
+        const double quantity = FiniteLeadingNumber(text);
+        if (stock_guarded) {
+          double stored = 0;
+          for (int k = 1; k <= stored_lines_.GetCount(); ++k) {
+            if (PositiveId(stored_lines_.GetItem(k).Get("PJID")) == part_id) {
+              stored = std::abs(FiniteLeadingNumber(stored_lines_.GetItem(k).Get("SL")));
+              break;
+            }
+          }
+          const double stock = has_stock ? FiniteLeadingNumber(stock_row.Get("Qty")) : 0;
+          if (std::string refusal = StockShortText(row, stock, stored, quantity); !refusal.empty())
+            return refusal;
+        }
+        if (outgoing) line.Set("SL", FormatNumber(-quantity));
+      } else if (key == "BH") {
+        parts_summary += text;
+      } else if (key == "MC") {
+        parts_summary += ":" + text + " ";
+      }
+    }
+    if (line.Get("JJRK") == "真" && PositiveId(ComboData(old_parts_combo_)) <= 0) {
+      feedback_tabs_->setCurrentIndex(2);
+      return std::string(kNoOldPartsWarehouseText);
+    }
+    const double amount = FiniteLeadingNumber(line.Get("SL")) * FiniteLeadingNumber(line.Get("DJ"));
+    line.Set("JE", FormatNumber(amount));
+    parts_sum += amount;
+    line.Set("PJID", std::to_string(part_id));
+    line.Set("DJID", order_id);
+    line.Set("KID", kind_id);
+    for (const char* key : {"BH", "YGID", "RQ", "DWID", "ZHID", "KFID", "MDID"})
+      line.Set(key, head_row_.Get(key));
+    lines.Append(line);
+  }
+  head_row_.Set("SYPJ", parts_summary);
+  head_row_.Set("CLF", FormatFixed(std::abs(parts_sum), 2));
+
+  // Technicians; the ones new on an order in repair are told of it.
+  const std::string old_technicians = head_row_.Get("WXYID");
+  const bool completed = IsRealDateText(PanelValue(*foot_panel_, "WGRQ"));
+  const std::string now_text = FormatDateText(GetSessionDateTime(), 2);
+  std::string ids, names, commissions, other_commissions, notify_list;
+  RowSet staff;
+  const int staff_id_column = staff_grid_->ColumnCount() - 1;
+  for (int row = 1; row < staff_grid_->RowCount(); ++row) {
+    const long long staff_id = PositiveId(S(staff_grid_->Text(row, staff_id_column)));
+    if (staff_id <= 0) continue;
+    const std::string id = std::to_string(staff_id);
+    const std::string commission = S(staff_grid_->Text(row, 2));
+    const std::string other_commission = S(staff_grid_->Text(row, 3));
+    Row line;
+    line.Set("YGID", id);
+    line.Set("WXYTC", commission);
+    line.Set("WXYQTTC", other_commission);
+    line.Set("DJID", order_id);
+    line.Set("RQ", now_text);
+    line.Set("S1", head_row_.Get("HHZT"));
+    const auto negative = [](const std::string& text) {
+      std::string bare;
+      for (char c : text) {
+        if (c != ' ') bare += c;
+      }
+      return LeadingNumber(bare) < -kNumberTolerance;
+    };
+    if ((negative(commission) || negative(other_commission)) && completed) {
+      return std::string(kNegativeCommissionText);
+    }
+    staff.Append(line);
+    ids += id + " ";
+    names += S(staff_grid_->Text(row, 1)) + " ";
+    commissions += commission + " ";
+    other_commissions += other_commission + " ";
+    if (IsNewTechnicianToNotify(old_technicians, id, head_row_.Get("HHZT"))) notify_list += "," + id;
+  }
+  head_row_.Set("WXYID", ids);
+  head_row_.Set("WXYXM", names);
+  head_row_.Set("WXYTC", commissions);
+  head_row_.Set("WXYQTTC", other_commissions);
+
+  RowSet services;
+  const std::string local_now = FormatDateText(LocalNow(), 2);
+  const int service_id_column = service_grid_->ColumnCount() - 1;
+  for (int row = 1; row < service_grid_->RowCount(); ++row) {
+    const long long service_id = PositiveId(S(service_grid_->Text(row, service_id_column)));
+    if (service_id <= 0) continue;
+    Row line;
+    line.Set("FWID", std::to_string(service_id));
+    line.Set("JSLX", S(service_grid_->Text(row, 3)));
+    line.Set("FWJE", S(service_grid_->Text(row, 4)));
+    line.Set("RQ", local_now);
+    line.Set("BZ", S(service_grid_->Text(row, 5)));
+    line.Set("DJID", order_id);
+    services.Append(line);
+  }
+
+  const FeeSummary fees = SummariseFees(ReadGridTexts(*fee_grid_));
+  head_row_.Set("HJFXX", fees.text);
+  head_row_.Set("QTF", fees.total);
+  head_row_.Set("DQCS", ParameterText(ReadGridTexts(*param_grid_)));
+
+  if (const std::string refused =
+          documents_->SaveDocument(head_row_, lines, options, staff, services, notify_list, {});
+      !refused.empty()) {
+    return refused;
+  }
+
+  state.id = std::to_string(head_row_.GetID());
+  if (!log_text.empty() && !WriteOperationLog(log_text, state.id).empty()) ShowMessageBox(Q(kLogFailedText));
+  if (!notify_list.empty()) {
+    Session().data_service().CallService(
+        "tuisong", NoticeFields(notify_list, state.id, head_row_.Get("KHXM"), head_row_.Get("LXDZ")));
+  }
+  stored_lines_ = lines;
+  saved_row_ = head_row_;
+  state.last_saved_id = head_row_.GetID();
+  return {};
+}
+
+bool WorkOrderWindow::SaveWorkOrder() {
+  ShowBusyIndicator(this);
+  const std::string result = SaveOrder();
+  if (!result.empty()) {
+    if (result != kSaveCancelledText) ShowMessageBox(Q(result));
+    HideBusyIndicator();
+    return false;
+  }
+  ShowBalloonTipAt(save_button_, *balloon_, Q(kSavedBalloonText));
+  if (HabitTicked(kCloseAfterSaveHabit) ||
+      WorkOrderGlobals().open_request.find("返修") != std::string::npos) {
+    HideBusyIndicator();
+    if (IniFile(Session().sys_ini_path().string()).Read("窗口", "工单窗口弹出模式") == "真") {
+      Destroy();
+    } else {
+      GetTabBar().CloseWindowTab(this);
+    }
+    return true;
+  }
+  if (HabitTicked(kNewAfterSaveHabit)) WorkOrderGlobals().id.clear();
+  LoadWorkOrder();
+  HideBusyIndicator();
+  return true;
+}
+
+void WorkOrderWindow::OnSaveAndNew() {
+  ShowBusyIndicator();
+  const std::string result = SaveOrder();
+  if (result.empty()) {
+    ShowBalloonTipAt(save_button_, *balloon_, Q(kSavedBalloonText));
+    WorkOrderGlobals().id.clear();
+    LoadWorkOrder();
+  } else if (result != kSaveCancelledText) {
+    ShowMessageBox(Q(result));
+  }
+  HideBusyIndicator();
+}
+
+void WorkOrderWindow::OnSaveCopyAndNew() {
+  ShowBusyIndicator(this);
+  const std::string result = SaveOrder();
+  HideBusyIndicator();
+  if (!result.empty()) {
+    if (result != kSaveCancelledText) ShowMessageBox(Q(result));
+    return;
+  }
+  ShowBalloonTipAt(save_button_, *balloon_, Q(kSavedAndCopiedBalloonText));
+  ShowBusyIndicator(this);
+  const std::string saved_id = WorkOrderGlobals().id;
+  WorkOrderGlobals().id.clear();
+  LoadWorkOrder();
+  CopyOrderFieldsToHead(saved_id, 1);
+  HideBusyIndicator();
+}
+
+bool WorkOrderWindow::HabitTicked(std::string_view caption) {
+  for (QAction* action : Find<QMenu>(QStringLiteral("保存"))->actions()) {
+    if (S(action->text()) == caption) return action->isChecked();
+  }
+  return false;
+}
+
+void WorkOrderWindow::ToggleHabit(std::string_view chosen_caption, std::string_view other_caption) {
+  QAction* chosen_action = nullptr;
+  QAction* other_action = nullptr;
+  for (QAction* action : Find<QMenu>(QStringLiteral("保存"))->actions()) {
+    if (S(action->text()) == chosen_caption) chosen_action = action;
+    if (S(action->text()) == other_caption) other_action = action;
+  }
+  if (!chosen_action || !other_action) return;
+  // The menu ticked its item on the click already; the habit decides from the state before it.
+  SaveHabitItem chosen{std::string(chosen_caption), !chosen_action->isChecked()};
+  SaveHabitItem other{std::string(other_caption), other_action->isChecked()};
+  const std::string kind_id =
+      kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");
+  const bool stored = ToggleSaveHabit(chosen, other, kind_id, IniFile(Session().sys_ini_path().string()));
+  chosen_action->setChecked(chosen.ticked);
+  other_action->setChecked(other.ticked);
+  (void)stored;  // the ticks stand for this run even when sys.ini cannot keep them
+}
+
+void WorkOrderWindow::OnCloseAfterSaveHabit() {
+  ToggleHabit(kCloseAfterSaveHabit, kNewAfterSaveHabit);
+}
+
+void WorkOrderWindow::OnNewAfterSaveHabit() {
+  ToggleHabit(kNewAfterSaveHabit, kCloseAfterSaveHabit);
+}
+
+}  // namespace vz
+
+namespace vz {
+
+std::string WorkOrderWindow::BuildChangeLog() const {
+  const Row& old = saved_row_;
+  std::string log;
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    const std::string key = head_panel_->GetFieldKey(i);
+    const bool id_key = key == "KFID" || key == "TOKFID" || key == "DWID" || key == "YGID";
+    log += FormatFieldChange(head_panel_->GetFieldCaption(i), old.Get(key),
+                             id_key ? head_panel_->GetFieldData(i) : head_panel_->GetFieldValue(i));
+  }
+  for (int i = 1; i <= foot_panel_->GetFieldCount(); ++i) {
+    const std::string key = foot_panel_->GetFieldKey(i);
+    log += FormatFieldChange(foot_panel_->GetFieldCaption(i), old.Get(key), foot_panel_->GetFieldValue(i));
+  }
+  for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) {
+    const std::string key = finance_panel_->GetFieldKey(i);
+    const bool id_key = key == "ZHID" || key == "JSDWID";
+    log += FormatFieldChange(finance_panel_->GetFieldCaption(i), old.Get(key),
+                             id_key ? finance_panel_->GetFieldData(i) : finance_panel_->GetFieldValue(i));
+  }
+  std::string names;
+  std::string commissions;
+  for (int row = 1; row < staff_grid_->RowCount(); ++row) {
+    names += S(staff_grid_->Text(row, 1)) + " ";
+    commissions += S(staff_grid_->Text(row, 2)) + " ";
+  }
+  log += FormatFieldChange("维修员姓名", Trim(old.Get("WXYXM")), Trim(names));
+  log += FormatFieldChange("维修员提成", Trim(old.Get("WXYTC")), Trim(commissions));
+  log += FormatFieldChange("备注", old.Get("BZ"), S(remark_->toPlainText()));
+  return log;
+}
+
+bool WorkOrderWindow::OnCanClose() {
+  if (BuildChangeLog().empty()) return true;
+  return ui::MessageBox(Q(kCloseWithChangesText), ui::kButtonsYesNo, QStringLiteral("信息："), this) ==
+         ui::kAnswerYes;
+}
+
+std::string WorkOrderWindow::AuditOrder() {
+  if (std::string saved = SaveOrder(); !saved.empty()) return saved;
+  AuditValues values;
+  values.account = PanelData(*finance_panel_, "ZHID");
+  values.customer = head_row_.Get("DWID");
+  values.customer_total = PanelValue(*finance_panel_, "YHHJ");
+  values.customer_pays = PanelValue(*finance_panel_, "YHJS");
+  values.settling_unit = PanelData(*finance_panel_, "JSDWID");
+  values.manufacturer_total = PanelValue(*finance_panel_, "CJHJ");
+  values.manufacturer_pays = PanelValue(*finance_panel_, "BCJS");
+  values.completion_date = PanelValue(*foot_panel_, "WGRQ");
+  values.send_date = S(send_date_->text());
+  values.send_date_needed = Session().settings().GetShipDateNeededForAudit() == "真";
+  if (const AuditRefusal refusal = CheckAuditValues(values); !refusal.message.empty()) {
+    if (refusal.tab >= 0) feedback_tabs_->setCurrentIndex(refusal.tab);
+    return refusal.message;
+  }
+  const std::string audit_date = FormatDateText(LocalNow(), 2);
+  AuditArguments audit;
+  audit.lines = stored_lines_;
+  audit.document_id = WorkOrderGlobals().id;
+  audit.kind = head_row_.Get("KID");
+  audit.partner = values.customer;
+  audit.employee = head_row_.Get("YGID");
+  audit.account = values.account;
+  audit.warehouse = head_row_.Get("KFID");
+  audit.total = values.customer_total;
+  audit.paid = values.customer_pays;
+  audit.discount = PanelValue(*finance_panel_, "YHJE");
+  audit.options = KindOptions();
+  audit.settling_unit = values.settling_unit;
+  audit.unit_paid = values.manufacturer_pays;
+  audit.unit_total = values.manufacturer_total;
+  audit.state = ApplyStatusForDate("SHRQ", audit_date);
+  return AuditDocument(*documents_, audit);
+}
+
+void WorkOrderWindow::OnAuditSelected() {
+  ShowBusyIndicator(this);
+  const std::string result = AuditOrder();
+  if (result.empty()) {
+    LoadWorkOrder();
+    ShowBalloonTipAt(save_button_, *balloon_, Q(kAuditedBalloonText));
+  } else if (result != kSaveCancelledText) {
+    ShowMessageBox(Q(result));
+  }
+  HideBusyIndicator();
+}
+
+void WorkOrderWindow::OnCancelAuditSelected() {
+  if (!CheckPermission("899104")) {
+    ShowMessageBox(Q(kNoUnauditRightText));
+    return;
+  }
+  const std::string result =
+      UnauditDocument(*documents_, WorkOrderGlobals().id, false, [this](const std::string& question) {
+        return ui::MessageBox(Q(question), ui::kButtonsYesNo, QStringLiteral("信息："), this) ==
+               ui::kAnswerYes;
+      });
+  if (result.empty()) {
+    LoadWorkOrder();
+  } else if (result != kSaveCancelledText) {
+    ShowMessageBox(Q(result));
+  }
+}
+
+void WorkOrderWindow::ApplyRightsAndLock() {
+  const auto granted = [](std::string_view code) { return CheckPermission(code); };
+  int first = -1;
+  for (int tab = 0; tab < feedback_tabs_->count(); ++tab) {
+    if (const std::string_view right = FeedbackTabRight(tab); !right.empty()) {
+      feedback_tabs_->setTabEnabled(tab, granted(right));
+    }
+    if (feedback_tabs_->isTabEnabled(tab) && first < 0) first = tab;
+  }
+  feedback_tabs_->setCurrentIndex(first);
+  OnCheckFeeModeClicked();
+
+  std::string wage_basis;
+  if (const long long sheet = PositiveId(head_row_.Get("JSID")); sheet > 0) {
+    const Row wage_line = documents_->GetWageLineWhere(" where DJID ='" + std::to_string(sheet) + "'");
+    if (const std::string error = Session().data_service().GetLastError(); !error.empty()) {
+      ShowMessageBox(Q(error));
+    } else {
+      wage_basis = wage_line.Get("JSLX");
+    }
+  }
+  for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) {
+    const std::string key = finance_panel_->GetFieldKey(i);
+    if (key != "YHJSDWID" && key != "YHHJ" && key != "CJHJ") finance_panel_->SetFieldReadOnly(i, 0);
+  }
+  const auto unlock_panel = [&](FieldPanel& panel) {
+    for (int i = 1; i <= panel.GetFieldCount(); ++i) {
+      const bool wage_date = IsDateInputType(panel.GetFieldInputType(i)) && !wage_basis.empty() &&
+                             panel.GetFieldKey(i) == wage_basis;
+      panel.SetFieldReadOnly(i, wage_date ? 1 : 0);
+    }
+  };
+  unlock_panel(*foot_panel_);
+  unlock_panel(*head_panel_);
+  if (Session().settings().GetReceiverFixed() == "真") {
+    for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+      if (head_panel_->GetFieldKey(i) == "YGID" && !IsDateInputType(head_panel_->GetFieldInputType(i))) {
+        head_panel_->SetFieldReadOnly(i, 1);
+      }
+    }
+  }
+  for (ui::Grid* grid : {service_grid_, part_grid_, fee_grid_}) {
+    for (int column = 1; column < grid->ColumnCount(); ++column) {
+      grid->SetReadOnly(QRect(column, 1, 1, grid->RowCount() - 1), grid->IsReadOnly(0, column));
+    }
+  }
+  for (QAction* action : cancel_audit_menu_->actions()) {
+    if (S(action->text()) == "审核单据") action->setEnabled(true);
+  }
+  for (const char* name : kLockList) {
+    if (QWidget* control = Find<QWidget>(Q(name))) control->setEnabled(true);
+  }
+
+  lock_ = PlanRightsAndLock(
+      {.granted = granted, .audit_state = head_row_.Get("SH"), .completion_date = head_row_.Get("WGRQ")});
+  Find<QLabel>(QStringLiteral("图形按钮_审核图"))->setVisible(lock_.audited);
+  if (lock_.audited) {
+    for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) finance_panel_->SetFieldReadOnly(i, 1);
+  }
+  staff_grid_->setEnabled(lock_.technicians_enabled);
+  for (QAction* action : cancel_audit_menu_->actions()) {
+    if (S(action->text()) == "审核单据") action->setEnabled(lock_.audit_allowed);
+  }
+  if (lock_.locked) {
+    for (int i = 1; i <= foot_panel_->GetFieldCount(); ++i) foot_panel_->SetFieldReadOnly(i, 1);
+    for (ui::Grid* grid : {service_grid_, part_grid_, fee_grid_}) {
+      grid->SetReadOnly(QRect(0, 1, grid->ColumnCount(), grid->RowCount() - 1), true);
+    }
+    for (const char* name : kLockList) {
+      if (QWidget* control = Find<QWidget>(Q(name))) control->setEnabled(false);
+    }
+  }
+  if (lock_.head_read_only) {
+    for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) head_panel_->SetFieldReadOnly(i, 1);
+  }
+  if (!lock_.auto_commission_enabled) auto_commission_->setEnabled(false);
+  if (lock_.completion_date_read_only) {
+    if (const int field = foot_panel_->FindField("WGRQ"); field > 0) foot_panel_->SetFieldReadOnly(field, 1);
+  }
+  const int width = lock_.commission_columns_hidden ? 0 : 80;
+  staff_grid_->SetColumnWidth(2, width);
+  staff_grid_->SetColumnWidth(3, width);
+  ApplyToolbarLock();
+  head_panel_->Canvas()->update();
+  foot_panel_->Canvas()->update();
+  finance_panel_->Canvas()->update();
+}
+
+}  // namespace vz

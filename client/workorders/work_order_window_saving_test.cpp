@@ -1,0 +1,589 @@
+// The editor's saving side offscreen against the built host and a fresh company database: the status
+// its dates lead to and the head edit's double-click.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+
+#include <tuple>
+
+#include "client/data/data_service.h"
+#include "client/data/system_settings.h"
+#include "client/forms/field_panel.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/document_router.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "client/workorders/work_order_window.h"
+#include "common/ini_file.h"
+#include "common/text.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/testing/ui_testing.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+class WorkOrderSavingWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    RegisterWorkOrderWindows();
+    WorkOrderGlobals() = WorkOrderState();
+    SetWindowParam("g_workOrderIntakeParam", "");
+  }
+
+  void TearDown() override {
+    if (ui::Window* editor = OpenWorkOrderEditor()) editor->Destroy();
+    DeskHostTest::TearDown();
+  }
+
+  bool Sql(const std::string& sql) {
+    MysqlConnection db;
+    return host_->Connect(db) && db.Execute(sql);
+  }
+
+  WorkOrderWindow* Open(const std::string& id, int install = 0) {
+    OpenDocumentByKind("1", id, install);
+    return dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  }
+
+  static std::string Field(FieldPanel& panel, std::string_view key) {
+    return panel.GetFieldValue(panel.FindField(key));
+  }
+  static void SetField(FieldPanel& panel, std::string_view key, std::string_view value) {
+    panel.SetFieldValue(panel.FindField(key), value);
+  }
+  // Makes a head field the active one, as a click on it does.
+  static void Activate(FieldPanel& panel, std::string_view key) {
+    const QStringList cell = QString::fromStdString(panel.GetFieldRect(panel.FindField(key))).split(',');
+    ASSERT_EQ(cell.size(), 4) << key;
+    panel.HitTest(cell[0].toInt() + cell[2].toInt() / 2, cell[1].toInt() + cell[3].toInt() / 2);
+    ASSERT_EQ(panel.GetActiveFieldKey(), key);
+  }
+};
+
+TEST_F(WorkOrderSavingWindowTest, ACompletionDateSetsTheStatusOnceForEachNewDate) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  ASSERT_GT(head.FindField("HHZT"), 0);
+  EXPECT_EQ(window->ApplyStatusForDate("WGRQ", "2024-03-01 10:00"), "已完工");
+  EXPECT_EQ(Field(head, "HHZT"), "已完工");
+  EXPECT_EQ(window->HeadRow().Get("WGRQ"), "2024-03-01 10:00");
+
+  // The operator sets the status by hand; the same date again leaves it alone, a new one moves it.
+  SetField(head, "HHZT", "待修");
+  EXPECT_EQ(window->ApplyStatusForDate("WGRQ", "2024-03-01 10:00"), "");
+  EXPECT_EQ(Field(head, "HHZT"), "待修");
+  EXPECT_EQ(window->ApplyStatusForDate("WGRQ", "2024-03-02"), "已完工");
+  EXPECT_EQ(Field(head, "HHZT"), "已完工");
+}
+
+TEST_F(WorkOrderSavingWindowTest, NoDateNoTriggerOrNoStatusRowChangesNothing) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  const struct {
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"PGRQ", ""},           {"PGRQ", "0000-00-00 00:00"}, {"PGRQ", "2024-02-30"},
+      {"PGRQ", "gestern"},    {"RQ", "2024-03-01 10:00"},  // no trigger for the order date
+      {"YYRQ", "2024-03-01"},                              // a trigger without a status row
+  };
+  for (const auto& c : cases) {
+    SetField(head, "HHZT", "待修");
+    const std::string before = window->HeadRow().Get(c.key);
+    EXPECT_EQ(window->ApplyStatusForDate(c.key, c.text), "") << c.key << " " << c.text;
+    EXPECT_EQ(Field(head, "HHZT"), "待修") << c.key << " " << c.text;
+    EXPECT_EQ(window->HeadRow().Get(c.key), before) << c.key << " " << c.text;
+  }
+}
+
+TEST_F(WorkOrderSavingWindowTest, TheAuditDateOnlyAnswersItsStatus) {
+  ASSERT_TRUE(Sql("insert into ztk (MC, ZHSJ) values ('已审结', '审核日期')"));
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  const std::string before = Field(window->HeadPanel(), "HHZT");
+  EXPECT_EQ(window->ApplyStatusForDate("SHRQ", "2024-03-01 10:00"), "已审结");
+  EXPECT_EQ(Field(window->HeadPanel(), "HHZT"), before);
+  // Not recorded either: the audit asks again with the same date and gets the same answer.
+  EXPECT_EQ(window->ApplyStatusForDate("SHRQ", "2024-03-01 10:00"), "已审结");
+  ASSERT_TRUE(Sql("delete from ztk where ZHSJ = '审核日期'"));
+}
+
+TEST_F(WorkOrderSavingWindowTest, AFailedStatusQueryShowsTheErrorAndChangesNothing) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Sql("rename table ztk to ztk_away"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("ztk"));
+  SetField(window->HeadPanel(), "HHZT", "待修");
+  const std::string status = window->ApplyStatusForDate("PGRQ", "2024-03-01 10:00");
+  ASSERT_TRUE(Sql("rename table ztk_away to ztk"));
+  EXPECT_EQ(status, "");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Field(window->HeadPanel(), "HHZT"), "待修");
+  EXPECT_NE(window->HeadRow().Get("PGRQ"), "2024-03-01 10:00");
+}
+
+TEST_F(WorkOrderSavingWindowTest, DoubleClickingTheHeadEditFillsOnlyADateField) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  auto* edit = window->Find<QLineEdit>(QStringLiteral("编辑框1"));
+  ASSERT_GT(head.FindField("PGRQ"), 0);
+  Activate(head, "PGRQ");
+  if (HasFatalFailure()) return;
+  ui::DoubleClickAt(edit, QPoint(4, 4));
+  const std::string filled = Field(head, "PGRQ");
+  const std::string today = FormatDateText(LocalNow(), 0);
+  ASSERT_EQ(filled.size(), 16u) << filled;  // a date-and-time field gets the clock time too
+  EXPECT_EQ(filled.substr(0, 10), today);
+  EXPECT_EQ(edit->text().toStdString(), filled);
+  EXPECT_EQ(Field(head, "HHZT"), "在修");
+
+  Activate(head, "GDDH");
+  if (HasFatalFailure()) return;
+  SetField(head, "GDDH", "13800000001");
+  edit->setText(QStringLiteral("13800000001"));
+  ui::DoubleClickAt(edit, QPoint(4, 4));
+  EXPECT_EQ(Field(head, "GDDH"), "13800000001");
+  EXPECT_EQ(edit->text(), QStringLiteral("13800000001"));
+}
+
+// ---- the save
+
+class WorkOrderSaveWindowTest : public WorkOrderSavingWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    WorkOrderSavingWindowTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    MysqlConnection db;
+    if (!host_->Connect(db)) return;
+    const char* const statements[] = {
+        "insert into khsj (ID, MC, LBBM, GDDH, LXDZ) values (701, '王五', '1', '13800000001', '北京路1号')",
+        "insert into ygsj (ID, BH, MC) values (901, 'Y01', '李四')",
+        "insert into ygsj (ID, BH, MC) values (902, 'Y02', '张三')",
+        "insert into pjsj (ID, BH, MC) values (601, 'P01', '压缩机')",
+        "insert into fwxm (ID, BH, MC) values (501, 'F01', '上门费')",
+    };
+    for (const char* sql : statements) {
+      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
+    }
+  }
+
+  Row SelectRow(const std::string& sql) { return session_->data_service().SelectRow(sql); }
+
+  // A warehouse, a customer and the warranty, as a new order needs them.
+  void FillRequiredHead(WorkOrderWindow& window) {
+    const Row warehouse = SelectRow("select ID,MC from kfsj order by ID limit 0,1");
+    ASSERT_GT(warehouse.GetID(), 0);
+    auto* combo = window.Find<QComboBox>(QStringLiteral("库房组合框"));
+    combo->clear();
+    combo->addItem(QString::fromStdString(warehouse.Get("MC")), QString::fromStdString(warehouse.Get("ID")));
+    combo->setCurrentIndex(0);
+    FieldPanel& head = window.HeadPanel();
+    head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
+    head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
+    // The other fields a new order must have.
+    if (head.GetFieldValue(head.FindField("DWID")).empty()) {
+      head.SetFieldData(head.FindField("DWID"), "701");
+      head.SetFieldValue(head.FindField("DWID"), "王五");
+    }
+    if (head.FindField("BX") > 0 && head.GetFieldValue(head.FindField("BX")).empty()) {
+      head.SetFieldValue(head.FindField("BX"), "保外");
+    }
+  }
+
+  static void SetCell(WorkOrderWindow& window, const char* grid, int row, int column,
+                      const std::string& text) {
+    ui::Grid& g = *window.Find<ui::Grid>(QString::fromUtf8(grid));
+    if (g.RowCount() <= row) g.SetRowCount(row + 1);
+    g.SetText(row, column, QString::fromStdString(text));
+  }
+  static int PartColumn(WorkOrderWindow& window, const QString& title) {
+    ui::Grid& grid = *window.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+      if (grid.Text(0, column) == title) return column;
+    }
+    ADD_FAILURE() << "no parts column " << title.toStdString();
+    return 1;
+  }
+  void AddPart(WorkOrderWindow& window, int row, const char* quantity, const char* price) {
+    ui::Grid& grid = *window.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    SetCell(window, "高级表格配件", row, PartColumn(window, QStringLiteral("数量")), quantity);
+    SetCell(window, "高级表格配件", row, PartColumn(window, QStringLiteral("单价")), price);
+    SetCell(window, "高级表格配件", row, grid.ColumnCount() - 1, "601");
+  }
+  void AddTechnician(WorkOrderWindow& window, int row, const char* id, const char* name,
+                     const char* commission) {
+    SetCell(window, "高级表格维修员", row, 1, name);
+    SetCell(window, "高级表格维修员", row, 2, commission);
+    SetCell(window, "高级表格维修员", row, 3, "0");
+    SetCell(window, "高级表格维修员", row, 4, id);
+  }
+  std::string Balloon(WorkOrderWindow& window) {
+    return window.Find<ui::BalloonTip>(QStringLiteral("气球提示框1"))->Box()->Hypertext().toStdString();
+  }
+  long long CountRows(const std::string& table) {
+    return LeadingInteger(SelectRow("select count(*) as n from " + table).Get("n"));
+  }
+};
+
+TEST_F(WorkOrderSaveWindowTest, ANewOrderIsNumberedByTheHostWithItsLinesAndItsLog) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(
+      Sql("insert into pjkc (KFID, PJID, Qty, Price) select ID, 601, 10, 12 from kfsj order by ID limit 1"));
+  AddPart(*window, 1, "2", "15");
+  AddTechnician(*window, 1, "901", "李四", "5");
+  SetCell(*window, "高级表格服务", 1, 3, "厂家结算");
+  SetCell(*window, "高级表格服务", 1, 4, "40");
+  SetCell(*window, "高级表格服务", 1, 6, "501");
+  for (const auto& [row, name, amount] : {std::tuple{1, "运费", "20"}, {2, "杂费", "0"}, {3, "优惠", "-5"}}) {
+    SetCell(*window, "高级表格其它费", row, 1, name);
+    SetCell(*window, "高级表格其它费", row, 2, amount);
+    SetCell(*window, "高级表格其它费", row, 3, "用户结算");
+  }
+
+  ASSERT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  const long long id = WorkOrderGlobals().last_saved_id;
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(WorkOrderGlobals().id, std::to_string(id));
+  const std::string order = std::to_string(id);
+  const Row head = SelectRow("select * from wxsj where ID = " + order);
+  EXPECT_NE(head.Get("BH"), "[自动]");
+  EXPECT_FALSE(head.Get("BH").empty());
+  EXPECT_EQ(head.Get("HJFXX"), "运费-20-用户结算 优惠--5-用户结算 ");
+  EXPECT_EQ(LeadingNumber(head.Get("QTF")), 15);
+  EXPECT_EQ(LeadingNumber(head.Get("CLF")), 30);
+  EXPECT_EQ(head.Get("WXYID"), "901 ");
+  const Row line = SelectRow("select * from wxmx where DJID = '" + order + "'");
+  EXPECT_EQ(line.Get("PJID"), "601");
+  // The work order takes its parts out of the warehouse.
+  EXPECT_EQ(LeadingNumber(line.Get("SL")), -2);
+  EXPECT_EQ(LeadingNumber(line.Get("JE")), -30);
+  EXPECT_EQ(SelectRow("select * from wxyg where DJID = '" + order + "'").Get("YGID"), "901");
+  EXPECT_EQ(SelectRow("select * from wxfwxm where DJID = '" + order + "'").Get("FWID"), "501");
+  EXPECT_EQ(
+      SelectRow("select SZ from czjl where DJID = '" + order + "'").Get("SZ").rfind("新增：{[自动]}", 0), 0u);
+  EXPECT_NE(Balloon(*window).find("数据保存成功！"), std::string::npos);
+  // Saved and reloaded: nothing counts as changed any more.
+  EXPECT_EQ(window->BuildChangeLog(), "");
+}
+
+TEST_F(WorkOrderSaveWindowTest, RefusedSavesWriteNothing) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT) values "
+          "(1101, '1', '[自动]', 1, '0', '1', '701', '王五', '2024-01-02 10:00', '待修'), "
+          "(1102, '1', 'WX1102', 0, '0', '1', '701', '王五', '2024-01-02 10:00', '待修')"));
+  const long long orders = CountRows("wxsj");
+  const long long new_entries = CountRows("czjl where SZ like '新增%'");
+  const struct {
+    const char* id;
+    const char* message;
+  } stored[] = {{"1101", "修改单据时，维修单号不能为 [自动] ！"},
+                {"1102", "修改单据时，检测到错误数据，NO不能为零 ！"}};
+  for (const auto& c : stored) {
+    WorkOrderWindow* window = Open(c.id);
+    ASSERT_NE(window, nullptr) << c.id;
+    FillRequiredHead(*window);
+    dialogs.Message(ui::kAnswerOk, QString::fromUtf8(c.message));
+    EXPECT_FALSE(window->SaveWorkOrder()) << c.id;
+    EXPECT_EQ(dialogs.Pending(), 0) << c.id;
+    window->Destroy();
+  }
+  ASSERT_TRUE(Sql("delete from wxsj where ID in (1101, 1102)"));
+  const long long kept = CountRows("wxsj");
+
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  // An old part without an old-parts warehouse turns to the parts tab.
+  AddPart(*window, 1, "1", "10");
+  ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  parts.SetChecked(1, PartColumn(*window, QStringLiteral("旧件")), true);
+  window->Find<QComboBox>(QStringLiteral("废品库房组合框"))->setCurrentIndex(-1);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("【旧件仓库】还没有选择！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"))->currentIndex(), 2);
+  parts.SetRowCount(1);
+  parts.SetRowCount(2);
+
+  // A negative commission only counts once the order is completed.
+  AddTechnician(*window, 1, "901", "李四", "-5");
+  FieldPanel& foot = window->FootPanel();
+  foot.SetFieldValue(foot.FindField("WGRQ"), "2024-03-01 10:00");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("提成金额不能小于零，请修改！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(CountRows("wxsj"), kept);
+  EXPECT_EQ(CountRows("czjl where SZ like '新增%'"), new_entries);
+
+  // A duplicate: refused outright with action 2, silently kept back when the question is answered No.
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, JH1, CPBH, RQ) values "
+          "(1103, '1', 'WX1103', 3, '0', '1', 'SN-9', 'CP-9', '2024-01-02 10:00')"));
+  foot.SetFieldValue(foot.FindField("WGRQ"), "0000-00-00 00:00");
+  FieldPanel& head = window->HeadPanel();
+  ASSERT_GT(head.FindField("JH1"), 0);
+  ASSERT_GT(head.FindField("CPBH"), 0);
+  head.SetFieldValue(head.FindField("JH1"), "SN-9");
+  head.SetFieldValue(head.FindField("CPBH"), "CP-9");
+  Session().settings().SetDuplicateOrderRule(0);
+  Session().settings().SetDuplicateOrderAction(2);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("您保存的数据和 [WX1103] 重复，请修改！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  Session().settings().SetDuplicateOrderAction(1);
+  dialogs.Message(ui::kAnswerNo, QStringLiteral("您保存的工单和 [WX1103] 重复，你是否继续保存？"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);  // the No shows nothing further
+  // Rule 1 wants DJLX as well: without it nothing is checked and the order is saved.
+  Session().settings().SetDuplicateOrderRule(1);
+  EXPECT_TRUE(window->SaveWorkOrder());
+  EXPECT_EQ(CountRows("wxsj"), kept + 2);  // the duplicate and the saved order
+  Session().settings().SetDuplicateOrderAction(0);
+}
+
+TEST_F(WorkOrderSaveWindowTest, AnAuditedOrderSavesOnlyItsRemarkAsTyped) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ) values "
+          "(1201, '1', 'WX1201', 5, '0', '3', '701', '王五', '2024-01-02 10:00', '已完工', '旧')"));
+  WorkOrderWindow* window = Open("1201");
+  ASSERT_NE(window, nullptr);
+  window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("HHZT"), "待修");
+  const QString remark = QStringLiteral("它's \\ 备注");
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(remark);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("数据保存成功！ 已审核单据只能保存[备注] 栏。"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row head = SelectRow("select BZ, HHZT from wxsj where ID = 1201");
+  EXPECT_EQ(head.Get("BZ"), remark.toStdString());
+  EXPECT_EQ(head.Get("HHZT"), "已完工");
+  EXPECT_EQ(Balloon(*window).find("数据保存成功！"), std::string::npos);
+
+  // The ordinary save stores the same remark unchanged too.
+  window->Destroy();
+  WorkOrderWindow* fresh = Open("");
+  ASSERT_NE(fresh, nullptr);
+  FillRequiredHead(*fresh);
+  fresh->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(remark);
+  ASSERT_TRUE(fresh->SaveWorkOrder());
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = " + std::to_string(WorkOrderGlobals().last_saved_id))
+                .Get("BZ"),
+            remark.toStdString());
+}
+
+TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  const auto habit = [&](const char* caption) {
+    for (QAction* action : window->Find<QMenu>(QStringLiteral("保存"))->actions()) {
+      if (action->text() == QString::fromUtf8(caption)) return action;
+    }
+    return static_cast<QAction*>(nullptr);
+  };
+  ASSERT_NE(habit("习惯:保存后新增"), nullptr);
+  habit("习惯:保存后新增")->trigger();
+  EXPECT_TRUE(habit("习惯:保存后新增")->isChecked());
+  EXPECT_EQ(IniFile(session_->sys_ini_path().string()).Read(" 单据：1", "习惯保存后"), "习惯:保存后新增");
+  habit("习惯:保存后关闭")->trigger();
+  EXPECT_FALSE(habit("习惯:保存后新增")->isChecked());
+  EXPECT_EQ(IniFile(session_->sys_ini_path().string()).Read(" 单据：1", "习惯保存后"), "习惯:保存后关闭");
+  window->Destroy();
+
+  // The next window restores the habit; with it a save in dialog mode ends the window.
+  window = Open("");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("窗口", "工单窗口弹出模式", "真"));
+  EXPECT_TRUE(habit("习惯:保存后关闭")->isChecked());
+  QPointer<WorkOrderWindow> alive(window);
+  FillRequiredHead(*window);
+  EXPECT_TRUE(window->SaveWorkOrder());
+  EXPECT_TRUE(alive.isNull() || window->IsFinished());
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("窗口", "工单窗口弹出模式", ""));
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write(" 单据：1", "习惯保存后", ""));
+}
+
+TEST_F(WorkOrderSaveWindowTest, SaveCopyAndNewCopiesTheCustomerOnlyAfterASave) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  const auto copy_and_new = [&] {
+    for (QAction* action : window->Find<QMenu>(QStringLiteral("保存"))->actions()) {
+      if (action->text() == QStringLiteral("保存并复制并增")) action->trigger();
+    }
+  };
+  FillRequiredHead(*window);
+  // A refused save: the window stays on the unsaved order and nothing is copied.
+  head.SetFieldValue(head.FindField("GDDH"), "13900000009");
+  AddTechnician(*window, 1, "901", "李四", "-5");
+  FieldPanel& foot = window->FootPanel();
+  foot.SetFieldValue(foot.FindField("WGRQ"), "2024-03-01 10:00");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("提成金额不能小于零，请修改！"));
+  copy_and_new();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(WorkOrderGlobals().last_saved_id, 0);
+  EXPECT_EQ(head.GetFieldValue(head.FindField("GDDH")), "13900000009");
+  EXPECT_EQ(head.GetFieldValue(head.FindField("BH")), "[自动]");
+
+  SetCell(*window, "高级表格维修员", 1, 2, "5");
+  copy_and_new();
+  ASSERT_GT(WorkOrderGlobals().last_saved_id, 0);
+  EXPECT_EQ(WorkOrderGlobals().id, "");
+  EXPECT_EQ(head.GetFieldValue(head.FindField("BH")), "[自动]");
+  EXPECT_EQ(head.GetFieldValue(head.FindField("GDDH")), "13900000009");
+  EXPECT_NE(Balloon(*window).find("新工单已升成"), std::string::npos);
+}
+
+TEST_F(WorkOrderSaveWindowTest, TheChangeLogNamesEachDifferenceAndTheCloseQuestionFollowsIt) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, BZ, WXYID, WXYXM, WXYTC) "
+          "values (1301, '1', 'WX1301', 7, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', "
+          "'旧备注', '901 ', '李四 ', '5 ')"));
+  ASSERT_TRUE(Sql("insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('1301', '901', '5', '0')"));
+  WorkOrderWindow* window = Open("1301");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->BuildChangeLog(), "");
+  EXPECT_TRUE(window->Close());  // nothing changed: no question
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  window = Open("1301");
+  FillRequiredHead(*window);
+  ASSERT_NE(window, nullptr);
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  EXPECT_EQ(window->BuildChangeLog(), "备注:{旧备注>>新备注}");
+  FieldPanel& head = window->HeadPanel();
+  head.SetFieldData(head.FindField("DWID"), "702");
+  AddTechnician(*window, 2, "902", "张三", "3");
+  EXPECT_EQ(window->BuildChangeLog(),
+            head.GetFieldCaption(head.FindField("DWID")) + ":{701>>702}" +
+                "维修员姓名:{李四>>李四 张三}维修员提成:{5>>5 3}备注:{旧备注>>新备注}");
+  dialogs.Message(ui::kAnswerNo, QStringLiteral("信息已改变，是否继续退出？"));
+  EXPECT_FALSE(window->Close());
+  // A refused save does not count as saved: the question stays.
+  head.SetFieldData(head.FindField("DWID"), "701");
+  FieldPanel& foot = window->FootPanel();
+  foot.SetFieldValue(foot.FindField("WGRQ"), "2024-03-01 10:00");
+  SetCell(*window, "高级表格维修员", 2, 2, "-3");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("提成金额不能小于零，请修改！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_NE(window->BuildChangeLog(), "");
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("信息已改变，是否继续退出？"));
+  EXPECT_TRUE(window->Close());
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// ---- audit and lock
+
+TEST_F(WorkOrderSaveWindowTest, AuditAndCancelAuditLockAndUnlockTheOrder) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ) values "
+          "(1401, '1', 'WX1401', 9, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '')"));
+  WorkOrderWindow* window = Open("1401");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  auto* tabs = window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"));
+  tabs->setCurrentIndex(3);
+  // Without a completion date: the message, the service-feedback tab, not audited.
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("完工日期输入有误！"));
+  window->OnAuditSelected();
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1401").Get("SH"), "1");
+
+  // Nothing to settle needs neither account nor partners.
+  FieldPanel& foot = window->FootPanel();
+  foot.SetFieldValue(foot.FindField("WGRQ"), "2024-03-01 10:00");
+  window->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1401").Get("SH"), "3");
+  EXPECT_EQ(WorkOrderGlobals().audit_state, "3");
+  EXPECT_NE(Balloon(*window).find("数据审核完成！"), std::string::npos);
+  EXPECT_TRUE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
+  EXPECT_TRUE(window->CurrentLock().audited);
+  FieldPanel& head = window->HeadPanel();
+  for (int i = 1; i <= head.GetFieldCount(); ++i)
+    EXPECT_EQ(head.GetFieldReadOnly(i), 1) << head.GetFieldKey(i);
+  for (int i = 1; i <= foot.GetFieldCount(); ++i)
+    EXPECT_EQ(foot.GetFieldReadOnly(i), 1) << foot.GetFieldKey(i);
+  FieldPanel& finance = window->FinancePanel();
+  for (int i = 1; i <= finance.GetFieldCount(); ++i) EXPECT_EQ(finance.GetFieldReadOnly(i), 1);
+  ui::Grid& services = *window->Find<ui::Grid>(QStringLiteral("高级表格服务"));
+  EXPECT_TRUE(services.IsReadOnly(1, 5));
+  EXPECT_FALSE(window->Find<QComboBox>(QStringLiteral("库房组合框"))->isEnabled());
+  EXPECT_FALSE(window->Find<ui::Grid>(QStringLiteral("高级表格维修员"))->isEnabled());
+
+  // No at the un-audit question keeps it audited.
+  dialogs.Message(ui::kAnswerNo);
+  window->OnCancelAuditSelected();
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1401").Get("SH"), "3");
+  dialogs.Message(ui::kAnswerYes);
+  window->OnCancelAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1401").Get("SH"), "1");
+  // The unaudited load enables everything again, the grid's columns as designed.
+  EXPECT_FALSE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
+  EXPECT_TRUE(window->Find<QComboBox>(QStringLiteral("库房组合框"))->isEnabled());
+  EXPECT_TRUE(window->Find<ui::Grid>(QStringLiteral("高级表格维修员"))->isEnabled());
+  EXPECT_FALSE(services.IsReadOnly(1, 5));
+  EXPECT_TRUE(services.IsReadOnly(1, 2));
+  EXPECT_EQ(head.GetFieldReadOnly(head.FindField("DWID")), 0);
+}
+
+TEST_F(WorkOrderSaveWindowTest, RightsDecideTabsFieldsAndColumns) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ, JSID) values "
+          "(1501, '1', 'WX1501', 11, '0', '1', '701', '王五', '2024-01-02 10:00', '已完工', "
+          "'2024-03-01 10:00', '77')"));
+  ASSERT_TRUE(Sql("insert into gzmx (DJID, JSLX) values ('77', 'WGRQ')"));
+  // The administrator's all-rights marker grants neither the completion lock nor the hidden columns.
+  session_->settings().SetReceiverFixed("真");
+  WorkOrderWindow* window = Open("1501");
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->CurrentLock().locked);
+  ui::Grid& staff = *window->Find<ui::Grid>(QStringLiteral("高级表格维修员"));
+  EXPECT_EQ(staff.ColumnWidth(2), 80);
+  FieldPanel& foot = window->FootPanel();
+  // The wage sheet counted this order by its completion date: that date stays as counted.
+  EXPECT_EQ(foot.GetFieldReadOnly(foot.FindField("WGRQ")), 1);
+  // The receiver is fixed: only the salesman field is read-only.
+  FieldPanel& head = window->HeadPanel();
+  EXPECT_EQ(head.GetFieldReadOnly(head.FindField("YGID")), 1);
+  EXPECT_EQ(head.GetFieldReadOnly(head.FindField("DWID")), 0);
+  session_->settings().SetReceiverFixed("");
+  window->Destroy();
+
+  // An operator with only some rights: first enabled tab, the completion lock without the stamp.
+  const Row administrator = session_->current_staff;
+  session_->current_staff.SetID(901);
+  session_->current_staff.Set("QX", "#21025=1#21017=1#21024=1#2109=1");
+  window = Open("1501");
+  ASSERT_NE(window, nullptr);
+  auto* tabs = window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"));
+  EXPECT_FALSE(tabs->isTabEnabled(0));
+  EXPECT_TRUE(tabs->isTabEnabled(1));
+  EXPECT_TRUE(tabs->isTabEnabled(4));
+  EXPECT_TRUE(tabs->isTabEnabled(7));
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_TRUE(window->CurrentLock().locked);
+  EXPECT_FALSE(window->CurrentLock().audited);
+  EXPECT_FALSE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
+  EXPECT_EQ(window->Find<ui::Grid>(QStringLiteral("高级表格维修员"))->ColumnWidth(2), 0);
+  EXPECT_FALSE(window->Find<QComboBox>(QStringLiteral("库房组合框"))->isEnabled());
+  session_->current_staff = administrator;
+}
+
+}  // namespace
+}  // namespace vz
