@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 
@@ -364,6 +365,31 @@ TEST_F(WorkOrderToolsWindowTest, ThePrintListMarksItsChoicesAndTheSaveSwitchTogg
   window->OnBalloonLinkClicked("样式设计");
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(handed, "51");
+}
+
+TEST_F(WorkOrderToolsWindowTest, PrintSaveSavesFirstAndARefusedSaveEndsThePrint) {
+  const IniFile ini = SysIni();
+  ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", "真"));
+  ASSERT_TRUE(Sql("update wxsj set NO=7, RQ='2024-05-06 08:30', DWID='701', KHXM='王五', HHZT='维修中', BX='保外' where ID=1002"));
+  WorkOrderWindow* window = Open("1002");
+  ASSERT_NE(window, nullptr);
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("打印前存"));
+  window->OnToolbarClicked("print");
+  EXPECT_EQ(Value("select BZ as v from wxsj where ID=1002"), "打印前存");
+  EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "1") << "the first template of the kind";
+  window->Destroy();
+
+  // Order 1001 misses required fields: its save is refused, and the print ends with the message.
+  ASSERT_TRUE(ini.Write(kPrintChoiceSection, "01", ""));
+  WorkOrderGlobals() = WorkOrderState();
+  window = Open("1001");
+  ASSERT_NE(window, nullptr);
+  dialogs.Message(kAnswerOk, QStringLiteral("数据不完整，请填写完整再保存！"));
+  window->OnBalloonLinkClicked("52");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "") << "nothing was printed";
+  ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", ""));
+  ASSERT_TRUE(Sql("update wxsj set NO=0, RQ='', DWID='', KHXM='', BZ='', HHZT='', BX='' where ID=1002"));
 }
 
 TEST_F(WorkOrderToolsWindowTest, PrintingRefusesAnUnsavedOrder) {
