@@ -528,9 +528,9 @@ void WorkOrderWindow::OnHeaderColumnsMenu() {
   }
   const std::string kind_id =
       kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");
-  if (!SysIni().Write(kHeadColumnsSection, PrintKey(WorkOrderGlobals().install_flag, kind_id), S(*typed))) {
-    ShowMessageBox(QStringLiteral("无法写入设置文件：") + Q(Session().sys_ini_path().string()));
-  }
+  // A habit: a sys.ini that cannot be written costs only the habit.
+  static_cast<void>(
+      SysIni().Write(kHeadColumnsSection, PrintKey(WorkOrderGlobals().install_flag, kind_id), S(*typed)));
   head_panel_->SetColumnCount(*columns);
   OnSizeChanged();
 }

@@ -370,7 +370,9 @@ TEST_F(WorkOrderToolsWindowTest, ThePrintListMarksItsChoicesAndTheSaveSwitchTogg
 TEST_F(WorkOrderToolsWindowTest, PrintSaveSavesFirstAndARefusedSaveEndsThePrint) {
   const IniFile ini = SysIni();
   ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", "真"));
-  ASSERT_TRUE(Sql("update wxsj set NO=7, RQ='2024-05-06 08:30', DWID='701', KHXM='王五', HHZT='维修中', BX='保外' where ID=1002"));
+  ASSERT_TRUE(
+      Sql("update wxsj set NO=7, RQ='2024-05-06 08:30', DWID='701', KHXM='王五', HHZT='维修中', BX='保外' "
+          "where ID=1002"));
   WorkOrderWindow* window = Open("1002");
   ASSERT_NE(window, nullptr);
   window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("打印前存"));
@@ -671,6 +673,15 @@ TEST_F(WorkOrderToolsWindowTest, PicturesAreAddedToASavedOrderOnly) {
   EXPECT_EQ(dialogs.Pending(), 0);
   ASSERT_EQ(pictures->count(), 2) << "the upload refills the list";
   EXPECT_EQ(pictures->item(1)->text(), QStringLiteral("新增"));
+  EXPECT_EQ(Value("select count(*) as v from pic where TYPE='1' and DJID='1001'"), "1");
+
+  // A picture the host refuses (a name of blanks) is told with the host's text and adds nothing.
+  const std::string blank = folder_.File("  ").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(blank), "JPG"));
+  dialogs.OpenFile(QString::fromStdString(blank)).Message(kAnswerOk, QStringLiteral("获取上传的数据失败"));
+  window->OnPictureDoubleClick(1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(pictures->count(), 2);
   EXPECT_EQ(Value("select count(*) as v from pic where TYPE='1' and DJID='1001'"), "1");
 
   window->OnPictureClick(0);
