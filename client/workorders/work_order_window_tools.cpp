@@ -169,8 +169,9 @@ void WorkOrderWindow::ConnectToolsHandlers() {
     OnSendDateDoubleClick();
     return true;
   });
+  // A window that is closing (its children losing focus as they go) applies no status.
   ui::OnEvent(send_date_, QEvent::FocusOut, [this](QEvent*) {
-    OnSendDateLostFocus();
+    if (!IsFinished()) OnSendDateLostFocus();
     return false;
   });
   if (auto* menu = Find<QMenu>(QStringLiteral("单据")); menu && !menu->actions().isEmpty()) {

@@ -178,10 +178,31 @@ TEST_F(WorkOrderToolsWindowTest, TheToolbarsAreBuiltFromTheirLayoutsAndTheirButt
   }
   EXPECT_EQ(window->Find<QWidget>(QStringLiteral("画板右导航"))->width(), x);
 
+  // The save and the audit keys save: order 1001 misses required fields.
+  for (const char* key : {"save", "sh"}) {
+    dialogs.Message(kAnswerOk, QStringLiteral("数据不完整，请填写完整再保存！"));
+    window->OnToolbarClicked(key);
+    EXPECT_EQ(dialogs.Pending(), 0) << key;
+  }
+  EXPECT_TRUE(Button(*window, "画板保存", "sh")->isEnabled());
+  EXPECT_TRUE(Button(*window, "画板右导航", "khhf")->isEnabled());
+
   // A click reaches the dispatch: next shows the following order.
   Button(*window, "画板保存", "next")->click();
   EXPECT_EQ(WorkOrderGlobals().id, "1002");
+  // An audited order keeps the log, SMS and repair-assistant side buttons, and cannot be audited.
+  window->ShowNeighbourOrder(1);
+  ASSERT_EQ(WorkOrderGlobals().id, "1003");
+  EXPECT_FALSE(Button(*window, "画板保存", "sh")->isEnabled());
+  EXPECT_TRUE(Button(*window, "画板保存", "save")->isEnabled());
+  for (const char* key : {"khhf", "khbj", "tpgl", "khlxk", "fsdx", "wxzl", "djrz", "lz"}) {
+    const std::string_view kept = key;
+    EXPECT_EQ(Button(*window, "画板右导航", key)->isEnabled(),
+              kept == "djrz" || kept == "fsdx" || kept == "wxzl")
+        << key;
+  }
   Button(*window, "画板保存", "xz")->click();
+  EXPECT_TRUE(Button(*window, "画板右导航", "khhf")->isEnabled()) << "a new order unlocks them again";
   EXPECT_EQ(WorkOrderGlobals().id, "");
   EXPECT_EQ(Field(window->HeadPanel(), "BH"), "[自动]");
 
