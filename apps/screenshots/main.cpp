@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
         vz::RunRightsTour,
         vz::RunMainWatchTour,
         vz::RunPickerTour,
+        vz::RunBatchTour,
+        vz::RunWorkOrderAuditTour,
+        vz::RunOrderListTour,
         vz::RunWorkOrderToolsTour,
     };
     for (Tour tour : tours) tour(dir);

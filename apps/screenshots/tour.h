@@ -35,6 +35,12 @@ void RunRightsTour(const QString& dir);
 // The main window's lock and exit windows.
 void RunMainWatchTour(const QString& dir);
 void RunPickerTour(const QString& dir);
+// The batch operations and batch audit windows.
+void RunBatchTour(const QString& dir);
+// The work-order editor on an audited order.
+void RunWorkOrderAuditTour(const QString& dir);
+// The repair-order list with coloured rows and totals.
+void RunOrderListTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
 

@@ -99,6 +99,11 @@ bool NoticeTexts::Holds(std::string_view id) const {
   return shown_.find(marker) != std::string::npos || pending_.find(marker) != std::string::npos;
 }
 
+RepairListNoticeHooks& RepairListHooks() {
+  static RepairListNoticeHooks hooks;
+  return hooks;
+}
+
 PushNoticeHandler::PushNoticeHandler(std::function<std::string()> reminders_off, std::string habits_file,
                                      NoticeTexts& texts, PushNoticeTargets& targets)
     : reminders_off_(std::move(reminders_off)),

@@ -49,9 +49,17 @@ class NoticeTexts {
   std::string shown_;
 };
 
+// How notices reach the repair-order list "维修检测", which lives in a library built after this one:
+// the list sets these while it exists.
+struct RepairListNoticeHooks {
+  std::function<bool()> open;
+  std::function<int(const std::string& caption, bool visible)> show_status_box;
+};
+RepairListNoticeHooks& RepairListHooks();
+
 // What notices change outside the notice window: the main window's navigation tabs, the caller-ID
 // window "来电显示" and the repair-order list "维修检测". Until those windows are built nothing is
-// visible: every operation does nothing.
+// visible: every operation does nothing, except that the repair list's answers come from its hooks.
 class PushNoticeTargets {
  public:
   virtual ~PushNoticeTargets() = default;
@@ -60,9 +68,12 @@ class PushNoticeTargets {
   virtual bool IncomingCallWindowOpen() const { return false; }
   // The number the caller-ID window's timer picks up.
   virtual void SetPendingCaller(const std::string& /*number*/) {}
-  virtual bool RepairListOpen() const { return false; }
+  virtual bool RepairListOpen() const { return RepairListHooks().open && RepairListHooks().open(); }
   // Shows or hides the status filter box with this caption; answers the number of status boxes.
-  virtual int ShowRepairListStatusBox(const std::string& /*caption*/, bool /*visible*/) { return 0; }
+  virtual int ShowRepairListStatusBox(const std::string& caption, bool visible) {
+    const RepairListNoticeHooks& hooks = RepairListHooks();
+    return hooks.show_status_box ? hooks.show_status_box(caption, visible) : 0;
+  }
 };
 
 class PushNoticeHandler {

@@ -1,6 +1,7 @@
 #include "client/workorders/work_order_saving.h"
 
 #include <cmath>
+#include <utility>
 
 #include "client/workorders/work_order_status.h"
 #include "common/json_object.h"
@@ -108,6 +109,24 @@ std::string NoticeFields(std::string_view notify_list, std::string_view order_id
   content.SetJson("NR", JsonQuote("【" + std::string(customer) + "】" + std::string(address)));
   const std::string json = ReplaceAll(ReplaceAll(content.ToJson(), "&", "＆"), "=", "＝");
   return "dep=" + std::string(notify_list) + "&type=app&content=" + json;
+}
+
+namespace {
+
+OrderListRefresher& ListRefresher(bool installation) {
+  static OrderListRefresher install_list;
+  static OrderListRefresher repair_list;
+  return installation ? install_list : repair_list;
+}
+
+}  // namespace
+
+void SetOrderListRefresher(bool installation, OrderListRefresher refresher) {
+  ListRefresher(installation) = std::move(refresher);
+}
+
+void RefreshOrderListRow(bool installation, std::string_view order_id) {
+  if (const OrderListRefresher& refresh = ListRefresher(installation)) refresh(order_id);
 }
 
 AuditRefusal CheckAuditValues(const AuditValues& v) {

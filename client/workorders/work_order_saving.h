@@ -66,6 +66,14 @@ bool IsNewTechnicianToNotify(std::string_view old_ids, std::string_view id, std:
 std::string NoticeFields(std::string_view notify_list, std::string_view order_id, std::string_view customer,
                          std::string_view address);
 
+// After a save the order's row in an open service-order list is refreshed: the list windows
+// ("安装管理" for installation orders, "维修检测" for repair orders) set the refresher while they are
+// open and clear it (an empty function) when they close.
+using OrderListRefresher = std::function<void(std::string_view order_id)>;
+void SetOrderListRefresher(bool installation, OrderListRefresher refresher);
+// Calls the refresher of the list that shows orders of this kind, when that list is open.
+void RefreshOrderListRow(bool installation, std::string_view order_id);
+
 // ---- audit
 
 struct AuditValues {

@@ -103,6 +103,22 @@ TEST(WorkOrderSaveRulesTest, TheNoticeCarriesNamesWithAmpersandsAndEqualSignsWho
   EXPECT_EQ(parsed.GetValue("NR"), "【A＆B＝\"C\"】北京路'1号");
 }
 
+TEST(WorkOrderSaveRulesTest, OnlyTheOpenListOfTheOrdersKindIsRefreshed) {
+  std::vector<std::string> refreshed;
+  RefreshOrderListRow(true, "5");  // no list open: nothing happens
+  SetOrderListRefresher(false,
+                        [&](std::string_view id) { refreshed.push_back("repair " + std::string(id)); });
+  RefreshOrderListRow(true, "6");
+  RefreshOrderListRow(false, "7");
+  SetOrderListRefresher(true,
+                        [&](std::string_view id) { refreshed.push_back("install " + std::string(id)); });
+  RefreshOrderListRow(true, "8");
+  SetOrderListRefresher(false, {});
+  SetOrderListRefresher(true, {});
+  RefreshOrderListRow(false, "9");
+  EXPECT_EQ(refreshed, (std::vector<std::string>{"repair 7", "install 8"}));
+}
+
 TEST(WorkOrderAuditRulesTest, ChecksRunInOrderWithTheirTabs) {
   AuditValues ready;
   ready.completion_date = "2024-03-01 10:00";

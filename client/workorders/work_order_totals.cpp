@@ -101,10 +101,16 @@ void WorkOrderWindow::OnTimer() {
     if (foot_panel_->GetFieldKey(active) == "HJJE") {
       foot_panel_->SetFieldValue(active, foot_edit_->text().toStdString());
       RecalculateWorkOrderTotals();
+    } else if (foot_panel_->GetFieldKey(active) == "WGRQ") {
+      ApplyStatusForDate("WGRQ", foot_edit_->text().toStdString());
     }
   } else if (typed_panel_ == 1) {
     const int active = head_panel_->GetActiveFieldIndex();
-    if (!IsDateInputType(head_panel_->GetFieldInputType(active))) ShowPhoneLengthTip();
+    if (IsDateInputType(head_panel_->GetFieldInputType(active))) {
+      ApplyStatusForDate(head_panel_->GetFieldKey(active), head_edit_->text().toStdString());
+    } else {
+      ShowPhoneLengthTip();
+    }
   }
 }
 

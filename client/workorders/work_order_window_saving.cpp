@@ -31,6 +31,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/operation_log.h"
 #include "client/shell/permission.h"
+#include "client/shell/picker_window.h"
 #include "client/shell/tab_bar.h"
 #include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_status.h"
@@ -114,6 +115,9 @@ void WorkOrderWindow::ConnectSavingHandlers() {
   auto* stamp = Find<QLabel>(QStringLiteral("图形按钮_审核图"));
   stamp->setText(QStringLiteral("已审核"));
   stamp->setAlignment(Qt::AlignCenter);
+  // Bottom right of the head, where it hides no field of the usual layouts.
+  stamp->move(head_canvas_->geometry().right() - stamp->width() - 10,
+              head_canvas_->geometry().bottom() - stamp->height() - 6);
   stamp->setStyleSheet(QStringLiteral(
       "color:#c00000;border:3px solid #c00000;border-radius:8px;font-size:22px;font-weight:bold;"));
   ui::OnEvent(this, QEvent::WindowActivate, [this](QEvent*) {
@@ -226,8 +230,17 @@ std::string WorkOrderWindow::SaveOrder() {
   }
 
   std::vector<HeadField> fields = HeadFieldsOf(*head_panel_);
+  CustomerQuestions questions;
+  // Several partners answer to the typed phone or name: the operator picks one of them.
+  questions.choose_customer = [](const RowSet& candidates) -> long long {
+    std::string ids;
+    for (int i = 1; i <= candidates.GetCount(); ++i) {
+      ids += (ids.empty() ? "" : ",") + std::to_string(candidates.GetItem(i).GetID());
+    }
+    return LeadingInteger(PickRecordForField("khsj", " and ID in (" + ids + ")"));
+  };
   const std::string collected =
-      CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kWorkOrder, CustomerQuestions());
+      CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kWorkOrder, questions);
   // A customer settled as a partner shows as picked from now on.
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].key == "DWID") head_panel_->SetFieldData(int(i) + 1, fields[i].data);
@@ -420,12 +433,24 @@ std::string WorkOrderWindow::SaveOrder() {
   }
 
   state.id = std::to_string(head_row_.GetID());
+  if (!existing) {
+    // The host numbered the new order. The audit and printing go on without a reload, so the window
+    // takes the number now: a later save of the same order would otherwise still send "[自动]".
+    const Row stored = documents_->GetHeadById(state.id);
+    if (stored.GetID() > 0) {
+      head_row_.Set("BH", stored.Get("BH"));
+      head_row_.Set("NO", stored.Get("NO"));
+      if (const int field = head_panel_->FindField("BH"); field > 0)
+        head_panel_->SetFieldValue(field, stored.Get("BH"));
+    }
+  }
   if (!log_text.empty() && !WriteOperationLog(log_text, state.id).empty()) ShowMessageBox(Q(kLogFailedText));
   if (!notify_list.empty()) {
     Session().data_service().CallService(
         "tuisong", NoticeFields(notify_list, state.id, head_row_.Get("KHXM"), head_row_.Get("LXDZ")));
   }
   stored_lines_ = lines;
+  RefreshOrderListRow(state.install_flag == "1", state.id);
   saved_row_ = head_row_;
   state.last_saved_id = head_row_.GetID();
   return {};
@@ -585,7 +610,7 @@ std::string WorkOrderWindow::AuditOrder() {
   audit.kind = head_row_.Get("KID");
   audit.partner = values.customer;
   audit.employee = head_row_.Get("YGID");
-  audit.account = values.account;
+  if (!values.account.empty()) audit.account = values.account;
   audit.warehouse = head_row_.Get("KFID");
   audit.total = values.customer_total;
   audit.paid = values.customer_pays;

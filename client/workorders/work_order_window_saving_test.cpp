@@ -9,18 +9,25 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <tuple>
 
+#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/data/system_settings.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/text.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/ui_testing.h"
@@ -257,11 +264,19 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderIsNumberedByTheHostWithItsLinesAndItsLo
     SetCell(*window, "高级表格其它费", row, 3, "用户结算");
   }
 
-  ASSERT_TRUE(window->SaveWorkOrder())
-      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  std::string repair_list_row;
+  std::string install_list_row;
+  SetOrderListRefresher(false, [&](std::string_view id) { repair_list_row = id; });
+  SetOrderListRefresher(true, [&](std::string_view id) { install_list_row = id; });
+  const bool saved = window->SaveWorkOrder();
+  SetOrderListRefresher(false, {});
+  SetOrderListRefresher(true, {});
+  ASSERT_TRUE(saved) << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
   const long long id = WorkOrderGlobals().last_saved_id;
   ASSERT_GT(id, 0);
   EXPECT_EQ(WorkOrderGlobals().id, std::to_string(id));
+  EXPECT_EQ(repair_list_row, std::to_string(id));  // a repair order: only the repair list's row
+  EXPECT_EQ(install_list_row, "");
   const std::string order = std::to_string(id);
   const Row head = SelectRow("select * from wxsj where ID = " + order);
   EXPECT_NE(head.Get("BH"), "[自动]");
@@ -289,7 +304,6 @@ TEST_F(WorkOrderSaveWindowTest, RefusedSavesWriteNothing) {
       Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT) values "
           "(1101, '1', '[自动]', 1, '0', '1', '701', '王五', '2024-01-02 10:00', '待修'), "
           "(1102, '1', 'WX1102', 0, '0', '1', '701', '王五', '2024-01-02 10:00', '待修')"));
-  const long long orders = CountRows("wxsj");
   const long long new_entries = CountRows("czjl where SZ like '新增%'");
   const struct {
     const char* id;
@@ -413,6 +427,34 @@ TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
   FillRequiredHead(*window);
   EXPECT_TRUE(window->SaveWorkOrder());
   EXPECT_TRUE(alive.isNull() || window->IsFinished());
+
+  // In a tab the same save closes the tab.
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("窗口", "工单窗口弹出模式", ""));
+  window = Open("");
+  ASSERT_NE(window, nullptr);
+  ui::Canvas strip;
+  QWidget content;
+  GetTabBar().Attach(&strip, &content);
+  GetTabBar().OpenWindow(window);
+  ASSERT_EQ(GetTabBar().IndexOf(window), 1);
+  alive = window;
+  FillRequiredHead(*window);
+  EXPECT_TRUE(window->SaveWorkOrder());
+  EXPECT_TRUE(alive.isNull() || window->IsFinished());
+  EXPECT_EQ(GetTabBar().TabCount(), 0);
+
+  // A window opened for a rework order closes after its first save, whatever the habit.
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write(" 单据：1", "习惯保存后", ""));
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("窗口", "工单窗口弹出模式", ""));
+  window = Open("");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("窗口", "工单窗口弹出模式", "真"));
+  EXPECT_FALSE(habit("习惯:保存后关闭")->isChecked());
+  WorkOrderGlobals().open_request = "返修wxsj_0";
+  alive = window;
+  FillRequiredHead(*window);
+  EXPECT_TRUE(window->SaveWorkOrder());
+  EXPECT_TRUE(alive.isNull() || window->IsFinished());
   ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("窗口", "工单窗口弹出模式", ""));
   ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write(" 单据：1", "习惯保存后", ""));
 }
@@ -525,6 +567,14 @@ TEST_F(WorkOrderSaveWindowTest, AuditAndCancelAuditLockAndUnlockTheOrder) {
   EXPECT_FALSE(window->Find<QComboBox>(QStringLiteral("库房组合框"))->isEnabled());
   EXPECT_FALSE(window->Find<ui::Grid>(QStringLiteral("高级表格维修员"))->isEnabled());
 
+  // Without the un-audit right the order stays audited.
+  const Row administrator = session_->current_staff;
+  session_->current_staff.SetID(901);
+  session_->current_staff.Set("QX", "#0000=1#899104=0");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("对不起，你无权审核/取消单据！"));
+  window->OnCancelAuditSelected();
+  session_->current_staff = administrator;
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1401").Get("SH"), "3");
   // No at the un-audit question keeps it audited.
   dialogs.Message(ui::kAnswerNo);
   window->OnCancelAuditSelected();
@@ -583,6 +633,123 @@ TEST_F(WorkOrderSaveWindowTest, RightsDecideTabsFieldsAndColumns) {
   EXPECT_EQ(window->Find<ui::Grid>(QStringLiteral("高级表格维修员"))->ColumnWidth(2), 0);
   EXPECT_FALSE(window->Find<QComboBox>(QStringLiteral("库房组合框"))->isEnabled());
   session_->current_staff = administrator;
+}
+
+TEST_F(WorkOrderSaveWindowTest, TheStockCheckCountsWhatTheOrderTookAlready) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  ASSERT_TRUE(Sql("insert into pjsj (ID, BH, MC) values (602, 'P02', '电容')"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID) values (1601, '1', "
+          "'WX1601', 13, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
+          warehouse + "')"));
+  ASSERT_TRUE(Sql("insert into wxmx (DJID, PJID, SL, DJ, JE, KFID) values ('1601', '602', -2, 5, -10, '" +
+                  warehouse + "')"));
+  WorkOrderWindow* window = Open("1601");
+  ASSERT_NE(window, nullptr);
+  // No stock left in the warehouse, but the order's own 2 count: saving them again passes.
+  ASSERT_TRUE(window->SaveWorkOrder());
+  EXPECT_EQ(LeadingNumber(SelectRow("select SL from wxmx where DJID = '1601'").Get("SL")), -2);
+  SetCell(*window, "高级表格配件", 1, PartColumn(*window, QStringLiteral("数量")), "3");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("第 1 行，库存不足！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(LeadingNumber(SelectRow("select SL from wxmx where DJID = '1601'").Get("SL")), -2);
+}
+
+TEST_F(WorkOrderSaveWindowTest, ANewTechnicianIsToldOnceAndOnlyOfAnOrderInRepair) {
+  ASSERT_TRUE(Sql("insert into ygsj (ID, BH, MC, MM, CZY) values (903, 'Y03', '赵师傅', '1', '真')"));
+  DataClient app(folder_.File("sys_gsgl.ini"), host_->port());
+  ASSERT_TRUE(app.Connect(""));
+  std::mutex mutex;
+  std::vector<std::string> notices;
+  app.SetPushHandler([&](const std::string& notice) {
+    std::lock_guard<std::mutex> lock(mutex);
+    notices.push_back(notice);
+  });
+  // The technician's phone logs in as an app client.
+  std::string login = "sign=login&companyid=&type=app&db=" + host_->database() +
+                      "&sql=select * from ygsj  where  BH = 'Y03' and  MM = '1' and  CZY = '真' and XS "
+                      "<>'真'&updatedate=2020-05-18";
+  ASSERT_EQ(app.QueryRows(login).GetCount(), 1) << app.GetLastError();
+
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  const auto save_new = [&](const char* status) {
+    WorkOrderGlobals().id.clear();
+    window->LoadWorkOrder();
+    FillRequiredHead(*window);
+    FieldPanel& head = window->HeadPanel();
+    head.SetFieldValue(head.FindField("HHZT"), status);
+    AddTechnician(*window, 1, "903", "赵师傅", "0");
+    EXPECT_TRUE(window->SaveWorkOrder()) << status;
+    return std::to_string(WorkOrderGlobals().last_saved_id);
+  };
+  const std::string in_repair = save_new("在修");
+  ASSERT_TRUE(window->SaveWorkOrder());  // the technician is on it already now
+  const std::string waiting = save_new("待修");
+  const std::string last = save_new("在修");
+  const auto told = [&](const std::string& id) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::count_if(notices.begin(), notices.end(), [&](const std::string& notice) {
+      return notice.find("\"DJID\":\"" + id + "\"") != std::string::npos;
+    });
+  };
+  for (int i = 0; i < 200 && told(last) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Notices arrive in the order they were pushed: the last one there means the others were sent before.
+  EXPECT_EQ(told(last), 1);
+  EXPECT_EQ(told(in_repair), 1);
+  EXPECT_EQ(told(waiting), 0);
+  app.Disconnect();
+}
+
+TEST_F(WorkOrderSaveWindowTest, ATypedCustomerWithSeveralPartnersIsPickedAmongThem) {
+  ASSERT_TRUE(
+      Sql("insert into khsj (ID, MC, LBBM, GDDH) values (711, '钱七', '1', '13911112222'), "
+          "(712, '钱七公司', '1', '13911112222'), (713, '孙八', '1', '13600000000')"));
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  FieldPanel& head = window->HeadPanel();
+  head.SetFieldData(head.FindField("DWID"), "");
+  head.SetFieldValue(head.FindField("DWID"), "钱七");
+  head.SetFieldValue(head.FindField("GDDH"), "13911112222");
+  QStringList listed;
+  dialogs.ModalWindow(QStringLiteral("请选择"), [&](ui::Window& picker) {
+    ui::Grid& grid = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int row = 1; row < grid.RowCount(); ++row) listed << grid.Text(row, grid.ColumnCount() - 1);
+    for (int row = 1; row < grid.RowCount(); ++row) {
+      if (grid.Text(row, grid.ColumnCount() - 1) == QStringLiteral("712")) {
+        ASSERT_TRUE(ui::DoubleClickCell(grid, row, 2));
+      }
+    }
+    if (!picker.IsFinished()) picker.Close();
+  });
+  ASSERT_TRUE(window->SaveWorkOrder());
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({QStringLiteral("711"), QStringLiteral("712")}));
+  EXPECT_EQ(SelectRow("select DWID from wxsj where ID = " + std::to_string(WorkOrderGlobals().last_saved_id))
+                .Get("DWID"),
+            "712");
+}
+
+TEST_F(WorkOrderSaveWindowTest, ANewOrderRefusedByTheAuditChecksCanBeAuditedOnceCompleted) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  // The audit saves the order first; its checks then refuse it and the window stays as it is.
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("完工日期输入有误！"));
+  window->OnAuditSelected();
+  const std::string id = std::to_string(WorkOrderGlobals().last_saved_id);
+  ASSERT_NE(id, "0");
+  const std::string number = SelectRow("select BH from wxsj where ID = " + id).Get("BH");
+  FieldPanel& head = window->HeadPanel();
+  EXPECT_EQ(head.GetFieldValue(head.FindField("BH")), number);
+  FieldPanel& foot = window->FootPanel();
+  foot.SetFieldValue(foot.FindField("WGRQ"), "2024-03-01 10:00");
+  window->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = " + id).Get("SH"), "3");
+  EXPECT_EQ(SelectRow("select BH from wxsj where ID = " + id).Get("BH"), number);
 }
 
 }  // namespace

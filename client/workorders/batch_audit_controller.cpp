@@ -1,0 +1,139 @@
+#include "client/workorders/batch_audit_controller.h"
+
+#include <cmath>
+
+#include "client/data/data_service.h"
+#include "client/documents/audit_posting.h"
+#include "client/documents/document_service.h"
+#include "client/documents/layout_text.h"
+#include "client/documents/table_gateway.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+constexpr const char* kKeyMembers[] = {"ID", "DWID", "JSDWID", "YGID", "ZHID", "KFID"};
+
+bool Above(double value) {
+  return value > kNumberTolerance;
+}
+double Number(std::string_view text) {
+  return FiniteLeadingNumber(text);
+}
+std::string IdText(double id) {
+  return std::to_string(static_cast<long long>(id));
+}
+
+std::string Refusal(int row, std::string_view text) {
+  return "第 " + std::to_string(row) + std::string(text);
+}
+
+}  // namespace
+
+std::string BatchAuditSelect(std::string_view keyword) {
+  // Work orders only: every approved row is audited as a work order.
+  std::string select = "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and KID = '1'";
+  if (Trim(keyword).empty()) return select;
+  const std::string typed = EscapeSqlLike(keyword);
+  const auto like = [&](const char* column) { return std::string(column) + " like '%" + typed + "%'"; };
+  return select + " and (" + like("KHXM") + " or " + like("GDDH") + " or " + like("YDDH") + " or " +
+         like("LXDZ") + " or " + like("DQPP") + ")";
+}
+
+std::string AuditRowKey(const Row& order) {
+  JsonObject key;
+  for (const char* member : kKeyMembers) key.SetJson(member, JsonQuote(order.Get(member)));
+  return key.ToJson();
+}
+
+BatchAuditController::BatchAuditController(DataService& data, DocumentService& documents,
+                                           TableGateway& gateway, LayoutTexts& layouts)
+    : data_(data), documents_(documents), gateway_(gateway), layouts_(layouts) {}
+
+std::string BatchAuditController::Prepare() {
+  const Row status = gateway_.FindOrderStatus(" where ZHSJ = 'SHRQ'");
+  std::string error = data_.GetLastError();
+  if (error.empty()) {
+    const std::string name = Trim(status.Get("MC"));
+    status_part_ = name.empty() ? std::string() : " , HHZT ='" + EscapeSqlText(status.Get("MC")) + "'";
+  }
+  options_ = DocumentTypeOptions();
+  layouts_.GetLayoutText("wxsj", &options_);
+  return error;
+}
+
+Pager BatchAuditController::Search(std::string_view keyword, int page_size) {
+  page_.SetPageSize(page_size);
+  page_.SetSql(BatchAuditSelect(keyword));
+  return LoadPage(0);
+}
+
+Pager BatchAuditController::LoadPage(int page) {
+  page_.SetPage(page);
+  return data_.QueryPage(page_);
+}
+
+std::string BatchAuditController::BuildApproval(const std::vector<AuditCandidate>& ticked,
+                                                const AuditChoices& choices,
+                                                std::vector<std::string>& statements) {
+  std::vector<std::string> built;
+  for (const AuditCandidate& row : ticked) {
+    JsonObject key;
+    key.Parse(row.key);
+    const double id = key.GetNumber("ID");
+    if (!Above(std::fabs(id))) return Refusal(row.grid_row, " 条 获取信息ID错误！");
+    if (!IsZeroNumber(Number(row.total)) && !Above(key.GetNumber("DWID"))) {
+      return Refusal(row.grid_row, " 条 有客户结算金额 ，但客户结算信息不存在！");
+    }
+    // The window's choice replaces the order's own only when one is chosen: an empty choice never
+    // wipes an account or manufacturer the order already has.
+    double account = key.GetNumber("ZHID");
+    if (!Above(account) && choices.account <= 0) return Refusal(row.grid_row, " 条 没有结算的 [帐户] 信息！");
+    if (choices.account > 0 && (choices.replace_all || !Above(account))) account = double(choices.account);
+    double manufacturer = key.GetNumber("JSDWID");
+    if (!Above(manufacturer) && choices.manufacturer <= 0) {
+      return Refusal(row.grid_row, " 条 没有结算的 [厂家] 信息！");
+    }
+    if (choices.manufacturer > 0 && (choices.replace_all || !Above(manufacturer))) {
+      manufacturer = double(choices.manufacturer);
+    }
+    if (Above(Number(row.unit_paid) - Number(row.unit_total))) {
+      return Refusal(row.grid_row, " 条 厂家结算费用中 [结算金额] 不能大于 [合计金额]！");
+    }
+    if (Above(Number(row.paid) + Number(row.discount) - Number(row.total))) {
+      return Refusal(row.grid_row, " 条 用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！");
+    }
+
+    AuditArguments audit;
+    audit.document_id = IdText(id);
+    audit.kind = "1";
+    audit.partner = IdText(key.GetNumber("DWID"));
+    audit.employee = IdText(key.GetNumber("YGID"));
+    audit.account = IdText(account);
+    audit.warehouse = IdText(key.GetNumber("KFID"));
+    audit.total = row.total;
+    audit.paid = row.paid;
+    audit.discount = row.discount;
+    audit.options = options_;
+    audit.settling_unit = IdText(manufacturer);
+    audit.unit_paid = row.unit_paid;
+    audit.unit_total = row.unit_total;
+    AuditDocument(documents_, audit, &built);
+    built.push_back("update wxsj set JSDWID = '" + IdText(manufacturer) + "',ZHID = '" + IdText(account) +
+                    "'" + status_part_ + " where ID = '" + IdText(id) + "'");
+  }
+  statements.insert(statements.end(), built.begin(), built.end());
+  return {};
+}
+
+std::string BatchAuditController::Approve(const std::vector<AuditCandidate>& ticked,
+                                          const AuditChoices& choices) {
+  std::vector<std::string> statements;
+  if (std::string refusal = BuildApproval(ticked, choices, statements); !refusal.empty()) return refusal;
+  if (statements.empty()) return std::string(kNothingToAuditText);
+  data_.ExecuteBatch(statements);
+  return data_.GetLastError();
+}
+
+}  // namespace vz

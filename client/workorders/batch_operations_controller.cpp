@@ -1,0 +1,102 @@
+#include "client/workorders/batch_operations_controller.h"
+
+#include "client/data/data_service.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/operation_log.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+std::string Like(std::string_view column, std::string_view typed) {
+  return std::string(column) + " like '%" + EscapeSqlLike(typed) + "%'";
+}
+
+// An order ID from the grid, spliced as the number it is.
+std::string IdText(std::string_view id) {
+  return std::to_string(LeadingInteger(id));
+}
+
+}  // namespace
+
+std::string BatchOrderCondition(const BatchOrderFilter& filter) {
+  std::string condition = Like("DQPP", filter.brand) + " and " + Like("WXYXM", filter.technician) + " and " +
+                          Like("BX", filter.warranty) + " and " + Like("DQLB", filter.category) + " and " +
+                          Like("XXLY", filter.source) + " and " + Like("DJLX", filter.document_type) +
+                          " and " + Like("FWLX", filter.service_type) + " and KID = '1'";
+  if (filter.status_item == 0) return condition + " and HHZT = '待修'";
+  if (filter.status_item == 1) return condition + " and HHZT = '在修'";
+  return condition + " and (HHZT = '待修' or HHZT = '在修')";
+}
+
+std::string DispatchRowDate(std::string_view typed_date) {
+  const std::string typed = Trim(typed_date);
+  const std::string day = typed.substr(0, typed.find(' '));
+  if (const std::optional<DateTime> date = ParseDateTime(day)) return FormatDateText(*date, 2);
+  return FormatDateText(LocalNow(), 2);
+}
+
+std::vector<std::string> DispatchStatements(const std::vector<std::string>& order_ids,
+                                            const DispatchTechnician& technician, std::string_view typed_date,
+                                            std::string_view row_date) {
+  const std::string staff_id = EscapeSqlText(technician.id);
+  std::vector<std::string> statements;
+  for (const std::string& order : order_ids) {
+    const std::string id = IdText(order);
+    statements.push_back("DELETE  FROM wxyg where DJID='" + id + "'");
+    // WXYXM and WXYID hold blank-separated lists of technicians; this is a list of one.
+    statements.push_back("update wxsj set HHZT='在修',PGRQ='" + EscapeSqlText(typed_date) + "',WXYXM='" +
+                         EscapeSqlText(technician.name) + " ',WXYID='" + staff_id + " ' where ID ='" + id +
+                         "'");
+    statements.push_back("insert into wxyg (YGID,DJID,WXYTC,WXYQTTC,RQ) values ('" + staff_id + "','" + id +
+                         "','','','" + EscapeSqlText(row_date) + "');");
+  }
+  return statements;
+}
+
+Pager BatchOperationsController::Search(const BatchOrderFilter& filter, int page_size) {
+  page_.SetPageSize(page_size);
+  page_.SetSql("select * from wxsj where " + BatchOrderCondition(filter));
+  return LoadPage(0);
+}
+
+Pager BatchOperationsController::LoadPage(int page) {
+  page_.SetPage(page);
+  return data_.QueryPage(page_);
+}
+
+bool BatchOperationsController::DispatchDateIsFixed() {
+  std::string condition = "BH = '" + std::string(kFixedDateSetting) + "'";
+  return data_.LookupValue("sysinfo", "SZ", condition) == "真";
+}
+
+std::string BatchOperationsController::Dispatch(const std::vector<std::string>& order_ids,
+                                                const DispatchTechnician& technician,
+                                                std::string_view typed_date) {
+  data_.ExecuteBatch(DispatchStatements(order_ids, technician, typed_date, DispatchRowDate(typed_date)));
+  return data_.GetLastError();
+}
+
+DeleteOutcome BatchOperationsController::DeleteOrder(std::string_view order_id, std::string& message) {
+  message.clear();
+  const std::string id = IdText(order_id);
+  // Part lines of its own (DJID) or issued to it (GDID): either keeps the order, or its lines would
+  // be left behind with the stock they moved.
+  std::string with_parts = "GDID='" + id + "' or DJID='" + id + "'";
+  if (LeadingNumber(data_.LookupValue("wxmx", "ID", with_parts)) != 0) return DeleteOutcome::kSkipped;
+  std::string open_order = "ID='" + id + "' and SHYG = '' and KID = '1'";
+  if (LeadingNumber(data_.LookupValue("wxsj", "ID", open_order)) <= kNumberTolerance) {
+    return DeleteOutcome::kSkipped;
+  }
+  std::string by_id = "ID='" + id + "'";
+  const std::string number = data_.LookupValue("wxsj", "BH", by_id);
+  data_.ExecuteBatch({"delete from wxsj where ID ='" + id + "'", "delete from wxyg where DJID ='" + id + "'",
+                      "delete from wxfwxm where DJID ='" + id + "'"});
+  message = data_.GetLastError();
+  if (!message.empty()) return DeleteOutcome::kFailed;
+  // The deletion stands whether or not its log row could be written.
+  (void)WriteOperationLog("批量删除单据：单号{" + number + "}", id);
+  return DeleteOutcome::kDeleted;
+}
+
+}  // namespace vz

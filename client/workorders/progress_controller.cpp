@@ -1,0 +1,34 @@
+#include "client/workorders/progress_controller.h"
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+std::string IdText(std::string_view id) {
+  return std::to_string(LeadingInteger(id));
+}
+
+}  // namespace
+
+ServiceProgress ProgressController::Load(std::string_view order_id) {
+  const Row row = data_.SelectRow(" select ID,KF from wxsj where ID ='" + IdText(order_id) + "'");
+  ServiceProgress progress;
+  progress.error = data_.GetLastError();
+  if (!progress.error.empty()) return progress;
+  if (row.GetID() <= 0) {
+    progress.error = kOrderNotFoundText;
+    return progress;
+  }
+  progress.text = row.Get("KF");
+  return progress;
+}
+
+std::string ProgressController::Save(std::string_view order_id, std::string_view text) {
+  return documents_.UpdateHeadFields(" KF ='" + EscapeSqlText(text) + "' where ID ='" + IdText(order_id) +
+                                     "'");
+}
+
+}  // namespace vz

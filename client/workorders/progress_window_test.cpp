@@ -1,0 +1,89 @@
+// The service progress window offscreen against the built host and a fresh company database: the
+// order's progress loaded and saved with quotes intact, an empty text saved and told apart from a close
+// without saving, and a missing order.
+#include "client/workorders/progress_window.h"
+
+#include <QPlainTextEdit>
+
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+class ProgressWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(db.Execute("delete from wxsj where ID in (1201, 1202)"));
+    ASSERT_TRUE(
+        db.Execute("insert into wxsj (ID, KID, BH, KF) values (1201, '1', 'WX1201', '已联系客户'), "
+                   "(1202, '1', 'WX1202', '')"));
+  }
+  void TearDown() override {
+    for (std::string_view name : {kProgressOrderParam, kProgressResultParam, kProgressSavedParam})
+      SetWindowParam(name, "");
+    DeskHostTest::TearDown();
+  }
+  std::string StoredProgress(const char* id) {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return "no connection";
+    const auto found = db.Query(std::string("select KF from wxsj where ID=") + id);
+    return found && !found->rows.empty() ? found->rows[0][0].value_or("NULL") : "none";
+  }
+  ProgressWindow* Open(const char* id) {
+    SetWindowParam(kProgressOrderParam, id);
+    SetWindowParam(kProgressSavedParam, "stale");
+    auto* window = new ProgressWindow(*session_);
+    window->Show();
+    return window;
+  }
+  static QPlainTextEdit* TextOf(ui::Window& window) {
+    return window.Find<QPlainTextEdit>(QStringLiteral("编辑框1"));
+  }
+};
+
+TEST_F(ProgressWindowTest, TheProgressIsLoadedAndSavedAsTyped) {
+  ProgressWindow* window = Open("1201");
+  EXPECT_EQ(TextOf(*window)->toPlainText(), QStringLiteral("已联系客户"));
+  const QString typed = QStringLiteral("等配件 'A\\B' \"急\"");
+  TextOf(*window)->setPlainText(typed);
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(StoredProgress("1201"), typed.toStdString());
+  EXPECT_EQ(WindowParam(kProgressResultParam), typed.toStdString());
+  EXPECT_EQ(WindowParam(kProgressSavedParam), "1");
+}
+
+TEST_F(ProgressWindowTest, AnEmptySaveDiffersFromACloseWithoutSaving) {
+  ProgressWindow* window = Open("1201");
+  TextOf(*window)->setPlainText(QStringLiteral("不会保存"));
+  EXPECT_TRUE(window->Close());
+  EXPECT_EQ(StoredProgress("1201"), "已联系客户");
+  EXPECT_EQ(WindowParam(kProgressResultParam), "");
+  EXPECT_EQ(WindowParam(kProgressSavedParam), "") << "a close reports that nothing was saved";
+
+  window = Open("1201");
+  TextOf(*window)->clear();
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+  EXPECT_EQ(StoredProgress("1201"), "");
+  EXPECT_EQ(WindowParam(kProgressResultParam), "");
+  EXPECT_EQ(WindowParam(kProgressSavedParam), "1") << "an empty text was saved";
+}
+
+TEST_F(ProgressWindowTest, AMissingOrderClosesTheWindowAtOnce) {
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("未查到ID"));
+  ProgressWindow* window = Open("99999");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(WindowParam(kProgressSavedParam), "");
+}
+
+}  // namespace
+}  // namespace vz
