@@ -209,8 +209,8 @@ class WorkOrderWindow : public ui::Window {
 
   // Toolbar, navigation, printing, field input helpers, side tabs and pictures.
   void ConnectToolsHandlers();
-  // The toolbar buttons after the rights lock of a load.
-  void ApplyToolbarLock();
+  // After every load: the toolbar buttons follow the rights lock, the pictures the order.
+  void AfterLoadTools();
   void PlaceCheckFeeModeBox(FieldPanel& panel);
   std::string PrintKeyNow() const;
   void ShowBalloonAtMouse(std::string_view text);

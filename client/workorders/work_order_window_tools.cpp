@@ -201,10 +201,19 @@ void WorkOrderWindow::ConnectToolsHandlers() {
   OnSideTabChanged();
   laid_out_ = true;
   OnSizeChanged();
-  ApplyToolbarLock();
+  AfterLoadTools();
 }
 
-void WorkOrderWindow::ApplyToolbarLock() {
+void WorkOrderWindow::AfterLoadTools() {
+  // The pictures belong to the order shown: read again now when their tab shows, else on its next
+  // showing.
+  if (feedback_tabs_->currentIndex() == 7) {
+    FillPictureList();
+    ui::SetTag(picture_list_, QStringLiteral("1"));
+  } else {
+    ui::SetTag(picture_list_, QString());
+  }
+
   // An audited order keeps only the log, SMS and repair-assistant side buttons; the audit button
   // follows the audit right and state. The other toolbar buttons stay usable.
   for (const QPointer<ui::Button>& button : nav_buttons_) {

@@ -431,6 +431,11 @@ TEST_F(WorkOrderToolsWindowTest, SettlementAndPriceLinksSetTheirRowsAndCopyLinks
   window->OnBalloonLinkClicked("fwf_厂家结算");
   EXPECT_EQ(services.Text(2, 3), QStringLiteral("厂家结算"));
   EXPECT_EQ(services.Text(1, 3), QStringLiteral("用户结算")) << "only the current row";
+  ui::Grid& fees = GridOf(*window, "高级表格其它费");
+  fees.SetCurrentCell(1, 3);
+  window->OnBalloonLinkClicked("qtf_用户结算");
+  EXPECT_EQ(fees.Text(1, 3), QStringLiteral("用户结算"));
+  EXPECT_EQ(fees.Text(1, 2), QString());
 
   ui::Grid& parts = GridOf(*window, "高级表格配件");
   int price = -1;
@@ -460,6 +465,14 @@ TEST_F(WorkOrderToolsWindowTest, SettlementAndPriceLinksSetTheirRowsAndCopyLinks
   window->OnBalloonLinkClicked("填写接机信息");
   EXPECT_EQ(Field(window->HeadPanel(), "DQXH"), "OLD-1");
   EXPECT_EQ(Field(window->HeadPanel(), "JH1"), "SNX-1");
+  std::string shown;
+  dialogs.ModalWindow(QStringLiteral("工单详情"), [&](ui::Window& opened) {
+    shown = WindowParam("g_orderDetailIdParam");
+    opened.Close();
+  });
+  window->OnBalloonLinkClicked("显示详细信息");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(shown, "5001");
 }
 
 TEST_F(WorkOrderToolsWindowTest, TheCustomerEditWritesTheSavedPartnerIntoTheOrderAndTheHead) {
@@ -709,6 +722,14 @@ TEST_F(WorkOrderToolsWindowTest, PicturesAreAddedToASavedOrderOnly) {
   ui::Window* viewer = TopWindow(QStringLiteral("图片"));
   ASSERT_NE(viewer, nullptr);
   viewer->Destroy();
+
+  // The next order shows its own pictures.
+  window->ShowNeighbourOrder(1);
+  ASSERT_EQ(WorkOrderGlobals().id, "1002");
+  auto* feedback_tabs = window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"));
+  feedback_tabs->setCurrentIndex(0);
+  feedback_tabs->setCurrentIndex(7);
+  EXPECT_EQ(pictures->count(), 1);
 }
 
 }  // namespace
