@@ -1,6 +1,7 @@
 #include "apps/desk/desk_windows.h"
 
 #include "client/admin/admin_windows.h"
+#include "client/stock/stock_windows.h"
 #include "client/workorders/work_order_window.h"
 
 namespace vz {
@@ -9,6 +10,7 @@ void RegisterDeskWindows() {
   // One line per business area that has built windows: Register<Area>Windows().
   RegisterAdminWindows();
   RegisterWorkOrderWindows();
+  RegisterStockWindows();
 }
 
 }  // namespace vz

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
         vz::RunBatchTour,
         vz::RunWorkOrderAuditTour,
         vz::RunOrderListTour,
+        vz::RunGoodsTour,
         vz::RunWorkOrderToolsTour,
     };
     for (Tour tour : tours) tour(dir);

@@ -41,6 +41,8 @@ void RunBatchTour(const QString& dir);
 void RunWorkOrderAuditTour(const QString& dir);
 // The repair-order list with coloured rows and totals.
 void RunOrderListTour(const QString& dir);
+// The goods document window with a stored purchase.
+void RunGoodsTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
 

@@ -325,7 +325,10 @@ TEST_F(WorkOrderSaveWindowTest, RefusedSavesWriteNothing) {
   WorkOrderWindow* window = Open("");
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
-  // An old part without an old-parts warehouse turns to the parts tab.
+  // An old part without an old-parts warehouse turns to the parts tab (the stock check comes first,
+  // so the part is in stock).
+  ASSERT_TRUE(
+      Sql("insert into pjkc (KFID, PJID, Qty, Price) select ID, 601, 10, 12 from kfsj order by ID limit 1"));
   AddPart(*window, 1, "1", "10");
   ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
   parts.SetChecked(1, PartColumn(*window, QStringLiteral("旧件")), true);

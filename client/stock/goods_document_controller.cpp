@@ -1,0 +1,294 @@
+#include "client/stock/goods_document_controller.h"
+
+#include <cmath>
+
+#include "client/documents/audit_posting.h"
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
+#include "client/documents/unaudit_delete.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+std::string IdText(long long id) {
+  return std::to_string(id);
+}
+
+// The ID a text names, as a number text, or "" when it names none (IDs are spliced only as numbers).
+std::string PositiveIdText(std::string_view text) {
+  const long long id = LeadingInteger(Trim(text));
+  return id > 0 ? IdText(id) : std::string();
+}
+
+int ColumnOf(const LinesGrid& grid, std::string_view key) {
+  for (std::size_t i = 0; i < grid.columns.size(); ++i) {
+    if (grid.columns[i] == key) return static_cast<int>(i) + 1;
+  }
+  return -1;
+}
+
+std::string CellOf(const LinesGrid& grid, int row, int column) {
+  if (row < 0 || row >= static_cast<int>(grid.rows.size()) || column < 0) return {};
+  const std::vector<std::string>& cells = grid.rows[static_cast<std::size_t>(row)];
+  return column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)] : std::string();
+}
+
+bool IsTickKey(std::string_view key) {
+  return key == "JJRK" || key == "XHY" || key == "XAZ";
+}
+
+// A head amount as stored: goods in keep their amounts negated, goods out as typed.
+std::string SignedAmount(std::string_view typed, bool incoming) {
+  return incoming ? PlainDecimal(-FiniteLeadingNumber(typed)) : std::string(Trim(typed));
+}
+
+}  // namespace
+
+std::string AuditRightOf(std::string_view kind_id) {
+  return "913" + PositiveIdText(kind_id) + "04";
+}
+
+std::string DirectionOf(const DocumentTypeOptions& options) {
+  return options.GetStep1Direction().substr(0, 1);
+}
+
+std::string GoodsNavigationCondition(std::string_view kind_id, bool own_store_only,
+                                     std::string_view store_id) {
+  std::string condition = " where KID='" + IdText(LeadingInteger(kind_id)) + "'";
+  const std::string store = PositiveIdText(store_id);
+  if (own_store_only && !store.empty()) condition += " and MDID ='" + store + "'";
+  return condition;
+}
+
+std::string PrefillPartsCondition(std::string_view part_ids) {
+  std::string condition;
+  for (const std::string& piece : SplitAtCommas(part_ids)) {
+    const std::string id = PositiveIdText(piece);
+    if (id.empty()) continue;
+    condition += (condition.empty() ? "ID = " : " or ID = ") + id;
+  }
+  return condition;
+}
+
+std::string ShownLineQuantity(const Row& line, std::string_view nature) {
+  double quantity = FiniteLeadingNumber(line.Get("SL"));
+  if (IsZeroNumber(quantity)) quantity = FiniteLeadingNumber(line.Get("XSL"));
+  return PlainDecimal(nature == "11" ? quantity : std::fabs(quantity));
+}
+
+std::string ShownAmount(std::string_view stored) {
+  return PlainDecimal(std::fabs(FiniteLeadingNumber(stored)));
+}
+
+std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid) {
+  const int amount = ColumnOf(grid, "JE");
+  if (amount < 0) return std::nullopt;
+  const int quantity = ColumnOf(grid, "SL");
+  const int price = ColumnOf(grid, "DJ");
+  GoodsTotals totals;
+  double total = 0;
+  for (int row = 1; row <= grid.LastRow(); ++row) {
+    std::string je = CellOf(grid, row, amount);
+    if (quantity > 0 && price > 0) {
+      je = PlainDecimal(FiniteLeadingNumber(CellOf(grid, row, quantity)) *
+                        FiniteLeadingNumber(CellOf(grid, row, price)));
+      totals.amounts.emplace_back(row, je);
+    }
+    if (grid.IsTaken(row)) total += FiniteLeadingNumber(je);
+  }
+  totals.total = PlainDecimal(total);
+  return totals;
+}
+
+Row GoodsDocumentController::KindRow(std::string_view kind_id) {
+  return gateway_.GetDocumentKindById(IdText(LeadingInteger(kind_id)));
+}
+
+Row GoodsDocumentController::NewHead(std::string_view kind_id, std::string_view now,
+                                     std::string_view store_id, const Row& operator_staff) {
+  Row head;
+  head.Set("BH", kAutoNumberText);
+  head.Set("NO", "0");
+  head.Set("RQ", now);
+  head.Set("KID", kind_id);
+  head.Set("MDID", store_id);
+  if (operator_staff.Get("YWY") == "真") head.Set("YGID", IdText(operator_staff.GetID()));
+  return head;
+}
+
+RowSet GoodsDocumentController::ApplyPrefill(std::string_view prefill, Row& head) {
+  RowSet parts;
+  JsonObject handed;
+  if (prefill.empty() || !handed.Parse(prefill)) return parts;
+  head.Set("GDID", handed.GetValue("GDID"));
+  head.Set("GDBH", handed.GetValue("GDBH"));
+  for (const char* key : {"KFID", "TOKFID", "YJYGID"}) {
+    if (const std::string id = PositiveIdText(handed.GetValue(key)); !id.empty()) head.Set(key, id);
+  }
+  const std::string condition = PrefillPartsCondition(handed.GetValue("PJIDS"));
+  if (condition.empty()) return parts;
+  const RowSet found = documents_.QueryLines("select pjsj.* from pjsj   where " + condition);
+  // A part row has no PJID: it carries its own ID there, so that the save keeps the line.
+  for (int i = 1; i <= found.GetCount(); ++i) {
+    Row part = found.GetItem(i);
+    part.Set("PJID", IdText(part.GetID()));
+    parts.Append(part);
+  }
+  return parts;
+}
+
+Row GoodsDocumentController::LoadHead(std::string_view id) {
+  return documents_.GetHeadById(IdText(LeadingInteger(id)));
+}
+
+RowSet GoodsDocumentController::LoadLines(std::string_view id) {
+  return documents_.QueryLines(
+      "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" +
+      IdText(LeadingInteger(id)) + "' and ZT <> 'DB'");
+}
+
+std::string GoodsDocumentController::WarehouseName(std::string_view id) {
+  const std::string warehouse = PositiveIdText(id);
+  return warehouse.empty() ? std::string() : gateway_.GetWarehouseById(warehouse).Get("MC");
+}
+
+std::string GoodsDocumentController::EmployeeName(std::string_view id) {
+  const std::string employee = PositiveIdText(id);
+  return employee.empty() ? std::string() : gateway_.GetEmployeeById(employee).Get("MC");
+}
+
+std::string GoodsDocumentController::PartnerName(std::string_view id) {
+  const std::string partner = PositiveIdText(id);
+  return partner.empty() ? std::string() : gateway_.GetPartnerById(partner).Get("MC");
+}
+
+RowSet GoodsDocumentController::PrintTemplates(std::string_view kind_id) {
+  return gateway_.ListPrintTemplates(" where KID = '" + IdText(LeadingInteger(kind_id)) + "'");
+}
+
+Row GoodsDocumentController::FindPartByCode(std::string_view key, std::string_view code) {
+  if (key != "BH" && key != "PJCB") return Row();
+  return gateway_.FindPart(" where " + std::string(key) + " ='" + EscapeSqlText(code) + "'");
+}
+
+std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row& head, RowSet& lines) {
+  lines.Clear();
+  const bool incoming = DirectionOf(input.options) == "i";
+  const bool outgoing = DirectionOf(input.options) == "o";
+  const bool is_new = head.GetID() <= 0;
+  head.Set("BH", Trim(input.number));
+  head.Set("RQ", Trim(input.date).substr(0, 10) + " " + input.time);
+  head.Set("ZHID", PositiveIdText(input.account).empty() ? "0" : PositiveIdText(input.account));
+  head.Set("HJJE", SignedAmount(input.payable, incoming));
+  head.Set("BCJS", SignedAmount(input.paid, incoming));
+  head.Set("BZ", input.remark);
+  head.Set("YHJE", input.discount);
+  if (is_new) {
+    head.Set("ZDYG", input.operator_name);
+    head.Set("ZDRQ", input.now);
+    head.Set("KID", input.kind_id);
+  }
+
+  const LinesGrid& grid = input.grid;
+  const std::string warehouse = IdText(LeadingInteger(head.Get("KFID")));
+  const std::string document_id = PositiveIdText(input.document_id);
+  const bool counts_now = input.options.GetPostStockQuantity() == "1";
+  const bool guard_stock = outgoing && input.options.GetNoNegativeStock() == "1";
+  double total = 0;
+  for (int row = 1; row <= grid.LastRow(); ++row) {
+    if (!grid.IsTaken(row)) continue;
+    const std::string part = IdText(LeadingInteger(CellOf(grid, row, grid.LastColumn())));
+    Row line;
+    for (std::size_t i = 0; i < grid.columns.size(); ++i) {
+      const std::string& key = grid.columns[i];
+      std::string cell = CellOf(grid, row, static_cast<int>(i) + 1);
+      if (IsTickKey(key)) cell = cell == "1" || cell == "真" ? "真" : "假";
+      line.Set(key, cell);
+      if (key != "SL") continue;
+      const RowSet stock = documents_.QueryStock(" select * from pjkc where pjkc.KFID = '" + warehouse +
+                                                 "' and pjkc.PJID ='" + part + "'");
+      double in_stock = 0;
+      std::string cost;
+      if (stock.GetCount() > 0) {
+        const Row first = stock.GetItem(1);
+        cost = first.Get("Price");
+        in_stock = FiniteLeadingNumber(first.Get(input.old_parts_warehouse ? "JJSL" : "Qty"));
+      }
+      line.Set("CBDJ", cost);
+      const double typed = FiniteLeadingNumber(cell);
+      if (guard_stock) {
+        // What this document issued of the part before is back in stock when it is saved again.
+        double earlier = 0;
+        for (int s = 1; s <= input.stored_lines.GetCount(); ++s) {
+          const Row stored = input.stored_lines.GetItem(s);
+          if (LeadingInteger(stored.Get("PJID")) == LeadingInteger(part)) {
+            earlier = FiniteLeadingNumber(stored.Get("SL"));
+            break;
+          }
+        }
+        if (in_stock + std::fabs(earlier) - typed < -kNumberTolerance) {
+          return "第 " + std::to_string(row) + " 行，库存不足！";
+        }
+      }
+      line.Set("SL", PlainDecimal(outgoing ? -typed : typed));
+    }
+    if (!(counts_now && line.Get("XHY") != "真")) {
+      line.Set("XSL", line.Get("SL"));
+      line.Set("SL", "0");
+    }
+    const double quantity = FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"));
+    const double amount = quantity * FiniteLeadingNumber(line.Get("DJ"));
+    line.Set("JE", PlainDecimal(amount));
+    total += amount;
+    line.Set("PJID", part);
+    line.Set("DJID", document_id);
+    line.Set("KID", input.kind_id);
+    line.Set("BH", head.Get("BH"));
+    for (const char* key : {"YGID", "RQ", "DWID", "ZHID", "KFID", "GDID"}) line.Set(key, head.Get(key));
+    line.Set("TYGID", head.Get("YJYGID"));
+    const std::size_t entry = static_cast<std::size_t>(row) - 1;
+    const std::string source = entry < grid.references.size() ? PositiveIdText(grid.references[entry]) : "";
+    if (!source.empty() && !IsZeroNumber(FiniteLeadingNumber(line.Get("SL")))) {
+      line.Set("TYDID", source);
+      line.Set("TYSL", line.Get("SL"));
+    }
+    lines.Append(line);
+  }
+  if (IsZeroNumber(total) && input.options.GetPostFinance() == "1") return std::string(kGoodsZeroTotalText);
+  return {};
+}
+
+std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head, RowSet& lines) {
+  if (std::string refused = BuildSave(input, head, lines); !refused.empty()) return refused;
+  return documents_.SaveDocument(head, lines, input.options, RowSet(), RowSet(), "", {});
+}
+
+std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark) {
+  return documents_.UpdateHeadFields("BZ='" + EscapeSqlText(remark) + "' where ID='" +
+                                     IdText(LeadingInteger(document_id)) + "'");
+}
+
+std::string GoodsDocumentController::Audit(const GoodsAuditInput& input, std::string_view /*audit_time*/) {
+  AuditArguments audit;
+  audit.lines = input.lines;
+  audit.document_id = input.document_id;
+  audit.kind = input.head.Get("KID");
+  audit.partner = input.head.Get("DWID");
+  audit.employee = input.head.Get("YGID");
+  audit.account = PositiveIdText(input.account).empty() ? "-1" : PositiveIdText(input.account);
+  audit.warehouse = input.head.Get("KFID");
+  audit.total = input.payable;
+  audit.paid = input.paid;
+  audit.discount = input.discount;
+  audit.options = input.options;
+  return AuditDocument(documents_, audit);
+}
+
+std::string GoodsDocumentController::Unaudit(std::string_view document_id, const Confirmation& ask) {
+  return UnauditDocument(documents_, IdText(LeadingInteger(document_id)), false, ask);
+}
+
+}  // namespace vz

@@ -1,0 +1,143 @@
+// The goods document editor's reads, rules and saves without widgets: the kind and its options, a new
+// document's head (with what a work order hands over), a stored document with its lines, what the lines
+// grid shows for a stored line, the payable total, the lines a save writes with their stock check, the
+// save itself, the remark of an audited document, audit and un-audit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "client/documents/document_type_options.h"
+#include "client/documents/part_lines.h"
+#include "client/documents/posting_rows.h"
+#include "common/row.h"
+
+namespace vz {
+
+class DocumentService;
+class TableGateway;
+
+inline constexpr std::string_view kGoodsNoSuchKindText = "无此类单据";
+inline constexpr std::string_view kGoodsNoStepText = "未能正常获取步骤信息";
+inline constexpr std::string_view kGoodsAuditedSaveQuestion = "此单已审核，只能修改[摘要]栏，是否继续保存？";
+inline constexpr std::string_view kGoodsZeroTotalText = "此类单据明细合计不能为零！";
+inline constexpr std::string_view kGoodsNoAccountText = "请选择帐户！";
+inline constexpr std::string_view kGoodsNoUnauditRightText = "对不起，你无权审核/取消单据！";
+inline constexpr std::string_view kGoodsNegativeText = "数量和单价不能输入负数！";
+inline constexpr std::string_view kGoodsSavedText = "   数据保存成功！   ";
+inline constexpr std::string_view kGoodsAuditedText = "  数据审核成功！  ";
+inline constexpr std::string_view kGoodsLinkedOrderCaption = "关联工单:";
+inline constexpr std::string_view kGoodsAuditedState = "3";
+// The window parameters the openers set: the kind, the document (empty for a new one) and the work
+// order's hand-over JSON, which the window empties when it closes.
+inline constexpr std::string_view kGoodsKindParam = "g_goodsDocumentKindParam";
+inline constexpr std::string_view kGoodsIdParam = "g_goodsDocumentIdParam";
+inline constexpr std::string_view kGoodsPrefillParam = "g_goodsDocumentPrefill";
+
+// The right to audit documents of a kind: "913" + kind + "04".
+std::string AuditRightOf(std::string_view kind_id);
+// The right to take an audit back.
+inline constexpr std::string_view kUnauditRight = "899104";
+
+// The first letter of the kind's S1_d: "i" goods in, "o" goods out, "" when unset.
+std::string DirectionOf(const DocumentTypeOptions& options);
+
+// The condition of previous/next: the kind, and the operator's store when the operator may see only
+// his store's documents and has one.
+std::string GoodsNavigationCondition(std::string_view kind_id, bool own_store_only,
+                                     std::string_view store_id);
+
+// "ID = 1 or ID = 2" from a hand-over's ",1,2": every piece read as the whole number it is, pieces that
+// are no ID above 0 left out; "" when none is left.
+std::string PrefillPartsCondition(std::string_view part_ids);
+
+// What the lines grid shows of a stored line's quantity: SL, or XSL when SL is zero (a pending line);
+// without sign unless the kind's nature keeps it (stock adjustment "11").
+std::string ShownLineQuantity(const Row& line, std::string_view nature);
+// A head amount as the footer shows it: without sign.
+std::string ShownAmount(std::string_view stored);
+
+// The grid's amounts: JE = SL × DJ for every row when both columns exist, and the total of the rows
+// that hold a part. Nothing when the grid has no JE column.
+struct GoodsTotals {
+  std::vector<std::pair<int, std::string>> amounts;  // grid row, JE text
+  std::string total;
+};
+std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid);
+
+// What the window hands to a save besides the head Row (already filled from the head panel).
+struct GoodsSaveInput {
+  std::string document_id;  // "" or not above 0 for a new document
+  std::string kind_id;
+  std::string number;   // 单号编辑框
+  std::string date;     // 日期框, "YYYY-MM-DD"
+  std::string time;     // the clock time "HH:MM" the save writes with the date
+  std::string account;  // the chosen money account's ID, "0" when none
+  std::string payable;  // 应付金额编辑框
+  std::string paid;     // 本次结算编辑框
+  std::string remark;
+  std::string discount;
+  std::string operator_name;
+  std::string now;                   // "YYYY-MM-DD HH:MM"
+  bool old_parts_warehouse = false;  // the KFID field's attribute g is "1"
+  LinesGrid grid;                    // cells as shown; tick cells "1" when ticked
+  RowSet stored_lines;               // the lines as loaded or last saved
+  DocumentTypeOptions options;
+};
+
+// What an audit needs besides the stored lines.
+struct GoodsAuditInput {
+  std::string document_id;
+  Row head;
+  std::string account;
+  std::string payable;
+  std::string paid;
+  std::string discount;
+  DocumentTypeOptions options;
+  RowSet lines;
+};
+
+class GoodsDocumentController {
+ public:
+  GoodsDocumentController(DocumentService& documents, TableGateway& gateway)
+      : documents_(documents), gateway_(gateway) {}
+
+  Row KindRow(std::string_view kind_id);
+  // A new document's head: number "[自动]", the date, the kind, the store and, for a salesman, the
+  // operator as YGID.
+  static Row NewHead(std::string_view kind_id, std::string_view now, std::string_view store_id,
+                     const Row& operator_staff);
+  // What a work order hands over, taken into a new head: the order, the warehouses and the applicant
+  // when they are IDs above 0; answers the handed-over parts (pjsj rows), none when the text is no JSON.
+  RowSet ApplyPrefill(std::string_view prefill, Row& head);
+  Row LoadHead(std::string_view id);
+  // The lines the window shows: wxmx joined with pjsj, without a transfer's mirror lines.
+  RowSet LoadLines(std::string_view id);
+
+  std::string WarehouseName(std::string_view id);
+  std::string EmployeeName(std::string_view id);
+  std::string PartnerName(std::string_view id);
+  RowSet PrintTemplates(std::string_view kind_id);
+  // A part by its code (BH or PJCB); ID 0 when none.
+  Row FindPartByCode(std::string_view key, std::string_view code);
+
+  // Writes the save's head fields into the head, checks and builds the lines, refuses a shortage and a
+  // zero total; "" with `lines` filled, else the message.
+  std::string BuildSave(const GoodsSaveInput& input, Row& head, RowSet& lines);
+  // BuildSave, then the one batch of the document services; "" (the head then has its ID) or the
+  // message.
+  std::string Save(const GoodsSaveInput& input, Row& head, RowSet& lines);
+  // An audited document takes only its remark.
+  std::string SaveRemark(std::string_view document_id, std::string_view remark);
+  std::string Audit(const GoodsAuditInput& input, std::string_view audit_time);
+  std::string Unaudit(std::string_view document_id, const Confirmation& ask);
+
+ private:
+  DocumentService& documents_;
+  TableGateway& gateway_;
+};
+
+}  // namespace vz

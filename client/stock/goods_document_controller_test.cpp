@@ -1,0 +1,273 @@
+// The goods document rules without a window: what the grid shows of stored lines, the hand-over of a
+// work order, the navigation condition, the totals, and the lines a save builds (signs, pending
+// quantities, taken-over quantities, the stock guard) against the built host.
+#include "client/stock/goods_document_controller.h"
+
+#include "client/documents/document_service.h"
+#include "client/documents/table_gateway.h"
+#include "client/shell/testing/desk_host.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+TEST(GoodsDocumentRulesTest, StoredQuantitiesShowWithoutSignUnlessTheKindAdjustsStock) {
+  const struct {
+    const char* sl;
+    const char* xsl;
+    const char* nature;
+    const char* shown;
+  } cases[] = {
+      {"-3", "", "11", "-3"}, {"-3", "", "1", "3"},  {"4", "", "3", "4"},
+      {"0", "5", "3", "5"},   {"0", "-5", "1", "5"}, {"0.00000001", "-2", "11", "-2"},
+  };
+  for (const auto& c : cases) {
+    Row line;
+    line.Set("SL", c.sl);
+    line.Set("XSL", c.xsl);
+    EXPECT_EQ(ShownLineQuantity(line, c.nature), c.shown) << c.sl << "/" << c.xsl << "/" << c.nature;
+  }
+  EXPECT_EQ(ShownAmount("-250"), "250");
+  EXPECT_EQ(ShownAmount(""), "0");
+}
+
+TEST(GoodsDocumentRulesTest, HandedOverPartIdsArePartedAsNumbersBeforeTheyReachTheQuery) {
+  EXPECT_EQ(PrefillPartsCondition(",601,602"), "ID = 601 or ID = 602");
+  EXPECT_EQ(PrefillPartsCondition(",7' or '1'='1,0,-4,x"), "ID = 7");
+  EXPECT_EQ(PrefillPartsCondition(""), "");
+  EXPECT_EQ(PrefillPartsCondition(",,abc"), "");
+}
+
+TEST(GoodsDocumentRulesTest, NavigationKeepsToTheOperatorsStoreOnlyWithTheRightAndAStore) {
+  EXPECT_EQ(GoodsNavigationCondition("2", false, "5"), " where KID='2'");
+  EXPECT_EQ(GoodsNavigationCondition("2", true, "5"), " where KID='2' and MDID ='5'");
+  EXPECT_EQ(GoodsNavigationCondition("2", true, "0"), " where KID='2'");
+  EXPECT_EQ(AuditRightOf("31"), "9133104");
+}
+
+TEST(GoodsDocumentRulesTest, TotalsCountOnlyRowsThatHoldAPart) {
+  LinesGrid grid;
+  grid.columns = {"BH", "SL", "DJ", "JE"};
+  grid.rows = {{"", "编号", "数量", "单价", "金额", "id"},
+               {"1", "P01", "2", "10", "", "601"},
+               {"2", "", "3", "100", "", ""},
+               {"3", "P02", "1.5", "4", "999", "602"}};
+  const std::optional<GoodsTotals> totals = ComputeGoodsTotals(grid);
+  ASSERT_TRUE(totals);
+  EXPECT_EQ(totals->total, "26");
+  ASSERT_EQ(totals->amounts.size(), 3u);
+  EXPECT_EQ(totals->amounts[1], (std::pair<int, std::string>{2, "300"}));
+  EXPECT_EQ(totals->amounts[2], (std::pair<int, std::string>{3, "6"}));
+  grid.columns = {"BH", "SL", "DJ", "SM"};
+  EXPECT_FALSE(ComputeGoodsTotals(grid));
+}
+
+class GoodsDocumentControllerTest : public testing_support::DeskHostTest<::testing::Test> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    MysqlConnection db;
+    if (!host_->Connect(db)) return;
+    for (const char* sql : {
+             "insert into kfsj (ID, BH, MC, SX1, SX2) values (7101, 'K1', '甲仓', '0', '0')",
+             "insert into pjsj (ID, BH, MC, XSJ) values (611, 'C01', '压缩机', '50')",
+             "insert into pjsj (ID, BH, MC) values (612, 'C02', '电容')",
+             "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (7101, 611, 2, 7, 30)",
+         }) {
+      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
+    }
+  }
+
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    documents_ = std::make_unique<DocumentService>(session_->data_client());
+    controller_ = std::make_unique<GoodsDocumentController>(*documents_, GetTableGateway());
+  }
+
+  // A sale or purchase input with one line of part 611 (and a line without part).
+  static GoodsSaveInput Input(const char* direction, const char* quantity, const char* iq = "1") {
+    GoodsSaveInput input;
+    input.kind_id = "3";
+    input.number = "[自动]";
+    input.date = "2026-03-04";
+    input.time = "10:20";
+    input.payable = "100";
+    input.paid = "40";
+    input.account = "0";
+    input.remark = "it's";
+    input.operator_name = "管理员";
+    input.now = "2026-03-04 10:20";
+    input.options.SetStep1Direction(direction);
+    input.options.SetPostStockQuantity(iq);
+    input.options.SetNoNegativeStock("1");
+    input.options.SetPostFinance("1");
+    input.grid.columns = {"BH", "SL", "DJ", "JE", "XHY"};
+    input.grid.rows = {{"", "编号", "数量", "单价", "金额", "需货运", "id"},
+                       {"1", "C01", quantity, "50", "", "0", "611"},
+                       {"2", "", "9", "9", "", "0", ""}};
+    input.grid.references = {"", ""};
+    return input;
+  }
+
+  std::unique_ptr<DocumentService> documents_;
+  std::unique_ptr<GoodsDocumentController> controller_;
+};
+
+TEST_F(GoodsDocumentControllerTest, LinesAndHeadTakeTheSignsOfTheDirection) {
+  Row head;
+  head.Set("KFID", "7101");
+  head.Set("YJYGID", "44");
+  RowSet lines;
+  ASSERT_EQ(controller_->BuildSave(Input("o,i", "2"), head, lines), "");
+  ASSERT_EQ(lines.GetCount(), 1);  // the row without part stays out
+  Row line = lines.GetItem(1);
+  EXPECT_EQ(line.Get("SL"), "-2");
+  EXPECT_EQ(line.Get("XSL"), "");
+  EXPECT_EQ(line.Get("JE"), "-100");
+  EXPECT_EQ(line.Get("CBDJ"), "30");
+  EXPECT_EQ(line.Get("PJID"), "611");
+  EXPECT_EQ(line.Get("TYGID"), "44");
+  EXPECT_EQ(line.Get("XHY"), "假");
+  EXPECT_EQ(head.Get("HJJE"), "100");
+  EXPECT_EQ(head.Get("BCJS"), "40");
+  EXPECT_EQ(head.Get("RQ"), "2026-03-04 10:20");
+  EXPECT_EQ(head.Get("ZDYG"), "管理员");
+  EXPECT_EQ(head.Get("KID"), "3");
+
+  Row incoming;
+  incoming.Set("KFID", "7101");
+  ASSERT_EQ(controller_->BuildSave(Input("i,o", "2"), incoming, lines), "");
+  EXPECT_EQ(lines.GetItem(1).Get("SL"), "2");
+  EXPECT_EQ(incoming.Get("HJJE"), "-100");
+  EXPECT_EQ(incoming.Get("BCJS"), "-40");
+}
+
+TEST_F(GoodsDocumentControllerTest, PendingQuantitiesMoveNoStockButCountInTheAmount) {
+  Row head;
+  head.Set("KFID", "7101");
+  RowSet lines;
+  ASSERT_EQ(controller_->BuildSave(Input("i,o", "3", "0"), head, lines), "");
+  EXPECT_EQ(lines.GetItem(1).Get("SL"), "0");
+  EXPECT_EQ(lines.GetItem(1).Get("XSL"), "3");
+  EXPECT_EQ(lines.GetItem(1).Get("JE"), "150");
+
+  GoodsSaveInput shipped = Input("o,i", "1");
+  shipped.grid.rows[1][5] = "1";  // 需货运 ticked
+  ASSERT_EQ(controller_->BuildSave(shipped, head, lines), "");
+  EXPECT_EQ(lines.GetItem(1).Get("SL"), "0");
+  EXPECT_EQ(lines.GetItem(1).Get("XSL"), "-1");
+  EXPECT_EQ(lines.GetItem(1).Get("XHY"), "真");
+}
+
+TEST_F(GoodsDocumentControllerTest, OnlyTakenOverRowsWithAQuantityNameTheirSourceLine) {
+  Row head;
+  head.Set("KFID", "7101");
+  GoodsSaveInput input = Input("i,o", "2");
+  input.grid.rows.push_back({"3", "C02", "1", "5", "", "0", "612"});
+  input.grid.references = {"8801", "", ""};
+  RowSet lines;
+  ASSERT_EQ(controller_->BuildSave(input, head, lines), "");
+  ASSERT_EQ(lines.GetCount(), 2);
+  EXPECT_EQ(lines.GetItem(1).Get("TYDID"), "8801");
+  EXPECT_EQ(lines.GetItem(1).Get("TYSL"), "2");
+  EXPECT_EQ(lines.GetItem(2).Get("TYDID"), "");
+
+  GoodsSaveInput pending = Input("i,o", "2", "0");
+  pending.grid.references = {"8801", ""};
+  ASSERT_EQ(controller_->BuildSave(pending, head, lines), "");
+  EXPECT_EQ(lines.GetItem(1).Get("TYDID"), "") << "a pending line moves nothing from its source yet";
+}
+
+TEST_F(GoodsDocumentControllerTest, TheStockGuardCountsWhatThisDocumentIssuedBefore) {
+  const struct {
+    const char* quantity;
+    const char* earlier;  // SL of the stored line of the part, "" for none
+    bool old_parts;
+    const char* result;
+  } cases[] = {
+      {"2", "", false, ""},
+      {"3", "", false, "第 1 行，库存不足！"},
+      {"3", "-2", false, ""},  // 2 in stock + 2 issued before − 3
+      {"5", "-2", false, "第 1 行，库存不足！"},
+      {"7", "", true, ""},  // an old-parts warehouse counts JJSL
+      {"8", "", true, "第 1 行，库存不足！"},
+  };
+  for (const auto& c : cases) {
+    Row head;
+    head.Set("KFID", "7101");
+    GoodsSaveInput input = Input("o,i", c.quantity);
+    input.old_parts_warehouse = c.old_parts;
+    if (*c.earlier) {
+      Row stored;
+      stored.Set("PJID", "611");
+      stored.Set("SL", c.earlier);
+      input.stored_lines.Append(stored);
+    }
+    RowSet lines;
+    EXPECT_EQ(controller_->BuildSave(input, head, lines), c.result) << c.quantity << "/" << c.earlier;
+  }
+  // Goods coming in are never held to the stock.
+  Row head;
+  head.Set("KFID", "7101");
+  RowSet lines;
+  EXPECT_EQ(controller_->BuildSave(Input("i,o", "50"), head, lines), "");
+}
+
+TEST_F(GoodsDocumentControllerTest, AZeroTotalIsRefusedOnlyForKindsThatPostMoney) {
+  Row head;
+  head.Set("KFID", "7101");
+  GoodsSaveInput input = Input("i,o", "2");
+  input.grid.rows[1][3] = "0";
+  RowSet lines;
+  EXPECT_EQ(controller_->BuildSave(input, head, lines), kGoodsZeroTotalText);
+  input.options.SetPostFinance("");
+  EXPECT_EQ(controller_->BuildSave(input, head, lines), "");
+}
+
+TEST_F(GoodsDocumentControllerTest, ARepeatedSaveAddsATakenOverQuantityToItsSourceOnce) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(
+      db.Execute("insert into wxmx (ID, DJID, KID, PJID, XSL, TYSL, KFID) values (8801, 0, '14', 611, 5, "
+                 "0, '7101')"));
+  GoodsSaveInput input = Input("i,o", "2");
+  input.kind_id = "2";
+  input.grid.references = {"8801", ""};
+  Row head;
+  head.Set("KFID", "7101");
+  head.Set("KID", "2");
+  RowSet lines;
+  ASSERT_EQ(controller_->Save(input, head, lines), "");
+  ASSERT_GT(head.GetID(), 0);
+  input.document_id = std::to_string(head.GetID());
+  input.stored_lines = lines;
+  ASSERT_EQ(controller_->Save(input, head, lines), "");
+  const Row source = session_->data_service().SelectRow("select TYSL from wxmx where ID=8801");
+  EXPECT_EQ(LeadingNumber(source.Get("TYSL")), 2);
+}
+
+TEST_F(GoodsDocumentControllerTest, AHandOverTakesOnlyIdsAboveZeroAndItsPartsKeepTheirIds) {
+  Row head;
+  const RowSet parts = controller_->ApplyPrefill(
+      R"({"GDID":"55","GDBH":"WX-55","KFID":"7101","TOKFID":"0","YJYGID":"x","PJIDS":",611,612,0"})", head);
+  EXPECT_EQ(head.Get("GDID"), "55");
+  EXPECT_EQ(head.Get("GDBH"), "WX-55");
+  EXPECT_EQ(head.Get("KFID"), "7101");
+  EXPECT_EQ(head.Get("TOKFID"), "");
+  EXPECT_EQ(head.Get("YJYGID"), "");
+  ASSERT_EQ(parts.GetCount(), 2);
+  EXPECT_EQ(parts.GetItem(1).Get("PJID"), "611");
+  EXPECT_EQ(parts.GetItem(2).Get("PJID"), "612");
+  EXPECT_EQ(parts.GetItem(1).Get("MC"), "压缩机");
+
+  Row untouched;
+  EXPECT_EQ(controller_->ApplyPrefill("not json", untouched).GetCount(), 0);
+  EXPECT_EQ(untouched.Get("GDID"), "");
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,147 @@
+// The goods document window "单据": one document of any goods kind (purchase, sale, transfer, stock
+// adjustment, staff loan and return, old-part kinds, missing-part request...) with its head fields,
+// its lines grid and its footer, shaped by the kind's layout. It loads, takes lines typed or picked,
+// totals them, saves (the host numbers the document and moves stock in the same batch), audits and
+// takes an audit back.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "client/documents/document_type_options.h"
+#include "client/documents/part_lines.h"
+#include "client/shell/toolbars.h"
+#include "common/row.h"
+#include "platform/ui/window.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+
+namespace vz {
+
+class DocumentService;
+class FieldPanel;
+class GoodsDocumentController;
+
+namespace ui {
+class BalloonTip;
+class Button;
+class Canvas;
+class DateBox;
+class Grid;
+}  // namespace ui
+
+class GoodsDocumentWindow : public ui::Window {
+  Q_OBJECT
+
+ public:
+  GoodsDocumentWindow();
+  ~GoodsDocumentWindow() override;
+
+  // Shows the document of DocumentId(), or a new one of the kind.
+  void LoadDocument();
+  void RecomputeTotals();
+  // After a cell changed: a typed part code fills its row, a negative quantity or price is refused.
+  void OnCellEdited(int row, int column);
+  void OnGridDoubleClick(int row, int column);
+  void AddLine();
+  void DeleteLine();
+  void OnSettlementChoice(int index);
+  void OnBalloonChoice(const QString& command);
+  void OpenFieldLookup();
+  void FillContactFields();
+  void OnEditKey(int key_code);
+  // "表头显示方式": the head's columns per row, asked and remembered for the kind.
+  void OnHeaderArrangement();
+  // "" on success, "取消" when the operator declined, else the message.
+  std::string SaveDocument();
+  std::string SaveAndAudit();
+  void SaveAndNew();
+  void UnauditDocument();
+  // A click on a toolbar button, by its command.
+  void OnToolbarCommand(const QString& command);
+
+  const std::string& DocumentId() const { return document_id_; }
+  const Row& HeadRow() const { return head_row_; }
+  const RowSet& StoredLines() const { return stored_lines_; }
+  FieldPanel& HeadPanel() { return *head_panel_; }
+  const DocumentTypeOptions& Options() const { return options_; }
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnResize() override;
+
+ private:
+  void BuildControls();
+  void PlaceToolbar();
+  void Abandon(std::string_view message);
+  void ShowHead(const Row& head);
+  void ShowLines();
+  void SetAuditedState(bool audited);
+  // The grid as plain data, and back.
+  LinesGrid ReadGrid() const;
+  void WriteGrid(const LinesGrid& lines);
+  int ColumnOfKey(std::string_view key) const;
+  std::string FieldData(std::string_view key) const;
+  std::string FieldValue(std::string_view key) const;
+  bool CanAudit();
+  void AfterSave(const std::string& result, bool audited);
+  void PickParts(int row);
+  void ShowPriceMenu();
+  std::string KindId() const;
+  std::string AccountId() const;
+
+  std::unique_ptr<DocumentService> documents_;
+  std::unique_ptr<GoodsDocumentController> controller_;
+  std::unique_ptr<FieldPanel> head_panel_;
+  std::string kind_id_;
+  std::string document_id_;
+  std::string prefill_;
+  Row kind_row_;
+  std::string layout_;
+  DocumentTypeOptions options_;
+  std::string navigation_condition_;
+  RowSet print_templates_;
+  RowSet grid_columns_;
+  std::vector<std::string> source_lines_;
+  RowSet stored_lines_;
+  Row head_row_;
+  std::string audit_state_;
+  ButtonStrip toolbar_;
+
+  ui::Canvas* nav_canvas_;
+  ui::Button* nav_template_;
+  ui::Canvas* number_canvas_;
+  ui::DateBox* date_box_;
+  QLineEdit* number_box_;
+  QLabel* linked_order_;
+  ui::Canvas* head_canvas_;
+  QLineEdit* head_edit_;
+  QTabWidget* tabs_;
+  ui::Grid* grid_;
+  QFrame* footer_;
+  ui::Button* add_line_;
+  ui::Button* delete_line_;
+  QLineEdit* remark_;
+  QComboBox* account_;
+  QLineEdit* payable_;
+  QComboBox* paid_;
+  QLineEdit* discount_;
+  ui::Button* discount_button_;
+  QLabel* audit_stamp_;
+  ui::BalloonTip* balloon_;
+  QAction* reference_item_;
+  QAction* audit_item_;
+  QAction* unaudit_item_;
+  QAction* habit_new_;
+  QAction* habit_close_;
+};
+
+}  // namespace vz

@@ -1,0 +1,656 @@
+// The goods document window offscreen against the built host and a fresh company database: opening
+// and its refusals, what a stored document shows, typing and picking lines, saving with stock moves,
+// auditing and taking an audit back, and the rights around them.
+#include "client/stock/goods_document_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+
+#include "client/documents/layout_defaults.h"
+#include "client/forms/field_panel.h"
+#include "client/shell/document_router.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/picker_window.h"
+#include "client/shell/testing/desk_host.h"
+#include "client/stock/goods_document_controller.h"
+#include "client/stock/stock_windows.h"
+#include "common/ini_file.h"
+#include "common/json_object.h"
+#include "common/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerNo;
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+class GoodsDocumentWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    MysqlConnection db;
+    if (!host_->Connect(db)) return;
+    const char* const statements[] = {
+        "insert into kfsj (ID, BH, MC, SX1, SX2) values (7001, 'K01', '主仓', '0', '0')",
+        "insert into kfsj (ID, BH, MC, SX1, SX2) values (7002, 'K02', '二仓', '0', '0')",
+        "insert into ygsj (ID, BH, MC) values (901, 'Y01', '李四')",
+        "insert into khsj (ID, BH, MC) values (701, 'D01', '供应商甲')",
+        "insert into kjkm (ID, BH, MC, XS) values (8001, '100109', '测试现金', '假')",
+        "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (601, 'P01', '压缩机', '30', '50')",
+        "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (602, 'P02', '电容', '3', '5')",
+        "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (603, 'P03', '风扇', '10', '12')",
+        "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (604, 'P04', '阀门', '20', '25')",
+        "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (605, 'P05', '铜管', '8', '9')",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (7001, 601, 2, 30)",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (7001, 604, 4, 20)",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (7001, 605, 10, 8)",
+        // A purchase with a line and a pending line, linked to a work order.
+        "insert into wxsj (ID, KID, NO, BH, SH, HJJE, BCJS, KFID, DWID, YGID, ZDYG, GDID, GDBH, BZ) values "
+        "(9001, '2', 1, 'JH-T1', '1', -250, -100, '7001', '701', '901', '管理员', '1234', 'WX-77', '首单')",
+        "insert into wxmx (DJID, KID, PJID, SL, XSL, DJ, JE, KFID) values (9001, '2', 601, 2, 0, 50, 100, "
+        "'7001')",
+        "insert into wxmx (DJID, KID, PJID, SL, XSL, DJ, JE, KFID) values (9001, '2', 602, 0, 5, 30, 150, "
+        "'7001')",
+        // The same outgoing line under the stock-adjustment kind and under the sale kind.
+        "insert into wxsj (ID, KID, NO, BH, SH, KFID) values (9002, '6', 1, 'TZ-T1', '1', '7001')",
+        "insert into wxmx (DJID, KID, PJID, SL, DJ, KFID) values (9002, '6', 603, -3, 1, '7001')",
+        "insert into wxsj (ID, KID, NO, BH, SH, KFID) values (9003, '3', 1, 'XS-T1', '1', '7001')",
+        "insert into wxmx (DJID, KID, PJID, SL, DJ, KFID) values (9003, '3', 603, -3, 1, '7001')",
+        // A transfer with its mirror line for the receiving warehouse.
+        "insert into wxsj (ID, KID, NO, BH, SH, KFID, TOKFID) values (9004, '40', 1, 'DB-T1', '1', '7001', "
+        "'7002')",
+        "insert into wxmx (DJID, KID, PJID, SL, KFID) values (9004, '40', 603, -1, '7001')",
+        "insert into wxmx (DJID, KID, PJID, SL, KFID, ZT) values (9004, '40', 603, 1, '7002', 'DB')",
+        // An audited purchase.
+        "insert into wxsj (ID, KID, NO, BH, SH, HJJE, KFID, DWID, YGID, BZ) values (9005, '2', 2, 'JH-T5', "
+        "'3', "
+        "-20, '7001', '701', '901', '旧摘要')",
+        "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, KFID) values (9005, '2', 602, 4, 5, 20, '7001')",
+        // A kind whose stored layout gives no direction.
+        "insert into klb (ID, MC, KMC, XT, XS) values (990, '无向单', 'wxd', '1', '真')",
+        "insert into sysinfo (BH, MC, SZ) values ('wxd', '', "
+        "'{H:{KFID:{c:\"仓库\",w:80}},L:{BH:{c:\"编号\",w:80}},R:{},B:{iq:1}}')",
+    };
+    for (const char* sql : statements) {
+      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
+    }
+    // The purchase return as the company set it: audited on every save.
+    Row kind;
+    kind.Set("KMC", "jhth");
+    kind.Set("DM", "JT");
+    kind.Set("MC", "进货退货单");
+    kind.Set("XT", "1");
+    JsonObject layout;
+    if (!layout.Parse(DeriveDocumentTypeLayout(kind))) ADD_FAILURE() << "no layout for jhth";
+    layout.SetNumber("B.uA", 1);
+    const std::string stored =
+        "insert into sysinfo (BH, MC, SZ) values ('jhth', '', '" + EscapeSqlText(layout.ToJson()) + "')";
+    if (!db.Execute(stored)) ADD_FAILURE() << db.error();
+  }
+
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    RegisterStockWindows();
+    SetWindowParam(kGoodsPrefillParam, "");
+  }
+
+  void TearDown() override {
+    for (const QPointer<GoodsDocumentWindow>& window : windows_) {
+      if (window && !window->IsFinished()) window->Destroy();
+    }
+    DeskHostTest::TearDown();
+  }
+
+  // The window of the kind and document, shown; nullptr when it closed at once.
+  GoodsDocumentWindow* Open(const std::string& kind, const std::string& id = "") {
+    SetWindowParam(kGoodsKindParam, kind);
+    SetWindowParam(kGoodsIdParam, id);
+    QPointer<GoodsDocumentWindow> window = new GoodsDocumentWindow();
+    window->Show();
+    if (!window || window->IsFinished()) return nullptr;
+    windows_.push_back(window);
+    return window;
+  }
+
+  // Rights of an operator who is not the administrator.
+  void GiveRights(const std::string& rights) {
+    session_->current_staff.SetID(9);
+    session_->current_staff.Set("QX", rights);
+  }
+
+  std::string Value(const std::string& sql, const std::string& column) {
+    return session_->data_service().SelectRow(sql).Get(column);
+  }
+  double Stock(int warehouse, int part) {
+    return LeadingNumber(Value("select Qty from pjkc where KFID='" + std::to_string(warehouse) +
+                                   "' and PJID='" + std::to_string(part) + "'",
+                               "Qty"));
+  }
+
+  static ui::Grid& GridOf(GoodsDocumentWindow& window) {
+    return *window.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  }
+  static int Column(GoodsDocumentWindow& window, const QString& caption) {
+    ui::Grid& grid = GridOf(window);
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+      if (grid.Text(0, column) == caption) return column;
+    }
+    ADD_FAILURE() << "no column " << caption.toStdString();
+    return -1;
+  }
+  static std::string Cell(GoodsDocumentWindow& window, int row, const QString& caption) {
+    return GridOf(window).Text(row, Column(window, caption)).toStdString();
+  }
+  static std::string PartOf(GoodsDocumentWindow& window, int row) {
+    ui::Grid& grid = GridOf(window);
+    return grid.Text(row, grid.ColumnCount() - 1).toStdString();
+  }
+  static std::string Text(GoodsDocumentWindow& window, const char* name) {
+    return ui::TextOf(&window, QString::fromUtf8(name)).value_or(QString()).toStdString();
+  }
+  static void SetField(GoodsDocumentWindow& window, std::string_view key, std::string_view data,
+                       std::string_view value) {
+    FieldPanel& panel = window.HeadPanel();
+    const int index = panel.FindField(key);
+    ASSERT_GT(index, 0) << key;
+    panel.SetFieldData(index, data);
+    panel.SetFieldValue(index, value);
+  }
+  // Types a part code into a row's 编号 cell and a quantity and a price beside it.
+  static void TypeLine(GoodsDocumentWindow& window, int row, const char* code, const char* quantity,
+                       const char* price) {
+    ui::Grid& grid = GridOf(window);
+    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("编号")), QString::fromUtf8(code)));
+    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("数量")), QString::fromUtf8(quantity)));
+    ASSERT_TRUE(ui::EditCell(grid, row, Column(window, QStringLiteral("单价")), QString::fromUtf8(price)));
+  }
+  // A new purchase (or other kind) with its warehouse, partner and salesman filled.
+  GoodsDocumentWindow* NewDocument(const std::string& kind) {
+    GoodsDocumentWindow* window = Open(kind);
+    if (!window) return nullptr;
+    FieldPanel& panel = window->HeadPanel();
+    if (panel.FindField("KFID") > 0) SetField(*window, "KFID", "7001", "主仓");
+    if (panel.FindField("DWID") > 0) SetField(*window, "DWID", "701", "供应商甲");
+    if (panel.FindField("YGID") > 0) SetField(*window, "YGID", "901", "李四");
+    return window;
+  }
+  static ui::Button* Tool(GoodsDocumentWindow& window, const char* command) {
+    for (ui::Button* button : window.findChildren<ui::Button*>()) {
+      if (ui::Tag(button) == QLatin1String(command)) return button;
+    }
+    return nullptr;
+  }
+  static void Press(GoodsDocumentWindow& window, const char* command) {
+    ui::Button* button = Tool(window, command);
+    ASSERT_NE(button, nullptr) << command;
+    button->click();
+  }
+  std::string LastId(const std::string& kind) {
+    return Value("select max(ID) as m from wxsj where KID='" + kind + "'", "m");
+  }
+
+  std::vector<QPointer<GoodsDocumentWindow>> windows_;
+};
+
+TEST_F(GoodsDocumentWindowTest, AnUnknownKindOrAKindWithoutDirectionClosesTheWindow) {
+  dialogs.Message(kAnswerOk, QStringLiteral("无此类单据"));
+  EXPECT_EQ(Open("999"), nullptr);
+  dialogs.Message(kAnswerOk, QStringLiteral("未能正常获取步骤信息"));
+  EXPECT_EQ(Open("990"), nullptr);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, TheModuleCodeOpensANewMissingPartRequestAndTheRouterAnyGoodsDocument) {
+  bool opened = false;
+  dialogs.ModalWindow(QStringLiteral("单据"), [&opened](ui::Window& window) {
+    auto* goods = dynamic_cast<GoodsDocumentWindow*>(&window);
+    ASSERT_NE(goods, nullptr);
+    opened = true;
+    EXPECT_EQ(goods->HeadRow().Get("BH"), "[自动]");
+    EXPECT_EQ(goods->HeadRow().Get("KID"), "31");
+    window.Close();
+  });
+  EXPECT_TRUE(OpenModule("-120"));
+  EXPECT_TRUE(opened);
+
+  // The router opens every goods kind in the same window.
+  opened = false;
+  dialogs.ModalWindow(QStringLiteral("单据"), [&opened](ui::Window& window) {
+    auto* goods = dynamic_cast<GoodsDocumentWindow*>(&window);
+    ASSERT_NE(goods, nullptr);
+    opened = true;
+    EXPECT_EQ(goods->DocumentId(), "9001");
+    EXPECT_EQ(goods->HeadRow().Get("BH"), "JH-T1");
+    window.Close();
+  });
+  OpenDocumentByKind("2", "9001", 0);
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(GoodsDocumentWindowTest, ZeroWidthsHideFieldsAndColumnsAndKindsWithoutMoneyHideTheMoneyBoxes) {
+  GoodsDocumentWindow* transfer = Open("40");
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_LE(transfer->HeadPanel().FindField("DWID"), 0) << "the transfer has no partner";
+  EXPECT_GT(transfer->HeadPanel().FindField("TOKFID"), 0);
+  EXPECT_EQ(GridOf(*transfer).ColumnWidth(Column(*transfer, QStringLiteral("厂家编号"))), 0);
+  for (const char* name : {"帐户组合框", "本次结算编辑框", "优惠编辑框", "超级按钮7"}) {
+    EXPECT_FALSE(transfer->Find<QWidget>(QString::fromUtf8(name))->isVisibleTo(transfer)) << name;
+  }
+  GoodsDocumentWindow* purchase = Open("2");
+  ASSERT_NE(purchase, nullptr);
+  EXPECT_GT(purchase->HeadPanel().FindField("DWID"), 0);
+  for (const char* name : {"帐户组合框", "本次结算编辑框", "优惠编辑框", "超级按钮7"}) {
+    EXPECT_TRUE(purchase->Find<QWidget>(QString::fromUtf8(name))->isVisibleTo(purchase)) << name;
+  }
+  EXPECT_EQ(purchase->HeadRow().Get("BH"), "[自动]");
+  EXPECT_EQ(Text(*purchase, "单号编辑框"), "[自动]");
+  EXPECT_EQ(GridOf(*purchase).RowCount(), 2) << "a new document has one empty row";
+  EXPECT_EQ(purchase->windowTitle(), QStringLiteral("进货单"));
+  // Only the picture button is dropped for kinds other than the sale.
+  ASSERT_NE(Tool(*purchase, "tpgl"), nullptr);
+  EXPECT_FALSE(Tool(*purchase, "tpgl")->isVisibleTo(purchase));
+}
+
+TEST_F(GoodsDocumentWindowTest, ANewDocumentNamesTheOperatorAsSalesmanOnlyWhenHeIsOne) {
+  for (const char* salesman : {"真", "假"}) {
+    session_->current_staff.SetID(901);
+    session_->current_staff.Set("YWY", salesman);
+    GoodsDocumentWindow* window = Open("3");
+    ASSERT_NE(window, nullptr);
+    FieldPanel& head = window->HeadPanel();
+    const bool named = std::string(salesman) == "真";
+    EXPECT_EQ(head.GetFieldData(head.FindField("YGID")), named ? "901" : "") << salesman;
+    EXPECT_EQ(head.GetFieldValue(head.FindField("YGID")), named ? "李四" : "") << salesman;
+  }
+}
+
+TEST_F(GoodsDocumentWindowTest, AStoredPurchaseShowsItsAmountsWithoutSignAndEveryLine) {
+  GoodsDocumentWindow* window = Open("2", "9001");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), "250");
+  EXPECT_EQ(Text(*window, "本次结算编辑框"), "100");
+  EXPECT_EQ(Text(*window, "备注编辑框"), "首单");
+  EXPECT_EQ(Text(*window, "单号编辑框"), "JH-T1");
+  EXPECT_EQ(Text(*window, "标签关联工单"), "关联工单:WX-77");
+  EXPECT_TRUE(window->Find<QLabel>(QStringLiteral("标签关联工单"))->isVisibleTo(window));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("进货单  制单:管理员"));
+  FieldPanel& head = window->HeadPanel();
+  EXPECT_EQ(head.GetFieldValue(head.FindField("KFID")), "主仓");
+  EXPECT_EQ(head.GetFieldData(head.FindField("KFID")), "7001");
+  EXPECT_EQ(head.GetFieldValue(head.FindField("DWID")), "供应商甲");
+  EXPECT_EQ(head.GetFieldValue(head.FindField("YGID")), "李四");
+  ASSERT_EQ(GridOf(*window).RowCount(), 4) << "two lines and the empty row";
+  EXPECT_EQ(Cell(*window, 1, QStringLiteral("货品名称")), "压缩机");
+  EXPECT_EQ(LeadingNumber(Cell(*window, 1, QStringLiteral("数量"))), 2);
+  EXPECT_EQ(LeadingNumber(Cell(*window, 2, QStringLiteral("数量"))), 5) << "the pending quantity";
+  EXPECT_EQ(PartOf(*window, 2), "602");
+  EXPECT_EQ(PartOf(*window, 3), "");
+  EXPECT_FALSE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
+  EXPECT_TRUE(window->Find<QWidget>(QStringLiteral("单号编辑框"))->isEnabled());
+
+  GoodsDocumentWindow* fresh = Open("2");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->Find<QLabel>(QStringLiteral("标签关联工单"))->isVisibleTo(fresh));
+}
+
+TEST_F(GoodsDocumentWindowTest, OnlyTheStockAdjustmentShowsTheSignOfItsQuantities) {
+  GoodsDocumentWindow* adjustment = Open("6", "9002");
+  ASSERT_NE(adjustment, nullptr);
+  EXPECT_EQ(LeadingNumber(Cell(*adjustment, 1, QStringLiteral("数量"))), -3);
+  GoodsDocumentWindow* sale = Open("3", "9003");
+  ASSERT_NE(sale, nullptr);
+  EXPECT_EQ(LeadingNumber(Cell(*sale, 1, QStringLiteral("数量"))), 3);
+  GoodsDocumentWindow* transfer = Open("40", "9004");
+  ASSERT_NE(transfer, nullptr);
+  EXPECT_EQ(GridOf(*transfer).RowCount(), 3) << "the mirror line stays hidden";
+}
+
+TEST_F(GoodsDocumentWindowTest, AnAuditedDocumentIsReadOnlyButItsRemark) {
+  GoodsDocumentWindow* window = Open("2", "9005");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
+  for (const char* name : {"帐户组合框", "本次结算编辑框", "优惠编辑框", "单号编辑框", "日期框",
+                           "超级按钮配件加", "超级按钮配件删"}) {
+    EXPECT_FALSE(window->Find<QWidget>(QString::fromUtf8(name))->isEnabled()) << name;
+  }
+  EXPECT_TRUE(window->Find<QWidget>(QStringLiteral("备注编辑框"))->isEnabled());
+  EXPECT_TRUE(GridOf(*window).IsReadOnly(1, Column(*window, QStringLiteral("数量"))));
+  EXPECT_EQ(window->HeadPanel().GetFieldReadOnly(window->HeadPanel().FindField("KFID")), 1);
+  EXPECT_FALSE(Tool(*window, "sh")->isEnabled());
+
+  // Saving it asks first and then writes the remark only, whatever the lines say.
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("新摘要'")));
+  GridOf(*window).SetText(1, Column(*window, QStringLiteral("数量")), QStringLiteral("40"));
+  dialogs.Message(kAnswerNo, QStringLiteral("此单已审核，只能修改[摘要]栏"));
+  Press(*window, "save");
+  EXPECT_EQ(Value("select BZ from wxsj where ID=9005", "BZ"), "旧摘要");
+  dialogs.Message(kAnswerYes, QStringLiteral("此单已审核"));
+  Press(*window, "save");
+  EXPECT_EQ(Value("select BZ from wxsj where ID=9005", "BZ"), "新摘要'");
+  EXPECT_EQ(Value("select SL from wxmx where DJID=9005", "SL"), "4");
+  EXPECT_EQ(Value("select SH from wxsj where ID=9005", "SH"), "3");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, AHandedOverWorkOrderGivesItsPartsWithTheirIds) {
+  SetWindowParam(kGoodsPrefillParam, R"({"GDID":"1234","GDBH":"WX-77","KFID":"7001","PJIDS":",601,603"})");
+  GoodsDocumentWindow* window = Open("2");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Text(*window, "标签关联工单"), "关联工单:WX-77");
+  EXPECT_EQ(window->HeadPanel().GetFieldValue(window->HeadPanel().FindField("KFID")), "主仓");
+  ASSERT_EQ(GridOf(*window).RowCount(), 4);
+  EXPECT_EQ(PartOf(*window, 1), "601");
+  EXPECT_EQ(PartOf(*window, 2), "603");
+  window->Close();
+  EXPECT_EQ(WindowParam(kGoodsPrefillParam), "") << "closing forgets the hand-over";
+}
+
+TEST_F(GoodsDocumentWindowTest, ATypedCodeFillsItsRowAndNegativeInputIsRefusedOutsideTheAdjustment) {
+  GoodsDocumentWindow* sale = NewDocument("3");
+  ASSERT_NE(sale, nullptr);
+  ui::Grid& grid = GridOf(*sale);
+  ASSERT_TRUE(ui::EditCell(grid, 1, Column(*sale, QStringLiteral("编号")), QStringLiteral("P01")));
+  EXPECT_EQ(PartOf(*sale, 1), "601");
+  EXPECT_EQ(Cell(*sale, 1, QStringLiteral("货品名称")), "压缩机");
+  EXPECT_EQ(grid.RowCount(), 3) << "an empty row follows";
+  ASSERT_TRUE(ui::EditCell(grid, 2, Column(*sale, QStringLiteral("编号")), QStringLiteral("nothing")));
+  EXPECT_EQ(PartOf(*sale, 2), "");
+
+  dialogs.Message(kAnswerOk, QStringLiteral("数量和单价不能输入负数！"));
+  ASSERT_TRUE(ui::EditCell(grid, 1, Column(*sale, QStringLiteral("数量")), QStringLiteral("-2")));
+  EXPECT_EQ(Cell(*sale, 1, QStringLiteral("数量")), "");
+  dialogs.Message(kAnswerOk, QStringLiteral("数量和单价不能输入负数！"));
+  ASSERT_TRUE(ui::EditCell(grid, 1, Column(*sale, QStringLiteral("单价")), QStringLiteral("-1")));
+  EXPECT_EQ(Cell(*sale, 1, QStringLiteral("单价")), "");
+
+  GoodsDocumentWindow* adjustment = NewDocument("6");
+  ASSERT_NE(adjustment, nullptr);
+  ASSERT_TRUE(ui::EditCell(GridOf(*adjustment), 1, Column(*adjustment, QStringLiteral("数量")),
+                           QStringLiteral("-2")));
+  EXPECT_EQ(LeadingNumber(Cell(*adjustment, 1, QStringLiteral("数量"))), -2);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, ThePickerListsTheWarehousesStockForASaleAndRepeatedPartsAreFiltered) {
+  GoodsDocumentWindow* sale = NewDocument("3");
+  ASSERT_NE(sale, nullptr);
+  ui::Grid& grid = GridOf(*sale);
+  ASSERT_TRUE(ui::EditCell(grid, 1, Column(*sale, QStringLiteral("编号")), QStringLiteral("P01")));
+
+  QStringList listed;
+  dialogs.ModalWindow(QStringLiteral("请选择"), [&listed](ui::Window& window) {
+    EXPECT_EQ(Picker().price_caption, "库存数量");
+    EXPECT_EQ(Picker().extra_condition, " and pjkc.KFID ='7001'");
+    auto& picker = static_cast<PickerWindow&>(window);
+    ui::Grid& parts = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int row = 1; row < parts.RowCount(); ++row) listed << parts.Text(row, parts.ColumnCount() - 1);
+    // The part already in the grid is chosen again.
+    for (int row = 1; row < parts.RowCount(); ++row) {
+      if (parts.Text(row, parts.ColumnCount() - 1) == QStringLiteral("601")) parts.SetCurrentCell(row, 1);
+    }
+    picker.OnChoose();
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("数据不能重复加入，已过滤重复信息：1 条"));
+  sale->OnGridDoubleClick(2, Column(*sale, QStringLiteral("货品名称")));
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{"601", "604", "605"})) << "only parts in stock in 主仓";
+  EXPECT_EQ(grid.RowCount(), 3);
+
+  // A purchase lists every part.
+  GoodsDocumentWindow* purchase = NewDocument("2");
+  ASSERT_NE(purchase, nullptr);
+  dialogs.ModalWindow(QStringLiteral("请选择"), [](ui::Window& window) {
+    EXPECT_EQ(Picker().price_caption, "");
+    EXPECT_EQ(Picker().extra_condition, "");
+    window.Close();
+  });
+  purchase->OnGridDoubleClick(1, Column(*purchase, QStringLiteral("货品名称")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, TheChosenPriceKindIsRememberedAndRefreshesEveryPrice) {
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P01", "2", "1");
+  TypeLine(*window, 2, "P02", "1", "1");
+  GridOf(*window).SetCurrentCell(1, Column(*window, QStringLiteral("单价")));
+  window->OnBalloonChoice(QStringLiteral("p2"));  // 进货价
+  EXPECT_EQ(LeadingNumber(Cell(*window, 1, QStringLiteral("单价"))), 30);
+  EXPECT_EQ(LeadingNumber(Cell(*window, 2, QStringLiteral("单价"))), 1);
+  EXPECT_EQ(IniFile(session_->sys_ini_path().string()).Read("单价名称", "2"), "p2");
+  window->OnBalloonChoice(QStringLiteral("刷新全部单价"));
+  EXPECT_EQ(LeadingNumber(Cell(*window, 2, QStringLiteral("单价"))), 3);
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), "63");
+
+  // A row with a price but no part stays out of the total; deleting a line updates it at once.
+  ui::Grid& grid = GridOf(*window);
+  ASSERT_TRUE(ui::EditCell(grid, 3, Column(*window, QStringLiteral("数量")), QStringLiteral("5")));
+  ASSERT_TRUE(ui::EditCell(grid, 3, Column(*window, QStringLiteral("单价")), QStringLiteral("10")));
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), "63");
+  grid.SetCurrentCell(1, 1);
+  window->DeleteLine();
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), "3");
+}
+
+TEST_F(GoodsDocumentWindowTest, ANewPurchaseIsNumberedByTheHostAndPutsStockUp) {
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P03", "4", "10");
+  const double before = Stock(7001, 603);
+  Press(*window, "save");
+  const std::string id = window->DocumentId();
+  ASSERT_GT(LeadingInteger(id), 9005);
+  EXPECT_EQ(Value("select HJJE from wxsj where ID=" + id, "HJJE"), "-40");
+  EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where DJID=" + id, "SL")), 4);
+  EXPECT_EQ(Stock(7001, 603), before + 4);
+  const std::string number = Value("select BH from wxsj where ID=" + id, "BH");
+  EXPECT_NE(number, "[自动]");
+  EXPECT_EQ(Text(*window, "单号编辑框"), number) << "the window shows the saved document again";
+
+  // Saving again without a change keeps the stock where it is.
+  Press(*window, "save");
+  EXPECT_EQ(window->DocumentId(), id);
+  EXPECT_EQ(Stock(7001, 603), before + 4);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, ASaleAboveStockIsRefusedAndWhatItIssuedBeforeCountsBack) {
+  GoodsDocumentWindow* window = NewDocument("3");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P04", "5", "25");
+  const std::string last = LastId("3");
+  dialogs.Message(kAnswerOk, QStringLiteral("第 1 行，库存不足！"));
+  Press(*window, "save");
+  EXPECT_EQ(LastId("3"), last) << "nothing written";
+  ASSERT_TRUE(ui::EditCell(GridOf(*window), 1, Column(*window, QStringLiteral("数量")), QStringLiteral("2")));
+  Press(*window, "save");
+  EXPECT_EQ(Stock(7001, 604), 2);
+  EXPECT_EQ(LeadingNumber(Value("select HJJE from wxsj where ID=" + window->DocumentId(), "HJJE")), 50);
+  // 2 left in stock and 2 issued by this document before: 3 pass, and the stock is 1 after.
+  ASSERT_TRUE(ui::EditCell(GridOf(*window), 1, Column(*window, QStringLiteral("数量")), QStringLiteral("3")));
+  Press(*window, "save");
+  EXPECT_EQ(Stock(7001, 604), 1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, SavesAreRefusedForAZeroTotalAndATakenNumber) {
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P02", "1", "0");
+  dialogs.Message(kAnswerOk, QStringLiteral("此类单据明细合计不能为零！"));
+  Press(*window, "save");
+  ASSERT_TRUE(ui::EditCell(GridOf(*window), 1, Column(*window, QStringLiteral("单价")), QStringLiteral("2")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("单号编辑框"), QStringLiteral("JH-T1")));
+  dialogs.Message(kAnswerOk, QStringLiteral("系统编号重复！"));
+  Press(*window, "save");
+  EXPECT_EQ(window->DocumentId(), "");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, PendingQuantitiesAreStoredWithoutMovingStock) {
+  // The missing-part request records its quantities as pending.
+  GoodsDocumentWindow* request = NewDocument("31");
+  ASSERT_NE(request, nullptr);
+  TypeLine(*request, 1, "P05", "3", "9");
+  Press(*request, "save");
+  ASSERT_NE(request->DocumentId(), "");
+  EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where DJID=" + request->DocumentId(), "SL")), 0);
+  EXPECT_EQ(LeadingNumber(Value("select XSL from wxmx where DJID=" + request->DocumentId(), "XSL")), 3);
+
+  // A sale line that needs shipping waits for its shipment.
+  GoodsDocumentWindow* sale = NewDocument("3");
+  ASSERT_NE(sale, nullptr);
+  TypeLine(*sale, 1, "P05", "2", "9");
+  GridOf(*sale).SetChecked(1, Column(*sale, QStringLiteral("需货运")), true);
+  Press(*sale, "save");
+  ASSERT_NE(sale->DocumentId(), "");
+  EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where DJID=" + sale->DocumentId(), "SL")), 0);
+  EXPECT_EQ(LeadingNumber(Value("select XSL from wxmx where DJID=" + sale->DocumentId(), "XSL")), -2);
+  EXPECT_EQ(Stock(7001, 605), 10);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, ATransferMovesBothWarehouses) {
+  GoodsDocumentWindow* window = NewDocument("40");
+  ASSERT_NE(window, nullptr);
+  SetField(*window, "TOKFID", "7002", "二仓");
+  TypeLine(*window, 1, "P01", "1", "30");
+  Press(*window, "save");
+  ASSERT_NE(window->DocumentId(), "");
+  EXPECT_EQ(Stock(7001, 601), 1);
+  EXPECT_EQ(Stock(7002, 601), 1);
+  EXPECT_EQ(GridOf(*window).RowCount(), 3) << "the reloaded transfer hides its mirror line";
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, AuditingNeedsAnAccountForAPaymentThenPostsAndUnauditNeedsItsRight) {
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P02", "10", "3");
+  auto* paid = window->Find<QComboBox>(QStringLiteral("本次结算编辑框"));
+  paid->setEditText(QStringLiteral("30"));
+  dialogs.Message(kAnswerOk, QStringLiteral("请选择帐户！"));
+  Press(*window, "sh");
+  EXPECT_EQ(window->DocumentId(), "") << "nothing saved";
+
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("测试现金")));
+  Press(*window, "sh");
+  const std::string id = window->DocumentId();
+  ASSERT_NE(id, "");
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+  EXPECT_EQ(LeadingNumber(Value("select sum(JE) as s from sfkmx where DJID=" + id, "s")), -30);
+  EXPECT_TRUE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
+
+  GiveRights("#0000=1#899104=0#");
+  dialogs.Message(kAnswerOk, QStringLiteral("对不起，你无权审核/取消单据！"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+
+  GiveRights("#0000=1#");
+  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "1");
+  EXPECT_EQ(Value("select count(*) as n from sfkmx where DJID=" + id, "n"), "0");
+  EXPECT_FALSE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, WithoutTheKindsAuditRightNothingAuditsNorSaves) {
+  GiveRights("#0000=1#913204=0#");
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(Tool(*window, "sh")->isEnabled());
+  QAction* audit_item = nullptr;
+  for (QAction* action : window->Find<QMenu>(QStringLiteral("审核"))->actions()) {
+    if (action->text() == QStringLiteral("审核单据")) audit_item = action;
+  }
+  ASSERT_NE(audit_item, nullptr);
+  EXPECT_FALSE(audit_item->isEnabled());
+  TypeLine(*window, 1, "P02", "1", "3");
+  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  window->OnToolbarCommand(QStringLiteral("sh"));
+  EXPECT_EQ(window->DocumentId(), "");
+  // Saving and starting a new document never audits.
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("保存"), QStringLiteral("直接保存并新建")));
+  const std::string saved = LastId("2");
+  EXPECT_NE(Value("select SH from wxsj where ID=" + saved, "SH"), "3");
+  EXPECT_EQ(Value("select count(*) as n from wxmx where DJID=" + saved, "n"), "1");
+  EXPECT_EQ(window->DocumentId(), "");
+  EXPECT_EQ(window->HeadRow().Get("BH"), "[自动]");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, TheSaveHabitStartsANewDocumentOrClosesTheWindow) {
+  IniFile ini(session_->sys_ini_path().string());
+  ASSERT_TRUE(ini.Write(" 单据：2", "习惯保存后", "习惯:保存后新建"));
+  GoodsDocumentWindow* renewing = NewDocument("2");
+  ASSERT_NE(renewing, nullptr);
+  TypeLine(*renewing, 1, "P02", "1", "3");
+  Press(*renewing, "save");
+  EXPECT_EQ(renewing->DocumentId(), "");
+  EXPECT_EQ(Text(*renewing, "单号编辑框"), "[自动]");
+  EXPECT_EQ(GridOf(*renewing).RowCount(), 2);
+
+  ASSERT_TRUE(ini.Write(" 单据：2", "习惯保存后", "习惯:保存后关闭"));
+  QPointer<GoodsDocumentWindow> closing = NewDocument("2");
+  ASSERT_NE(closing, nullptr);
+  TypeLine(*closing, 1, "P02", "1", "3");
+  Press(*closing, "save");
+  EXPECT_TRUE(!closing || closing->IsFinished());
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, AKindThatAuditsOnSaveAsksTheAuditRightFirst) {
+  GiveRights("#0000=1#9133304=0#");
+  GoodsDocumentWindow* refused = NewDocument("33");
+  ASSERT_NE(refused, nullptr);
+  ASSERT_EQ(refused->Options().GetAutoApprove(), "1");
+  TypeLine(*refused, 1, "P05", "1", "8");
+  const std::string last = LastId("33");
+  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  Press(*refused, "save");
+  EXPECT_EQ(LastId("33"), last) << "nothing saved";
+
+  GiveRights("#0000=1#");
+  GoodsDocumentWindow* window = NewDocument("33");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P05", "1", "8");
+  Press(*window, "save");
+  const std::string id = window->DocumentId();
+  ASSERT_NE(id, "");
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+  EXPECT_EQ(Value("select HJJE from wxsj where ID=" + id, "HJJE"), "8");
+  EXPECT_EQ(Stock(7001, 605), 9);
+  EXPECT_FALSE(Tool(*window, "sh")->isEnabled());
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentWindowTest, TheHeadArrangementIsAskedAndRememberedForTheKind) {
+  GoodsDocumentWindow* window = Open("2");
+  ASSERT_NE(window, nullptr);
+  IniFile ini(session_->sys_ini_path().string());
+  dialogs.Input(std::nullopt, QStringLiteral("输入0"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
+  EXPECT_EQ(ini.Read("单据头排列", "进销2"), "");
+  dialogs.Input(QStringLiteral("-1")).Message(kAnswerOk, QStringLiteral("输入数值不能小于 0"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
+  EXPECT_EQ(ini.Read("单据头排列", "进销2"), "");
+  dialogs.Input(QStringLiteral("3"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
+  EXPECT_EQ(ini.Read("单据头排列", "进销2"), "3");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,9 @@
+// The goods and stock windows of the desk, registered in the module table.
+#pragma once
+
+namespace vz {
+
+// The goods document window for the module code "-120" and for the documents the router opens.
+void RegisterStockWindows();
+
+}  // namespace vz
