@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
         vz::RunWorkOrderAuditTour,
         vz::RunOrderListTour,
         vz::RunGoodsTour,
+        vz::RunCaptureTour,
+        vz::RunServiceListsTour,
         vz::RunWorkOrderToolsTour,
     };
     for (Tour tour : tours) tour(dir);

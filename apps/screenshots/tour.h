@@ -43,6 +43,10 @@ void RunWorkOrderAuditTour(const QString& dir);
 void RunOrderListTour(const QString& dir);
 // The goods document window with a stored purchase.
 void RunGoodsTour(const QString& dir);
+// The clipboard capture window beside a new work order.
+void RunCaptureTour(const QString& dir);
+// The repair list as its module opens it.
+void RunServiceListsTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
 

@@ -127,6 +127,7 @@ const std::vector<ModuleEntry>& Entries() {
       {"厂家结算", "厂家结算", kModal, {}, {}, true},
       {"单据", "单据", kModal, {}, {}, true},
       {"维修安装工单", "维修安装工单", kTab, {}, {}, true},
+      {"派单", "派单", kModal, {}, {}, true},
       // The record editors that the picker's "新增" opens.
       {"配件信息编辑", "配件信息编辑", kModal, {}, {}, true},
       {"单位信息编辑", "单位信息编辑", kModal, {}, {}, true},
@@ -139,7 +140,6 @@ const std::vector<ModuleEntry>& Entries() {
       {"信息回访", "信息回访", kModal, {}, {}, true},
       {"工单详情", "工单详情", kModal, {}, {}, true},
       {"打印模板设置", "打印模板设置", kModal, {}, {}, true},
-      {"录制", "录制", kOwned, {}, {}, true},
   };
   return entries;
 }

@@ -24,6 +24,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
+#include "client/workorders/service_order_list_window.h"
 #include "common/ini_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -271,6 +272,8 @@ void WorkOrderWindow::OnCreate() {
   ShowBusyIndicator(this);
   state.last_saved_id = 0;
   documents_ = std::make_unique<DocumentService>(Session().data_client());
+  // The save stamps its maker and the audit its auditor from the operator; the stock reads keep to his store.
+  documents_->SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
   controller_ =
       std::make_unique<WorkOrderController>(Session().data_service(), *documents_, GetTableGateway());
 
@@ -398,6 +401,7 @@ namespace vz {
 
 void RegisterWorkOrderWindows() {
   RegisterModuleFactory("维修安装工单", &MakeWorkOrderWindow, true);
+  RegisterServiceOrderListWindows();
 }
 
 }  // namespace vz

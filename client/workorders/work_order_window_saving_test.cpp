@@ -554,6 +554,9 @@ TEST_F(WorkOrderSaveWindowTest, AuditAndCancelAuditLockAndUnlockTheOrder) {
   window->OnAuditSelected();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1401").Get("SH"), "3");
+  // The audit names the logged-in operator as its auditor.
+  EXPECT_EQ(SelectRow("select SHYG from wxsj where ID = 1401").Get("SHYG"), Session().staff_name);
+  EXPECT_FALSE(Session().staff_name.empty());
   EXPECT_EQ(WorkOrderGlobals().audit_state, "3");
   EXPECT_NE(Balloon(*window).find("数据审核完成！"), std::string::npos);
   EXPECT_TRUE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));

@@ -36,6 +36,7 @@
 #include "client/shell/picture_dialog_window.h"
 #include "client/shell/quick_entry_menu.h"
 #include "client/shell/toolbars.h"
+#include "client/workorders/clipboard_capture_window.h"
 #include "client/workorders/work_order_tools.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
@@ -331,7 +332,7 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
     }
     OpenEntryWith("1171", {{"g_operationLogDocumentParam", id}}, {}, true);
   } else if (key == "lz") {
-    OpenEntryWith("录制", {{"g_captureTargetParam", "维修安装工单"}});
+    OpenClipboardCaptureWindow(*this);
   }
 }
 

@@ -1,0 +1,84 @@
+#include "client/workorders/clipboard_capture_controller.h"
+
+#include <algorithm>
+#include <array>
+
+#include "client/data/data_client.h"
+#include "client/documents/layout_text.h"
+#include "client/documents/table_gateway.h"
+#include "client/workorders/work_order_controller.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+constexpr std::array<std::string_view, 20> kCapturableKeys = {
+    "DWID", "KHXM", "GDDH", "YDDH", "LXDZ", "XXLY", "DJLX", "FWLX", "DQPP", "DQLB",
+    "JH1",  "JH2",  "BXGZ", "FJ",   "BXKH", "YSFY", "CPBH", "DQXH", "BX",   "BZ"};
+
+constexpr std::string_view kMappingCondition = " where BH='watch_clipboard'";
+
+}  // namespace
+
+std::vector<CaptureField> CaptureFieldList(std::string_view layout_text) {
+  std::vector<CaptureField> fields;
+  JsonObject layout;
+  if (!ParseLayoutText(layout_text, layout)) return fields;
+  for (const std::string& key : layout.GetMemberNames("H")) {
+    fields.push_back({key, layout.GetValue(LayoutPath({"H", key, "c"}))});
+  }
+  return fields;
+}
+
+bool IsCapturableKey(std::string_view key) {
+  return std::find(kCapturableKeys.begin(), kCapturableKeys.end(), key) != kCapturableKeys.end();
+}
+
+std::string MappingText(const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& key : keys) text += "," + key + ",";
+  return text;
+}
+
+std::vector<CaptureField> MappedFields(std::string_view mapping_text,
+                                       const std::vector<CaptureField>& fields) {
+  std::vector<CaptureField> mapped;
+  for (const std::string& piece : SplitAtCommas(mapping_text)) {
+    if (piece.empty()) continue;
+    const auto field =
+        std::find_if(fields.begin(), fields.end(), [&](const CaptureField& f) { return f.key == piece; });
+    if (field != fields.end()) mapped.push_back(*field);
+  }
+  return mapped;
+}
+
+std::string CaptureTargetKey(std::string_view key) {
+  return key == "KHXM" ? std::string("DWID") : std::string(key);
+}
+
+StoredMapping ClipboardMappingStore::Load() {
+  const Row row = gateway_.FindConfigRow(kMappingCondition);
+  StoredMapping mapping;
+  if (PositiveId(row.Get("ID")) < 1) {
+    mapping.error = gateway_.client().GetLastError();
+    return mapping;
+  }
+  mapping.id = row.Get("ID");
+  mapping.text = row.Get("SZ");
+  return mapping;
+}
+
+std::string ClipboardMappingStore::Store(std::string_view id, std::string_view mapping_text) {
+  // The keys come from a layout the company may edit: the text is escaped where it is spliced.
+  const std::string value = "'" + EscapeSqlText(mapping_text) + "'";
+  if (const long long row_id = PositiveId(id); row_id > 0) {
+    (void)gateway_.UpdateConfigRows("SZ = " + value + " where ID = '" + std::to_string(row_id) + "'");
+  } else {
+    (void)gateway_.InsertConfigRowFromText("SZ = " + value + ",BH = 'watch_clipboard',MC ='监视剪贴板'");
+  }
+  return gateway_.client().GetLastError();
+}
+
+}  // namespace vz

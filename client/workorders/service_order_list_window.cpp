@@ -1,0 +1,339 @@
+#include "client/workorders/service_order_list_window.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "client/documents/document_service.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/grid_utilities.h"
+#include "client/shell/message_window.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
+#include "client/workorders/order_list_controller.h"
+#include "client/workorders/order_list_query.h"
+#include "client/workorders/service_order_list_controller.h"
+#include "client/workorders/work_order_saving.h"
+#include "common/ini_file.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 640;
+constexpr int kBandTop = 35;
+constexpr int kSearchTop = 60;
+constexpr int kFooterHeight = 24;
+
+const QString kQuickSearchHint = QString::fromUtf8(kKeywordPrompt.data(), qsizetype(kKeywordPrompt.size()));
+const QString kTotalsItem = QStringLiteral("显示金额总计");
+const QString kAscendingItem = QStringLiteral("排序(正序)");
+const QString kTechnicianItem = QStringLiteral("排序(维修员)");
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+IniFile SysIni() {
+  return IniFile(Session().sys_ini_path().string());
+}
+
+void AddItems(QMenu& menu, std::initializer_list<const char*> captions) {
+  for (const char* caption : captions) {
+    if (std::string_view(caption) == "-") {
+      menu.addSeparator();
+    } else {
+      menu.addAction(QString::fromUtf8(caption));
+    }
+  }
+}
+
+ui::Window* MakeRepairList(const ModuleEntry&) {
+  return new RepairListWindow();
+}
+
+ui::Window* MakeInstallationList(const ModuleEntry&) {
+  return new InstallationListWindow();
+}
+
+// Enter reaches the controller as the key code 13, as the lists' key handlers expect it.
+int KeyCode(QEvent* event) {
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter ? 13 : key;
+}
+
+}  // namespace
+
+ServiceOrderListWindow::ServiceOrderListWindow(bool installation, const QString& caption,
+                                               OrderListController& controller)
+    : installation_(installation), controller_(controller) {
+  setWindowTitle(caption);
+  resize(kWidth, kHeight);
+  BuildControls();
+  ForwardEvents();
+}
+
+void ServiceOrderListWindow::BuildControls() {
+  using ui::Button;
+  using ui::Canvas;
+  template_canvas_ = Add<Canvas>(QStringLiteral("画板复制用"), QRect(0, 0, 10, 10));
+  template_canvas_->hide();
+  template_button_ = Add<Button>(QStringLiteral("超级按钮复制用"), QRect(0, 0, 60, 26));
+  template_button_->setText(QStringLiteral("保存"));
+  template_button_->hide();
+  status_box_ = Add<QCheckBox>(QStringLiteral("选择框_状态"), QRect(4, kBandTop + 2, 60, 20));
+  status_box_->setText(QStringLiteral("全选"));
+
+  search_canvas_ = Add<Canvas>(QStringLiteral("画板头1"), QRect(0, kSearchTop, 900, 34));
+  search_edit_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(), search_canvas_);
+  search_panel_button_ = Add<Button>(QStringLiteral("超级按钮1"), QRect(0, 0, 10, 10), search_canvas_);
+  search_panel_button_->hide();
+  extended_canvas_ = Add<Canvas>(QStringLiteral("画板头2"), QRect(0, kSearchTop + 34, 900, 62));
+  extended_edit_ = Add<QLineEdit>(QStringLiteral("编辑框2"), QRect(), extended_canvas_);
+  extended_panel_button_ = Add<Button>(QStringLiteral("超级按钮2"), QRect(0, 0, 10, 10), extended_canvas_);
+  extended_panel_button_->hide();
+  quick_frame_ = Add<QFrame>(QStringLiteral("外形框简搜索底"), QRect(904, kSearchTop, 190, 30));
+  quick_frame_->setFrameShape(QFrame::StyledPanel);
+  quick_search_ = Add<QLineEdit>(QStringLiteral("编辑框100"), QRect(3, 3, 184, 24), quick_frame_);
+  quick_search_->setText(kQuickSearchHint);
+  search_button_ = Add<Button>(QStringLiteral("超级按钮_搜索"), QRect(904, kSearchTop + 34, 80, 28));
+  search_button_->setText(QStringLiteral("搜索"));
+
+  order_grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
+  order_grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  parts_grid_ = Add<ui::Grid>(QStringLiteral("高级表格配件"));
+  footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(0, 0, kWidth, kFooterHeight));
+  balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
+  timer1_ = Add<ui::Timer>(QStringLiteral("时钟1"));
+  timer2_ = Add<ui::Timer>(QStringLiteral("时钟2"));
+  menu_ = Add<QMenu>(QStringLiteral("右键"));
+
+  // The quick-search box shows its hint until the operator enters it.
+  ui::OnEvent(quick_search_, QEvent::FocusIn, [this](QEvent*) {
+    if (quick_search_->text() == kQuickSearchHint) quick_search_->clear();
+    return false;
+  });
+  connect(order_grid_, &ui::Grid::CellClicked, this, &ServiceOrderListWindow::OnGridHeaderClick);
+}
+
+void ServiceOrderListWindow::ForwardEvents() {
+  connect(search_button_, &QPushButton::clicked, this, [this] { controller_.Search(); });
+  ui::OnEvent(quick_search_, QEvent::KeyPress, [this](QEvent* event) {
+    controller_.HandleSearchKey(KeyCode(event));
+    return false;
+  });
+  connect(status_box_, &QCheckBox::clicked, this, [this] { controller_.HandleFilterClick(status_box_); });
+  connect(footer_, &ui::HypertextBox::LinkClicked, this,
+          [this](const QString& link) { controller_.HandlePageLink(link.toStdString()); });
+  // The controller's answer decides whether the key goes on to the editor.
+  ui::OnEvent(extended_edit_, QEvent::KeyPress,
+              [this](QEvent* event) { return controller_.HandlePanelKey(KeyCode(event), 0) != 1; });
+}
+
+void ServiceOrderListWindow::OnCreate() {
+  AddMenuItems();
+  ApplyTotalsRight();
+  OrderListControls controls;
+  controls.list_window = this;
+  controls.search_head = search_canvas_;
+  controls.advanced_search_head = extended_canvas_;
+  controls.canvas_template = template_canvas_;
+  controls.list_grid = order_grid_;
+  controls.status_box_template = status_box_;
+  controls.search_editor = search_edit_;
+  controls.advanced_search_editor = extended_edit_;
+  controls.button1 = search_panel_button_;
+  controls.button2 = extended_panel_button_;
+  controls.keyword_area = quick_frame_;
+  controls.keyword_box = quick_search_;
+  controls.search_button = search_button_;
+  controls.balloon = balloon_;
+  controls.button_template = template_button_;
+  controls.footer_box = footer_;
+  controls.list_menu = menu_;
+  controls.parts_grid = parts_grid_;
+  controller_.Init(controls, installation_ ? "1" : "");
+  OpenStoredPartsPanel();
+  // A saved order of this list's kind comes back into its row, or at the top.
+  SetOrderListRefresher(installation_, [this](std::string_view id) { controller_.FillRow(id, Row(), 0); });
+}
+
+void ServiceOrderListWindow::OnDestroy() {
+  SetOrderListRefresher(installation_, {});
+}
+
+// The parts panel opens at the height the operator last gave it ("维修检测" / "配件高度"), and stays
+// closed until then.
+void ServiceOrderListWindow::OpenStoredPartsPanel() {
+  QWidget* panel = controller_.parts_panel();
+  if (!panel) return;
+  const int stored = Q(SysIni().Read("维修检测", "配件高度")).toInt();
+  if (stored <= 1) return;
+  panel->resize(panel->width(), stored);
+  parts_grid_->show();
+  controller_.Layout();
+}
+
+void ServiceOrderListWindow::ApplyTotalsRight() {
+  QAction* totals = MenuItem(kTotalsItem);
+  totals->setCheckable(true);
+  const std::string key = ShowTotalsKey(installation_);
+  if (CheckPermission("21015")) {
+    totals->setEnabled(true);
+    totals->setChecked(SysIni().Read(kOtherSection, key) == "真");
+  } else {
+    // Without the right no totals line is shown, whatever was set before.
+    totals->setEnabled(false);
+    totals->setChecked(false);
+    (void)SysIni().Write(kOtherSection, key, "");
+  }
+}
+
+QAction* ServiceOrderListWindow::MenuItem(const QString& caption) const {
+  for (QAction* action : menu_->actions()) {
+    if (action->text() == caption) return action;
+  }
+  return nullptr;
+}
+
+void ServiceOrderListWindow::OnGridHeaderClick(int row, int column) {
+  if (row != 0 || column == 0) return;
+  const int kind = order_grid_->ColumnType(column) == ui::CellType::Number ? 2 : 1;
+  int& direction = SortDirection();
+  SortGridRows(*order_grid_, column, kind, 0, direction, 1);
+  QCoreApplication::processEvents();
+  direction = direction == 0 ? 1 : 0;
+  order_grid_->setFocus();
+}
+
+void ServiceOrderListWindow::OnResize() {
+  controller_.Layout();
+}
+
+// ---- 维修检测
+
+RepairListWindow::RepairListWindow()
+    : ServiceOrderListWindow(false, QStringLiteral("维修检测"), RepairOrderList()) {
+  connect(order_grid_, &QWidget::customContextMenuRequested, this, &RepairListWindow::OnGridRightClick);
+  // While a balloon menu of the list is open, the parts lines stay as they are.
+  ui::OnEvent(balloon_, QEvent::Show, [this](QEvent*) {
+    parts_grid_->setEnabled(false);
+    return false;
+  });
+  ui::OnEvent(balloon_, QEvent::Hide, [this](QEvent*) {
+    parts_grid_->setEnabled(true);
+    return false;
+  });
+}
+
+void RepairListWindow::AddMenuItems() {
+  AddItems(*menu_, {"新增",
+                    "编辑",
+                    "-",
+                    "批量派工",
+                    "批量审核",
+                    "多次维修",
+                    "清除APP确认日期",
+                    "-",
+                    "客户联系卡",
+                    "客户回访",
+                    "发送短信",
+                    "派单 至 门店",
+                    "服务进度",
+                    "图片管理",
+                    "工单操作日志",
+                    "-",
+                    "转至安装单",
+                    "列配置",
+                    "模板1",
+                    "模板2",
+                    "模板3",
+                    "模板4",
+                    "模板5",
+                    "模板6",
+                    "-",
+                    "设置",
+                    "-",
+                    "显示金额总计",
+                    "排序(正序)",
+                    "排序(维修员)"});
+  MenuItem(kAscendingItem)->setCheckable(true);
+  MenuItem(kTechnicianItem)->setCheckable(true);
+  connect(MenuItem(QStringLiteral("清除APP确认日期")), &QAction::triggered, this,
+          [this] { OnClearAppConfirmDate(); });
+  connect(MenuItem(QStringLiteral("派单 至 门店")), &QAction::triggered, this,
+          [this] { OnDispatchToStore(); });
+  connect(MenuItem(kTechnicianItem), &QAction::triggered, this, [this] { OnTechnicianSortClicked(); });
+}
+
+void RepairListWindow::OnCreate() {
+  ServiceOrderListWindow::OnCreate();
+  MenuItem(kTechnicianItem)->setChecked(SysIni().Read(kOtherSection, kTechnicianSortKey) == "真");
+}
+
+int& RepairListWindow::SortDirection() {
+  static int direction = 0;
+  return direction;
+}
+
+void RepairListWindow::OnGridRightClick(const QPoint& position) {
+  MenuItem(kAscendingItem)->setChecked(SysIni().Read(kOtherSection, AscendingSortKey(false)) == "真");
+  menu_->popup(order_grid_->viewport()->mapToGlobal(position));
+}
+
+// The checkable item has flipped its tick when it was chosen; the list orders by it at the next search.
+void RepairListWindow::OnTechnicianSortClicked() {
+  const QAction* technician = MenuItem(kTechnicianItem);
+  (void)SysIni().Write(kOtherSection, kTechnicianSortKey, technician->isChecked() ? "真" : "假");
+}
+
+void RepairListWindow::OnClearAppConfirmDate() {
+  if (!CheckPermission("21010", true)) return;
+  const int row = order_grid_->CurrentRow();
+  if (row < 1) {
+    ShowMessageBox(Q(kNoOrderRowText));
+    return;
+  }
+  const std::string id = order_grid_->Text(row, order_grid_->ColumnCount() - 1).toStdString();
+  DocumentService documents(Session().data_client());
+  ShowMessageBox(Q(ClearAppConfirmDate(Session().data_service(), documents, id)));
+}
+
+void RepairListWindow::OnDispatchToStore() {
+  if (!CheckPermission("21016", true)) return;
+  OpenMenuWindow("派单");
+}
+
+// ---- 安装管理
+
+InstallationListWindow::InstallationListWindow()
+    : ServiceOrderListWindow(true, QStringLiteral("安装管理"), InstallOrderList()) {
+  connect(order_grid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& position) { menu_->popup(order_grid_->viewport()->mapToGlobal(position)); });
+}
+
+void InstallationListWindow::AddMenuItems() {
+  AddItems(*menu_, {"图片管理", "-", "工单操作日志", "转至维修单", "-", "显示金额总计", "排序(正序)"});
+  MenuItem(kAscendingItem)->setCheckable(true);
+}
+
+int& InstallationListWindow::SortDirection() {
+  static int direction = 0;
+  return direction;
+}
+
+void RegisterServiceOrderListWindows() {
+  RegisterModuleFactory("2111", &MakeRepairList);
+  RegisterModuleFactory("2112", &MakeInstallationList);
+}
+
+}  // namespace vz
