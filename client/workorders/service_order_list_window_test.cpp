@@ -4,6 +4,7 @@
 #include "client/workorders/service_order_list_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QMenu>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <array>
 
 #include "client/forms/field_panel.h"
+#include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/workorders/order_list_controller.h"
@@ -39,6 +41,9 @@ class ServiceOrderListTest : public testing_support::DeskHostTest<ui::WindowTest
         "(1201, '1', 'WX1201', '0', '1', '今天的维修', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(1202, '1', 'AZ1202', '1', '1', '今天的安装', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
         "insert into mdxx (ID, MC) values (301, '东门店')",
+        "insert into khsj (ID, MC, LBBM) values (701, '王五', '1')",
+        // Numbered, as the host's numbering of a saved order expects of the stored ones.
+        "update wxsj set NO = ID",
     };
     for (const char* sql : statements) {
       if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
@@ -224,6 +229,37 @@ TEST_F(ServiceOrderListTest, ASavedOrderComesBackOnlyIntoTheListOfItsKind) {
   // Closed, the list is no longer told.
   installation->Destroy();
   RefreshOrderListRow(true, "1203");
+}
+
+TEST_F(ServiceOrderListTest, AnInstallationOrderSavedInTheEditorGoesOnTopOfTheInstallationListOnly) {
+  auto* repair = Open<RepairListWindow>("2111");
+  auto* installation = Open<InstallationListWindow>("2112");
+  ASSERT_NE(repair, nullptr);
+  ASSERT_NE(installation, nullptr);
+  WorkOrderGlobals() = WorkOrderState();
+  OpenDocumentByKind("1", "", 1);
+  QPointer<WorkOrderWindow> editor = dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  ASSERT_NE(editor, nullptr);
+  windows_.push_back(editor.data());
+  const Row warehouse = session_->data_service().SelectRow("select ID,MC from kfsj order by ID limit 0,1");
+  auto* warehouses = editor->Find<QComboBox>(QStringLiteral("库房组合框"));
+  warehouses->clear();
+  warehouses->addItem(QString::fromStdString(warehouse.Get("MC")),
+                      QString::fromStdString(warehouse.Get("ID")));
+  warehouses->setCurrentIndex(0);
+  FieldPanel& head = editor->HeadPanel();
+  head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
+  head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
+  head.SetFieldData(head.FindField("DWID"), "701");
+  head.SetFieldValue(head.FindField("DWID"), "王五");
+  if (head.FindField("BX") > 0) head.SetFieldValue(head.FindField("BX"), "保外");
+  const std::size_t repairs = Listed(*repair).size();
+  ASSERT_TRUE(editor->SaveWorkOrder()) << session_->data_client().GetLastError();
+  const std::string id = WorkOrderGlobals().id;
+  ASSERT_GT(PositiveId(id), 0);
+  EXPECT_EQ(Listed(*installation).front(), id);
+  EXPECT_FALSE(Lists(*repair, id));
+  EXPECT_EQ(Listed(*repair).size(), repairs);
 }
 
 TEST_F(ServiceOrderListTest, ThePartsPanelOpensAtTheHeightLastStored) {
