@@ -23,12 +23,12 @@ bool StoreEarlierOrders() {
   const char* const statements[] = {
       "insert into wxsj (ID, KID, BH, ZH, SH, KHXM, GDDH, DQLB, DQPP, DQXH, JH1, WXCS, WXYXM, BXGZ, RQ) "
       "values "
-      "(7002, '1', 'WX20230611004', '0', '3', '陈晓明', '13912345678', '空调', '美的', 'KFR-35GW', "
+      "(7091, '1', 'WX20230611004', '0', '3', '陈晓明', '13912345678', '空调', '美的', 'KFR-35GW', "
       "'SN8812345', "
       "'清洗滤网', '刘师傅', '制冷差', '2023-06-11 10:00')",
       "insert into wxsj (ID, KID, BH, ZH, SH, KHXM, GDDH, DQLB, DQPP, DQXH, JH1, WXCS, WXYXM, BXGZ, RQ) "
       "values "
-      "(7003, '1', 'AZ20220302001', '1', '3', '陈晓明', '13912345678', '热水器', '海尔', 'EC6002', 'HR0098', "
+      "(7092, '1', 'AZ20220302001', '1', '3', '陈晓明', '13912345678', '热水器', '海尔', 'EC6002', 'HR0098', "
       "'新机安装', '王师傅', '安装', '2022-03-02 15:30')",
       "insert into wxmx (GDID, KID, PJID, XSL, TYSL, ZT, SM) values ('7001', '31', '7601', '1', '0', 'b', "
       "'厂家补寄中')",
