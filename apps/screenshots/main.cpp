@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
         vz::RunGoodsTour,
         vz::RunCaptureTour,
         vz::RunServiceListsTour,
+        vz::RunListCommandsTour,
         vz::RunWorkOrderToolsTour,
     };
     for (Tour tour : tours) tour(dir);

@@ -47,6 +47,8 @@ void RunGoodsTour(const QString& dir);
 void RunCaptureTour(const QString& dir);
 // The repair list as its module opens it.
 void RunServiceListsTour(const QString& dir);
+// The repair list's template menu.
+void RunListCommandsTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
 

@@ -117,6 +117,10 @@ const std::vector<ModuleEntry>& Entries() {
       // The notice window's settings button and contact-card links.
       {"设置", "设置", kModal, {{"g_settingsPageParam", "1"}}, {}, true},
       {"客户联系卡 - 编辑", "客户联系卡 - 编辑", kModal, {}, "修改", true},
+      // The work-order lists' windows on one order (the order's ID in a window parameter of its own).
+      {"客户联系卡", "客户联系卡", kModal, {}, {}, true},
+      {"信息回访", "信息回访", kModal, {}, {}, true},
+      {"工单短信", "短信收发", kModal, {{"g_smsRecordParam", ""}}, "新增", true},
       // Opened by the windows whose layouts it edits, and by the rights window to add staff.
       {"调整", "调整", kModal, {}, {}, true},
       {"员工编辑", "员工编辑", kModal, {}, "新增", true},

@@ -163,6 +163,7 @@ void OrderListController::Init(const OrderListControls& controls, std::string_vi
     return ShowRepairListStatusBox(caption, visible ? 1 : 0);
   };
   CreateControls();
+  ConnectCommands();
   Setup();
 }
 
@@ -206,6 +207,7 @@ void OrderListController::Setup() {
   ClearButtonStrip(toolbar_buttons_);
   BuildToolbarFromLayout(*controls_.list_window, toolbar_buttons_, *controls_.button_template, "编辑导航",
                          Session().layouts(), &ToolbarIcons());
+  ConnectToolbarCommands();
   BuildStatusFilters();
   date_box_->setText(Q(IniText("查询日期", "维修查询日期名称", "接机日期")));
   SetSearchAreaVisible(IniText("其它", "搜索区高度" + kind_, "真") == "真" ? 1 : 0);

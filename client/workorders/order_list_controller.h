@@ -17,6 +17,7 @@
 #include "client/workorders/order_list_query.h"
 #include "common/row.h"
 
+class QAction;
 class QCheckBox;
 class QFrame;
 class QLineEdit;
@@ -106,6 +107,40 @@ class OrderListController {
   void HandlePageLink(std::string_view link);
   void Layout();
 
+  // ---- commands and rights (order_list_commands.cpp)
+  // A click on a toolbar button (by its tag) or an icon button of the list.
+  void HandleCommand(QObject* clicked);
+  void OpenSelectedOrder();
+  void NewOrder();
+  void EditSelectedOrder();
+  void DeleteSelectedOrders();
+  void OpenBatchWindow();
+  void OpenBatchAuditWindow();
+  void OpenComplaint();
+  void OpenContactCard();
+  void OpenFollowUp();
+  void SendSms();
+  void OpenPictures();
+  void OpenOperationLog();
+  void OpenServiceProgress();
+  void OpenListSettings();
+  // Target 1 moves the current order to the installation list, 0 to the repair list.
+  void ConvertOrderKind(int target);
+  // The items have flipped their tick when chosen; the setting follows it.
+  void ToggleTotals(const QAction* item);
+  void ToggleAscendingOrder(const QAction* item);
+  // The ID of the order in the cursor row; "" on the header row or without a grid.
+  std::string CurrentOrderId() const;
+
+  // ---- column templates, search layout and export (order_list_templates.cpp)
+  // The template menu's hypertext, from the stored templates and this list's chosen one.
+  std::string BuildTemplateMenu() const;
+  void ShowTemplateMenu();
+  // A link of the list's balloon menus.
+  void HandleListMenu(std::string_view text);
+  // Every order of the current search (at most 10,000) into a file the operator chooses.
+  void ExportAllOrders();
+
   // ---- what the windows and tests read
   const std::string& kind() const { return kind_; }
   // True while the list window that called Init exists.
@@ -135,6 +170,13 @@ class OrderListController {
   std::string IniText(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
   void PaintRow(int grid_row, const std::string& state);
   int TargetRow(std::string_view id, Row& row, int flag);
+  void ConnectCommands();
+  void ConnectToolbarCommands();
+  // Shows "此功能需要先选择一条信息！" in the balloon at the mouse.
+  void ShowSelectHint();
+  void ApplyTemplateChoice(std::string_view id);
+  // Opens the layout editor on the row (ID, "lpzadd" or "") of the key; the saved row's ID, or "".
+  std::string EditLayout(std::string_view row, std::string_view key);
 
   OrderListControls controls_;
   QPointer<ui::Window> window_;

@@ -7,6 +7,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+
+#include <functional>
 
 #include "client/documents/document_service.h"
 #include "client/shell/desk_session.h"
@@ -142,6 +145,7 @@ void ServiceOrderListWindow::ForwardEvents() {
 void ServiceOrderListWindow::OnCreate() {
   AddMenuItems();
   ApplyTotalsRight();
+  ConnectCommandItems();
   OrderListControls controls;
   controls.list_window = this;
   controls.search_head = search_canvas_;
@@ -165,6 +169,37 @@ void ServiceOrderListWindow::OnCreate() {
   OpenStoredPartsPanel();
   // A saved order of this list's kind comes back into its row, or at the top.
   SetOrderListRefresher(installation_, [this](std::string_view id) { controller_.FillRow(id, Row(), 0); });
+}
+
+// The popup menu's commands that act on the orders; each item that the kind of list has.
+void ServiceOrderListWindow::ConnectCommandItems() {
+  OrderListController& list = controller_;
+  const std::pair<const char*, std::function<void()>> items[] = {
+      {"新增", [&list] { list.NewOrder(); }},
+      {"编辑", [&list] { list.EditSelectedOrder(); }},
+      {"批量派工", [&list] { list.OpenBatchWindow(); }},
+      {"批量审核", [&list] { list.OpenBatchAuditWindow(); }},
+      {"客户联系卡", [&list] { list.OpenContactCard(); }},
+      {"客户回访", [&list] { list.OpenFollowUp(); }},
+      {"发送短信", [&list] { list.SendSms(); }},
+      {"服务进度", [&list] { list.OpenServiceProgress(); }},
+      {"图片管理", [&list] { list.OpenPictures(); }},
+      {"工单操作日志", [&list] { list.OpenOperationLog(); }},
+      {"转至安装单", [&list] { list.ConvertOrderKind(1); }},
+      {"转至维修单", [&list] { list.ConvertOrderKind(0); }},
+      {"设置", [&list] { list.OpenListSettings(); }},
+  };
+  for (const auto& [caption, command] : items) {
+    if (QAction* item = MenuItem(QString::fromUtf8(caption)))
+      connect(item, &QAction::triggered, this, command);
+  }
+  if (QAction* totals = MenuItem(kTotalsItem)) {
+    connect(totals, &QAction::triggered, this, [this, totals] { controller_.ToggleTotals(totals); });
+  }
+  if (QAction* ascending = MenuItem(kAscendingItem)) {
+    connect(ascending, &QAction::triggered, this,
+            [this, ascending] { controller_.ToggleAscendingOrder(ascending); });
+  }
 }
 
 void ServiceOrderListWindow::OnDestroy() {
@@ -225,12 +260,14 @@ RepairListWindow::RepairListWindow()
     : ServiceOrderListWindow(false, QStringLiteral("维修检测"), RepairOrderList()) {
   connect(order_grid_, &QWidget::customContextMenuRequested, this, &RepairListWindow::OnGridRightClick);
   // While a balloon menu of the list is open, the parts lines stay as they are.
-  ui::OnEvent(balloon_, QEvent::Show, [this](QEvent*) {
-    parts_grid_->setEnabled(false);
+  // The parts grid lives in the parts panel, which may be gone while a shown balloon closes with the window.
+  const QPointer<ui::Grid> parts(parts_grid_);
+  ui::OnEvent(balloon_, QEvent::Show, [parts](QEvent*) {
+    if (parts) parts->setEnabled(false);
     return false;
   });
-  ui::OnEvent(balloon_, QEvent::Hide, [this](QEvent*) {
-    parts_grid_->setEnabled(true);
+  ui::OnEvent(balloon_, QEvent::Hide, [parts](QEvent*) {
+    if (parts) parts->setEnabled(true);
     return false;
   });
 }

@@ -58,6 +58,7 @@ class ServiceOrderListWindow : public ui::Window {
   void BuildControls();
   void ForwardEvents();
   void ApplyTotalsRight();
+  void ConnectCommandItems();
   void OpenStoredPartsPanel();
 
   const bool installation_;

@@ -1,0 +1,31 @@
+// The texts and statements of the work-order lists' commands, apart from the controller so that they
+// can be tested without a window.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+inline constexpr std::string_view kSelectRecordHint = "此功能需要先选择一条信息！";
+// Menu-only entries of the module table that the lists open on one order, and the window parameters
+// that carry the order's ID to them.
+inline constexpr std::string_view kContactCardItem = "客户联系卡";
+inline constexpr std::string_view kFollowUpItem = "信息回访";
+inline constexpr std::string_view kOrderSmsItem = "工单短信";
+inline constexpr std::string_view kContactCardOrderParam = "g_contactCardOrderParam";
+inline constexpr std::string_view kFollowUpOrderParam = "g_followUpOrderParam";
+inline constexpr std::string_view kComplaintOrderParam = "g_complaintOrderParam";
+inline constexpr std::string_view kListSettingsKindParam = "g_settingsKindParam";
+
+// The Yes/No question before deleting `deletable` of `selected` orders.
+std::string DeleteQuestion(int selected, int deletable);
+// The select of the orders among the IDs that may be deleted: no part lines, no service items, not
+// audited; "" without IDs. The IDs are escaped as they are given.
+std::string DeletableOrdersQuery(const std::vector<std::string>& ids);
+// The statements of one batch that delete an order with its technician rows; none for a text that
+// names no order.
+std::vector<std::string> OrderDeleteStatements(std::string_view id);
+
+}  // namespace vz
