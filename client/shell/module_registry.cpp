@@ -141,7 +141,6 @@ const std::vector<ModuleEntry>& Entries() {
       {"接单窗口", "接单窗口", kModal, {}, {}, true},
       {"微信接单", "微信接单", kModal, {}, {}, true},
       // The work-order editor's side buttons and links.
-      {"信息回访", "信息回访", kModal, {}, {}, true},
       {"工单详情", "工单详情", kModal, {}, {}, true},
       {"打印模板设置", "打印模板设置", kModal, {}, {}, true},
   };

@@ -428,7 +428,7 @@ void WorkOrderWindow::OnBalloonLinkClicked(const std::string& link) {
     const std::string order = selected_order();
     if (PositiveId(order) > 0) CopyOrderFieldsToHead(order, link == "填写接机信息" ? 1 : 0);
   } else if (link == "显示详细信息") {
-    OpenEntryWith("工单详情", {{"g_orderDetailIdParam", selected_order()}});
+    OpenEntryWith("工单详情", {{"g_orderDetailId", selected_order()}});
   } else if (link == kDesignLink) {
     const std::string kind_id =
         kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");

@@ -467,7 +467,7 @@ TEST_F(WorkOrderToolsWindowTest, SettlementAndPriceLinksSetTheirRowsAndCopyLinks
   EXPECT_EQ(Field(window->HeadPanel(), "JH1"), "SNX-1");
   std::string shown;
   dialogs.ModalWindow(QStringLiteral("工单详情"), [&](ui::Window& opened) {
-    shown = WindowParam("g_orderDetailIdParam");
+    shown = WindowParam("g_orderDetailId");
     opened.Close();
   });
   window->OnBalloonLinkClicked("显示详细信息");
