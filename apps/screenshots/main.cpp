@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
         vz::RunCaptureTour,
         vz::RunServiceListsTour,
         vz::RunListCommandsTour,
+        vz::RunWorkOrderLinesTour,
         vz::RunWorkOrderToolsTour,
     };
     for (Tour tour : tours) tour(dir);

@@ -49,6 +49,8 @@ void RunCaptureTour(const QString& dir);
 void RunServiceListsTour(const QString& dir);
 // The repair list's template menu.
 void RunListCommandsTour(const QString& dir);
+// The work-order editor's part lines and its staff chooser.
+void RunWorkOrderLinesTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
 

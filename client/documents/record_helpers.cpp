@@ -68,6 +68,10 @@ std::string EvaluateOnServer(TableGateway& gateway, std::string_view expression)
   return row.Get("js");
 }
 
+bool IsArithmeticExpression(std::string_view expression) {
+  return IsArithmetic(expression);
+}
+
 void WriteDebugLog(std::string_view) {}
 
 }  // namespace vz

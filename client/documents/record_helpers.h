@@ -23,6 +23,9 @@ std::string ReplacePlaceholder(std::string_view text, std::string_view name, std
 // the error when the server refuses it. Only digits, decimal points, blanks, + - * / and brackets are
 // sent; any other expression is refused (and shown) without sending, since it would run as SQL.
 std::string EvaluateOnServer(TableGateway& gateway, std::string_view expression);
+// True when the expression is what EvaluateOnServer sends: digits with decimal points, blanks, + - * /
+// and brackets only, and at least one digit.
+bool IsArithmeticExpression(std::string_view expression);
 
 // Tracing is switched off in this build: does nothing.
 void WriteDebugLog(std::string_view line);

@@ -243,7 +243,9 @@ TEST_F(OrderListCommandsTest, FollowUpOnlyForAFinishedOrderAndTheOneOrderWindows
     });
     Item(*repair, w.item)->trigger();
     EXPECT_TRUE(opened) << w.item;
-    if (w.param) EXPECT_EQ(WindowParam(w.param), "2101") << w.item;
+    if (w.param) {
+      EXPECT_EQ(WindowParam(w.param), "2101") << w.item;
+    }
   }
   // The toolbar's rework button hands the order with the rework type; the paste buttons their mode.
   OrderListController& list = repair->Controller();

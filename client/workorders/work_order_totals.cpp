@@ -70,6 +70,7 @@ void WorkOrderWindow::RecalculateWorkOrderTotals() {
   }
   SetFieldValue(*finance_panel_, "YHHJ", totals->customer_share);
   SetFieldValue(*finance_panel_, "CJHJ", totals->manufacturer_share);
+  RefreshTechnicianCommissions();
 }
 
 void WorkOrderWindow::OnCheckFeeModeClicked() {

@@ -316,6 +316,7 @@ void WorkOrderWindow::OnCreate() {
   LoadWorkOrder();
   ServeOpenRequest();
   HideBusyIndicator();
+  ConnectLinesHandlers();
   ConnectToolsHandlers();
 }
 

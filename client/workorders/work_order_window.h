@@ -12,6 +12,7 @@
 
 #include "client/documents/document_type_options.h"
 #include "client/workorders/work_order_controller.h"
+#include "client/workorders/work_order_lines.h"
 #include "client/workorders/work_order_saving.h"
 #include "platform/ui/window.h"
 
@@ -70,6 +71,40 @@ class WorkOrderWindow : public ui::Window {
   FieldPanel& FinancePanel() { return *finance_panel_; }
   // The condition a CLJG/WXCS/GZYY lookup of the feedback panel gets from the head's brand and category.
   std::string FeedbackLookupConditionNow() const;
+
+  // Part, service and fee lines, technicians and their commissions.
+  void OnAddPartLine();
+  void OnRemovePartLine();
+  void OnPartCellEdited();
+  void OnPartGridDoubleClick();
+  void OnPartGridRightClick();
+  void OnLendDocumentMenu();
+  void OnReturnDocumentMenu();
+  void OnMissingPartRequestMenu();
+  void OnImportLentParts();
+  void OnChooseWarehouse();
+  void OnWarehouseListOpening();
+  void OnAddServiceLine();
+  void OnRemoveServiceLine();
+  void OnServiceCellEdited();
+  void OnServiceGridDoubleClick();
+  void OnAddFeeLine();
+  void OnRemoveFeeLine();
+  void OnFeeCellEdited();
+  void OnFeeGridDoubleClick();
+  void OnTechnicianEditStart();
+  void OnTechnicianEditEnd();
+  void OnTechnicianKey(int key_code);
+  void OnTechnicianGridDoubleClick();
+  void OnStaffSearchKey(int key_code);
+  void OnStaffListClick();
+  void RefreshTechnicianCommissions();
+  // The commission of one technician by his formula, which holds the substituted expression afterwards.
+  std::string EvaluateTechnicianFormula(std::string& formula, std::string_view staff_id);
+  // Leaves the defaults of a linked stock document of the kind and opens it (the linked one when it
+  // exists, else a new one); the selected staff warehouse goes along only for the lend document.
+  void OpenLinkedStockDocument(std::string_view kind_id, bool with_warehouse);
+  void ConnectLinesHandlers();
 
   // Saving, auditing and the rights lock.
   // Moves HHZT to the status ztk assigns to a newly entered date (SHRQ only answers it); the status
@@ -196,6 +231,16 @@ class WorkOrderWindow : public ui::Window {
   ui::BalloonTip* balloon_;
   QMenu* cancel_audit_menu_;
   QAction* cancel_audit_;
+
+  // Part, service and fee lines, technicians and their commissions.
+  // Inserts parts (IDs "|"-separated) into the parts grid at its current row; shows the duplicates.
+  void AddPartLines(const std::string& ids);
+  // The staff IDs in the technicians grid's last column, rows 1 to the last.
+  std::vector<std::string> TechnicianIds() const;
+  // Removes the current technician after the question; true when removed.
+  bool AskToRemoveTechnician();
+  void OpenStaffChooser();
+  std::unique_ptr<WorkOrderLinesController> lines_;
 
   // Saving, auditing and the rights lock.
   void ConnectSavingHandlers();
