@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
         vz::RunPartsPanelTour,
         vz::RunListCommandsTour,
         vz::RunWorkOrderLinesTour,
+        vz::RunWorkOrderToolsTour,
     };
     for (Tour tour : tours) tour(dir);
 

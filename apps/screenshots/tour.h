@@ -53,6 +53,8 @@ void RunPartsPanelTour(const QString& dir);
 void RunListCommandsTour(const QString& dir);
 // The work-order editor's part lines and its staff chooser.
 void RunWorkOrderLinesTour(const QString& dir);
+// The whole work-order editor with the customer's repair history.
+void RunWorkOrderToolsTour(const QString& dir);
 
 }  // namespace vz
 

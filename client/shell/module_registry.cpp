@@ -140,6 +140,9 @@ const std::vector<ModuleEntry>& Entries() {
       // The order tabs of the top navigation bar.
       {"接单窗口", "接单窗口", kModal, {}, {}, true},
       {"微信接单", "微信接单", kModal, {}, {}, true},
+      // The work-order editor's side buttons and links.
+      {"工单详情", "工单详情", kModal, {}, {}, true},
+      {"打印模板设置", "打印模板设置", kModal, {}, {}, true},
   };
   return entries;
 }

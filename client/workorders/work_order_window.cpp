@@ -30,6 +30,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/tree_view.h"
 
 namespace vz {
 
@@ -101,7 +102,7 @@ void WorkOrderWindow::BuildControls() {
       Add<QLineEdit>(QStringLiteral("编辑框员工搜索"), QRect(0, 0, kSideWidth - 4, 24), staff_frame_);
   staff_search_->setPlaceholderText(QStringLiteral("员工搜索"));
   staff_list_ =
-      Add<QListWidget>(QStringLiteral("超级列表框1"), QRect(0, 24, kSideWidth - 4, 100), staff_frame_);
+      Add<ui::ListView>(QStringLiteral("超级列表框1"), QRect(0, 24, kSideWidth - 4, 100), staff_frame_);
   staff_list_->hide();
   staff_tabs_ = Add<QTabWidget>(QStringLiteral("高级选择夹2"),
                                 QRect(0, 26, kSideWidth - 4, kHeadHeight - 140), staff_frame_);
@@ -316,6 +317,7 @@ void WorkOrderWindow::OnCreate() {
   ServeOpenRequest();
   HideBusyIndicator();
   ConnectLinesHandlers();
+  ConnectToolsHandlers();
 }
 
 void WorkOrderWindow::SetUpPanels() {

@@ -3,6 +3,8 @@
 // and the totals of its money grids. One editor exists at a time; its state is WorkOrderGlobals().
 #pragma once
 
+#include <QPointer>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +36,7 @@ class BalloonTip;
 class Button;
 class Canvas;
 class Grid;
+class ListView;
 class Timer;
 }  // namespace ui
 
@@ -130,6 +133,31 @@ class WorkOrderWindow : public ui::Window {
   // What the last load locked (the toolbar's buttons follow it).
   const LockPlan& CurrentLock() const { return lock_; }
 
+  // Toolbar, navigation, printing, field input helpers, side tabs and pictures.
+  void OnToolbarClicked(const std::string& key);
+  void ShowNeighbourOrder(int direction);
+  void OnBalloonLinkClicked(const std::string& link);
+  // The key handlers answer whether the key reaches the edit box.
+  bool OnHeadEditKey(int key_code);
+  bool OnFeedbackEditKey(int key_code);
+  bool OnSendDateKey(int key_code);
+  void OnFeedbackEditDoubleClick();
+  void OnSendDateDoubleClick();
+  void OnSendDateLostFocus();
+  void OnHeaderColumnsMenu();
+  void OnSizeChanged();
+  void SearchOrderHistory(int index, const std::string& key, const std::string& typed);
+  void OnSideTabChanged();
+  void OnPictureClick(int row);
+  void OnPictureDoubleClick(int row);
+  void FillPictureList();
+  // Prints with the template (empty: the remembered or first one), saving first when the print-save
+  // option asks for it.
+  void PrintOrder(const std::string& template_id);
+  // The print list's items as they would show now.
+  std::vector<std::string> PrintListItemsNow() const;
+  void OnResize() override;
+
  protected:
   void OnCreate() override;
   void OnDestroy() override;
@@ -169,7 +197,7 @@ class WorkOrderWindow : public ui::Window {
   QTabWidget* side_tabs_;
   QFrame* staff_frame_;
   QLineEdit* staff_search_;
-  QListWidget* staff_list_;
+  ui::ListView* staff_list_;
   QTabWidget* staff_tabs_;
   ui::Grid* staff_grid_;
   QTabWidget* feedback_tabs_;
@@ -223,6 +251,18 @@ class WorkOrderWindow : public ui::Window {
   void ToggleHabit(std::string_view chosen_caption, std::string_view other_caption);
   Row saved_row_;  // the head as loaded or last saved: what the change log compares with
   LockPlan lock_;
+
+  // Toolbar, navigation, printing, field input helpers, side tabs and pictures.
+  void ConnectToolsHandlers();
+  // After every load: the toolbar buttons follow the rights lock, the pictures the order.
+  void AfterLoadTools();
+  void PlaceCheckFeeModeBox(FieldPanel& panel);
+  std::string PrintKeyNow() const;
+  void ShowBalloonAtMouse(std::string_view text);
+  void RepriceRow(int row, const std::string& price_kind);
+  std::vector<QPointer<ui::Button>> toolbar_buttons_;  // g_workOrderToolbarButtons
+  std::vector<QPointer<ui::Button>> nav_buttons_;      // g_workOrderNavButtons
+  bool laid_out_ = false;  // the window lays itself out once it is built
 };
 
 // Registers the work-order windows' factories in the module table.

@@ -33,6 +33,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/tree_view.h"
 
 namespace vz {
 
@@ -139,7 +140,7 @@ void WorkOrderWindow::ConnectLinesHandlers() {
     OnStaffSearchKey(static_cast<QKeyEvent*>(event)->key());
     return false;
   });
-  connect(staff_list_, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { OnStaffListClick(); });
+  connect(staff_list_, &ui::TreeView::ItemClicked, this, [this](int, int) { OnStaffListClick(); });
   connect(auto_commission_, &QCheckBox::clicked, this, [this](bool) { RefreshTechnicianCommissions(); });
 }
 
@@ -416,11 +417,8 @@ void WorkOrderWindow::OnTechnicianGridDoubleClick() {
 
 void WorkOrderWindow::OpenStaffChooser() {
   side_tabs_->setCurrentIndex(2);
-  QWidget* page = side_tabs_->widget(2);
-  staff_list_->clear();
-  if (staff_list_->parentWidget() != page) staff_list_->setParent(page);
-  staff_list_->setGeometry(0, 0, side_tabs_->width() - 6,
-                           side_tabs_->height() - side_tabs_->tabBar()->sizeHint().height() - 6);
+  // The side tabs' pages share the list beside the technicians.
+  staff_list_->ClearItems();
   staff_list_->show();
   staff_search_->show();
   side_tabs_->setTabText(2, Q(kStaffChooserCaption));
@@ -436,31 +434,32 @@ void WorkOrderWindow::OnStaffSearchKey(int key_code) {
   search.store_id = Session().store_id;
   search.own_store_only = !CheckPermission("5225");
   search.with_load = Session().settings().GetShowTechnicianLoad() == "真";
-  staff_list_->clear();
+  staff_list_->ClearItems();
+  staff_list_->SetColumns({Q(kStaffChooserCaption)}, {std::max(200, staff_list_->width() - 8)});
   const RowSet staff = lines_->SearchStaff(search);
   for (int i = 1; i <= staff.GetCount(); ++i) {
     const Row person = staff.GetItem(i);
     QString text = Q(person.Get("BH")) + QStringLiteral("  ") + Q(person.Get("MC"));
     if (search.with_load) text += QStringLiteral("  在修:") + Q(person.Get("count"));
-    auto* item = new QListWidgetItem(text, staff_list_);
-    item->setData(kStaffIdRole, Q(person.Get("ID")));
-    item->setData(kStaffCodeRole, Q(person.Get("BH")));
-    item->setData(kStaffNameRole, Q(person.Get("MC")));
+    QTreeWidgetItem* item = staff_list_->topLevelItem(staff_list_->AddItem(text));
+    item->setData(0, kStaffIdRole, Q(person.Get("ID")));
+    item->setData(0, kStaffCodeRole, Q(person.Get("BH")));
+    item->setData(0, kStaffNameRole, Q(person.Get("MC")));
   }
   HideBusyIndicator();
   staff_search_->setFocus();
 }
 
 void WorkOrderWindow::OnStaffListClick() {
-  QListWidgetItem* item = staff_list_->currentItem();
+  QTreeWidgetItem* item = staff_list_->currentItem();
   if (!item || side_tabs_->currentIndex() != 2) return;
   if (side_tabs_->tabText(2) != Q(kStaffChooserCaption)) return;
   InsertGridRowAt(*staff_grid_);
   const int row = staff_grid_->RowCount() - 1;
-  staff_grid_->SetText(row, 0, item->data(kStaffCodeRole).toString());
-  staff_grid_->SetText(row, 1, item->data(kStaffNameRole).toString());
-  staff_grid_->SetText(row, staff_grid_->ColumnCount() - 1, item->data(kStaffIdRole).toString());
-  delete staff_list_->takeItem(staff_list_->row(item));
+  staff_grid_->SetText(row, 0, item->data(0, kStaffCodeRole).toString());
+  staff_grid_->SetText(row, 1, item->data(0, kStaffNameRole).toString());
+  staff_grid_->SetText(row, staff_grid_->ColumnCount() - 1, item->data(0, kStaffIdRole).toString());
+  staff_list_->RemoveItem(staff_list_->indexOfTopLevelItem(item));
   staff_grid_->SetReadOnly(QRect(0, 0, 2, staff_grid_->RowCount()), true);
 
   const std::string stamp = FormatDateText(GetSessionDateTime(), 2);

@@ -21,6 +21,7 @@
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/testing/window_test_fixture.h"
+#include "platform/ui/tree_view.h"
 
 namespace vz {
 namespace {
@@ -144,8 +145,8 @@ class WorkOrderLinesWindowTest : public testing_support::DeskHostTest<ui::Window
   }
   static QStringList StaffListed(WorkOrderWindow& window) {
     QStringList texts;
-    auto* list = window.Find<QListWidget>(QStringLiteral("超级列表框1"));
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    auto* list = window.Find<ui::ListView>(QStringLiteral("超级列表框1"));
+    for (int i = 0; i < list->ItemCount(); ++i) texts << list->Text(i);
     return texts;
   }
   void SearchStaff(WorkOrderWindow& window, const QString& text) {
@@ -448,14 +449,14 @@ TEST_F(WorkOrderLinesWindowTest, AddingATechnicianStampsTheDispatchAndRecomputes
   services.SetText(1, services.ColumnCount() - 1, QStringLiteral("501"));
   ui::Grid& technicians = GridOf(*window, "高级表格维修员");
   DoubleClick(technicians, 0, 0);
-  auto* list = window->Find<QListWidget>(QStringLiteral("超级列表框1"));
-  QListWidgetItem* li = nullptr;
-  for (int i = 0; i < list->count(); ++i) {
-    if (list->item(i)->text().contains(QStringLiteral("李四"))) li = list->item(i);
+  auto* list = window->Find<ui::ListView>(QStringLiteral("超级列表框1"));
+  int li = -1;
+  for (int i = 0; i < list->ItemCount(); ++i) {
+    if (list->Text(i).contains(QStringLiteral("李四"))) li = i;
   }
-  ASSERT_NE(li, nullptr);
-  list->setCurrentItem(li);
-  emit list->itemClicked(li);
+  ASSERT_GE(li, 0);
+  list->SetCurrent(li);
+  emit list->ItemClicked(li, 0);
 
   ASSERT_EQ(technicians.RowCount(), 2);
   EXPECT_EQ(technicians.Text(1, 0), QStringLiteral("Y01"));

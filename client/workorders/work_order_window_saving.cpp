@@ -734,6 +734,7 @@ void WorkOrderWindow::ApplyRightsAndLock() {
   const int width = lock_.commission_columns_hidden ? 0 : 80;
   staff_grid_->SetColumnWidth(2, width);
   staff_grid_->SetColumnWidth(3, width);
+  AfterLoadTools();
   head_panel_->Canvas()->update();
   foot_panel_->Canvas()->update();
   finance_panel_->Canvas()->update();

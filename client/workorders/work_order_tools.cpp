@@ -1,0 +1,185 @@
+#include "client/workorders/work_order_tools.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/shell/date_texts.h"
+#include "client/workorders/work_order_controller.h"
+#include "common/ini_file.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+std::string IdText(std::string_view id) {
+  return std::to_string(PositiveId(id));
+}
+
+// The date the given number of days before a date, as YYYY-MM-DD.
+std::string DaysBefore(const DateTime& today, int days) {
+  using namespace std::chrono;
+  const sys_days when =
+      sys_days(year_month_day(year(today.year), month(unsigned(today.month)), day(unsigned(today.day)))) -
+      std::chrono::days(days);
+  DateTime then;
+  const year_month_day date(when);
+  then.year = int(date.year());
+  then.month = int(unsigned(date.month()));
+  then.day = int(unsigned(date.day()));
+  return FormatDateText(then, 0);
+}
+
+}  // namespace
+
+std::string PrintKey(std::string_view install_flag, std::string_view kind_id) {
+  return std::string(install_flag) + std::string(kind_id);
+}
+
+std::string NeighbourOrderCondition(std::string_view filter, std::string_view order_id, int direction) {
+  const long long id = PositiveId(order_id);
+  if (direction < 0) {
+    const std::string bound = id > 0 ? " and wxsj.ID<'" + std::to_string(id) + "'" : std::string();
+    return std::string(filter) + bound + " ORDER BY wxsj.ID desc limit 0,1";
+  }
+  return std::string(filter) + " and wxsj.ID>'" + std::to_string(id) + "' ORDER BY wxsj.ID limit 0,1";
+}
+
+std::vector<std::string> PrintListItems(const RowSet& templates, std::string_view remembered_id,
+                                        bool print_save) {
+  std::vector<std::string> items;
+  const double remembered = LeadingNumber(remembered_id);
+  for (int i = 1; i <= templates.GetCount(); ++i) {
+    const Row print_template = templates.GetItem(i);
+    const bool chosen = std::fabs(LeadingNumber(print_template.Get("ID")) - remembered) <= kNumberTolerance;
+    items.push_back(std::string(chosen ? "√" : "") + "   " + print_template.Get("MC") + "'" +
+                    print_template.Get("ID") + "'");
+  }
+  items.push_back(" 样式设计 '样式设计'");
+  items.push_back(std::string(print_save ? "√" : "") + "   打印时保存'打印时保存'");
+  return items;
+}
+
+PrintChoice ChoosePrintTemplate(std::string_view template_id, std::string_view order_id,
+                                const RowSet& templates, const IniFile& settings,
+                                std::string_view print_key) {
+  PrintChoice choice;
+  if (PositiveId(order_id) <= 0) {
+    choice.message = kPrintNeedsSaveText;
+    return choice;
+  }
+  const auto find = [&](std::string_view id) -> std::optional<Row> {
+    if (PositiveId(id) <= 0) return std::nullopt;
+    for (int i = 1; i <= templates.GetCount(); ++i) {
+      if (PositiveId(templates.GetItem(i).Get("ID")) == PositiveId(id)) return templates.GetItem(i);
+    }
+    return std::nullopt;
+  };
+  std::optional<Row> found = find(template_id);
+  if (!found) found = find(settings.Read(kPrintChoiceSection, print_key));
+  if (!found && templates.GetCount() > 0) found = templates.GetItem(1);
+  if (!found) {
+    choice.message = kNoPrintTemplateText;
+    return choice;
+  }
+  choice.print_template = *found;
+  // The choice is a habit: a sys.ini that cannot be written costs only the habit.
+  static_cast<void>(settings.Write(kPrintChoiceSection, print_key, found->Get("ID")));
+  return choice;
+}
+
+std::string OrderHistoryCondition(std::string_view key, std::string_view typed, int serial_days,
+                                  const DateTime& today) {
+  if (typed.empty()) return {};
+  const std::string pattern = "'%" + EscapeSqlLike(typed) + "%'";
+  if (key == "GDDH" || key == "YDDH") return "GDDH like " + pattern + " or YDDH like " + pattern;
+  if (key != "JH1") return {};
+  if (serial_days > 0) return "RQ>= '" + DaysBefore(today, serial_days) + "' and JH1 like " + pattern;
+  return "JH1 like " + pattern;
+}
+
+const std::vector<HistoryColumn>& HistoryColumns() {
+  static const std::vector<HistoryColumn> columns = {
+      {"", 30, ""},         {"工单编号", 90, "BH"},      {"客户姓名", 90, "KHXM"},  {"维修措施", 90, "WXCS"},
+      {"类别", 80, "DQLB"}, {"品牌", 80, "DQPP"},        {"型号", 80, "DQXH"},      {"机号1", 80, "JH1"},
+      {"机号2", 80, "JH2"}, {"维修员姓名", 80, "WXYXM"}, {"报修故障", 100, "BXGZ"}, {"", 0, "ID"},
+  };
+  return columns;
+}
+
+MissingPartItem DescribeMissingPart(const Row& line) {
+  const double requested = std::fabs(FiniteLeadingNumber(line.Get("XSL")));
+  const double received = std::fabs(FiniteLeadingNumber(line.Get("TYSL")));
+  MissingPartItem item;
+  item.text = "申请：" + line.Get("MC") + "(" + line.Get("BH") + ")【数量：" + FormatNumber(requested) + "】";
+  item.state = std::fabs(requested - received) > kNumberTolerance ? "待件" : "已入库";
+  item.remark = line.Get("SM");
+  item.id = line.Get("ID");
+  return item;
+}
+
+std::string RepairItemCondition(bool brand_linked, std::string_view brand_id, bool category_linked,
+                                std::string_view category_id) {
+  std::string condition;
+  if (brand_linked && PositiveId(brand_id) > 0)
+    condition += " and (PPID='" + IdText(brand_id) + "' or PPID<='0')";
+  if (category_linked && PositiveId(category_id) > 0) {
+    condition += " and (LBID='" + IdText(category_id) + "' or LBID<='0')";
+  }
+  return condition;
+}
+
+std::string PartnerFieldsUpdate(const Row& partner, std::string_view order_id) {
+  const auto value = [&](const char* key) { return "'" + EscapeSqlText(partner.Get(key)) + "'"; };
+  return "KHXM =" + value("MC") + ",GDDH =" + value("GDDH") + ",YDDH =" + value("YDDH") +
+         ",LXDZ =" + value("LXDZ") + ",YZBM =" + value("LXR") + " where ID ='" + IdText(order_id) + "'";
+}
+
+std::optional<int> HeadColumnsFromText(std::string_view typed) {
+  const long long columns = LeadingInteger(typed);
+  if (columns < 0) return std::nullopt;
+  return int(std::min<long long>(columns, 1000));
+}
+
+WorkOrderToolsController::WorkOrderToolsController(DataService& data, DocumentService& documents)
+    : data_(data), documents_(documents) {}
+
+Row WorkOrderToolsController::NeighbourOrder(std::string_view filter, std::string_view order_id,
+                                             int direction) {
+  return documents_.GetHeadWhere(NeighbourOrderCondition(filter, order_id, direction));
+}
+
+RowSet WorkOrderToolsController::OrderHistory(std::string_view condition) {
+  if (condition.empty()) return {};
+  return documents_.SelectHeads(" where " + std::string(condition) + " limit 0,20");
+}
+
+RowSet WorkOrderToolsController::ContactCards(std::string_view order_id) {
+  // An order not saved yet has no cards; cards kept without an order must not show on it.
+  if (PositiveId(order_id) <= 0) return {};
+  return data_.SelectRows("select * from khlx where DJID = '" + IdText(order_id) + "' limit 0 , 100");
+}
+
+std::string WorkOrderToolsController::MissingParts(std::string_view order_id,
+                                                   std::vector<MissingPartItem>& items) {
+  items.clear();
+  if (PositiveId(order_id) <= 0) return {};
+  // Named columns: the line and the part share ID and BH, and the list needs the line's ID and the
+  // part's code.
+  const RowSet lines = data_.SelectRows(
+      "select wxmx.ID as ID, wxmx.XSL as XSL, wxmx.TYSL as TYSL, wxmx.SM as SM, pjsj.MC as MC, pjsj.BH as BH "
+      "from wxmx join pjsj on wxmx.PJID=pjsj.ID where wxmx.GDID='" +
+      IdText(order_id) + "' and wxmx.KID='31' order by wxmx.ZT desc");
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  for (int i = 1; i <= lines.GetCount(); ++i) items.push_back(DescribeMissingPart(lines.GetItem(i)));
+  return {};
+}
+
+std::string WorkOrderToolsController::UpdateOrderFromPartner(const Row& partner, std::string_view order_id) {
+  static_cast<void>(documents_.UpdateHeadFields(PartnerFieldsUpdate(partner, order_id)));
+  return data_.GetLastError();
+}
+
+}  // namespace vz
