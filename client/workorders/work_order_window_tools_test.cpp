@@ -526,9 +526,18 @@ TEST_F(WorkOrderToolsWindowTest, EnterInAPhoneOrSerialFieldListsEarlierOrders) {
   EXPECT_EQ(list.headerItem()->text(1), QStringLiteral("工单编号"));
   EXPECT_TRUE(list.isColumnHidden(11)) << "the ID column";
   EXPECT_FALSE(list.isColumnHidden(1));
+  // Every listed order holds the typed text in one of its phones (the list has no order of its own).
   for (int i = 0; i < list.ItemCount(); ++i) {
-    EXPECT_EQ(list.Text(i, 6), QStringLiteral("HIST"));
+    const std::string id = list.Value(i).toString().toStdString();
     EXPECT_EQ(list.Value(i).toString(), list.Text(i, 11));
+    EXPECT_NE(Value("select concat(ifnull(GDDH, ''), '|', ifnull(YDDH, '')) as v from wxsj where ID=" +
+                    std::to_string(PositiveId(id)))
+                  .find("1380"),
+              std::string::npos)
+        << id;
+    EXPECT_EQ(list.Text(i, 1), QString::fromStdString(Value("select BH as v from wxsj where ID=" +
+                                                             std::to_string(PositiveId(id)))))
+        << id;
   }
   EXPECT_NE(window->HeadPanel().GetActiveFieldKey(), "GDDH") << "the field's own list step runs after";
   EXPECT_EQ(Field(window->HeadPanel(), "GDDH"), "1380");
