@@ -453,6 +453,15 @@ void WorkOrderWindow::OnStaffSearchKey(int key_code) {
 void WorkOrderWindow::OnStaffListClick() {
   QTreeWidgetItem* item = staff_list_->currentItem();
   if (!item || side_tabs_->currentIndex() != 2) return;
+  if (side_tabs_->tabText(2) == QStringLiteral("维修历史")) {
+    // An earlier order of the customer: an order not saved yet may take its customer or appliance.
+    if (PositiveId(WorkOrderGlobals().id) <= 0) {
+      ShowBalloonAtMouse(
+          "请选择：<br><br><hr color=red><br><a event=显示详细信息>显示详细信息</a>      "
+          "<a event=填写接机信息>填写客户电器</a>      <a event=填写客户信息>填写客户信息</a><br>");
+    }
+    return;
+  }
   if (side_tabs_->tabText(2) != Q(kStaffChooserCaption)) return;
   InsertGridRowAt(*staff_grid_);
   const int row = staff_grid_->RowCount() - 1;

@@ -539,6 +539,14 @@ TEST_F(WorkOrderToolsWindowTest, EnterInAPhoneOrSerialFieldListsEarlierOrders) {
                                                              std::to_string(PositiveId(id)))))
         << id;
   }
+  // A click on an earlier order offers an order not saved yet its details, appliance and customer.
+  Balloon(*window).Hide();
+  list.SetCurrent(0);
+  window->OnStaffListClick();
+  EXPECT_TRUE(Balloon(*window).isVisible());
+  EXPECT_TRUE(BalloonText(*window).contains(QStringLiteral("<a event=填写接机信息>填写客户电器</a>")));
+  EXPECT_TRUE(BalloonText(*window).contains(QStringLiteral("<a event=显示详细信息>显示详细信息</a>")));
+
   EXPECT_NE(window->HeadPanel().GetActiveFieldKey(), "GDDH") << "the field's own list step runs after";
   EXPECT_EQ(Field(window->HeadPanel(), "GDDH"), "1380");
 
