@@ -400,6 +400,16 @@ void WorkOrderWindow::ServeOpenRequest() {
 
 namespace vz {
 
+GridTexts ReadGridTexts(const ui::Grid& grid) {
+  GridTexts rows(grid.RowCount());
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+      rows[row].push_back(grid.Text(row, column).toStdString());
+    }
+  }
+  return rows;
+}
+
 void RegisterWorkOrderWindows() {
   RegisterModuleFactory("维修安装工单", &MakeWorkOrderWindow, true);
   RegisterServiceOrderListWindows();

@@ -268,4 +268,7 @@ class WorkOrderWindow : public ui::Window {
 // Registers the work-order windows' factories in the module table.
 void RegisterWorkOrderWindows();
 
+// Every cell's text of a grid, title row included, for the editor's plain save and line rules.
+GridTexts ReadGridTexts(const ui::Grid& grid);
+
 }  // namespace vz

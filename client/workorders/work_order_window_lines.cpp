@@ -51,15 +51,6 @@ std::string S(const QString& text) {
   return text.toStdString();
 }
 
-GridTexts ReadGridTexts(const ui::Grid& grid) {
-  GridTexts rows(grid.RowCount());
-  for (int row = 0; row < grid.RowCount(); ++row) {
-    for (int column = 0; column < grid.ColumnCount(); ++column)
-      rows[row].push_back(S(grid.Text(row, column)));
-  }
-  return rows;
-}
-
 std::string LastCell(const ui::Grid& grid, int row) {
   return S(grid.Text(row, grid.ColumnCount() - 1));
 }
