@@ -32,14 +32,7 @@ bool StoreBatchTourOrders() {
       "'120', 120, '80', '70', '10'), (7112, '1', 'WX20240521003', 'MD-87015', '钱伟', '2024-05-23 11:30', "
       "'', '7711', '', '95', 95, '0', '0', '0')",
   };
-  for (const char* sql : statements) {
-    DataClient& client = Session().data_client();
-    (void)client.ExecuteUpdate(sql);
-    if (const std::string error = client.GetLastError(); !error.empty()) {
-      std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-      return false;
-    }
-  }
+  if (!RunTourSql({std::begin(statements), std::end(statements)})) return false;
   return true;
 }
 

@@ -17,14 +17,9 @@
 namespace vz {
 
 void RunCaptureTour(const QString& dir) {
-  DataClient& client = Session().data_client();
-  (void)client.ExecuteUpdate(
-      "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', "
-      "',DWID,,GDDH,,LXDZ,,BXGZ,')");
-  if (const std::string error = client.GetLastError(); !error.empty()) {
-    std::fprintf(stderr, "screenshots: %s\n", error.c_str());
+  if (!RunTourSql({"insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', "
+                   "',DWID,,GDDH,,LXDZ,,BXGZ,')"}))
     return;
-  }
   WorkOrderGlobals() = WorkOrderState();
   SetWindowParam("g_workOrderIdParam", "");
   SetWindowParam("g_workOrderInstallParam", "0");

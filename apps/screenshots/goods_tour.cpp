@@ -38,14 +38,7 @@ bool StoreTourPurchase() {
       "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, KFID, SM) values ('7371', '2', '7363', 3, 134.67, "
       "404.01, '7352', '批量价')",
   };
-  for (const char* sql : statements) {
-    DataClient& client = Session().data_client();
-    (void)client.ExecuteUpdate(sql);
-    if (const std::string error = client.GetLastError(); !error.empty()) {
-      std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-      return false;
-    }
-  }
+  if (!RunTourSql({std::begin(statements), std::end(statements)})) return false;
   return true;
 }
 

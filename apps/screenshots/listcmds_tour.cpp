@@ -15,14 +15,9 @@
 namespace vz {
 
 void RunListCommandsTour(const QString& dir) {
-  DataClient& client = Session().data_client();
-  (void)client.ExecuteUpdate(
-      "insert into sysinfo (BH, MC, SZ) values ('rp_templet_setting', '派工视图', ''), "
-      "('rp_templet_setting', '完工结算视图', '')");
-  if (const std::string error = client.GetLastError(); !error.empty()) {
-    std::fprintf(stderr, "screenshots: %s\n", error.c_str());
+  if (!RunTourSql({"insert into sysinfo (BH, MC, SZ) values ('rp_templet_setting', '派工视图', ''), "
+                   "('rp_templet_setting', '完工结算视图', '')"}))
     return;
-  }
   (void)IniFile(Session().sys_ini_path().string()).Write("列调整模板", "维修模板", "派工视图");
   auto* window = new RepairListWindow();
   window->resize(1280, 560);

@@ -75,6 +75,19 @@ bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString
   return true;
 }
 
+bool RunTourSql(const std::vector<std::string>& statements) {
+  DataClient& client = Session().data_client();
+  for (const std::string& sql : statements) {
+    (void)client.ExecuteUpdate(sql);
+    if (const std::string error = client.GetLastError(); !error.empty()) {
+      std::cerr << "screenshots: " << error << "\n";
+      ++g_failures;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace vz
 
 int main(int argc, char** argv) {
@@ -112,6 +125,8 @@ int main(int argc, char** argv) {
     vz::g_dialogs = &dialogs;
 
     using Tour = void (*)(const QString&);
+    // One tour a line, so that each area adds its own line.
+    // clang-format off
     const Tour tours[] = {
         vz::RunShellTour,
         RunFormsTour,
@@ -133,6 +148,7 @@ int main(int argc, char** argv) {
         vz::RunWorkOrderLinesTour,
         vz::RunWorkOrderToolsTour,
     };
+    // clang-format on
     for (Tour tour : tours) tour(dir);
 
     vz::g_dialogs = nullptr;

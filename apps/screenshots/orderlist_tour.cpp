@@ -57,14 +57,7 @@ bool StoreTourOrders() {
       "'30', "
       "'0')",
   };
-  for (const std::string& sql : statements) {
-    DataClient& client = Session().data_client();
-    (void)client.ExecuteUpdate(sql);
-    if (const std::string error = client.GetLastError(); !error.empty()) {
-      std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-      return false;
-    }
-  }
+  if (!RunTourSql({std::begin(statements), std::end(statements)})) return false;
   return true;
 }
 

@@ -39,14 +39,7 @@ bool StorePartsTourData() {
           "', '', '')",
       "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (97371, 'PK1', '总仓', '0', '0', '假')",
   };
-  DataClient& client = Session().data_client();
-  for (const std::string& sql : statements) {
-    (void)client.ExecuteUpdate(sql);
-    if (const std::string error = client.GetLastError(); !error.empty()) {
-      std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-      return false;
-    }
-  }
+  if (!RunTourSql({std::begin(statements), std::end(statements)})) return false;
   return true;
 }
 

@@ -34,12 +34,7 @@ bool StoreTourOrders() {
       "'已完工', "
       "'" +
       HoursAgo(70) + "', 95)";
-  DataClient& client = Session().data_client();
-  (void)client.ExecuteUpdate(sql);
-  if (const std::string error = client.GetLastError(); !error.empty()) {
-    std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-    return false;
-  }
+  if (!RunTourSql({sql})) return false;
   return true;
 }
 

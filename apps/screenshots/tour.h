@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class QWidget;
@@ -23,6 +24,9 @@ void Settle(int milliseconds = 50);
 bool Shoot(QWidget& widget, const QString& dir, const QString& name);
 // Writes the widget with the windows above it (pop-ups, overlays) painted over it where they stand.
 bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString& dir, const QString& name);
+// Runs a tour's sample statements in order on the session's link; the first that fails is reported,
+// counts as a failure of the run, and stops the rest (false).
+bool RunTourSql(const std::vector<std::string>& statements);
 
 // The tours, one per business area.
 void RunShellTour(const QString& dir);

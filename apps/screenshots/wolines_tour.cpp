@@ -34,14 +34,7 @@ bool StoreLinesTourOrder() {
       "('8301', '8342', -2, 18, -36, '厂家结算', '备用一个'), ('8301', '8343', -1, 45, -45, '用户结算', '')",
       "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('8301', '8321', '40', '0')",
   };
-  for (const char* sql : statements) {
-    DataClient& client = Session().data_client();
-    (void)client.ExecuteUpdate(sql);
-    if (const std::string error = client.GetLastError(); !error.empty()) {
-      std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-      return false;
-    }
-  }
+  if (!RunTourSql({std::begin(statements), std::end(statements)})) return false;
   return true;
 }
 

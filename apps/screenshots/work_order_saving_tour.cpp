@@ -24,14 +24,7 @@ void RunWorkOrderAuditTour(const QString& dir) {
       "'已完工', '漏水', '2024-06-01 10:00', '2024-06-02 15:00', '管理员', '清洗排水管', '已结清', 0, 0)",
       "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('7011', '7931', '30', '0')",
   };
-  for (const char* sql : statements) {
-    DataClient& client = Session().data_client();
-    (void)client.ExecuteUpdate(sql);
-    if (const std::string error = client.GetLastError(); !error.empty()) {
-      std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-      return;
-    }
-  }
+  if (!RunTourSql({std::begin(statements), std::end(statements)})) return;
   WorkOrderGlobals() = WorkOrderState();
   SetWindowParam("g_workOrderIdParam", "7011");
   SetWindowParam("g_workOrderInstallParam", "0");

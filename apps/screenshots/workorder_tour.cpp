@@ -39,14 +39,7 @@ bool StoreTourOrder() {
       "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('7001', '7901', '50', '0')",
       "insert into wxfwxm (DJID, FWID, FWJE, JSLX, BZ) values ('7001', '7501', '80', '用户结算', '')",
   };
-  for (const char* sql : statements) {
-    DataClient& client = Session().data_client();
-    (void)client.ExecuteUpdate(sql);
-    if (const std::string error = client.GetLastError(); !error.empty()) {
-      std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-      return false;
-    }
-  }
+  if (!RunTourSql({std::begin(statements), std::end(statements)})) return false;
   return true;
 }
 

@@ -35,14 +35,7 @@ bool StoreEarlierOrders() {
       "insert into wxmx (GDID, KID, PJID, XSL, TYSL, ZT, SM) values ('7001', '31', '7602', '-3', '3', 'a', "
       "'已到货')",
   };
-  for (const char* sql : statements) {
-    DataClient& client = Session().data_client();
-    (void)client.ExecuteUpdate(sql);
-    if (const std::string error = client.GetLastError(); !error.empty()) {
-      std::fprintf(stderr, "screenshots: %s\n", error.c_str());
-      return false;
-    }
-  }
+  if (!RunTourSql({std::begin(statements), std::end(statements)})) return false;
   return true;
 }
 
