@@ -28,8 +28,6 @@ class GoodsProcessWindowTest : public testing_support::DeskHostTest<ui::WindowTe
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     const char* const statements[] = {
         "insert into ygsj (ID, BH, MC) values (951, 'GP1', '王师傅'), (952, 'GP2', '无仓师傅')",
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7101, 'GK1', '新件仓', '0', '0', '假'), "
@@ -44,9 +42,7 @@ class GoodsProcessWindowTest : public testing_support::DeskHostTest<ui::WindowTe
         "insert into wxyg (DJID, YGID) values (7401, '951'), (7402, '952')",
         "insert into wxmx (ID, DJID, GDID, KID, PJID, SM) values (7501, 7401, 7401, '1', 1, '旧备注')",
     };
-    for (const char* sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
   void SetUp() override {

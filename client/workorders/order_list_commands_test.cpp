@@ -34,8 +34,6 @@ class OrderListCommandsTest : public testing_support::DeskHostTest<ui::WindowTes
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     const char* const statements[] = {
         "insert into wxsj (ID, KID, BH, ZH, SH, WGRQ) values "
         "(2101, '1', 'WX2101', '0', '1', '2024-03-01 10:00'), (2102, '1', 'WX2102', '0', '3', ''), "
@@ -45,9 +43,7 @@ class OrderListCommandsTest : public testing_support::DeskHostTest<ui::WindowTes
         "insert into wxmx (DJID) values ('2104')",
         "insert into wxfwxm (DJID) values ('2105')",
     };
-    for (const char* sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
   void SetUp() override {

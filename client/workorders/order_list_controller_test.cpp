@@ -77,11 +77,7 @@ class OrderListControllerTest : public testing_support::DeskHostTest<ui::WindowT
             Today(" 23:30") + "', '旧单')",
         "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('2001', '901', '3', '1')",
     };
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
-    for (const std::string& sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
   void SetUp() override {

@@ -68,8 +68,6 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     std::vector<std::string> statements = {
         "insert into wxsj (ID, KID, BH, ZH, SH, KHXM, HHZT, RQ) values "
         "(8801, '1', 'PP8801', '0', '1', '十二件', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
@@ -96,9 +94,7 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
           "insert into wxmx (DJID, GDID, KID, PJID, XSL, DJ, TDWID) values (8801, 8801, '1', 8601, " +
           std::to_string(-(i + 1)) + ", 30, '" + std::to_string(i % 7 + 1) + "')");
     }
-    for (const std::string& sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase(statements);
   }
 
   void SetUp() override {

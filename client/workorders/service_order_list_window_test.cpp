@@ -31,8 +31,6 @@ class ServiceOrderListTest : public testing_support::DeskHostTest<ui::WindowTest
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     const char* const statements[] = {
         "insert into wxsj (ID, KID, BH, ZH, SH, SHYG, WGRQ, WXYGH) values "
         "(1101, '1', 'WX1101', '0', '1', '', '2024-03-01 10:00', '2024-03-01 11:00'), "
@@ -46,9 +44,7 @@ class ServiceOrderListTest : public testing_support::DeskHostTest<ui::WindowTest
         // Numbered, as the host's numbering of a saved order expects of the stored ones.
         "update wxsj set NO = ID",
     };
-    for (const char* sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
   void SetUp() override {

@@ -35,8 +35,6 @@ class CommissionTest : public testing_support::DeskHostTest<ui::WindowTest> {
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     const char* const statements[] = {
         "insert into fwxm (ID, BH, MC, JE, FWTC) values (501, 'F01', '上门费', '100', '7'), "
         "(502, 'F02', '检测费', '50', '3')",
@@ -49,9 +47,7 @@ class CommissionTest : public testing_support::DeskHostTest<ui::WindowTest> {
         "(2004, '1', 900, '901', '2020-03-31 23:59'), "
         "(2005, '1', 400, '9011', '2020-04-10 10:00')",
     };
-    for (const char* sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
   void SetUp() override {

@@ -31,8 +31,6 @@ class WorkOrderLinesWindowTest : public testing_support::DeskHostTest<ui::Window
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     const char* const statements[] = {
         "insert into khsj (ID, MC, LBBM) values (701, '王五', '1')",
         "insert into klb (ID, MC, KMC, XS, XT) values (15, '借件单', 'ygjc', '真', '1'), (16, '还件单', "
@@ -70,9 +68,7 @@ class WorkOrderLinesWindowTest : public testing_support::DeskHostTest<ui::Window
         "(1102, '1', 'WX1102', '1', '在修')",
         "insert into wxyg (DJID, YGID) values ('1101', '901'), ('1102', '901')",
     };
-    for (const char* sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
   void SetUp() override {

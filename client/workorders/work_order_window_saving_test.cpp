@@ -174,8 +174,6 @@ class WorkOrderSaveWindowTest : public WorkOrderSavingWindowTest {
   static void SetUpTestSuite() {
     WorkOrderSavingWindowTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     const char* const statements[] = {
         "insert into khsj (ID, MC, LBBM, GDDH, LXDZ) values (701, '王五', '1', '13800000001', '北京路1号')",
         "insert into ygsj (ID, BH, MC) values (901, 'Y01', '李四')",
@@ -183,9 +181,7 @@ class WorkOrderSaveWindowTest : public WorkOrderSavingWindowTest {
         "insert into pjsj (ID, BH, MC) values (601, 'P01', '压缩机')",
         "insert into fwxm (ID, BH, MC) values (501, 'F01', '上门费')",
     };
-    for (const char* sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
   Row SelectRow(const std::string& sql) { return session_->data_service().SelectRow(sql); }

@@ -29,8 +29,6 @@ class WorkOrderWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     const char* const statements[] = {
         "insert into khsj (ID, MC, LBBM, GDDH, YDDH, LXDZ) values (701, '王五', '1', '13800000001', "
         "'0571-1', "
@@ -55,9 +53,7 @@ class WorkOrderWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
         "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('1001', '901', '5', '1')",
         "insert into wxfwxm (DJID, FWID, FWJE, JSLX, BZ) values ('1001', '501', '40', '厂家结算', '按次')",
     };
-    for (const char* sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
   void SetUp() override {

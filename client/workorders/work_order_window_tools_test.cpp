@@ -35,8 +35,6 @@ class WorkOrderToolsWindowTest : public testing_support::DeskHostTest<ui::Window
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     if (!host_->problem().empty()) return;
-    MysqlConnection db;
-    if (!host_->Connect(db)) return;
     std::vector<std::string> statements = {
         "insert into khsj (ID, MC, LBBM, GDDH, YDDH, LXDZ, LXR) values (701, '王五', '1', '13800000001', "
         "'0571-1', '北京路1号', '老王')",
@@ -80,9 +78,7 @@ class WorkOrderToolsWindowTest : public testing_support::DeskHostTest<ui::Window
     for (int i = 0; i < 150; ++i)
       cards += std::string(i ? "," : "") + "('1001', '回访" + std::to_string(i) + "', '', '', '')";
     statements.push_back(cards);
-    for (const std::string& sql : statements) {
-      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
-    }
+    SeedCompanyDatabase(statements);
   }
 
   void SetUp() override {

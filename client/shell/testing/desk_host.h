@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "client/data/testing/company_host.h"
 #include "client/shell/desk_session.h"
@@ -139,6 +140,17 @@ class DeskHostTest : public Base {
     ASSERT_TRUE(login.Connect());
     ASSERT_TRUE(login.LogIn("000", "946").logged_in) << session_->data_client().GetLastError();
     if (company_settings) login.LoadCompanySettings();
+  }
+
+  // Writes a suite's sample rows straight into its company database, in order; each statement that
+  // fails is reported as a failure.
+  static void SeedCompanyDatabase(const std::vector<std::string>& statements) {
+    if (!host_->problem().empty()) return;
+    MysqlConnection db;
+    if (!host_->Connect(db)) return;
+    for (const std::string& sql : statements) {
+      if (!db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
+    }
   }
 
   static inline DeskHost* host_ = nullptr;
