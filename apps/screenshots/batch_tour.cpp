@@ -1,12 +1,19 @@
 // The batch windows over work orders: the batch operations list with two orders ticked for dispatch,
-// and the batch audit list of completed orders with the settlement choices.
+// the batch audit list of completed orders with the settlement choices, the whole-row copy window
+// setting up a paste mapping, and one order's service progress.
+#include <QComboBox>
+
 #include <cstdio>
 
 #include "apps/screenshots/tour.h"
 #include "client/data/data_client.h"
+#include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/module_registry.h"
 #include "client/workorders/batch_audit_window.h"
 #include "client/workorders/batch_operations_window.h"
+#include "client/workorders/progress_window.h"
+#include "client/workorders/row_copy_window.h"
 #include "platform/ui/grid.h"
 
 namespace vz {
@@ -54,6 +61,30 @@ void RunBatchTour(const QString& dir) {
   Settle(100);
   Shoot(*audit, dir, QStringLiteral("batch-audit.png"));
   audit->Destroy();
+
+  SetWindowParam("g_pasteSetupMode", "1");
+  auto* copy = new RowCopyWindow(GetTableGateway(), Session().layouts());
+  copy->Show();
+  // The first three fields of the offer chosen in turn, as an operator builds a mapping.
+  auto* fields = copy->Find<QComboBox>(QStringLiteral("组合框字段"));
+  for (int i = 0; i < fields->count() && i < 3; ++i) {
+    fields->setCurrentIndex(i);
+    copy->OnFieldChosen();
+  }
+  Settle(100);
+  Shoot(*copy, dir, QStringLiteral("row-copy-setup.png"));
+  copy->Destroy();
+  SetWindowParam("g_pasteSetupMode", "");
+
+  if (!RunTourSql(
+          {"update wxsj set KF='6月2日 已联系用户，约6月3日上午上门；配件已申请，等待到货。' where ID=7101"}))
+    return;
+  SetWindowParam(kProgressOrderParam, "7101");
+  auto* progress = new ProgressWindow(Session());
+  progress->Show();
+  Settle(100);
+  Shoot(*progress, dir, QStringLiteral("service-progress.png"));
+  progress->Destroy();
 }
 
 }  // namespace vz
