@@ -59,6 +59,8 @@ void RunListCommandsTour(const QString& dir);
 void RunWorkOrderLinesTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
+// The book stock with prices and totals, a part's stock ledger and the opening balances.
+void RunStockListsTour(const QString& dir);
 
 }  // namespace vz
 

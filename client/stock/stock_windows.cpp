@@ -2,6 +2,8 @@
 
 #include "client/shell/module_registry.h"
 #include "client/stock/goods_document_window.h"
+#include "client/stock/opening_balance_window.h"
+#include "client/stock/stock_list_window.h"
 
 namespace vz {
 
@@ -11,12 +13,27 @@ ui::Window* MakeGoodsDocumentWindow(const ModuleEntry&) {
   return new GoodsDocumentWindow();
 }
 
+ui::Window* MakeBookStockWindow(const ModuleEntry&) {
+  return new BookStockWindow();
+}
+
+ui::Window* MakeStaffStockWindow(const ModuleEntry&) {
+  return new StaffStockWindow();
+}
+
+ui::Window* MakeOpeningBalanceWindow(const ModuleEntry&) {
+  return new OpeningBalanceWindow();
+}
+
 }  // namespace
 
 void RegisterStockWindows() {
   RegisterModuleFactory("-120", &MakeGoodsDocumentWindow);
   // The document router opens every goods kind through the menu-only entry "单据".
   RegisterModuleFactory("单据", &MakeGoodsDocumentWindow, true);
+  RegisterModuleFactory("3141", &MakeBookStockWindow);
+  RegisterModuleFactory("4231", &MakeStaffStockWindow);
+  RegisterModuleFactory("5224", &MakeOpeningBalanceWindow);
 }
 
 }  // namespace vz

@@ -3,7 +3,8 @@
 
 namespace vz {
 
-// The goods document window for the module code "-120" and for the documents the router opens.
+// The goods document window for the module code "-120" and for the documents the router opens; the
+// book stock (3141), the staff stock (4231) and the opening balances (5224).
 void RegisterStockWindows();
 
 }  // namespace vz
