@@ -297,9 +297,10 @@ void StockListView::Layout() {
   const int canvas_height = c.search_canvas->height();
   const int footer_height = c.footer->height();
   c.grid->setGeometry(0, canvas_height, width, height - canvas_height - footer_height);
-  c.footer->setGeometry(0, c.grid->y() + c.grid->height(), width, footer_height);
-  c.search_button->move(c.search_canvas->width() + 10, canvas_height - 2 - c.search_button->height());
   ui::Canvas& strip = *c.button_strip;
+  // The footer's totals stay readable beside the button strip at the right end of its line.
+  c.footer->setGeometry(0, c.grid->y() + c.grid->height(), std::max(0, width - strip.width()), footer_height);
+  c.search_button->move(c.search_canvas->width() + 10, canvas_height - 2 - c.search_button->height());
   strip.move(width - strip.width(), c.grid->y() + c.grid->height());
   strip.raise();
   c.distribution->move(strip.x(), strip.y() - c.distribution->height());

@@ -1,0 +1,432 @@
+#include "bench/company_seed.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "server/mysql/mysql_connection.h"
+
+namespace vz::bench {
+namespace {
+
+// The company around the work orders, per 100,000 orders (or fixed where it does not grow with them).
+constexpr int kStores = 4;
+constexpr int kTechnicians = 60;
+constexpr int kCompanyNewWarehouses = 6;
+constexpr int kCompanyOldWarehouses = 2;
+constexpr int kBrands = 40;
+constexpr int kPartCategories = 30;
+constexpr int kParts = 5000;
+constexpr double kCustomersPerOrder = 0.4;  // customers come back
+constexpr int kSuppliers = 150;
+constexpr double kPurchasesPerOrder = 0.06;
+constexpr double kSalesPerOrder = 0.10;
+constexpr double kLoansPerOrder = 0.12;
+constexpr double kReturnsPerOrder = 0.04;
+constexpr double kAdjustmentsPerOrder = 0.002;
+constexpr double kSettledShare = 0.7;  // orders paid on the spot; the rest stays receivable
+constexpr int kRowsPerStatement = 2000;
+
+// Row IDs of this company start here, clear of the default rows of a new database.
+constexpr long long kBase = 10001;
+constexpr long long kFirstStaffWarehouse = 20001;
+constexpr long long kFirstOrder = 100001;
+
+const char* const kPartWords[] = {"变频压缩机", "四通阀",   "空调铜管", "室外风机电机", "遥控器", "主控板",
+                                  "温度传感器", "电容",     "排水泵",   "门封条",       "加热管", "进水阀",
+                                  "电源板",     "显示板",   "蒸发器",   "冷凝器",       "毛细管", "压力开关",
+                                  "风扇叶",     "导风电机", "过滤网",   "电磁阀",       "变压器", "继电器"};
+const char* const kUnits[] = {"个", "台", "套", "卷", "米", "块"};
+const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙"};
+const char* const kGivenNames[] = {"伟", "芳", "娜", "敏", "静", "强", "磊", "洋", "艳", "勇", "军", "杰"};
+const char* const kStreets[] = {"文一路", "莫干山路", "延安路", "解放路",
+                                "凤起路", "天目山路", "学院路", "庆春路"};
+const char* const kStates[] = {"待修", "维修中", "待取件", "已完成", "已取件"};
+const char* const kAppliances[] = {"空调", "冰箱", "洗衣机", "热水器", "油烟机", "电视机"};
+
+std::string Quote(std::string_view text) {
+  return "'" + EscapeSqlText(text) + "'";
+}
+
+std::string Number(double value) {
+  return FormatNumber(std::round(value * 100) / 100);
+}
+
+// Multi-row inserts of one table, sent every kRowsPerStatement rows.
+class Inserter {
+ public:
+  Inserter(MysqlConnection& db, std::string table, std::string columns, SeedResult& result,
+           std::string& error)
+      : db_(db), table_(std::move(table)), columns_(std::move(columns)), result_(result), error_(error) {}
+  ~Inserter() { Flush(); }
+
+  void Add(const std::vector<std::string>& values) {
+    std::string tuple = "(";
+    for (std::size_t i = 0; i < values.size(); ++i) tuple += (i ? "," : "") + values[i];
+    pending_ += (count_ ? "," : "") + tuple + ")";
+    if (++count_ == kRowsPerStatement) Flush();
+  }
+  void Flush() {
+    if (count_ == 0 || !error_.empty()) return;
+    if (!db_.Execute("insert into " + table_ + " (" + columns_ + ") values " + pending_)) {
+      error_ = table_ + ": " + db_.error();
+    }
+    result_.rows[table_] += count_;
+    pending_.clear();
+    count_ = 0;
+  }
+
+ private:
+  MysqlConnection& db_;
+  std::string table_;
+  std::string columns_;
+  SeedResult& result_;
+  std::string& error_;
+  std::string pending_;
+  int count_ = 0;
+};
+
+class Company {
+ public:
+  Company(MysqlConnection& db, const SeedPlan& plan, SeedResult& result)
+      : db_(db), plan_(plan), result_(result), random_(plan.random_seed) {
+    // Popular parts are used far more often than the rest.
+    std::vector<double> weights;
+    for (int rank = 1; rank <= kParts; ++rank) weights.push_back(1.0 / std::pow(rank, 0.9));
+    part_choice_ = std::discrete_distribution<int>(weights.begin(), weights.end());
+    customers_ = std::max<long long>(100, static_cast<long long>(plan.work_orders * kCustomersPerOrder));
+    first_day_ = std::chrono::sys_days(std::chrono::year(plan.last_year - 1) / 1 / 1);
+    days_ = (std::chrono::sys_days(std::chrono::year(plan.last_year) / 12 / 31) - first_day_).count() + 1;
+  }
+
+  std::string Seed() {
+    MasterData();
+    WorkOrders();
+    GoodsDocuments();
+    if (error_.empty()) StockRows();
+    return error_;
+  }
+
+ private:
+  int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random_); }
+  double Uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random_);
+  }
+  bool Chance(double share) { return Uniform(0, 1) < share; }
+  long long Part() { return kBase + part_choice_(random_); }
+  long long Customer() {
+    return kBase + std::uniform_int_distribution<long long>(0, customers_ - 1)(random_);
+  }
+  long long Supplier() { return kBase + customers_ + Pick(kSuppliers); }
+  long long Technician() { return kBase + Pick(kTechnicians); }
+  long long CompanyWarehouse() { return kBase + Pick(kCompanyNewWarehouses); }
+  long long OldPartWarehouse() { return kBase + kCompanyNewWarehouses + Pick(kCompanyOldWarehouses); }
+  static long long StaffWarehouse(long long technician) {
+    return kFirstStaffWarehouse + (technician - kBase);
+  }
+  // The cash account 1001 of the chart, or one of the banks.
+  long long Cash() {
+    const int pick = Pick(4);
+    return pick == 0 ? 1 : kBase + pick - 1;
+  }
+  std::string Store() { return std::to_string(kBase + Pick(kStores)); }
+
+  std::string Day() {
+    const std::chrono::year_month_day day(first_day_ + std::chrono::days(Pick(days_)));
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return text;
+  }
+  std::string Time() {
+    char text[8];
+    std::snprintf(text, sizeof text, " %02d:%02d", 8 + Pick(11), Pick(60));
+    return text;
+  }
+  std::string Person() {
+    return std::string(kSurnames[Pick(12)]) + kGivenNames[Pick(12)] + kGivenNames[Pick(12)];
+  }
+  std::string Phone() { return "13" + std::to_string(100000000 + Pick(899999999)); }
+  std::string Address() {
+    return "杭州市" + std::string(kStreets[Pick(8)]) + std::to_string(1 + Pick(400)) + "号";
+  }
+
+  void MasterData() {
+    {
+      Inserter stores(db_, "mdxx", "ID,BH,MC,XS", result_, error_);
+      for (int i = 0; i < kStores; ++i) {
+        stores.Add({std::to_string(kBase + i), Quote("MD" + std::to_string(i + 1)),
+                    Quote(std::string(kStreets[i]) + "店"), "'假'"});
+      }
+    }
+    {
+      Inserter staff(db_, "ygsj", "ID,BH,MC,LB,XS", result_, error_);
+      Inserter warehouses(db_, "kfsj", "ID,BH,MC,SX1,SX2,SXYGID,XS", result_, error_);
+      for (int i = 0; i < kTechnicians; ++i) {
+        const std::string name = Person();
+        staff.Add({std::to_string(kBase + i), Quote("JS" + std::to_string(i + 1)), Quote(name), "'维修员'",
+                   "'假'"});
+        warehouses.Add({std::to_string(kFirstStaffWarehouse + i), Quote("YG" + std::to_string(i + 1)),
+                        Quote(name + "库"), "'1'", "'0'", Quote(std::to_string(kBase + i)), "'假'"});
+      }
+      for (int i = 0; i < kCompanyNewWarehouses + kCompanyOldWarehouses; ++i) {
+        const bool old = i >= kCompanyNewWarehouses;
+        warehouses.Add({std::to_string(kBase + i), Quote("KF" + std::to_string(i + 1)),
+                        Quote(std::string(kStreets[i]) + (old ? "旧件仓" : "仓")), "'0'", old ? "'1'" : "'0'",
+                        "''", "'假'"});
+      }
+    }
+    {
+      Inserter brands(db_, "dqpp", "ID,BH,MC", result_, error_);
+      for (int i = 0; i < kBrands; ++i) {
+        brands.Add({std::to_string(kBase + i), Quote("P" + std::to_string(i + 1)),
+                    Quote("品牌" + std::to_string(i + 1))});
+      }
+      Inserter categories(db_, "pjlbsj", "ID,MC,XMBH,FXMBH,PX", result_, error_);
+      for (int i = 0; i < kPartCategories; ++i) {
+        const long long id = kBase + i;
+        categories.Add({std::to_string(id), Quote(std::string(kPartWords[i % 24]) + "类"), std::to_string(id),
+                        "'0'", std::to_string(i)});
+      }
+    }
+    Parts();
+    Partners();
+    {
+      // The document kinds and the chart of accounts come with the database; the company adds its
+      // bank accounts under 1002.
+      Inserter accounts(db_, "kjkm", "ID,BH,MC,XMBH,FXMBH,FX,XS", result_, error_);
+      const char* const banks[] = {"工商银行", "建设银行", "支付宝"};
+      for (int i = 0; i < 3; ++i) {
+        accounts.Add({std::to_string(kBase + i), Quote("100200" + std::to_string(i + 1)), Quote(banks[i]),
+                      std::to_string(kBase + i), "'2'", "'借方'", "'假'"});
+      }
+    }
+  }
+
+  void Parts() {
+    Inserter parts(db_, "pjsj", "ID,BH,PJCB,MC,XH,GG,JLDW,PPID,LBBM,PJFL,JHJ,WXJ,XSJ,HW,XS", result_, error_);
+    for (int i = 0; i < kParts; ++i) {
+      const double cost = std::round(Uniform(2, 900) * 10) / 10;
+      const long long category = kBase + Pick(kPartCategories);
+      char code[16];
+      std::snprintf(code, sizeof code, "PJ-%05d", i + 1);
+      parts.Add({std::to_string(kBase + i), Quote(code), Quote("CJ" + std::to_string(100000 + i)),
+                 Quote(std::string(kPartWords[Pick(24)])), Quote("XH-" + std::to_string(1000 + Pick(9000))),
+                 "''", Quote(kUnits[Pick(6)]), Quote(std::to_string(kBase + Pick(kBrands))),
+                 Quote("000" + std::to_string(category) + "#"), Quote(std::to_string(1 + Pick(4))),
+                 Number(cost), Number(cost * 1.6), Number(cost * 1.4),
+                 Quote(std::string(1, char('A' + Pick(6))) + "-" + std::to_string(1 + Pick(40))),
+                 Chance(0.02) ? "'真'" : "'假'"});
+    }
+  }
+
+  void Partners() {
+    Inserter partners(db_, "khsj", "ID,BH,MC,GDDH,YDDH,LXDZ,LXR,KFBZ,CJBZ,MDID,XS", result_, error_);
+    for (long long i = 0; i < customers_ + kSuppliers; ++i) {
+      const bool supplier = i >= customers_;
+      const std::string name = supplier ? "配件供应商" + std::to_string(i - customers_ + 1) : Person();
+      partners.Add({std::to_string(kBase + i), Quote("DW" + std::to_string(i + 1)), Quote(name),
+                    Quote(Phone()), Quote(Phone()), Quote(Address()), Quote(supplier ? Person() : name),
+                    supplier ? "'假'" : "'真'", supplier ? "'真'" : "'假'", Quote(Store()), "'假'"});
+    }
+  }
+
+  // Work orders with their technician's part lines, a service line each, and their payment or
+  // receivable.
+  void WorkOrders() {
+    Inserter orders(
+        db_, "wxsj",
+        "ID,KID,BH,ZH,DWID,KHXM,GDDH,LXDZ,DQPP,DQLB,YGID,KFID,RQ,WGRQ,HHZT,WXF,CLF,HJJE,BCJS,SH,MDID,NO",
+        result_, error_);
+    Inserter lines(db_, "wxmx", "DJID,GDID,KID,PJID,KFID,SL,DJ,JE,RQ,YGID,DWID,MDID", result_, error_);
+    Inserter services(db_, "wxfwxm", "DJID,FWID,FWJE,RQ", result_, error_);
+    Inserter money(db_, "sfkmx", "DWID,DJID,RQ,JE,MDID,TYPE,KID,JSLB,ZHID", result_, error_);
+    Inserter postings(db_, "djfygl", "DJID,ZHID,DWID,YGID,RQ,JE,KID,MDID", result_, error_);
+    for (long long n = 0; n < plan_.work_orders && error_.empty(); ++n) {
+      const long long id = kFirstOrder + n;
+      const long long customer = Customer();
+      const long long technician = Technician();
+      const std::string day = Day();
+      const std::string store = Store();
+      const std::string order = std::to_string(id);
+      double material = 0;
+      const int part_lines = Pick(4) == 0 ? 0 : 1 + Pick(2) + (Chance(0.1) ? 1 : 0);
+      for (int l = 0; l < part_lines; ++l) {
+        const int quantity = 1 + (Chance(0.1) ? 1 : 0);
+        const double price = std::round(Uniform(5, 600));
+        material += quantity * price;
+        lines.Add({Quote(order), Quote(order), "'1'", Quote(std::to_string(Part())),
+                   Quote(std::to_string(StaffWarehouse(technician))), std::to_string(-quantity),
+                   Number(price), Number(quantity * price), Quote(day), Quote(std::to_string(technician)),
+                   Quote(std::to_string(customer)), Quote(store)});
+      }
+      const double labour = 30 + 10 * Pick(20);
+      services.Add(
+          {Quote(order), Quote(std::to_string(1 + Pick(30))), Quote(Number(labour)), Quote(day + Time())});
+      const double total = labour + material;
+      const bool settled = Chance(kSettledShare);
+      orders.Add({order,
+                  "'1'",
+                  Quote("WX" + day.substr(0, 4) + std::to_string(100000 + n)),
+                  Chance(0.2) ? "'1'" : "'0'",
+                  Quote(std::to_string(customer)),
+                  Quote(Person()),
+                  Quote(Phone()),
+                  Quote(Address()),
+                  Quote("品牌" + std::to_string(1 + Pick(kBrands))),
+                  Quote(kAppliances[Pick(6)]),
+                  Quote(std::to_string(technician)),
+                  Quote(std::to_string(StaffWarehouse(technician))),
+                  Quote(day + Time()),
+                  Quote(day + Time()),
+                  Quote(kStates[Pick(5)]),
+                  Number(labour),
+                  Number(material),
+                  Number(total),
+                  Number(settled ? total : 0),
+                  settled ? "'3'" : "'1'",
+                  Quote(store),
+                  std::to_string(n + 1)});
+      if (settled) {
+        money.Add({std::to_string(customer), order, Quote(day), Quote(Number(total)), Quote(store), "'进'",
+                   "'1'", "'2'", std::to_string(Cash())});
+      } else {
+        postings.Add({Quote(order), "'19'", Quote(std::to_string(customer)),
+                      Quote(std::to_string(technician)), Quote(day), Quote(Number(total)), "'1'",
+                      Quote(store)});
+      }
+    }
+  }
+
+  // Goods documents in the shares of a repair company: purchases into the company's warehouses,
+  // sales out of them, loans to and returns from the technicians' warehouses, a few adjustments.
+  void GoodsDocuments() {
+    Inserter heads(db_, "wxsj", "ID,KID,BH,DWID,YGID,KFID,TOKFID,RQ,HJJE,BCJS,SH,MDID,NO", result_, error_);
+    Inserter lines(db_, "wxmx", "DJID,KID,PJID,KFID,SL,DJ,JE,RQ,YGID,DWID,MDID,SM", result_, error_);
+    Inserter money(db_, "sfkmx", "DWID,DJID,RQ,JE,MDID,TYPE,KID,JSLB,ZHID", result_, error_);
+    Inserter postings(db_, "djfygl", "DJID,ZHID,DWID,YGID,RQ,JE,KID,MDID", result_, error_);
+    const double orders = static_cast<double>(plan_.work_orders);
+    const struct {
+      int kind;
+      double per_order;
+      int lines;
+    } plans[] = {{2, kPurchasesPerOrder, 8},
+                 {3, kSalesPerOrder, 3},
+                 {15, kLoansPerOrder, 2},
+                 {16, kReturnsPerOrder, 2},
+                 {6, kAdjustmentsPerOrder, 10}};
+    long long id = kFirstOrder + plan_.work_orders;
+    for (const auto& kind_plan : plans) {
+      const auto count = static_cast<long long>(orders * kind_plan.per_order);
+      for (long long n = 0; n < count && error_.empty(); ++n, ++id) {
+        const std::string doc = std::to_string(id);
+        const std::string day = Day();
+        const std::string store = Store();
+        const long long technician = Technician();
+        const long long warehouse = CompanyWarehouse();
+        const long long partner = kind_plan.kind == 2 ? Supplier() : kind_plan.kind == 3 ? Customer() : 0;
+        const std::string partner_text = partner ? std::to_string(partner) : "";
+        const std::string kind = std::to_string(kind_plan.kind);
+        double amount = 0;
+        const int line_count = 1 + Pick(kind_plan.lines * 2 - 1);
+        auto line = [&](long long part, long long in_warehouse, int quantity, double price,
+                        const char* note) {
+          lines.Add({Quote(doc), Quote(kind), Quote(std::to_string(part)),
+                     Quote(std::to_string(in_warehouse)), std::to_string(quantity), Number(price),
+                     Number(std::abs(quantity) * price), Quote(day), Quote(std::to_string(technician)),
+                     Quote(partner_text), Quote(store), Quote(note)});
+        };
+        for (int l = 0; l < line_count; ++l) {
+          const long long part = Part();
+          const double price = std::round(Uniform(5, 600));
+          const int quantity = 1 + Pick(kind_plan.kind == 2 ? 20 : 3);
+          amount += quantity * price;
+          switch (kind_plan.kind) {
+            case 2:
+              line(part, warehouse, quantity, price, "");
+              break;
+            case 3:
+              line(part, warehouse, -quantity, price, "");
+              break;
+            case 15:
+              line(part, warehouse, -quantity, price, "借出");
+              line(part, StaffWarehouse(technician), quantity, price, "借入");
+              break;
+            case 16: {
+              // A third of the returns are the old parts taken out of appliances.
+              if (Chance(0.33)) {
+                line(part, OldPartWarehouse(), quantity, price, "旧件入库");
+              } else {
+                line(part, StaffWarehouse(technician), -quantity, price, "还新件");
+                line(part, warehouse, quantity, price, "还入");
+              }
+              break;
+            }
+            default:
+              line(part, warehouse, Chance(0.5) ? quantity : -quantity, price, "盘点调整");
+              break;
+          }
+        }
+        const bool goods_in = kind_plan.kind == 2;
+        heads.Add({doc, Quote(kind), Quote("D" + kind + "-" + std::to_string(id)), Quote(partner_text),
+                   Quote(std::to_string(technician)), Quote(std::to_string(warehouse)),
+                   Quote(kind_plan.kind == 15 ? std::to_string(StaffWarehouse(technician)) : ""),
+                   Quote(day + Time()), Number(goods_in ? -amount : amount),
+                   Number(goods_in ? -amount : amount), "'3'", Quote(store), std::to_string(n + 1)});
+        if (!partner) continue;
+        if (Chance(0.6)) {
+          money.Add({std::to_string(partner), doc, Quote(day), Quote(Number(amount)), Quote(store),
+                     goods_in ? "'出'" : "'进'", Quote(kind), "'2'", std::to_string(Cash())});
+        } else {
+          postings.Add({Quote(doc), goods_in ? "'101'" : "'19'", Quote(partner_text),
+                        Quote(std::to_string(technician)), Quote(day),
+                        Quote(Number(goods_in ? -amount : amount)), Quote(kind), Quote(store)});
+        }
+      }
+    }
+  }
+
+  // The stock rows the lines leave: new-part quantities in new-part warehouses, old-part quantities
+  // in old-part warehouses, the average line price as the cost.
+  void StockRows() {
+    if (!db_.Execute("insert into pjkc (PJID, KFID, Qty, JJSL, Price) select wxmx.PJID, wxmx.KFID, "
+                     "sum(if(kfsj.SX2 = '1', 0, wxmx.SL)), sum(if(kfsj.SX2 = '1', wxmx.SL, 0)), avg(wxmx.DJ) "
+                     "from wxmx join kfsj on wxmx.KFID = kfsj.ID group by wxmx.PJID, wxmx.KFID")) {
+      error_ = "pjkc: " + db_.error();
+      return;
+    }
+    const auto count = db_.Query("select count(*) as n from pjkc");
+    if (count && !count->rows.empty()) result_.rows["pjkc"] = LeadingInteger(count->rows[0][0].value_or("0"));
+    const auto busiest =
+        db_.Query("select PJID, count(*) as n from wxmx group by PJID order by n desc limit 1");
+    if (busiest && !busiest->rows.empty()) {
+      result_.busiest_part = LeadingInteger(busiest->rows[0][0].value_or("0"));
+      result_.busiest_part_lines = LeadingInteger(busiest->rows[0][1].value_or("0"));
+    }
+  }
+
+  MysqlConnection& db_;
+  const SeedPlan& plan_;
+  SeedResult& result_;
+  std::string error_;
+  std::mt19937 random_;
+  std::discrete_distribution<int> part_choice_;
+  long long customers_ = 0;
+  std::chrono::sys_days first_day_;
+  int days_ = 0;
+};
+
+}  // namespace
+
+std::string SeedCompany(MysqlConnection& db, const SeedPlan& plan, SeedResult& result) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string error = Company(db, plan, result).Seed();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return error;
+}
+
+}  // namespace vz::bench
