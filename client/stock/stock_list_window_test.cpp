@@ -203,27 +203,36 @@ TEST_F(StockListWindowTest, TheSpreadListsTheNewPartWarehousesOfTheList) {
 }
 
 TEST_F(StockListWindowTest, ACategoryPickFiltersUntilTheRootIsPicked) {
-  auto* window = Open<BookStockWindow>("3141");
-  ASSERT_NE(window, nullptr);
-  StockListView& view = window->View();
-  auto* tree = window->Find<ui::TreeView>(QStringLiteral("树型框1"));
-  auto pick = [&](long long value) {
-    for (int i = 0; i < tree->ItemCount(); ++i) {
-      if (tree->Value(i).toLongLong() == value) tree->SetCurrent(i);
-    }
-    view.PickCategory();
+  // Both lists take a pick from their category tree.
+  const struct {
+    const char* code;
+    Ids all;
+  } lists[] = {{"3141", {"8401", "8404"}}, {"4231", {"8401", "8402"}}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.code);
+    auto* window = Open<StockListWindow>(list.code);
+    ASSERT_NE(window, nullptr);
+    FieldPanel& panel = window->View().search_panel();
+    auto* tree = window->Find<ui::TreeView>(QStringLiteral("树型框1"));
+    auto pick = [&](long long value) {
+      for (int i = 0; i < tree->ItemCount(); ++i) {
+        if (tree->Value(i).toLongLong() != value) continue;
+        tree->SetCurrent(i);
+        emit tree->ItemClicked(i, 0);
+      }
+      return ui::Click(window, QStringLiteral("超级按钮库存"));
+    };
+    ASSERT_TRUE(pick(8301));
+    EXPECT_EQ(Listed(*window), (Ids{"8401"}));
+    // An emptied text keeps the picked category.
+    panel.SetFieldValue(panel.FindField("LBBM"), "");
     ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮库存")));
-  };
-  pick(8301);
-  EXPECT_EQ(Listed(*window), (Ids{"8401"}));
-  // An emptied text keeps the picked category.
-  FieldPanel& panel = view.search_panel();
-  panel.SetFieldValue(panel.FindField("LBBM"), "");
-  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮库存")));
-  EXPECT_EQ(Listed(*window), (Ids{"8401"}));
-  pick(-1);
-  EXPECT_EQ(Listed(*window), (Ids{"8401", "8404"}));
-  EXPECT_TRUE(tree->isHidden());
+    EXPECT_EQ(Listed(*window), (Ids{"8401"}));
+    ASSERT_TRUE(pick(-1));
+    EXPECT_EQ(Listed(*window), list.all);
+    EXPECT_TRUE(tree->isHidden());
+    window->Destroy();
+  }
 }
 
 TEST_F(StockListWindowTest, PageLinksKeepTheLastSearch) {
