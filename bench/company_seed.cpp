@@ -108,6 +108,7 @@ class Company {
     WorkOrders();
     GoodsDocuments();
     if (error_.empty()) StockRows();
+    if (error_.empty()) Balances();
     return error_;
   }
 
@@ -406,6 +407,23 @@ class Company {
     if (busiest && !busiest->rows.empty()) {
       result_.busiest_part = LeadingInteger(busiest->rows[0][0].value_or("0"));
       result_.busiest_part_lines = LeadingInteger(busiest->rows[0][1].value_or("0"));
+    }
+  }
+
+  // The balances the postings and money lines leave: a partner's receivable (payables negative) and
+  // an account's money in less money out.
+  void Balances() {
+    const char* const statements[] = {
+        "update khsj join (select DWID, sum(JE) as s from djfygl group by DWID) as t on khsj.ID = t.DWID "
+        "set khsj.YE = t.s",
+        "update kjkm join (select ZHID, sum(if(TYPE = '出', -JE, JE)) as s from sfkmx group by ZHID) as t "
+        "on kjkm.ID = t.ZHID set kjkm.YE = t.s",
+    };
+    for (const char* sql : statements) {
+      if (!db_.Execute(sql)) {
+        error_ = "balances: " + db_.error();
+        return;
+      }
     }
   }
 
