@@ -220,7 +220,7 @@ void StockListView::ToggleDistribution() {
 void StockListView::HandleLinkClick(std::string_view link) {
   if (const std::optional<std::string> price = PriceModeOfLink(link)) {
     (void)SysIni().Write(kStockDisplaySection, kStockPriceKey, *price);
-    if (controls_.balloon) controls_.balloon->Hide();
+    if (IsOpen()) controls_.balloon->Hide();
   }
 }
 
