@@ -59,6 +59,8 @@ void RunListCommandsTour(const QString& dir);
 void RunWorkOrderLinesTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
+// The partner list with its category tree and the partner editor.
+void RunPartnersTour(const QString& dir);
 
 }  // namespace vz
 

@@ -2,6 +2,9 @@
 
 #include "client/shell/module_registry.h"
 #include "client/stock/goods_document_window.h"
+#include "client/stock/manufacturer_list_window.h"
+#include "client/stock/partner_edit_window.h"
+#include "client/stock/partner_list_window.h"
 
 namespace vz {
 
@@ -11,12 +14,27 @@ ui::Window* MakeGoodsDocumentWindow(const ModuleEntry&) {
   return new GoodsDocumentWindow();
 }
 
+ui::Window* MakePartnerListWindow(const ModuleEntry&) {
+  return new PartnerListWindow();
+}
+
+ui::Window* MakeManufacturerListWindow(const ModuleEntry&) {
+  return new ManufacturerListWindow();
+}
+
+ui::Window* MakePartnerEditWindow(const ModuleEntry&) {
+  return new PartnerEditWindow();
+}
+
 }  // namespace
 
 void RegisterStockWindows() {
   RegisterModuleFactory("-120", &MakeGoodsDocumentWindow);
   // The document router opens every goods kind through the menu-only entry "单据".
   RegisterModuleFactory("单据", &MakeGoodsDocumentWindow, true);
+  RegisterModuleFactory("5181", &MakePartnerListWindow);
+  RegisterModuleFactory("5182", &MakeManufacturerListWindow);
+  RegisterModuleFactory("单位信息编辑", &MakePartnerEditWindow, true);
 }
 
 }  // namespace vz

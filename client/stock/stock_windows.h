@@ -3,7 +3,8 @@
 
 namespace vz {
 
-// The goods document window for the module code "-120" and for the documents the router opens.
+// The goods document window for the module code "-120" and for the documents the router opens; the
+// partner list (5181), the manufacturer list (5182) and the partner editor "单位信息编辑".
 void RegisterStockWindows();
 
 }  // namespace vz
