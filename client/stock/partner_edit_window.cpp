@@ -12,6 +12,9 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
@@ -89,6 +92,7 @@ PartnerEditWindow::PartnerEditWindow() {
   flags->addStretch(1);
   general_layout->addLayout(flags);
   panel_frame_->installEventFilter(this);
+  for (QWidget* control : std::initializer_list<QWidget*>{canvas_, edit_box_, scroll_bar_}) control->installEventFilter(this);
 
   save_and_new_ = Add<QPushButton>(QStringLiteral("单位保存新增按钮"));
   save_and_new_->setText(QStringLiteral("保存新增"));
@@ -235,6 +239,12 @@ void PartnerEditWindow::OnResize() {
 
 bool PartnerEditWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panel_frame_ && event->type() == QEvent::Resize) PlacePanelCanvas();
+  if (event->type() == QEvent::Wheel && (watched == canvas_ || watched == edit_box_ || watched == scroll_bar_)) {
+    // Ten pixels a notch; turning the wheel up shows the fields above.
+    const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+    scroll_bar_->setValue(std::clamp(scroll_bar_->value() - 10 * notches, 0, scroll_bar_->maximum()));
+    return true;
+  }
   return ui::Window::eventFilter(watched, event);
 }
 

@@ -5,7 +5,6 @@
 #include "client/stock/partner_edit_window.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QPushButton>
 
 #include <set>
@@ -15,16 +14,13 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/partner_edit_params.h"
-#include "client/shell/testing/desk_host.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/manufacturer_list_window.h"
 #include "client/stock/partner_list_window.h"
-#include "client/stock/stock_windows.h"
+#include "client/stock/partner_windows_test_fixture.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/testing/window_test_fixture.h"
-#include "platform/ui/tree_view.h"
 
 namespace vz {
 namespace {
@@ -34,10 +30,10 @@ using Values = std::set<long long>;
 
 const QString kEditor = QString::fromUtf8(kPartnerEditCaption.data());
 
-class PartnerEditWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class PartnerEditWindowTest : public testing_support::PartnerWindowsTest {
  protected:
   static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
+    PartnerWindowsTest::SetUpTestSuite();
     const char* const statements[] = {
         "insert into khlbsj (ID, MC, XMBH, FXMBH, PX) values (3, '三类', 3, '-1', 1), (5, '五类', 5, '-1', 2), "
         "(12, '商户', 12, '-1', 3)",
@@ -56,28 +52,6 @@ class PartnerEditWindowTest : public testing_support::DeskHostTest<ui::WindowTes
         "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (7603, 'P61', '电容', '3', '5')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
-  }
-
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    RegisterStockWindows();
-  }
-
-  void TearDown() override {
-    for (const QPointer<ui::Window>& window : windows_)
-      if (window && !window->IsFinished()) window->Destroy();
-    DeskHostTest::TearDown();
-  }
-
-  template <typename W>
-  W* Open() {
-    auto* window = new W();
-    windows_.push_back(window);
-    window->Show();
-    return window;
   }
 
   // Opens the editor as the other windows do and runs the script on it.
@@ -116,14 +90,11 @@ class PartnerEditWindowTest : public testing_support::DeskHostTest<ui::WindowTes
   Row Partner(const std::string& condition) {
     return session_->data_service().SelectRow("select * from khsj where " + condition);
   }
-
-  std::vector<QPointer<ui::Window>> windows_;
 };
 
 TEST_F(PartnerEditWindowTest, ANewPartnerStartsInTheListsCategoryOrInAllCategories) {
   PartnerListWindow* list = Open<PartnerListWindow>();
-  for (int i = 0; i < list->Tree().ItemCount(); ++i)
-    if (list->Tree().Value(i).toLongLong() == 12) list->Tree().SetCurrent(i);
+  Select(*list, 12);
   dialogs.ModalWindow(kEditor, [](ui::Window& window) {
     EXPECT_EQ(Checked(static_cast<PartnerEditWindow&>(window)), (Values{12}));
     window.Close();
@@ -238,14 +209,9 @@ TEST_F(PartnerEditWindowTest, ABalancePostedWhileTheEditorIsOpenSurvivesItsSave)
 
 TEST_F(PartnerEditWindowTest, TheSavedPartnerIsWrittenIntoItsOwnRowAndANewOneIntoRowOne) {
   PartnerListWindow* list = Open<PartnerListWindow>();
-  for (int i = 0; i < list->Tree().ItemCount(); ++i)
-    if (list->Tree().Value(i).toLongLong() == 12) list->Tree().SetCurrent(i);
+  Select(*list, 12);
   ui::Grid& grid = list->Grid();
-  auto row_of = [&grid](long long id) {
-    for (int row = 1; row < grid.RowCount(); ++row)
-      if (LeadingInteger(grid.Text(row, grid.ColumnCount() - 1).toStdString()) == id) return row;
-    return 0;
-  };
+  auto row_of = [&grid](long long id) { return RowOf(grid, id); };
   ASSERT_GT(row_of(8103), 0);
   ASSERT_GT(row_of(8104), 0);
   // The cursor stands on another partner than the one edited elsewhere.
@@ -264,7 +230,7 @@ TEST_F(PartnerEditWindowTest, TheSavedPartnerIsWrittenIntoItsOwnRowAndANewOneInt
     Press(editor, "单位保存按钮");
   });
   EXPECT_EQ(grid.Text(1, 2), QStringLiteral("别类新客户")) << "a new partner shows as row 1";
-  EXPECT_EQ(LeadingInteger(grid.Text(1, grid.ColumnCount() - 1).toStdString()), Partner("MC='别类新客户'").GetID());
+  EXPECT_EQ(IdAt(grid, 1), Partner("MC='别类新客户'").GetID());
 }
 
 TEST_F(PartnerEditWindowTest, ATypedCustomerThatCannotBeStoredIsCorrectedInTheEditorAndTheDocumentSaves) {

@@ -409,23 +409,21 @@ void PartnerListWindow::ShowCategoryMenu() {
 }
 
 void PartnerListWindow::AddSiblingCategory() {
-  refreshing_ = true;
-  const long long id = AddCategoryNode(Session().data_service(), kPartnerCategoryTable, *tree_, 1);
-  refreshing_ = false;
-  if (id > 0) {
-    renaming_ = tree_->Current();
-    caption_before_edit_ = tree_->Text(renaming_);
-  }
+  AddCategory(1);
 }
 
 void PartnerListWindow::AddChildCategory() {
+  AddCategory(2);
+}
+
+void PartnerListWindow::AddCategory(int mode) {
+  // The new item becomes current without listing its (empty) category.
   refreshing_ = true;
-  const long long id = AddCategoryNode(Session().data_service(), kPartnerCategoryTable, *tree_, 2);
+  const long long id = AddCategoryNode(Session().data_service(), kPartnerCategoryTable, *tree_, mode);
   refreshing_ = false;
-  if (id > 0) {
-    renaming_ = tree_->Current();
-    caption_before_edit_ = tree_->Text(renaming_);
-  }
+  if (id <= 0) return;
+  renaming_ = tree_->Current();
+  caption_before_edit_ = tree_->Text(renaming_);
 }
 
 void PartnerListWindow::StartRenameCategory() {

@@ -76,6 +76,8 @@ class PartnerListWindow : public ui::Window {
  private:
   PartnerListFilter Filter() const;
   long long SelectedCategory() const;
+  // Mode 1 beside the selected category, 2 under it; its caption is then edited.
+  void AddCategory(int mode);
   void MoveCategory(int step);
   void ToggleSubCards(int row);
   void WriteSetting(std::string_view key, std::string_view value) const;

@@ -7,32 +7,23 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
-
-#include <set>
 
 #include "client/documents/record_guard.h"
 #include "client/shell/desk_session.h"
-#include "client/shell/testing/desk_host.h"
 #include "client/stock/manufacturer_list_window.h"
-#include "client/stock/stock_windows.h"
-#include "common/text.h"
-#include "platform/ui/grid.h"
+#include "client/stock/partner_windows_test_fixture.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing/window_test_fixture.h"
-#include "platform/ui/tree_view.h"
 
 namespace vz {
 namespace {
 
 using ui::kAnswerOk;
 using ui::kAnswerYes;
-using Ids = std::set<long long>;
 
-class PartnerListWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class PartnerListWindowTest : public testing_support::PartnerWindowsTest {
  protected:
   static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
+    PartnerWindowsTest::SetUpTestSuite();
     const char* const statements[] = {
         "insert into khlbsj (ID, MC, XMBH, FXMBH, PX) values (12, '商户', 12, '-1', 1), (13, '家庭', 13, '-1', 2), "
         "(14, '单位', 14, '-1', 3), (15, '小商户', 15, '12', 1), (30, '排序父', 30, '-1', 4), "
@@ -63,48 +54,6 @@ class PartnerListWindowTest : public testing_support::DeskHostTest<ui::WindowTes
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    RegisterStockWindows();
-  }
-
-  void TearDown() override {
-    for (const QPointer<ui::Window>& window : windows_)
-      if (window && !window->IsFinished()) window->Destroy();
-    DeskHostTest::TearDown();
-  }
-
-  template <typename W>
-  W* Open() {
-    auto* window = new W();
-    windows_.push_back(window);
-    window->Show();
-    return window;
-  }
-
-  static Ids Listed(const ui::Grid& grid) {
-    Ids ids;
-    for (int row = 1; row < grid.RowCount(); ++row)
-      ids.insert(LeadingInteger(grid.Text(row, grid.ColumnCount() - 1).toStdString()));
-    return ids;
-  }
-  static int RowOf(const ui::Grid& grid, long long id) {
-    for (int row = 1; row < grid.RowCount(); ++row)
-      if (LeadingInteger(grid.Text(row, grid.ColumnCount() - 1).toStdString()) == id) return row;
-    return 0;
-  }
-  static int Position(const ui::TreeView& tree, long long value) {
-    for (int i = 0; i < tree.ItemCount(); ++i)
-      if (tree.Value(i).toLongLong() == value) return i;
-    ADD_FAILURE() << "no tree item " << value;
-    return -1;
-  }
-  static void Select(PartnerListWindow& window, long long value) {
-    window.Tree().SetCurrent(Position(window.Tree(), value));
-  }
   static void Tick(ui::Window& window, const char* box, bool on) {
     window.Find<QCheckBox>(QString::fromUtf8(box))->setChecked(on);
   }
@@ -115,7 +64,6 @@ class PartnerListWindowTest : public testing_support::DeskHostTest<ui::WindowTes
     return session_->data_service().SelectRow(sql).Get("v");
   }
 
-  std::vector<QPointer<ui::Window>> windows_;
 };
 
 TEST_F(PartnerListWindowTest, TheTreeListsTheCategorysCustomersAsTheBoxesAsk) {
