@@ -13,9 +13,9 @@ namespace {
 
 // The record's ID and every column the editor writes.
 constexpr std::string_view kPartnerColumns[] = {
-    "ID",   "BH",   "MC", "GDDH", "YDDH", "LXDZ", "CZ", "LXR",  "DJ",   "YZBM", "DZYJ", "PYBM",
-    "BZ",   "LBBM", "LBMC", "YE", "YSJE", "KHYH", "YHZH", "WZ", "QQ",   "DWLX", "JDRQ", "GXRQ",
-    "ZH",   "SC",   "XT", "MDID", "CSJE", "XS",   "ZMP",  "CJBZ", "KFBZ", "WLBZ"};
+    "ID", "BH",   "MC",   "GDDH", "YDDH", "LXDZ", "CZ",   "LXR",  "DJ",   "YZBM", "DZYJ", "PYBM",
+    "BZ", "LBBM", "LBMC", "YE",   "YSJE", "KHYH", "YHZH", "WZ",   "QQ",   "DWLX", "JDRQ", "GXRQ",
+    "ZH", "SC",   "XT",   "MDID", "CSJE", "XS",   "ZMP",  "CJBZ", "KFBZ", "WLBZ"};
 
 }  // namespace
 

@@ -34,9 +34,11 @@ ManufacturerListWindow::ManufacturerListWindow() {
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条1"));
   PartnerListGrid::AddToolbarItems(*toolbar_);
   search_frame_ = Add<QFrame>(QStringLiteral("外形框1"));
-  Add<QLabel>(QStringLiteral("标签_搜索"), QRect(6, 5, 44, 22), search_frame_)->setText(QStringLiteral("搜索："));
+  Add<QLabel>(QStringLiteral("标签_搜索"), QRect(6, 5, 44, 22), search_frame_)
+      ->setText(QStringLiteral("搜索："));
   search_box_ = Add<QLineEdit>(QStringLiteral("编辑框查找"), QRect(50, 5, 240, 22), search_frame_);
-  include_out_of_use_ = Add<QCheckBox>(QStringLiteral("包含已停用状态"), QRect(300, 5, 130, 22), search_frame_);
+  include_out_of_use_ =
+      Add<QCheckBox>(QStringLiteral("包含已停用状态"), QRect(300, 5, 130, 22), search_frame_);
   include_out_of_use_->setText(QStringLiteral("包含已停用状态"));
   search_button_ = Add<QPushButton>(QStringLiteral("厂商查找"), QRect(436, 4, 70, 24), search_frame_);
   search_button_->setText(QStringLiteral("查找"));

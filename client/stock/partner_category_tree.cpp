@@ -14,7 +14,7 @@ constexpr double kTolerance = 1e-7;
 }  // namespace
 
 CategoryMenuState PartnerCategoryController::MenuState(long long value, long long parent_value,
-                                                        bool has_children, std::string& error) {
+                                                       bool has_children, std::string& error) {
   CategoryMenuState menu;
   if (value > 0) {
     menu.add_sibling = menu.add_child = menu.rename = menu.remove = menu.move_to = true;
@@ -26,9 +26,9 @@ CategoryMenuState PartnerCategoryController::MenuState(long long value, long lon
 
   std::string condition = "XMBH='" + std::to_string(value) + "'";
   const double order = LeadingNumber(data_.LookupValue(kPartnerCategoryTable, "PX", condition));
-  const Row range = data_.SelectRow(
-      "select max(PX) as max , min(PX)as min ,PX as px from khlbsj where FXMBH='" + std::to_string(parent_value) +
-      "' group by FXMBH");
+  const Row range =
+      data_.SelectRow("select max(PX) as max , min(PX)as min ,PX as px from khlbsj where FXMBH='" +
+                      std::to_string(parent_value) + "' group by FXMBH");
   error = data_.GetLastError();
   if (!error.empty() || range.Get("max").empty()) return menu;
   menu.move_down = LeadingNumber(range.Get("max")) - order > kTolerance;

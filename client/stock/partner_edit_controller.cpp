@@ -16,8 +16,8 @@ namespace {
 // Every partner column an update writes: the list the gateway inserts, without the balance.
 const std::vector<std::string>& UpdatedColumns() {
   static const std::vector<std::string> columns = {
-      "BH", "MC",   "GDDH", "YDDH", "LXDZ", "CZ", "LXR",  "DJ",   "YZBM", "DZYJ", "PYBM",
-      "BZ", "LBBM", "LBMC", "YSJE", "KHYH", "YHZH", "WZ", "QQ",   "DWLX", "JDRQ", "GXRQ",
+      "BH", "MC",   "GDDH", "YDDH", "LXDZ", "CZ",   "LXR", "DJ",   "YZBM", "DZYJ", "PYBM",
+      "BZ", "LBBM", "LBMC", "YSJE", "KHYH", "YHZH", "WZ",  "QQ",   "DWLX", "JDRQ", "GXRQ",
       "ZH", "SC",   "XT",   "MDID", "CSJE", "XS",   "ZMP", "CJBZ", "KFBZ", "WLBZ"};
   return columns;
 }

@@ -92,7 +92,8 @@ PartnerEditWindow::PartnerEditWindow() {
   flags->addStretch(1);
   general_layout->addLayout(flags);
   panel_frame_->installEventFilter(this);
-  for (QWidget* control : std::initializer_list<QWidget*>{canvas_, edit_box_, scroll_bar_}) control->installEventFilter(this);
+  for (QWidget* control : std::initializer_list<QWidget*>{canvas_, edit_box_, scroll_bar_})
+    control->installEventFilter(this);
 
   save_and_new_ = Add<QPushButton>(QStringLiteral("单位保存新增按钮"));
   save_and_new_->setText(QStringLiteral("保存新增"));
@@ -105,7 +106,8 @@ PartnerEditWindow::PartnerEditWindow() {
   connect(save_and_new_, &QPushButton::clicked, this, &PartnerEditWindow::OnSaveAndNew);
   connect(cancel_, &QPushButton::clicked, this, &PartnerEditWindow::OnCancel);
   connect(edit_box_, &QLineEdit::returnPressed, this, [this] { panel_.MoveToNextField(); });
-  connect(scroll_bar_, &QScrollBar::valueChanged, this, [this](int position) { canvas_->move(0, -position); });
+  connect(scroll_bar_, &QScrollBar::valueChanged, this,
+          [this](int position) { canvas_->move(0, -position); });
 }
 
 PartnerEditWindow::~PartnerEditWindow() = default;
@@ -144,7 +146,8 @@ void PartnerEditWindow::Initialise() {
   record_ = controller_->OpeningRecord(partner_id_, start);
   if (LeadingInteger(partner_id_) <= 0) partner_id_.clear();
 
-  for (int i = 1; i <= panel_.GetFieldCount(); ++i) panel_.SetFieldValue(i, record_.Get(panel_.GetFieldKey(i)));
+  for (int i = 1; i <= panel_.GetFieldCount(); ++i)
+    panel_.SetFieldValue(i, record_.Get(panel_.GetFieldKey(i)));
   memo_->setPlainText(Q(record_.Get("BZ")));
 
   // Categories are only ticked here: after 保存新增 the previous partner's stay ticked.
@@ -174,7 +177,8 @@ std::string PartnerEditWindow::Save() {
   choices.memo = memo_->toPlainText().toStdString();
   choices.category_tab_shown = category_tab_->width() > 10;
   Row record = record_;
-  for (int i = 1; i <= panel_.GetFieldCount(); ++i) record.Set(panel_.GetFieldKey(i), panel_.GetFieldValue(i));
+  for (int i = 1; i <= panel_.GetFieldCount(); ++i)
+    record.Set(panel_.GetFieldKey(i), panel_.GetFieldValue(i));
   if (std::string refusal = ApplyPartnerChoices(record, items, choices); !refusal.empty()) return refusal;
   if (std::string result = controller_->Save(record, partner_id_); !result.empty()) return result;
   record_ = record;
@@ -239,7 +243,8 @@ void PartnerEditWindow::OnResize() {
 
 bool PartnerEditWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == panel_frame_ && event->type() == QEvent::Resize) PlacePanelCanvas();
-  if (event->type() == QEvent::Wheel && (watched == canvas_ || watched == edit_box_ || watched == scroll_bar_)) {
+  if (event->type() == QEvent::Wheel &&
+      (watched == canvas_ || watched == edit_box_ || watched == scroll_bar_)) {
     // Ten pixels a notch; turning the wheel up shows the fields above.
     const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
     scroll_bar_->setValue(std::clamp(scroll_bar_->value() - 10 * notches, 0, scroll_bar_->maximum()));

@@ -35,10 +35,12 @@ class PartnerEditWindowTest : public testing_support::PartnerWindowsTest {
   static void SetUpTestSuite() {
     PartnerWindowsTest::SetUpTestSuite();
     const char* const statements[] = {
-        "insert into khlbsj (ID, MC, XMBH, FXMBH, PX) values (3, '三类', 3, '-1', 1), (5, '五类', 5, '-1', 2), "
+        "insert into khlbsj (ID, MC, XMBH, FXMBH, PX) values (3, '三类', 3, '-1', 1), (5, '五类', 5, '-1', "
+        "2), "
         "(12, '商户', 12, '-1', 3)",
         "insert into khsj (ID, BH, MC, LBBM, LBMC, KFBZ, CJBZ, XS, XT, ZMP, YE, DJ) values "
-        "(8101, 'E01', '两类客户', '00000012#000000-6#', '商户#维修自分类#', '真', '假', '假', '假', '', 0, ''), "
+        "(8101, 'E01', '两类客户', '00000012#000000-6#', '商户#维修自分类#', '真', '假', '假', '假', '', 0, "
+        "''), "
         "(8102, 'E02', '有余额客户', '00000012#', '商户#', '真', '假', '假', '假', '', 0, ''), "
         "(8103, 'E03', '列表客户', '00000012#', '商户#', '真', '假', '假', '假', '', 0, ''), "
         "(8104, 'E04', '邻行客户', '00000012#', '商户#', '真', '假', '假', '假', '', 0, ''), "
@@ -56,7 +58,8 @@ class PartnerEditWindowTest : public testing_support::PartnerWindowsTest {
 
   // Opens the editor as the other windows do and runs the script on it.
   void Edit(const std::string& id, bool manufacturer, std::function<void(PartnerEditWindow&)> script) {
-    dialogs.ModalWindow(kEditor, [script](ui::Window& window) { script(static_cast<PartnerEditWindow&>(window)); });
+    dialogs.ModalWindow(kEditor,
+                        [script](ui::Window& window) { script(static_cast<PartnerEditWindow&>(window)); });
     SetWindowParam(kPartnerEditIdParam, id);
     SetWindowParam(kPartnerEditManufacturerParam, manufacturer ? "1" : "0");
     SetWindowParam(kPartnerEditCategoryParam, "-1");
@@ -240,8 +243,7 @@ TEST_F(PartnerEditWindowTest, ATypedCustomerThatCannotBeStoredIsCorrectedInTheEd
   auto* document = Open<GoodsDocumentWindow>();
   ASSERT_FALSE(document->IsFinished());
   FieldPanel& head = document->HeadPanel();
-  const std::pair<const char*, const char*> fields[] = {
-      {"KFID", "7601"}, {"YGID", "7602"}};
+  const std::pair<const char*, const char*> fields[] = {{"KFID", "7601"}, {"YGID", "7602"}};
   for (const auto& [key, id] : fields) head.SetFieldData(head.FindField(key), id);
   head.SetFieldValue(head.FindField("KFID"), "主仓");
   head.SetFieldValue(head.FindField("YGID"), "采购员");
@@ -287,7 +289,8 @@ class PartnerCodeTest : public testing_support::DeskHostTest<::testing::Test> {
 TEST_F(PartnerCodeTest, NewPartnersContinueTheLastCodeAtItsWidthAndCountInTheKinds) {
   PartnerEditController editor(session_->data_service(), GetTableGateway());
   auto counter = [this] {
-    return LeadingInteger(session_->data_service().SelectRow("select NO from klb where KMC='khsj'").Get("NO"));
+    return LeadingInteger(
+        session_->data_service().SelectRow("select NO from klb where KMC='khsj'").Get("NO"));
   };
   const long long counted = counter();
   EXPECT_EQ(editor.OpeningRecord("", Row()).GetBH(), "DW-0001");

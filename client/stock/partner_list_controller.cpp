@@ -116,7 +116,8 @@ std::set<long long> PartnerListController::PartnersWithSubCards(const RowSet& pa
 }
 
 RowSet PartnerListController::SubCards(long long partner_id, std::string& error) {
-  const RowSet cards = data_.SelectRows("select * from khsj where  ZMP ='" + std::to_string(partner_id) + "'");
+  const RowSet cards =
+      data_.SelectRows("select * from khsj where  ZMP ='" + std::to_string(partner_id) + "'");
   error = data_.GetLastError();
   return cards;
 }

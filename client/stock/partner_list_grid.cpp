@@ -31,16 +31,13 @@ QString Q(std::string_view text) {
 }  // namespace
 
 PartnerListGrid::PartnerListGrid(QWidget* owner, ui::Grid* grid, ui::HypertextBox* footer)
-    : owner_(owner),
-      grid_(grid),
-      footer_(footer),
-      controller_(Session().data_service(), GetTableGateway()) {}
+    : owner_(owner), grid_(grid), footer_(footer), controller_(Session().data_service(), GetTableGateway()) {}
 
 void PartnerListGrid::BuildColumns() {
   LayoutTexts& layouts = Session().layouts();
   grid_->SetRowCount(1);
-  columns_ = SetUpGridFromLayout(layouts.GetLayoutText(kPartnerLayoutKey), *grid_, 1, kPartnerLayoutKey, 0, "H",
-                                 &layouts);
+  columns_ = SetUpGridFromLayout(layouts.GetLayoutText(kPartnerLayoutKey), *grid_, 1, kPartnerLayoutKey, 0,
+                                 "H", &layouts);
   grid_->SetColumnWidth(0, 24);
   grid_->SetDefaultRowHeight(kRowHeight);
 }

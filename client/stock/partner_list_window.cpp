@@ -109,7 +109,8 @@ PartnerListWindow::PartnerListWindow() {
   within_category_ =
       Add<QCheckBox>(QStringLiteral("在当前选中的类别中查询"), QRect(6, 94, 200, 22), search_frame_);
   within_category_->setText(QStringLiteral("在当前选中的类别中查询"));
-  include_out_of_use_ = Add<QCheckBox>(QStringLiteral("包含已停用状态"), QRect(6, 126, 200, 22), search_frame_);
+  include_out_of_use_ =
+      Add<QCheckBox>(QStringLiteral("包含已停用状态"), QRect(6, 126, 200, 22), search_frame_);
   include_out_of_use_->setText(QStringLiteral("包含已停用状态"));
   tree_ = Add<ui::TreeView>(QStringLiteral("单位树型框"), QRect(), page);
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -367,8 +368,8 @@ void PartnerListWindow::OnResize() {
 void PartnerListWindow::RefreshCategoryTree() {
   const int remembered = tree_->Current();
   refreshing_ = true;
-  LoadCategoryTree(Session().data_service(), kPartnerCategoryTable, *tree_, {std::string(kAllCategoriesCaption)},
-                   {kAllCategoriesValue}, {}, "", 0);
+  LoadCategoryTree(Session().data_service(), kPartnerCategoryTable, *tree_,
+                   {std::string(kAllCategoriesCaption)}, {kAllCategoriesValue}, {}, "", 0);
   ExpandAll(*tree_);
   refreshing_ = false;
   int position = remembered >= 0 ? remembered : 1;
@@ -390,8 +391,8 @@ void PartnerListWindow::PrepareCategoryMenu() {
   const long long parent_value = parent < 0 ? 0 : tree_->Value(parent).toLongLong();
   std::string error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const CategoryMenuState menu =
-      categories_->MenuState(tree_->Value(current).toLongLong(), parent_value, tree_->HasChildren(current), error);
+  const CategoryMenuState menu = categories_->MenuState(tree_->Value(current).toLongLong(), parent_value,
+                                                        tree_->HasChildren(current), error);
   QApplication::restoreOverrideCursor();
   if (!error.empty()) ui::MessageBox(Q(error), ui::kButtonsOk, {}, this);
   category_actions_["新增同级分类"]->setEnabled(menu.add_sibling);

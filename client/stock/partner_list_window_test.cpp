@@ -5,11 +5,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFrame>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 
 #include "client/documents/record_guard.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/move_to_dialog_controller.h"
 #include "client/stock/manufacturer_list_window.h"
 #include "client/stock/partner_windows_test_fixture.h"
 #include "platform/ui/hypertext.h"
@@ -25,9 +28,11 @@ class PartnerListWindowTest : public testing_support::PartnerWindowsTest {
   static void SetUpTestSuite() {
     PartnerWindowsTest::SetUpTestSuite();
     const char* const statements[] = {
-        "insert into khlbsj (ID, MC, XMBH, FXMBH, PX) values (12, '商户', 12, '-1', 1), (13, '家庭', 13, '-1', 2), "
+        "insert into khlbsj (ID, MC, XMBH, FXMBH, PX) values (12, '商户', 12, '-1', 1), (13, '家庭', 13, "
+        "'-1', 2), "
         "(14, '单位', 14, '-1', 3), (15, '小商户', 15, '12', 1), (30, '排序父', 30, '-1', 4), "
-        "(31, '甲', 31, '30', 1), (32, '乙', 32, '30', 2), (33, '丙', 33, '30', 5), (40, '移动父', 40, '-1', 5), "
+        "(31, '甲', 31, '30', 1), (32, '乙', 32, '30', 2), (33, '丙', 33, '30', 5), (40, '移动父', 40, '-1', "
+        "5), "
         "(41, '子一', 41, '40', 1), (42, '子二', 42, '40', 2), (50, '空父', 50, '-1', 6), "
         "(60, '三子父', 60, '-1', 7), (61, '首子', 61, '60', 1), (62, '中子', 62, '60', 2), "
         "(63, '末子', 63, '60', 3), (70, '独子父', 70, '-1', 8), (71, '独子', 71, '70', 1), "
@@ -60,10 +65,7 @@ class PartnerListWindowTest : public testing_support::PartnerWindowsTest {
   static void Type(ui::Window& window, const char* box, const char* text) {
     window.Find<QLineEdit>(QString::fromUtf8(box))->setText(QString::fromUtf8(text));
   }
-  std::string Value(const std::string& sql) {
-    return session_->data_service().SelectRow(sql).Get("v");
-  }
-
+  std::string Value(const std::string& sql) { return session_->data_service().SelectRow(sql).Get("v"); }
 };
 
 TEST_F(PartnerListWindowTest, TheTreeListsTheCategorysCustomersAsTheBoxesAsk) {
@@ -94,10 +96,8 @@ TEST_F(PartnerListWindowTest, TheSearchMatchesTheTypedTextLiterallyAndHidesRepai
     bool with_repair;
     Ids listed;
   } cases[] = {
-      {"100%", false, {8011}},
-      {"客户丙", false, {}},
-      {"客户丙", true, {8003}},
-      {"乙", false, {}},  // not a customer
+      {"100%", false, {8011}},  {"客户丙", false, {}},
+      {"客户丙", true, {8003}}, {"乙", false, {}},  // not a customer
       {"O'Brien", false, {}},
   };
   for (const auto& c : cases) {
@@ -186,6 +186,43 @@ TEST_F(PartnerListWindowTest, TheManufacturerListShowsOutOfUseOnlyWhenAskedAndLo
   EXPECT_NE(first, second);
 }
 
+TEST_F(PartnerListWindowTest, TheBoxesAndTheSplitterAreRememberedForTheNextOpening) {
+  PartnerListWindow* list = Open<PartnerListWindow>();
+  list->Find<QCheckBox>(QStringLiteral("包含维修自分类"))->click();
+  list->SaveSplitter(10);
+  EXPECT_EQ(list->Find<QFrame>(QStringLiteral("分隔条1"))->x(), 33);
+  EXPECT_EQ(folder_.Read("sys.ini", "khsj", "fgt1"), "33");
+  EXPECT_EQ(folder_.Read("sys.ini", "khsj", "含维修自分类"), "真");
+  list->Destroy();
+
+  PartnerListWindow* again = Open<PartnerListWindow>();
+  EXPECT_EQ(again->Find<QFrame>(QStringLiteral("分隔条1"))->x(), 150);
+  EXPECT_TRUE(again->Find<QCheckBox>(QStringLiteral("包含维修自分类"))->isChecked());
+  EXPECT_FALSE(again->Find<QCheckBox>(QStringLiteral("包含子名片_浏览有效"))->isChecked());
+}
+
+TEST_F(PartnerListWindowTest, MovingHandsTheSelectedPartnersToTheMoveWindowAndListsAgain) {
+  PartnerListWindow* list = Open<PartnerListWindow>();
+  Select(*list, 14);
+  ui::Grid& grid = list->Grid();
+  ASSERT_GE(grid.RowCount(), 4);
+  grid.SetCurrentCell(1, 1);
+  // Grid rows 1 and 2 are the model's first two rows, under the title row.
+  grid.selectionModel()->select(QItemSelection(grid.model()->index(0, 1), grid.model()->index(1, 1)),
+                                QItemSelectionModel::ClearAndSelect);
+  const Ids chosen{IdAt(grid, 1), IdAt(grid, 2)};
+  dialogs.ModalWindow(QStringLiteral("移动到..."), [&chosen](ui::Window& window) {
+    const MoveToRequest& request = MoveToWindowRequest();
+    Ids handed;
+    for (const std::string& id : request.record_ids) handed.insert(LeadingInteger(id));
+    EXPECT_EQ(handed, chosen);
+    EXPECT_EQ(request.category_table, "khlbsj");
+    window.Close();
+  });
+  list->MovePartnersToCategory();
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(PartnerListWindowTest, TheCategoryMenuOffersWhatTheItemAllows) {
   PartnerListWindow* list = Open<PartnerListWindow>();
   const struct {
@@ -194,10 +231,9 @@ TEST_F(PartnerListWindowTest, TheCategoryMenuOffersWhatTheItemAllows) {
   } cases[] = {
       {-1, false, true, false, false, false, false},  // 所有分类
       {61, true, true, true, true, false, true},      // first child
-      {62, true, true, true, true, true, true},
-      {63, true, true, true, true, true, false},      // last child
-      {71, true, true, true, true, false, false},     // single child
-      {12, true, true, true, false, false, true},     // has a subcategory
+      {62, true, true, true, true, true, true},      {63, true, true, true, true, true, false},  // last child
+      {71, true, true, true, true, false, false},  // single child
+      {12, true, true, true, false, false, true},  // has a subcategory
   };
   auto enabled = [&](const char* caption) {
     for (QAction* action : list->CategoryMenu().actions())
