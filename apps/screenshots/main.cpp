@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
         vz::RunWorkOrderLinesTour,
         vz::RunWorkOrderToolsTour,
         vz::RunStockListsTour,
+        vz::RunPartnersTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

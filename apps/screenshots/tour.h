@@ -61,6 +61,8 @@ void RunWorkOrderLinesTour(const QString& dir);
 void RunWorkOrderToolsTour(const QString& dir);
 // The book stock with prices and totals, a part's stock ledger and the opening balances.
 void RunStockListsTour(const QString& dir);
+// The partner list with its category tree and the partner editor.
+void RunPartnersTour(const QString& dir);
 
 }  // namespace vz
 

@@ -28,6 +28,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_window.h"
 #include "client/stock/goods_document_controller.h"
@@ -608,6 +609,7 @@ std::string GoodsDocumentWindow::SaveDocument() {
   questions.choose_customer = [](const RowSet& candidates) -> long long {
     return candidates.GetCount() == 1 ? candidates.GetItem(1).GetID() : 0;
   };
+  questions.correct_customer = &CorrectCustomerInPartnerEditor;
   const std::string collected =
       CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kGoodsDocument, questions);
   for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {

@@ -4,6 +4,9 @@
 #include "client/stock/goods_document_window.h"
 #include "client/stock/opening_balance_window.h"
 #include "client/stock/stock_list_window.h"
+#include "client/stock/manufacturer_list_window.h"
+#include "client/stock/partner_edit_window.h"
+#include "client/stock/partner_list_window.h"
 
 namespace vz {
 
@@ -25,6 +28,18 @@ ui::Window* MakeOpeningBalanceWindow(const ModuleEntry&) {
   return new OpeningBalanceWindow();
 }
 
+ui::Window* MakePartnerListWindow(const ModuleEntry&) {
+  return new PartnerListWindow();
+}
+
+ui::Window* MakeManufacturerListWindow(const ModuleEntry&) {
+  return new ManufacturerListWindow();
+}
+
+ui::Window* MakePartnerEditWindow(const ModuleEntry&) {
+  return new PartnerEditWindow();
+}
+
 }  // namespace
 
 void RegisterStockWindows() {
@@ -34,6 +49,9 @@ void RegisterStockWindows() {
   RegisterModuleFactory("3141", &MakeBookStockWindow);
   RegisterModuleFactory("4231", &MakeStaffStockWindow);
   RegisterModuleFactory("5224", &MakeOpeningBalanceWindow);
+  RegisterModuleFactory("5181", &MakePartnerListWindow);
+  RegisterModuleFactory("5182", &MakeManufacturerListWindow);
+  RegisterModuleFactory("单位信息编辑", &MakePartnerEditWindow, true);
 }
 
 }  // namespace vz

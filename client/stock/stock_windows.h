@@ -4,7 +4,8 @@
 namespace vz {
 
 // The goods document window for the module code "-120" and for the documents the router opens; the
-// book stock (3141), the staff stock (4231) and the opening balances (5224).
+// book stock (3141), the staff stock (4231), the opening balances (5224), the partner list (5181), the
+// manufacturer list (5182) and the partner editor "单位信息编辑".
 void RegisterStockWindows();
 
 }  // namespace vz

@@ -30,6 +30,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/operation_log.h"
+#include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/tab_bar.h"
@@ -230,6 +231,7 @@ std::string WorkOrderWindow::SaveOrder() {
     }
     return LeadingInteger(PickRecordForField("khsj", " and ID in (" + ids + ")"));
   };
+  questions.correct_customer = &CorrectCustomerInPartnerEditor;
   const std::string collected =
       CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kWorkOrder, questions);
   // A customer settled as a partner shows as picked from now on.
