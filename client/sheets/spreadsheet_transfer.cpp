@@ -1,4 +1,4 @@
-#include "client/admin/transfer/spreadsheet_transfer.h"
+#include "client/sheets/spreadsheet_transfer.h"
 
 #include <unistd.h>
 #include <xlsxwriter.h>
