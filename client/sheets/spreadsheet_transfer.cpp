@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "client/sheets/ado.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/tree_view.h"
 
 namespace vz {
 
@@ -145,6 +147,67 @@ bool SpreadsheetTransfer::ExportGrid(const ui::Grid& grid, QWidget* owner, QProg
   }
   if (quiet != 1) ui::MessageBox(Q(kExportDoneText) + path, ui::kButtonsOk, QString(), owner);
   return true;
+}
+
+void SpreadsheetTransfer::ImportFile(const std::string& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::path(file), error)) {
+    ui::MessageBox(Q(kImportFileMissingText));
+    return;
+  }
+  (void)GetSheetNames(file);
+}
+
+std::vector<std::string> SpreadsheetTransfer::GetSheetNames(const std::string& file) {
+  std::vector<std::string> names;
+  AdoConnection connection;
+  connection.SetConnectionString(GetConnectionPrefix() + file);
+  if (!connection.Open()) return names;
+  AdoRecordset schema = connection.OpenSchema(kAdoSchemaTables);
+  schema.MoveFirst();
+  while (!schema.IsEof()) {
+    std::string name = schema.GetText("TABLE_NAME");
+    if (name.empty()) break;
+    names.push_back(std::move(name));
+    schema.MoveNext();
+  }
+  schema.Close();
+  connection.Close();
+  return names;
+}
+
+void SpreadsheetTransfer::LoadSheetIntoListView(const std::string& file, const std::string& sheet,
+                                                ui::ListView& list, int row) {
+  list.ClearItems();
+  AdoConnection connection;
+  connection.SetConnectionString(GetConnectionPrefix() + file);
+  if (!connection.Open()) {
+    ui::MessageBox(Q(kSheetConnectFailedText), ui::kButtonsOk | ui::kIconError, Q(kSheetMessageTitle),
+                   list.window());
+    return;
+  }
+  AdoRecordset records;
+  records.SetActiveConnection(connection.GetComObject());
+  records.SetSource("Select * From [" + sheet + "]");
+  if (!records.Open()) {
+    ui::MessageBox(Q(kSheetRecordsetFailedText) + QString::number(records.GetStatus()),
+                   ui::kButtonsOk | ui::kIconError, Q(kSheetMessageTitle), list.window());
+    return;
+  }
+  list.setUpdatesEnabled(false);
+  for (int record = 1; !records.IsEof(); ++record) {
+    if (record == row) {
+      for (int field = 0; field < records.GetFieldCount(); ++field) {
+        const int item = list.AddItem(Q(records.GetText(records.GetFieldName(field))));
+        list.SetText(item, QStringLiteral(" -> "), 1);
+      }
+      break;
+    }
+    records.MoveNext();
+  }
+  list.setUpdatesEnabled(true);
+  records.Close();
+  connection.Close();
 }
 
 }  // namespace vz
