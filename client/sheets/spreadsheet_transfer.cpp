@@ -68,15 +68,7 @@ class ExportBusy {
 }  // namespace
 
 std::string ExportCellText(std::string_view text) {
-  std::string joined;
-  joined.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    joined += text[i];
-  }
+  const std::string joined = WithoutCrLf(text);
   if (Utf8Length(joined) <= kCellCharacterLimit) return joined;
   // Whole characters are kept until 200 bytes are reached, so a two-byte character that starts at
   // the 200th byte stays.

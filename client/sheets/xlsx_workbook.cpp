@@ -11,6 +11,7 @@
 #include <map>
 
 #include "client/sheets/workbook.h"
+#include "common/text.h"
 
 namespace vz {
 
@@ -58,24 +59,6 @@ bool ParseUnsigned(std::string_view text, std::size_t& value) {
 
 bool IsTrue(std::string_view text) { return text == "1" || text == "true"; }
 
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // The UTF-16 unit of an "_xHHHH_" escape at the start of text.
 bool EscapedUnit(std::string_view text, char16_t& unit) {
   if (text.size() < 7 || text[0] != '_' || text[1] != 'x' || text[6] != '_') return false;
@@ -104,10 +87,8 @@ std::string DecodeEscapes(std::string_view text) {
     if (unit >= 0xD800 && unit < 0xDC00 && EscapedUnit(text.substr(i), low) && low >= 0xDC00 && low < 0xE000) {
       code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
       i += 7;
-    } else if (unit >= 0xD800 && unit < 0xE000) {
-      code = 0xFFFD;
     }
-    AppendUtf8(out, code);
+    AppendUtf8(out, code);  // a lone surrogate becomes U+FFFD
   }
   return out;
 }
