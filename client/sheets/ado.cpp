@@ -8,11 +8,13 @@ namespace vz {
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 std::size_t FindIgnoringCase(std::string_view text, std::string_view part) {
@@ -23,7 +25,9 @@ std::size_t FindIgnoringCase(std::string_view text, std::string_view part) {
   return std::string_view::npos;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Reads statement words one at a time; letter case does not count.
 class StatementCursor {
@@ -93,15 +97,25 @@ std::string WorkbookPathOf(std::string_view text) {
 
 }  // namespace
 
-AdoConnection::AdoConnection() { Create(); }
+AdoConnection::AdoConnection() {
+  Create();
+}
 
-void AdoConnection::Create() { object_ = std::make_shared<AdoConnectionObject>(); }
+void AdoConnection::Create() {
+  object_ = std::make_shared<AdoConnectionObject>();
+}
 
-int AdoConnection::GetState() const { return object_->workbook ? kAdoStateOpen : kAdoStateClosed; }
+int AdoConnection::GetState() const {
+  return object_->workbook ? kAdoStateOpen : kAdoStateClosed;
+}
 
-std::string AdoConnection::GetConnectionString() const { return object_->connection_string; }
+std::string AdoConnection::GetConnectionString() const {
+  return object_->connection_string;
+}
 
-void AdoConnection::SetConnectionString(const std::string& text) { object_->connection_string = text; }
+void AdoConnection::SetConnectionString(const std::string& text) {
+  object_->connection_string = text;
+}
 
 bool AdoConnection::Open() {
   Close();
@@ -117,7 +131,9 @@ int AdoConnection::OpenWith(const std::string& text, int /*mode*/, int /*cursor_
   return GetState();
 }
 
-void AdoConnection::Close() { object_->workbook.reset(); }
+void AdoConnection::Close() {
+  object_->workbook.reset();
+}
 
 AdoRecordset AdoConnection::OpenSchema(int kind) const {
   AdoRecordset schema;
@@ -172,11 +188,14 @@ bool AdoRecordset::OpenQuery(const std::string& source, AdoConnectionHandle conn
   return Open();
 }
 
-int AdoRecordset::GetFieldCount() const { return open_ ? static_cast<int>(fields_.size()) : 0; }
+int AdoRecordset::GetFieldCount() const {
+  return open_ ? static_cast<int>(fields_.size()) : 0;
+}
 
 std::string AdoRecordset::GetFieldName(int n) const {
-  return open_ && n >= 0 && static_cast<std::size_t>(n) < fields_.size() ? fields_[static_cast<std::size_t>(n)]
-                                                                           : "";
+  return open_ && n >= 0 && static_cast<std::size_t>(n) < fields_.size()
+             ? fields_[static_cast<std::size_t>(n)]
+             : "";
 }
 
 void AdoRecordset::Move(int n) {
@@ -200,9 +219,13 @@ void AdoRecordset::Close() {
   position_ = 0;
 }
 
-bool AdoRecordset::IsEof() const { return !open_ || position_ >= static_cast<long long>(records_.size()); }
+bool AdoRecordset::IsEof() const {
+  return !open_ || position_ >= static_cast<long long>(records_.size());
+}
 
-int AdoRecordset::GetRecordCount() const { return open_ ? static_cast<int>(records_.size()) : 0; }
+int AdoRecordset::GetRecordCount() const {
+  return open_ ? static_cast<int>(records_.size()) : 0;
+}
 
 std::string AdoRecordset::GetText(std::string_view field_name) const {
   for (std::size_t i = 0; i < fields_.size(); ++i) {

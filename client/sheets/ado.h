@@ -24,7 +24,7 @@ inline constexpr int kAdoSchemaTables = 20;
 
 // Why a recordset did not open (GetStatus; 0 once it opened).
 inline constexpr int kAdoStatusOk = 0;
-inline constexpr int kAdoStatusNoConnection = 1;         // no open connection given
+inline constexpr int kAdoStatusNoConnection = 1;          // no open connection given
 inline constexpr int kAdoStatusUnsupportedStatement = 2;  // a statement other than the two above
 inline constexpr int kAdoStatusNoSuchSheet = 3;           // the name is no sheet of the workbook + "$"
 inline constexpr int kAdoStatusUnreadableSheet = 4;       // the sheet is broken or beyond the bounds

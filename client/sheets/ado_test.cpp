@@ -22,9 +22,10 @@ class AdoTest : public ::testing::Test {
       : folder_(std::filesystem::temp_directory_path() / ("vz_sheets_ado_" + std::to_string(::getpid()))),
         book_((folder_ / "book.xlsx").string()) {
     std::filesystem::create_directories(folder_);
-    EXPECT_EQ(testing::WriteXlsxFixture(book_, {{"销售", {{"日期", "金额", "备注"}, {"2024-03-05", "12"}, {}, {"x"}}, {}},
-                                               {"Beta", {{"b"}}, {}},
-                                               {"Alpha", {}, {}}}),
+    EXPECT_EQ(testing::WriteXlsxFixture(
+                  book_, {{"销售", {{"日期", "金额", "备注"}, {"2024-03-05", "12"}, {}, {"x"}}, {}},
+                          {"Beta", {{"b"}}, {}},
+                          {"Alpha", {}, {}}}),
               "");
   }
   ~AdoTest() override {
@@ -33,7 +34,9 @@ class AdoTest : public ::testing::Test {
   }
 
   // The connection text the import hands over.
-  static std::string Connection(const std::string& path) { return SpreadsheetTransfer().GetConnectionPrefix() + path; }
+  static std::string Connection(const std::string& path) {
+    return SpreadsheetTransfer().GetConnectionPrefix() + path;
+  }
 
   std::filesystem::path folder_;
   std::string book_;
@@ -44,9 +47,9 @@ TEST_F(AdoTest, AFailedOpenLeavesTheConnectionReadyForAnother) {
   const std::string texts[] = {
       Connection((folder_ / "missing.xlsx").string()),
       Connection(""),
-      Connection(folder_.string()),                 // a folder
-      Connection((folder_ / "notes.txt").string()),  // no workbook
-      "provider=x;" + book_,                          // no data source
+      Connection(folder_.string()),                                     // a folder
+      Connection((folder_ / "notes.txt").string()),                     // no workbook
+      "provider=x;" + book_,                                            // no data source
       "Extended Properties='Excel 12.0;HDR=YES';data source=" + book_,  // a header row is not offered
   };
   AdoConnection connection;

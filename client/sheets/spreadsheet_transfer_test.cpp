@@ -17,11 +17,14 @@ namespace {
 class SpreadsheetTransferTest : public ui::WindowTest {
  protected:
   SpreadsheetTransferTest()
-      : folder_(std::filesystem::temp_directory_path() / ("vz_sheets_transfer_" + std::to_string(::getpid()))),
+      : folder_(std::filesystem::temp_directory_path() /
+                ("vz_sheets_transfer_" + std::to_string(::getpid()))),
         book_((folder_ / "book.xls").string()) {
     std::filesystem::create_directories(folder_);
-    EXPECT_EQ(testing::WriteXlsFixture(book_, {{"客户", {{"名称", "电话"}, {"张三", "13800000000"}}, {}}}), "");
-    list_.SetColumns({QStringLiteral("原条目名称Excel"), QStringLiteral("对应到"), QStringLiteral("新条目名称")});
+    EXPECT_EQ(testing::WriteXlsFixture(book_, {{"客户", {{"名称", "电话"}, {"张三", "13800000000"}}, {}}}),
+              "");
+    list_.SetColumns(
+        {QStringLiteral("原条目名称Excel"), QStringLiteral("对应到"), QStringLiteral("新条目名称")});
   }
   ~SpreadsheetTransferTest() override {
     std::error_code ignored;
@@ -90,7 +93,8 @@ TEST_F(SpreadsheetTransferTest, AnExportedGridReadsBackWithItsCaptions) {
 
   EXPECT_EQ(transfer_.GetSheetNames(path), (std::vector<std::string>{"Sheet1$", "Sheet2$", "Sheet3$"}));
   transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 1);
-  EXPECT_EQ(Items(), (QStringList{"编号| -> ", "名称, 规格| -> "})) << "the trailing id column is not exported";
+  EXPECT_EQ(Items(), (QStringList{"编号| -> ", "名称, 规格| -> "}))
+      << "the trailing id column is not exported";
   transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
   EXPECT_EQ(Items(), (QStringList{"7| -> ", "空调| -> "}));
 }

@@ -4,8 +4,8 @@
 #include "client/sheets/workbook_reader.h"
 
 #include <gtest/gtest.h>
-#include <xlsxwriter.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -59,10 +59,10 @@ class ScratchFolder {
 std::string WriteFixture(Format format, const std::string& stem, const std::vector<FixtureSheet>& sheets,
                          int active = 0) {
   const std::string path = stem + (format == Format::Xls ? ".xls" : ".xlsx");
-  const std::string failure = format == Format::Xls
-                                  ? testing::WriteXlsFixture(path, sheets, active)
-                                  : testing::WriteXlsxFixture(path, sheets, active,
-                                                              format == Format::XlsxInlineStrings);
+  const std::string failure =
+      format == Format::Xls
+          ? testing::WriteXlsFixture(path, sheets, active)
+          : testing::WriteXlsxFixture(path, sheets, active, format == Format::XlsxInlineStrings);
   EXPECT_EQ(failure, "");
   return path;
 }
@@ -127,7 +127,7 @@ TEST_P(WorkbookReaderFormatTest, CaptionsSetTheColumnsAndCellsStayWhole) {
     std::string text;
   };
   const Case cases[] = {
-      {1, 1, "a,b"},  // a comma does not split a cell
+      {1, 1, "a,b"},    // a comma does not split a cell
       {2, 1, "\"q\""},  // nor do quotes go away
       {3, 1, "2"},
       {4, 1, ""},  // beyond the captions
@@ -207,9 +207,10 @@ TEST_F(WorkbookReaderTest, XlsxValuesReadAsTheSheetShowsThem) {
   format_set_num_format_index(chinese_date, 14);
   lxw_datetime day = {2024, 3, 5, 0, 0, 0};
   lxw_datetime moment = {2024, 3, 5, 8, 30, 0};
-  const char* captions[] = {"整数", "小数", "和", "大数", "日期", "时间", "两位", "内置日期", "真", "假",
-                            "公式", "文字公式", "多段", "换行"};
-  for (lxw_col_t c = 0; c < std::size(captions); ++c) worksheet_write_string(sheet, 0, c, captions[c], nullptr);
+  const char* captions[] = {"整数",     "小数", "和", "大数", "日期",     "时间", "两位",
+                            "内置日期", "真",   "假", "公式", "文字公式", "多段", "换行"};
+  for (lxw_col_t c = 0; c < std::size(captions); ++c)
+    worksheet_write_string(sheet, 0, c, captions[c], nullptr);
   worksheet_write_number(sheet, 1, 0, 12, nullptr);
   worksheet_write_number(sheet, 1, 1, 1.5, nullptr);
   worksheet_write_number(sheet, 1, 2, 0.1 + 0.2, nullptr);
@@ -231,9 +232,9 @@ TEST_F(WorkbookReaderTest, XlsxValuesReadAsTheSheetShowsThem) {
 
   WorkbookReader reader;
   ASSERT_TRUE(reader.Load(path));
-  const std::vector<std::string> expected = {"12",         "1.5",   "0.3",   "1E+20", "2024-03-05",
-                                             "2024-03-05 08:30:00", "2.5", "2024-03-05", "TRUE",
-                                             "FALSE",      "24",    "维修",  "红色",  "甲\r\n乙"};
+  const std::vector<std::string> expected = {
+      "12",    "1.5", "0.3",  "1E+20", "2024-03-05", "2024-03-05 08:30:00", "2.5", "2024-03-05", "TRUE",
+      "FALSE", "24",  "维修", "红色",  "甲\r\n乙"};
   for (std::size_t c = 0; c < expected.size(); ++c) {
     EXPECT_EQ(reader.GetCell(static_cast<int>(c) + 1, 1), expected[c]) << captions[c];
   }
@@ -303,7 +304,8 @@ TEST_F(WorkbookReaderTest, BrokenOrOversizedWorkbooksFailWithoutACrash) {
   };
   const std::vector<Case> cases = {
       {"truncated.xlsx", [&](const std::string& p) { WriteBytes(p, xlsx.substr(0, xlsx.size() / 2)); }},
-      {"zip-magic-then-junk.xlsx", [&](const std::string& p) { WriteBytes(p, "PK\x03\x04" + std::string(300, 'j')); }},
+      {"zip-magic-then-junk.xlsx",
+       [&](const std::string& p) { WriteBytes(p, "PK\x03\x04" + std::string(300, 'j')); }},
       {"plain-text.xlsx", [&](const std::string& p) { WriteBytes(p, "名称,数量\r\n空调,2\r\n"); }},
       {"empty.xlsx", [&](const std::string& p) { WriteBytes(p, ""); }},
       {"sheet-not-xml.xlsx",
@@ -314,12 +316,14 @@ TEST_F(WorkbookReaderTest, BrokenOrOversizedWorkbooksFailWithoutACrash) {
       {"row-past-the-grid.xlsx",
        [&](const std::string& p) {
          WriteBytes(p, xlsx);
-         ReplacePart(p, kSheetPart, Sheet(R"(<row r="1048577"><c r="A1048577" t="inlineStr"><is><t>x</t></is></c></row>)"));
+         ReplacePart(p, kSheetPart,
+                     Sheet(R"(<row r="1048577"><c r="A1048577" t="inlineStr"><is><t>x</t></is></c></row>)"));
        }},
       {"column-past-the-grid.xlsx",
        [&](const std::string& p) {
          WriteBytes(p, xlsx);
-         ReplacePart(p, kSheetPart, Sheet(R"(<row r="3"><c r="XFE3" t="inlineStr"><is><t>x</t></is></c></row>)"));
+         ReplacePart(p, kSheetPart,
+                     Sheet(R"(<row r="3"><c r="XFE3" t="inlineStr"><is><t>x</t></is></c></row>)"));
        }},
       {"part-past-the-bound.xlsx",
        [&](const std::string& p) {
@@ -354,7 +358,8 @@ TEST_F(WorkbookReaderTest, BrokenOrOversizedWorkbooksFailWithoutACrash) {
   EXPECT_TRUE(reader.Load(good_xls));
   const std::string replaced = scratch.File("replaced.xlsx");
   WriteBytes(replaced, xlsx);
-  ReplacePart(replaced, kSheetPart, Sheet(R"(<row r="1048576"><c r="XFD1048576" t="inlineStr"><is><t>x</t></is></c></row>)"));
+  ReplacePart(replaced, kSheetPart,
+              Sheet(R"(<row r="1048576"><c r="XFD1048576" t="inlineStr"><is><t>x</t></is></c></row>)"));
   ASSERT_TRUE(reader.Load(replaced)) << "a sheet part as the broken ones are made, but within the bounds";
   EXPECT_EQ(reader.GetCell(1, 1), "空调");
 }

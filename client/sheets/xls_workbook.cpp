@@ -51,7 +51,8 @@ class XlsWorkbook : public Workbook {
     }
     for (unsigned int i = 0; i < count; ++i) {
       const char* name = nullptr;
-      if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name) != FREEXL_OK) return false;
+      if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name) != FREEXL_OK)
+        return false;
       sheet_names_.push_back(name ? name : "");
     }
     return true;

@@ -57,7 +57,9 @@ bool ParseUnsigned(std::string_view text, std::size_t& value) {
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-bool IsTrue(std::string_view text) { return text == "1" || text == "true"; }
+bool IsTrue(std::string_view text) {
+  return text == "1" || text == "true";
+}
 
 // The UTF-16 unit of an "_xHHHH_" escape at the start of text.
 bool EscapedUnit(std::string_view text, char16_t& unit) {
@@ -84,7 +86,8 @@ std::string DecodeEscapes(std::string_view text) {
     i += 7;
     char32_t code = unit;
     char16_t low = 0;
-    if (unit >= 0xD800 && unit < 0xDC00 && EscapedUnit(text.substr(i), low) && low >= 0xDC00 && low < 0xE000) {
+    if (unit >= 0xD800 && unit < 0xDC00 && EscapedUnit(text.substr(i), low) && low >= 0xDC00 &&
+        low < 0xE000) {
       code = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
       i += 7;
     }
@@ -113,7 +116,8 @@ bool ParseCellReference(std::string_view reference, std::size_t& row, std::size_
   std::size_t i = 0;
   std::size_t letters = 0;
   while (i < reference.size() && i < 4) {
-    const char letter = reference[i] >= 'a' && reference[i] <= 'z' ? static_cast<char>(reference[i] - 32) : reference[i];
+    const char letter =
+        reference[i] >= 'a' && reference[i] <= 'z' ? static_cast<char>(reference[i] - 32) : reference[i];
     if (letter < 'A' || letter > 'Z') break;
     letters = letters * 26 + static_cast<std::size_t>(letter - 'A' + 1);
     ++i;
@@ -373,7 +377,8 @@ std::string XlsxWorkbook::CellText(pugi::xml_node cell) const {
     return std::string(value);
   }
   std::size_t style = 0;
-  if (ParseUnsigned(cell.attribute("s").value(), style) && style < date_styles_.size() && date_styles_[style]) {
+  if (ParseUnsigned(cell.attribute("s").value(), style) && style < date_styles_.size() &&
+      date_styles_[style]) {
     return SheetDateText(number, date1904_);
   }
   return SheetNumberText(number);
@@ -384,7 +389,8 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows) const {
   if (index < 0 || static_cast<std::size_t>(index) >= sheet_parts_.size() || !LoadSharedParts()) return false;
   std::string text;
   pugi::xml_document document;
-  if (!ReadPart(sheet_parts_[static_cast<std::size_t>(index)], text) || !ParseXml(text, document)) return false;
+  if (!ReadPart(sheet_parts_[static_cast<std::size_t>(index)], text) || !ParseXml(text, document))
+    return false;
   text = std::string();
 
   std::size_t cells = 0;

@@ -56,8 +56,8 @@ std::string WriteXlsxFixture(const std::string& path, const std::vector<FixtureS
     for (int r = 0; r <= last; ++r) {
       for (std::size_t c = 0; r < static_cast<int>(rows.size()) && c < rows[r].size(); ++c) {
         if (rows[r][c].empty()) continue;
-        worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), rows[r][c].c_str(),
-                               nullptr);
+        worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
+                               rows[r][c].c_str(), nullptr);
       }
       for (const int blank : sheets[s].blank_rows) {
         if (blank == r) worksheet_write_blank(sheet, static_cast<lxw_row_t>(r), 0, marked);
@@ -112,7 +112,8 @@ for s in sheets:
                 sheet.write(r, c, text)
     for r in s['blank']:
         sheet.write(r, 0, '', marked)
-book.active_sheet = )" + std::to_string(active) + R"(
+book.active_sheet = )" + std::to_string(active) +
+                                 R"(
 book.save(path)
 )");
 }
