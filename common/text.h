@@ -41,6 +41,8 @@ std::string Utf8ToGbk(std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view text);
+// Appends the UTF-8 bytes of a character; a surrogate appends U+FFFD.
+void AppendUtf8(std::string& out, char32_t character);
 
 // The length of a UTF-8 text counted in GBK bytes (a Chinese character counts 2).
 std::size_t GbkByteLength(std::string_view utf8);

@@ -185,6 +185,12 @@ TEST(Utf8Test, RecognisesValidUtf8) {
   EXPECT_FALSE(IsValidUtf8("\xE7\xBB"));          // cut character
 }
 
+TEST(Utf8Test, AppendsEachCharacterInOneToFourBytes) {
+  std::string text;
+  for (const char32_t character : {U'A', U'é', U'维', U'😀', char32_t{0xD800}}) AppendUtf8(text, character);
+  EXPECT_EQ(text, "Aé维😀\uFFFD") << "a lone surrogate is no character";
+}
+
 TEST(EscapeSqlTest, EscapesBackslashThenQuotes) {
   struct Case {
     const char* in;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "client/admin/transfer/spreadsheet_transfer.h"
+#include "client/sheets/spreadsheet_transfer.h"
 #include "client/documents/layout_text.h"
 #include "common/json_object.h"
 #include "common/text.h"

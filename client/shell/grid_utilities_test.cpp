@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "client/admin/transfer/spreadsheet_transfer.h"
+#include "client/sheets/spreadsheet_transfer.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
 

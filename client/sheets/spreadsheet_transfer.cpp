@@ -1,4 +1,4 @@
-#include "client/admin/transfer/spreadsheet_transfer.h"
+#include "client/sheets/spreadsheet_transfer.h"
 
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "client/sheets/ado.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/tree_view.h"
 
 namespace vz {
 
@@ -66,15 +68,7 @@ class ExportBusy {
 }  // namespace
 
 std::string ExportCellText(std::string_view text) {
-  std::string joined;
-  joined.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    joined += text[i];
-  }
+  const std::string joined = WithoutCrLf(text);
   if (Utf8Length(joined) <= kCellCharacterLimit) return joined;
   // Whole characters are kept until 200 bytes are reached, so a two-byte character that starts at
   // the 200th byte stays.
@@ -145,6 +139,67 @@ bool SpreadsheetTransfer::ExportGrid(const ui::Grid& grid, QWidget* owner, QProg
   }
   if (quiet != 1) ui::MessageBox(Q(kExportDoneText) + path, ui::kButtonsOk, QString(), owner);
   return true;
+}
+
+void SpreadsheetTransfer::ImportFile(const std::string& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::path(file), error)) {
+    ui::MessageBox(Q(kImportFileMissingText));
+    return;
+  }
+  (void)GetSheetNames(file);
+}
+
+std::vector<std::string> SpreadsheetTransfer::GetSheetNames(const std::string& file) {
+  std::vector<std::string> names;
+  AdoConnection connection;
+  connection.SetConnectionString(GetConnectionPrefix() + file);
+  if (!connection.Open()) return names;
+  AdoRecordset schema = connection.OpenSchema(kAdoSchemaTables);
+  schema.MoveFirst();
+  while (!schema.IsEof()) {
+    std::string name = schema.GetText("TABLE_NAME");
+    if (name.empty()) break;
+    names.push_back(std::move(name));
+    schema.MoveNext();
+  }
+  schema.Close();
+  connection.Close();
+  return names;
+}
+
+void SpreadsheetTransfer::LoadSheetIntoListView(const std::string& file, const std::string& sheet,
+                                                ui::ListView& list, int row) {
+  list.ClearItems();
+  AdoConnection connection;
+  connection.SetConnectionString(GetConnectionPrefix() + file);
+  if (!connection.Open()) {
+    ui::MessageBox(Q(kSheetConnectFailedText), ui::kButtonsOk | ui::kIconError, Q(kSheetMessageTitle),
+                   list.window());
+    return;
+  }
+  AdoRecordset records;
+  records.SetActiveConnection(connection.GetComObject());
+  records.SetSource("Select * From [" + sheet + "]");
+  if (!records.Open()) {
+    ui::MessageBox(Q(kSheetRecordsetFailedText) + QString::number(records.GetStatus()),
+                   ui::kButtonsOk | ui::kIconError, Q(kSheetMessageTitle), list.window());
+    return;
+  }
+  list.setUpdatesEnabled(false);
+  for (int record = 1; !records.IsEof(); ++record) {
+    if (record == row) {
+      for (int field = 0; field < records.GetFieldCount(); ++field) {
+        const int item = list.AddItem(Q(records.GetText(records.GetFieldName(field))));
+        list.SetText(item, QStringLiteral(" -> "), 1);
+      }
+      break;
+    }
+    records.MoveNext();
+  }
+  list.setUpdatesEnabled(true);
+  records.Close();
+  connection.Close();
 }
 
 }  // namespace vz

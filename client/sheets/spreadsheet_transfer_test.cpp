@@ -1,0 +1,103 @@
+// The import side of SpreadsheetTransfer on the offscreen platform: one sheet row as list items, the
+// sheet names, the messages of a missing file or sheet, and a grid written by WriteGrid read back.
+#include "client/sheets/spreadsheet_transfer.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "client/sheets/testing/workbook_fixtures.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/testing/window_test_fixture.h"
+#include "platform/ui/tree_view.h"
+
+namespace vz {
+namespace {
+
+class SpreadsheetTransferTest : public ui::WindowTest {
+ protected:
+  SpreadsheetTransferTest()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("vz_sheets_transfer_" + std::to_string(::getpid()))),
+        book_((folder_ / "book.xls").string()) {
+    std::filesystem::create_directories(folder_);
+    EXPECT_EQ(testing::WriteXlsFixture(book_, {{"客户", {{"名称", "电话"}, {"张三", "13800000000"}}, {}}}),
+              "");
+    list_.SetColumns(
+        {QStringLiteral("原条目名称Excel"), QStringLiteral("对应到"), QStringLiteral("新条目名称")});
+  }
+  ~SpreadsheetTransferTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // The list's items, each as "first column|second column".
+  QStringList Items() const {
+    QStringList items;
+    for (int i = 0; i < list_.ItemCount(); ++i) items << list_.Text(i, 0) + "|" + list_.Text(i, 1);
+    return items;
+  }
+
+  std::filesystem::path folder_;
+  std::string book_;
+  ui::ListView list_;
+  SpreadsheetTransfer transfer_;
+};
+
+TEST_F(SpreadsheetTransferTest, ARowOfTheSheetBecomesOneItemPerCell) {
+  transfer_.LoadSheetIntoListView(book_, "客户$", list_, 1);
+  EXPECT_EQ(Items(), (QStringList{"名称| -> ", "电话| -> "}));
+  transfer_.LoadSheetIntoListView(book_, "客户$", list_, 2);
+  EXPECT_EQ(Items(), (QStringList{"张三| -> ", "13800000000| -> "}));
+  for (const int row : {0, 3, -1}) {
+    list_.AddItem(QStringLiteral("旧"));
+    transfer_.LoadSheetIntoListView(book_, "客户$", list_, row);
+    EXPECT_TRUE(Items().isEmpty()) << "row " << row;
+  }
+}
+
+TEST_F(SpreadsheetTransferTest, AMissingWorkbookOrSheetIsReportedAndLeavesTheListEmpty) {
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接到数据源失败。"));
+  list_.AddItem(QStringLiteral("旧"));
+  transfer_.LoadSheetIntoListView((folder_ / "missing.xls").string(), "客户$", list_, 1);
+  EXPECT_EQ(list_.ItemCount(), 0);
+
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("打开记录集失败。3"));
+  list_.AddItem(QStringLiteral("旧"));
+  transfer_.LoadSheetIntoListView(book_, "供应商$", list_, 1);
+  EXPECT_EQ(list_.ItemCount(), 0);
+
+  ASSERT_EQ(dialogs.ShownBoxes().size(), 2u);
+  for (const auto& box : dialogs.ShownBoxes()) {
+    EXPECT_EQ(box.title, QStringLiteral("提示"));
+    EXPECT_EQ(box.type, ui::kButtonsOk | ui::kIconError);
+  }
+}
+
+TEST_F(SpreadsheetTransferTest, ImportFileSaysSoOnlyWhenTheFileIsMissing) {
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("文件不存在，无法开始导入工作！"));
+  transfer_.ImportFile((folder_ / "missing.xls").string());
+  transfer_.ImportFile(book_);
+  EXPECT_EQ(dialogs.ShownBoxes().size(), 1u);
+  EXPECT_TRUE(transfer_.GetSheetNames((folder_ / "missing.xls").string()).empty());
+}
+
+TEST_F(SpreadsheetTransferTest, AnExportedGridReadsBackWithItsCaptions) {
+  ui::Grid grid;
+  grid.SetColumnCount(3);
+  grid.SetRowCount(2);
+  const QStringList texts = {"编号", "名称, 规格", "ID", "7", "空调", "55"};
+  for (int i = 0; i < texts.size(); ++i) grid.SetText(i / 3, i % 3, texts[i]);
+  const std::string path = (folder_ / "export.xlsx").string();
+  ASSERT_EQ(SpreadsheetTransfer::WriteGrid(grid, QString::fromStdString(path), nullptr), "");
+
+  EXPECT_EQ(transfer_.GetSheetNames(path), (std::vector<std::string>{"Sheet1$", "Sheet2$", "Sheet3$"}));
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 1);
+  EXPECT_EQ(Items(), (QStringList{"编号| -> ", "名称, 规格| -> "}))
+      << "the trailing id column is not exported";
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
+  EXPECT_EQ(Items(), (QStringList{"7| -> ", "空调| -> "}));
+}
+
+}  // namespace
+}  // namespace vz
