@@ -59,6 +59,8 @@ void RunListCommandsTour(const QString& dir);
 void RunWorkOrderLinesTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
+// The goods and parts list, the part editor and the warehouses.
+void RunGoodsCatalogTour(const QString& dir);
 
 }  // namespace vz
 

@@ -2,6 +2,9 @@
 
 #include "client/shell/module_registry.h"
 #include "client/stock/goods_document_window.h"
+#include "client/stock/goods_list_window.h"
+#include "client/stock/part_edit_window.h"
+#include "client/stock/warehouse_windows.h"
 
 namespace vz {
 
@@ -11,12 +14,28 @@ ui::Window* MakeGoodsDocumentWindow(const ModuleEntry&) {
   return new GoodsDocumentWindow();
 }
 
+ui::Window* MakeGoodsListWindow(const ModuleEntry&) {
+  return new GoodsListWindow();
+}
+
+ui::Window* MakePartEditWindow(const ModuleEntry&) {
+  return new PartEditWindow();
+}
+
+ui::Window* MakeWarehouseListWindow(const ModuleEntry&) {
+  return new WarehouseListWindow();
+}
+
 }  // namespace
 
 void RegisterStockWindows() {
   RegisterModuleFactory("-120", &MakeGoodsDocumentWindow);
   // The document router opens every goods kind through the menu-only entry "单据".
   RegisterModuleFactory("单据", &MakeGoodsDocumentWindow, true);
+  RegisterModuleFactory("5171", &MakeGoodsListWindow);
+  // The goods list and the picker's "新增" open the part editor.
+  RegisterModuleFactory("配件信息编辑", &MakePartEditWindow, true);
+  RegisterModuleFactory("5141", &MakeWarehouseListWindow);
 }
 
 }  // namespace vz

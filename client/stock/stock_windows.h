@@ -3,7 +3,8 @@
 
 namespace vz {
 
-// The goods document window for the module code "-120" and for the documents the router opens.
+// The goods document window for the module code "-120" and for the documents the router opens; the
+// goods and parts list (5171) with its part editor; the warehouses (5141).
 void RegisterStockWindows();
 
 }  // namespace vz
