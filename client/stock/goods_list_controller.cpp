@@ -1,8 +1,5 @@
 #include "client/stock/goods_list_controller.h"
 
-#include <array>
-#include <utility>
-
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/lookup_lists.h"
@@ -33,16 +30,11 @@ std::string InCategory(long long category) {
 }  // namespace
 
 std::string GoodsKindCode(std::string_view name) {
-  static const std::array<std::pair<std::string_view, std::string_view>, 6> kinds = {{
-      {"备件", "1"},
-      {"配件", "1"},
-      {"货品", "2"},
-      {"材料", "2"},
-      {"工具", "3"},
-      {"其它", "4"},
-  }};
-  for (const auto& [kind, code] : kinds) {
-    if (kind == name) return std::string(code);
+  if (name.empty()) return {};
+  // The codes 1..4 and the names they show, old names read as the ones they stand for.
+  for (int code = 1; code <= 4; ++code) {
+    const std::string kind = GetGoodsKindName(std::to_string(code));
+    if (name == kind || GetGoodsKindName(name) == kind) return std::to_string(code);
   }
   return {};
 }

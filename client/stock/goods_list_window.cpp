@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 
 #include <functional>
@@ -98,7 +99,7 @@ GoodsListWindow::GoodsListWindow() : controller_(Session().data_service(), GetTa
   quick_frame_ = Add<QFrame>(QStringLiteral("外形框2"), QRect(), browse);
   quick_frame_->setFrameShape(QFrame::StyledPanel);
   auto* picture = Add<QLabel>(QStringLiteral("图片框1"), QRect(4, 3, 20, 20), quick_frame_);
-  picture->setText(QStringLiteral("🔍"));
+  picture->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
   quick_box_ = Add<QLineEdit>(QStringLiteral("编辑框_搜索"), QRect(), quick_frame_);
   quick_box_->setPlaceholderText(QStringLiteral("编号/名称/型号 回车查找"));
   quick_box_->setFrame(false);
@@ -178,7 +179,6 @@ GoodsListWindow::GoodsListWindow() : controller_(Session().data_service(), GetTa
     if (current >= 0) FinishRenamingCategory(tree_->Text(current));
   });
   connect(quick_box_, &QLineEdit::returnPressed, this, &GoodsListWindow::QuickSearch);
-  connect(quick_button, &QPushButton::clicked, this, &GoodsListWindow::QuickSearch);
   connect(keyword_box_, &QLineEdit::returnPressed, this, &GoodsListWindow::KeywordSearch);
   connect(find_button_, &QPushButton::clicked, this, &GoodsListWindow::KeywordSearch);
   connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
