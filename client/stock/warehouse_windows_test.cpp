@@ -13,8 +13,11 @@
 #include "client/data/data_client.h"
 #include "client/documents/record_guard.h"
 #include "client/documents/table_gateway.h"
+#include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/stock/stock_windows.h"
 #include "client/stock/goods_list_controller.h"
+#include "client/stock/goods_list_window.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -227,6 +230,18 @@ TEST_F(WarehouseWindowsTest, OnlyAWarehouseNothingUsesIsDeleted) {
   dialogs.Message(kAnswerOk, Q(kChooseWarehouseText));
   list_->HandleToolbar(2);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(WarehouseWindowsTest, TheModulesOpenTheirWindows) {
+  RegisterStockWindows();
+  dialogs.ModalWindow(Q(kWarehouseListCaption), [](ui::Window& window) {
+    EXPECT_NE(dynamic_cast<WarehouseListWindow*>(&window), nullptr);
+    window.Close();
+  });
+  EXPECT_TRUE(OpenModule("5141"));
+  ui::Window* goods = OpenEntry(*FindModule("5171"));
+  EXPECT_NE(dynamic_cast<GoodsListWindow*>(goods), nullptr);
+  if (goods) goods->Destroy();
 }
 
 }  // namespace
