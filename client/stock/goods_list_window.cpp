@@ -1,7 +1,7 @@
 #include "client/stock/goods_list_window.h"
 
-#include <QAction>
 #include <QAbstractItemDelegate>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -110,7 +110,8 @@ GoodsListWindow::GoodsListWindow() : controller_(Session().data_service(), GetTa
   tree_->setContextMenuPolicy(Qt::CustomContextMenu);
 
   search_frame_ = Add<QFrame>(QStringLiteral("外形框5"), QRect(), search);
-  Add<QLabel>(QStringLiteral("标签1"), QRect(10, 14, 50, 22), search_frame_)->setText(QStringLiteral("类别:"));
+  Add<QLabel>(QStringLiteral("标签1"), QRect(10, 14, 50, 22), search_frame_)
+      ->setText(QStringLiteral("类别:"));
   kind_combo_ = Add<QComboBox>(QStringLiteral("组合框_查询类别"), QRect(60, 12, 140, 24), search_frame_);
   include_hidden_ = Add<QCheckBox>(QStringLiteral("选择框_停用"), QRect(10, 46, 190, 22), search_frame_);
   include_hidden_->setText(QStringLiteral("包含已停用状态"));
@@ -194,13 +195,26 @@ GoodsListWindow::GoodsListWindow() : controller_(Session().data_service(), GetTa
           [this](const QPoint& at) { part_menu_->popup(grid_->mapToGlobal(at)); });
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, [this](int position) {
     switch (position) {
-      case 1: AddPart(); break;
-      case 2: EditPart(); break;
-      case 3: DeletePart(); break;
-      case 5: ExportList(); break;
-      case 6: PrintList(); break;
-      case 7: ConfigureColumns(); break;
-      default: break;
+      case 1:
+        AddPart();
+        break;
+      case 2:
+        EditPart();
+        break;
+      case 3:
+        DeletePart();
+        break;
+      case 5:
+        ExportList();
+        break;
+      case 6:
+        PrintList();
+        break;
+      case 7:
+        ConfigureColumns();
+        break;
+      default:
+        break;
     }
   });
   ui::OnEvent(right_pane_, QEvent::Resize, [this](QEvent*) {
@@ -338,7 +352,8 @@ void GoodsListWindow::DeletePart() {
   if (id <= 0) return;
   const int row = grid_->CurrentRow();
   if (!EnsureRecordUnused(GetTableGateway(), "PJID", std::to_string(id))) return;
-  if (ui::MessageBox(Q(kDeleteRecordQuestion), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes) return;
+  if (ui::MessageBox(Q(kDeleteRecordQuestion), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes)
+    return;
   if (const std::string error = controller_.DeletePart(id); !error.empty()) {
     ShowError(error);
     return;
@@ -445,9 +460,9 @@ void GoodsListWindow::FinishRenamingCategory(const QString& text) {
 void GoodsListWindow::DeleteCategory() {
   const int current = tree_->Current();
   const long long value = current >= 0 ? tree_->Value(current).toLongLong() : 0;
-  const std::string refusal =
-      current < 0 ? std::string(kSelectCategoryFirstText)
-                  : controller_.CheckCategoryRemovable(value, tree_->HasChildren(current));
+  const std::string refusal = current < 0
+                                  ? std::string(kSelectCategoryFirstText)
+                                  : controller_.CheckCategoryRemovable(value, tree_->HasChildren(current));
   if (!refusal.empty()) {
     ShowError(refusal);
     return;

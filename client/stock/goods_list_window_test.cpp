@@ -18,6 +18,7 @@
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
 
@@ -86,7 +87,8 @@ class GoodsListWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
   // The codes (column "编号") the grid lists.
   std::set<std::string> Listed() {
     std::set<std::string> codes;
-    for (int row = 1; row < window_->grid().RowCount(); ++row) codes.insert(window_->grid().Text(row, 1).toStdString());
+    for (int row = 1; row < window_->grid().RowCount(); ++row)
+      codes.insert(window_->grid().Text(row, 1).toStdString());
     return codes;
   }
   int RowOf(const char* code) {
@@ -126,6 +128,17 @@ TEST_F(GoodsListWindowTest, TheTreeListsACategorysOwnPartsAndTheRootEveryPartInU
   EXPECT_EQ(window_->grid().Text(RowOf("GA2"), 15), QStringLiteral("货品"));
 }
 
+TEST_F(GoodsListWindowTest, FooterLinksPageThroughTheListingWithRowsNumberedFromOne) {
+  session_->main_values.list_page_size = 2;
+  Select(-1);
+  ASSERT_EQ(window_->grid().RowCount(), 3);
+  ASSERT_TRUE(ui::ClickLink(*window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")),
+                            QStringLiteral("page:3")));
+  ASSERT_EQ(window_->grid().RowCount(), 2);
+  EXPECT_EQ(window_->grid().Text(1, 0), QStringLiteral("1"));
+  EXPECT_EQ(Listed(), (Codes{"GA6"}));
+}
+
 TEST_F(GoodsListWindowTest, SearchesFollowTheirFilters) {
   auto keyword = [this](const char* text, bool in_category, bool hidden, const char* kind) {
     EXPECT_TRUE(ui::Type(window_, QStringLiteral("编辑框2"), QString::fromUtf8(text)));
@@ -148,7 +161,7 @@ TEST_F(GoodsListWindowTest, SearchesFollowTheirFilters) {
   EXPECT_EQ(keyword("配件", false, false, ""), (Codes{"GA3", "GA5"}));
   EXPECT_EQ(keyword("配件", false, true, ""), (Codes{"GA3", "GA4", "GA5"}));
   EXPECT_EQ(keyword("关键", false, false, ""), (Codes{"GA5"}));  // the remark too
-  EXPECT_EQ(keyword("配件", true, true, ""), (Codes{"GA3"}));     // within 301
+  EXPECT_EQ(keyword("配件", true, true, ""), (Codes{"GA3"}));    // within 301
   Select(-1);
   EXPECT_EQ(keyword("", true, false, ""), (Codes{"GA5"}));  // the root: parts saved without category
   EXPECT_EQ(keyword("", false, false, "货品"), (Codes{"GA2"}));
@@ -288,7 +301,8 @@ TEST_F(GoodsListWindowTest, ColumnSettingsRebuildTheGridAndRunTheKeywordSearch) 
   dialogs.ModalWindow(QStringLiteral("调整"), [this](ui::Window& editor) {
     // What the layout editor does on OK: stores the layout and leaves its ID.
     (void)session_->data_client().ExecuteUpdate(
-        "insert into sysinfo (BH, MC, SZ) values ('pjsj', '', '{H:{BH:{c:\"编号\",w:90},MC:{c:\"名称\",w:200}}}')");
+        "insert into sysinfo (BH, MC, SZ) values ('pjsj', '', "
+        "'{H:{BH:{c:\"编号\",w:90},MC:{c:\"名称\",w:200}}}')");
     EXPECT_EQ(session_->data_client().GetLastError(), "");
     SetWindowParam("g_layoutEditorKey",
                    session_->data_client().SelectFirst("select ID from sysinfo where BH='pjsj'").Get("ID"));

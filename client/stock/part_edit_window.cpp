@@ -19,8 +19,8 @@
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
-#include "client/shell/move_to_dialog_controller.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/move_to_dialog_controller.h"
 #include "client/shell/picture_dialog_window.h"
 #include "client/shell/picture_thumbnails.h"
 #include "client/stock/goods_list_controller.h"
@@ -140,7 +140,8 @@ void PartEditWindow::OnResize() {
 void PartEditWindow::LayOutBasicPage() {
   QWidget* page = canvas_->parentWidget();
   const int remark_height = 70;
-  canvas_->setGeometry(0, 0, std::max(0, page->width() - 6), std::max(0, page->height() - remark_height - 36));
+  canvas_->setGeometry(0, 0, std::max(0, page->width() - 6),
+                       std::max(0, page->height() - remark_height - 36));
   remark_label_->setGeometry(6, canvas_->height() + 4, 44, 22);
   remark_->setGeometry(50, canvas_->height() + 4, std::max(0, canvas_->width() - 70),
                        std::max(0, page->height() - canvas_->height() - 34));
@@ -177,8 +178,7 @@ void PartEditWindow::ShowRecord() {
     panel_->SetFieldValue(i, controller_.ShownText(key, value));
   }
   remark_->setPlainText(Q(record.Get("BZ")));
-  const std::string codes =
-      InitialCategoryCodes(record, LeadingInteger(WindowParam(kNewPartCategoryParam)));
+  const std::string codes = InitialCategoryCodes(record, LeadingInteger(WindowParam(kNewPartCategoryParam)));
   for (int i = 0; i < tree_->ItemCount(); ++i) {
     const long long value = tree_->Value(i).toLongLong();
     if (codes.find(CategoryCodeText(value)) == std::string::npos) continue;
@@ -199,8 +199,8 @@ std::string PartEditWindow::SavePartRecord() {
   PartEditInput input;
   for (int i = 1; i <= panel_->GetFieldCount(); ++i) {
     const std::string key = panel_->GetFieldKey(i);
-    input.fields.push_back(
-        {key, panel_->GetFieldCaption(i), KeepsHiddenValue(key) ? panel_->GetFieldData(i) : panel_->GetFieldValue(i)});
+    input.fields.push_back({key, panel_->GetFieldCaption(i),
+                            KeepsHiddenValue(key) ? panel_->GetFieldData(i) : panel_->GetFieldValue(i)});
   }
   for (int i = 0; i < tree_->ItemCount(); ++i) {
     if (tree_->IsChecked(i)) input.ticked_in_tree_order.push_back(tree_->Value(i).toLongLong());
@@ -253,8 +253,8 @@ void PartEditWindow::OnPictureClicked(int row) {
   }
   QListWidgetItem* item = pictures_->item(row);
   if (!item || item->data(Qt::UserRole).toLongLong() != kAddPictureValue) return;
-  const std::optional<QString> file =
-      ui::OpenFileDialog(QStringLiteral("打开"), QStringLiteral("(*.jpg)|*.jpg|(*.gif)|*.gif"), QString(), this);
+  const std::optional<QString> file = ui::OpenFileDialog(
+      QStringLiteral("打开"), QStringLiteral("(*.jpg)|*.jpg|(*.gif)|*.gif"), QString(), this);
   if (!file) return;
   DocumentService documents(Session().data_client());
   if (!documents.UploadPicture(file->toStdString(), kPartPictureKind, part_id_).empty()) return;

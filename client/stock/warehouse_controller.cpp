@@ -52,17 +52,25 @@ std::vector<std::string> WarehouseCells(const Row& warehouse) {
 
 bool NewWarehouseKind(int new_kind, WarehouseKind& kind) {
   switch (new_kind) {
-    case 1: kind = {0, 0}; return true;
-    case 2: kind = {1, 0}; return true;
-    case 3: kind = {0, 1}; return true;
-    default: return false;
+    case 1:
+      kind = {0, 0};
+      return true;
+    case 2:
+      kind = {1, 0};
+      return true;
+    case 3:
+      kind = {0, 1};
+      return true;
+    default:
+      return false;
   }
 }
 
 WarehouseController::WarehouseController(TableGateway& gateway) : gateway_(gateway) {}
 
 RowSet WarehouseController::FreeEmployees() {
-  return gateway_.QueryEmployees(" SELECT ID,MC FROM ygsj WHERE ID NOT IN (SELECT sxygid FROM kfsj) and XS<>'真'");
+  return gateway_.QueryEmployees(
+      " SELECT ID,MC FROM ygsj WHERE ID NOT IN (SELECT sxygid FROM kfsj) and XS<>'真'");
 }
 
 std::string WarehouseController::NextCode() {
@@ -88,7 +96,8 @@ std::string WarehouseController::Save(Row& record, const WarehouseEditInput& inp
   if (same.GetID() > 0) return std::string(kCodeTakenText);
   if (record.GetID() > 0) return gateway_.UpdateWarehouse(record);
   if (std::string error = gateway_.InsertWarehouse(record); !error.empty()) return error;
-  return gateway_.UpdateDocumentKinds(" NO=NO+1,RQ='" + FormatDateText(GetSessionDateTime(), 0) + "' WHERE KMC='kfsj'");
+  return gateway_.UpdateDocumentKinds(" NO=NO+1,RQ='" + FormatDateText(GetSessionDateTime(), 0) +
+                                      "' WHERE KMC='kfsj'");
 }
 
 }  // namespace vz

@@ -103,9 +103,10 @@ WarehouseListWindow::WarehouseListWindow() {
 }
 
 void WarehouseListWindow::OnCreate() {
-  SetUpGrid(*grid_, 22, 1, {80, 130, 60, 60, 80, 90, 180, 0},
-            {QStringLiteral("编号"), QStringLiteral("仓库名称"), QStringLiteral("属性1"), QStringLiteral("属性2"),
-             QStringLiteral("关联员工"), QStringLiteral("电话"), QStringLiteral("地址"), QStringLiteral("ID")});
+  SetUpGrid(
+      *grid_, 22, 1, {80, 130, 60, 60, 80, 90, 180, 0},
+      {QStringLiteral("编号"), QStringLiteral("仓库名称"), QStringLiteral("属性1"), QStringLiteral("属性2"),
+       QStringLiteral("关联员工"), QStringLiteral("电话"), QStringLiteral("地址"), QStringLiteral("ID")});
   Search();
 }
 

@@ -15,9 +15,9 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
-#include "client/stock/stock_windows.h"
 #include "client/stock/goods_list_controller.h"
 #include "client/stock/goods_list_window.h"
+#include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -62,7 +62,8 @@ class WarehouseWindowsTest : public testing_support::DeskHostTest<ui::WindowTest
 
   std::set<std::string> Listed() {
     std::set<std::string> codes;
-    for (int row = 1; row < list_->grid().RowCount(); ++row) codes.insert(list_->grid().Text(row, 0).toStdString());
+    for (int row = 1; row < list_->grid().RowCount(); ++row)
+      codes.insert(list_->grid().Text(row, 0).toStdString());
     return codes;
   }
   int RowOf(const char* code) {
@@ -176,7 +177,8 @@ TEST_F(WarehouseWindowsTest, AStoredWarehouseKeepsItsKindAndShowsItsHolder) {
   EXPECT_EQ(Value(row, "DH"), "13900000002");
   EXPECT_EQ(Value(row, "SX1"), "1");
   EXPECT_EQ(Value(row, "SXYGID"), "961");
-  EXPECT_EQ(list_->grid().Text(RowOf("KF-0012"), 5), QStringLiteral("13900000002")) << "the list searched again";
+  EXPECT_EQ(list_->grid().Text(RowOf("KF-0012"), 5), QStringLiteral("13900000002"))
+      << "the list searched again";
 }
 
 TEST_F(WarehouseWindowsTest, TheEditorRefusesAMissingNameAndATakenCode) {

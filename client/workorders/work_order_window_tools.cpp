@@ -709,8 +709,9 @@ void WorkOrderWindow::FillPictureList() {
   DocumentPictures pictures(Session().data_client(), GetTableGateway(), Session().program_folder(),
                             [](const std::string& text) { ShowMessageBox(Q(text)); });
   const std::string& id = WorkOrderGlobals().id;
-  ShowPictureThumbnails(*picture_list_, pictures.ListPictures(
-                                            PositiveId(id) > 0 ? std::to_string(PositiveId(id)) : std::string(), "1"));
+  ShowPictureThumbnails(
+      *picture_list_,
+      pictures.ListPictures(PositiveId(id) > 0 ? std::to_string(PositiveId(id)) : std::string(), "1"));
 }
 
 void WorkOrderWindow::OnPictureClick(int row) {
