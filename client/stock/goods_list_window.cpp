@@ -174,10 +174,14 @@ GoodsListWindow::GoodsListWindow() : controller_(Session().data_service(), GetTa
     PrepareCategoryMenu();
     category_menu_->popup(tree_->viewport()->mapToGlobal(at));
   });
-  // The label editor closes: its text has been written into the item.
+  // The label editor closes: its text has been written into the item, which only "重命名" and a new
+  // category make editable again.
   connect(tree_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
     const int current = tree_->Current();
-    if (current >= 0) FinishRenamingCategory(tree_->Text(current));
+    if (current < 0) return;
+    QTreeWidgetItem* item = tree_->topLevelItem(current);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    FinishRenamingCategory(tree_->Text(current));
   });
   connect(quick_box_, &QLineEdit::returnPressed, this, &GoodsListWindow::QuickSearch);
   connect(keyword_box_, &QLineEdit::returnPressed, this, &GoodsListWindow::KeywordSearch);

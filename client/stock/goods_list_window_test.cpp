@@ -205,10 +205,22 @@ TEST_F(GoodsListWindowTest, ANewSiblingTakesTheNextOrderAndCanBeRenamedAndDelete
   EXPECT_EQ(LeadingInteger(Value(row, "XMBH")), id);
   EXPECT_EQ(Value(row, "FXMBH"), "-1");
 
-  window_->FinishRenamingCategory(QString());  // an empty caption changes nothing
+  // The new category's label is open for editing: the operator types over it and presses Enter.
+  auto type_label = [this](const QString& text) {
+    QLineEdit* label = nullptr;
+    for (QLineEdit* editor : window_->tree().viewport()->findChildren<QLineEdit*>())
+      if (editor->isVisible()) label = editor;
+    ASSERT_NE(label, nullptr);
+    label->setText(text);
+    ui::PressKey(label, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the item delegate commits and closes its editor queued
+  };
+  type_label(QString());  // an empty caption changes nothing
   EXPECT_EQ(Value(row, "MC"), "分类");
   EXPECT_EQ(window_->tree().Text(window_->tree().Current()), QStringLiteral("分类"));
-  window_->FinishRenamingCategory(QStringLiteral("热水器配件"));
+  window_->PrepareCategoryMenu();
+  ASSERT_TRUE(Trigger("类别", "重命名"));
+  type_label(QStringLiteral("热水器配件"));
   EXPECT_EQ(Value(row, "MC"), "热水器配件");
 
   dialogs.Message(kAnswerYes, Q(kDeleteCategoryQuestion));
