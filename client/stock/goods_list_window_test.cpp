@@ -15,6 +15,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/move_to_dialog_window.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/stock/grid_test_helpers.h"
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
@@ -84,18 +85,9 @@ class GoodsListWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
     ASSERT_GE(Position(value), 0) << value;
     window_->tree().SetCurrent(Position(value));
   }
-  // The codes (column "编号") the grid lists.
-  std::set<std::string> Listed() {
-    std::set<std::string> codes;
-    for (int row = 1; row < window_->grid().RowCount(); ++row)
-      codes.insert(window_->grid().Text(row, 1).toStdString());
-    return codes;
-  }
-  int RowOf(const char* code) {
-    for (int row = 1; row < window_->grid().RowCount(); ++row)
-      if (window_->grid().Text(row, 1) == QString::fromUtf8(code)) return row;
-    return -1;
-  }
+  // The codes (column "编号") the grid lists, and the row of one.
+  std::set<std::string> Listed() { return testing_support::ColumnTexts(window_->grid(), 1); }
+  int RowOf(const char* code) { return testing_support::RowShowing(window_->grid(), 1, code); }
   std::string Value(const std::string& sql, const char* column) {
     return session_->data_client().SelectFirst(sql).Get(column);
   }

@@ -13,6 +13,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/stock/goods_list_window.h"
+#include "client/stock/grid_test_helpers.h"
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
@@ -195,9 +196,7 @@ TEST_F(PartEditWindowTest, SaveAndNewKeepsTheKindAndTheCategoriesForTheNextCode)
 TEST_F(PartEditWindowTest, AnEditedPartShowsItsNamesAndRewritesItsListRow) {
   OpenList();
   SelectCategory(301);
-  int row = 0;
-  for (int r = 1; r < list_->grid().RowCount(); ++r)
-    if (list_->grid().Text(r, 1) == QStringLiteral("PJ-0007")) row = r;
+  const int row = testing_support::RowShowing(list_->grid(), 1, "PJ-0007");
   ASSERT_GT(row, 0);
   ASSERT_TRUE(ui::ClickCell(list_->grid(), row, 1));
   EXPECT_EQ(list_->grid().Text(row, 15), QStringLiteral("货品"));

@@ -17,6 +17,7 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/stock/goods_list_controller.h"
 #include "client/stock/goods_list_window.h"
+#include "client/stock/grid_test_helpers.h"
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
@@ -60,17 +61,9 @@ class WarehouseWindowsTest : public testing_support::DeskHostTest<ui::WindowTest
     DeskHostTest::TearDown();
   }
 
-  std::set<std::string> Listed() {
-    std::set<std::string> codes;
-    for (int row = 1; row < list_->grid().RowCount(); ++row)
-      codes.insert(list_->grid().Text(row, 0).toStdString());
-    return codes;
-  }
-  int RowOf(const char* code) {
-    for (int row = 1; row < list_->grid().RowCount(); ++row)
-      if (list_->grid().Text(row, 0) == QString::fromUtf8(code)) return row;
-    return -1;
-  }
+  // The codes (column "编号") the grid lists, and the row of one.
+  std::set<std::string> Listed() { return testing_support::ColumnTexts(list_->grid(), 0); }
+  int RowOf(const char* code) { return testing_support::RowShowing(list_->grid(), 0, code); }
   std::string Value(const std::string& sql, const char* column) {
     return session_->data_client().SelectFirst(sql).Get(column);
   }
