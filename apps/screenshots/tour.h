@@ -63,6 +63,8 @@ void RunWorkOrderToolsTour(const QString& dir);
 void RunStockListsTour(const QString& dir);
 // The partner list with its category tree and the partner editor.
 void RunPartnersTour(const QString& dir);
+// The goods and parts list, the part editor and the warehouses.
+void RunGoodsCatalogTour(const QString& dir);
 
 }  // namespace vz
 

@@ -7,6 +7,9 @@
 #include "client/stock/manufacturer_list_window.h"
 #include "client/stock/partner_edit_window.h"
 #include "client/stock/partner_list_window.h"
+#include "client/stock/goods_list_window.h"
+#include "client/stock/part_edit_window.h"
+#include "client/stock/warehouse_windows.h"
 
 namespace vz {
 
@@ -40,6 +43,18 @@ ui::Window* MakePartnerEditWindow(const ModuleEntry&) {
   return new PartnerEditWindow();
 }
 
+ui::Window* MakeGoodsListWindow(const ModuleEntry&) {
+  return new GoodsListWindow();
+}
+
+ui::Window* MakePartEditWindow(const ModuleEntry&) {
+  return new PartEditWindow();
+}
+
+ui::Window* MakeWarehouseListWindow(const ModuleEntry&) {
+  return new WarehouseListWindow();
+}
+
 }  // namespace
 
 void RegisterStockWindows() {
@@ -52,6 +67,10 @@ void RegisterStockWindows() {
   RegisterModuleFactory("5181", &MakePartnerListWindow);
   RegisterModuleFactory("5182", &MakeManufacturerListWindow);
   RegisterModuleFactory("单位信息编辑", &MakePartnerEditWindow, true);
+  RegisterModuleFactory("5171", &MakeGoodsListWindow);
+  // The goods list and the picker's "新增" open the part editor.
+  RegisterModuleFactory("配件信息编辑", &MakePartEditWindow, true);
+  RegisterModuleFactory("5141", &MakeWarehouseListWindow);
 }
 
 }  // namespace vz

@@ -34,6 +34,7 @@
 #include "client/shell/permission.h"
 #include "client/shell/picture_dialog_controller.h"
 #include "client/shell/picture_dialog_window.h"
+#include "client/shell/picture_thumbnails.h"
 #include "client/shell/quick_entry_menu.h"
 #include "client/shell/toolbars.h"
 #include "client/workorders/clipboard_capture_window.h"
@@ -705,22 +706,12 @@ void WorkOrderWindow::OnSideTabChanged() {
 }
 
 void WorkOrderWindow::FillPictureList() {
-  picture_list_->clear();
   DocumentPictures pictures(Session().data_client(), GetTableGateway(), Session().program_folder(),
                             [](const std::string& text) { ShowMessageBox(Q(text)); });
   const std::string& id = WorkOrderGlobals().id;
-  for (const PictureListItem& entry :
-       pictures.ListPictures(PositiveId(id) > 0 ? std::to_string(PositiveId(id)) : std::string(), "1")) {
-    QImage picture;
-    picture.loadFromData(reinterpret_cast<const uchar*>(entry.bytes.data()), int(entry.bytes.size()));
-    QPixmap thumbnail(64, 64);
-    thumbnail.fill(Qt::white);
-    if (!picture.isNull()) {
-      thumbnail = QPixmap::fromImage(picture.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    auto* item = new QListWidgetItem(QIcon(thumbnail), Q(entry.caption), picture_list_);
-    item->setData(Qt::UserRole, QVariant::fromValue(entry.value));
-  }
+  ShowPictureThumbnails(
+      *picture_list_,
+      pictures.ListPictures(PositiveId(id) > 0 ? std::to_string(PositiveId(id)) : std::string(), "1"));
 }
 
 void WorkOrderWindow::OnPictureClick(int row) {
