@@ -19,8 +19,8 @@ PACKAGES=(
   qt6-base-dev libgl-dev xvfb xauth
   # a font with Chinese glyphs, and fontconfig through which Qt (also offscreen) finds it
   fonts-wqy-microhei fontconfig
-  # tooling used by tests and scripts
-  procps iproute2 curl python3
+  # tooling used by tests and scripts (pdftotext and pdfinfo read printed PDF files back)
+  procps iproute2 curl python3 poppler-utils
 )
 
 missing=()

@@ -59,6 +59,8 @@ void RunListCommandsTour(const QString& dir);
 void RunWorkOrderLinesTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
+// A repair order and a sale in the print preview.
+void RunReportsTour(const QString& dir);
 
 }  // namespace vz
 
