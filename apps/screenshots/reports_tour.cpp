@@ -16,7 +16,8 @@ namespace {
 // A customer's repair order, and a sale of three parts to a dealer.
 bool StoreTourDocuments() {
   const char* const statements[] = {
-      "insert into khsj (ID, BH, MC, GDDH, LXDZ) values (9421, 'KH9421', '宁波华东电器商行', '0574-87654321', "
+      "insert into khsj (ID, BH, MC, GDDH, LXDZ) values (9421, 'KH9421', '宁波华东电器商行', "
+      "'0574-87654321', "
       "'鄞州区中山东路188号')",
       "insert into ygsj (ID, BH, MC) values (9431, 'Y31', '周晓燕')",
       "insert into pjsj (ID, BH, MC, XH, JLDW) values (9411, 'P-3001', '变频压缩机', 'ASN98D22UFZ', '台'), "
@@ -25,7 +26,8 @@ bool StoreTourDocuments() {
       "WXYXM) values (9401, '1', '0', 'WX20240606-000021', '2024-06-06 09:30', '陈晓明', '13912345678', "
       "'杭州市西湖区文三路 90 号 3 幢 502 室', '空调', '美的', 'KFR-35GW/BP3DN8Y', 'SN88123456', '150', "
       "'开机五分钟后停机，室外机不转', '9431', '刘师傅')",
-      "insert into wxsj (ID, KID, BH, RQ, DWID, KHXM, YGID, JFFS, HJJE) values (9402, '3', 'XS20240607-000008', "
+      "insert into wxsj (ID, KID, BH, RQ, DWID, KHXM, YGID, JFFS, HJJE) values (9402, '3', "
+      "'XS20240607-000008', "
       "'2024-06-07 14:00', '9421', '宁波华东电器商行', '9431', '送货上门', 1210)",
       "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, ZT) values ('9402', '3', '9411', -1, 980, -980, ''), "
       "('9402', '3', '9412', -4, 45, -180, ''), ('9402', '3', '9413', -2, 25, -50, '')",
@@ -45,7 +47,8 @@ class PreviewShooter : public ui::DialogHost {
   ui::DialogAnswer Ask(const ui::DialogRequest& request) override {
     if (request.kind != ui::DialogKind::PrintPreview) return previous_->Ask(request);
     QPrintPreviewDialog preview(request.printer);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* printer) { request.paint(printer); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                     [&](QPrinter* printer) { request.paint(printer); });
     preview.resize(900, 1040);
     preview.show();
     Settle(200);

@@ -40,30 +40,49 @@ int GridPixels(int tenths) {
 
 QPageSize PaperSize(int paper) {
   switch (paper) {
-    case 1: return QPageSize(QPageSize::A3);
-    case 3: return QPageSize(QPageSize::A5);
-    case 4: return QPageSize(QPageSize::B4);
-    case 5: return QPageSize(QPageSize::JisB5);
-    case 6: return QPageSize(QSizeF(390, 543), QPageSize::Millimeter, Q(StandardPaperName(6)));
-    case 7: return QPageSize(QPageSize::Prc16K);
-    case 8: return QPageSize(QPageSize::Prc32K);
-    case 9: return QPageSize(QPageSize::Letter);
-    case 10: return QPageSize(QPageSize::Legal);
-    case 11: return QPageSize(QPageSize::Executive);
-    case 12: return QPageSize(QPageSize::Statement);
-    case 13: return QPageSize(QPageSize::Tabloid);
-    case 14: return QPageSize(QPageSize::Note);
-    case 15: return QPageSize(QPageSize::Ledger);
-    case 16: return QPageSize(QPageSize::Folio);
-    default: return QPageSize(QPageSize::A4);  // 2, and papers of no standard name
+    case 1:
+      return QPageSize(QPageSize::A3);
+    case 3:
+      return QPageSize(QPageSize::A5);
+    case 4:
+      return QPageSize(QPageSize::B4);
+    case 5:
+      return QPageSize(QPageSize::JisB5);
+    case 6:
+      return QPageSize(QSizeF(390, 543), QPageSize::Millimeter, Q(StandardPaperName(6)));
+    case 7:
+      return QPageSize(QPageSize::Prc16K);
+    case 8:
+      return QPageSize(QPageSize::Prc32K);
+    case 9:
+      return QPageSize(QPageSize::Letter);
+    case 10:
+      return QPageSize(QPageSize::Legal);
+    case 11:
+      return QPageSize(QPageSize::Executive);
+    case 12:
+      return QPageSize(QPageSize::Statement);
+    case 13:
+      return QPageSize(QPageSize::Tabloid);
+    case 14:
+      return QPageSize(QPageSize::Note);
+    case 15:
+      return QPageSize(QPageSize::Ledger);
+    case 16:
+      return QPageSize(QPageSize::Folio);
+    default:
+      return QPageSize(QPageSize::A4);  // 2, and papers of no standard name
   }
 }
 
 Qt::Alignment AlignmentOf(SheetAlignment alignment) {
   switch (alignment) {
-    case SheetAlignment::kCentre: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case SheetAlignment::kRight: return Qt::AlignRight | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case SheetAlignment::kCentre:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case SheetAlignment::kRight:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 
@@ -104,8 +123,8 @@ std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
     }
   }
   const SheetPrintSettings& settings = sheet.settings();
-  const QMarginsF margins(settings.margin_left / 10.0, settings.margin_top / 10.0, settings.margin_right / 10.0,
-                          settings.margin_bottom / 10.0);
+  const QMarginsF margins(settings.margin_left / 10.0, settings.margin_top / 10.0,
+                          settings.margin_right / 10.0, settings.margin_bottom / 10.0);
   grid->SetPageLayout(QPageLayout(PaperSize(settings.paper),
                                   settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
                                   margins, QPageLayout::Millimeter));
@@ -188,7 +207,8 @@ bool PrintWithTemplate(std::string_view template_id, std::string_view document_i
   }
   DocumentService documents(session.data_client());
   (void)documents.UpdateHeadFields("DYCS= DYCS+1 where ID='" + std::to_string(IdOf(document_id)) + "'");
-  if (const std::string error = session.data_client().GetLastError(); !error.empty()) ShowMessageBox(Q(error));
+  if (const std::string error = session.data_client().GetLastError(); !error.empty())
+    ShowMessageBox(Q(error));
   (void)PreviewPrintSheet(sheet, owner);
   return true;
 }

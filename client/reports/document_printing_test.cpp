@@ -62,7 +62,8 @@ class DocumentPrintingTest : public testing_support::DeskHostTest<ui::WindowTest
     SeedCompanyDatabase({
         "insert into khsj (ID, MC, LBBM) values (801, '华东电器', '1')",
         "insert into ygsj (ID, MC) values (901, '张三')",
-        "insert into pjsj (ID, BH, MC, XH) values (611, 'P611', '压缩机', 'YS-1'), (612, 'P612', '铜管', 'TG'), "
+        "insert into pjsj (ID, BH, MC, XH) values (611, 'P611', '压缩机', 'YS-1'), (612, 'P612', '铜管', "
+        "'TG'), "
         "(613, 'P613', '电容', 'DR')",
         // A sale of three lines (stored out of ID order) and a line moved away ('DB').
         "insert into wxsj (ID, KID, BH, RQ, DWID, YGID, JFFS, HJJE, BCJS, CLF) values (3001, '3', 'XS3001', "
@@ -74,7 +75,8 @@ class DocumentPrintingTest : public testing_support::DeskHostTest<ui::WindowTest
         "insert into wxsj (ID, KID, BH) values (3002, '6', 'TZ3002')",
         "insert into wxmx (ID, DJID, PJID, SL, DJ, JE, ZT) values (7101, '3002', '611', -2, 5, -10, '')",
         // A repair order for the dispatch form.
-        "insert into wxsj (ID, KID, BH, KHXM, GDDH, LXDZ, DQLB, DQPP, DQXH, YGID, WXYXM, HJJE) values (3003, '1', "
+        "insert into wxsj (ID, KID, BH, KHXM, GDDH, LXDZ, DQLB, DQPP, DQXH, YGID, WXYXM, HJJE) values (3003, "
+        "'1', "
         "'WX3003', '陈晓明', '13912345678', '人民路8号', '空调', '美的', 'KFR-35', '901', '刘师傅', -12)",
         TemplateRow(71, {"%单号_wxsj.BH%", "合计：%合计_wxsj.HJJE% 元", "%合计金额大写%", "%本次结算大写%",
                          "%材料费大写%", "%单位电话%", "%单位名称%", "5%到10%", "%坏_fwxm.BH%",
@@ -90,12 +92,15 @@ class DocumentPrintingTest : public testing_support::DeskHostTest<ui::WindowTest
     Session().settings().SetCompanyName("维达修理");
   }
   std::string Value(const std::string& sql) { return session_->data_service().SelectRow(sql).Get("v"); }
-  PrintSheet Render(const std::string& template_id, const std::string& document_id, std::string* message = nullptr) {
+  PrintSheet Render(const std::string& template_id, const std::string& document_id,
+                    std::string* message = nullptr) {
     PrintSheet sheet;
     PrintFields fields(session_->data_service(), session_->settings());
     const std::string result = fields.Render(sheet, template_id, document_id, "2024-5-6");
-    if (message) *message = result;
-    else EXPECT_EQ(result, "");
+    if (message)
+      *message = result;
+    else
+      EXPECT_EQ(result, "");
     return sheet;
   }
 };
@@ -107,8 +112,8 @@ TEST_F(DocumentPrintingTest, ASaleFillsItsHeadAndThreeLinesInLineOrderInPlaceOfT
   EXPECT_EQ(sheet.Cell(3, 2).text, "华东电器");
   EXPECT_EQ(sheet.Cell(3, 5).text, "张三");
   EXPECT_EQ(sheet.Cell(4, 1).text, "配件编号") << "rows above the lines stay";
-  const char* const expected[][4] = {{"P611", "压缩机", "2", "200"}, {"P612", "铜管", "1", "12"},
-                                     {"P613", "电容", "3", "3"}};
+  const char* const expected[][4] = {
+      {"P611", "压缩机", "2", "200"}, {"P612", "铜管", "1", "12"}, {"P613", "电容", "3", "3"}};
   for (int n = 0; n < 3; ++n) {
     const int row = 5 + n;
     EXPECT_EQ(sheet.Cell(row, 1).text, expected[n][0]) << row;
@@ -149,11 +154,20 @@ TEST_F(DocumentPrintingTest, TokensFillFromTheHeadSettingsAndCapitalsAndUnknownR
 
 TEST(CapitalNumerals, AmountsAreWrittenInCapitals) {
   const std::pair<double, const char*> cases[] = {
-      {1234.5, "壹仟贰佰叁拾肆点伍"}, {10001, "壹万零壹"},   {0, "零"},
-      {100000, "壹拾万"},             {0.05, "零点零伍"},    {-12, "负壹拾贰"},
-      {0.5, "零点伍"},                {1001000, "壹佰万零壹仟"}, {100010000, "壹亿零壹万"},
-      {1e12, "壹万亿"},               {0.999, "壹"},      {10000000000000.0, "溢出"},
-      {20.1, "贰拾点壹"},             {0.29, "零点贰玖"},
+      {1234.5, "壹仟贰佰叁拾肆点伍"},
+      {10001, "壹万零壹"},
+      {0, "零"},
+      {100000, "壹拾万"},
+      {0.05, "零点零伍"},
+      {-12, "负壹拾贰"},
+      {0.5, "零点伍"},
+      {1001000, "壹佰万零壹仟"},
+      {100010000, "壹亿零壹万"},
+      {1e12, "壹万亿"},
+      {0.999, "壹"},
+      {10000000000000.0, "溢出"},
+      {20.1, "贰拾点壹"},
+      {0.29, "零点贰玖"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(CapitalNumerals(value), text) << value;
 }

@@ -17,10 +17,13 @@ namespace vz {
 namespace {
 
 constexpr std::string_view kHeaderFrom =
-    " FROM (((((wxsj  left JOIN ygsj ON ygsj.ID=wxsj.YGID)  left JOIN khsj ON khsj.ID=wxsj.DWID) left JOIN kfsj "
-    "ON kfsj.ID=wxsj.KFID ) left JOIN klb ON wxsj.KID=klb.ID) left JOIN kjkm ON wxsj.ZHID=kjkm.ID)  WHERE  wxsj.id=";
+    " FROM (((((wxsj  left JOIN ygsj ON ygsj.ID=wxsj.YGID)  left JOIN khsj ON khsj.ID=wxsj.DWID) left JOIN "
+    "kfsj "
+    "ON kfsj.ID=wxsj.KFID ) left JOIN klb ON wxsj.KID=klb.ID) left JOIN kjkm ON wxsj.ZHID=kjkm.ID)  WHERE  "
+    "wxsj.id=";
 constexpr std::string_view kMoneyLinesFrom =
-    " FROM ((wxsj left JOIN djfygl ON djfygl.DJID=wxsj.ID) left JOIN kjkm ON djfygl.ZHID=kjkm.ID)  WHERE  wxsj.id ='";
+    " FROM ((wxsj left JOIN djfygl ON djfygl.DJID=wxsj.ID) left JOIN kjkm ON djfygl.ZHID=kjkm.ID)  WHERE  "
+    "wxsj.id ='";
 constexpr std::string_view kGoodsLinesFrom =
     " FROM ((wxsj  JOIN wxmx ON wxsj.ID=wxmx.DJID)  left JOIN pjsj ON pjsj.ID=wxmx.PJID)  WHERE  wxsj.id ='";
 
@@ -203,7 +206,7 @@ std::string PrintFields::Fill(PrintSheet& sheet, const PrintFieldsInput& input) 
   const std::string document_id = IdText(input.document_id);
   const int detail = input.detail_row;
   static constexpr std::array<std::string_view, 9> kSystemTokens = {
-      "%单位名称%", "%单位电话%", "%单位传真%", "%单位地址%", "%系统时间%",
+      "%单位名称%", "%单位电话%",     "%单位传真%",     "%单位地址%",  "%系统时间%",
       "%服务条款%", "%合计金额大写%", "%本次结算大写%", "%材料费大写%"};
   std::vector<std::string> header_references;
   std::vector<std::string> detail_references;
@@ -273,7 +276,8 @@ std::string PrintFields::Fill(PrintSheet& sheet, const PrintFieldsInput& input) 
   if (columns.empty()) return {};
   std::string sql = "SELECT " + columns;
   if (income) {
-    sql += std::string(kMoneyLinesFrom) + document_id + "' and (kjkm.BH like '6051%' or kjkm.BH like '6402%')";
+    sql +=
+        std::string(kMoneyLinesFrom) + document_id + "' and (kjkm.BH like '6051%' or kjkm.BH like '6402%')";
   } else if (transfer) {
     sql += std::string(kMoneyLinesFrom) + document_id + "' and djfygl.JE >'0'";
   } else {

@@ -148,7 +148,8 @@ void PrintSheet::DeleteRow(int row) {
     if (area.bottom >= row) --area.bottom;
   }
   // An area that shrank to one cell is no merge any more.
-  std::erase_if(areas_, [](const SheetArea& area) { return area.top == area.bottom && area.left == area.right; });
+  std::erase_if(areas_,
+                [](const SheetArea& area) { return area.top == area.bottom && area.left == area.right; });
 }
 
 }  // namespace vz

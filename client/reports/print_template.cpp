@@ -42,10 +42,17 @@ std::string CellClass(const SheetCell& cell, int borders) {
   std::string tokens;
   if (borders > 0) tokens += "s" + std::to_string(borders) + " ";
   switch (cell.alignment) {
-    case SheetAlignment::kLeft: tokens += "a3 "; break;
-    case SheetAlignment::kCentre: tokens += "a2 "; break;
-    case SheetAlignment::kRight: tokens += "a1 "; break;
-    case SheetAlignment::kGeneral: break;
+    case SheetAlignment::kLeft:
+      tokens += "a3 ";
+      break;
+    case SheetAlignment::kCentre:
+      tokens += "a2 ";
+      break;
+    case SheetAlignment::kRight:
+      tokens += "a1 ";
+      break;
+    case SheetAlignment::kGeneral:
+      break;
   }
   if (cell.font_attributes & kSheetBold) tokens += "fb ";
   if (cell.font_attributes & kSheetItalic) tokens += "fi ";
@@ -91,9 +98,11 @@ void ReadCell(PrintSheet& sheet, int row, int column, const pugi::xml_node& td,
       if (attributes > 0) cell->font_attributes = attributes;
       if (const std::size_t s = value.find('s'); s != std::string::npos) {
         const std::size_t end = value.find(' ', s);
-        const int edges = IntegerOf(LeadingNumber(value.substr(s + 1, end == std::string::npos ? end : end - s - 1)));
+        const int edges =
+            IntegerOf(LeadingNumber(value.substr(s + 1, end == std::string::npos ? end : end - s - 1)));
         if (edges > 0)
-          sheet.AddBorders({row, column, row + std::max(row_span, 0), column + std::max(column_span, 0)}, edges);
+          sheet.AddBorders({row, column, row + std::max(row_span, 0), column + std::max(column_span, 0)},
+                           edges);
       }
     } else if (name == "style") {
       if (value.find("FONT-SIZE") != std::string::npos)
@@ -170,7 +179,8 @@ LoadedTemplate LoadPrintTemplate(PrintSheet& sheet, std::string_view text,
                                  const std::vector<std::string>& pictures) {
   LoadedTemplate loaded;
   pugi::xml_document document;
-  if (text.empty() || !document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
+  if (text.empty() ||
+      !document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
     return loaded;
   const pugi::xml_node root = document.document_element();
   if (!root) return loaded;
@@ -195,16 +205,19 @@ LoadedTemplate LoadPrintTemplate(PrintSheet& sheet, std::string_view text,
       sheet.Resize(int(rows.size()) - 1, int(tds.size()));
       for (int j = 1; j <= int(tds.size()); ++j) {
         sheet.SetColumnWidth(
-            j, IntegerOf(ParseLengthValue(ReadCellStyleValue(tds[j - 1].attribute("style").value(), "WIDTH"))));
+            j,
+            IntegerOf(ParseLengthValue(ReadCellStyleValue(tds[j - 1].attribute("style").value(), "WIDTH"))));
       }
       continue;
     }
     const int row = i - 1;
-    sheet.SetRowHeight(row, IntegerOf(ParseLengthValue(ReadCellStyleValue(tr.attribute("style").value(), "HEIGHT"))));
+    sheet.SetRowHeight(
+        row, IntegerOf(ParseLengthValue(ReadCellStyleValue(tr.attribute("style").value(), "HEIGHT"))));
     int w = 1;
     for (int column = 1; column <= sheet.Columns(); ++column) {
       if (sheet.IsCovered(row, column)) continue;
-      ReadCell(sheet, row, column, w <= int(tds.size()) ? tds[w - 1] : pugi::xml_node(), pictures, picture_count);
+      ReadCell(sheet, row, column, w <= int(tds.size()) ? tds[w - 1] : pugi::xml_node(), pictures,
+               picture_count);
       ++w;
     }
   }
@@ -223,7 +236,8 @@ void ApplyPrintPageSetup(std::string_view page_setup, PrintSheet& sheet) {
                                                   {"marginRight", &settings.margin_right}};
   for (const auto& [key, margin] : margins) {
     const std::string value = ReadStyleValue(text, key);
-    const double millimetres = LeadingNumber(value.size() > 2 ? value.substr(0, value.size() - 2) : std::string());
+    const double millimetres =
+        LeadingNumber(value.size() > 2 ? value.substr(0, value.size() - 2) : std::string());
     if (millimetres >= 0) *margin = IntegerOf(millimetres * 10);
   }
 }
@@ -266,7 +280,8 @@ std::string ReadCellStyleValue(std::string_view style, std::string_view key) {
 
 double ParseLengthValue(std::string_view text) {
   std::size_t length = 0;
-  while (length < text.size() && (std::isdigit(static_cast<unsigned char>(text[length])) || text[length] == '.'))
+  while (length < text.size() &&
+         (std::isdigit(static_cast<unsigned char>(text[length])) || text[length] == '.'))
     ++length;
   return std::strtod(std::string(text.substr(0, length)).c_str(), nullptr);
 }
@@ -293,14 +308,15 @@ int ParseColourText(std::string_view text) {
 
 std::string FormatColourText(int colour) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", (colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff);
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", (colour >> 16) & 0xff, (colour >> 8) & 0xff,
+                colour & 0xff);
   return text;
 }
 
 std::string_view StandardPaperName(int paper) {
   static constexpr std::array<std::string_view, 16> kNames = {
-      "A3", "A4", "A5", "B4", "B5 (JIS)", "四开", "十六开", "三十二开",
-      "信纸", "法律专用纸", "行政用纸", "声明", "小报", "笔记", "帐本", "对开纸"};
+      "A3",   "A4",         "A5",       "B4",   "B5 (JIS)", "四开", "十六开", "三十二开",
+      "信纸", "法律专用纸", "行政用纸", "声明", "小报",     "笔记", "帐本",   "对开纸"};
   return paper >= 1 && paper <= 16 ? kNames[paper - 1] : std::string_view();
 }
 

@@ -25,14 +25,18 @@ class PrintTemplateStoreTest : public testing_support::DeskHostTest<::testing::T
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     SeedCompanyDatabase({
-        "insert into dylb (ID, MC, KID, LBBM, WJM, HLX) values (61, '样式甲', '1', '110', 'c:\\\\x\\\\..\\\\yangshi.frf', '0')",
-        "insert into dylb (ID, MC, KID, LBBM, WJM, HLX, BBWB) values (62, '旧式', '1', '110', 'old.frf', '0', "
-        "'<body><tr class=\"firstrow\"><td style=\"WIDTH : 300mm\"> </td></tr><tr style=\"HEIGHT : 80mm\"><td> 旧样式</td></tr></body>')",
+        "insert into dylb (ID, MC, KID, LBBM, WJM, HLX) values (61, '样式甲', '1', '110', "
+        "'c:\\\\x\\\\..\\\\yangshi.frf', '0')",
+        "insert into dylb (ID, MC, KID, LBBM, WJM, HLX, BBWB) values (62, '旧式', '1', '110', 'old.frf', "
+        "'0', "
+        "'<body><tr class=\"firstrow\"><td style=\"WIDTH : 300mm\"> </td></tr><tr style=\"HEIGHT : "
+        "80mm\"><td> 旧样式</td></tr></body>')",
         "insert into dylb (ID, MC, KID, LBBM, WJM, HLX) values (63, '无名', '1', '110', '', '0')",
         "insert into dylb (ID, MC, KID, LBBM, WJM, HLX) values (64, '图片拒收', '1', '110', 'p.frf', '0')",
         // The pictures of template 64 are refused by the database, its text is not.
         "create trigger dylb_refuse_pictures before update on dylb for each row begin "
-        "if NEW.ID = 64 and not (NEW.BZ <=> OLD.BZ) then signal sqlstate '45000' set message_text = 'BZ refused'; "
+        "if NEW.ID = 64 and not (NEW.BZ <=> OLD.BZ) then signal sqlstate '45000' set message_text = 'BZ "
+        "refused'; "
         "end if; end",
     });
   }
@@ -130,7 +134,8 @@ TEST_F(PrintTemplateStoreTest, RefusedSavesSayWhyAndStoreNothing) {
   saved = store_->Save(pictured, refused, "");
   EXPECT_TRUE(saved.stored);
   ASSERT_EQ(saved.messages.size(), 2u);
-  EXPECT_TRUE(saved.messages[0].starts_with(std::string(kPicturesNotSavedText) + "\r\n\r\n  ")) << saved.messages[0];
+  EXPECT_TRUE(saved.messages[0].starts_with(std::string(kPicturesNotSavedText) + "\r\n\r\n  "))
+      << saved.messages[0];
   EXPECT_NE(saved.messages[0].find("BZ refused"), std::string::npos);
   EXPECT_EQ(saved.messages[1], kTemplateSavedText);
   EXPECT_TRUE(Value("select BBWB as v from dylb where ID=64").starts_with("<?xml"));
@@ -144,8 +149,8 @@ TEST_F(PrintTemplateStoreTest, AMissingRowLoadsNothingAndPageFieldsReadAsTheDesi
   EXPECT_EQ(sheet.Rows(), 1);
   EXPECT_EQ(open.id, "");
 
-  const PageSetupFields fields =
-      ReadPageSetupFields("{paper:'9',papername:'票据',width:'21',height:'9.3',marginTop:'5mm',marginLeft:'-1mm'};");
+  const PageSetupFields fields = ReadPageSetupFields(
+      "{paper:'9',papername:'票据',width:'21',height:'9.3',marginTop:'5mm',marginLeft:'-1mm'};");
   EXPECT_EQ(fields.paper, "9");
   EXPECT_EQ(fields.paper_name, "票据");
   EXPECT_EQ(fields.height, "9.3");
@@ -160,7 +165,9 @@ TEST_F(PrintTemplateStoreTest, AMissingRowLoadsNothingAndPageFieldsReadAsTheDesi
 TEST(TemplatePictures, TheListSplitsOnlyBeforeAPictureSignature) {
   const std::vector<std::string> pictures = {kJpeg, kPng, "GIF89a\xA1\xF4", "BM\xA1\xF4\xA1\xF4"};
   EXPECT_EQ(SplitTemplatePictures(JoinTemplatePictures(pictures)), pictures);
-  EXPECT_EQ(JoinTemplatePictures({"BM1", "BM2"}), "BM1\xA1\xF4" "BM2");
+  EXPECT_EQ(JoinTemplatePictures({"BM1", "BM2"}),
+            "BM1\xA1\xF4"
+            "BM2");
   EXPECT_TRUE(SplitTemplatePictures("").empty());
 }
 

@@ -110,7 +110,8 @@ TEST(PrintTemplate, ReadingFollowsTheStoredAttributes) {
   for (const Case& c : cases) {
     const std::string text = std::string("<?xml version=\"1.0\" encoding=\"GBK\"?><root><table><body>") +
                              "<tr class=\"firstrow\"><td style=\"WIDTH : 300mm\"> </td></tr>"
-                             "<tr style=\"HEIGHT : 80mm\">" + c.cells + "</tr></body></table></root>";
+                             "<tr style=\"HEIGHT : 80mm\">" +
+                             c.cells + "</tr></body></table></root>";
     PrintSheet sheet;
     ASSERT_TRUE(LoadPrintTemplate(sheet, text).loaded) << c.what;
     EXPECT_EQ(sheet.Cell(1, 1).font_size, c.font_size) << c.what;
@@ -172,10 +173,13 @@ TEST(PrintTemplate, PageSetupKeysSetPaperOrientationAndMargins) {
   };
   // The sheet starts from paper 5, landscape, margins 1, 2, 3, 4 tenths.
   const Case cases[] = {
-      {"every key", "{paper:'9',orientation:'1',marginTop:'20mm',marginLeft:'12.5mm',marginBottom:'0mm',marginRight:'7mm'};",
+      {"every key",
+       "{paper:'9',orientation:'1',marginTop:'20mm',marginLeft:'12.5mm',marginBottom:'0mm',marginRight:'7mm'}"
+       ";",
        {9, 1, 200, 125, 0, 70}},
       {"no marginLeft sets 0; orientation 2 is portrait; paper 0 stays",
-       "{paper:'0',orientation:'2',marginTop:'10mm',marginBottom:'10mm',marginRight:'10mm'};", {5, 0, 100, 0, 100, 100}},
+       "{paper:'0',orientation:'2',marginTop:'10mm',marginBottom:'10mm',marginRight:'10mm'};",
+       {5, 0, 100, 0, 100, 100}},
       {"a negative margin stays", "{paper:\"-1\",marginTop:'-5mm'}", {5, 0, 1, 0, 0, 0}},
   };
   for (const Case& c : cases) {
