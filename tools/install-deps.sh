@@ -19,8 +19,9 @@ PACKAGES=(
   qt6-base-dev libgl-dev xvfb xauth
   # a font with Chinese glyphs, and fontconfig through which Qt (also offscreen) finds it
   fonts-wqy-microhei fontconfig
-  # tooling used by tests and scripts; python3-xlwt writes the .xls workbooks of the tests only
-  procps iproute2 curl python3 python3-xlwt
+  # tooling used by tests and scripts; python3-xlwt writes the .xls workbooks of the tests only,
+  # pdftotext and pdfinfo read printed PDF files back
+  procps iproute2 curl python3 python3-xlwt poppler-utils
 )
 
 missing=()

@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
         vz::RunStockListsTour,
         vz::RunPartnersTour,
         vz::RunGoodsCatalogTour,
+        vz::RunReportsTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

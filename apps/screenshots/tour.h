@@ -65,6 +65,8 @@ void RunStockListsTour(const QString& dir);
 void RunPartnersTour(const QString& dir);
 // The goods and parts list, the part editor and the warehouses.
 void RunGoodsCatalogTour(const QString& dir);
+// A repair order and a sale in the print preview.
+void RunReportsTour(const QString& dir);
 
 }  // namespace vz
 

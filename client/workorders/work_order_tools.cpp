@@ -47,49 +47,6 @@ std::string NeighbourOrderCondition(std::string_view filter, std::string_view or
   return std::string(filter) + " and wxsj.ID>'" + std::to_string(id) + "' ORDER BY wxsj.ID limit 0,1";
 }
 
-std::vector<std::string> PrintListItems(const RowSet& templates, std::string_view remembered_id,
-                                        bool print_save) {
-  std::vector<std::string> items;
-  const double remembered = LeadingNumber(remembered_id);
-  for (int i = 1; i <= templates.GetCount(); ++i) {
-    const Row print_template = templates.GetItem(i);
-    const bool chosen = std::fabs(LeadingNumber(print_template.Get("ID")) - remembered) <= kNumberTolerance;
-    items.push_back(std::string(chosen ? "√" : "") + "   " + print_template.Get("MC") + "'" +
-                    print_template.Get("ID") + "'");
-  }
-  items.push_back(" 样式设计 '样式设计'");
-  items.push_back(std::string(print_save ? "√" : "") + "   打印时保存'打印时保存'");
-  return items;
-}
-
-PrintChoice ChoosePrintTemplate(std::string_view template_id, std::string_view order_id,
-                                const RowSet& templates, const IniFile& settings,
-                                std::string_view print_key) {
-  PrintChoice choice;
-  if (PositiveId(order_id) <= 0) {
-    choice.message = kPrintNeedsSaveText;
-    return choice;
-  }
-  const auto find = [&](std::string_view id) -> std::optional<Row> {
-    if (PositiveId(id) <= 0) return std::nullopt;
-    for (int i = 1; i <= templates.GetCount(); ++i) {
-      if (PositiveId(templates.GetItem(i).Get("ID")) == PositiveId(id)) return templates.GetItem(i);
-    }
-    return std::nullopt;
-  };
-  std::optional<Row> found = find(template_id);
-  if (!found) found = find(settings.Read(kPrintChoiceSection, print_key));
-  if (!found && templates.GetCount() > 0) found = templates.GetItem(1);
-  if (!found) {
-    choice.message = kNoPrintTemplateText;
-    return choice;
-  }
-  choice.print_template = *found;
-  // The choice is a habit: a sys.ini that cannot be written costs only the habit.
-  static_cast<void>(settings.Write(kPrintChoiceSection, print_key, found->Get("ID")));
-  return choice;
-}
-
 std::string OrderHistoryCondition(std::string_view key, std::string_view typed, int serial_days,
                                   const DateTime& today) {
   if (typed.empty()) return {};

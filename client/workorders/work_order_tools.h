@@ -1,7 +1,7 @@
 // The editor's toolbar, printing, side lists and typing helpers without widgets: the neighbouring
-// order of previous and next, the print list and the print template chosen, the customer's earlier
-// orders, the order's contact cards and missing parts, the partner fields a customer edit writes back,
-// and the typed column count of the head panel.
+// order of previous and next, the print key, the customer's earlier orders, the order's contact cards
+// and missing parts, the partner fields a customer edit writes back, and the typed column count of
+// the head panel.
 #pragma once
 
 #include <optional>
@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "client/reports/document_printing.h"
 #include "common/row.h"
 
 namespace vz {
 
 class DataService;
 class DocumentService;
-class IniFile;
 struct DateTime;
 
 inline constexpr std::string_view kFirstOrderText = "已是第一条数据了！";
@@ -24,11 +24,8 @@ inline constexpr std::string_view kPictureNeedsSaveText = "必须先保存数据
 inline constexpr std::string_view kCardNeedsSaveText = "此功能要求必须先保存数据，才能操作！";
 inline constexpr std::string_view kLogNeedsSaveText = "必须先保存数据，才能使用此功能！";
 inline constexpr std::string_view kTypedCustomerText = "该客户信息可以直接在单据中输入！";
-inline constexpr std::string_view kPrintNeedsSaveText = "打印前请先保存数据！";
-inline constexpr std::string_view kNoPrintTemplateText = "此类单据您还没有设置打印单！";
 inline constexpr std::string_view kNegativeColumnsText = "输入数值不能小于 0 ";
 inline constexpr std::string_view kPrintSaveSection = "打印自动保存";
-inline constexpr std::string_view kPrintChoiceSection = "打印选中项";
 inline constexpr std::string_view kHeadColumnsSection = "单据头排列";
 inline constexpr std::string_view kPriceKindSection = "单价名称";
 inline constexpr std::string_view kDesignLink = "样式设计";
@@ -43,20 +40,6 @@ std::string PrintKey(std::string_view install_flag, std::string_view kind_id);
 // of the navigation filter. A new order (ID not above 0) has no upper bound going back, so previous
 // reaches the newest order whatever its ID.
 std::string NeighbourOrderCondition(std::string_view filter, std::string_view order_id, int direction);
-
-// The print list's link items, in order: one per template ("√" before the remembered one), the design
-// link and the print-save switch ("√" while it is on).
-std::vector<std::string> PrintListItems(const RowSet& templates, std::string_view remembered_id,
-                                        bool print_save);
-
-// The template a print uses: the asked one, else the remembered one when the list holds it, else the
-// first of the list. A refusal carries its message and no template.
-struct PrintChoice {
-  std::string message;
-  Row print_template;
-};
-PrintChoice ChoosePrintTemplate(std::string_view template_id, std::string_view order_id,
-                                const RowSet& templates, const IniFile& settings, std::string_view print_key);
 
 // The condition of the customer's earlier orders for a typed phone (GDDH, YDDH) or serial (JH1);
 // empty for any other key or an empty text. The typed text matches literally; a serial search with

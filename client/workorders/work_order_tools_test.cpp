@@ -1,29 +1,13 @@
-// The editor's toolbar and typing rules without a window: the neighbour conditions, the print list and
-// the template a print takes, the history condition, the missing-part texts, the partner write-back
-// and the typed column count.
+// The editor's toolbar and typing rules without a window: the neighbour conditions, the history
+// condition, the missing-part texts, the partner write-back and the typed column count.
 #include "client/workorders/work_order_tools.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "client/shell/date_texts.h"
-#include "common/ini_file.h"
-#include "common/testing/temp_folder.h"
 
 namespace vz {
 namespace {
-
-RowSet Templates(std::initializer_list<std::pair<const char*, const char*>> rows) {
-  RowSet set;
-  for (const auto& [id, name] : rows) {
-    Row row;
-    row.Set("ID", id);
-    row.Set("MC", name);
-    set.Append(row);
-  }
-  return set;
-}
 
 TEST(WorkOrderToolsTest, NeighbourConditionsWalkByIdAndANewOrderGoesBackToTheNewest) {
   const std::string filter = " where KID ='1'";
@@ -39,38 +23,6 @@ TEST(WorkOrderToolsTest, NeighbourConditionsWalkByIdAndANewOrderGoesBackToTheNew
   EXPECT_EQ(NeighbourOrderCondition(filter, "", 1), filter + " and wxsj.ID>'0' ORDER BY wxsj.ID limit 0,1");
   EXPECT_EQ(NeighbourOrderCondition(filter, "5' or '1'='1", 1),
             filter + " and wxsj.ID>'5' ORDER BY wxsj.ID limit 0,1");
-}
-
-TEST(WorkOrderToolsTest, ThePrintListMarksTheRememberedTemplateAndTheSaveSwitch) {
-  const RowSet templates = Templates({{"4", "维修单A"}, {"9", "维修单B"}});
-  EXPECT_EQ(PrintListItems(templates, "9.0", true),
-            (std::vector<std::string>{"   维修单A'4'", "√   维修单B'9'", " 样式设计 '样式设计'",
-                                      "√   打印时保存'打印时保存'"}));
-  EXPECT_EQ(PrintListItems(templates, "", false),
-            (std::vector<std::string>{"   维修单A'4'", "   维修单B'9'", " 样式设计 '样式设计'",
-                                      "   打印时保存'打印时保存'"}));
-}
-
-TEST(WorkOrderToolsTest, APrintRefusesAnUnsavedOrderAndAKindWithoutTemplatesAndRemembersItsChoice) {
-  testing_support::TempFolder dir("print_choice");
-  const IniFile ini((dir.path() / "sys.ini").string());
-  const RowSet templates = Templates({{"4", "A"}, {"9", "B"}});
-
-  EXPECT_EQ(ChoosePrintTemplate("", "", templates, ini, "01").message, kPrintNeedsSaveText);
-  EXPECT_EQ(ChoosePrintTemplate("", "12", RowSet(), ini, "01").message, kNoPrintTemplateText);
-  EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "");
-
-  // Nothing remembered: the first; the asked one wins and is remembered; then the remembered one.
-  EXPECT_EQ(ChoosePrintTemplate("", "12", templates, ini, "01").print_template.Get("ID"), "4");
-  EXPECT_EQ(ChoosePrintTemplate("9", "12", templates, ini, "01").print_template.Get("ID"), "9");
-  EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "9");
-  const PrintChoice remembered = ChoosePrintTemplate("", "12", templates, ini, "01");
-  EXPECT_EQ(remembered.message, "");
-  EXPECT_EQ(remembered.print_template.Get("ID"), "9");
-  // A remembered template that was deleted falls back to the first; the key of the other kind of
-  // order is its own.
-  ASSERT_TRUE(ini.Write(kPrintChoiceSection, "11", "77"));
-  EXPECT_EQ(ChoosePrintTemplate("", "12", templates, ini, "11").print_template.Get("ID"), "4");
 }
 
 TEST(WorkOrderToolsTest, HistoryConditionsByKeyMatchTheTypedTextLiterally) {

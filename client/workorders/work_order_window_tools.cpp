@@ -25,6 +25,7 @@
 #include "client/documents/part_lines.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
+#include "client/reports/document_printing.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
@@ -377,8 +378,7 @@ void WorkOrderWindow::PrintOrder(const std::string& template_id) {
       return;
     }
   }
-  const PrintChoice choice = ChoosePrintTemplate(template_id, state.id, print_templates_, ini, print_key);
-  if (!choice.message.empty()) ShowMessageBox(Q(choice.message));
+  PrintCurrentDocument(template_id, print_key, state.id, print_templates_, this);
 }
 
 // ---- balloon links

@@ -1,6 +1,7 @@
 // The editor's toolbar, previous and next, printing and balloon links, typing helpers, layout, side
 // tabs and pictures, offscreen against the built host and a fresh company database.
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,7 +10,9 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "client/data/system_settings.h"
 #include "client/forms/field_panel.h"
@@ -30,6 +33,24 @@ namespace {
 
 using ui::kAnswerOk;
 
+// A print template of one cell, as an SQL text.
+std::string OneCellTemplate(const std::string& text) {
+  return "<?xml version=\"1.0\" encoding=\"GBK\"?><root><table pagesetup=\"{paper:''2''};\"><body>"
+         "<tr class=\"firstrow\"><td style=\"WIDTH : 1000mm\"> </td></tr><tr style=\"HEIGHT : 80mm\"><td> " +
+         text + "</td></tr></body></table></root>";
+}
+
+// The text of a PDF file.
+std::string PdfText(const std::string& path) {
+  std::string text;
+  if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
 class WorkOrderToolsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   static void SetUpTestSuite() {
@@ -41,8 +62,10 @@ class WorkOrderToolsWindowTest : public testing_support::DeskHostTest<ui::Window
         "insert into pjsj (ID, BH, MC, XSJ, WXJ) values (601, 'P01', '压缩机', '88', '66')",
         "insert into pjsj (ID, BH, MC, XSJ, WXJ) values (602, 'P02', '铜管', '12', '9')",
         "insert into fwxm (ID, BH, MC) values (501, 'F01', '上门费')",
-        "insert into dylb (ID, MC, KID, LBBM) values (51, '维修单样式', '1', '110')",
-        "insert into dylb (ID, MC, KID, LBBM) values (52, '维修单小票', '1', '110')",
+        "insert into dylb (ID, MC, KID, LBBM, BBWB) values (51, '维修单样式', '1', '110', '" +
+            OneCellTemplate("样式 %单号_wxsj.BH%") + "')",
+        "insert into dylb (ID, MC, KID, LBBM, BBWB) values (52, '维修单小票', '1', '110', '" +
+            OneCellTemplate("小票 %单号_wxsj.BH%") + "')",
         // Orders of the navigation: two stores, repair and installation, one far above the others.
         "insert into wxsj (ID, KID, BH, ZH, SH, MDID, DWID, KHXM, GDDH, DQXH) values (1001, '1', 'WX1001', "
         "'0', '1', '301', '701', '王五', '13800000001', 'KFR-35')",
@@ -361,11 +384,22 @@ TEST_F(WorkOrderToolsWindowTest, ThePrintListMarksItsChoicesAndTheSaveSwitchTogg
   EXPECT_FALSE(marked("打印时保存"));
   window->OnBalloonLinkClicked("打印时保存");
 
-  // With the switch on, an audited order prints without being saved: a template link prints at
-  // once and is remembered.
+  // With the switch on, an audited order prints without being saved: a template link previews at
+  // once and is remembered; the print command then previews the remembered one.
+  const std::string pdf = (folder_.path() / "list.pdf").string();
+  const double printed = LeadingNumber(Value("select DYCS as v from wxsj where ID=1003"));
+  dialogs.Preview(false, QString::fromStdString(pdf));
   window->OnBalloonLinkClicked("51");
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "51");
+  EXPECT_NE(PdfText(pdf).find("样式WX1003"), std::string::npos) << PdfText(pdf);
+  ASSERT_TRUE(ini.Write(kPrintChoiceSection, "01", "52"));
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  window->OnToolbarClicked("print");
+  EXPECT_NE(PdfText(pdf).find("小票WX1003"), std::string::npos) << PdfText(pdf);
+  EXPECT_EQ(LeadingNumber(Value("select DYCS as v from wxsj where ID=1003")), printed + 2)
+      << "one print per preview";
+  ASSERT_TRUE(ini.Write(kPrintChoiceSection, "01", "51"));
   EXPECT_EQ(WorkOrderGlobals().audit_state, "3");
 
   // The designer needs the kind's design right.
@@ -393,7 +427,9 @@ TEST_F(WorkOrderToolsWindowTest, PrintSaveSavesFirstAndARefusedSaveEndsThePrint)
   WorkOrderWindow* window = Open("1002");
   ASSERT_NE(window, nullptr);
   window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("打印前存"));
+  dialogs.Preview(false);
   window->OnToolbarClicked("print");
+  EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select BZ as v from wxsj where ID=1002"), "打印前存");
   EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "1") << "the first template of the kind";
   window->Destroy();
@@ -417,6 +453,49 @@ TEST_F(WorkOrderToolsWindowTest, PrintingRefusesAnUnsavedOrder) {
   dialogs.Message(kAnswerOk, QString::fromUtf8(kPrintNeedsSaveText.data()));
   window->OnToolbarClicked("print");
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(WorkOrderToolsWindowTest, AKindWithoutTemplatesPrintsNothing) {
+  ASSERT_TRUE(Sql("update dylb set LBBM='110-' where LBBM='110'"));
+  WorkOrderWindow* window = Open("1001");
+  ASSERT_TRUE(Sql("update dylb set LBBM='110' where LBBM='110-'"));
+  ASSERT_NE(window, nullptr);
+  dialogs.Message(kAnswerOk, QString::fromUtf8(kNoPrintTemplateText.data()));
+  window->OnToolbarClicked("print");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(WorkOrderToolsWindowTest, WithPrintSaveANewOrderIsSavedThenPrinted) {
+  const IniFile ini = SysIni();
+  ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", "真"));
+  // The host numbers a new order after the highest running number of the kind.
+  ASSERT_TRUE(Sql("update wxsj set NO=ID where KID='1' and NO=0"));
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  const Row warehouse = session_->data_service().SelectRow("select ID,MC from kfsj order by ID limit 0,1");
+  auto* warehouses = window->Find<QComboBox>(QStringLiteral("库房组合框"));
+  warehouses->clear();
+  warehouses->addItem(QString::fromStdString(warehouse.Get("MC")), QString::fromStdString(warehouse.Get("ID")));
+  warehouses->setCurrentIndex(0);
+  head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
+  head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
+  head.SetFieldData(head.FindField("DWID"), "701");
+  head.SetFieldValue(head.FindField("DWID"), "王五");
+  if (head.FindField("BX") > 0) head.SetFieldValue(head.FindField("BX"), "保外");
+  const std::string pdf = (folder_.path() / "new.pdf").string();
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  window->OnToolbarClicked("print");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::string id = WorkOrderGlobals().id;
+  ASSERT_GT(PositiveId(id), 0) << "saved first";
+  EXPECT_EQ(Value("select DYCS as v from wxsj where ID=" + id), "1");
+  const std::string number = Value("select BH as v from wxsj where ID=" + id);
+  EXPECT_NE(PdfText(pdf).find(number), std::string::npos) << number << " in the dispatch form";
+  window->Destroy();
+  EXPECT_TRUE(Sql("delete from wxsj where ID=" + std::to_string(PositiveId(id))));
+  EXPECT_TRUE(Sql("update wxsj set NO=0 where KID='1' and NO=ID"));
+  ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", ""));
 }
 
 TEST_F(WorkOrderToolsWindowTest, SettlementAndPriceLinksSetTheirRowsAndCopyLinksTheirFields) {

@@ -75,6 +75,7 @@ struct Grid::Data {
   bool change_notice_due = false;
   QPageLayout layout{QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                      QPageLayout::Millimeter};
+  bool print_grid_lines = true;
 
   int Rows() const { return int(cells.size()); }
   int Columns() const { return int(columns.size()); }
@@ -135,9 +136,11 @@ struct Grid::Data {
     const GridCell& cell = cells[row][column];
     QColor back = Back(row, column);
     painter.fillRect(rect, back.isValid() ? back : default_back);
-    painter.setPen(QColor(0xd0, 0xd0, 0xd0));
-    painter.drawLine(rect.topRight(), rect.bottomRight());
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    if (!on_paper || print_grid_lines) {
+      painter.setPen(QColor(0xd0, 0xd0, 0xd0));
+      painter.drawLine(rect.topRight(), rect.bottomRight());
+      painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
     QRect inner = rect.adjusted(kTextPadding, 0, -kTextPadding, 0);
     painter.setPen(cell.text_color.isValid() ? cell.text_color : QColor(Qt::black));
     QFont font = Font(base, row, column);
@@ -1091,6 +1094,10 @@ QPageLayout Grid::PageLayout() const {
 
 void Grid::SetPageLayout(const QPageLayout& layout) {
   data_->layout = layout;
+}
+
+void Grid::SetPrintGridLines(bool on) {
+  data_->print_grid_lines = on;
 }
 
 int Grid::Print(QPrinter& printer) const {

@@ -156,6 +156,8 @@ class Grid : public QTableView {
   // --- printing: every page repeats the title rows; a grid wider than the page is scaled to fit
   QPageLayout PageLayout() const;
   void SetPageLayout(const QPageLayout& layout);
+  // Whether paper shows the light lines between cells (a printed form shows only its own borders).
+  void SetPrintGridLines(bool on);
   // Prints on printer with the grid's page layout; returns the number of pages.
   int Print(QPrinter& printer) const;
   // The print preview (through the dialog host); true when printed.

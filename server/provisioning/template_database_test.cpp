@@ -250,7 +250,7 @@ TEST_F(FixedDataTest, MenuDefinitions) {
 std::string PrintTemplateTitle(const std::string& xml) {
   pugi::xml_document document;
   if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)) return {};
-  return document.select_node("/root/table/body/tr/td[@class='a2 fb']").node().text().as_string();
+  return document.select_node("/root/table/body/tr/td[@class='a2 fb ']").node().text().as_string();
 }
 
 TEST_F(FixedDataTest, PrintTemplateRowsReceiveTheirTemplates) {

@@ -98,13 +98,15 @@ TEST(PrintForms, EachFormHasItsTitlePageSetupShapeAndPlaceholders) {
     EXPECT_STREQ(table.attribute("class").value(), "tblGenFixed") << c.title;
     EXPECT_EQ(table.attribute("pagesetup").value(), c.page_setup) << c.title;
     EXPECT_TRUE(table.attribute("f4") && table.attribute("prop")) << c.title;
-    EXPECT_NE(std::string(table.attribute("style").value()).find("px"), std::string::npos) << c.title;
+    EXPECT_EQ(std::string(table.attribute("style").value()),
+              "WIDTH : " + std::to_string(c.columns == 8 ? 8 * 210 : 7 * 240) + "mm")
+        << c.title << ": the sum of the column widths, in tenths of a millimetre";
     const pugi::xml_node body = table.child("body");
     const pugi::xml_node first = body.child("tr");
     EXPECT_STREQ(first.attribute("class").value(), "firstrow") << c.title;
     EXPECT_EQ(first.select_nodes("td").size(), static_cast<std::size_t>(c.columns)) << c.title;
     EXPECT_EQ(body.select_nodes("tr").size(), static_cast<std::size_t>(c.rows)) << c.title;
-    EXPECT_STREQ(body.select_node("tr/td[@class='a2 fb']").node().text().as_string(), c.title) << c.title;
+    EXPECT_STREQ(body.select_node("tr/td[@class='a2 fb ']").node().text().as_string(), c.title) << c.title;
     EXPECT_EQ(Placeholders(body), c.placeholders) << c.title;
   }
   EXPECT_NE(BuiltInPrintTemplate("取机凭证").find("注：该凭证为取机之用，请妥善保管。"),
@@ -125,11 +127,11 @@ TEST(PrintForms, FormIsChosenByTheRowName) {
     for (const auto& [key, text] : titles) {
       if (key == form) title = text;
     }
-    const std::string cell = "class=\"a2 fb\" colSpan=\"";
+    const std::string cell = "class=\"a2 fb \">";
     const std::string_view xml = BuiltInPrintTemplate(name);
     const auto at = xml.find(cell);
     ASSERT_NE(at, std::string_view::npos) << name;
-    EXPECT_NE(xml.substr(at, 120).find(std::string(">") + std::string(title) + "</td>"),
+    EXPECT_NE(xml.substr(at, 40).find(std::string(">") + std::string(title) + "</td>"),
               std::string_view::npos)
         << name << " -> " << title;
   }

@@ -1,0 +1,221 @@
+#include "client/reports/document_printing.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "client/documents/document_service.h"
+#include "client/reports/print_fields.h"
+#include "client/reports/print_sheet.h"
+#include "client/reports/print_template.h"
+#include "client/shell/busy_indicator.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/message_window.h"
+#include "common/ini_file.h"
+#include "common/text.h"
+#include "platform/ui/color.h"
+#include "platform/ui/grid.h"
+
+namespace vz {
+
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+long long IdOf(std::string_view text) {
+  return std::max(0LL, LeadingInteger(text));
+}
+
+// Sheet lengths are tenths of a millimetre; the grid draws in pixels of 96 to the inch.
+int GridPixels(int tenths) {
+  return std::max(0, int(std::lround(tenths / 254.0 * 96)));
+}
+
+QPageSize PaperSize(int paper) {
+  switch (paper) {
+    case 1:
+      return QPageSize(QPageSize::A3);
+    case 3:
+      return QPageSize(QPageSize::A5);
+    case 4:
+      return QPageSize(QPageSize::B4);
+    case 5:
+      return QPageSize(QPageSize::JisB5);
+    case 6:
+      return QPageSize(QSizeF(390, 543), QPageSize::Millimeter, Q(StandardPaperName(6)));
+    case 7:
+      return QPageSize(QPageSize::Prc16K);
+    case 8:
+      return QPageSize(QPageSize::Prc32K);
+    case 9:
+      return QPageSize(QPageSize::Letter);
+    case 10:
+      return QPageSize(QPageSize::Legal);
+    case 11:
+      return QPageSize(QPageSize::Executive);
+    case 12:
+      return QPageSize(QPageSize::Statement);
+    case 13:
+      return QPageSize(QPageSize::Tabloid);
+    case 14:
+      return QPageSize(QPageSize::Note);
+    case 15:
+      return QPageSize(QPageSize::Ledger);
+    case 16:
+      return QPageSize(QPageSize::Folio);
+    default:
+      return QPageSize(QPageSize::A4);  // 2, and papers of no standard name
+  }
+}
+
+Qt::Alignment AlignmentOf(SheetAlignment alignment) {
+  switch (alignment) {
+    case SheetAlignment::kCentre:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case SheetAlignment::kRight:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+int GridBorders(int edges) {
+  return (edges & kEdgeLeft ? ui::kBorderLeft : 0) | (edges & kEdgeTop ? ui::kBorderTop : 0) |
+         (edges & kEdgeRight ? ui::kBorderRight : 0) | (edges & kEdgeBottom ? ui::kBorderBottom : 0);
+}
+
+// The sheet as the toolkit grid prints it: no title rows, no lines but the sheet's own borders.
+std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
+  auto grid = std::make_unique<ui::Grid>();
+  grid->SetTitleRows(0);
+  grid->SetPrintGridLines(false);
+  grid->SetColumnCount(sheet.Columns());
+  grid->SetRowCount(sheet.Rows());
+  for (int column = 1; column <= sheet.Columns(); ++column)
+    grid->SetColumnWidth(column - 1, GridPixels(sheet.ColumnWidth(column)));
+  for (int row = 1; row <= sheet.Rows(); ++row) grid->SetRowHeight(row - 1, GridPixels(sheet.RowHeight(row)));
+  for (int row = 1; row <= sheet.Rows(); ++row) {
+    for (int column = 1; column <= sheet.Columns(); ++column) {
+      if (sheet.IsCovered(row, column)) continue;
+      const SheetCell& source = sheet.Cell(row, column);
+      const SheetArea area = sheet.AreaOf(row, column);
+      ui::GridCell cell;
+      cell.text = Q(source.text);
+      cell.type = source.picture ? ui::CellType::Picture : ui::CellType::Text;
+      cell.picture = QByteArray(source.picture_bytes.data(), qsizetype(source.picture_bytes.size()));
+      cell.alignment = AlignmentOf(source.alignment);
+      cell.text_color = ui::ColorFromNumber(quint32(source.text_colour));
+      if (source.background_colour) cell.back_color = ui::ColorFromNumber(quint32(*source.background_colour));
+      cell.font_flags = source.font_attributes;
+      cell.font_size = std::max(1, (source.font_size + 1) / 2);  // half points
+      cell.borders = GridBorders(sheet.AreaEdges(area));
+      cell.read_only = true;
+      grid->SetCell(row - 1, column - 1, cell);
+      if (area.bottom > area.top || area.right > area.left)
+        grid->Merge(ui::CellRange(area.top - 1, area.left - 1, area.bottom - 1, area.right - 1));
+    }
+  }
+  const SheetPrintSettings& settings = sheet.settings();
+  const QMarginsF margins(settings.margin_left / 10.0, settings.margin_top / 10.0,
+                          settings.margin_right / 10.0, settings.margin_bottom / 10.0);
+  grid->SetPageLayout(QPageLayout(PaperSize(settings.paper),
+                                  settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                  margins, QPageLayout::Millimeter));
+  return grid;
+}
+
+std::string TodayText() {
+  DateTime now = LastDateTime();
+  if (now.IsEmpty()) now = GetSessionDateTime();
+  return std::to_string(now.year) + "-" + std::to_string(now.month) + "-" + std::to_string(now.day);
+}
+
+}  // namespace
+
+std::vector<std::string> PrintListItems(const RowSet& templates, std::string_view remembered_id,
+                                        bool print_save) {
+  std::vector<std::string> items;
+  const double remembered = LeadingNumber(remembered_id);
+  for (int i = 1; i <= templates.GetCount(); ++i) {
+    const Row print_template = templates.GetItem(i);
+    const bool chosen = std::fabs(LeadingNumber(print_template.Get("ID")) - remembered) <= kNumberTolerance;
+    items.push_back(std::string(chosen ? "√" : "") + "   " + print_template.Get("MC") + "'" +
+                    print_template.Get("ID") + "'");
+  }
+  items.push_back(" 样式设计 '样式设计'");
+  items.push_back(std::string(print_save ? "√" : "") + "   打印时保存'打印时保存'");
+  return items;
+}
+
+PrintChoice ChoosePrintTemplate(std::string_view template_id, std::string_view document_id,
+                                const RowSet& templates, std::string_view remembered_id) {
+  PrintChoice choice;
+  if (IdOf(document_id) <= 0) {
+    choice.message = kPrintNeedsSaveText;
+    return choice;
+  }
+  const auto find = [&](std::string_view id) -> std::optional<Row> {
+    if (IdOf(id) <= 0) return std::nullopt;
+    for (int i = 1; i <= templates.GetCount(); ++i) {
+      if (IdOf(templates.GetItem(i).Get("ID")) == IdOf(id)) return templates.GetItem(i);
+    }
+    return std::nullopt;
+  };
+  std::optional<Row> found = find(template_id);
+  if (!found) found = find(remembered_id);
+  if (!found && templates.GetCount() > 0) found = templates.GetItem(1);
+  if (!found) {
+    choice.message = kNoPrintTemplateText;
+    return choice;
+  }
+  choice.print_template = *found;
+  return choice;
+}
+
+void PrintCurrentDocument(std::string_view template_id, std::string_view remember_key,
+                          std::string_view document_id, const RowSet& templates, QWidget* owner) {
+  const IniFile ini(Session().sys_ini_path().string());
+  const PrintChoice choice =
+      ChoosePrintTemplate(template_id, document_id, templates, ini.Read(kPrintChoiceSection, remember_key));
+  if (!choice.message.empty()) {
+    ShowMessageBox(Q(choice.message));
+    return;
+  }
+  const std::string id = std::to_string(IdOf(choice.print_template.Get("ID")));
+  if (!PrintWithTemplate(id, document_id, owner)) return;
+  // The choice is a habit: a sys.ini that cannot be written costs only the habit.
+  static_cast<void>(ini.Write(kPrintChoiceSection, remember_key, id));
+}
+
+bool PrintWithTemplate(std::string_view template_id, std::string_view document_id, QWidget* owner) {
+  DeskSession& session = Session();
+  PrintSheet sheet;
+  PrintFields fields(session.data_service(), session.settings());
+  ShowBusyIndicator(owner);
+  const std::string message = fields.Render(sheet, template_id, document_id, TodayText());
+  HideBusyIndicator();
+  if (!message.empty()) {
+    ShowMessageBox(Q(message));
+    return false;
+  }
+  DocumentService documents(session.data_client());
+  (void)documents.UpdateHeadFields("DYCS= DYCS+1 where ID='" + std::to_string(IdOf(document_id)) + "'");
+  if (const std::string error = session.data_client().GetLastError(); !error.empty())
+    ShowMessageBox(Q(error));
+  (void)PreviewPrintSheet(sheet, owner);
+  return true;
+}
+
+bool PreviewPrintSheet(const PrintSheet& sheet, QWidget* owner) {
+  const std::unique_ptr<ui::Grid> grid = MakePrintGrid(sheet);
+  return grid->PrintPreview(owner);
+}
+
+}  // namespace vz

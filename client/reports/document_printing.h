@@ -1,0 +1,51 @@
+// Printing a saved document through a print template of its kind: the template is filled with the
+// document's values on a sheet of its own and shown in the print preview, from which the operator
+// prints; each preview counts one print of the document (DYCS). The document windows call
+// PrintCurrentDocument (their print command and print list) or PrintWithTemplate (a template chosen
+// in their own list); PreviewPrintSheet shows a sheet the caller filled itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/row.h"
+
+class QWidget;
+
+namespace vz {
+
+class PrintSheet;
+
+inline constexpr std::string_view kPrintNeedsSaveText = "打印前请先保存数据！";
+inline constexpr std::string_view kNoPrintTemplateText = "此类单据您还没有设置打印单！";
+// sys.ini: the template last printed per remember key.
+inline constexpr std::string_view kPrintChoiceSection = "打印选中项";
+
+// The print list's link items, in order: one per template ("√" before the remembered one), the design
+// link and the print-save switch ("√" while it is on).
+std::vector<std::string> PrintListItems(const RowSet& templates, std::string_view remembered_id,
+                                        bool print_save);
+
+// The template a print uses: the asked one, else the remembered one, each only when the list holds
+// it, else the first of the list. A refusal carries its message and no template.
+struct PrintChoice {
+  std::string message;
+  Row print_template;
+};
+PrintChoice ChoosePrintTemplate(std::string_view template_id, std::string_view document_id,
+                                const RowSet& templates, std::string_view remembered_id);
+
+// Refuses an unsaved document or a kind without templates (message box); otherwise previews the
+// chosen template and, once the preview has opened, remembers it in sys.ini under the key.
+void PrintCurrentDocument(std::string_view template_id, std::string_view remember_key,
+                          std::string_view document_id, const RowSet& templates, QWidget* owner = nullptr);
+
+// The document through the template, in the print preview; true when the preview opened. A failure
+// shows its message and counts nothing.
+bool PrintWithTemplate(std::string_view template_id, std::string_view document_id, QWidget* owner = nullptr);
+
+// The print preview of a filled sheet, with its paper, orientation and margins; true when printed.
+bool PreviewPrintSheet(const PrintSheet& sheet, QWidget* owner = nullptr);
+
+}  // namespace vz
