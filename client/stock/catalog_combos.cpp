@@ -1,0 +1,25 @@
+#include "client/stock/catalog_combos.h"
+
+#include <QComboBox>
+
+#include "client/data/data_service_controls.h"
+
+namespace vz {
+
+void ShowComboItems(QComboBox& combo, const ComboFill& fill) {
+  combo.clear();
+  for (const ComboItem& item : fill.items)
+    combo.addItem(QString::fromStdString(item.caption), QVariant::fromValue<qlonglong>(item.data));
+  combo.setCurrentIndex(fill.current);
+}
+
+std::string SelectedValueText(const QComboBox& combo) {
+  if (combo.currentIndex() < 0) return {};
+  return std::to_string(combo.currentData().toLongLong());
+}
+
+long long SelectedValue(const QComboBox& combo) {
+  return combo.currentIndex() < 0 ? 0 : combo.currentData().toLongLong();
+}
+
+}  // namespace vz
