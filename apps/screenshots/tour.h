@@ -59,6 +59,8 @@ void RunListCommandsTour(const QString& dir);
 void RunWorkOrderLinesTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
+// The appliance models, the repair phrases and the data dictionary.
+void RunCatalogsTour(const QString& dir);
 
 }  // namespace vz
 

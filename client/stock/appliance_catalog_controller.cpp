@@ -55,23 +55,21 @@ std::span<const SortableTitle> ApplianceSortTitles() {
 
 ApplianceCatalogController::ApplianceCatalogController(DataService& service, TableGateway& gateway,
                                                        std::string sys_ini_path, int page_size)
-    : service_(service), gateway_(gateway), sys_ini_path_(std::move(sys_ini_path)) {
-  page_.SetPageSize(page_size);
-}
+    : service_(service),
+      gateway_(gateway),
+      sys_ini_path_(std::move(sys_ini_path)),
+      pages_(service, page_size) {}
 
 std::string ApplianceCatalogController::Search(const ApplianceMode& mode, std::string_view typed_name) {
   const std::string order = ReadSortOrder(sys_ini_path_, ModeKey(mode), kSortTitles);
   // The typed name is matched literally; the order is one a title click wrote, spliced as stored.
-  page_.SetSql(std::string(mode.select_prefix) + EscapeSqlLike(typed_name) + "%'" +
-               (order.empty() ? std::string(mode.default_order) : order));
+  pages_.SetSql(std::string(mode.select_prefix) + EscapeSqlLike(typed_name) + "%'" +
+                (order.empty() ? std::string(mode.default_order) : order));
   return SortMarker(order, kSortTitles);
 }
 
 Pager ApplianceCatalogController::LoadPage(int page) {
-  page_.SetPage(page);
-  Pager pager = service_.QueryPage(page_);
-  pager.ComputePageCount();
-  return pager;
+  return pages_.Load(page);
 }
 
 int& ApplianceCatalogController::SortDirection() {

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "client/data/page_state.h"
 #include "client/stock/catalog_pattern.h"
 #include "common/pager.h"
 #include "common/row.h"
@@ -57,7 +56,7 @@ class ApplianceCatalogController {
   std::string Search(const ApplianceMode& mode, std::string_view typed_name);
   // One page of the last search (0 reads as 1).
   Pager LoadPage(int page);
-  const PageState& page_state() const { return page_; }
+  const PageState& page_state() const { return pages_.state(); }
 
   // After a title click: the order stored for the mode. Toggles the direction flag the window keeps
   // for the program's life; the sort on screen is the window's.
@@ -72,7 +71,7 @@ class ApplianceCatalogController {
   DataService& service_;
   TableGateway& gateway_;
   std::string sys_ini_path_;
-  PageState page_;
+  CatalogPages pages_;
 };
 
 // One appliance record for its editor: the stored one for an ID above 0, else a new Row with its

@@ -1,6 +1,5 @@
 #include "client/stock/appliance_catalog_window.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
 #include "client/stock/appliance_edit_windows.h"
+#include "client/stock/catalog_form.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -28,10 +28,6 @@ constexpr int kPanelWidth = 120;
 constexpr int kSearchHeight = 36;
 constexpr int kFooterHeight = 26;
 constexpr int kItemHeight = 30;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 CatalogListWindow::Frame CatalogFrame() {
   CatalogListWindow::Frame frame;
@@ -75,7 +71,7 @@ ApplianceCatalogWindow::ApplianceCatalogWindow() : CatalogListWindow(CatalogFram
 
 void ApplianceCatalogWindow::OnCreate() {
   for (int value = 1; value <= 3; ++value) {
-    auto* item = new QListWidgetItem(Q(FindApplianceMode(value)->item), modes_);
+    auto* item = new QListWidgetItem(CatalogText(FindApplianceMode(value)->item), modes_);
     item->setData(Qt::UserRole, value);
     item->setSizeHint(QSize(kPanelWidth - 4, kItemHeight));
   }
@@ -92,15 +88,8 @@ void ApplianceCatalogWindow::Search() {
   const ApplianceMode* mode = FindApplianceMode(Mode());
   if (!mode) return;
   ShowColumns(mode->columns, 22, true);
-  search_label_->setText(Q(mode->search_label));
-  const QString marker = Q(controller_->Search(*mode, TypedText(search_box_->text().toStdString())));
-  for (int column = 0; column < grid_->ColumnCount(); ++column) {
-    const QString caption = grid_->Text(0, column);
-    if (caption.isEmpty()) continue;
-    for (std::string_view arrow : {kAscendingMark, kDescendingMark}) {
-      if (caption + Q(arrow) == marker) grid_->SetText(0, column, marker);
-    }
-  }
+  search_label_->setText(CatalogText(mode->search_label));
+  MarkSortedTitle(CatalogText(controller_->Search(*mode, BoxText(search_box_->text()))));
   LoadPage(0);
 }
 
@@ -118,9 +107,8 @@ void ApplianceCatalogWindow::LoadPage(int page) {
 void ApplianceCatalogWindow::SortByColumn(int column) {
   const ApplianceMode* mode = FindApplianceMode(Mode());
   if (!mode) return;
-  SortGridRows(*grid_, column, 1, 0, ApplianceCatalogController::SortDirection(), 1);
-  QCoreApplication::processEvents();
-  controller_->RememberTitleClick(*mode, grid_->Text(0, column).toStdString());
+  controller_->RememberTitleClick(*mode,
+                                  SortPageByTitle(column, ApplianceCatalogController::SortDirection()));
 }
 
 void ApplianceCatalogWindow::NewRecord() {
@@ -143,12 +131,13 @@ void ApplianceCatalogWindow::OpenEditor(const std::string& id) {
 void ApplianceCatalogWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
-  if (ui::MessageBox(Q(kCatalogDeleteQuestion), ui::kButtonsOkCancel, QString(), this) != ui::kAnswerOk)
+  if (ui::MessageBox(CatalogText(kCatalogDeleteQuestion), ui::kButtonsOkCancel, QString(), this) !=
+      ui::kAnswerOk)
     return;
   const ApplianceMode* mode = FindApplianceMode(Mode());
   if (!mode) return;
   if (const std::string error = controller_->Delete(*mode, id); !error.empty()) {
-    ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(error), ui::kButtonsOk, QString(), this);
     return;
   }
   RemoveCurrentRow();

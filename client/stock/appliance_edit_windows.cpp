@@ -15,6 +15,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/picker_window.h"
 #include "client/stock/catalog_combos.h"
+#include "client/stock/catalog_form.h"
 #include "common/pinyin_initials.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
@@ -24,19 +25,8 @@ namespace vz {
 
 namespace {
 
-constexpr int kLabelWidth = 80;
-constexpr int kFieldLeft = 100;
-constexpr int kFieldWidth = 280;
-constexpr int kLineStep = 32;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// What the operator typed into a box.
-std::string S(const QString& text) {
-  return TypedText(text.toStdString());
-}
+constexpr int kFieldLeft = CatalogForm::kFieldLeft;
+constexpr int kFieldWidth = CatalogForm::kFieldWidth;
 
 // The key code 46 (Delete) of the model editor, any key in the brand and category editors.
 bool ClearsChoice(QEvent* event, bool delete_key_only) {
@@ -68,34 +58,25 @@ ui::Window* MakeApplianceEditor(ApplianceKind kind) {
 // ---- The shared frame
 
 ApplianceEditWindow::ApplianceEditWindow(ApplianceKind kind, const Names& names)
-    : mode_(*FindApplianceMode(static_cast<int>(kind))) {
+    : mode_(*FindApplianceMode(static_cast<int>(kind))), form_(*this) {
   setWindowTitle(names.caption);
-  code_ = AddField<QLineEdit>(names.box_prefix + QStringLiteral("编号"), names.code_label);
-  name_ = AddField<QLineEdit>(names.box_prefix + QStringLiteral("名称"), names.name_label);
+  code_ = form_.Add<QLineEdit>(names.box_prefix + QStringLiteral("编号"), names.code_label);
+  name_ = form_.Add<QLineEdit>(names.box_prefix + QStringLiteral("名称"), names.name_label);
   note_label_ = names.note_label;
   note_name_ = names.box_prefix + QStringLiteral("备注");
 }
 
-template <class T>
-T* ApplianceEditWindow::AddField(const QString& name, const QString& caption, int height) {
-  Add<QLabel>(QStringLiteral("标签_") + name, QRect(12, next_line_, kLabelWidth, 24))->setText(caption);
-  T* control = Add<T>(name, QRect(kFieldLeft, next_line_, kFieldWidth, height));
-  next_line_ += height + (kLineStep - 24);
-  return control;
-}
-
 void ApplianceEditWindow::OnCreate() {
-  note_ = AddField<QLineEdit>(note_name_, note_label_);
-  auto* save_new = Add<QPushButton>(QStringLiteral("保存新增"), QRect(kFieldLeft, next_line_ + 8, 86, 28));
-  save_new->setText(QStringLiteral("保存新增"));
-  auto* save = Add<QPushButton>(QStringLiteral("保存"), QRect(kFieldLeft + 96, next_line_ + 8, 86, 28));
-  save->setText(QStringLiteral("保存"));
-  auto* cancel = Add<QPushButton>(QStringLiteral("取消"), QRect(kFieldLeft + 192, next_line_ + 8, 86, 28));
-  cancel->setText(QStringLiteral("取消"));
-  resize(kFieldLeft + kFieldWidth + 24, next_line_ + 52);
-  connect(save_new, &QPushButton::clicked, this, &ApplianceEditWindow::SaveAndStartNew);
-  connect(save, &QPushButton::clicked, this, &ApplianceEditWindow::SaveAndClose);
-  connect(cancel, &QPushButton::clicked, this, [this] { Close(); });
+  note_ = form_.Add<QLineEdit>(note_name_, note_label_);
+  const auto buttons = AddButtonRow(*this,
+                                    {{QStringLiteral("保存新增"), QStringLiteral("保存新增")},
+                                     {QStringLiteral("保存"), QStringLiteral("保存")},
+                                     {QStringLiteral("取消"), QStringLiteral("取消")}},
+                                    kFieldLeft + kFieldWidth, form_.top() + 8);
+  resize(kFieldLeft + kFieldWidth + 24, form_.top() + 52);
+  connect(buttons[0], &QPushButton::clicked, this, &ApplianceEditWindow::SaveAndStartNew);
+  connect(buttons[1], &QPushButton::clicked, this, &ApplianceEditWindow::SaveAndClose);
+  connect(buttons[2], &QPushButton::clicked, this, [this] { Close(); });
   Initialise();
 }
 
@@ -103,21 +84,21 @@ void ApplianceEditWindow::Initialise() {
   FillLists();
   name_->setFocus();
   record_ = StartApplianceRecord(GetTableGateway(), mode_, ApplianceEditorState(mode_.kind).id);
-  code_->setText(Q(record_.Get("BH")));
-  name_->setText(Q(record_.Get("MC")));
-  note_->setText(Q(record_.Get("BZ")));
+  code_->setText(CatalogText(record_.Get("BH")));
+  name_->setText(CatalogText(record_.Get("MC")));
+  note_->setText(CatalogText(record_.Get("BZ")));
   ShowRecord();
 }
 
 bool ApplianceEditWindow::Save() {
-  code_->setText(Q(CodeOrInitials(S(code_->text()), S(name_->text()))));
-  record_.Set("BH", S(code_->text()));
-  record_.Set("MC", S(name_->text()));
-  record_.Set("BZ", S(note_->text()));
+  code_->setText(CatalogText(CodeOrInitials(BoxText(code_->text()), BoxText(name_->text()))));
+  record_.Set("BH", BoxText(code_->text()));
+  record_.Set("MC", BoxText(name_->text()));
+  record_.Set("BZ", BoxText(note_->text()));
   TakeRecord();
   const std::string answer = SaveApplianceRecord(GetTableGateway(), mode_, record_);
   if (!answer.empty()) {
-    ui::MessageBox(Q(answer), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QString(), this);
     return false;
   }
   ApplianceEditorState(mode_.kind).saved = 1;
@@ -140,16 +121,16 @@ BrandEditWindow::BrandEditWindow()
     : ApplianceEditWindow(ApplianceKind::kBrand, {QStringLiteral("品牌编辑"), QStringLiteral("品牌编辑框_"),
                                                   QStringLiteral("品牌编号："), QStringLiteral("品牌名称："),
                                                   QStringLiteral("备    注：")}) {
-  initials_ = AddField<QLineEdit>(QStringLiteral("品牌编辑框_首代码"), QStringLiteral("首拼代码："));
-  partner_ = AddField<QComboBox>(QStringLiteral("往来单位组合框"), QStringLiteral("结算单位："));
+  initials_ = form_.Add<QLineEdit>(QStringLiteral("品牌编辑框_首代码"), QStringLiteral("首拼代码："));
+  partner_ = form_.Add<QComboBox>(QStringLiteral("往来单位组合框"), QStringLiteral("结算单位："));
   partner_->resize(kFieldWidth - 34, 24);
   partner_->installEventFilter(this);
   auto* pick = Add<QPushButton>(QStringLiteral("选择单位超级按钮2"),
                                 QRect(kFieldLeft + kFieldWidth - 30, partner_->y(), 30, 24));
   pick->setText(QStringLiteral("…"));
-  after_sales_ = AddField<QCheckBox>(QStringLiteral("选择框_售后"), QStringLiteral("售后品牌："));
+  after_sales_ = form_.Add<QCheckBox>(QStringLiteral("选择框_售后"), QStringLiteral("售后品牌："));
   connect(name_, &QLineEdit::textChanged, this,
-          [this](const QString& name) { initials_->setText(Q(GetPinyinInitials(S(name)))); });
+          [this](const QString& name) { initials_->setText(CatalogText(GetPinyinInitials(BoxText(name)))); });
   connect(pick, &QPushButton::clicked, this, &BrandEditWindow::PickSettlementUnit);
 }
 
@@ -159,13 +140,13 @@ void BrandEditWindow::FillLists() {
 }
 
 void BrandEditWindow::ShowRecord() {
-  initials_->setText(Q(record_.Get("SPYM")));
+  initials_->setText(CatalogText(record_.Get("SPYM")));
   after_sales_->setChecked(record_.Get("SH") == "1");
   SelectOrLoadComboItem(*partner_, LeadingInteger(record_.Get("DWID")), "khsj", GetTableGateway());
 }
 
 void BrandEditWindow::TakeRecord() {
-  record_.Set("SPYM", S(initials_->text()));
+  record_.Set("SPYM", BoxText(initials_->text()));
   record_.Set("SH", after_sales_->isChecked() ? "1" : "0");
   record_.Set("DWID", SelectedValueText(*partner_));
 }
@@ -190,9 +171,9 @@ CategoryEditWindow::CategoryEditWindow()
           ApplianceKind::kCategory,
           {QStringLiteral("类别编辑"), QStringLiteral("类别编辑框_"), QStringLiteral("类别编号"),
            QStringLiteral("类别名称"), QStringLiteral("备    注")}) {
-  initials_ = AddField<QLineEdit>(QStringLiteral("类别编辑框_首代码"), QStringLiteral("首拼代码"));
+  initials_ = form_.Add<QLineEdit>(QStringLiteral("类别编辑框_首代码"), QStringLiteral("首拼代码"));
   auto* frame =
-      Add<QGroupBox>(QStringLiteral("参数"), QRect(12, next_line_, kFieldLeft + kFieldWidth - 12, 170));
+      Add<QGroupBox>(QStringLiteral("参数"), QRect(12, form_.top(), kFieldLeft + kFieldWidth - 12, 170));
   frame->setTitle(QStringLiteral("参数"));
   parameters_ = Add<ui::Grid>(QStringLiteral("高级表格2"), QRect(8, 20, 260, 140), frame);
   SetUpGrid(*parameters_, 22, 1, {230}, {QStringLiteral("参数名称")});
@@ -205,9 +186,9 @@ CategoryEditWindow::CategoryEditWindow()
     button->setText(buttons[i]);
     connect(button, &QPushButton::clicked, this, actions[i]);
   }
-  next_line_ += 178;
+  form_.Skip(178);
   connect(name_, &QLineEdit::textChanged, this,
-          [this](const QString& name) { initials_->setText(Q(GetPinyinInitials(S(name)))); });
+          [this](const QString& name) { initials_->setText(CatalogText(GetPinyinInitials(BoxText(name)))); });
 }
 
 void CategoryEditWindow::AddParameterRow() {
@@ -228,16 +209,16 @@ void CategoryEditWindow::ShowRecord() {
   parameters_->SetRowCount(1);
   for (const std::string& name : SplitParameterNames(record_.Get("DQCS"))) {
     parameters_->InsertRow(parameters_->RowCount());
-    parameters_->SetText(parameters_->RowCount() - 1, 0, Q(name));
+    parameters_->SetText(parameters_->RowCount() - 1, 0, CatalogText(name));
   }
-  initials_->setText(Q(record_.Get("SPYM")));
+  initials_->setText(CatalogText(record_.Get("SPYM")));
 }
 
 void CategoryEditWindow::TakeRecord() {
   std::vector<std::string> cells;
-  for (int row = 1; row < parameters_->RowCount(); ++row) cells.push_back(S(parameters_->Text(row, 0)));
+  for (int row = 1; row < parameters_->RowCount(); ++row) cells.push_back(BoxText(parameters_->Text(row, 0)));
   record_.Set("DQCS", JoinParameterNames(cells));
-  record_.Set("SPYM", S(initials_->text()));
+  record_.Set("SPYM", BoxText(initials_->text()));
 }
 
 // ---- 型号编辑
@@ -246,8 +227,8 @@ ModelEditWindow::ModelEditWindow()
     : ApplianceEditWindow(ApplianceKind::kModel, {QStringLiteral("型号编辑"), QStringLiteral("型号编辑框_"),
                                                   QStringLiteral("编    号"), QStringLiteral("型    号"),
                                                   QStringLiteral("备    注：")}) {
-  brand_ = AddField<QComboBox>(QStringLiteral("型号组合框_品牌名"), QStringLiteral("厂家名称"));
-  category_ = AddField<QComboBox>(QStringLiteral("型号组合框_类别名"), QStringLiteral("类别名称"));
+  brand_ = form_.Add<QComboBox>(QStringLiteral("型号组合框_品牌名"), QStringLiteral("厂家名称"));
+  category_ = form_.Add<QComboBox>(QStringLiteral("型号组合框_类别名"), QStringLiteral("类别名称"));
   brand_->installEventFilter(this);
   category_->installEventFilter(this);
 }
@@ -255,13 +236,7 @@ ModelEditWindow::ModelEditWindow()
 void ModelEditWindow::FillLists() {
   if (lists_filled_) return;
   lists_filled_ = true;
-  TableGateway& gateway = GetTableGateway();
-  ComboFill brands;
-  gateway.FillBrandCombo(brands, " where MC like '%%' ORDER BY SH DESC ");
-  ShowComboItems(*brand_, brands);
-  ComboFill categories;
-  gateway.FillApplianceCategoryCombo(categories);
-  ShowComboItems(*category_, categories);
+  FillBrandAndCategoryLists(GetTableGateway(), *brand_, " where MC like '%%' ORDER BY SH DESC ", *category_);
 }
 
 void ModelEditWindow::ShowRecord() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/stock/appliance_catalog_controller.h"
+#include "client/stock/catalog_form.h"
 #include "common/row.h"
 #include "platform/ui/window.h"
 
@@ -56,16 +57,12 @@ class ApplianceEditWindow : public ui::Window {
   virtual void ShowRecord() = 0;
   virtual void TakeRecord() = 0;
 
-  // Places a caption and a control in the form's next line.
-  template <class T>
-  T* AddField(const QString& name, const QString& caption, int height = 24);
-
   const ApplianceMode& mode_;
+  CatalogForm form_;
   Row record_;
   QLineEdit* code_;
   QLineEdit* name_;
   QLineEdit* note_ = nullptr;
-  int next_line_ = 16;
 
  private:
   QString note_label_;

@@ -3,12 +3,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class QComboBox;
 
 namespace vz {
 
 struct ComboFill;
+class TableGateway;
+
+// An editor's brand list (an empty entry, then up to 200 brands of the condition) and category list
+// (an empty entry, then every category).
+void FillBrandAndCategoryLists(TableGateway& gateway, QComboBox& brands, std::string_view brand_condition,
+                               QComboBox& categories);
 
 // Replaces the items by the fill's (text and value), the fill's current item selected.
 void ShowComboItems(QComboBox& combo, const ComboFill& fill);

@@ -1,22 +1,16 @@
 #include "client/stock/catalog_list_window.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 
 #include "client/shell/grid_utilities.h"
 #include "client/shell/paging_footer.h"
+#include "client/stock/catalog_form.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 
 namespace vz {
-
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 CatalogListWindow::CatalogListWindow(const Frame& frame) {
   toolbar_ = Add<ui::ToolBar>(frame.toolbar_name, QRect(4, 4, 600, 30));
@@ -85,7 +79,7 @@ void CatalogListWindow::ShowColumns(CatalogColumnSet columns, int row_height, bo
   QStringList titles;
   for (const CatalogColumn& column : columns) {
     widths.push_back(column.width);
-    titles << Q(column.caption);
+    titles << CatalogText(column.caption);
   }
   SetUpGrid(*grid_, row_height, 1, widths, titles, {}, false, striped);
   // Rows change only through the editors; the title row's state goes to every row added.
@@ -99,7 +93,7 @@ void CatalogListWindow::CutBackToTitles() {
 void CatalogListWindow::WriteRow(int grid_row, const Row& row, CatalogColumnSet columns) {
   const int last = int(columns.size()) - 1;
   for (int column = 0; column < last; ++column)
-    grid_->SetText(grid_row, column, Q(CatalogCellText(columns[std::size_t(column)], row)));
+    grid_->SetText(grid_row, column, CatalogText(CatalogCellText(columns[std::size_t(column)], row)));
   grid_->SetText(grid_row, last, QString::number(row.GetID()));
 }
 
@@ -112,12 +106,28 @@ void CatalogListWindow::ShowRows(const RowSet& rows, CatalogColumnSet columns) {
 }
 
 void CatalogListWindow::ShowPager(const Pager& pager) {
-  if (footer_) footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+  if (footer_) footer_->SetHypertext(CatalogText(BuildPagerHtml(pager)));
 }
 
 void CatalogListWindow::RemoveCurrentRow() {
   const int row = grid_->CurrentRow();
   if (row > 0 && row < grid_->RowCount()) grid_->RemoveRow(row);
+}
+
+void CatalogListWindow::MarkSortedTitle(const QString& marker) {
+  for (int column = 0; column < grid_->ColumnCount(); ++column) {
+    const QString caption = grid_->Text(0, column);
+    if (caption.isEmpty()) continue;
+    for (std::string_view arrow : {kAscendingMark, kDescendingMark}) {
+      if (caption + CatalogText(arrow) == marker) grid_->SetText(0, column, marker);
+    }
+  }
+}
+
+std::string CatalogListWindow::SortPageByTitle(int column, int direction) {
+  SortGridRows(*grid_, column, 1, 0, direction, 1);
+  QCoreApplication::processEvents();
+  return grid_->Text(0, column).toStdString();
 }
 
 int CatalogListWindow::ToolbarHeight() const {

@@ -56,6 +56,11 @@ class CatalogListWindow : public ui::Window {
   // Writes the row's cells into a grid row.
   void WriteRow(int grid_row, const Row& row, CatalogColumnSet columns);
   void CutBackToTitles();
+  // The title that the marker ("编号▽") names takes its arrow.
+  void MarkSortedTitle(const QString& marker);
+  // Sorts the page's rows by the column (ascending for direction 1), the arrow on its title; answers
+  // the title as it now reads.
+  std::string SortPageByTitle(int column, int direction);
   void RemoveCurrentRow();
   // The toolbar's strip height, for layouts.
   int ToolbarHeight() const;

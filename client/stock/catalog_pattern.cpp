@@ -2,12 +2,24 @@
 
 #include <chrono>
 
+#include "client/data/data_service.h"
 #include "client/documents/record_numbering.h"
 #include "client/documents/table_gateway.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 
 namespace vz {
+
+CatalogPages::CatalogPages(DataService& service, int page_size) : service_(service) {
+  state_.SetPageSize(page_size);
+}
+
+Pager CatalogPages::Load(int page) {
+  state_.SetPage(page);
+  Pager pager = service_.QueryPage(state_);
+  pager.ComputePageCount();
+  return pager;
+}
 
 std::string CatalogCellText(const CatalogColumn& column, const Row& row) {
   if (column.key.empty()) return {};

@@ -9,11 +9,28 @@
 #include <string_view>
 #include <vector>
 
+#include "client/data/page_state.h"
+#include "common/pager.h"
 #include "common/row.h"
 
 namespace vz {
 
+class DataService;
 class TableGateway;
+
+// The pages of a paged catalog list: its select and the page size, and one page of it at a time.
+class CatalogPages {
+ public:
+  CatalogPages(DataService& service, int page_size);
+  void SetSql(std::string_view sql) { state_.SetSql(sql); }
+  // One page (0 reads as 1) with its page count.
+  Pager Load(int page);
+  const PageState& state() const { return state_; }
+
+ private:
+  DataService& service_;
+  PageState state_;
+};
 
 // One column of a catalog list: title, width in pixels and the Row key it shows (empty: the cell stays
 // empty). A column with a tick value shows "√" when the key holds that value, else nothing.

@@ -6,6 +6,7 @@
 
 #include "client/documents/table_gateway.h"
 #include "client/shell/lookup_lists.h"
+#include "client/stock/catalog_form.h"
 #include "client/stock/data_dictionary_controller.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr int kPanelWidth = 150;
 constexpr int kCaptionHeight = 28;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 CatalogListWindow::Frame DictionaryFrame() {
   CatalogListWindow::Frame frame;
@@ -45,8 +42,8 @@ DataDictionaryWindow::DataDictionaryWindow() : CatalogListWindow(DictionaryFrame
 
 void DataDictionaryWindow::OnCreate() {
   for (const DictionaryCategory& category : DictionaryCategories()) {
-    auto* item = new QListWidgetItem(Q(category.name), groups_);
-    item->setData(Qt::UserRole, Q(category.code));
+    auto* item = new QListWidgetItem(CatalogText(category.name), groups_);
+    item->setData(Qt::UserRole, CatalogText(category.code));
   }
   // Selecting the first group lists its entries, so the window opens showing them.
   groups_->setCurrentRow(0);
@@ -70,7 +67,7 @@ void DataDictionaryWindow::ShowGroup() {
   for (int i = 1; i <= entries.GetCount(); ++i) {
     const Row entry = entries.GetItem(i);
     grid_->SetText(i, 1, QString::number(entry.GetID()));
-    grid_->SetText(i, 0, Q(entry.Get("MC")));
+    grid_->SetText(i, 0, CatalogText(entry.Get("MC")));
   }
   grid_->SetReadOnly(grid_->All(), true);
 }
@@ -81,7 +78,7 @@ void DataDictionaryWindow::NewRecord() {
   if (const std::string answer =
           AddDictionaryEntry(GetTableGateway(), GroupCode(), TypedText(text->toStdString()));
       !answer.empty()) {
-    ui::MessageBox(Q(answer), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QString(), this);
     return;
   }
   ShowGroup();
@@ -94,7 +91,7 @@ void DataDictionaryWindow::EditRecord(const std::string& id) {
   if (const std::string answer =
           RenameDictionaryEntry(GetTableGateway(), id, GroupCode(), TypedText(text->toStdString()));
       !answer.empty()) {
-    ui::MessageBox(Q(answer), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QString(), this);
     return;
   }
   ShowGroup();
@@ -103,9 +100,10 @@ void DataDictionaryWindow::EditRecord(const std::string& id) {
 void DataDictionaryWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
-  if (ui::MessageBox(Q(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes) return;
+  if (ui::MessageBox(CatalogText(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes)
+    return;
   if (const std::string error = DeleteDictionaryEntry(GetTableGateway(), id); !error.empty()) {
-    ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(error), ui::kButtonsOk, QString(), this);
     return;
   }
   RemoveCurrentRow();

@@ -37,9 +37,10 @@ std::span<const SortableTitle> RepairItemSortTitles() {
 
 RepairItemController::RepairItemController(DataService& service, TableGateway& gateway,
                                            std::string sys_ini_path, int page_size)
-    : service_(service), gateway_(gateway), sys_ini_path_(std::move(sys_ini_path)) {
-  page_.SetPageSize(page_size);
-}
+    : service_(service),
+      gateway_(gateway),
+      sys_ini_path_(std::move(sys_ini_path)),
+      pages_(service, page_size) {}
 
 std::string RepairItemController::Search(std::string_view group_code, const RepairItemFilter& filter) {
   const std::string order = ReadSortOrder(sys_ini_path_, group_code, kSortTitles);
@@ -47,15 +48,13 @@ std::string RepairItemController::Search(std::string_view group_code, const Repa
   if (filter.category_id > 0) condition += " and LBID = '" + std::to_string(filter.category_id) + "'";
   if (filter.brand_id > 0) condition += " and PPID = '" + std::to_string(filter.brand_id) + "'";
   categories_ = service_.SelectRows("select * from dqlb ");
-  page_.SetSql("select * from wxxm  where LBBM='" + EscapeSqlText(group_code) + "' and " + condition +
-               (order.empty() ? std::string(" order by ID") : order));
+  pages_.SetSql("select * from wxxm  where LBBM='" + EscapeSqlText(group_code) + "' and " + condition +
+                (order.empty() ? std::string(" order by ID") : order));
   return SortMarker(order, kSortTitles);
 }
 
 Pager RepairItemController::LoadPage(int page) {
-  page_.SetPage(page);
-  Pager pager = service_.QueryPage(page_);
-  pager.ComputePageCount();
+  Pager pager = pages_.Load(page);
   RowSet named;
   const RowSet rows = pager.GetRows();
   for (int i = 1; i <= rows.GetCount(); ++i) {

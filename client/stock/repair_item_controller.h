@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "client/data/page_state.h"
 #include "client/stock/catalog_pattern.h"
 #include "common/pager.h"
 #include "common/row.h"
@@ -43,7 +42,7 @@ class RepairItemController {
   std::string Search(std::string_view group_code, const RepairItemFilter& filter);
   // One page, each row given its category's name under "lbmc".
   Pager LoadPage(int page);
-  const PageState& page_state() const { return page_; }
+  const PageState& page_state() const { return pages_.state(); }
   // Stores the order a title click chose for the group; toggles this list's direction flag.
   std::string RememberTitleClick(std::string_view group_code, std::string_view clicked_title);
   static int& SortDirection();
@@ -54,7 +53,7 @@ class RepairItemController {
   DataService& service_;
   TableGateway& gateway_;
   std::string sys_ini_path_;
-  PageState page_;
+  CatalogPages pages_;
   RowSet categories_;
 };
 

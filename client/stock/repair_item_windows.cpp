@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +14,8 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
-#include "client/stock/appliance_catalog_controller.h"
 #include "client/stock/catalog_combos.h"
+#include "client/stock/catalog_form.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -31,15 +30,6 @@ constexpr int kPanelWidth = 120;
 constexpr int kSearchHeight = 40;
 constexpr int kFooterHeight = 26;
 constexpr int kItemHeight = 30;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// What the operator typed into a box.
-std::string S(const QString& text) {
-  return TypedText(text.toStdString());
-}
 
 CatalogListWindow::Frame ListFrame() {
   CatalogListWindow::Frame frame;
@@ -101,8 +91,8 @@ void RepairItemListWindow::OnCreate() {
 void RepairItemListWindow::BuildGroups() {
   groups_->clear();
   for (const RepairItemGroup& group : RepairItemGroups()) {
-    auto* item = new QListWidgetItem(Q(group.caption), groups_);
-    item->setData(Qt::UserRole, Q(group.code));
+    auto* item = new QListWidgetItem(CatalogText(group.caption), groups_);
+    item->setData(Qt::UserRole, CatalogText(group.code));
     item->setSizeHint(QSize(kPanelWidth - 4, kItemHeight));
   }
   groups_->resize(kPanelWidth, groups_->count() * kItemHeight + 4);
@@ -112,23 +102,17 @@ void RepairItemListWindow::BuildGroups() {
 
 std::string RepairItemListWindow::GroupCode() const {
   const QListWidgetItem* item = groups_->currentItem();
-  return item ? S(item->data(Qt::UserRole).toString()) : std::string();
+  return item ? BoxText(item->data(Qt::UserRole).toString()) : std::string();
 }
 
 void RepairItemListWindow::Search() {
   RepairItemFilter filter;
-  filter.name = S(name_box_->text());
+  filter.name = BoxText(name_box_->text());
   filter.category_id = SelectedValue(*category_filter_);
   filter.brand_id = SelectedValue(*brand_filter_);
-  const QString marker = Q(controller_->Search(GroupCode(), filter));
+  const QString marker = CatalogText(controller_->Search(GroupCode(), filter));
   ShowColumns(RepairItemColumns(), 22, false);
-  for (int column = 0; column < grid_->ColumnCount(); ++column) {
-    const QString caption = grid_->Text(0, column);
-    if (caption.isEmpty()) continue;
-    for (std::string_view arrow : {kAscendingMark, kDescendingMark}) {
-      if (caption + Q(arrow) == marker) grid_->SetText(0, column, marker);
-    }
-  }
+  MarkSortedTitle(marker);
   LoadPage(0);
 }
 
@@ -139,9 +123,8 @@ void RepairItemListWindow::LoadPage(int page) {
 }
 
 void RepairItemListWindow::SortByColumn(int column) {
-  SortGridRows(*grid_, column, 1, 0, RepairItemController::SortDirection(), 1);
-  QCoreApplication::processEvents();
-  controller_->RememberTitleClick(GroupCode(), S(grid_->Text(0, column)));
+  controller_->RememberTitleClick(GroupCode(),
+                                  SortPageByTitle(column, RepairItemController::SortDirection()));
 }
 
 void RepairItemListWindow::NewRecord() {
@@ -163,10 +146,11 @@ void RepairItemListWindow::OpenEditor(const std::string& id) {
 void RepairItemListWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
-  if (ui::MessageBox(Q(kCatalogDeleteQuestion), ui::kButtonsOkCancel, QString(), this) != ui::kAnswerOk)
+  if (ui::MessageBox(CatalogText(kCatalogDeleteQuestion), ui::kButtonsOkCancel, QString(), this) !=
+      ui::kAnswerOk)
     return;
   if (const std::string error = controller_->Delete(id); !error.empty()) {
-    ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(error), ui::kButtonsOk, QString(), this);
     return;
   }
   RemoveCurrentRow();
@@ -192,28 +176,23 @@ RepairItemHandOver& RepairItemEditorState() {
 
 RepairItemEditWindow::RepairItemEditWindow() {
   setWindowTitle(QStringLiteral("安装维修项目编辑"));
-  resize(420, 290);
-  int top = 16;
-  auto place = [&](const QString& name, const char* caption) {
-    Add<QLabel>(QStringLiteral("标签_") + name, QRect(12, top, 80, 24))->setText(QString::fromUtf8(caption));
-    const QRect rect(96, top, 300, 24);
-    top += 32;
-    return rect;
-  };
-  code_ = Add<QLineEdit>(QStringLiteral("编号编辑框"), place(QStringLiteral("编号编辑框"), "代    码："));
-  name_ = Add<QLineEdit>(QStringLiteral("项目名编辑框"), place(QStringLiteral("项目名编辑框"), "项目名称："));
-  category_ = Add<QComboBox>(QStringLiteral("类别组合框"), place(QStringLiteral("类别组合框"), "类别名称："));
-  brand_ = Add<QComboBox>(QStringLiteral("品牌组合框"), place(QStringLiteral("品牌组合框"), "品牌厂家："));
-  note_ = Add<QLineEdit>(QStringLiteral("备注编辑框"), place(QStringLiteral("备注编辑框"), "备    注："));
-  app_ = Add<QCheckBox>(QStringLiteral("选择框1"), QRect(96, top, 120, 24));
+  CatalogForm form(*this);
+  code_ = form.Add<QLineEdit>(QStringLiteral("编号编辑框"), QStringLiteral("代    码："));
+  name_ = form.Add<QLineEdit>(QStringLiteral("项目名编辑框"), QStringLiteral("项目名称："));
+  category_ = form.Add<QComboBox>(QStringLiteral("类别组合框"), QStringLiteral("类别名称："));
+  brand_ = form.Add<QComboBox>(QStringLiteral("品牌组合框"), QStringLiteral("品牌厂家："));
+  note_ = form.Add<QLineEdit>(QStringLiteral("备注编辑框"), QStringLiteral("备    注："));
+  app_ = Add<QCheckBox>(QStringLiteral("选择框1"), form.TakeLine());
   app_->setText(QStringLiteral("APP标志"));
-  top += 40;
-  auto* save_new = Add<QPushButton>(QStringLiteral("保存新增"), QRect(118, top, 86, 30));
-  save_new->setText(QStringLiteral("保存新增"));
-  auto* save = Add<QPushButton>(QStringLiteral("保存"), QRect(214, top, 86, 30));
-  save->setText(QStringLiteral("保存"));
-  auto* cancel = Add<QPushButton>(QStringLiteral("取消"), QRect(310, top, 86, 30));
-  cancel->setText(QStringLiteral("取消"));
+  const auto buttons = AddButtonRow(*this,
+                                    {{QStringLiteral("保存新增"), QStringLiteral("保存新增")},
+                                     {QStringLiteral("保存"), QStringLiteral("保存")},
+                                     {QStringLiteral("取消"), QStringLiteral("取消")}},
+                                    CatalogForm::kFieldLeft + CatalogForm::kFieldWidth, form.top() + 8);
+  resize(CatalogForm::kFieldLeft + CatalogForm::kFieldWidth + 24, form.top() + 52);
+  QPushButton* save_new = buttons[0];
+  QPushButton* save = buttons[1];
+  QPushButton* cancel = buttons[2];
   connect(save, &QPushButton::clicked, this, [this] {
     if (Save()) Close();
   });
@@ -235,17 +214,12 @@ void RepairItemEditWindow::Initialise() {
   TableGateway& gateway = GetTableGateway();
   if (!lists_filled_) {
     lists_filled_ = true;
-    ComboFill brands;
-    gateway.FillBrandCombo(brands, " where MC like '%%' ORDER BY SH DESC ");
-    ShowComboItems(*brand_, brands);
-    ComboFill categories;
-    gateway.FillApplianceCategoryCombo(categories);
-    ShowComboItems(*category_, categories);
+    FillBrandAndCategoryLists(gateway, *brand_, " where MC like '%%' ORDER BY SH DESC ", *category_);
   }
   record_ = StartRepairItem(gateway, hand_over.id);
-  code_->setText(Q(record_.Get("BH")));
-  name_->setText(Q(record_.Get("MC")));
-  note_->setText(Q(record_.Get("BZ")));
+  code_->setText(CatalogText(record_.Get("BH")));
+  name_->setText(CatalogText(record_.Get("MC")));
+  note_->setText(CatalogText(record_.Get("BZ")));
   SelectOrLoadComboItem(*category_, LeadingInteger(record_.Get("LBID")), "dqlb", gateway);
   SelectOrLoadComboItem(*brand_, LeadingInteger(record_.Get("PPID")), "dqpp", gateway);
   app_->setChecked(record_.Get("APP") == "真");
@@ -253,15 +227,15 @@ void RepairItemEditWindow::Initialise() {
 
 bool RepairItemEditWindow::Save() {
   RepairItemHandOver& hand_over = RepairItemEditorState();
-  record_.Set("BH", S(code_->text()));
+  record_.Set("BH", BoxText(code_->text()));
   record_.Set("LBBM", hand_over.group_code);
-  record_.Set("MC", S(name_->text()));
-  record_.Set("BZ", S(note_->text()));
+  record_.Set("MC", BoxText(name_->text()));
+  record_.Set("BZ", BoxText(note_->text()));
   record_.Set("PPID", SelectedValueText(*brand_));
   record_.Set("LBID", SelectedValueText(*category_));
   record_.Set("APP", app_->isChecked() ? "真" : "假");
   if (const std::string answer = SaveRepairItem(GetTableGateway(), record_); !answer.empty()) {
-    ui::MessageBox(Q(answer), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QString(), this);
     return false;
   }
   hand_over.saved = 1;

@@ -25,22 +25,17 @@ CatalogColumnSet ServiceItemColumns() {
 }
 
 ServiceItemController::ServiceItemController(DataService& service, TableGateway& gateway, int page_size)
-    : service_(service), gateway_(gateway) {
-  page_.SetPageSize(page_size);
-}
+    : service_(service), gateway_(gateway), pages_(service, page_size) {}
 
 void ServiceItemController::Search(std::string_view code, std::string_view name, bool with_out_of_use) {
   std::string condition =
       "fwxm.BH like '%" + EscapeSqlLike(code) + "%' and fwxm.MC like '%" + EscapeSqlLike(name) + "%'";
   if (!with_out_of_use) condition += " and fwxm.XS <>'真'";
-  page_.SetSql(std::string(kListSelect) + condition);
+  pages_.SetSql(std::string(kListSelect) + condition);
 }
 
 Pager ServiceItemController::LoadPage(int page) {
-  page_.SetPage(page);
-  Pager pager = service_.QueryPage(page_);
-  pager.ComputePageCount();
-  return pager;
+  return pages_.Load(page);
 }
 
 std::string ServiceItemController::SoftDelete(std::string_view id) {

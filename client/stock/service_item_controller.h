@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "client/data/page_state.h"
 #include "client/stock/catalog_pattern.h"
 #include "common/pager.h"
 #include "common/row.h"
@@ -31,14 +30,14 @@ class ServiceItemController {
   // The list's statement for the typed code and name (both matched literally).
   void Search(std::string_view code, std::string_view name, bool with_out_of_use);
   Pager LoadPage(int page);
-  const PageState& page_state() const { return page_; }
+  const PageState& page_state() const { return pages_.state(); }
   // Marks the item out of use; the error text, "" when done.
   std::string SoftDelete(std::string_view id);
 
  private:
   DataService& service_;
   TableGateway& gateway_;
-  PageState page_;
+  CatalogPages pages_;
 };
 
 // The stored item for an ID above 0, else a new Row with its proposed code.

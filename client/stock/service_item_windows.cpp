@@ -16,6 +16,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
 #include "client/stock/catalog_combos.h"
+#include "client/stock/catalog_form.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -28,15 +29,6 @@ namespace {
 
 constexpr int kSearchHeight = 40;
 constexpr int kFooterHeight = 26;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// What the operator typed into a box.
-std::string S(const QString& text) {
-  return TypedText(text.toStdString());
-}
 
 QPointer<ServiceItemListWindow>& OpenList() {
   static QPointer<ServiceItemListWindow> list;
@@ -89,7 +81,7 @@ void ServiceItemListWindow::OnCreate() {
 }
 
 void ServiceItemListWindow::Search() {
-  controller_.Search(S(code_box_->text()), S(name_box_->text()), with_out_of_use_->isChecked());
+  controller_.Search(BoxText(code_box_->text()), BoxText(name_box_->text()), with_out_of_use_->isChecked());
   CutBackToTitles();
   LoadPage(0);
 }
@@ -119,9 +111,10 @@ void ServiceItemListWindow::OpenEditor(const std::string& id) {
 void ServiceItemListWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
-  if (ui::MessageBox(Q(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes) return;
+  if (ui::MessageBox(CatalogText(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes)
+    return;
   if (const std::string error = controller_.SoftDelete(id); !error.empty()) {
-    ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(error), ui::kButtonsOk, QString(), this);
     return;
   }
   RemoveCurrentRow();
@@ -157,30 +150,24 @@ ServiceItemEditWindow::ServiceItemEditWindow() {
   auto* tabs = Add<QTabWidget>(QStringLiteral("选择夹1"), QRect(8, 8, 424, 316));
   auto* page = new QWidget();
   tabs->addTab(page, QStringLiteral(" 基本信息 "));
-  int top = 14;
-  auto field = [&](const char* name, const char* caption) {
-    Add<QLabel>(QStringLiteral("标签_") + QString::fromUtf8(name), QRect(12, top, 80, 24), page)
-        ->setText(QString::fromUtf8(caption));
-    QRect place(96, top, 300, 24);
-    top += 32;
-    return place;
-  };
-  code_ = Add<QLineEdit>(QStringLiteral("编辑框编号"), field("编辑框编号", "项目编号："), page);
-  name_ = Add<QLineEdit>(QStringLiteral("编辑框名称"), field("编辑框名称", "项目名称："), page);
-  charge_ = Add<QLineEdit>(QStringLiteral("编辑框服务费"), field("编辑框服务费", "服务费用："), page);
-  commission_ = Add<QLineEdit>(QStringLiteral("编辑框提成"), field("编辑框提成", "员工提成："), page);
-  brand_ = Add<QComboBox>(QStringLiteral("组合框1"), field("组合框1", "关联品牌："), page);
-  category_ = Add<QComboBox>(QStringLiteral("组合框2"), field("组合框2", "关联类别："), page);
-  note_ = Add<QLineEdit>(QStringLiteral("编辑框备注"), field("编辑框备注", "备注："), page);
-  out_of_use_ = Add<QCheckBox>(QStringLiteral("选择框1"), QRect(96, top, 100, 24), page);
+  CatalogForm form(*this, page, 14);
+  code_ = form.Add<QLineEdit>(QStringLiteral("编辑框编号"), QStringLiteral("项目编号："));
+  name_ = form.Add<QLineEdit>(QStringLiteral("编辑框名称"), QStringLiteral("项目名称："));
+  charge_ = form.Add<QLineEdit>(QStringLiteral("编辑框服务费"), QStringLiteral("服务费用："));
+  commission_ = form.Add<QLineEdit>(QStringLiteral("编辑框提成"), QStringLiteral("员工提成："));
+  brand_ = form.Add<QComboBox>(QStringLiteral("组合框1"), QStringLiteral("关联品牌："));
+  category_ = form.Add<QComboBox>(QStringLiteral("组合框2"), QStringLiteral("关联类别："));
+  note_ = form.Add<QLineEdit>(QStringLiteral("编辑框备注"), QStringLiteral("备注："));
+  out_of_use_ = Add<QCheckBox>(QStringLiteral("选择框1"), form.TakeLine(), page);
   out_of_use_->setText(QStringLiteral("停用"));
-
-  auto* save_new = Add<QPushButton>(QStringLiteral("保存新增"), QRect(150, 336, 86, 30));
-  save_new->setText(QStringLiteral("保存新增"));
-  auto* save = Add<QPushButton>(QStringLiteral("保存"), QRect(246, 336, 86, 30));
-  save->setText(QStringLiteral("保存"));
-  auto* cancel = Add<QPushButton>(QStringLiteral("取消"), QRect(342, 336, 86, 30));
-  cancel->setText(QStringLiteral("取消"));
+  const auto buttons = AddButtonRow(*this,
+                                    {{QStringLiteral("保存新增"), QStringLiteral("保存新增")},
+                                     {QStringLiteral("保存"), QStringLiteral("保存")},
+                                     {QStringLiteral("取消"), QStringLiteral("取消")}},
+                                    428, 336);
+  QPushButton* save_new = buttons[0];
+  QPushButton* save = buttons[1];
+  QPushButton* cancel = buttons[2];
   connect(save, &QPushButton::clicked, this, [this] {
     if (Save().empty()) Close();
   });
@@ -201,19 +188,14 @@ void ServiceItemEditWindow::Initialise() {
   TableGateway& gateway = GetTableGateway();
   if (!lists_filled_) {
     lists_filled_ = true;
-    ComboFill brands;
-    gateway.FillBrandCombo(brands, "");
-    ShowComboItems(*brand_, brands);
-    ComboFill categories;
-    gateway.FillApplianceCategoryCombo(categories);
-    ShowComboItems(*category_, categories);
+    FillBrandAndCategoryLists(gateway, *brand_, "", *category_);
   }
   record_ = StartServiceItem(gateway, WindowParam(kServiceItemEditIdParam));
-  code_->setText(Q(record_.Get("BH")));
-  name_->setText(Q(record_.Get("MC")));
-  charge_->setText(Q(record_.Get("JE")));
-  commission_->setText(Q(record_.Get("FWTC")));
-  note_->setText(Q(record_.Get("BZ")));
+  code_->setText(CatalogText(record_.Get("BH")));
+  name_->setText(CatalogText(record_.Get("MC")));
+  charge_->setText(CatalogText(record_.Get("JE")));
+  commission_->setText(CatalogText(record_.Get("FWTC")));
+  note_->setText(CatalogText(record_.Get("BZ")));
   out_of_use_->setChecked(record_.Get("XS") == kOutOfUse);
   SelectOrLoadComboItem(*brand_, LeadingInteger(record_.Get("PPID")), "dqpp", gateway);
   SelectOrLoadComboItem(*category_, LeadingInteger(record_.Get("LBID")), "dqlb", gateway);
@@ -221,17 +203,17 @@ void ServiceItemEditWindow::Initialise() {
 }
 
 std::string ServiceItemEditWindow::Save() {
-  record_.Set("BH", S(code_->text()));
-  record_.Set("MC", S(name_->text()));
-  record_.Set("JE", S(charge_->text()));
-  record_.Set("FWTC", S(commission_->text()));
-  record_.Set("BZ", S(note_->text()));
+  record_.Set("BH", BoxText(code_->text()));
+  record_.Set("MC", BoxText(name_->text()));
+  record_.Set("JE", BoxText(charge_->text()));
+  record_.Set("FWTC", BoxText(commission_->text()));
+  record_.Set("BZ", BoxText(note_->text()));
   record_.Set("XS", out_of_use_->isChecked() ? kOutOfUse : kInUse);
   record_.Set("PPID", SelectedValueText(*brand_));
   record_.Set("LBID", SelectedValueText(*category_));
   const std::string answer = SaveServiceItem(GetTableGateway(), record_);
   if (!answer.empty()) {
-    ui::MessageBox(Q(answer), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QString(), this);
     return answer;
   }
   if (ServiceItemListWindow* list = ServiceItemListWindow::Open())

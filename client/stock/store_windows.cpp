@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "client/documents/table_gateway.h"
+#include "client/stock/catalog_form.h"
 #include "client/stock/store_controller.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -15,15 +16,6 @@
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// What the operator typed into a box.
-std::string S(const QString& text) {
-  return TypedText(text.toStdString());
-}
 
 QPointer<StoreListWindow>& OpenList() {
   static QPointer<StoreListWindow> list;
@@ -83,12 +75,13 @@ void StoreListWindow::EditRecord(const std::string& id) {
 void StoreListWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
-  if (ui::MessageBox(Q(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes) return;
+  if (ui::MessageBox(CatalogText(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes)
+    return;
   std::string error;
   if (DeleteStore(GetTableGateway(), id, error)) {
     LoadRows();
   } else if (!error.empty()) {
-    ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
+    ui::MessageBox(CatalogText(error), ui::kButtonsOk, QString(), this);
   }
 }
 
@@ -108,25 +101,19 @@ std::string& StoreEditId() {
 
 StoreEditWindow::StoreEditWindow() {
   setWindowTitle(QStringLiteral("门店编辑"));
-  resize(380, 220);
-  int top = 16;
-  auto place = [&](const QString& name, const char* caption) {
-    Add<QLabel>(QStringLiteral("标签_") + name, QRect(12, top, 80, 24))->setText(QString::fromUtf8(caption));
-    const QRect rect(96, top, 260, 24);
-    top += 32;
-    return rect;
-  };
-  code_ = Add<QLineEdit>(QStringLiteral("编号编辑框"), place(QStringLiteral("编号编辑框"), "编    号："));
-  name_ =
-      Add<QLineEdit>(QStringLiteral("门店名称编辑框"), place(QStringLiteral("门店名称编辑框"), "门店名称："));
-  note_ = Add<QLineEdit>(QStringLiteral("备注编辑框"), place(QStringLiteral("备注编辑框"), "备    注："));
-  out_of_use_ = Add<QCheckBox>(QStringLiteral("选择框_停用"), QRect(96, top, 100, 24));
+  CatalogForm form(*this);
+  code_ = form.Add<QLineEdit>(QStringLiteral("编号编辑框"), QStringLiteral("编    号："));
+  name_ = form.Add<QLineEdit>(QStringLiteral("门店名称编辑框"), QStringLiteral("门店名称："));
+  note_ = form.Add<QLineEdit>(QStringLiteral("备注编辑框"), QStringLiteral("备    注："));
+  out_of_use_ = Add<QCheckBox>(QStringLiteral("选择框_停用"), form.TakeLine());
   out_of_use_->setText(QStringLiteral("停用"));
-  top += 40;
-  auto* save = Add<QPushButton>(QStringLiteral("项目保存按钮"), QRect(174, top, 86, 30));
-  save->setText(QStringLiteral("保存"));
-  auto* cancel = Add<QPushButton>(QStringLiteral("取消按钮"), QRect(270, top, 86, 30));
-  cancel->setText(QStringLiteral("取消"));
+  const auto buttons = AddButtonRow(*this,
+                                    {{QStringLiteral("项目保存按钮"), QStringLiteral("保存")},
+                                     {QStringLiteral("取消按钮"), QStringLiteral("取消")}},
+                                    CatalogForm::kFieldLeft + CatalogForm::kFieldWidth, form.top() + 8);
+  resize(CatalogForm::kFieldLeft + CatalogForm::kFieldWidth + 24, form.top() + 52);
+  QPushButton* save = buttons[0];
+  QPushButton* cancel = buttons[1];
   connect(save, &QPushButton::clicked, this, [this] {
     if (Save()) Close();
   });
@@ -139,19 +126,19 @@ void StoreEditWindow::OnCreate() {
 
 void StoreEditWindow::Initialise() {
   record_ = StartStore(GetTableGateway(), StoreEditId());
-  code_->setText(Q(record_.Get("BH")));
-  name_->setText(Q(record_.Get("MC")));
-  note_->setText(Q(record_.Get("BZ")));
+  code_->setText(CatalogText(record_.Get("BH")));
+  name_->setText(CatalogText(record_.Get("MC")));
+  note_->setText(CatalogText(record_.Get("BZ")));
   out_of_use_->setChecked(record_.Get("XS") == kOutOfUse);
 }
 
 bool StoreEditWindow::Save() {
-  record_.Set("BH", S(code_->text()));
-  record_.Set("MC", S(name_->text()));
-  record_.Set("BZ", S(note_->text()));
+  record_.Set("BH", BoxText(code_->text()));
+  record_.Set("MC", BoxText(name_->text()));
+  record_.Set("BZ", BoxText(note_->text()));
   record_.Set("XS", out_of_use_->isChecked() ? kOutOfUse : kInUse);
   if (const std::string answer = SaveStore(GetTableGateway(), record_); !answer.empty()) {
-    ui::MessageBox(Q(answer), ui::kButtonsOk, QStringLiteral("错误"), this);
+    ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QStringLiteral("错误"), this);
     return false;
   }
   if (StoreListWindow* list = StoreListWindow::Open()) list->LoadRows();
