@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
         vz::RunPartnersTour,
         vz::RunGoodsCatalogTour,
         vz::RunReportsTour,
+        vz::RunCatalogsTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -67,6 +67,8 @@ void RunPartnersTour(const QString& dir);
 void RunGoodsCatalogTour(const QString& dir);
 // A repair order and a sale in the print preview.
 void RunReportsTour(const QString& dir);
+// The appliance models, the repair phrases and the data dictionary.
+void RunCatalogsTour(const QString& dir);
 
 }  // namespace vz
 

@@ -1,0 +1,69 @@
+#include "client/stock/service_item_controller.h"
+
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
+#include "client/documents/table_gateway.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+constexpr CatalogColumn kColumns[] = {
+    {"", 40, ""},          {"编号", 80, "BH"},    {"名称", 280, "MC"}, {"服务费", 90, "JE"},
+    {"品牌", 100, "ppmc"}, {"类别", 100, "lbmc"}, {"备注", 280, "BZ"}, {"", 0, "ID"},
+};
+
+constexpr std::string_view kListSelect =
+    "SELECT fwxm.*,dqpp.mc AS ppmc ,dqlb.mc AS lbmc FROM ((fwxm LEFT JOIN dqpp ON fwxm.ppid = dqpp.id) LEFT "
+    "JOIN dqlb ON fwxm.lbid=dqlb.id) where ";
+
+}  // namespace
+
+CatalogColumnSet ServiceItemColumns() {
+  return kColumns;
+}
+
+ServiceItemController::ServiceItemController(DataService& service, TableGateway& gateway, int page_size)
+    : service_(service), gateway_(gateway), pages_(service, page_size) {}
+
+void ServiceItemController::Search(std::string_view code, std::string_view name, bool with_out_of_use) {
+  std::string condition =
+      "fwxm.BH like '%" + EscapeSqlLike(code) + "%' and fwxm.MC like '%" + EscapeSqlLike(name) + "%'";
+  if (!with_out_of_use) condition += " and fwxm.XS <>'真'";
+  pages_.SetSql(std::string(kListSelect) + condition);
+}
+
+Pager ServiceItemController::LoadPage(int page) {
+  return pages_.Load(page);
+}
+
+std::string ServiceItemController::SoftDelete(std::string_view id) {
+  static_cast<void>(
+      gateway_.UpdateServiceItems(" xs = '真' where ID ='" + std::to_string(LeadingInteger(id)) + "'"));
+  return service_.GetLastError();
+}
+
+Row StartServiceItem(TableGateway& gateway, std::string_view id) {
+  if (IsRecordId(id)) return gateway.GetServiceItemById(id);
+  Row record;
+  record.Set("BH", ProposeRecordCode(gateway, "fwxm", "FW"));
+  return record;
+}
+
+std::string SaveServiceItem(TableGateway& gateway, Row& record) {
+  if (record.Get("MC").empty()) return std::string(kServiceItemNameRequiredText);
+  // The code is compared exactly: two items may not share even an empty code.
+  const Row same_code = gateway.FindServiceItem(" where BH='" + EscapeSqlText(record.Get("BH")) +
+                                                "' and ID<>'" + std::to_string(record.GetID()) + "'");
+  if (const std::string error = gateway.client().GetLastError(); !error.empty()) return error;
+  if (same_code.GetID() > 0) return std::string(kServiceItemCodeTakenText);
+  return record.GetID() <= 0 ? gateway.InsertServiceItem(record) : gateway.UpdateServiceItem(record);
+}
+
+Row ReadServiceItemForList(DataService& service, long long id) {
+  const RowSet rows = service.SelectRows(std::string(kListSelect) + "fwxm.ID ='" + std::to_string(id) + "'");
+  return rows.GetCount() == 1 ? rows.GetItem(1) : Row();
+}
+
+}  // namespace vz
