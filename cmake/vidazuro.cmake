@@ -5,15 +5,75 @@
 #
 # Headers are included relative to the repository root: #include "common/json_object.h".
 
+option(VZ_PCH "Precompile the standard, Qt and test framework headers" ON)
+
+# True in `out` when `target` links Qt Widgets, directly or through the libraries it links.
+function(vz_links_qt target out)
+  set(seen "")
+  set(todo ${target})
+  set(found FALSE)
+  while(todo AND NOT found)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(t STREQUAL "Qt6::Widgets")
+      set(found TRUE)
+      break()
+    endif()
+    get_target_property(type ${t} TYPE)
+    set(links "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${t} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND links ${iface})
+    endif()
+    foreach(l IN LISTS links)
+      if(l MATCHES "^\\$<LINK_ONLY:(.*)>$")
+        set(l ${CMAKE_MATCH_1})
+      endif()
+      if(TARGET ${l})
+        list(APPEND todo ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Precompiled headers for one target: the standard headers, Qt's where it links Qt Widgets, the test
+# framework for a test program. Most of a source's compile time is spent on these headers.
+function(vz_precompile target)
+  if(NOT VZ_PCH)
+    return()
+  endif()
+  set(headers ${PROJECT_SOURCE_DIR}/cmake/pch/std.h)
+  vz_links_qt(${target} qt)
+  if(qt)
+    list(APPEND headers ${PROJECT_SOURCE_DIR}/cmake/pch/qt.h)
+  endif()
+  if(ARGN)
+    list(APPEND headers ${ARGN})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 function(vz_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  vz_precompile(${name})
 endfunction()
 
-# One GoogleTest executable; each TEST becomes its own CTest case (discovered when ctest runs, so a
-# test binary that needs a database or a display is never started at build time).
+# One GoogleTest executable; each test suite becomes one CTest case (listed when ctest runs, so a test
+# binary that needs a database or a display is never started at build time). TIMEOUT is what one test
+# may take; a suite gets that for each of its tests.
 function(vz_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS;DEFINITIONS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -22,13 +82,19 @@ function(vz_test name)
   if(A_DEFINITIONS)
     target_compile_definitions(${name} PRIVATE ${A_DEFINITIONS})
   endif()
+  vz_precompile(${name} ${PROJECT_SOURCE_DIR}/cmake/pch/test.h)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(VZ_EXE \"$<TARGET_FILE:${name}>\")
+set(VZ_NAME \"${name}\")
+set(VZ_TIMEOUT ${A_TIMEOUT})
+set(VZ_LABELS \"${A_LABELS}\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 function(vz_benchmark name)

@@ -18,14 +18,8 @@ build=${VZ_BUILD_DIR:-$root/build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j3 --target vidazuro-host vidazuro-screenshots
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-dbdir="$root/var/screenshots-db"
-tools/mariadb-local.sh stop --dir "$dbdir" >/dev/null 2>&1 || true
-rm -rf "$dbdir"
-trap 'tools/mariadb-local.sh stop --dir "$dbdir" >/dev/null 2>&1 || true' EXIT
-tools/mariadb-local.sh start --dir "$dbdir" --port "$port"
-eval "$(tools/mariadb-local.sh env --dir "$dbdir" --port "$port")"
-export VIDAZURO_MYSQL_PORT VIDAZURO_MYSQL_PASSWORD VIDAZURO_MYSQL_FILES
+. tools/private-mariadb.sh
+start_private_mariadb "$root/var/screenshots-db"
 
 QT_QPA_PLATFORM=offscreen "$build/apps/screenshots/vidazuro-screenshots" "$dir"
 echo "screenshots: written to $dir"

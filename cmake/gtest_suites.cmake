@@ -1,0 +1,45 @@
+# Run by ctest before it runs anything (a directory's TEST_INCLUDE_FILES): lists the tests of one
+# GoogleTest program and adds one CTest case per test suite, which runs that suite's tests in one
+# process. A suite's fixture then makes its company database and starts its host once for all its
+# tests, instead of once per test.
+#
+# Variables set by the including file: VZ_EXE, VZ_NAME, VZ_TIMEOUT (seconds a test may take), VZ_LABELS.
+
+if(NOT EXISTS "${VZ_EXE}")
+  add_test("${VZ_NAME}_NOT_BUILT" "${VZ_NAME}_NOT_BUILT")
+  return()
+endif()
+
+execute_process(COMMAND "${VZ_EXE}" --gtest_list_tests
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT 60)
+if(NOT status EQUAL 0)
+  add_test("${VZ_NAME}_LIST_FAILED" "${VZ_EXE}" --gtest_list_tests)
+  return()
+endif()
+
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suite "")
+set(suites "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " *#.*$" "" line "${line}")
+  if(line MATCHES "^([^ ].*)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+    if(NOT suite MATCHES "^DISABLED_")
+      list(APPEND suites "${suite}")
+      set(count_${suite} 0)
+    endif()
+  elseif(line MATCHES "^  [^ ]" AND NOT suite STREQUAL "")
+    math(EXPR count_${suite} "${count_${suite}} + 1")
+  endif()
+endforeach()
+
+foreach(suite IN LISTS suites)
+  # Time for every test of the suite, within bounds: a hang still ends the run in good time.
+  math(EXPR timeout "${VZ_TIMEOUT} * ${count_${suite}}")
+  if(timeout GREATER 1200)
+    set(timeout 1200)
+  endif()
+  add_test("${suite}" "${VZ_EXE}" "--gtest_filter=${suite}.*")
+  set_tests_properties("${suite}" PROPERTIES TIMEOUT ${timeout} LABELS "${VZ_LABELS}")
+endforeach()
