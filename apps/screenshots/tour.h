@@ -59,6 +59,8 @@ void RunListCommandsTour(const QString& dir);
 void RunWorkOrderLinesTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
+// The chart of accounts, the money accounts, the income and expense categories, the logistics posting.
+void RunFinanceTour(const QString& dir);
 
 }  // namespace vz
 
