@@ -33,7 +33,7 @@ bool StoreTourAccounts() {
       "'进')",
       "insert into khsj (ID, BH, MC, WLBZ, XS, GDDH) values (8621, 'WL001', '顺丰速运杭州分部', '真', '假', "
       "'95338'), (8622, 'KH001', '刘建国', '', '假', '13805716688')",
-      "insert into wxsj (ID, KID, BH, DWID, BFHR, KHXM, RQ) values (8651, '1', 'WX20240612-0031', '8622', "
+      "insert into wxsj (ID, KID, BH, DWID, BFHR, KHXM, RQ) values (8651, '1', 'WX240612031', '8622', "
       "'8621', "
       "'刘建国', '2024-06-12 09:20')",
   });

@@ -22,16 +22,17 @@ QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-constexpr int kButtonsLeft = 330;
+constexpr int kTreeWidth = 400;
+constexpr int kButtonsLeft = kTreeWidth + 20;
 
 }  // namespace
 
 ChartOfAccountsWindow::ChartOfAccountsWindow() : controller_(GetTableGateway()) {
   setWindowTitle(QStringLiteral("会计科目"));
-  resize(480, 460);
-  tabs_ = Add<QTabBar>(QStringLiteral("高级选择夹2"), QRect(10, 10, 310, 26));
+  resize(kButtonsLeft + 140, 460);
+  tabs_ = Add<QTabBar>(QStringLiteral("高级选择夹2"), QRect(10, 10, kTreeWidth, 26));
   for (std::string_view name : kAccountClassNames) tabs_->addTab(Q(name));
-  tree_ = Add<ui::TreeView>(QStringLiteral("树型框1"), QRect(10, 36, 310, 380));
+  tree_ = Add<ui::TreeView>(QStringLiteral("树型框1"), QRect(10, 36, kTreeWidth, 380));
   only_disabled_ = Add<QCheckBox>(QStringLiteral("选择框1"), QRect(10, 424, 120, 24));
   only_disabled_->setText(QStringLiteral("显示停用"));
   const struct {
@@ -65,7 +66,7 @@ void ChartOfAccountsWindow::OnCreate() {
 }
 
 void ChartOfAccountsWindow::OnResize() {
-  tree_->setGeometry(10, 36, 310, std::max(100, height() - 80));
+  tree_->setGeometry(10, 36, kTreeWidth, std::max(100, height() - 80));
   only_disabled_->move(10, tree_->geometry().bottom() + 8);
 }
 

@@ -6,6 +6,7 @@
 
 #include "client/documents/table_gateway.h"
 #include "client/finance/account_edit_window.h"
+#include "client/finance/account_list_toolbar.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "common/text.h"
@@ -21,7 +22,6 @@ QString Q(std::string_view text) {
 }
 
 enum Column { kCodeColumn, kNameColumn, kRemarkColumn, kIdColumn };
-enum Button { kNewButton, kEditButton, kDeleteButton, kExportButton, kPrintButton, kCloseButton };
 
 constexpr int kNavigatorWidth = 130;
 constexpr int kToolbarHeight = 30;
@@ -32,12 +32,7 @@ IncomeExpenseCategoryWindow::IncomeExpenseCategoryWindow() : controller_(GetTabl
   setWindowTitle(QStringLiteral("收支类别"));
   resize(520, 420);
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条1"), QRect(0, 0, 520, kToolbarHeight));
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(QStringLiteral(" 编辑 "));
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
-  toolbar_->AddButton(QStringLiteral("关闭"));
+  FillAccountListToolbar(*toolbar_, QStringLiteral(" 编辑 "));
   navigator_ = Add<ui::Grid>(QStringLiteral("高级表格_导航"), QRect(0, kToolbarHeight, kNavigatorWidth, 380));
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格2"), QRect(kNavigatorWidth + 2, kToolbarHeight, 386, 380));
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &IncomeExpenseCategoryWindow::OnToolbar);
@@ -58,7 +53,7 @@ void IncomeExpenseCategoryWindow::OnCreate() {
   navigator_->SetText(2, 0, QStringLiteral("  支出类"));
   navigator_->SetText(2, 1, Q(kExpenseCategoryParent));
   navigator_->SetReadOnly(navigator_->All(), true);
-  SetUpGrid(*grid_, 22, 1, {80, 140, 150, 0},
+  SetUpGrid(*grid_, 22, 1, {90, 140, 150, 0},
             {QStringLiteral("代码"), QStringLiteral("项目名称"), QStringLiteral("备注"), QString()});
   side_code_ = std::string(kIncomeCategoryParent);
   {
@@ -90,34 +85,9 @@ void IncomeExpenseCategoryWindow::ListSide() {
   if (rows.GetCount() > 0) grid_->SetCurrentCell(1, kCodeColumn);
 }
 
-int IncomeExpenseCategoryWindow::CurrentCategoryRow() const {
-  const int row = grid_->CurrentRow();
-  return row >= 1 && row < grid_->RowCount() ? row : 0;
-}
-
 void IncomeExpenseCategoryWindow::OnToolbar(int index) {
-  switch (index) {
-    case kNewButton:
-      AddCategory();
-      break;
-    case kEditButton:
-      EditCategory();
-      break;
-    case kDeleteButton:
-      DeleteCategory();
-      break;
-    case kExportButton:
-      ExportGridToExcel(*grid_, this, nullptr);
-      break;
-    case kPrintButton:
-      grid_->PrintPreview(this);
-      break;
-    case kCloseButton:
-      Close();
-      break;
-    default:
-      break;
-  }
+  RunAccountListButton(index, *this, *grid_,
+                       {[this] { AddCategory(); }, [this] { EditCategory(); }, [this] { DeleteCategory(); }});
 }
 
 void IncomeExpenseCategoryWindow::AddCategory() {
@@ -125,9 +95,8 @@ void IncomeExpenseCategoryWindow::AddCategory() {
 }
 
 void IncomeExpenseCategoryWindow::EditCategory() {
-  const int row = CurrentCategoryRow();
-  if (row == 0) return;
-  const long long id = LeadingInteger(grid_->Text(row, kIdColumn).toStdString());
+  const long long id = CurrentAccountId(*grid_, kIdColumn);
+  if (id <= 0) return;
   if (const std::string refusal = controller_.CheckEditable(id); !refusal.empty()) {
     ShowMessageBox(Q(refusal));
     return;
@@ -141,16 +110,9 @@ void IncomeExpenseCategoryWindow::OpenEditor(const std::string& account_id, long
 }
 
 void IncomeExpenseCategoryWindow::DeleteCategory() {
-  const int row = CurrentCategoryRow();
-  if (row == 0) return;
-  const AccountDeletion outcome =
-      controller_.Delete(LeadingInteger(grid_->Text(row, kIdColumn).toStdString()),
-                         [](const std::string& question) { return ShowMessageBox(Q(question), 4) == 5; });
-  if (!outcome.error.empty()) {
-    ShowMessageBox(Q(outcome.error));
-  } else if (outcome.deleted) {
-    grid_->RemoveRow(row);
-  }
+  const int row = grid_->CurrentRow();
+  const long long id = CurrentAccountId(*grid_, kIdColumn);
+  if (id > 0 && ReportDeletion(controller_.Delete(id, ConfirmWithOperator))) grid_->RemoveRow(row);
 }
 
 }  // namespace vz

@@ -34,8 +34,6 @@ class IncomeExpenseCategoryWindow : public ui::Window {
  private:
   void OnToolbar(int index);
   void OpenEditor(const std::string& account_id, long long parent_indicator);
-  // The current category row, 0 when none.
-  int CurrentCategoryRow() const;
 
   IncomeExpenseCategoryController controller_;
   std::string side_code_;

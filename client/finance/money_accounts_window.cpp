@@ -8,6 +8,7 @@
 
 #include "client/documents/table_gateway.h"
 #include "client/finance/account_edit_window.h"
+#include "client/finance/account_list_toolbar.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
@@ -24,7 +25,6 @@ QString Q(std::string_view text) {
 }
 
 enum Column { kCodeColumn, kNameColumn, kOpeningColumn, kBalanceColumn, kIdColumn };
-enum Button { kNewButton, kEditButton, kDeleteButton, kExportButton, kPrintButton, kCloseButton };
 
 }  // namespace
 
@@ -32,12 +32,7 @@ MoneyAccountsWindow::MoneyAccountsWindow() : controller_(GetTableGateway()) {
   setWindowTitle(QStringLiteral("帐户管理"));
   resize(400, 420);
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条帐户"), QRect(0, 0, 400, 30));
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(QStringLiteral(" 修改 "));
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
-  toolbar_->AddButton(QStringLiteral("关闭"));
+  FillAccountListToolbar(*toolbar_, QStringLiteral(" 修改 "));
   parent_menu_ = Add<QMenu>(QStringLiteral("父项目"));
   connect(parent_menu_->addAction(QStringLiteral("现金")), &QAction::triggered, this,
           [this] { AddAccount(false); });
@@ -122,28 +117,9 @@ void MoneyAccountsWindow::TakeBalances() {
 }
 
 void MoneyAccountsWindow::OnToolbar(int index) {
-  switch (index) {
-    case kNewButton:
-      parent_menu_->popup(toolbar_->mapToGlobal(QPoint(4, toolbar_->height())));
-      break;
-    case kEditButton:
-      EditAccount();
-      break;
-    case kDeleteButton:
-      DeleteAccount();
-      break;
-    case kExportButton:
-      ExportGridToExcel(*grid_, this, nullptr);
-      break;
-    case kPrintButton:
-      grid_->PrintPreview(this);
-      break;
-    case kCloseButton:
-      Close();
-      break;
-    default:
-      break;
-  }
+  RunAccountListButton(index, *this, *grid_,
+                       {[this] { parent_menu_->popup(toolbar_->mapToGlobal(QPoint(4, toolbar_->height()))); },
+                        [this] { EditAccount(); }, [this] { DeleteAccount(); }});
 }
 
 void MoneyAccountsWindow::AddAccount(bool bank) {
@@ -156,10 +132,8 @@ void MoneyAccountsWindow::AddAccount(bool bank) {
 }
 
 void MoneyAccountsWindow::EditAccount() {
-  const int row = grid_->CurrentRow();
-  if (row < 1 || row >= grid_->RowCount()) return;
-  const std::string id = grid_->Text(row, kIdColumn).toStdString();
-  OpenEditor(id, LeadingInteger(id));
+  const long long id = CurrentAccountId(*grid_, kIdColumn);
+  if (id > 0) OpenEditor(std::to_string(id), id);
 }
 
 void MoneyAccountsWindow::OpenEditor(const std::string& account_id, long long parent_indicator) {
@@ -167,16 +141,8 @@ void MoneyAccountsWindow::OpenEditor(const std::string& account_id, long long pa
 }
 
 void MoneyAccountsWindow::DeleteAccount() {
-  const int row = grid_->CurrentRow();
-  if (row < 1 || row >= grid_->RowCount()) return;
-  const AccountDeletion outcome =
-      controller_.Delete(LeadingInteger(grid_->Text(row, kIdColumn).toStdString()),
-                         [](const std::string& question) { return ShowMessageBox(Q(question), 4) == 5; });
-  if (!outcome.error.empty()) {
-    ShowMessageBox(Q(outcome.error));
-  } else if (outcome.deleted) {
-    LoadList();
-  }
+  const long long id = CurrentAccountId(*grid_, kIdColumn);
+  if (id > 0 && ReportDeletion(controller_.Delete(id, ConfirmWithOperator))) LoadList();
 }
 
 }  // namespace vz

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include "client/documents/table_gateway.h"
 #include "client/finance/testing/finance_window_test.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
@@ -164,6 +165,15 @@ TEST_F(MoneyAccountsTest, FixedAccountsAreNeverDeletedAndOthersOnlyWhenNothingRe
   grid.SetCurrentCell(1, 0);  // 现金, a fixed account
   toolbar->Press(2);
   EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
+  MoneyAccountsController controller(GetTableGateway());
+  EXPECT_FALSE(controller
+                   .Delete(kLastFixedAccountId,
+                           [](const std::string&) {
+                             ADD_FAILURE() << "no question about a fixed account";
+                             return true;
+                           })
+                   .deleted);
+  EXPECT_EQ(Value("select count(*) as v from kjkm where ID=283"), "1");
 
   grid.SetCurrentCell(RowOf(*window, QStringLiteral("维修现金")), 0);  // 284, with money lines
   dialogs.Message(kAnswerOk, QStringLiteral("此记录还有相关数据，不能删除或设置期初！"));
