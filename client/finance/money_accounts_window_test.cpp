@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include "client/data/data_client.h"
 #include "client/documents/table_gateway.h"
 #include "client/finance/testing/finance_window_test.h"
 #include "common/text.h"
@@ -190,6 +191,12 @@ TEST_F(MoneyAccountsTest, FixedAccountsAreNeverDeletedAndOthersOnlyWhenNothingRe
   EXPECT_EQ(RowOf(*window, QStringLiteral("临时户")), -1) << "the list is loaded again";
   EXPECT_EQ(dialogs.Pending(), 0);
   AwaitFill(*window);
+}
+
+TEST(AccountBalanceRead, AFailedRequestCountsZeroAndLeavesTheLastErrorAlone) {
+  DataClient unlinked("none.ini");
+  EXPECT_EQ(ReadAccountBalance(unlinked, "284", "3"), 0.0);
+  EXPECT_EQ(unlinked.GetLastError(), "");
 }
 
 }  // namespace
