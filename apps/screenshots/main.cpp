@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         vz::RunGoodsCatalogTour,
         vz::RunReportsTour,
         vz::RunCatalogsTour,
+        vz::RunFinanceTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -69,6 +69,8 @@ void RunGoodsCatalogTour(const QString& dir);
 void RunReportsTour(const QString& dir);
 // The appliance models, the repair phrases and the data dictionary.
 void RunCatalogsTour(const QString& dir);
+// The chart of accounts, the money accounts, the income and expense categories, the logistics posting.
+void RunFinanceTour(const QString& dir);
 
 }  // namespace vz
 

@@ -137,6 +137,8 @@ const std::vector<ModuleEntry>& Entries() {
       {"单位信息编辑", "单位信息编辑", kModal, {}, {}, true},
       {"服务项目编辑", "服务项目编辑", kModal, {}, {}, true},
       {"科目编辑", "科目编辑", kModal, {}, {}, true},
+      // The freight list's "物流结算" (the document's ID in g_logisticsOrderId).
+      {"财务结算", "财务结算", kModal, {}, {}, true},
       // The order tabs of the top navigation bar.
       {"接单窗口", "接单窗口", kModal, {}, {}, true},
       {"微信接单", "微信接单", kModal, {}, {}, true},

@@ -318,7 +318,9 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
       break;
     case PickerMode::kSubAccounts: {
       const Row parent = gateway_.FindAccount(" where BH ='" + EscapeSqlText(layout.tag) + "'");
-      action.params = {{"g_accountEditIdParam", ""}, {"g_accountEditParentParam", Number(-parent.GetID())}};
+      action.params = {{std::string(kAccountEditIdParam), ""},
+                       {std::string(kAccountEditParentParam), Number(-parent.GetID())},
+                       {std::string(kAccountEditSavedParam), ""}};
       action.window = "科目编辑";
       break;
     }

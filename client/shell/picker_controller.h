@@ -24,6 +24,16 @@ inline constexpr std::string_view kPickerNoEditWindowText = "无此功能！";
 inline constexpr std::string_view kPickerSearchHint = "输入搜索内容...";
 inline constexpr std::string_view kPickerIniSection = "选择";
 
+// The account edit window "科目编辑", as its openers (the picker's "新增", the chart and catalog windows)
+// hand it over: the account to edit (empty: a new one), the parent indicator (the negated ID of the
+// account a new sub-account goes under, or the edited account's own ID), and the flag it leaves at "1"
+// once it saved something, so that the opener reloads.
+inline constexpr std::string_view kAccountEditIdParam = "g_accountEditIdParam";
+inline constexpr std::string_view kAccountEditParentParam = "g_accountEditParentParam";
+inline constexpr std::string_view kAccountEditSavedParam = "g_accountEditSaved";
+// The appliance catalog's link text, kept in the new account's QC.
+inline constexpr std::string_view kAccountEditLinkParam = "g_accountEditLinkParam";
+
 // The picker's process-wide request and answer. One picker is open at a time (it is modal): the caller
 // sets the request just before opening it; the picker empties the answer when it opens and the
 // request when it closes, and the answer stays readable after it closed.

@@ -281,6 +281,8 @@ void PickerWindow::OnToolbar(int index) {
   ModuleEntry opened = *entry;
   if (!action.window_tag.empty()) opened.tag = action.window_tag;
   OpenEntry(opened);
+  // A new account shows at once; the account edit window says whether it saved one.
+  if (action.window == "科目编辑" && WindowParam(kAccountEditSavedParam) == "1") Search(1);
 }
 
 void PickerWindow::OnTreeItemChosen() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/shell/picker_controller.h"
 #include "client/stock/catalog_pattern.h"
 #include "common/pager.h"
 #include "common/row.h"
@@ -18,12 +19,10 @@ class TableGateway;
 
 // The window parameter the module table sets: 1 brands, 2 categories, 3 models.
 inline constexpr std::string_view kApplianceCatalogModeParam = "g_applianceCatalogMode";
-// The account editor that "科目设置" opens for a brand, and what it is handed: no record ID, the
-// parent -219 and the link text "<" + brand ID + ">" that the new account keeps.
+// The account editor that "科目设置" opens for a brand, and what it is handed (the parameters named
+// beside the picker's): no record ID, the parent -219 and the link text "<" + brand ID + ">" that the
+// new account keeps.
 inline constexpr std::string_view kAccountEditWindow = "科目编辑";
-inline constexpr std::string_view kAccountEditIdParam = "g_accountEditIdParam";
-inline constexpr std::string_view kAccountEditParentParam = "g_accountEditParentParam";
-inline constexpr std::string_view kAccountEditLinkParam = "g_accountEditLinkParam";
 inline constexpr std::string_view kBrandAccountParent = "-219";
 
 enum class ApplianceKind { kBrand = 1, kCategory = 2, kModel = 3 };

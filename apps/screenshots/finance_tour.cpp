@@ -1,0 +1,86 @@
+// The finance windows: the chart of accounts with a branch open, the money accounts with their
+// balances filled in, the expense categories, and the logistics posting of a work order.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include "apps/screenshots/tour.h"
+#include "client/finance/chart_of_accounts_window.h"
+#include "client/finance/income_expense_category_window.h"
+#include "client/finance/logistics_cost_posting_window.h"
+#include "client/finance/money_accounts_window.h"
+#include "client/shell/module_registry.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/testing/ui_testing.h"
+#include "platform/ui/tree_view.h"
+
+namespace vz {
+
+namespace {
+
+bool StoreTourAccounts() {
+  return RunTourSql({
+      "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS, BZ) values "
+      "(8601, '工商银行城西支行', '1002001', 8601, 2, '借方', '假', '基本户'), "
+      "(8602, '建设银行文三路支行', '1002002', 8602, 2, '借方', '假', '一般户'), "
+      "(8603, '前台备用金', '1001002', 8603, 1, '借方', '假', ''), "
+      "(8611, '办公房租', '6402002', 8611, 230, '借方', '假', '按季支付'), "
+      "(8612, '水电费', '6402003', 8612, 230, '借方', '假', ''), "
+      "(8613, '车辆油费', '6402004', 8613, 230, '借方', '假', '外勤车辆'), "
+      "(8614, '市内交通', '6402004001', 8614, 8613, '借方', '假', ''), "
+      "(8615, '通讯费', '6402005', 8615, 230, '借方', '假', '')",
+      "insert into sfkmx (ZHID, JE, MDID, TYPE) values (284, 3860.5, '1', '进'), (284, -420, '1', '出'), "
+      "(8601, 125600, '1', '进'), (8601, -38200, '1', '出'), (8602, 46250.8, '1', '进'), (8603, 800, '1', "
+      "'进')",
+      "insert into khsj (ID, BH, MC, WLBZ, XS, GDDH) values (8621, 'WL001', '顺丰速运杭州分部', '真', '假', "
+      "'95338'), (8622, 'KH001', '刘建国', '', '假', '13805716688')",
+      "insert into wxsj (ID, KID, BH, DWID, BFHR, KHXM, RQ) values (8651, '1', 'WX240612031', '8622', "
+      "'8621', "
+      "'刘建国', '2024-06-12 09:20')",
+  });
+}
+
+void AwaitBalances(MoneyAccountsWindow& window) {
+  QDeadlineTimer guard(30000);
+  while (window.BalancesFilling() && !guard.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+void RunFinanceTour(const QString& dir) {
+  if (!StoreTourAccounts()) return;
+
+  auto* chart = new ChartOfAccountsWindow();
+  chart->Show();
+  ui::TreeView& tree = *chart->Find<ui::TreeView>(QStringLiteral("树型框1"));
+  for (int position = 0; position < tree.ItemCount(); ++position) {
+    if (tree.Text(position) != QStringLiteral("银行存款") || tree.Level(position) != 0) continue;
+    tree.SetCurrent(position);
+    tree.SetExpanded(position, true);
+    break;
+  }
+  Shoot(*chart, dir, QStringLiteral("chart-of-accounts.png"));
+  chart->Destroy();
+
+  auto* accounts = new MoneyAccountsWindow();
+  accounts->Show();
+  AwaitBalances(*accounts);
+  Shoot(*accounts, dir, QStringLiteral("money-accounts.png"));
+  accounts->Destroy();
+
+  auto* categories = new IncomeExpenseCategoryWindow();
+  categories->Show();
+  categories->Find<ui::Grid>(QStringLiteral("高级表格_导航"))->SetCurrentCell(2, 0);
+  Shoot(*categories, dir, QStringLiteral("income-expense-categories.png"));
+  categories->Destroy();
+
+  SetWindowParam(kLogisticsOrderIdParam, "8651");
+  auto* posting = new LogisticsCostPostingWindow();
+  posting->Show();
+  ui::Grid& grid = *posting->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  if (grid.RowCount() > 1) grid.SetText(1, 5, QStringLiteral("35"));
+  Shoot(*posting, dir, QStringLiteral("logistics-posting.png"));
+  posting->Destroy();
+}
+
+}  // namespace vz

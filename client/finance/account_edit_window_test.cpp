@@ -1,0 +1,270 @@
+// The chart of accounts and its edit window offscreen against the built host and a fresh company
+// database: the class tabs and the disabled filter, an item's accounts loading once, and new and
+// edited accounts from the chart, the picker and the catalog's link text.
+#include "client/finance/account_edit_window.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabBar>
+
+#include <algorithm>
+
+#include "client/finance/chart_of_accounts_window.h"
+#include "client/finance/testing/finance_window_test.h"
+#include "client/shell/picker_controller.h"
+#include "client/shell/picker_window.h"
+#include "common/text.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/grid.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerOk;
+
+class ChartOfAccountsTest : public testing_support::FinanceWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    FinanceWindowTest::SetUpTestSuite();
+    SeedCompanyDatabase({
+        "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, XS) values "
+        "(5001, '测试父', '1999', 5001, 0, '贷方', 7, '假'), (5002, '子一', '1999001', 5002, 5001, '贷方', "
+        "1, '假'), "
+        "(5003, '子三', '1999003', 5003, 5001, '贷方', 1, '假'), "
+        "(5004, '孙一', '1999001001', 5004, 5002, '贷方', 1, '假'), "
+        "(5010, '停用负债', '2999', 5010, 0, '贷方', 1, '真'), (5020, '满额父', '1998', 5020, 0, '借方', 1, "
+        "'假'), "
+        "(5030, '空父', '1997', 5030, 0, '借方', 4, '假')",
+        // 998 sub-accounts: every three-digit suffix this window hands out is used.
+        "insert into kjkm (MC, BH, XMBH, FXMBH, XS) select concat('满', seq), concat('1998', lpad(seq, 3, "
+        "'0')), 0, "
+        "5020, '假' from seq_1_to_998",
+        "update kjkm set XMBH=ID where XMBH=0",
+    });
+  }
+
+  ChartOfAccountsWindow* OpenChart() { return Open<ChartOfAccountsWindow>(); }
+
+  static ui::TreeView& Tree(ui::Window& window) {
+    return *window.Find<ui::TreeView>(QStringLiteral("树型框1"));
+  }
+
+  static int Position(const ui::TreeView& tree, const char* text) {
+    for (int i = 0; i < tree.ItemCount(); ++i)
+      if (tree.Text(i) == QString::fromUtf8(text) && tree.Level(i) == 0) return i;
+    ADD_FAILURE() << "no item " << text;
+    return -1;
+  }
+
+  static void Select(ui::Window& window, const char* text) {
+    ui::TreeView& tree = Tree(window);
+    tree.SetCurrent(Position(tree, text));
+  }
+
+  static QString Text(ui::Window& window, const char* name) {
+    return window.Find<QLineEdit>(QString::fromUtf8(name))->text();
+  }
+
+  Row Account(const std::string& code) {
+    return session_->data_service().SelectRow("select * from kjkm where BH='" + code + "'");
+  }
+};
+
+TEST_F(ChartOfAccountsTest, SixClassTabsListTheirAccountsAndShowingDisabledOnlyTakesEffectAtTheNextLoad) {
+  ChartOfAccountsWindow* window = OpenChart();
+  auto* tabs = window->Find<QTabBar>(QStringLiteral("高级选择夹2"));
+  ASSERT_EQ(tabs->count(), 6);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("资产类"));
+  EXPECT_EQ(tabs->tabText(5), QStringLiteral("损益类"));
+  ui::TreeView& tree = Tree(*window);
+  ASSERT_GT(tree.ItemCount(), 2);
+  EXPECT_EQ(tree.Text(0), QStringLiteral("现金"));
+  EXPECT_EQ(tree.Current(), 0) << "the first account is current, its accounts below it";
+  EXPECT_EQ(tree.Text(1), QStringLiteral("维修现金"));
+  EXPECT_EQ(tree.Level(1), 1);
+  EXPECT_GE(Position(tree, "测试父"), 0);
+  const auto class_one = Items(tree);
+  EXPECT_EQ(std::count(class_one.begin(), class_one.end(), "应付账款"), 0);
+
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("选择框1")));
+  EXPECT_EQ(Items(tree), class_one) << "ticking alone does not reload";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(Items(tree), (std::vector<std::string>{"停用负债"}));
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(tree.ItemCount(), 0) << "no disabled asset account";
+
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("选择框1")));
+  tabs->setCurrentIndex(1);
+  const auto class_two = Items(tree);
+  EXPECT_EQ(std::count(class_two.begin(), class_two.end(), "应付账款"), 1);
+  EXPECT_EQ(std::count(class_two.begin(), class_two.end(), "停用负债"), 1);
+}
+
+TEST_F(ChartOfAccountsTest, AnItemsAccountsAtEveryLevelLoadOnceAsOneFlatLevelBelowIt) {
+  ChartOfAccountsWindow* window = OpenChart();
+  ui::TreeView& tree = Tree(*window);
+  Select(*window, "测试父");
+  const int parent = Position(tree, "测试父");
+  ASSERT_GE(parent, 0);
+  const int items = tree.ItemCount();
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(tree.Level(parent + i), 1);
+  EXPECT_EQ(tree.Text(parent + 1), QStringLiteral("子一"));
+  EXPECT_EQ(tree.Text(parent + 2), QStringLiteral("子三"));
+  EXPECT_EQ(tree.Text(parent + 3), QStringLiteral("孙一"));
+  tree.SetCurrent(0);
+  Select(*window, "测试父");
+  EXPECT_EQ(tree.ItemCount(), items) << "an item with its accounts loaded is not loaded again";
+}
+
+TEST_F(ChartOfAccountsTest, ANewSubAccountIsOfferedTheNextSuffixAndIsPlacedUnderTheParent) {
+  ChartOfAccountsWindow* window = OpenChart();
+  Select(*window, "测试父");
+  dialogs.ModalWindow(QStringLiteral("科目编辑"), [this](ui::Window& editor) {
+    EXPECT_EQ(Text(editor, "编号编辑框"), QStringLiteral("1999"));
+    EXPECT_EQ(Text(editor, "编辑框1"), QStringLiteral("003"))
+        << "two children (001, 003); the grandchild not counted";
+    ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QStringLiteral("新科目")));
+    dialogs.Message(kAnswerOk, QStringLiteral("编号重复了，请修改！"));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+    ASSERT_FALSE(editor.IsFinished());
+    ASSERT_TRUE(ui::Type(&editor, QStringLiteral("编辑框1"), QStringLiteral("12")));
+    dialogs.Message(kAnswerOk, QStringLiteral("科目代码要为3位数！"));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+    ASSERT_FALSE(editor.IsFinished());
+    ASSERT_TRUE(ui::Type(&editor, QStringLiteral("编辑框1"), QStringLiteral("002")));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+  });
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("下级按钮2")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  const Row added = Account("1999002");
+  ASSERT_GT(added.GetID(), 0);
+  EXPECT_EQ(added.Get("MC"), "新科目");
+  EXPECT_EQ(added.Get("XMBH"), std::to_string(added.GetID()));
+  EXPECT_EQ(added.Get("FXMBH"), "5001");
+  EXPECT_EQ(added.Get("FX"), "贷方") << "the parent's side";
+  EXPECT_EQ(LeadingInteger(added.Get("PX")), 8) << "the parent's order + 1";
+  EXPECT_EQ(Value("select count(*) as v from kjkm where BH like '1999%' and length(BH) = 7"), "3");
+
+  ui::TreeView& tree = Tree(*window);
+  const int parent = tree.Current();
+  ASSERT_GE(parent, 0);
+  EXPECT_EQ(tree.Text(parent), QStringLiteral("测试父")) << "reloaded with the same account current";
+  EXPECT_TRUE(tree.IsExpanded(parent));
+  EXPECT_EQ(tree.Text(parent + 4), QStringLiteral("新科目"));
+}
+
+TEST_F(ChartOfAccountsTest, SaveAndNewOffersTheNextSubAccountOfTheSameParent) {
+  ChartOfAccountsWindow* window = OpenChart();
+  Select(*window, "空父");
+  dialogs.ModalWindow(QStringLiteral("科目编辑"), [](ui::Window& editor) {
+    EXPECT_EQ(Text(editor, "编辑框1"), QStringLiteral("001"));
+    ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QStringLiteral("甲")));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存新增")));
+    ASSERT_FALSE(editor.IsFinished());
+    EXPECT_EQ(Text(editor, "编号编辑框"), QStringLiteral("1997"));
+    EXPECT_EQ(Text(editor, "编辑框1"), QStringLiteral("002"));
+    EXPECT_EQ(Text(editor, "项目名编辑框"), QString());
+    ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QStringLiteral("乙")));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存新增")));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("取消")));
+  });
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("下级按钮2")));
+  EXPECT_EQ(Account("1997001").Get("FXMBH"), "5030");
+  EXPECT_EQ(Account("1997002").Get("FXMBH"), "5030");
+  EXPECT_EQ(WindowParam(kAccountEditSavedParam), "1")
+      << "a cancel after saves still tells the opener to reload";
+  EXPECT_EQ(Tree(*window).Text(Tree(*window).Current()), QStringLiteral("空父"));
+}
+
+TEST_F(ChartOfAccountsTest, AParentWithoutACodeOrWithoutAFreeSuffixClosesTheEditWindowUnsaved) {
+  ChartOfAccountsWindow* window = OpenChart();
+  Select(*window, "满额父");
+  dialogs.ModalWindow(QStringLiteral("科目编辑"), [](ui::Window&) { ADD_FAILURE() << "no form to fill"; });
+  dialogs.Message(kAnswerOk, QStringLiteral("编号超过数量，请用子目录设置！"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("下级按钮2")));
+
+  // An empty class: no current item.
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("选择框1")));
+  window->Find<QTabBar>(QStringLiteral("高级选择夹2"))->setCurrentIndex(2);
+  ASSERT_EQ(Tree(*window).Current(), -1);
+  dialogs.ModalWindow(QStringLiteral("科目编辑"), [](ui::Window&) { ADD_FAILURE() << "no form to fill"; });
+  dialogs.Message(kAnswerOk, QStringLiteral("无编号读出，失败！"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("下级按钮2")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as v from kjkm where BH like '1998%'"), "999");
+}
+
+TEST_F(ChartOfAccountsTest, EditingShowsTheWholeCodeAndStoresTypedQuotesUnchanged) {
+  ChartOfAccountsWindow* window = OpenChart();
+  Select(*window, "子三");
+  dialogs.ModalWindow(QStringLiteral("科目编辑"), [](ui::Window& editor) {
+    EXPECT_EQ(Text(editor, "编号编辑框"), QStringLiteral("1999003"));
+    EXPECT_FALSE(editor.Find<QLineEdit>(QStringLiteral("编辑框1"))->isVisible());
+    EXPECT_FALSE(editor.Find<QCheckBox>(QStringLiteral("选择框2"))->isVisible());
+    ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QStringLiteral("O'Neil \\ 子三\"")));
+    ASSERT_TRUE(ui::Type(&editor, QStringLiteral("备注编辑框"), QStringLiteral("备'注")));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("选择框1")));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+  });
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("修改按钮3")));
+  const Row edited = Account("1999003");
+  EXPECT_EQ(edited.Get("MC"), "O'Neil \\ 子三\"");
+  EXPECT_EQ(edited.Get("BZ"), "备'注");
+  EXPECT_EQ(edited.Get("XS"), "真");
+  EXPECT_EQ(edited.Get("FXMBH"), "5001") << "the parent stays";
+  EXPECT_EQ(Value("select count(*) as v from kjkm where BH='1999003'"), "1");
+}
+
+TEST_F(ChartOfAccountsTest, TheCatalogsLinkTextMarksTheNewAccountAndOffersTheSharedChoice) {
+  struct Case {
+    bool shared;
+    const char* code;
+    const char* mark;
+  } cases[] = {{false, "1997101", "<美的>"}, {true, "1997102", "<共用品牌会计科目>"}};
+  for (const Case& c : cases) {
+    SetWindowParam(kAccountEditLinkParam, "<美的>");
+    dialogs.ModalWindow(QStringLiteral("科目编辑"), [&c](ui::Window& editor) {
+      auto* shared = editor.Find<QCheckBox>(QStringLiteral("选择框2"));
+      EXPECT_TRUE(shared->isVisible());
+      EXPECT_FALSE(shared->isChecked());
+      if (c.shared) {
+        ASSERT_TRUE(ui::Click(&editor, QStringLiteral("选择框2")));
+      }
+      ASSERT_TRUE(ui::Type(&editor, QStringLiteral("编辑框1"), QString::fromUtf8(c.code).right(3)));
+      ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QStringLiteral("品牌科目")));
+      ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+    });
+    EXPECT_TRUE(OpenAccountEditor("", -5030));
+    EXPECT_EQ(Account(c.code).Get("QC"), c.mark);
+    EXPECT_EQ(WindowParam(kAccountEditLinkParam), "") << "the next opener does not inherit it";
+  }
+}
+
+TEST_F(ChartOfAccountsTest, ThePickersNewItemAddsAnExpenseCategoryUnderTheExpenseAccount) {
+  Picker() = PickerValues();
+  Picker().mode_tag = "6402";
+  dialogs.ModalWindow(QStringLiteral("请选择"), [this](ui::Window& picker) {
+    dialogs.ModalWindow(QStringLiteral("科目编辑"), [](ui::Window& editor) {
+      EXPECT_EQ(Text(editor, "编号编辑框"), QStringLiteral("6402"));
+      EXPECT_EQ(Text(editor, "编辑框1"), QStringLiteral("002")) << "after the discount account 6402001";
+      ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QStringLiteral("房租")));
+      ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+    });
+    picker.Find<ui::ToolBar>(QStringLiteral("工具条选择"))->Press(2);
+    const ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    bool listed = false;
+    for (int row = 1; row < list.RowCount(); ++row)
+      for (int column = 0; column < list.ColumnCount(); ++column)
+        listed = listed || list.Text(row, column) == QStringLiteral("房租");
+    EXPECT_TRUE(listed) << "the picker lists the saved category at once";
+    picker.Close();
+  });
+  static_cast<void>(OpenPicker());
+  const Row added = Account("6402002");
+  EXPECT_EQ(added.Get("MC"), "房租");
+  EXPECT_EQ(added.Get("FXMBH"), Value("select ID as v from kjkm where BH='6402'"));
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,29 @@
+#include "client/finance/finance_windows.h"
+
+#include "client/finance/account_edit_window.h"
+#include "client/finance/chart_of_accounts_window.h"
+#include "client/finance/income_expense_category_window.h"
+#include "client/finance/logistics_cost_posting_window.h"
+#include "client/finance/money_accounts_window.h"
+#include "client/shell/module_registry.h"
+
+namespace vz {
+
+namespace {
+
+template <typename T>
+ui::Window* Make(const ModuleEntry&) {
+  return new T();
+}
+
+}  // namespace
+
+void RegisterFinanceWindows() {
+  RegisterModuleFactory("5211", &Make<ChartOfAccountsWindow>);
+  RegisterModuleFactory("5191", &Make<MoneyAccountsWindow>);
+  RegisterModuleFactory("5221", &Make<IncomeExpenseCategoryWindow>);
+  RegisterModuleFactory("科目编辑", &Make<AccountEditWindow>, true);
+  RegisterModuleFactory("财务结算", &Make<LogisticsCostPostingWindow>, true);
+}
+
+}  // namespace vz

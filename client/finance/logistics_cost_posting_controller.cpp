@@ -1,0 +1,99 @@
+#include "client/finance/logistics_cost_posting_controller.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/posting_rows.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+constexpr std::string_view kLogisticsFeeKind = "7";
+
+// The whole text as one finite decimal number; an empty text is 0.
+std::optional<double> ParseFee(std::string_view typed) {
+  const std::string text = Trim(typed);
+  if (text.empty()) return 0.0;
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string Id(std::string_view text) {
+  return std::to_string(LeadingInteger(text));
+}
+
+}  // namespace
+
+std::string LogisticsCostPostingController::Load(std::string_view document_id, LogisticsDocument& document) {
+  document = LogisticsDocument();
+  const Row head = documents_.GetHeadWhere(" where ID ='" + Id(document_id) + "'");
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  if (head.GetID() <= 0) return {};
+  document.id = std::to_string(head.GetID());
+  document.kind_id = head.Get("KID");
+  document.number = head.Get("BH");
+  document.partner_id = head.Get("BFHR");
+  std::string kind_condition = "ID ='" + Id(document.kind_id) + "'";
+  document.kind_name = data_.LookupValue("klb", "MC", kind_condition);
+  std::string customer_condition = "ID ='" + Id(head.Get("DWID")) + "'";
+  document.customer_name = data_.LookupValue("khsj", "MC", customer_condition);
+  std::string partner_condition = "ID ='" + Id(document.partner_id) + "'";
+  document.partner_name = data_.LookupValue("khsj", "MC", partner_condition);
+  return {};
+}
+
+bool LogisticsCostPostingController::WasPostedBefore(const LogisticsDocument& document) {
+  if (document.id.empty()) return false;
+  const RowSet lines = documents_.QueryPostingLines(
+      "select * from djfygl where DJID ='" + document.id + "' and KID ='" + Id(document.kind_id) +
+      "' and DWID ='" + Id(document.partner_id) + "' and ZHID ='" + std::string(kPayablesAccount) + "'");
+  return lines.GetCount() > 0 && IsNonZero(FiniteLeadingNumber(lines.GetItem(1).Get("JE")));
+}
+
+std::string LogisticsCostPostingController::Post(const LogisticsDocument& document,
+                                                 std::string_view partner_id, std::string_view fee,
+                                                 std::string_view today) {
+  if (!(LeadingNumber(partner_id) > kNumberTolerance)) return std::string(kLogisticsNoPartnerText);
+  const std::optional<double> amount = ParseFee(fee);
+  if (!amount) return std::string(kLogisticsFeeNotNumberText);
+  if (document.id.empty()) return "没有sql语句";
+  const std::string partner = Id(partner_id);
+  const std::string payables(kPayablesAccount);
+
+  // Posting again replaces the earlier charge: its lines go, and their partners' balances are given back.
+  const RowSet earlier = documents_.QueryPostingLines("select ID,DWID,ZHID,JE from djfygl where DJID ='" +
+                                                      document.id + "' and ZHID ='" + payables +
+                                                      "' and FYLX ='" + std::string(kLogisticsFeeKind) + "'");
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  std::vector<std::string> statements;
+  PostingRows::ReversePartnerBalances(earlier, statements);
+  for (int i = 1; i <= earlier.GetCount(); ++i)
+    statements.push_back("delete from djfygl where ID ='" + std::to_string(earlier.GetItem(i).GetID()) + "'");
+
+  const DocumentService& documents = documents_;
+  const OperatorInfo& staff = documents.GetOperator();
+  statements.push_back("insert into djfygl" +
+                       documents.value_builder().BuildInsertFromAssignments(
+                           "DJID='" + document.id + "',RQ='" + EscapeSqlText(today) + "',KFID='',YGID='" +
+                           Id(staff.staff_id) + "',DWID='" + partner + "',ZHID='" + payables + "',JE='" +
+                           PostingAmount(*amount) + "',KID='" + Id(document.kind_id) + "',MDID='" +
+                           Id(staff.store_id) + "',FYLX='" + std::string(kLogisticsFeeKind) + "'") +
+                       ";");
+  if (IsNonZero(*amount)) statements.push_back(PostingRows::MakePartnerBalanceUpdate(partner, -*amount));
+  statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='2',BFHR='" + partner +
+                       "' where ID='" + document.id + "'");
+  static_cast<void>(data_.ExecuteBatch(statements));
+  return data_.GetLastError();
+}
+
+}  // namespace vz

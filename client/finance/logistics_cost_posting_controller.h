@@ -1,0 +1,49 @@
+// What the window "财务结算" does without its controls: reads the freight document with its kind,
+// customer and logistics partner, tells whether the document's charge was posted before, and posts the
+// logistics partner's charge as a payable (account 101). A new posting replaces the document's earlier
+// logistics lines, and the partners' balances move with the lines in the same batch.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+class DataService;
+class DocumentService;
+
+inline constexpr std::string_view kLogisticsNoPartnerText = "物流结算单位不能空！";
+inline constexpr std::string_view kLogisticsRepostQuestion = "已单已结算，是否重新结算？";
+inline constexpr std::string_view kLogisticsFeeNotNumberText = "结算费用要为数字！";
+
+struct LogisticsDocument {
+  std::string id;  // empty: no document was read
+  std::string kind_id;
+  std::string kind_name;
+  std::string number;
+  std::string customer_name;
+  std::string partner_id;  // the logistics partner (BFHR)
+  std::string partner_name;
+};
+
+class LogisticsCostPostingController {
+ public:
+  LogisticsCostPostingController(DataService& data, DocumentService& documents)
+      : data_(data), documents_(documents) {}
+
+  // The document of that ID; "" when it was read (an ID that finds nothing leaves `document` empty),
+  // else the error text.
+  std::string Load(std::string_view document_id, LogisticsDocument& document);
+  // True when the document's first payable line for the partner holds a non-zero amount.
+  bool WasPostedBefore(const LogisticsDocument& document);
+  // Posts the fee (empty counts 0) for the partner, dated today ("YYYY-MM-DD"): "" when written,
+  // else the message; nothing is written on a refusal.
+  std::string Post(const LogisticsDocument& document, std::string_view partner_id, std::string_view fee,
+                   std::string_view today);
+
+ private:
+  DataService& data_;
+  DocumentService& documents_;
+};
+
+}  // namespace vz

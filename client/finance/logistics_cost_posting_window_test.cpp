@@ -1,0 +1,134 @@
+// The logistics cost posting window offscreen against the built host and a fresh company database:
+// the document's row, the partner check, the posting batch with the partner's balance, posting again,
+// and fees that are no number.
+#include "client/finance/logistics_cost_posting_window.h"
+
+#include "client/finance/testing/finance_window_test.h"
+#include "client/shell/date_texts.h"
+#include "common/text.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/grid.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerNo;
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+constexpr int kFeeColumn = 5;
+
+class LogisticsCostPostingTest : public testing_support::FinanceWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    FinanceWindowTest::SetUpTestSuite();
+    SeedCompanyDatabase({
+        "insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8001, 'WL1', '顺丰物流', '真', '假', '', "
+        "0), "
+        "(8002, 'WL2', '德邦物流', '真', '假', '', 0), (8003, 'KH1', '张三', '', '假', '', 0)",
+        "insert into wxsj (ID, KID, BH, DWID, BFHR) values (9101, '1', 'WX-1', '8003', ''), "
+        "(9102, '1', 'WX-2', '8003', '8001'), (9103, '1', 'WX-3', '8003', '8002')",
+    });
+  }
+
+  LogisticsCostPostingWindow* OpenFor(const char* document_id) {
+    SetWindowParam(kLogisticsOrderIdParam, document_id);
+    return Open<LogisticsCostPostingWindow>();
+  }
+
+  static ui::Grid& Grid(ui::Window& window) { return *window.Find<ui::Grid>(QStringLiteral("高级表格1")); }
+  static void Confirm(ui::Window& window) { window.Find<ui::ToolBar>(QStringLiteral("工具条1"))->Press(0); }
+
+  double Balance(const char* partner) {
+    return LeadingNumber(Value(std::string("select YE as v from khsj where ID=") + partner));
+  }
+  std::string Lines(const char* document) {
+    return Value(std::string("select count(*) as v from djfygl where DJID='") + document + "'");
+  }
+};
+
+TEST_F(LogisticsCostPostingTest, ADocumentWithoutALogisticsPartnerIsRefusedUntilOneIsPicked) {
+  LogisticsCostPostingWindow* window = OpenFor("9101");
+  ui::Grid& grid = Grid(*window);
+  ASSERT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(grid.Text(1, 2), QStringLiteral("WX-1"));
+  EXPECT_EQ(grid.Text(1, 3), QStringLiteral("张三"));
+  EXPECT_EQ(grid.Text(1, 4), QString());
+  dialogs.Message(kAnswerOk, QStringLiteral("物流结算单位不能空！"));
+  Confirm(*window);
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(Lines("9101"), "0");
+
+  dialogs.ModalWindow(QStringLiteral("请选择"), [](ui::Window& picker) {
+    ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int row = 1; row < list.RowCount(); ++row)
+      if (list.Text(row, list.ColumnCount() - 1) == QStringLiteral("8002")) list.SetCurrentCell(row, 1);
+    picker.Find<ui::ToolBar>(QStringLiteral("工具条选择"))->Press(0);
+  });
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("客户选择超级按钮")));
+  EXPECT_EQ(grid.Text(1, 4), QStringLiteral("德邦物流"));
+  EXPECT_EQ(ui::TextOf(window, QStringLiteral("往来单位组合框")), QStringLiteral("德邦物流"));
+  ASSERT_TRUE(ui::EditCell(grid, 1, kFeeColumn, QStringLiteral("20")));
+  Confirm(*window);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select DWID as v from djfygl where DJID='9101'"), "8002");
+  EXPECT_DOUBLE_EQ(Balance("8002"), -20);
+}
+
+TEST_F(LogisticsCostPostingTest, APostingWritesThePayableAndTheDocumentAndPostingAgainReplacesIt) {
+  LogisticsCostPostingWindow* window = OpenFor("9102");
+  EXPECT_EQ(Grid(*window).Text(1, 4), QStringLiteral("顺丰物流"));
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("50")));
+  Confirm(*window);
+  ASSERT_TRUE(window->IsFinished());
+  const Row line = session_->data_service().SelectRow("select * from djfygl where DJID='9102'");
+  EXPECT_EQ(line.Get("DWID"), "8001");
+  EXPECT_EQ(line.Get("ZHID"), "101");
+  EXPECT_EQ(line.Get("FYLX"), "7");
+  EXPECT_EQ(line.Get("KID"), "1");
+  EXPECT_DOUBLE_EQ(LeadingNumber(line.Get("JE")), 50);
+  const Row head = session_->data_service().SelectRow("select * from wxsj where ID=9102");
+  EXPECT_EQ(head.Get("FJRQ").substr(0, 10), FormatDateText(GetSessionDateTime(), 0));
+  EXPECT_EQ(head.Get("HFJG"), "2");
+  EXPECT_EQ(head.Get("BFHR"), "8001");
+  EXPECT_DOUBLE_EQ(Balance("8001"), -50);
+
+  dialogs.Message(kAnswerNo, QStringLiteral("已单已结算，是否重新结算？"));
+  EXPECT_TRUE(OpenFor("9102")->IsFinished()) << "No closes the window";
+
+  dialogs.Message(kAnswerYes, QStringLiteral("已单已结算，是否重新结算？"));
+  window = OpenFor("9102");
+  ASSERT_FALSE(window->IsFinished());
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("80")));
+  Confirm(*window);
+  EXPECT_EQ(Lines("9102"), "1");
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select JE as v from djfygl where DJID='9102'")), 80);
+  EXPECT_DOUBLE_EQ(Balance("8001"), -80) << "the balance moves by the new fee less the replaced one";
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(LogisticsCostPostingTest, AFeeThatIsNoNumberWritesNothingAndAnEmptyFeeCountsZero) {
+  struct Case {
+    const char* fee;
+    bool posted;
+  } cases[] = {{"abc", false}, {"12x", false}, {"", true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(RunSql("delete from djfygl where DJID='9103'"));
+    const double before = Balance("8002");
+    LogisticsCostPostingWindow* window = OpenFor("9103");
+    if (*c.fee) {
+      ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QString::fromUtf8(c.fee)));
+    }
+    if (!c.posted) dialogs.Message(kAnswerOk, QStringLiteral("结算费用要为数字！"));
+    Confirm(*window);
+    EXPECT_EQ(window->IsFinished(), c.posted) << c.fee;
+    EXPECT_EQ(Lines("9103"), c.posted ? "1" : "0") << c.fee;
+    EXPECT_DOUBLE_EQ(Balance("8002"), before) << c.fee;
+    if (!c.posted) window->Destroy();
+  }
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select JE as v from djfygl where DJID='9103'")), 0);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz
