@@ -1,6 +1,7 @@
 #include "apps/desk/desk_windows.h"
 
 #include "client/admin/admin_windows.h"
+#include "client/staff/staff_windows.h"
 #include "client/stock/stock_windows.h"
 #include "client/workorders/work_order_window.h"
 
@@ -11,6 +12,7 @@ void RegisterDeskWindows() {
   RegisterAdminWindows();
   RegisterWorkOrderWindows();
   RegisterStockWindows();
+  RegisterStaffWindows();
 }
 
 }  // namespace vz
