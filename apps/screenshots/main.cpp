@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
         vz::RunListCommandsTour,
         vz::RunWorkOrderLinesTour,
         vz::RunWorkOrderToolsTour,
+        vz::RunStaffTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

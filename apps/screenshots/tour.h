@@ -59,6 +59,8 @@ void RunListCommandsTour(const QString& dir);
 void RunWorkOrderLinesTour(const QString& dir);
 // The whole work-order editor with the customer's repair history.
 void RunWorkOrderToolsTour(const QString& dir);
+// The clock-in window, the attendance settings and the attendance sheet.
+void RunStaffTour(const QString& dir);
 
 }  // namespace vz
 

@@ -3,7 +3,7 @@
 
 namespace vz {
 
-// The clock-in window (3101).
+// The clock-in window (3101) and the attendance sheet (3111).
 void RegisterStaffWindows();
 
 }  // namespace vz
