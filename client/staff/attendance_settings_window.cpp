@@ -28,24 +28,6 @@ std::string S(const QString& text) {
 
 const char* const kRuleNames[] = {"迟到", "早退", "事假", "病假", "旷工"};
 
-// The virtual-key codes the in-place time typing treats apart.
-int VirtualKeyOf(int qt_key) {
-  switch (qt_key) {
-    case Qt::Key_Left:
-      return 37;
-    case Qt::Key_Right:
-      return 39;
-    case Qt::Key_Minus:
-      return 189;
-    case Qt::Key_Backspace:
-      return 8;
-    case Qt::Key_Delete:
-      return 46;
-    default:
-      return qt_key;
-  }
-}
-
 }  // namespace
 
 AttendanceSettingsWindow::AttendanceSettingsWindow(std::function<void()> shifts_changed)

@@ -7,19 +7,12 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/staff/staff_sql.h"
 #include "common/text.h"
 
 namespace vz {
 
 namespace {
-
-std::string Quoted(std::string_view value) {
-  return "'" + EscapeSqlText(value) + "'";
-}
-
-std::string IdText(std::string_view id) {
-  return std::to_string(std::atoll(std::string(id).c_str()));
-}
 
 std::chrono::sys_days DayOf(const DateTime& value) {
   using namespace std::chrono;
@@ -53,11 +46,11 @@ std::string AttendanceSheetController::Detail(const DateTime& from, const DateTi
   std::string filter;
   bool no_clock_rows = false;
   for (const std::string& type : ticked_types) {
-    filter += (filter.empty() ? "" : " or ") + std::string("LX = ") + Quoted(type);
+    filter += (filter.empty() ? "" : " or ") + std::string("LX = ") + QuotedSqlText(type);
     no_clock_rows = no_clock_rows || type == kNoClockType;
   }
   filter = " and (" + filter + ")";
-  if (!shift.empty()) filter += " and BC = " + Quoted(shift);
+  if (!shift.empty()) filter += " and BC = " + QuotedSqlText(shift);
 
   std::string staff_sql = "select ID, MC from ygsj where XS <> '真'";
   if (staff_id >= 1) staff_sql += " and ID = '" + std::to_string(staff_id) + "'";
@@ -68,8 +61,8 @@ std::string AttendanceSheetController::Detail(const DateTime& from, const DateTi
     for (int s = 1; s <= staff.GetCount(); ++s) {
       const Row member = staff.GetItem(s);
       const std::string member_id = member.Get("ID");
-      const std::string where = " where RQ = " + Quoted(day_text) + " and YGID = " + Quoted(member_id);
-      std::string any = "RQ = " + Quoted(day_text) + " and YGID = " + Quoted(member_id) + " order by ID";
+      const std::string where = " where RQ = " + QuotedSqlText(day_text) + " and YGID = " + QuotedSqlText(member_id);
+      std::string any = "RQ = " + QuotedSqlText(day_text) + " and YGID = " + QuotedSqlText(member_id) + " order by ID";
       if (!data_.LookupValue("kqdk", "ID", any).empty()) {
         const RowSet records = documents_.SelectClockRecords(where + filter + " order by ID");
         for (int r = 1; r <= records.GetCount(); ++r) {
@@ -97,7 +90,7 @@ std::vector<SheetSummaryRow> AttendanceSheetController::Summary(const DateTime& 
       "select kqdk.ID, kqdk.YGID, kqdk.RQ, kqdk.LX, kqdk.SJ, kqdk.BC, ygsj.MC from kqdk join ygsj on kqdk.YGID = "
       "ygsj.ID where XS <> '真'";
   if (staff_id >= 1) sql += " and ygsj.ID = '" + std::to_string(staff_id) + "'";
-  sql += " and kqdk.RQ >= " + Quoted(FormatDateText(from, 0)) + " and kqdk.RQ <= " + Quoted(FormatDateText(to, 1));
+  sql += " and kqdk.RQ >= " + QuotedSqlText(FormatDateText(from, 0)) + " and kqdk.RQ <= " + QuotedSqlText(FormatDateText(to, 1));
   const RowSet records = data_.SelectRows(sql + " order by kqdk.ID");
 
   std::vector<SheetSummaryRow> rows;
@@ -137,20 +130,20 @@ MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_vie
   const DateTime now = Now();
   MarkResult result;
   result.time = FormatDateText(now, 3).substr(11);
-  std::string rule = "MC =" + Quoted(mark) + " and LX ='1'";
+  std::string rule = "MC =" + QuotedSqlText(mark) + " and LX ='1'";
   const double amount = std::atof(data_.LookupValue("kqsz", "YCSJ", rule).c_str());
-  const std::string id = IdText(staff_id);
+  const std::string id = SqlIdText(staff_id);
   const SqlValueBuilder& values = documents_.value_builder();
   SaveBatch batch;
   batch.AddRegisteredInsert(kClockIdPlaceholder,
                             "insert into kqdk" + values.BuildInsertFromAssignments(
-                                                     "RQ=" + Quoted(day) + ",SJ=" + Quoted(result.time) + ",LX=" +
-                                                     Quoted(mark) + ",YGID=" + Quoted(id) + ",BC=" + Quoted(shift)));
+                                                     "RQ=" + QuotedSqlText(day) + ",SJ=" + QuotedSqlText(result.time) + ",LX=" +
+                                                     QuotedSqlText(mark) + ",YGID=" + QuotedSqlText(id) + ",BC=" + QuotedSqlText(shift)));
   if (amount > 1e-7) {
     batch.Add("insert into ygjlcf" +
-              values.BuildInsertFromAssignments("DJID='" + std::string(kClockIdPlaceholder) + "',YGID=" + Quoted(id) +
-                                                ",RQ=" + Quoted(FormatDateText(now, 3)) + ",JE=" +
-                                                Quoted(PlainDecimal(-amount)) + ",TYPE='5'"));
+              values.BuildInsertFromAssignments("DJID='" + std::string(kClockIdPlaceholder) + "',YGID=" + QuotedSqlText(id) +
+                                                ",RQ=" + QuotedSqlText(FormatDateText(now, 3)) + ",JE=" +
+                                                QuotedSqlText(PlainDecimal(-amount)) + ",TYPE='5'"));
   }
   const SaveBatchResult sent = documents_.SendBatch(batch);
   result.error = sent.error;
@@ -159,7 +152,7 @@ MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_vie
 }
 
 std::string AttendanceSheetController::Delete(std::string_view record_id) {
-  const std::string id = IdText(record_id);
+  const std::string id = SqlIdText(record_id);
   SaveBatch batch;
   batch.Add("delete from kqdk where ID ='" + id + "'");
   batch.Add("delete from ygjlcf where DJID ='" + id + "' and TYPE='5'");

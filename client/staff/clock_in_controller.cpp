@@ -7,6 +7,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/staff/staff_sql.h"
 #include "common/text.h"
 
 namespace vz {
@@ -36,10 +37,6 @@ long long SecondsAt(const DateTime& now, std::string_view hh_mm, int minutes_aft
 
 double Number(std::string_view text) {
   return std::atof(std::string(text).c_str());
-}
-
-std::string Quoted(std::string_view value) {
-  return "'" + EscapeSqlText(value) + "'";
 }
 
 }  // namespace
@@ -118,7 +115,7 @@ std::vector<ClockShift> ClockInController::LoadShifts() {
 }
 
 std::string ClockInController::FindStaffByNumber(std::string_view number) {
-  std::string condition = "BH=" + Quoted(number) + " and XS <> '真'";
+  std::string condition = "BH=" + QuotedSqlText(number) + " and XS <> '真'";
   return data_.LookupValue("ygsj", "ID", condition);
 }
 
@@ -126,10 +123,10 @@ std::vector<ClockInController::TodayRecord> ClockInController::LoadToday() {
   std::vector<TodayRecord> records;
   const std::string today = FormatDateText(Now(), 0);
   const RowSet rows =
-      documents_.SelectClockRecords(" where RQ = " + Quoted(today) + " and (LX = '上班' or LX = '下班') order by ID");
+      documents_.SelectClockRecords(" where RQ = " + QuotedSqlText(today) + " and (LX = '上班' or LX = '下班') order by ID");
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row row = rows.GetItem(i);
-    std::string condition = "ID =" + Quoted(row.Get("YGID"));
+    std::string condition = "ID =" + QuotedSqlText(row.Get("YGID"));
     records.push_back({row.Get("SJ"), data_.LookupValue("ygsj", "MC", condition), row.Get("LX"), row.Get("BC")});
   }
   return records;
@@ -137,7 +134,7 @@ std::vector<ClockInController::TodayRecord> ClockInController::LoadToday() {
 
 std::vector<DeductionRule> ClockInController::LoadRules(std::string_view reason) {
   std::vector<DeductionRule> rules;
-  const RowSet rows = documents_.SelectAttendanceSettings(" where LX = '1' and MC = " + Quoted(reason) + " order by ID");
+  const RowSet rows = documents_.SelectAttendanceSettings(" where LX = '1' and MC = " + QuotedSqlText(reason) + " order by ID");
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row row = rows.GetItem(i);
     rules.push_back({row.Get("RQ"), row.Get("RQ1"), row.Get("YCSJ")});
@@ -159,8 +156,8 @@ std::string ClockInController::ClockIn(std::string_view staff_id, std::string_vi
   const std::string id = std::to_string(staff);
   if (!only_staff_id.empty() && id != only_staff_id) return std::string(kOnlyOwnClockText);
 
-  const Row done = documents_.GetClockRecordWhere(" where LX=" + Quoted(type) + " and BC=" + Quoted(shift->name) +
-                                                  " and RQ=" + Quoted(today) + " and YGID=" + Quoted(id));
+  const Row done = documents_.GetClockRecordWhere(" where LX=" + QuotedSqlText(type) + " and BC=" + QuotedSqlText(shift->name) +
+                                                  " and RQ=" + QuotedSqlText(today) + " and YGID=" + QuotedSqlText(id));
   if (done.GetID() > 0) return std::string(kAlreadyClockedText);
 
   const SqlValueBuilder& values = documents_.value_builder();
@@ -168,14 +165,14 @@ std::string ClockInController::ClockIn(std::string_view staff_id, std::string_vi
   SaveBatch batch;
   batch.AddRegisteredInsert(kClockIdPlaceholder,
                             "insert into kqdk" + values.BuildInsertFromAssignments(
-                                                     "YGID=" + Quoted(id) + ",RQ=" + Quoted(today) +
-                                                     ",LX=" + Quoted(type) + ",SJ=" + Quoted(time) +
-                                                     ",BC=" + Quoted(shift->name) + ",JE=" + Quoted(amount)));
+                                                     "YGID=" + QuotedSqlText(id) + ",RQ=" + QuotedSqlText(today) +
+                                                     ",LX=" + QuotedSqlText(type) + ",SJ=" + QuotedSqlText(time) +
+                                                     ",BC=" + QuotedSqlText(shift->name) + ",JE=" + QuotedSqlText(amount)));
   if (std::abs(Number(amount)) > kTolerance) {
     batch.Add("insert into ygjlcf" +
               values.BuildInsertFromAssignments("DJID='" + std::string(kClockIdPlaceholder) + "',YGID=" +
-                                                Quoted(id) + ",RQ=" + Quoted(FormatDateText(now, 3)) +
-                                                ",JE=" + Quoted(amount) + ",TYPE='5'"));
+                                                QuotedSqlText(id) + ",RQ=" + QuotedSqlText(FormatDateText(now, 3)) +
+                                                ",JE=" + QuotedSqlText(amount) + ",TYPE='5'"));
   }
   return documents_.SendBatch(batch).error;
 }
