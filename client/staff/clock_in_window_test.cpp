@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -259,6 +260,22 @@ TEST_F(ClockInWindowTest, SettingsEditShiftsAndRulesAndReloadTheClockIn) {
   EXPECT_EQ(Rows("select * from kqsz where LX='1'").GetCount(), 2);
   toolbar.Press(4);
   EXPECT_TRUE(settings->IsFinished());
+  clock_in.Destroy();
+}
+
+TEST_F(ClockInWindowTest, SettingsButtonOpensTheSettingsModallyAndTheirSaveChoosesAgain) {
+  ClockInWindow& clock_in = Open({2024, 3, 9, 10, 1, 0});
+  auto& shift = Control<QComboBox>(clock_in, "组合框_班次");
+  EXPECT_EQ(shift.currentIndex(), -1);
+  dialogs.ModalWindow(QStringLiteral("考勤设置"), [](ui::Window& settings) {
+    settings.Find<QLineEdit>(QStringLiteral("时编辑框1"))->setText(QStringLiteral("10:00"));
+    static_cast<AttendanceSettingsWindow&>(settings).OnToolbarClicked(2);
+    settings.Destroy();
+  });
+  Control<QPushButton>(clock_in, "按钮3").click();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(shift.currentText(), QStringLiteral("早班"));
+  EXPECT_FALSE(Control<QCheckBox>(clock_in, "选择框_补签").isChecked());
   clock_in.Destroy();
 }
 
