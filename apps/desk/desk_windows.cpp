@@ -2,6 +2,7 @@
 
 #include "client/admin/admin_windows.h"
 #include "client/finance/finance_windows.h"
+#include "client/staff/staff_windows.h"
 #include "client/stock/stock_windows.h"
 #include "client/workorders/work_order_window.h"
 
@@ -13,6 +14,7 @@ void RegisterDeskWindows() {
   RegisterWorkOrderWindows();
   RegisterStockWindows();
   RegisterFinanceWindows();
+  RegisterStaffWindows();
 }
 
 }  // namespace vz

@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
         vz::RunReportsTour,
         vz::RunCatalogsTour,
         vz::RunFinanceTour,
+        vz::RunStaffTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -71,6 +71,8 @@ void RunReportsTour(const QString& dir);
 void RunCatalogsTour(const QString& dir);
 // The chart of accounts, the money accounts, the income and expense categories, the logistics posting.
 void RunFinanceTour(const QString& dir);
+// The clock-in window, the attendance settings and the attendance sheet.
+void RunStaffTour(const QString& dir);
 
 }  // namespace vz
 

@@ -129,6 +129,23 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
   return "";
 }
 
+int VirtualKeyOf(int qt_key) {
+  switch (qt_key) {
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Minus:
+      return 189;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Delete:
+      return 46;
+    default:
+      return qt_key;
+  }
+}
+
 int HandleDateEditKey(QLineEdit& edit_box, int key_code) {
   if (edit_box.selectedText().size() > 1) edit_box.setCursorPosition(edit_box.selectionStart());
   constexpr int kLeft = 37, kRight = 39, kMinus = 189, kBackspace = 8, kDelete = 46;

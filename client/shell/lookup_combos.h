@@ -40,6 +40,8 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
 // Overwrite-in-place typing of a masked date box ("2024-03-05 09:07"), keys as virtual-key codes:
 // 1 lets the key through, 0 refuses it.
 int HandleDateEditKey(QLineEdit& edit_box, int key_code);
+// The virtual-key code HandleDateEditKey reads for a Qt key (the keys it treats apart; others as they are).
+int VirtualKeyOf(int qt_key);
 
 // Select the item of a record read by ID: by its ID as item data, or by its name as item text; a
 // record without an item gets one; a missing record clears the selection.

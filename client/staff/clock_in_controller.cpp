@@ -1,0 +1,180 @@
+#include "client/staff/clock_in_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
+#include "client/staff/staff_sql.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+constexpr double kTolerance = 1e-7;
+
+long long SecondsOf(const DateTime& value) {
+  using namespace std::chrono;
+  const sys_days date{year_month_day(year(value.year), month(unsigned(value.month)), std::chrono::day(unsigned(value.day)))};
+  return date.time_since_epoch().count() * 86400LL + value.hour * 3600LL + value.minute * 60LL + value.second;
+}
+
+// now's day at the hour of the first two and the minute of the last two characters of "HH:MM".
+DateTime AtTimeOfDay(const DateTime& now, std::string_view hh_mm) {
+  DateTime at = now;
+  at.hour = std::atoi(std::string(hh_mm.substr(0, 2)).c_str());
+  at.minute = hh_mm.size() >= 2 ? std::atoi(std::string(hh_mm.substr(hh_mm.size() - 2)).c_str()) : 0;
+  at.second = 0;
+  return at;
+}
+
+long long SecondsAt(const DateTime& now, std::string_view hh_mm, int minutes_after) {
+  return SecondsOf(AtTimeOfDay(now, hh_mm)) + minutes_after * 60LL;
+}
+
+double Number(std::string_view text) {
+  return std::atof(std::string(text).c_str());
+}
+
+}  // namespace
+
+int GraceMinutes(std::string_view text) {
+  return int(Number(text));
+}
+
+std::string WeekdayLabel(const DateTime& now) {
+  static const char* const kDays[7] = {"七", "一", "二", "三", "四", "五", "六"};
+  using namespace std::chrono;
+  const sys_days date{year_month_day(year(now.year), month(unsigned(now.month)), std::chrono::day(unsigned(now.day)))};
+  return FormatDateText(now, 0) + "    星期" + kDays[weekday(date).c_encoding()];
+}
+
+long long WholeMinutesBetween(const DateTime& from, const DateTime& to) {
+  return (SecondsOf(to) - SecondsOf(from)) / 60;  // integer division cuts toward zero
+}
+
+ClockChoice ChooseShiftAutomatically(const std::vector<ClockShift>& shifts, const DateTime& now) {
+  ClockChoice choice;
+  const long long moment = SecondsOf(now);
+  for (std::size_t i = 0; i < shifts.size(); ++i) {
+    const ClockShift& shift = shifts[i];
+    const int grace = GraceMinutes(shift.grace);
+    const long long start = SecondsAt(now, shift.start, 0);
+    const long long end = SecondsAt(now, shift.end, 0);
+    if (start <= moment && moment <= start + grace * 60LL) {
+      choice = {int(i), 0};
+    } else if (moment <= end && moment >= end - grace * 60LL) {
+      choice = {int(i), 1};
+    }
+  }
+  return choice;
+}
+
+long long MinutesOffShift(const ClockShift& shift, std::string_view type, const DateTime& now) {
+  const int grace = GraceMinutes(shift.grace);
+  const long long moment = SecondsOf(now);
+  if (type == kClockInTypeIn) return (moment - SecondsAt(now, shift.start, grace)) / 60;
+  return (SecondsAt(now, shift.end, -grace) - moment) / 60;
+}
+
+std::string DeductionFor(double minutes, std::vector<DeductionRule> rules) {
+  std::stable_sort(rules.begin(), rules.end(), [](const DeductionRule& a, const DeductionRule& b) {
+    return Number(a.from) < Number(b.from);
+  });
+  std::string amount;
+  for (const DeductionRule& rule : rules) {
+    if (minutes <= kTolerance) break;
+    const double from = Number(rule.from);
+    const double to = Number(rule.to);
+    if (minutes >= from - kTolerance && minutes <= to + kTolerance) {
+      return PlainDecimal(-Number(rule.amount));
+    }
+    if (minutes > to + kTolerance) amount = PlainDecimal(-Number(rule.amount));
+  }
+  return amount;
+}
+
+ClockInController::ClockInController(DocumentService& documents, DataService& data, Clock clock)
+    : documents_(documents), data_(data), clock_(std::move(clock)) {}
+
+DateTime ClockInController::Now() const {
+  return clock_ ? clock_() : GetSessionDateTime();
+}
+
+std::vector<ClockShift> ClockInController::LoadShifts() {
+  std::vector<ClockShift> shifts;
+  const RowSet rows = documents_.SelectAttendanceSettings(" where LX = '0'");
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    shifts.push_back({row.Get("ID"), row.Get("MC"), row.Get("RQ"), row.Get("RQ1"), row.Get("YCSJ")});
+  }
+  return shifts;
+}
+
+std::string ClockInController::FindStaffByNumber(std::string_view number) {
+  std::string condition = "BH=" + QuotedSqlText(number) + " and XS <> '真'";
+  return data_.LookupValue("ygsj", "ID", condition);
+}
+
+std::vector<ClockInController::TodayRecord> ClockInController::LoadToday() {
+  std::vector<TodayRecord> records;
+  const std::string today = FormatDateText(Now(), 0);
+  const RowSet rows =
+      documents_.SelectClockRecords(" where RQ = " + QuotedSqlText(today) + " and (LX = '上班' or LX = '下班') order by ID");
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    std::string condition = "ID =" + QuotedSqlText(row.Get("YGID"));
+    records.push_back({row.Get("SJ"), data_.LookupValue("ygsj", "MC", condition), row.Get("LX"), row.Get("BC")});
+  }
+  return records;
+}
+
+std::vector<DeductionRule> ClockInController::LoadRules(std::string_view reason) {
+  std::vector<DeductionRule> rules;
+  const RowSet rows = documents_.SelectAttendanceSettings(" where LX = '1' and MC = " + QuotedSqlText(reason) + " order by ID");
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    rules.push_back({row.Get("RQ"), row.Get("RQ1"), row.Get("YCSJ")});
+  }
+  return rules;
+}
+
+std::string ClockInController::ClockIn(std::string_view staff_id, std::string_view type, const ClockShift* shift,
+                                       std::string_view only_staff_id) {
+  if (!shift) return std::string(kChooseShiftText);
+  const DateTime now = Now();
+  const std::string today = FormatDateText(now, 0);
+  const long long minutes = MinutesOffShift(*shift, type, now);
+  const std::string reason = type == kClockInTypeIn ? "迟到" : "早退";
+  const std::string amount = DeductionFor(double(minutes), LoadRules(reason));
+
+  const long long staff = std::atoll(std::string(staff_id).c_str());
+  if (staff <= 0) return std::string(kStaffNotFoundText);
+  const std::string id = std::to_string(staff);
+  if (!only_staff_id.empty() && id != only_staff_id) return std::string(kOnlyOwnClockText);
+
+  const Row done = documents_.GetClockRecordWhere(" where LX=" + QuotedSqlText(type) + " and BC=" + QuotedSqlText(shift->name) +
+                                                  " and RQ=" + QuotedSqlText(today) + " and YGID=" + QuotedSqlText(id));
+  if (done.GetID() > 0) return std::string(kAlreadyClockedText);
+
+  const SqlValueBuilder& values = documents_.value_builder();
+  const std::string time = FormatDateText(now, 3).substr(11);
+  SaveBatch batch;
+  batch.AddRegisteredInsert(kClockIdPlaceholder,
+                            "insert into kqdk" + values.BuildInsertFromAssignments(
+                                                     "YGID=" + QuotedSqlText(id) + ",RQ=" + QuotedSqlText(today) +
+                                                     ",LX=" + QuotedSqlText(type) + ",SJ=" + QuotedSqlText(time) +
+                                                     ",BC=" + QuotedSqlText(shift->name) + ",JE=" + QuotedSqlText(amount)));
+  if (std::abs(Number(amount)) > kTolerance) {
+    batch.Add("insert into ygjlcf" +
+              values.BuildInsertFromAssignments("DJID='" + std::string(kClockIdPlaceholder) + "',YGID=" +
+                                                QuotedSqlText(id) + ",RQ=" + QuotedSqlText(FormatDateText(now, 3)) +
+                                                ",JE=" + QuotedSqlText(amount) + ",TYPE='5'"));
+  }
+  return documents_.SendBatch(batch).error;
+}
+
+}  // namespace vz

@@ -1,0 +1,86 @@
+// The clock-in rule without a display: whole minutes, grace, the automatic choice of shift and type,
+// and the deduction rules walked by their from-minutes as numbers.
+#include "client/staff/clock_in_controller.h"
+
+#include <gtest/gtest.h>
+
+namespace vz {
+namespace {
+
+DateTime At(int hour, int minute, int second = 0) {
+  return DateTime{2024, 3, 5, hour, minute, second};
+}
+
+const ClockShift kDay{"1", "早班", "08:00", "17:00", "5"};
+
+TEST(ClockInRule, MinutesLateOrEarlyCountWholeMinutesAfterTheGrace) {
+  const struct {
+    DateTime now;
+    std::string_view type;
+    long long minutes;
+  } cases[] = {
+      {At(8, 5, 59), kClockInTypeIn, 0},    // 59 seconds past the grace are no minute
+      {At(8, 6, 0), kClockInTypeIn, 1},
+      {At(8, 15), kClockInTypeIn, 10},
+      {At(7, 50), kClockInTypeIn, -15},
+      {At(16, 50), kClockInTypeOut, 5},     // due at 16:55
+      {At(16, 54, 30), kClockInTypeOut, 0},  // 30 seconds early cut toward zero
+      {At(16, 50), "事假", 5},              // any type but clock-in measures early leave
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MinutesOffShift(kDay, c.type, c.now), c.minutes)
+        << c.type << " " << c.now.hour << ":" << c.now.minute << ":" << c.now.second;
+  }
+  EXPECT_EQ(WholeMinutesBetween(At(8, 0, 0), At(7, 58, 30)), -1);
+  EXPECT_EQ(GraceMinutes("abc"), 0);
+  EXPECT_EQ(GraceMinutes("5.9"), 5);
+}
+
+TEST(ClockInRule, DeductionTakesTheRuleHoldingTheMinutesInNumericOrder) {
+  const std::vector<DeductionRule> rules = {{"11", "30", "20"}, {"0", "10", "10"}};
+  const std::vector<DeductionRule> wide = {{"100", "200", "50"}, {"10", "20", "15"}, {"5", "9", "5"}};
+  const std::vector<DeductionRule> overlapping = {{"10", "30", "30"}, {"5", "30", "8"}};
+  const struct {
+    const std::vector<DeductionRule>* rules;
+    double minutes;
+    const char* amount;
+  } cases[] = {
+      {&rules, 0, ""},      {&rules, 1, "-10"},  {&rules, 10, "-10"},  {&rules, 11, "-20"},
+      {&rules, 45, "-20"},  {&rules, -3, ""},
+      // Text order would put "100" before "5" and give 50 minutes the 5-9 amount.
+      {&wide, 50, "-15"},   {&wide, 7, "-5"},    {&wide, 150, "-50"},  {&wide, 3, ""},
+      // Where two ranges hold the minutes, the smaller from-minutes wins.
+      {&overlapping, 12, "-8"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DeductionFor(c.minutes, *c.rules), c.amount) << c.minutes << " minutes";
+  }
+  EXPECT_EQ(DeductionFor(5, {}), "");
+}
+
+TEST(ClockInRule, AutomaticChoiceFollowsTheStartAndEndWindows) {
+  const ClockShift late{"2", "晚班", "16:00", "23:00", "0"};
+  const std::vector<ClockShift> shifts = {kDay, late};
+  const struct {
+    DateTime now;
+    int shift;
+    int type;
+  } cases[] = {
+      {At(7, 50), -1, -1}, {At(8, 0), 0, 0},    {At(8, 5), 0, 0},    {At(8, 6), -1, -1},
+      {At(16, 55), 0, 1},  {At(17, 0), 0, 1},   {At(16, 0), 1, 0},   {At(23, 0), 1, 1},
+  };
+  for (const auto& c : cases) {
+    const ClockChoice choice = ChooseShiftAutomatically(shifts, c.now);
+    EXPECT_EQ(choice.shift, c.shift) << c.now.hour << ":" << c.now.minute;
+    EXPECT_EQ(choice.type, c.type) << c.now.hour << ":" << c.now.minute;
+  }
+}
+
+TEST(ClockInRule, WeekdayLabelWritesSundayAsSeven) {
+  EXPECT_EQ(WeekdayLabel(DateTime{2024, 3, 10, 9, 0, 0}), "2024-03-10    星期七");
+  EXPECT_EQ(WeekdayLabel(DateTime{2024, 3, 11, 9, 0, 0}), "2024-03-11    星期一");
+  EXPECT_EQ(WeekdayLabel(DateTime{2024, 3, 16, 9, 0, 0}), "2024-03-16    星期六");
+}
+
+}  // namespace
+}  // namespace vz
