@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
         vz::RunWorkOrderToolsTour,
         vz::RunStockListsTour,
         vz::RunPartnersTour,
+        vz::RunStockTakeTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -63,6 +63,8 @@ void RunWorkOrderToolsTour(const QString& dir);
 void RunStockListsTour(const QString& dir);
 // The partner list with its category tree and the partner editor.
 void RunPartnersTour(const QString& dir);
+// The stock-take with counted lines, the freight list and the shipping dialog.
+void RunStockTakeTour(const QString& dir);
 
 }  // namespace vz
 

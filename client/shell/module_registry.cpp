@@ -129,6 +129,8 @@ const std::vector<ModuleEntry>& Entries() {
       {"收付款单据", "收付款单据", kModal, {}, {}, true},
       {"转账", "转账", kModal, {}, {}, true},
       {"厂家结算", "厂家结算", kModal, {}, {}, true},
+      // The freight list's logistics settlement of one document (g_logisticsOrderId).
+      {"财务结算", "财务结算", kModal, {}, {}, true},
       {"单据", "单据", kModal, {}, {}, true},
       {"维修安装工单", "维修安装工单", kTab, {}, {}, true},
       {"派单", "派单", kModal, {}, {}, true},

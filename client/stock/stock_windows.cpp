@@ -1,9 +1,11 @@
 #include "client/stock/stock_windows.h"
 
 #include "client/shell/module_registry.h"
+#include "client/stock/freight_list_window.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/opening_balance_window.h"
 #include "client/stock/stock_list_window.h"
+#include "client/stock/stock_take_window.h"
 #include "client/stock/manufacturer_list_window.h"
 #include "client/stock/partner_edit_window.h"
 #include "client/stock/partner_list_window.h"
@@ -40,6 +42,14 @@ ui::Window* MakePartnerEditWindow(const ModuleEntry&) {
   return new PartnerEditWindow();
 }
 
+ui::Window* MakeFreightListWindow(const ModuleEntry&) {
+  return new FreightListWindow();
+}
+
+ui::Window* MakeStockTakeWindow(const ModuleEntry&) {
+  return new StockTakeWindow();
+}
+
 }  // namespace
 
 void RegisterStockWindows() {
@@ -52,6 +62,8 @@ void RegisterStockWindows() {
   RegisterModuleFactory("5181", &MakePartnerListWindow);
   RegisterModuleFactory("5182", &MakeManufacturerListWindow);
   RegisterModuleFactory("单位信息编辑", &MakePartnerEditWindow, true);
+  RegisterModuleFactory("4181", &MakeStockTakeWindow);
+  RegisterModuleFactory("4232", &MakeFreightListWindow);
 }
 
 }  // namespace vz
