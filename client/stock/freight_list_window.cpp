@@ -33,7 +33,7 @@ namespace vz {
 namespace {
 
 constexpr int kToolbarHeight = 34;
-constexpr int kSearchHeight = 112;
+constexpr int kSearchHeight = 136;
 constexpr int kFooterHeight = 24;
 constexpr int kIdColumn = 15;
 
