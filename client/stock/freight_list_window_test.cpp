@@ -106,6 +106,10 @@ class FreightListWindowTest : public testing_support::DeskHostTest<ui::WindowTes
         "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, TYSL, XHY) values (8105, 8005, '2', '7871', '7850', 5, 1, "
         "'假')",
         "insert into wxmx (DJID, KID, PJID, KFID, XSL, XHY) values (8006, '3', '7870', '7850', -1, '真')",
+        // An older sale whose second freight line names no warehouse: the host refuses its shipment.
+        "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8007, '3', 'FX-7', '3', NOW() - INTERVAL 60 DAY, '')",
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values (8171, 8007, '3', '7871', '7850', 0, -1, "
+        "'真'), (8172, 8007, '3', '7870', '', 0, -1, '真')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
@@ -222,6 +226,25 @@ TEST_F(FreightListWindowTest, ShippingMovesThePendingQuantitiesAndMarksTheDocume
   EXPECT_EQ(Grid().Text(1, 3), QStringLiteral("等待发货"));
   EXPECT_EQ(Button("按钮收发货").text(), QStringLiteral("回单签收"));
   EXPECT_FALSE(Button("按钮预约时间").isEnabled());
+}
+
+TEST_F(FreightListWindowTest, ARefusedShipmentChangesNothingAndKeepsTheDialogOpen) {
+  const double before = LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty"));
+  SetWindowParam(kShipDocumentIdParam, "8007");
+  SetWindowParam(kShipBookingModeParam, "0");
+  dialogs.ModalWindow(QStringLiteral("发货"), [](ui::Window& dialog) {
+    ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral("SF-7")));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(dialog.IsFinished());
+    dialog.Close();
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("获取参数错误"));
+  (new ShipGoodsWindow())->ShowModal();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty")), before);
+  EXPECT_EQ(LeadingNumber(Select("select SL from wxmx where ID=8171").Get("SL")), 0);
+  EXPECT_EQ(Select("select HFJG from wxsj where ID=8007").Get("HFJG"), "");
+  EXPECT_EQ(Select("select FJPH from wxsj where ID=8007").Get("FJPH"), "");
 }
 
 TEST_F(FreightListWindowTest, BookingRefusesAPastDay) {
