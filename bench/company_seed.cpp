@@ -107,6 +107,7 @@ class Company {
     MasterData();
     WorkOrders();
     GoodsDocuments();
+    if (error_.empty()) Freight();
     if (error_.empty()) StockRows();
     if (error_.empty()) Balances();
     return error_;
@@ -422,6 +423,22 @@ class Company {
     for (const char* sql : statements) {
       if (!db_.Execute(sql)) {
         error_ = "balances: " + db_.error();
+        return;
+      }
+    }
+  }
+
+  // Goods that travel: two sales in five carry freight lines; of all sales six in ten have their
+  // receipt signed off, two are shipped with a waybill, two wait.
+  void Freight() {
+    const char* const statements[] = {
+        "update wxmx set XHY = '真' where KID = '3' and DJID % 5 < 2",
+        "update wxsj set HFJG = if((ID div 5) % 10 < 6, '3', if((ID div 5) % 10 < 8, '2', '')), "
+        "FJPH = if((ID div 5) % 10 < 8, concat('SF', ID), '') where KID = '3'",
+    };
+    for (const char* sql : statements) {
+      if (!db_.Execute(sql)) {
+        error_ = "freight: " + db_.error();
         return;
       }
     }

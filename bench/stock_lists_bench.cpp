@@ -2,6 +2,7 @@
 // documents, stock rows and money lines (bench/company_seed), then
 //   - the book stock page with "显示库存不为零" (every part with company stock, first page of 100), and
 //   - the stock ledger of the busiest part over a year (first page of 100),
+//   - the freight list over the two seeded years, every state and the waiting ones (first page of 100),
 // each asked the way the desk asks it (DataService::QueryPage through a running vidazuro-host: the
 // page, then its row count) beside the same two statements run straight on MariaDB through the C API.
 // Rounds alternate the two paths; the report gives the median and the 90th percentile per path.
@@ -26,6 +27,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/stock/freight_controller.h"
 #include "client/stock/stock_ledger_controller.h"
 #include "client/stock/stock_list_query.h"
 
@@ -122,6 +124,11 @@ int main(int argc, char** argv) {
   ledger.stock_kind = vz::kLedgerCompanyNewParts;
   ledger.start = std::to_string(plan.last_year) + "-01-01";
   ledger.end = std::to_string(plan.last_year) + "-12-31 23:59";
+  vz::FreightSearch freight;
+  freight.start = std::to_string(plan.last_year - 1) + "-01-01";
+  freight.end = std::to_string(plan.last_year) + "-12-31";
+  vz::FreightSearch waiting = freight;
+  waiting.state = 0;
   const struct {
     const char* name;
     std::string sql;
@@ -129,6 +136,8 @@ int main(int argc, char** argv) {
       {"book stock, 显示库存不为零, page 1",
        vz::BuildStockListQuery(vz::kBookStockMode, {}, vz::StockDisplay::kNonZero)},
       {"stock ledger of the busiest part over a year, page 1", vz::BuildStockLedgerQuery(ledger)},
+      {"freight list, two years, every state, page 1", vz::FreightListQuery(freight)},
+      {"freight list, two years, 等待发货, page 1", vz::FreightListQuery(waiting)},
   };
   std::printf(
       "\n| workload | path | median ms | p90 ms | rows on page | rows in all "

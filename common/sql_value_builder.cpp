@@ -114,9 +114,10 @@ std::string SqlValueBuilder::ClauseFor(Table table, const Row& row) const {
       {Table::kMdxx, "BH,MC,CSJE,YE,BZ,XS"},
       {Table::kGzmx, "DJID,YGID,GH,YF,XM,JBGZ,TC,QTTC,GZBZ,JL,KC,HJ,WTCHJ,BZ,JSLX,KQKK"},
       {Table::kHfmx, "DJID,HFID,RQ"},
+      // Every column of the stock-take heads table after ID.
       {Table::kKctz,
-       "BH,RQ,DWID,YGID,ZHID,KFID,HJJE,BCJS,YZBM,YE,JSFS,BZ,ZDYGID,MDID,PJID,SL,ZDYG,"
-       "ZDRQ,SHYG,SHRQ"},
+       "BH,RQ,DWID,YGID,ZHID,KFID,HJJE,BCJS,YE,JSFS,BZ,SH,ZDYGID,MDID,PJID,SL,ZDYG,ZDRQ,"
+       "SHYG,SHRQ"},
       // Every column of the stock-take lines table after ID.
       {Table::kKctzmx, "DJID,BH,YGID,RQ,DWID,ZHID,PJID,JE,SL,DJ,KFID,ZDYGID,MDID"},
       {Table::kKqdk, "YGID,RQ,LX,BC,SJ,JE,S1,S2"},

@@ -161,6 +161,16 @@ TEST(SqlValueBuilderTest, TableOperationsWriteTheirColumnLists) {
   }
 }
 
+// The stock-take tables are written as Rows: a column the table lacks would fail every insert.
+TEST(SqlValueBuilderTest, StockTakeListsNameTheTablesColumns) {
+  const SqlValueBuilder builder;
+  const std::string head = builder.BuildKctzClause(Row());
+  EXPECT_EQ(head.substr(0, head.find(") values")),
+            "(BH,RQ,DWID,YGID,ZHID,KFID,HJJE,BCJS,YE,JSFS,BZ,SH,ZDYGID,MDID,PJID,SL,ZDYG,ZDRQ,SHYG,SHRQ");
+  const std::string line = builder.BuildKctzmxClause(Row());
+  EXPECT_EQ(line.substr(0, line.find(") values")), "(DJID,BH,YGID,RQ,DWID,ZHID,PJID,JE,SL,DJ,KFID,ZDYGID,MDID");
+}
+
 TEST(SqlValueBuilderTest, TableOperationWritesUpdateClauseForSavedRow) {
   const SqlValueBuilder builder;
   const Row row = RowOf({{"ID", "5"}, {"BH", "0101"}, {"SZ", "it's"}});

@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
         vz::RunCatalogsTour,
         vz::RunFinanceTour,
         vz::RunStaffTour,
+        vz::RunStockTakeTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -73,6 +73,8 @@ void RunCatalogsTour(const QString& dir);
 void RunFinanceTour(const QString& dir);
 // The clock-in window, the attendance settings and the attendance sheet.
 void RunStaffTour(const QString& dir);
+// The stock-take with counted lines, the freight list and the shipping dialog.
+void RunStockTakeTour(const QString& dir);
 
 }  // namespace vz
 

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "client/finance/logistics_cost_posting_controller.h"
+// kLogisticsOrderIdParam, named by the freight list that opens this window.
+#include "client/stock/freight_controller.h"
 #include "platform/ui/window.h"
 
 class QComboBox;
@@ -18,8 +20,6 @@ namespace ui {
 class Grid;
 class ToolBar;
 }  // namespace ui
-
-inline constexpr std::string_view kLogisticsOrderIdParam = "g_logisticsOrderId";
 
 class LogisticsCostPostingWindow : public ui::Window {
   Q_OBJECT

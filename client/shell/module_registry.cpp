@@ -129,6 +129,8 @@ const std::vector<ModuleEntry>& Entries() {
       {"收付款单据", "收付款单据", kModal, {}, {}, true},
       {"转账", "转账", kModal, {}, {}, true},
       {"厂家结算", "厂家结算", kModal, {}, {}, true},
+      // The freight list's logistics settlement of one document (g_logisticsOrderId).
+      {"财务结算", "财务结算", kModal, {}, {}, true},
       {"单据", "单据", kModal, {}, {}, true},
       {"维修安装工单", "维修安装工单", kTab, {}, {}, true},
       {"派单", "派单", kModal, {}, {}, true},
@@ -137,8 +139,6 @@ const std::vector<ModuleEntry>& Entries() {
       {"单位信息编辑", "单位信息编辑", kModal, {}, {}, true},
       {"服务项目编辑", "服务项目编辑", kModal, {}, {}, true},
       {"科目编辑", "科目编辑", kModal, {}, {}, true},
-      // The freight list's "物流结算" (the document's ID in g_logisticsOrderId).
-      {"财务结算", "财务结算", kModal, {}, {}, true},
       // The order tabs of the top navigation bar.
       {"接单窗口", "接单窗口", kModal, {}, {}, true},
       {"微信接单", "微信接单", kModal, {}, {}, true},

@@ -134,7 +134,12 @@ RowSet GoodsDocumentController::ApplyPrefill(std::string_view prefill, Row& head
   // A part row has no PJID: it carries its own ID there, so that the save keeps the line.
   for (int i = 1; i <= found.GetCount(); ++i) {
     Row part = found.GetItem(i);
-    part.Set("PJID", IdText(part.GetID()));
+    const std::string id = IdText(part.GetID());
+    part.Set("PJID", id);
+    for (const std::string_view key : {kAdjustmentQuantityKey, kAdjustmentPriceKey}) {
+      const std::string handed_key = std::string(key) + id;
+      if (handed.HasMember(handed_key)) part.Set(key.substr(0, 2), handed.GetValue(handed_key));
+    }
     parts.Append(part);
   }
   return parts;

@@ -36,6 +36,9 @@ inline constexpr std::string_view kGoodsAuditedState = "3";
 inline constexpr std::string_view kGoodsKindParam = "g_goodsDocumentKindParam";
 inline constexpr std::string_view kGoodsIdParam = "g_goodsDocumentIdParam";
 inline constexpr std::string_view kGoodsPrefillParam = "g_goodsDocumentPrefill";
+// In the hand-over, a part's quantity and unit price under these keys followed by the part's ID.
+inline constexpr std::string_view kAdjustmentQuantityKey = "SL_";
+inline constexpr std::string_view kAdjustmentPriceKey = "DJ_";
 
 // The right to audit documents of a kind: "913" + kind + "04".
 std::string AuditRightOf(std::string_view kind_id);
@@ -111,7 +114,8 @@ class GoodsDocumentController {
   static Row NewHead(std::string_view kind_id, std::string_view now, std::string_view store_id,
                      const Row& operator_staff);
   // What a work order hands over, taken into a new head: the order, the warehouses and the applicant
-  // when they are IDs above 0; answers the handed-over parts (pjsj rows), none when the text is no JSON.
+  // when they are IDs above 0; answers the handed-over parts (pjsj rows, with the quantity and price
+  // handed over for a part), none when the text is no JSON.
   RowSet ApplyPrefill(std::string_view prefill, Row& head);
   Row LoadHead(std::string_view id);
   // The lines the window shows: wxmx joined with pjsj, without a transfer's mirror lines.

@@ -3,6 +3,7 @@
 #include "client/shell/module_registry.h"
 #include "client/stock/appliance_catalog_window.h"
 #include "client/stock/data_dictionary_window.h"
+#include "client/stock/freight_list_window.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/goods_list_window.h"
 #include "client/stock/manufacturer_list_window.h"
@@ -13,6 +14,7 @@
 #include "client/stock/repair_item_windows.h"
 #include "client/stock/service_item_windows.h"
 #include "client/stock/stock_list_window.h"
+#include "client/stock/stock_take_window.h"
 #include "client/stock/store_windows.h"
 #include "client/stock/warehouse_windows.h"
 
@@ -51,6 +53,8 @@ void RegisterStockWindows() {
   RegisterModuleFactory("5151", &Make<RepairItemListWindow>);
   RegisterModuleFactory("5201", &Make<StoreListWindow>);
   RegisterModuleFactory("5121", &Make<DataDictionaryWindow>);
+  RegisterModuleFactory("4181", &Make<StockTakeWindow>);
+  RegisterModuleFactory("4232", &Make<FreightListWindow>);
 }
 
 }  // namespace vz

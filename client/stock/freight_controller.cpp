@@ -1,0 +1,145 @@
+#include "client/stock/freight_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/shipment_orders.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+std::string IdOf(std::string_view text) {
+  return std::to_string(std::max(0LL, LeadingInteger(text)));
+}
+
+std::string Like(std::string_view text) {
+  return "'%" + EscapeSqlLike(text) + "%'";
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+// Seconds since 1970 of a date-time, to tell whole hours apart.
+long long SecondsOf(const DateTime& t) {
+  namespace chrono = std::chrono;
+  const chrono::sys_days date = chrono::year{t.year} / chrono::month{static_cast<unsigned>(t.month)} /
+                                chrono::day{static_cast<unsigned>(t.day)};
+  return chrono::duration_cast<chrono::seconds>(date.time_since_epoch()).count() + t.hour * 3600LL +
+         t.minute * 60LL + t.second;
+}
+
+// A stored date that is missing or is the empty date (year 100 or before, "0000-00-00").
+std::optional<DateTime> StoredDate(std::string_view text) {
+  const std::optional<DateTime> value = ParseDateTime(text.substr(0, std::min<std::size_t>(text.size(), 19)));
+  if (!value || value->year <= 100) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string FreightListQuery(const FreightSearch& search) {
+  std::string condition = " where wxmx.XHY='真' and wxsj.RQ>='" + EscapeSqlText(search.start) +
+                          "' and wxsj.RQ<='" + EscapeSqlText(search.end) + " 23:59' and wxsj.SH ='3'";
+  // Compared as a number, so the waiting state 0 also matches the empty state.
+  if (search.state == 0 || search.state == 2 || search.state == 3) {
+    condition += " and HFJG =" + std::to_string(search.state);
+  }
+  if (search.partner_id > 0) condition += " and wxsj.DWID = '" + std::to_string(search.partner_id) + "'";
+  if (search.carrier_id > 0) condition += " and wxsj.BFHR = '" + std::to_string(search.carrier_id) + "'";
+  condition += " and wxsj.FJPH like " + Like(search.waybill) + " and wxsj.HFNR like " + Like(search.plate) +
+               " and wxsj.HFSM like " + Like(search.remark);
+  // Of two columns of one name a row keeps the first: the head's, so a row shows the document.
+  return " select * from wxsj join wxmx on wxsj.id=wxmx.djid " + condition + " group by wxsj.ID ";
+}
+
+std::string FreightStateWord(std::string_view state) {
+  if (state == "2") return "已发货";
+  if (state == "3") return "已签收";
+  return "等待发货";
+}
+
+std::string HandlingHours(std::string_view date, std::string_view signed_off, const DateTime& now) {
+  const std::optional<DateTime> from = StoredDate(date);
+  if (!from) return "小时";
+  const std::optional<DateTime> to = StoredDate(signed_off);
+  const long long seconds = SecondsOf(to ? *to : now) - SecondsOf(*from);
+  return std::to_string(seconds / 3600) + "小时";
+}
+
+FreightCommands FreightCommandsOf(const Row& head) {
+  FreightCommands commands;
+  if (head.GetID() <= 0) return commands;
+  const std::string state = head.Get("HFJG");
+  if (state == "2" && head.Get("KID") == "3") {
+    commands.caption = "回单签收";
+    commands.ship_or_sign = true;
+  } else if (state.empty()) {
+    commands.ship_or_sign = true;
+    commands.book = true;
+  }
+  return commands;
+}
+
+RowSet FreightController::ShippingLines(std::string_view document_id) {
+  return data_.SelectRows(
+      "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid from wxmx join pjsj on "
+      "wxmx.PJID=pjsj.ID where XHY = '真' and wxmx.djid ='" +
+      IdOf(document_id) + "'");
+}
+
+RowSet FreightController::SignOffLines(std::string_view document_id) {
+  return data_.SelectRows(
+      " select wxmx.ID as ID,pjsj.BH as BH,pjsj.MC as MC,pjsj.XH as XH,pjsj.jldw as JLDW,wxmx.XSL as XSL from wxmx "
+      "join pjsj on pjsj.id = wxmx.pjid where wxmx.djid ='" +
+      IdOf(document_id) + "' and wxmx.XHY ='真'");
+}
+
+Row FreightController::Customer(std::string_view document_id) {
+  return data_.SelectRow(" select khsj.* from wxsj join khsj on khsj.id = wxsj.dwid where wxsj.id ='" +
+                         IdOf(document_id) + "'");
+}
+
+std::string FreightController::FreightState(std::string_view document_id) {
+  std::string condition = "ID = '" + IdOf(document_id) + "'";
+  return data_.LookupValue("wxsj", "HFJG", condition);
+}
+
+std::string FreightController::Ship(const RowSet& lines, const ShipInput& input) {
+  if (Trimmed(input.waybill).empty()) return std::string(kShipNoWaybillText);
+  const std::string head = "update wxsj set HFXS='" + EscapeSqlText(input.way) + "',HFSM='" +
+                           EscapeSqlText(input.remark) + "',FJPH='" + EscapeSqlText(input.waybill) + "',BFHR='" +
+                           std::to_string(input.carrier_id > 0 ? input.carrier_id : -1) + "',HFJG='2',FJRQ='" +
+                           EscapeSqlText(input.shipped_at) + "',HFNR='" + EscapeSqlText(input.plate) +
+                           "' where ID ='" + IdOf(input.document_id) + "'";
+  return SaveShipment(documents_, lines, {head});
+}
+
+std::string FreightController::Book(std::string_view document_id, const DateTime& date, const DateTime& now) {
+  // The date box holds a day: a day before today is past, today is not.
+  const DateTime day{date.year, date.month, date.day};
+  const DateTime today{now.year, now.month, now.day};
+  if (SecondsOf(day) < SecondsOf(today)) return std::string(kShipPastBookingText) + FormatDateText(now, 0);
+  (void)documents_.UpdateHeadFields("YYRQ='" + FormatDateText(date, 0) + "' where ID ='" + IdOf(document_id) + "'");
+  return data_.GetLastError();
+}
+
+std::string FreightController::SignOff(std::string_view document_id, long long signer_id,
+                                       std::string_view signer_name, std::string_view entered,
+                                       std::string_view clock) {
+  if (signer_id <= 0) return std::string(kSignNoSignerText);
+  const std::optional<DateTime> when = StoredDate(Trimmed(entered));
+  if (!when) return std::string(kSignBadTimeText);
+  (void)documents_.UpdateHeadFields("HFRY ='" + EscapeSqlText(signer_name) + "',WGRQ='" + FormatDateText(*when, 0) +
+                                    " " + EscapeSqlText(clock) + "',HFJG='3' where ID='" + IdOf(document_id) + "'");
+  return data_.GetLastError();
+}
+
+}  // namespace vz

@@ -1,0 +1,324 @@
+// The freight list and its shipping, booking and sign-off dialogs offscreen against the built host and
+// a fresh company database: the search and what a row shows, the toolbar by freight state, paging,
+// shipping with its stock moves, booking, sign-off and the hand-over to the logistics settlement.
+#include "client/stock/freight_list_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "client/shell/date_texts.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "client/stock/freight_controller.h"
+#include "client/stock/ship_goods_window.h"
+#include "client/stock/shipment_edit_window.h"
+#include "client/stock/stock_windows.h"
+#include "common/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerNo;
+using ui::kAnswerOk;
+
+constexpr int kIdColumn = 15;
+
+TEST(FreightTexts, TheSearchEscapesTypedTextsAndComparesTheStateAsANumber) {
+  FreightSearch search;
+  search.start = "2026-01-01";
+  search.end = "2026-01-31";
+  search.state = 0;
+  search.partner_id = 12;
+  search.waybill = "a'b%";
+  const std::string sql = FreightListQuery(search);
+  EXPECT_NE(sql.find("wxsj.RQ>='2026-01-01' and wxsj.RQ<='2026-01-31 23:59' and wxsj.SH ='3'"), std::string::npos);
+  EXPECT_NE(sql.find(" and HFJG =0"), std::string::npos);
+  EXPECT_NE(sql.find(" and wxsj.DWID = '12'"), std::string::npos);
+  EXPECT_EQ(sql.find("BFHR"), std::string::npos) << "no carrier chosen";
+  EXPECT_NE(sql.find("wxsj.FJPH like '%a\\'b\\\\%%'"), std::string::npos) << sql;
+  EXPECT_NE(sql.find(" group by wxsj.ID "), std::string::npos);
+  search.state = -1;
+  EXPECT_EQ(FreightListQuery(search).find("HFJG"), std::string::npos);
+}
+
+TEST(FreightTexts, StateWordsHoursAndCommands) {
+  EXPECT_EQ(FreightStateWord("2"), "已发货");
+  EXPECT_EQ(FreightStateWord("3"), "已签收");
+  EXPECT_EQ(FreightStateWord(""), "等待发货");
+  EXPECT_EQ(FreightStateWord("1"), "等待发货");
+
+  const DateTime now{2026, 3, 2, 12, 30, 0};
+  EXPECT_EQ(HandlingHours("2026-03-01 10:00:00", "", now), "26小时");
+  EXPECT_EQ(HandlingHours("2026-03-01 10:00:00", "0000-00-00 00:00:00", now), "26小时");
+  EXPECT_EQ(HandlingHours("2026-03-01 10:00:00", "2026-03-01 15:59", now), "5小时");
+
+  const struct {
+    const char* kind;
+    const char* state;
+    const char* caption;
+    bool ship_or_sign;
+    bool book;
+  } cases[] = {{"3", "", "收发货", true, true},     {"2", "", "收发货", true, true},
+               {"3", "2", "回单签收", true, false}, {"2", "2", "收发货", false, false},
+               {"3", "3", "收发货", false, false}};
+  for (const auto& c : cases) {
+    Row head;
+    head.SetID(5);
+    head.Set("KID", c.kind);
+    head.Set("HFJG", c.state);
+    const FreightCommands commands = FreightCommandsOf(head);
+    EXPECT_EQ(commands.caption, c.caption) << c.kind << "/" << c.state;
+    EXPECT_EQ(commands.ship_or_sign, c.ship_or_sign) << c.kind << "/" << c.state;
+    EXPECT_EQ(commands.book, c.book) << c.kind << "/" << c.state;
+  }
+  EXPECT_FALSE(FreightCommandsOf(Row()).ship_or_sign) << "no document selected";
+}
+
+class FreightListWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    const char* const statements[] = {
+        "insert into khsj (ID, BH, MC, LXR, GDDH, LXDZ, WLBZ) values (7801, 'FC1', '客户甲', '张先生', '0571-1', "
+        "'湖滨路1号', '假'), (7802, 'FC2', '顺丰物流', '', '', '', '真')",
+        "insert into ygsj (ID, BH, MC, YWY, XS) values (7860, 'FY1', '签收员', '真', '假')",
+        "insert into pjsj (ID, BH, MC, XH) values (7870, 'FR1', '压缩机', 'X1'), (7871, 'FR2', '电机', 'X2')",
+        "insert into pjkc (KFID, PJID, Qty) values ('7850', '7870', 10), ('7850', '7871', 10)",
+        // A sale waiting with two freight lines, one of them taken over from another document's line.
+        "insert into wxsj (ID, KID, BH, SH, RQ, DWID, KHXM, GDDH, LXDZ, HFJG) values (8001, '3', 'FX-1', '3', "
+        "NOW() - INTERVAL 5 HOUR, '7801', '客户甲', '0571-1', '湖滨路1号', '')",
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY, TYDID) values (8101, 8001, '3', '7870', '7850', "
+        "0, -2, '真', ''), (8102, 8001, '3', '7871', '7850', 0, -3, '真', '8105')",
+        // Shipped: a sale with a carrier and a purchase without.
+        "insert into wxsj (ID, KID, BH, SH, RQ, DWID, KHXM, HFJG, BFHR) values (8002, '3', 'FX-2', '3', NOW(), "
+        "'7801', '客户甲', '2', '7802'), (8003, '2', 'FX-3', '3', NOW(), '7801', '客户甲', '2', '')",
+        "insert into wxmx (DJID, KID, PJID, KFID, XSL, XHY) values (8002, '3', '7870', '7850', -1, '真'), "
+        "(8003, '2', '7870', '7850', 1, '真')",
+        // The source of the taken-over line, a document not yet audited, and a waiting one for booking.
+        "insert into wxsj (ID, KID, BH, SH, RQ) values (8005, '2', 'FX-5', '3', NOW()), "
+        "(8006, '3', 'FX-6', '1', NOW())",
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, TYSL, XHY) values (8105, 8005, '2', '7871', '7850', 5, 1, "
+        "'假')",
+        "insert into wxmx (DJID, KID, PJID, KFID, XSL, XHY) values (8006, '3', '7870', '7850', -1, '真')",
+        // An older sale whose second freight line names no warehouse: the host refuses its shipment.
+        "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8007, '3', 'FX-7', '3', NOW() - INTERVAL 60 DAY, '')",
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values (8171, 8007, '3', '7871', '7850', 0, -1, "
+        "'真'), (8172, 8007, '3', '7870', '', 0, -1, '真')",
+    };
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
+  }
+
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    RegisterStockWindows();
+  }
+
+  void TearDown() override {
+    if (window_ && !window_->IsFinished()) window_->Destroy();
+    DeskHostTest::TearDown();
+  }
+
+  FreightListWindow& Open() {
+    window_ = new FreightListWindow();
+    window_->Show();
+    return *window_;
+  }
+  ui::Grid& Grid() { return *window_->Find<ui::Grid>(QStringLiteral("高级表格1")); }
+  QPushButton& Button(const char* name) { return *window_->Find<QPushButton>(QString::fromUtf8(name)); }
+  void SearchState(const char* state) {
+    ASSERT_TRUE(ui::Choose(window_, QStringLiteral("组合框状态"), QString::fromUtf8(state)));
+    ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮货运搜索")));
+  }
+  int RowOf(const char* id) {
+    for (int row = 1; row < Grid().RowCount(); ++row) {
+      if (Grid().Text(row, kIdColumn) == QLatin1String(id)) return row;
+    }
+    return -1;
+  }
+  Row Select(const std::string& sql) { return session_->data_service().SelectRow(sql); }
+
+  QPointer<FreightListWindow> window_;
+};
+
+TEST_F(FreightListWindowTest, EachDocumentIsOneRowAndTheToolbarFollowsItsState) {
+  Open();
+  ASSERT_EQ(Grid().RowCount(), 2) << "the waiting sale with two freight lines, once";
+  EXPECT_EQ(Grid().Text(1, kIdColumn), QStringLiteral("8001"));
+  EXPECT_EQ(Grid().Text(1, 1), QStringLiteral("销售单"));
+  EXPECT_EQ(Grid().Text(1, 2), QStringLiteral("5小时"));
+  EXPECT_EQ(Grid().Text(1, 3), QStringLiteral("等待发货"));
+  EXPECT_EQ(Grid().Text(1, 11), QStringLiteral("客户甲"));
+  EXPECT_EQ(Grid().Text(1, 13), QStringLiteral("湖滨路1号"));
+  EXPECT_EQ(Button("按钮收发货").text(), QStringLiteral("收发货"));
+  EXPECT_TRUE(Button("按钮收发货").isEnabled());
+  EXPECT_TRUE(Button("按钮预约时间").isEnabled());
+
+  SearchState("已发货,未签收");
+  ASSERT_EQ(Grid().RowCount(), 3);
+  const int sale = RowOf("8002");
+  const int purchase = RowOf("8003");
+  ASSERT_GT(sale, 0);
+  ASSERT_GT(purchase, 0);
+  EXPECT_EQ(Grid().Text(sale, 7), QStringLiteral("顺丰物流"));
+  EXPECT_EQ(Grid().Text(purchase, 7), QString());
+  Grid().SetCurrentCell(sale, 1);
+  EXPECT_EQ(Button("按钮收发货").text(), QStringLiteral("回单签收"));
+  EXPECT_TRUE(Button("按钮收发货").isEnabled());
+  EXPECT_FALSE(Button("按钮预约时间").isEnabled());
+  Grid().SetCurrentCell(purchase, 1);
+  EXPECT_FALSE(Button("按钮收发货").isEnabled());
+  EXPECT_FALSE(Button("按钮预约时间").isEnabled());
+  EXPECT_TRUE(Button("按钮物流结算").isEnabled());
+
+  // One document a page: the footer pages through the rest.
+  session_->main_values.list_page_size = 1;
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮货运搜索")));
+  ASSERT_EQ(Grid().RowCount(), 2);
+  const QString first = Grid().Text(1, kIdColumn);
+  ASSERT_TRUE(ui::ClickLink(*window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")),
+                            QStringLiteral("page:2")));
+  ASSERT_EQ(Grid().RowCount(), 2);
+  EXPECT_NE(Grid().Text(1, kIdColumn), first);
+  EXPECT_TRUE(Grid().Text(1, kIdColumn) == QStringLiteral("8002") || Grid().Text(1, kIdColumn) == QStringLiteral("8003"));
+}
+
+TEST_F(FreightListWindowTest, ShippingMovesThePendingQuantitiesAndMarksTheDocumentShipped) {
+  Open();
+  ASSERT_EQ(RowOf("8001"), 1);
+  dialogs.ModalWindow(QStringLiteral("发货"), [this](ui::Window& dialog) {
+    auto* grid = dialog.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    ASSERT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(grid->Text(1, 5), QStringLiteral("2")) << "an issue's quantity shows without sign";
+    EXPECT_EQ(grid->Text(2, 5), QStringLiteral("3"));
+    EXPECT_FALSE(dialog.Find<QWidget>(QStringLiteral("日期框1"))->isVisibleTo(&dialog));
+    ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral("   ")));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+    EXPECT_EQ(Select("select HFJG from wxsj where ID=8001").Get("HFJG"), "");
+    ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral(" SF-1 ")));
+    ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框说明"), QStringLiteral("易碎'品")));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("货运单号必须输入"));
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮收发货")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  const Row head = Select("select * from wxsj where ID=8001");
+  EXPECT_EQ(head.Get("HFJG"), "2");
+  EXPECT_EQ(head.Get("FJPH"), " SF-1 ");
+  EXPECT_EQ(head.Get("HFSM"), "易碎'品");
+  EXPECT_EQ(head.Get("BFHR"), "-1");
+  EXPECT_EQ(head.Get("FJRQ").substr(0, 10), FormatDateText(LastDateTime(), 0));
+  EXPECT_EQ(LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7870'").Get("Qty")), 8);
+  EXPECT_EQ(LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty")), 7);
+  EXPECT_EQ(LeadingNumber(Select("select SL from wxmx where ID=8101").Get("SL")), -2);
+  EXPECT_EQ(LeadingNumber(Select("select SL from wxmx where ID=8102").Get("SL")), -3);
+  EXPECT_EQ(LeadingNumber(Select("select TYSL from wxmx where ID=8105").Get("TYSL")), -2) << "1 + (-3)";
+  // The row is not searched again; the toolbar already follows the new state.
+  EXPECT_EQ(Grid().Text(1, 3), QStringLiteral("等待发货"));
+  EXPECT_EQ(Button("按钮收发货").text(), QStringLiteral("回单签收"));
+  EXPECT_FALSE(Button("按钮预约时间").isEnabled());
+}
+
+TEST_F(FreightListWindowTest, ARefusedShipmentChangesNothingAndKeepsTheDialogOpen) {
+  const double before = LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty"));
+  SetWindowParam(kShipDocumentIdParam, "8007");
+  SetWindowParam(kShipBookingModeParam, "0");
+  dialogs.ModalWindow(QStringLiteral("发货"), [](ui::Window& dialog) {
+    ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral("SF-7")));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(dialog.IsFinished());
+    dialog.Close();
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("获取参数错误"));
+  (new ShipGoodsWindow())->ShowModal();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty")), before);
+  EXPECT_EQ(LeadingNumber(Select("select SL from wxmx where ID=8171").Get("SL")), 0);
+  EXPECT_EQ(Select("select HFJG from wxsj where ID=8007").Get("HFJG"), "");
+  EXPECT_EQ(Select("select FJPH from wxsj where ID=8007").Get("FJPH"), "");
+}
+
+TEST_F(FreightListWindowTest, BookingRefusesAPastDay) {
+  SetWindowParam(kShipDocumentIdParam, "8006");
+  SetWindowParam(kShipBookingModeParam, "1");
+  const DateTime now = GetSessionDateTime();
+  const QDate today(now.year, now.month, now.day);
+  dialogs.ModalWindow(QStringLiteral("发货"), [&today](ui::Window& dialog) {
+    auto* date = dialog.Find<ui::DateBox>(QStringLiteral("日期框1"));
+    EXPECT_FALSE(dialog.Find<QWidget>(QStringLiteral("编辑框运单号"))->isVisibleTo(&dialog));
+    date->setDate(today.addDays(-1));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮预约确定")));
+    date->setDate(today.addDays(2));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮预约确定")));
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("预约时间必须大于当前时间：") + today.toString(QStringLiteral("yyyy-MM-dd")));
+  (new ShipGoodsWindow())->ShowModal();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Select("select YYRQ from wxsj where ID=8006").Get("YYRQ"),
+            today.addDays(2).toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+  EXPECT_EQ(Select("select HFJG from wxsj where ID=8006").Get("HFJG"), "");
+}
+
+TEST_F(FreightListWindowTest, SignOffKeepsTheEnteredDayWithTheClockTimeAndAsksBeforeSigningAgain) {
+  SetWindowParam(kSignDocumentIdParam, "8002");
+  std::string before;
+  dialogs.ModalWindow(QStringLiteral("收发货编辑"), [&before](ui::Window& dialog) {
+    EXPECT_EQ(ui::TextOf(&dialog, QStringLiteral("编辑框1")), QStringLiteral("客户甲"));
+    EXPECT_EQ(ui::TextOf(&dialog, QStringLiteral("编辑框2")), QStringLiteral("张先生"));
+    EXPECT_EQ(dialog.Find<ui::Grid>(QStringLiteral("高级表格1"))->Text(1, 5), QStringLiteral("1"));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("确  定")));
+    ASSERT_TRUE(ui::Choose(&dialog, QStringLiteral("组合框员工"), QStringLiteral("签收员")));
+    dialog.Find<QLineEdit>(QStringLiteral("编辑框签收日期"))->setText(QStringLiteral("2026-00-06 14:30"));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("确  定")));
+    dialog.Find<QLineEdit>(QStringLiteral("编辑框签收日期"))->setText(QStringLiteral("2026-05-06 14:30"));
+    before = FormatDateText(LocalNow(), 2).substr(11);
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("确  定")));
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("请选择签收员工！")).Message(kAnswerOk, QStringLiteral("请输入正确的签收时间！"));
+  (new ShipmentEditWindow())->ShowModal();
+  const std::string after = FormatDateText(LocalNow(), 2).substr(11);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row head = Select("select * from wxsj where ID=8002");
+  EXPECT_EQ(head.Get("HFJG"), "3");
+  EXPECT_EQ(head.Get("HFRY"), "签收员");
+  const std::string stored = head.Get("WGRQ");
+  EXPECT_EQ(stored.substr(0, 11), "2026-05-06 ");
+  EXPECT_TRUE(stored.substr(11, 5) == before || stored.substr(11, 5) == after) << stored;
+
+  // Signed already: the question comes first, and No leaves everything as it is.
+  dialogs.ModalWindow(QStringLiteral("收发货编辑"), [](ui::Window& dialog) {
+    EXPECT_TRUE(dialog.IsFinished());
+    if (!dialog.IsFinished()) dialog.Close();
+  });
+  dialogs.Message(kAnswerNo, QStringLiteral("此单已签收，是否重新签收？"));
+  (new ShipmentEditWindow())->ShowModal();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Select("select WGRQ from wxsj where ID=8002").Get("WGRQ"), stored);
+}
+
+TEST_F(FreightListWindowTest, LogisticsSettlementIsHandedTheSelectedDocument) {
+  Open();
+  SearchState("已发货,未签收");
+  const int purchase = RowOf("8003");
+  ASSERT_GT(purchase, 0);
+  Grid().SetCurrentCell(purchase, 1);
+  SetWindowParam(kLogisticsOrderIdParam, "");
+  dialogs.ModalWindow(QStringLiteral("财务结算"), [](ui::Window& settlement) {
+    EXPECT_EQ(WindowParam(kLogisticsOrderIdParam), "8003");
+    settlement.Close();
+  });
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮物流结算")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz

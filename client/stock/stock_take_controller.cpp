@@ -1,0 +1,153 @@
+#include "client/stock/stock_take_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
+#include "client/stock/goods_document_controller.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+// An ID from a cell or a combo as the whole number it is; "0" for anything else.
+std::string IdOf(std::string_view text) {
+  return std::to_string(std::max(0LL, LeadingInteger(text)));
+}
+
+std::string Quoted(std::string_view text) {
+  return "'" + EscapeSqlText(text) + "'";
+}
+
+}  // namespace
+
+std::string StockTakeNumber(const DateTime& now) {
+  return FormatDateText(now, 3) + ":" + std::to_string(now.second);
+}
+
+std::string StockTakeDifference(std::string_view counted, std::string_view book) {
+  return PlainDecimal(FiniteLeadingNumber(counted) - FiniteLeadingNumber(book));
+}
+
+std::string StockTakePrice(const Row& part) {
+  for (const char* column : {"XSJ", "JHJ"}) {
+    if (std::fabs(FiniteLeadingNumber(part.Get(column))) > kNumberTolerance) return part.Get(column);
+  }
+  return "1";
+}
+
+std::optional<Row> StockTakeController::OpenHead(std::string_view warehouse_id) {
+  const RowSet heads =
+      data_.SelectRows("select * from kctz where ZDYGID ='0' and KFID ='" + IdOf(warehouse_id) + "'");
+  if (heads.GetCount() < 1) return std::nullopt;
+  return heads.GetItem(1);
+}
+
+long long StockTakeController::NewestWarehouse() {
+  std::string condition = " order by ID desc ";
+  return LeadingInteger(data_.LookupValue("kctz", "KFID", condition));
+}
+
+std::optional<Row> StockTakeController::NewestHeadOn(std::string_view warehouse_id, std::string_view date) {
+  const Row head = data_.SelectRow("select * from kctz where KFID = '" + IdOf(warehouse_id) + "' and RQ = " +
+                                   Quoted(date) + " order by ID desc limit 0,1");
+  if (!data_.GetLastError().empty()) return std::nullopt;
+  return head;
+}
+
+std::string StockTakeController::Begin(std::string_view number, std::string_view warehouse_id,
+                                       std::string_view date, const StockTakeOperator& who,
+                                       std::string_view now) {
+  Row head;
+  head.Set("BH", number);
+  head.Set("RQ", date);
+  head.Set("KFID", IdOf(warehouse_id));
+  head.Set("PJID", "");
+  head.Set("SL", "0");
+  head.Set("MDID", who.store_id);
+  head.Set("ZDYG", who.name);
+  head.Set("ZDRQ", now);
+  head.Set("ZDYGID", "0");
+  return documents_.InsertStockTake(head);
+}
+
+std::string StockTakeController::Restart(std::string_view warehouse_id) {
+  const std::string warehouse = IdOf(warehouse_id);
+  (void)data_.ExecuteBatch({"update kctz set ZDYGID='3' where ZDYGID='0' and KFID = '" + warehouse + "'",
+                            "delete from kctzmx where KFID = '" + warehouse + "' and PJID <> '' order by ID desc "});
+  return data_.GetLastError();
+}
+
+std::string StockTakeController::Count(const CountedLine& line, std::string_view number,
+                                       std::string_view warehouse_id, std::string_view date,
+                                       const StockTakeOperator& who) {
+  Row row;
+  // The line keeps the number read as a number: its leading year.
+  row.Set("BH", std::to_string(std::llabs(LeadingInteger(number))));
+  row.Set("RQ", date);
+  row.Set("KFID", IdOf(warehouse_id));
+  row.Set("DJ", PlainDecimal(FiniteLeadingNumber(line.book)));
+  row.Set("SL", PlainDecimal(FiniteLeadingNumber(line.counted)));
+  row.Set("JE", PlainDecimal(FiniteLeadingNumber(line.difference)));
+  row.Set("MDID", who.store_id);
+  row.Set("PJID", IdOf(line.part_id));
+  row.Set("ZDYGID", "0");
+  row.Set("DWID", IdOf(line.part_id));
+  return documents_.InsertStockTakeLine(row);
+}
+
+std::string StockTakeController::Uncount(std::string_view part_id, std::string_view warehouse_id) {
+  (void)documents_.DeleteWhere(DocumentService::Table::kKctzmx, "PJID = '" + IdOf(part_id) + "' and KFID = '" +
+                                             IdOf(warehouse_id) + "' and ZDYGID = '0'");
+  return data_.GetLastError();
+}
+
+std::string StockTakeController::NotCountedQuery(std::string_view warehouse_id, std::string_view search) {
+  const std::string warehouse = IdOf(warehouse_id);
+  const std::string like = "'%" + EscapeSqlLike(search) + "%'";
+  // Of two columns of one name a row keeps the first: pjsj.ID comes before the stock row's own ID.
+  return " select pjsj.ID,pjkc.*,pjsj.BH,pjsj.PJCB,pjsj.MC,pjsj.XH from ((pjsj left join kctzmx on "
+         "pjsj.id=kctzmx.pjid AND kctzmx.KFID = '" +
+         warehouse + "') left join pjkc on pjsj.ID=pjkc.PJID and pjkc.KFID='" + warehouse +
+         "')  where (pjsj.BH like " + like + " or MC like " + like + " or PJCB like " + like + " or XH like " +
+         like + ") AND kctzmx.KFID is null ";
+}
+
+std::string StockTakeController::CountedQuery(std::string_view warehouse_id) {
+  return " select pjsj.*,kctzmx.DJ AS Qty,kctzmx.SL ,kctzmx.JE  from (pjsj join kctzmx on "
+         "pjsj.id=kctzmx.pjid)  WHERE ZDYGID ='0' and kctzmx.KFID = '" +
+         IdOf(warehouse_id) + "'";
+}
+
+std::string StockTakeController::AdjustmentPrefill(const std::vector<CountedLine>& lines,
+                                                   std::string_view warehouse_id) {
+  JsonObject handed;
+  handed.Init();
+  handed.SetText("KFID", IdOf(warehouse_id));
+  if (lines.empty()) return handed.ToJson();
+  std::string condition;
+  for (const CountedLine& line : lines) {
+    condition += (condition.empty() ? " where( ID ='" : " or ID ='") + IdOf(line.part_id) + "'";
+  }
+  const RowSet parts = data_.SelectRows(" SELECT * FROM pjsj " + condition + ")");
+  std::string ids;
+  for (int i = 1; i <= parts.GetCount(); ++i) {
+    const Row part = parts.GetItem(i);
+    const std::string id = IdOf(part.Get("ID"));
+    // The first counted line of the part gives its difference.
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const CountedLine& l) { return IdOf(l.part_id) == id; });
+    if (line == lines.end()) continue;
+    ids += "," + id;
+    handed.SetText(std::string(kAdjustmentQuantityKey) + id, line->difference);
+    handed.SetText(std::string(kAdjustmentPriceKey) + id, StockTakePrice(part));
+  }
+  handed.SetText("PJIDS", ids);
+  return handed.ToJson();
+}
+
+}  // namespace vz

@@ -1,0 +1,92 @@
+// The stock-take's reads and writes without widgets: a warehouse's open stock-take head, the start of
+// a new one (its number from the clock), the restart that closes it and drops its counted lines, the
+// queries of the not-counted and counted tabs, the counted lines themselves, and what the adjustment
+// document is handed (the signed differences with a price for each part and the warehouse).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/shell/date_texts.h"
+#include "common/row.h"
+
+namespace vz {
+
+class DataService;
+class DocumentService;
+
+inline constexpr std::string_view kStockTakeCaption = "库存盘点";
+inline constexpr std::string_view kStockTakeNoWarehouseText = "请选择库房";
+inline constexpr std::string_view kStockTakeResumeQuestion =
+    "您是要继续上次盘点吗？\r\n\r\n 1.选择是：继续上次盘点。\r\n2.选择否：会清除上次操作，重新开始。\r\n3."
+    "选择取消：退出提示。";
+inline constexpr std::string_view kStockTakeRestartQuestion = "请确认是否清除以前的盘点数据，重新进行盘点吗？";
+inline constexpr std::string_view kStockTakeMoveQuestion = "确定进行盘点吗？";
+inline constexpr std::string_view kStockTakeNothingTickedText = "请把需要转换的数据设置为选中状态！";
+inline constexpr std::string_view kStockTakeDeleteQuestion = "确定删除已盘点数据吗？";
+inline constexpr std::string_view kStockTakeNoRowText = "请选择要删除数据！";
+inline constexpr std::string_view kStockTakeNoDifferenceText = "无调整数据！";
+inline constexpr std::string_view kStockTakeUnchangedBalloon = "您输入的信息无需调整";
+inline constexpr std::string_view kStockTakeNoLinesText = "无保存数据！";
+inline constexpr std::string_view kStockTakeNoKindText = "请选择需要保存的单据！";
+// sys.ini keeps the warehouse of the last start.
+inline constexpr std::string_view kStockTakeIniSection = "盘点仓库";
+inline constexpr std::string_view kStockTakeIniKey = "最后盘点仓库ID";
+
+// "YYYY-MM-DD HH:MM:" and the second without a leading zero.
+std::string StockTakeNumber(const DateTime& now);
+// counted − book, both read by their leading number, as number text.
+std::string StockTakeDifference(std::string_view counted, std::string_view book);
+// The adjustment's unit price of a part: XSJ, else JHJ, else "1".
+std::string StockTakePrice(const Row& part);
+
+// One counted line as the window has it.
+struct CountedLine {
+  std::string part_id;
+  std::string book;        // 库存数量
+  std::string counted;     // 盘点数量
+  std::string difference;  // 盈亏数量
+};
+
+// Who starts or counts: the operator's store and name.
+struct StockTakeOperator {
+  std::string store_id;
+  std::string name;
+};
+
+class StockTakeController {
+ public:
+  StockTakeController(DataService& data, DocumentService& documents) : data_(data), documents_(documents) {}
+
+  // The open head of the warehouse (ZDYGID '0'), if any.
+  std::optional<Row> OpenHead(std::string_view warehouse_id);
+  // The warehouse of the newest stock-take; 0 when none.
+  long long NewestWarehouse();
+  // The newest head of the warehouse on the date; nothing when the query failed, ID 0 when none.
+  std::optional<Row> NewestHeadOn(std::string_view warehouse_id, std::string_view date);
+  // Writes a new open head; "" or the error text.
+  std::string Begin(std::string_view number, std::string_view warehouse_id, std::string_view date,
+                    const StockTakeOperator& who, std::string_view now);
+  // Closes the warehouse's open heads and deletes its counted lines in one batch; "" or the error.
+  std::string Restart(std::string_view warehouse_id);
+  // One counted line of the stock-take; "" or the error text.
+  std::string Count(const CountedLine& line, std::string_view number, std::string_view warehouse_id,
+                    std::string_view date, const StockTakeOperator& who);
+  // Takes the part's counted line of the warehouse's open stock-take out again; "" or the error.
+  std::string Uncount(std::string_view part_id, std::string_view warehouse_id);
+
+  static std::string NotCountedQuery(std::string_view warehouse_id, std::string_view search);
+  static std::string CountedQuery(std::string_view warehouse_id);
+
+  // The window parameter JSON that opens the adjustment document on the parts of the counted lines:
+  // the warehouse, the part IDs, and each part's signed difference and price.
+  std::string AdjustmentPrefill(const std::vector<CountedLine>& lines, std::string_view warehouse_id);
+
+ private:
+  DataService& data_;
+  DocumentService& documents_;
+};
+
+}  // namespace vz

@@ -1,0 +1,382 @@
+// The stock-take offscreen against the built host and a fresh company database: starting, resuming and
+// restarting a warehouse's stock-take, counting and moving lines, taking a counted line back, and the
+// stock adjustment document it hands to the goods document editor.
+#include "client/stock/stock_take_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "client/forms/field_panel.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "client/stock/goods_document_controller.h"
+#include "client/stock/goods_document_window.h"
+#include "client/stock/stock_windows.h"
+#include "common/ini_file.h"
+#include "common/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerCancel;
+using ui::kAnswerNo;
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+constexpr int kPartColumn = 10;
+
+TEST(StockTakeTexts, NumberDifferenceAndPrice) {
+  EXPECT_EQ(StockTakeNumber({2026, 3, 4, 9, 7, 5}), "2026-03-04 09:07:5");
+  EXPECT_EQ(StockTakeNumber({2026, 12, 31, 23, 59, 0}), "2026-12-31 23:59:0");
+  EXPECT_EQ(StockTakeNumber({2026, 1, 2, 0, 0, 42}), "2026-01-02 00:00:42");
+
+  const struct {
+    const char* counted;
+    const char* book;
+    const char* difference;
+  } differences[] = {{"3", "5", "-2"}, {"5", "5", "0"}, {"4", "", "4"}, {"2.5", "1", "1.5"}, {"7件", "x", "7"}};
+  for (const auto& c : differences) {
+    EXPECT_EQ(StockTakeDifference(c.counted, c.book), c.difference) << c.counted << " " << c.book;
+  }
+
+  const struct {
+    const char* sale;
+    const char* purchase;
+    const char* price;
+  } prices[] = {{"12", "8", "12"}, {"0", "8", "8"}, {"", "0", "1"}, {"0.00000001", "0", "1"}, {"-3", "8", "-3"}};
+  for (const auto& c : prices) {
+    Row part;
+    part.Set("XSJ", c.sale);
+    part.Set("JHJ", c.purchase);
+    EXPECT_EQ(StockTakePrice(part), c.price) << c.sale << " " << c.purchase;
+  }
+}
+
+class StockTakeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    const char* const statements[] = {
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7601, 'PK1', '盘点一仓', '0', '0', '假'), "
+        "(7602, 'PK2', '盘点二仓', '0', '0', '假'), (7603, 'PK3', '旧件仓', '0', '1', '假'), "
+        "(7604, 'PK4', '计数仓', '0', '0', '假'), (7606, 'PK6', '调整仓', '0', '0', '假')",
+        "insert into ygsj (ID, BH, MC, YWY, XS) values (7650, 'PY1', '盘点员', '真', '假')",
+        // A closed stock-take of today in the second warehouse.
+        "insert into kctz (BH, RQ, KFID, ZDYGID, SL, PJID) values ('旧盘点', CURDATE(), '7602', '3', '0', '')",
+        "insert into pjsj (ID, BH, MC, XH, JHJ, XSJ) values (7700, 'STC0', '门封', 'A0', 1, 2), "
+        "(7701, 'STC1', '压缩机', 'A1', 30, 50), (7702, 'STC2', '电容', 'A2', 3, 5), "
+        "(7703, 'STC3', '风扇', 'A3', 10, 12)",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (7604, 7700, 1, 2), (7604, 7701, 5, 30), "
+        "(7604, 7702, 2, 3)",
+        // The adjustment: a sales price, only a purchase price, no price at all.
+        "insert into pjsj (ID, BH, MC, JHJ, XSJ) values (7711, 'STA1', '阀门', 20, 5), (7712, 'STA2', '铜管', 4, 0), "
+        "(7713, 'STA3', '螺丝', 0, 0)",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (7606, 7711, 5, 20), (7606, 7712, 2, 4)",
+        "insert into kctz (BH, RQ, KFID, ZDYGID, SL, PJID) values ('2026-01-05 10:00:7', CURDATE(), '7606', '0', "
+        "'0', '')",
+        "insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID) values ('2026', '7606', '7711', '7711', 5, 3, "
+        "-2, '0'), ('2026', '7606', '7712', '7712', 2, 5, 3, '0'), ('2026', '7606', '7713', '7713', 0, 4, 4, '0')",
+    };
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
+  }
+
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    RegisterStockWindows();
+  }
+
+  void TearDown() override {
+    for (const QPointer<ui::Window>& window : windows_) {
+      if (window && !window->IsFinished()) window->Destroy();
+    }
+    DeskHostTest::TearDown();
+  }
+
+  StockTakeWindow& Open() {
+    auto* window = new StockTakeWindow();
+    window->Show();
+    windows_.push_back(window);
+    return *window;
+  }
+
+  // Options, the warehouse, 确定.
+  void StartOn(StockTakeWindow& window, const char* warehouse) {
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("选项按钮4")));
+    ASSERT_TRUE(ui::Choose(&window, QStringLiteral("库房组合框"), QString::fromUtf8(warehouse)));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("确定按钮2")));
+  }
+
+  static ui::Grid& GridOf(ui::Window& window) { return *window.Find<ui::Grid>(QStringLiteral("高级表格1")); }
+  static QTabWidget& Tabs(StockTakeWindow& window) {
+    return *window.Find<QTabWidget>(QStringLiteral("高级选择夹1"));
+  }
+  // The grid row of the part, -1 when not shown.
+  static int RowOf(ui::Grid& grid, const char* part, int id_column = kPartColumn) {
+    for (int row = 1; row < grid.RowCount(); ++row) {
+      if (grid.Text(row, id_column) == QLatin1String(part)) return row;
+    }
+    return -1;
+  }
+  static bool Enabled(ui::Window& window, const char* name) {
+    return window.Find<QWidget>(QString::fromUtf8(name))->isEnabled();
+  }
+
+  Row Select(const std::string& sql) { return session_->data_service().SelectRow(sql); }
+  int Count(const std::string& sql) {
+    return static_cast<int>(LeadingInteger(Select("select count(*) as n from " + sql).Get("n")));
+  }
+  double Stock(const char* warehouse, const char* part) {
+    return LeadingNumber(Select(std::string("select Qty from pjkc where KFID='") + warehouse + "' and PJID='" + part +
+                                "'")
+                             .Get("Qty"));
+  }
+
+  std::vector<QPointer<ui::Window>> windows_;
+};
+
+TEST_F(StockTakeWindowTest, AStartWritesAnOpenHeadAndAnOpenStockTakeIsResumedOrLeftAlone) {
+  StockTakeWindow& window = Open();
+  EXPECT_FALSE(Enabled(window, "高级选择夹1"));
+  EXPECT_FALSE(Enabled(window, "转已盘按钮1"));
+  EXPECT_FALSE(Enabled(window, "生成单据按钮2"));
+  QComboBox& warehouses = *window.Find<QComboBox>(QStringLiteral("库房组合框"));
+  EXPECT_EQ(warehouses.findText(QStringLiteral("旧件仓")), -1) << "only new-part company warehouses are counted";
+
+  dialogs.Message(kAnswerOk, QStringLiteral("请选择库房"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("确定按钮2")));
+
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("选项按钮4")));
+  ASSERT_TRUE(ui::Choose(&window, QStringLiteral("库房组合框"), QStringLiteral("盘点一仓")));
+  EXPECT_TRUE(Enabled(window, "日期框1"));
+  EXPECT_FALSE(Enabled(window, "超级按钮_重新盘点"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("确定按钮2")));
+
+  const Row head = Select("select * from kctz where KFID='7601'");
+  EXPECT_EQ(head.Get("ZDYGID"), "0");
+  EXPECT_EQ(head.Get("SL"), "0");
+  EXPECT_EQ(head.Get("PJID"), "");
+  EXPECT_EQ(head.Get("ZDYG"), session_->staff_name);
+  EXPECT_EQ(head.Get("RQ").substr(0, 10), FormatDateText(LastDateTime(), 0));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:([0-9]|[1-5][0-9])$"))
+                  .match(QString::fromStdString(head.Get("BH")))
+                  .hasMatch())
+      << head.Get("BH");
+  EXPECT_TRUE(Enabled(window, "高级选择夹1"));
+  EXPECT_TRUE(window.OnCountedTab());
+  EXPECT_TRUE(Enabled(window, "生成单据按钮2"));
+  EXPECT_EQ(IniFile(session_->sys_ini_path().string()).Read("盘点仓库", "最后盘点仓库ID"), "7601");
+
+  // A second window finds the open stock-take: the date is locked and 确定 asks.
+  StockTakeWindow& again = Open();
+  ASSERT_TRUE(ui::Click(&again, QStringLiteral("选项按钮4")));
+  EXPECT_EQ(again.Find<QComboBox>(QStringLiteral("库房组合框"))->currentText(), QStringLiteral("盘点一仓"))
+      << "the warehouse of the newest stock-take comes first";
+  EXPECT_FALSE(Enabled(again, "日期框1"));
+  EXPECT_TRUE(Enabled(again, "超级按钮_重新盘点"));
+  dialogs.Message(kAnswerNo, QStringLiteral("您是要继续上次盘点吗？"))
+      .Message(kAnswerNo, QStringLiteral("请确认是否清除以前的盘点数据"));
+  ASSERT_TRUE(ui::Click(&again, QStringLiteral("确定按钮2")));
+  EXPECT_EQ(Count("kctz where KFID='7601'"), 1) << "declining the restart begins nothing";
+  EXPECT_EQ(Count("kctz where KFID='7601' and ZDYGID='0'"), 1);
+  EXPECT_FALSE(Enabled(again, "高级选择夹1"));
+
+  dialogs.Message(kAnswerCancel, QStringLiteral("您是要继续上次盘点吗？"));
+  ASSERT_TRUE(ui::Click(&again, QStringLiteral("确定按钮2")));
+  dialogs.Message(kAnswerYes, QStringLiteral("您是要继续上次盘点吗？"));
+  ASSERT_TRUE(ui::Click(&again, QStringLiteral("确定按钮2")));
+  EXPECT_EQ(Count("kctz where KFID='7601'"), 1);
+  EXPECT_TRUE(Enabled(again, "高级选择夹1"));
+  EXPECT_NE(ui::TextOf(&again, QStringLiteral("标签1"))->indexOf(QStringLiteral("盘点仓库：盘点一仓")), -1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(StockTakeWindowTest, AClosedNewestHeadStartsAnewWithoutAsking) {
+  StockTakeWindow& window = Open();
+  StartOn(window, "盘点二仓");
+  EXPECT_EQ(Count("kctz where KFID='7602'"), 2);
+  EXPECT_EQ(Select("select ZDYGID from kctz where KFID='7602' order by ID desc").Get("ZDYGID"), "0");
+  EXPECT_TRUE(Enabled(window, "高级选择夹1"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
+  StockTakeWindow& window = Open();
+  StartOn(window, "计数仓");
+  ui::Grid& grid = GridOf(window);
+  Tabs(window).setCurrentIndex(0);
+  EXPECT_EQ(ui::TextOf(&window, QStringLiteral("转已盘按钮1")), QStringLiteral("未盘转已盘"));
+  ASSERT_TRUE(ui::Type(&window, QStringLiteral("编辑框1"), QStringLiteral("STC")));
+  ui::PressKey(window.Find<QLineEdit>(QStringLiteral("编辑框1")), Qt::Key_Return);
+  ASSERT_EQ(grid.RowCount(), 5);
+  for (int row = 1; row <= 4; ++row) {
+    EXPECT_EQ(grid.Text(row, kPartColumn), QString::number(7699 + row)) << row;
+  }
+  EXPECT_EQ(grid.Text(2, 6), QStringLiteral("5"));
+  EXPECT_EQ(grid.Text(2, 5), QStringLiteral("30"));
+  EXPECT_TRUE(grid.IsReadOnly(2, 6));
+  EXPECT_FALSE(grid.IsReadOnly(2, 7));
+
+  // Book 5, counted 3.
+  ASSERT_TRUE(ui::EditCell(grid, 2, 7, QStringLiteral("3")));
+  EXPECT_EQ(grid.Text(2, 8), QStringLiteral("-2"));
+  EXPECT_TRUE(grid.IsChecked(2, 9));
+  // Ticked, then counted back to the book quantity: the balloon says so and the tick stays.
+  ASSERT_TRUE(ui::EditCell(grid, 3, 7, QStringLiteral("4")));
+  ASSERT_TRUE(ui::EditCell(grid, 3, 7, QStringLiteral("2")));
+  EXPECT_EQ(grid.Text(3, 8), QStringLiteral("0"));
+  EXPECT_TRUE(grid.IsChecked(3, 9));
+  auto* balloon = window.Find<ui::BalloonTip>(QStringLiteral("汽球提示框1"));
+  EXPECT_TRUE(balloon->isVisible());
+  EXPECT_NE(balloon->Box()->Hypertext().indexOf(QStringLiteral("您输入的信息无需调整")), -1);
+  // No stock row: the difference is the counted quantity.
+  dialogs.Message(kAnswerOk, QStringLiteral("无调整数据！"));
+  ASSERT_TRUE(ui::ClickCell(grid, 4, 9));
+  EXPECT_FALSE(grid.IsChecked(4, 9)) << "a row without a difference is not ticked";
+  ASSERT_TRUE(ui::EditCell(grid, 4, 7, QStringLiteral("6")));
+  EXPECT_EQ(grid.Text(4, 8), QStringLiteral("6"));
+  // Counted as booked and never ticked: stays behind.
+  ASSERT_TRUE(ui::EditCell(grid, 1, 7, QStringLiteral("1")));
+  EXPECT_FALSE(grid.IsChecked(1, 9));
+
+  dialogs.Message(kAnswerNo, QStringLiteral("确定进行盘点吗？"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
+  EXPECT_EQ(grid.RowCount(), 5);
+  dialogs.Message(kAnswerYes, QStringLiteral("确定进行盘点吗？"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
+  ASSERT_EQ(grid.RowCount(), 2) << "rows 2, 3 and 4 moved, each moving up into the place of the one before";
+  EXPECT_EQ(grid.Text(1, kPartColumn), QStringLiteral("7700"));
+
+  const std::string year = FormatDateText(LastDateTime(), 0).substr(0, 4);
+  const struct {
+    const char* part;
+    const char* book;
+    const char* counted;
+    const char* difference;
+  } lines[] = {{"7701", "5", "3", "-2"}, {"7702", "2", "2", "0"}, {"7703", "0", "6", "6"}};
+  for (const auto& line : lines) {
+    const Row stored = Select(std::string("select * from kctzmx where KFID='7604' and PJID='") + line.part + "'");
+    EXPECT_EQ(stored.Get("DJ"), line.book) << line.part;
+    EXPECT_EQ(stored.Get("SL"), line.counted) << line.part;
+    EXPECT_EQ(stored.Get("JE"), line.difference) << line.part;
+    EXPECT_EQ(stored.Get("DWID"), line.part);
+    EXPECT_EQ(stored.Get("BH"), year);
+    EXPECT_EQ(stored.Get("ZDYGID"), "0");
+  }
+
+  dialogs.Message(kAnswerYes, QStringLiteral("确定进行盘点吗？"))
+      .Message(kAnswerOk, QStringLiteral("请把需要转换的数据设置为选中状态！"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
+
+  // The counted tab ignores the search and works out the differences; the not-counted tab no longer
+  // lists the counted parts.
+  Tabs(window).setCurrentIndex(1);
+  EXPECT_EQ(ui::TextOf(&window, QStringLiteral("转已盘按钮1")), QStringLiteral("已盘删除"));
+  ASSERT_EQ(grid.RowCount(), 4);
+  const int loss = RowOf(grid, "7701");
+  ASSERT_GT(loss, 0);
+  EXPECT_EQ(grid.Text(loss, 8), QStringLiteral("-2"));
+  EXPECT_EQ(grid.Text(loss, 5), QString());
+  EXPECT_TRUE(grid.IsReadOnly(loss, 7));
+
+  // 已盘删除 takes the part's counted line out: it is to be counted again.
+  const int unchanged = RowOf(grid, "7702");
+  grid.SetCurrentCell(unchanged, 1);
+  dialogs.Message(kAnswerYes, QStringLiteral("确定删除已盘点数据吗？"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
+  EXPECT_EQ(grid.RowCount(), 3);
+  EXPECT_EQ(Count("kctzmx where KFID='7604' and PJID='7702'"), 0);
+  Tabs(window).setCurrentIndex(0);
+  EXPECT_GT(RowOf(grid, "7702"), 0);
+  EXPECT_EQ(RowOf(grid, "7701"), -1);
+
+  // 重新盘点 closes the head and drops the lines; nothing is counted until the next start.
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("选项按钮4")));
+  dialogs.Message(kAnswerYes, QStringLiteral("请确认是否清除以前的盘点数据"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_重新盘点")));
+  EXPECT_EQ(Select("select ZDYGID from kctz where KFID='7604'").Get("ZDYGID"), "3");
+  EXPECT_EQ(Count("kctzmx where KFID='7604'"), 0);
+  EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("库房组合框"))->currentIndex(), -1);
+  EXPECT_FALSE(Enabled(window, "高级选择夹1"));
+  EXPECT_FALSE(Enabled(window, "转已盘按钮1"));
+  EXPECT_EQ(IniFile(session_->sys_ini_path().string()).Read("盘点仓库", "最后盘点仓库ID"), "");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMovesStockWhenSaved) {
+  StockTakeWindow& window = Open();
+  dialogs.Message(kAnswerYes, QStringLiteral("您是要继续上次盘点吗？"));
+  StartOn(window, "调整仓");
+  ASSERT_EQ(GridOf(window).RowCount(), 4);
+
+  // A close that arrives while the document is being generated is refused.
+  QTimer::singleShot(0, &window, [&window] { window.close(); });
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("生成单据按钮2")));
+  EXPECT_TRUE(window.isVisible());
+  auto* editor = static_cast<GoodsDocumentWindow*>(window.AdjustmentEditor());
+  ASSERT_NE(editor, nullptr);
+  windows_.push_back(editor);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->HeadPanel().GetFieldValue(editor->HeadPanel().FindField("KFID")), "调整仓");
+
+  ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  auto column = [&lines](const QString& caption) {
+    for (int c = 0; c < lines.ColumnCount(); ++c) {
+      if (lines.Text(0, c) == caption) return c;
+    }
+    return -1;
+  };
+  const int quantity = column(QStringLiteral("数量"));
+  const int price = column(QStringLiteral("单价"));
+  const int code = column(QStringLiteral("编号"));
+  ASSERT_GT(quantity, 0);
+  ASSERT_GT(price, 0);
+  const struct {
+    const char* part;
+    const char* code;
+    double quantity;
+    double price;
+  } expected[] = {{"7711", "STA1", -2, 5}, {"7712", "STA2", 3, 4}, {"7713", "STA3", 4, 1}};
+  for (const auto& line : expected) {
+    const int row = RowOf(lines, line.part, lines.ColumnCount() - 1);
+    ASSERT_GT(row, 0) << line.part;
+    EXPECT_EQ(LeadingNumber(lines.Text(row, quantity).toStdString()), line.quantity) << line.part;
+    EXPECT_EQ(LeadingNumber(lines.Text(row, price).toStdString()), line.price) << line.part;
+    if (code > 0) EXPECT_EQ(lines.Text(row, code), QLatin1String(line.code));
+  }
+
+  FieldPanel& head = editor->HeadPanel();
+  const int salesman = head.FindField("YGID");
+  if (salesman > 0) {
+    head.SetFieldData(salesman, "7650");
+    head.SetFieldValue(salesman, "盘点员");
+  }
+  // Generating leaves the stock-take open; saving the document moves the stock both ways.
+  EXPECT_EQ(Count("kctz where KFID='7606' and ZDYGID='0'"), 1);
+  EXPECT_EQ(Count("kctzmx where KFID='7606'"), 3);
+  ui::Button* save = nullptr;
+  for (ui::Button* button : editor->findChildren<ui::Button*>()) {
+    if (ui::Tag(button) == QLatin1String("save")) save = button;
+  }
+  ASSERT_NE(save, nullptr);
+  save->click();
+  ASSERT_GT(LeadingInteger(editor->DocumentId()), 0);
+  EXPECT_EQ(Stock("7606", "7711"), 3);
+  EXPECT_EQ(Stock("7606", "7712"), 5);
+  EXPECT_EQ(Stock("7606", "7713"), 4);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz
