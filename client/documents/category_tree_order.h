@@ -13,6 +13,9 @@ namespace vz {
 
 class TableGateway;
 
+// The refusal to delete a category that still has subcategories, in every category tree.
+inline constexpr std::string_view kCategoryHasChildrenText = "此类别下还有子类别,不能删除!";
+
 // Positions (0-based) of the previous and next item at the current item's level under the same
 // parent; -1 where there is none.
 struct TreeSiblings {

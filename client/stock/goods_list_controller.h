@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/data/page_state.h"
+#include "client/documents/category_tree_order.h"
 #include "common/pager.h"
 #include "common/row.h"
 
@@ -22,7 +23,6 @@ inline constexpr std::string_view kPartsLayoutKey = "pjsj";
 inline constexpr std::string_view kPartsRootCaption = "配件资料中心";
 inline constexpr long long kPartsRootValue = -1;
 inline constexpr std::string_view kSelectCategoryFirstText = "请先选择类别名称";
-inline constexpr std::string_view kCategoryHasChildrenText = "此类别下还有子类别,不能删除!";
 inline constexpr std::string_view kCategoryHasPartsText = "此类别下还有配件资料,不能删除!";
 inline constexpr std::string_view kDeleteCategoryQuestion = "确定删除选定的类别名称吗？";
 inline constexpr std::string_view kDeleteRecordQuestion = "是否确认删除数据？";

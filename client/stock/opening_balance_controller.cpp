@@ -175,7 +175,7 @@ std::string OpeningBalanceController::Save(OpeningMode mode, const OpeningEntry&
                                            std::string_view today) {
   if (mode == OpeningMode::kPart) {
     if (Negative(entry.new_parts) || Negative(entry.old_parts)) return std::string(kNegativeStockText);
-    if (!Positive(entry.warehouse_id)) return std::string(kChooseWarehouseText);
+    if (!Positive(entry.warehouse_id)) return std::string(kChooseWarehouseNameText);
     row.Set("SL", entry.new_parts);
     row.Set("JE", entry.old_parts);
     row.Set("DJ", entry.cost);

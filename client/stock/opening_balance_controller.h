@@ -21,7 +21,7 @@ enum class OpeningMode { kPart = 0, kPartner = 1, kAccount = 2 };
 inline constexpr std::string_view kOpeningUsedText = "当前项目已使用，不能做期初！";
 inline constexpr std::string_view kChooseWarehouseFirstText = "请先选择库房名称！";
 inline constexpr std::string_view kNegativeStockText = "请输入库存数量,库存不能为负数！";
-inline constexpr std::string_view kChooseWarehouseText = "请选择库房名称！";
+inline constexpr std::string_view kChooseWarehouseNameText = "请选择库房名称！";
 inline constexpr std::string_view kNegativeMoneyText =
     "［应收款］和［应付款］未通过检测！\r\n  应收款和应付款不能为负值！";
 inline constexpr std::string_view kBothMoneyText = "［应收款］和［应付款］不能同时为非零值！";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/documents/category_tree_order.h"
+
 namespace vz {
 
 class DataService;
@@ -18,7 +20,6 @@ inline constexpr long long kAllCategoriesValue = -1;
 inline constexpr long long kRepairCategoriesValue = -6;
 
 inline constexpr std::string_view kChooseCategoryFirstText = "请先选择类别名称";
-inline constexpr std::string_view kCategoryHasChildrenText = "此类别下还有子类别,不能删除!";
 inline constexpr std::string_view kCategoryHasPartnersText = "此类别下还有客户资料,不能删除!";
 inline constexpr std::string_view kDeleteCategoryQuestionText = "确定删除选定的类别名称吗？";
 

@@ -15,7 +15,7 @@ class TableGateway;
 
 inline constexpr std::string_view kWarehouseListCaption = "仓库";
 inline constexpr std::string_view kWarehouseEditCaption = "仓库编辑";
-inline constexpr std::string_view kChooseWarehouseText = "请选择需要编辑的条目！";
+inline constexpr std::string_view kChooseWarehouseEntryText = "请选择需要编辑的条目！";
 inline constexpr std::string_view kWarehouseNameRequiredText = "请添加名称！";
 inline constexpr std::string_view kStaffWarehouseHolderText = "员工库必须选择相关员工！";
 

@@ -156,7 +156,7 @@ void WarehouseListWindow::HandleToolbar(int item) {
     case 2: {
       const long long id = CursorWarehouseId();
       if (id <= 0) {
-        ui::MessageBox(Q(kChooseWarehouseText));
+        ui::MessageBox(Q(kChooseWarehouseEntryText));
         return;
       }
       OpenEditor(std::to_string(id));

@@ -222,7 +222,7 @@ TEST_F(WarehouseWindowsTest, OnlyAWarehouseNothingUsesIsDeleted) {
 
   // Editing with the cursor on no warehouse.
   list_->grid().SetRowCount(1);
-  dialogs.Message(kAnswerOk, Q(kChooseWarehouseText));
+  dialogs.Message(kAnswerOk, Q(kChooseWarehouseEntryText));
   list_->HandleToolbar(2);
   EXPECT_EQ(dialogs.Pending(), 0);
 }

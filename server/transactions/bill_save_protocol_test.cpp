@@ -250,6 +250,8 @@ TEST_F(BillSaveProtocolTest, ConcurrentSavesTakeConsecutiveNumbersAndKeepStockRi
   // Two kinds saved at once: each kind's orders are numbered in turn, and so are the old-part intake
   // documents that the saves of both kinds make.
   constexpr int kSavesPerKind = 16;
+  // Earlier tests of the suite may have made intake documents of their own: count only this test's.
+  const std::string intake_before = Value("select ifnull(max(ID), 0) from wxsj where KID='37'");
   const std::string kinds[] = {NewKind("C", "[0000]"), NewKind("D", "[0000]")};
   const std::string part = NewPart(200, 5);
   std::vector<std::unique_ptr<WebSocketClient>> clients;
@@ -285,7 +287,7 @@ TEST_F(BillSaveProtocolTest, ConcurrentSavesTakeConsecutiveNumbersAndKeepStockRi
               "1-16/16");
   }
   EXPECT_EQ(Value("select concat(count(*), '/', count(distinct NO), '/', count(distinct BH)) from wxsj where "
-                  "KID='37'"),
+                  "KID='37' and ID > " + intake_before),
             "32/32/32");
   EXPECT_EQ(Stock(part, "1"), "136");
   // The old-part row did not exist before: exactly one was made.
