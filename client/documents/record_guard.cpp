@@ -24,6 +24,7 @@ const GuardField kGuardFields[] = {
     {"KFID", {"wxsj", "wxmx", "djfygl", "qc", "ygpjkc", "pjkc"}},
     {"ZHID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc"}},
     {"YGID", {"wxsj", "wxmx", "djfygl", "qc", "wxyg", "ygpjkc"}},
+    {"MDID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc"}},
 };
 
 }  // namespace

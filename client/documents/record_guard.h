@@ -1,4 +1,4 @@
-// The guard that keeps a master record (part, partner, warehouse, account, staff member) from being
+// The guard that keeps a master record (part, partner, warehouse, account, staff member, store) from being
 // deleted, or given an opening balance, while documents, lines, postings or stock still refer to it.
 #pragma once
 
@@ -10,7 +10,7 @@ class TableGateway;
 
 inline constexpr std::string_view kRecordInUseText = "此记录还有相关数据，不能删除或设置期初！";
 
-// True when no table refers to the record through the field (PJID, DWID, KFID, ZHID or YGID; a
+// True when no table refers to the record through the field (PJID, DWID, KFID, ZHID, YGID or MDID; a
 // partner also counts as used as a document's settlement partner JSDWID). Otherwise false after the
 // in-use message; also false, after showing the error, when a look-up got no answer or the field is
 // none of these (then nothing is sent).
