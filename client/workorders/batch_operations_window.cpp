@@ -47,24 +47,6 @@ std::string S(const QString& text) {
   return text.toStdString();
 }
 
-// The virtual-key code the masked date typing reads, for the keys it treats apart.
-int VirtualKeyOf(int qt_key) {
-  switch (qt_key) {
-    case Qt::Key_Left:
-      return 37;
-    case Qt::Key_Right:
-      return 39;
-    case Qt::Key_Minus:
-      return 189;
-    case Qt::Key_Backspace:
-      return 8;
-    case Qt::Key_Delete:
-      return 46;
-    default:
-      return qt_key;
-  }
-}
-
 }  // namespace
 
 BatchOperationsWindow::BatchOperationsWindow(DataService& data) : data_(data), controller_(data) {
@@ -263,7 +245,7 @@ void BatchOperationsWindow::SortByColumn(int column) {
 
 bool BatchOperationsWindow::OnDispatchDateKey(int qt_key) {
   if (controller_.DispatchDateIsFixed()) return false;
-  return HandleDateEditKey(*dispatch_date_, VirtualKeyOf(qt_key)) == 1;
+  return HandleDateEditKey(*dispatch_date_, VirtualKeyCode(qt_key)) == 1;
 }
 
 void BatchOperationsWindow::SetDispatchDateNow() {
