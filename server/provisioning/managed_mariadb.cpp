@@ -401,7 +401,13 @@ bool ManagedMariadb::Stop(std::string& error, std::chrono::milliseconds timeout)
   LogOutput("MariaDB 服务器（进程 " + std::to_string(*pid) + "）在 " +
             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) +
             " 秒内没有停止，已强制结束（SIGKILL）；下次启动时 InnoDB 将自行恢复");
-  if (kill(*pid, SIGKILL) == 0 && WaitForEnd(*pid, kKillWait)) return true;
+  if (kill(*pid, SIGKILL) == 0 && WaitForEnd(*pid, kKillWait)) {
+    // The process shows as ended while its threads still go down with the port and the data
+    // folder's locks; the next start needs both free.
+    const auto deadline = std::chrono::steady_clock::now() + kKillWait;
+    while (Answers() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+    if (!Answers()) return true;
+  }
   error = "MariaDB 服务器在规定时间内没有停止（进程 " + std::to_string(*pid) + "）";
   return false;
 }
