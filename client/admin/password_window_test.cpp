@@ -118,8 +118,8 @@ TEST_F(PasswordWindowTest, TheConfirmedPasswordIsStoredAsTypedAndReplacesTheOldO
 }
 
 TEST_F(PasswordWindowTest, APasswordWithAnAmpersandLogsInAndUnlocksAsTyped) {
-  TypeAndConfirm(QStringLiteral("946"), QStringLiteral("a&b"), QStringLiteral("a&b"), QStringLiteral("保存成功"),
-                 [](ui::Window&) {});
+  TypeAndConfirm(QStringLiteral("946"), QStringLiteral("a&b"), QStringLiteral("a&b"),
+                 QStringLiteral("保存成功"), [](ui::Window&) {});
   EXPECT_EQ(StoredPassword(), "a＆b");
   EXPECT_TRUE(LogsIn("a&b"));
   EXPECT_TRUE(Unlocks(QStringLiteral("a&b")));

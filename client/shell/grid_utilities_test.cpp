@@ -11,8 +11,8 @@
 #include <map>
 
 #include "client/admin/transfer/spreadsheet_transfer.h"
-#include "platform/ui/grid.h"
 #include "client/shell/testing/workbook_cells.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {

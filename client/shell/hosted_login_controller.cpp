@@ -116,7 +116,8 @@ std::string HostedLoginController::LookUpAccount(std::string_view account, std::
   if (!ParseObject(LookupCompanyAccount(session_, account), row)) return std::string(kAccountUnknownText);
   const std::string found = row.GetValue("dbname");
   // The silent re-login after a lost link reads the database from there.
-  if (!WriteLogin("dbname", found) && unsaved_notice_.empty()) unsaved_notice_ = NotSaved(session_.sys_ini_path());
+  if (!WriteLogin("dbname", found) && unsaved_notice_.empty())
+    unsaved_notice_ = NotSaved(session_.sys_ini_path());
   // Without a database of its own the server would log in to its default one: another company's.
   if (found.empty() || row.GetValue("pend") != kTrue) return std::string(kAccountUnknownText);
   const std::string server = row.GetValue("s1");
@@ -220,10 +221,9 @@ std::string HostedLoginController::CheckApplication(std::string_view account, st
 std::string HostedLoginController::SubmitApplication(std::string_view account, std::string_view phone,
                                                      std::string_view company) {
   DataService& service = session_.data_service();
-  const std::string reply =
-      service.CallService("register", "companyid=" + AsRequestFieldValue(account) +
-                                          "&phone=" + AsRequestFieldValue(phone) +
-                                          "&companyname=" + AsRequestFieldValue(company));
+  const std::string reply = service.CallService(
+      "register", "companyid=" + AsRequestFieldValue(account) + "&phone=" + AsRequestFieldValue(phone) +
+                      "&companyname=" + AsRequestFieldValue(company));
   if (std::string error = service.GetLastError(); !error.empty()) return error;
   // A refusal without a message is still a refusal, not an application made.
   JsonObject answer;

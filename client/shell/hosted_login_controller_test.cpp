@@ -119,7 +119,8 @@ TEST_F(HostedLoginControllerTest, ADatabaseNameThatCannotBeRecordedIsNoticedOnce
   std::string database;
   EXPECT_EQ(controller.LookUpAccount("acme", database), "");
   EXPECT_EQ(database, "acme");
-  EXPECT_EQ(controller.TakeUnsavedNotice(), "设置文件无法写入，设置没有保存：" + folder_.File("sys.ini").string());
+  EXPECT_EQ(controller.TakeUnsavedNotice(),
+            "设置文件无法写入，设置没有保存：" + folder_.File("sys.ini").string());
   EXPECT_EQ(controller.TakeUnsavedNotice(), "");
 }
 

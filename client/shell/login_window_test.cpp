@@ -120,7 +120,8 @@ TEST_F(LoginWindowTest, ALoginThatCannotBeRememberedSaysSoOnceAndStillOpensTheMa
   // A folder in the file's place: not even root can write it.
   std::filesystem::remove(folder_.File("sys.ini"));
   ASSERT_TRUE(std::filesystem::create_directory(folder_.File("sys.ini")));
-  dialogs.Message(ui::kAnswerOk, QString::fromStdString("设置文件无法写入，设置没有保存：" + folder_.File("sys.ini").string()));
+  dialogs.Message(ui::kAnswerOk, QString::fromStdString("设置文件无法写入，设置没有保存：" +
+                                                        folder_.File("sys.ini").string()));
   LogIn(QStringLiteral("946"));
   ui::Window* main = CurrentMainWindow();
   ASSERT_NE(main, nullptr);

@@ -159,13 +159,14 @@ TEST_F(LookupCombosTest, KeysTypedIntoAPanelsDateFieldOverwriteInPlaceAndNeverDe
   HookDateFieldKeys(panel_, edit_);
   edit_->setText(QStringLiteral("0000-00-00 00:00"));
   edit_->setCursorPosition(0);
-  for (const auto& [key, text] : {std::pair{int(Qt::Key_Backspace), QString()},
-                                  std::pair{int(Qt::Key_Delete), QString()},
-                                  std::pair{int(Qt::Key_Minus), QStringLiteral("-")}}) {
+  for (const auto& [key, text] :
+       {std::pair{int(Qt::Key_Backspace), QString()}, std::pair{int(Qt::Key_Delete), QString()},
+        std::pair{int(Qt::Key_Minus), QStringLiteral("-")}}) {
     ui::PressKey(edit_, key, text);
     EXPECT_EQ(edit_->text(), QStringLiteral("0000-00-00 00:00")) << "key " << key << " is refused";
   }
-  for (const QChar digit : QStringLiteral("202612201030")) ui::PressKey(edit_, digit.unicode(), QString(digit));
+  for (const QChar digit : QStringLiteral("202612201030"))
+    ui::PressKey(edit_, digit.unicode(), QString(digit));
   EXPECT_EQ(edit_->text(), QStringLiteral("2026-12-20 10:30"));
   ui::PressKey(edit_, '9', QStringLiteral("9"));
   EXPECT_EQ(edit_->text(), QStringLiteral("2026-12-20 10:30")) << "at the end nothing is typed";

@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "client/forms/field_layout.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/field_layout.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"

@@ -257,7 +257,8 @@ TEST_F(BatchAuditWindowTest, AnApprovalAuditsAndSettlesEveryTickedOrderAndAsksTo
 
 // The detail window whatever the module table makes of its entry, told apart by its name.
 ui::Window* MakeDetailWindow(const ModuleEntry& entry) {
-  auto* window = new ModulePlaceholderWindow(QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())));
+  auto* window =
+      new ModulePlaceholderWindow(QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())));
   window->setObjectName(QStringLiteral("registered detail"));
   return window;
 }

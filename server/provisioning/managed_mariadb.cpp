@@ -405,7 +405,8 @@ bool ManagedMariadb::Stop(std::string& error, std::chrono::milliseconds timeout)
     // The process shows as ended while its threads still go down with the port and the data
     // folder's locks; the next start needs both free.
     const auto deadline = std::chrono::steady_clock::now() + kKillWait;
-    while (Answers() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
+    while (Answers() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kPollInterval);
     if (!Answers()) return true;
   }
   error = "MariaDB 服务器在规定时间内没有停止（进程 " + std::to_string(*pid) + "）";

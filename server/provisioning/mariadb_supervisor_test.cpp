@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "common/testing/temp_folder.h"
-#include "server/request/output_log.h"
 #include "common/testing/wait_for.h"
 #include "platform/net/testing/port_holder.h"
+#include "server/request/output_log.h"
 
 namespace vz {
 namespace {
@@ -151,7 +151,8 @@ TEST_F(MariadbSupervisorTest, AServerThatIgnoresTheShutdownIsKilledAfterTheWaitA
   EXPECT_FALSE(Server().RunningPid());
   std::string lines;
   for (const std::string& line : log.Lines()) lines += line + "\n";
-  EXPECT_NE(lines.find("MariaDB 服务器（进程 " + std::to_string(*hung) + "）在 2 秒内没有停止，已强制结束（SIGKILL）"),
+  EXPECT_NE(lines.find("MariaDB 服务器（进程 " + std::to_string(*hung) +
+                       "）在 2 秒内没有停止，已强制结束（SIGKILL）"),
             std::string::npos)
       << lines;
   // The folder is free again: the next start recovers and answers.
