@@ -327,10 +327,36 @@ std::string CutToGbkBytes(std::string_view utf8, std::size_t max_bytes) {
   return std::string(utf8.substr(0, pos));
 }
 
-std::string EscapeSqlText(std::string_view text) {
+std::string WithFullWidthAmpersands(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (const char c : text) {
+    if (c == '&') {
+      out += "＆";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string AsRequestFieldValue(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const char c : WithFullWidthAmpersands(text)) {
+    if (c == '=') {
+      out += "＝";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string EscapeSqlText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const char c : WithFullWidthAmpersands(text)) {
     if (c == '\\' || c == '\'' || c == '"') out.push_back('\\');
     out.push_back(c);
   }

@@ -50,7 +50,14 @@ std::size_t GbkByteLength(std::string_view utf8);
 // character in half.
 std::string CutToGbkBytes(std::string_view utf8, std::size_t max_bytes);
 
-// A backslash before each backslash, then before each single quote, then before each double quote.
+// The text with each ASCII "&" as the full-width "＆": request fields end at an "&", and values are
+// never encoded on the wire, so a typed "&" is stored, searched and shown full-width.
+std::string WithFullWidthAmpersands(std::string_view text);
+// A typed value for a request field of its own ("name=value"): "&" as "＆" and "=" as "＝", so that
+// it can neither end its field nor start another.
+std::string AsRequestFieldValue(std::string_view text);
+// A backslash before each backslash, then before each single quote, then before each double quote;
+// a typed "&" becomes "＆" (WithFullWidthAmpersands).
 std::string EscapeSqlText(std::string_view text);
 // Escapes % and _ too, for a LIKE pattern that means the typed text literally (a backslash is
 // doubled for LIKE before the text escaping doubles it again).

@@ -191,7 +191,12 @@ TEST(Utf8Test, AppendsEachCharacterInOneToFourBytes) {
   EXPECT_EQ(text, "Aé维😀\uFFFD") << "a lone surrogate is no character";
 }
 
-TEST(EscapeSqlTest, EscapesBackslashThenQuotes) {
+TEST(RequestFieldValueTest, AmpersandsAndEqualsSignsBecomeFullWidth) {
+  EXPECT_EQ(AsRequestFieldValue("A&B=电器&"), "A＆B＝电器＆");
+  EXPECT_EQ(AsRequestFieldValue("13900002222"), "13900002222");
+}
+
+TEST(EscapeSqlTest, EscapesBackslashThenQuotesAndTypesAmpersandsFullWidth) {
   struct Case {
     const char* in;
     const char* text;
@@ -203,6 +208,9 @@ TEST(EscapeSqlTest, EscapesBackslashThenQuotes) {
       {"\\'", "\\\\\\'", "\\\\\\\\\\'"},  // the backslash added for the quote is not doubled again
       {"50%_off", "50%_off", "50\\\\%\\\\_off"},
       {"维修", "维修", "维修"},
+      // A typed "&" would end the request's field: saved and searched full-width alike.
+      {"A&B电器", "A＆B电器", "A＆B电器"},
+      {"&'&", "＆\\'＆", "＆\\'＆"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EscapeSqlText(c.in), c.text) << c.in;

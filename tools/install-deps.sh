@@ -17,6 +17,8 @@ PACKAGES=(
   libxlsxwriter-dev libfreexl-dev
   # GUI
   qt6-base-dev libgl-dev xvfb xauth
+  # the real-display tests: clicks and keys sent through the XTEST extension
+  libx11-dev libxtst-dev
   # a font with Chinese glyphs, and fontconfig through which Qt (also offscreen) finds it
   fonts-wqy-microhei fontconfig
   # tooling used by tests and scripts; python3-xlwt writes the .xls workbooks of the tests only,

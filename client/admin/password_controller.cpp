@@ -39,6 +39,9 @@ std::string PasswordController::ChangePassword(std::string_view old_password, st
     return failed.empty() ? answer : failed;
   }
   session_.login_password = std::string(new_password);
+  // The idle lock compares with the staff row read at login: it now holds the new password, in the
+  // form the row stores it.
+  session_.current_staff.Set("MM", WithFullWidthAmpersands(new_password));
   return {};
 }
 

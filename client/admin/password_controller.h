@@ -23,8 +23,8 @@ class PasswordController {
   explicit PasswordController(DeskSession& session) : session_(session) {}
 
   // "" when the new password is stored (the session's login password follows it, so that a silent
-  // re-login after a lost link still succeeds); otherwise the message for the operator: the
-  // confirmation differs, the old password is wrong, or the data link's error.
+  // re-login after a lost link still succeeds, and so does the idle lock's); otherwise the message for the
+  // operator: the confirmation differs, the old password is wrong, or the data link's error.
   std::string ChangePassword(std::string_view old_password, std::string_view new_password,
                              std::string_view confirmation);
 

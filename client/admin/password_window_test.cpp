@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "client/admin/admin_windows.h"
+#include "client/shell/lock_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -45,6 +46,16 @@ class PasswordWindowTest : public testing_support::DeskHostTest<ui::WindowTest> 
     DataClient link(folder_.File("sys_gsgl.ini"), host_->port());
     if (!link.Connect("")) return false;
     return DataService(link).LogIn("", "000", password, host_->database()).GetID() > 0;
+  }
+  // Whether the idle lock opens with the password, typed and confirmed with 登录.
+  bool Unlocks(const QString& password) {
+    bool unlocked = false;
+    QPointer<LockWindow> lock = new LockWindow(*session_, unlocked);
+    lock->Show();
+    EXPECT_TRUE(ui::Type(lock, QStringLiteral("编辑框密码"), password));
+    EXPECT_TRUE(ui::Click(lock, QStringLiteral("按钮1登录")));
+    if (lock && !lock->IsFinished()) lock->Destroy();
+    return unlocked;
   }
   // Opens the window from the menu item, types the three entries, presses 确定 and hands the
   // window, still open or not, to the check.
@@ -101,6 +112,17 @@ TEST_F(PasswordWindowTest, TheConfirmedPasswordIsStoredAsTypedAndReplacesTheOldO
   EXPECT_TRUE(LogsIn(" n' 1\\"));
   EXPECT_FALSE(LogsIn("946"));
   EXPECT_EQ(session_->login_password, " n' 1\\") << "a silent re-login uses the new password";
+  EXPECT_TRUE(Unlocks(QStringLiteral(" n' 1\\"))) << "the idle lock opens with the new password";
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("您输入的密码有误，请修改！"));
+  EXPECT_FALSE(Unlocks(QStringLiteral("946"))) << "and no longer with the old one";
+}
+
+TEST_F(PasswordWindowTest, APasswordWithAnAmpersandLogsInAndUnlocksAsTyped) {
+  TypeAndConfirm(QStringLiteral("946"), QStringLiteral("a&b"), QStringLiteral("a&b"),
+                 QStringLiteral("保存成功"), [](ui::Window&) {});
+  EXPECT_EQ(StoredPassword(), "a＆b");
+  EXPECT_TRUE(LogsIn("a&b"));
+  EXPECT_TRUE(Unlocks(QStringLiteral("a&b")));
 }
 
 TEST_F(PasswordWindowTest, AnEmptyStoredPasswordChangesToAnEmptyOneAndCancelChangesNothing) {

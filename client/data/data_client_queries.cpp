@@ -61,8 +61,11 @@ bool DataClient::AcceptReply(const std::string& reply) {
 
 std::string DataClient::ExecuteUpdate(std::string_view statement) {
   SetLastError("");
+  // The statement's leading word decides: a part named "Delete键" or a remark "delete later" in an
+  // insert is no update without a condition.
   std::string lower = Lower(statement);
-  if (!Contains(lower, "where") && (Contains(lower, "update") || Contains(lower, "delete"))) {
+  std::string start = Lower(Trim(statement));
+  if (!Contains(lower, "where") && (start.starts_with("update") || start.starts_with("delete"))) {
     std::string refusal = "更新语句中没有where关键字\r\n\r\n  " + std::string(statement);
     SetLastError(refusal);
     return refusal;

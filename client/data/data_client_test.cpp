@@ -477,7 +477,9 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
   } cases[] = {
       {false, {"UPDATE khsj SET MC='a' WHERE ID=1"}, ""},
       {false, {"update khsj set MC='a'"}, update_refusal + "update khsj set MC='a'"},
-      {false, {"insert into rz set NR='delete'"}, update_refusal + "insert into rz set NR='delete'"},
+      {false, {"insert into rz set NR='delete later'"}, ""},
+      {false, {"insert into pjsj set MC='Delete键', BZ='update'"}, ""},
+      {false, {" Delete from rz"}, update_refusal + " Delete from rz"},
       {false, {"insert into rz set NR='x'"}, ""},
       {true,
        {"insert into rz set NR='x'", " Update khsj set MC='a' WHERE ID=1"},

@@ -282,7 +282,7 @@ TEST_F(DocumentSave, AHostFailureLeavesTheNewHeadUnsavedAndItsRowReadyForAnother
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 2);
 }
 
-TEST_F(DocumentSave, RemarksAreStoredAsTypedAndAnAmpersandIsRefusedBeforeSending) {
+TEST_F(DocumentSave, RemarksAreStoredAsTypedWithATypedAmpersandFullWidth) {
   const long long warehouse = MakeWarehouse("remarks");
   const long long part = MakePart("remarks");
   Row head = Head("2", warehouse);
@@ -293,10 +293,10 @@ TEST_F(DocumentSave, RemarksAreStoredAsTypedAndAnAmpersandIsRefusedBeforeSending
   EXPECT_EQ(service_->GetHeadById(Id(head.GetID())).Get("BZ"), "O'Brien \\ 5\" 'x'");
   EXPECT_EQ(Value("select SM from wxmx where DJID='" + Id(head.GetID()) + "'", "SM"), "it's \\n");
 
+  // A typed "&" would end the request's field: it is saved full-width.
   head.Set("BZ", "A&B");
-  const std::string error = Save(head, Rows({line}), stock_);
-  EXPECT_EQ(error.substr(0, kAmpersandText.size()), kAmpersandText);
-  EXPECT_EQ(service_->GetHeadById(Id(head.GetID())).Get("BZ"), "O'Brien \\ 5\" 'x'");
+  ASSERT_EQ(Save(head, Rows({line}), stock_), "");
+  EXPECT_EQ(service_->GetHeadById(Id(head.GetID())).Get("BZ"), "A＆B");
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 1);
 }
 

@@ -264,9 +264,7 @@ std::string DocumentService::UploadPicture(const std::string& file_path, int kin
   if (std::string jpeg = ReencodeAsJpeg(bytes); !jpeg.empty()) bytes = std::move(jpeg);
   // "&" separates the request's fields: a name carrying one would set the owner or the kind, so it
   // travels as the full-width sign.
-  std::string name = BaseName(file_path);
-  for (std::size_t at = name.find('&'); at != std::string::npos; at = name.find('&', at))
-    name.replace(at, 1, "＆");
+  const std::string name = WithFullWidthAmpersands(BaseName(file_path));
   std::string result = client_.UploadFile(bytes, name, owner_id, std::to_string(kind));
   if (hide_busy_) hide_busy_();
   return result;

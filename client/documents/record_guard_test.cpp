@@ -32,6 +32,7 @@ TEST_F(RecordGuardTest, ARecordInUseIsRefusedWithTheMessageAndKept) {
       {"warehouse", "kfsj", "KFID", "insert into pjkc (PJID,KFID,Qty) values ('1','?','0')"},
       {"account", "kjkm", "ZHID", "insert into sfkmx (ZHID,JE) values ('?','1')"},
       {"staff", "ygsj", "YGID", "insert into wxyg (DJID,YGID) values ('1','?')"},
+      {"store", "mdxx", "MDID", "insert into djfygl (MDID,JE) values ('?','1')"},
   };
   for (const Case& c : cases) {
     const std::string table = c.table;

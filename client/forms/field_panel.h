@@ -215,6 +215,7 @@ class FieldPanel {
   int top_margin_ = 0;
   int columns_per_row_ = 0;
   std::function<void()> popup_callback_;
+  bool moving_edit_box_ = false;  // MoveEditBoxOnto is moving the edit box onto another field
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // popup_callback_ checks the panel still exists
 };
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include <cmath>
+#include <utility>
 
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_layout.h"
@@ -50,8 +51,11 @@ void FieldPanel::WindowProc(int message, int x, int y) {
       OnMouseMove(x, y);
       break;
     case kLeftButtonDown:
-    case kMouseLeave:
       CommitEdit(x, y);
+      break;
+    case kMouseLeave:
+      // The box moving under the pointer is no pointer leaving the canvas (see MoveEditBoxOnto).
+      if (!moving_edit_box_) CommitEdit(x, y);
       break;
     case kLeftButtonUp:
       BeginEditAt(x, y);
@@ -70,9 +74,14 @@ void FieldPanel::MoveEditBoxOnto(const PanelField& field) {
     MoveEditBoxOutOfSight();
     return;
   }
+  // Shown under the pointer, the box gets the pointer's entering at once on some window systems
+  // (X11), while it still holds the text of the field it covered before and the new field is already
+  // the active one: that text must not be committed into the new field.
+  const bool was_moving = std::exchange(moving_edit_box_, true);
   edit_box_->hide();
   edit_box_->setGeometry(cell->left + 1, cell->top + 1, cell->width - 2, cell->height - 2);
   edit_box_->show();
+  moving_edit_box_ = was_moving;
 }
 
 void FieldPanel::MoveEditBoxOutOfSight() {

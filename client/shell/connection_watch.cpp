@@ -6,6 +6,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
 #include "common/ini_file.h"
+#include "common/text.h"
 
 namespace vz {
 
@@ -24,7 +25,8 @@ void WaitProcessingEvents(int milliseconds) {
 }  // namespace
 
 bool LockPasswordAccepted(std::string_view typed, const Row& staff) {
-  return !typed.empty() && staff.GetID() > 0 && typed == staff.Get("MM");
+  // Stored passwords hold a typed "&" full-width, as every saved text does.
+  return !typed.empty() && staff.GetID() > 0 && WithFullWidthAmpersands(typed) == staff.Get("MM");
 }
 
 ConnectionWatch::ConnectionWatch(DeskSession& session, ConnectionWatchView& view, IdleClock idle_clock)

@@ -20,6 +20,10 @@
 
 namespace vz {
 
+// Said once when a settings file could not be written, followed by its path: what the operator chose
+// there is lost at the next start.
+inline constexpr std::string_view kSettingsNotSavedText = "设置文件无法写入，设置没有保存：";
+
 class LayoutTexts;
 class TableGateway;
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "client/sheets/spreadsheet_transfer.h"
+#include "client/shell/testing/workbook_cells.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
@@ -190,41 +191,6 @@ TEST_F(GridUtilitiesTest, MovingARowSwapsItWithItsNeighbourAndStopsAtBothEnds) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-// The cells of the first sheet of an .xlsx file, "A1" -> text, read by python3's zipfile and XML.
-std::map<std::string, std::string> ReadWorkbook(const QString& path) {
-  static const char* reader = R"(
-import re, sys, zipfile, xml.etree.ElementTree as ET
-ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
-z = zipfile.ZipFile(sys.argv[1])
-shared = []
-if 'xl/sharedStrings.xml' in z.namelist():
-    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
-        shared.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
-sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
-out = []
-for c in sheet.iter('{%s}c' % ns['m']):
-    v = c.find('m:v', ns)
-    text = ''
-    if c.get('t') == 's' and v is not None: text = shared[int(v.text)]
-    elif c.get('t') == 'inlineStr': text = ''.join(t.text or '' for t in c.iter('{%s}t' % ns['m']))
-    elif v is not None: text = v.text
-    text = re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), text)  # OOXML escapes
-    out.append(c.get('r') + '\t' + text.replace('\\', '\\\\').replace('\n', '\\n').replace('\r', '\\r'))
-sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
-)";
-  QProcess python;
-  python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(reader), path});
-  EXPECT_TRUE(python.waitForFinished(30000));
-  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-  std::map<std::string, std::string> cells;
-  for (const QString& line :
-       QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-    const qsizetype tab = line.indexOf('\t');
-    cells[line.left(tab).toStdString()] = line.mid(tab + 1).toStdString();
-  }
-  return cells;
-}
-
 TEST_F(GridUtilitiesTest, TheExportWritesEveryCellAsTextWithoutTheTrailingIdColumn) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("维修单.xlsx"));
@@ -240,7 +206,7 @@ TEST_F(GridUtilitiesTest, TheExportWritesEveryCellAsTextWithoutTheTrailingIdColu
   ASSERT_TRUE(ExportGridToExcel(*grid, nullptr, &progress, 0));
   EXPECT_FALSE(progress.isVisible());
 
-  const std::map<std::string, std::string> cells = ReadWorkbook(path);
+  const std::map<std::string, std::string> cells = testing_support::ReadWorkbook(path);
   const std::map<std::string, std::string> expected = {
       {"A1", "客户'名称"},
       {"B1", "备注"},
@@ -262,7 +228,7 @@ TEST_F(GridUtilitiesTest, ATitleOnlyGridQuietlyExportsTheTitleRowAndAnIdNotLastI
   auto grid = MakeGrid({QStringLiteral("ID"), QStringLiteral("名称")}, {});
   dialogs.SaveFile(path);
   ASSERT_TRUE(ExportGridToExcel(*grid, nullptr, nullptr, 1));
-  EXPECT_EQ(ReadWorkbook(path + QStringLiteral(".xlsx")),
+  EXPECT_EQ(testing_support::ReadWorkbook(path + QStringLiteral(".xlsx")),
             (std::map<std::string, std::string>{{"A1", "ID"}, {"B1", "名称"}}));
   EXPECT_EQ(dialogs.ShownBoxes().size(), 1u) << "no completion message when quiet";
 }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "client/data/data_service.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
@@ -74,9 +76,19 @@ bool HostedLoginController::SaveServerAddress(std::string_view address) {
   return LoginController(session_).SaveConnectionSettings({{"server", std::string(address)}});
 }
 
-void HostedLoginController::PrepareServerAddress() {
+std::string HostedLoginController::PrepareServerAddress() {
   const std::string fixed = Trim(Hosted("server"));
-  if (ServerAddress().empty() && !fixed.empty()) (void)SaveServerAddress(fixed);
+  if (ServerAddress().empty() && !fixed.empty() && !SaveServerAddress(fixed))
+    return NotSaved(session_.connection_ini_path());
+  return {};
+}
+
+std::string HostedLoginController::NotSaved(const std::filesystem::path& file) const {
+  return std::string(kSettingsNotSavedText) + file.string();
+}
+
+std::string HostedLoginController::TakeUnsavedNotice() {
+  return std::exchange(unsaved_notice_, std::string());
 }
 
 bool HostedLoginController::WriteLogin(std::string_view key, std::string_view value) const {
@@ -103,12 +115,14 @@ std::string HostedLoginController::LookUpAccount(std::string_view account, std::
   JsonObject row;
   if (!ParseObject(LookupCompanyAccount(session_, account), row)) return std::string(kAccountUnknownText);
   const std::string found = row.GetValue("dbname");
-  (void)WriteLogin("dbname", found);
+  // The silent re-login after a lost link reads the database from there.
+  if (!WriteLogin("dbname", found) && unsaved_notice_.empty())
+    unsaved_notice_ = NotSaved(session_.sys_ini_path());
   // Without a database of its own the server would log in to its default one: another company's.
   if (found.empty() || row.GetValue("pend") != kTrue) return std::string(kAccountUnknownText);
   const std::string server = row.GetValue("s1");
   if (!server.empty() && server != ServerAddress()) {
-    (void)SaveServerAddress(server);
+    if (!SaveServerAddress(server)) return NotSaved(session_.connection_ini_path());
     if (session_.server_connected()) session_.data_client().Disconnect();
   }
   session_.company_name = row.GetValue("companyname");
@@ -182,7 +196,7 @@ bool HostedLoginController::PhoneLengthRight(std::string_view phone) {
 std::string HostedLoginController::RequestVerificationCode(std::string_view phone, std::string& code) {
   if (!PhoneLengthRight(phone)) return std::string(kPhoneWrongText);
   DataService& service = session_.data_service();
-  const std::string reply = service.CallService("yzcode", "mobile=" + std::string(phone));
+  const std::string reply = service.CallService("yzcode", "mobile=" + AsRequestFieldValue(phone));
   if (std::string error = service.GetLastError(); !error.empty()) return error;
   JsonObject answer;
   if (!ParseObject(reply, answer)) return reply.empty() ? std::string("服务器未连接！") : reply;
@@ -207,9 +221,9 @@ std::string HostedLoginController::CheckApplication(std::string_view account, st
 std::string HostedLoginController::SubmitApplication(std::string_view account, std::string_view phone,
                                                      std::string_view company) {
   DataService& service = session_.data_service();
-  const std::string reply =
-      service.CallService("register", "companyid=" + std::string(account) + "&phone=" + std::string(phone) +
-                                          "&companyname=" + std::string(company));
+  const std::string reply = service.CallService(
+      "register", "companyid=" + AsRequestFieldValue(account) + "&phone=" + AsRequestFieldValue(phone) +
+                      "&companyname=" + AsRequestFieldValue(company));
   if (std::string error = service.GetLastError(); !error.empty()) return error;
   // A refusal without a message is still a refusal, not an application made.
   JsonObject answer;

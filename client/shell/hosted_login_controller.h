@@ -8,6 +8,7 @@
 // `demo_account` and `demo_password`, the demo link's account.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,9 @@ class HostedLoginController {
 
   std::string DemoAccount() const;
   std::string DemoPassword() const;
-  // Names the hosting service's data server in [odbc] server when that is empty.
-  void PrepareServerAddress();
+  // Names the hosting service's data server in [odbc] server when that is empty; "" or the message
+  // that the settings file could not be written.
+  std::string PrepareServerAddress();
   std::string ServerAddress() const;
   [[nodiscard]] bool SaveServerAddress(std::string_view address);
 
@@ -60,8 +62,13 @@ class HostedLoginController {
 
   // Looks the account up: "" with the company's database (recorded as dbname) when the account is
   // approved, else the message. An account of another data server moves the link setting there and
-  // closes a link to the old one.
+  // closes a link to the old one; when that setting cannot be written the message says so, as the
+  // link would go to the old server. A database name that cannot be recorded is noted for
+  // TakeUnsavedNotice.
   std::string LookUpAccount(std::string_view account, std::string& database);
+  // The message of the first settings file that could not be written since the last call ("" when
+  // none), so that the operator hears of it once.
+  std::string TakeUnsavedNotice();
   // Opens the link to the address ("" : [odbc] server).
   bool Connect(std::string_view address);
 
@@ -96,8 +103,10 @@ class HostedLoginController {
  private:
   std::string Hosted(std::string_view key, std::string_view fallback = {}) const;
   [[nodiscard]] bool WriteLogin(std::string_view key, std::string_view value) const;
+  std::string NotSaved(const std::filesystem::path& file) const;
 
   DeskSession& session_;
+  std::string unsaved_notice_;
 };
 
 }  // namespace vz

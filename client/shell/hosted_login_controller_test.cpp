@@ -47,11 +47,13 @@ class HostedLoginControllerTest : public ui::WindowTest {
   void AnswerAccount(const std::string& row) {
     account_service_.Answer(std::string(kCloudUserAdminPath), {R"({"code":"200","data":[)" + row + "]}"});
   }
+  // The last request of the verb.
   std::string SentTo(std::string_view sign) {
     std::lock_guard lock(mutex_);
+    std::string last;
     for (const std::string& request : requests_)
-      if (request.starts_with("sign=" + std::string(sign))) return request;
-    return {};
+      if (request.starts_with("sign=" + std::string(sign))) last = request;
+    return last;
   }
 
   DeskFolder folder_{"hosted"};
@@ -107,6 +109,19 @@ TEST_F(HostedLoginControllerTest,
   account_service_.Answer(std::string(kCloudUserAdminPath), {"not json"});
   std::string database;
   EXPECT_EQ(controller.LookUpAccount("acme", database), kAccountUnknownText);
+}
+
+TEST_F(HostedLoginControllerTest, ADatabaseNameThatCannotBeRecordedIsNoticedOnce) {
+  AnswerAccount(R"({"dbname":"acme","pend":"真","s1":"","companyname":""})");
+  HostedLoginController controller(*session_);
+  std::filesystem::remove(folder_.File("sys.ini"));
+  ASSERT_TRUE(std::filesystem::create_directory(folder_.File("sys.ini")));
+  std::string database;
+  EXPECT_EQ(controller.LookUpAccount("acme", database), "");
+  EXPECT_EQ(database, "acme");
+  EXPECT_EQ(controller.TakeUnsavedNotice(),
+            "设置文件无法写入，设置没有保存：" + folder_.File("sys.ini").string());
+  EXPECT_EQ(controller.TakeUnsavedNotice(), "");
 }
 
 TEST_F(HostedLoginControllerTest, AnAccountOnAnotherServerMovesTheLinkThere) {
@@ -199,6 +214,13 @@ TEST_F(HostedLoginControllerTest, TheApplicationServerSendsTheCodeAndARefusalIsN
   EXPECT_EQ(controller.SubmitApplication("acme", "13800000000", "甲公司"), "");
   EXPECT_NE(SentTo("register").find("companyid=acme&phone=13800000000&companyname=甲公司"),
             std::string::npos);
+  // Typed "&" and "=" stay inside their own field.
+  EXPECT_EQ(controller.SubmitApplication("a=b", "13800000000", "A&B电器=1"), "");
+  EXPECT_NE(SentTo("register").find("companyid=a＝b&phone=13800000000&companyname=A＆B电器＝1&"),
+            std::string::npos)
+      << SentTo("register");
+  EXPECT_EQ(controller.RequestVerificationCode("1380000&=00", code), "");
+  EXPECT_NE(SentTo("yzcode").find("mobile=1380000＆＝00&"), std::string::npos) << SentTo("yzcode");
 
   AnswerAccount(R"({"s1":""})");
   EXPECT_EQ(controller.ConnectToApplicationServer(), "没有获取到服务器IP！IP:");

@@ -130,7 +130,8 @@ HostedLoginWindow::HostedLoginWindow(DeskSession& session) : session_(session), 
 }
 
 void HostedLoginWindow::OnCreate() {
-  controller_.PrepareServerAddress();
+  if (const std::string unsaved = controller_.PrepareServerAddress(); !unsaved.empty())
+    ShowMessageBox(Q(unsaved));
   account_->setText(Q(controller_.RememberedAccount()));
   staff_->setText(Q(controller_.RememberedStaffCode()));
   password_->setText(Q(controller_.RememberedPassword()));
@@ -174,6 +175,8 @@ void HostedLoginWindow::OnLogin() {
   // Looked up at every attempt, so that the login always names this account's own database.
   std::string database;
   const std::string refused = controller_.LookUpAccount(account, database);
+  if (const std::string unsaved = controller_.TakeUnsavedNotice(); !unsaved.empty())
+    ShowMessageBox(Q(unsaved));
   bool open_main = false;
   if (!refused.empty()) {
     ShowMessageBox(Q(refused));
@@ -188,7 +191,8 @@ void HostedLoginWindow::OnLogin() {
         ShowMessageBox(Q(outcome.message));
       } else {
         // A sys.ini that cannot be written loses the remembered choices, not the login.
-        (void)controller_.RecordLogin(account, staff, remember_->isChecked());
+        if (!controller_.RecordLogin(account, staff, remember_->isChecked()))
+          ShowMessageBox(Q(std::string(kSettingsNotSavedText) + session_.sys_ini_path().string()));
         controller_.LoadCompanySettings();
         open_main = controller_.CheckSingleClientInstance();
         if (!open_main) {
@@ -230,7 +234,10 @@ void HostedLoginWindow::OnServerAddress() {
   if (typed->split(QLatin1Char('.')).size() != 4 &&
       ShowMessageBox(QStringLiteral("您输入IP错误，是否继续？"), ui::kButtonsYesNo) != ui::kAnswerYes)
     return;
-  (void)controller_.SaveServerAddress(S(*typed));
+  if (!controller_.SaveServerAddress(S(*typed))) {
+    ShowMessageBox(Q(std::string(kSettingsNotSavedText) + session_.connection_ini_path().string()));
+    return;
+  }
   if (session_.server_connected()) session_.data_client().Disconnect();
   ConnectToServer("");
 }

@@ -334,7 +334,10 @@ void LoginWindow::OnLogin() {
                      QString::fromUtf8(kVersionWarningTitle.data(), qsizetype(kVersionWarningTitle.size())));
     }
     // A sys.ini that cannot be written loses the remembered choices, not the login.
-    (void)controller_.RecordLogin(code, remember_box_->isChecked(), auto_login_box_->isChecked());
+    if (!controller_.RecordLogin(code, remember_box_->isChecked(), auto_login_box_->isChecked())) {
+      const std::string unsaved = std::string(kSettingsNotSavedText) + session_.sys_ini_path().string();
+      ShowMessageBox(QString::fromStdString(unsaved));
+    }
     controller_.LoadCompanySettings();
     if (controller_.CheckSingleClientInstance()) {
       open_main = true;

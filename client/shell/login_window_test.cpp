@@ -115,6 +115,23 @@ TEST_F(LoginWindowTest, ACorrectLoginReachesTheMainWindowAndRecordsTheOperator) 
   EXPECT_EQ(dialogs.ShownBoxes().size(), 0u);
 }
 
+TEST_F(LoginWindowTest, ALoginThatCannotBeRememberedSaysSoOnceAndStillOpensTheMainWindow) {
+  Open();
+  // A folder in the file's place: not even root can write it.
+  std::filesystem::remove(folder_.File("sys.ini"));
+  ASSERT_TRUE(std::filesystem::create_directory(folder_.File("sys.ini")));
+  dialogs.Message(ui::kAnswerOk, QString::fromStdString("设置文件无法写入，设置没有保存：" +
+                                                        folder_.File("sys.ini").string()));
+  LogIn(QStringLiteral("946"));
+  ui::Window* main = CurrentMainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  // The main window's end cannot record its clean-up date either, and says so too.
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("设置文件无法写入"));
+  main->Destroy();
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(LoginWindowTest, NoticesPushedToTheLoggedInOperatorReachTheNoticeWindow) {
   Open();
   LogIn(QStringLiteral("946"));

@@ -1,6 +1,7 @@
 #include "client/shell/lookup_combos.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "client/data/data_service.h"
@@ -10,6 +11,7 @@
 #include "client/shell/picker_window.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/window.h"
 
 namespace vz {
 
@@ -129,23 +131,6 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
   return "";
 }
 
-int VirtualKeyOf(int qt_key) {
-  switch (qt_key) {
-    case Qt::Key_Left:
-      return 37;
-    case Qt::Key_Right:
-      return 39;
-    case Qt::Key_Minus:
-      return 189;
-    case Qt::Key_Backspace:
-      return 8;
-    case Qt::Key_Delete:
-      return 46;
-    default:
-      return qt_key;
-  }
-}
-
 int HandleDateEditKey(QLineEdit& edit_box, int key_code) {
   if (edit_box.selectedText().size() > 1) edit_box.setCursorPosition(edit_box.selectionStart());
   constexpr int kLeft = 37, kRight = 39, kMinus = 189, kBackspace = 8, kDelete = 46;
@@ -162,6 +147,61 @@ int HandleDateEditKey(QLineEdit& edit_box, int key_code) {
   }
   edit_box.setSelection(at, 1);
   return 1;
+}
+
+int VirtualKeyCode(int qt_key) {
+  switch (qt_key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Tab:
+      return 9;
+    case Qt::Key_Escape:
+      return 27;
+    case Qt::Key_Delete:
+      return 46;
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
+    case Qt::Key_Home:
+      return 36;
+    case Qt::Key_End:
+      return 35;
+    case Qt::Key_Minus:
+      return 189;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    default:
+      break;
+  }
+  if ((qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) || (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z))
+    return qt_key;
+  return qt_key > 0 && qt_key < 0x80 ? qt_key : 0;
+}
+
+void HookDateFieldKeys(FieldPanel& panel, QLineEdit* edit_box) {
+  if (!edit_box) return;
+  ui::OnEvent(edit_box, QEvent::KeyPress, [&panel, edit_box](QEvent* event) {
+    const std::string type = panel.GetFieldInputType(panel.GetActiveFieldIndex());
+    if (type != "6" && type != "7") return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int code = VirtualKeyCode(key->key());
+    const bool typing = !key->text().isEmpty() && key->text().front().isPrint();
+    // Enter, Tab and the like keep their own handling.
+    if (!typing && code != 8 && code != 46 && code != 37 && code != 39) return false;
+    return HandleDateEditKey(*edit_box, code) == 0;
+  });
 }
 
 void SelectComboItemById(DataService& service, std::string_view table, QComboBox& combo,

@@ -40,8 +40,12 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
 // Overwrite-in-place typing of a masked date box ("2024-03-05 09:07"), keys as virtual-key codes:
 // 1 lets the key through, 0 refuses it.
 int HandleDateEditKey(QLineEdit& edit_box, int key_code);
-// The virtual-key code HandleDateEditKey reads for a Qt key (the keys it treats apart; others as they are).
-int VirtualKeyOf(int qt_key);
+// The virtual-key code of a Qt key, as the key handlers of edit boxes read it (13 Enter, 8 Backspace,
+// 46 Delete, 37/39 Left/Right, 189 minus...; digits and capitals their character).
+int VirtualKeyCode(int qt_key);
+// Every key typed into the panel's edit box while its active field is a date goes through
+// HandleDateEditKey first: Backspace, Delete and "-" are refused, a digit overwrites in place.
+void HookDateFieldKeys(FieldPanel& panel, QLineEdit* edit_box);
 
 // Select the item of a record read by ID: by its ID as item data, or by its name as item text; a
 // record without an item gets one; a missing record clears the selection.

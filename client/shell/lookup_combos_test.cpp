@@ -154,6 +154,30 @@ TEST_F(LookupCombosTest, TheDateBoxOverwritesDigitsInPlaceAndRefusesDeletion) {
   EXPECT_EQ(box.selectedText(), QStringLiteral("2"));
 }
 
+TEST_F(LookupCombosTest, KeysTypedIntoAPanelsDateFieldOverwriteInPlaceAndNeverDelete) {
+  OneField("RQ", "7");
+  HookDateFieldKeys(panel_, edit_);
+  edit_->setText(QStringLiteral("0000-00-00 00:00"));
+  edit_->setCursorPosition(0);
+  for (const auto& [key, text] :
+       {std::pair{int(Qt::Key_Backspace), QString()}, std::pair{int(Qt::Key_Delete), QString()},
+        std::pair{int(Qt::Key_Minus), QStringLiteral("-")}}) {
+    ui::PressKey(edit_, key, text);
+    EXPECT_EQ(edit_->text(), QStringLiteral("0000-00-00 00:00")) << "key " << key << " is refused";
+  }
+  for (const QChar digit : QStringLiteral("202612201030"))
+    ui::PressKey(edit_, digit.unicode(), QString(digit));
+  EXPECT_EQ(edit_->text(), QStringLiteral("2026-12-20 10:30"));
+  ui::PressKey(edit_, '9', QStringLiteral("9"));
+  EXPECT_EQ(edit_->text(), QStringLiteral("2026-12-20 10:30")) << "at the end nothing is typed";
+
+  // Outside a date field the keys are the edit box's own.
+  OneField("BZ", "");
+  edit_->setText(QStringLiteral("ab"));
+  ui::PressKey(edit_, Qt::Key_Backspace);
+  EXPECT_EQ(edit_->text(), QStringLiteral("a"));
+}
+
 TEST_F(LookupCombosTest, TheStaffPickerGetsItsModeAndConditionAndItsAnswerFillsTheField) {
   OneField("YGID", "2");
   std::string mode, condition;

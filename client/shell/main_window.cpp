@@ -588,8 +588,11 @@ void MainWindow::OnResize() {
 
 void MainWindow::OnDestroy() {
   // The host's clock dates the clean-up, the workstation's when the host gives none.
-  if (session_.server_connected())
-    controller_.CleanUpOperationLog(GetCurrentDateTime(&session_.data_service()));
+  if (session_.server_connected()) {
+    std::string not_saved;
+    controller_.CleanUpOperationLog(GetCurrentDateTime(&session_.data_service()), &not_saved);
+    if (!not_saved.empty()) ShowMessageBox(QString::fromStdString(not_saved));
+  }
   HideBusyIndicator();
   balloon_->Hide();
   session_.SetPushTargets(nullptr);

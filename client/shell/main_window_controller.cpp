@@ -111,13 +111,17 @@ std::string DayText(std::chrono::year_month_day day) {
 
 }  // namespace
 
-bool MainWindowController::CleanUpOperationLog(const DateTime& today) {
+bool MainWindowController::CleanUpOperationLog(const DateTime& today, std::string* not_saved) {
   using namespace std::chrono;
   IniFile sys_ini(session_.sys_ini_path().string());
   const std::string today_text = DayText(Day(today));
   const std::optional<DateTime> recorded = ParseDateTime(sys_ini.Read("日志", "日志清理日期"));
+  const auto record_today = [&] {
+    if (!sys_ini.Write("日志", "日志清理日期", today_text) && not_saved)
+      *not_saved = std::string(kSettingsNotSavedText) + session_.sys_ini_path().string();
+  };
   if (!recorded) {
-    (void)sys_ini.Write("日志", "日志清理日期", today_text);
+    record_today();
     return false;
   }
   if (sys_days(Day(today)) - sys_days(Day(*recorded)) < days(7)) return false;
@@ -125,7 +129,7 @@ bool MainWindowController::CleanUpOperationLog(const DateTime& today) {
   if (months_kept < 1 || months_kept > 24) return false;
   year_month_day cut_off = Day(today) - months(months_kept);
   if (!cut_off.ok()) cut_off = cut_off.year() / cut_off.month() / std::chrono::last;
-  (void)sys_ini.Write("日志", "日志清理日期", today_text);
+  record_today();
   DocumentService documents(session_.data_client());
   return documents.DeleteOperationLogsWhere("RQ<='" + DayText(cut_off) + "'").empty();
 }

@@ -36,8 +36,9 @@ class MainWindowController {
   // Trims the operation log when the main window ends: once seven days or more have passed since the
   // recorded clean-up date (sys.ini [日志] 日志清理日期), the rows dated up to the kept months (1 to 24,
   // the company setting) before today go, and today becomes the recorded date. Without a recorded
-  // date only today is recorded. Answers whether rows were deleted.
-  bool CleanUpOperationLog(const DateTime& today);
+  // date only today is recorded. Answers whether rows were deleted; a date that could not be
+  // recorded leaves the message in not_saved.
+  bool CleanUpOperationLog(const DateTime& today, std::string* not_saved = nullptr);
 
   // The folder of the exit backup: the company setting "系统备份目录", else backup below the program folder;
   // empty when that folder does not exist.

@@ -313,6 +313,15 @@ TEST_F(MainWindowTest, TheOperationLogIsTrimmedOnceAWeekOrMoreHasPassed) {
   EXPECT_EQ(folder_.Read("sys.ini", "日志", "日志清理日期"), "2026-08-31");
   EXPECT_EQ(count("2026-01-01"), "0") << "six months are kept by default";
   EXPECT_EQ(count("2026-05-01"), "1");
+
+  // A date that cannot be recorded is said, not dropped.
+  std::string not_saved;
+  EXPECT_FALSE(controller.CleanUpOperationLog(today, &not_saved));
+  EXPECT_EQ(not_saved, "");
+  std::filesystem::remove(folder_.File("sys.ini"));
+  ASSERT_TRUE(std::filesystem::create_directory(folder_.File("sys.ini")));
+  controller.CleanUpOperationLog(today, &not_saved);
+  EXPECT_EQ(not_saved, "设置文件无法写入，设置没有保存：" + folder_.File("sys.ini").string());
 }
 
 }  // namespace

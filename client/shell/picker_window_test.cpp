@@ -6,13 +6,16 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
-#include "client/forms/field_layout.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/field_layout.h"
 #include "client/forms/field_panel.h"
+#include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/workbook_cells.h"
 #include "common/ini_file.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/canvas.h"
@@ -262,6 +265,39 @@ TEST_F(PickerTest, PartnerBalancesCategoriesAndTheStoreRestriction) {
   session_->current_staff = clerk;
   Picker().mode_tag = "JSDWID";
   Open([](PickerWindow& window) { EXPECT_EQ(Column(window, 1), (QStringList{"C1", "C2", "C3"})); });
+}
+
+TEST_F(PickerTest, APartnerNameTypedWithAnAmpersandIsSavedFoundListedAndExportedFullWidth) {
+  vz::Row partner;
+  partner.Set("BH", "C9");
+  partner.Set("MC", "A&B电器");
+  partner.Set("XS", "假");
+  ASSERT_EQ(GetTableGateway().InsertPartner(partner), "") << session_->data_client().GetLastError();
+  {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    const auto stored = db.Query("select MC from khsj where BH='C9'");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Get(0, "MC").value_or("none"), "A＆B电器");
+  }
+
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("partners.xlsx"));
+  Picker().mode_tag = "khsj";
+  Open([&](PickerWindow& window) {
+    auto& tree = *window.Find<ui::TreeView>(QStringLiteral("树型框_下拉"));
+    tree.SetCurrent(0);
+    window.OnTreeItemChosen();
+    SearchFor(window, QStringLiteral("A&B"));
+    EXPECT_EQ(Column(window, 1), (QStringList{"C9"})) << "found by what the operator types";
+    EXPECT_EQ(Column(window, 2), (QStringList{"A＆B电器"}));
+    dialogs.SaveFile(path).Message(ui::kAnswerOk, QStringLiteral("导出已完成！"));
+    EXPECT_TRUE(ExportGridToExcel(GridOf(window), &window, nullptr, 0));
+  });
+  const std::map<std::string, std::string> cells = testing_support::ReadWorkbook(path);
+  const auto name = cells.find("C2");
+  ASSERT_NE(name, cells.end());
+  EXPECT_EQ(name->second, "A＆B电器");
 }
 
 TEST_F(PickerTest, TickedRowsMakeTheAnswerInTheOrderOfTickingAndTheRequestEndsWithThePicker) {

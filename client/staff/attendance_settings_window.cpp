@@ -198,7 +198,7 @@ void AttendanceSettingsWindow::OnNameSelected() {
 
 bool AttendanceSettingsWindow::OnTimeKeyPressed(QLineEdit& box, int qt_key) {
   if (Tab() == 1) return false;  // every key passes
-  return HandleDateEditKey(box, VirtualKeyOf(qt_key)) == 0;  // true: the key is refused
+  return HandleDateEditKey(box, VirtualKeyCode(qt_key)) == 0;  // true: the key is refused
 }
 
 }  // namespace vz

@@ -88,15 +88,7 @@ std::string ProposeRecordCode(TableGateway& gateway, std::string_view table, std
 }
 
 std::string TypedText(std::string_view text) {
-  std::string typed;
-  for (const char c : text) {
-    if (c == '&') {
-      typed += "＆";
-    } else {
-      typed.push_back(c);
-    }
-  }
-  return typed;
+  return WithFullWidthAmpersands(text);
 }
 
 std::string WithoutSpaces(std::string_view text) {

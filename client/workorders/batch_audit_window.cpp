@@ -184,8 +184,7 @@ void BatchAuditWindow::OpenOrderDetail() {
   const std::string id = key.GetValue("ID");
   if (LeadingNumber(id) <= kNumberTolerance) return;
   SetWindowParam("g_orderDetailId", id);
-  // The detail window belongs to the follow-through windows; until they come it is a titled stand-in.
-  (new ModulePlaceholderWindow(QStringLiteral("工单详情")))->ShowModal(this);
+  OpenMenuWindow("工单详情");
 }
 
 void BatchAuditWindow::Approve() {

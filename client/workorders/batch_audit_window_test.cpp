@@ -255,7 +255,16 @@ TEST_F(BatchAuditWindowTest, AnApprovalAuditsAndSettlesEveryTickedOrderAndAsksTo
       << "ticked, the window's choices replace the order's own";
 }
 
+// The detail window whatever the module table makes of its entry, told apart by its name.
+ui::Window* MakeDetailWindow(const ModuleEntry& entry) {
+  auto* window =
+      new ModulePlaceholderWindow(QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())));
+  window->setObjectName(QStringLiteral("registered detail"));
+  return window;
+}
+
 TEST_F(BatchAuditWindowTest, TheKeywordNarrowsTheListAndADoubleClickOpensTheOrdersDetail) {
+  RegisterModuleFactory("工单详情", &MakeDetailWindow, true);
   BatchAuditWindow* window = Open();
   ASSERT_TRUE(ui::Type(window, Q("编辑框1"), Q("丙")));
   ASSERT_TRUE(ui::Click(window, Q("超级按钮1搜索")));
@@ -264,6 +273,7 @@ TEST_F(BatchAuditWindowTest, TheKeywordNarrowsTheListAndADoubleClickOpensTheOrde
   std::string shown_id;
   dialogs.ModalWindow(Q("工单详情"), [&shown_id](ui::Window& detail) {
     shown_id = WindowParam("g_orderDetailId");
+    EXPECT_EQ(detail.objectName(), QStringLiteral("registered detail")) << "opened through the module table";
     detail.Close();
   });
   ASSERT_TRUE(ui::DoubleClickCell(GridOf(*window), 1, 2));

@@ -245,7 +245,7 @@ void BatchOperationsWindow::SortByColumn(int column) {
 
 bool BatchOperationsWindow::OnDispatchDateKey(int qt_key) {
   if (controller_.DispatchDateIsFixed()) return false;
-  return HandleDateEditKey(*dispatch_date_, VirtualKeyOf(qt_key)) == 1;
+  return HandleDateEditKey(*dispatch_date_, VirtualKeyCode(qt_key)) == 1;
 }
 
 void BatchOperationsWindow::SetDispatchDateNow() {

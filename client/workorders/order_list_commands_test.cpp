@@ -543,15 +543,16 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
   EXPECT_EQ(lines.size() - (lines.last().isEmpty() ? 1 : 0), 10001);
   EXPECT_TRUE(lines.first().endsWith("ID")) << lines.first().toStdString();
 
-  // An "&" in a search value would cut the request short: nothing is sent.
+  // A typed "&" is searched full-width, as it is saved, so it cannot cut the request short.
   const QString cut = folder.filePath(QStringLiteral("cut.xls"));
   list.SetSearchAreaVisible(0);
   repair->Find<QLineEdit>(QStringLiteral("编辑框100"))->setText(QStringLiteral("A&B"));
-  ASSERT_NE(list.BuildQuery().find("A&B"), std::string::npos);
-  dialogs.Message(ui::kAnswerYes).SaveFile(cut).Message(ui::kAnswerOk, QStringLiteral("导出失败"));
+  EXPECT_EQ(list.BuildQuery().find("A&B"), std::string::npos);
+  EXPECT_NE(list.BuildQuery().find("A＆B"), std::string::npos);
+  dialogs.Message(ui::kAnswerYes).SaveFile(cut).Message(ui::kAnswerOk, QStringLiteral("导出成功！"));
   list.HandleListMenu("dcqb");
   EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_FALSE(QFile::exists(cut));
+  EXPECT_TRUE(QFile::exists(cut));
   repair->Find<QLineEdit>(QStringLiteral("编辑框100"))->clear();
 
   // A server error: shown as it is, and no file.

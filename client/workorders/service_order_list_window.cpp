@@ -180,6 +180,7 @@ void ServiceOrderListWindow::ConnectCommandItems() {
       {"编辑", [&list] { list.EditSelectedOrder(); }},
       {"批量派工", [&list] { list.OpenBatchWindow(); }},
       {"批量审核", [&list] { list.OpenBatchAuditWindow(); }},
+      {"多次维修", [&list] { list.OpenComplaint(); }},
       {"客户联系卡", [&list] { list.OpenContactCard(); }},
       {"客户回访", [&list] { list.OpenFollowUp(); }},
       {"发送短信", [&list] { list.SendSms(); }},

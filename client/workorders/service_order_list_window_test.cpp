@@ -15,6 +15,7 @@
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/workorders/order_list_commands.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/order_parts_panel.h"
 #include "client/workorders/work_order_saving.h"
@@ -403,6 +404,23 @@ TEST_F(ServiceOrderListTest, DispatchToAStoreOpensTheDispatchWindowOnlyWithItsRi
   dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块！"));
   Item(*repair, "派单 至 门店")->trigger();
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(ServiceOrderListTest, RepeatedRepairsOpensTheComplaintEntryForTheSelectedOrder) {
+  auto* repair = Open<RepairListWindow>("2111");
+  ASSERT_NE(repair, nullptr);
+  ShowOrders(*repair, {{{"1", "王五", "1101"}}});
+  Orders(*repair).SetCurrentCell(1, 1);
+  SetWindowParam(kComplaintOrderParam, "");
+  bool opened = false;
+  dialogs.ModalWindow(QStringLiteral("返修投诉"), [&](ui::Window& window) {
+    opened = true;
+    EXPECT_EQ(WindowParam(kComplaintOrderParam), "1101");
+    EXPECT_EQ(WindowParam("g_complaintKindParam"), "36");
+    window.Close();
+  });
+  Item(*repair, "多次维修")->trigger();
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(ServiceOrderListTest, TheSortItemsMirrorTheirSettings) {

@@ -316,8 +316,18 @@ void WorkOrderWindow::OnHeadFieldPicked() {
     FillParameterGridFromCategory(head_panel_->GetFieldData(active));
   } else if (key == "DQXH") {
     FillBrandAndCategoryFromModel(head_panel_->GetFieldData(active));
+  } else if (IsDateInputType(head_panel_->GetFieldInputType(active))) {
+    // A date picked from the calendar moves the status as a typed one does.
+    ApplyStatusForDate(key, head_panel_->GetFieldValue(active));
   }
   head_panel_->MoveToNextField();
+}
+
+void WorkOrderWindow::OnFeedbackFieldPicked() {
+  const int active = foot_panel_->GetActiveFieldIndex();
+  if (IsDateInputType(foot_panel_->GetFieldInputType(active))) {
+    ApplyStatusForDate(foot_panel_->GetFieldKey(active), foot_panel_->GetFieldValue(active));
+  }
 }
 
 void WorkOrderWindow::OnFinanceFieldClick() {

@@ -19,13 +19,6 @@ std::string WithoutBlanks(std::string_view text) {
   return out;
 }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 std::string Cell(const GridTexts& rows, std::size_t row, std::size_t column) {
   return row < rows.size() && column < rows[row].size() ? rows[row][column] : std::string();
 }
@@ -107,7 +100,7 @@ std::string NoticeFields(std::string_view notify_list, std::string_view order_id
   JsonObject content;
   content.SetJson("DJID", JsonQuote(order_id));
   content.SetJson("NR", JsonQuote("【" + std::string(customer) + "】" + std::string(address)));
-  const std::string json = ReplaceAll(ReplaceAll(content.ToJson(), "&", "＆"), "=", "＝");
+  const std::string json = AsRequestFieldValue(content.ToJson());
   return "dep=" + std::string(notify_list) + "&type=app&content=" + json;
 }
 

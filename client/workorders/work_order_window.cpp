@@ -354,7 +354,7 @@ void WorkOrderWindow::SetUpPanels() {
   LoadHeaderFields(state.layout_text, *foot_panel_, 1, 0, "F");
   foot_panel_->Layout(10, 10, 26);
   foot_panel_->AddEventHandler(kOpenValueListEvent, [this] { OnFeedbackFieldClick(); });
-  foot_panel_->AddEventHandler(kDropDownPickedEvent, [] {});
+  foot_panel_->AddEventHandler(kDropDownPickedEvent, [this] { OnFeedbackFieldPicked(); });
 
   // The check box sits right of 检查费 on its panel, else below the panel's fields.
   FieldPanel& holder = state.charge_in_feedback == 1 ? *foot_panel_ : *finance_panel_;

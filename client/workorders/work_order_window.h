@@ -61,6 +61,8 @@ class WorkOrderWindow : public ui::Window {
   void OnHeadFieldPicked();
   void OnFinanceFieldClick();
   void OnFeedbackFieldClick();
+  // A pick in the feedback panel: a date from the calendar moves the status as a typed one does.
+  void OnFeedbackFieldPicked();
   void OnCheckFeeModeClicked();
   void OnFinanceEditKey(int key_code);
   void OnTimer();

@@ -116,6 +116,28 @@ TEST_F(WorkOrderSavingWindowTest, NoDateNoTriggerOrNoStatusRowChangesNothing) {
   }
 }
 
+TEST_F(WorkOrderSavingWindowTest, ADatePickedFromTheCalendarSetsTheStatusAsATypedOneDoes) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  const struct {
+    bool head;
+    const char* key;
+    const char* status;
+  } cases[] = {{false, "WGRQ", "已完工"}, {true, "PGRQ", "在修"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    FieldPanel& panel = c.head ? window->HeadPanel() : window->FootPanel();
+    SetField(window->HeadPanel(), "HHZT", "待修");
+    Activate(panel, c.key);
+    // What the calendar does with a picked day: the date into the edit box, tag "1", then back.
+    panel.EditBox()->setText(QStringLiteral("2024-03-15 10:00"));
+    ui::SetTag(panel.EditBox(), QStringLiteral("1"));
+    panel.ApplyPopupSelection();
+    EXPECT_EQ(Field(panel, c.key), "2024-03-15 10:00");
+    EXPECT_EQ(Field(window->HeadPanel(), "HHZT"), c.status);
+  }
+}
+
 TEST_F(WorkOrderSavingWindowTest, TheAuditDateOnlyAnswersItsStatus) {
   ASSERT_TRUE(Sql("insert into ztk (MC, ZHSJ) values ('已审结', '审核日期')"));
   WorkOrderWindow* window = Open("");

@@ -66,55 +66,11 @@ IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());
 }
 
-// The virtual-key code of a Qt key, as the key handlers and the date typing rule count keys: Enter 13,
-// arrows 37-40, "-" 189, Backspace 8, Delete 46; digits and letters as themselves; 0 for a key
-// without one.
-int VirtualKey(int qt_key) {
-  switch (qt_key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return 13;
-    case Qt::Key_Backspace:
-      return 8;
-    case Qt::Key_Tab:
-      return 9;
-    case Qt::Key_Escape:
-      return 27;
-    case Qt::Key_Delete:
-      return 46;
-    case Qt::Key_Left:
-      return 37;
-    case Qt::Key_Up:
-      return 38;
-    case Qt::Key_Right:
-      return 39;
-    case Qt::Key_Down:
-      return 40;
-    case Qt::Key_Home:
-      return 36;
-    case Qt::Key_End:
-      return 35;
-    case Qt::Key_Minus:
-      return 189;
-    case Qt::Key_Shift:
-      return 16;
-    case Qt::Key_Control:
-      return 17;
-    case Qt::Key_Alt:
-      return 18;
-    default:
-      break;
-  }
-  if ((qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) || (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z))
-    return qt_key;
-  return qt_key > 0 && qt_key < 0x80 ? qt_key : 0;
-}
-
 // A key handler hooked to an edit box: a refused key never reaches it.
 template <typename Handler>
 void HookKeys(QLineEdit* edit_box, Handler handler) {
   ui::OnEvent(edit_box, QEvent::KeyPress, [handler](QEvent* event) {
-    return !handler(VirtualKey(static_cast<QKeyEvent*>(event)->key()));
+    return !handler(VirtualKeyCode(static_cast<QKeyEvent*>(event)->key()));
   });
 }
 

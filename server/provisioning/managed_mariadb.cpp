@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/request/output_log.h"
+
 extern char** environ;
 
 namespace vz {
@@ -26,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(100);
+// How long a killed server may take to be gone.
+constexpr auto kKillWait = std::chrono::seconds(10);
 
 // A value of an option file: quoted when it holds anything the option parser would read otherwise.
 std::string OptionValue(std::string_view value) {
@@ -142,6 +146,17 @@ bool IsServerProcess(pid_t pid) {
 // Reaps the process when it is a child of the host, so that an ended server leaves no zombie.
 void Reap(pid_t pid) {
   waitpid(pid, nullptr, WNOHANG);
+}
+
+// Whether the server process ended within the time.
+bool WaitForEnd(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    Reap(pid);
+    if (!IsServerProcess(pid)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
 }
 
 std::vector<std::string> RunAsRootOption() {
@@ -380,11 +395,19 @@ bool ManagedMariadb::Stop(std::string& error, std::chrono::milliseconds timeout)
     error = std::string("无法停止 MariaDB 服务器：") + std::strerror(errno);
     return false;
   }
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    Reap(*pid);
-    if (!IsServerProcess(*pid)) return true;
-    std::this_thread::sleep_for(kPollInterval);
+  if (WaitForEnd(*pid, timeout)) return true;
+  // A server hung in its own shutdown would keep the data folder locked for good; InnoDB recovers
+  // from its redo log at the next start.
+  LogOutput("MariaDB 服务器（进程 " + std::to_string(*pid) + "）在 " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) +
+            " 秒内没有停止，已强制结束（SIGKILL）；下次启动时 InnoDB 将自行恢复");
+  if (kill(*pid, SIGKILL) == 0 && WaitForEnd(*pid, kKillWait)) {
+    // The process shows as ended while its threads still go down with the port and the data
+    // folder's locks; the next start needs both free.
+    const auto deadline = std::chrono::steady_clock::now() + kKillWait;
+    while (Answers() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kPollInterval);
+    if (!Answers()) return true;
   }
   error = "MariaDB 服务器在规定时间内没有停止（进程 " + std::to_string(*pid) + "）";
   return false;

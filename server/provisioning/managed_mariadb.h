@@ -61,7 +61,8 @@ class ManagedMariadb {
   // Starts mariadbd in a session of its own (it outlives a host that is killed) and waits until it
   // accepts connections. True at once when it runs already.
   [[nodiscard]] bool Start(std::string& error, std::chrono::milliseconds timeout = std::chrono::seconds(60));
-  // Asks the server to shut down and waits until its process has ended. True when none runs.
+  // Asks the server to shut down and waits until its process has ended; a server still there after
+  // the wait is killed, and the host's output log says so. True when none runs.
   [[nodiscard]] bool Stop(std::string& error, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
  private:

@@ -17,6 +17,7 @@
 #include "common/testing/temp_folder.h"
 #include "common/testing/wait_for.h"
 #include "platform/net/testing/port_holder.h"
+#include "server/request/output_log.h"
 
 namespace vz {
 namespace {
@@ -132,6 +133,31 @@ TEST_F(MariadbSupervisorTest, AStopTheOperatorAsksForIsNoUnexpectedEnd) {
   EXPECT_FALSE(Server().RunningPid());
   EXPECT_EQ(Lines(), "");
   ASSERT_TRUE(Server().Start(error)) << error;
+}
+
+TEST_F(MariadbSupervisorTest, AServerThatIgnoresTheShutdownIsKilledAfterTheWaitAndTheLogSaysSo) {
+  const std::optional<pid_t> hung = Server().RunningPid();
+  ASSERT_TRUE(hung);
+  // A stopped process handles no SIGTERM, as a server hung in its shutdown.
+  ASSERT_EQ(kill(*hung, SIGSTOP), 0);
+  OutputLog& log = ProcessOutputLog();
+  const bool was_recording = log.recording();
+  log.SetRecording(true);
+  std::string error;
+  const bool stopped = Server().Stop(error, 2s);
+  log.SetRecording(was_recording);
+  if (!stopped) kill(*hung, SIGKILL);
+  ASSERT_TRUE(stopped) << error;
+  EXPECT_FALSE(Server().RunningPid());
+  std::string lines;
+  for (const std::string& line : log.Lines()) lines += line + "\n";
+  EXPECT_NE(lines.find("MariaDB 服务器（进程 " + std::to_string(*hung) +
+                       "）在 2 秒内没有停止，已强制结束（SIGKILL）"),
+            std::string::npos)
+      << lines;
+  // The folder is free again: the next start recovers and answers.
+  ASSERT_TRUE(Server().Start(error)) << error;
+  EXPECT_TRUE(Server().Answers());
 }
 
 TEST_F(MariadbSupervisorTest, FailingStartsAreTriedAgainAfterGrowingPausesAndReported) {

@@ -1,0 +1,52 @@
+// A real X server for the tests that need what only a display gives (focus moves, the order in which
+// a real mouse's press, release, enter and leave arrive): Xvfb on a display it picks itself, and the
+// pointer and keys driven through the XTEST extension, as a person's mouse and keyboard.
+#pragma once
+
+#include <QEvent>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+typedef struct _XDisplay Display;
+
+namespace vz::testing_support {
+
+class XDisplay {
+ public:
+  // Starts Xvfb, then points DISPLAY and Qt's platform (xcb) at it. Call before the application exists.
+  XDisplay();
+  // Ends Xvfb when the test program ends (the application keeps its connection until then).
+  ~XDisplay();
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+
+  // Empty when the display is ready, else why not.
+  const std::string& problem() const { return problem_; }
+
+  // Moves the pointer onto the point of the widget (its own coordinates), presses and releases the
+  // left button, and lets the program handle what the server sent.
+  void Click(QWidget* widget, const QPoint& point);
+  // Types ASCII text key by key ("\n" is Return), shifted where the keyboard needs it; a character
+  // the keyboard has no key for fails the running test.
+  void Type(const std::string& text);
+  // Processes the program's events until the condition holds; false when it did not within seconds.
+  static bool WaitUntil(const std::function<bool()>& condition, int seconds = 10);
+
+ private:
+  class InputSeen;
+
+  void PressAndRelease(unsigned keycode, bool shifted);
+  // Waits until the program has received an input event of the type, then lets it handle what followed.
+  void Settle(QEvent::Type awaited);
+
+  std::string problem_;
+  int pid_ = 0;
+  Display* display_ = nullptr;
+  InputSeen* seen_ = nullptr;  // lives with the application
+};
+
+}  // namespace vz::testing_support
