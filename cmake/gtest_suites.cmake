@@ -3,7 +3,9 @@
 # process. A suite's fixture then makes its company database and starts its host once for all its
 # tests, instead of once per test.
 #
-# Variables set by the including file: VZ_EXE, VZ_NAME, VZ_TIMEOUT (seconds a test may take), VZ_LABELS.
+# Variables set by the including file: VZ_EXE, VZ_NAME, VZ_TIMEOUT (seconds a test may take), VZ_LABELS,
+# VZ_PER_CASE (true: one CTest case per test, for a program whose tests still rely on a fresh fixture
+# each).
 
 if(NOT EXISTS "${VZ_EXE}")
   add_test("${VZ_NAME}_NOT_BUILT" "${VZ_NAME}_NOT_BUILT")
@@ -29,10 +31,21 @@ foreach(line IN LISTS lines)
       list(APPEND suites "${suite}")
       set(count_${suite} 0)
     endif()
-  elseif(line MATCHES "^  [^ ]" AND NOT suite STREQUAL "")
+  elseif(line MATCHES "^  ([^ ]+)" AND NOT suite STREQUAL "")
     math(EXPR count_${suite} "${count_${suite}} + 1")
+    list(APPEND cases_${suite} "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+
+if(VZ_PER_CASE)
+  foreach(suite IN LISTS suites)
+    foreach(case IN LISTS cases_${suite})
+      add_test("${suite}.${case}" "${VZ_EXE}" "--gtest_filter=${suite}.${case}")
+      set_tests_properties("${suite}.${case}" PROPERTIES TIMEOUT ${VZ_TIMEOUT} LABELS "${VZ_LABELS}")
+    endforeach()
+  endforeach()
+  return()
+endif()
 
 foreach(suite IN LISTS suites)
   # Time for every test of the suite, within bounds: a hang still ends the run in good time.

@@ -75,7 +75,7 @@ endfunction()
 # binary that needs a database or a display is never started at build time). TIMEOUT is what one test
 # may take; a suite gets that for each of its tests.
 function(vz_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(A "PER_CASE" "TIMEOUT" "SOURCES;DEPS;LABELS;DEFINITIONS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -92,6 +92,7 @@ function(vz_test name)
 set(VZ_NAME \"${name}\")
 set(VZ_TIMEOUT ${A_TIMEOUT})
 set(VZ_LABELS \"${A_LABELS}\")
+set(VZ_PER_CASE ${A_PER_CASE})
 include(\"${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake\")
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
@@ -126,14 +127,18 @@ endfunction()
 #
 #   vz_folder(vz_common DEPS OpenSSL::Crypto TEST_DEPS ... TEST_DEFINITIONS ...)
 function(vz_folder name)
-  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_DEFINITIONS;TEST_LABELS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "TEST_PER_CASE" "TIMEOUT" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_DEFINITIONS;TEST_LABELS;EXTRA_SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_(test|bench|fuzz)\\.cpp$")
   vz_library(${name} SOURCES ${srcs} ${A_EXTRA_SOURCES} DEPS ${A_DEPS} PRIVATE_DEPS ${A_PRIVATE_DEPS})
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
-    vz_test(${name}_test SOURCES ${tests} DEPS ${name} ${A_TEST_DEPS}
+    set(per_case "")
+    if(A_TEST_PER_CASE)
+      set(per_case PER_CASE)
+    endif()
+    vz_test(${name}_test SOURCES ${tests} DEPS ${name} ${A_TEST_DEPS} ${per_case}
       DEFINITIONS ${A_TEST_DEFINITIONS} LABELS ${A_TEST_LABELS} TIMEOUT ${A_TIMEOUT})
   endif()
 
