@@ -39,7 +39,7 @@ std::string GoodsKindCode(std::string_view name);
 // The select of a tree item: every part in use for the root (a value below 1), else the parts in use
 // filed under that category itself.
 std::string CategoryListingSql(long long category);
-// The typed text in code, name, manufacturer's number, model or specification of a part in use,
+// The typed text in code, name, manufacturer's number, model or size of a part in use,
 // whatever the tree shows.
 std::string QuickSearchSql(std::string_view typed);
 
