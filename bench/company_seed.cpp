@@ -28,7 +28,8 @@ constexpr double kSalesPerOrder = 0.10;
 constexpr double kLoansPerOrder = 0.12;
 constexpr double kReturnsPerOrder = 0.04;
 constexpr double kAdjustmentsPerOrder = 0.002;
-constexpr double kSettledShare = 0.7;  // orders paid on the spot; the rest stays receivable
+constexpr double kSettledShare = 0.7;
+constexpr double kClockRecordsPerOrder = 1.0;  // the technicians' clock-in and clock-out records  // orders paid on the spot; the rest stays receivable
 constexpr int kRowsPerStatement = 2000;
 
 // Row IDs of this company start here, clear of the default rows of a new database.
@@ -46,6 +47,7 @@ const char* const kGivenNames[] = {"伟", "芳", "娜", "敏", "静", "强", "�
 const char* const kStreets[] = {"文一路", "莫干山路", "延安路", "解放路",
                                 "凤起路", "天目山路", "学院路", "庆春路"};
 const char* const kStates[] = {"待修", "维修中", "待取件", "已完成", "已取件"};
+constexpr const char* kClockShift = "白班";
 const char* const kAppliances[] = {"空调", "冰箱", "洗衣机", "热水器", "油烟机", "电视机"};
 
 std::string Quote(std::string_view text) {
@@ -110,6 +112,7 @@ class Company {
     if (error_.empty()) Freight();
     if (error_.empty()) StockRows();
     if (error_.empty()) Balances();
+    if (error_.empty()) ClockRecords();
     return error_;
   }
 
@@ -145,7 +148,7 @@ class Company {
     return text;
   }
   std::string Time() {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, " %02d:%02d", 8 + Pick(11), Pick(60));
     return text;
   }
@@ -440,6 +443,42 @@ class Company {
       if (!db_.Execute(sql)) {
         error_ = "freight: " + db_.error();
         return;
+      }
+    }
+  }
+
+  // One day shift; the technicians clock in and out on most days, now and then late or early, and take
+  // a day's leave on some; the records run back from the last seeded day until there are enough.
+  void ClockRecords() {
+    {
+      Inserter shifts(db_, "kqsz", "ID,MC,RQ,RQ1,YCSJ,LX", result_, error_);
+      shifts.Add({std::to_string(kBase), Quote(kClockShift), "'08:00'", "'18:00'", "'5'", "'0'"});
+    }
+    const long long wanted = static_cast<long long>(plan_.work_orders * kClockRecordsPerOrder);
+    Inserter records(db_, "kqdk", "YGID,RQ,LX,BC,SJ", result_, error_);
+    auto clock = [](int minutes) {
+      char text[16];
+      std::snprintf(text, sizeof text, "'%02d:%02d'", minutes / 60, minutes % 60);
+      return std::string(text);
+    };
+    long long written = 0;
+    const auto last_day = std::chrono::sys_days(std::chrono::year(plan_.last_year) / 12 / 31);
+    for (auto day = last_day; written < wanted && error_.empty(); day -= std::chrono::days(1)) {
+      const std::chrono::year_month_day date(day);
+      char text[16];
+      std::snprintf(text, sizeof text, "'%04d-%02u-%02u'", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+      for (int t = 0; t < kTechnicians && written < wanted; ++t) {
+        const std::string staff = std::to_string(kBase + t);
+        const double roll = Uniform(0, 1);
+        if (roll < 0.02) {
+          records.Add({staff, text, "'事假'", Quote(kClockShift), clock(8 * 60)});
+          ++written;
+        } else if (roll < 0.95) {
+          records.Add({staff, text, "'上班'", Quote(kClockShift), clock(7 * 60 + 40 + Pick(45))});
+          records.Add({staff, text, "'下班'", Quote(kClockShift), clock(17 * 60 + 35 + Pick(45))});
+          written += 2;
+        }
       }
     }
   }

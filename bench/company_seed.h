@@ -5,8 +5,8 @@
 // database), work orders with their part and service lines, goods documents (purchases, sales, staff
 // loans and returns, stock adjustments) with their lines and the sales' freight, the stock rows those
 // lines leave, the money lines and postings of both, and the partners' and accounts' balances they add
-// up to. Every benchmark that needs a company of that size seeds it here, and extends it here for
-// tables of its own.
+// up to, and the technicians' clock records under one shift. Every benchmark that needs a company of
+// that size seeds it here, and extends it here for tables of its own.
 #pragma once
 
 #include <map>

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
@@ -53,20 +56,55 @@ std::string AttendanceSheetController::Detail(const DateTime& from, const DateTi
   if (!shift.empty()) filter += " and BC = " + QuotedSqlText(shift);
 
   std::string staff_sql = "select ID, MC from ygsj where XS <> '真'";
-  if (staff_id >= 1) staff_sql += " and ID = '" + std::to_string(staff_id) + "'";
+  std::string staff_filter;
+  if (staff_id >= 1) {
+    staff_sql += " and ID = '" + std::to_string(staff_id) + "'";
+    staff_filter = " and YGID = '" + std::to_string(staff_id) + "'";
+  }
   const RowSet staff = data_.SelectRows(staff_sql + " order by ID");
+  if (!data_.GetLastError().empty()) return data_.GetLastError();
+  if (staff.GetCount() == 0) return {};
+
+  // The period's records in two reads instead of two per day and staff member: which staff member
+  // has any record on which day (a day without one gets its "未打卡" row), and the records of the
+  // ticked types and shift, which keep their ID order within a day and staff member. A record counts
+  // for a day only when its date is that day's text exactly.
+  const std::string first_day = DayText(DayOf(from));
+  const std::string last_day = DayText(DayOf(to));
+  if (staff_filter.empty()) {
+    for (int s = 1; s <= staff.GetCount(); ++s) {
+      staff_filter += (s == 1 ? " and YGID in (" : ",") + QuotedSqlText(staff.GetItem(s).Get("ID"));
+    }
+    staff_filter += ")";
+  }
+  const std::string period =
+      " where RQ >= " + QuotedSqlText(first_day) + " and RQ <= " + QuotedSqlText(last_day) + staff_filter;
+  std::set<std::pair<std::string, std::string>> clocked;
+  const RowSet any = data_.SelectRows("select distinct RQ, YGID from kqdk" + period);
+  if (!data_.GetLastError().empty()) return data_.GetLastError();
+  for (int i = 1; i <= any.GetCount(); ++i) {
+    const Row row = any.GetItem(i);
+    clocked.emplace(row.Get("RQ"), row.Get("YGID"));
+  }
+  std::map<std::pair<std::string, std::string>, std::vector<Row>> listed;
+  const RowSet records =
+      data_.SelectRows("select ID, RQ, YGID, LX, SJ, BC from kqdk" + period + filter + " order by ID");
+  if (!data_.GetLastError().empty()) return data_.GetLastError();
+  for (int i = 1; i <= records.GetCount(); ++i) {
+    const Row record = records.GetItem(i);
+    listed[{record.Get("RQ"), record.Get("YGID")}].push_back(record);
+  }
 
   for (auto day = DayOf(from); day <= DayOf(to); day += std::chrono::days(1)) {
     const std::string day_text = DayText(day);
     for (int s = 1; s <= staff.GetCount(); ++s) {
       const Row member = staff.GetItem(s);
       const std::string member_id = member.Get("ID");
-      const std::string where = " where RQ = " + QuotedSqlText(day_text) + " and YGID = " + QuotedSqlText(member_id);
-      std::string any = "RQ = " + QuotedSqlText(day_text) + " and YGID = " + QuotedSqlText(member_id) + " order by ID";
-      if (!data_.LookupValue("kqdk", "ID", any).empty()) {
-        const RowSet records = documents_.SelectClockRecords(where + filter + " order by ID");
-        for (int r = 1; r <= records.GetCount(); ++r) {
-          const Row record = records.GetItem(r);
+      const std::pair<std::string, std::string> key(day_text, member_id);
+      if (clocked.count(key) != 0) {
+        const auto found = listed.find(key);
+        if (found == listed.end()) continue;
+        for (const Row& record : found->second) {
           rows.push_back({record.Get("RQ"), member.Get("MC"), record.Get("LX"), record.Get("SJ"), record.Get("BC"),
                           record.Get("ID"), false});
         }
