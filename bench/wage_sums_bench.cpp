@@ -10,35 +10,14 @@
 // database, its account and the host's program folder are made for the run and removed after it.
 #include <QApplication>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "bench/company_seed.h"
-#include "client/shell/desk_session.h"
-#include "client/shell/login_controller.h"
-#include "client/shell/testing/desk_host.h"
+#include "bench/seeded_company.h"
 #include "client/staff/wage_calculation_controller.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> ms, double share) {
-  std::sort(ms.begin(), ms.end());
-  return ms.empty() ? 0 : ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))];
-}
-
-template <class Work>
-double Measure(Work work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 std::size_t DirectRows(vz::MysqlConnection& db, const std::string& sql) {
   const auto result = db.Query(sql);
@@ -48,82 +27,36 @@ std::size_t DirectRows(vz::MysqlConnection& db, const std::string& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  vz::bench::SeedPlan plan;
-  int rounds = 15;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--orders") == 0) plan.work_orders = std::atoll(argv[i + 1]);
-    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
-  }
+  const vz::bench::BenchOptions options = vz::bench::ReadBenchOptions(argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
 
-  vz::testing_support::DeskHost host("wagebench");
-  if (!host.problem().empty()) {
-    std::fprintf(stderr, "wage_sums_bench: %s\n", host.problem().c_str());
-    return 1;
-  }
-  vz::MysqlConnection db;
-  if (!host.Connect(db)) return 1;
-  vz::bench::SeedResult seeded;
-  if (const std::string error = vz::bench::SeedCompany(db, plan, seeded); !error.empty()) {
-    std::fprintf(stderr, "seed: %s\n", error.c_str());
-    return 1;
-  }
+  vz::bench::SeededCompany company("wagebench");
+  if (!company.Start(options.plan)) return 1;
+  vz::MysqlConnection& db = company.db();
   (void)db.Execute("analyze table wxsj, wxyg, ygjlcf");
   // May of the last year with the settlement day 25, counted by completion date.
-  const std::string year = std::to_string(plan.last_year);
-  const vz::WagePeriod period = vz::ComputeWagePeriod("25", year, "05", "");
+  const vz::WagePeriod period = vz::ComputeWagePeriod("25", std::to_string(options.plan.last_year), "05", "");
   const std::string sums[] = {vz::WageRewardsSql(period), vz::WageCommissionsSql(period)};
+  const auto& rows = company.seeded().rows;
   std::printf(
-      "seeded in %.1f s: %lld work orders, %lld technician rows, %lld reward or penalty entries; period %s\n",
-      seeded.seconds, seeded.rows["wxsj"], seeded.rows["wxyg"], seeded.rows["ygjlcf"],
-      period.caption.c_str());
+      "seeded in %.1f s: %lld document heads, %lld technician rows, %lld reward or penalty entries; %s\n",
+      company.seeded().seconds, rows.at("wxsj"), rows.at("wxyg"), rows.at("ygjlcf"), period.caption.c_str());
 
-  vz::testing_support::DeskFolder folder("wagebench");
-  folder.NameHost(host.port());
-  auto session = vz::testing_support::MakeSession(folder, host);
-  vz::SetSession(session.get());
-  vz::LoginController login(*session);
-  if (!login.Connect() || !login.LogIn("000", "946").logged_in) {
-    std::fprintf(stderr, "login: %s\n", session->data_client().GetLastError().c_str());
-    return 1;
-  }
-
-  std::vector<double> through_host;
-  std::vector<double> direct;
   int host_rows = 0;
   std::size_t direct_rows = 0;
-  for (int round = 0; round < rounds + 2; ++round) {
-    // Two warm-up rounds, not counted; the order of the paths turns round by round.
-    const bool counted = round >= 2;
-    auto run_host = [&] {
-      const double ms = Measure([&] {
+  const vz::bench::PathTimings timings = vz::bench::AlternateRounds(
+      options.rounds,
+      [&] {
         host_rows = 0;
-        for (const std::string& sql : sums) host_rows += session->data_service().SelectRows(sql).GetCount();
-      });
-      if (counted) through_host.push_back(ms);
-    };
-    auto run_direct = [&] {
-      const double ms = Measure([&] {
+        for (const std::string& sql : sums)
+          host_rows += company.session().data_service().SelectRows(sql).GetCount();
+      },
+      [&] {
         direct_rows = 0;
         for (const std::string& sql : sums) direct_rows += DirectRows(db, sql);
       });
-      if (counted) direct.push_back(ms);
-    };
-    if (round % 2 == 0) {
-      run_host();
-      run_direct();
-    } else {
-      run_direct();
-      run_host();
-    }
-  }
   std::printf("result rows through the host %d, straight %zu\n", host_rows, direct_rows);
-  std::printf("\n| path | median ms | p90 ms |\n|---|---:|---:|\n");
-  std::printf("| desk → host | %.2f | %.2f |\n", Percentile(through_host, 0.5),
-              Percentile(through_host, 0.9));
-  std::printf("| MariaDB C API | %.2f | %.2f |\n", Percentile(direct, 0.5), Percentile(direct, 0.9));
-  session->data_client().Disconnect();
-  vz::SetSession(nullptr);
+  vz::bench::PrintPathTable(timings);
   return 0;
 }
