@@ -20,13 +20,6 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// The whole text with every `from` replaced by `to`.
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 std::vector<std::string> Split(std::string_view text, std::string_view separator) {
   std::vector<std::string> parts;
   std::size_t from = 0;
@@ -182,12 +175,18 @@ std::string ComputeFormulaCommissions(TableGateway& gateway, std::string_view st
   return result;
 }
 
+std::string ReplaceEvery(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 std::string NormaliseCommissionFormula(std::string_view formula) {
-  std::string text = ReplaceAll(std::string(formula), " ", "");
-  text = ReplaceAll(text, "\u3000", "");
-  text = ReplaceAll(text, "\t", "");
-  text = ReplaceAll(text, "（", "(");
-  return ReplaceAll(text, "）", ")");
+  std::string text = ReplaceEvery(std::string(formula), " ", "");
+  text = ReplaceEvery(text, "\u3000", "");
+  text = ReplaceEvery(text, "\t", "");
+  text = ReplaceEvery(text, "（", "(");
+  return ReplaceEvery(text, "）", ")");
 }
 
 std::string CheckCommissionFormula(TableGateway& gateway, std::string_view formula,
@@ -196,7 +195,7 @@ std::string CheckCommissionFormula(TableGateway& gateway, std::string_view formu
     show(std::string(kNoStaffClassText));
     return {};
   }
-  std::string text = ReplaceAll(ReplaceAll(std::string(formula), "(", ""), ")", "");
+  std::string text = ReplaceEvery(ReplaceEvery(std::string(formula), "(", ""), ")", "");
   const auto is_operator = [](char c) { return c == '*' || c == '/' || c == '+' || c == '-'; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool bad_after = text[i] == '>' && i + 1 < text.size() && !is_operator(text[i + 1]);

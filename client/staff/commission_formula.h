@@ -24,6 +24,9 @@ inline constexpr std::string_view kCannotEvaluateText = "公式错误\r\n\r\n �
 std::string ComputeFormulaCommissions(TableGateway& gateway, std::string_view staff_id,
                                       std::string_view date_field, int year, int month);
 
+// The text with every `from` replaced by `to`, left to right.
+std::string ReplaceEvery(std::string text, std::string_view from, std::string_view to);
+
 // A formula as the scheme window keeps it: no blanks, ASCII parentheses.
 std::string NormaliseCommissionFormula(std::string_view formula);
 

@@ -4,6 +4,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/posting_rows.h"
 #include "client/documents/table_gateway.h"
+#include "client/staff/commission_formula.h"
 #include "common/text.h"
 
 namespace vz {
@@ -36,12 +37,6 @@ constexpr HelpExample kHelpExamples[] = {
     {"2、比如：保内，安装单提成收费金额30%", "<保内>*<安装>*<人员类别:维修员>*<协作人员:1>*<收费金额>*0.3"},
     {"3、比如：洗衣机，安装直提15元", "<洗衣机>*<安装>*<人员类别:维修员>*<协作人员:1>*<直提金额>*15"},
 };
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 }  // namespace
 
@@ -105,7 +100,7 @@ std::string DeleteCommissionScheme(DocumentService& documents, long long scheme_
 std::string CommissionHelpText() {
   std::string text;
   for (const HelpExample& example : kHelpExamples) {
-    const std::string escaped = ReplaceAll(ReplaceAll(example.formula, "<", "&lt;"), ">", "&gt;");
+    const std::string escaped = ReplaceEvery(ReplaceEvery(example.formula, "<", "&lt;"), ">", "&gt;");
     text += "<font style=b>" + std::string(example.line) + "</font></br>  " + escaped +
             " <a event = " + escaped + ">引用</a></br></br>";
   }
@@ -113,7 +108,7 @@ std::string CommissionHelpText() {
 }
 
 std::string FormulaOfHelpLink(std::string_view command) {
-  return ReplaceAll(ReplaceAll(std::string(command), "&lt;", "<"), "&gt;", ">");
+  return ReplaceEvery(ReplaceEvery(std::string(command), "&lt;", "<"), "&gt;", ">");
 }
 
 }  // namespace vz
