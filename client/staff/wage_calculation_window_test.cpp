@@ -8,7 +8,10 @@
 #include <QLineEdit>
 
 #include "client/shell/desk_session.h"
+#include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/staff/commission_scheme_window.h"
+#include "client/staff/staff_windows.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -212,6 +215,19 @@ TEST_F(WageCalculationWindowTest, SavedSheetPaysTheTotalAndSettlesThePeriodsOrde
   EXPECT_EQ(Value("select count(*) as v from djfygl where DJID='" + sheet + "'"), "2");
   EXPECT_EQ(Value("select count(*) as v from sfkmx where DJID='" + sheet + "'"), "1");
   EXPECT_EQ(Value("select count(*) as v from gzmx where DJID='" + sheet + "'"), std::to_string(staff_rows));
+}
+
+TEST_F(WageCalculationWindowTest, ModuleCodesMakeTheRealWindows) {
+  RegisterStaffWindows();
+  const ModuleEntry* wages = FindModule("4101");
+  const ModuleEntry* schemes = FindModule("1151");
+  ASSERT_TRUE(wages && FactoryOf(*wages) && schemes && FactoryOf(*schemes));
+  EXPECT_EQ(wages->way, OpenWay::kModal);
+  EXPECT_EQ(schemes->way, OpenWay::kModal);
+  std::unique_ptr<ui::Window> wage_window(FactoryOf(*wages)(*wages));
+  std::unique_ptr<ui::Window> scheme_window(FactoryOf(*schemes)(*schemes));
+  EXPECT_NE(dynamic_cast<WageCalculationWindow*>(wage_window.get()), nullptr);
+  EXPECT_NE(dynamic_cast<CommissionSchemeWindow*>(scheme_window.get()), nullptr);
 }
 
 }  // namespace
