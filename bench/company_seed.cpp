@@ -240,8 +240,28 @@ class Company {
     }
   }
 
-  // Work orders with their technician's part lines, a service line each, and their payment or
-  // receivable.
+  // Taken from the order's number rather than the random stream, so the other tables stay as they were
+  // seeded before: 30% of the labour to the technician, every seventh order a helper, every fifth an
+  // other commission, every twentieth a reward or penalty entry.
+  static void AddTechnicianRows(Inserter& technicians, Inserter& rewards, long long n,
+                                const std::string& order, long long technician, double labour,
+                                const std::string& day) {
+    technicians.Add({Quote(order), Quote(std::to_string(technician)), Quote(Number(std::round(labour * 0.3))),
+                     Quote(n % 5 == 0 ? "10" : "0"), Quote(day)});
+    if (n % 7 == 0) {
+      const long long helper = kBase + (technician - kBase + 1) % kTechnicians;
+      technicians.Add({Quote(order), Quote(std::to_string(helper)), Quote(Number(std::round(labour * 0.1))),
+                       "'0'", Quote(day)});
+    }
+    if (n % 20 == 0) {
+      const long long type = 1 + (n / 20) % 5;
+      rewards.Add({Quote(order), Quote(day + " 12:00"), Quote(std::to_string(technician)),
+                   Quote(std::to_string(type)), type == 1 ? "50" : "-20"});
+    }
+  }
+
+  // Work orders with their technician's part lines, a service line each, the technicians' commission
+  // rows, and their payment or receivable; some orders bring their technician a reward or a penalty.
   void WorkOrders() {
     Inserter orders(
         db_, "wxsj",
@@ -251,6 +271,8 @@ class Company {
     Inserter services(db_, "wxfwxm", "DJID,FWID,FWJE,RQ", result_, error_);
     Inserter money(db_, "sfkmx", "DWID,DJID,RQ,JE,MDID,TYPE,KID,JSLB,ZHID", result_, error_);
     Inserter postings(db_, "djfygl", "DJID,ZHID,DWID,YGID,RQ,JE,KID,MDID", result_, error_);
+    Inserter technicians(db_, "wxyg", "DJID,YGID,WXYTC,WXYQTTC,RQ", result_, error_);
+    Inserter rewards(db_, "ygjlcf", "DJID,RQ,YGID,TYPE,JE", result_, error_);
     for (long long n = 0; n < plan_.work_orders && error_.empty(); ++n) {
       const long long id = kFirstOrder + n;
       const long long customer = Customer();
@@ -274,6 +296,7 @@ class Company {
           {Quote(order), Quote(std::to_string(1 + Pick(30))), Quote(Number(labour)), Quote(day + Time())});
       const double total = labour + material;
       const bool settled = Chance(kSettledShare);
+      AddTechnicianRows(technicians, rewards, n, order, technician, labour, day);
       orders.Add({order,
                   "'1'",
                   Quote("WX" + day.substr(0, 4) + std::to_string(100000 + n)),

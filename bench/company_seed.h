@@ -2,11 +2,12 @@
 // path) with a repair company's data at a realistic size: stores, staff with their own warehouses,
 // company new-part and old-part warehouses, brands, part categories and parts, customers and
 // suppliers, bank accounts (the document kinds and the chart of accounts come with every new
-// database), work orders with their part and service lines, goods documents (purchases, sales, staff
-// loans and returns, stock adjustments) with their lines and the sales' freight, the stock rows those
-// lines leave, the money lines and postings of both, and the partners' and accounts' balances they add
-// up to, and the technicians' clock records under one shift. Every benchmark that needs a company of
-// that size seeds it here, and extends it here for tables of its own.
+// database), work orders with their part and service lines, technicians' commission rows and some
+// reward or penalty entries, goods documents (purchases, sales, staff loans and returns, stock
+// adjustments) with their lines and the sales' freight, the stock rows those lines leave, the money
+// lines and postings of both, the partners' and accounts' balances they add up to, and the
+// technicians' clock records under one shift. Every benchmark that needs a company of that size seeds
+// it here, and extends it here for tables of its own.
 #pragma once
 
 #include <map>

@@ -21,12 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/company_seed.h"
+#include "bench/seeded_company.h"
 #include "client/data/count_query.h"
 #include "client/data/data_service.h"
-#include "client/shell/desk_session.h"
-#include "client/shell/login_controller.h"
-#include "client/shell/testing/desk_host.h"
 #include "client/stock/freight_controller.h"
 #include "client/stock/stock_ledger_controller.h"
 #include "client/stock/stock_list_query.h"
@@ -83,41 +80,21 @@ bool RunThroughHost(vz::DataService& data, const std::string& sql, Timing& timin
 }  // namespace
 
 int main(int argc, char** argv) {
-  vz::bench::SeedPlan plan;
-  int rounds = 15;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--orders") == 0) plan.work_orders = std::atoll(argv[i + 1]);
-    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
-  }
+  const vz::bench::BenchOptions options = vz::bench::ReadBenchOptions(argc, argv);
+  const vz::bench::SeedPlan& plan = options.plan;
+  const int rounds = options.rounds;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
 
-  vz::testing_support::DeskHost host("stockbench");
-  if (!host.problem().empty()) {
-    std::fprintf(stderr, "stock_lists_bench: %s\n", host.problem().c_str());
-    return 1;
-  }
-  vz::MysqlConnection db;
-  if (!host.Connect(db)) return 1;
-  vz::bench::SeedResult seeded;
-  if (const std::string error = vz::bench::SeedCompany(db, plan, seeded); !error.empty()) {
-    std::fprintf(stderr, "seed: %s\n", error.c_str());
-    return 1;
-  }
+  vz::bench::SeededCompany company("stockbench");
+  if (!company.Start(plan)) return 1;
+  vz::MysqlConnection& db = company.db();
+  const vz::bench::SeedResult& seeded = company.seeded();
   std::printf("seeded in %.1f s:", seeded.seconds);
   for (const auto& [table, rows] : seeded.rows) std::printf(" %s %lld", table.c_str(), rows);
   std::printf("\nbusiest part %lld with %lld stock lines\n", seeded.busiest_part, seeded.busiest_part_lines);
   (void)db.Execute("analyze table wxmx, pjkc, pjsj, kfsj, klb, khsj");
-
-  vz::testing_support::DeskFolder folder("stockbench");
-  folder.NameHost(host.port());
-  auto session = vz::testing_support::MakeSession(folder, host);
-  vz::SetSession(session.get());
-  vz::LoginController login(*session);
-  if (!login.Connect() || !login.LogIn("000", "946").logged_in) {
-    std::fprintf(stderr, "login: %s\n", session->data_client().GetLastError().c_str());
-    return 1;
-  }
+  vz::DeskSession* session = &company.session();
 
   vz::StockLedgerInputs ledger;
   ledger.part_id = std::to_string(seeded.busiest_part);
@@ -161,7 +138,5 @@ int main(int argc, char** argv) {
     std::printf("| %s | MariaDB C API | %.1f | %.1f | %lld | %lld |\n", workload.name, direct.Percentile(0.5),
                 direct.Percentile(0.9), direct.rows, direct.total);
   }
-  session->data_client().Disconnect();
-  vz::SetSession(nullptr);
   return 0;
 }

@@ -1,15 +1,21 @@
 // The clock-in window on a working morning with the day's clock records, the attendance settings with
-// their shifts and deduction rules, and the attendance sheet listing the morning.
+// their shifts and deduction rules, the attendance sheet listing the morning, the month's wage
+// calculation and the commission schemes.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTabBar>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/tree_view.h"
 
 #include "apps/screenshots/tour.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/desk_session.h"
 #include "client/staff/attendance_settings_window.h"
 #include "client/staff/attendance_sheet_window.h"
 #include "client/staff/clock_in_window.h"
-#include "client/shell/date_texts.h"
+#include "client/staff/commission_scheme_window.h"
+#include "client/staff/wage_calculation_window.h"
 
 namespace vz {
 
@@ -18,14 +24,40 @@ namespace {
 // Four staff members, two shifts, the lateness and early-leave rules and the morning's records.
 bool StoreTourAttendance(const std::string& today) {
   return RunTourSql({
-      "insert into ygsj (ID, BH, MC, XS) values (8601, 'A01', '陈师傅', '假'), (8602, 'A02', '刘晓燕', '假'), "
+      "insert into ygsj (ID, BH, MC, XS) values (8601, 'A01', '陈师傅', '假'), (8602, 'A02', '刘晓燕', "
+      "'假'), "
       "(8603, 'A03', '赵客服', '假'), (8604, 'A04', '孙仓管', '假')",
       "insert into kqsz (ID, LX, MC, RQ, RQ1, YCSJ) values (8611, '0', '白班', '08:30', '17:30', '5'), "
       "(8612, '0', '晚班', '13:00', '21:00', '10'), (8613, '1', '迟到', '0', '10', '10'), "
       "(8614, '1', '迟到', '11', '30', '20'), (8615, '1', '早退', '0', '30', '20'), "
       "(8616, '1', '旷工', '0', '0', '100'), (8617, '1', '事假', '0', '0', '50')",
-      "insert into kqdk (YGID, RQ, LX, SJ, BC, JE) values ('8601', '" + today + "', '上班', '08:26', '白班', ''), "
-      "('8602', '" + today + "', '上班', '08:29', '白班', ''), ('8603', '" + today + "', '上班', '08:47', '白班', '-20')",
+      "insert into kqdk (YGID, RQ, LX, SJ, BC, JE) values ('8601', '" + today +
+          "', '上班', '08:26', '白班', ''), "
+          "('8602', '" +
+          today + "', '上班', '08:29', '白班', ''), ('8603', '" + today +
+          "', '上班', '08:47', '白班', '-20')",
+  });
+}
+
+// Base wages, two schemes, May's repair orders with the technicians' commissions, rewards, penalties
+// and a late arrival.
+bool StoreTourWages() {
+  return RunTourSql({
+      "insert into tcgs (ID, BH, MC, GSMX) values (8621, 'commission_formula', '接机提成2%', "
+      "'<人员类别:受理员_维修>*<收费金额>*0.02'), (8622, 'commission_formula', '保内安装30%', "
+      "'<保内>*<安装>*<人员类别:维修员>*<协作人员:1>*<收费金额>*0.3')",
+      "update ygsj set JBGZ = 4200, TCID = '8622' where ID = 8601",
+      "update ygsj set JBGZ = 3800 where ID = 8602",
+      "update ygsj set JBGZ = 3500, TCID = '8621' where ID = 8603",
+      "update ygsj set JBGZ = 3300 where ID = 8604",
+      "insert into wxsj (ID, KID, YGID, RQ, WGRQ, HJJE, JSID) values "
+      "(8631, '1', '8603', '2024-05-02', '2024-05-03 15:20', 680, ''), "
+      "(8632, '1', '8603', '2024-05-06', '2024-05-08 11:05', 1250, ''), "
+      "(8633, '1', '8603', '2024-05-12', '2024-05-14 16:40', 390, '')",
+      "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('8631', '8601', '120', '15'), "
+      "('8632', '8601', '260', '0'), ('8633', '8602', '80', '20')",
+      "insert into ygjlcf (YGID, RQ, TYPE, JE, BZ) values ('8601', '2024-05-10 09:00', '1', 200, '好评'), "
+      "('8602', '2024-05-11 09:00', '2', -50, '投诉'), ('8603', '2024-05-20 08:47', '5', -20, '迟到')",
   });
 }
 
@@ -58,6 +90,23 @@ void RunStaffTour(const QString& dir) {
   Settle(100);
   Shoot(*sheet, dir, QStringLiteral("attendance-sheet.png"));
   sheet->Destroy();
+
+  if (!StoreTourWages()) return;
+  Session().settings().SetWageSettlementDay("25");
+  auto* wages = new WageCalculationWindow([now] { return now; });
+  wages->Show();
+  auto* account = wages->findChild<QComboBox*>(QStringLiteral("帐户组合框"));
+  account->setCurrentIndex(account->findData(QVariant::fromValue<qlonglong>(284)));
+  wages->findChild<QLineEdit*>(QStringLiteral("备注编辑框"))->setText(QStringLiteral("五月工资"));
+  Settle(100);
+  Shoot(*wages, dir, QStringLiteral("wage-calculation.png"));
+  wages->Destroy();
+
+  auto* schemes = new CommissionSchemeWindow();
+  schemes->Show();
+  Settle(100);
+  Shoot(*schemes, dir, QStringLiteral("commission-schemes.png"));
+  schemes->Destroy();
 }
 
 }  // namespace vz

@@ -3,6 +3,8 @@
 #include "client/shell/module_registry.h"
 #include "client/staff/attendance_sheet_window.h"
 #include "client/staff/clock_in_window.h"
+#include "client/staff/commission_scheme_window.h"
+#include "client/staff/wage_calculation_window.h"
 
 namespace vz {
 
@@ -16,11 +18,21 @@ ui::Window* MakeAttendanceSheetWindow(const ModuleEntry&) {
   return new AttendanceSheetWindow();
 }
 
+ui::Window* MakeWageCalculationWindow(const ModuleEntry&) {
+  return new WageCalculationWindow();
+}
+
+ui::Window* MakeCommissionSchemeWindow(const ModuleEntry&) {
+  return new CommissionSchemeWindow();
+}
+
 }  // namespace
 
 void RegisterStaffWindows() {
   RegisterModuleFactory("3101", &MakeClockInWindow);
   RegisterModuleFactory("3111", &MakeAttendanceSheetWindow);
+  RegisterModuleFactory("4101", &MakeWageCalculationWindow);
+  RegisterModuleFactory("1151", &MakeCommissionSchemeWindow);
 }
 
 }  // namespace vz

@@ -1,0 +1,133 @@
+// What the benchmarks over the seeded company share: their two options, timing a piece of work, the
+// percentile of the timings, and the company itself: a running vidazuro-host over a fresh company
+// database filled by SeedCompany, a straight MariaDB link to it, and a desk session logged in through
+// the host. Header only, so each benchmark links just the desk folders its own statements need.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/company_seed.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/login_controller.h"
+#include "client/shell/testing/desk_host.h"
+
+namespace vz::bench {
+
+// "--orders N" and "--rounds R".
+struct BenchOptions {
+  SeedPlan plan;
+  int rounds = 15;
+};
+
+inline BenchOptions ReadBenchOptions(int argc, char** argv) {
+  BenchOptions options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--orders") == 0) options.plan.work_orders = std::atoll(argv[i + 1]);
+    if (std::strcmp(argv[i], "--rounds") == 0) options.rounds = std::atoi(argv[i + 1]);
+  }
+  return options;
+}
+
+// Milliseconds the work took.
+template <class Work>
+double Measure(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double Percentile(std::vector<double> ms, double share) {
+  std::sort(ms.begin(), ms.end());
+  return ms.empty() ? 0 : ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))];
+}
+
+// The first column of the first row of a query, "" when there is none.
+inline std::string FirstValue(MysqlConnection& db, const std::string& sql) {
+  const auto result = db.Query(sql);
+  if (!result || result->rows.empty() || result->rows[0].empty()) return "";
+  return result->rows[0][0].value_or("");
+}
+
+// The timings of one piece of work asked two ways: through the host and straight on MariaDB.
+struct PathTimings {
+  std::vector<double> through_host;
+  std::vector<double> direct;
+};
+
+// Two warm-up rounds, not counted, then `rounds` rounds of both paths, the order of the paths turning
+// round by round.
+template <class ThroughHost, class Direct>
+PathTimings AlternateRounds(int rounds, ThroughHost through_host, Direct direct) {
+  PathTimings timings;
+  for (int round = 0; round < rounds + 2; ++round) {
+    const double first = round % 2 == 0 ? Measure(through_host) : Measure(direct);
+    const double second = round % 2 == 0 ? Measure(direct) : Measure(through_host);
+    if (round < 2) continue;
+    timings.through_host.push_back(round % 2 == 0 ? first : second);
+    timings.direct.push_back(round % 2 == 0 ? second : first);
+  }
+  return timings;
+}
+
+// The median and the 90th percentile of both paths as a Markdown table.
+inline void PrintPathTable(const PathTimings& timings) {
+  std::printf("\n| path | median ms | p90 ms |\n|---|---:|---:|\n");
+  std::printf("| desk → host | %.2f | %.2f |\n", Percentile(timings.through_host, 0.5),
+              Percentile(timings.through_host, 0.9));
+  std::printf("| MariaDB C API | %.2f | %.2f |\n", Percentile(timings.direct, 0.5),
+              Percentile(timings.direct, 0.9));
+}
+
+class SeededCompany {
+ public:
+  // `name` names the database, the folders and the messages.
+  explicit SeededCompany(std::string name) : name_(std::move(name)), host_(name_), folder_(name_) {}
+  ~SeededCompany() {
+    if (session_) {
+      session_->data_client().Disconnect();
+      SetSession(nullptr);
+    }
+  }
+
+  // Seeds the company and logs the administrator in through the host; false after printing why not.
+  bool Start(const SeedPlan& plan) {
+    if (!host_.problem().empty()) return Fail(host_.problem());
+    if (!host_.Connect(db_)) return Fail("no link to the company database");
+    if (const std::string error = SeedCompany(db_, plan, seeded_); !error.empty())
+      return Fail("seed: " + error);
+    folder_.NameHost(host_.port());
+    session_ = testing_support::MakeSession(folder_, host_);
+    SetSession(session_.get());
+    LoginController login(*session_);
+    if (!login.Connect() || !login.LogIn("000", "946").logged_in)
+      return Fail("login: " + session_->data_client().GetLastError());
+    return true;
+  }
+
+  MysqlConnection& db() { return db_; }
+  const SeedResult& seeded() const { return seeded_; }
+  DeskSession& session() { return *session_; }
+
+ private:
+  bool Fail(const std::string& why) const {
+    std::fprintf(stderr, "%s: %s\n", name_.c_str(), why.c_str());
+    return false;
+  }
+
+  std::string name_;
+  testing_support::DeskHost host_;
+  testing_support::DeskFolder folder_;
+  MysqlConnection db_;
+  SeedResult seeded_;
+  std::unique_ptr<DeskSession> session_;
+};
+
+}  // namespace vz::bench
