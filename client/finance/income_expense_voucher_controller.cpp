@@ -27,17 +27,6 @@ std::string CategoryPickerTag(const DocumentTypeOptions& options) {
   return options.GetStep1Direction().starts_with("o") ? "6051" : "6402";
 }
 
-Row IncomeExpenseVoucherController::NewHead(std::string_view kind_id, std::string_view now,
-                                            std::string_view store_id) {
-  Row head;
-  head.Set("BH", kVoucherAutoNumber);
-  head.Set("NO", "0");
-  head.Set("RQ", now);
-  head.Set("KID", std::to_string(LeadingInteger(kind_id)));
-  head.Set("MDID", store_id);
-  return head;
-}
-
 RowSet IncomeExpenseVoucherController::LoadCategoryLines(std::string_view voucher_id, bool audited) {
   return LoadLines(voucher_id, audited, {"6051", "6402"});
 }
@@ -48,7 +37,8 @@ VoucherRefusal IncomeExpenseVoucherController::Check(const IncomeExpenseSaveInpu
   const double settled = VoucherAmount(input.settled);
   if (!Chosen(input.account_id) && std::fabs(settled) > kNumberTolerance)
     return {std::string(kVoucherRequiredText), VoucherField::kAccount};
-  if (settled - VoucherAmount(input.total) > kNumberTolerance) return {std::string(kIncomeExpenseSettledTooMuchText)};
+  if (settled - VoucherAmount(input.total) > kNumberTolerance)
+    return {std::string(kIncomeExpenseSettledTooMuchText)};
   double sum = 0;
   for (const VoucherLine& line : input.lines) {
     const bool has_amount = !Trim(line.amount).empty();

@@ -14,7 +14,8 @@ namespace vz {
 
 inline constexpr std::string_view kIncomeExpenseSettledTooMuchText = "结算金额不能大于合计金额！";
 inline constexpr std::string_view kIncomeExpenseNoLinesText = "无保存明细资料";
-inline constexpr std::string_view kIncomeExpenseAuditedSaveQuestion = "此单已审核，只能修改[备注]栏，是否继续保存？";
+inline constexpr std::string_view kIncomeExpenseAuditedSaveQuestion =
+    "此单已审核，只能修改[备注]栏，是否继续保存？";
 inline constexpr std::string_view kIncomeExpenseHabitKey = "收支新增";
 // The window parameters of the document router.
 inline constexpr std::string_view kVoucherIdParam = "g_voucherIdParam";
@@ -33,7 +34,7 @@ struct IncomeExpenseSaveInput {
   std::string voucher_id;  // "" or not above 0 for a new voucher
   std::string kind_id;
   std::string number;
-  std::string date;  // "YYYY-MM-DD"
+  std::string date;        // "YYYY-MM-DD"
   std::string partner_id;  // the chosen item's value, "" or not above 0 when none
   std::string partner_name;
   std::string staff_id;
@@ -54,8 +55,6 @@ class IncomeExpenseVoucherController : public VoucherController {
  public:
   using VoucherController::VoucherController;
 
-  // A new voucher: number "[自动]", the date and time, the operator's store.
-  static Row NewHead(std::string_view kind_id, std::string_view now, std::string_view store_id);
   // The category lines of a stored voucher (without its money and partner postings).
   RowSet LoadCategoryLines(std::string_view voucher_id, bool audited);
 

@@ -70,7 +70,8 @@ IncomeExpenseVoucherWindow::IncomeExpenseVoucherWindow()
 
   connect(document_menu_->addAction(QStringLiteral("选择单据")), &QAction::triggered, this, [] {});
   document_menu_->addMenu(new_menu_);
-  connect(new_menu_->addAction(QStringLiteral("直接输入单据")), &QAction::triggered, this, [this] { NewVoucher(); });
+  connect(new_menu_->addAction(QStringLiteral("直接输入单据")), &QAction::triggered, this,
+          [this] { NewVoucher(); });
   connect(save_menu_->addAction(QStringLiteral("保存并新建")), &QAction::triggered, this,
           [this] { SaveThenNew(false); });
   connect(save_menu_->addAction(QStringLiteral("另存为草稿")), &QAction::triggered, this,
@@ -86,20 +87,14 @@ IncomeExpenseVoucherWindow::IncomeExpenseVoucherWindow()
   connect(pick_partner_, &QPushButton::clicked, this, &IncomeExpenseVoucherWindow::PickPartner);
   connect(settled_, qOverload<int>(&QComboBox::activated), this, &IncomeExpenseVoucherWindow::OnSettleChoice);
   connect(partner_, &QComboBox::activated, this, [this] { MarkChanged(); });
-  ui::OnEvent(partner_, QEvent::KeyRelease, [this](QEvent* event) {
-    if (VirtualKeyCode(static_cast<QKeyEvent*>(event)->key()) == 46) partner_->setCurrentIndex(-1);
-    return false;
-  });
-  ui::OnEvent(staff_, QEvent::KeyRelease, [this](QEvent* event) {
-    if (VirtualKeyCode(static_cast<QKeyEvent*>(event)->key()) == 46) staff_->setCurrentIndex(-1);
-    return false;
-  });
+  ClearOnDeleteKey(partner_);
 }
 
 IncomeExpenseVoucherWindow::~IncomeExpenseVoucherWindow() = default;
 
 std::vector<QWidget*> IncomeExpenseVoucherWindow::HeadControls() const {
-  return {partner_, account_, staff_, settlement_, total_, settled_, discount_, pick_partner_, number_, date_};
+  return {partner_, account_,  staff_,        settlement_, total_,
+          settled_, discount_, pick_partner_, number_,     date_};
 }
 
 void IncomeExpenseVoucherWindow::Open() {
@@ -117,7 +112,7 @@ void IncomeExpenseVoucherWindow::Open() {
   }
   FillCommonLists();
   ShowComboItems(*partner_, GetTableGateway().FillPartnerCombo("", -1));
-  TakeHead(IncomeExpenseVoucherController::NewHead(kind_id_, TodayAndTime(), Session().store_id));
+  TakeHead(VoucherController::NewHead(kind_id_, TodayAndTime(), Session().store_id));
   LoadVoucher();
   setWindowTitle(Q(kind_row_.Get("MC")) + QStringLiteral("   制单：") + Q(head_row_.Get("ZDYG")));
   HideBusyIndicator();
@@ -160,7 +155,9 @@ void IncomeExpenseVoucherWindow::PickPartner() {
 }
 
 void IncomeExpenseVoucherWindow::OnSettleChoice(int index) {
-  const QString text = index == 0 ? total_->text() : index == 1 ? QStringLiteral("0") : settled_->currentText();
+  const QString text = index == 0   ? total_->text()
+                       : index == 1 ? QStringLiteral("0")
+                                    : settled_->currentText();
   settled_->setCurrentIndex(-1);
   settled_->setEditText(text);
 }
@@ -170,7 +167,8 @@ bool IncomeExpenseVoucherWindow::Save(bool draft) {
   grid_->CommitEdit();
   ShowSaving(true);
   if (Audited()) {
-    if (ShowMessageBox(Q(kIncomeExpenseAuditedSaveQuestion), 4 + 32, QStringLiteral("提示")) != ui::kAnswerYes)
+    if (ShowMessageBox(Q(kIncomeExpenseAuditedSaveQuestion), 4 + 32, QStringLiteral("提示")) !=
+        ui::kAnswerYes)
       return false;
     const std::string error = controller_.SaveRemark(voucher_id_, S(remark_->text()));
     ShowMessageBox(error.empty() ? Q(kVoucherSavedRemarkText) : Q(error));

@@ -34,8 +34,10 @@ class IncomeExpenseVoucherTest : public testing_support::VoucherWindowTest {
     std::vector<std::string> seed = VoucherSeed();
     // Three income vouchers of two stores to step through, and a template of the expense kind.
     seed.push_back(
-        "insert into wxsj (ID, KID, BH, NO, RQ, MDID, SH, BZ) values (9501, '7', 'SR-1', 1, '2024-05-01', '1', "
-        "'1', '一'), (9502, '7', 'SR-2', 2, '2024-05-02', '2', '1', '二'), (9503, '7', 'SR-3', 3, '2024-05-03', "
+        "insert into wxsj (ID, KID, BH, NO, RQ, MDID, SH, BZ) values (9501, '7', 'SR-1', 1, '2024-05-01', "
+        "'1', "
+        "'1', '一'), (9502, '7', 'SR-2', 2, '2024-05-02', '2', '1', '二'), (9503, '7', 'SR-3', 3, "
+        "'2024-05-03', "
         "'1', '1', '三'), (9601, '21', 'ZC-P', 1, '2024-05-04', '1', '1', '')");
     seed.push_back(TemplateRow(8801, "21"));
     SeedCompanyDatabase(seed);
@@ -134,7 +136,8 @@ TEST_F(IncomeExpenseVoucherTest, AFinalExpensePostsAccountPartnerAndBalanceAndUn
 
   PressNav(*window, kActions, kFinalButton);
   EXPECT_TRUE(window->IsFinished());
-  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70) << "posted once";
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70)
+      << "posted once";
   EXPECT_EQ(Count("cg_djfygl", "DJID='" + id + "'") + Count("cg_sfkmx", "DJID='" + id + "'"), "00");
   EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
   EXPECT_EQ(dialogs.Pending(), 0);
@@ -167,10 +170,14 @@ TEST_F(IncomeExpenseVoucherTest, TheChecksRefuseInTheirOrderAndWriteNothing) {
        },
        "此信息不能为空,请输入或选择！", nullptr},
       {"no staff",
-       [](IncomeExpenseVoucherWindow& w) { w.Find<QComboBox>(QStringLiteral("经手人组合框"))->setCurrentIndex(-1); },
+       [](IncomeExpenseVoucherWindow& w) {
+         w.Find<QComboBox>(QStringLiteral("经手人组合框"))->setCurrentIndex(-1);
+       },
        "此信息不能为空,请输入或选择！", nullptr},
       {"no account with an amount settled",
-       [](IncomeExpenseVoucherWindow& w) { w.Find<QComboBox>(QStringLiteral("帐户组合框"))->setCurrentIndex(-1); },
+       [](IncomeExpenseVoucherWindow& w) {
+         w.Find<QComboBox>(QStringLiteral("帐户组合框"))->setCurrentIndex(-1);
+       },
        "此信息不能为空,请输入或选择！", nullptr},
       {"settled above the total",
        [](IncomeExpenseVoucherWindow& w) {

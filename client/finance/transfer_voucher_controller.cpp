@@ -27,16 +27,6 @@ std::string TransferSameAccountText(int row) {
   return RowText(row, "帐户名称和付款帐户名称不能相同！");
 }
 
-Row TransferVoucherController::NewHead(std::string_view kind_id, std::string_view now, std::string_view store_id) {
-  Row head;
-  head.Set("BH", kVoucherAutoNumber);
-  head.Set("NO", "0");
-  head.Set("RQ", now);
-  head.Set("KID", std::to_string(LeadingInteger(kind_id)));
-  head.Set("MDID", store_id);
-  return head;
-}
-
 RowSet TransferVoucherController::LoadReceivingLines(std::string_view transfer_id, bool audited) {
   return LoadLines(transfer_id, audited, {"1001", "1002"}, " and JE >'0'");
 }

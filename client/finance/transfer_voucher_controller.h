@@ -13,7 +13,8 @@ namespace vz {
 
 inline constexpr std::string_view kTransferNoLinesText = "没有找到单据明细数据！";
 inline constexpr std::string_view kTransferAmountsDifferText = "收付款金额要相同！";
-inline constexpr std::string_view kTransferAuditedSaveQuestion = "此单已审核，只能修改[摘要]栏，是否继续保存？";
+inline constexpr std::string_view kTransferAuditedSaveQuestion =
+    "此单已审核，只能修改[摘要]栏，是否继续保存？";
 inline constexpr std::string_view kTransferHabitKey = "转账新增";
 // The window parameters of the document router.
 inline constexpr std::string_view kTransferIdParam = "g_transferIdParam";
@@ -45,7 +46,6 @@ class TransferVoucherController : public VoucherController {
  public:
   using VoucherController::VoucherController;
 
-  static Row NewHead(std::string_view kind_id, std::string_view now, std::string_view store_id);
   // The receiving lines of a stored transfer (the paying account's line, which is negative, left out).
   RowSet LoadReceivingLines(std::string_view transfer_id, bool audited);
 

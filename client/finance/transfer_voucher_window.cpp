@@ -59,7 +59,8 @@ TransferVoucherWindow::TransferVoucherWindow()
   auto* reversed = Add<QLabel>(QStringLiteral("冲红标签"), QRect(472, 52, 80, 24), head_frame_);
   reversed->setText(QStringLiteral("已冲红"));
   reversed->hide();
-  if (auto* caption = Find<QLabel>(QStringLiteral("标签_结算方式"))) caption->setText(QStringLiteral("    方式"));
+  if (auto* caption = Find<QLabel>(QStringLiteral("标签_结算方式")))
+    caption->setText(QStringLiteral("    方式"));
   if (auto* caption = Find<QLabel>(QStringLiteral("标签_帐户"))) caption->setText(QStringLiteral("付款帐户"));
 
   document_menu_->addAction(QStringLiteral("选择单据"));
@@ -84,10 +85,6 @@ TransferVoucherWindow::TransferVoucherWindow()
   connect(grid_, &ui::Grid::CellDoubleClicked, this, &TransferVoucherWindow::PickAccount);
   connect(grid_, &ui::Grid::KeyPressed, this, [this](int key) { OnGridKey(key, true); });
   connect(account_, qOverload<int>(&QComboBox::activated), this, [this] { settled_->setFocus(); });
-  ui::OnEvent(staff_, QEvent::KeyRelease, [this](QEvent* event) {
-    if (VirtualKeyCode(static_cast<QKeyEvent*>(event)->key()) == 46) staff_->setCurrentIndex(-1);
-    return false;
-  });
 }
 
 TransferVoucherWindow::~TransferVoucherWindow() = default;
@@ -112,7 +109,7 @@ void TransferVoucherWindow::Open() {
     return;
   }
   FillCommonLists();
-  TakeHead(TransferVoucherController::NewHead(kind_id_, TodayAndTime(), Session().store_id));
+  TakeHead(VoucherController::NewHead(kind_id_, TodayAndTime(), Session().store_id));
   LoadVoucher();
   HideBusyIndicator();
 }

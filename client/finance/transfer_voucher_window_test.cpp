@@ -89,8 +89,7 @@ TEST_F(TransferVoucherTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
     std::function<void(TransferVoucherWindow&)> change;
     const char* message;
   } cases[] = {
-      {"a line on the paying account",
-       [this](TransferVoucherWindow& w) { PickOnRow(w, 2, "8311"); },
+      {"a line on the paying account", [this](TransferVoucherWindow& w) { PickOnRow(w, 2, "8311"); },
        "第2行：帐户名称和付款帐户名称不能相同！"},
       {"an amount without an account",
        [](TransferVoucherWindow& w) {

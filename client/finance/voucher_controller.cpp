@@ -46,7 +46,8 @@ double VoucherAmount(std::string_view typed) {
   return FiniteLeadingNumber(Trim(typed));
 }
 
-std::string VoucherNavigationCondition(std::string_view kind_id, bool own_store_only, std::string_view store_id) {
+std::string VoucherNavigationCondition(std::string_view kind_id, bool own_store_only,
+                                       std::string_view store_id) {
   std::string condition = " where wxsj.KID='" + IdNumberText(kind_id) + "'";
   if (own_store_only && LeadingInteger(store_id) > 0)
     condition += " and wxsj.MDID ='" + IdNumberText(store_id) + "'";
@@ -72,6 +73,16 @@ double SumOfVoucherLines(const std::vector<VoucherLine>& lines, bool only_with_i
   return sum;
 }
 
+Row VoucherController::NewHead(std::string_view kind_id, std::string_view now, std::string_view store_id) {
+  Row head;
+  head.Set("BH", kVoucherAutoNumber);
+  head.Set("NO", "0");
+  head.Set("RQ", now);
+  head.Set("KID", IdNumberText(kind_id));
+  head.Set("MDID", store_id);
+  return head;
+}
+
 Row VoucherController::KindRow(std::string_view kind_id) {
   return gateway_.GetDocumentKindById(IdNumberText(kind_id));
 }
@@ -91,8 +102,9 @@ RowSet VoucherController::LoadLines(std::string_view voucher_id, bool audited,
   for (const std::string& prefix : prefixes) {
     accounts += (accounts.empty() ? "" : " or ") + std::string(" kjkm.BH like '") + prefix + "%'";
   }
-  const std::string sql = " select kjkm.id as ID," + table + ".*,kjkm.bh as kjkmbh,kjkm.MC as kjkmmc,kjkm.id as kjkmid from " +
-                          table + " join kjkm on " + table + ".zhid = kjkm.id where " + table + ".DJID = '" +
+  const std::string sql = " select kjkm.id as ID," + table +
+                          ".*,kjkm.bh as kjkmbh,kjkm.MC as kjkmmc,kjkm.id as kjkmid from " + table +
+                          " join kjkm on " + table + ".zhid = kjkm.id where " + table + ".DJID = '" +
                           IdNumberText(voucher_id) + "' and (" + accounts + ")" + std::string(extra) +
                           " order by " + table + ".ID";
   return audited ? documents_.QueryPostingLines(sql) : documents_.QueryDraftPostingLines(sql);
@@ -100,7 +112,7 @@ RowSet VoucherController::LoadLines(std::string_view voucher_id, bool audited,
 
 std::string VoucherController::SaveRemark(std::string_view voucher_id, std::string_view remark) {
   static_cast<void>(documents_.UpdateHeadFields("BZ='" + EscapeSqlText(remark) + "' where ID='" +
-                                                 IdNumberText(voucher_id) + "'"));
+                                                IdNumberText(voucher_id) + "'"));
   return documents_.client().GetLastError();
 }
 

@@ -56,7 +56,8 @@ double VoucherAmount(std::string_view typed);
 
 // The condition of previous/next: the kind, and the operator's store when the operator holds the
 // own-store right and has a store.
-std::string VoucherNavigationCondition(std::string_view kind_id, bool own_store_only, std::string_view store_id);
+std::string VoucherNavigationCondition(std::string_view kind_id, bool own_store_only,
+                                       std::string_view store_id);
 // The condition and order that find the voucher before (next false) or after the one shown.
 std::string VoucherStepCondition(std::string_view navigation, std::string_view voucher_id, bool next);
 
@@ -85,8 +86,11 @@ struct VoucherRefusal {
 
 class VoucherController {
  public:
-  VoucherController(DocumentService& documents, TableGateway& gateway) : documents_(documents), gateway_(gateway) {}
+  VoucherController(DocumentService& documents, TableGateway& gateway)
+      : documents_(documents), gateway_(gateway) {}
 
+  // A new voucher's head: number "[自动]", the date and time, the kind and the operator's store.
+  static Row NewHead(std::string_view kind_id, std::string_view now, std::string_view store_id);
   Row KindRow(std::string_view kind_id);
   Row LoadHead(std::string_view voucher_id);
   // The voucher before or after the one shown; ID 0 when there is none.

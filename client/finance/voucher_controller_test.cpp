@@ -58,12 +58,12 @@ TEST(IncomeExpenseVoucherCheck, RefusesInOrderAndTotalsOnlyWhenTheLinesPass) {
        VoucherField::kPartner, "此信息不能为空,请输入或选择！", NAN},
       {"no staff", [](IncomeExpenseSaveInput& i) { i.staff_id = "0"; }, VoucherField::kStaff,
        "此信息不能为空,请输入或选择！", NAN},
-      {"no account while settling", [](IncomeExpenseSaveInput& i) { i.account_id = ""; }, VoucherField::kAccount,
-       "此信息不能为空,请输入或选择！", NAN},
+      {"no account while settling", [](IncomeExpenseSaveInput& i) { i.account_id = ""; },
+       VoucherField::kAccount, "此信息不能为空,请输入或选择！", NAN},
       {"no account, nothing settled", [](IncomeExpenseSaveInput& i) { i.account_id = "", i.settled = "0"; },
        VoucherField::kNone, "", 120},
-      {"settled equal to the total", [](IncomeExpenseSaveInput& i) { i.settled = "120"; }, VoucherField::kNone,
-       "", 120},
+      {"settled equal to the total", [](IncomeExpenseSaveInput& i) { i.settled = "120"; },
+       VoucherField::kNone, "", 120},
       {"settled a cent above", [](IncomeExpenseSaveInput& i) { i.settled = "120.01"; }, VoucherField::kNone,
        "结算金额不能大于合计金额！", NAN},
       {"an amount without a category", [](IncomeExpenseSaveInput& i) { i.lines[1].amount = "30"; },
@@ -103,8 +103,9 @@ TEST(IncomeExpenseVoucherCheck, AnExpenseStoresItsHeadAmountsNegatedAndOneLinePe
     EXPECT_EQ(head.Get("ZDYG") + head.Get("KID") + head.Get("MDID"), "admin211");
     const RowSet lines = IncomeExpenseVoucherController::BuildLines(input);
     ASSERT_EQ(lines.GetCount(), 1) << "a zero amount gives no line";
-    EXPECT_EQ(lines.GetItem(1).Get("ZHID") + "/" + lines.GetItem(1).Get("JE") + "/" + lines.GetItem(1).Get("DWID"),
-              "8301/120/8");
+    EXPECT_EQ(
+        lines.GetItem(1).Get("ZHID") + "/" + lines.GetItem(1).Get("JE") + "/" + lines.GetItem(1).Get("DWID"),
+        "8301/120/8");
   }
   IncomeExpenseSaveInput draft = Expense();
   draft.draft = true;
@@ -133,19 +134,19 @@ TEST(TransferVoucherCheck, RefusesInOrder) {
     const char* message;
   } cases[] = {
       {"passes", [](TransferSaveInput&) {}, VoucherField::kNone, ""},
-      {"no staff", [](TransferSaveInput& i) { i.staff_id = "-1"; }, VoucherField::kStaff, "此信息不能为空,请输入或选择！"},
+      {"no staff", [](TransferSaveInput& i) { i.staff_id = "-1"; }, VoucherField::kStaff,
+       "此信息不能为空,请输入或选择！"},
       {"no paying account", [](TransferSaveInput& i) { i.account_id = "-1"; }, VoucherField::kAccount,
        "此信息不能为空,请输入或选择！"},
       {"a line without a code", [](TransferSaveInput& i) { i.lines[1].code = ""; }, VoucherField::kNone,
        "第2行：帐户编号不能为空！"},
       {"a line without an amount", [](TransferSaveInput& i) { i.lines[0].amount = ""; }, VoucherField::kNone,
        "第1行：金额不能为空！"},
-      {"a line on the paying account", [](TransferSaveInput& i) { i.lines[1].id = "8311"; }, VoucherField::kNone,
-       "第2行：帐户名称和付款帐户名称不能相同！"},
+      {"a line on the paying account", [](TransferSaveInput& i) { i.lines[1].id = "8311"; },
+       VoucherField::kNone, "第2行：帐户名称和付款帐户名称不能相同！"},
       {"an amount on a line without an account", [](TransferSaveInput& i) { i.lines[2].amount = "5"; },
        VoucherField::kNone, "收付款金额要相同！"},
-      {"nothing at all",
-       [](TransferSaveInput& i) { i.lines = {Line(1, "", "")}, i.paid = "0"; },
+      {"nothing at all", [](TransferSaveInput& i) { i.lines = {Line(1, "", "")}, i.paid = "0"; },
        VoucherField::kNone, "没有找到单据明细数据！"},
   };
   for (const Case& c : cases) {
@@ -172,7 +173,8 @@ TEST(VoucherNavigation, TheKindAndTheOwnStoreOnlyWithTheRightAndAStore) {
   EXPECT_EQ(VoucherStepCondition(" where wxsj.KID='7'", "12", false),
             " where wxsj.KID='7' and wxsj.ID<'12' ORDER BY wxsj.ID desc limit 0,1");
   EXPECT_EQ(VoucherPrintRight("21") + " " + VoucherDesignRight("38"), "9132106 9133807");
-  EXPECT_EQ(ShownVoucherAmount("-50") + " " + ShownVoucherAmount("") + " " + VoucherAmountText(120), "50 0 120.00");
+  EXPECT_EQ(ShownVoucherAmount("-50") + " " + ShownVoucherAmount("") + " " + VoucherAmountText(120),
+            "50 0 120.00");
 }
 
 }  // namespace

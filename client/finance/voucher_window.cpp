@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +57,8 @@ std::string S(const QString& text) {
   return text.toStdString();
 }
 
-QLabel* AddCaption(ui::Window& window, QWidget* parent, const char* name, const char* text, const QRect& rect) {
+QLabel* AddCaption(ui::Window& window, QWidget* parent, const char* name, const char* text,
+                   const QRect& rect) {
   auto* label = window.Add<QLabel>(QString::fromUtf8(name), rect, parent);
   label->setText(QString::fromUtf8(text));
   return label;
@@ -78,13 +80,20 @@ void VoucherWindow::BuildControls() {
   nav_toolbar_ = Add<ui::ToolBar>(QString::fromUtf8(shape_.nav_toolbar), QRect(0, 0, kWidth, kBarHeight));
   // Buttons are addressed by position, separators included; the unused positions stay hidden.
   for (int position = 0; position < kNavButtons; ++position) {
-    if (position == 0) nav_toolbar_->AddButton(QStringLiteral("单据"));
-    else if (position == kNewButton) nav_toolbar_->AddButton(QStringLiteral("新建"));
-    else if (position == kPreviousButton) nav_toolbar_->AddButton(QStringLiteral("上一张"));
-    else if (position == kNextButton) nav_toolbar_->AddButton(QStringLiteral("下一张"));
-    else if (position == kCloseButton) nav_toolbar_->AddButton(QStringLiteral("关闭"));
-    else nav_toolbar_->AddSeparator();
-    if (position > 2 + kNextButton && position < kCloseButton) nav_toolbar_->SetButtonVisible(position, false);
+    if (position == 0)
+      nav_toolbar_->AddButton(QStringLiteral("单据"));
+    else if (position == kNewButton)
+      nav_toolbar_->AddButton(QStringLiteral("新建"));
+    else if (position == kPreviousButton)
+      nav_toolbar_->AddButton(QStringLiteral("上一张"));
+    else if (position == kNextButton)
+      nav_toolbar_->AddButton(QStringLiteral("下一张"));
+    else if (position == kCloseButton)
+      nav_toolbar_->AddButton(QStringLiteral("关闭"));
+    else
+      nav_toolbar_->AddSeparator();
+    if (position > 2 + kNextButton && position < kCloseButton)
+      nav_toolbar_->SetButtonVisible(position, false);
   }
 
   head_frame_ = Add<QFrame>(QStringLiteral("外形框1"), QRect(0, kHeadTop, kWidth, kHeadHeight));
@@ -121,13 +130,14 @@ void VoucherWindow::BuildControls() {
   AddCaption(*this, footer_, "标签_摘要", "摘要：", QRect(10, 38, 44, 24));
   remark_ = Add<QLineEdit>(QStringLiteral("备注编辑框"), QRect(56, 38, kWidth - 66, 24), footer_);
 
-  action_toolbar_ =
-      Add<ui::ToolBar>(QString::fromUtf8(shape_.action_toolbar), QRect(0, kHeight - kBarHeight, 300, kBarHeight));
+  action_toolbar_ = Add<ui::ToolBar>(QString::fromUtf8(shape_.action_toolbar),
+                                     QRect(0, kHeight - kBarHeight, 300, kBarHeight));
   action_toolbar_->AddButton(QStringLiteral("打印"));
   action_toolbar_->AddSeparator();
   action_toolbar_->AddButton(QStringLiteral("保存"));
   action_toolbar_->AddButton(QStringLiteral("审核"));
-  print_templates_ = Add<QComboBox>(QStringLiteral("打印组合框"), QRect(310, kHeight - kBarHeight + 3, 180, 24));
+  print_templates_ =
+      Add<QComboBox>(QStringLiteral("打印组合框"), QRect(310, kHeight - kBarHeight + 3, 180, 24));
 
   cover_ = Add<QLabel>(QStringLiteral("透明标签_关闭"), QRect(0, 0, kWidth, kHeight));
   cover_->setText(Q(kVoucherSavingText));
@@ -137,8 +147,10 @@ void VoucherWindow::BuildControls() {
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
 
   print_menu_ = Add<QMenu>(QStringLiteral("打印"));
-  connect(print_menu_->addAction(QStringLiteral("打印预览")), &QAction::triggered, this, [this] { PrintPreview(); });
-  connect(print_menu_->addAction(QStringLiteral("样式设计")), &QAction::triggered, this, [this] { DesignTemplate(); });
+  connect(print_menu_->addAction(QStringLiteral("打印预览")), &QAction::triggered, this,
+          [this] { PrintPreview(); });
+  connect(print_menu_->addAction(QStringLiteral("样式设计")), &QAction::triggered, this,
+          [this] { DesignTemplate(); });
   document_menu_ = Add<QMenu>(QStringLiteral("单据"));
   new_menu_ = Add<QMenu>(QStringLiteral("新建"));
   new_menu_->setTitle(QStringLiteral("新建"));
@@ -148,7 +160,8 @@ void VoucherWindow::BuildControls() {
   connect(habit_, &QAction::triggered, this, [this] { OnSaveHabitToggled(); });
   audit_menu_ = Add<QMenu>(QStringLiteral("审核"));
   audit_menu_->addAction(QStringLiteral("审核单据"));
-  connect(audit_menu_->addAction(QStringLiteral("取消审核")), &QAction::triggered, this, [this] { Unaudit(); });
+  connect(audit_menu_->addAction(QStringLiteral("取消审核")), &QAction::triggered, this,
+          [this] { Unaudit(); });
 
   AttachDropDown(*nav_toolbar_, kNewButton, new_menu_);
   AttachDropDown(*action_toolbar_, kPrintButton, print_menu_);
@@ -172,6 +185,7 @@ void VoucherWindow::BuildControls() {
     connect(combo, &QComboBox::activated, this, [this] { MarkChanged(); });
   connect(settled_, &QComboBox::editTextChanged, this, [this] { MarkChanged(); });
   connect(date_, &QDateTimeEdit::dateTimeChanged, this, [this] { MarkChanged(); });
+  ClearOnDeleteKey(staff_);
 }
 
 void VoucherWindow::AttachDropDown(ui::ToolBar& toolbar, int button, QMenu* menu) {
@@ -200,16 +214,15 @@ bool VoucherWindow::OpenKind() {
   if (options_.GetStep1Direction().empty()) return abandon(kVoucherNoStepText);
   kind_id_ = kind_row_.Get("ID");
 
-  SetUpGrid(*grid_, kRowHeight, 1, shape_.widths,
-            [this] {
-              QStringList titles;
-              for (const char* title : shape_.titles) titles << QString::fromUtf8(title);
-              return titles;
-            }());
+  SetUpGrid(*grid_, kRowHeight, 1, shape_.widths, [this] {
+    QStringList titles;
+    for (const char* title : shape_.titles) titles << QString::fromUtf8(title);
+    return titles;
+  }());
   navigation_condition_ =
       VoucherNavigationCondition(kind_id_, CheckPermission(kVoucherOwnStoreRight), Session().store_id);
-  habit_->setChecked(IniFile(Session().sys_ini_path().string()).Read(kVoucherHabitSection, shape_.habit_key) ==
-                     "真");
+  habit_->setChecked(
+      IniFile(Session().sys_ini_path().string()).Read(kVoucherHabitSection, shape_.habit_key) == "真");
   return true;
 }
 
@@ -237,7 +250,8 @@ void VoucherWindow::ShowCommonHead() {
   date_->setDateTime(QDateTime(QDate(shown.year, shown.month, shown.day), QTime(shown.hour, shown.minute)));
   SelectOrLoadComboItem(*staff_, LeadingInteger(head_row_.Get("YGID")), "ygsj", gateway);
   SelectOrLoadComboItem(*account_, LeadingInteger(head_row_.Get("ZHID")), "kjkm", gateway);
-  settlement_->setCurrentIndex(head_row_.Get("JSFS").empty() ? -1 : settlement_->findText(Q(head_row_.Get("JSFS"))));
+  settlement_->setCurrentIndex(
+      head_row_.Get("JSFS").empty() ? -1 : settlement_->findText(Q(head_row_.Get("JSFS"))));
   settled_->setCurrentIndex(-1);
   settled_->setEditText(Q(ShownVoucherAmount(head_row_.Get("BCJS"))));
   remark_->setText(Q(head_row_.Get("BZ")));
@@ -360,6 +374,15 @@ void VoucherWindow::AfterToolbarSave() {
   } else {
     Close();
   }
+}
+
+void VoucherWindow::ClearOnDeleteKey(QComboBox* combo) {
+  ui::OnEvent(combo, QEvent::KeyRelease, [this, combo](QEvent* event) {
+    if (VirtualKeyCode(static_cast<QKeyEvent*>(event)->key()) != kDeleteKey) return false;
+    combo->setCurrentIndex(-1);
+    MarkChanged();
+    return false;
+  });
 }
 
 void VoucherWindow::MarkChanged() {

@@ -123,6 +123,8 @@ class VoucherWindow : public ui::Window {
   void ShowRefusal(const VoucherRefusal& refusal, QWidget* partner);
   // The habit after a toolbar save: a new voucher or closing.
   void AfterToolbarSave();
+  // The Delete key released in the combo clears its choice.
+  void ClearOnDeleteKey(QComboBox* combo);
   void MarkChanged();
   void ClearChanged() { changed_ = false; }
   std::string ChosenId(const QComboBox& combo) const;

@@ -68,8 +68,8 @@ class VoucherWindowTest : public FinanceWindowTest {
 
   // "a/b c/d": the columns of the rows, in ID order.
   std::string Rows(const std::string& table, const std::string& columns, const std::string& where) {
-    const RowSet rows = session_->data_service().SelectRows("select concat_ws('/'," + columns + ") as r from " +
-                                                        table + " where " + where + " order by ID");
+    const RowSet rows = session_->data_service().SelectRows(
+        "select concat_ws('/'," + columns + ") as r from " + table + " where " + where + " order by ID");
     std::string joined;
     for (int i = 1; i <= rows.GetCount(); ++i) joined += (i > 1 ? " " : "") + rows.GetItem(i).Get("r");
     return joined;
