@@ -83,19 +83,12 @@ void IncomeExpenseVoucherController::FillHead(const IncomeExpenseSaveInput& inpu
 }
 
 RowSet IncomeExpenseVoucherController::BuildLines(const IncomeExpenseSaveInput& input) {
+  const VoucherLineHead head{input.voucher_id, input.date, input.kind_id, input.staff_id,
+                             std::to_string(LeadingInteger(input.partner_id))};
   RowSet lines;
   for (const VoucherLine& line : input.lines) {
     if (std::fabs(VoucherAmount(line.amount)) <= kNumberTolerance || LeadingInteger(line.id) <= 0) continue;
-    Row row;
-    row.Set("JE", FormatNumber(VoucherAmount(line.amount)));
-    row.Set("DJID", std::to_string(LeadingInteger(input.voucher_id)));
-    row.Set("RQ", input.date);
-    row.Set("DWID", std::to_string(LeadingInteger(input.partner_id)));
-    row.Set("KID", std::to_string(LeadingInteger(input.kind_id)));
-    row.Set("YGID", std::to_string(LeadingInteger(input.staff_id)));
-    row.Set("ZHID", std::to_string(LeadingInteger(line.id)));
-    row.Set("BZ", line.remark);
-    lines.Append(row);
+    lines.Append(VoucherLineRow(line, head));
   }
   return lines;
 }

@@ -74,18 +74,11 @@ void TransferVoucherController::FillHead(const TransferSaveInput& input, double 
 }
 
 RowSet TransferVoucherController::BuildLines(const TransferSaveInput& input) {
+  // A transfer has no partner.
+  const VoucherLineHead head{input.transfer_id, input.date, input.kind_id, input.staff_id, ""};
   RowSet lines;
   for (const VoucherLine& line : input.lines) {
-    if (!line.HasId() || Trim(line.amount).empty()) continue;
-    Row row;
-    row.Set("JE", FormatNumber(VoucherAmount(line.amount)));
-    row.Set("DJID", std::to_string(LeadingInteger(input.transfer_id)));
-    row.Set("RQ", input.date);
-    row.Set("KID", std::to_string(LeadingInteger(input.kind_id)));
-    row.Set("YGID", std::to_string(LeadingInteger(input.staff_id)));
-    row.Set("ZHID", std::to_string(LeadingInteger(line.id)));
-    row.Set("BZ", line.remark);
-    lines.Append(row);
+    if (line.HasId() && !Trim(line.amount).empty()) lines.Append(VoucherLineRow(line, head));
   }
   return lines;
 }

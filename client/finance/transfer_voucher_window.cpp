@@ -61,7 +61,10 @@ TransferVoucherWindow::TransferVoucherWindow()
   reversed->hide();
   if (auto* caption = Find<QLabel>(QStringLiteral("标签_结算方式")))
     caption->setText(QStringLiteral("    方式"));
-  if (auto* caption = Find<QLabel>(QStringLiteral("标签_帐户"))) caption->setText(QStringLiteral("付款帐户"));
+  if (auto* caption = Find<QLabel>(QStringLiteral("标签_帐户"))) {
+    caption->setText(QStringLiteral("付款帐户"));
+    caption->setGeometry(2, 6, 54, 24);
+  }
 
   document_menu_->addAction(QStringLiteral("选择单据"));
   connect(document_menu_->addAction(QStringLiteral("选择单据类型")), &QAction::triggered, this, [this] {

@@ -64,6 +64,19 @@ bool VoucherLine::HasId() const {
   return !Trim(id).empty();
 }
 
+Row VoucherLineRow(const VoucherLine& line, const VoucherLineHead& head) {
+  Row row;
+  row.Set("JE", FormatNumber(VoucherAmount(line.amount)));
+  row.Set("DJID", IdNumberText(head.voucher_id));
+  row.Set("RQ", head.date);
+  if (!head.partner_id.empty()) row.Set("DWID", IdNumberText(head.partner_id));
+  row.Set("KID", IdNumberText(head.kind_id));
+  row.Set("YGID", IdNumberText(head.staff_id));
+  row.Set("ZHID", IdNumberText(line.id));
+  row.Set("BZ", line.remark);
+  return row;
+}
+
 double SumOfVoucherLines(const std::vector<VoucherLine>& lines, bool only_with_id) {
   double sum = 0;
   for (const VoucherLine& line : lines) {

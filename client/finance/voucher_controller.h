@@ -72,6 +72,17 @@ struct VoucherLine {
   bool HasId() const;
 };
 
+// The line Row a save writes for a grid line: amount, voucher, date, kind, staff, account and remark;
+// the partner only when one is given.
+struct VoucherLineHead {
+  std::string voucher_id;
+  std::string date;
+  std::string kind_id;
+  std::string staff_id;
+  std::string partner_id;  // "" leaves DWID out
+};
+Row VoucherLineRow(const VoucherLine& line, const VoucherLineHead& head);
+
 // The sum of the amounts of the rows (all rows, or only those that name an account).
 double SumOfVoucherLines(const std::vector<VoucherLine>& lines, bool only_with_id);
 
