@@ -1,13 +1,16 @@
 // The finance windows: the chart of accounts with a branch open, the money accounts with their
-// balances filled in, the expense categories, and the logistics posting of a work order.
+// balances filled in, the expense categories, the logistics posting of a work order, an audited expense
+// voucher and an account transfer.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include "apps/screenshots/tour.h"
 #include "client/finance/chart_of_accounts_window.h"
 #include "client/finance/income_expense_category_window.h"
+#include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/money_accounts_window.h"
+#include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/ui_testing.h"
@@ -36,6 +39,26 @@ bool StoreTourAccounts() {
       "insert into wxsj (ID, KID, BH, DWID, BFHR, KHXM, RQ) values (8651, '1', 'WX240612031', '8622', "
       "'8621', "
       "'刘建国', '2024-06-12 09:20')",
+  });
+}
+
+// An audited expense voucher of two categories, half settled in cash, and a transfer from the bank to
+// two cash accounts.
+bool StoreTourVouchers() {
+  return RunTourSql({
+      "insert into ygsj (ID, BH, MC, YWY, XS) values (8631, 'Y8631', '周会计', '真', '假')",
+      "insert into wxsj (ID, KID, BH, RQ, DWID, KHXM, YGID, ZHID, JSFS, HJJE, BCJS, SH, SHYG, SHRQ, ZDYG, "
+      "BZ) "
+      "values (8661, '21', 'ZC241201-000001', '2024-12-01 09:30', '8622', '刘建国', '8631', '284', '', "
+      "-1260, "
+      "-1000, '3', 'admin', '2024-12-01', 'admin', '十二月门店房租及水电'), "
+      "(8671, '38', 'ZZ241203-000001', '2024-12-03 16:05', '0', '', '8631', '8601', '', -5000, -5000, '3', "
+      "'admin', '2024-12-03', 'admin', '补充门店备用金')",
+      "insert into djfygl (DJID, ZHID, DWID, KID, JE, BZ) values ('8661', '8611', '8622', '21', 1200, "
+      "'十二月房租'), ('8661', '8612', '8622', '21', 60, '十一月水电'), ('8661', '284', '8622', '21', -1000, "
+      "''), "
+      "('8661', '101', '8622', '21', 260, ''), ('8671', '8603', '0', '38', 3000, '前台备用金'), "
+      "('8671', '284', '0', '38', 2000, '维修备用金'), ('8671', '8601', '0', '38', -5000, '')",
   });
 }
 
@@ -81,6 +104,21 @@ void RunFinanceTour(const QString& dir) {
   if (grid.RowCount() > 1) grid.SetText(1, 5, QStringLiteral("35"));
   Shoot(*posting, dir, QStringLiteral("logistics-posting.png"));
   posting->Destroy();
+
+  if (!StoreTourVouchers()) return;
+  SetWindowParam(kVoucherKindParam, "21");
+  SetWindowParam(kVoucherIdParam, "8661");
+  auto* expense = new IncomeExpenseVoucherWindow();
+  expense->Show();
+  Shoot(*expense, dir, QStringLiteral("expense-voucher-audited.png"));
+  expense->Destroy();
+
+  SetWindowParam(kTransferKindParam, "38");
+  SetWindowParam(kTransferIdParam, "8671");
+  auto* transfer = new TransferVoucherWindow();
+  transfer->Show();
+  Shoot(*transfer, dir, QStringLiteral("transfer.png"));
+  transfer->Destroy();
 }
 
 }  // namespace vz

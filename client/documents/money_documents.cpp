@@ -47,14 +47,15 @@ std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, const Row
         deletes = {" delete from cg_sfkmx where DJID ='"};
       break;
     case MoneyKind::kIncomeExpense:
+      // An un-audit leaves copies in both draft tables; the re-save replaces them all.
       deletes = {"delete from djfygl where DJID ='", "delete from sfkmx where DJID ='",
-                 "delete from cg_djfygl where DJID ='"};
+                 "delete from cg_djfygl where DJID ='", "delete from cg_sfkmx where DJID ='"};
       break;
     case MoneyKind::kTransfer:
       if (audited)
         deletes = {"delete from djfygl where DJID ='", "delete from sfkmx where DJID ='"};
       else
-        deletes = {"delete from cg_djfygl where DJID ='"};
+        deletes = {"delete from cg_djfygl where DJID ='", "delete from cg_sfkmx where DJID ='"};
       break;
   }
   for (std::string_view start : deletes) out.push_back(std::string(start) + id + "'");

@@ -156,5 +156,30 @@ TEST_F(MoneyDocuments, ATransferMovesEachTargetAndTheSourceAccount) {
   EXPECT_EQ(Postings(id) + MoneyLines(id), "");
 }
 
+TEST_F(MoneyDocuments, SavingADraftLeftByAnUnauditReplacesBothItsDraftTables) {
+  struct Case {
+    const char* kind;
+    std::string (*save)(DocumentService&, Row&, const RowSet&, const DocumentTypeOptions&, int);
+  } cases[] = {{"21", &SaveIncomeExpense}, {"38", &SaveTransfer}};
+  for (const Case& c : cases) {
+    Row head = Head(c.kind, MakePartner(std::string("draft copies ") + c.kind), "-40", "0");
+    head.Set("SH", "1");
+    Row line;
+    line.Set("ZHID", "8");
+    line.Set("JE", "40");
+    ASSERT_EQ(c.save(*service_, head, Set({line}), Options("1", "i,o", "0"), 1), "") << c.kind;
+    const std::string id = Id(head.GetID());
+    // What an un-audit keeps of the money lines.
+    Exec("insert into cg_sfkmx (DJID, ZHID, JE, TYPE) values ('" + id + "', 7, -40, '出')");
+    for (int draft : {1, 0}) {
+      ASSERT_EQ(c.save(*service_, head, Set({line}), Options("1", "i,o", "0"), draft), "") << c.kind;
+      EXPECT_EQ(Count("cg_sfkmx where DJID='" + id + "'"), 0) << c.kind << " draft " << draft;
+      EXPECT_EQ(Count("cg_djfygl where DJID='" + id + "'"), draft) << c.kind << " draft " << draft;
+      head.Set("SH", "3");
+      Exec("insert into cg_sfkmx (DJID, ZHID, JE, TYPE) values ('" + id + "', 7, -40, '出')");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vz

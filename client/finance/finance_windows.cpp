@@ -3,8 +3,10 @@
 #include "client/finance/account_edit_window.h"
 #include "client/finance/chart_of_accounts_window.h"
 #include "client/finance/income_expense_category_window.h"
+#include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/money_accounts_window.h"
+#include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
 
 namespace vz {
@@ -24,6 +26,8 @@ void RegisterFinanceWindows() {
   RegisterModuleFactory("5221", &Make<IncomeExpenseCategoryWindow>);
   RegisterModuleFactory("科目编辑", &Make<AccountEditWindow>, true);
   RegisterModuleFactory("财务结算", &Make<LogisticsCostPostingWindow>, true);
+  RegisterModuleFactory("收 支 单", &Make<IncomeExpenseVoucherWindow>, true);
+  RegisterModuleFactory("转账", &Make<TransferVoucherWindow>, true);
 }
 
 }  // namespace vz

@@ -1,0 +1,306 @@
+// The income and expense voucher offscreen against the built host and a fresh company database: a new
+// voucher, the category picker of each kind, the final save with its postings and the draft save, the
+// checks in their order, the remark of an audited voucher, the un-audit, stepping through a kind and
+// printing.
+#include "client/finance/income_expense_voucher_window.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+
+#include <functional>
+
+#include "client/finance/testing/voucher_window_test.h"
+#include "client/shell/module_registry.h"
+#include "platform/ui/controls.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerCancel;
+using ui::kAnswerNo;
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+constexpr const char* kNav = "工具条_收支";
+constexpr const char* kActions = "工具条_收支1";
+constexpr int kDraftButton = 2;
+constexpr int kFinalButton = 3;
+
+class IncomeExpenseVoucherTest : public testing_support::VoucherWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    FinanceWindowTest::SetUpTestSuite();
+    std::vector<std::string> seed = VoucherSeed();
+    // Three income vouchers of two stores to step through, and a template of the expense kind.
+    seed.push_back(
+        "insert into wxsj (ID, KID, BH, NO, RQ, MDID, SH, BZ) values (9501, '7', 'SR-1', 1, '2024-05-01', "
+        "'1', "
+        "'1', '一'), (9502, '7', 'SR-2', 2, '2024-05-02', '2', '1', '二'), (9503, '7', 'SR-3', 3, "
+        "'2024-05-03', "
+        "'1', '1', '三'), (9601, '21', 'ZC-P', 1, '2024-05-04', '1', '1', '')");
+    seed.push_back(TemplateRow(8801, "21"));
+    SeedCompanyDatabase(seed);
+  }
+
+  IncomeExpenseVoucherWindow* OpenVoucher(const char* kind, const std::string& id = "") {
+    SetWindowParam(kVoucherKindParam, kind);
+    SetWindowParam(kVoucherIdParam, id);
+    return Open<IncomeExpenseVoucherWindow>();
+  }
+
+  // An expense to X on account 284: one line of 120 on the rent category, 本次结算 as given.
+  IncomeExpenseVoucherWindow* FillExpense(const std::string& partner, const char* settled,
+                                          const char* line = "120") {
+    IncomeExpenseVoucherWindow* window = OpenVoucher("21");
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("往来单位组合框"), QString::fromStdString(partner)));
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
+    PutLine(*window, 1, "8301", line);
+    EXPECT_TRUE(ui::Type(window, QStringLiteral("本次结算编辑框"), QString::fromUtf8(settled)));
+    return window;
+  }
+
+  std::string VoucherOf(const std::string& partner) {
+    return Value("select max(ID) as v from wxsj where KID='21' and DWID='" + partner + "'");
+  }
+};
+
+TEST_F(IncomeExpenseVoucherTest, ANewVoucherStartsEmptyAndThePickerOffersTheKindsCategories) {
+  IncomeExpenseVoucherWindow* window = OpenVoucher("21");
+  ASSERT_FALSE(window->IsFinished());
+  EXPECT_EQ(Text(*window, "单号编辑框"), QStringLiteral("[自动]"));
+  EXPECT_EQ(window->Find<ui::DateBox>(QStringLiteral("日期框"))->date(), QDate::currentDate());
+  for (const char* combo : {"往来单位组合框", "经手人组合框", "帐户组合框"})
+    EXPECT_LE(window->Find<QComboBox>(QString::fromUtf8(combo))->currentData().toLongLong(), 0) << combo;
+  EXPECT_EQ(Text(*window, "本次结算编辑框"), QStringLiteral("0"));
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("0.00"));
+  ASSERT_EQ(Grid(*window).RowCount(), 2) << "one empty line";
+  EXPECT_EQ(Grid(*window).Text(1, 5), QString());
+
+  struct Case {
+    const char* kind;
+    const char* offered;
+    const char* not_offered;
+  } cases[] = {{"21", "8301", "8302"}, {"7", "8302", "8301"}};
+  for (const Case& c : cases) {
+    IncomeExpenseVoucherWindow* voucher = OpenVoucher(c.kind);
+    QStringList listed;
+    PickOnRow(*voucher, 1, c.offered, &listed);
+    EXPECT_TRUE(listed.contains(QString::fromUtf8(c.offered))) << c.kind;
+    EXPECT_FALSE(listed.contains(QString::fromUtf8(c.not_offered))) << c.kind;
+    EXPECT_EQ(Grid(*voucher).Text(1, 5), QString::fromUtf8(c.offered)) << c.kind;
+    EXPECT_EQ(Grid(*voucher).RowCount(), 3) << "a picked line adds an empty one";
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(IncomeExpenseVoucherTest, AFinalExpensePostsAccountPartnerAndBalanceAndUnauditingTakesItBack) {
+  const std::string partner = MakePartner("X单位");
+  IncomeExpenseVoucherWindow* window = FillExpense("X单位", "50");
+  PressNav(*window, kActions, kFinalButton);
+  ASSERT_TRUE(window->IsFinished()) << "without the habit a toolbar save closes";
+  const std::string id = VoucherOf(partner);
+  const Row head = session_->data_service().SelectRow("select * from wxsj where ID='" + id + "'");
+  EXPECT_EQ(head.Get("SH"), "3");
+  EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("HJJE")), -120);
+  EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("BCJS")), -50);
+  EXPECT_TRUE(head.Get("BH").starts_with("ZC")) << head.Get("BH");
+  EXPECT_EQ(Rows("djfygl", "ZHID,DWID,round(JE,2)", "DJID='" + id + "'"),
+            "8301/" + partner + "/120.00 284/" + partner + "/-50.00 101/" + partner + "/70.00");
+  EXPECT_EQ(Rows("sfkmx", "ZHID,round(JE,2),TYPE,JSLB", "DJID='" + id + "'"), "284/-50.00/出/1");
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70);
+
+  window = OpenVoucher("21", id);
+  EXPECT_EQ(Text(*window, "本次结算编辑框"), QStringLiteral("50"));
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("120.00"));
+  EXPECT_TRUE(window->Find<QWidget>(QStringLiteral("图片框1"))->isVisible());
+  EXPECT_FALSE(window->Find<QWidget>(QStringLiteral("往来单位组合框"))->isEnabled());
+
+  GiveRights("#0000=1#899104=0");
+  dialogs.Message(kAnswerOk, QStringLiteral("对不起，你无权审核/取消单据！"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
+
+  LogInAsAdministrator();
+  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  EXPECT_EQ(Count("cg_djfygl", "DJID='" + id + "'"), "3");
+  EXPECT_EQ(Count("cg_sfkmx", "DJID='" + id + "'"), "1");
+  EXPECT_EQ(Count("djfygl", "DJID='" + id + "'") + Count("sfkmx", "DJID='" + id + "'"), "00");
+  EXPECT_EQ(Value("select SH as v from wxsj where ID=" + id), "1");
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), 0);
+  EXPECT_EQ(window->AuditState(), "1");
+  ASSERT_EQ(Grid(*window).RowCount(), 3) << "the category line and an empty one";
+  EXPECT_EQ(Grid(*window).Text(1, 5), QStringLiteral("8301"));
+
+  PressNav(*window, kActions, kFinalButton);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70)
+      << "posted once";
+  EXPECT_EQ(Count("cg_djfygl", "DJID='" + id + "'") + Count("cg_sfkmx", "DJID='" + id + "'"), "00");
+  EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(IncomeExpenseVoucherTest, ADraftKeepsItsLineAsideAndPostsNothing) {
+  const std::string partner = MakePartner("草稿单位");
+  IncomeExpenseVoucherWindow* window = FillExpense("草稿单位", "50");
+  PressNav(*window, kActions, kDraftButton);
+  ASSERT_TRUE(window->IsFinished());
+  const std::string id = VoucherOf(partner);
+  EXPECT_EQ(Value("select SH as v from wxsj where ID=" + id), "1");
+  EXPECT_EQ(Rows("cg_djfygl", "ZHID,round(JE,2)", "DJID='" + id + "'"), "8301/120.00");
+  EXPECT_EQ(Count("djfygl", "DJID='" + id + "'") + Count("sfkmx", "DJID='" + id + "'"), "00");
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), 0);
+}
+
+TEST_F(IncomeExpenseVoucherTest, TheChecksRefuseInTheirOrderAndWriteNothing) {
+  const std::string partner = MakePartner("检查单位");
+  const std::string before = Count("wxsj", "KID='21'");
+  struct Case {
+    const char* what;
+    std::function<void(IncomeExpenseVoucherWindow&)> change;
+    const char* balloon;  // or the message box
+    const char* message;
+  } cases[] = {
+      {"no partner",
+       [](IncomeExpenseVoucherWindow& w) {
+         w.Find<QComboBox>(QStringLiteral("往来单位组合框"))->setCurrentIndex(-1);
+       },
+       "此信息不能为空,请输入或选择！", nullptr},
+      {"no staff",
+       [](IncomeExpenseVoucherWindow& w) {
+         w.Find<QComboBox>(QStringLiteral("经手人组合框"))->setCurrentIndex(-1);
+       },
+       "此信息不能为空,请输入或选择！", nullptr},
+      {"no account with an amount settled",
+       [](IncomeExpenseVoucherWindow& w) {
+         w.Find<QComboBox>(QStringLiteral("帐户组合框"))->setCurrentIndex(-1);
+       },
+       "此信息不能为空,请输入或选择！", nullptr},
+      {"settled above the total",
+       [](IncomeExpenseVoucherWindow& w) {
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("本次结算编辑框"), QStringLiteral("120.01")));
+       },
+       nullptr, "结算金额不能大于合计金额！"},
+      {"an amount without a category",
+       [](IncomeExpenseVoucherWindow& w) {
+         ASSERT_TRUE(ui::EditCell(Grid(w), 2, kAmountColumn, QStringLiteral("30")));
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("本次结算编辑框"), QStringLiteral("0")));
+       },
+       nullptr, "第2行：收支名称不能为空，收支失败"},
+      {"a category without an amount",
+       [](IncomeExpenseVoucherWindow& w) {
+         ASSERT_TRUE(ui::EditCell(Grid(w), 1, kAmountColumn, QString()));
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("本次结算编辑框"), QStringLiteral("0")));
+       },
+       nullptr, "第1行：金额不能为空，收支失败"},
+      {"a zero total",
+       [](IncomeExpenseVoucherWindow& w) {
+         Grid(w).SetCurrentCell(1, 1);
+         ui::PressKey(&Grid(w), Qt::Key_Delete);
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("本次结算编辑框"), QStringLiteral("0")));
+       },
+       nullptr, "无保存明细资料"},
+      {"a number another voucher holds",
+       [](IncomeExpenseVoucherWindow& w) {
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("单号编辑框"), QStringLiteral("ZC-P")));
+       },
+       nullptr, "编号不能重复，请重新输入唯一的编号！"},
+  };
+  for (const Case& c : cases) {
+    IncomeExpenseVoucherWindow* window = FillExpense("检查单位", "50");
+    c.change(*window);
+    if (c.message) dialogs.Message(kAnswerOk, QString::fromUtf8(c.message));
+    PressNav(*window, kActions, kFinalButton);
+    EXPECT_FALSE(window->IsFinished()) << c.what;
+    if (c.balloon) EXPECT_TRUE(BalloonText(*window).contains(QString::fromUtf8(c.balloon))) << c.what;
+    EXPECT_FALSE(window->Find<QWidget>(QStringLiteral("透明标签_关闭"))->isVisible()) << c.what;
+    EXPECT_EQ(Count("wxsj", "KID='21'"), before) << c.what;
+    window->Destroy();
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  // Settled equal to the total passes.
+  IncomeExpenseVoucherWindow* window = FillExpense("检查单位", "120");
+  PressNav(*window, kActions, kFinalButton);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), 0);
+}
+
+TEST_F(IncomeExpenseVoucherTest, AnAuditedVoucherTakesOnlyItsRemarkAsTyped) {
+  const std::string partner = MakePartner("备注单位");
+  PressNav(*FillExpense("备注单位", "50"), kActions, kFinalButton);
+  const std::string id = VoucherOf(partner);
+  IncomeExpenseVoucherWindow* window = OpenVoucher("21", id);
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("O'Neil 的 & 房租")));
+  dialogs.Message(kAnswerNo, QStringLiteral("此单已审核，只能修改[备注]栏，是否继续保存？"));
+  PressNav(*window, kActions, kFinalButton);
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(Value("select BZ as v from wxsj where ID=" + id), "");
+
+  dialogs.Message(kAnswerYes, QStringLiteral("此单已审核，只能修改[备注]栏，是否继续保存？"));
+  dialogs.Message(kAnswerOk, QStringLiteral("保存成功！"));
+  PressNav(*window, kActions, kFinalButton);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select BZ as v from wxsj where ID=" + id), "O'Neil 的 ＆ 房租");
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select HJJE as v from wxsj where ID=" + id)), -120);
+  EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(IncomeExpenseVoucherTest, PreviousAndNextStepThroughTheKindWithinTheOwnStore) {
+  IncomeExpenseVoucherWindow* window = OpenVoucher("7");
+  dialogs.Message(kAnswerOk, QStringLiteral("已是第一条了！"));
+  PressNav(*window, kNav, 3);
+  PressNav(*window, kNav, 4);
+  EXPECT_EQ(window->VoucherId(), "9501") << "next from a new voucher shows the first";
+  EXPECT_EQ(Text(*window, "单号编辑框"), QStringLiteral("SR-1"));
+  PressNav(*window, kNav, 4);
+  EXPECT_EQ(window->VoucherId(), "9502");
+  PressNav(*window, kNav, 4);
+  dialogs.Message(kAnswerOk, QStringLiteral("已是最后一条了！"));
+  PressNav(*window, kNav, 4);
+  EXPECT_EQ(window->VoucherId(), "9503");
+
+  // A changed voucher asks first: Cancel stays, No steps on.
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("改过")));
+  dialogs.Message(kAnswerCancel, QStringLiteral("内容已改变，是否保存？"));
+  PressNav(*window, kNav, 3);
+  EXPECT_EQ(window->VoucherId(), "9503");
+  dialogs.Message(kAnswerNo, QStringLiteral("内容已改变，是否保存？"));
+  PressNav(*window, kNav, 3);
+  EXPECT_EQ(window->VoucherId(), "9502");
+  EXPECT_EQ(Value("select BZ as v from wxsj where ID=9503"), "三");
+
+  // With the own-store right, store 1 skips store 2's voucher.
+  GiveRights("#0000=1#90011=1");
+  session_->store_id = "1";
+  window = OpenVoucher("7", "9501");
+  PressNav(*window, kNav, 4);
+  EXPECT_EQ(window->VoucherId(), "9503");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(IncomeExpenseVoucherTest, PrintingNeedsTheRightAndATemplateAndCountsThePrint) {
+  GiveRights("#0000=1#9132106=0");
+  IncomeExpenseVoucherWindow* window = OpenVoucher("21", "9601");
+  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  PressNav(*window, kActions, 0);
+
+  LogInAsAdministrator();
+  auto* templates = window->Find<QComboBox>(QStringLiteral("打印组合框"));
+  templates->setCurrentIndex(-1);
+  dialogs.Message(kAnswerOk, QStringLiteral("选择报表名称！"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("打印"), QStringLiteral("打印预览")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("打印组合框"), QStringLiteral("凭证8801")));
+  const double before = LeadingNumber(Value("select DYCS as v from wxsj where ID=9601"));
+  dialogs.Preview(false);
+  PressNav(*window, kActions, 0);
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select DYCS as v from wxsj where ID=9601")), before + 1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,139 @@
+// The account transfer offscreen against the built host and a fresh company database: a transfer from
+// a bank account to two cash accounts with its money lines, reloading it, the summary of an audited
+// transfer, the checks, and printing a new transfer.
+#include "client/finance/transfer_voucher_window.h"
+
+#include <QComboBox>
+
+#include <functional>
+
+#include "client/finance/testing/voucher_window_test.h"
+#include "client/shell/module_registry.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+constexpr const char* kNav = "工具条_转账";
+constexpr const char* kActions = "工具条_转账1";
+constexpr int kSaveButton = 2;
+
+class TransferVoucherTest : public testing_support::VoucherWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    FinanceWindowTest::SetUpTestSuite();
+    std::vector<std::string> seed = VoucherSeed();
+    seed.push_back(TemplateRow(8802, "38"));
+    SeedCompanyDatabase(seed);
+  }
+
+  TransferVoucherWindow* OpenTransfer(const std::string& id = "") {
+    SetWindowParam(kTransferKindParam, "38");
+    SetWindowParam(kTransferIdParam, id);
+    return Open<TransferVoucherWindow>();
+  }
+
+  // From the bank account: 100 to the repair cash and 200 to the front desk cash.
+  TransferVoucherWindow* FillTransfer() {
+    TransferVoucherWindow* window = OpenTransfer();
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("工商银行")));
+    PutLine(*window, 1, "284", "100");
+    PutLine(*window, 2, "8312", "200");
+    return window;
+  }
+
+  std::string LastTransfer() { return Value("select max(ID) as v from wxsj where KID='38'"); }
+};
+
+TEST_F(TransferVoucherTest, ABankToTwoCashAccountsPostsEachMoneyLineAndReloads) {
+  TransferVoucherWindow* window = FillTransfer();
+  EXPECT_EQ(Text(*window, "本次结算编辑框"), QStringLiteral("300.00")) << "the amount paid follows the lines";
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kRemarkColumn, QStringLiteral("备用金")));
+  PressNav(*window, kActions, kSaveButton);
+  ASSERT_TRUE(window->IsFinished());
+  const std::string id = LastTransfer();
+  const Row head = session_->data_service().SelectRow("select * from wxsj where ID='" + id + "'");
+  EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("HJJE")), -300);
+  EXPECT_DOUBLE_EQ(LeadingNumber(head.Get("BCJS")), -300);
+  EXPECT_EQ(head.Get("SH"), "3");
+  EXPECT_EQ(Rows("sfkmx", "ZHID,round(JE,2),TYPE", "DJID='" + id + "'"),
+            "284/100.00/进 8312/200.00/进 8311/-300.00/出");
+
+  window = OpenTransfer(id);
+  ASSERT_EQ(Grid(*window).RowCount(), 4) << "two lines and an empty one";
+  EXPECT_EQ(Grid(*window).Text(1, 5), QStringLiteral("284"));
+  EXPECT_EQ(Grid(*window).Text(2, 5), QStringLiteral("8312"));
+  EXPECT_EQ(Grid(*window).Text(1, kRemarkColumn), QStringLiteral("备用金"));
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("300.00"));
+  EXPECT_EQ(Text(*window, "本次结算编辑框"), QStringLiteral("300.00"));
+
+  // The summary of an audited transfer is saved and the window stays on it.
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("月初调拨'")));
+  dialogs.Message(kAnswerYes, QStringLiteral("此单已审核，只能修改[摘要]栏，是否继续保存？"));
+  dialogs.Message(kAnswerOk, QStringLiteral("保存成功！"));
+  PressNav(*window, kActions, kSaveButton);
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(window->VoucherId(), id);
+  EXPECT_EQ(Value("select BZ as v from wxsj where ID=" + id), "月初调拨'");
+  EXPECT_EQ(Count("sfkmx", "DJID='" + id + "'"), "3");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(TransferVoucherTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
+  const std::string before = Count("wxsj", "KID='38'");
+  struct Case {
+    const char* what;
+    std::function<void(TransferVoucherWindow&)> change;
+    const char* message;
+  } cases[] = {
+      {"a line on the paying account", [this](TransferVoucherWindow& w) { PickOnRow(w, 2, "8311"); },
+       "第2行：帐户名称和付款帐户名称不能相同！"},
+      {"an amount without an account",
+       [](TransferVoucherWindow& w) {
+         ASSERT_TRUE(ui::EditCell(Grid(w), 3, kAmountColumn, QStringLiteral("50")));
+       },
+       "收付款金额要相同！"},
+      {"no amount at all",
+       [](TransferVoucherWindow& w) {
+         for (int row : {1, 2}) ASSERT_TRUE(ui::EditCell(Grid(w), row, kAmountColumn, QStringLiteral("0")));
+       },
+       "没有找到单据明细数据！"},
+  };
+  for (const Case& c : cases) {
+    TransferVoucherWindow* window = FillTransfer();
+    c.change(*window);
+    dialogs.Message(kAnswerOk, QString::fromUtf8(c.message));
+    PressNav(*window, kActions, kSaveButton);
+    EXPECT_FALSE(window->IsFinished()) << c.what;
+    EXPECT_EQ(Count("wxsj", "KID='38'"), before) << c.what;
+    window->Destroy();
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(TransferVoucherTest, ANewTransferCannotBePrintedUntilAStoredOneIsShown) {
+  PressNav(*FillTransfer(), kActions, kSaveButton);
+  const std::string id = LastTransfer();
+  TransferVoucherWindow* window = OpenTransfer();
+  PressNav(*window, kNav, 1);
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("打印组合框"), QStringLiteral("凭证8802")));
+  dialogs.Message(kAnswerOk, QStringLiteral("请先保存数据！"));
+  PressNav(*window, kActions, 0);
+
+  // Stepping back from the new transfer shows the stored one, which prints.
+  dialogs.Message(kAnswerOk, QStringLiteral("已是第一条了！"));
+  PressNav(*window, kNav, 3);
+  PressNav(*window, kNav, 4);
+  ASSERT_EQ(window->VoucherId(), Value("select min(ID) as v from wxsj where KID='38'"));
+  dialogs.Preview(false);
+  PressNav(*window, kActions, 0);
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select DYCS as v from wxsj where ID=" + window->VoucherId())), 1);
+  EXPECT_FALSE(id.empty());
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz
