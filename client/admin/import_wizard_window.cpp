@@ -436,22 +436,15 @@ void ImportWizardWindow::OnImportClicked() {
     ShowMessageBox(Q(kImportFileMissingText));
     return;
   }
+  // Pending events run between rows (and while the busy overlay opens): the wizard takes no input
+  // until the run has ended.
+  SetTakingInput(false);
   ShowBusyIndicator(this);
   progress_->setValue(0);
   progress_->show();
   progress_->raise();
-  // Pending events run between rows: the wizard takes no input until the run has ended.
-  importing_ = true;
-  pages_->setEnabled(false);
-  next_->setEnabled(false);
-  back_->setEnabled(false);
-  import_->setEnabled(false);
   const ImportResult result = RunImport();
-  importing_ = false;
-  pages_->setEnabled(true);
-  next_->setEnabled(true);
-  back_->setEnabled(true);
-  import_->setEnabled(true);
+  SetTakingInput(true);
   HideBusyIndicator();
   progress_->hide();
   if (result == ImportResult::kNeedCategory) {
@@ -459,6 +452,14 @@ void ImportWizardWindow::OnImportClicked() {
   } else if (result == ImportResult::kImported) {
     ShowMessageBox(Q(kImportDoneText));
     Close();
+  }
+}
+
+void ImportWizardWindow::SetTakingInput(bool on) {
+  importing_ = !on;
+  for (QWidget* part : {static_cast<QWidget*>(pages_), static_cast<QWidget*>(next_), static_cast<QWidget*>(back_),
+                        static_cast<QWidget*>(import_)}) {
+    part->setEnabled(on);
   }
 }
 

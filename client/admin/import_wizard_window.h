@@ -84,6 +84,7 @@ class ImportWizardWindow : public ui::Window {
   void ShowBalloon(QWidget* beside, int dx, int dy, std::string_view text);
   ImportChoices Choices() const;
   ImportResult RunImport();
+  void SetTakingInput(bool on);
 
   DeskSession& session_;
   DataService& data_;

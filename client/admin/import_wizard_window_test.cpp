@@ -5,9 +5,11 @@
 #include "client/admin/import_wizard_window.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 
@@ -430,7 +432,17 @@ TEST_F(ImportWizardWindowTest, ARunStoresNothingWhenTheServerRefusesARowOrThereI
   Open();
   Next(Workbook("bad.xlsx", Rows{{"名称"}, {"好1"}, {"坏"}, {"好2"}}), kServiceItems);
   PairByHand(0, QStringLiteral("名称"));
+  // A click on 上一步 waiting when the run starts reaches the wizard between rows, and is refused.
+  auto* back = Control<QPushButton>("按钮上一步");
+  const QPointF middle = QRectF(back->rect()).center();
+  QCoreApplication::postEvent(back, new QMouseEvent(QEvent::MouseButtonPress, middle, back->mapToGlobal(middle),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(back, new QMouseEvent(QEvent::MouseButtonRelease, middle, back->mapToGlobal(middle),
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
   EXPECT_FALSE(Import(QStringLiteral("import_probe")));
+  EXPECT_TRUE(Control("按钮导入")->isVisible()) << "the wizard took no input while the run went on";
+  EXPECT_TRUE(Control("按钮导入")->isEnabled());
+  EXPECT_FALSE(Control("进度条1")->isVisible());
   Sql("alter table fwxm drop constraint import_probe");
   EXPECT_EQ(Select("select count(*) from fwxm"), "0") << "one bad value stores no row";
   EXPECT_EQ(Pairs(), "[名称->名称+]") << "the wizard stays with its pairing";
