@@ -21,11 +21,11 @@ namespace {
 
 // A supplier's parts list as the wizard would be given it.
 QString WriteSampleWorkbook() {
-  const QStringList texts = {"名称",       "型号",     "规格",  "进货价", "供应商备注",  //
-                             "压缩机",     "QXH-145",  "1.5P",  "680",    "三个月保修",   //
-                             "主板",       "KFR-35GW", "变频",  "215",    "",             //
-                             "遥控器",     "YK-02",    "通用",  "18",     "含电池",       //
-                             "温度传感器", "NTC-10K",  "10K",   "6.5",    ""};
+  const QStringList texts = {"名称",       "型号",     "规格", "进货价", "供应商备注",  //
+                             "压缩机",     "QXH-145",  "1.5P", "680",    "三个月保修",  //
+                             "主板",       "KFR-35GW", "变频", "215",    "",            //
+                             "遥控器",     "YK-02",    "通用", "18",     "含电池",      //
+                             "温度传感器", "NTC-10K",  "10K",  "6.5",    ""};
   ui::Grid grid;
   grid.SetColumnCount(5);
   grid.SetRowCount(5);
@@ -52,8 +52,8 @@ void TourImportWizard(const QString& dir, const QString& workbook) {
     auto* tree = window.Find<ui::TreeView>(QStringLiteral("树型框1"));
     if (tree->ItemCount() > 0) tree->SetChecked(0, true);
     auto* pairing = window.Find<ui::ListView>(QStringLiteral("超级列表框配对"));
-    pairing->SetCurrent(3);
-    emit pairing->customContextMenuRequested(pairing->visualItemRect(pairing->topLevelItem(3)).center());
+    pairing->SetCurrent(0);
+    emit pairing->customContextMenuRequested(pairing->visualItemRect(pairing->topLevelItem(0)).center());
     Settle();
     Shoot(window, dir, QStringLiteral("import-wizard-pairing.png"));
 

@@ -17,8 +17,8 @@ const std::vector<ImportKind>& ImportKinds() {
       {"维修工单",
        "导入维修服务工单",
        "wxsj",
-       {"BH", "YGID", "QJRQ", "SYPJ", "CLF", "QTF", "HJFXX", "JDRQ", "JDYID", "PDRQ", "PDBMID", "TPSL", "FDXCS",
-        "DYCS", "YHJE", "FPKFID"}},
+       {"BH", "YGID", "QJRQ", "SYPJ", "CLF", "QTF", "HJFXX", "JDRQ", "JDYID", "PDRQ", "PDBMID", "TPSL",
+        "FDXCS", "DYCS", "YHJE", "FPKFID"}},
       {"货品物料", "导入货品、配件、等基础数据", "pjsj", {"BH", "PPID", "LBID", "PJFL"}},
       {"维修项目", "导入故障说明、维修措施等", "wxxm", {"BH"}},
       {"往来单位", "导入客户，供货商，厂家、商家等", "khsj", {"BH", "DJLX"}},
@@ -129,7 +129,8 @@ bool ImportPairing::HasPairing() const {
 std::string ImportPairing::TemplateText() const {
   std::string text;
   for (const PairingRow& row : rows_) {
-    if (row.ticked && !row.title.empty() && !row.caption.empty()) text += "</>" + row.title + "->" + row.caption;
+    if (row.ticked && !row.title.empty() && !row.caption.empty())
+      text += "</>" + row.title + "->" + row.caption;
   }
   return text;
 }
@@ -145,7 +146,8 @@ void ImportPairing::ApplyTemplate(std::string_view text) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t next = text.find("</>", start);
-    const std::string_view piece = text.substr(start, next == std::string_view::npos ? text.npos : next - start);
+    const std::string_view piece =
+        text.substr(start, next == std::string_view::npos ? text.npos : next - start);
     start = next == std::string_view::npos ? text.size() + 1 : next + 3;
     const std::size_t arrow = piece.find("->");
     if (arrow == std::string_view::npos) continue;

@@ -19,7 +19,9 @@ constexpr int kErrorIcon = 16;
 
 // A value as an SQL literal. Cells travel as hex literals: the request format ends a value at "&",
 // and an imported cell must be stored byte for byte, quotes and ampersands included.
-std::string SqlLiteral(std::string_view value) { return value.empty() ? "''" : Utf8HexLiteral(value); }
+std::string SqlLiteral(std::string_view value) {
+  return value.empty() ? "''" : Utf8HexLiteral(value);
+}
 
 // The generated columns of a kind, after the paired ones.
 std::vector<std::string> GeneratedColumns(std::string_view table, bool status_paired, bool date_paired) {
@@ -51,7 +53,9 @@ std::string CategoryCode(long long value) {
   return padded.substr(padded.size() - 8) + "#";
 }
 
-std::string NowText() { return FormatDateText(GetCurrentDateTime(), 2); }
+std::string NowText() {
+  return FormatDateText(GetCurrentDateTime(), 2);
+}
 
 std::chrono::year_month_day LastDate() {
   const DateTime last = LastDateTime();
@@ -71,8 +75,8 @@ std::string Utf8HexLiteral(std::string_view text) {
   return literal + "'";
 }
 
-std::string NextImportCode(DataService& data, std::string_view table, std::string& code_cache, long long counter,
-                           std::string_view prefix) {
+std::string NextImportCode(DataService& data, std::string_view table, std::string& code_cache,
+                           long long counter, std::string_view prefix) {
   if (code_cache.empty()) {
     code_cache = data.GetLastCode(table);
     if (code_cache.empty()) {
@@ -90,7 +94,8 @@ std::string NextImportCode(DataService& data, std::string_view table, std::strin
   return code_cache.substr(0, digits_start) + number;
 }
 
-ImportRun::ImportRun(DataService& data, const ImportPairing& pairing, ImportChoices choices, ImportMessage message)
+ImportRun::ImportRun(DataService& data, const ImportPairing& pairing, ImportChoices choices,
+                     ImportMessage message)
     : data_(data), pairing_(pairing), choices_(std::move(choices)), message_(std::move(message)) {}
 
 bool ImportRun::Failed(const std::string& error) {
@@ -201,8 +206,8 @@ void ImportRun::AddRow(const std::function<std::string(int pairing_row)>& cell) 
   std::string values;
   for (const Column& column : columns_) {
     // The work-order number's date comes from the current date-time, taken before the first row.
-    const std::string value =
-        column.pairing_row >= 0 ? PairedValue(column.name, cell(column.pairing_row)) : GeneratedValue(column.name);
+    const std::string value = column.pairing_row >= 0 ? PairedValue(column.name, cell(column.pairing_row))
+                                                      : GeneratedValue(column.name);
     values += (values.empty() ? "" : ",") + SqlLiteral(value);
   }
   rows_ += (rows_.empty() ? "(" : ",(") + values + ")";
@@ -217,7 +222,8 @@ ImportResult ImportRun::Write() {
   std::string names;
   for (const Column& column : columns_) {
     // A column paired with the customer's name stores it as text; no customer row is looked up.
-    names += (names.empty() ? "" : ",") + (column.name == "DWID" && column.pairing_row >= 0 ? "KHXM" : column.name);
+    names += (names.empty() ? "" : ",") +
+             (column.name == "DWID" && column.pairing_row >= 0 ? "KHXM" : column.name);
   }
   const std::string statement = "insert into " + choices_.table + " (" + names + ")values" + rows_;
   if (statement.size() > kImportStatementLimit) {

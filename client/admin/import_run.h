@@ -43,7 +43,7 @@ struct ImportChoices {
   std::string status;            // the chosen work-order status (the text of the category combo)
   int category_index = -1;       // the chosen item of the category combo
   long long category_value = 0;  // its item value
-  int document_class = 0;        // the chosen item of 单据分类: 0 维修检测界面, 1 安装管理界面
+  int document_class = 0;  // the chosen item of 单据分类: 0 维修检测界面, 1 安装管理界面
   bool tree_shown = false;
   std::vector<ImportTreeItem> tree;
 };
@@ -64,8 +64,8 @@ std::string Utf8HexLiteral(std::string_view text);
 // The code of the next master-data row: the table's last code (read once into the cache), or the
 // prefix + "-0001" when the table has none; later codes keep the cached code's head and take counter + 1
 // padded to the width of its trailing digits.
-std::string NextImportCode(DataService& data, std::string_view table, std::string& code_cache, long long counter,
-                           std::string_view prefix);
+std::string NextImportCode(DataService& data, std::string_view table, std::string& code_cache,
+                           long long counter, std::string_view prefix);
 
 class ImportRun {
  public:

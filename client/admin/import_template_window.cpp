@@ -11,7 +11,9 @@ namespace vz {
 
 namespace {
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 }  // namespace
 
@@ -43,7 +45,9 @@ void ImportTemplateWindow::OnCreate() {
   OnSelectionChanged();
 }
 
-void ImportTemplateWindow::OnSelectionChanged() { delete_->setEnabled(list_->Current() >= 0); }
+void ImportTemplateWindow::OnSelectionChanged() {
+  delete_->setEnabled(list_->Current() >= 0);
+}
 
 void ImportTemplateWindow::OnOkClicked() {
   // With no row selected nothing is chosen, as when the window is closed.

@@ -9,7 +9,9 @@ namespace vz {
 
 namespace {
 
-std::string KindCode(std::string_view table) { return "template_" + EscapeSqlText(table); }
+std::string KindCode(std::string_view table) {
+  return "template_" + EscapeSqlText(table);
+}
 
 }  // namespace
 
@@ -17,8 +19,8 @@ std::string SaveImportTemplate(TableGateway& gateway, std::string_view table, st
                                std::string_view pairs) {
   // The pairs text holds column titles from the workbook, which must come back byte for byte (an "&"
   // included), so it travels as a hex literal; the typed name is escaped as every typed text is.
-  const std::string answer = gateway.InsertConfigRowFromText(" BH ='" + KindCode(table) + "',MC ='" +
-                                                             EscapeSqlText(name) + "',SZ =" + Utf8HexLiteral(pairs));
+  const std::string answer = gateway.InsertConfigRowFromText(
+      " BH ='" + KindCode(table) + "',MC ='" + EscapeSqlText(name) + "',SZ =" + Utf8HexLiteral(pairs));
   if (LeadingInteger(answer) > 0) return "";
   return std::string(kTemplateErrorPrefix) + answer;
 }

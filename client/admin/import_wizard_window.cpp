@@ -33,8 +33,12 @@ namespace vz {
 
 namespace {
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-std::string S(const QString& text) { return text.toStdString(); }
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+std::string S(const QString& text) {
+  return text.toStdString();
+}
 
 constexpr std::string_view kIniSection = "导入导出";
 constexpr std::string_view kIniKey = "wps";
@@ -88,7 +92,8 @@ ImportWizardWindow::ImportWizardWindow(DeskSession& session, TableGateway& gatew
   connect(back_, &QPushButton::clicked, this, &ImportWizardWindow::OnBackClicked);
   connect(next_, &QPushButton::clicked, this, &ImportWizardWindow::OnNextClicked);
   connect(import_, &QPushButton::clicked, this, &ImportWizardWindow::OnImportClicked);
-  connect(field_list_, &ui::ListView::ItemClicked, this, [this](int position, int) { OnFieldChosen(position); });
+  connect(field_list_, &ui::ListView::ItemClicked, this,
+          [this](int position, int) { OnFieldChosen(position); });
 }
 
 void ImportWizardWindow::BuildFirstPage(QWidget* page) {
@@ -105,7 +110,8 @@ void ImportWizardWindow::BuildFirstPage(QWidget* page) {
   Caption(Add<QLabel>(QStringLiteral("标签1"), QRect(20, 274, 60, 24), page), "文件名");
   file_ = Add<QLineEdit>(QStringLiteral("编辑框文件名"), QRect(80, 274, 450, 24), page);
   auto* browse = Caption(Add<QPushButton>(QStringLiteral("按钮浏览"), QRect(540, 272, 90, 28), page), "浏览");
-  auto* warning = Caption(Add<QLabel>(QStringLiteral("标签3"), QRect(20, 316, 610, 40), page), kImportWarningText);
+  auto* warning =
+      Caption(Add<QLabel>(QStringLiteral("标签3"), QRect(20, 316, 610, 40), page), kImportWarningText);
   warning->setStyleSheet(QStringLiteral("color: #c00000;"));
   warning->setWordWrap(true);
 
@@ -125,13 +131,14 @@ void ImportWizardWindow::BuildSecondPage(QWidget* page) {
   fetch_ = Caption(Add<QPushButton>(QStringLiteral("按钮1取列"), QRect(336, 8, 64, 28), page), "取列");
   pairing_list_ = Add<ui::ListView>(QStringLiteral("超级列表框配对"), QRect(10, 42, 390, 330), page);
   pairing_list_->SetCheckBoxes(true);
-  pairing_list_->SetColumns({QStringLiteral("原条目名称Excel"), QStringLiteral("对应到"), QStringLiteral("新条目名称")},
-                            {160, 50, 160});
+  pairing_list_->SetColumns(
+      {QStringLiteral("原条目名称Excel"), QStringLiteral("对应到"), QStringLiteral("新条目名称")},
+      {160, 50, 160});
   pairing_list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  auto* same_name =
-      Caption(Add<QPushButton>(QStringLiteral("超级按钮同名"), QRect(10, 380, 120, 28), page), "同名自动对应");
-  auto* load_template =
-      Caption(Add<QPushButton>(QStringLiteral("超级按钮引入模板1"), QRect(140, 380, 90, 28), page), "引入模板");
+  auto* same_name = Caption(Add<QPushButton>(QStringLiteral("超级按钮同名"), QRect(10, 380, 120, 28), page),
+                            "同名自动对应");
+  auto* load_template = Caption(
+      Add<QPushButton>(QStringLiteral("超级按钮引入模板1"), QRect(140, 380, 90, 28), page), "引入模板");
   save_template_ =
       Caption(Add<QPushButton>(QStringLiteral("超级按钮模板"), QRect(240, 380, 90, 28), page), "存为模板");
   category_label_ = Add<QLabel>(QStringLiteral("标签6"), QRect(410, 10, 70, 24), page);
@@ -174,7 +181,9 @@ void ImportWizardWindow::OnResize() {
   progress_->setGeometry(list.left(), button.top() - 1, list.width(), button.height() + 2);
 }
 
-bool ImportWizardWindow::OnCanClose() { return !importing_; }
+bool ImportWizardWindow::OnCanClose() {
+  return !importing_;
+}
 
 bool ImportWizardWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == field_list_ && event->type() == QEvent::FocusOut) field_list_->hide();
@@ -191,7 +200,8 @@ void ImportWizardWindow::OnKindTicked(int position, bool ticked) {
 }
 
 void ImportWizardWindow::OnBrowseClicked() {
-  if (const auto path = ui::OpenFileDialog(QString(), Q(kImportFileFilter), QString(), this)) file_->setText(*path);
+  if (const auto path = ui::OpenFileDialog(QString(), Q(kImportFileFilter), QString(), this))
+    file_->setText(*path);
 }
 
 void ImportWizardWindow::OnBackClicked() {
@@ -281,7 +291,8 @@ void ImportWizardWindow::PrepareFieldSet() {
     LoadCategoryTree(data_, "pjlbsj", *tree_, {"所有配件"}, {-1}, {}, "", 0);
   } else if (table == "wxxm") {
     Caption(category_label_, "项目类别");
-    AddComboItems(*category_, {{" 报修故障", 1010}, {" 故障原因", 1015}, {" 维修措施", 1020}, {" 超期原因", 1035}});
+    AddComboItems(*category_,
+                  {{" 报修故障", 1010}, {" 故障原因", 1015}, {" 维修措施", 1020}, {" 超期原因", 1035}});
     FillBrandTree();
   } else if (table == "khsj") {
     Caption(category_label_, "单位类别");
@@ -411,7 +422,8 @@ ImportChoices ImportWizardWindow::Choices() const {
     parents.resize(level + 1);
     parents[level] = S(tree_->Text(i));
     choices.tree.push_back(ImportTreeItem{parents[level], tree_->Value(i).toLongLong(),
-                                          level > 0 ? parents[level - 1] : std::string(), tree_->IsChecked(i)});
+                                          level > 0 ? parents[level - 1] : std::string(),
+                                          tree_->IsChecked(i)});
   }
   return choices;
 }
@@ -457,8 +469,8 @@ void ImportWizardWindow::OnImportClicked() {
 
 void ImportWizardWindow::SetTakingInput(bool on) {
   importing_ = !on;
-  for (QWidget* part : {static_cast<QWidget*>(pages_), static_cast<QWidget*>(next_), static_cast<QWidget*>(back_),
-                        static_cast<QWidget*>(import_)}) {
+  for (QWidget* part : {static_cast<QWidget*>(pages_), static_cast<QWidget*>(next_),
+                        static_cast<QWidget*>(back_), static_cast<QWidget*>(import_)}) {
     part->setEnabled(on);
   }
 }
@@ -509,6 +521,8 @@ void ImportWizardWindow::OnLoadTemplateClicked() {
   filling_ = false;
 }
 
-ui::Window* MakeImportWizardWindow(const ModuleEntry&) { return new ImportWizardWindow(Session(), GetTableGateway()); }
+ui::Window* MakeImportWizardWindow(const ModuleEntry&) {
+  return new ImportWizardWindow(Session(), GetTableGateway());
+}
 
 }  // namespace vz

@@ -38,10 +38,12 @@ inline constexpr std::string_view kImportOpenExcelFailedText = "打开 Excel 文
 inline constexpr std::string_view kImportNoSheetsText = "当前文档查询不到可用工作表！";
 inline constexpr std::string_view kImportRepairQuestion = "此条目已配对，是否清除后重新配对？";
 inline constexpr std::string_view kImportUnpairFailedText = "清除失败";
-inline constexpr std::string_view kImportNoFieldText = "无对应的新条目字段名称。\r\n\r\n请在表格中 点击右键！";
+inline constexpr std::string_view kImportNoFieldText =
+    "无对应的新条目字段名称。\r\n\r\n请在表格中 点击右键！";
 inline constexpr std::string_view kImportNoSheetChosenText = "您还没有选择要导入的表！";
 inline constexpr std::string_view kImportDoneText = "导入完成";
-inline constexpr std::string_view kImportWarningText = "重要提示:导入功能是不可逆的，建议在导入前先备份数据！";
+inline constexpr std::string_view kImportWarningText =
+    "重要提示:导入功能是不可逆的，建议在导入前先备份数据！";
 inline constexpr std::string_view kImportFileFilter = "EXCEL文件(*.xls,*.xlsx)|*.xls;*.xlsx";
 
 class ImportWizardWindow : public ui::Window {

@@ -5,8 +5,8 @@
 #include "client/admin/import_wizard_window.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -54,7 +54,8 @@ class ImportWizardWindowTest : public testing_support::DeskHostTest<ui::WindowTe
   }
 
   // An .xlsx workbook in the test's folder; its path.
-  std::string Workbook(const std::string& name, const std::vector<testing::FixtureSheet>& sheets, int active = 0) {
+  std::string Workbook(const std::string& name, const std::vector<testing::FixtureSheet>& sheets,
+                       int active = 0) {
     const std::string path = folder_.File(name).string();
     EXPECT_EQ(testing::WriteXlsxFixture(path, sheets, active), "");
     return path;
@@ -180,7 +181,8 @@ TEST_F(ImportWizardWindowTest, KindsAreOneChoiceAndEachShowsItsCategoryControls)
   const struct {
     std::string file;
     const char* message;
-  } refusals[] = {{folder_.File("missing.xlsx").string(), "Excel 文件不存在！"}, {file, "请选择导入数据类型！"}};
+  } refusals[] = {{folder_.File("missing.xlsx").string(), "Excel 文件不存在！"},
+                  {file, "请选择导入数据类型！"}};
   for (const auto& refusal : refusals) {
     EXPECT_TRUE(ui::Type(wizard_, QStringLiteral("编辑框文件名"), QString::fromStdString(refusal.file)));
     dialogs.Message(kAnswerOk, QString::fromUtf8(refusal.message));
@@ -256,7 +258,8 @@ TEST_F(ImportWizardWindowTest, PairingByHandGivesEachFieldToOneRow) {
 
 TEST_F(ImportWizardWindowTest, SameNamePairingAndFetchingTheColumnsAgain) {
   Open();
-  Next(Workbook("same.xlsx", Rows{{"客户名称", "客户名称", "电话1", "其它"}, {"a", "b", "c", "d"}}), kWorkOrders);
+  Next(Workbook("same.xlsx", Rows{{"客户名称", "客户名称", "电话1", "其它"}, {"a", "b", "c", "d"}}),
+       kWorkOrders);
   dialogs.Message(kAnswerNo, QStringLiteral("当前操作会清除已设置配对信息，是否继续此操作？"));
   EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
   EXPECT_EQ(Pairs(), "[客户名称->][客户名称->][电话1->][其它->]");
@@ -331,7 +334,8 @@ TEST_F(ImportWizardWindowTest, ImportRefusesWithoutPairingCategoryOrFile) {
 
 TEST_F(ImportWizardWindowTest, TheProviderPathImportsTheRowsBelowTheTitleRowWithCellsWhole) {
   Sql("delete from fwxm");
-  const Rows rows = {{"名称", "金额"}, {"A&B", "12"}, {"O'Neil \\ \"x\"", "3"}, {"第四行", "4"}, {"", ""}, {"末行", "6"}};
+  const Rows rows = {{"名称", "金额"}, {"A&B", "12"}, {"O'Neil \\ \"x\"", "3"},
+                     {"第四行", "4"},  {"", ""},      {"末行", "6"}};
   Open();
   Next(Workbook("services.xlsx", rows), kServiceItems);
   dialogs.Message(kAnswerYes);
@@ -365,8 +369,9 @@ TEST_F(ImportWizardWindowTest, WorkOrdersTakeStatusesDatesNamesAndNumbersByTheir
        kWorkOrders);
   dialogs.Message(kAnswerYes);
   EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
-  EXPECT_EQ(Pairs(), "[客户名称->客户名称+][工单状态->工单状态+][接机日期->接机日期+][完工日期->完工日期+]"
-                     "[派工日期->派工日期+]");
+  EXPECT_EQ(Pairs(),
+            "[客户名称->客户名称+][工单状态->工单状态+][接机日期->接机日期+][完工日期->完工日期+]"
+            "[派工日期->派工日期+]");
   auto* statuses = Control<QComboBox>("组合框类别");
   const int chosen = statuses->findText(QString::fromStdString(kept)) == 0 ? 1 : 0;
   Choose("组合框类别", chosen);
@@ -375,14 +380,17 @@ TEST_F(ImportWizardWindowTest, WorkOrdersTakeStatusesDatesNamesAndNumbersByTheir
   EXPECT_TRUE(Import(QStringLiteral("导入完成")));
 
   const std::string today = Select("select date_format(now(), '%Y-%m-%d')");
-  EXPECT_EQ(Select("select NO, KHXM, DWID, HHZT, ZH, KID, BY1, BY2 from wxsj order by ID"),
-            "1|张三||" + kept + "|1|1|F|F;2|李四||" + chosen_text + "|1|1|F|F;3|王五||" + chosen_text + "|1|1|F|F");
+  EXPECT_EQ(
+      Select("select NO, KHXM, DWID, HHZT, ZH, KID, BY1, BY2 from wxsj order by ID"),
+      "1|张三||" + kept + "|1|1|F|F;2|李四||" + chosen_text + "|1|1|F|F;3|王五||" + chosen_text + "|1|1|F|F");
   // Dates: a readable cell keeps its date with the clock's hours and minutes; RQ empty or unreadable
   // gets now; WGRQ and PGRQ unreadable keep their text.
-  EXPECT_EQ(Select("select left(RQ, 11), char_length(RQ), left(WGRQ, 11), char_length(WGRQ), left(PGRQ, 11), "
-                   "char_length(PGRQ) from wxsj order by ID"),
-            today + " |16|不是日期|4|2026-03-04 |16;2026-01-02 |16|2026-02-03 |16||0;" + today + " |16||0||0");
-  EXPECT_EQ(Select("select WGRQ like '% 08:09' from wxsj where NO = 2"), "0") << "the clock's time, not the cell's";
+  EXPECT_EQ(
+      Select("select left(RQ, 11), char_length(RQ), left(WGRQ, 11), char_length(WGRQ), left(PGRQ, 11), "
+             "char_length(PGRQ) from wxsj order by ID"),
+      today + " |16|不是日期|4|2026-03-04 |16;2026-01-02 |16|2026-02-03 |16||0;" + today + " |16||0||0");
+  EXPECT_EQ(Select("select WGRQ like '% 08:09' from wxsj where NO = 2"), "0")
+      << "the clock's time, not the cell's";
   EXPECT_EQ(Select("select BH like 'WX%-000001' from wxsj where NO = 1"), "1");
 
   Sql("delete from wxsj");
@@ -393,15 +401,18 @@ TEST_F(ImportWizardWindowTest, WorkOrdersTakeStatusesDatesNamesAndNumbersByTheir
   Choose("组合框类别", 0);
   Choose("组合框单据分类", 0);
   EXPECT_TRUE(Import(QStringLiteral("导入完成")));
-  EXPECT_EQ(Select("select NO, KHXM, ZH, RQ <> '' from wxsj where ID > 300 order by ID"), "301|赵六|0|1;302|钱七|0|1")
+  EXPECT_EQ(Select("select NO, KHXM, ZH, RQ <> '' from wxsj where ID > 300 order by ID"),
+            "301|赵六|0|1;302|钱七|0|1")
       << "numbers go on from the largest ID; RQ unpaired gets now";
 }
 
 TEST_F(ImportWizardWindowTest, PartsFromTheWorkbookPathTakeCodesAndCategories) {
   Sql("delete from pjsj");
   Sql("delete from pjlbsj where ID in (903, 912)");
-  Sql("insert into pjlbsj (ID, MC, XMBH, FXMBH, PX) values (903, '类三', 903, '1', 1), (912, '类十二', 912, '1', 2)");
-  const std::string file = Workbook("parts.xlsx", Rows{{"货品物料名称", "进货价"}, {"P1", "1.5"}, {"P2", "2"}});
+  Sql("insert into pjlbsj (ID, MC, XMBH, FXMBH, PX) values (903, '类三', 903, '1', 1), (912, '类十二', 912, "
+      "'1', 2)");
+  const std::string file =
+      Workbook("parts.xlsx", Rows{{"货品物料名称", "进货价"}, {"P1", "1.5"}, {"P2", "2"}});
   const auto import_parts = [&] {
     Open();
     EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("选择框_wps")));
@@ -435,10 +446,12 @@ TEST_F(ImportWizardWindowTest, ARunStoresNothingWhenTheServerRefusesARowOrThereI
   // A click on 上一步 waiting when the run starts reaches the wizard between rows, and is refused.
   auto* back = Control<QPushButton>("按钮上一步");
   const QPointF middle = QRectF(back->rect()).center();
-  QCoreApplication::postEvent(back, new QMouseEvent(QEvent::MouseButtonPress, middle, back->mapToGlobal(middle),
-                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(back, new QMouseEvent(QEvent::MouseButtonRelease, middle, back->mapToGlobal(middle),
-                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      back, new QMouseEvent(QEvent::MouseButtonPress, middle, back->mapToGlobal(middle), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      back, new QMouseEvent(QEvent::MouseButtonRelease, middle, back->mapToGlobal(middle), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier));
   EXPECT_FALSE(Import(QStringLiteral("import_probe")));
   EXPECT_TRUE(Control("按钮导入")->isVisible()) << "the wizard took no input while the run went on";
   EXPECT_TRUE(Control("按钮导入")->isEnabled());
