@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "client/admin/admin_windows.h"
@@ -400,10 +401,12 @@ TEST_F(ImportWizardWindowTest, WorkOrdersTakeStatusesDatesNamesAndNumbersByTheir
   PairByHand(0, QStringLiteral("客户名称"));
   Choose("组合框类别", 0);
   Choose("组合框单据分类", 0);
+  const std::string status = Control<QComboBox>("组合框类别")->itemText(0).toStdString();
   EXPECT_TRUE(Import(QStringLiteral("导入完成")));
-  EXPECT_EQ(Select("select NO, KHXM, ZH, RQ <> '' from wxsj where ID > 300 order by ID"),
-            "301|赵六|0|1;302|钱七|0|1")
-      << "numbers go on from the largest ID; RQ unpaired gets now";
+  EXPECT_EQ(Select("select NO, KHXM, ZH, HHZT, RQ <> '' from wxsj where ID > 300 order by ID"),
+            "301|赵六|0|" + status + "|1;302|钱七|0|" + status + "|1")
+      << "numbers go on from the largest ID; without paired status and date every row takes the chosen "
+         "status and now";
 }
 
 TEST_F(ImportWizardWindowTest, PartsFromTheWorkbookPathTakeCodesAndCategories) {
@@ -435,6 +438,58 @@ TEST_F(ImportWizardWindowTest, PartsFromTheWorkbookPathTakeCodesAndCategories) {
   Sql("insert into pjsj (ID, BH, MC) values (300, 'PJ-0300', '旧')");
   import_parts();
   EXPECT_EQ(Select("select BH, MC from pjsj where ID > 300 order by ID"), "PJ-0301|P1;PJ-0302|P2");
+}
+
+TEST_F(ImportWizardWindowTest, PartnersAndRepairItemsTakeTheCategoriesTickedAndChosen) {
+  Sql("delete from dqpp where ID = 901");
+  Sql("delete from dqlb where ID = 902");
+  Sql("insert into dqpp (ID, MC) values (901, '导入品牌')");
+  Sql("insert into dqlb (ID, MC) values (902, '导入类别')");
+  const std::string file =
+      Workbook("partners.xlsx", Rows{{"单位名称", "名称"}, {"导入甲厂", "导入更换电容"}});
+  const struct {
+    int kind;
+    int category;                 // the item of 组合框类别
+    std::vector<QString> ticked;  // tree items by their text
+    const char* table;
+    const char* columns;
+    const char* expected;
+  } cases[] = {
+      {kPartners,
+       1,
+       {QStringLiteral("所有分类"), QStringLiteral("维修自分类")},
+       "khsj",
+       "MC, CJBZ, KFBZ, XS, LBBM",
+       "导入甲厂|真|假|假|000000-6#000000-1#"},
+      {kPartners,
+       0,
+       {QStringLiteral("维修自分类")},
+       "khsj",
+       "MC, CJBZ, KFBZ, XS, LBBM",
+       "导入甲厂|假|真|假|000000-6#"},
+      {kRepairItems,
+       2,
+       {QStringLiteral("导入品牌"), QStringLiteral("导入类别")},
+       "wxxm",
+       "MC, PPID, LBID, LBBM",
+       "导入更换电容|901|902|1020"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    Sql(std::string("delete from ") + c.table + " where MC like '导入%'");
+    Open();
+    Next(file, c.kind);
+    dialogs.Message(kAnswerYes);
+    EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
+    Choose("组合框类别", c.category);
+    auto* tree = Control<ui::TreeView>("树型框1");
+    for (int i = 0; i < tree->ItemCount(); ++i) {
+      if (std::find(c.ticked.begin(), c.ticked.end(), tree->Text(i)) != c.ticked.end()) Tick(tree, i, true);
+    }
+    EXPECT_TRUE(Import(QStringLiteral("导入完成")));
+    EXPECT_EQ(Select(std::string("select ") + c.columns + " from " + c.table + " where MC like '导入%'"),
+              c.expected);
+  }
 }
 
 TEST_F(ImportWizardWindowTest, ARunStoresNothingWhenTheServerRefusesARowOrThereIsNothingToSend) {
