@@ -1,5 +1,6 @@
 #include "client/admin/admin_windows.h"
 
+#include "client/admin/import_wizard_window.h"
 #include "client/admin/layout_editor_window.h"
 #include "client/admin/operation_log_window.h"
 #include "client/admin/password_window.h"
@@ -16,6 +17,7 @@ void RegisterAdminWindows() {
       "修改密码", [](const ModuleEntry&) -> ui::Window* { return new PasswordWindow(Session()); }, true);
   RegisterModuleFactory("5111", &MakeRightsWindow);
   RegisterModuleFactory(kLayoutEditorItem, &MakeLayoutEditorWindow, true);
+  RegisterModuleFactory("1141", &MakeImportWizardWindow);
 }
 
 }  // namespace vz

@@ -1,0 +1,291 @@
+#include "client/admin/import_run.h"
+
+#include <chrono>
+#include <optional>
+
+#include "client/data/data_service.h"
+#include "client/documents/record_numbering.h"
+#include "client/sheets/ado.h"
+#include "client/sheets/spreadsheet_transfer.h"
+#include "client/sheets/workbook_reader.h"
+#include "client/shell/date_texts.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int kErrorIcon = 16;
+
+// A value as an SQL literal. Cells travel as hex literals: the request format ends a value at "&",
+// and an imported cell must be stored byte for byte, quotes and ampersands included.
+std::string SqlLiteral(std::string_view value) {
+  return value.empty() ? "''" : Utf8HexLiteral(value);
+}
+
+// The generated columns of a kind, after the paired ones.
+std::vector<std::string> GeneratedColumns(std::string_view table, bool status_paired, bool date_paired) {
+  if (table == "wxsj") {
+    std::vector<std::string> columns = {"BH", "NO", "KID", "ZH"};
+    if (!status_paired) columns.push_back("HHZT");
+    if (!date_paired) columns.push_back("RQ");
+    columns.insert(columns.end(), {"BY1", "BY2"});
+    return columns;
+  }
+  if (table == "pjsj") return {"BH", "LBBM", "XS", "PJFL"};
+  if (table == "wxxm") return {"BH", "PPID", "LBID", "LBBM"};
+  if (table == "khsj") return {"BH", "CJBZ", "KFBZ", "XS", "LBBM"};
+  if (table == "fwxm") return {"BH", "PPID", "LBID"};
+  return {"BH"};
+}
+
+std::string_view CodePrefix(std::string_view table) {
+  if (table == "pjsj") return "PJ";
+  if (table == "wxxm") return "XM";
+  if (table == "khsj") return "DW";
+  if (table == "fwxm") return "FW";
+  return "";
+}
+
+// The value written in decimal, its last 8 characters after padding with zeros, then "#".
+std::string CategoryCode(long long value) {
+  const std::string padded = "00000000" + std::to_string(value);
+  return padded.substr(padded.size() - 8) + "#";
+}
+
+std::string NowText() {
+  return FormatDateText(GetCurrentDateTime(), 2);
+}
+
+std::chrono::year_month_day LastDate() {
+  const DateTime last = LastDateTime();
+  return std::chrono::year_month_day{std::chrono::year{last.year}, std::chrono::month(unsigned(last.month)),
+                                     std::chrono::day(unsigned(last.day))};
+}
+
+}  // namespace
+
+std::string Utf8HexLiteral(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string literal = "_utf8mb4 X'";
+  for (unsigned char c : text) {
+    literal += kDigits[c >> 4];
+    literal += kDigits[c & 15];
+  }
+  return literal + "'";
+}
+
+std::string NextImportCode(DataService& data, std::string_view table, std::string& code_cache,
+                           long long counter, std::string_view prefix) {
+  if (code_cache.empty()) {
+    code_cache = data.GetLastCode(table);
+    if (code_cache.empty()) {
+      code_cache = std::string(prefix) + "-0001";
+      return code_cache;
+    }
+  }
+  std::size_t digits_start = code_cache.size();
+  while (digits_start > 0 && code_cache[digits_start - 1] >= '0' && code_cache[digits_start - 1] <= '9') {
+    --digits_start;
+  }
+  const std::size_t width = code_cache.size() - digits_start;
+  std::string number = std::to_string(counter + 1);
+  if (number.size() < width) number.insert(0, width - number.size(), '0');
+  return code_cache.substr(0, digits_start) + number;
+}
+
+ImportRun::ImportRun(DataService& data, const ImportPairing& pairing, ImportChoices choices,
+                     ImportMessage message)
+    : data_(data), pairing_(pairing), choices_(std::move(choices)), message_(std::move(message)) {}
+
+bool ImportRun::Failed(const std::string& error) {
+  if (error.empty()) return false;
+  message_(error, 0, "");
+  return true;
+}
+
+bool ImportRun::ChooseCategories() {
+  const std::string& table = choices_.table;
+  if (!choices_.tree_shown) return true;
+  if (table == "wxxm" || table == "dqxh") {
+    for (const ImportTreeItem& item : choices_.tree) {
+      if (!item.ticked) continue;
+      if (item.parent_text == "厂家品牌") brand_id_ = std::to_string(item.value);
+      if (item.parent_text == "电器类别") category_id_ = std::to_string(item.value);
+    }
+    return true;
+  }
+  if (table != "pjsj" && table != "khsj") return true;
+  for (const ImportTreeItem& item : choices_.tree) {
+    if (item.ticked) category_codes_.insert(0, CategoryCode(item.value));  // a later item stands in front
+  }
+  return !category_codes_.empty();
+}
+
+ImportResult ImportRun::Prepare() {
+  const std::string& table = choices_.table;
+  // The work-order numbers take their date parts from the date-time kept here.
+  if (table == "wxsj") (void)GetCurrentDateTime();
+  const RowSet statuses = data_.SelectRows(" select * from ztk where MC <>''");
+  if (Failed(data_.GetLastError())) return ImportResult::kFailed;
+  status_list_ = ",";
+  for (int i = 1; i <= statuses.GetCount(); ++i) status_list_ += statuses.GetItem(i).Get("MC") + ",";
+  if (!ChooseCategories()) return ImportResult::kNeedCategory;
+
+  const RowSet largest = data_.SelectRows(" select max(ID) as max from " + table);
+  if (Failed(data_.GetLastError())) return ImportResult::kFailed;
+  counter_ = largest.GetCount() > 0 ? LeadingInteger(largest.GetItem(1).Get("max")) : 0;
+  if (counter_ < 0) {
+    message_(std::string(kImportIdFailedText), 0, "");
+    return ImportResult::kFailed;
+  }
+  const RowSet kind = data_.SelectRows(" select * from klb where KMC ='" + EscapeSqlText(table) + "'");
+  if (Failed(data_.GetLastError())) return ImportResult::kFailed;
+  if (kind.GetCount() > 0) {
+    prefix_ = kind.GetItem(1).Get("DM");
+    pattern_ = kind.GetItem(1).Get("BMFS");
+  }
+
+  columns_.clear();
+  bool status_paired = false, date_paired = false;
+  const std::vector<PairingRow>& rows = pairing_.rows();
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    if (!rows[i].ticked || !pairing_.fields().IsNumber(rows[i].number)) continue;
+    const std::string& name = pairing_.fields().Name(rows[i].number);
+    status_paired = status_paired || name == "HHZT";
+    date_paired = date_paired || name == "RQ";
+    columns_.push_back(Column{name, i});
+  }
+  if (columns_.empty()) {
+    message_(std::string(kImportNoPairedRowText), 0, "");
+    return ImportResult::kFailed;
+  }
+  for (std::string& name : GeneratedColumns(table, status_paired, date_paired)) {
+    columns_.push_back(Column{std::move(name), -1});
+  }
+  return ImportResult::kImported;
+}
+
+std::string ImportRun::PairedValue(const std::string& name, const std::string& cell) const {
+  if (choices_.table != "wxsj") return cell;
+  if (name == "HHZT") {
+    return status_list_.find("," + cell + ",") != std::string::npos ? cell : choices_.status;
+  }
+  if (name == "RQ" || name == "WGRQ" || name == "PGRQ") {
+    const std::optional<DateTime> date = ParseDateTime(Trim(cell));
+    if (date && !date->IsEmpty()) return FormatDateText(*date, 2);
+    return name == "RQ" ? NowText() : cell;
+  }
+  return cell;
+}
+
+std::string ImportRun::GeneratedValue(const std::string& name) {
+  const std::string& table = choices_.table;
+  if (table == "wxsj") {
+    if (name == "BH") return FormatCodeFromPattern(pattern_, prefix_, counter_, 1, LastDate());
+    if (name == "NO") return std::to_string(counter_ + 1);
+    if (name == "KID") return "1";
+    if (name == "ZH") return std::to_string(choices_.document_class);
+    if (name == "HHZT") return choices_.status;
+    if (name == "RQ") return NowText();
+    return "F";  // BY1, BY2
+  }
+  if (table == "dqxh") return "";
+  if (name == "BH") return NextImportCode(data_, table, code_cache_, counter_, CodePrefix(table));
+  if (name == "LBBM") return table == "wxxm" ? std::to_string(choices_.category_value) : category_codes_;
+  if (name == "PPID") return table == "wxxm" ? brand_id_ : "";
+  if (name == "LBID") return table == "wxxm" ? category_id_ : "";
+  if (name == "PJFL") return std::to_string(choices_.category_value);
+  const bool maker = choices_.category_index == 1;  // " 厂家品牌"
+  if (name == "CJBZ") return maker ? "真" : "假";
+  if (name == "KFBZ") return maker ? "假" : "真";
+  return "假";  // XS
+}
+
+void ImportRun::AddRow(const std::function<std::string(int pairing_row)>& cell) {
+  std::string values;
+  for (const Column& column : columns_) {
+    // The work-order number's date comes from the current date-time, taken before the first row.
+    const std::string value = column.pairing_row >= 0 ? PairedValue(column.name, cell(column.pairing_row))
+                                                      : GeneratedValue(column.name);
+    values += (values.empty() ? "" : ",") + SqlLiteral(value);
+  }
+  rows_ += (rows_.empty() ? "(" : ",(") + values + ")";
+  ++counter_;
+}
+
+ImportResult ImportRun::Write() {
+  if (rows_.empty()) {
+    message_(std::string(kImportNoDataRowsText), 0, "");
+    return ImportResult::kFailed;
+  }
+  std::string names;
+  for (const Column& column : columns_) {
+    // A column paired with the customer's name stores it as text; no customer row is looked up.
+    names += (names.empty() ? "" : ",") +
+             (column.name == "DWID" && column.pairing_row >= 0 ? "KHXM" : column.name);
+  }
+  const std::string statement = "insert into " + choices_.table + " (" + names + ")values" + rows_;
+  if (statement.size() > kImportStatementLimit) {
+    message_(std::string(kImportTooLargeText), 0, "");
+    return ImportResult::kFailed;
+  }
+  (void)data_.ExecuteBatch({statement});
+  return Failed(data_.GetLastError()) ? ImportResult::kFailed : ImportResult::kImported;
+}
+
+ImportResult ImportRun::FromSheet(const std::string& connection_text, const std::string& query,
+                                  const ImportProgress& progress) {
+  if (const ImportResult prepared = Prepare(); prepared != ImportResult::kImported) return prepared;
+  AdoConnection connection;
+  connection.SetConnectionString(connection_text);
+  if (!connection.Open()) {
+    message_(std::string(kSheetConnectFailedText), kErrorIcon, std::string(kSheetMessageTitle));
+    return ImportResult::kFailed;
+  }
+  AdoRecordset records;
+  records.SetActiveConnection(connection.GetComObject());
+  std::string count_query = query;
+  if (const std::size_t star = count_query.find('*'); star != std::string::npos) {
+    count_query.replace(star, 1, "count(*)");
+  }
+  if (records.OpenQuery(count_query, connection.GetComObject())) {
+    progress.set_maximum(static_cast<int>(LeadingInteger(records.GetTextAt(0))));
+    records.Close();
+  }
+  if (!records.OpenQuery(query, connection.GetComObject())) {
+    message_(std::string(kSheetRecordsetFailedText) + std::to_string(records.GetStatus()), kErrorIcon,
+             std::string(kSheetMessageTitle));
+    return ImportResult::kFailed;
+  }
+  for (int record = 1; !records.IsEof(); ++record) {
+    if (record > progress.title_row()) {
+      AddRow([&records](int pairing_row) { return records.GetText(records.GetFieldName(pairing_row)); });
+    }
+    records.MoveNext();
+    progress.step();
+  }
+  const ImportResult written = Write();
+  records.Close();
+  connection.Close();
+  return written;
+}
+
+ImportResult ImportRun::FromWorkbook(const std::string& file, const ImportProgress& progress) {
+  WorkbookReader reader;
+  if (!reader.Load(file)) {
+    message_(std::string(kImportOpenFileFailedText), 0, "");
+    return ImportResult::kFailed;
+  }
+  if (const ImportResult prepared = Prepare(); prepared != ImportResult::kImported) return prepared;
+  progress.set_maximum(reader.GetRowCount());
+  for (int row = 1; row <= reader.GetRowCount(); ++row) {
+    if (row + 1 > progress.title_row()) {
+      AddRow([&reader, row](int pairing_row) { return reader.GetCell(pairing_row + 1, row); });
+    }
+    progress.step();
+  }
+  return Write();
+}
+
+}  // namespace vz
