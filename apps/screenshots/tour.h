@@ -75,6 +75,8 @@ void RunFinanceTour(const QString& dir);
 void RunStaffTour(const QString& dir);
 // The stock-take with counted lines, the freight list and the shipping dialog.
 void RunStockTakeTour(const QString& dir);
+// The system settings pages, the reminder switches and the document types window.
+void RunSettingsTour(const QString& dir);
 
 }  // namespace vz
 
