@@ -18,8 +18,8 @@ void RegisterAdminWindows() {
       "修改密码", [](const ModuleEntry&) -> ui::Window* { return new PasswordWindow(Session()); }, true);
   RegisterModuleFactory("5111", &MakeRightsWindow);
   RegisterModuleFactory(kLayoutEditorItem, &MakeLayoutEditorWindow, true);
-  RegisterModuleFactory("1121",
-                        [](const ModuleEntry&) -> ui::Window* { return new SystemSettingsWindow(Session()); });
+  RegisterModuleFactory(
+      "1121", [](const ModuleEntry&) -> ui::Window* { return new SystemSettingsWindow(Session()); });
   RegisterModuleFactory(
       "设置", [](const ModuleEntry&) -> ui::Window* { return new ReminderSettingsWindow(Session()); }, true);
 }

@@ -17,7 +17,8 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find(separator, start);
-    parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    parts.emplace_back(
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end == std::string_view::npos) return parts;
     start = end + 1;
   }
@@ -83,7 +84,8 @@ bool DocumentTypeController::Open(std::string_view kind_id) {
   }
   kind_ = gateway_.GetDocumentKindById(kind_id_);
   if (!ParseLayoutText(layouts_.GetLayoutText(kind_.Get("KMC")), layout_)) layout_.Parse("{}");
-  if (ShowsNumbering()) ParseLayoutText(BuiltInLayoutText(BuiltInLayout::kBaseDocumentTypeLayout), reference_);
+  if (ShowsNumbering())
+    ParseLayoutText(BuiltInLayoutText(BuiltInLayout::kBaseDocumentTypeLayout), reference_);
   ResetTree();
   return true;
 }
@@ -111,7 +113,8 @@ bool DocumentTypeController::ShowsDetails() const {
 
 std::string DocumentTypeController::Example(const KindNumbering& numbering, std::string_view prefix,
                                             std::chrono::year_month_day date) {
-  return FormatCodeFromPattern(numbering.date_part + numbering.separator + numbering.counter, prefix, 0, 1, date);
+  return FormatCodeFromPattern(numbering.date_part + numbering.separator + numbering.counter, prefix, 0, 1,
+                               date);
 }
 
 void DocumentTypeController::ResetTree() {
@@ -216,7 +219,8 @@ ValueEditor DocumentTypeController::EditorFor(int index) const {
   return editor;
 }
 
-void DocumentTypeController::Commit(int index, const ValueEditor& editor, std::string_view text, int list_index) {
+void DocumentTypeController::Commit(int index, const ValueEditor& editor, std::string_view text,
+                                    int list_index) {
   if (editor.read_only || index < 0 || index >= int(items_.size())) return;
   LayoutItem& item = items_[std::size_t(index)];
   const std::string path = PathOf(item.names);
@@ -240,7 +244,8 @@ void DocumentTypeController::Commit(int index, const ValueEditor& editor, std::s
 std::string_view DocumentTypeController::MoveUpRefusal(int index) const {
   const auto indent = [this](int i) { return items_[std::size_t(i)].indent; };
   if (index < 1 || indent(index - 1) < indent(index)) return kFirstMemberText;
-  if (indent(index) < indent(index - 1) || (index + 1 < int(items_.size()) && indent(index) < indent(index + 1)))
+  if (indent(index) < indent(index - 1) ||
+      (index + 1 < int(items_.size()) && indent(index) < indent(index + 1)))
     return kCollapseFirstText;
   return {};
 }
@@ -307,9 +312,11 @@ std::optional<std::string> DocumentTypeController::RestoreDefaults() {
 std::string DocumentTypeController::Save(const KindNumbering& numbering) {
   const std::string code = layout_.GetValue("n");
   const std::string name = layout_.GetValue("c");
-  if (WithoutBlanks(code).empty() || WithoutBlanks(name).empty()) return std::string(kKindNameOrCodeEmptyText);
-  const RowSet same = gateway_.ListDocumentKinds(" where (MC ='" + EscapeSqlText(name) + "' OR DM ='" +
-                                                 EscapeSqlText(code) + "') and ID <>'" + kind_id_ + "' limit 0,1");
+  if (WithoutBlanks(code).empty() || WithoutBlanks(name).empty())
+    return std::string(kKindNameOrCodeEmptyText);
+  const RowSet same =
+      gateway_.ListDocumentKinds(" where (MC ='" + EscapeSqlText(name) + "' OR DM ='" + EscapeSqlText(code) +
+                                 "') and ID <>'" + kind_id_ + "' limit 0,1");
   if (same.GetCount() > 0) return std::string(kKindNameOrCodeTakenText);
   const std::string& date = numbering.date_part;
   if (numbering.period == NumberingPeriod::kYear && date.find("YYYY") == std::string::npos)
@@ -323,9 +330,10 @@ std::string DocumentTypeController::Save(const KindNumbering& numbering) {
                                   : numbering.period == NumberingPeriod::kDay   ? "3"
                                                                                 : "";
   (void)gateway_.UpdateDocumentKinds(
-      "MC='" + EscapeSqlText(name) + "',DM='" + EscapeSqlText(code) + "',CD='" + std::string(period) + "',BMFS='" +
-      EscapeSqlText(date + numbering.separator + numbering.counter) + "',FGF='" +
-      EscapeSqlText(date + "|" + numbering.separator + "|" + numbering.counter) + "' where ID='" + kind_id_ + "'");
+      "MC='" + EscapeSqlText(name) + "',DM='" + EscapeSqlText(code) + "',CD='" + std::string(period) +
+      "',BMFS='" + EscapeSqlText(date + numbering.separator + numbering.counter) + "',FGF='" +
+      EscapeSqlText(date + "|" + numbering.separator + "|" + numbering.counter) + "' where ID='" + kind_id_ +
+      "'");
   if (std::string error = data_.GetLastError(); !error.empty()) return error;
   const std::string key = EscapeSqlText(kind_.Get("KMC"));
   const std::string json = EscapeSqlText(StoredLayoutJson(layout_));

@@ -37,7 +37,8 @@ constexpr int kColumnWidth = 200;
 
 QComboBox* AddPatternBox(ui::Window& window, const QString& name, const QString& caption, QRect area,
                          QWidget* frame, const QStringList& items, const QString& initial) {
-  auto* label = window.Add<QLabel>(QStringLiteral("标签_") + caption, QRect(area.x(), area.y() - 22, 90, 20), frame);
+  auto* label =
+      window.Add<QLabel>(QStringLiteral("标签_") + caption, QRect(area.x(), area.y() - 22, 90, 20), frame);
   label->setText(caption);
   auto* box = window.Add<QComboBox>(name, area, frame);
   box->setEditable(true);
@@ -49,14 +50,17 @@ QComboBox* AddPatternBox(ui::Window& window, const QString& name, const QString&
 }  // namespace
 
 DocumentTypeWindow::DocumentTypeWindow(std::string kind_id, std::optional<std::chrono::year_month_day> today)
-    : controller_(Session().data_service(), GetTableGateway(), Session().layouts()), today_(today.value_or(Today())) {
+    : controller_(Session().data_service(), GetTableGateway(), Session().layouts()),
+      today_(today.value_or(Today())) {
   setWindowTitle(QStringLiteral("单据类型设置"));
   resize(470, 640);
   auto* basics = Add<QGroupBox>(QStringLiteral("分组框基本属性"), QRect(8, 6, 454, 62));
   basics->setTitle(QStringLiteral("基本属性"));
-  Add<QLabel>(QStringLiteral("标签_单据名称"), QRect(10, 26, 60, 22), basics)->setText(QStringLiteral("单据名称"));
+  Add<QLabel>(QStringLiteral("标签_单据名称"), QRect(10, 26, 60, 22), basics)
+      ->setText(QStringLiteral("单据名称"));
   name_ = Add<QLineEdit>(QStringLiteral("编辑框_单据名称"), QRect(72, 26, 150, 24), basics);
-  Add<QLabel>(QStringLiteral("标签_单据前缀"), QRect(236, 26, 60, 22), basics)->setText(QStringLiteral("单据前缀"));
+  Add<QLabel>(QStringLiteral("标签_单据前缀"), QRect(236, 26, 60, 22), basics)
+      ->setText(QStringLiteral("单据前缀"));
   prefix_ = Add<QLineEdit>(QStringLiteral("编辑框_前缀"), QRect(298, 26, 140, 24), basics);
 
   numbering_frame_ = Add<QGroupBox>(QStringLiteral("外形框1"), QRect(8, 74, 454, 150));
@@ -69,21 +73,20 @@ DocumentTypeWindow::DocumentTypeWindow(std::string kind_id, std::optional<std::c
   year_->setText(QStringLiteral("按年"));
   unified_ = Add<QRadioButton>(QStringLiteral("单选框_编一编号"), QRect(252, 24, 90, 22), numbering_frame_);
   unified_->setText(QStringLiteral("统一编号"));
-  date_part_ = AddPatternBox(*this, QStringLiteral("组合框1"), QStringLiteral("编码方式"), QRect(12, 72, 130, 24),
-                             numbering_frame_,
-                             {QStringLiteral("YYYY-MM-DD"), QStringLiteral("YYYYMMDD"), QStringLiteral("YY-MM-DD"),
-                              QStringLiteral("YYMMDD"), QStringLiteral("YYYYMD"), QString()},
-                             QStringLiteral("YYYY-MM-DD"));
-  separator_ = AddPatternBox(*this, QStringLiteral("组合框3"), QStringLiteral("分割符号"), QRect(152, 72, 80, 24),
-                             numbering_frame_,
-                             {QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(":"), QString(), QString()},
-                             QStringLiteral("-"));
-  counter_ = AddPatternBox(*this, QStringLiteral("组合框2"), QStringLiteral("显示位数"), QRect(242, 72, 120, 24),
-                           numbering_frame_,
-                           {QStringLiteral("[00]"), QStringLiteral("[OOO]"), QStringLiteral("[0000]"),
-                            QStringLiteral("[OOOOO]"), QStringLiteral("[000000]"), QStringLiteral("[0000000]"),
-                            QString()},
-                           QStringLiteral("[00]"));
+  date_part_ = AddPatternBox(
+      *this, QStringLiteral("组合框1"), QStringLiteral("编码方式"), QRect(12, 72, 130, 24), numbering_frame_,
+      {QStringLiteral("YYYY-MM-DD"), QStringLiteral("YYYYMMDD"), QStringLiteral("YY-MM-DD"),
+       QStringLiteral("YYMMDD"), QStringLiteral("YYYYMD"), QString()},
+      QStringLiteral("YYYY-MM-DD"));
+  separator_ = AddPatternBox(
+      *this, QStringLiteral("组合框3"), QStringLiteral("分割符号"), QRect(152, 72, 80, 24), numbering_frame_,
+      {QStringLiteral("-"), QStringLiteral("/"), QStringLiteral(":"), QString(), QString()},
+      QStringLiteral("-"));
+  counter_ = AddPatternBox(
+      *this, QStringLiteral("组合框2"), QStringLiteral("显示位数"), QRect(242, 72, 120, 24), numbering_frame_,
+      {QStringLiteral("[00]"), QStringLiteral("[OOO]"), QStringLiteral("[0000]"), QStringLiteral("[OOOOO]"),
+       QStringLiteral("[000000]"), QStringLiteral("[0000000]"), QString()},
+      QStringLiteral("[00]"));
   Add<QLabel>(QStringLiteral("标签_显示例子"), QRect(12, 110, 60, 24), numbering_frame_)
       ->setText(QStringLiteral("显示例子"));
   example_ = Add<QLineEdit>(QStringLiteral("编辑框4"), QRect(76, 110, 286, 24), numbering_frame_);
@@ -107,10 +110,13 @@ DocumentTypeWindow::DocumentTypeWindow(std::string kind_id, std::optional<std::c
   editor_->installEventFilter(this);
   move_menu_ = new QMenu(this);
   move_menu_->setObjectName(QStringLiteral("右键详细"));
-  connect(move_menu_->addAction(QStringLiteral("上移")), &QAction::triggered, this, &DocumentTypeWindow::OnMoveUp);
-  connect(move_menu_->addAction(QStringLiteral("下移")), &QAction::triggered, this, &DocumentTypeWindow::OnMoveDown);
-  connect(tree_, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem* item, int column) { OnTreeDoubleClick(tree_->indexOfTopLevelItem(item), column); });
+  connect(move_menu_->addAction(QStringLiteral("上移")), &QAction::triggered, this,
+          &DocumentTypeWindow::OnMoveUp);
+  connect(move_menu_->addAction(QStringLiteral("下移")), &QAction::triggered, this,
+          &DocumentTypeWindow::OnMoveDown);
+  connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int column) {
+    OnTreeDoubleClick(tree_->indexOfTopLevelItem(item), column);
+  });
   connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const int index = tree_->indexOfTopLevelItem(tree_->currentItem());
     if (index < 0) return;
@@ -153,12 +159,14 @@ void DocumentTypeWindow::ShowTree(int selected) {
   tree_->clear();
   for (const LayoutItem& item : controller_.items()) {
     auto* row = new QTreeWidgetItem(tree_);
-    row->setText(0, QString(item.indent * 3, QLatin1Char(' ')) + (item.branch ? QStringLiteral("▸ ") : QString()) +
-                        Q(item.caption.empty() ? item.names.empty() ? std::string() : item.names.back()
-                                               : item.caption));
+    row->setText(
+        0,
+        QString(item.indent * 3, QLatin1Char(' ')) + (item.branch ? QStringLiteral("▸ ") : QString()) +
+            Q(item.caption.empty() ? item.names.empty() ? std::string() : item.names.back() : item.caption));
     row->setText(1, Q(item.value_text));
   }
-  if (selected >= 0 && selected < tree_->topLevelItemCount()) tree_->setCurrentItem(tree_->topLevelItem(selected));
+  if (selected >= 0 && selected < tree_->topLevelItemCount())
+    tree_->setCurrentItem(tree_->topLevelItem(selected));
 }
 
 KindNumbering DocumentTypeWindow::NumberingShown() const {
@@ -204,8 +212,8 @@ void DocumentTypeWindow::OnTreeDoubleClick(int index, int column) {
   }
   editor_->blockSignals(false);
   const QRect cell = tree_->visualItemRect(tree_->topLevelItem(index));
-  editor_->setGeometry(tree_->x() + kColumnWidth, tree_->y() + tree_->viewport()->y() + cell.top() + 1, kColumnWidth,
-                       std::max(cell.height(), 22));
+  editor_->setGeometry(tree_->x() + kColumnWidth, tree_->y() + tree_->viewport()->y() + cell.top() + 1,
+                       kColumnWidth, std::max(cell.height(), 22));
   editor_->show();
   editor_->raise();
   editor_->setFocus();
@@ -219,7 +227,8 @@ void DocumentTypeWindow::OnEditorLostFocus() {
 }
 
 bool DocumentTypeWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == editor_ && event->type() == QEvent::FocusOut && !editor_->view()->isVisible()) OnEditorLostFocus();
+  if (watched == editor_ && event->type() == QEvent::FocusOut && !editor_->view()->isVisible())
+    OnEditorLostFocus();
   if (watched == tree_->viewport() && event->type() == QEvent::Wheel) editor_->hide();
   return ui::Window::eventFilter(watched, event);
 }
@@ -227,7 +236,8 @@ bool DocumentTypeWindow::eventFilter(QObject* watched, QEvent* event) {
 void DocumentTypeWindow::MoveSelected(int step) {
   int index = tree_->indexOfTopLevelItem(tree_->currentItem());
   if (index < 0) return;
-  const std::string_view refusal = step < 0 ? controller_.MoveUpRefusal(index) : controller_.MoveDownRefusal(index);
+  const std::string_view refusal =
+      step < 0 ? controller_.MoveUpRefusal(index) : controller_.MoveDownRefusal(index);
   if (!refusal.empty()) {
     ShowMessageBox(Q(refusal));
     return;
@@ -249,7 +259,8 @@ void DocumentTypeWindow::OnMoveDown() {
 }
 
 void DocumentTypeWindow::OnRestoreDefaults() {
-  if (ui::MessageBox(Q(kRestoreQuestion), ui::kButtonsYesNo | ui::kIconQuestion, QString(), this) != ui::kAnswerYes)
+  if (ui::MessageBox(Q(kRestoreQuestion), ui::kButtonsYesNo | ui::kIconQuestion, QString(), this) !=
+      ui::kAnswerYes)
     return;
   const std::optional<std::string> result = controller_.RestoreDefaults();
   if (!result) return;

@@ -180,7 +180,8 @@ TEST_F(DocumentTypeWindowTest, MovesKeepToTheSectionAndAnswerAtItsEnds) {
   move("H.BH", false, QString());
   const JsonObject& layout = window_->controller().layout();
   EXPECT_EQ(layout.GetMemberNames("H"), (std::vector<std::string>{"HHZT", "BH", "XM"}));
-  EXPECT_EQ(layout.GetMemberNames("F"), (std::vector<std::string>{"BH", "HHZT"})) << "the equal pair in F stays";
+  EXPECT_EQ(layout.GetMemberNames("F"), (std::vector<std::string>{"BH", "HHZT"}))
+      << "the equal pair in F stays";
   EXPECT_EQ(IndexOf("H.BH"), IndexOf("H.HHZT") + 1);
 }
 

@@ -67,12 +67,14 @@ ReminderSettingsWindow::ReminderSettingsWindow(DeskSession& session) : session_(
   pages_->setCurrentIndex(page);
   if (page != 1) return;
   const IniFile ini(session_.sys_ini_path().string());
-  for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setChecked(ini.Read(kSection, kSwitches[i].key) == "真");
+  for (std::size_t i = 0; i < boxes_.size(); ++i)
+    boxes_[i]->setChecked(ini.Read(kSection, kSwitches[i].key) == "真");
 }
 
 void ReminderSettingsWindow::OnSwitchClicked(int index) {
   (void)IniFile(session_.sys_ini_path().string())
-      .Write(kSection, kSwitches[index].key, boxes_[static_cast<std::size_t>(index)]->isChecked() ? "真" : "假");
+      .Write(kSection, kSwitches[index].key,
+             boxes_[static_cast<std::size_t>(index)]->isChecked() ? "真" : "假");
 }
 
 void ReminderSettingsWindow::OnDestroy() {

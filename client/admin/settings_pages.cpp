@@ -25,19 +25,30 @@ std::string S(const QString& text) {
   return text.toStdString();
 }
 
-constexpr QRect kGridArea(4, 4, 560, 330);
+constexpr QRect kGridArea(4, 4, 552, 330);
 const QColor kSystemShade(236, 236, 236);
 
 // Status grid columns.
-enum StatusColumn { kStatusNo, kStatusName, kStatusColour, kStatusNote, kStatusAlarm, kStatusDate, kStatusApp, kStatusId };
+enum StatusColumn {
+  kStatusNo,
+  kStatusName,
+  kStatusColour,
+  kStatusNote,
+  kStatusAlarm,
+  kStatusDate,
+  kStatusApp,
+  kStatusId
+};
 // Document kind grid columns.
 enum KindColumn { kKindBlank, kKindPrefix, kKindName, kKindDirection, kKindExample, kKindEnabled, kKindId };
 
 void AddMoveButtons(ui::Window& window, QWidget* page, const QString& prefix, QObject* target,
                     const std::function<void()>& up, const std::function<void()>& down) {
-  auto* up_button = window.Add<QPushButton>(prefix + QStringLiteral("上移按钮"), QRect(572, 40, 70, 28), page);
+  auto* up_button =
+      window.Add<QPushButton>(prefix + QStringLiteral("上移按钮"), QRect(562, 40, 66, 28), page);
   up_button->setText(QStringLiteral("上移"));
-  auto* down_button = window.Add<QPushButton>(prefix + QStringLiteral("下移按钮"), QRect(572, 76, 70, 28), page);
+  auto* down_button =
+      window.Add<QPushButton>(prefix + QStringLiteral("下移按钮"), QRect(562, 76, 66, 28), page);
   down_button->setText(QStringLiteral("下移"));
   QObject::connect(up_button, &QPushButton::clicked, target, up);
   QObject::connect(down_button, &QPushButton::clicked, target, down);
@@ -50,15 +61,17 @@ void AddMoveButtons(ui::Window& window, QWidget* page, const QString& prefix, QO
 StatusPage::StatusPage(ui::Window& window, QWidget* page, SettingsPagesController& controller)
     : window_(window), controller_(controller) {
   grid_ = window.Add<ui::Grid>(QStringLiteral("状态表格"), kGridArea, page);
-  AddMoveButtons(window, page, QStringLiteral("状态"), this, [this] { MoveUp(); }, [this] { MoveDown(); });
+  AddMoveButtons(
+      window, page, QStringLiteral("状态"), this, [this] { MoveUp(); }, [this] { MoveDown(); });
   connect(grid_, &ui::Grid::CellClicked, this, &StatusPage::OnClick);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, &StatusPage::OnDoubleClick);
 }
 
 void StatusPage::Load(QComboBox& settlement_states) {
-  SetUpGrid(*grid_, 22, 1, {42, 100, 50, 90, 50, 75, 40, 0},
-            {QStringLiteral("编号"), QStringLiteral("状态名称"), QStringLiteral("颜色"), QStringLiteral("状态说明"),
-             QStringLiteral("报警"), QStringLiteral("转换时间"), QStringLiteral("APP"), QStringLiteral("ID")});
+  SetUpGrid(
+      *grid_, 22, 1, {42, 100, 50, 90, 50, 75, 40, 0},
+      {QStringLiteral("编号"), QStringLiteral("状态名称"), QStringLiteral("颜色"), QStringLiteral("状态说明"),
+       QStringLiteral("报警"), QStringLiteral("转换时间"), QStringLiteral("APP"), QStringLiteral("ID")});
   QStringList dates;
   for (std::string_view date : kStatusDateChoices) dates << Q(date);
   grid_->SetColumnType(kStatusDate, ui::CellType::DropDown);
@@ -112,7 +125,8 @@ void StatusPage::OnDoubleClick(int row, int column) {
     return;
   }
   const QString old_name = grid_->Text(row, kStatusName);
-  const std::optional<QString> name = ui::InputBox(Q(kStatusNamePrompt), QStringLiteral("输入"), old_name, &window_);
+  const std::optional<QString> name =
+      ui::InputBox(Q(kStatusNamePrompt), QStringLiteral("输入"), old_name, &window_);
   if (!name) return;
   if (ui::MessageBox(Q(kStatusRenameQuestion), ui::kButtonsYesNo | ui::kIconQuestion, QString(), &window_) !=
       ui::kAnswerYes)
@@ -126,21 +140,20 @@ void StatusPage::OnDoubleClick(int row, int column) {
 }
 
 void StatusPage::MoveUp() {
-  const std::string_view refusal = SettingsPagesController::StatusMoveRefusal(grid_->CurrentRow(), true);
-  if (!refusal.empty()) {
-    ShowMessageBox(Q(refusal));
-    return;
-  }
-  MoveGridRow(*grid_, 1, &window_);
+  Move(true);
 }
 
 void StatusPage::MoveDown() {
-  const std::string_view refusal = SettingsPagesController::StatusMoveRefusal(grid_->CurrentRow(), false);
+  Move(false);
+}
+
+void StatusPage::Move(bool up) {
+  const std::string_view refusal = SettingsPagesController::StatusMoveRefusal(grid_->CurrentRow(), up);
   if (!refusal.empty()) {
     ShowMessageBox(Q(refusal));
     return;
   }
-  MoveGridRow(*grid_, -1, &window_);
+  MoveGridRow(*grid_, up ? 1 : -1, &window_);
 }
 
 std::vector<OrderStatusLine> StatusPage::Lines() const {
@@ -161,7 +174,8 @@ std::vector<OrderStatusLine> StatusPage::Lines() const {
 }
 
 void StatusPage::BuildStatements(std::vector<std::string>& batch) const {
-  for (std::string& statement : SettingsPagesController::StatusStatements(Lines())) batch.push_back(std::move(statement));
+  for (std::string& statement : SettingsPagesController::StatusStatements(Lines()))
+    batch.push_back(std::move(statement));
 }
 
 // ---- 单据设置 ---------------------------------------------------------------------------------------
@@ -169,9 +183,10 @@ void StatusPage::BuildStatements(std::vector<std::string>& batch) const {
 DocumentKindPage::DocumentKindPage(ui::Window& window, QWidget* page, SettingsPagesController& controller)
     : window_(window), controller_(controller) {
   grid_ = window.Add<ui::Grid>(QStringLiteral("单据表格"), kGridArea, page);
-  AddMoveButtons(window, page, QStringLiteral("单据"), this, [this] { MoveUp(); }, [this] { MoveDown(); });
+  AddMoveButtons(
+      window, page, QStringLiteral("单据"), this, [this] { MoveUp(); }, [this] { MoveDown(); });
   // Left without an action: new kinds are not made here.
-  auto* add = window.Add<QPushButton>(QStringLiteral("单据新增按钮4"), QRect(572, 112, 70, 28), page);
+  auto* add = window.Add<QPushButton>(QStringLiteral("单据新增按钮4"), QRect(562, 112, 66, 28), page);
   add->setText(QStringLiteral("新增"));
   connect(grid_, &ui::Grid::CellDoubleClicked, this, &DocumentKindPage::OnDoubleClick);
 }
@@ -221,7 +236,8 @@ void DocumentKindPage::BuildStatements(std::vector<std::string>& batch) const {
     line.enabled = grid_->Text(row, kKindEnabled) == QStringLiteral("√");
     lines.push_back(std::move(line));
   }
-  for (std::string& statement : SettingsPagesController::KindStatements(lines)) batch.push_back(std::move(statement));
+  for (std::string& statement : SettingsPagesController::KindStatements(lines))
+    batch.push_back(std::move(statement));
 }
 
 }  // namespace vz

@@ -41,6 +41,7 @@ class StatusPage : public QObject {
 
  private:
   std::vector<OrderStatusLine> Lines() const;
+  void Move(bool up);
 
   ui::Window& window_;
   SettingsPagesController& controller_;

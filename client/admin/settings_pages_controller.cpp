@@ -67,7 +67,8 @@ std::string_view SettingsPagesController::StatusMoveRefusal(int row, bool up) {
   return {};
 }
 
-std::vector<std::string> SettingsPagesController::StatusStatements(const std::vector<OrderStatusLine>& grid_order) {
+std::vector<std::string> SettingsPagesController::StatusStatements(
+    const std::vector<OrderStatusLine>& grid_order) {
   std::vector<std::string> statements;
   int position = 0;
   for (const OrderStatusLine& line : grid_order) {
@@ -83,7 +84,8 @@ std::vector<std::string> SettingsPagesController::StatusStatements(const std::ve
 
 std::vector<DocumentKindLine> SettingsPagesController::LoadKinds(std::chrono::year_month_day today) {
   std::vector<DocumentKindLine> lines;
-  const RowSet rows = gateway_.ListDocumentKinds(" where (XT= '1' or XT= '1') and KMC <> 'cjjs' order by XT,PX");
+  const RowSet rows =
+      gateway_.ListDocumentKinds(" where (XT= '1' or XT= '1') and KMC <> 'cjjs' order by XT,PX");
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row row = rows.GetItem(i);
     DocumentKindLine line;
@@ -98,7 +100,8 @@ std::vector<DocumentKindLine> SettingsPagesController::LoadKinds(std::chrono::ye
   return lines;
 }
 
-std::vector<std::string> SettingsPagesController::KindStatements(const std::vector<DocumentKindLine>& grid_order) {
+std::vector<std::string> SettingsPagesController::KindStatements(
+    const std::vector<DocumentKindLine>& grid_order) {
   std::vector<std::string> statements;
   int position = 0;
   for (const DocumentKindLine& line : grid_order) {

@@ -22,7 +22,7 @@ inline constexpr std::string_view kStatusAboveFixedText = "状态不能调动到
 inline constexpr std::string_view kFixedStatusText = "状态 【待修，在修】 不能调动。";
 
 // The dates a status can be tied to (the drop-down of column 转换时间).
-inline constexpr std::string_view kStatusDateChoices[] = {"派工日期", "完工日期",   "发件日期",
+inline constexpr std::string_view kStatusDateChoices[] = {"派工日期", "完工日期", "发件日期",
                                                           "预约日期", "审核日期", "维修员确认时间"};
 
 // One status as the grid shows it; colour is the stored colour number (red + 256 green + 65536 blue),
@@ -55,7 +55,8 @@ class SettingsPagesController {
   // Every status, in the stored order (I1, then ID).
   std::vector<OrderStatusLine> LoadStatuses();
   // The statuses a manufacturer settlement can set (name, ID): ID above 0 and not 9, name not empty.
-  static std::vector<std::pair<std::string, std::string>> SettlementStates(const std::vector<OrderStatusLine>& lines);
+  static std::vector<std::pair<std::string, std::string>> SettlementStates(
+      const std::vector<OrderStatusLine>& lines);
   // Whether the stored status of that ID is a system status (read afresh).
   bool IsSystemStatus(std::string_view id);
   // Renames the status, and the work orders that carry its old name when the new one is not empty, as

@@ -14,8 +14,9 @@ TEST(SettingsPagesControllerTest, StatusStatementsStoreTheRowPositionAndNoColour
   ASSERT_EQ(statements.size(), 2u);
   EXPECT_EQ(statements[0],
             "update ztk set MC='O\\'B＆C',YS='255',BJSJ='',ZHSJ='',APP='√',BZ='',I1='1' where ID='7'");
-  EXPECT_EQ(statements[1],
-            "update ztk set MC='待件',YS='0',BJSJ='5',ZHSJ='完工日期',APP='',BZ='等配件',I1='2' where ID='3'");
+  EXPECT_EQ(
+      statements[1],
+      "update ztk set MC='待件',YS='0',BJSJ='5',ZHSJ='完工日期',APP='',BZ='等配件',I1='2' where ID='3'");
 }
 
 TEST(SettingsPagesControllerTest, TheFirstTwoStatusesStayAndNothingMovesAboveThem) {
@@ -28,7 +29,8 @@ TEST(SettingsPagesControllerTest, TheFirstTwoStatusesStayAndNothingMovesAboveThe
       {1, false, kFixedStatusText},     {2, false, kFixedStatusText},     {3, false, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SettingsPagesController::StatusMoveRefusal(c.row, c.up), c.refusal) << c.row << (c.up ? " up" : " down");
+    EXPECT_EQ(SettingsPagesController::StatusMoveRefusal(c.row, c.up), c.refusal)
+        << c.row << (c.up ? " up" : " down");
   }
 }
 

@@ -91,7 +91,9 @@ WorkstationSettings SystemSettingsController::ReadWorkstation() const {
 
 void SystemSettingsController::WriteWorkstation(const WorkstationSettings& values) {
   const IniFile ini(session_.sys_ini_path().string());
-  const auto write = [&ini](const IniKey& key, std::string_view value) { (void)ini.Write(key.section, key.key, value); };
+  const auto write = [&ini](const IniKey& key, std::string_view value) {
+    (void)ini.Write(key.section, key.key, value);
+  };
   write(kCallerIdBoxKey, Flag(values.caller_id_box));
   write(kLineCountKey, values.line_count);
   write(kRecordingKey, Flag(values.recording));
@@ -112,7 +114,8 @@ bool SystemSettingsController::OnServerMachine() const {
 std::string SystemSettingsController::Save(const std::vector<std::string>& page_statements,
                                            const std::vector<SwitchLine>& switches) {
   SystemSettings& settings = session_.settings();
-  std::vector<std::string> batch = {SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(settings))};
+  std::vector<std::string> batch = {
+      SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(settings))};
   batch.insert(batch.end(), page_statements.begin(), page_statements.end());
   for (const SwitchLine& line : switches) {
     batch.push_back("update sysinfo set SZ='" + std::string(Flag(line.on)) + "' where BH ='" +
@@ -122,7 +125,8 @@ std::string SystemSettingsController::Save(const std::vector<std::string>& page_
   DataService& data = session_.data_service();
   (void)data.ExecuteBatch(batch);
   std::string error = data.GetLastError();
-  if (error.empty()) session_.main_values.list_page_size = static_cast<int>(LeadingInteger(settings.GetPageSize()));
+  if (error.empty())
+    session_.main_values.list_page_size = static_cast<int>(LeadingInteger(settings.GetPageSize()));
   return error;
 }
 

@@ -29,7 +29,8 @@ struct ValueChoice {
   std::string_view text;
   int value;
 };
-inline constexpr ValueChoice kLogKeepChoices[] = {{"1个月", 1}, {"2个月", 2}, {"6个月", 6}, {"1年", 12}, {"2年", 24}};
+inline constexpr ValueChoice kLogKeepChoices[] = {
+    {"1个月", 1}, {"2个月", 2}, {"6个月", 6}, {"1年", 12}, {"2年", 24}};
 inline constexpr ValueChoice kLineCountChoices[] = {{"1线", 1}, {"2线", 2}, {"4线", 4}};
 inline constexpr ValueChoice kDeviceChoices[] = {{"录音盒", 1}, {"来电显示盒", 2}};
 

@@ -14,9 +14,10 @@ TEST(SystemSettingsControllerTest, PageSizeMustLieFromOneToOneThousand) {
   const struct {
     const char* text;
     bool passes;
-  } cases[] = {{"", false}, {"0", false}, {"1001", false}, {"-5", false}, {"abc", false},
-               {"1", true}, {"1000", true}, {"45", true}};
-  for (const auto& c : cases) EXPECT_EQ(PageSizeMessage(c.text), c.passes ? "" : refused) << "'" << c.text << "'";
+  } cases[] = {{"", false},    {"0", false}, {"1001", false}, {"-5", false},
+               {"abc", false}, {"1", true},  {"1000", true},  {"45", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(PageSizeMessage(c.text), c.passes ? "" : refused) << "'" << c.text << "'";
 }
 
 TEST(SystemSettingsControllerTest, EntriesAreFoundByTheirValue) {

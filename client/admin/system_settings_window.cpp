@@ -41,7 +41,17 @@ std::string S(const QString& text) {
   return text.toStdString();
 }
 
-enum Page { kCompanyPage, kBasicPage, kOrderPage, kOtherPage, kCallPage, kStatusPage, kTermsPage, kKindPage, kSwitchPage };
+enum Page {
+  kCompanyPage,
+  kBasicPage,
+  kOrderPage,
+  kOtherPage,
+  kCallPage,
+  kStatusPage,
+  kTermsPage,
+  kKindPage,
+  kSwitchPage
+};
 constexpr int kLabelWidth = 150;
 
 void FillChoices(QComboBox& box, std::span<const ValueChoice> choices) {
@@ -69,7 +79,8 @@ SystemSettingsWindow::SystemSettingsWindow(DeskSession& session)
   BuildCallPage();
   status_page_ = std::make_unique<StatusPage>(*this, AddPage(QStringLiteral("工单状态")), pages_controller_);
   BuildTermsPage();
-  kind_page_ = std::make_unique<DocumentKindPage>(*this, AddPage(QStringLiteral("单据设置")), pages_controller_);
+  kind_page_ =
+      std::make_unique<DocumentKindPage>(*this, AddPage(QStringLiteral("单据设置")), pages_controller_);
   BuildSwitchPage();
 
   auto* save = Add<QPushButton>(QStringLiteral("按钮确定"), QRect(600, 432, 84, 30));
@@ -92,9 +103,12 @@ void SystemSettingsWindow::BuildCompanyPage() {
     const char* name;
     const char* caption;
     QLineEdit** box;
-  } boxes[] = {{"单位名称编辑框", "单位名称：", &company_name_}, {"地址编辑框", "单位地址：", &address_},
-               {"负责人编辑框", "负 责 人：", &manager_},       {"单位性质编辑框", "单位性质：", &company_kind_},
-               {"电话编辑框", "联系电话：", &phone_},           {"传真编辑框", "传真号码：", &fax_}};
+  } boxes[] = {{"单位名称编辑框", "单位名称：", &company_name_},
+               {"地址编辑框", "单位地址：", &address_},
+               {"负责人编辑框", "负 责 人：", &manager_},
+               {"单位性质编辑框", "单位性质：", &company_kind_},
+               {"电话编辑框", "联系电话：", &phone_},
+               {"传真编辑框", "传真号码：", &fax_}};
   int top = 20;
   for (const auto& entry : boxes) {
     Add<QLabel>(QStringLiteral("标签_") + QString::fromUtf8(entry.name), QRect(20, top, 80, 24), page)
@@ -116,7 +130,8 @@ void SystemSettingsWindow::BuildBasicPage() {
   const char* methods[] = {"后进先出法", "先进先出法", "移动加权平均法"};
   int left = 16;
   for (const char* method : methods) {
-    Add<QRadioButton>(QStringLiteral("单选框_") + QString::fromUtf8(method), QRect(left, 60, 150, 22), costing)
+    Add<QRadioButton>(QStringLiteral("单选框_") + QString::fromUtf8(method), QRect(left, 60, 150, 22),
+                      costing)
         ->setText(QString::fromUtf8(method));
     left += 170;
   }
@@ -124,8 +139,10 @@ void SystemSettingsWindow::BuildBasicPage() {
   changes->setTitle(QStringLiteral("单据删改（重要设置，请慎重！）"));
   Add<QCheckBox>(QStringLiteral("单据可以修改选择框"), QRect(16, 24, 300, 22), changes)
       ->setText(QStringLiteral("单据可以修改"));
-  Add<QRadioButton>(QStringLiteral("单据宽管单选框"), QRect(16, 60, 150, 22), changes)->setText(QStringLiteral("宽管"));
-  Add<QRadioButton>(QStringLiteral("单据严管单选框"), QRect(186, 60, 150, 22), changes)->setText(QStringLiteral("严管"));
+  Add<QRadioButton>(QStringLiteral("单据宽管单选框"), QRect(16, 60, 150, 22), changes)
+      ->setText(QStringLiteral("宽管"));
+  Add<QRadioButton>(QStringLiteral("单据严管单选框"), QRect(186, 60, 150, 22), changes)
+      ->setText(QStringLiteral("严管"));
 }
 
 void SystemSettingsWindow::BuildOrderPage() {
@@ -133,8 +150,10 @@ void SystemSettingsWindow::BuildOrderPage() {
   Add<QLabel>(QStringLiteral("标签重单判断"), QRect(20, 20, 40, 24), page)->setText(QStringLiteral("当："));
   duplicate_rule_ = Add<QComboBox>(QStringLiteral("组合框重单判断"), QRect(60, 20, 220, 24), page);
   duplicate_rule_->addItems({QStringLiteral("厂派编号，机号1"), QStringLiteral("机号1，信息来源，单据类型")});
-  Add<QLabel>(QStringLiteral("标签重单判断2"), QRect(290, 20, 150, 24), page)->setText(QStringLiteral("判定为重复单据。"));
-  Add<QLabel>(QStringLiteral("标签重单处理"), QRect(20, 56, 100, 24), page)->setText(QStringLiteral("出现重单后："));
+  Add<QLabel>(QStringLiteral("标签重单判断2"), QRect(290, 20, 150, 24), page)
+      ->setText(QStringLiteral("判定为重复单据。"));
+  Add<QLabel>(QStringLiteral("标签重单处理"), QRect(20, 56, 100, 24), page)
+      ->setText(QStringLiteral("出现重单后："));
   duplicate_action_ = Add<QComboBox>(QStringLiteral("组合框重单处理"), QRect(120, 56, 200, 24), page);
   duplicate_action_->addItems(
       {QStringLiteral("不处理"), QStringLiteral("提示但可以保存"), QStringLiteral("提示并且不可以保存")});
@@ -145,9 +164,11 @@ void SystemSettingsWindow::BuildOrderPage() {
   Add<QLabel>(QStringLiteral("标签工单状态"), QRect(20, 156, 200, 24), page)
       ->setText(QStringLiteral("厂家结算时工单状态的转换："));
   settlement_state_ = Add<QComboBox>(QStringLiteral("工单状态组合框"), QRect(220, 156, 160, 24), page);
-  Add<QLabel>(QStringLiteral("标签机号天数"), QRect(20, 192, 110, 24), page)->setText(QStringLiteral("机号查询天数："));
+  Add<QLabel>(QStringLiteral("标签机号天数"), QRect(20, 192, 110, 24), page)
+      ->setText(QStringLiteral("机号查询天数："));
   serial_days_ = Add<QLineEdit>(QStringLiteral("机号天数编辑框"), QRect(130, 192, 100, 24), page);
-  Add<QLabel>(QStringLiteral("标签回访时限"), QRect(20, 228, 110, 24), page)->setText(QStringLiteral("回访超期时限："));
+  Add<QLabel>(QStringLiteral("标签回访时限"), QRect(20, 228, 110, 24), page)
+      ->setText(QStringLiteral("回访超期时限："));
   follow_up_limit_ = Add<QLineEdit>(QStringLiteral("回访时限编辑框"), QRect(130, 228, 100, 24), page);
   move_by_table_ = Add<QCheckBox>(QStringLiteral("选择框1"), QRect(20, 264, 300, 22), page);
   move_by_table_->setText(QStringLiteral("工单移动按表"));
@@ -158,7 +179,8 @@ void SystemSettingsWindow::BuildOtherPage() {
   auto* reminders = Add<QPushButton>(QStringLiteral("按钮提醒设置"), QRect(500, 14, 110, 28), page);
   reminders->setText(QStringLiteral("提醒设置"));
   connect(reminders, &QPushButton::clicked, this, &SystemSettingsWindow::OpenReminderSettings);
-  Add<QLabel>(QStringLiteral("标签日志清理"), QRect(20, 16, 70, 24), page)->setText(QStringLiteral("日志保留"));
+  Add<QLabel>(QStringLiteral("标签日志清理"), QRect(20, 16, 70, 24), page)
+      ->setText(QStringLiteral("日志保留"));
   log_keep_ = Add<QComboBox>(QStringLiteral("组合框日志清理"), QRect(90, 16, 120, 24), page);
   FillChoices(*log_keep_, kLogKeepChoices);
   auto* wage = Add<QGroupBox>(QStringLiteral("分组框工资日期"), QRect(20, 48, 590, 52), page);
@@ -178,12 +200,15 @@ void SystemSettingsWindow::BuildOtherPage() {
   login_list_off_->setText(QStringLiteral("员工登录关闭下拉(直接输入工号)"));
   check_database_ = Add<QCheckBox>(QStringLiteral("检查数据库_选择框1"), QRect(320, 110, 280, 22), page);
   check_database_->setText(QStringLiteral("启动时是否检测数据库"));
-  Add<QLabel>(QStringLiteral("标签锁定时间"), QRect(20, 142, 110, 24), page)->setText(QStringLiteral("鼠标键盘无动作"));
+  Add<QLabel>(QStringLiteral("标签锁定时间"), QRect(20, 142, 110, 24), page)
+      ->setText(QStringLiteral("鼠标键盘无动作"));
   idle_minutes_ = Add<QLineEdit>(QStringLiteral("编辑框锁定时间"), QRect(130, 142, 60, 24), page);
-  Add<QLabel>(QStringLiteral("标签锁定时间2"), QRect(196, 142, 60, 24), page)->setText(QStringLiteral("分钟"));
+  Add<QLabel>(QStringLiteral("标签锁定时间2"), QRect(196, 142, 60, 24), page)
+      ->setText(QStringLiteral("分钟"));
   attendance_locked_ = Add<QCheckBox>(QStringLiteral("考勤_选择框"), QRect(320, 142, 280, 22), page);
   attendance_locked_->setText(QStringLiteral("考勤员工不可选择"));
-  Add<QLabel>(QStringLiteral("标签工资结算日"), QRect(20, 176, 80, 24), page)->setText(QStringLiteral("工资结算日"));
+  Add<QLabel>(QStringLiteral("标签工资结算日"), QRect(20, 176, 80, 24), page)
+      ->setText(QStringLiteral("工资结算日"));
   wage_day_ = Add<QComboBox>(QStringLiteral("工资结算日_组合框"), QRect(100, 176, 70, 24), page);
   wage_day_->addItem(QString());
   for (int day = 1; day <= 27; ++day) wage_day_->addItem(QString::number(day));
@@ -212,12 +237,14 @@ void SystemSettingsWindow::BuildCallPage() {
   Add<QLabel>(QStringLiteral("标签线路数"), QRect(40, 54, 70, 24), page)->setText(QStringLiteral("线路数："));
   line_count_ = Add<QComboBox>(QStringLiteral("组合框2"), QRect(110, 54, 100, 24), page);
   FillChoices(*line_count_, kLineCountChoices);
-  Add<QLabel>(QStringLiteral("标签设备类型"), QRect(230, 54, 80, 24), page)->setText(QStringLiteral("设备类型："));
+  Add<QLabel>(QStringLiteral("标签设备类型"), QRect(230, 54, 80, 24), page)
+      ->setText(QStringLiteral("设备类型："));
   device_type_ = Add<QComboBox>(QStringLiteral("组合框1"), QRect(310, 54, 120, 24), page);
   FillChoices(*device_type_, kDeviceChoices);
   recording_ = Add<QCheckBox>(QStringLiteral("选择框启用录音"), QRect(40, 90, 250, 22), page);
   recording_->setText(QStringLiteral("摘机自动启动录音功能："));
-  Add<QLabel>(QStringLiteral("标签录音路径"), QRect(40, 124, 140, 24), page)->setText(QStringLiteral("录音文件存放位置："));
+  Add<QLabel>(QStringLiteral("标签录音路径"), QRect(40, 124, 140, 24), page)
+      ->setText(QStringLiteral("录音文件存放位置："));
   recording_folder_ = Add<QLineEdit>(QStringLiteral("编辑框录音路径"), QRect(180, 124, 320, 24), page);
   browse_recording_ = Add<QPushButton>(QStringLiteral("按钮浏览1"), QRect(510, 122, 80, 28), page);
   browse_recording_->setText(QStringLiteral("浏览"));
@@ -259,12 +286,14 @@ void SystemSettingsWindow::OnCreate() {
   check_database_->setChecked(station.check_database);
   order_window_mode_->setChecked(station.order_window_mode);
   if (!station.caller_id_box) {
-    for (QWidget* control : std::initializer_list<QWidget*>{line_count_, device_type_, recording_, recording_folder_})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{line_count_, device_type_, recording_, recording_folder_})
       control->setEnabled(false);
   }
   kind_page_->Load();
   status_page_->Load(*settlement_state_);
-  settlement_state_->setCurrentIndex(settlement_state_->findText(Q(session_.settings().GetSettlementOrderState())));
+  settlement_state_->setCurrentIndex(
+      settlement_state_->findText(Q(session_.settings().GetSettlementOrderState())));
   QApplication::restoreOverrideCursor();
 }
 
@@ -279,8 +308,8 @@ void SystemSettingsWindow::SelectPage(int page) {
 }
 
 void SystemSettingsWindow::ShowSwitches() {
-  SetUpGrid(*switch_grid_, 22, 1, {380, 80, 0}, {QStringLiteral("名称"), QStringLiteral("设置内容"), QString()},
-            {1, 3, 1});
+  SetUpGrid(*switch_grid_, 22, 1, {380, 80, 0},
+            {QStringLiteral("名称"), QStringLiteral("设置内容"), QString()}, {1, 3, 1});
   controller_.ReloadSettings();
   const std::vector<SwitchLine> lines = LoadSwitchLines(session_.settings());
   switch_grid_->SetRowCount(1 + int(lines.size()));
@@ -302,9 +331,8 @@ void SystemSettingsWindow::ShowSettings() {
   company_kind_->setText(Q(settings.GetCompanyKind()));
   phone_->setText(Q(settings.GetPhone()));
   fax_->setText(Q(settings.GetFax()));
-  duplicate_rule_->setCurrentIndex(settings.GetDuplicateOrderRule() < duplicate_rule_->count()
-                                       ? settings.GetDuplicateOrderRule()
-                                       : -1);
+  duplicate_rule_->setCurrentIndex(
+      settings.GetDuplicateOrderRule() < duplicate_rule_->count() ? settings.GetDuplicateOrderRule() : -1);
   duplicate_action_->setCurrentIndex(settings.GetDuplicateOrderAction() < duplicate_action_->count()
                                          ? settings.GetDuplicateOrderAction()
                                          : -1);
@@ -343,7 +371,8 @@ void SystemSettingsWindow::StoreSettings() {
   settings.SetCustomerNameNoPopup(customer_no_popup_->isChecked());
   settings.SetPageSize("45");
   settings.SetFontSize(S(font_size_->currentText()));
-  settings.SetSettlementOrderState(settlement_state_->currentIndex() < 0 ? "" : S(settlement_state_->currentText()));
+  settings.SetSettlementOrderState(
+      settlement_state_->currentIndex() < 0 ? "" : S(settlement_state_->currentText()));
   std::string wage_date;
   for (std::size_t i = 0; i < std::size(kWageDateCodes); ++i) {
     if (wage_date_[i]->isChecked()) wage_date = kWageDateCodes[i];
@@ -351,8 +380,8 @@ void SystemSettingsWindow::StoreSettings() {
   settings.SetWageReferenceDate(wage_date);
   settings.SetAttendanceStaffLocked(attendance_locked_->isChecked());
   settings.SetWageSettlementDay(wage_day_->currentIndex() < 0 ? "" : S(wage_day_->currentText()));
-  settings.SetLogCleanupTime(log_keep_->currentIndex() < 0 ? "-1"
-                                                           : std::to_string(log_keep_->currentData().toInt()));
+  settings.SetLogCleanupTime(
+      log_keep_->currentIndex() < 0 ? "-1" : std::to_string(log_keep_->currentData().toInt()));
   settings.SetDuplicateOrderRule(duplicate_rule_->currentIndex());
   settings.SetDuplicateOrderAction(duplicate_action_->currentIndex());
 }
@@ -378,14 +407,15 @@ void SystemSettingsWindow::BrowseBackupFolder() {
 }
 
 void SystemSettingsWindow::BrowseRecordingFolder() {
-  if (const auto folder = ui::FolderDialog(QStringLiteral("选择录音文件存放路径"), recording_folder_->text(), this))
+  if (const auto folder =
+          ui::FolderDialog(QStringLiteral("选择录音文件存放路径"), recording_folder_->text(), this))
     recording_folder_->setText(*folder);
 }
 
 void SystemSettingsWindow::OnCallerIdBoxClicked() {
   const bool on = caller_id_box_->isChecked();
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{line_count_, device_type_, recording_, recording_folder_, browse_recording_})
+  for (QWidget* control : std::initializer_list<QWidget*>{line_count_, device_type_, recording_,
+                                                          recording_folder_, browse_recording_})
     control->setEnabled(on);
 }
 
@@ -394,8 +424,8 @@ void SystemSettingsWindow::OpenReminderSettings() {
   (new ReminderSettingsWindow(session_))->ShowModal(this);
 }
 
-bool SystemSettingsWindow::EnsureFolder(const QString& folder, std::string_view question, std::string_view failure,
-                                        int page) {
+bool SystemSettingsWindow::EnsureFolder(const QString& folder, std::string_view question,
+                                        std::string_view failure, int page) {
   const int answer = ShowMessageBox(Q(question), ui::kButtonsYesNoCancel | ui::kIconQuestion);
   if (answer == ui::kAnswerNo) return true;
   if (answer != ui::kAnswerYes) return false;
@@ -408,7 +438,8 @@ bool SystemSettingsWindow::EnsureFolder(const QString& folder, std::string_view 
 void SystemSettingsWindow::OnSave() {
   std::error_code ignored;
   const QString backup = backup_folder_->text().trimmed();
-  if (!backup.isEmpty() && !std::filesystem::is_directory(S(backup), ignored) && controller_.OnServerMachine() &&
+  if (!backup.isEmpty() && !std::filesystem::is_directory(S(backup), ignored) &&
+      controller_.OnServerMachine() &&
       !EnsureFolder(backup, kCreateBackupFolderQuestion, kBackupFolderFailedText, kOtherPage))
     return;
   const QString recordings = recording_folder_->text().trimmed();
@@ -418,7 +449,8 @@ void SystemSettingsWindow::OnSave() {
   ShowBusyIndicator();
   WorkstationSettings station;
   station.caller_id_box = caller_id_box_->isChecked();
-  station.line_count = line_count_->currentIndex() < 0 ? "-1" : std::to_string(line_count_->currentData().toInt());
+  station.line_count =
+      line_count_->currentIndex() < 0 ? "-1" : std::to_string(line_count_->currentData().toInt());
   station.recording = recording_->isChecked();
   station.recording_folder = S(recording_folder_->text());
   station.small_call_window = small_call_window_->isChecked();
@@ -434,7 +466,8 @@ void SystemSettingsWindow::OnSave() {
   kind_page_->BuildStatements(statements);
   std::vector<SwitchLine> switches;
   for (int row = 1; row < switch_grid_->RowCount(); ++row)
-    switches.push_back({S(switch_grid_->Text(row, 0)), S(switch_grid_->Text(row, 2)), switch_grid_->IsChecked(row, 1)});
+    switches.push_back(
+        {S(switch_grid_->Text(row, 0)), S(switch_grid_->Text(row, 2)), switch_grid_->IsChecked(row, 1)});
   const std::string error = controller_.Save(statements, switches);
   HideBusyIndicator();
   if (!error.empty()) {

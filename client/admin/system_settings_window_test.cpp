@@ -71,7 +71,8 @@ TEST_F(SystemSettingsWindowTest, OpensAtThePageTheExitWindowAsksForThenAtTheFirs
   SetWindowParam(kSystemSettingsPageParam, "3");
   WithSettings([](SystemSettingsWindow& window) {
     EXPECT_EQ(window.Find<QTabWidget>(QStringLiteral("高级选择夹1"))->currentIndex(), 3);
-    EXPECT_EQ(window.Find<QListWidget>(QStringLiteral("卷帘式菜单左"))->currentItem()->text(), QStringLiteral("其它设置"));
+    EXPECT_EQ(window.Find<QListWidget>(QStringLiteral("卷帘式菜单左"))->currentItem()->text(),
+              QStringLiteral("其它设置"));
   });
   EXPECT_EQ(WindowParam(kSystemSettingsPageParam), "0");
   WithSettings([](SystemSettingsWindow& window) {
@@ -135,7 +136,8 @@ TEST_F(SystemSettingsWindowTest, ALogTimeNoEntryHasShowsNoneAndIsStoredAsMinusOn
 }
 
 TEST_F(SystemSettingsWindowTest, SwitchesAreWrittenPerRowAndTheHiddenOneNever) {
-  SeedCompanyDatabase({"update sysinfo set SZ='假' where BH='9997_01'", "update sysinfo set SZ='真' where BH='9997_12'"});
+  SeedCompanyDatabase(
+      {"update sysinfo set SZ='假' where BH='9997_01'", "update sysinfo set SZ='真' where BH='9997_12'"});
   WithSettings([this](SystemSettingsWindow& window) {
     auto* grid = window.Find<ui::Grid>(QStringLiteral("详细表格"));
     EXPECT_EQ(grid->RowCount(), 15);
@@ -184,13 +186,16 @@ TEST_F(SystemSettingsWindowTest, ARefusedBatchKeepsTheWindowAndTheWorkstationKey
 
 TEST_F(SystemSettingsWindowTest, TheCallerIdBoxTickEnablesItsControls) {
   WithSettings([](SystemSettingsWindow& window) {
-    const QString controls[] = {QStringLiteral("组合框2"), QStringLiteral("组合框1"), QStringLiteral("选择框启用录音"),
-                                QStringLiteral("编辑框录音路径"), QStringLiteral("按钮浏览1")};
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(window.Find(controls[i])->isEnabled()) << controls[i].toStdString();
+    const QString controls[] = {QStringLiteral("组合框2"), QStringLiteral("组合框1"),
+                                QStringLiteral("选择框启用录音"), QStringLiteral("编辑框录音路径"),
+                                QStringLiteral("按钮浏览1")};
+    for (int i = 0; i < 4; ++i)
+      EXPECT_FALSE(window.Find(controls[i])->isEnabled()) << controls[i].toStdString();
     EXPECT_TRUE(window.Find(controls[4])->isEnabled()) << "opening leaves the browse button alone";
     for (const bool on : {true, false}) {
       ASSERT_TRUE(ui::Click(&window, QStringLiteral("起用来电盒选择框")));
-      for (const QString& name : controls) EXPECT_EQ(window.Find(name)->isEnabled(), on) << name.toStdString();
+      for (const QString& name : controls)
+        EXPECT_EQ(window.Find(name)->isEnabled(), on) << name.toStdString();
     }
   });
 }
@@ -262,13 +267,15 @@ TEST_F(SystemSettingsWindowTest, DocumentKindsStoreOrderAndEnablingButNeverKindE
   WithSettings([this](SystemSettingsWindow& window) {
     ui::Grid& grid = window.kind_page().grid();
     for (int row = 1; row < grid.RowCount(); ++row)
-      EXPECT_NE(grid.Text(row, 2), QStringLiteral("厂家结算单")) << "the manufacturer settlement is not listed";
+      EXPECT_NE(grid.Text(row, 2), QStringLiteral("厂家结算单"))
+          << "the manufacturer settlement is not listed";
     const int row = GridRowOf(grid, 6, QStringLiteral("1"));
     ASSERT_GT(row, 0);
-    const auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
+    const auto today =
+        std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
     char expected[32];
-    std::snprintf(expected, sizeof expected, "WX%02d%02u%02u-000001", int(today.year()) % 100, unsigned(today.month()),
-                  unsigned(today.day()));
+    std::snprintf(expected, sizeof expected, "WX%02d%02u%02u-000001", int(today.year()) % 100,
+                  unsigned(today.month()), unsigned(today.day()));
     EXPECT_EQ(grid.Text(row, 4).toStdString(), expected);
     ASSERT_TRUE(ui::DoubleClickCell(grid, row, 5));
     EXPECT_EQ(grid.Text(row, 5), QString());
@@ -301,7 +308,8 @@ TEST_F(SystemSettingsWindowTest, TheListsKindIsThePageAndPageZeroReadsNothing) {
     SetWindowParam(kReminderSettingsKindParam, kind);
     dialogs.ModalWindow(QStringLiteral("设置"), [&](ui::Window& window) {
       EXPECT_EQ(window.Find<QTabWidget>(QStringLiteral("高级选择夹1"))->currentIndex(), std::atoi(kind));
-      EXPECT_EQ(window.Find<QCheckBox>(QStringLiteral("选择框微信关闭"))->isChecked(), std::string(kind) == "1");
+      EXPECT_EQ(window.Find<QCheckBox>(QStringLiteral("选择框微信关闭"))->isChecked(),
+                std::string(kind) == "1");
       window.Close();
     });
     ASSERT_TRUE(OpenMenuWindow("设置"));
