@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
         vz::RunStaffTour,
         vz::RunStockTakeTour,
         vz::RunImportTour,
+        vz::RunSettingsTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

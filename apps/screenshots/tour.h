@@ -77,6 +77,8 @@ void RunStaffTour(const QString& dir);
 void RunStockTakeTour(const QString& dir);
 // The import wizard's two pages and its pairing templates.
 void RunImportTour(const QString& dir);
+// The system settings pages, the reminder switches and the document types window.
+void RunSettingsTour(const QString& dir);
 
 }  // namespace vz
 

@@ -4,7 +4,9 @@
 #include "client/admin/layout_editor_window.h"
 #include "client/admin/operation_log_window.h"
 #include "client/admin/password_window.h"
+#include "client/admin/reminder_settings_window.h"
 #include "client/admin/rights_window.h"
+#include "client/admin/system_settings_window.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 
@@ -18,6 +20,10 @@ void RegisterAdminWindows() {
   RegisterModuleFactory("5111", &MakeRightsWindow);
   RegisterModuleFactory(kLayoutEditorItem, &MakeLayoutEditorWindow, true);
   RegisterModuleFactory("1141", &MakeImportWizardWindow);
+  RegisterModuleFactory(
+      "1121", [](const ModuleEntry&) -> ui::Window* { return new SystemSettingsWindow(Session()); });
+  RegisterModuleFactory(
+      "设置", [](const ModuleEntry&) -> ui::Window* { return new ReminderSettingsWindow(Session()); }, true);
 }
 
 }  // namespace vz

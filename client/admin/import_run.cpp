@@ -9,6 +9,7 @@
 #include "client/sheets/spreadsheet_transfer.h"
 #include "client/sheets/workbook_reader.h"
 #include "client/shell/date_texts.h"
+#include "common/hex_literal.h"
 #include "common/text.h"
 
 namespace vz {
@@ -64,16 +65,6 @@ std::chrono::year_month_day LastDate() {
 }
 
 }  // namespace
-
-std::string Utf8HexLiteral(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string literal = "_utf8mb4 X'";
-  for (unsigned char c : text) {
-    literal += kDigits[c >> 4];
-    literal += kDigits[c & 15];
-  }
-  return literal + "'";
-}
 
 std::string NextImportCode(DataService& data, std::string_view table, std::string& code_cache,
                            long long counter, std::string_view prefix) {

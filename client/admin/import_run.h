@@ -58,9 +58,6 @@ struct ImportProgress {
 
 enum class ImportResult { kImported, kFailed, kNeedCategory };
 
-// The text as an SQL literal of its UTF-8 bytes ("_utf8mb4 X'..'"), which no request field cuts.
-std::string Utf8HexLiteral(std::string_view text);
-
 // The code of the next master-data row: the table's last code (read once into the cache), or the
 // prefix + "-0001" when the table has none; later codes keep the cached code's head and take counter + 1
 // padded to the width of its trailing digits.

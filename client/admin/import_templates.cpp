@@ -3,6 +3,7 @@
 #include "client/admin/import_run.h"
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
+#include "common/hex_literal.h"
 #include "common/text.h"
 
 namespace vz {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/data/data_service.h"
+#include "common/hex_literal.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -199,7 +200,8 @@ std::string SettingsLoader::SettingsToJson(SystemSettings& settings) {
 }
 
 std::string SettingsLoader::BuildStoreStatement(std::string_view settings_json) {
-  return "update sysinfo set SZ ='" + EscapeSqlText(StoredForm(settings_json)) + "' where ID ='1'";
+  // A hex literal: the host cuts request values at "&", and the text must come back byte for byte.
+  return "update sysinfo set SZ =" + Utf8HexLiteral(StoredForm(settings_json)) + " where ID ='1'";
 }
 
 }  // namespace vz

@@ -11,7 +11,7 @@
 namespace vz {
 namespace {
 
-constexpr std::array<std::pair<BuiltInLayout, std::string_view>, 11> kFiles = {{
+constexpr std::array<std::pair<BuiltInLayout, std::string_view>, 12> kFiles = {{
     {BuiltInLayout::kToolbar, "toolbar"},
     {BuiltInLayout::kDocumentToolbar, "djdh"},
     {BuiltInLayout::kWorkOrderToolbar, "wxdjdh"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<BuiltInLayout, std::string_view>, 11> kFiles = {{
     {BuiltInLayout::kWorkOrderListColumns, "work_order_list_columns"},
     {BuiltInLayout::kTableColumnSets, "table_column_sets"},
     {BuiltInLayout::kDocumentTypeLayoutGuide, "document_type_layout_guide"},
+    {BuiltInLayout::kSystemSettingsDetails, "system_settings_details"},
 }};
 
 std::string_view EmbeddedText(std::string_view file) {

@@ -24,6 +24,7 @@ enum class BuiltInLayout {
   kWorkOrderListColumns,     // the work-order list columns
   kTableColumnSets,          // column sets of the master-data tables, one section per table
   kDocumentTypeLayoutGuide,  // labels and choices of every member of a document kind's layout
+  kSystemSettingsDetails,    // "系统设置详情": the captions of the switch rows the settings window shows
 };
 
 struct BuiltInLayoutEntry {

@@ -5,6 +5,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/reports/print_template.h"
+#include "common/hex_literal.h"
 #include "common/text.h"
 
 namespace vz {
@@ -29,17 +30,6 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 bool StartsWithPicture(std::string_view bytes) {
   return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG") || bytes.starts_with("GIF8") ||
          bytes.starts_with("BM");
-}
-
-std::string HexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const unsigned char c : bytes) {
-    hex.push_back(kDigits[c >> 4]);
-    hex.push_back(kDigits[c & 15]);
-  }
-  return hex;
 }
 
 }  // namespace
@@ -176,8 +166,8 @@ TemplateSaveResult PrintTemplateStore::Save(const PrintSheet& sheet, OpenTemplat
   open.pictures = collected.pictures;
   const std::string id = IdText(open.id);
   // The text goes as a hex literal: it is carried back byte for byte, entities and all.
-  (void)gateway_.UpdatePrintTemplates("HLX='" + std::to_string(open.detail_row) + "',BBWB=_utf8mb4 X'" +
-                                      HexOf(open.text) + "' where ID='" + id + "'");
+  (void)gateway_.UpdatePrintTemplates("HLX='" + std::to_string(open.detail_row) + "',BBWB=" +
+                                      Utf8HexLiteral(open.text) + " where ID='" + id + "'");
   if (std::string error = data_.GetLastError(); !error.empty()) {
     result.messages.push_back(std::move(error));
     return result;

@@ -1,0 +1,210 @@
+// The document types window against the built host and a fresh company database: numbering shown and
+// checked, name and code unique among the other kinds, values edited by their kind, read-only keys,
+// moves within one section, restoring the default, and the layout stored whole ("&" included).
+#include "client/admin/document_type_window.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include "client/admin/admin_windows.h"
+#include "client/documents/layout_text.h"
+#include "client/shell/testing/desk_host.h"
+#include "common/json_object.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono;
+
+// Two sections that hold an identical pair of members, so that a move shows it keeps to its own.
+constexpr const char* kLayout =
+    R"({"n":"@CODE","c":"@NAME","H":{"BH":{"c":"单号","w":150,"t":0},"HHZT":{"c":"状态","w":150,"t":0},)"
+    R"("XM":{"c":"项目","w":80}},"F":{"BH":{"c":"单号","w":150,"t":0},"HHZT":{"c":"状态","w":150,"t":0}},)"
+    R"("B":{"S1":{"t":"invoice","d":"o,i"}}})";
+
+class DocumentTypeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator(true);
+  }
+  void TearDown() override {
+    if (window_ && !window_->IsFinished()) window_->Destroy();
+    DeskHostTest::TearDown();
+  }
+  // A numbered kind of its own with the test layout stored for it (code and name as in klb).
+  static void SeedKind(int id, const std::string& code, const std::string& fgf, const std::string& period,
+                       const std::string& key) {
+    const std::string name = "种类" + std::to_string(id);
+    std::string layout = kLayout;
+    layout.replace(layout.find("@CODE"), 5, code);
+    layout.replace(layout.find("@NAME"), 5, name);
+    SeedCompanyDatabase({"insert into klb set ID=" + std::to_string(id) + ", MC='" + name + "', KMC='" + key +
+                             "', DM='" + code + "', FGF='" + fgf + "', CD='" + period + "', XT='1'",
+                         "insert into sysinfo set BH='" + key + "', SZ='" + layout + "'"});
+  }
+  DocumentTypeWindow& Open(int id) {
+    window_ = new DocumentTypeWindow(std::to_string(id), year_month_day{year(2020), month(5), day(19)});
+    window_->Show();
+    return *window_;
+  }
+  int IndexOf(const std::string& path) const {
+    const auto& items = window_->controller().items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i].Path() == path) return int(i);
+    }
+    return -1;
+  }
+  // Expands the branches on the way, then double-clicks the value of the item.
+  void EditValue(const std::string& path, const std::function<void(QComboBox&)>& edit) {
+    for (std::size_t dot = path.find('.'); dot != std::string::npos;) {
+      const std::size_t next = path.find('.', dot + 1);
+      if (IndexOf(path.substr(0, next)) < 0) window_->OnTreeDoubleClick(IndexOf(path.substr(0, dot)), 0);
+      dot = next;
+    }
+    const int index = IndexOf(path);
+    ASSERT_GE(index, 0) << path;
+    window_->OnTreeDoubleClick(index, 1);
+    auto* editor = window_->Find<QComboBox>(QStringLiteral("组合框移"));
+    edit(*editor);
+    window_->OnEditorLostFocus();
+  }
+  static std::string Query(const std::string& sql, const char* column) {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return "no connection";
+    const auto found = db.Query(sql);
+    return found && !found->rows.empty() ? found->Get(0, column).value_or("NULL") : "none";
+  }
+  void SaveExpecting(const QString& message) {
+    dialogs.Message(ui::kAnswerOk, message);
+    window_->OnSave();
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+
+  QPointer<DocumentTypeWindow> window_;
+};
+
+TEST_F(DocumentTypeWindowTest, NumberingIsShownFromTheKindAndItsExampleFromThePattern) {
+  SeedKind(201, "WX", "YYYY-MM-DD|-|[00]", "7", "tk201");
+  SeedKind(202, "WY", "YYMMDD", "1", "tk202");
+  DocumentTypeWindow& window = Open(201);
+  EXPECT_EQ(ui::TextOf(&window, QStringLiteral("编辑框4")), QStringLiteral("WX2020-05-19-01"));
+  EXPECT_TRUE(window.Find<QRadioButton>(QStringLiteral("单选框_编一编号"))->isChecked()) << "CD 7";
+  // The repair order holds the code WX already; the kind's own code is its layout's.
+  EditValue("n", [](QComboBox& editor) { editor.setEditText(QStringLiteral("WZ")); });
+  SaveExpecting(QStringLiteral("保存成功"));
+  EXPECT_EQ(Query("select CD from klb where ID=201", "CD"), "");
+  DocumentTypeWindow& short_pattern = Open(202);
+  EXPECT_TRUE(short_pattern.Find<QRadioButton>(QStringLiteral("单选框_年"))->isChecked());
+  EXPECT_EQ(ui::TextOf(&short_pattern, QStringLiteral("组合框1")), QStringLiteral("YYYY-MM-DD"));
+  EXPECT_EQ(ui::TextOf(&short_pattern, QStringLiteral("组合框3")), QStringLiteral("-"));
+  EXPECT_EQ(ui::TextOf(&short_pattern, QStringLiteral("组合框2")), QStringLiteral("[00]"));
+}
+
+TEST_F(DocumentTypeWindowTest, TheDatePartMustFitThePeriod) {
+  SeedKind(211, "PA", "YYYY-MM-DD|-|[00]", "1", "tk211");
+  DocumentTypeWindow& window = Open(211);
+  ASSERT_TRUE(ui::Type(&window, QStringLiteral("组合框1"), QStringLiteral("YYYYMD")));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("单选框_月")));
+  SaveExpecting(QStringLiteral("编号 按月 编码方式必须含 MM 。"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("单选框_年")));
+  SaveExpecting(QStringLiteral("保存成功"));
+  EXPECT_EQ(Query("select CD from klb where ID=211", "CD"), "1");
+  EXPECT_EQ(Query("select FGF from klb where ID=211", "FGF"), "YYYYMD|-|[00]");
+  DocumentTypeWindow& again = Open(211);
+  ASSERT_TRUE(ui::Click(&again, QStringLiteral("单选框_编一编号")));
+  ASSERT_TRUE(ui::Type(&again, QStringLiteral("组合框1"), QString()));
+  SaveExpecting(QStringLiteral("保存成功"));
+  EXPECT_EQ(Query("select BMFS from klb where ID=211", "BMFS"), "-[00]");
+}
+
+TEST_F(DocumentTypeWindowTest, NameAndCodeMustDifferFromEveryOtherKind) {
+  SeedKind(221, "UA", "", "", "tk221");
+  SeedKind(222, "UB", "", "", "tk222");
+  Open(221);
+  EditValue("n", [](QComboBox& editor) { editor.setEditText(QStringLiteral("UB")); });
+  SaveExpecting(QStringLiteral("标志或名称不能重复！"));
+  EditValue("n", [](QComboBox& editor) { editor.setEditText(QStringLiteral("UA")); });
+  EditValue("c", [](QComboBox& editor) { editor.setEditText(QStringLiteral("种类221")); });
+  SaveExpecting(QStringLiteral("保存成功")) /* its own row does not count */;
+  EXPECT_EQ(Query("select DM from klb where ID=221", "DM"), "UA");
+}
+
+TEST_F(DocumentTypeWindowTest, ValuesAreStoredByTheirKindAndStatusAndPostingKeysStayFixed) {
+  SeedKind(231, "VA", "", "", "tk231");
+  Open(231);
+  EditValue("H.BH.w", [](QComboBox& editor) { editor.setEditText(QStringLiteral("88")); });
+  EditValue("H.BH.c", [](QComboBox& editor) { editor.setEditText(QStringLiteral("单号&X\\Y")); });
+  EditValue("H.BH.t", [](QComboBox& editor) {
+    EXPECT_FALSE(editor.isEditable()) << "an input kind is chosen from its list";
+    editor.setCurrentIndex(editor.findText(QStringLiteral("日期框")));
+  });
+  for (const char* fixed : {"H.HHZT.w", "B.S1.t"}) {
+    EditValue(fixed, [&](QComboBox& editor) { EXPECT_FALSE(editor.isVisible()) << fixed; });
+  }
+  const JsonObject& layout = window_->controller().layout();
+  EXPECT_EQ(layout.GetValueType("H.BH.w"), kJsonTypeNumber);
+  EXPECT_EQ(layout.GetValue("H.BH.w"), "88");
+  EXPECT_EQ(layout.GetValueType("H.BH.c"), kJsonTypeText);
+  EXPECT_EQ(layout.GetValue("H.BH.t"), "6");
+  EXPECT_EQ(layout.GetValue("H.HHZT.w"), "150");
+  SaveExpecting(QStringLiteral("保存成功"));
+  JsonObject stored;
+  ASSERT_TRUE(ParseLayoutText(Query("select SZ from sysinfo where BH='tk231'", "SZ"), stored));
+  EXPECT_EQ(stored.GetValue("H.BH.c"), "单号&X\\Y");
+  EXPECT_EQ(stored.GetValue("H.BH.w"), "88");
+}
+
+TEST_F(DocumentTypeWindowTest, MovesKeepToTheSectionAndAnswerAtItsEnds) {
+  SeedKind(241, "MA", "", "", "tk241");
+  Open(241);
+  auto* tree = window_->Find<QTreeWidget>(QStringLiteral("超级列表框树型"));
+  window_->OnTreeDoubleClick(IndexOf("H"), 0);
+  const auto move = [&](const std::string& path, bool up, const QString& message) {
+    tree->setCurrentItem(tree->topLevelItem(IndexOf(path)));
+    if (!message.isEmpty()) dialogs.Message(ui::kAnswerOk, message);
+    up ? window_->OnMoveUp() : window_->OnMoveDown();
+    EXPECT_EQ(dialogs.Pending(), 0) << path;
+  };
+  move("H.BH", true, QStringLiteral("该结点是第一个，不能继续向上移动！"));
+  move("H.XM", false, QStringLiteral("该结点是最后一个，不能继续向下移动！"));
+  window_->OnTreeDoubleClick(IndexOf("H.BH"), 0);
+  move("H.HHZT", true, QStringLiteral("必须收起子项目才能移动！"));
+  window_->OnTreeDoubleClick(IndexOf("H.BH"), 0);
+  move("H.BH", false, QString());
+  const JsonObject& layout = window_->controller().layout();
+  EXPECT_EQ(layout.GetMemberNames("H"), (std::vector<std::string>{"HHZT", "BH", "XM"}));
+  EXPECT_EQ(layout.GetMemberNames("F"), (std::vector<std::string>{"BH", "HHZT"}))
+      << "the equal pair in F stays";
+  EXPECT_EQ(IndexOf("H.BH"), IndexOf("H.HHZT") + 1);
+}
+
+TEST_F(DocumentTypeWindowTest, RestoringAndCancellingLeavesTheBuiltInDefault) {
+  SeedKind(251, "RA", "", "", "tk251");
+  DocumentTypeWindow& window = Open(251);
+  EXPECT_LT(IndexOf("itype"), 0) << "the stored layout has no invoice type";
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定要恢复初始数据吗？"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("初始完成！"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮1")));
+  EXPECT_EQ(Query("select ID from sysinfo where BH='tk251'", "ID"), "none");
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮_取消")));
+  Open(251);
+  EXPECT_GE(IndexOf("itype"), 0) << "reopened with the kind's built-in layout";
+}
+
+TEST_F(DocumentTypeWindowTest, TheDailyIncomeKindHidesItsDetailsAndStillStoresItsLayout) {
+  SeedCompanyDatabase({"delete from sysinfo where BH='sr'"});
+  DocumentTypeWindow& window = Open(7);
+  EXPECT_FALSE(window.Find<QGroupBox>(QStringLiteral("外形框3"))->isVisibleTo(&window));
+  SaveExpecting(QStringLiteral("保存成功"));
+  EXPECT_NE(Query("select ID from sysinfo where BH='sr'", "ID"), "none");
+}
+
+}  // namespace
+}  // namespace vz

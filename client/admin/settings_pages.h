@@ -1,0 +1,72 @@
+// The two grid pages of the system settings window: 工单状态 (StatusPage) and 单据设置
+// (DocumentKindPage). Each builds its grid and buttons on its page, fills them when the window opens and
+// hands its statements to the window's save batch; the work sits in SettingsPagesController.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "client/admin/settings_pages_controller.h"
+
+class QComboBox;
+class QPushButton;
+class QWidget;
+
+namespace vz {
+
+namespace ui {
+class Grid;
+class Window;
+}  // namespace ui
+
+class StatusPage : public QObject {
+  Q_OBJECT
+
+ public:
+  StatusPage(ui::Window& window, QWidget* page, SettingsPagesController& controller);
+
+  // Fills the grid and the settlement-state list (an empty entry first).
+  void Load(QComboBox& settlement_states);
+  // A click on the colour column picks the status colour.
+  void OnClick(int row, int column);
+  // Column 1 renames the status at once; column 6 switches the APP mark.
+  void OnDoubleClick(int row, int column);
+  void MoveUp();
+  void MoveDown();
+  void BuildStatements(std::vector<std::string>& batch) const;
+
+  ui::Grid& grid() { return *grid_; }
+
+ private:
+  std::vector<OrderStatusLine> Lines() const;
+  void Move(bool up);
+
+  ui::Window& window_;
+  SettingsPagesController& controller_;
+  ui::Grid* grid_;
+};
+
+class DocumentKindPage : public QObject {
+  Q_OBJECT
+
+ public:
+  DocumentKindPage(ui::Window& window, QWidget* page, SettingsPagesController& controller);
+
+  void Load();
+  // Column 5 switches 启用; any other column opens the kind's document type window.
+  void OnDoubleClick(int row, int column);
+  void MoveUp();
+  void MoveDown();
+  void BuildStatements(std::vector<std::string>& batch) const;
+
+  ui::Grid& grid() { return *grid_; }
+
+ private:
+  ui::Window& window_;
+  SettingsPagesController& controller_;
+  ui::Grid* grid_;
+};
+
+}  // namespace vz

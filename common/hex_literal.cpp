@@ -1,0 +1,17 @@
+#include "common/hex_literal.h"
+
+namespace vz {
+
+std::string Utf8HexLiteral(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string literal = "_utf8mb4 X'";
+  literal.reserve(literal.size() + text.size() * 2 + 1);
+  for (const unsigned char c : text) {
+    literal.push_back(kDigits[c >> 4]);
+    literal.push_back(kDigits[c & 15]);
+  }
+  literal.push_back('\'');
+  return literal;
+}
+
+}  // namespace vz
