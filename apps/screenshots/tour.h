@@ -75,6 +75,8 @@ void RunFinanceTour(const QString& dir);
 void RunStaffTour(const QString& dir);
 // The stock-take with counted lines, the freight list and the shipping dialog.
 void RunStockTakeTour(const QString& dir);
+// The follow-up questions, a follow-up visit, the follow-up list and the overdue reminders.
+void RunServiceTour(const QString& dir);
 
 }  // namespace vz
 
