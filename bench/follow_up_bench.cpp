@@ -54,10 +54,10 @@ struct Workload {
   const char* name;
   std::function<std::string()> through_host;  // answers what it found, for the report
   std::function<std::string()> direct;
-  std::vector<double> host_ms;
-  std::vector<double> direct_ms;
-  std::string host_found;
-  std::string direct_found;
+  std::vector<double> host_ms{};
+  std::vector<double> direct_ms{};
+  std::string host_found{};
+  std::string direct_found{};
 };
 
 }  // namespace
@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
                        [&] {
                          page.SetPage(1);
                          const vz::Pager pager = session->data_service().QueryPage(page);
-                         return std::to_string(pager.GetRows().GetCount()) + " / " + std::to_string(pager.GetTotal());
+                         return std::to_string(pager.GetRows().GetCount()) + " / " +
+                                std::to_string(pager.GetTotal());
                        },
                        [&] {
                          const auto rows = db.Query(list_sql + " limit 0,100");
@@ -156,7 +157,8 @@ int main(int argc, char** argv) {
     }
   }
   for (const Workload& work : workloads)
-    std::printf("%s: host found %s; straight %s\n", work.name, work.host_found.c_str(), work.direct_found.c_str());
+    std::printf("%s: host found %s; straight %s\n", work.name, work.host_found.c_str(),
+                work.direct_found.c_str());
   std::printf("\n| workload | path | median ms | p90 ms |\n|---|---|---:|---:|\n");
   for (const Workload& work : workloads) {
     std::printf("| %s | desk → host | %.1f | %.1f |\n", work.name, Percentile(work.host_ms, 0.5),

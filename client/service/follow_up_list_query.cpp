@@ -24,19 +24,20 @@ std::string StatusCondition(const std::vector<std::string>& statuses) {
 }  // namespace
 
 std::string FollowUpListQuery(const FollowUpSearch& s) {
-  std::string where = " where " + Contains("KHXM", s.customer) + " and " + Contains("GDDH", s.phone) + " and " +
-                      Contains("YDDH", s.mobile) + " and " + Contains("DQPP", s.brand) + " and " +
+  std::string where = " where " + Contains("KHXM", s.customer) + " and " + Contains("GDDH", s.phone) +
+                      " and " + Contains("YDDH", s.mobile) + " and " + Contains("DQPP", s.brand) + " and " +
                       Contains("DQXH", s.model) + " and " + Contains("wxsj.BH", s.number) + " and " +
                       Contains("WXYXM", s.technician) + " and " + Contains("BX", s.warranty) + " and " +
                       Contains("JH1", s.machine) + " and " + Contains("DQLB", s.category);
   if (!s.custom_column.empty()) {
     // The gateway's condition refuses a column that is not a plain name (it then selects nothing).
-    where += " and " + ContainsTextCondition(s.custom_column, s.custom_value).substr(std::string(" where ").size());
+    where += " and " +
+             ContainsTextCondition(s.custom_column, s.custom_value).substr(std::string(" where ").size());
   }
   if (s.date_range_on) {
     const std::string field = s.date_field == "FJRQ" ? "FJRQ" : "WGRQ";
-    where += " and " + field + ">= '" + EscapeSqlText(s.start) + "' and " + field + "<= '" + EscapeSqlText(s.end) +
-             " 23:59'";
+    where += " and " + field + ">= '" + EscapeSqlText(s.start) + "' and " + field + "<= '" +
+             EscapeSqlText(s.end) + " 23:59'";
   }
   where += StatusCondition(s.statuses);
   where += " and KID ='1'";

@@ -16,16 +16,16 @@ inline constexpr std::string_view kAllStoresRight = "90012";
 inline constexpr std::string_view kVisitStatusBoxes[] = {"非常满意", "满意", "不满意", "再回访", "未回访"};
 
 struct FollowUpSearch {
-  std::string customer;    // KHXM
-  std::string phone;       // GDDH
-  std::string mobile;      // YDDH
-  std::string brand;       // DQPP
-  std::string model;       // DQXH
-  std::string number;      // BH
-  std::string technician;  // WXYXM
-  std::string warranty;    // BX
-  std::string machine;     // JH1
-  std::string category;    // DQLB
+  std::string customer;       // KHXM
+  std::string phone;          // GDDH
+  std::string mobile;         // YDDH
+  std::string brand;          // DQPP
+  std::string model;          // DQXH
+  std::string number;         // BH
+  std::string technician;     // WXYXM
+  std::string warranty;       // BX
+  std::string machine;        // JH1
+  std::string category;       // DQLB
   std::string custom_column;  // LM of the chosen zdylm row; empty: none chosen
   std::string custom_value;
   bool date_range_on = false;

@@ -34,7 +34,8 @@ constexpr int kSearchHeight = 132;
 constexpr int kFooterHeight = 24;
 constexpr int kIdColumn = 15;
 constexpr std::string_view kDateFieldMenu =
-    "日期选择：<br><br><hr color=red><br><a event=WGRQ>→  完工日期</a><br><br><a event=FJRQ>→  发件日期</a><br><br>";
+    "日期选择：<br><br><hr color=red><br><a event=WGRQ>→  完工日期</a><br><br><a event=FJRQ>→  "
+    "发件日期</a><br><br>";
 
 QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -111,11 +112,13 @@ FollowUpListWindow::FollowUpListWindow() {
   custom_value_ = edit("联系人编辑框", 694, 68);
   custom_value_->setGeometry(694, 68, 120, 24);
   for (int i = 0; i < 5; ++i) {
-    statuses_[i] = Add<QCheckBox>(QStringLiteral("选择框%1").arg(i), QRect(8 + 84 * i, 100, 80, 24), search_area_);
+    statuses_[i] =
+        Add<QCheckBox>(QStringLiteral("选择框%1").arg(i), QRect(8 + 84 * i, 100, 80, 24), search_area_);
     statuses_[i]->setText(Q(kVisitStatusBoxes[i]));
   }
   date_switch_ = Add<QCheckBox>(QStringLiteral("选择框5"), QRect(440, 100, 80, 24), search_area_);
-  date_field_button_ = Add<QPushButton>(QStringLiteral("选择日期超级按钮"), QRect(520, 100, 20, 24), search_area_);
+  date_field_button_ =
+      Add<QPushButton>(QStringLiteral("选择日期超级按钮"), QRect(520, 100, 20, 24), search_area_);
   date_field_button_->setText(QStringLiteral("▼"));
   start_ = Add<ui::DateBox>(QStringLiteral("日期框1"), QRect(544, 100, 110, 24), search_area_);
   end_ = Add<ui::DateBox>(QStringLiteral("日期框2"), QRect(660, 100, 110, 24), search_area_);
@@ -134,7 +137,8 @@ FollowUpListWindow::FollowUpListWindow() {
   });
   connect(date_switch_, &QCheckBox::toggled, this, &FollowUpListWindow::OnDateSwitch);
   connect(date_field_button_, &QPushButton::clicked, this, [this] {
-    const QPoint corner = date_field_button_->mapToGlobal(QPoint(date_field_button_->width(), date_field_button_->height()));
+    const QPoint corner =
+        date_field_button_->mapToGlobal(QPoint(date_field_button_->width(), date_field_button_->height()));
     balloon_->ShowAt(corner, Q(kDateFieldMenu));
   });
   connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this](const QString& field) {
@@ -142,9 +146,8 @@ FollowUpListWindow::FollowUpListWindow() {
     OnDateFieldChosen(S(field));
   });
   for (QCheckBox* box : statuses_) {
-    connect(box, &QCheckBox::toggled, this, [box](bool on) {
-      (void)SysIni().Write("回访状态", S(box->text()), on ? "真" : "假");
-    });
+    connect(box, &QCheckBox::toggled, this,
+            [box](bool on) { (void)SysIni().Write("回访状态", S(box->text()), on ? "真" : "假"); });
   }
 }
 
@@ -260,12 +263,22 @@ void FollowUpListWindow::LoadPage(int page) {
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row order = rows.GetItem(i);
     const std::string cells[] = {
-        order.Get("BH"),   order.Get("KHXM"), VisitResultText(order.Get("HFJG")),
-        order.Get("HFXS"), order.Get("RQ"),   order.Get("WXCS"),
-        order.Get("LXDZ"), order.Get("GDDH"), order.Get("YDDH"),
+        order.Get("BH"),
+        order.Get("KHXM"),
+        VisitResultText(order.Get("HFJG")),
+        order.Get("HFXS"),
+        order.Get("RQ"),
+        order.Get("WXCS"),
+        order.Get("LXDZ"),
+        order.Get("GDDH"),
+        order.Get("YDDH"),
         order.Get("DQPP") + order.Get("DQLB") + order.Get("DQXH"),
-        order.Get("WGRQ"), order.Get("WXYXM"), order.Get("HFRY"),
-        order.Get("HJJE"), order.Get("CPBH"), order.Get("ID"),
+        order.Get("WGRQ"),
+        order.Get("WXYXM"),
+        order.Get("HFRY"),
+        order.Get("HJJE"),
+        order.Get("CPBH"),
+        order.Get("ID"),
     };
     for (int c = 0; c <= kIdColumn; ++c) grid_->SetText(i, c, Q(cells[c]));
   }

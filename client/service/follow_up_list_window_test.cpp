@@ -52,7 +52,8 @@ class FollowUpListTest : public testing_support::ServiceWindowTest {
   // The customer names of the listed rows.
   static std::vector<std::string> Names(ui::Window& window) {
     std::vector<std::string> names;
-    for (int row = 1; row < Grid(window).RowCount(); ++row) names.push_back(Grid(window).Text(row, 1).toStdString());
+    for (int row = 1; row < Grid(window).RowCount(); ++row)
+      names.push_back(Grid(window).Text(row, 1).toStdString());
     return names;
   }
   static void SearchFor(ui::Window& window, const QString& customer) {
@@ -63,7 +64,9 @@ class FollowUpListTest : public testing_support::ServiceWindowTest {
 };
 
 TEST_F(FollowUpListTest, WithoutRight90012OnlyTheOwnStoreAndWithItEveryStoresWorkOrders) {
-  Sql({"insert into wxsj (ID, KID, BH, KHXM, MDID, WGRQ) values (9201, '1', 'S1', '店甲', '1', '2026-01-01'), "
+  Sql(
+      {"insert into wxsj (ID, KID, BH, KHXM, MDID, WGRQ) values (9201, '1', 'S1', '店甲', '1', "
+       "'2026-01-01'), "
        "(9202, '1', 'S2', '店乙', '2', '2026-01-01'), (9203, '2', 'S3', '店丙', '2', '2026-01-01')"});
   FollowUpListWindow* all = Open<FollowUpListWindow>();
   auto* store = all->Find<QComboBox>(QStringLiteral("门店组合框"));
@@ -118,7 +121,8 @@ TEST_F(FollowUpListTest, TheDateFieldAndTheRangeAreRememberedForTheNextOpening) 
 }
 
 TEST_F(FollowUpListTest, ResultsShowNotVisitedATypedQuoteFindsItsOrderAndTheBoxesRestrict) {
-  Sql({"insert into wxsj (ID, KID, BH, KHXM, HFJG) values (9221, '1', 'R1', '果O''Neil', ''), "
+  Sql(
+      {"insert into wxsj (ID, KID, BH, KHXM, HFJG) values (9221, '1', 'R1', '果O''Neil', ''), "
        "(9222, '1', 'R2', '果满意', '满意'), (9223, '1', 'R3', '果不满意', '不满意'), "
        "(9224, '1', 'R4', '果未访', '未回访')"});
   FollowUpListWindow* window = Open<FollowUpListWindow>();

@@ -99,7 +99,8 @@ std::string CheckQuestionDeletable(long long id) {
   if (std::string error = LastError(); !error.empty()) return error;
   const std::string path = node.Get("nodeid");
   if (!path.empty()) {
-    const Row below = gateway.FindFollowUpQuestion(" where nodeid like '" + EscapeSqlLike(path) + ".%' limit 0,1");
+    const Row below =
+        gateway.FindFollowUpQuestion(" where nodeid like '" + EscapeSqlLike(path) + ".%' limit 0,1");
     if (std::string error = LastError(); !error.empty()) return error;
     if (below.GetID() > 0) return std::string(kStillHoldsNodesText);
   }

@@ -174,15 +174,16 @@ void FollowUpQuestionEditWindow::OnCreate() {
 }
 
 void FollowUpQuestionEditWindow::Save() {
-  QuestionInput input{S(code_->text()), S(name_->text()), S(amount_->text()), S(remark_->text()),
-                      out_of_use_->isChecked(), group_};
+  QuestionInput input{S(code_->text()),   S(name_->text()),         S(amount_->text()),
+                      S(remark_->text()), out_of_use_->isChecked(), group_};
   const std::string result = SaveQuestion(node_, input);
   // The editor's own checks keep it open for a correction; a save, or a failed one, ends it.
   if (result == kEnterCodeText || result == kEnterNameText || result == kCodeRepeatedText) {
     ui::MessageBox(Q(result), ui::kButtonsOk, QString(), this);
     return;
   }
-  ui::MessageBox(Q(result.empty() ? std::string(kQuestionSavedText) : result), ui::kButtonsOk, QString(), this);
+  ui::MessageBox(Q(result.empty() ? std::string(kQuestionSavedText) : result), ui::kButtonsOk, QString(),
+                 this);
   Close();
 }
 

@@ -44,15 +44,21 @@ class FollowUpQuestionsTest : public testing_support::ServiceWindowTest {
     dialogs.ModalWindow(QStringLiteral("回访要点编辑"), [=](ui::Window& editor) {
       if (shown_path) *shown_path = editor.Find<QComboBox>(QStringLiteral("组合框1"))->currentText();
       if (shown_code) *shown_code = editor.Find<QLineEdit>(QStringLiteral("编辑框1"))->text();
-      if (!code.isNull()) EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框1"), code));
+      if (!code.isNull()) {
+        EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框1"), code));
+      }
       EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框2"), name));
-      if (!amount.isNull()) EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框3"), amount));
+      if (!amount.isNull()) {
+        EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框3"), amount));
+      }
       EXPECT_TRUE(ui::Click(&editor, QStringLiteral("按钮保存")));
       if (!editor.IsFinished()) editor.Destroy();
     });
     dialogs.Message(kAnswerOk, expected);
   }
-  std::string Id(const std::string& name) { return Value("select ID as v from hfxx where MC='" + name + "'"); }
+  std::string Id(const std::string& name) {
+    return Value("select ID as v from hfxx where MC='" + name + "'");
+  }
 };
 
 class NewQuestionTreeTest : public FollowUpQuestionsTest {};
@@ -61,15 +67,18 @@ TEST_F(NewQuestionTreeTest, TheFirstPointUnderTheRootGetsTheFirstCodeAndItsOwnPa
   FollowUpQuestionsWindow* window = Open<FollowUpQuestionsWindow>();
   ASSERT_EQ(Tree(*window).ItemCount(), 1) << "only the root in a new database";
   QString path, code;
-  Edit(QString(), QStringLiteral("服务态度好"), QStringLiteral("5"), QStringLiteral(" 保存成功！"), &path, &code);
+  Edit(QString(), QStringLiteral("服务态度好"), QStringLiteral("5"), QStringLiteral(" 保存成功！"), &path,
+       &code);
   Press(*window, Button::kAdd);
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(path, QStringLiteral("/"));
   EXPECT_EQ(code, QStringLiteral("V-0001"));
   const std::string id = Id("服务态度好");
   EXPECT_EQ(Value("select nodeid as v from hfxx where ID=" + id), "7." + id);
-  EXPECT_EQ(Value("select concat(isgroup, '|', BH, '|', JE, '|', XS) as v from hfxx where ID=" + id), "0|V-0001|5|假");
-  EXPECT_EQ(Items(Tree(*window)), (std::vector<std::string>{"", "服务态度好"})) << "the root shows its new child";
+  EXPECT_EQ(Value("select concat(isgroup, '|', BH, '|', JE, '|', XS) as v from hfxx where ID=" + id),
+            "0|V-0001|5|假");
+  EXPECT_EQ(Items(Tree(*window)), (std::vector<std::string>{"", "服务态度好"}))
+      << "the root shows its new child";
 }
 
 TEST_F(FollowUpQuestionsTest, TheEditorRefusesAMissingCodeOrNameAndATakenCode) {
@@ -101,7 +110,8 @@ TEST_F(FollowUpQuestionsTest, TheEditorRefusesAMissingCodeOrNameAndATakenCode) {
 }
 
 TEST_F(FollowUpQuestionsTest, TheEditorShowsTheGroupPathByName) {
-  Sql({"insert into hfxx (ID, isgroup, nodeid, BH, MC, XS) values (801, 1, '7.801', 'G801', 'a', '假'), "
+  Sql(
+      {"insert into hfxx (ID, isgroup, nodeid, BH, MC, XS) values (801, 1, '7.801', 'G801', 'a', '假'), "
        "(802, 1, '7.801.802', 'G802', 'b', '假')"});
   EXPECT_EQ(QuestionPathText("7"), "/");
   EXPECT_EQ(QuestionPathText(QuestionGroupPath(802)), "/a/b");
@@ -109,7 +119,8 @@ TEST_F(FollowUpQuestionsTest, TheEditorShowsTheGroupPathByName) {
 }
 
 TEST_F(FollowUpQuestionsTest, GroupsStillHoldingNodesAndUsedPointsAreNotDeleted) {
-  Sql({"insert into hfxx (ID, isgroup, nodeid, BH, MC, XS) values (811, 1, '7.811', 'G811', '满组', '假'), "
+  Sql(
+      {"insert into hfxx (ID, isgroup, nodeid, BH, MC, XS) values (811, 1, '7.811', 'G811', '满组', '假'), "
        "(812, 0, '7.811.812', 'P812', '停用项', '真'), (813, 0, '7.813', 'P813', '用过', '假'), "
        "(814, 0, '7.814', 'P814', '没用过', '假')",
        "insert into hfmx (DJID, HFID, RQ) values ('99', '813', '2026-01-01')"});
@@ -135,7 +146,9 @@ TEST_F(FollowUpQuestionsTest, GroupsStillHoldingNodesAndUsedPointsAreNotDeleted)
 }
 
 TEST_F(FollowUpQuestionsTest, GroupsOpenOnceAndHideNodesOutOfUseUnlessAllAreShown) {
-  Sql({"insert into hfxx (ID, isgroup, nodeid, BH, MC, JE, XS) values (821, 1, '7.821', 'G821', '组一', 0, '假'), "
+  Sql(
+      {"insert into hfxx (ID, isgroup, nodeid, BH, MC, JE, XS) values (821, 1, '7.821', 'G821', '组一', 0, "
+       "'假'), "
        "(823, 0, '7.821.823', 'P823', '乙', -20, '假'), (822, 0, '7.821.822', 'P822', '甲', 5, '假'), "
        "(824, 0, '7.821.824', 'P824', '丙', 1, '真'), (825, 0, '7.821.822.825', 'P825', '深', 1, '假')"});
   FollowUpQuestionsWindow* window = Open<FollowUpQuestionsWindow>();
@@ -159,7 +172,8 @@ TEST_F(FollowUpQuestionsTest, GroupsOpenOnceAndHideNodesOutOfUseUnlessAllAreShow
 }
 
 TEST_F(FollowUpQuestionsTest, APointsNewSiblingGoesIntoItsGroupAndNoGroupGoesUnderAPoint) {
-  Sql({"insert into hfxx (ID, isgroup, nodeid, BH, MC, XS) values (831, 1, '7.831', 'G831', '组二', '假'), "
+  Sql(
+      {"insert into hfxx (ID, isgroup, nodeid, BH, MC, XS) values (831, 1, '7.831', 'G831', '组二', '假'), "
        "(832, 0, '7.831.832', 'P832', '点二', '假')"});
   FollowUpQuestionsWindow* window = Open<FollowUpQuestionsWindow>();
   QuestionTreeView& tree = Tree(*window);
@@ -169,7 +183,8 @@ TEST_F(FollowUpQuestionsTest, APointsNewSiblingGoesIntoItsGroupAndNoGroupGoesUnd
   Press(*window, Button::kAddGroup);
   EXPECT_EQ(dialogs.Pending(), 0);
   QString path;
-  Edit(QStringLiteral("P833"), QStringLiteral("点三"), QStringLiteral("2"), QStringLiteral(" 保存成功！"), &path);
+  Edit(QStringLiteral("P833"), QStringLiteral("点三"), QStringLiteral("2"), QStringLiteral(" 保存成功！"),
+       &path);
   Press(*window, Button::kAdd);
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(path, QStringLiteral("/组二"));

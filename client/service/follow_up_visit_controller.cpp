@@ -19,7 +19,8 @@ std::string Quoted(std::string_view column, std::string_view value) {
 }  // namespace
 
 std::set<long long> LoadVisitAnswers(long long order_id, std::string& error) {
-  const RowSet rows = GetTableGateway().ListFollowUpAnswers(" where DJID ='" + std::to_string(order_id) + "'");
+  const RowSet rows =
+      GetTableGateway().ListFollowUpAnswers(" where DJID ='" + std::to_string(order_id) + "'");
   error = Session().data_client().GetLastError();
   std::set<long long> answers;
   for (int i = 1; i <= rows.GetCount(); ++i) answers.insert(LeadingInteger(rows.GetItem(i).Get("HFID")));
@@ -35,8 +36,9 @@ std::string CheckVisit(const VisitInput& input) {
 
 std::string VisitAssignments(const VisitInput& input, long long order_id) {
   return "HFNR=''," + Quoted("HFSJ", input.time) + "," + Quoted("HFRY", input.visitor) + "," +
-         Quoted("HFXS", input.form) + "," + Quoted("HFSM", input.notes) + "," + Quoted("BFHR", input.reached) +
-         "," + Quoted("HFJG", input.result) + " where ID='" + std::to_string(order_id) + "'";
+         Quoted("HFXS", input.form) + "," + Quoted("HFSM", input.notes) + "," +
+         Quoted("BFHR", input.reached) + "," + Quoted("HFJG", input.result) + " where ID='" +
+         std::to_string(order_id) + "'";
 }
 
 std::string SaveVisit(long long order_id, const VisitInput& input, const std::vector<long long>& ticked,
@@ -58,7 +60,8 @@ std::string DeleteVisit(long long order_id) {
   const std::string id = std::to_string(order_id);
   SaveBatch batch;
   batch.Add(" delete from hfmx where DJID = '" + id + "'");
-  batch.Add(" delete from ygjlcf where DJID = '" + id + "' and TYPE = '" + std::string(kFollowUpRewardType) + "'");
+  batch.Add(" delete from ygjlcf where DJID = '" + id + "' and TYPE = '" + std::string(kFollowUpRewardType) +
+            "'");
   batch.Add("update wxsj set HFJG='' where ID='" + id + "'");
   DocumentService documents(Session().data_client());
   return documents.SendBatch(batch).error;

@@ -24,7 +24,8 @@ inline constexpr std::string_view kVisitSavedText = "数据已保存";
 inline constexpr std::string_view kConfirmVisitDeleteText = "确认要删除回访信息吗？";
 inline constexpr std::string_view kNoVisitTimeText = "0000-00-00 00:00";
 inline constexpr std::string_view kSmsVisitForm = "短信回访";
-inline constexpr std::string_view kVisitForms[] = {"电话回访", "上门回访", "邮件回访", "传真回访", "短信回访"};
+inline constexpr std::string_view kVisitForms[] = {"电话回访", "上门回访", "邮件回访", "传真回访",
+                                                   "短信回访"};
 inline constexpr std::string_view kVisitResults[] = {"非常满意", "满意", "不满意", "再回访", "未回访"};
 
 // What the operator entered for the visit.

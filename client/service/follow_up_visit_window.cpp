@@ -62,7 +62,8 @@ FollowUpWindow::FollowUpWindow() {
   label("标签4", "被回访人", 12, 136);
   reached_ = Add<QLineEdit>(QStringLiteral("被回访人编辑框"), QRect(84, 136, 150, 24));
   label("标签5", "回访结果", 12, 168);
-  result_ = FillItems(Add<QComboBox>(QStringLiteral("回访结果组合框1"), QRect(84, 168, 150, 24)), kVisitResults);
+  result_ =
+      FillItems(Add<QComboBox>(QStringLiteral("回访结果组合框1"), QRect(84, 168, 150, 24)), kVisitResults);
   label("标签6", "回访说明", 12, 200);
   notes_ = Add<QLineEdit>(QStringLiteral("回访说明编辑框"), QRect(84, 200, 150, 24));
   label("标签7", "用户回访要点", 250, 12);

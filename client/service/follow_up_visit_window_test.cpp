@@ -40,7 +40,8 @@ class FollowUpVisitTest : public testing_support::ServiceWindowTest {
     Sql({"insert into wxsj (ID, KID, BH, KHXM, WGRQ, HFSJ, HFRY, HFXS, BFHR, HFSM, HFJG) values (" + order +
              ", '1', 'WX" + order + "', '客户', '2026-01-02 10:00', '', '', '', '', '', '')",
          "insert into wxyg (DJID, YGID) values ('" + order + "', '31'), ('" + order + "', '32')",
-         "insert into ygjlcf (DJID, YGID, TYPE, JE, WXID) values ('" + order + "', '31', '1', 50, " + order + ")"});
+         "insert into ygjlcf (DJID, YGID, TYPE, JE, WXID) values ('" + order + "', '31', '1', 50, " + order +
+             ")"});
     return order;
   }
 
@@ -69,7 +70,8 @@ class FollowUpVisitTest : public testing_support::ServiceWindowTest {
     ASSERT_GE(position, 0) << name;
     tree.topLevelItem(position)->setCheckState(0, Qt::Checked);
   }
-  void SaveWith(ui::Window& window, const QString& result, const QString& message = QStringLiteral("数据已保存")) {
+  void SaveWith(ui::Window& window, const QString& result,
+                const QString& message = QStringLiteral("数据已保存")) {
     auto* box = window.Find<QComboBox>(QStringLiteral("回访结果组合框1"));
     box->setCurrentText(result);
     dialogs.Message(kAnswerOk, message);
@@ -77,8 +79,10 @@ class FollowUpVisitTest : public testing_support::ServiceWindowTest {
     EXPECT_EQ(dialogs.Pending(), 0);
   }
   std::string Rewards(const std::string& order) {
-    return Value("select group_concat(concat(YGID + 0, ':', format(JE, 2)) order by YGID) as v from ygjlcf where DJID='" +
-                 order + "' and TYPE='4'");
+    return Value(
+        "select group_concat(concat(YGID + 0, ':', format(JE, 2)) order by YGID) as v from ygjlcf where "
+        "DJID='" +
+        order + "' and TYPE='4'");
   }
 };
 
@@ -118,7 +122,8 @@ TEST_F(FollowUpVisitTest, TickedPointsGiveEachTechnicianTheirSumAndAZeroSumGives
     OpenGroup(tree, "乙");
     for (const char* tick : c.ticks) Tick(tree, tick);
     SaveWith(*window, QStringLiteral("满意"));
-    EXPECT_EQ(Value("select group_concat(HFID order by HFID) as v from hfmx where DJID='" + order + "'"), c.answers);
+    EXPECT_EQ(Value("select group_concat(HFID order by HFID) as v from hfmx where DJID='" + order + "'"),
+              c.answers);
     EXPECT_EQ(Rewards(order), c.rewards) << c.answers;
     EXPECT_EQ(Value("select count(*) as v from ygjlcf where DJID='" + order + "' and TYPE='1'"), "1");
   }
@@ -183,7 +188,8 @@ TEST_F(FollowUpVisitTest, RefusalsKeepTheWindowOpenWithItsInput) {
   ASSERT_TRUE(ui::Type(window, QStringLiteral("回访时间编辑框"), QStringLiteral("0000-00-00 00:00")));
   SaveWith(*window, QStringLiteral("满意"), QStringLiteral("回访日期不正确，请修改！"));
   EXPECT_FALSE(window->IsFinished());
-  EXPECT_EQ(window->Find<QComboBox>(QStringLiteral("回访结果组合框1"))->currentText(), QStringLiteral("满意"));
+  EXPECT_EQ(window->Find<QComboBox>(QStringLiteral("回访结果组合框1"))->currentText(),
+            QStringLiteral("满意"));
   EXPECT_EQ(Value("select HFJG as v from wxsj where ID=" + order), "");
 
   for (const char* param : {"", "0", "abc"}) {

@@ -29,7 +29,8 @@ std::string MessageCondition(long long operator_id) {
 
 DateTime DaysBefore(const DateTime& now, long long days) {
   using namespace std::chrono;
-  const sys_days day = sys_days(year_month_day(year(now.year), month(unsigned(now.month)), std::chrono::day(unsigned(now.day)))) -
+  const sys_days day = sys_days(year_month_day(year(now.year), month(unsigned(now.month)),
+                                               std::chrono::day(unsigned(now.day)))) -
                        std::chrono::days(days);
   const year_month_day shifted(day);
   DateTime result = now;
@@ -64,9 +65,11 @@ std::vector<ReminderCount> ReminderCounts(const RowSet& statuses, long long oper
   counts.push_back({{ReminderKind::kFollowUp, "已超期回访单", 101},
                     CountSql("wxsj", "(HFJG='未回访' or HFJG='') and WGRQ<='" + limit + "' and WGRQ>'" +
                                          std::string(kNoDateBefore) + "'")});
-  counts.push_back({{ReminderKind::kAppointment, "未完成预约单", 201}, CountSql("wxsj", AppointmentCondition(now))});
+  counts.push_back(
+      {{ReminderKind::kAppointment, "未完成预约单", 201}, CountSql("wxsj", AppointmentCondition(now))});
   counts.push_back({{ReminderKind::kStockAlarm, "库存报警", 301}, {}});
-  counts.push_back({{ReminderKind::kMessages, "我的消息", 401}, CountSql("xx", MessageCondition(operator_id))});
+  counts.push_back(
+      {{ReminderKind::kMessages, "我的消息", 401}, CountSql("xx", MessageCondition(operator_id))});
   return counts;
 }
 
@@ -79,7 +82,8 @@ ReminderCategories LoadReminderCategories(long long operator_id, std::string_vie
   for (ReminderCount& count : ReminderCounts(statuses, operator_id, follow_up_days, now)) {
     if (!count.count_sql.empty()) {
       const RowSet rows = Session().data_service().SelectRows(count.count_sql);
-      if (std::string error = client.GetLastError(); !error.empty() && result.error.empty()) result.error = error;
+      if (std::string error = client.GetLastError(); !error.empty() && result.error.empty())
+        result.error = error;
       const long long n = rows.GetCount() > 0 ? LeadingInteger(rows.GetItem(1).Get("count")) : 0;
       count.category.text += "_" + std::to_string(n);
     }
@@ -93,8 +97,8 @@ std::string ReminderListQuery(const ReminderCategory& category, long long operat
   switch (category.kind) {
     case ReminderKind::kStatus:
       // Only the order's own columns: the status row's ID must not stand in for the order's.
-      return "select wxsj.* from wxsj join ztk on wxsj.HHZT=ztk.MC where " + StatusCondition(category.status_name) +
-             " and NOW() > DATE_ADD(wxsj.RQ,INTERVAL ztk.BJSJ DAY)";
+      return "select wxsj.* from wxsj join ztk on wxsj.HHZT=ztk.MC where " +
+             StatusCondition(category.status_name) + " and NOW() > DATE_ADD(wxsj.RQ,INTERVAL ztk.BJSJ DAY)";
     case ReminderKind::kFollowUp:
       return "select * from wxsj  where SH<>'3' and (HFJG='未回访' or HFJG='') and WGRQ<= "
              "DATE_ADD(NOW(),INTERVAL -" +
@@ -103,9 +107,12 @@ std::string ReminderListQuery(const ReminderCategory& category, long long operat
       return "select * from wxsj  where " + AppointmentCondition(now);
     case ReminderKind::kStockAlarm:
       // The alarm test runs in the database, so every page is full and agrees with the footer's count.
-      return "select sum(pjkc.Qty) as xs , pjkc.PJID ,pjsj.BH as BH ,pjsj.MC as MC ,pjsj.ZDKC as ZDKC ,pjsj.ZXKC "
-             "as ZXKC ,pjsj.XH as XH ,pjsj.JLDW as JLDW from pjkc INNER JOIN pjsj on pjkc.pjid =pjsj.id where "
-             "pjsj.ZDKC <> pjsj.ZXKC group by pjkc.pjid having max(pjsj.ZXKC + 0) - sum(pjkc.Qty) > 0.0000001 "
+      return "select sum(pjkc.Qty) as xs , pjkc.PJID ,pjsj.BH as BH ,pjsj.MC as MC ,pjsj.ZDKC as ZDKC "
+             ",pjsj.ZXKC "
+             "as ZXKC ,pjsj.XH as XH ,pjsj.JLDW as JLDW from pjkc INNER JOIN pjsj on pjkc.pjid =pjsj.id "
+             "where "
+             "pjsj.ZDKC <> pjsj.ZXKC group by pjkc.pjid having max(pjsj.ZXKC + 0) - sum(pjkc.Qty) > "
+             "0.0000001 "
              "or sum(pjkc.Qty) - max(pjsj.ZDKC + 0) > 0.0000001";
     case ReminderKind::kMessages:
       return "select * from xx where " + MessageCondition(operator_id) + " ORDER BY ID DESC ";

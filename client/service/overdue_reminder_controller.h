@@ -24,9 +24,9 @@ enum class ReminderKind { kStatus, kFollowUp, kAppointment, kStockAlarm, kMessag
 
 struct ReminderCategory {
   ReminderKind kind = ReminderKind::kStatus;
-  std::string text;         // the menu item: the name, "_" and the count (the stock alarms: no count)
-  long long value = 0;      // a status's ID, else 101, 201, 301, 401
-  std::string status_name;  // a status item's MC
+  std::string text;           // the menu item: the name, "_" and the count (the stock alarms: no count)
+  long long value = 0;        // a status's ID, else 101, 201, 301, 401
+  std::string status_name{};  // a status item's MC
 };
 
 struct ReminderCategories {

@@ -66,8 +66,8 @@ OverdueReminderWindow::OverdueReminderWindow() {
 }
 
 void OverdueReminderWindow::OnCreate() {
-  ReminderCategories loaded = LoadReminderCategories(
-      OperatorId(), Session().settings().GetFollowUpDeadline(), GetSessionDateTime());
+  ReminderCategories loaded =
+      LoadReminderCategories(OperatorId(), Session().settings().GetFollowUpDeadline(), GetSessionDateTime());
   categories_ = std::move(loaded.items);
   for (const ReminderCategory& category : categories_) menu_->addItem(Q(category.text));
   if (!loaded.error.empty()) ShowFailure(std::string(kCountFailedText), loaded.error);
@@ -148,8 +148,13 @@ void OverdueReminderWindow::ShowPage(int page) {
     QVariant value = QVariant::fromValue<qlonglong>(row.GetID());
     if (kind == ReminderKind::kStockAlarm) {
       value = QVariant::fromValue<qlonglong>(LeadingInteger(row.Get("PJID")));
-      texts = {row.Get("BH"), row.Get("MC"), row.Get("XH"), row.Get("JLDW"),
-               FormatNumber(FiniteLeadingNumber(row.Get("xs"))), row.Get("ZDKC"), row.Get("ZXKC")};
+      texts = {row.Get("BH"),
+               row.Get("MC"),
+               row.Get("XH"),
+               row.Get("JLDW"),
+               FormatNumber(FiniteLeadingNumber(row.Get("xs"))),
+               row.Get("ZDKC"),
+               row.Get("ZXKC")};
     } else if (kind == ReminderKind::kMessages) {
       std::string condition = "ID ='" + std::to_string(LeadingInteger(row.Get("YGID"))) + "'";
       texts = {std::to_string(i), row.Get("MC"), data.LookupValue("ygsj", "MC", condition)};

@@ -22,7 +22,7 @@ class QuestionTreeView : public ui::ListView {
     bool amount_column = false;  // a second column "金额" with JE
     bool tick_answers = false;   // tick boxes; points among the answers come ticked
     bool show_out_of_use = false;
-    bool root_always = false;    // the root item even when the table has no root row
+    bool root_always = false;  // the root item even when the table has no root row
   };
 
   explicit QuestionTreeView(QWidget* parent = nullptr);
