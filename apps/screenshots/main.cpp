@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
         vz::RunStockTakeTour,
         vz::RunImportTour,
         vz::RunSettingsTour,
+        vz::RunServiceTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -79,6 +79,8 @@ void RunStockTakeTour(const QString& dir);
 void RunImportTour(const QString& dir);
 // The system settings pages, the reminder switches and the document types window.
 void RunSettingsTour(const QString& dir);
+// The follow-up questions, a follow-up visit, the follow-up list and the overdue reminders.
+void RunServiceTour(const QString& dir);
 
 }  // namespace vz
 

@@ -1,0 +1,221 @@
+// The follow-up visit window offscreen against the built host and a fresh company database: what a
+// save writes for no tick, ticks that cancel out and ticks that do not, the one tick per run of
+// neighbours, the ticks shown again, deletion, and the window's refusals.
+#include "client/service/follow_up_visit_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "client/service/follow_up_visit_controller.h"
+#include "client/service/testing/service_window_test.h"
+#include "client/shell/question_tree_view.h"
+#include "platform/ui/testing/ui_testing.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+class FollowUpVisitTest : public testing_support::ServiceWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    ServiceWindowTest::SetUpTestSuite();
+    // Group 甲 holds +5 and +20 and group 乙 holds -20; 乙's sub-group 丙 holds -5.
+    SeedCompanyDatabase({
+        "insert into hfxx (ID, isgroup, nodeid, BH, MC, JE, XS) values "
+        "(901, 1, '7.901', 'G901', '甲', 0, '假'), (902, 0, '7.901.902', 'P902', '好', 5, '假'), "
+        "(903, 0, '7.901.903', 'P903', '很好', 20, '假'), (904, 1, '7.904', 'G904', '乙', 0, '假'), "
+        "(905, 0, '7.904.905', 'P905', '差', -20, '假'), (906, 1, '7.904.906', 'G906', '丙', 0, '假'), "
+        "(907, 0, '7.904.906.907', 'P907', '慢', -5, '假')",
+        "insert into ygsj (ID, BH, MC, CZY, XS) values (951, 'Y951', '回访员', '真', '假')",
+    });
+  }
+
+  // A completed order with two technicians, and one unrelated reward of another kind.
+  std::string NewOrder(int id) {
+    const std::string order = std::to_string(id);
+    Sql({"insert into wxsj (ID, KID, BH, KHXM, WGRQ, HFSJ, HFRY, HFXS, BFHR, HFSM, HFJG) values (" + order +
+             ", '1', 'WX" + order + "', '客户', '2026-01-02 10:00', '', '', '', '', '', '')",
+         "insert into wxyg (DJID, YGID) values ('" + order + "', '31'), ('" + order + "', '32')",
+         "insert into ygjlcf (DJID, YGID, TYPE, JE, WXID) values ('" + order + "', '31', '1', 50, " + order +
+             ")"});
+    return order;
+  }
+
+  FollowUpWindow* OpenVisit(const std::string& order) {
+    SetWindowParam(kFollowUpOrderParam, order);
+    return Open<FollowUpWindow>();
+  }
+
+  static QuestionTreeView& Tree(ui::Window& window) {
+    return *window.Find<QuestionTreeView>(QStringLiteral("超级列表框员工"));
+  }
+  static int Position(QuestionTreeView& tree, const char* name) {
+    for (int i = 0; i < tree.ItemCount(); ++i)
+      if (tree.Text(i) == QString::fromUtf8(name)) return i;
+    return -1;
+  }
+  // Opens the groups on the way, as the operator clicks them.
+  static void OpenGroup(QuestionTreeView& tree, const char* name) {
+    const int position = Position(tree, name);
+    ASSERT_GE(position, 0) << name;
+    tree.SetCurrent(position);
+  }
+  // Ticks as the operator does, through the item's box.
+  static void Tick(QuestionTreeView& tree, const char* name) {
+    const int position = Position(tree, name);
+    ASSERT_GE(position, 0) << name;
+    tree.topLevelItem(position)->setCheckState(0, Qt::Checked);
+  }
+  void SaveWith(ui::Window& window, const QString& result,
+                const QString& message = QStringLiteral("数据已保存")) {
+    auto* box = window.Find<QComboBox>(QStringLiteral("回访结果组合框1"));
+    box->setCurrentText(result);
+    dialogs.Message(kAnswerOk, message);
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("保存按钮1")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+  std::string Rewards(const std::string& order) {
+    return Value(
+        "select group_concat(concat(YGID + 0, ':', format(JE, 2)) order by YGID) as v from ygjlcf where "
+        "DJID='" +
+        order + "' and TYPE='4'");
+  }
+};
+
+TEST_F(FollowUpVisitTest, WithoutTicksOnlyTheVisitFieldsAreWrittenAsTyped) {
+  const std::string order = NewOrder(9101);
+  QPointer<FollowUpWindow> window = OpenVisit(order);
+  EXPECT_EQ(WindowParam(kFollowUpOrderParam), "") << "the parameter is emptied once read";
+  EXPECT_EQ(window->Find<QPushButton>(QStringLiteral("保存按钮1"))->text(), QStringLiteral("保存"));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("回访时间编辑框"), QStringLiteral("2026-01-05 09:30")));
+  window->Find<QComboBox>(QStringLiteral("回访人员组合框"))->setCurrentText(QStringLiteral("回访员"));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("被回访人编辑框"), QStringLiteral("王'先生")));
+  SaveWith(*window, QStringLiteral("基本满意"));
+  EXPECT_TRUE(!window || window->IsFinished());
+  EXPECT_EQ(Value("select concat(HFSJ, '|', HFRY, '|', BFHR, '|', HFJG) as v from wxsj where ID=" + order),
+            "2026-01-05 09:30|回访员|王'先生|基本满意")
+      << "a result typed outside the list is saved as typed";
+  EXPECT_EQ(Value("select count(*) as v from hfmx where DJID='" + order + "'"), "0");
+  EXPECT_EQ(Rewards(order), "NULL");
+}
+
+TEST_F(FollowUpVisitTest, TickedPointsGiveEachTechnicianTheirSumAndAZeroSumGivesNone) {
+  const struct {
+    std::vector<const char*> ticks;
+    std::string answers;
+    std::string rewards;
+  } cases[] = {
+      {{"好", "差"}, "902,905", "31:-15.00,32:-15.00"},
+      {{"很好", "差"}, "903,905", "NULL"},
+      {{"甲", "好"}, "902", "31:5.00,32:5.00"},  // a ticked group is ignored
+  };
+  int id = 9110;
+  for (const auto& c : cases) {
+    const std::string order = NewOrder(++id);
+    FollowUpWindow* window = OpenVisit(order);
+    QuestionTreeView& tree = Tree(*window);
+    OpenGroup(tree, "甲");
+    OpenGroup(tree, "乙");
+    for (const char* tick : c.ticks) Tick(tree, tick);
+    SaveWith(*window, QStringLiteral("满意"));
+    EXPECT_EQ(Value("select group_concat(HFID order by HFID) as v from hfmx where DJID='" + order + "'"),
+              c.answers);
+    EXPECT_EQ(Rewards(order), c.rewards) << c.answers;
+    EXPECT_EQ(Value("select count(*) as v from ygjlcf where DJID='" + order + "' and TYPE='1'"), "1");
+  }
+}
+
+TEST_F(FollowUpVisitTest, OneTickPerRunOfNeighboursAndReopeningTicksEveryLevel) {
+  const std::string order = NewOrder(9120);
+  FollowUpWindow* window = OpenVisit(order);
+  QuestionTreeView& tree = Tree(*window);
+  OpenGroup(tree, "甲");
+  Tick(tree, "好");
+  Tick(tree, "很好");
+  EXPECT_FALSE(tree.IsChecked(Position(tree, "好"))) << "its neighbour's tick is cleared";
+  OpenGroup(tree, "乙");
+  OpenGroup(tree, "丙");
+  Tick(tree, "慢");
+  EXPECT_TRUE(tree.IsChecked(Position(tree, "很好"))) << "another group's tick stays";
+  SaveWith(*window, QStringLiteral("满意"));
+
+  FollowUpWindow* again = OpenVisit(order);
+  QuestionTreeView& shown = Tree(*again);
+  EXPECT_EQ(again->Find<QPushButton>(QStringLiteral("保存按钮1"))->text(), QStringLiteral("删除"));
+  OpenGroup(shown, "甲");
+  OpenGroup(shown, "乙");
+  OpenGroup(shown, "丙");
+  EXPECT_TRUE(shown.IsChecked(Position(shown, "很好")));
+  EXPECT_TRUE(shown.IsChecked(Position(shown, "慢"))) << "a deeper level is ticked too";
+  EXPECT_FALSE(shown.IsChecked(Position(shown, "好")));
+
+  FollowUpWindow* other = OpenVisit(NewOrder(9121));
+  OpenGroup(Tree(*other), "甲");
+  EXPECT_FALSE(Tree(*other).IsChecked(Position(Tree(*other), "很好"))) << "no ticks carried over";
+}
+
+TEST_F(FollowUpVisitTest, DeletingKeepsTheVisitFieldsAndRemovesOnlyAnswersAndFollowUpRewards) {
+  const std::string order = NewOrder(9130);
+  FollowUpWindow* window = OpenVisit(order);
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("回访说明编辑框"), QStringLiteral("说明")));
+  OpenGroup(Tree(*window), "甲");
+  Tick(Tree(*window), "好");
+  SaveWith(*window, QStringLiteral("满意"));
+  ASSERT_EQ(Rewards(order), "31:5.00,32:5.00");
+
+  QPointer<FollowUpWindow> again = OpenVisit(order);
+  dialogs.Message(kAnswerYes, QStringLiteral("确认要删除回访信息吗？"));
+  ASSERT_TRUE(ui::Click(again, QStringLiteral("保存按钮1")));
+  EXPECT_TRUE(!again || again->IsFinished());
+  EXPECT_EQ(Value("select concat(HFJG, '|', HFSM) as v from wxsj where ID=" + order), "|说明");
+  EXPECT_EQ(Value("select count(*) as v from hfmx where DJID='" + order + "'"), "0");
+  EXPECT_EQ(Rewards(order), "NULL");
+  EXPECT_EQ(Value("select count(*) as v from ygjlcf where DJID='" + order + "'"), "1") << "other kinds stay";
+
+  FollowUpWindow* fresh = OpenVisit(order);
+  EXPECT_EQ(fresh->Find<QPushButton>(QStringLiteral("保存按钮1"))->text(), QStringLiteral("保存"));
+  EXPECT_EQ(fresh->Find<QLineEdit>(QStringLiteral("回访说明编辑框"))->text(), QStringLiteral("说明"));
+}
+
+TEST_F(FollowUpVisitTest, RefusalsKeepTheWindowOpenWithItsInput) {
+  const std::string order = NewOrder(9140);
+  FollowUpWindow* window = OpenVisit(order);
+  SaveWith(*window, QString(), QStringLiteral("请选择回访结果！"));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("回访时间编辑框"), QStringLiteral("0000-00-00 00:00")));
+  SaveWith(*window, QStringLiteral("满意"), QStringLiteral("回访日期不正确，请修改！"));
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(window->Find<QComboBox>(QStringLiteral("回访结果组合框1"))->currentText(),
+            QStringLiteral("满意"));
+  EXPECT_EQ(Value("select HFJG as v from wxsj where ID=" + order), "");
+
+  for (const char* param : {"", "0", "abc"}) {
+    SetWindowParam(kFollowUpOrderParam, param);
+    dialogs.Message(kAnswerOk, QStringLiteral("传递ID错误"));
+    QPointer<FollowUpWindow> refused = Open<FollowUpWindow>();
+    EXPECT_EQ(dialogs.Pending(), 0) << param;
+    EXPECT_TRUE(!refused || refused->IsFinished()) << param;
+  }
+}
+
+TEST_F(FollowUpVisitTest, TheMenuEntryOpensTheVisitOfTheOrderItNames) {
+  const std::string order = NewOrder(9150);
+  Sql({"update wxsj set HFJG='满意', HFSM='已访' where ID=" + order});
+  SetWindowParam(kFollowUpOrderParam, order);
+  QString notes, caption;
+  dialogs.ModalWindow(QStringLiteral("信息回访"), [&](ui::Window& window) {
+    notes = window.Find<QLineEdit>(QStringLiteral("回访说明编辑框"))->text();
+    caption = window.Find<QPushButton>(QStringLiteral("保存按钮1"))->text();
+    EXPECT_TRUE(ui::Click(&window, QStringLiteral("取消按钮2")));
+  });
+  EXPECT_TRUE(OpenMenuWindow(kFollowUpItem));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(notes, QStringLiteral("已访"));
+  EXPECT_EQ(caption, QStringLiteral("删除"));
+}
+
+}  // namespace
+}  // namespace vz

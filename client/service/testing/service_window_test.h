@@ -1,0 +1,68 @@
+// The fixture the service window tests share (tests only): the built host on a fresh company database
+// for the suite, the administrator logged in, the service windows registered, and the windows a test
+// opened closed at its end.
+#pragma once
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+#include "client/service/service_windows.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "platform/ui/testing/window_test_fixture.h"
+#include "platform/ui/tree_view.h"
+
+namespace vz::testing_support {
+
+class ServiceWindowTest : public DeskHostTest<ui::WindowTest> {
+ protected:
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator(true);
+    if (HasFatalFailure()) return;
+    RegisterServiceWindows();
+  }
+
+  void TearDown() override {
+    for (const QPointer<ui::Window>& window : windows_)
+      if (window && !window->IsFinished()) window->Destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeskHostTest::TearDown();
+  }
+
+  // A window of the type, created (its opening done) and shown.
+  template <typename W>
+  W* Open() {
+    auto* window = new W();
+    windows_.emplace_back(window);
+    window->Show();
+    return window;
+  }
+
+  // One value of the first row of a select, straight from the database.
+  std::string Value(const std::string& sql) {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return "no connection";
+    const auto found = db.Query(sql);
+    if (!found) return "failed: " + db.error();
+    return found->Get(0, "v").value_or("NULL");
+  }
+
+  // Statements straight into the database; each that fails is reported.
+  void Sql(const std::vector<std::string>& statements) { SeedCompanyDatabase(statements); }
+
+  // The texts of a tree's items, top to bottom.
+  static std::vector<std::string> Items(const ui::TreeView& tree) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < tree.ItemCount(); ++i) texts.push_back(tree.Text(i).toStdString());
+    return texts;
+  }
+
+  std::vector<QPointer<ui::Window>> windows_;
+};
+
+}  // namespace vz::testing_support
