@@ -2,6 +2,7 @@
 
 #include "client/admin/admin_windows.h"
 #include "client/finance/finance_windows.h"
+#include "client/messaging/messaging_windows.h"
 #include "client/staff/staff_windows.h"
 #include "client/stock/stock_windows.h"
 #include "client/workorders/work_order_window.h"
@@ -15,6 +16,7 @@ void RegisterDeskWindows() {
   RegisterStockWindows();
   RegisterFinanceWindows();
   RegisterStaffWindows();
+  RegisterMessagingWindows();
 }
 
 }  // namespace vz

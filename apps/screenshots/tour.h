@@ -75,6 +75,8 @@ void RunFinanceTour(const QString& dir);
 void RunStaffTour(const QString& dir);
 // The stock-take with counted lines, the freight list and the shipping dialog.
 void RunStockTakeTour(const QString& dir);
+// The SMS window with recipients and the balance, its templates, the SMS centre and the cloud account.
+void RunMessagingTour(const QString& dir);
 
 }  // namespace vz
 

@@ -199,7 +199,15 @@ std::string SettingsLoader::SettingsToJson(SystemSettings& settings) {
 }
 
 std::string SettingsLoader::BuildStoreStatement(std::string_view settings_json) {
-  return "update sysinfo set SZ ='" + EscapeSqlText(StoredForm(settings_json)) + "' where ID ='1'";
+  // A hex literal: every value comes back byte for byte, a typed "&" (a cloud password) included, and
+  // nothing of the text can end the request field the statement travels in.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const unsigned char c : StoredForm(settings_json)) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return "update sysinfo set SZ =_utf8mb4 X'" + hex + "' where ID ='1'";
 }
 
 }  // namespace vz
