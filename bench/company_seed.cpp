@@ -110,6 +110,7 @@ class Company {
     if (error_.empty()) Freight();
     if (error_.empty()) StockRows();
     if (error_.empty()) Balances();
+    if (error_.empty()) SmsRecords();
     return error_;
   }
 
@@ -425,6 +426,24 @@ class Company {
         error_ = "balances: " + db_.error();
         return;
       }
+    }
+  }
+
+  // One SMS per work order: most sent to the customer (sent, waiting or failed), one in ten received.
+  void SmsRecords() {
+    static constexpr const char* kTexts[] = {
+        "，您好！维修师傅将于今天上门，请保持电话畅通。",
+        "，您的电器已修好，请凭单号取机。",
+        "，感谢您的信任，欢迎对本次服务评价。",
+    };
+    Inserter sms(db_, "dxsj", "HM,MC,NR,ZT,SF,ZDRQ,RQ,DQ", result_, error_);
+    for (long long i = 0; i < plan_.work_orders; ++i) {
+      const bool received = Chance(0.1);
+      const std::string when = Day() + Time();
+      const std::string status = received ? "5" : (Chance(0.9) ? "3" : (Chance(0.5) ? "1" : "4"));
+      const std::string text = received ? "师傅什么时候到？" : "尊敬的" + Person() + kTexts[Pick(3)];
+      sms.Add({Quote(Phone()), Quote(received ? "" : Person()), Quote(text), Quote(status),
+               received ? "'1'" : "'2'", Quote(when), Quote(when), Quote(std::to_string(kBase + i))});
     }
   }
 
