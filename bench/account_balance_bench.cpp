@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/company_seed.h"
 #include "client/finance/balance_fill.h"
 #include "client/shell/desk_session.h"
@@ -25,19 +26,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> ms, double share) {
-  std::sort(ms.begin(), ms.end());
-  return ms.empty() ? 0 : ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))];
-}
-
-template <class Work>
-double Measure(Work work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using vz::bench::Measure;
+using vz::bench::Percentile;
 
 // The first column of the first row of a query, "" when there is none.
 std::string FirstValue(vz::MysqlConnection& db, const std::string& sql) {

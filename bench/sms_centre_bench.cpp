@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/company_seed.h"
 #include "client/data/count_query.h"
 #include "client/data/data_service.h"
@@ -28,19 +29,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> ms, double share) {
-  std::sort(ms.begin(), ms.end());
-  return ms.empty() ? 0 : ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))];
-}
-
-template <class Work>
-double Measure(Work work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using vz::bench::Measure;
+using vz::bench::Percentile;
 
 struct Workload {
   const char* what;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "bench/company_seed.h"
 #include "client/data/count_query.h"
 #include "client/data/data_service.h"
@@ -33,23 +34,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 struct Timing {
   std::vector<double> ms;
   long long rows = 0;
   long long total = 0;
-  double Percentile(double share) {
-    std::sort(ms.begin(), ms.end());
-    return ms.empty() ? 0 : ms[static_cast<std::size_t>(share * static_cast<double>(ms.size() - 1))];
-  }
+  double Percentile(double share) const { return vz::bench::Percentile(ms, share); }
 };
 
-double Measure(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using vz::bench::Measure;
 
 // The page and its count as the desk sends them, straight to MariaDB.
 bool RunDirect(vz::MysqlConnection& db, const std::string& sql, Timing& timing) {
