@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
       {"\"维修师傅\" in the sent box, page 1", "维修师傅", 2},
       {"\"1386\" in every record, page 1", "1386", 0},
   };
-  std::printf("\n| workload | path | median ms | p90 ms | rows on page / in all |\n|---|---|---:|---:|---:|\n");
+  std::printf(
+      "\n| workload | path | median ms | p90 ms | rows on page / in all |\n|---|---|---:|---:|---:|\n");
   for (const Workload& load : workloads) {
     const std::string sql = vz::SmsListSql(load.term, load.box);
     vz::PageState page;
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
           const auto rows = db.Query(sql + " limit 0,100");
           const auto count = db.Query(vz::CountQueryFor(sql));
           direct_rows = rows ? static_cast<long long>(rows->rows.size()) : -1;
-          direct_total = count && !count->rows.empty() ? vz::LeadingInteger(count->rows[0][0].value_or("0")) : -1;
+          direct_total =
+              count && !count->rows.empty() ? vz::LeadingInteger(count->rows[0][0].value_or("0")) : -1;
         });
         if (counted) direct.push_back(ms);
       };
@@ -118,8 +120,8 @@ int main(int argc, char** argv) {
         run_host();
       }
     }
-    std::printf("| %s | desk → host | %.1f | %.1f | %lld / %lld |\n", load.what, Percentile(through_host, 0.5),
-                Percentile(through_host, 0.9), host_rows, host_total);
+    std::printf("| %s | desk → host | %.1f | %.1f | %lld / %lld |\n", load.what,
+                Percentile(through_host, 0.5), Percentile(through_host, 0.9), host_rows, host_total);
     std::printf("| %s | MariaDB C API | %.1f | %.1f | %lld / %lld |\n", load.what, Percentile(direct, 0.5),
                 Percentile(direct, 0.9), direct_rows, direct_total);
   }

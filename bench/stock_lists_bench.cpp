@@ -34,7 +34,6 @@
 
 namespace {
 
-
 struct Timing {
   std::vector<double> ms;
   long long rows = 0;

@@ -31,8 +31,8 @@ std::string CloudSmsSettingsController::Save(const CloudSmsValues& values) {
   settings.SetCloudPassword(values.password);
   settings.SetCloudSignature(values.signature);
   DataClient& client = session_.data_client();
-  const std::string answer =
-      client.ExecuteUpdate(SettingsLoader::BuildStoreStatement(GetTableGateway().BuildSettingsJson(settings)));
+  const std::string answer = client.ExecuteUpdate(
+      SettingsLoader::BuildStoreStatement(GetTableGateway().BuildSettingsJson(settings)));
   const std::string error = client.GetLastError();
   return error.empty() ? std::string() : (answer.empty() ? error : answer);
 }

@@ -26,9 +26,12 @@ class CloudSmsSettingsWindowTest : public testing_support::MessagingWindowTest {
     window.Find<QLineEdit>(QStringLiteral("编辑框签名"))->setText(signature);
   }
   static void ChangePassword(ui::Window& window) {
-    emit window.Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->LinkClicked(QStringLiteral("editpass"));
+    emit window.Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))
+        ->LinkClicked(QStringLiteral("editpass"));
   }
-  std::unique_ptr<SystemSettings> Reloaded() { return SettingsLoader::LoadSettings(session_->data_service()); }
+  std::unique_ptr<SystemSettings> Reloaded() {
+    return SettingsLoader::LoadSettings(session_->data_service());
+  }
 };
 
 TEST_F(CloudSmsSettingsWindowTest, ThePasswordIsConfirmedOnlyWithAnAccountAndNothingIsStored) {

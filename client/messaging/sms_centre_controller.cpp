@@ -13,8 +13,8 @@ namespace vz {
 
 namespace {
 
-constexpr std::string_view kStatusTexts[] = {"待发送",       "发送中", "发送短信成功", "发送短信失败",
-                                             "收到短信",     "草稿短信", "废短信"};
+constexpr std::string_view kStatusTexts[] = {"待发送",   "发送中",   "发送短信成功", "发送短信失败",
+                                             "收到短信", "草稿短信", "废短信"};
 // The texts shown as they stand; the last two are only ever shown for their numbers.
 constexpr int kPlainStatusTexts = 5;
 

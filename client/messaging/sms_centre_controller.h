@@ -17,7 +17,8 @@ class DeskSession;
 inline constexpr std::string_view kSmsCentreCaption = "短信中心";
 inline constexpr std::string_view kSmsSearchHint = "输入 号码、内容";
 inline constexpr std::string_view kNoSmsTickedText = "请选择要删除的信息！";
-inline constexpr std::string_view kConfirmSmsDeleteText = "确定要删除已选择的信息条目吗？\r\n\r\n删除后不能恢复！！";
+inline constexpr std::string_view kConfirmSmsDeleteText =
+    "确定要删除已选择的信息条目吗？\r\n\r\n删除后不能恢复！！";
 inline constexpr std::string_view kSmsDeletedText = "数据已删除！";
 inline constexpr std::string_view kSmsDeletedTitle = "操作成功";
 // The right to keep the cloud SMS account.

@@ -81,7 +81,8 @@ SmsCentreWindow::SmsCentreWindow() : controller_(Session()) {
   connect(tick_all_, &QCheckBox::clicked, this, [this](bool on) {
     for (int row = 1; row < grid_->RowCount(); ++row) grid_->SetChecked(row, kTick, on);
   });
-  connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) { OpenStoredSms(row, kSmsViewMode); });
+  connect(grid_, &ui::Grid::CellDoubleClicked, this,
+          [this](int row, int) { OpenStoredSms(row, kSmsViewMode); });
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { grid_menu_->popup(grid_->viewport()->mapToGlobal(at)); });
   connect(resend, &QAction::triggered, this, [this] { OpenStoredSms(grid_->CurrentRow(), kSmsResendMode); });
@@ -94,10 +95,11 @@ SmsCentreWindow::SmsCentreWindow() : controller_(Session()) {
 }
 
 void SmsCentreWindow::OnCreate() {
-  SetUpGrid(*grid_, 22, 1, {30, 40, 110, 120, 120, 80, 400, 0},
-            {QString(), QStringLiteral("编号"), QStringLiteral("手机号"), QStringLiteral("生成时间"),
-             QStringLiteral("发送时间"), QStringLiteral("状态"), QStringLiteral("短信内容"), QStringLiteral("ID")},
-            {static_cast<int>(ui::CellType::Check)});
+  SetUpGrid(
+      *grid_, 22, 1, {30, 40, 110, 120, 120, 80, 400, 0},
+      {QString(), QStringLiteral("编号"), QStringLiteral("手机号"), QStringLiteral("生成时间"),
+       QStringLiteral("发送时间"), QStringLiteral("状态"), QStringLiteral("短信内容"), QStringLiteral("ID")},
+      {static_cast<int>(ui::CellType::Check)});
   tree_->ClearItems();
   tree_->AddItem(QStringLiteral("短信管理"), 0);
   tree_->AddItem(QStringLiteral("收信箱"), 1);
@@ -114,7 +116,8 @@ void SmsCentreWindow::OnResize() {
   toolbar_->setGeometry(list_left, 0, width() - list_left - kSearchWidth - 60, kToolbarHeight);
   tick_all_->setGeometry(width() - kSearchWidth - 56, 4, 54, 22);
   search_frame_->setGeometry(width() - kSearchWidth, 0, kSearchWidth, kToolbarHeight);
-  grid_->setGeometry(list_left, kToolbarHeight + 2, width() - list_left, height() - kToolbarHeight - kFooterHeight - 4);
+  grid_->setGeometry(list_left, kToolbarHeight + 2, width() - list_left,
+                     height() - kToolbarHeight - kFooterHeight - 4);
   footer_->setGeometry(list_left, height() - kFooterHeight, width() - list_left, kFooterHeight);
 }
 

@@ -49,8 +49,8 @@ TEST_F(SmsCentreWindowTest, TheRootListsEveryRecordNewestFirstAndEachBoxItsOwn) 
   auto* window = Open<SmsCentreWindow>();
   ASSERT_EQ(window->Find<ui::TreeView>(QStringLiteral("树型框1"))->Current(), 0);
   SearchFor(*window, QStringLiteral("BOXES"));
-  EXPECT_EQ(Numbers(*window),
-            (QStringList{QStringLiteral("13000000003"), QStringLiteral("13000000002"), QStringLiteral("13000000001")}));
+  EXPECT_EQ(Numbers(*window), (QStringList{QStringLiteral("13000000003"), QStringLiteral("13000000002"),
+                                           QStringLiteral("13000000001")}));
   EXPECT_EQ(Grid(*window).Text(1, 5), QStringLiteral("发送短信成功"));
   window->Find<ui::TreeView>(QStringLiteral("树型框1"))->SetCurrent(1);
   EXPECT_EQ(Numbers(*window), (QStringList{QStringLiteral("13000000003"), QStringLiteral("13000000001")}));

@@ -43,7 +43,8 @@ std::string IdNumber(std::string_view text) {
   return id > kNumberTolerance ? FormatNumber(id) : std::string();
 }
 
-void AddIfLong(std::vector<SmsRecipient>& out, const std::string& number, const std::string& name, bool ticked) {
+void AddIfLong(std::vector<SmsRecipient>& out, const std::string& number, const std::string& name,
+               bool ticked) {
   if (CharacterCount(number) > 10) out.push_back({number, name, ticked});
 }
 
@@ -59,7 +60,8 @@ bool HoldsComma(std::string_view text) {
 }  // namespace
 
 bool IsValidSmsNumber(std::string_view number) {
-  if (number.size() == 11) return number[0] == '1' && number[1] >= '3' && number[1] <= '9' && AllDigits(number);
+  if (number.size() == 11)
+    return number[0] == '1' && number[1] >= '3' && number[1] <= '9' && AllDigits(number);
   return number.size() == 5 && AllDigits(number);
 }
 
@@ -171,12 +173,12 @@ std::string SmsSendController::Send(const std::vector<SmsRecipient>& recipients,
   }
   if (!any) return std::string(kNoSmsNumberText);
   const SystemSettings& settings = session_.settings();
-  const std::string fields = "comid=" + settings.GetSmsCompanyId() + "&phone=" + phones +
-                             "&msg=" + WithFullWidthAmpersands(content) + "&smsname=" + names +
-                             "&smsuid=" + settings.GetCloudAccount() + "&smspass=" + settings.GetCloudPassword() +
-                             "&depname=" + WithFullWidthAmpersands(session_.staff_name) +
-                             "&invoiceid=" + IdNumber(order_id) + "&ip=" + FirstLocalAddress() +
-                             "&depid=" + IdNumber(session_.staff_id);
+  const std::string fields =
+      "comid=" + settings.GetSmsCompanyId() + "&phone=" + phones +
+      "&msg=" + WithFullWidthAmpersands(content) + "&smsname=" + names +
+      "&smsuid=" + settings.GetCloudAccount() + "&smspass=" + settings.GetCloudPassword() +
+      "&depname=" + WithFullWidthAmpersands(session_.staff_name) + "&invoiceid=" + IdNumber(order_id) +
+      "&ip=" + FirstLocalAddress() + "&depid=" + IdNumber(session_.staff_id);
   (void)session_.data_service().CallService("sendsms", fields);
   const std::string error = session_.data_service().GetLastError();
   return error.empty() ? std::string(kSmsQueuedText) : error;

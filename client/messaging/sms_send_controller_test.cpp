@@ -43,9 +43,12 @@ TEST(SmsBalanceTest, TheNoticeFollowsTheBalanceAndAnErrorStopsSending) {
     const char* caption_tail;
     bool send_enabled;
   } cases[] = {
-      {R"({"code":"200","message":"","data":[120]})", "还可以发 120 条。", "    您还可以发短信条数：120 条", true},
-      {R"({"code":"200","message":"","data":[10]})", "还可以发 10 条。", "    您还可以发短信条数：10 条", true},
-      {R"({"code":"200","message":"","data":[9]})", " 您的可发短信数量不多了，请尽快<a event=https://shop.example.com/sms>充值</a>！",
+      {R"({"code":"200","message":"","data":[120]})", "还可以发 120 条。", "    您还可以发短信条数：120 条",
+       true},
+      {R"({"code":"200","message":"","data":[10]})", "还可以发 10 条。", "    您还可以发短信条数：10 条",
+       true},
+      {R"({"code":"200","message":"","data":[9]})",
+       " 您的可发短信数量不多了，请尽快<a event=https://shop.example.com/sms>充值</a>！",
        "    您还可以发短信条数：9 条", true},
       {R"({"code":"200","message":"","data":[0]})",
        "您的短信数量用尽，不能发短信了，请尽快<a event=https://shop.example.com/sms>充值</a>！",

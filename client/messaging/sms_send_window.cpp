@@ -123,9 +123,11 @@ void SmsSendWindow::BuildTemplatePage(QWidget* page) {
   QAction* remove = template_menu_->addAction(QStringLiteral("删除"));
 
   template_panel_ = Add<QFrame>(QStringLiteral("画板1"), QRect(), page);
-  template_toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条_短信快输"), QRect(6, 4, 100, 28), template_panel_);
+  template_toolbar_ =
+      Add<ui::ToolBar>(QStringLiteral("工具条_短信快输"), QRect(6, 4, 100, 28), template_panel_);
   template_toolbar_->AddButton(QStringLiteral(" 新增 "), -1, QStringLiteral("增加一条新模板"));
-  Add<QLabel>(QStringLiteral("标签6"), QRect(6, 38, 60, 22), template_panel_)->setText(QStringLiteral("模板名称"));
+  Add<QLabel>(QStringLiteral("标签6"), QRect(6, 38, 60, 22), template_panel_)
+      ->setText(QStringLiteral("模板名称"));
   template_name_ = Add<QLineEdit>(QStringLiteral("编辑框模板名称"), QRect(70, 38, 160, 22), template_panel_);
   Add<QLabel>(QStringLiteral("标签5"), QRect(240, 38, 100, 22), template_panel_)
       ->setText(QStringLiteral("插入联系单据内容"));
@@ -202,8 +204,9 @@ void SmsSendWindow::ShowStoredMessage() {
   for (const std::string& number : stored.numbers) AddRecipientRow({number, "", false});
   if (stored.found) content_->setPlainText(Q(stored.content));
   if (stored.received) tabs_->setTabText(0, Q(kReceivedPageCaption));
-  for (QWidget* control : std::initializer_list<QWidget*>{number_label_, number_box_, add_button_, name_label_,
-                                                          name_box_, pick_button_, tick_all_, template_chooser_})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{number_label_, number_box_, add_button_, name_label_, name_box_,
+                                       pick_button_, tick_all_, template_chooser_})
     control->setEnabled(false);
 }
 

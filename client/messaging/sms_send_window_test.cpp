@@ -36,7 +36,9 @@ class SmsSendWindowTest : public testing_support::MessagingWindowTest {
     });
   }
 
-  static ui::ListView& List(ui::Window& window) { return *window.Find<ui::ListView>(QStringLiteral("超级列表框1")); }
+  static ui::ListView& List(ui::Window& window) {
+    return *window.Find<ui::ListView>(QStringLiteral("超级列表框1"));
+  }
   // The rows as "number|name|ticked".
   static QStringList Rows(ui::Window& window) {
     QStringList rows;
@@ -77,11 +79,14 @@ TEST_F(SmsSendWindowTest, TickedRowsGoOutInOneRequestWithAnEmptyNameKeptInItsPla
   dialogs.Message(kAnswerOk, QStringLiteral("短信已加入发送队列中！"));
   ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮发送")));
 
-  EXPECT_EQ(Value("select group_concat(concat(HM,'/',MC,'/',NR,'/',ZT) order by ID separator '|') as v from dxsj "
-                  "where NR like '%保养%'"),
-            "13800000001/甲/ 维修＆保养 /3|13900000002// 维修＆保养 /3")
+  EXPECT_EQ(
+      Value("select group_concat(concat(HM,'/',MC,'/',NR,'/',ZT) order by ID separator '|') as v from dxsj "
+            "where NR like '%保养%'"),
+      "13800000001/甲/ 维修＆保养 /3|13900000002// 维修＆保养 /3")
       << "the text as typed, its & full-width";
-  EXPECT_EQ(Value("select count(*) as v from czjl where SZ like '%发送短信到【13800000001,13900000002(甲,)】'"), "1")
+  EXPECT_EQ(
+      Value("select count(*) as v from czjl where SZ like '%发送短信到【13800000001,13900000002(甲,)】'"),
+      "1")
       << "phone a,b and smsname 甲, in one request";
   ASSERT_EQ(Sent(), before + 2);
   EXPECT_EQ(FormValue(cloud_->SeenOn("/msg/send").back().body, "msg"), " 维修＆保养 ");
@@ -131,7 +136,7 @@ TEST_F(SmsSendWindowTest, AnOrderGivesItsCustomerOnceAndEachTechnicianUnticked) 
   auto* window = Open<SmsSendWindow>(QStringLiteral("新增"), "8101");
   const QStringList rows = Rows(*window);
   const QStringList expected = {
-      QStringLiteral("0571-8888666|王先生(客户)|0"),  QStringLiteral("13600000001|王先生(客户)|0"),
+      QStringLiteral("0571-8888666|王先生(客户)|0"), QStringLiteral("13600000001|王先生(客户)|0"),
       QStringLiteral("0571-87654321|张工(维修员)|0"), QStringLiteral("13700000001|张工(维修员)|0"),
       QStringLiteral("13700000002|李工(维修员)|0")};
   // The two technicians' rows come in the order of the joined rows.
@@ -209,8 +214,9 @@ TEST_F(SmsSendWindowTest, TheBalanceDecidesTheNoticeAndWhetherSendIsOffered) {
 }
 
 TEST_F(SmsSendWindowTest, AStoredMessageIsReadOrResentWithItsNumberUnticked) {
-  ASSERT_TRUE(RunSql("insert into dxsj (ID, HM, NR, ZT, SF) values (8301, '13800000009', '旧短信', '3', '2'), "
-                     "(8302, '13800000008', '来信', '5', '1')"));
+  ASSERT_TRUE(
+      RunSql("insert into dxsj (ID, HM, NR, ZT, SF) values (8301, '13800000009', '旧短信', '3', '2'), "
+             "(8302, '13800000008', '来信', '5', '1')"));
   auto* resend = Open<SmsSendWindow>(QStringLiteral("重发"), "", "8301");
   EXPECT_EQ(Rows(*resend), QStringList{QStringLiteral("13800000009||0")});
   EXPECT_EQ(ui::TextOf(resend, QStringLiteral("编辑框内容")), QStringLiteral("旧短信"));

@@ -64,8 +64,9 @@ std::string PlaceholderOf(const OrderField& field) {
   return "%" + field.caption + "_" + field.expression + "%";
 }
 
-std::string FillOrderPlaceholders(std::string text, const Row& order,
-                                  const std::function<std::string(const std::string& number)>& column_of_number) {
+std::string FillOrderPlaceholders(
+    std::string text, const Row& order,
+    const std::function<std::string(const std::string& number)>& column_of_number) {
   for (int pass = 0; pass < kPlaceholderPasses; ++pass) {
     const std::size_t left = text.find('%');
     if (left == std::string::npos) break;
@@ -91,8 +92,8 @@ std::string FillOrderPlaceholders(std::string text, const Row& order,
 
 std::vector<SmsTemplate> SmsTemplateStore::Load() {
   std::vector<SmsTemplate> templates;
-  const RowSet rows =
-      GetTableGateway().ListDictionaryEntries(" where LBBM='" + std::string(kTemplateGroup) + "' order by ID");
+  const RowSet rows = GetTableGateway().ListDictionaryEntries(" where LBBM='" + std::string(kTemplateGroup) +
+                                                              "' order by ID");
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row row = rows.GetItem(i);
     templates.push_back({row.GetID(), row.Get("MC"), row.Get("BZ")});
@@ -154,13 +155,14 @@ std::string SmsTemplateStore::Delete(long long id) {
 }
 
 long long SmsTemplateStore::RememberedId() {
-  const double id =
-      LeadingNumber(IniFile(session_.sys_ini_path().string()).Read(kTemplateIniSection, kTemplateIniKey, "0"));
+  const double id = LeadingNumber(
+      IniFile(session_.sys_ini_path().string()).Read(kTemplateIniSection, kTemplateIniKey, "0"));
   return id > kNumberTolerance ? static_cast<long long>(std::llround(id)) : 0;
 }
 
 void SmsTemplateStore::Remember(long long id) {
-  (void)IniFile(session_.sys_ini_path().string()).Write(kTemplateIniSection, kTemplateIniKey, std::to_string(id));
+  (void)IniFile(session_.sys_ini_path().string())
+      .Write(kTemplateIniSection, kTemplateIniKey, std::to_string(id));
 }
 
 }  // namespace vz

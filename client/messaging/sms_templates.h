@@ -43,13 +43,14 @@ std::string PlaceholderOf(const OrderField& field);
 // Fills the placeholders of a text from an order row, one token a pass (its first two occurrences),
 // at most kPlaceholderPasses passes. A token whose tail is a number names the column of that `zdylm`
 // row, looked up through `column_of_number`; a token with neither stops the filling.
-std::string FillOrderPlaceholders(std::string text, const Row& order,
-                                  const std::function<std::string(const std::string& number)>& column_of_number);
+std::string FillOrderPlaceholders(
+    std::string text, const Row& order,
+    const std::function<std::string(const std::string& number)>& column_of_number);
 
 struct TemplateSave {
   std::string message;  // kTemplateSavedText, or the refusal or the error text
   bool saved = false;
-  long long id = 0;     // the template's ID once saved
+  long long id = 0;  // the template's ID once saved
 };
 
 class SmsTemplateStore {

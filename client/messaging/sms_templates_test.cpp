@@ -37,11 +37,13 @@ TEST(OrderPlaceholderTest, TokensTakeTheOrdersValues) {
     std::string filled;
   } cases[] = {
       {"a name", "尊敬的%客户姓名_wxsj.KHXM%，您好", "尊敬的王先生，您好"},
-      {"a token three times takes two passes", "%a_wxsj.KHXM%%a_wxsj.KHXM%-%a_wxsj.KHXM%", "王先生王先生-王先生"},
+      {"a token three times takes two passes", "%a_wxsj.KHXM%%a_wxsj.KHXM%-%a_wxsj.KHXM%",
+       "王先生王先生-王先生"},
       {"the staff columns in upper case", "电话%员工电话_ygsj.dh%", "电话0571-1234567"},
       {"a zdylm number", "单号%单号_4%", "单号WX001"},
       {"a column the row lacks is emptied", "x%备注_wxsj.NOPE%y", "xy"},
-      {"a stray % pairs with the next one and stops there", "打9%折%客户_wxsj.KHXM%", "打9%折%客户_wxsj.KHXM%"},
+      {"a stray % pairs with the next one and stops there", "打9%折%客户_wxsj.KHXM%",
+       "打9%折%客户_wxsj.KHXM%"},
   };
   for (const auto& c : cases) EXPECT_EQ(Fill(c.text), c.filled) << c.what;
 }
