@@ -28,8 +28,8 @@ constexpr double kSalesPerOrder = 0.10;
 constexpr double kLoansPerOrder = 0.12;
 constexpr double kReturnsPerOrder = 0.04;
 constexpr double kAdjustmentsPerOrder = 0.002;
-constexpr double kSettledShare = 0.7;
-constexpr double kClockRecordsPerOrder = 1.0;  // the technicians' clock-in and clock-out records  // orders paid on the spot; the rest stays receivable
+constexpr double kSettledShare = 0.7;  // orders paid on the spot; the rest stays receivable
+constexpr double kClockRecordsPerOrder = 1.0;  // the technicians' clock-in and clock-out records
 constexpr int kRowsPerStatement = 2000;
 
 // Row IDs of this company start here, clear of the default rows of a new database.
@@ -113,6 +113,7 @@ class Company {
     if (error_.empty()) StockRows();
     if (error_.empty()) Balances();
     if (error_.empty()) ClockRecords();
+    if (error_.empty()) SmsRecords();
     return error_;
   }
 
@@ -451,6 +452,24 @@ class Company {
         error_ = "balances: " + db_.error();
         return;
       }
+    }
+  }
+
+  // One SMS per work order: most sent to the customer (sent, waiting or failed), one in ten received.
+  void SmsRecords() {
+    static constexpr const char* kTexts[] = {
+        "，您好！维修师傅将于今天上门，请保持电话畅通。",
+        "，您的电器已修好，请凭单号取机。",
+        "，感谢您的信任，欢迎对本次服务评价。",
+    };
+    Inserter sms(db_, "dxsj", "HM,MC,NR,ZT,SF,ZDRQ,RQ,DQ", result_, error_);
+    for (long long i = 0; i < plan_.work_orders; ++i) {
+      const bool received = Chance(0.1);
+      const std::string when = Day() + Time();
+      const std::string status = received ? "5" : (Chance(0.9) ? "3" : (Chance(0.5) ? "1" : "4"));
+      const std::string text = received ? "师傅什么时候到？" : "尊敬的" + Person() + kTexts[Pick(3)];
+      sms.Add({Quote(Phone()), Quote(received ? "" : Person()), Quote(text), Quote(status),
+               received ? "'1'" : "'2'", Quote(when), Quote(when), Quote(std::to_string(kBase + i))});
     }
   }
 

@@ -3,6 +3,7 @@
 #include "client/admin/admin_windows.h"
 #include "client/finance/finance_windows.h"
 #include "client/service/service_windows.h"
+#include "client/messaging/messaging_windows.h"
 #include "client/staff/staff_windows.h"
 #include "client/stock/stock_windows.h"
 #include "client/workorders/work_order_window.h"
@@ -17,6 +18,7 @@ void RegisterDeskWindows() {
   RegisterFinanceWindows();
   RegisterStaffWindows();
   RegisterServiceWindows();
+  RegisterMessagingWindows();
 }
 
 }  // namespace vz

@@ -158,6 +158,7 @@ int main(int argc, char** argv) {
         vz::RunImportTour,
         vz::RunSettingsTour,
         vz::RunServiceTour,
+        vz::RunMessagingTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

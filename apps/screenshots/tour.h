@@ -81,6 +81,8 @@ void RunImportTour(const QString& dir);
 void RunSettingsTour(const QString& dir);
 // The follow-up questions, a follow-up visit, the follow-up list and the overdue reminders.
 void RunServiceTour(const QString& dir);
+// The SMS window with recipients and the balance, its templates, the SMS centre and the cloud account.
+void RunMessagingTour(const QString& dir);
 
 }  // namespace vz
 

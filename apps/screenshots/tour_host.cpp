@@ -1,5 +1,6 @@
 #include "apps/screenshots/tour_host.h"
 
+#include "common/testing/sms_service_stand_in.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/testing/test_database_server.h"
@@ -11,7 +12,16 @@
 namespace vz {
 
 struct TourHost::Process {
-  explicit Process(const std::string& name) : host(name) {}
+  // The cloud SMS service stands in on loopback, so that the SMS window shows a balance.
+  explicit Process(const std::string& name)
+      : cloud(Cloud()), host(name, "[odbc]\nname=root\n[sms]\nservice_b_host=" + cloud->BaseUrl() + "\n") {}
+  static std::unique_ptr<testing_support::SmsServiceStandIn> Cloud() {
+    auto cloud = std::make_unique<testing_support::SmsServiceStandIn>();
+    cloud->Answer("/msg/send", {"20240506,0"});
+    cloud->Answer("/msg/balance", {"20240506,0\n1260"});
+    return cloud;
+  }
+  std::unique_ptr<testing_support::SmsServiceStandIn> cloud;
   testing_support::HostProcess host;
 };
 

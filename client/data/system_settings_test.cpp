@@ -129,6 +129,7 @@ TEST_F(SettingsLoaderTest, StoredValuesReadBackUnchanged) {
       {"backslashes keep the form every client reads", "D:\\备份\\vz\\", "维修部", R"(D:\备份\vz\)"},
       {"quotes and a line break", "E:\\a", "O'Neil \"A\"\r\n二部", nullptr},
       {"an ampersand and a backslash", "F:\\x&y", "A&B", nullptr},
+      {"an ampersand and an equals sign stay as typed", "F:\\x", "A&B=C 维修", nullptr},
   };
   for (const Case& c : cases) {
     SystemSettings s;

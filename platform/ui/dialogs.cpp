@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -158,6 +159,8 @@ class WidgetDialogHost : public DialogHost {
       dialog.setIntRange(INT_MIN, INT_MAX);
       dialog.setIntValue(request.value.toInt());
     } else {
+      // Type 2: a password, its characters hidden as typed.
+      if (request.type == 2) dialog.setTextEchoMode(QLineEdit::Password);
       dialog.setTextValue(request.value);
     }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -30,12 +30,14 @@ namespace vz::testing_support {
 
 class DeskHost {
  public:
-  explicit DeskHost(std::string_view what) : database_(what, true) {
+  // `host_settings`: the host's sys_gsgl.ini text when the suite needs more than the default.
+  explicit DeskHost(std::string_view what, const std::string& host_settings = {}) : database_(what, true) {
     if (!database_.problem().empty()) {
       problem_ = database_.problem();
       return;
     }
-    host_ = std::make_unique<HostProcess>(database_.name());
+    host_ = host_settings.empty() ? std::make_unique<HostProcess>(database_.name())
+                                  : std::make_unique<HostProcess>(database_.name(), host_settings);
     if (host_->port() == 0) {
       problem_ = "the host did not start";
       return;

@@ -286,15 +286,6 @@ std::string TrimmedField(std::string_view text) {
 
 }  // namespace
 
-std::size_t CountSmsChars(std::string_view text) {
-  const std::string gbk = Utf8ToGbk(text);
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < gbk.size(); ++i, ++count) {
-    if (static_cast<unsigned char>(gbk[i]) >= 0x80) ++i;
-  }
-  return count;
-}
-
 std::string EncodeSemiOctets(std::string_view digits) {
   std::string out;
   for (std::size_t i = 0; i < digits.size(); i += 2) {

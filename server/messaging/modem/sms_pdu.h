@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/sms_chars.h"
+
 namespace vz {
 
 // The record of every GSM-modem list: the send queue, the send results and the received messages.
@@ -41,10 +43,6 @@ struct PduPart {
 };
 
 inline constexpr std::size_t kSmsPartChars = 70;
-
-// The characters of a text counted as on its GBK form: a Chinese character and an ASCII letter
-// count 1 each.
-std::size_t CountSmsChars(std::string_view text);
 
 // Digits as semi-octets, each pair swapped, "F" after an odd last digit: "46708251358" gives
 // "6407281553F8".

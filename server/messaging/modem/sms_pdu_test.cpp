@@ -14,13 +14,6 @@ std::string Repeat(const std::string& piece, int times) {
   return out;
 }
 
-TEST(CountSmsCharsTest, CountsChineseAndAsciiCharactersAsOneEach) {
-  EXPECT_EQ(CountSmsChars(""), 0u);
-  EXPECT_EQ(CountSmsChars("YECX"), 4u);
-  EXPECT_EQ(CountSmsChars("维修abc"), 5u);
-  EXPECT_EQ(CountSmsChars(Repeat("好", 70)), 70u);
-}
-
 TEST(SemiOctetTest, SwapsPairsAndPadsAnOddDigit) {
   // The number of the published SMS-SUBMIT example of the PDU format.
   EXPECT_EQ(EncodeSemiOctets("46708251358"), "6407281553F8");
