@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
         vz::RunFinanceTour,
         vz::RunStaffTour,
         vz::RunStockTakeTour,
+        vz::RunGoodsDocumentsTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -75,6 +75,9 @@ void RunFinanceTour(const QString& dir);
 void RunStaffTour(const QString& dir);
 // The stock-take with counted lines, the freight list and the shipping dialog.
 void RunStockTakeTour(const QString& dir);
+// A purchase's print menu, the request lines offered for a purchase, the document query and the batch
+// print preview.
+void RunGoodsDocumentsTour(const QString& dir);
 
 }  // namespace vz
 
