@@ -3,6 +3,7 @@
 //   - the book stock page with "显示库存不为零" (every part with company stock, first page of 100), and
 //   - the stock ledger of the busiest part over a year (first page of 100),
 //   - the freight list over the two seeded years, every state and the waiting ones (first page of 100),
+//   - the document query over the last year, every kind and the purchases (first page of 100),
 // each asked the way the desk asks it (DataService::QueryPage through a running vidazuro-host: the
 // page, then its row count) beside the same two statements run straight on MariaDB through the C API.
 // Rounds alternate the two paths; the report gives the median and the 90th percentile per path.
@@ -24,6 +25,7 @@
 #include "bench/seeded_company.h"
 #include "client/data/count_query.h"
 #include "client/data/data_service.h"
+#include "client/stock/document_query_controller.h"
 #include "client/stock/freight_controller.h"
 #include "client/stock/stock_ledger_controller.h"
 #include "client/stock/stock_list_query.h"
@@ -106,6 +108,12 @@ int main(int argc, char** argv) {
   freight.end = std::to_string(plan.last_year) + "-12-31";
   vz::FreightSearch waiting = freight;
   waiting.state = 0;
+  // The document query as it opens, stretched over the last year, and narrowed to the purchases.
+  vz::DocumentQuerySearch documents;
+  documents.start = std::to_string(plan.last_year) + "-01-01";
+  documents.end = std::to_string(plan.last_year) + "-12-31";
+  vz::DocumentQuerySearch purchases = documents;
+  purchases.kind_id = 2;
   const struct {
     const char* name;
     std::string sql;
@@ -115,6 +123,10 @@ int main(int argc, char** argv) {
       {"stock ledger of the busiest part over a year, page 1", vz::BuildStockLedgerQuery(ledger)},
       {"freight list, two years, every state, page 1", vz::FreightListQuery(freight)},
       {"freight list, two years, 等待发货, page 1", vz::FreightListQuery(waiting)},
+      {"document query, a year, every kind, page 1",
+       vz::DocumentQuerySql(vz::DocumentQueryCondition(documents, {}))},
+      {"document query, a year, purchases, page 1",
+       vz::DocumentQuerySql(vz::DocumentQueryCondition(purchases, {}))},
   };
   std::printf(
       "\n| workload | path | median ms | p90 ms | rows on page | rows in all "

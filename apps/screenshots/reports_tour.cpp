@@ -1,8 +1,6 @@
 // Printing through templates: a repair order's dispatch form and a sale of three lines, each in the
 // print preview the operator sees.
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-
+#include "apps/screenshots/preview_shooter.h"
 #include "apps/screenshots/tour.h"
 #include "client/reports/document_printing.h"
 #include "client/shell/desk_session.h"
@@ -34,34 +32,6 @@ bool StoreTourDocuments() {
   };
   return RunTourSql({std::begin(statements), std::end(statements)});
 }
-
-// Shows each print preview as the real preview window, writes it into the next picture's file and
-// closes it; every other box goes to the tour's own answers.
-class PreviewShooter : public ui::DialogHost {
- public:
-  PreviewShooter(const QString& dir, QString name) : dir_(dir), name_(std::move(name)) {
-    previous_ = ui::SetDialogHost(this);
-  }
-  ~PreviewShooter() override { ui::SetDialogHost(previous_); }
-
-  ui::DialogAnswer Ask(const ui::DialogRequest& request) override {
-    if (request.kind != ui::DialogKind::PrintPreview) return previous_->Ask(request);
-    QPrintPreviewDialog preview(request.printer);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                     [&](QPrinter* printer) { request.paint(printer); });
-    preview.resize(900, 1040);
-    preview.show();
-    Settle(200);
-    (void)Shoot(preview, dir_, name_);
-    preview.close();
-    return ui::DialogAnswer();
-  }
-
- private:
-  QString dir_;
-  QString name_;
-  ui::DialogHost* previous_;
-};
 
 }  // namespace
 

@@ -131,13 +131,13 @@ std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
   return grid;
 }
 
+}  // namespace
+
 std::string TodayText() {
   DateTime now = LastDateTime();
   if (now.IsEmpty()) now = GetSessionDateTime();
   return std::to_string(now.year) + "-" + std::to_string(now.month) + "-" + std::to_string(now.day);
 }
-
-}  // namespace
 
 std::vector<std::string> PrintListItems(const RowSet& templates, std::string_view remembered_id,
                                         bool print_save) {

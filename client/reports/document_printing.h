@@ -22,6 +22,9 @@ inline constexpr std::string_view kNoPrintTemplateText = "此类单据您还没�
 // sys.ini: the template last printed per remember key.
 inline constexpr std::string_view kPrintChoiceSection = "打印选中项";
 
+// The date a print shows for "%系统时间%": year-month-day without leading zeros.
+std::string TodayText();
+
 // The print list's link items, in order: one per template ("√" before the remembered one), the design
 // link and the print-save switch ("√" while it is on).
 std::vector<std::string> PrintListItems(const RowSet& templates, std::string_view remembered_id,

@@ -63,6 +63,16 @@ std::string GoodsNavigationCondition(std::string_view kind_id, bool own_store_on
   return condition;
 }
 
+std::string GoodsStepCondition(std::string_view navigation, std::string_view document_id, int direction) {
+  const long long id = LeadingInteger(document_id);
+  if (direction < 0) {
+    const std::string bound = id > 0 ? " and wxsj.ID<'" + std::to_string(id) + "'" : std::string();
+    return std::string(navigation) + bound + " ORDER BY wxsj.ID desc limit 0,1";
+  }
+  return std::string(navigation) + " and wxsj.ID>'" + std::to_string(id > 0 ? id : 0) +
+         "' ORDER BY wxsj.ID limit 0,1";
+}
+
 std::string PrefillPartsCondition(std::string_view part_ids) {
   std::string condition;
   for (const std::string& piece : SplitAtCommas(part_ids)) {
@@ -147,6 +157,11 @@ RowSet GoodsDocumentController::ApplyPrefill(std::string_view prefill, Row& head
 
 Row GoodsDocumentController::LoadHead(std::string_view id) {
   return documents_.GetHeadById(IdText(LeadingInteger(id)));
+}
+
+Row GoodsDocumentController::NeighbourHead(std::string_view navigation, std::string_view document_id,
+                                           int direction) {
+  return documents_.GetHeadWhere(GoodsStepCondition(navigation, document_id, direction));
 }
 
 RowSet GoodsDocumentController::LoadLines(std::string_view id) {

@@ -31,6 +31,15 @@ inline constexpr std::string_view kGoodsSavedText = "   数据保存成功！   
 inline constexpr std::string_view kGoodsAuditedText = "  数据审核成功！  ";
 inline constexpr std::string_view kGoodsLinkedOrderCaption = "关联工单:";
 inline constexpr std::string_view kGoodsAuditedState = "3";
+inline constexpr std::string_view kGoodsFirstText = "已是第一条数据了！";
+inline constexpr std::string_view kGoodsLastText = "已是最后一条数据了！";
+inline constexpr std::string_view kGoodsPictureNeedsSaveText = "必须先保存数据，才能上传图片！";
+// sys.ini: "真" under the kind's print key when printing saves the document first.
+inline constexpr std::string_view kGoodsPrintSaveSection = "打印自动保存";
+inline constexpr std::string_view kGoodsPrintSaveValue = "打印时保存";
+inline constexpr std::string_view kGoodsDesignValue = "样式设计";
+// The goods documents' pictures in pic.TYPE.
+inline constexpr int kGoodsPictureKind = 5;
 // The window parameters the openers set: the kind, the document (empty for a new one) and the work
 // order's hand-over JSON, which the window empties when it closes.
 inline constexpr std::string_view kGoodsKindParam = "g_goodsDocumentKindParam";
@@ -52,6 +61,11 @@ std::string DirectionOf(const DocumentTypeOptions& options);
 // his store's documents and has one.
 std::string GoodsNavigationCondition(std::string_view kind_id, bool own_store_only,
                                      std::string_view store_id);
+
+// Where GetHeadWhere finds the previous (-1) or next (1) document: the navigation condition with the
+// bound of the current ID; a new document (no ID above 0) has no upper bound, so "previous" reaches the
+// newest document and "next" the first.
+std::string GoodsStepCondition(std::string_view navigation, std::string_view document_id, int direction);
 
 // "ID = 1 or ID = 2" from a hand-over's ",1,2": every piece read as the whole number it is, pieces that
 // are no ID above 0 left out; "" when none is left.
@@ -118,6 +132,8 @@ class GoodsDocumentController {
   // handed over for a part), none when the text is no JSON.
   RowSet ApplyPrefill(std::string_view prefill, Row& head);
   Row LoadHead(std::string_view id);
+  // The neighbouring head by GoodsStepCondition; ID 0 when there is none.
+  Row NeighbourHead(std::string_view navigation, std::string_view document_id, int direction);
   // The lines the window shows: wxmx joined with pjsj, without a transfer's mirror lines.
   RowSet LoadLines(std::string_view id);
 

@@ -143,7 +143,9 @@ void GoodsDocumentWindow::BuildControls() {
 
   auto* document_menu = Add<QMenu>(QStringLiteral("单据"));
   reference_item_ = document_menu->addAction(QStringLiteral("引用单据"));
-  document_menu->addAction(QStringLiteral("列配置"));
+  connect(reference_item_, &QAction::triggered, this, [this] { OpenReference(); });
+  connect(document_menu->addAction(QStringLiteral("列配置")), &QAction::triggered, this,
+          [this] { OnColumnSetup(); });
   connect(document_menu->addAction(QStringLiteral("表头显示方式")), &QAction::triggered, this,
           [this] { OnHeaderArrangement(); });
   auto* save_menu = Add<QMenu>(QStringLiteral("保存"));
@@ -154,8 +156,11 @@ void GoodsDocumentWindow::BuildControls() {
   habit_new_->setCheckable(true);
   habit_close_ = save_menu->addAction(QStringLiteral("习惯:保存后关闭"));
   habit_close_->setCheckable(true);
+  connect(habit_new_, &QAction::triggered, this, [this] { OnSaveHabit(habit_new_); });
+  connect(habit_close_, &QAction::triggered, this, [this] { OnSaveHabit(habit_close_); });
   auto* audit_menu = Add<QMenu>(QStringLiteral("审核"));
   audit_item_ = audit_menu->addAction(QStringLiteral("审核单据"));
+  connect(audit_item_, &QAction::triggered, this, [this] { SaveOrAudit(true); });
   unaudit_item_ = audit_menu->addAction(QStringLiteral("取消审核"));
   connect(unaudit_item_, &QAction::triggered, this, [this] { UnauditDocument(); });
 
@@ -319,6 +324,10 @@ void GoodsDocumentWindow::ShowLines() {
   for (int i = 1; i <= stored_lines_.GetCount(); ++i) {
     const Row line = stored_lines_.GetItem(i);
     const int row = InsertGridRowAfter(*grid_, &source_lines_, grid_->RowCount() - 1);
+    // A line taken over from an earlier one keeps its source, so that saving again takes the same
+    // quantity over instead of handing it back.
+    if (LeadingInteger(line.Get("TYDID")) > 0 && static_cast<std::size_t>(row) <= source_lines_.size())
+      source_lines_[static_cast<std::size_t>(row - 1)] = line.Get("TYDID");
     grid_->SetText(row, 0, QString::number(row));
     for (int j = 1; j <= grid_columns_.GetCount(); ++j) {
       const std::string key = grid_columns_.GetItem(j).Get("LM");
@@ -524,6 +533,7 @@ void GoodsDocumentWindow::ShowPriceMenu() {
 
 void GoodsDocumentWindow::OnBalloonChoice(const QString& command) {
   balloon_->Hide();
+  if (OnPrintChoice(command)) return;
   const int price = ColumnOfKey("DJ");
   const int last_column = grid_->ColumnCount() - 1;
   if (price < 0) return;
@@ -676,8 +686,8 @@ void GoodsDocumentWindow::AfterSave(const std::string& result, bool audited) {
   ShowBalloonTipAt(nav_canvas_, *balloon_, Q(audited ? kGoodsAuditedText : kGoodsSavedText));
 }
 
-void GoodsDocumentWindow::OnToolbarCommand(const QString& command) {
-  if (command == QLatin1String("save")) {
+void GoodsDocumentWindow::SaveOrAudit(bool audit) {
+  if (!audit) {
     const bool audits = options_.GetAutoApprove() == "1" && audit_state_ != kGoodsAuditedState;
     // An audit is the kind's audit right's to give; refused, nothing is saved either.
     if (audits && !CanAudit()) return;
@@ -694,14 +704,14 @@ void GoodsDocumentWindow::OnToolbarCommand(const QString& command) {
     } else {
       LoadDocument();
     }
-  } else if (command == QLatin1String("sh")) {
-    if (!CanAudit()) return;
-    ShowBusyIndicator(this);
-    const std::string result = SaveAndAudit();
-    HideBusyIndicator();
-    AfterSave(result, true);
-    if (result.empty()) LoadDocument();
+    return;
   }
+  if (!CanAudit()) return;
+  ShowBusyIndicator(this);
+  const std::string result = SaveAndAudit();
+  HideBusyIndicator();
+  AfterSave(result, true);
+  if (result.empty()) LoadDocument();
 }
 
 void GoodsDocumentWindow::SaveAndNew() {

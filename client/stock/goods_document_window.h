@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/documents/document_type_options.h"
 #include "client/documents/part_lines.h"
@@ -63,9 +64,25 @@ class GoodsDocumentWindow : public ui::Window {
   std::string SaveDocument();
   std::string SaveAndAudit();
   void SaveAndNew();
+  // "save" (with the kind's auto-audit and the save habits) or "sh".
+  void SaveOrAudit(bool audit);
+  // "引用单据": still-open lines of earlier documents copied in, each remembering its source line.
+  void OpenReference();
   void UnauditDocument();
   // A click on a toolbar button, by its command.
   void OnToolbarCommand(const QString& command);
+  // The previous (-1) or next (1) document of the kind; unsaved edits are dropped.
+  void StepDocument(int direction);
+  // Saves first when the kind prints on save, then previews the template (empty: the remembered or
+  // the first one).
+  void PrintDocument(const std::string& template_id);
+  // The print menu's items: the kind's templates ("√" on the remembered one), the designer and the
+  // print-save switch ("√" while it is on).
+  std::vector<std::string> PrintMenuItems() const;
+  // "列配置": the kind's column layout in the layout editor.
+  void OnColumnSetup();
+  // A click on one of the two habit items: ticks it (unticking the other) or unticks it.
+  void OnSaveHabit(QAction* chosen);
 
   const std::string& DocumentId() const { return document_id_; }
   const Row& HeadRow() const { return head_row_; }
@@ -95,6 +112,9 @@ class GoodsDocumentWindow : public ui::Window {
   void AfterSave(const std::string& result, bool audited);
   void PickParts(int row);
   void ShowPriceMenu();
+  std::string PrintKey() const;
+  // The print-menu values: "打印时保存", "样式设计" and a template's ID; false for any other value.
+  bool OnPrintChoice(const QString& value);
   std::string KindId() const;
   std::string AccountId() const;
 

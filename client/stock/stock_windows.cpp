@@ -3,6 +3,7 @@
 #include "client/shell/module_registry.h"
 #include "client/stock/appliance_catalog_window.h"
 #include "client/stock/data_dictionary_window.h"
+#include "client/stock/document_query_window.h"
 #include "client/stock/freight_list_window.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/goods_list_window.h"
@@ -55,6 +56,7 @@ void RegisterStockWindows() {
   RegisterModuleFactory("5121", &Make<DataDictionaryWindow>);
   RegisterModuleFactory("4181", &Make<StockTakeWindow>);
   RegisterModuleFactory("4232", &Make<FreightListWindow>);
+  RegisterModuleFactory("8991", &Make<DocumentQueryWindow>);
 }
 
 }  // namespace vz

@@ -12,14 +12,18 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/reports/document_printing.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
+#include "client/shell/module_registry.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
+#include "client/workorders/batch_print_controller.h"
+#include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -62,8 +66,16 @@ BatchOperationsWindow::BatchOperationsWindow(DataService& data) : data_(data), c
   delete_action_ = operation_menu_->addAction(QStringLiteral("删除"));
   print_menu_ = new QMenu(this);
   print_menu_->setObjectName(QStringLiteral("打印"));
-  print_menu_->addAction(QStringLiteral("打印预览"));
-  print_menu_->addAction(QStringLiteral("样式设计"));
+  connect(print_menu_->addAction(QStringLiteral("打印预览")), &QAction::triggered, this,
+          &BatchOperationsWindow::PrintPreview);
+  connect(print_menu_->addAction(QStringLiteral("样式设计")), &QAction::triggered, this,
+          &BatchOperationsWindow::DesignTemplate);
+  connect(print_strip_, &ui::ToolBar::ButtonClicked, this, [this](int position) {
+    if (position == 0) PrintPreview();
+    if (position == 1) ShowPrintMenu();
+  });
+  connect(print_templates_, qOverload<int>(&QComboBox::activated), this,
+          &BatchOperationsWindow::RememberTemplate);
 
   connect(search_button_, &QPushButton::clicked, this, &BatchOperationsWindow::Search);
   connect(status_, &QComboBox::activated, this, [this](int) { OnStatusChosen(); });
@@ -136,6 +148,8 @@ void BatchOperationsWindow::BuildOperationFrame() {
   print_strip_ = Add<ui::ToolBar>(QStringLiteral("工具条打印"), QRect(), operation_frame_);
   print_strip_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   print_strip_->AddButton(QStringLiteral("打印"), -1, QStringLiteral("打印选中的工单"));
+  // The strip's drop-down arrow.
+  print_strip_->AddButton(QStringLiteral("▼"), -1, QStringLiteral("打印"));
 }
 
 void BatchOperationsWindow::OnCreate() {
@@ -172,6 +186,10 @@ void BatchOperationsWindow::OnCreate() {
   for (QComboBox* combo : {source_, document_type_, service_type_}) combo->setCurrentIndex(-1);
 
   delete_action_->setEnabled(CheckPermission(kDeleteOrdersRight));
+  const long long remembered = LeadingInteger(
+      IniFile(Session().sys_ini_path().string()).Read(kBatchPrintSection, kBatchPrintKey));
+  std::string print_kinds = "KID = '1'";
+  FillComboFromTable(data_, "dylb", *print_templates_, "MC", print_kinds, remembered);
   SetDispatchDateNow();
   Search();
   OnStatusChosen();
@@ -183,7 +201,7 @@ void BatchOperationsWindow::OnResize() {
   search_frame_->setGeometry(1, 1, w - 2, kSearchHeight);
   operation_frame_->setGeometry(1, h - kOperationHeight - 1, w - 2, kOperationHeight);
   grid_->setGeometry(1, kSearchHeight + 3, w - 2, h - kSearchHeight - kOperationHeight - 6);
-  const int strip_width = 70;
+  const int strip_width = 90;
   print_strip_->setGeometry(operation_frame_->width() - 10 - strip_width, 8, strip_width, 28);
   print_templates_->setGeometry(print_strip_->x() - 10 - 160, 10, 160, 24);
   side_frame_->setGeometry(0, 0, search_frame_->width() - strip_width - 20 - 170, kOperationHeight);
@@ -306,6 +324,49 @@ void BatchOperationsWindow::DeleteOrders() {
     ++row;
   }
   QApplication::restoreOverrideCursor();
+}
+
+void BatchOperationsWindow::PrintPreview() {
+  if (!CheckPermission(kBatchPrintRight)) return;
+  if (print_templates_->currentIndex() < 0) {
+    ui::MessageBox(Q(kChooseReportText));
+    return;
+  }
+  const long long template_id = print_templates_->currentData().toLongLong();
+  if (template_id <= 0) return;
+  std::vector<std::string> orders;
+  for (int row = 1; row < grid_->RowCount(); ++row) {
+    if (grid_->IsChecked(row, 0)) orders.push_back(S(grid_->Text(row, kIdColumn)));
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  PrintSheet output;
+  BatchPrintController printing(data_, Session().settings());
+  const std::string message = printing.Build(template_id, orders, TodayText(), output);
+  QApplication::restoreOverrideCursor();
+  if (!message.empty()) {
+    ui::MessageBox(Q(message));
+    return;
+  }
+  (void)PreviewPrintSheet(output, this);
+}
+
+void BatchOperationsWindow::ShowPrintMenu() {
+  print_menu_->popup(QCursor::pos());
+}
+
+void BatchOperationsWindow::DesignTemplate() {
+  if (!CheckPermission(kBatchPrintRight)) return;
+  const long long template_id = print_templates_->currentIndex() < 0 ? 0 : print_templates_->currentData().toLongLong();
+  if (template_id <= 0) return;
+  SetWindowParam("g_printTemplateIdParam", std::to_string(template_id));
+  (void)OpenMenuWindow("打印模板设置");
+}
+
+void BatchOperationsWindow::RememberTemplate() {
+  if (print_templates_->currentIndex() < 0) return;
+  // A habit: a sys.ini that cannot be written costs only the choice for next time.
+  (void)IniFile(Session().sys_ini_path().string())
+      .Write(kBatchPrintSection, kBatchPrintKey, std::to_string(print_templates_->currentData().toLongLong()));
 }
 
 }  // namespace vz

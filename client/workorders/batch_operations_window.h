@@ -1,6 +1,6 @@
 // The batch operations window "批量操作": the work orders waiting for or under repair, narrowed by
-// filters, ticked and then dispatched to one technician or deleted at once. Its print controls wait for
-// the batch printing and do nothing yet.
+// filters, ticked and then dispatched to one technician or deleted at once, or printed together on one
+// work-order template in one preview.
 #pragma once
 
 #include <memory>
@@ -39,6 +39,12 @@ class BatchOperationsWindow : public ui::Window {
   void SetDispatchDateNow();
   void SortByColumn(int column);
   void DeleteOrders();
+  // One preview with a filled copy of the chosen template per ticked order.
+  void PrintPreview();
+  void ShowPrintMenu();
+  // "样式设计": the chosen template in the template designer.
+  void DesignTemplate();
+  void RememberTemplate();
 
  protected:
   void OnCreate() override;
