@@ -10,7 +10,10 @@ bash tools/install-deps.sh
 
 build=${VZ_BUILD_DIR:-$root/build}
 jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# Line tables only (-g1): failures and sanitizer reports still name file and line, and the test build
+# compiles about a third faster than with full debug information. Configure a build of your own for a
+# debugger.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 >/dev/null
 cmake --build "$build" -j "$jobs"
 
 . tools/private-mariadb.sh
