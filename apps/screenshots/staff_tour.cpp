@@ -1,6 +1,6 @@
 // The clock-in window on a working morning with the day's clock records, the attendance settings with
 // their shifts and deduction rules, the attendance sheet listing the morning, the month's wage
-// calculation and the commission schemes.
+// calculation, the commission schemes, the staff records and one staff member's record.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -15,6 +15,10 @@
 #include "client/staff/attendance_sheet_window.h"
 #include "client/staff/clock_in_window.h"
 #include "client/staff/commission_scheme_window.h"
+#include "client/shell/module_registry.h"
+#include "client/staff/staff_edit_window.h"
+#include "client/staff/staff_list_window.h"
+#include "client/staff/staff_records_controller.h"
 #include "client/staff/wage_calculation_window.h"
 
 namespace vz {
@@ -107,6 +111,26 @@ void RunStaffTour(const QString& dir) {
   Settle(100);
   Shoot(*schemes, dir, QStringLiteral("commission-schemes.png"));
   schemes->Destroy();
+
+  if (!RunTourSql({"insert into mdxx (ID, BH, MC, XS) values (8641, 'MD1', '城东店', '假')",
+              "update ygsj set MDID = '8641', DH = '13800138001', BMMC = '维修部', ZW = '维修主管', "
+              "LB = '全职', QXZID = '真', CSRQ = '1988-03-12', DZRQ = '2019-07-01' where ID = 8601",
+              "update ygsj set MDID = '8641', DH = '13800138002', BMMC = '维修部', ZW = '技师', LB = '全职' "
+              "where ID = 8602",
+              "update ygsj set MDID = '8641', DH = '13800138003', BMMC = '客服部', ZW = '客服', LB = '兼职' "
+              "where ID = 8603"}))
+    return;
+  auto* staff = new StaffListWindow();
+  staff->Show();
+  Settle(100);
+  Shoot(*staff, dir, QStringLiteral("staff-list.png"));
+  SetWindowParam(kStaffEditIdParam, "8601");
+  auto* editor = new StaffEditWindow();
+  editor->Show();
+  Settle(100);
+  Shoot(*editor, dir, QStringLiteral("staff-edit.png"));
+  editor->Destroy();
+  staff->Destroy();
 }
 
 }  // namespace vz

@@ -4,6 +4,8 @@
 #include "client/staff/attendance_sheet_window.h"
 #include "client/staff/clock_in_window.h"
 #include "client/staff/commission_scheme_window.h"
+#include "client/staff/staff_edit_window.h"
+#include "client/staff/staff_list_window.h"
 #include "client/staff/wage_calculation_window.h"
 
 namespace vz {
@@ -26,6 +28,14 @@ ui::Window* MakeCommissionSchemeWindow(const ModuleEntry&) {
   return new CommissionSchemeWindow();
 }
 
+ui::Window* MakeStaffListWindow(const ModuleEntry&) {
+  return new StaffListWindow();
+}
+
+ui::Window* MakeStaffEditWindow(const ModuleEntry&) {
+  return new StaffEditWindow();
+}
+
 }  // namespace
 
 void RegisterStaffWindows() {
@@ -33,6 +43,8 @@ void RegisterStaffWindows() {
   RegisterModuleFactory("3111", &MakeAttendanceSheetWindow);
   RegisterModuleFactory("4101", &MakeWageCalculationWindow);
   RegisterModuleFactory("1151", &MakeCommissionSchemeWindow);
+  RegisterModuleFactory("5101", &MakeStaffListWindow);
+  RegisterModuleFactory("员工编辑", &MakeStaffEditWindow, true);
 }
 
 }  // namespace vz
