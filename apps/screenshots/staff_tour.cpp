@@ -1,6 +1,7 @@
 // The clock-in window on a working morning with the day's clock records, the attendance settings with
 // their shifts and deduction rules, the attendance sheet listing the morning, the month's wage
-// calculation, the commission schemes, the staff records and one staff member's record.
+// calculation, the commission schemes, the staff records, one staff member's record and
+// the month's rewards and penalties.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -16,6 +17,7 @@
 #include "client/staff/clock_in_window.h"
 #include "client/staff/commission_scheme_window.h"
 #include "client/shell/module_registry.h"
+#include "client/staff/reward_penalty_windows.h"
 #include "client/staff/staff_edit_window.h"
 #include "client/staff/staff_list_window.h"
 #include "client/staff/staff_records_controller.h"
@@ -131,6 +133,15 @@ void RunStaffTour(const QString& dir) {
   Shoot(*editor, dir, QStringLiteral("staff-edit.png"));
   editor->Destroy();
   staff->Destroy();
+
+  auto* rewards = new RewardPenaltyListWindow();
+  rewards->Show();
+  rewards->findChild<ui::DateBox*>(QStringLiteral("日期框1"))->setDate(QDate(2024, 5, 1));
+  rewards->findChild<ui::DateBox*>(QStringLiteral("日期框2"))->setDate(QDate(2024, 5, 31));
+  rewards->Search();
+  Settle(100);
+  Shoot(*rewards, dir, QStringLiteral("rewards-penalties.png"));
+  rewards->Destroy();
 }
 
 }  // namespace vz

@@ -4,6 +4,7 @@
 #include "client/staff/attendance_sheet_window.h"
 #include "client/staff/clock_in_window.h"
 #include "client/staff/commission_scheme_window.h"
+#include "client/staff/reward_penalty_windows.h"
 #include "client/staff/staff_edit_window.h"
 #include "client/staff/staff_list_window.h"
 #include "client/staff/wage_calculation_window.h"
@@ -36,6 +37,10 @@ ui::Window* MakeStaffEditWindow(const ModuleEntry&) {
   return new StaffEditWindow();
 }
 
+ui::Window* MakeRewardPenaltyListWindow(const ModuleEntry&) {
+  return new RewardPenaltyListWindow();
+}
+
 }  // namespace
 
 void RegisterStaffWindows() {
@@ -44,6 +49,7 @@ void RegisterStaffWindows() {
   RegisterModuleFactory("4101", &MakeWageCalculationWindow);
   RegisterModuleFactory("1151", &MakeCommissionSchemeWindow);
   RegisterModuleFactory("5101", &MakeStaffListWindow);
+  RegisterModuleFactory("4102", &MakeRewardPenaltyListWindow);
   RegisterModuleFactory("员工编辑", &MakeStaffEditWindow, true);
 }
 
