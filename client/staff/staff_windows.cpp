@@ -8,6 +8,7 @@
 #include "client/staff/staff_edit_window.h"
 #include "client/staff/staff_list_window.h"
 #include "client/staff/wage_calculation_window.h"
+#include "client/staff/wage_query_window.h"
 
 namespace vz {
 
@@ -41,6 +42,10 @@ ui::Window* MakeRewardPenaltyListWindow(const ModuleEntry&) {
   return new RewardPenaltyListWindow();
 }
 
+ui::Window* MakeWageQueryWindow(const ModuleEntry&) {
+  return new WageQueryWindow();
+}
+
 }  // namespace
 
 void RegisterStaffWindows() {
@@ -50,6 +55,7 @@ void RegisterStaffWindows() {
   RegisterModuleFactory("1151", &MakeCommissionSchemeWindow);
   RegisterModuleFactory("5101", &MakeStaffListWindow);
   RegisterModuleFactory("4102", &MakeRewardPenaltyListWindow);
+  RegisterModuleFactory("4151", &MakeWageQueryWindow);
   RegisterModuleFactory("员工编辑", &MakeStaffEditWindow, true);
 }
 
