@@ -1,12 +1,13 @@
 // The clock-in window on a working morning with the day's clock records, the attendance settings with
 // their shifts and deduction rules, the attendance sheet listing the morning, the month's wage
-// calculation, the commission schemes, the staff records, one staff member's record and
-// the month's rewards and penalties.
+// calculation, the commission schemes, the staff records, one staff member's record,
+// the month's rewards and penalties and the month's saved wages with one line's orders and entries.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/tree_view.h"
 
 #include "apps/screenshots/tour.h"
@@ -22,6 +23,7 @@
 #include "client/staff/staff_list_window.h"
 #include "client/staff/staff_records_controller.h"
 #include "client/staff/wage_calculation_window.h"
+#include "client/staff/wage_query_window.h"
 
 namespace vz {
 
@@ -142,6 +144,30 @@ void RunStaffTour(const QString& dir) {
   Settle(100);
   Shoot(*rewards, dir, QStringLiteral("rewards-penalties.png"));
   rewards->Destroy();
+
+  if (!RunTourSql({"insert into wxsj (ID, KID, BH, HJJE, ZDRQ, BZ) values (8651, '39', '202405', 15555, "
+                   "'2024-05-31', '五月工资')",
+                   "insert into gzmx (YF, YGID, JBGZ, TC, QTTC, JL, KC, HJ, WTCHJ, JSLX) values "
+                   "('202405', '8601', 4200, 380, 15, 200, 0, 4795, 4400, 'WGRQ'), "
+                   "('202405', '8602', 3800, 80, 20, 0, -50, 3850, 3750, 'WGRQ'), "
+                   "('202405', '8603', 3500, 46.4, 0, 0, -20, 3526.4, 3480, 'WGRQ'), "
+                   "('202405', '8604', 3300, 0, 0, 0, 0, 3300, 3300, 'WGRQ')",
+                   "update wxsj set PGRQ = '2024-05-03 09:10', BH = 'WX240502001', KHXM = '周女士', "
+                   "GDDH = '0571-8800123', DQXH = '格力 KFR-35GW', DJLX = '维修', LXDZ = '西湖区文三路18号' "
+                   "where ID = 8631",
+                   "update wxsj set PGRQ = '2024-05-06 14:00', BH = 'WX240506004', KHXM = '吴先生', "
+                   "GDDH = '0571-8800456', DQXH = '美的 MB-80', DJLX = '安装', LXDZ = '拱墅区湖州街9号' "
+                   "where ID = 8632"}))
+    return;
+  auto* query = new WageQueryWindow();
+  query->Show();
+  query->findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(QStringLiteral("2024"));
+  query->findChild<QLineEdit*>(QStringLiteral("编辑框2"))->setText(QStringLiteral("05"));
+  query->Search();
+  query->wages().SetCurrentCell(1, 1);
+  Settle(100);
+  Shoot(*query, dir, QStringLiteral("wage-query.png"));
+  query->Destroy();
 }
 
 }  // namespace vz
