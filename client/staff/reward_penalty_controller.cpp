@@ -7,6 +7,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/shell/date_texts.h"
+#include "client/staff/staff_list_layout.h"
 #include "common/text.h"
 
 namespace vz {
@@ -60,10 +61,7 @@ Pager RewardPenaltyController::List(std::string_view sql, int page_size) {
 }
 
 Pager RewardPenaltyController::LoadPage(int page) {
-  page_.SetPage(std::max(1, page));
-  Pager pager = data_.QueryPage(page_);
-  pager.ComputePageCount();
-  return pager;
+  return QueryListPage(data_, page_, page);
 }
 
 std::string RewardPenaltyController::CheckDeletable(long long id) {

@@ -16,6 +16,7 @@
 #include "client/shell/paging_footer.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
+#include "client/staff/staff_list_layout.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/canvas.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int kFrameHeight = 44;
 constexpr int kToolbarHeight = 30;
-constexpr int kFooterHeight = 30;
 constexpr int kNoteHeight = 30;
 
 QString Q(std::string_view text) {
@@ -115,12 +115,7 @@ void RewardPenaltyListWindow::OnCreate() {
 }
 
 void RewardPenaltyListWindow::OnResize() {
-  const int w = width();
-  frame_->setGeometry(0, 0, w, kFrameHeight);
-  toolbar_->setGeometry(0, kFrameHeight, w, kToolbarHeight);
-  const int top = kFrameHeight + kToolbarHeight;
-  grid_->setGeometry(0, top, w, std::max(0, height() - top - kFooterHeight));
-  footer_->setGeometry(0, height() - kFooterHeight, w, kFooterHeight);
+  LayOutPagedList(width(), height(), frame_, kFrameHeight, toolbar_, grid_, footer_);
 }
 
 void RewardPenaltyListWindow::Search() {

@@ -21,6 +21,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
+#include "client/staff/staff_list_layout.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -32,8 +33,6 @@ namespace vz {
 namespace {
 
 constexpr int kFrameHeight = 44;
-constexpr int kToolbarHeight = 30;
-constexpr int kFooterHeight = 30;
 constexpr int kRowHeight = 22;
 
 constexpr std::string_view kLayoutEditorKeyParam = "g_layoutEditorKey";
@@ -117,12 +116,7 @@ void StaffListWindow::OnCreate() {
 }
 
 void StaffListWindow::OnResize() {
-  const int w = width();
-  frame_->setGeometry(0, 0, w, kFrameHeight);
-  toolbar_->setGeometry(0, kFrameHeight, w, kToolbarHeight);
-  const int top = kFrameHeight + kToolbarHeight;
-  grid_->setGeometry(0, top, w, std::max(0, height() - top - kFooterHeight));
-  footer_->setGeometry(0, height() - kFooterHeight, w, kFooterHeight);
+  LayOutPagedList(width(), height(), frame_, kFrameHeight, toolbar_, grid_, footer_);
 }
 
 void StaffListWindow::BuildColumns() {

@@ -9,6 +9,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/lookup_lists.h"
+#include "client/staff/staff_list_layout.h"
 #include "common/text.h"
 
 namespace vz {
@@ -90,10 +91,7 @@ Pager StaffRecordsController::List(std::string_view sql, int page_size) {
 }
 
 Pager StaffRecordsController::LoadPage(int page) {
-  page_.SetPage(std::max(1, page));
-  Pager pager = data_.QueryPage(page_);
-  pager.ComputePageCount();
-  return pager;
+  return QueryListPage(data_, page_, page);
 }
 
 void StaffRecordsController::LoadNames() {
