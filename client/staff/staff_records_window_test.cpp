@@ -359,5 +359,50 @@ TEST_F(StaffRecordsWindowTest, SystemRecordLocksFlagsAndOnlyTheAdministratorChan
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+
+TEST_F(StaffRecordsWindowTest, ColumnSetupRebuildsTheColumns) {
+  LogInAsAdministrator();
+  OpenList();
+  dialogs.ModalWindow(QStringLiteral("调整"), [this](ui::Window& editor) {
+    // What the layout editor does on OK: stores the layout and leaves its ID.
+    (void)session_->data_client().ExecuteUpdate(
+        "insert into sysinfo (BH, MC, SZ) values ('ygsj', '', '{H:{MC:{c:\"姓名\",w:200},BH:{c:\"工号\",w:90}}}')");
+    EXPECT_EQ(session_->data_client().GetLastError(), "");
+    SetWindowParam("g_layoutEditorKey",
+                   session_->data_client().SelectFirst("select ID from sysinfo where BH='ygsj'").Get("ID"));
+    editor.Close();
+  });
+  list_->OnColumnSetupSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ui::Grid& grid = list_->grid();
+  const int columns = grid.ColumnCount();
+  const QString first = grid.Text(0, 1);
+  Search("%", "", false);
+  const QString number = grid.Text(1, 2);
+  // Other tests of the suite list the default columns.
+  (void)session_->data_client().ExecuteUpdate("delete from sysinfo where BH='ygsj'");
+  EXPECT_EQ(columns, 4);
+  EXPECT_EQ(first, QStringLiteral("姓名"));
+  EXPECT_EQ(number, QStringLiteral("A%1"));
+}
+
+TEST_F(StaffRecordsWindowTest, AWarehouseThatCannotBeMadeIsToldAndTheRecordStays) {
+  // The last warehouse's number is followed by one already taken: the new warehouse is refused.
+  SeedCompanyDatabase({"insert into kfsj (ID, BH, MC, SX1) values (99990, 'KF-0777', '甲库', '0'), "
+                       "(99991, 'KF-0776', '乙库', '0')"});
+  LogInAsAdministrator();
+  dialogs.ModalWindow(kEditCaption, [this](ui::Window& window) {
+    SetField(window, "MC", "李'四");
+    dialogs.Message(kAnswerOk, QStringLiteral("编号"));
+    Editor(window).OnSaveClicked();
+    EXPECT_EQ(dialogs.Pending(), 0) << "the warehouse's refusal is told";
+    EXPECT_TRUE(window.IsFinished()) << "the record itself is saved";
+  });
+  OpenEditor("");
+  SeedCompanyDatabase({"delete from kfsj where ID in (99990, 99991)"});
+  EXPECT_EQ(Value("select count(*) n from ygsj where MC='李''四'", "n"), "1");
+  EXPECT_EQ(Value("select count(*) n from kfsj where MC='李''四库'", "n"), "0");
+}
+
 }  // namespace
 }  // namespace vz
