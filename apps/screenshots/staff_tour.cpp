@@ -1,11 +1,13 @@
 // The clock-in window on a working morning with the day's clock records, the attendance settings with
 // their shifts and deduction rules, the attendance sheet listing the morning, the month's wage
-// calculation and the commission schemes.
+// calculation, the commission schemes, the staff records, one staff member's record,
+// the month's rewards and penalties and the month's saved wages with one line's orders and entries.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/tree_view.h"
 
 #include "apps/screenshots/tour.h"
@@ -15,7 +17,13 @@
 #include "client/staff/attendance_sheet_window.h"
 #include "client/staff/clock_in_window.h"
 #include "client/staff/commission_scheme_window.h"
+#include "client/shell/module_registry.h"
+#include "client/staff/reward_penalty_windows.h"
+#include "client/staff/staff_edit_window.h"
+#include "client/staff/staff_list_window.h"
+#include "client/staff/staff_records_controller.h"
 #include "client/staff/wage_calculation_window.h"
+#include "client/staff/wage_query_window.h"
 
 namespace vz {
 
@@ -107,6 +115,59 @@ void RunStaffTour(const QString& dir) {
   Settle(100);
   Shoot(*schemes, dir, QStringLiteral("commission-schemes.png"));
   schemes->Destroy();
+
+  if (!RunTourSql({"insert into mdxx (ID, BH, MC, XS) values (8641, 'MD1', '城东店', '假')",
+              "update ygsj set MDID = '8641', DH = '13800138001', BMMC = '维修部', ZW = '维修主管', "
+              "LB = '全职', QXZID = '真', CSRQ = '1988-03-12', DZRQ = '2019-07-01' where ID = 8601",
+              "update ygsj set MDID = '8641', DH = '13800138002', BMMC = '维修部', ZW = '技师', LB = '全职' "
+              "where ID = 8602",
+              "update ygsj set MDID = '8641', DH = '13800138003', BMMC = '客服部', ZW = '客服', LB = '兼职' "
+              "where ID = 8603"}))
+    return;
+  auto* staff = new StaffListWindow();
+  staff->Show();
+  Settle(100);
+  Shoot(*staff, dir, QStringLiteral("staff-list.png"));
+  SetWindowParam(kStaffEditIdParam, "8601");
+  auto* editor = new StaffEditWindow();
+  editor->Show();
+  Settle(100);
+  Shoot(*editor, dir, QStringLiteral("staff-edit.png"));
+  editor->Destroy();
+  staff->Destroy();
+
+  auto* rewards = new RewardPenaltyListWindow();
+  rewards->Show();
+  rewards->findChild<ui::DateBox*>(QStringLiteral("日期框1"))->setDate(QDate(2024, 5, 1));
+  rewards->findChild<ui::DateBox*>(QStringLiteral("日期框2"))->setDate(QDate(2024, 5, 31));
+  rewards->Search();
+  Settle(100);
+  Shoot(*rewards, dir, QStringLiteral("rewards-penalties.png"));
+  rewards->Destroy();
+
+  if (!RunTourSql({"insert into wxsj (ID, KID, BH, HJJE, ZDRQ, BZ) values (8651, '39', '202405', 15555, "
+                   "'2024-05-31', '五月工资')",
+                   "insert into gzmx (YF, YGID, JBGZ, TC, QTTC, JL, KC, HJ, WTCHJ, JSLX) values "
+                   "('202405', '8601', 4200, 380, 15, 200, 0, 4795, 4400, 'WGRQ'), "
+                   "('202405', '8602', 3800, 80, 20, 0, -50, 3850, 3750, 'WGRQ'), "
+                   "('202405', '8603', 3500, 46.4, 0, 0, -20, 3526.4, 3480, 'WGRQ'), "
+                   "('202405', '8604', 3300, 0, 0, 0, 0, 3300, 3300, 'WGRQ')",
+                   "update wxsj set PGRQ = '2024-05-03 09:10', BH = 'WX240502001', KHXM = '周女士', "
+                   "GDDH = '0571-8800123', DQXH = '格力 KFR-35GW', DJLX = '维修', LXDZ = '西湖区文三路18号' "
+                   "where ID = 8631",
+                   "update wxsj set PGRQ = '2024-05-06 14:00', BH = 'WX240506004', KHXM = '吴先生', "
+                   "GDDH = '0571-8800456', DQXH = '美的 MB-80', DJLX = '安装', LXDZ = '拱墅区湖州街9号' "
+                   "where ID = 8632"}))
+    return;
+  auto* query = new WageQueryWindow();
+  query->Show();
+  query->findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(QStringLiteral("2024"));
+  query->findChild<QLineEdit*>(QStringLiteral("编辑框2"))->setText(QStringLiteral("05"));
+  query->Search();
+  query->wages().SetCurrentCell(1, 1);
+  Settle(100);
+  Shoot(*query, dir, QStringLiteral("wage-query.png"));
+  query->Destroy();
 }
 
 }  // namespace vz

@@ -1,0 +1,106 @@
+#include "client/staff/reward_penalty_controller.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/shell/date_texts.h"
+#include "client/staff/staff_list_layout.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+// The whole text read as a number (blanks around it allowed); nothing for any other text.
+std::optional<double> ParseAmount(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return 0.0;
+  double value = 0;
+  const char* end = trimmed.data() + trimmed.size();
+  const auto [at, error] = std::from_chars(trimmed.data(), end, value);
+  if (error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// "YYYY-MM-DD HH:MM" as the picker writes it, or any date text the desk reads.
+std::optional<DateTime> ParseEntryDate(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  if (std::optional<DateTime> date = ParseDateTime(trimmed)) return date;
+  if (trimmed.size() == 16) return ParseDateTime(trimmed + ":00");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string GetRewardPenaltyTypeName(std::string_view type) {
+  static constexpr std::string_view kNames[] = {"手工建单", "投述", "返修", "回访", "考勤"};
+  const double value = LeadingNumber(type);
+  if (value <= 0 || value >= 6) return {};
+  return std::string(kNames[static_cast<int>(value) - 1]);
+}
+
+std::string RewardPenaltyListSql(std::string_view from, std::string_view to, std::optional<long long> staff_id) {
+  std::string condition = " where ygjlcf.RQ>='" + EscapeSqlText(from) + "' and ygjlcf.RQ<='" +
+                          EscapeSqlText(to) + " 23:59'";
+  if (staff_id) condition += " and ygsj.ID = '" + std::to_string(*staff_id) + "'";
+  return " select *,wxsj.BH as wxbh,ygsj.BH as ygbh,ygjlcf.ID as jcid,ygjlcf.RQ as jcrq,ygjlcf.BZ as jcbz "
+         "from ((ygjlcf join ygsj on ygjlcf.YGID = ygsj.ID) LEFT JOIN wxsj on wxsj.id=ygjlcf.WXID)" +
+         condition;
+}
+
+RewardPenaltyController::RewardPenaltyController(DataService& data, DocumentService& documents)
+    : data_(data), documents_(documents) {}
+
+Pager RewardPenaltyController::List(std::string_view sql, int page_size) {
+  page_.SetPageSize(page_size);
+  page_.SetSql(sql);
+  return LoadPage(1);
+}
+
+Pager RewardPenaltyController::LoadPage(int page) {
+  return QueryListPage(data_, page_, page);
+}
+
+std::string RewardPenaltyController::CheckDeletable(long long id) {
+  std::string condition = " ID ='" + std::to_string(id) + "'";
+  if (data_.LookupValue("ygjlcf", "TYPE", condition) != "1") return std::string(kSystemEntryText);
+  return {};
+}
+
+std::string RewardPenaltyController::Delete(long long id) {
+  return documents_.DeleteRewardPenaltiesWhere(" ID ='" + std::to_string(id) + "'");
+}
+
+RowSet RewardPenaltyController::LoadEntry(long long id) {
+  return data_.SelectRows("select *,ygsj.ID as ygid,ygjlcf.BZ as jcbz from ygjlcf JOIN ygsj ON "
+                          "ygjlcf.YGID=ygsj.ID where ygjlcf.ID = '" +
+                          std::to_string(id) + "'");
+}
+
+std::string RewardPenaltyController::Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines) {
+  std::vector<std::string> statements;
+  for (const RewardPenaltyLine& line : lines) {
+    const long long staff = LeadingInteger(line.staff_id);
+    if (staff <= 0) continue;
+    const std::optional<double> amount = ParseAmount(line.amount);
+    if (!amount) return std::string(kBadEntryAmountText);
+    if (std::fabs(*amount) <= kNumberTolerance) continue;
+    const std::optional<DateTime> date = ParseEntryDate(line.date);
+    if (!date || date->IsEmpty()) return std::string(kBadEntryDateText);
+    const std::string assignments = "DJID ='',RQ ='" + FormatDateText(*date, 3) + "',YGID ='" +
+                                    std::to_string(staff) + "',TYPE ='1',JE ='" + Trim(line.amount) +
+                                    "',BZ ='" + EscapeSqlText(line.remark) + "'";
+    if (edit_id != 0) {
+      statements.push_back("update ygjlcf set " + assignments + " where ID = '" + std::to_string(edit_id) + "'");
+    } else {
+      statements.push_back("insert into ygjlcf " + data_.value_builder().BuildInsertFromAssignments(assignments));
+    }
+  }
+  (void)data_.ExecuteBatch(statements);
+  return data_.GetLastError();
+}
+
+}  // namespace vz

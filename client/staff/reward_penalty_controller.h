@@ -1,0 +1,67 @@
+// Rewards and penalties without widgets: the type names, the list's select over a date range (to 23:59
+// of the end date) and one technician, the entry an edit opens, and the save of manual entries (one
+// statement a row that has a staff member and an amount other than 0, amounts and dates checked,
+// every text escaped, all in one transaction). Only manual entries (type "1") are deleted.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/data/page_state.h"
+#include "common/pager.h"
+#include "common/row.h"
+
+namespace vz {
+
+class DataService;
+class DocumentService;
+
+inline constexpr std::string_view kRewardPenaltyListCaption = "员工奖惩管理";
+inline constexpr std::string_view kRewardPenaltyEditCaption = "员工奖惩";
+inline constexpr std::string_view kSystemEntryText = "此单据是系统生成不能删除。";
+inline constexpr std::string_view kDeleteEntryQuestion = "确定要删除选择项目吗？";
+inline constexpr std::string_view kBadEntryAmountText = "金额必须是数字，请修改！";
+inline constexpr std::string_view kBadEntryDateText = "日期不正确，请修改！";
+
+// "手工建单", "投述", "返修", "回访", "考勤" for the types 1 to 5 (the whole part of the number); "" else.
+std::string GetRewardPenaltyTypeName(std::string_view type);
+
+// The list's select: entries from the first day (YYYY-MM-DD) to 23:59 of the last, of one staff member
+// when staff_id is given, with their staff member and work order.
+std::string RewardPenaltyListSql(std::string_view from, std::string_view to, std::optional<long long> staff_id);
+
+// One row of the edit grid as typed or picked.
+struct RewardPenaltyLine {
+  std::string date;
+  std::string staff_id;
+  std::string amount;
+  std::string remark;
+};
+
+class RewardPenaltyController {
+ public:
+  RewardPenaltyController(DataService& data, DocumentService& documents);
+
+  Pager List(std::string_view sql, int page_size);
+  Pager LoadPage(int page);
+
+  // "" when the manual entry was deleted; the refusal for another type, or the error text.
+  std::string CheckDeletable(long long id);
+  std::string Delete(long long id);
+
+  // The entry to edit joined with its staff member (ygid, jcbz); empty after a refused query.
+  RowSet LoadEntry(long long id);
+  // Saves the lines (an update of edit_id when it is above 0, else inserts): "" when saved, else the
+  // message. Lines without a staff member or with an amount of 0 are left out; a typed amount that is
+  // not a number or a date that is not a date saves nothing.
+  std::string Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines);
+
+ private:
+  DataService& data_;
+  DocumentService& documents_;
+  PageState page_;
+};
+
+}  // namespace vz

@@ -1,0 +1,181 @@
+#include "client/staff/staff_records_controller.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/record_numbering.h"
+#include "client/documents/table_gateway.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/lookup_lists.h"
+#include "client/staff/staff_list_layout.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+std::chrono::year_month_day Today() {
+  return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+}
+
+bool IsAbove(std::string_view id) {
+  return LeadingNumber(id) > kNumberTolerance;
+}
+
+std::string IdNumber(std::string_view id) {
+  return std::to_string(std::max<long long>(0, LeadingInteger(id)));
+}
+
+// A date text worth keeping: one that reads as a date other than the empty date.
+bool HoldsDate(std::string_view text) {
+  const std::optional<DateTime> date = ParseDateTime(text);
+  return date && !date->IsEmpty();
+}
+
+const char* Flag(bool set) {
+  return set ? "真" : "假";
+}
+
+}  // namespace
+
+std::string StaffSearchSql(const StaffSearch& search) {
+  std::string condition = "BH like '%" + EscapeSqlLike(search.number) + "%' and MC like '%" +
+                          EscapeSqlLike(search.name) + "%'";
+  condition += search.left ? " and XS = '真'" : " and XS <> '真'";
+  if (search.store) condition += " and MDID='" + std::to_string(*search.store) + "'";
+  return "select * from ygsj where " + condition;
+}
+
+std::optional<long long> StaffListStore(bool all_stores_right, int combo_index, long long combo_data,
+                                        std::string_view operator_store) {
+  if (all_stores_right) {
+    if (combo_index > 0) return combo_data;
+    return std::nullopt;
+  }
+  // Without the right the list keeps to the operator's own store, whatever the box shows.
+  return std::max<long long>(0, LeadingInteger(operator_store));
+}
+
+std::vector<std::string> StaffListCells(const Row& staff, const RowSet& columns, const RowSet& stores,
+                                        const RowSet& schemes) {
+  std::vector<std::string> cells{std::string()};
+  for (int j = 1; j <= columns.GetCount(); ++j) {
+    const std::string key = columns.GetItem(j).Get("LM");
+    const std::string value = staff.Get(key);
+    if (key == "MDID") {
+      cells.push_back(LookupNameById(stores, value));
+    } else if (key == "TCID") {
+      cells.push_back(LookupNameById(schemes, value));
+    } else {
+      cells.push_back(value);
+    }
+  }
+  return cells;
+}
+
+Row& StaffEditRecord() {
+  static Row record;
+  return record;
+}
+
+StaffRecordsController::StaffRecordsController(DataService& data, TableGateway& gateway,
+                                               DocumentService& documents)
+    : data_(data), gateway_(gateway), documents_(documents) {}
+
+Pager StaffRecordsController::List(std::string_view sql, int page_size) {
+  page_.SetPageSize(page_size);
+  page_.SetSql(sql);
+  return LoadPage(1);
+}
+
+Pager StaffRecordsController::LoadPage(int page) {
+  return QueryListPage(data_, page_, page);
+}
+
+void StaffRecordsController::LoadNames() {
+  if (names_loaded_) return;
+  schemes_ = documents_.SelectCommissionFormulas("");
+  stores_ = gateway_.ListStores(" where XS <>'真'");
+  names_loaded_ = true;
+}
+
+std::string StaffRecordsController::Delete(long long id) {
+  std::string condition = "ID ='" + std::to_string(id) + "'";
+  if (data_.LookupValue("ygsj", "XT", condition) == "1") return std::string(kSystemStaffText);
+  return gateway_.DeleteEmployeesWhere("ID ='" + std::to_string(id) + "'");
+}
+
+void StaffRecordsController::OpenRecord(std::string& edit_id) {
+  Row& record = StaffEditRecord();
+  if (IsAbove(edit_id)) {
+    record = gateway_.GetEmployeeById(IdNumber(edit_id));
+    return;
+  }
+  edit_id.clear();
+  Row fresh;
+  fresh.Set("BH", NextRecordCode(gateway_, "ygsj", "YG", Today()));
+  fresh.Set("YWY", "真");
+  fresh.Set("QXZID", "真");
+  record = fresh;
+}
+
+std::string StaffRecordsController::ShownText(std::string_view key, std::string_view value, bool date_field) {
+  if (key == "TCID") return IsAbove(value) ? documents_.GetCommissionFormulaById(IdNumber(value)).Get("MC") : "";
+  if (key == "MDID") return IsAbove(value) ? gateway_.GetStoreById(IdNumber(value)).Get("MC") : "";
+  // A new record starts with empty dates rather than the dates of the record shown before.
+  if (date_field && !HoldsDate(value)) return {};
+  return std::string(value);
+}
+
+StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const StaffEditInput& input) {
+  Row& record = StaffEditRecord();
+  for (const auto& [key, value] : input.fields) {
+    if (key == "CSRQ" || key == "DZRQ") {
+      record.Set(key, HoldsDate(value) ? value : std::string());
+    } else {
+      record.Set(key, value);
+    }
+  }
+  record.Set("BZ", input.remark);
+  record.Set("CZY", Flag(input.operator_flag));
+  record.Set("YWY", Flag(input.salesman));
+  record.Set("QXZID", Flag(input.technician));
+  record.Set("XS", Flag(input.left));
+  if (record.GetID() == 0) record.Set("MM", kNewStaffPassword);
+  if (record.Get("MC").empty()) return {std::string(kStaffNameRequiredText), {}};
+  const Row same = gateway_.FindEmployee(" where BH='" + EscapeSqlText(record.Get("BH")) + "' and ID<>'" +
+                                         std::to_string(std::max<long long>(0, record.GetID())) + "'");
+  if (same.GetID() > 0) return {std::string(kStaffNumberTakenText), {}};
+  if (IsAbove(edit_id)) return {gateway_.UpdateEmployee(record), {}};
+  if (std::string error = gateway_.InsertEmployee(record); !error.empty()) return {error, {}};
+
+  // The record is saved; what goes with it is told when it fails, without undoing the save.
+  StaffSaveResult result;
+  const std::string counted =
+      gateway_.UpdateDocumentKinds(" NO=NO+1,RQ='" + FormatDateText(GetSessionDateTime(), 0) + "' WHERE KMC='ygsj'");
+  if (!counted.empty()) result.notice = counted;
+  if (record.Get("QXZID") == "真") {
+    Row warehouse;
+    warehouse.Set("BH", NextRecordCode(gateway_, "kfsj", "KF", Today()));
+    warehouse.Set("MC", record.Get("MC") + "库");
+    warehouse.Set("SX1", "1");
+    warehouse.Set("SX2", "0");
+    warehouse.Set("SXYGID", std::to_string(record.GetID()));
+    if (const std::string error = gateway_.InsertWarehouse(warehouse); !error.empty())
+      result.notice += (result.notice.empty() ? "" : "\r\n") + error;
+  }
+  return result;
+}
+
+std::string StaffRecordsController::ChangePassword(std::string_view operator_id, std::string_view edit_id,
+                                                   std::string_view typed) {
+  if (operator_id != "1" || !IsAbove(edit_id)) return {};
+  std::string without_blanks(typed);
+  std::erase_if(without_blanks, [](unsigned char c) { return c == ' ' || c == '\t'; });
+  if (without_blanks.empty()) return {};
+  return gateway_.UpdateEmployees("MM='" + EscapeSqlText(typed) + "' where ID='" + IdNumber(edit_id) + "'");
+}
+
+}  // namespace vz
