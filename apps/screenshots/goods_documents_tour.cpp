@@ -1,6 +1,8 @@
 // The goods documents as operators go through them: a purchase's print menu, the still-open request
 // lines offered for a purchase, the document query over the month's documents, and the batch print
 // preview of three ticked repair orders.
+#include <QCursor>
+
 #include <cstdio>
 
 #include "apps/screenshots/preview_shooter.h"
@@ -98,6 +100,8 @@ void ShootPrintMenu(const QString& dir) {
   SetWindowParam(kGoodsPrefillParam, "");
   auto* window = new GoodsDocumentWindow();
   window->Show();
+  // The list opens where the mouse is: under the print button's arrow, as an operator's click leaves it.
+  QCursor::setPos(window->mapToGlobal(QPoint(172, 34)));
   window->OnToolbarCommand(QStringLiteral("print_xl2"));
   Settle(150);
   auto* balloon = window->Find<ui::BalloonTip>(QStringLiteral("气球提示框1"));

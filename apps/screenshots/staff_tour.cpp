@@ -145,7 +145,7 @@ void RunStaffTour(const QString& dir) {
   Shoot(*rewards, dir, QStringLiteral("rewards-penalties.png"));
   rewards->Destroy();
 
-  if (!RunTourSql({"insert into wxsj (ID, KID, BH, HJJE, ZDRQ, BZ) values (8651, '39', '202405', 15555, "
+  if (!RunTourSql({"insert into wxsj (ID, KID, BH, HJJE, ZDRQ, BZ) values (8695, '39', '202405', 15555, "
                    "'2024-05-31', '五月工资')",
                    "insert into gzmx (YF, YGID, JBGZ, TC, QTTC, JL, KC, HJ, WTCHJ, JSLX) values "
                    "('202405', '8601', 4200, 380, 15, 200, 0, 4795, 4400, 'WGRQ'), "

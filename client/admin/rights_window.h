@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/admin/rights_controller.h"
+#include "client/shell/staff_edit_params.h"
 #include "platform/ui/window.h"
 
 class QCheckBox;
@@ -23,11 +24,6 @@ class BalloonTip;
 class Grid;
 class TreeView;
 }  // namespace ui
-
-inline constexpr std::string_view kRightsStaffParam = "g_rightsStaffParam";
-inline constexpr std::string_view kStaffEditIdParam = "g_staffEditIdParam";
-// The staff editor's entry in the module table.
-inline constexpr std::string_view kStaffEditorItem = "员工编辑";
 
 struct ModuleEntry;
 

@@ -146,7 +146,7 @@ TemplateSave SmsTemplateStore::Save(long long id, std::string_view name, std::st
     result.id = result.message.empty() && new_id > kNumberTolerance ? static_cast<long long>(new_id) : 0;
   }
   result.saved = result.message.empty();
-  if (result.saved) result.message = kTemplateSavedText;
+  if (result.saved) result.message = kSmsTemplateSavedText;
   return result;
 }
 

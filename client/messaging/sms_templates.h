@@ -15,7 +15,7 @@ class DeskSession;
 class Row;
 
 inline constexpr std::string_view kTemplateIncompleteText = "数据不完整，请输入内容！";
-inline constexpr std::string_view kTemplateSavedText = "保存成功";
+inline constexpr std::string_view kSmsTemplateSavedText = "保存成功";
 inline constexpr std::string_view kConfirmTemplateDeleteText = "确定要删除选择的模板吗？";
 inline constexpr std::string_view kTemplateIniSection = "短信模板";
 inline constexpr std::string_view kTemplateIniKey = "记住";
@@ -48,7 +48,7 @@ std::string FillOrderPlaceholders(
     const std::function<std::string(const std::string& number)>& column_of_number);
 
 struct TemplateSave {
-  std::string message;  // kTemplateSavedText, or the refusal or the error text
+  std::string message;  // kSmsTemplateSavedText, or the refusal or the error text
   bool saved = false;
   long long id = 0;  // the template's ID once saved
 };

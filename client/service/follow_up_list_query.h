@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "client/shell/store_choice.h"
+
 namespace vz {
 
 inline constexpr std::string_view kNotVisitedText = "未回访";
-inline constexpr std::string_view kAllStoresText = "所有门店";
-inline constexpr std::string_view kAllStoresRight = "90012";
 // The visit results the status boxes stand for, in box order.
 inline constexpr std::string_view kVisitStatusBoxes[] = {"非常满意", "满意", "不满意", "再回访", "未回访"};
 

@@ -78,7 +78,7 @@ Row NewQuestion(std::string_view group_path) {
 std::string SaveQuestion(Row& node, const QuestionInput& input) {
   const std::string code = Trim(input.code);
   if (code.empty()) return std::string(kEnterCodeText);
-  if (Trim(input.name).empty()) return std::string(kEnterNameText);
+  if (Trim(input.name).empty()) return std::string(kEnterQuestionNameText);
   std::string condition = "BH ='" + EscapeSqlText(code) + "' and ID <>'" + std::to_string(node.GetID()) + "'";
   const std::string other = Session().data_service().LookupValue("hfxx", "ID", condition);
   if (std::string error = LastError(); !error.empty()) return error;

@@ -178,7 +178,7 @@ void FollowUpQuestionEditWindow::Save() {
                       S(remark_->text()), out_of_use_->isChecked(), group_};
   const std::string result = SaveQuestion(node_, input);
   // The editor's own checks keep it open for a correction; a save, or a failed one, ends it.
-  if (result == kEnterCodeText || result == kEnterNameText || result == kCodeRepeatedText) {
+  if (result == kEnterCodeText || result == kEnterQuestionNameText || result == kCodeRepeatedText) {
     ui::MessageBox(Q(result), ui::kButtonsOk, QString(), this);
     return;
   }

@@ -131,7 +131,7 @@ void StaffListWindow::BuildColumns() {
 }
 
 void StaffListWindow::Search() {
-  StaffSearch search;
+  StaffRecordSearch search;
   search.number = number_box_->text().toStdString();
   search.name = name_box_->text().toStdString();
   search.left = left_box_->isChecked();
@@ -209,7 +209,7 @@ void StaffListWindow::OnToolbarClicked(int index) {
         return;
       }
       if (!CheckPermission("5111", true)) return;
-      SetWindowParam(kRightsStaffIdParam, std::to_string(id));
+      SetWindowParam(kRightsStaffParam, std::to_string(id));
       if (const ModuleEntry* rights = FindModule("5111")) (void)OpenEntry(*rights);
       break;
     }

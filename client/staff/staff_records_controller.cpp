@@ -40,7 +40,7 @@ const char* Flag(bool set) {
 
 }  // namespace
 
-std::string StaffSearchSql(const StaffSearch& search) {
+std::string StaffSearchSql(const StaffRecordSearch& search) {
   std::string condition = "BH like '%" + EscapeSqlLike(search.number) + "%' and MC like '%" +
                           EscapeSqlLike(search.name) + "%'";
   condition += search.left ? " and XS = '真'" : " and XS <> '真'";

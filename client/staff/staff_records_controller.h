@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "client/data/page_state.h"
+#include "client/shell/staff_edit_params.h"
+#include "client/shell/store_choice.h"
 #include "common/pager.h"
 #include "common/row.h"
 
@@ -23,26 +25,19 @@ class TableGateway;
 inline constexpr std::string_view kStaffListCaption = "员工信息";
 inline constexpr std::string_view kStaffEditCaption = "员工编辑";
 inline constexpr std::string_view kStaffLayoutKey = "ygsj";
-// The window parameter the editor reads: the staff ID, empty for a new record, "-1" for the next new
-// record after "保存新增"; and the staff ID the rights window reads.
-inline constexpr std::string_view kStaffEditIdParam = "g_staffEditIdParam";
-inline constexpr std::string_view kRightsStaffIdParam = "g_rightsStaffParam";
 inline constexpr std::string_view kStaffNameRequiredText = "您还没有输入名称，此项是必填项！";
 inline constexpr std::string_view kStaffNumberTakenText = "编号重复了，请修改！";
 inline constexpr std::string_view kSystemStaffText = "系统保留人员,不能删除";
 inline constexpr std::string_view kPickStaffFirstText = "请先选择需修改员工！";
-inline constexpr std::string_view kAllStoresText = "所有门店";
 inline constexpr std::string_view kNewStaffPassword = "946";
-// The right to see and choose every store's staff.
-inline constexpr std::string_view kAllStoresRight = "90012";
 
-struct StaffSearch {
+struct StaffRecordSearch {
   std::string number;
   std::string name;
   bool left = false;                // "显示离职人员": only those who left, else only the others
   std::optional<long long> store;   // the store's ID; nothing for every store
 };
-std::string StaffSearchSql(const StaffSearch& search);
+std::string StaffSearchSql(const StaffRecordSearch& search);
 
 // The store a list filters by: with the all-stores right the chosen item's data (index above 0),
 // without it always the operator's own store.

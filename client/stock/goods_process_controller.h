@@ -17,7 +17,7 @@ inline constexpr std::string_view kGoodsProcessOrderIdParam = "g_goodsProcessOrd
 
 inline constexpr std::string_view kGoodsProcessBadRequestText = "接收信息错误！";
 inline constexpr std::string_view kStepChooseWarehouseText = "请选择仓库！";
-inline constexpr std::string_view kChooseAccountText = "请选择银行帐户！";
+inline constexpr std::string_view kChooseBankAccountText = "请选择银行帐户！";
 inline constexpr std::string_view kChoosePartnerText = "请选择往来单位信息！";
 inline constexpr std::string_view kNoNoteLineText = "没有获取到保存必须的ID";
 inline constexpr std::string_view kNoTechnicianWarehouseText = "没有获取到维修师傅的仓库";

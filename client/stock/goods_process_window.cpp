@@ -233,7 +233,7 @@ void GoodsProcessWindow::OnConfirm() {
   switch (page) {
     case 1: {
       if (!Chosen(*purchase_warehouse_)) return refuse(kStepChooseWarehouseText);
-      if (!Chosen(*account_)) return refuse(kChooseAccountText);
+      if (!Chosen(*account_)) return refuse(kChooseBankAccountText);
       if (!Chosen(*partner_)) return refuse(kChoosePartnerText);
       answer.SetText("KFID", ItemValue(purchase_warehouse_));
       IniFile ini = SysIni();

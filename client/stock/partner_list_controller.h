@@ -26,7 +26,7 @@ inline constexpr std::string_view kSubCardsIniKey = "选择子名片";
 inline constexpr std::string_view kRepairCategoryIniKey = "含维修自分类";
 inline constexpr std::string_view kSplitterIniKey = "fgt1";
 // Operators of a store who hold it see the partners of every store.
-inline constexpr std::string_view kAllStoresRight = "5225";
+inline constexpr std::string_view kPartnerAllStoresRight = "5225";
 
 inline constexpr std::string_view kPartnerProtectedText = "删除失败，此记录设置为不可删除！";
 inline constexpr std::string_view kDeletePartnerQuestionText = "是否确认删除数据？";

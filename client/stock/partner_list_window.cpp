@@ -225,7 +225,7 @@ PartnerListFilter PartnerListWindow::Filter() const {
   filter.include_out_of_use = include_out_of_use_->isChecked();
   filter.category = SelectedCategory();
   filter.store_id = Session().store_id;
-  filter.all_stores = CheckPermission(kAllStoresRight);
+  filter.all_stores = CheckPermission(kPartnerAllStoresRight);
   filter.keyword = search_box_->text().toStdString();
   return filter;
 }

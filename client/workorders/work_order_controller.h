@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/parts_status.h"  // kNoStepText
 #include "common/row.h"
 
 namespace vz {
@@ -35,7 +36,6 @@ WorkOrderState& WorkOrderGlobals();
 // The work-order kind's ID: the editor always serves kind 1.
 inline constexpr std::string_view kWorkOrderKindId = "1";
 inline constexpr std::string_view kNoSuchKindText = "无此类单据";
-inline constexpr std::string_view kNoStepText = "未能正常获取步骤信息";
 inline constexpr std::string_view kEmptyDateText = "0000-00-00";
 inline constexpr std::string_view kEmptyDateTimeText = "0000-00-00 00:00";
 inline constexpr std::string_view kManufacturerSettles = "厂家结算";
