@@ -1,8 +1,10 @@
 // The finance windows: the chart of accounts with a branch open, the money accounts with their
 // balances filled in, the expense categories, the logistics posting of a work order, an audited expense
-// voucher and an account transfer.
+// voucher, an account transfer and a receipt spread over a customer's open repair orders.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 
 #include "apps/screenshots/tour.h"
 #include "client/finance/chart_of_accounts_window.h"
@@ -10,6 +12,7 @@
 #include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/money_accounts_window.h"
+#include "client/finance/receipt_payment_voucher_window.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
 #include "platform/ui/grid.h"
@@ -59,6 +62,20 @@ bool StoreTourVouchers() {
       "''), "
       "('8661', '101', '8622', '21', 260, ''), ('8671', '8603', '0', '38', 3000, '前台备用金'), "
       "('8671', '284', '0', '38', 2000, '维修备用金'), ('8671', '8601', '0', '38', -5000, '')",
+  });
+}
+
+// Three audited repair orders of the customer, one of them partly paid.
+bool StoreTourOpenOrders() {
+  return RunTourSql({
+      "insert into wxsj (ID, KID, BH, RQ, DWID, KHXM, HJJE, YHJE, SH, SHYG, SHRQ, BZ) values "
+      "(8681, '3', 'WX241205-000003', '2024-12-05', '8622', '刘建国', 380, 0, '3', 'admin', '2024-12-05', "
+      "'海尔冰箱不制冷'), "
+      "(8682, '3', 'WX241208-000011', '2024-12-08', '8622', '刘建国', 560, 0, '3', 'admin', '2024-12-08', "
+      "'美的空调移机'), "
+      "(8683, '3', 'WX241211-000002', '2024-12-11', '8622', '刘建国', 245, 0, '3', 'admin', '2024-12-11', "
+      "'洗衣机换排水泵')",
+      "insert into sfkmx (SFKDID, DWID, KID, JE, XJE, TYPE) values (8682, 8622, 4, 200, 0, '进')",
   });
 }
 
@@ -119,6 +136,21 @@ void RunFinanceTour(const QString& dir) {
   transfer->Show();
   Shoot(*transfer, dir, QStringLiteral("transfer.png"));
   transfer->Destroy();
+
+  if (!StoreTourOpenOrders()) return;
+  SetWindowParam(kReceiptPaymentKindParam, "4");
+  SetWindowParam(kReceiptPaymentIdParam, "");
+  auto* receipt = new ReceiptPaymentVoucherWindow();
+  receipt->Show();
+  auto* partner = receipt->Find<QComboBox>(QStringLiteral("组合框_往来单位_收付"));
+  partner->setCurrentIndex(partner->findData(QVariant::fromValue<qlonglong>(8622)));
+  receipt->OnPartnerChosen();
+  auto* staff = receipt->Find<QComboBox>(QStringLiteral("经手人组合框"));
+  staff->setCurrentIndex(staff->findText(QStringLiteral("周会计")));
+  receipt->Find<QLineEdit>(QStringLiteral("收款金额编辑框"))->setText(QStringLiteral("800"));
+  receipt->Find<QLineEdit>(QStringLiteral("备注编辑框"))->setText(QStringLiteral("刘建国十二月维修款"));
+  Shoot(*receipt, dir, QStringLiteral("receipt-allocation.png"));
+  receipt->Destroy();
 }
 
 }  // namespace vz

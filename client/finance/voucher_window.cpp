@@ -402,7 +402,7 @@ void VoucherWindow::Navigate(bool next) {
   if (GuardsChanges() && !ConfirmLeave()) return;
   const Row found = Controller().Step(navigation_condition_, voucher_id_, next);
   if (found.GetID() <= 0) {
-    ShowMessageBox(Q(next ? kVoucherLastText : kVoucherFirstText));
+    ShowMessageBox(Q(next ? shape_.last_text : shape_.first_text));
     return;
   }
   head_row_ = found;
@@ -420,11 +420,15 @@ void VoucherWindow::Unaudit() {
     return ShowMessageBox(Q(question), 4 + 32, QStringLiteral("提示")) == ui::kAnswerYes;
   });
   if (result.empty()) {
-    head_row_ = Controller().LoadHead(voucher_id_);
-    LoadVoucher();
+    AfterUnaudit();
   } else if (result != kCancelledText) {
     ShowMessageBox(Q(result));
   }
+}
+
+void VoucherWindow::AfterUnaudit() {
+  head_row_ = Controller().LoadHead(voucher_id_);
+  LoadVoucher();
 }
 
 void VoucherWindow::PrintPreview() {

@@ -45,6 +45,9 @@ struct VoucherWindowShape {
   // The grid's columns: No, code, name, amount, remark and the hidden account ID.
   std::vector<int> widths;
   std::vector<const char*> titles;
+  // What stepping past either end says.
+  std::string_view first_text = kVoucherFirstText;
+  std::string_view last_text = kVoucherLastText;
 };
 
 class VoucherWindow : public ui::Window {
@@ -90,6 +93,8 @@ class VoucherWindow : public ui::Window {
   virtual void OnActionButton(int button) = 0;
   // Starts a new voucher.
   virtual void NewVoucher() = 0;
+  // After an un-audit: the voucher shown again.
+  virtual void AfterUnaudit();
 
   void OnCreate() override;
   bool OnCanClose() override;
