@@ -1,8 +1,10 @@
 // The finance windows: the chart of accounts with a branch open, the money accounts with their
 // balances filled in, the expense categories, the logistics posting of a work order, an audited expense
-// voucher, an account transfer and a receipt spread over a customer's open repair orders.
+// voucher, an account transfer, a receipt spread over a customer's open repair orders and the
+// receivables with the customer's statement.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 
@@ -13,8 +15,10 @@
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/money_accounts_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
+#include "client/finance/receivables_payables_window.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/tree_view.h"
@@ -151,6 +155,24 @@ void RunFinanceTour(const QString& dir) {
   receipt->Find<QLineEdit>(QStringLiteral("备注编辑框"))->setText(QStringLiteral("刘建国十二月维修款"));
   Shoot(*receipt, dir, QStringLiteral("receipt-allocation.png"));
   receipt->Destroy();
+
+  // The customer's postings of December: two repairs and a receipt.
+  if (!RunTourSql({"update khsj set KFBZ='真', YE=985 where ID=8622",
+                   "insert into djfygl (DJID, ZHID, DWID, KID, RQ, JE, YGID) values "
+                   "(8681, '19', 8622, '3', '2024-12-05', 380, 8631), (8682, '19', 8622, '3', '2024-12-08', 560, "
+                   "8631), (8683, '19', 8622, '3', '2024-12-11', 245, 8631), (8682, '19', 8622, '4', "
+                   "'2024-12-15', -200, 8631)"}))
+    return;
+  auto* receivables = new ReceivablesPayablesWindow();
+  receivables->Show();
+  receivables->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2024, 12, 1));
+  receivables->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(QDate(2024, 12, 31));
+  ui::Grid& partners = *receivables->Find<ui::Grid>(QStringLiteral("单位高级表格"));
+  for (int row = 1; row < partners.RowCount(); ++row)
+    if (partners.Text(row, 8) == QStringLiteral("8622")) partners.SetCurrentCell(row, 1);
+  receivables->ShowStatement();
+  Shoot(*receivables, dir, QStringLiteral("receivables-statement.png"));
+  receivables->Destroy();
 }
 
 }  // namespace vz

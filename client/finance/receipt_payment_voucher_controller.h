@@ -64,24 +64,10 @@ struct ReceiptPaymentRefusal {
 };
 
 // What the window hands to a save.
-struct ReceiptPaymentSaveInput {
-  std::string voucher_id;
-  std::string kind_id;
-  std::string number;
-  std::string date;  // "YYYY-MM-DD"
-  std::string partner_id;
-  std::string partner_name;
-  std::string staff_id;
-  std::string account_id;
-  std::string settlement_mode;
+struct ReceiptPaymentSaveInput : VoucherHeadInput {
   std::string amount;    // 收款金额编辑框 as typed
   std::string discount;  // 优惠编辑框 as typed
-  std::string remark;
   std::vector<AllocationRow> rows;
-  DocumentTypeOptions options;
-  std::string operator_name;
-  std::string store_id;
-  std::string now;  // "YYYY-MM-DD HH:MM"
 };
 
 class ReceiptPaymentVoucherController : public VoucherController {

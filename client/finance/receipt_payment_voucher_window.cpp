@@ -262,23 +262,10 @@ bool ReceiptPaymentVoucherWindow::Save(bool) {
     return false;
   }
   ReceiptPaymentSaveInput input;
-  input.voucher_id = voucher_id_;
-  input.kind_id = kind_id_;
-  input.number = S(number_->text());
-  input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));
-  input.partner_id = ChosenId(*partner_);
-  input.partner_name = input.partner_id.empty() ? std::string() : S(partner_->currentText());
-  input.staff_id = ChosenId(*staff_);
-  input.account_id = ChosenId(*account_);
-  input.settlement_mode = S(settlement_->currentText());
+  ReadHeadInput(input, *partner_);
   input.amount = S(amount_->text());
   input.discount = S(discount_->text());
-  input.remark = S(remark_->text());
   input.rows = ReadRows();
-  input.options = options_;
-  input.operator_name = Session().staff_name;
-  input.store_id = Session().store_id;
-  input.now = TodayAndTime();
   ShowBusyIndicator(this);
   const ReceiptPaymentRefusal refusal = controller_.Save(Session().data_service(), input, head_row_);
   HideBusyIndicator();

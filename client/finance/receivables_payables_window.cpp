@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kRowHeight = 22;
 constexpr int kBarHeight = 34;
-constexpr int kBandHeight = 34;
+constexpr int kBandHeight = 62;  // the paging footer above the statement's controls
 enum PartnerColumn { kPNumber, kPName, kPReceivable, kPPayable, kPContact, kPPhone, kPMobile, kPAddress, kPId };
 constexpr int kStatementId = 7;
 const QColor kTotalsColor(255, 0, 0);
@@ -285,10 +285,10 @@ void ReceivablesPayablesWindow::OnResize() {
   const int partners_height = std::max(80, (h - top - kBandHeight) * 55 / 100);
   partners_->setGeometry(0, top, w, partners_height);
   const int band = top + partners_height + 2;
-  footer_->setGeometry(4, band + 4, 260, 26);
-  int x = 270;
+  footer_->setGeometry(4, band + 2, w - 8, 26);
+  int x = 4;
   const auto place = [&](const char* name, int width) {
-    if (auto* widget = Find<QWidget>(QString::fromUtf8(name))) widget->setGeometry(x, band + 5, width, 24);
+    if (auto* widget = Find<QWidget>(QString::fromUtf8(name))) widget->setGeometry(x, band + 32, width, 24);
     x += width + 4;
   };
   place("标签_日期从", 58);

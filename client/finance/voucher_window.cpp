@@ -394,6 +394,23 @@ std::string VoucherWindow::ChosenId(const QComboBox& combo) const {
   return id > 0 ? std::to_string(id) : std::string();
 }
 
+void VoucherWindow::ReadHeadInput(VoucherHeadInput& input, const QComboBox& partner) const {
+  input.voucher_id = voucher_id_;
+  input.kind_id = kind_id_;
+  input.number = S(number_->text());
+  input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));
+  input.partner_id = ChosenId(partner);
+  input.partner_name = input.partner_id.empty() ? std::string() : S(partner.currentText());
+  input.staff_id = ChosenId(*staff_);
+  input.account_id = ChosenId(*account_);
+  input.settlement_mode = S(settlement_->currentText());
+  input.remark = S(remark_->text());
+  input.options = options_;
+  input.operator_name = Session().staff_name;
+  input.store_id = Session().store_id;
+  input.now = TodayAndTime();
+}
+
 std::string VoucherWindow::TodayAndTime() const {
   return FormatDateText(GetSessionDateTime(), 2);
 }

@@ -133,6 +133,8 @@ class VoucherWindow : public ui::Window {
   void MarkChanged();
   void ClearChanged() { changed_ = false; }
   std::string ChosenId(const QComboBox& combo) const;
+  // The head fields shown, with the partner of the combo.
+  void ReadHeadInput(VoucherHeadInput& input, const QComboBox& partner) const;
   std::string TodayAndTime() const;
   std::string NavigationCondition() const { return navigation_condition_; }
   void SetNewMark(bool on) { new_mark_ = on; }
