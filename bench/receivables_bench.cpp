@@ -30,13 +30,14 @@ int main(int argc, char** argv) {
   vz::bench::SeededCompany company("receivablesbench");
   if (!company.Start(options.plan)) return 1;
   vz::MysqlConnection& db = company.db();
-  // The seed's orders carry no auditor and its money lines no settled document: as a receipt leaves them.
-  (void)db.Execute("update wxsj set SHYG='admin', SHRQ=left(RQ,10) where SH='3'");
-  (void)db.Execute("update sfkmx set SFKDID=DJID");
-  (void)db.Execute("update khsj set KFBZ='真'");
-  (void)db.Execute("analyze table wxsj, sfkmx, djfygl, khsj");
+  // The seed marks no order audited by name and ties no money line to the order it settles: both as a
+  // posted order and a receipt leave them, so that the unpaid orders stand open.
+  for (const char* sql : {"update wxsj set SHYG='admin', SHRQ=left(RQ,10)", "update sfkmx set SFKDID=DJID",
+                          "update khsj set KFBZ='真'", "analyze table wxsj, sfkmx, djfygl, khsj"}) {
+    if (!db.Execute(sql)) std::printf("%s: %s\n", sql, db.error().c_str());
+  }
   const std::string partner =
-      FirstValue(db, "select DWID from wxsj where SH='3' group by DWID order by count(*) desc limit 1");
+      FirstValue(db, "select DWID from wxsj where KID='1' and DWID>0 group by DWID order by count(*) desc limit 1");
   const long long partner_id = vz::LeadingInteger(partner);
   const std::string orders = FirstValue(db, "select count(*) from wxsj where DWID='" + partner + "'");
   const std::string postings = FirstValue(db, "select count(*) from djfygl where DWID='" + partner + "'");
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
       [&] { host_rows = std::size_t(company.session().data_service().SelectRows(open_sql).GetCount()); },
       [&] {
         const auto result = db.Query(open_sql);
+        if (!result) std::printf("open documents: %s\n", db.error().c_str());
         direct_rows = result ? result->rows.size() : 0;
       });
   std::printf("\nopen documents: %zu through the host, %zu straight\n", host_rows, direct_rows);
