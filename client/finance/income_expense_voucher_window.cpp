@@ -146,12 +146,7 @@ void IncomeExpenseVoucherWindow::PickCategory(int row, int column) {
 }
 
 void IncomeExpenseVoucherWindow::PickPartner() {
-  Picker() = PickerValues();
-  Picker().mode_tag = "khsj";
-  const std::string chosen = OpenPicker(this);
-  if (chosen.empty()) return;
-  SelectComboItemById(Session().data_service(), "khsj", *partner_, chosen);
-  MarkChanged();
+  PickPartnerInto(*partner_);
 }
 
 void IncomeExpenseVoucherWindow::OnSettleChoice(int index) {

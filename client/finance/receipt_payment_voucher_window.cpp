@@ -16,8 +16,6 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
-#include "client/shell/picker_controller.h"
-#include "client/shell/picker_window.h"
 #include "client/stock/catalog_combos.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
@@ -228,13 +226,7 @@ void ReceiptPaymentVoucherWindow::OnPartnerChosen() {
 }
 
 void ReceiptPaymentVoucherWindow::PickPartner() {
-  Picker() = PickerValues();
-  Picker().mode_tag = "khsj";
-  const std::string chosen = OpenPicker(this);
-  if (chosen.empty()) return;
-  SelectComboItemById(Session().data_service(), "khsj", *partner_, chosen);
-  MarkChanged();
-  OnPartnerChosen();
+  if (PickPartnerInto(*partner_)) OnPartnerChosen();
 }
 
 void ReceiptPaymentVoucherWindow::OnKey(int key) {

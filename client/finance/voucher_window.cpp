@@ -23,6 +23,8 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
+#include "client/shell/picker_controller.h"
+#include "client/shell/picker_window.h"
 #include "client/stock/catalog_combos.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -392,6 +394,16 @@ void VoucherWindow::MarkChanged() {
 std::string VoucherWindow::ChosenId(const QComboBox& combo) const {
   const long long id = combo.currentIndex() < 0 ? 0 : combo.currentData().toLongLong();
   return id > 0 ? std::to_string(id) : std::string();
+}
+
+bool VoucherWindow::PickPartnerInto(QComboBox& partner) {
+  Picker() = PickerValues();
+  Picker().mode_tag = "khsj";
+  const std::string chosen = OpenPicker(this);
+  if (chosen.empty()) return false;
+  SelectComboItemById(Session().data_service(), "khsj", partner, chosen);
+  MarkChanged();
+  return true;
 }
 
 void VoucherWindow::ReadHeadInput(VoucherHeadInput& input, const QComboBox& partner) const {

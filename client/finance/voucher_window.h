@@ -133,6 +133,8 @@ class VoucherWindow : public ui::Window {
   void MarkChanged();
   void ClearChanged() { changed_ = false; }
   std::string ChosenId(const QComboBox& combo) const;
+  // "客户选择超级按钮": a partner from the picker into the combo; false when none was picked.
+  bool PickPartnerInto(QComboBox& partner);
   // The head fields shown, with the partner of the combo.
   void ReadHeadInput(VoucherHeadInput& input, const QComboBox& partner) const;
   std::string TodayAndTime() const;
