@@ -155,6 +155,15 @@ TEST_F(ReceivablesPayablesTest, TheStatementRunsFromTheOpeningBalanceAndCountsEa
                 statement.Text(2, 7),
             QStringLiteral("ST-YFK/20.00/100.00/9204"));
 
+  // A double-click opens the document behind the line.
+  QString opened;
+  dialogs.ModalWindow(QStringLiteral("收付款单据"), [&opened](ui::Window& voucher) {
+    opened = Text(voucher, "单号编辑框");
+    voucher.Destroy();
+  });
+  ASSERT_TRUE(ui::DoubleClickCell(statement, 1, 1));
+  EXPECT_EQ(opened, QStringLiteral("ST-YSK"));
+
   // The totals row has no statement.
   PartnerGrid(*window).SetCurrentCell(PartnerGrid(*window).RowCount() - 1, 1);
   window->ShowStatement();
