@@ -1,8 +1,12 @@
 // The finance windows: the chart of accounts with a branch open, the money accounts with their
 // balances filled in, the expense categories, the logistics posting of a work order, an audited expense
-// voucher and an account transfer.
+// voucher, an account transfer, a receipt spread over a customer's open repair orders and the
+// receivables with the customer's statement.
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 
 #include "apps/screenshots/tour.h"
 #include "client/finance/chart_of_accounts_window.h"
@@ -10,8 +14,11 @@
 #include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/money_accounts_window.h"
+#include "client/finance/receipt_payment_voucher_window.h"
+#include "client/finance/receivables_payables_window.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/tree_view.h"
@@ -59,6 +66,20 @@ bool StoreTourVouchers() {
       "''), "
       "('8661', '101', '8622', '21', 260, ''), ('8671', '8603', '0', '38', 3000, '前台备用金'), "
       "('8671', '284', '0', '38', 2000, '维修备用金'), ('8671', '8601', '0', '38', -5000, '')",
+  });
+}
+
+// Three audited repair orders of the customer, one of them partly paid.
+bool StoreTourOpenOrders() {
+  return RunTourSql({
+      "insert into wxsj (ID, KID, BH, RQ, DWID, KHXM, HJJE, YHJE, SH, SHYG, SHRQ, BZ) values "
+      "(8681, '3', 'WX241205-000003', '2024-12-05', '8622', '刘建国', 380, 0, '3', 'admin', '2024-12-05', "
+      "'海尔冰箱不制冷'), "
+      "(8682, '3', 'WX241208-000011', '2024-12-08', '8622', '刘建国', 560, 0, '3', 'admin', '2024-12-08', "
+      "'美的空调移机'), "
+      "(8683, '3', 'WX241211-000002', '2024-12-11', '8622', '刘建国', 245, 0, '3', 'admin', '2024-12-11', "
+      "'洗衣机换排水泵')",
+      "insert into sfkmx (SFKDID, DWID, KID, JE, XJE, TYPE) values (8682, 8622, 4, 200, 0, '进')",
   });
 }
 
@@ -119,6 +140,39 @@ void RunFinanceTour(const QString& dir) {
   transfer->Show();
   Shoot(*transfer, dir, QStringLiteral("transfer.png"));
   transfer->Destroy();
+
+  if (!StoreTourOpenOrders()) return;
+  SetWindowParam(kReceiptPaymentKindParam, "4");
+  SetWindowParam(kReceiptPaymentIdParam, "");
+  auto* receipt = new ReceiptPaymentVoucherWindow();
+  receipt->Show();
+  auto* partner = receipt->Find<QComboBox>(QStringLiteral("组合框_往来单位_收付"));
+  partner->setCurrentIndex(partner->findData(QVariant::fromValue<qlonglong>(8622)));
+  receipt->OnPartnerChosen();
+  auto* staff = receipt->Find<QComboBox>(QStringLiteral("经手人组合框"));
+  staff->setCurrentIndex(staff->findText(QStringLiteral("周会计")));
+  receipt->Find<QLineEdit>(QStringLiteral("收款金额编辑框"))->setText(QStringLiteral("800"));
+  receipt->Find<QLineEdit>(QStringLiteral("备注编辑框"))->setText(QStringLiteral("刘建国十二月维修款"));
+  Shoot(*receipt, dir, QStringLiteral("receipt-allocation.png"));
+  receipt->Destroy();
+
+  // The customer's postings of December: two repairs and a receipt.
+  if (!RunTourSql({"update khsj set KFBZ='真', YE=985 where ID=8622",
+                   "insert into djfygl (DJID, ZHID, DWID, KID, RQ, JE, YGID) values "
+                   "(8681, '19', 8622, '3', '2024-12-05', 380, 8631), (8682, '19', 8622, '3', '2024-12-08', 560, "
+                   "8631), (8683, '19', 8622, '3', '2024-12-11', 245, 8631), (8682, '19', 8622, '4', "
+                   "'2024-12-15', -200, 8631)"}))
+    return;
+  auto* receivables = new ReceivablesPayablesWindow();
+  receivables->Show();
+  receivables->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2024, 12, 1));
+  receivables->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(QDate(2024, 12, 31));
+  ui::Grid& partners = *receivables->Find<ui::Grid>(QStringLiteral("单位高级表格"));
+  for (int row = 1; row < partners.RowCount(); ++row)
+    if (partners.Text(row, 8) == QStringLiteral("8622")) partners.SetCurrentCell(row, 1);
+  receivables->ShowStatement();
+  Shoot(*receivables, dir, QStringLiteral("receivables-statement.png"));
+  receivables->Destroy();
 }
 
 }  // namespace vz

@@ -73,18 +73,21 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
     std::string balance = PostingRows::MakePartnerBalanceUpdate(partner, incoming ? moved : -moved);
     if (!balance.empty()) out.push_back(std::move(balance));
   }
+  // A payment's allocations are negative: what is left of it is negative too.
   double allocated = 0;
   for (int i = 1; i <= lines.GetCount(); ++i) allocated += FiniteLeadingNumber(lines.GetItem(i).Get("JE"));
-  const double unallocated = moved - allocated;
+  const double unallocated = (incoming ? -moved : moved) - allocated;
   const std::string document =
       head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
   if (IsNonZero(unallocated)) {
     out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), unallocated, "", "1",
                                  incoming ? "出" : "进"));
   }
+  // Money paid out leaves the account: a payment books its amount and discount negative.
+  const double sign = incoming ? -1 : 1;
   if (HasMoneyAccount(head.Get("ZHID")) && IsNonZero(total))
-    out.push_back(rows.PostingLine(head.Get("ZHID"), partner, total));
-  if (IsNonZero(discount)) out.push_back(rows.PostingLine(kDiscountAccount, partner, discount));
+    out.push_back(rows.PostingLine(head.Get("ZHID"), partner, sign * total));
+  if (IsNonZero(discount)) out.push_back(rows.PostingLine(kDiscountAccount, partner, sign * discount));
   out.push_back(rows.PostingLine(partner_account, partner, -moved));
 }
 

@@ -62,6 +62,22 @@ TEST_F(MoneyDocuments, AFinalReceiptWithoutAllocationSettlesItselfAndLowersTheBa
   EXPECT_EQ(Rows("sfkmx", "SFKDID,JE", "DJID='" + Id(allocated.GetID()) + "'"), sale + "/105");
 }
 
+TEST_F(MoneyDocuments, APaymentBooksItsRestNegativeAndRaisesTheBalance) {
+  const std::string partner = MakePartner("payment", 0);
+  const std::string purchase = MakeHead("KID='2',SH='3'");
+  Row head = Head("5", partner, "-100", "0");
+  Row line = Allocation(purchase, partner, "-50");
+  line.Set("TYPE", "出");
+  line.Set("KID", "5");
+  ASSERT_EQ(SaveReceiptPayment(*service_, head, Set({line}), Options("1", "i,o", "0"), 0), "");
+  const std::string id = Id(head.GetID());
+  // Half allocated: the other half stands on the payment itself, paid out like the allocation.
+  EXPECT_EQ(Rows("sfkmx", "SFKDID,JE,TYPE", "DJID='" + id + "'"),
+            purchase + "/-50/出 " + id + "/-50.00/出");
+  EXPECT_EQ(Postings(id), "7/" + partner + "/-100.00 101/" + partner + "/-100.00");
+  EXPECT_DOUBLE_EQ(Balance(partner), 100);
+}
+
 TEST_F(MoneyDocuments, ADraftPostsNothingAndSavingAgainNeverPostsTwice) {
   const std::string partner = MakePartner("draft", 200);
   const std::string sale = MakeHead("KID='3',SH='3'");

@@ -72,6 +72,12 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   const double settled = FiniteLeadingNumber(head.Get("BCJS"));
   const double discount = FiniteLeadingNumber(head.Get("YHJE"));
   if (settled + discount - total > kNumberTolerance) return std::string(kSettlementOverAmountText);
+  // An audited settlement has posted already: a second audit would post it again.
+  if (head.GetID() > 0) {
+    const Row stored = service.GetHeadById(IdNumber(head.Get("ID")));
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    if (stored.Get("SH") == "3") return std::string(kSettlementAuditedText);
+  }
 
   SaveBatch batch;
   std::vector<std::string> orders;  // the last line's order first

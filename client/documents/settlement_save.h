@@ -13,6 +13,7 @@ namespace vz {
 
 inline constexpr std::string_view kNoSettlementLinesText = "没有可保存的明细数据";
 inline constexpr std::string_view kSettlementOverAmountText = "本次结算+优惠 金额大于合计金额，不能结算！";
+inline constexpr std::string_view kSettlementAuditedText = "当前单据已审核，不能更改！";
 
 // Saves the head and attaches the orders (their IDs) to it, releasing the orders an earlier save
 // attached. A non-blank order state becomes the attached orders' HHZT. "" on success (a new

@@ -100,6 +100,11 @@ TEST_F(Settlement, AuditRefusesMoreThanTheTotalAndPostsTheRest) {
     const Row row = service_->GetHeadById(document);
     EXPECT_EQ(row.Get("SH") + "/" + row.Get("SHYG"), "3/" + login_.Get("MC")) << document;
   }
+  // Audited once, it posts nothing more.
+  EXPECT_EQ(AuditManufacturerSettlement(*service_, head, lines, Options("1", "o,i", "5")),
+            "当前单据已审核，不能更改！");
+  EXPECT_EQ(Count("sfkmx where DJID='" + id + "'"), 3);
+  EXPECT_DOUBLE_EQ(Balance(maker), 60);
   // The settlement holds its orders until it is un-audited.
   EXPECT_EQ(UnauditDocument(*service_, a, true),
             "此单是由厂家结算单审核，不能直接反审核此单，需反审核厂家结算单(" +

@@ -6,6 +6,8 @@
 #include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/money_accounts_window.h"
+#include "client/finance/receipt_payment_voucher_window.h"
+#include "client/finance/receivables_payables_window.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
 
@@ -28,6 +30,8 @@ void RegisterFinanceWindows() {
   RegisterModuleFactory("财务结算", &Make<LogisticsCostPostingWindow>, true);
   RegisterModuleFactory("收 支 单", &Make<IncomeExpenseVoucherWindow>, true);
   RegisterModuleFactory("转账", &Make<TransferVoucherWindow>, true);
+  RegisterModuleFactory("收付款单据", &Make<ReceiptPaymentVoucherWindow>, true);
+  RegisterModuleFactory("4131", &Make<ReceivablesPayablesWindow>);
 }
 
 }  // namespace vz

@@ -30,24 +30,10 @@ std::string IncomeExpenseNoAmountText(int row);
 std::string CategoryPickerTag(const DocumentTypeOptions& options);
 
 // What the window hands to a save.
-struct IncomeExpenseSaveInput {
-  std::string voucher_id;  // "" or not above 0 for a new voucher
-  std::string kind_id;
-  std::string number;
-  std::string date;        // "YYYY-MM-DD"
-  std::string partner_id;  // the chosen item's value, "" or not above 0 when none
-  std::string partner_name;
-  std::string staff_id;
-  std::string account_id;
-  std::string settlement_mode;
+struct IncomeExpenseSaveInput : VoucherHeadInput {
   std::string settled;  // 本次结算编辑框 as typed
   std::string total;    // 应付金额编辑框 as shown
-  std::string remark;
   std::vector<VoucherLine> lines;
-  DocumentTypeOptions options;
-  std::string operator_name;
-  std::string store_id;
-  std::string now;  // "YYYY-MM-DD HH:MM"
   bool draft = false;
 };
 

@@ -146,12 +146,7 @@ void IncomeExpenseVoucherWindow::PickCategory(int row, int column) {
 }
 
 void IncomeExpenseVoucherWindow::PickPartner() {
-  Picker() = PickerValues();
-  Picker().mode_tag = "khsj";
-  const std::string chosen = OpenPicker(this);
-  if (chosen.empty()) return;
-  SelectComboItemById(Session().data_service(), "khsj", *partner_, chosen);
-  MarkChanged();
+  PickPartnerInto(*partner_);
 }
 
 void IncomeExpenseVoucherWindow::OnSettleChoice(int index) {
@@ -176,23 +171,10 @@ bool IncomeExpenseVoucherWindow::Save(bool draft) {
     return true;
   }
   IncomeExpenseSaveInput input;
-  input.voucher_id = voucher_id_;
-  input.kind_id = kind_id_;
-  input.number = S(number_->text());
-  input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));
-  input.partner_id = ChosenId(*partner_);
-  input.partner_name = input.partner_id.empty() ? std::string() : S(partner_->currentText());
-  input.staff_id = ChosenId(*staff_);
-  input.account_id = ChosenId(*account_);
-  input.settlement_mode = S(settlement_->currentText());
+  ReadHeadInput(input, *partner_);
   input.settled = S(settled_->currentText());
   input.total = S(total_->text());
-  input.remark = S(remark_->text());
   input.lines = ReadLines();
-  input.options = options_;
-  input.operator_name = Session().staff_name;
-  input.store_id = Session().store_id;
-  input.now = TodayAndTime();
   input.draft = draft;
   double total = std::nan("");
   const VoucherRefusal refusal = controller_.Save(Session().data_service(), input, head_row_, total);

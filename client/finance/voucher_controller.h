@@ -86,6 +86,24 @@ Row VoucherLineRow(const VoucherLine& line, const VoucherLineHead& head);
 // The sum of the amounts of the rows (all rows, or only those that name an account).
 double SumOfVoucherLines(const std::vector<VoucherLine>& lines, bool only_with_id);
 
+// The head fields every voucher window with a partner hands to its save.
+struct VoucherHeadInput {
+  std::string voucher_id;  // "" or not above 0 for a new voucher
+  std::string kind_id;
+  std::string number;
+  std::string date;        // "YYYY-MM-DD"
+  std::string partner_id;  // the chosen item's value, "" when none
+  std::string partner_name;
+  std::string staff_id;
+  std::string account_id;
+  std::string settlement_mode;
+  std::string remark;
+  DocumentTypeOptions options;
+  std::string operator_name;
+  std::string store_id;
+  std::string now;  // "YYYY-MM-DD HH:MM"
+};
+
 // What a refused save points at: the balloon of a head control, a message box, or the number box whose
 // check showed its own message.
 enum class VoucherField { kNone, kPartner, kStaff, kAccount, kNumber };

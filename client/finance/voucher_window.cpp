@@ -23,6 +23,8 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
+#include "client/shell/picker_controller.h"
+#include "client/shell/picker_window.h"
 #include "client/stock/catalog_combos.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -394,6 +396,33 @@ std::string VoucherWindow::ChosenId(const QComboBox& combo) const {
   return id > 0 ? std::to_string(id) : std::string();
 }
 
+bool VoucherWindow::PickPartnerInto(QComboBox& partner) {
+  Picker() = PickerValues();
+  Picker().mode_tag = "khsj";
+  const std::string chosen = OpenPicker(this);
+  if (chosen.empty()) return false;
+  SelectComboItemById(Session().data_service(), "khsj", partner, chosen);
+  MarkChanged();
+  return true;
+}
+
+void VoucherWindow::ReadHeadInput(VoucherHeadInput& input, const QComboBox& partner) const {
+  input.voucher_id = voucher_id_;
+  input.kind_id = kind_id_;
+  input.number = S(number_->text());
+  input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));
+  input.partner_id = ChosenId(partner);
+  input.partner_name = input.partner_id.empty() ? std::string() : S(partner.currentText());
+  input.staff_id = ChosenId(*staff_);
+  input.account_id = ChosenId(*account_);
+  input.settlement_mode = S(settlement_->currentText());
+  input.remark = S(remark_->text());
+  input.options = options_;
+  input.operator_name = Session().staff_name;
+  input.store_id = Session().store_id;
+  input.now = TodayAndTime();
+}
+
 std::string VoucherWindow::TodayAndTime() const {
   return FormatDateText(GetSessionDateTime(), 2);
 }
@@ -402,7 +431,7 @@ void VoucherWindow::Navigate(bool next) {
   if (GuardsChanges() && !ConfirmLeave()) return;
   const Row found = Controller().Step(navigation_condition_, voucher_id_, next);
   if (found.GetID() <= 0) {
-    ShowMessageBox(Q(next ? kVoucherLastText : kVoucherFirstText));
+    ShowMessageBox(Q(next ? shape_.last_text : shape_.first_text));
     return;
   }
   head_row_ = found;
@@ -420,11 +449,15 @@ void VoucherWindow::Unaudit() {
     return ShowMessageBox(Q(question), 4 + 32, QStringLiteral("提示")) == ui::kAnswerYes;
   });
   if (result.empty()) {
-    head_row_ = Controller().LoadHead(voucher_id_);
-    LoadVoucher();
+    AfterUnaudit();
   } else if (result != kCancelledText) {
     ShowMessageBox(Q(result));
   }
+}
+
+void VoucherWindow::AfterUnaudit() {
+  head_row_ = Controller().LoadHead(voucher_id_);
+  LoadVoucher();
 }
 
 void VoucherWindow::PrintPreview() {

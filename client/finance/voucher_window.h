@@ -45,6 +45,9 @@ struct VoucherWindowShape {
   // The grid's columns: No, code, name, amount, remark and the hidden account ID.
   std::vector<int> widths;
   std::vector<const char*> titles;
+  // What stepping past either end says.
+  std::string_view first_text = kVoucherFirstText;
+  std::string_view last_text = kVoucherLastText;
 };
 
 class VoucherWindow : public ui::Window {
@@ -90,6 +93,8 @@ class VoucherWindow : public ui::Window {
   virtual void OnActionButton(int button) = 0;
   // Starts a new voucher.
   virtual void NewVoucher() = 0;
+  // After an un-audit: the voucher shown again.
+  virtual void AfterUnaudit();
 
   void OnCreate() override;
   bool OnCanClose() override;
@@ -128,6 +133,10 @@ class VoucherWindow : public ui::Window {
   void MarkChanged();
   void ClearChanged() { changed_ = false; }
   std::string ChosenId(const QComboBox& combo) const;
+  // "客户选择超级按钮": a partner from the picker into the combo; false when none was picked.
+  bool PickPartnerInto(QComboBox& partner);
+  // The head fields shown, with the partner of the combo.
+  void ReadHeadInput(VoucherHeadInput& input, const QComboBox& partner) const;
   std::string TodayAndTime() const;
   std::string NavigationCondition() const { return navigation_condition_; }
   void SetNewMark(bool on) { new_mark_ = on; }
