@@ -37,9 +37,6 @@ inline constexpr std::string_view kVoucherUnauditRight = "899104";
 inline constexpr std::string_view kVoucherOwnStoreRight = "90011";
 // sys.ini: the save habit of each voucher window ("真": a new voucher after a toolbar save).
 inline constexpr std::string_view kVoucherHabitSection = "保存新增";
-// The print template designer's entry and the template it opens on.
-inline constexpr std::string_view kPrintTemplateDesignerEntry = "打印模板设置";
-inline constexpr std::string_view kPrintTemplateIdParam = "g_printTemplateIdParam";
 
 // The rights of printing ("06") and of designing templates ("07") for a kind.
 std::string VoucherPrintRight(std::string_view kind_id);

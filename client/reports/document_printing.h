@@ -21,6 +21,9 @@ inline constexpr std::string_view kPrintNeedsSaveText = "打印前请先保存�
 inline constexpr std::string_view kNoPrintTemplateText = "此类单据您还没有设置打印单！";
 // sys.ini: the template last printed per remember key.
 inline constexpr std::string_view kPrintChoiceSection = "打印选中项";
+// The print template designer's entry and the template it opens on.
+inline constexpr std::string_view kPrintTemplateDesignerEntry = "打印模板设置";
+inline constexpr std::string_view kPrintTemplateIdParam = "g_printTemplateIdParam";
 
 // The date a print shows for "%系统时间%": year-month-day without leading zeros.
 std::string TodayText();

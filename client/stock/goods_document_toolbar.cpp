@@ -89,8 +89,8 @@ bool GoodsDocumentWindow::OnPrintChoice(const QString& value) {
   if (chosen == kGoodsDesignValue) {
     if (!CheckPermission("913" + KindId() + "07", true)) return true;
     const std::string remembered = SysIni().Read(kPrintChoiceSection, PrintKey());
-    SetWindowParam("g_printTemplateIdParam", LeadingInteger(remembered) > 0 ? remembered : KindId());
-    (void)OpenMenuWindow("打印模板设置");
+    SetWindowParam(kPrintTemplateIdParam, LeadingInteger(remembered) > 0 ? remembered : KindId());
+    (void)OpenMenuWindow(kPrintTemplateDesignerEntry);
     return true;
   }
   const long long id = LeadingInteger(chosen);

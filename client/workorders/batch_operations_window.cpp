@@ -358,8 +358,8 @@ void BatchOperationsWindow::DesignTemplate() {
   if (!CheckPermission(kBatchPrintRight)) return;
   const long long template_id = print_templates_->currentIndex() < 0 ? 0 : print_templates_->currentData().toLongLong();
   if (template_id <= 0) return;
-  SetWindowParam("g_printTemplateIdParam", std::to_string(template_id));
-  (void)OpenMenuWindow("打印模板设置");
+  SetWindowParam(kPrintTemplateIdParam, std::to_string(template_id));
+  (void)OpenMenuWindow(kPrintTemplateDesignerEntry);
 }
 
 void BatchOperationsWindow::RememberTemplate() {

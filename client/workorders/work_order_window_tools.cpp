@@ -391,8 +391,8 @@ void WorkOrderWindow::OnBalloonLinkClicked(const std::string& link) {
         kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");
     if (!CheckPermission("913" + kind_id + "07", true)) return;
     const std::string remembered = SysIni().Read(kPrintChoiceSection, PrintKeyNow());
-    OpenEntryWith("打印模板设置",
-                  {{"g_printTemplateIdParam", PositiveId(remembered) > 0 ? remembered : kind_id}});
+    OpenEntryWith(kPrintTemplateDesignerEntry,
+                  {{kPrintTemplateIdParam, PositiveId(remembered) > 0 ? remembered : kind_id}});
   } else if (PositiveId(link) > 0 && std::to_string(PositiveId(link)) == link) {
     PrintOrder(link);
   } else if (link == kRefreshPricesLink) {
