@@ -42,7 +42,8 @@ std::string DocumentQueryCondition(const DocumentQuerySearch& search, const std:
   const long long store = search.own_store_only > 0 ? search.own_store_only : search.store_id;
   if (store > 0) condition += " and wxsj.MDID = " + Quoted(store);
   if (search.expanded) {
-    condition += " and wxsj.BZ like '%" + EscapeSqlLike(search.remark) + "%' and wxsj.BH like '%" +
+    // The remark column may hold NULL (a head written without one), which no LIKE matches: read as "".
+    condition += " and ifnull(wxsj.BZ,'') like '%" + EscapeSqlLike(search.remark) + "%' and wxsj.BH like '%" +
                  EscapeSqlLike(search.number) + "%'";
     if (search.salesperson_id > 0) condition += " and wxsj.YGID = " + Quoted(search.salesperson_id);
     if (search.audit_item == 1) condition += " and wxsj.SH = '3'";

@@ -30,7 +30,7 @@ TEST(DocumentQueryConditionTest, ConditionsFollowTheSearchWithTypedTextsLiteralA
   search.start = "2024-05-01";
   search.end = "2024-05-31";
   EXPECT_EQ(DocumentQueryCondition(search, {}),
-            "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and wxsj.BZ like '%%' and wxsj.BH like '%%'");
+            "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and ifnull(wxsj.BZ,'') like '%%' and wxsj.BH like '%%'");
   search.kind_id = 2;
   search.partner_id = 701;
   search.store_id = 3;
@@ -40,7 +40,7 @@ TEST(DocumentQueryConditionTest, ConditionsFollowTheSearchWithTypedTextsLiteralA
   search.audit_item = 2;
   EXPECT_EQ(DocumentQueryCondition(search, {2, 14}),
             "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and wxsj.KID = '2' and wxsj.DWID = '701' and "
-            "(wxsj.KID = '2' or wxsj.KID = '14') and wxsj.MDID = '3' and wxsj.BZ like '%a\\\\_b%' and wxsj.BH like "
+            "(wxsj.KID = '2' or wxsj.KID = '14') and wxsj.MDID = '3' and ifnull(wxsj.BZ,'') like '%a\\\\_b%' and wxsj.BH like "
             "'%J\\'H\\\\%%' and wxsj.YGID = '901' and wxsj.SH <> '3'");
   // Collapsed: the third row does not count; an operator kept to his store sees it whatever is chosen.
   search.expanded = false;
@@ -82,11 +82,11 @@ class DocumentQueryWindowTest : public testing_support::DeskHostTest<ui::WindowT
         "insert into mdxx (ID, MC) values (61, '总店'), (62, '分店')",
         "insert into ygsj (ID, BH, MC, YWY, XS) values (901, 'Y01', '李四', '真', '假')",
         // Today's documents: an audited purchase of store 1, a sale of store 2 with the partner, a
-        // payable (kind 5) under ID 12, and a purchase from last year that no search finds.
+        // payable (kind 5) under ID 12 whose remark was never written (NULL), and a purchase from last year that no search finds.
         "insert into wxsj (ID, KID, BH, SH, SHYG, RQ, MDID, DWID, YGID, HJJE, BCJS, YHJS, BZ, ZDYG) values "
         "(9501, '2', 'JH-Q1', '3', '管理员', now(), '61', '', '901', -100.5, -20, 0, '首单', '管理员'), "
         "(9502, '3', 'XS-Q2', '1', '', now(), '62', '701', '', 50.25, 10, 1, '', '管理员'), "
-        "(12, '5', 'YF-Q3', '1', '', now(), '61', '', '', 0, 0, 0, '', '管理员'), "
+        "(12, '5', 'YF-Q3', '1', '', now(), '61', '', '', 0, 0, 0, NULL, '管理员'), "
         "(9503, '2', 'JH-Q4', '1', '', now() - interval 400 day, '61', '', '', 1, 1, 0, '', '管理员')",
     });
   }
@@ -183,7 +183,7 @@ TEST_F(DocumentQueryWindowTest, APartnerWhoseMarkerNamesNoKindFiltersByThePartne
   page.SetPageSize(50);
   ASSERT_EQ(controller.Search(search, page), "");
   page.SetPage(1);
-  EXPECT_NE(page.GetSql().find("wxsj.DWID = '701' and wxsj.BZ"), std::string::npos) << page.GetSql();
+  EXPECT_NE(page.GetSql().find("wxsj.DWID = '701' and ifnull(wxsj.BZ"), std::string::npos) << page.GetSql();
   Pager pager;
   ASSERT_EQ(controller.LoadPage(page, pager), "");
   ASSERT_EQ(pager.GetRows().GetCount(), 1) << page.GetSql();
