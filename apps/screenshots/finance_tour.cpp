@@ -1,7 +1,7 @@
 // The finance windows: the chart of accounts with a branch open, the money accounts with their
 // balances filled in, the expense categories, the logistics posting of a work order, an audited expense
 // voucher, an account transfer, a receipt spread over a customer's open repair orders and the
-// receivables with the customer's statement.
+// receivables with the customer's statement, and an audited manufacturer settlement.
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -13,6 +13,7 @@
 #include "client/finance/income_expense_category_window.h"
 #include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/logistics_cost_posting_window.h"
+#include "client/finance/manufacturer_settlement_window.h"
 #include "client/finance/money_accounts_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
 #include "client/finance/receivables_payables_window.h"
@@ -80,6 +81,29 @@ bool StoreTourOpenOrders() {
       "(8683, '3', 'WX241211-000002', '2024-12-11', '8622', '刘建国', 245, 0, '3', 'admin', '2024-12-11', "
       "'洗衣机换排水泵')",
       "insert into sfkmx (SFKDID, DWID, KID, JE, XJE, TYPE) values (8682, 8622, 4, 200, 0, '进')",
+  });
+}
+
+// A maker's two repaired orders settled and audited: inspection, other, material and service fees.
+bool StoreTourSettlement() {
+  return RunTourSql({
+      "update klb set XS='真' where ID=8",
+      "insert into khsj (ID, BH, MC, CJBZ, XS, GDDH) values (8623, 'CJ001', '海尔售后服务中心', '真', '假', "
+      "'4006999999')",
+      "insert into wxsj (ID, KID, BH, CPBH, DJLX, BXKH, DQPP, DQXH, JH1, KHXM, GDDH, LXDZ, WGRQ, JCF, JCFJSLX, "
+      "QTF, JSBH, JSLB, JSDWID, SH, SHYG, HHZT) values "
+      "(8692, '1', 'WX241203-000008', 'HE2412030551', '保内维修', 'K88213', '海尔', 'BCD-216SDN', '2209A1', "
+      "'王秀英', '13957128810', '拱墅区湖墅南路 88 号', '2024-12-04', 30, '真', 10, '8691', '厂家结算', "
+      "'8623', '3', 'admin', '已交付'), "
+      "(8693, '1', 'WX241209-000015', 'HE2412090217', '保内安装', 'K90127', '海尔', 'KFR-35GW', '2311C7', "
+      "'陈志强', '13805819921', '西湖区文三路 259 号', '2024-12-10', 30, '真', 0, '8691', '厂家结算', '8623', "
+      "'3', 'admin', '已交付')",
+      "insert into wxmx (DJID, PJID, SL, DJ, JE, ZT, SM) values ('8692', '0', -1, 120, -120, '厂家结算', '')",
+      "insert into wxfwxm (DJID, FWID, FWJE, JSLX, BZ) values ('8692', '0', '50', '厂家结算', ''), "
+      "('8693', '0', '80', '厂家结算', '')",
+      "insert into wxsj (ID, KID, BH, RQ, DWID, KHXM, YGID, ZHID, HJJE, BCJS, YHJE, SH, SHYG, SHRQ, ZDYG, BZ) "
+      "values (8691, '8', 'JS241220-000001', '2024-12-20 10:15', '8623', '海尔售后服务中心', '8631', '8601', "
+      "320, 200, 0, '3', 'admin', '2024-12-20', 'admin', '十二月保内费用')",
   });
 }
 
@@ -173,6 +197,14 @@ void RunFinanceTour(const QString& dir) {
   receivables->ShowStatement();
   Shoot(*receivables, dir, QStringLiteral("receivables-statement.png"));
   receivables->Destroy();
+
+  if (!StoreTourSettlement()) return;
+  SetWindowParam(kSettlementKindParam, "8");
+  SetWindowParam(kSettlementIdParam, "8691");
+  auto* settlement = new ManufacturerSettlementWindow();
+  settlement->Show();
+  Shoot(*settlement, dir, QStringLiteral("settlement-audited.png"));
+  settlement->Destroy();
 }
 
 }  // namespace vz

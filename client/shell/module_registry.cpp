@@ -133,6 +133,8 @@ const std::vector<ModuleEntry>& Entries() {
       {"财务结算", "财务结算", kModal, {}, {}, true},
       {"单据", "单据", kModal, {}, {}, true},
       {"维修安装工单", "维修安装工单", kTab, {}, {}, true},
+      // The work-order picker, with the hand-over values of order_picker_params.h.
+      {"维修安装工单选择", "维修安装工单选择", kModal, {}, {}, true},
       {"派单", "派单", kModal, {}, {}, true},
       // The record editors that the picker's "新增" opens.
       {"配件信息编辑", "配件信息编辑", kModal, {}, {}, true},

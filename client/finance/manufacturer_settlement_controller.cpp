@@ -1,0 +1,210 @@
+#include "client/finance/manufacturer_settlement_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/data/data_client.h"
+#include "client/documents/document_service.h"
+#include "client/documents/settlement_save.h"
+#include "client/documents/table_gateway.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+bool Chosen(std::string_view id) {
+  return LeadingInteger(id) > 0;
+}
+
+std::string IdText(std::string_view id) {
+  const long long number = LeadingInteger(id);
+  return std::to_string(number > 0 ? number : 0);
+}
+
+std::string Fee(std::string_view stored) {
+  return FormatNumber(FiniteLeadingNumber(stored));
+}
+
+}  // namespace
+
+std::string SettlementOrdersQuery(std::string_view condition) {
+  // Each fee sums its own lines: joining the part lines and the service items together would count
+  // every part line once per service item and every service item once per part line.
+  return "SELECT wxsj.ID,wxsj.BH,wxsj.CPBH,wxsj.DJLX,wxsj.BXKH,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.JH2,"
+         "wxsj.KHXM,wxsj.GDDH,wxsj.LXDZ,wxsj.WGRQ,"
+         "(SELECT SUM(CASE WHEN wxmx.ZT='厂家结算' THEN wxmx.JE ELSE 0 END) FROM wxmx WHERE wxmx.DJID=wxsj.ID) "
+         "AS CLF,"
+         "(SELECT SUM(CASE WHEN wxfwxm.JSLX='厂家结算' THEN wxfwxm.FWJE ELSE 0 END) FROM wxfwxm "
+         "WHERE wxfwxm.DJID=wxsj.ID) AS FWJE,"
+         "CASE WHEN wxsj.JCFJSLX='真' THEN wxsj.JCF ELSE 0 END AS JCF,wxsj.QTF FROM wxsj WHERE " +
+         std::string(condition) + " ORDER BY wxsj.ID";
+}
+
+SettlementRow SettlementOrderRow(const Row& order) {
+  SettlementRow row;
+  row[kSettlementNumber] = order.Get("BH");
+  row[kSettlementFactoryNumber] = order.Get("CPBH");
+  row[kSettlementOrderKind] = order.Get("DJLX");
+  row[kSettlementCard] = order.Get("BXKH");
+  row[kSettlementModel] = order.Get("DQPP") + " " + order.Get("DQXH");
+  row[kSettlementSerial1] = order.Get("JH1");
+  row[kSettlementSerial2] = order.Get("JH2");
+  row[kSettlementCheckFee] = Fee(order.Get("JCF"));
+  row[kSettlementOtherFee] = Fee(order.Get("QTF"));
+  row[kSettlementMaterialFee] = FormatNumber(std::fabs(FiniteLeadingNumber(order.Get("CLF"))));
+  row[kSettlementServiceFee] = Fee(order.Get("FWJE"));
+  row[kSettlementCustomer] = order.Get("KHXM");
+  row[kSettlementPhone] = order.Get("GDDH");
+  row[kSettlementAddress] = order.Get("LXDZ");
+  row[kSettlementFinished] = order.Get("WGRQ");
+  row[kSettlementOrderId] = order.Get("ID");
+  return row;
+}
+
+double SettlementRowFees(const SettlementRow& row, const SettlementFeeTicks& ticks) {
+  double sum = 0;
+  for (std::size_t i = 0; i < kSettlementFees.size(); ++i)
+    if (ticks[i]) sum += FiniteLeadingNumber(Trim(row[kSettlementFees[i].column]));
+  return sum;
+}
+
+SettlementAmount ComputeSettlementAmount(const std::vector<SettlementRow>& rows, const SettlementFeeTicks& ticks) {
+  SettlementAmount amount;
+  for (const SettlementRow& row : rows) {
+    amount.total += SettlementRowFees(row, ticks);
+    if (!row[kSettlementOrderId].empty()) ++amount.orders;
+  }
+  return amount;
+}
+
+std::string PickedOrdersCondition(std::string_view picked, const std::vector<std::string>& listed_ids) {
+  std::vector<std::string> seen;
+  for (const std::string& id : listed_ids)
+    if (Chosen(id)) seen.push_back(IdText(id));
+  std::string condition;
+  std::size_t start = 0;
+  while (start <= picked.size()) {
+    const std::size_t end = std::min(picked.find('#', start), picked.size());
+    const std::string_view part = picked.substr(start, end - start);
+    start = end + 1;
+    if (!Chosen(part)) continue;
+    const std::string id = IdText(part);
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+    seen.push_back(id);
+    condition += (condition.empty() ? "" : " or ") + std::string("wxsj.ID= '") + id + "'";
+  }
+  return condition;
+}
+
+SettlementFeeTicks ManufacturerSettlementController::LoadFeeTicks() {
+  SettlementFeeTicks ticks{true, true, true, true};
+  const RowSet rows = gateway().ListConfigRows(" where BH ='9995_01' or BH='9995_02' or BH ='9995_03'");
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row option = rows.GetItem(i);
+    for (std::size_t f = 0; f < kSettlementFees.size(); ++f)
+      if (!kSettlementFees[f].key.empty() && option.Get("BH") == kSettlementFees[f].key)
+        ticks[f] = option.Get("SZ") == "真";
+  }
+  return ticks;
+}
+
+std::string ManufacturerSettlementController::StoreFeeTick(const SettlementFee& fee, bool ticked) {
+  if (fee.key.empty()) return {};
+  const std::string key(fee.key);
+  const std::string flag = ticked ? "真" : "假";
+  const Row stored = gateway().FindConfigRow(" where BH='" + key + "'");
+  std::string error;
+  if (stored.GetID() > 0) {
+    error = gateway().UpdateConfigRows("SZ='" + flag + "' where BH='" + key + "'");
+  } else {
+    const std::string answer =
+        gateway().InsertConfigRowFromText("BH='" + key + "',SZ='" + flag + "',MC='" + std::string(fee.caption) + "'");
+    if (!Chosen(answer)) error = answer;
+  }
+  return error.empty() ? documents().client().GetLastError() : error;
+}
+
+std::vector<SettlementRow> ManufacturerSettlementController::LoadOrders(std::string_view condition) {
+  std::vector<SettlementRow> rows;
+  if (Trim(condition).empty()) return rows;
+  const RowSet orders = documents().Query(SettlementOrdersQuery(condition));
+  for (int i = 1; i <= orders.GetCount(); ++i) rows.push_back(SettlementOrderRow(orders.GetItem(i)));
+  return rows;
+}
+
+SettlementRefusal ManufacturerSettlementController::Check(const SettlementInput& input) {
+  const std::string required(kSettlementRequiredText);
+  if (!Chosen(input.partner_id)) return {required, SettlementField::kPartner};
+  if (!Chosen(input.staff_id)) return {required, SettlementField::kStaff};
+  if (!Chosen(input.account_id) && std::fabs(VoucherAmount(input.settled)) > kNumberTolerance)
+    return {required, SettlementField::kAccount};
+  for (const SettlementRow& row : input.rows)
+    if (!row[kSettlementOrderId].empty()) return {};
+  return {std::string(kSettlementNoLinesText)};
+}
+
+void ManufacturerSettlementController::FillHead(const SettlementInput& input, Row& head) {
+  const double sign = StoresNegated(input.options) ? -1 : 1;
+  head.Set("BH", input.number);
+  head.Set("RQ", input.date);
+  head.Set("DWID", IdText(input.partner_id));
+  head.Set("KHXM", input.partner_name);
+  head.Set("YGID", IdText(input.staff_id));
+  head.Set("JSFS", input.settlement_mode);
+  head.Set("ZHID", Chosen(input.account_id) ? IdText(input.account_id) : "-1");
+  head.Set("HJJE", FormatNumber(sign * VoucherAmount(input.total)));
+  head.Set("BCJS", FormatNumber(sign * VoucherAmount(input.settled)));
+  head.Set("YHJE", FormatNumber(VoucherAmount(input.discount)));
+  head.Set("BZ", input.remark);
+  head.Set("MDID", input.store_id);
+  head.Set("ZDYG", input.operator_name);
+  head.Set("ZDRQ", input.now);
+  head.Set("KID", IdText(input.kind_id));
+  head.Set("BY1", "F");
+  head.Set("BY2", "F");
+}
+
+RowSet ManufacturerSettlementController::BuildMoneyLines(const SettlementInput& input,
+                                                         std::string_view settlement_id) {
+  RowSet lines;
+  for (const SettlementRow& row : input.rows) {
+    if (row[kSettlementOrderId].empty()) continue;
+    Row line;
+    line.Set("DJID", IdText(settlement_id));
+    line.Set("RQ", input.now);
+    line.Set("JE", "0");
+    line.Set("XJE", FormatNumber(SettlementRowFees(row, input.ticks)));
+    line.Set("SFKDID", IdText(row[kSettlementOrderId]));
+    line.Set("SFKDKID", "1");
+    line.Set("MDID", input.store_id);
+    line.Set("TYPE", "进");
+    line.Set("DWID", IdText(input.partner_id));
+    line.Set("KID", IdText(input.kind_id));
+    line.Set("ZHID", Chosen(input.account_id) ? IdText(input.account_id) : "-1");
+    line.Set("JSLB", "1");
+    lines.Append(line);
+  }
+  return lines;
+}
+
+SettlementRefusal ManufacturerSettlementController::Save(DataService& data, const SettlementInput& input, Row& head,
+                                                         const Confirmation& ask) {
+  if (SettlementRefusal refused = Check(input); refused.Refused()) return refused;
+  if (std::fabs(VoucherAmount(input.total)) <= kNumberTolerance && !ask(std::string(kSettlementNoTotalQuestion)))
+    return {std::string(kCancelledText)};
+  if (NumberTaken(data, input.kind_id, input.number, input.voucher_id))
+    return {std::string(kSettlementNumberTakenText)};
+  FillHead(input, head);
+  std::vector<std::string> orders;  // the last row first
+  for (const SettlementRow& row : input.rows)
+    if (!row[kSettlementOrderId].empty()) orders.insert(orders.begin(), IdText(row[kSettlementOrderId]));
+  return {SaveManufacturerSettlement(documents(), head, orders, input.order_state)};
+}
+
+std::string ManufacturerSettlementController::Audit(const SettlementInput& input, const Row& head) {
+  return AuditManufacturerSettlement(documents(), head, BuildMoneyLines(input, std::to_string(head.GetID())),
+                                     input.options);
+}
+
+}  // namespace vz
