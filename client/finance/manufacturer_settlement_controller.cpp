@@ -17,11 +17,6 @@ bool Chosen(std::string_view id) {
   return LeadingInteger(id) > 0;
 }
 
-std::string IdText(std::string_view id) {
-  const long long number = LeadingInteger(id);
-  return std::to_string(number > 0 ? number : 0);
-}
-
 std::string Fee(std::string_view stored) {
   return FormatNumber(FiniteLeadingNumber(stored));
 }
@@ -81,7 +76,7 @@ SettlementAmount ComputeSettlementAmount(const std::vector<SettlementRow>& rows,
 std::string PickedOrdersCondition(std::string_view picked, const std::vector<std::string>& listed_ids) {
   std::vector<std::string> seen;
   for (const std::string& id : listed_ids)
-    if (Chosen(id)) seen.push_back(IdText(id));
+    if (Chosen(id)) seen.push_back(IdNumberText(id));
   std::string condition;
   std::size_t start = 0;
   while (start <= picked.size()) {
@@ -89,7 +84,7 @@ std::string PickedOrdersCondition(std::string_view picked, const std::vector<std
     const std::string_view part = picked.substr(start, end - start);
     start = end + 1;
     if (!Chosen(part)) continue;
-    const std::string id = IdText(part);
+    const std::string id = IdNumberText(part);
     if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
     seen.push_back(id);
     condition += (condition.empty() ? "" : " or ") + std::string("wxsj.ID= '") + id + "'";
@@ -148,11 +143,11 @@ void ManufacturerSettlementController::FillHead(const SettlementInput& input, Ro
   const double sign = StoresNegated(input.options) ? -1 : 1;
   head.Set("BH", input.number);
   head.Set("RQ", input.date);
-  head.Set("DWID", IdText(input.partner_id));
+  head.Set("DWID", IdNumberText(input.partner_id));
   head.Set("KHXM", input.partner_name);
-  head.Set("YGID", IdText(input.staff_id));
+  head.Set("YGID", IdNumberText(input.staff_id));
   head.Set("JSFS", input.settlement_mode);
-  head.Set("ZHID", Chosen(input.account_id) ? IdText(input.account_id) : "-1");
+  head.Set("ZHID", Chosen(input.account_id) ? IdNumberText(input.account_id) : "-1");
   head.Set("HJJE", FormatNumber(sign * VoucherAmount(input.total)));
   head.Set("BCJS", FormatNumber(sign * VoucherAmount(input.settled)));
   head.Set("YHJE", FormatNumber(VoucherAmount(input.discount)));
@@ -160,7 +155,7 @@ void ManufacturerSettlementController::FillHead(const SettlementInput& input, Ro
   head.Set("MDID", input.store_id);
   head.Set("ZDYG", input.operator_name);
   head.Set("ZDRQ", input.now);
-  head.Set("KID", IdText(input.kind_id));
+  head.Set("KID", IdNumberText(input.kind_id));
   head.Set("BY1", "F");
   head.Set("BY2", "F");
 }
@@ -171,17 +166,17 @@ RowSet ManufacturerSettlementController::BuildMoneyLines(const SettlementInput& 
   for (const SettlementRow& row : input.rows) {
     if (row[kSettlementOrderId].empty()) continue;
     Row line;
-    line.Set("DJID", IdText(settlement_id));
+    line.Set("DJID", IdNumberText(settlement_id));
     line.Set("RQ", input.now);
     line.Set("JE", "0");
     line.Set("XJE", FormatNumber(SettlementRowFees(row, input.ticks)));
-    line.Set("SFKDID", IdText(row[kSettlementOrderId]));
+    line.Set("SFKDID", IdNumberText(row[kSettlementOrderId]));
     line.Set("SFKDKID", "1");
     line.Set("MDID", input.store_id);
     line.Set("TYPE", "进");
-    line.Set("DWID", IdText(input.partner_id));
-    line.Set("KID", IdText(input.kind_id));
-    line.Set("ZHID", Chosen(input.account_id) ? IdText(input.account_id) : "-1");
+    line.Set("DWID", IdNumberText(input.partner_id));
+    line.Set("KID", IdNumberText(input.kind_id));
+    line.Set("ZHID", Chosen(input.account_id) ? IdNumberText(input.account_id) : "-1");
     line.Set("JSLB", "1");
     lines.Append(line);
   }
@@ -198,7 +193,7 @@ SettlementRefusal ManufacturerSettlementController::Save(DataService& data, cons
   FillHead(input, head);
   std::vector<std::string> orders;  // the last row first
   for (const SettlementRow& row : input.rows)
-    if (!row[kSettlementOrderId].empty()) orders.insert(orders.begin(), IdText(row[kSettlementOrderId]));
+    if (!row[kSettlementOrderId].empty()) orders.insert(orders.begin(), IdNumberText(row[kSettlementOrderId]));
   return {SaveManufacturerSettlement(documents(), head, orders, input.order_state)};
 }
 

@@ -609,6 +609,9 @@ void ManufacturerSettlementWindow::OnResize() {
   const int h = height();
   nav_canvas_->setGeometry(0, 0, w, kNavHeight);
   LayoutButtonStrip(toolbar_);
+  // A settlement keeps no pictures: the strip's picture upload stays hidden.
+  for (const QPointer<ui::Button>& button : toolbar_)
+    if (button && ui::Tag(button) == QLatin1String("tpgl")) button->hide();
   head_frame_->setGeometry(0, kNavHeight, w, kHeadHeight);
   stamp_->move(w - 140, 16);
   const int grid_top = kNavHeight + kHeadHeight + 2;

@@ -14,11 +14,6 @@ bool Chosen(std::string_view id) {
   return LeadingInteger(id) > 0;
 }
 
-std::string IdText(std::string_view id) {
-  const long long number = LeadingInteger(id);
-  return std::to_string(number > 0 ? number : 0);
-}
-
 // An amount as the grid shows it: without sign, at most four decimals, no trailing zeros.
 std::string GridAmount(double value) {
   return FormatNumber(RoundHalfAway(value, 4));
@@ -54,13 +49,13 @@ std::vector<AllocationRow> OpenDocumentRows(const RowSet& answer) {
     const double open = amount - std::fabs(FiniteLeadingNumber(document.Get("sfkx"))) -
                         std::fabs(FiniteLeadingNumber(document.Get("YHJE")));
     rows.push_back({document.GetBH(), document.Get("RQ"), document.Get("BZ"), GridAmount(amount),
-                    GridAmount(open), "", IdText(document.Get("ID")) + "|" + IdText(document.Get("KID"))});
+                    GridAmount(open), "", IdNumberText(document.Get("ID")) + "|" + IdNumberText(document.Get("KID"))});
   }
   return rows;
 }
 
 std::string SavedAllocationQuery(std::string_view voucher_id, bool audited) {
-  const std::string id = IdText(voucher_id);
+  const std::string id = IdNumberText(voucher_id);
   if (!audited)
     return " select cg_sfkmx.*,wxsj.BH,wxsj.HJJE,wxsj.BZ as WXBZ  from cg_sfkmx join wxsj on "
            "cg_sfkmx.SFKDID = wxsj.id where cg_sfkmx.DJID = '" +
@@ -77,7 +72,7 @@ std::vector<AllocationRow> SavedAllocationRows(const RowSet& answer, bool audite
     rows.push_back({line.GetBH(), line.Get(audited ? "wxrq" : "RQ"), line.Get("WXBZ"),
                     GridAmount(std::fabs(FiniteLeadingNumber(line.Get("HJJE")))), "",
                     GridAmount(std::fabs(FiniteLeadingNumber(line.Get("JE")))),
-                    IdText(line.Get("SFKDID")) + "|" + IdText(line.Get("SFKDKID"))});
+                    IdNumberText(line.Get("SFKDID")) + "|" + IdNumberText(line.Get("SFKDKID"))});
   }
   return rows;
 }
@@ -134,11 +129,11 @@ void ReceiptPaymentVoucherController::FillHead(const ReceiptPaymentSaveInput& in
   const std::string amount = FormatNumber(sign * VoucherAmount(input.amount));
   head.Set("BH", input.number);
   head.Set("RQ", input.date);
-  head.Set("DWID", IdText(input.partner_id));
+  head.Set("DWID", IdNumberText(input.partner_id));
   head.Set("KHXM", input.partner_name);
-  head.Set("YGID", IdText(input.staff_id));
+  head.Set("YGID", IdNumberText(input.staff_id));
   head.Set("JSFS", input.settlement_mode);
-  head.Set("ZHID", Chosen(input.account_id) ? IdText(input.account_id) : "-1");
+  head.Set("ZHID", Chosen(input.account_id) ? IdNumberText(input.account_id) : "-1");
   head.Set("HJJE", amount);
   head.Set("BCJS", amount);
   head.Set("BZ", input.remark);
@@ -151,7 +146,7 @@ void ReceiptPaymentVoucherController::FillHead(const ReceiptPaymentSaveInput& in
   head.Set("SHYG", input.operator_name);
   head.Set("SHRQ", input.now.substr(0, 10));
   head.Set("SH", kVoucherAuditedState);
-  if (head.GetID() == 0) head.Set("KID", IdText(input.kind_id));
+  if (head.GetID() == 0) head.Set("KID", IdNumberText(input.kind_id));
 }
 
 RowSet ReceiptPaymentVoucherController::BuildLines(const ReceiptPaymentSaveInput& input) {
@@ -165,14 +160,14 @@ RowSet ReceiptPaymentVoucherController::BuildLines(const ReceiptPaymentSaveInput
     Row line;
     line.Set("JE", FormatNumber(receipt ? settled : -settled));
     line.Set("TYPE", receipt ? "进" : "出");
-    line.Set("ZHID", Chosen(input.account_id) ? IdText(input.account_id) : "-1");
-    line.Set("DJID", IdText(input.voucher_id));
+    line.Set("ZHID", Chosen(input.account_id) ? IdNumberText(input.account_id) : "-1");
+    line.Set("DJID", IdNumberText(input.voucher_id));
     line.Set("RQ", input.date);
-    line.Set("SFKDID", IdText(row.id.substr(0, bar)));
-    line.Set("SFKDKID", IdText(row.id.substr(bar + 1)));
-    line.Set("MDID", IdText(input.store_id));
-    line.Set("DWID", IdText(input.partner_id));
-    line.Set("KID", IdText(input.kind_id));
+    line.Set("SFKDID", IdNumberText(row.id.substr(0, bar)));
+    line.Set("SFKDKID", IdNumberText(row.id.substr(bar + 1)));
+    line.Set("MDID", IdNumberText(input.store_id));
+    line.Set("DWID", IdNumberText(input.partner_id));
+    line.Set("KID", IdNumberText(input.kind_id));
     lines.Append(line);
   }
   return lines;

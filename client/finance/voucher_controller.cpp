@@ -11,15 +11,10 @@
 
 namespace vz {
 
-namespace {
-
-// An ID from a control or a stored text, as the whole number it is ("0" for none).
 std::string IdNumberText(std::string_view id) {
   const long long number = LeadingInteger(id);
   return std::to_string(number > 0 ? number : 0);
 }
-
-}  // namespace
 
 std::string VoucherPrintRight(std::string_view kind_id) {
   return "913" + IdNumberText(kind_id) + "06";

@@ -38,6 +38,9 @@ inline constexpr std::string_view kVoucherOwnStoreRight = "90011";
 // sys.ini: the save habit of each voucher window ("真": a new voucher after a toolbar save).
 inline constexpr std::string_view kVoucherHabitSection = "保存新增";
 
+// An ID from a control or a stored text, as the whole number it is ("0" for none).
+std::string IdNumberText(std::string_view id);
+
 // The rights of printing ("06") and of designing templates ("07") for a kind.
 std::string VoucherPrintRight(std::string_view kind_id);
 std::string VoucherDesignRight(std::string_view kind_id);
