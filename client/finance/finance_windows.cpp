@@ -2,12 +2,15 @@
 
 #include "client/finance/account_edit_window.h"
 #include "client/finance/chart_of_accounts_window.h"
+#include "client/finance/daily_income_expense_window.h"
 #include "client/finance/income_expense_category_window.h"
 #include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/money_accounts_window.h"
+#include "client/finance/partner_statement_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
 #include "client/finance/receivables_payables_window.h"
+#include "client/finance/repair_receipt_statement_window.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
 
@@ -32,6 +35,9 @@ void RegisterFinanceWindows() {
   RegisterModuleFactory("转账", &Make<TransferVoucherWindow>, true);
   RegisterModuleFactory("收付款单据", &Make<ReceiptPaymentVoucherWindow>, true);
   RegisterModuleFactory("4131", &Make<ReceivablesPayablesWindow>);
+  RegisterModuleFactory("-100", &Make<PartnerStatementWindow>);
+  RegisterModuleFactory("4128", &Make<RepairReceiptStatementWindow>);
+  RegisterModuleFactory("4161", &Make<DailyIncomeExpenseWindow>);
 }
 
 }  // namespace vz
