@@ -66,6 +66,7 @@ void RunFinanceStatementsTour(const QString& dir) {
   if (!StoreStatementTourRows()) return;
 
   auto* statement = new PartnerStatementWindow();
+  statement->resize(1400, 600);
   statement->Show();
   SetDecember(*statement);
   auto* partner = statement->Find<QComboBox>(QStringLiteral("组合框单位"));
@@ -76,6 +77,7 @@ void RunFinanceStatementsTour(const QString& dir) {
   statement->Destroy();
 
   auto* receipts = new RepairReceiptStatementWindow();
+  receipts->resize(1320, 600);
   receipts->Show();
   SetDecember(*receipts);
   receipts->Find<QComboBox>(QStringLiteral("组合框门店"))->setCurrentIndex(0);

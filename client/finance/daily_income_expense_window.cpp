@@ -52,6 +52,8 @@ DailyIncomeExpenseWindow::DailyIncomeExpenseWindow() : controller_(Session()) {
   toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出Excel"));
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+  footer_->setFrameShape(QFrame::NoFrame);
+  footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &DailyIncomeExpenseWindow::OnToolbar);
   connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {

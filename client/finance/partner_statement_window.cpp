@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +88,8 @@ PartnerStatementWindow::PartnerStatementWindow() : controller_(Session()) {
 
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+  footer_->setFrameShape(QFrame::NoFrame);
+  footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   connect(pick, &QPushButton::clicked, this, &PartnerStatementWindow::PickPartner);
   connect(tally, &QPushButton::clicked, this, &PartnerStatementWindow::Tally);

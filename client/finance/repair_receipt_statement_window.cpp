@@ -1,6 +1,7 @@
 #include "client/finance/repair_receipt_statement_window.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -66,6 +67,8 @@ RepairReceiptStatementWindow::RepairReceiptStatementWindow() : controller_(Sessi
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+  footer_->setFrameShape(QFrame::NoFrame);
+  footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   connect(date_field_button_, &QPushButton::clicked, this,
           [this] { ShowDateFieldChooser(*balloon_, date_field_button_, false); });
