@@ -26,6 +26,9 @@
 
 namespace vz {
 
+// The partner, repair receipts and daily income and expense statements (finance_statements_tour.cpp).
+void RunFinanceStatementsTour(const QString& dir);
+
 namespace {
 
 bool StoreTourAccounts() {
@@ -116,6 +119,7 @@ void AwaitBalances(MoneyAccountsWindow& window) {
 }  // namespace
 
 void RunFinanceTour(const QString& dir) {
+  RunFinanceStatementsTour(dir);
   if (!StoreTourAccounts()) return;
 
   auto* chart = new ChartOfAccountsWindow();

@@ -2,14 +2,17 @@
 
 #include "client/finance/account_edit_window.h"
 #include "client/finance/chart_of_accounts_window.h"
+#include "client/finance/daily_income_expense_window.h"
 #include "client/finance/income_expense_category_window.h"
 #include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/manufacturer_settlement_window.h"
 #include "client/finance/money_accounts_window.h"
 #include "client/finance/order_picker_stand_in_window.h"
+#include "client/finance/partner_statement_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
 #include "client/finance/receivables_payables_window.h"
+#include "client/finance/repair_receipt_statement_window.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/order_picker_params.h"
@@ -39,6 +42,9 @@ void RegisterFinanceWindows() {
   // The settlement's stand-in for the work-order picker, unless the real picker is registered already.
   if (const ModuleEntry* picker = FindModule(kOrderPickerItem, true); picker && !FactoryOf(*picker))
     RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerStandInWindow>, true);
+  RegisterModuleFactory("-100", &Make<PartnerStatementWindow>);
+  RegisterModuleFactory("4128", &Make<RepairReceiptStatementWindow>);
+  RegisterModuleFactory("4161", &Make<DailyIncomeExpenseWindow>);
 }
 
 }  // namespace vz
