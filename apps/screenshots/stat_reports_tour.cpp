@@ -52,7 +52,7 @@ void ShootReport(std::string_view code, const QString& dir, const QString& name)
   const ModuleFactory make = entry ? FactoryOf(*entry) : nullptr;
   if (!make) return;
   ui::Window* window = make(*entry);
-  window->resize(1180, 420);
+  window->resize(1260, 420);
   window->Show();
   Settle(100);
   Shoot(*window, dir, name);

@@ -258,7 +258,8 @@ void StatReportWindow::OnResize() {
   }
   // The buttons stand right of the search fields, on the search area's page.
   const int page_top = search_tabs_->y() + search_tabs_->tabBar()->sizeHint().height();
-  button_box_->move(1000 + 16 + 4 < width - button_box_->width() ? 1000 + 16 + 4 : 1000, page_top + 4);
+  // At left 1000, drawn further left when the window is too narrow to show all three.
+  button_box_->move(std::max(0, std::min(1000, width - button_box_->width() - 2)), page_top + 4);
   button_box_->raise();
   if (date_button_) {
     date_button_->move(4, page_top + 6);
