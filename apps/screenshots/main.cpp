@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
         vz::RunPartnersTour,
         vz::RunGoodsCatalogTour,
         vz::RunReportsTour,
+        vz::RunStatReportsTour,
         vz::RunCatalogsTour,
         vz::RunFinanceTour,
         vz::RunStaffTour,

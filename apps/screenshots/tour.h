@@ -67,6 +67,8 @@ void RunPartnersTour(const QString& dir);
 void RunGoodsCatalogTour(const QString& dir);
 // A repair order and a sale in the print preview.
 void RunReportsTour(const QString& dir);
+// The purchase summary and the service-item statistics with a month of rows.
+void RunStatReportsTour(const QString& dir);
 // The appliance models, the repair phrases and the data dictionary.
 void RunCatalogsTour(const QString& dir);
 // The chart of accounts, the money accounts, the income and expense categories, the logistics posting.

@@ -108,6 +108,9 @@ const std::vector<ModuleEntry>& Entries() {
       {"系统升级", "系统升级(先升主机)", kModal, {}, {}, true},
       {"配件状态管理", "配件状态管理", kTab, {}, {}, true},
       {"维修材料与备件汇总", "维修材料与备件汇总窗口", kTab, {}, {}, true},
+      // The repair-material and service-item details, opened by their summaries' drill-down.
+      {"统计维修材料与备件明细表", "统计维修材料与备件明细表", kTab, {}, {}, true},
+      {"维修服务项目明细统计", "维修服务项目明细统计", kTab, {}, {}, true},
       {"维修员提成输入", "提成输入", kTab, {}, {}, true},
       {"超期信息", "超期提醒", kTab, {}, {}, true},
       {"消息管理", "消息管理", kModal, {}, {}, true},

@@ -1,0 +1,184 @@
+#include "client/reports/stat_report_definitions.h"
+
+#include <algorithm>
+
+#include "client/documents/layout_text.h"
+#include "common/json_object.h"
+
+namespace vz {
+namespace {
+
+enum class StatGroup { kGoodsSummary, kGoodsDetail, kServiceSummary, kServiceDetail };
+
+// One report: its key, group, kind filter, the warehouse list's filters (x, g; empty: unset) and the
+// detail report a summary row opens.
+struct StatReportRow {
+  const char* key;
+  StatGroup group;
+  const char* kind_filter;
+  const char* warehouse_x;
+  const char* warehouse_g;
+  const char* detail_key;
+};
+
+constexpr const char* kPurchaseKinds = " where (wxmx.KID = '2' OR wxmx.KID = '14')";
+constexpr const char* kSalesKinds = " where wxmx.KID = '3'";
+constexpr const char* kOldPartKinds = " where (wxmx.KID = '27' OR wxmx.KID = '37')";
+constexpr const char* kWorkOrderKinds = " where wxmx.KID = '1'";
+
+constexpr StatReportRow kStatReports[] = {
+    {"jhdhz", StatGroup::kGoodsSummary, kPurchaseKinds, "0", "0", "jhdmx"},
+    {"xsdhz", StatGroup::kGoodsSummary, kSalesKinds, "0", "0", "xsdmx"},
+    {"jjwlhz", StatGroup::kGoodsSummary, kOldPartKinds, "", "1", "jjwlmx"},
+    {"hpwlhz", StatGroup::kGoodsSummary, "", "", "", "hpwlmx"},
+    {"wxdhz", StatGroup::kGoodsSummary, kWorkOrderKinds, "", "", "wxdmx"},
+    {"jhdmx", StatGroup::kGoodsDetail, kPurchaseKinds, "0", "0", ""},
+    {"xsdmx", StatGroup::kGoodsDetail, kSalesKinds, "0", "0", ""},
+    {"jjwlmx", StatGroup::kGoodsDetail, kOldPartKinds, "", "1", ""},
+    {"hpwlmx", StatGroup::kGoodsDetail, "", "", "", ""},
+    {"wxdmx", StatGroup::kGoodsDetail, kWorkOrderKinds, "0", "0", ""},
+    {"wxfwtj", StatGroup::kServiceSummary, "", "", "", "wxfwmx"},
+    {"wxfwmx", StatGroup::kServiceDetail, "", "", "", ""},
+};
+
+constexpr const char* kGoodsLayout =
+    R"({"n":"CS","c":"服务反馈","idate":{"v":1},"C":{"b":"#D5B32B","f":"#FFF"},"H":{)"
+    R"("RQ":{"c":"报表期间","w":160,"n":0,"t":6},)"
+    R"("RQ1":{"c":" 至 ","w":150,"n":0,"t":6},)"
+    R"("KFID":{"c":"仓库","w":160,"n":0,"t":4},)"
+    R"("PJID":{"c":"货品资料","w":200,"n":0,"t":5},)"
+    R"("PJFL":{"c":"系统分类","w":140,"n":0,"t":0},)"
+    R"("DWID":{"c":"往来单位","w":200,"n":0,"t":5},)"
+    R"("YYWH":{"c":"元件位号","w":0,"n":0},)"
+    R"("JCF":{"c":"检查费","w":0,"n":0},)"
+    R"("CQYY":{"c":"超期原因","w":0,"n":0,"t":4},)"
+    R"("ZDY1":{"c":"自定义1","w":0,"n":0,"t":1,"col":16711680},)"
+    R"("ZDY3":{"c":"自定义3","w":0,"n":0,"t":1},)"
+    R"("ZDY2":{"c":"自定义2","w":0,"n":0,"t":1,"col":16711680}}})";
+
+constexpr const char* kServiceLayout =
+    R"({"n":"CS","c":"服务反馈","idate":{"v":1},"C":{"b":"#D5B32B","f":"#FFF"},"H":{)"
+    R"("RQ":{"c":"报表期间","w":160,"n":0,"t":6},)"
+    R"("RQ1":{"c":" 至 ","w":150,"n":0,"t":6},)"
+    R"("JSLX":{"c":"结算类型","w":160,"n":0,"t":0},)"
+    R"("FWID":{"c":"服务名称","w":200,"n":0,"t":4},)"
+    R"("PJFL":{"c":"系统分类","w":0,"n":0,"t":0}}})";
+
+struct StatColumn {
+  const char* caption;
+  int width;
+  const char* key;
+};
+
+constexpr StatColumn kGoodsSummaryColumns[] = {
+    {"", 30, ""},       {"配件编号", 100, "PJBH"}, {"厂派编号", 100, "PJCB"}, {"名称", 200, "PJMC"},
+    {"型号", 100, "XH"}, {"规格", 100, "PJGG"},     {"数量", 60, "SL"},         {"金额", 100, "JE"},
+    {"", 0, "PJID"},
+};
+constexpr StatColumn kGoodsDetailColumns[] = {
+    {"", 30, ""},          {"往来单位", 180, "DWMC"}, {"单据类型", 0, "DJLX"}, {"单号", 110, "DJBH"},
+    {"日期", 110, "RQ"},    {"配件编号", 110, "PJBH"}, {"厂派编号", 100, "PJCB"}, {"名称", 180, "PJMC"},
+    {"型号", 100, "XH"},    {"数量", 60, "SL"},         {"单价", 80, "DJ"},         {"金额", 100, "JE"},
+    {"", 0, "WXID"},
+};
+constexpr StatColumn kServiceSummaryColumns[] = {
+    {"No", 40, ""}, {"服务编号", 90, "FWBH"}, {"名称", 290, "FWMC"}, {"金额", 90, "JE"}, {"", 0, "FWXMID"},
+};
+constexpr StatColumn kServiceDetailColumns[] = {
+    {"No", 40, ""},           {"客户名称", 150, "DWMC"}, {"地址", 260, "LXDZ"},  {"单据类型", 90, "DJLX"},
+    {"信息来源", 90, "XXLY"}, {"接机日期", 110, "RQ"},    {"服务费", 80, "JE"},   {"", 0, "DJID"},
+};
+
+// The paged detail reports are ordered by line, so that consecutive pages neither repeat nor skip lines.
+std::string SqlTemplateOf(StatGroup group, std::string_view kind_filter) {
+  const std::string marker(kStatConditionMarker);
+  switch (group) {
+    case StatGroup::kGoodsSummary:
+      return "select sum(wxmx.SL) as SL ,sum(wxmx.JE) as JE ,pjsj.MC as PJMC ,pjsj.XH ,pjsj.PJCB ,pjsj.BH as PJBH "
+             ",wxmx.DJ ,wxmx.TDWID ,wxmx.KID,pjsj.ID as PJID from wxmx INNER JOIN pjsj on wxmx.PJID =pjsj.ID " +
+             std::string(kind_filter) + "  " + marker + " group by wxmx.PJID";
+    case StatGroup::kGoodsDetail:
+      return "select wxsj.BH as DJBH,khsj.MC as DWMC,wxsj.RQ,wxmx.SL as SL , wxmx.SL * wxmx.DJ as JE ,wxmx.DJ,"
+             "pjsj.MC as PJMC ,pjsj.XH ,pjsj.PJCB ,pjsj.BH as PJBH ,wxmx.TDWID ,wxmx.KID,wxmx.ID as MXID,wxsj.ID "
+             "AS WXID from (((wxmx INNER JOIN pjsj on wxmx.PJID =pjsj.ID) join wxsj on wxsj.ID = wxmx.DJID) LEFT "
+             "JOIN khsj ON khsj.id = wxsj.dwid) " +
+             std::string(kind_filter) + " " + marker + " order by wxmx.ID";
+    case StatGroup::kServiceSummary:
+      return "select fwxm.ID AS FWXMID,wxfwxm.*,fwxm.BH AS FWBH,fwxm.MC AS FWMC,SUM(wxfwxm.FWJE) AS JE from wxfwxm "
+             "JOIN fwxm on wxfwxm.FWID = fwxm.ID  " +
+             marker + " GROUP BY wxfwxm.FWID";
+    case StatGroup::kServiceDetail:
+      return "select wxsj.KHXM AS DWMC,wxsj.LXDZ,wxsj.XXLY,wxsj.DJLX,wxsj.RQ,wxfwxm.FWJE AS JE,wxsj.ID AS DJID from "
+             "wxfwxm JOIN wxsj on wxfwxm.DJID = wxsj.ID  " +
+             marker + " order by wxfwxm.ID";
+  }
+  return {};
+}
+
+template <std::size_t N>
+void TakeColumns(const StatColumn (&columns)[N], ReportDefinition& definition) {
+  for (const StatColumn& column : columns) {
+    definition.column_captions.emplace_back(column.caption);
+    definition.column_widths.push_back(column.width);
+    definition.column_keys.emplace_back(column.key);
+  }
+}
+
+// The goods layout with the warehouse list limited as the key asks.
+std::string GoodsLayoutFor(const StatReportRow& row) {
+  if (!*row.warehouse_x && !*row.warehouse_g) return kGoodsLayout;
+  JsonObject layout;
+  layout.Init();
+  if (!ParseLayoutText(kGoodsLayout, layout)) return kGoodsLayout;
+  if (*row.warehouse_x) layout.SetText(LayoutPath({"H", "KFID", "x"}), row.warehouse_x);
+  if (*row.warehouse_g) layout.SetText(LayoutPath({"H", "KFID", "g"}), row.warehouse_g);
+  return layout.ToJson();
+}
+
+}  // namespace
+
+ReportDefinition GetReportDefinition(std::string_view key) {
+  ReportDefinition definition;
+  const auto found = std::find_if(std::begin(kStatReports), std::end(kStatReports),
+                                  [key](const StatReportRow& row) { return key == row.key; });
+  if (found == std::end(kStatReports)) return definition;
+  const StatReportRow& row = *found;
+  definition.key = row.key;
+  definition.detail_key = row.detail_key;
+  definition.sql_template = SqlTemplateOf(row.group, row.kind_filter);
+  switch (row.group) {
+    case StatGroup::kGoodsSummary:
+      TakeColumns(kGoodsSummaryColumns, definition);
+      break;
+    case StatGroup::kGoodsDetail:
+      TakeColumns(kGoodsDetailColumns, definition);
+      break;
+    case StatGroup::kServiceSummary:
+      TakeColumns(kServiceSummaryColumns, definition);
+      definition.work_order_join = " JOIN wxsj on wxfwxm.DJID = wxsj.ID ";
+      break;
+    case StatGroup::kServiceDetail:
+      TakeColumns(kServiceDetailColumns, definition);
+      break;
+  }
+  definition.service_report = row.group == StatGroup::kServiceSummary || row.group == StatGroup::kServiceDetail;
+  definition.search_layout = definition.service_report ? std::string(kServiceLayout) : GoodsLayoutFor(row);
+  definition.condition_prefix = definition.service_report ? "wxfwxm." : "wxmx.";
+  if (row.group == StatGroup::kGoodsDetail) {
+    definition.row_action = StatRowAction::kOpenDocument;
+  } else if (*row.detail_key) {
+    definition.row_action = StatRowAction::kOpenDetailReport;
+  }
+  return definition;
+}
+
+const std::vector<std::string>& StatReportKeys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> all;
+    for (const StatReportRow& row : kStatReports) all.emplace_back(row.key);
+    return all;
+  }();
+  return keys;
+}
+
+}  // namespace vz
