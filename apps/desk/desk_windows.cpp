@@ -4,6 +4,7 @@
 #include "client/finance/finance_windows.h"
 #include "client/service/service_windows.h"
 #include "client/messaging/messaging_windows.h"
+#include "client/reports/report_windows.h"
 #include "client/staff/staff_windows.h"
 #include "client/stock/stock_windows.h"
 #include "client/workorders/work_order_window.h"
@@ -19,6 +20,7 @@ void RegisterDeskWindows() {
   RegisterStaffWindows();
   RegisterServiceWindows();
   RegisterMessagingWindows();
+  RegisterReportWindows();
 }
 
 }  // namespace vz

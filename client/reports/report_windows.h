@@ -1,0 +1,9 @@
+// The reports and printing windows of the desk, registered in the module table.
+#pragma once
+
+namespace vz {
+
+// The print template designer ("打印模板设置").
+void RegisterReportWindows();
+
+}  // namespace vz
