@@ -31,7 +31,8 @@ std::optional<double> WholeNumber(std::string_view text) {
   if (trimmed.empty()) return std::nullopt;
   double value = 0;
   const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-  if (error != std::errc() || end != trimmed.data() + trimmed.size() || !std::isfinite(value)) return std::nullopt;
+  if (error != std::errc() || end != trimmed.data() + trimmed.size() || !std::isfinite(value))
+    return std::nullopt;
   return value;
 }
 
@@ -44,7 +45,8 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
   std::vector<std::string> pieces;
   if (text.empty()) return pieces;
   std::size_t start = 0;
-  for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+  for (std::size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, start)) {
     pieces.emplace_back(text.substr(start, at - start));
     start = at + 1;
   }
@@ -65,7 +67,8 @@ void ForEachCell(PrintSheet& sheet, const SheetArea& area, F change) {
 const std::vector<std::string>& DesignerStandardPapers() {
   static const std::vector<std::string> papers = [] {
     std::vector<std::string> names;
-    for (int paper = 1; !StandardPaperName(paper).empty(); ++paper) names.emplace_back(StandardPaperName(paper));
+    for (int paper = 1; !StandardPaperName(paper).empty(); ++paper)
+      names.emplace_back(StandardPaperName(paper));
     return names;
   }();
   return papers;
@@ -117,7 +120,8 @@ std::vector<DesignerPaperItem> DesignerPaperList(const std::vector<std::string>&
 std::vector<DesignerCustomPaper> ReadDesignerCustomPapers(const std::filesystem::path& sys_ini) {
   const IniFile ini(sys_ini.string());
   std::vector<DesignerCustomPaper> papers;
-  for (const std::string& name : SplitAt(ini.Read(kCustomPaperSection, kCustomPaperListKey), kCustomPaperSeparator)) {
+  for (const std::string& name :
+       SplitAt(ini.Read(kCustomPaperSection, kCustomPaperListKey), kCustomPaperSeparator)) {
     const std::vector<std::string> size = SplitAt(ini.Read(kCustomPaperSection, name), ',');
     if (name.empty() || size.size() != 2) continue;
     papers.push_back({name, size[0], size[1]});
@@ -234,13 +238,14 @@ std::string TemplateDesignerController::FillFieldLists() {
 DesignerRefusal TemplateDesignerController::CheckSave() const {
   if (open_.file_name.empty())
     return {std::string(kDesignerNothingOpenText), std::string(kDesignerWrongActionTitle)};
-  if (LeadingInteger(open_.id) <= 0) return {std::string(kDesignerNoIdText), std::string(kDesignerWrongActionTitle)};
+  if (LeadingInteger(open_.id) <= 0)
+    return {std::string(kDesignerNoIdText), std::string(kDesignerWrongActionTitle)};
   return {};
 }
 
 std::string TemplateDesignerController::OverwriteQuestion() const {
-  return "你要复盖" + (program_folder_ / "RePort" / "").string() + ReportFile(open_.file_name).filename().string() +
-         ",如果复盖了是不可恢复的。";
+  return "你要复盖" + (program_folder_ / "RePort" / "").string() +
+         ReportFile(open_.file_name).filename().string() + ",如果复盖了是不可恢复的。";
 }
 
 TemplateSaveResult TemplateDesignerController::Save() {
@@ -250,8 +255,8 @@ TemplateSaveResult TemplateDesignerController::Save() {
 std::string TemplateDesignerController::Rename(std::string_view id, std::string_view old_name,
                                                std::string_view new_name) {
   const std::string file_name = GetPinyinInitials(new_name) + ".frf";
-  (void)gateway_.UpdatePrintTemplates("MC='" + EscapeSqlText(new_name) + "',WJM='" + EscapeSqlText(file_name) +
-                                      "' where `ID`='" + IdText(id) + "'");
+  (void)gateway_.UpdatePrintTemplates("MC='" + EscapeSqlText(new_name) + "',WJM='" +
+                                      EscapeSqlText(file_name) + "' where `ID`='" + IdText(id) + "'");
   if (std::string error = data_.GetLastError(); !error.empty()) return error;
   // The copy follows its template when it carries the old name's initials; a name that is no file
   // name (a separator, "..") moves nothing.
@@ -289,7 +294,8 @@ void TemplateDesignerController::Split(int row, int column) {
 
 DesignerRefusal TemplateDesignerController::DeleteRows(const SheetArea& selection, bool from_menu) {
   if (sheet_.Rows() <= 1)
-    return from_menu ? DesignerRefusal{"最少保留一行", "出错"} : DesignerRefusal{"只有一行了，不能再删除行了", "操作失败"};
+    return from_menu ? DesignerRefusal{"最少保留一行", "出错"}
+                     : DesignerRefusal{"只有一行了，不能再删除行了", "操作失败"};
   for (int row = selection.bottom; row >= selection.top; --row) {
     if (row == open_.detail_row) open_.detail_row = 0;
     if (open_.detail_row > row) --open_.detail_row;
@@ -300,7 +306,8 @@ DesignerRefusal TemplateDesignerController::DeleteRows(const SheetArea& selectio
 
 DesignerRefusal TemplateDesignerController::DeleteColumns(const SheetArea& selection, bool from_menu) {
   if (sheet_.Columns() <= 1)
-    return from_menu ? DesignerRefusal{"最少保留一列", "出错了"} : DesignerRefusal{"只有一列了，不能再删除列了", "操作失败"};
+    return from_menu ? DesignerRefusal{"最少保留一列", "出错了"}
+                     : DesignerRefusal{"只有一列了，不能再删除列了", "操作失败"};
   for (int column = selection.right; column >= selection.left; --column) sheet_.DeleteColumn(column);
   return {};
 }
@@ -371,7 +378,8 @@ bool TemplateDesignerController::SetColumnWidths(const SheetArea& selection, int
   return true;
 }
 
-void TemplateDesignerController::InsertPicture(const SheetArea& selection, int row, int column, std::string bytes) {
+void TemplateDesignerController::InsertPicture(const SheetArea& selection, int row, int column,
+                                               std::string bytes) {
   ForEachCell(sheet_, selection, [](SheetCell& cell) {
     cell.picture = true;
     cell.alignment = SheetAlignment::kGeneral;  // the picture's own placement
@@ -429,12 +437,12 @@ DesignerRowTypeResult TemplateDesignerController::ChooseRowType(int row, bool de
 
 std::string TemplateDesignerController::FieldQuestion(int row, DesignerFieldTab tab) const {
   return row == open_.detail_row && tab != DesignerFieldTab::kLines ? std::string(kDesignerNotDetailFieldText)
-                                                                     : std::string();
+                                                                    : std::string();
 }
 
 std::string TemplateDesignerController::FieldRefusal(int row, DesignerFieldTab tab) const {
   return row != open_.detail_row && tab == DesignerFieldTab::kLines ? std::string(kDesignerFreeRowText)
-                                                                     : std::string();
+                                                                    : std::string();
 }
 
 void TemplateDesignerController::PlaceField(int row, int column, const TemplateCatalogueField& field) {

@@ -29,14 +29,16 @@ inline constexpr std::string_view kDesignerNothingOpenText =
 inline constexpr std::string_view kDesignerNoIdText = "对不起,没有获取到有效的ID！";
 inline constexpr std::string_view kDesignerWrongActionTitle = "错误操作";
 inline constexpr std::string_view kDesignerOverwriteTitle = "友情提醒";
-inline constexpr std::string_view kDesignerDeleteText = "此操作将删除一条记录，确认吗？\r\n\r\n删除后不能恢复！";
+inline constexpr std::string_view kDesignerDeleteText =
+    "此操作将删除一条记录，确认吗？\r\n\r\n删除后不能恢复！";
 inline constexpr std::string_view kDesignerBuiltInText = "系统设定，不能删除！";
 inline constexpr std::string_view kDesignerDeleteFileText = "是否删除相关文件报表！";
 inline constexpr std::string_view kDesignerFileNotDeletedText = "文件删除失败！";
 inline constexpr std::string_view kDesignerDetailFieldText = "此行已有明细字段，不能设置为自由行";
 inline constexpr std::string_view kDesignerHeadFieldText = "此行已有表头字段，不能设置为表体行";
 inline constexpr std::string_view kDesignerNotDetailFieldText =
-    "此行是【表体行】，是否确定要选择不是表体行字段？\r\n\r\n说明：\r\n   如果要正确设置此字段，请在[行类型]中选择自由行。";
+    "此行是【表体行】，是否确定要选择不是表体行字段？\r\n\r\n说明：\r\n   "
+    "如果要正确设置此字段，请在[行类型]中选择自由行。";
 inline constexpr std::string_view kDesignerFreeRowText =
     "此行是【自由行】不能选择此项目！\r\n\r\n说明：\r\n   如果要正确设置此字段，请在[行类型]中选择表体行。";
 inline constexpr std::string_view kDesignerCustomPaperExistsText =
@@ -87,7 +89,8 @@ std::vector<DesignerPaperItem> DesignerPaperList(const std::vector<std::string>&
 // The program's own papers in sys.ini: read, and add or replace one (false when it cannot be stored or
 // its sizes are no centimetres above 0).
 std::vector<DesignerCustomPaper> ReadDesignerCustomPapers(const std::filesystem::path& sys_ini);
-[[nodiscard]] bool StoreDesignerCustomPaper(const std::filesystem::path& sys_ini, const DesignerCustomPaper& paper);
+[[nodiscard]] bool StoreDesignerCustomPaper(const std::filesystem::path& sys_ini,
+                                            const DesignerCustomPaper& paper);
 std::string DesignerCustomPaperFailedText(std::string_view name);
 
 // The font size list (sheet sizes) and the position a size selects (the first for one not listed).

@@ -28,7 +28,8 @@ TEST(TemplateDesignerPage, ThePanelBuildsThePageSetupText) {
        {2, "票据", "21", "9.3", 0, "10", "12.5", "8", "7"},
        "{paper:'2',papername:'票据',width:'21',height:'9.3',orientation:'0',marginTop:'10mm',"
        "marginLeft:'12.5mm',marginBottom:'8mm',marginRight:'7mm'};"},
-      {"landscape", {-1, "", "", "", 1, "0", "0", "0", "0"},
+      {"landscape",
+       {-1, "", "", "", 1, "0", "0", "0", "0"},
        "{paper:'-1',papername:'',width:'',height:'',orientation:'1',marginTop:'0mm',marginLeft:'0mm',"
        "marginBottom:'0mm',marginRight:'0mm'};"},
       {"neither orientation: no key; -5 is 0, empty stays empty, words stay",
@@ -51,8 +52,9 @@ TEST(TemplateDesignerPage, ThePanelBuildsThePageSetupText) {
 TEST(TemplateDesignerPage, PrinterPapersAreNumberedByTheStandardListElseByTheirPlace) {
   const std::vector<DesignerPaperItem> items =
       DesignerPaperList({"A3", "A4", "Envelope DL", "对开纸"}, {{"票据", "21", "9.3"}});
-  const std::vector<DesignerPaperItem> expected = {{"", 0},         {"A3", 1},   {"A4", 2}, {"Envelope DL", 1002},
-                                                   {"对开纸", 16}, {"票据", 1004}, {"自定义纸张", -1}};
+  const std::vector<DesignerPaperItem> expected = {
+      {"", 0},        {"A3", 1},      {"A4", 2},         {"Envelope DL", 1002},
+      {"对开纸", 16}, {"票据", 1004}, {"自定义纸张", -1}};
   EXPECT_EQ(items, expected);
   // Without a printer the desk lists the sixteen standard papers.
   ASSERT_EQ(DesignerStandardPapers().size(), 16u);
@@ -62,11 +64,13 @@ TEST(TemplateDesignerPage, PrinterPapersAreNumberedByTheStandardListElseByTheirP
 TEST(TemplateDesignerPage, CustomPapersAreKeptInTheProgramsOwnListInCentimetres) {
   testing_support::TempFolder folder("designer_papers");
   const std::filesystem::path ini = folder.path() / "sys.ini";
-  EXPECT_TRUE(StoreDesignerCustomPaper(ini, {" 票据 ", "21", "9.3"})) << "fractions count; the name is trimmed";
+  EXPECT_TRUE(StoreDesignerCustomPaper(ini, {" 票据 ", "21", "9.3"}))
+      << "fractions count; the name is trimmed";
   EXPECT_TRUE(StoreDesignerCustomPaper(ini, {"收据", "10", "12"}));
   EXPECT_TRUE(StoreDesignerCustomPaper(ini, {"票据", "24.1", "9.3"})) << "an existing name is replaced";
-  for (const DesignerCustomPaper& refused : {DesignerCustomPaper{"零", "0", "5"}, DesignerCustomPaper{"字", "ab", "5"},
-                                             DesignerCustomPaper{"", "5", "5"}, DesignerCustomPaper{"负", "5", "-1"}})
+  for (const DesignerCustomPaper& refused :
+       {DesignerCustomPaper{"零", "0", "5"}, DesignerCustomPaper{"字", "ab", "5"},
+        DesignerCustomPaper{"", "5", "5"}, DesignerCustomPaper{"负", "5", "-1"}})
     EXPECT_FALSE(StoreDesignerCustomPaper(ini, refused)) << refused.name;
   const std::vector<DesignerCustomPaper> papers = ReadDesignerCustomPapers(ini);
   ASSERT_EQ(papers.size(), 2u);
@@ -74,7 +78,8 @@ TEST(TemplateDesignerPage, CustomPapersAreKeptInTheProgramsOwnListInCentimetres)
   EXPECT_EQ(papers[0].width, "24.1");
   EXPECT_EQ(papers[1].name, "收据");
   EXPECT_EQ(DesignerCustomPaperFailedText("票据"),
-            "自定义纸张 【票据】失败！ 可以进入控制面板-打印机和传真    在空白处点右键，选择　服务器属性来自定义纸张。");
+            "自定义纸张 【票据】失败！ 可以进入控制面板-打印机和传真    "
+            "在空白处点右键，选择　服务器属性来自定义纸张。");
 }
 
 TEST(TemplateDesignerPage, ACustomPaperPrintsOnItsOwnSize) {
@@ -174,10 +179,12 @@ TEST_F(TemplateCatalogueTest, ASaleOffersPartThenLineColumnsAndTheTotalsWhenItPo
     EXPECT_EQ(catalogue.lines[i].reference.substr(0, 5), i < parts ? "pjsj." : "wxmx.") << i;
   if (layout.HasMember(LayoutPath({"H", "DWID"}))) EXPECT_TRUE(Holds(catalogue.head, "wxsj.KHXM"));
   EXPECT_EQ(Holds(catalogue.head, "wxsj.BCJS"), options.GetOption("ip") == "1");
-  if (options.GetOption("ip") == "1") EXPECT_EQ(catalogue.head.back(), (TemplateCatalogueField{"优惠金额", "wxsj.YHJE"}));
+  if (options.GetOption("ip") == "1")
+    EXPECT_EQ(catalogue.head.back(), (TemplateCatalogueField{"优惠金额", "wxsj.YHJE"}));
 
   // Income, expense and transfer lines are fixed; receipts and payments have none.
-  EXPECT_EQ(References(Fill("7").lines), (std::vector<std::string>{"kjkm.BH", "kjkm.MC", "djfygl.JE", "djfygl.BZ"}));
+  EXPECT_EQ(References(Fill("7").lines),
+            (std::vector<std::string>{"kjkm.BH", "kjkm.MC", "djfygl.JE", "djfygl.BZ"}));
   EXPECT_EQ(Fill("38").lines.front(), (TemplateCatalogueField{"帐户编号", "kjkm.BH"}));
   EXPECT_TRUE(Fill("4").lines.empty());
 }

@@ -100,8 +100,8 @@ int PaperNumberOf(const QPageSize& size) {
 }  // namespace
 
 PrintTemplateDesignerWindow::PrintTemplateDesignerWindow()
-    : controller_(std::make_unique<TemplateDesignerController>(Session().data_service(), GetTableGateway(),
-                                                               Session().layouts(), Session().program_folder())) {
+    : controller_(std::make_unique<TemplateDesignerController>(
+          Session().data_service(), GetTableGateway(), Session().layouts(), Session().program_folder())) {
   setWindowTitle(Q(kDesignerCaption));
   resize(1100, 720);
   BuildMenus();
@@ -161,8 +161,10 @@ PrintTemplateDesignerWindow::PrintTemplateDesignerWindow()
   BuildFieldChooser();
   BuildPagePanel();
 
-  connect(templates_, qOverload<int>(&QComboBox::activated), this, &PrintTemplateDesignerWindow::OnTemplateChosen);
-  connect(row_type_, qOverload<int>(&QComboBox::activated), this, &PrintTemplateDesignerWindow::OnRowTypeChosen);
+  connect(templates_, qOverload<int>(&QComboBox::activated), this,
+          &PrintTemplateDesignerWindow::OnTemplateChosen);
+  connect(row_type_, qOverload<int>(&QComboBox::activated), this,
+          &PrintTemplateDesignerWindow::OnRowTypeChosen);
   connect(font_sizes_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     if (index < 0) return;
     controller_->SetFontSize(Selection(), DesignerFontSizes()[std::size_t(index)]);
@@ -195,7 +197,8 @@ void PrintTemplateDesignerWindow::BuildMenus() {
   auto* bar = Add<QMenuBar>(QStringLiteral("菜单栏"), QRect(0, 0, 1100, 24));
   file_menu_ = new QMenu(QStringLiteral("文件"), this);
   file_menu_->setObjectName(QStringLiteral("文件"));
-  connect(file_menu_->addAction(QStringLiteral("保存")), &QAction::triggered, this, &PrintTemplateDesignerWindow::OnSave);
+  connect(file_menu_->addAction(QStringLiteral("保存")), &QAction::triggered, this,
+          &PrintTemplateDesignerWindow::OnSave);
   file_menu_->addSeparator();
   connect(file_menu_->addAction(QStringLiteral("打印设置")), &QAction::triggered, this,
           &PrintTemplateDesignerWindow::OnPrintSetup);
@@ -231,7 +234,8 @@ void PrintTemplateDesignerWindow::BuildToolbars() {
   format_bar_->AddButton(QStringLiteral("预览"), -1, QStringLiteral("打印预览"));
   format_bar_->AddButton(QStringLiteral("保存"), -1, QStringLiteral("保存"));
   format_bar_->AddSeparator();
-  for (int blank = 4; blank <= 14; ++blank) format_bar_->SetButtonVisible(format_bar_->AddButton(QString()), false);
+  for (int blank = 4; blank <= 14; ++blank)
+    format_bar_->SetButtonVisible(format_bar_->AddButton(QString()), false);
   format_bar_->AddSeparator();
   format_bar_->AddButton(QStringLiteral("左"), -1, QStringLiteral("左对齐"), true);
   format_bar_->AddButton(QStringLiteral("中"), -1, QStringLiteral("居中"), true);
@@ -247,9 +251,10 @@ void PrintTemplateDesignerWindow::BuildToolbars() {
   connect(format_bar_, &ui::ToolBar::ButtonClicked, this, &PrintTemplateDesignerWindow::OnFormatToolbar);
 
   table_bar_ = Add<ui::ToolBar>(QStringLiteral("工具条2"), QRect(0, 54, 1100, 28));
-  const char* const table_buttons[] = {nullptr,      "合并表格",   "拆分表格",   nullptr,      "删除当前行", "删除当前列",
-                                       nullptr,      "向下添加一行", "向右添加一列", nullptr,      "添加所有框线", "添加外框线",
-                                       "清除所有框线", "添加左框线", "添加下框线", "添加右框线", nullptr};
+  const char* const table_buttons[] = {
+      nullptr,        "合并表格",     "拆分表格",     nullptr,      "删除当前行",   "删除当前列",
+      nullptr,        "向下添加一行", "向右添加一列", nullptr,      "添加所有框线", "添加外框线",
+      "清除所有框线", "添加左框线",   "添加下框线",   "添加右框线", nullptr};
   for (const char* tip : table_buttons) {
     if (tip)
       table_bar_->AddButton(QString::fromUtf8(tip), -1, QString::fromUtf8(tip));
@@ -281,12 +286,14 @@ void PrintTemplateDesignerWindow::BuildFieldChooser() {
   close->setObjectName(QStringLiteral("超级按钮2"));
   close->setGeometry(270, 4, 54, 22);
   connect(close, &QPushButton::clicked, chooser_button_, &QPushButton::toggle);
-  const std::pair<QTreeWidget*, DesignerFieldTab> lists[] = {
-      {head_list_, DesignerFieldTab::kHead}, {line_list_, DesignerFieldTab::kLines}, {system_list_, DesignerFieldTab::kSystem}};
+  const std::pair<QTreeWidget*, DesignerFieldTab> lists[] = {{head_list_, DesignerFieldTab::kHead},
+                                                             {line_list_, DesignerFieldTab::kLines},
+                                                             {system_list_, DesignerFieldTab::kSystem}};
   for (const auto& [list, tab] : lists) {
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list = list, tab = tab](QTreeWidgetItem* item) {
-      InsertField(tab, list->indexOfTopLevelItem(item));
-    });
+    connect(list, &QTreeWidget::itemDoubleClicked, this,
+            [this, list = list, tab = tab](QTreeWidgetItem* item) {
+              InsertField(tab, list->indexOfTopLevelItem(item));
+            });
   }
   // The panel moves like a window by its caption, wherever it is pressed.
   ui::OnEvent(chooser_, QEvent::MouseButtonPress, [this](QEvent* event) {
@@ -387,8 +394,8 @@ void PrintTemplateDesignerWindow::Initialise() {
   ShowBusyIndicator(this);
   FillPaperList();
   std::string message;
-  const bool usable = controller_->Initialise(WindowParam(kPrintTemplateIdParam), WindowParam(kPrintTemplateKindParam),
-                                              message);
+  const bool usable = controller_->Initialise(WindowParam(kPrintTemplateIdParam),
+                                              WindowParam(kPrintTemplateKindParam), message);
   HideBusyIndicator();
   if (!usable) {
     ui::MessageBox(Q(message));
@@ -463,7 +470,8 @@ int PrintTemplateDesignerWindow::CursorColumn() const {
 bool PrintTemplateDesignerWindow::SavePrintTemplate() {
   const TemplateSaveResult result = controller_->Save();
   for (const std::string& message : result.messages) ui::MessageBox(Q(message));
-  if (result.stored) status_->SetPanelText(1, QStringLiteral("已保存到：") + Q(controller_->ReportFilePath()));
+  if (result.stored)
+    status_->SetPanelText(1, QStringLiteral("已保存到：") + Q(controller_->ReportFilePath()));
   return result.stored;
 }
 
@@ -481,7 +489,8 @@ void PrintTemplateDesignerWindow::OnTemplateChosen(int index) {
     SelectTemplateItem(controller_->open().id);
     return;
   }
-  if (const std::string error = controller_->OpenTemplateById(S(chosen)); !error.empty()) ui::MessageBox(Q(error));
+  if (const std::string error = controller_->OpenTemplateById(S(chosen)); !error.empty())
+    ui::MessageBox(Q(error));
   SelectTemplateItem(controller_->open().id);
   ShowSheet();
   ShowPagePanel();
@@ -502,7 +511,8 @@ void PrintTemplateDesignerWindow::OnSave() {
     return;
   }
   const int answer = ui::MessageBox(Q(controller_->OverwriteQuestion()),
-                                    ui::kButtonsYesNo | ui::kIconQuestion | 256 /* No by default */, Q(kDesignerOverwriteTitle));
+                                    ui::kButtonsYesNo | ui::kIconQuestion | 256 /* No by default */,
+                                    Q(kDesignerOverwriteTitle));
   if (answer == ui::kAnswerYes) (void)SavePrintTemplate();
 }
 
@@ -510,7 +520,8 @@ void PrintTemplateDesignerWindow::RenameTemplate() {
   const int index = templates_->currentIndex();
   if (index < 0) return;
   const QString old_name = templates_->itemText(index);
-  const std::optional<QString> name = ui::InputBox(QStringLiteral("请输入新的名称"), QStringLiteral("修改名称"), old_name);
+  const std::optional<QString> name =
+      ui::InputBox(QStringLiteral("请输入新的名称"), QStringLiteral("修改名称"), old_name);
   if (!name) return;
   const std::string id = S(templates_->itemData(index).toString());
   if (const std::string error = controller_->Rename(id, S(old_name), S(*name)); !error.empty()) {
@@ -533,7 +544,8 @@ void PrintTemplateDesignerWindow::DeleteTemplate() {
     return;
   }
   if (ui::MessageBox(Q(kDesignerDeleteFileText), ui::kButtonsYesNo | ui::kIconQuestion) == ui::kAnswerYes) {
-    if (const std::string message = controller_->DeleteFile(file_name); !message.empty()) ui::MessageBox(Q(message));
+    if (const std::string message = controller_->DeleteFile(file_name); !message.empty())
+      ui::MessageBox(Q(message));
   }
   // The deleted template has nothing left to save.
   if (controller_->open().id == id) controller_->CloseTemplate();
@@ -556,8 +568,10 @@ void PrintTemplateDesignerWindow::OnFormatToolbar(int position) {
   } else if (position == kSaveButton) {
     OnSave();
   } else if (position >= kLeftButton && position <= kLeftButton + 2) {
-    for (int button = kLeftButton; button <= kLeftButton + 2; ++button) format_bar_->SetChecked(button, button == position);
-    const SheetAlignment alignments[] = {SheetAlignment::kLeft, SheetAlignment::kCentre, SheetAlignment::kRight};
+    for (int button = kLeftButton; button <= kLeftButton + 2; ++button)
+      format_bar_->SetChecked(button, button == position);
+    const SheetAlignment alignments[] = {SheetAlignment::kLeft, SheetAlignment::kCentre,
+                                         SheetAlignment::kRight};
     controller_->SetAlignment(selection, alignments[position - kLeftButton]);
     Edited();
   } else if (position >= kBoldButton && position <= kBoldButton + 2) {
@@ -668,8 +682,8 @@ void PrintTemplateDesignerWindow::AskSize(bool rows) {
 
 void PrintTemplateDesignerWindow::InsertPicture() {
   const std::optional<QString> path = ui::OpenFileDialog(
-      QStringLiteral("插入图片"), QStringLiteral("JPG文件(*.jpg)|*.jpg|GIF文件(*.gif)|*.gif|BMP文件(*.bmp)|*.bmp"),
-      QString(), this);
+      QStringLiteral("插入图片"),
+      QStringLiteral("JPG文件(*.jpg)|*.jpg|GIF文件(*.gif)|*.gif|BMP文件(*.bmp)|*.bmp"), QString(), this);
   if (!path) return;
   QFile file(*path);
   if (!file.open(QIODevice::ReadOnly)) return;
@@ -700,7 +714,8 @@ void PrintTemplateDesignerWindow::OnCellChanged() {
   format_bar_->SetChecked(kBoldButton, cell.font_attributes & kSheetBold);
   format_bar_->SetChecked(kBoldButton + 1, cell.font_attributes & kSheetItalic);
   format_bar_->SetChecked(kBoldButton + 2, cell.font_attributes & kSheetUnderline);
-  const SheetAlignment alignments[] = {SheetAlignment::kLeft, SheetAlignment::kCentre, SheetAlignment::kRight};
+  const SheetAlignment alignments[] = {SheetAlignment::kLeft, SheetAlignment::kCentre,
+                                       SheetAlignment::kRight};
   for (int i = 0; i < 3; ++i) format_bar_->SetChecked(kLeftButton + i, cell.alignment == alignments[i]);
   const QSignalBlocker quiet(font_sizes_);
   font_sizes_->setCurrentIndex(FindFontSizeItem(cell.font_size));
@@ -737,9 +752,10 @@ void PrintTemplateDesignerWindow::ToggleFieldChooser() {
 
 void PrintTemplateDesignerWindow::InsertField(DesignerFieldTab tab, int item) {
   const int row = CursorRow();
-  const std::vector<TemplateCatalogueField>& fields = tab == DesignerFieldTab::kHead    ? controller_->catalogue().head
-                                                      : tab == DesignerFieldTab::kLines ? controller_->catalogue().lines
-                                                                                        : controller_->catalogue().system;
+  const std::vector<TemplateCatalogueField>& fields =
+      tab == DesignerFieldTab::kHead    ? controller_->catalogue().head
+      : tab == DesignerFieldTab::kLines ? controller_->catalogue().lines
+                                        : controller_->catalogue().system;
   if (row < 1 || item < 0 || item >= int(fields.size())) return;
   if (const std::string question = controller_->FieldQuestion(row, tab); !question.empty()) {
     if (ui::MessageBox(Q(question), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes) return;
@@ -790,8 +806,8 @@ void PrintTemplateDesignerWindow::OnPaperChosen(int index) {
 
 void PrintTemplateDesignerWindow::AddCustomPaper() {
   const QString name = custom_name_->text().trimmed();
-  if (papers_->findText(name) >= 0 &&
-      ui::MessageBox(Q(kDesignerCustomPaperExistsText), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes)
+  if (papers_->findText(name) >= 0 && ui::MessageBox(Q(kDesignerCustomPaperExistsText),
+                                                     ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes)
     return;
   const DesignerCustomPaper paper{S(name), S(custom_width_->text()), S(custom_height_->text())};
   if (!StoreDesignerCustomPaper(Session().sys_ini_path(), paper)) {
@@ -845,8 +861,8 @@ void PrintTemplateDesignerWindow::OnPrintSetup() {
   const QMarginsF margins(current.margin_left / 10.0, current.margin_top / 10.0, current.margin_right / 10.0,
                           current.margin_bottom / 10.0);
   printer.setPageLayout(QPageLayout(PrintPaperSize(current),
-                                    current.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
-                                    QPageLayout::Millimeter));
+                                    current.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                    margins, QPageLayout::Millimeter));
   if (!ui::PageSetup(printer, this)) return;
   const QPageLayout layout = printer.pageLayout();
   SheetPrintSettings chosen;

@@ -61,14 +61,16 @@ class TemplateDesignerWindowTest : public testing_support::DeskHostTest<ui::Wind
   }
 
   // A template of two rows and three columns: "抬头" in row 1, the line row 2 with a line field.
-  std::string Template(const std::string& name, const std::string& kind = "3", const std::string& built_in = "0") {
+  std::string Template(const std::string& name, const std::string& kind = "3",
+                       const std::string& built_in = "0") {
     PrintSheet sheet;
     sheet.Resize(2, 3);
     sheet.Cell(1, 1).text = "抬头";
     sheet.Cell(2, 1).text = "%数量_wxmx.SL%";
     const std::string text = WritePrintTemplate(sheet, "{paper:'2',marginTop:'20mm'};");
-    EXPECT_TRUE(RunSql("insert into dylb (MC, KID, LBBM, WJM, HLX, XT, BBWB) values ('" + name + "', '" + kind +
-                       "', '', 'f" + name + ".frf', '2', '" + built_in + "', " + Utf8HexLiteral(text) + ")"));
+    EXPECT_TRUE(RunSql("insert into dylb (MC, KID, LBBM, WJM, HLX, XT, BBWB) values ('" + name + "', '" +
+                       kind + "', '', 'f" + name + ".frf', '2', '" + built_in + "', " + Utf8HexLiteral(text) +
+                       ")"));
     return Value("select max(ID) as v from dylb");
   }
 
@@ -92,8 +94,9 @@ class TemplateDesignerWindowTest : public testing_support::DeskHostTest<ui::Wind
   static void Select(ui::Window& window, int top, int left, int bottom, int right) {
     ui::Grid& grid = Grid(window);
     grid.SetCurrentCell(top, left);
-    grid.selectionModel()->select(QItemSelection(grid.model()->index(top, left), grid.model()->index(bottom, right)),
-                                  QItemSelectionModel::ClearAndSelect);
+    grid.selectionModel()->select(
+        QItemSelection(grid.model()->index(top, left), grid.model()->index(bottom, right)),
+        QItemSelectionModel::ClearAndSelect);
   }
   static const SheetCell& Cell(PrintTemplateDesignerWindow& window, int row, int column) {
     return window.controller().sheet().Cell(row, column);
@@ -167,7 +170,8 @@ TEST_F(TemplateDesignerWindowTest, ChangesAreAskedAboutWhenSwitchingAndClosing) 
   ASSERT_TRUE(ui::EditCell(Grid(*window), 0, 2, QStringLiteral("存了")));
   dialogs.Message(kAnswerCancel, QStringLiteral("内容被修改，是否保存？"));
   EXPECT_FALSE(window->Close());
-  dialogs.Message(kAnswerYes, QStringLiteral("内容被修改，是否保存？")).Message(kAnswerOk, QStringLiteral("数据保存成功！"));
+  dialogs.Message(kAnswerYes, QStringLiteral("内容被修改，是否保存？"))
+      .Message(kAnswerOk, QStringLiteral("数据保存成功！"));
   EXPECT_TRUE(window->Close());
   EXPECT_NE(Value("select instr(BBWB, '存了') as v from dylb where ID=" + second), "0");
   EXPECT_EQ(WindowParam(kPrintTemplateIdParam), "") << "closing empties the parameters";
@@ -186,11 +190,13 @@ TEST_F(TemplateDesignerWindowTest, SaveAsksBeforeOverwritingAndStoresThePanelsPa
 
   dialogs.Message(kAnswerNo, QStringLiteral("你要复盖"));
   window->OnSave();
-  EXPECT_TRUE(dialogs.ShownBoxes().back().text.endsWith(QStringLiteral("f存样.frf,如果复盖了是不可恢复的。")));
+  EXPECT_TRUE(
+      dialogs.ShownBoxes().back().text.endsWith(QStringLiteral("f存样.frf,如果复盖了是不可恢复的。")));
   EXPECT_EQ(dialogs.ShownBoxes().back().title, QStringLiteral("友情提醒"));
   EXPECT_EQ(Value("select instr(BBWB, '新字') as v from dylb where ID=" + id), "0");
 
-  dialogs.Message(kAnswerYes, QStringLiteral("你要复盖")).Message(kAnswerOk, QStringLiteral("数据保存成功！"));
+  dialogs.Message(kAnswerYes, QStringLiteral("你要复盖"))
+      .Message(kAnswerOk, QStringLiteral("数据保存成功！"));
   ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("文件"), QStringLiteral("保存")));
   EXPECT_FALSE(window->controller().modified());
   EXPECT_NE(Value("select instr(BBWB, 'marginTop:\\'0mm\\'') as v from dylb where ID=" + id), "0")
@@ -208,13 +214,15 @@ TEST_F(TemplateDesignerWindowTest, SaveAsksBeforeOverwritingAndStoresThePanelsPa
 TEST_F(TemplateDesignerWindowTest, ASavedTemplatePrintsWithItsEdits) {
   const std::string id = Template("印样");
   ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH) values (5301, '3', 'XS5301')"));
-  ASSERT_TRUE(RunSql("insert into wxmx (DJID, PJID, SL, DJ, JE, ZT) values ('5301', '0', 7, 1, 7, ''), "
-                     "('5301', '0', 8, 1, 8, '')"));
+  ASSERT_TRUE(
+      RunSql("insert into wxmx (DJID, PJID, SL, DJ, JE, ZT) values ('5301', '0', 7, 1, 7, ''), "
+             "('5301', '0', 8, 1, 8, '')"));
   PrintTemplateDesignerWindow* window = Open(id);
   ASSERT_TRUE(ui::EditCell(Grid(*window), 0, 2, QStringLiteral("单号%单号_wxsj.BH%")));
   Select(*window, 0, 0, 0, 2);
   Bar(*window, 1).Press(20);  // bold
-  dialogs.Message(kAnswerYes, QStringLiteral("你要复盖")).Message(kAnswerOk, QStringLiteral("数据保存成功！"));
+  dialogs.Message(kAnswerYes, QStringLiteral("你要复盖"))
+      .Message(kAnswerOk, QStringLiteral("数据保存成功！"));
   window->OnSave();
 
   PrintSheet printed;
@@ -255,7 +263,8 @@ TEST_F(TemplateDesignerWindowTest, RenameTakesPinyinInitialsAndReloadsDroppingEd
 
 TEST_F(TemplateDesignerWindowTest, DeleteRefusesBuiltInsAndAsksAboutTheFile) {
   PrintTemplateDesignerWindow* built_in = Open("12");
-  dialogs.Message(kAnswerYes, QStringLiteral("此操作将删除一条记录")).Message(kAnswerOk, QStringLiteral("系统设定，不能删除！"));
+  dialogs.Message(kAnswerYes, QStringLiteral("此操作将删除一条记录"))
+      .Message(kAnswerOk, QStringLiteral("系统设定，不能删除！"));
   built_in->DeleteTemplate();
   EXPECT_EQ(Value("select count(*) as v from dylb where ID=12"), "1");
 
@@ -268,7 +277,8 @@ TEST_F(TemplateDesignerWindowTest, DeleteRefusesBuiltInsAndAsksAboutTheFile) {
   window->DeleteTemplate();
   EXPECT_EQ(Value("select count(*) as v from dylb where ID=" + first), "1");
 
-  dialogs.Message(kAnswerYes, QStringLiteral("此操作将删除一条记录")).Message(kAnswerYes, QStringLiteral("是否删除相关文件报表！"));
+  dialogs.Message(kAnswerYes, QStringLiteral("此操作将删除一条记录"))
+      .Message(kAnswerYes, QStringLiteral("是否删除相关文件报表！"));
   window->DeleteTemplate();
   EXPECT_EQ(Value("select count(*) as v from dylb where ID=" + first), "0");
   EXPECT_FALSE(std::filesystem::exists(ReportFolder() / "f删甲.frf"));
@@ -365,7 +375,8 @@ TEST_F(TemplateDesignerWindowTest, BordersFontsAndZoom) {
   format.Press(22);
   Select(*window, 1, 0, 1, 0);
   Select(*window, 0, 0, 0, 0);
-  EXPECT_TRUE(format.IsChecked(20) && format.IsChecked(21) && format.IsChecked(22)) << "the cell's buttons show";
+  EXPECT_TRUE(format.IsChecked(20) && format.IsChecked(21) && format.IsChecked(22))
+      << "the cell's buttons show";
   for (int button : {20, 21, 22}) format.Press(button);
   EXPECT_EQ(Cell(*window, 1, 1).font_attributes, 0);
   format.Press(17);
@@ -491,8 +502,8 @@ TEST_F(TemplateDesignerWindowTest, FieldsArePlacedWithTheirQuestions) {
   EXPECT_EQ(Cell(*window, 2, 2).text, "%单位名称%");
   EXPECT_TRUE(chooser->isVisible());
   window->InsertField(DesignerFieldTab::kLines, 0);
-  EXPECT_EQ(Cell(*window, 2, 2).text,
-            "%" + lines.topLevelItem(0)->text(0).toStdString() + "_" + lines.topLevelItem(0)->text(1).toStdString() + "%");
+  EXPECT_EQ(Cell(*window, 2, 2).text, "%" + lines.topLevelItem(0)->text(0).toStdString() + "_" +
+                                          lines.topLevelItem(0)->text(1).toStdString() + "%");
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -28,12 +28,14 @@ constexpr FixedField kServiceLineFields[] = {{"服务项目编号", "fwxm.BH"},
                                              {"服务备注", "wxfwxm.BZ"}};
 constexpr FixedField kTotalHeadFields[] = {
     {"合计金额", "wxsj.HJJE"}, {"本次结算", "wxsj.BCJS"}, {"优惠金额", "wxsj.YHJE"}};
-constexpr std::string_view kSystemItems[] = {"单位名称", "单位电话", "单位传真",   "单位地址",  "系统时间",
-                                             "服务条款", "合计金额大写", "本次结算大写", "材料费大写"};
+constexpr std::string_view kSystemItems[] = {"单位名称",     "单位电话",     "单位传真",
+                                             "单位地址",     "系统时间",     "服务条款",
+                                             "合计金额大写", "本次结算大写", "材料费大写"};
 
 template <std::size_t N>
 void AddFixed(std::vector<TemplateCatalogueField>& list, const FixedField (&fields)[N]) {
-  for (const FixedField& field : fields) list.push_back({std::string(field.caption), std::string(field.reference)});
+  for (const FixedField& field : fields)
+    list.push_back({std::string(field.caption), std::string(field.reference)});
 }
 
 // One row per member of the section, in order (a repeated member once, at its first place).
@@ -56,8 +58,8 @@ void AddBuiltIn(std::vector<TemplateCatalogueField>& list, std::string_view text
 
 }  // namespace
 
-std::string FillTemplateFieldLists(std::string_view kind_id, TableGateway& gateway, const LayoutTexts& layouts,
-                                   TemplateCatalogue& catalogue) {
+std::string FillTemplateFieldLists(std::string_view kind_id, TableGateway& gateway,
+                                   const LayoutTexts& layouts, TemplateCatalogue& catalogue) {
   catalogue = {};
   const long long kind = LeadingInteger(kind_id);
   if (kind > 0) {

@@ -29,7 +29,7 @@ inline constexpr std::string_view kTemplateNoSuchKindText = "无此类单据";
 // Refills the three lists for the kind; "" or the message for the operator ("无此类单据": a kind without
 // KMC, when no list is filled). A kind that is no number above 0, or a layout that does not parse,
 // gives the system items alone.
-std::string FillTemplateFieldLists(std::string_view kind_id, TableGateway& gateway, const LayoutTexts& layouts,
-                                   TemplateCatalogue& catalogue);
+std::string FillTemplateFieldLists(std::string_view kind_id, TableGateway& gateway,
+                                   const LayoutTexts& layouts, TemplateCatalogue& catalogue);
 
 }  // namespace vz
