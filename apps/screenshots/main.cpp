@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
         vz::RunServiceTour,
         vz::RunMessagingTour,
         vz::RunGoodsDocumentsTour,
+        vz::RunDesignerTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

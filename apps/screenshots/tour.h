@@ -88,6 +88,8 @@ void RunMessagingTour(const QString& dir);
 // A purchase's print menu, the request lines offered for a purchase, the document query and the batch
 // print preview.
 void RunGoodsDocumentsTour(const QString& dir);
+// The print template designer, its field chooser and its page panel.
+void RunDesignerTour(const QString& dir);
 
 }  // namespace vz
 

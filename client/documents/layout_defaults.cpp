@@ -188,6 +188,30 @@ constexpr std::string_view kHiddenWorkOrderColumns[] = {
     "YZBM", "KHLX", "YDDH", "DQLB", "JH2",  "GJRQ", "FPHM", "BXKH", "FJ",   "JQWG", "BXGZ", "GZCXQK",
     "YSFY", "YYRQ", "YGID", "JSFS", "CLJG", "GZYY", "YYWH", "CQYY", "ZDY1", "ZDY2", "ZDY3"};
 
+// The finance panel's fields (key, caption, width, the rest of the entry).
+struct SettlementField {
+  const char* key;
+  const char* caption;
+  int width;
+  const char* rest;  // further members, already in the layout form
+};
+
+constexpr SettlementField kSettlementFields[] = {
+    {"YHJSDWID", "用户结算单位", 130, ",\"n\":0,\"p\":1"},
+    {"YHHJ", "用户合计", 300, ",\"n\":0,\"p\":1"},
+    {"YHJS", "用户本次结算", 300, ",\"n\":0"},
+    {"YHJE", "优惠", 300, ",\"n\":0"},
+    {"JSDWID", "厂家结算单位", 300, ",\"n\":0,\"t\":5,\"x\":2"},
+    {"CJHJ", "厂家合计", 300, ",\"n\":0,\"p\":1"},
+    {"BCJS", "本次结算", 300, ",\"n\":0"},
+    {"HJJE", "收费金额", 150, ",\"n\":0"},
+    {"JCF", "检查费", 150, ",\"n\":0"},
+    {"hr", "-", 150, ",\"n\":1"},
+    {"ZHID", "结算帐户", 300, ",\"n\":0,\"t\":1"},
+    {"JSFS", "结算方式", 300, ",\"n\":0,\"t\":1"},
+    {"FJPH", "发件票号", 300, ",\"n\":0"},
+};
+
 }  // namespace
 
 const std::vector<BuiltInLayoutEntry>& BuiltInLayouts() {
@@ -218,6 +242,20 @@ std::string WorkOrderColumnsDefault() {
   for (std::string_view key : {"KFID", "TOKFID", "YJYGID"}) Remove(layout, LayoutPath({"H", key}));
   for (std::string_view key : kHiddenWorkOrderColumns) layout.SetNumber(LayoutPath({"H", key, "w"}), 0);
   return layout.ToJson();
+}
+
+std::string SettlementLayout(bool charge_in_feedback) {
+  std::string text =
+      "{\"n\":\"CS\",\"c\":\"服务反馈\",\"idate\":{\"v\":1},\"C\":{\"b\":\"#D5B32B\",\"f\":\"#FFF\"},\"H\":{";
+  bool first = true;
+  for (const SettlementField& field : kSettlementFields) {
+    const std::string_view key = field.key;
+    const int width = charge_in_feedback && (key == "HJJE" || key == "JCF") ? 0 : field.width;
+    text += std::string(first ? "" : ",") + "\"" + field.key + "\":{\"c\":\"" + field.caption +
+            "\",\"w\":" + std::to_string(width) + field.rest + "}";
+    first = false;
+  }
+  return text + "}}";
 }
 
 std::string TableColumnSetLayout(std::string_view table) {

@@ -40,6 +40,9 @@ std::string_view BuiltInLayoutText(BuiltInLayout layout);
 // The default of "rp_search_setting", "rp_templet_setting" and "rp_fixed": the base document layout
 // with its footer fields and the work-order list columns added to its head, serialised.
 std::string WorkOrderColumnsDefault();
+// The work-order editor's built-in settlement layout "服务反馈" (its finance panel); without 收费金额 and
+// 检查费 when they sit on the service-feedback panel.
+std::string SettlementLayout(bool charge_in_feedback);
 // An object whose only member H is the named section of the table column sets ("pjsj", "khsj"...),
 // serialised; "{}" when there is no such section.
 std::string TableColumnSetLayout(std::string_view table);

@@ -38,7 +38,10 @@ int GridPixels(int tenths) {
   return std::max(0, int(std::lround(tenths / 254.0 * 96)));
 }
 
-QPageSize PaperSize(int paper) {
+QPageSize PaperSize(const SheetPrintSettings& settings) {
+  const int paper = settings.paper;
+  if ((paper == -1 || paper > 999) && settings.custom_width > 0 && settings.custom_height > 0)
+    return QPageSize(QSizeF(settings.custom_width / 10.0, settings.custom_height / 10.0), QPageSize::Millimeter);
   switch (paper) {
     case 1:
       return QPageSize(QPageSize::A3);
@@ -91,19 +94,29 @@ int GridBorders(int edges) {
          (edges & kEdgeRight ? ui::kBorderRight : 0) | (edges & kEdgeBottom ? ui::kBorderBottom : 0);
 }
 
-// The sheet as the toolkit grid prints it: no title rows, no lines but the sheet's own borders.
-std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
-  auto grid = std::make_unique<ui::Grid>();
+}  // namespace
+
+void ShowSheetOnGrid(const PrintSheet& sheet, ui::Grid& target, double zoom) {
+  ui::Grid* grid = &target;
   grid->SetTitleRows(0);
   grid->SetPrintGridLines(false);
   grid->SetColumnCount(sheet.Columns());
   grid->SetRowCount(sheet.Rows());
+  for (int row = 0; row < sheet.Rows(); ++row) {
+    for (int column = 0; column < sheet.Columns(); ++column) {
+      if (grid->MergedArea(row, column) != QRect(column, row, 1, 1)) grid->Split(row, column);
+    }
+  }
   for (int column = 1; column <= sheet.Columns(); ++column)
-    grid->SetColumnWidth(column - 1, GridPixels(sheet.ColumnWidth(column)));
-  for (int row = 1; row <= sheet.Rows(); ++row) grid->SetRowHeight(row - 1, GridPixels(sheet.RowHeight(row)));
+    grid->SetColumnWidth(column - 1, GridPixels(int(sheet.ColumnWidth(column) * zoom)));
+  for (int row = 1; row <= sheet.Rows(); ++row)
+    grid->SetRowHeight(row - 1, GridPixels(int(sheet.RowHeight(row) * zoom)));
   for (int row = 1; row <= sheet.Rows(); ++row) {
     for (int column = 1; column <= sheet.Columns(); ++column) {
-      if (sheet.IsCovered(row, column)) continue;
+      if (sheet.IsCovered(row, column)) {
+        grid->SetCell(row - 1, column - 1, ui::GridCell());  // a grid shown again keeps no old text
+        continue;
+      }
       const SheetCell& source = sheet.Cell(row, column);
       const SheetArea area = sheet.AreaOf(row, column);
       ui::GridCell cell;
@@ -114,7 +127,7 @@ std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
       cell.text_color = ui::ColorFromNumber(quint32(source.text_colour));
       if (source.background_colour) cell.back_color = ui::ColorFromNumber(quint32(*source.background_colour));
       cell.font_flags = source.font_attributes;
-      cell.font_size = std::max(1, (source.font_size + 1) / 2);  // half points
+      cell.font_size = std::max(1, int((source.font_size + 1) / 2 * zoom));  // half points
       cell.borders = GridBorders(sheet.AreaEdges(area));
       cell.read_only = true;
       grid->SetCell(row - 1, column - 1, cell);
@@ -125,9 +138,21 @@ std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
   const SheetPrintSettings& settings = sheet.settings();
   const QMarginsF margins(settings.margin_left / 10.0, settings.margin_top / 10.0,
                           settings.margin_right / 10.0, settings.margin_bottom / 10.0);
-  grid->SetPageLayout(QPageLayout(PaperSize(settings.paper),
+  grid->SetPageLayout(QPageLayout(PrintPaperSize(settings),
                                   settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
                                   margins, QPageLayout::Millimeter));
+}
+
+QPageSize PrintPaperSize(const SheetPrintSettings& settings) {
+  return PaperSize(settings);
+}
+
+namespace {
+
+// The sheet as the toolkit grid prints it: no title rows, no lines but the sheet's own borders.
+std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
+  auto grid = std::make_unique<ui::Grid>();
+  ShowSheetOnGrid(sheet, *grid);
   return grid;
 }
 

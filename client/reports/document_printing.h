@@ -11,11 +11,16 @@
 
 #include "common/row.h"
 
+class QPageSize;
 class QWidget;
 
 namespace vz {
 
+namespace ui {
+class Grid;
+}
 class PrintSheet;
+struct SheetPrintSettings;
 
 inline constexpr std::string_view kPrintNeedsSaveText = "打印前请先保存数据！";
 inline constexpr std::string_view kNoPrintTemplateText = "此类单据您还没有设置打印单！";
@@ -24,6 +29,8 @@ inline constexpr std::string_view kPrintChoiceSection = "打印选中项";
 // The print template designer's entry and the template it opens on.
 inline constexpr std::string_view kPrintTemplateDesignerEntry = "打印模板设置";
 inline constexpr std::string_view kPrintTemplateIdParam = "g_printTemplateIdParam";
+// The document kind whose templates the designer opens when no template is given.
+inline constexpr std::string_view kPrintTemplateKindParam = "g_printTemplateKindParam";
 
 // The date a print shows for "%系统时间%": year-month-day without leading zeros.
 std::string TodayText();
@@ -50,6 +57,12 @@ void PrintCurrentDocument(std::string_view template_id, std::string_view remembe
 // The document through the template, in the print preview; true when the preview opened. A failure
 // shows its message and counts nothing.
 bool PrintWithTemplate(std::string_view template_id, std::string_view document_id, QWidget* owner = nullptr);
+
+// The sheet on a toolkit grid as it prints (sizes scaled by the zoom): shape, merges, cells, borders and
+// the page layout; its cells read-only.
+void ShowSheetOnGrid(const PrintSheet& sheet, ui::Grid& grid, double zoom = 1.0);
+// The paper a sheet prints on: a standard paper by its number, a custom paper by its size, else A4.
+QPageSize PrintPaperSize(const SheetPrintSettings& settings);
 
 // The print preview of a filled sheet, with its paper, orientation and margins; true when printed.
 bool PreviewPrintSheet(const PrintSheet& sheet, QWidget* owner = nullptr);

@@ -152,4 +152,36 @@ void PrintSheet::DeleteRow(int row) {
                 [](const SheetArea& area) { return area.top == area.bottom && area.left == area.right; });
 }
 
+void PrintSheet::InsertColumn(int column) {
+  column = std::clamp(column, 1, Columns() + 1);
+  widths_.insert(widths_.begin() + (column - 1), kDefaultColumnWidth);
+  for (auto& row : cells_) row.insert(row.begin() + (column - 1), SheetCell());
+  for (SheetArea& area : areas_) {
+    if (area.left >= column) {
+      ++area.left;
+      ++area.right;
+    } else if (area.right >= column) {
+      ++area.right;
+    }
+  }
+}
+
+void PrintSheet::DeleteColumn(int column) {
+  if (column < 1 || column > Columns() || Columns() == 1) return;
+  widths_.erase(widths_.begin() + (column - 1));
+  for (auto& row : cells_) row.erase(row.begin() + (column - 1));
+  std::erase_if(areas_,
+                [column](const SheetArea& area) { return area.left == column && area.right == column; });
+  for (SheetArea& area : areas_) {
+    if (area.left > column) --area.left;
+    if (area.right >= column) --area.right;
+  }
+  std::erase_if(areas_,
+                [](const SheetArea& area) { return area.top == area.bottom && area.left == area.right; });
+}
+
+void PrintSheet::Split(int row, int column) {
+  std::erase_if(areas_, [&](const SheetArea& area) { return area.Contains(row, column); });
+}
+
 }  // namespace vz

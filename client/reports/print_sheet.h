@@ -54,6 +54,10 @@ struct SheetPrintSettings {
   int margin_left = 100;
   int margin_bottom = 100;
   int margin_right = 100;
+  // A paper of the program's own list (paper -1, or a number above 999 that names no printer paper):
+  // its size in tenths of a millimetre, 0 when the template gives none.
+  int custom_width = 0;
+  int custom_height = 0;
 };
 
 class PrintSheet {
@@ -99,6 +103,11 @@ class PrintSheet {
   void InsertRow(int row);
   // Areas of that row alone go, those spanning it shrink, those below move up. The last row stays.
   void DeleteRow(int row);
+  // The same for columns: an empty column at `column` (1 .. Columns() + 1); the last column stays.
+  void InsertColumn(int column);
+  void DeleteColumn(int column);
+  // The merged area that holds the cell becomes single cells again (their contents stay).
+  void Split(int row, int column);
 
   SheetPrintSettings& settings() { return settings_; }
   const SheetPrintSettings& settings() const { return settings_; }

@@ -228,7 +228,13 @@ void ApplyPrintPageSetup(std::string_view page_setup, PrintSheet& sheet) {
   const std::string text = ReplaceAll(std::string(page_setup), "'", "\"");
   SheetPrintSettings& settings = sheet.settings();
   const double paper = LeadingNumber(ReadStyleValue(text, "paper"));
-  if (paper > 0) settings.paper = IntegerOf(paper);
+  if (paper > 0 || paper == -1) settings.paper = IntegerOf(paper);
+  // A custom paper's width and height are centimetres, as the designer's page panel labels them.
+  const double width = LeadingNumber(ReadStyleValue(text, "width"));
+  const double height = LeadingNumber(ReadStyleValue(text, "height"));
+  const bool sized = width > 0 && height > 0;
+  settings.custom_width = sized ? IntegerOf(width * 100) : 0;
+  settings.custom_height = sized ? IntegerOf(height * 100) : 0;
   settings.orientation = LeadingNumber(ReadStyleValue(text, "orientation")) == 1 ? 1 : 0;
   const std::pair<const char*, int*> margins[] = {{"marginTop", &settings.margin_top},
                                                   {"marginLeft", &settings.margin_left},

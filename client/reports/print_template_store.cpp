@@ -1,5 +1,6 @@
 #include "client/reports/print_template_store.h"
 
+#include <cmath>
 #include <fstream>
 
 #include "client/data/data_service.h"
@@ -91,6 +92,13 @@ PageSetupFields ReadPageSetupFields(std::string_view page_setup) {
     const std::string value = ReadStyleValue(text, key);
     *field = value.size() > 2 ? value.substr(0, value.size() - 2) : std::string();
     *margin = int(FiniteLeadingNumber(*field) * 10);
+  }
+  // A custom paper's size, centimetres in the text.
+  const double width = FiniteLeadingNumber(fields.width);
+  const double height = FiniteLeadingNumber(fields.height);
+  if (width > 0 && height > 0) {
+    fields.settings.custom_width = int(std::lround(width * 100));
+    fields.settings.custom_height = int(std::lround(height * 100));
   }
   return fields;
 }

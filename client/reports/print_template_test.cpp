@@ -180,7 +180,8 @@ TEST(PrintTemplate, PageSetupKeysSetPaperOrientationAndMargins) {
       {"no marginLeft sets 0; orientation 2 is portrait; paper 0 stays",
        "{paper:'0',orientation:'2',marginTop:'10mm',marginBottom:'10mm',marginRight:'10mm'};",
        {5, 0, 100, 0, 100, 100}},
-      {"a negative margin stays", "{paper:\"-1\",marginTop:'-5mm'}", {5, 0, 1, 0, 0, 0}},
+      {"a negative margin stays; -1 is the custom paper", "{paper:\"-1\",marginTop:'-5mm'}", {-1, 0, 1, 0, 0, 0}},
+      {"paper -2 stays", "{paper:'-2'}", {5, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     PrintSheet sheet;
@@ -194,6 +195,16 @@ TEST(PrintTemplate, PageSetupKeysSetPaperOrientationAndMargins) {
     EXPECT_EQ(got.margin_bottom, c.expected.margin_bottom) << c.what;
     EXPECT_EQ(got.margin_right, c.expected.margin_right) << c.what;
   }
+}
+
+TEST(PrintTemplate, ACustomPaperTakesItsWidthAndHeightInCentimetres) {
+  PrintSheet sheet;
+  ApplyPrintPageSetup("{paper:'-1',papername:'票据',width:'21',height:'9.3',marginTop:'5mm'};", sheet);
+  EXPECT_EQ(sheet.settings().paper, -1);
+  EXPECT_EQ(sheet.settings().custom_width, 2100) << "tenths of a millimetre";
+  EXPECT_EQ(sheet.settings().custom_height, 930);
+  ApplyPrintPageSetup("{paper:'2',width:'21',height:''};", sheet);
+  EXPECT_EQ(sheet.settings().custom_width, 0) << "a size needs both";
 }
 
 TEST(PrintTemplate, ValueReadersFollowTheirDelimiters) {
@@ -226,6 +237,27 @@ TEST(PrintSheet, RowsInsertAndDeleteMoveTheirAreas) {
   sheet.DeleteRow(3);
   EXPECT_FALSE(sheet.IsCovered(3, 2)) << "the row's own merge went with it";
   EXPECT_EQ(sheet.AreaOf(3, 1).bottom, 4);
+}
+
+TEST(PrintSheet, ColumnsInsertAndDeleteMoveTheirAreasAndSplitUndoesAMerge) {
+  PrintSheet sheet;
+  sheet.Resize(2, 4);
+  sheet.Cell(1, 3).text = "C";
+  sheet.Merge({1, 2, 2, 3});
+  sheet.InsertColumn(1);
+  EXPECT_EQ(sheet.Columns(), 5);
+  EXPECT_EQ(sheet.Cell(1, 4).text, "C");
+  EXPECT_EQ(sheet.AreaOf(2, 4).left, 3) << "the area moved right";
+  sheet.InsertColumn(4);
+  EXPECT_EQ(sheet.AreaOf(1, 3).right, 5) << "a column inside an area widens it";
+  sheet.DeleteColumn(3);
+  EXPECT_EQ(sheet.AreaOf(1, 3).left, 3);
+  EXPECT_EQ(sheet.AreaOf(1, 3).right, 4);
+  sheet.Split(2, 4);
+  EXPECT_TRUE(sheet.Areas().empty());
+  EXPECT_EQ(sheet.Cell(1, 4).text, "C") << "splitting keeps the contents";
+  for (int i = 0; i < 6; ++i) sheet.DeleteColumn(1);
+  EXPECT_EQ(sheet.Columns(), 1) << "the last column stays";
 }
 
 }  // namespace

@@ -1,11 +1,24 @@
 #include "client/reports/report_windows.h"
 
+#include "client/reports/document_printing.h"
 #include "client/reports/stat_report_window.h"
+#include "client/reports/template_designer_window.h"
+#include "client/shell/module_registry.h"
 
 namespace vz {
 
+namespace {
+
+template <typename T>
+ui::Window* Make(const ModuleEntry&) {
+  return new T();
+}
+
+}  // namespace
+
 void RegisterReportWindows() {
   RegisterStatReportWindows();
+  RegisterModuleFactory(kPrintTemplateDesignerEntry, &Make<PrintTemplateDesignerWindow>, true);
 }
 
 }  // namespace vz

@@ -89,7 +89,10 @@ bool GoodsDocumentWindow::OnPrintChoice(const QString& value) {
   if (chosen == kGoodsDesignValue) {
     if (!CheckPermission("913" + KindId() + "07", true)) return true;
     const std::string remembered = SysIni().Read(kPrintChoiceSection, PrintKey());
-    SetWindowParam(kPrintTemplateIdParam, LeadingInteger(remembered) > 0 ? remembered : KindId());
+    // Without a remembered template the designer opens the kind's first.
+    const bool remembered_one = LeadingInteger(remembered) > 0;
+    SetWindowParam(kPrintTemplateIdParam, remembered_one ? remembered : "");
+    SetWindowParam(kPrintTemplateKindParam, remembered_one ? "" : KindId());
     (void)OpenMenuWindow(kPrintTemplateDesignerEntry);
     return true;
   }

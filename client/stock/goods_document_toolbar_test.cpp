@@ -146,13 +146,15 @@ TEST_F(GoodsDocumentToolbarTest, TheDesignerNeedsTheKindsDesignRightAndOpensOnTh
 
   GiveRights("#0000=1#");
   dialogs.ModalWindow(QStringLiteral("打印模板设置"), [](ui::Window& designer) {
-    EXPECT_EQ(WindowParam("g_printTemplateIdParam"), "2") << "no remembered template: the kind";
+    EXPECT_EQ(WindowParam("g_printTemplateIdParam"), "") << "no remembered template";
+    EXPECT_EQ(WindowParam("g_printTemplateKindParam"), "2") << "no remembered template: the kind";
     designer.Destroy();
   });
   window->OnBalloonChoice(QStringLiteral("样式设计"));
   ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印选中项", "进销2", "981"));
   dialogs.ModalWindow(QStringLiteral("打印模板设置"), [](ui::Window& designer) {
     EXPECT_EQ(WindowParam("g_printTemplateIdParam"), "981");
+    EXPECT_EQ(WindowParam("g_printTemplateKindParam"), "");
     designer.Destroy();
   });
   window->OnBalloonChoice(QStringLiteral("样式设计"));

@@ -15,30 +15,6 @@ namespace vz {
 
 namespace {
 
-// The finance panel's fields (key, caption, width, the rest of the entry).
-struct SettlementField {
-  const char* key;
-  const char* caption;
-  int width;
-  const char* rest;
-};
-
-constexpr SettlementField kSettlementFields[] = {
-    {"YHJSDWID", "用户结算单位", 130, "n:0,p:1"},
-    {"YHHJ", "用户合计", 300, "n:0,p:1"},
-    {"YHJS", "用户本次结算", 300, "n:0"},
-    {"YHJE", "优惠", 300, "n:0"},
-    {"JSDWID", "厂家结算单位", 300, "n:0,t:5,x:2"},
-    {"CJHJ", "厂家合计", 300, "n:0,p:1"},
-    {"BCJS", "本次结算", 300, "n:0"},
-    {"HJJE", "收费金额", 150, "n:0"},
-    {"JCF", "检查费", 150, "n:0"},
-    {"hr", "-", 150, "n:1"},
-    {"ZHID", "结算帐户", 300, "n:0,t:1"},
-    {"JSFS", "结算方式", 300, "n:0,t:1"},
-    {"FJPH", "发件票号", 300, "n:0"},
-};
-
 std::vector<std::string> Split(std::string_view text, std::string_view separator) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
@@ -154,25 +130,6 @@ std::string OrderCaption(std::string_view install_flag, std::string_view kind_na
   std::string caption = install_flag == "1" ? std::string("安装单") : std::string(kind_name);
   if (!maker.empty()) caption += "  制单:" + std::string(maker);
   return caption;
-}
-
-std::string SettlementLayout(bool charge_in_feedback) {
-  std::string text =
-      "{\"n\":\"CS\",\"c\":\"服务反馈\",\"idate\":{\"v\":1},\"C\":{\"b\":\"#D5B32B\",\"f\":\"#FFF\"},\"H\":{";
-  bool first = true;
-  for (const SettlementField& field : kSettlementFields) {
-    const std::string_view key = field.key;
-    const int width = charge_in_feedback && (key == "HJJE" || key == "JCF") ? 0 : field.width;
-    std::string rest;
-    for (const std::string& pair : Split(field.rest, ",")) {
-      const std::size_t colon = pair.find(':');
-      rest += ",\"" + pair.substr(0, colon) + "\":" + pair.substr(colon + 1);
-    }
-    text += std::string(first ? "" : ",") + "\"" + field.key + "\":{\"c\":\"" + field.caption +
-            "\",\"w\":" + std::to_string(width) + rest + "}";
-    first = false;
-  }
-  return text + "}}";
 }
 
 std::string HideLayoutFields(std::string_view layout_text, std::string_view section,

@@ -76,9 +76,6 @@ bool IsDateInputType(std::string_view input_type);
 // "安装单" for an installation order, else the kind's name; "  制单:" + the maker when there is one.
 std::string OrderCaption(std::string_view install_flag, std::string_view kind_name, std::string_view maker);
 
-// The finance panel's built-in settlement layout; without 收费金额 and 检查费 when they sit on the
-// service-feedback panel.
-std::string SettlementLayout(bool charge_in_feedback);
 // The layout with the widths of the named fields of a section set to "0".
 std::string HideLayoutFields(std::string_view layout_text, std::string_view section,
                              const std::vector<std::string>& keys);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
 #include "common/json_object.h"
 

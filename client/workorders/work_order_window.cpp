@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "client/documents/document_service.h"
+#include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/document_form_layout.h"

@@ -391,8 +391,10 @@ void WorkOrderWindow::OnBalloonLinkClicked(const std::string& link) {
         kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");
     if (!CheckPermission("913" + kind_id + "07", true)) return;
     const std::string remembered = SysIni().Read(kPrintChoiceSection, PrintKeyNow());
-    OpenEntryWith(kPrintTemplateDesignerEntry,
-                  {{kPrintTemplateIdParam, PositiveId(remembered) > 0 ? remembered : kind_id}});
+    // Without a remembered template the designer opens the kind's first.
+    const bool remembered_one = PositiveId(remembered) > 0;
+    OpenEntryWith(kPrintTemplateDesignerEntry, {{kPrintTemplateIdParam, remembered_one ? remembered : ""},
+                                                {kPrintTemplateKindParam, remembered_one ? "" : kind_id}});
   } else if (PositiveId(link) > 0 && std::to_string(PositiveId(link)) == link) {
     PrintOrder(link);
   } else if (link == kRefreshPricesLink) {

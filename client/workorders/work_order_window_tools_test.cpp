@@ -416,6 +416,19 @@ TEST_F(WorkOrderToolsWindowTest, ThePrintListMarksItsChoicesAndTheSaveSwitchTogg
   window->OnBalloonLinkClicked("样式设计");
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(handed, "51");
+
+  // Nothing remembered: the designer gets the kind and opens its first template.
+  ASSERT_TRUE(ini.Write(kPrintChoiceSection, "01", ""));
+  std::string kind;
+  dialogs.ModalWindow(QStringLiteral("打印模板设置"), [&](ui::Window& opened) {
+    handed = WindowParam("g_printTemplateIdParam");
+    kind = WindowParam("g_printTemplateKindParam");
+    opened.Close();
+  });
+  window->OnBalloonLinkClicked("样式设计");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(handed, "");
+  EXPECT_EQ(kind, "1");
 }
 
 TEST_F(WorkOrderToolsWindowTest, PrintSaveSavesFirstAndARefusedSaveEndsThePrint) {
