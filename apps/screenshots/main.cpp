@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
         vz::RunSettingsTour,
         vz::RunServiceTour,
         vz::RunMessagingTour,
+        vz::RunCallsTour,
         vz::RunGoodsDocumentsTour,
     };
     // clang-format on
