@@ -26,7 +26,6 @@
 
 namespace {
 
-using vz::bench::Measure;
 using vz::bench::Percentile;
 
 struct Workload {
@@ -65,43 +64,24 @@ int main(int argc, char** argv) {
     vz::PageState page;
     page.SetPageSize(100);
     page.SetSql(sql);
-    std::vector<double> through_host;
-    std::vector<double> direct;
     long long host_rows = 0, host_total = 0, direct_rows = 0, direct_total = 0;
-    for (int round = 0; round < rounds + 2; ++round) {
-      // Two warm-up rounds, not counted; the order of the paths turns round by round.
-      const bool counted = round >= 2;
-      auto run_host = [&] {
-        const double ms = Measure([&] {
+    const vz::bench::PathTimings timings = vz::bench::AlternateRounds(
+        rounds,
+        [&] {
           page.SetPage(1);
           const vz::Pager pager = session->data_service().QueryPage(page);
           host_rows = pager.GetRows().GetCount();
           host_total = pager.GetTotal();
-        });
-        if (counted) through_host.push_back(ms);
-      };
-      auto run_direct = [&] {
-        const double ms = Measure([&] {
+        },
+        [&] {
           const auto rows = db.Query(sql + " limit 0,100");
-          const auto count = db.Query(vz::CountQueryFor(sql));
           direct_rows = rows ? static_cast<long long>(rows->rows.size()) : -1;
-          direct_total =
-              count && !count->rows.empty() ? vz::LeadingInteger(count->rows[0][0].value_or("0")) : -1;
+          direct_total = vz::LeadingInteger(vz::bench::FirstValue(db, vz::CountQueryFor(sql)));
         });
-        if (counted) direct.push_back(ms);
-      };
-      if (round % 2 == 0) {
-        run_host();
-        run_direct();
-      } else {
-        run_direct();
-        run_host();
-      }
-    }
     std::printf("| %s | desk → host | %.1f | %.1f | %lld / %lld |\n", load.what,
-                Percentile(through_host, 0.5), Percentile(through_host, 0.9), host_rows, host_total);
-    std::printf("| %s | MariaDB C API | %.1f | %.1f | %lld / %lld |\n", load.what, Percentile(direct, 0.5),
-                Percentile(direct, 0.9), direct_rows, direct_total);
+                Percentile(timings.through_host, 0.5), Percentile(timings.through_host, 0.9), host_rows, host_total);
+    std::printf("| %s | MariaDB C API | %.1f | %.1f | %lld / %lld |\n", load.what, Percentile(timings.direct, 0.5),
+                Percentile(timings.direct, 0.9), direct_rows, direct_total);
   }
   return 0;
 }

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
-#include "client/shell/operation_log.h"
 #include "common/text.h"
 
 namespace vz {
@@ -41,30 +39,10 @@ Pager CallLogController::Page(int page) {
   return Session().data_service().QueryPage(page_);
 }
 
-CallDeletion CallLogController::Delete(const std::vector<TickedCall>& ticked) {
-  CallDeletion result;
-  std::string condition;
-  std::string numbers;
-  for (const TickedCall& call : ticked) {
-    const long long id = LeadingInteger(call.id);
-    if (id <= 0) continue;
-    const std::string one = "ID='" + std::to_string(id) + "'";
-    condition = condition.empty() ? one : one + " or " + condition;
-    numbers += (numbers.empty() ? "" : ",") + call.number;
-  }
-  if (condition.empty()) {
-    result.message = kNoCallTickedText;
-    return result;
-  }
-  const std::string answer = GetTableGateway().DeleteCallLogEntriesWhere(condition);
-  const std::string error = Session().data_client().GetLastError();
-  if (!error.empty()) {
-    result.message = answer.empty() ? error : answer;
-    return result;
-  }
-  result.deleted = true;
-  result.message = WriteOperationLog("删除【来电日志数据】电话号码为：{" + numbers + "}", "0");
-  return result;
+TickedDeletion CallLogController::Delete(const std::vector<TickedListRow>& ticked) {
+  return DeleteTickedListRows(
+      ticked, [](const std::string& condition) { return GetTableGateway().DeleteCallLogEntriesWhere(condition); },
+      "删除【来电日志数据】电话号码为：", "0");
 }
 
 std::string CallLogController::RecordingFile(std::string_view call_id) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/data/page_state.h"
+#include "client/messaging/ticked_deletion.h"
 #include "client/shell/date_texts.h"
 #include "common/pager.h"
 
@@ -16,10 +17,6 @@ namespace vz {
 
 inline constexpr std::string_view kCallLogCaption = "来电管理";
 inline constexpr std::string_view kCallLogCode = "telsearch";
-inline constexpr std::string_view kNoCallTickedText = "请选择要删除的信息！";
-inline constexpr std::string_view kConfirmCallDeleteText = "确定要删除已选择的信息条目吗？\r\n\r\n删除后不能恢复！！";
-inline constexpr std::string_view kCallsDeletedText = "数据已删除！";
-inline constexpr std::string_view kCallsDeletedTitle = "操作成功";
 // Only the operator with this staff ID gets the grid's menu (and so can delete).
 inline constexpr std::string_view kCallLogDeletingStaffId = "1";
 inline constexpr int kCallLogDefaultDays = 30;
@@ -31,22 +28,12 @@ std::string CallDirectionText(std::string_view direction);
 // newest first, each with the customers whose fixed or mobile number is the call's number.
 std::string CallLogSql(const DateTime& from, const DateTime& to, std::string_view number_part);
 
-struct TickedCall {
-  std::string id;
-  std::string number;
-};
-
-struct CallDeletion {
-  bool deleted = false;
-  std::string message;  // an error, or why the log row could not be written after the delete
-};
-
 class CallLogController {
  public:
   void Search(const DateTime& from, const DateTime& to, std::string_view number_part);
   Pager Page(int page);
   // The ticked records (top row first) deleted in one statement, their numbers logged in that order.
-  CallDeletion Delete(const std::vector<TickedCall>& ticked);
+  TickedDeletion Delete(const std::vector<TickedListRow>& ticked);
   // The stored recording file of a record as a path of this workstation ("" when none).
   std::string RecordingFile(std::string_view call_id);
 

@@ -7,11 +7,10 @@
 #include <QMenu>
 
 #include "client/messaging/call_recording_player.h"
+#include "client/messaging/messaging_dates.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
-#include "client/shell/message_window.h"
-#include "client/shell/operation_log.h"
 #include "client/shell/paging_footer.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -31,14 +30,6 @@ enum Column { kTick, kPosition, kDirection, kNumber, kDay, kTime, kCustomer, kAd
 constexpr int kToolbarHeight = 30;
 constexpr int kPanelHeight = 34;
 constexpr int kFooterHeight = 28;
-
-DateTime DayOf(const QDate& date) {
-  DateTime day;
-  day.year = date.year();
-  day.month = date.month();
-  day.day = date.day();
-  return day;
-}
 
 }  // namespace
 
@@ -109,7 +100,7 @@ void CallLogWindow::OnResize() {
 }
 
 void CallLogWindow::Search() {
-  controller_.Search(DayOf(from_->date()), DayOf(to_->date()), number_->text().toStdString());
+  controller_.Search(MessagingDayOf(from_->date()), MessagingDayOf(to_->date()), number_->text().toStdString());
   LoadCallLogPage(0);
 }
 
@@ -139,23 +130,9 @@ void CallLogWindow::LoadCallLogPage(int page) {
 }
 
 void CallLogWindow::DeleteTicked() {
-  std::vector<TickedCall> ticked;
-  for (int row = 1; row < grid_->RowCount(); ++row)
-    if (grid_->IsChecked(row, kTick))
-      ticked.push_back({grid_->Text(row, kId).toStdString(), grid_->Text(row, kNumber).toStdString()});
-  if (ticked.empty()) {
-    ShowMessageBox(Q(kNoCallTickedText));
-    return;
-  }
-  if (ShowMessageBox(Q(kConfirmCallDeleteText), ui::kButtonsYesNo) != ui::kAnswerYes) return;
-  const CallDeletion deletion = controller_.Delete(ticked);
-  if (!deletion.deleted) {
-    ShowMessageBox(Q(deletion.message));
-    return;
-  }
-  if (!deletion.message.empty()) ShowMessageBox(Q(kLogNotWrittenText) + Q(deletion.message));
-  ShowMessageBox(Q(kCallsDeletedText), 0, Q(kCallsDeletedTitle));
-  Search();
+  if (ConfirmTickedListDeletion(*grid_, kTick, kId, kNumber,
+                                [this](const std::vector<TickedListRow>& ticked) { return controller_.Delete(ticked); }))
+    Search();
 }
 
 void CallLogWindow::PlayRecording() {

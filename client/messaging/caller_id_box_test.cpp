@@ -44,7 +44,8 @@ class CallerIdBoxTest : public testing_support::MessagingWindowTest {
     MessagingWindowTest::SetUp();
     SetCallerIdDeviceOpener([this](const std::string& choice) -> std::unique_ptr<CallerIdDevice> {
       if (choice != kSimulatedCallerIdDeviceWord) return nullptr;
-      auto device = std::make_unique<SimulatedCallerIdDevice>();
+      std::unique_ptr<SimulatedCallerIdDevice> device =
+          make_ ? make_() : std::make_unique<SimulatedCallerIdDevice>();
       if (script_) script_(*device);
       device_ = device.get();
       return device;
@@ -85,6 +86,7 @@ class CallerIdBoxTest : public testing_support::MessagingWindowTest {
   }
 
   std::function<void(SimulatedCallerIdDevice&)> script_;
+  std::function<std::unique_ptr<SimulatedCallerIdDevice>()> make_;
   SimulatedCallerIdDevice* device_ = nullptr;
   QPointer<MainWindow> main_;
 };
@@ -279,6 +281,30 @@ TEST_F(CallerIdBoxTest, LinesBeyondAHundredAreNotPolledAndAFolderWithAnAmpersand
   Tick();
   EXPECT_TRUE(device_->recordings().empty());
   EXPECT_EQ(TheCallerIdBox().LineState(100), 1);
+}
+
+// A box that fills the whole buffer without a terminating zero, and whose first read lets the timer
+// fire again, as while a poll waits for the host.
+class OverrunningDevice : public SimulatedCallerIdDevice {
+ public:
+  int ReceiveCid(int line, CallerIdBuffer& buffer) override {
+    if (line != 0) return SimulatedCallerIdDevice::ReceiveCid(line, buffer);
+    if (++reads_ == 1) TheCallerIdBox().Poll();
+    if (reads_ > 1) return 0;
+    buffer.fill('7');
+    return 1;
+  }
+  int reads_ = 0;
+};
+
+TEST_F(CallerIdBoxTest, AnUnterminatedNumberIsCutAtTheBufferAndNoPollStartsInsideAnother) {
+  SwitchOn(1);
+  make_ = [] { return std::make_unique<OverrunningDevice>(); };
+  OpenMain();
+  Tick();
+  EXPECT_EQ(static_cast<OverrunningDevice*>(device_)->reads_, 1) << "the nested tick was skipped";
+  EXPECT_EQ(Tip(), QStringLiteral("线1：") + QString(kCallerIdBufferSize - 1, QLatin1Char('7')));
+  EXPECT_EQ(Count("LDHM like '7777777%'"), "1");
 }
 
 }  // namespace

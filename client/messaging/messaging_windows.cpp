@@ -9,6 +9,7 @@
 #include "client/messaging/staff_message_window.h"
 #include "client/shell/caller_id_hooks.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/module_reopener.h"
 
 namespace vz {
 

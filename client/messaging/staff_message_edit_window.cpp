@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "client/documents/table_gateway.h"
+#include "client/messaging/messaging_dates.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
@@ -28,16 +29,6 @@ QString Q(std::string_view text) {
 
 void Label(ui::Window& window, const QString& name, const QString& text, const QRect& at) {
   window.Add<QLabel>(name, at)->setText(text);
-}
-
-DateTime DateTimeOf(const QDateTime& value) {
-  DateTime at;
-  at.year = value.date().year();
-  at.month = value.date().month();
-  at.day = value.date().day();
-  at.hour = value.time().hour();
-  at.minute = value.time().minute();
-  return at;
 }
 
 }  // namespace
@@ -147,7 +138,7 @@ bool StaffMessageEditWindow::SaveStaffMessage() {
     if (recipients_->item(i)->checkState() == Qt::Checked)
       draft.recipient_ids.push_back(recipients_->item(i)->data(Qt::UserRole).toString().toStdString());
   draft.attachment_name = attachment_->text().toStdString();
-  draft.published = DateTimeOf(published_->dateTime());
+  draft.published = MessagingDateTimeOf(published_->dateTime());
   draft.keep_showing = keep_showing_->isChecked();
   const bool editing = ui::Tag(this).toStdString() == kStaffMessageEditMode;
   const std::string message = controller_.Save(editing ? message_id_ : std::string(), draft);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "client/messaging/messaging_dates.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -31,14 +32,6 @@ QString Q(std::string_view text) {
 enum Column { kNumber, kPublished, kPublisher, kRecipients, kSubject, kId };
 constexpr int kToolbarHeight = 30;
 constexpr int kPanelHeight = 36;
-
-DateTime DayOf(const QDate& date) {
-  DateTime day;
-  day.year = date.year();
-  day.month = date.month();
-  day.day = date.day();
-  return day;
-}
 
 }  // namespace
 
@@ -105,7 +98,7 @@ void StaffMessageWindow::SearchStaffMessages() {
   const long long recipient =
       recipient_->currentIndex() >= 0 ? recipient_->currentData().toLongLong() : 0;
   const auto rows = controller_.Search(subject_->text().toStdString(), recipient, dated_->isChecked(),
-                                       DayOf(from_->date()), DayOf(to_->date()));
+                                       MessagingDayOf(from_->date()), MessagingDayOf(to_->date()));
   grid_->SetRowCount(1);
   for (const StaffMessageListRow& message : rows) {
     const int at = grid_->RowCount();

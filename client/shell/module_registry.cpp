@@ -11,6 +11,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/message_window.h"
+#include "client/shell/module_reopener.h"
 #include "client/shell/permission.h"
 
 namespace vz {

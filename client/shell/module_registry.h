@@ -91,10 +91,6 @@ bool OpenMenuWindow(std::string_view item);
 // table stays the one list of modules, and an area replaces only its own entries' factories. A
 // registered factory takes the place of the entry's own; registering again replaces it.
 void RegisterModuleFactory(std::string_view code, ModuleFactory make, bool menu_only = false);
-// An owned window opened again while it exists (shown or hidden): the routine brings it up to date and
-// shows it, instead of only raising it.
-using ModuleReopener = void (*)(ui::Window* open);
-void RegisterModuleReopener(std::string_view code, ModuleReopener reopen);
 // The factory OpenEntry uses for the entry: the registered one, else the entry's own (nullptr: the
 // placeholder).
 ModuleFactory FactoryOf(const ModuleEntry& entry);
