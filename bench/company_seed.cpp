@@ -114,6 +114,7 @@ class Company {
     if (error_.empty()) Balances();
     if (error_.empty()) ClockRecords();
     if (error_.empty()) SmsRecords();
+    if (error_.empty()) CallRecords();
     return error_;
   }
 
@@ -235,8 +236,11 @@ class Company {
     for (long long i = 0; i < customers_ + kSuppliers; ++i) {
       const bool supplier = i >= customers_;
       const std::string name = supplier ? "配件供应商" + std::to_string(i - customers_ + 1) : Person();
+      const std::string fixed = Phone();
+      const std::string mobile = Phone();
+      if (!supplier) customer_phones_.push_back(i % 2 == 0 ? fixed : mobile);
       partners.Add({std::to_string(kBase + i), Quote("DW" + std::to_string(i + 1)), Quote(name),
-                    Quote(Phone()), Quote(Phone()), Quote(Address()), Quote(supplier ? Person() : name),
+                    Quote(fixed), Quote(mobile), Quote(Address()), Quote(supplier ? Person() : name),
                     supplier ? "'假'" : "'真'", supplier ? "'真'" : "'假'", Quote(Store()), "'假'"});
     }
   }
@@ -473,6 +477,24 @@ class Company {
     }
   }
 
+  // One call per work order, seeded last so that every other table stays as it was: seven in ten from
+  // a customer's fixed or mobile number, the rest from unknown numbers; one in five outgoing, one in
+  // four with a note, one in three recorded.
+  void CallRecords() {
+    Inserter calls(db_, "ldrz", "LDHM,XL,FX,RQ,SJ,LY,LYWJ,YDBZ", result_, error_);
+    for (long long i = 0; i < plan_.work_orders; ++i) {
+      const std::string number =
+          Chance(0.7) && !customer_phones_.empty() ? customer_phones_[Pick(static_cast<int>(customer_phones_.size()))]
+                                                    : Phone();
+      const std::string time = Time();
+      const std::string day = Day();
+      calls.Add({Quote(number), Quote(std::to_string(1 + Pick(2))), Chance(0.2) ? "'2'" : "'1'",
+                 Quote(day + time), Quote(time.substr(1, 5)), Quote(Chance(0.25) ? "客户要求上门时间改到下午" : ""),
+                 Quote(Chance(0.33) ? "/srv/desk/record/" + day + "_" + std::to_string(1 + Pick(9)) + "_ly.wav" : ""),
+                 "''"});
+    }
+  }
+
   // Goods that travel: two sales in five carry freight lines; of all sales six in ten have their
   // receipt signed off, two are shipped with a waybill, two wait.
   void Freight() {
@@ -532,6 +554,7 @@ class Company {
   std::mt19937 random_;
   std::discrete_distribution<int> part_choice_;
   long long customers_ = 0;
+  std::vector<std::string> customer_phones_;
   std::chrono::sys_days first_day_;
   int days_ = 0;
 };

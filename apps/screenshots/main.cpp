@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
         vz::RunSettingsTour,
         vz::RunServiceTour,
         vz::RunMessagingTour,
+        vz::RunCallsTour,
         vz::RunGoodsDocumentsTour,
         vz::RunDesignerTour,
     };

@@ -85,6 +85,8 @@ void RunSettingsTour(const QString& dir);
 void RunServiceTour(const QString& dir);
 // The SMS window with recipients and the balance, its templates, the SMS centre and the cloud account.
 void RunMessagingTour(const QString& dir);
+// The caller-ID box's status, the incoming-call window, the call log and the staff messages.
+void RunCallsTour(const QString& dir);
 // A purchase's print menu, the request lines offered for a purchase, the document query and the batch
 // print preview.
 void RunGoodsDocumentsTour(const QString& dir);

@@ -48,30 +48,10 @@ Pager SmsCentreController::Page(int page) {
   return session_.data_service().QueryPage(page_);
 }
 
-SmsDeletion SmsCentreController::Delete(const std::vector<TickedSms>& ticked) {
-  SmsDeletion result;
-  std::string condition;
-  std::string numbers;
-  for (const TickedSms& sms : ticked) {
-    const double id = LeadingNumber(sms.id);
-    if (id <= kNumberTolerance) continue;
-    const std::string one = "ID='" + FormatNumber(id) + "'";
-    condition = condition.empty() ? one : one + " or " + condition;
-    numbers += (numbers.empty() ? "" : ",") + sms.number;
-  }
-  if (condition.empty()) {
-    result.message = kNoSmsTickedText;
-    return result;
-  }
-  const std::string answer = GetTableGateway().DeleteSmsMessagesWhere(condition);
-  const std::string error = session_.data_client().GetLastError();
-  if (!error.empty()) {
-    result.message = answer.empty() ? error : answer;
-    return result;
-  }
-  result.deleted = true;
-  result.message = WriteOperationLog("删除短信记录：号码{" + numbers + "}");
-  return result;
+TickedDeletion SmsCentreController::Delete(const std::vector<TickedListRow>& ticked) {
+  return DeleteTickedListRows(
+      ticked, [](const std::string& condition) { return GetTableGateway().DeleteSmsMessagesWhere(condition); },
+      "删除短信记录：号码");
 }
 
 }  // namespace vz

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/data/page_state.h"
+#include "client/messaging/ticked_deletion.h"
 #include "common/pager.h"
 
 namespace vz {
@@ -16,11 +17,6 @@ class DeskSession;
 
 inline constexpr std::string_view kSmsCentreCaption = "短信中心";
 inline constexpr std::string_view kSmsSearchHint = "输入 号码、内容";
-inline constexpr std::string_view kNoSmsTickedText = "请选择要删除的信息！";
-inline constexpr std::string_view kConfirmSmsDeleteText =
-    "确定要删除已选择的信息条目吗？\r\n\r\n删除后不能恢复！！";
-inline constexpr std::string_view kSmsDeletedText = "数据已删除！";
-inline constexpr std::string_view kSmsDeletedTitle = "操作成功";
 // The right to keep the cloud SMS account.
 inline constexpr std::string_view kCloudSmsRight = "1121";
 
@@ -32,19 +28,6 @@ std::string SmsStatusText(std::string_view status);
 // 0 both; newest first.
 std::string SmsListSql(std::string_view term, int box);
 
-// A ticked record: its ID and its number.
-struct TickedSms {
-  std::string id;
-  std::string number;
-};
-
-// How a deletion ended: deleted or not, and the text to show besides (an error, or a log row that
-// could not be written after the records were deleted).
-struct SmsDeletion {
-  bool deleted = false;
-  std::string message;
-};
-
 class SmsCentreController {
  public:
   explicit SmsCentreController(DeskSession& session) : session_(session) {}
@@ -54,7 +37,7 @@ class SmsCentreController {
   Pager Page(int page);
 
   // Deletes the records in one statement and logs their numbers in the given order.
-  SmsDeletion Delete(const std::vector<TickedSms>& ticked);
+  TickedDeletion Delete(const std::vector<TickedListRow>& ticked);
 
  private:
   DeskSession& session_;

@@ -149,23 +149,9 @@ void SmsCentreWindow::ShowPage(int page) {
 }
 
 void SmsCentreWindow::DeleteChecked() {
-  std::vector<TickedSms> ticked;
-  for (int row = 1; row < grid_->RowCount(); ++row)
-    if (grid_->IsChecked(row, kTick))
-      ticked.push_back({grid_->Text(row, kId).toStdString(), grid_->Text(row, kPhone).toStdString()});
-  if (ticked.empty()) {
-    ShowMessageBox(Q(kNoSmsTickedText));
-    return;
-  }
-  if (ShowMessageBox(Q(kConfirmSmsDeleteText), ui::kButtonsYesNo) != ui::kAnswerYes) return;
-  const SmsDeletion deletion = controller_.Delete(ticked);
-  if (!deletion.deleted) {
-    ShowMessageBox(Q(deletion.message));
-    return;
-  }
-  if (!deletion.message.empty()) ShowMessageBox(Q(kLogNotWrittenText) + Q(deletion.message));
-  ShowMessageBox(Q(kSmsDeletedText), 0, Q(kSmsDeletedTitle));
-  Search();
+  if (ConfirmTickedListDeletion(*grid_, kTick, kId, kPhone,
+                                [this](const std::vector<TickedListRow>& ticked) { return controller_.Delete(ticked); }))
+    Search();
 }
 
 void SmsCentreWindow::OnToolbarClicked(int button) {

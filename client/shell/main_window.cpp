@@ -44,6 +44,8 @@ constexpr int kTopBarHeight = 32;
 constexpr int kTabStripHeight = 28;
 constexpr int kStatusHeight = 24;
 constexpr int kEdge = 5;
+// Tab 11 "来电" of the navigation strip: the caller-ID box's state.
+constexpr int kCallerIdTab = 11;
 
 // The top navigation bar: the product name, an unused tab, the nine menus, the caller-ID menu, the
 // new-build notice and the two order tabs.
@@ -257,6 +259,7 @@ MainWindow::MainWindow(DeskSession& session)
   progress_ = Add<QProgressBar>(QStringLiteral("进度条1"));
   progress_->hide();
   clock_ = Add<ui::Timer>(QStringLiteral("消息提示时钟"));
+  caller_id_clock_ = Add<ui::Timer>(QStringLiteral("时钟短信来电"));
   web_link_ = Add<ui::HyperlinkBox>(QStringLiteral("超级链接框1"));
   web_link_->hide();
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
@@ -273,6 +276,9 @@ MainWindow::MainWindow(DeskSession& session)
   });
   connect(top_bar_, &QTabBar::tabBarClicked, this, &MainWindow::OnTopBarTabClicked);
   connect(clock_, &ui::Timer::Tick, this, &MainWindow::OnStatusClock);
+  connect(caller_id_clock_, &ui::Timer::Tick, this, [] {
+    if (CallerIdRoutines().poll) CallerIdRoutines().poll();
+  });
   connect(minimise_button_, &QPushButton::clicked, this, &QWidget::showMinimized);
   connect(maximise_button_, &QPushButton::clicked, this, &MainWindow::ToggleMaximised);
   connect(close_button_, &QPushButton::clicked, this, [this] { Close(); });
@@ -388,6 +394,7 @@ void MainWindow::OnCreate() {
   OnStatusClock();
   clock_->SetPeriod(100);
   ToggleMaximised();
+  if (CallerIdRoutines().start) CallerIdRoutines().start(*this);
   // Parked below the screen until notices arrive; it ends with this window.
   (new NoticeWindow(session_.notice_texts()))->Show(this);
 }
@@ -470,6 +477,33 @@ void MainWindow::SetTabPicture(int tab, int picture) {
 int MainWindow::TabPicture(int tab) const {
   const auto found = tab_pictures_.find(tab);
   return found == tab_pictures_.end() ? 0 : found->second;
+}
+
+bool MainWindow::IncomingCallWindowOpen() const {
+  return CallerIdRoutines().incoming_window_open && CallerIdRoutines().incoming_window_open();
+}
+
+void MainWindow::SetPendingCaller(const std::string& number) {
+  if (CallerIdRoutines().set_pending_caller) CallerIdRoutines().set_pending_caller(number);
+}
+
+void MainWindow::ShowCallerIdTab(bool visible) {
+  top_bar_->setTabVisible(kCallerIdTab, visible);
+}
+
+void MainWindow::ShowCallerIdStatus(int code, const std::string& text) {
+  static const QIcon good = Dot(QColor(40, 170, 70), false);
+  static const QIcon failed = Dot(QColor(220, 40, 40), false);
+  const QString shown = QString::fromStdString(text);
+  top_bar_->setTabToolTip(kCallerIdTab, shown);
+  top_bar_->setTabIcon(kCallerIdTab, code > 0 ? good : failed);
+  const bool ready = code > 0 && shown.contains(QStringLiteral("初始化成功"));
+  const QList<QAction*> items = Menu(QStringLiteral("来电"))->actions();
+  if (!items.isEmpty()) items.front()->setText(ready ? QStringLiteral("来电盒 监测中...") : shown);
+}
+
+void MainWindow::SetCallerIdTimerPeriod(int milliseconds) {
+  caller_id_clock_->SetPeriod(milliseconds);
 }
 
 void MainWindow::SetTabNumber(int tab, int number) {
@@ -595,6 +629,8 @@ void MainWindow::OnDestroy() {
   }
   HideBusyIndicator();
   balloon_->Hide();
+  caller_id_clock_->SetPeriod(0);
+  if (CallerIdRoutines().release) CallerIdRoutines().release();
   session_.SetPushTargets(nullptr);
   if (CurrentModuleHost() == this) SetModuleHost(nullptr);
   if (CurrentMainWindow() == this) SetCurrentMainWindow(nullptr);

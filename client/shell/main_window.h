@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/data/push_notice.h"
+#include "client/shell/caller_id_hooks.h"
 #include "client/shell/connection_watch.h"
 #include "client/shell/main_window_controller.h"
 #include "client/shell/module_registry.h"
@@ -42,6 +43,7 @@ inline constexpr const char* kMainWindowCaption = "Vidazuro";
 class MainWindow : public ui::Window,
                    public ModuleHost,
                    public PushNoticeTargets,
+                   public CallerIdDisplay,
                    private ConnectionWatchView {
   Q_OBJECT
 
@@ -81,6 +83,14 @@ class MainWindow : public ui::Window,
   void SetTabNumber(int tab, int number) override;
   // The picture number a tab of the top navigation bar shows (0: none).
   int TabPicture(int tab) const;
+  // The incoming-call window, through the caller-ID routines the messaging area registered.
+  bool IncomingCallWindowOpen() const override;
+  void SetPendingCaller(const std::string& number) override;
+
+  // CallerIdDisplay: tab 11 "来电", the status item of the menu "来电" and the timer "时钟短信来电".
+  void ShowCallerIdTab(bool visible) override;
+  void ShowCallerIdStatus(int code, const std::string& text) override;
+  void SetCallerIdTimerPeriod(int milliseconds) override;
 
   // ModuleHost
   bool ActivateModuleTab(std::string_view code) override;
@@ -133,6 +143,7 @@ class MainWindow : public ui::Window,
   QPushButton* close_button_;
   ui::StatusBar* status_;
   ui::Timer* clock_;
+  ui::Timer* caller_id_clock_;
   ui::HyperlinkBox* web_link_;
   MainToolbar* toolbar_;
   ui::BalloonTip* balloon_;

@@ -11,6 +11,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/message_window.h"
+#include "client/shell/module_reopener.h"
 #include "client/shell/permission.h"
 
 namespace vz {
@@ -235,6 +236,19 @@ void RegisterModuleFactory(std::string_view code, ModuleFactory make, bool menu_
   RegisteredFactories()[{std::string(code), menu_only}] = make;
 }
 
+namespace {
+
+std::map<std::string, ModuleReopener, std::less<>>& Reopeners() {
+  static std::map<std::string, ModuleReopener, std::less<>> reopeners;
+  return reopeners;
+}
+
+}  // namespace
+
+void RegisterModuleReopener(std::string_view code, ModuleReopener reopen) {
+  Reopeners()[std::string(code)] = reopen;
+}
+
 ModuleFactory FactoryOf(const ModuleEntry& entry) {
   const auto found = RegisteredFactories().find({std::string(entry.code), entry.menu_only});
   return found != RegisteredFactories().end() && found->second ? found->second : entry.make;
@@ -245,6 +259,8 @@ ui::Window* OpenEntry(const ModuleEntry& entry) {
   if (entry.way == OpenWay::kTab && g_module_host && g_module_host->ActivateModuleTab(key)) return nullptr;
   if (entry.way == OpenWay::kOwned) {
     if (ui::Window* open = OwnedWindows()[key]; open && !open->IsFinished()) {
+      if (const auto reopen = Reopeners().find(key); reopen != Reopeners().end() && reopen->second)
+        reopen->second(open);
       open->raise();
       open->activateWindow();
       return open;

@@ -1,0 +1,57 @@
+#include "client/messaging/call_log_controller.h"
+
+#include <algorithm>
+
+#include "client/data/data_service.h"
+#include "client/documents/table_gateway.h"
+#include "client/shell/desk_session.h"
+#include "common/text.h"
+
+namespace vz {
+
+std::string CallDirectionText(std::string_view direction) {
+  if (direction == "呼入" || direction == "拨出") return std::string(direction);
+  const std::string trimmed = Trim(direction);
+  if (trimmed.empty()) return {};
+  const double number = LeadingNumber(trimmed);
+  if (NumbersEqual(number, 1)) return "呼入";
+  if (NumbersEqual(number, 2)) return "拨出";
+  return {};
+}
+
+std::string CallLogSql(const DateTime& from, const DateTime& to, std::string_view number_part) {
+  const std::string condition = "RQ>='" + FormatDateText(from, 0) + "' and RQ<='" + FormatDateText(to, 1) +
+                                "' and LDHM like '%" + EscapeSqlLike(number_part) + "%' order by ldrz.ID desc";
+  return " select ldrz.*,khsj.MC,khsj.LXDZ,khsj.JDRQ,ldrz.ID as ldid from ldrz left join khsj on ldrz.LDHM = "
+         "khsj.GDDH or ldrz.LDHM = khsj.YDDH where " +
+         condition;
+}
+
+void CallLogController::Search(const DateTime& from, const DateTime& to, std::string_view number_part) {
+  page_.SetPageSize(Session().main_values.list_page_size > 0 ? Session().main_values.list_page_size
+                                                             : kDefaultPageSize);
+  page_.SetSql(CallLogSql(from, to, number_part));
+  page_.SetPage(0);
+}
+
+Pager CallLogController::Page(int page) {
+  page_.SetPage(page);
+  return Session().data_service().QueryPage(page_);
+}
+
+TickedDeletion CallLogController::Delete(const std::vector<TickedListRow>& ticked) {
+  return DeleteTickedListRows(
+      ticked, [](const std::string& condition) { return GetTableGateway().DeleteCallLogEntriesWhere(condition); },
+      "删除【来电日志数据】电话号码为：", "0");
+}
+
+std::string CallLogController::RecordingFile(std::string_view call_id) {
+  const long long id = LeadingInteger(call_id);
+  if (id <= 0) return {};
+  std::string condition = "ID= '" + std::to_string(id) + "'";
+  std::string file = Session().data_service().LookupValue("ldrz", "LYWJ", condition);
+  std::replace(file.begin(), file.end(), '\\', '/');
+  return file;
+}
+
+}  // namespace vz

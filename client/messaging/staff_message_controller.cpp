@@ -1,0 +1,200 @@
+#include "client/messaging/staff_message_controller.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/table_gateway.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/picture_dialog_controller.h"
+#include "common/sms_chars.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+// A message ID from outside as the number it is ("0" for anything else).
+std::string MessageIdText(std::string_view id) {
+  const long long value = LeadingInteger(id);
+  return std::to_string(value > 0 ? value : 0);
+}
+
+std::string DateText(const DateTime& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", date.year, date.month, date.day, date.hour,
+                date.minute);
+  return text;
+}
+
+std::string LastError() {
+  return Session().data_client().GetLastError();
+}
+
+}  // namespace
+
+std::string StaffRecipientsText(const std::vector<std::string>& ids) {
+  std::string text;
+  for (const std::string& id : ids) text += "|" + id;
+  return text.empty() ? text : text + "|";
+}
+
+std::vector<std::string> StaffRecipientIds(std::string_view recipients) {
+  std::vector<std::string> ids;
+  std::size_t start = 0;
+  while (start < recipients.size()) {
+    std::size_t bar = recipients.find('|', start);
+    if (bar == std::string_view::npos) bar = recipients.size();
+    if (bar > start) ids.emplace_back(recipients.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return ids;
+}
+
+std::string AppendReadMark(std::string_view marks, std::string_view reader_id) {
+  std::string result = std::string(marks) + "|" + std::string(reader_id) + "-@";
+  while (CountSmsChars(result) > kStaffMessageFieldWidth) {
+    const std::size_t next = result.find('|', 1);
+    if (next == std::string::npos) return {};
+    result.erase(0, next);
+  }
+  return result;
+}
+
+std::string StaffMessageSearchSql(std::string_view subject_part, long long recipient_id, bool dated,
+                                  const DateTime& from, const DateTime& to) {
+  std::string filter;
+  // Whole IDs between the bars: staff 1 does not also find the messages of staff 11.
+  if (recipient_id > 0) filter += " and SYGID like '%|" + std::to_string(recipient_id) + "|%'";
+  if (dated) filter += " and RQ>= '" + FormatDateText(from, 0) + "' and RQ<= '" + FormatDateText(to, 1) + "'";
+  return "select * from xx where MC like '%" + EscapeSqlLike(subject_part) + "%'" + filter;
+}
+
+std::string StaffMessageController::ReaderId() const {
+  return Session().current_staff.Get("ID");
+}
+
+RowSet StaffMessageController::Staff(std::string* error) {
+  RowSet staff = GetTableGateway().ListEmployees(" where XS<>'真'");
+  if (error) *error = LastError();
+  return staff;
+}
+
+Row StaffMessageController::Message(std::string_view id) {
+  return Session().data_service().SelectRow("select * from xx where ID='" + MessageIdText(id) + "'");
+}
+
+Row StaffMessageController::Attachment(std::string_view id) {
+  return Session().data_service().SelectRow("select * from pic where DJID ='" + MessageIdText(id) +
+                                            "' and TYPE ='5'");
+}
+
+std::string StaffMessageController::MarkRead(std::string_view id, std::string_view old_marks) {
+  DocumentService documents(Session().data_client());
+  (void)documents.UpdateMessagesFields("YDBZ='" + EscapeSqlText(AppendReadMark(old_marks, ReaderId())) +
+                                       "' where ID='" + MessageIdText(id) + "'");
+  return LastError();
+}
+
+std::string StaffMessageController::Save(std::string_view id, const StaffMessageDraft& draft) {
+  if (draft.subject.empty()) return std::string(kStaffMessageSubjectMissingText);
+  const std::string recipients = StaffRecipientsText(draft.recipient_ids);
+  if (CountSmsChars(recipients) > kStaffMessageFieldWidth) return std::string(kStaffMessageTooManyRecipientsText);
+  if (CountSmsChars(draft.attachment_name) > kStaffMessageFieldWidth)
+    return std::string(kStaffMessageNameTooLongText);
+  const std::string assignments =
+      "MC='" + EscapeSqlText(draft.subject) + "',YGID='" + MessageIdText(ReaderId()) + "',SYGID='" +
+      EscapeSqlText(recipients) + "',SYGMC='" + EscapeSqlText(draft.attachment_name) + "',RQ='" +
+      DateText(draft.published) + "',BZ='" + EscapeSqlText(draft.text) + "',XS='" +
+      (draft.keep_showing ? "真" : "假") + "'";
+  DocumentService documents(Session().data_client());
+  if (LeadingInteger(id) > 0) {
+    (void)documents.UpdateMessagesFields(assignments + " where ID ='" + MessageIdText(id) + "'");
+  } else {
+    (void)documents.InsertMessageText(assignments);
+  }
+  return LastError();
+}
+
+std::vector<StaffMessageListRow> StaffMessageController::Search(std::string_view subject_part,
+                                                                long long recipient_id, bool dated,
+                                                                const DateTime& from, const DateTime& to) {
+  const RowSet messages =
+      Session().data_service().SelectRows(StaffMessageSearchSql(subject_part, recipient_id, dated, from, to));
+  std::vector<StaffMessageListRow> rows;
+  if (messages.GetCount() == 0) return rows;
+  // Every name from one list of the staff instead of a lookup per name.
+  const RowSet staff = Session().data_service().SelectRows("select ID,MC from ygsj");
+  for (int i = 1; i <= messages.GetCount(); ++i) {
+    const Row message = messages.GetItem(i);
+    StaffMessageListRow row;
+    row.id = message.Get("ID");
+    row.published = message.Get("RQ");
+    row.publisher = TableGateway::LookupNameInRows(staff, LeadingInteger(message.Get("YGID")));
+    for (const std::string& member : StaffRecipientIds(message.Get("SYGID")))
+      row.recipients += " " + TableGateway::LookupNameInRows(staff, LeadingInteger(member));
+    row.subject = message.Get("MC");
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string StaffMessageController::CheckDeletable(std::string_view id) {
+  std::string condition = "ID='" + MessageIdText(id) + "'";
+  const std::string publisher = Session().data_service().LookupValue("xx", "YGID", condition);
+  if (publisher != ReaderId()) return std::string(kStaffMessagePublisherOnlyText);
+  return {};
+}
+
+std::string StaffMessageController::Delete(std::string_view id) {
+  DocumentService documents(Session().data_client());
+  (void)documents.DeleteMessagesWhere("ID='" + MessageIdText(id) + "'");
+  return LastError();
+}
+
+std::string StaffMessageController::Upload(std::string_view id, const std::string& path) {
+  if (!Session().server_connected()) return std::string(kStaffMessageOfflineText);
+  if (LeadingInteger(id) <= 0) return std::string(kStaffMessageSaveFirstText);
+  DocumentService documents(Session().data_client());
+  const std::string answer = documents.UploadPicture(path, kStaffMessageAttachmentKind, MessageIdText(id));
+  if (!answer.empty()) return answer;
+  return LastError();
+}
+
+std::optional<std::string> StaffMessageController::LocalCopy(std::string_view stored_name, std::string& message) {
+  // Only the stored name's base name, below the program folder's pic folder.
+  const std::optional<std::string> name = PlainFileName(stored_name);
+  if (!name) {
+    message = kStaffMessageNoFileText;
+    return std::nullopt;
+  }
+  const std::filesystem::path folder = Session().program_folder() / "pic";
+  const std::filesystem::path copy = folder / *name;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(copy, error)) return copy.string();
+  const std::string bytes = Session().data_client().DownloadFile(stored_name);
+  if (bytes.empty()) {
+    message = std::string(kStaffMessageDownloadFailedText) + LastError();
+    return std::nullopt;
+  }
+  std::filesystem::create_directories(folder, error);
+  {
+    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) {
+      message = kStaffMessageCopyFailedText;
+      return std::nullopt;
+    }
+  }
+  // A copy that came from the server is never made executable.
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                               error);
+  return copy.string();
+}
+
+}  // namespace vz
