@@ -86,6 +86,8 @@ void RunMessagingTour(const QString& dir);
 // A purchase's print menu, the request lines offered for a purchase, the document query and the batch
 // print preview.
 void RunGoodsDocumentsTour(const QString& dir);
+// The system rebuild and the download window.
+void RunAdminTour(const QString& dir);
 
 }  // namespace vz
 
