@@ -37,6 +37,20 @@ bool CopyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
 
 }  // namespace
 
+std::optional<fs::path> TakeNumberedWorkFolder(const fs::path& parent, int last_number) {
+  for (int n = 1; n <= last_number; ++n) {
+    fs::path candidate = parent / ("data" + std::to_string(n));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
+ScopedFolderRemoval::~ScopedFolderRemoval() {
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
 bool CompressFolder(const fs::path& folder, const fs::path& archive) {
   const fs::path partial = archive.string() + ".part";
   int error = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,23 @@ namespace vz {
 
 // The version file inside an archive.
 inline constexpr std::string_view kBackupVersionFile = "bfbb.ini";
+
+// The run's work folder: the first "data" + N (N counting from 1 up to last_number) that can be
+// created inside the parent, so that a folder left by an earlier run, or taken by a run at the same
+// moment, is skipped. Only that last level is created.
+std::optional<std::filesystem::path> TakeNumberedWorkFolder(const std::filesystem::path& parent, int last_number);
+
+// Removes a folder with everything in it when the run that made it ends, however it ends.
+class ScopedFolderRemoval {
+ public:
+  explicit ScopedFolderRemoval(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ~ScopedFolderRemoval();
+  ScopedFolderRemoval(const ScopedFolderRemoval&) = delete;
+  ScopedFolderRemoval& operator=(const ScopedFolderRemoval&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
 
 // Compresses every file directly inside a folder into an archive (deflate, entries at the root),
 // creating or replacing it. The archive is written under a temporary name and renamed when complete,

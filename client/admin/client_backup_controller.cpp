@@ -32,21 +32,6 @@ bool IsPlainName(std::string_view name) {
   });
 }
 
-// Removes the run's work folder with everything in it, however the run ends.
-class WorkFolderRemover {
- public:
-  explicit WorkFolderRemover(fs::path folder) : folder_(std::move(folder)) {}
-  ~WorkFolderRemover() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  WorkFolderRemover(const WorkFolderRemover&) = delete;
-  WorkFolderRemover& operator=(const WorkFolderRemover&) = delete;
-
- private:
-  fs::path folder_;
-};
-
 std::string ReadFileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;
@@ -81,14 +66,7 @@ std::string ClientBackupController::StartFolder() const {
 }
 
 std::optional<fs::path> ClientBackupController::TakeWorkFolder() const {
-  const fs::path temp = session_.program_folder() / "temp";
-  for (int n = 1; n <= kLastWorkFolderNumber; ++n) {
-    fs::path candidate = temp / ("data" + std::to_string(n));
-    std::error_code error;
-    // Only the last level is made: a folder left by an earlier run is skipped.
-    if (fs::create_directory(candidate, error)) return candidate;
-  }
-  return std::nullopt;
+  return TakeNumberedWorkFolder(session_.program_folder() / "temp", kLastWorkFolderNumber);
 }
 
 std::optional<std::string> ClientBackupController::DatabaseVersion(std::string_view no_version_text) {
@@ -141,7 +119,7 @@ bool ClientBackupController::WriteBackup(std::string& archive_path) {
   if (!version) return false;
   const std::optional<fs::path> folder = TakeWorkFolder();
   if (!folder) return false;
-  WorkFolderRemover remover(*folder);
+  ScopedFolderRemoval remover(*folder);
   const std::optional<std::vector<std::string>> tables = ShowTables();
   if (!tables) return false;
   view_.start_progress(static_cast<int>(tables->size()) + 5);
@@ -206,7 +184,7 @@ bool ClientBackupController::Restore() {
   if (!archive) return false;
   const std::optional<fs::path> folder = TakeWorkFolder();
   if (!folder) return false;
-  WorkFolderRemover remover(*folder);
+  ScopedFolderRemoval remover(*folder);
   if (!ExtractArchive(*archive, *folder)) {
     view_.show(std::string(kClientRestoreUnpackFailedText), "错误");
     return false;

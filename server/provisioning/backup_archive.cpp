@@ -18,32 +18,6 @@ namespace fs = std::filesystem;
 // A complete company database has 55 tables; fewer than this points at a damaged structure.
 constexpr std::size_t kMinimumCompanyTables = 51;
 
-// A folder of this run inside the export folder: the first "data" + N that can be created, so a
-// folder left over from an earlier run, or taken by a run at the same moment, is skipped.
-std::optional<fs::path> TakeTemporaryFolder(const fs::path& export_folder, int last_number) {
-  for (int n = 1; n <= last_number; ++n) {
-    fs::path candidate = export_folder / ("data" + std::to_string(n));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) return candidate;
-  }
-  return std::nullopt;
-}
-
-// Removes the run's folder with everything in it when the run ends, however it ends.
-class FolderRemover {
- public:
-  explicit FolderRemover(fs::path folder) : folder_(std::move(folder)) {}
-  ~FolderRemover() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  FolderRemover(const FolderRemover&) = delete;
-  FolderRemover& operator=(const FolderRemover&) = delete;
-
- private:
-  fs::path folder_;
-};
-
 std::optional<std::vector<std::string>> ShowTables(MysqlConnection& connection) {
   auto result = connection.Query("show tables");
   if (!result) return std::nullopt;
@@ -112,9 +86,9 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
       return "需要备份的表太少了，可能数据库结构出现问题，请联系管理员修复！";
     version = *read;
   }
-  auto folder = TakeTemporaryFolder(export_folder, 9999);
+  auto folder = TakeNumberedWorkFolder(export_folder, 9999);
   if (!folder) return "创建临时备份目录失败！";
-  FolderRemover remover(*folder);
+  ScopedFolderRemoval remover(*folder);
 
   for (const auto& table : *tables) {
     const std::string file = TableFileLiteral(connection, *folder, table);
@@ -128,9 +102,9 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
 
 std::string RestoreBackupArchive(const std::string& archive_path, std::string_view database_name,
                                  MysqlSettings root, const fs::path& export_folder) {
-  auto folder = TakeTemporaryFolder(export_folder, 999);
+  auto folder = TakeNumberedWorkFolder(export_folder, 999);
   if (!folder) return "创建目录失败！";
-  FolderRemover remover(*folder);
+  ScopedFolderRemoval remover(*folder);
   if (!ExtractArchive(archive_path, *folder)) return "解压缩失败！";
 
   root.database = std::string(database_name);
