@@ -9,5 +9,8 @@ namespace vz {
 
 // "_utf8mb4 X'..'" holding the text's bytes.
 std::string Utf8HexLiteral(std::string_view text);
+// "_binary X'..'" holding the bytes as they are (stored bytes of any character set; a bare X'..' would
+// be a number in a number column).
+std::string BinaryHexLiteral(std::string_view bytes);
 
 }  // namespace vz

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
         vz::RunCallsTour,
         vz::RunGoodsDocumentsTour,
         vz::RunDesignerTour,
+        vz::RunAdminTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

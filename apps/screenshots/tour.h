@@ -92,6 +92,8 @@ void RunCallsTour(const QString& dir);
 void RunGoodsDocumentsTour(const QString& dir);
 // The print template designer, its field chooser and its page panel.
 void RunDesignerTour(const QString& dir);
+// The system rebuild and the download window.
+void RunAdminTour(const QString& dir);
 
 }  // namespace vz
 

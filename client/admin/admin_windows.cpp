@@ -1,13 +1,16 @@
 #include "client/admin/admin_windows.h"
 
+#include "client/admin/client_backup_commands.h"
 #include "client/admin/import_wizard_window.h"
 #include "client/admin/layout_editor_window.h"
 #include "client/admin/operation_log_window.h"
 #include "client/admin/password_window.h"
 #include "client/admin/reminder_settings_window.h"
 #include "client/admin/rights_window.h"
+#include "client/admin/system_rebuild_window.h"
 #include "client/admin/system_settings_window.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/exit_window.h"
 #include "client/shell/module_registry.h"
 
 namespace vz {
@@ -24,6 +27,11 @@ void RegisterAdminWindows() {
       "1121", [](const ModuleEntry&) -> ui::Window* { return new SystemSettingsWindow(Session()); });
   RegisterModuleFactory(
       "设置", [](const ModuleEntry&) -> ui::Window* { return new ReminderSettingsWindow(Session()); }, true);
+  RegisterModuleFactory("1131", &MakeSystemRebuildWindow);
+  RegisterModuleFactory("1101", &RunBackupModule);
+  RegisterModuleFactory("1111", &RunRestoreModule);
+  RegisterModuleFactory("系统数据恢复", &RunRestoreModule, true);
+  RegisterExitBackup(&RunClientExitBackup);
 }
 
 }  // namespace vz

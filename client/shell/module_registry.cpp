@@ -39,6 +39,7 @@ const std::vector<ModuleEntry>& Entries() {
       {"-120", "单据", kModal, {{"g_goodsDocumentKindParam", "31"}, {"g_goodsDocumentIdParam", ""}}},
       // Module numbers: each is its own right.
       {"1101", "系统数据备份", kModal},
+      {"1111", "系统数据恢复", kModal},
       {"1121", "系统设置", kModal},
       {"1131", "系统重建", kModal},
       {"1141", "导入操作向导", kModal},
@@ -269,6 +270,8 @@ ui::Window* OpenEntry(const ModuleEntry& entry) {
   for (const auto& [name, value] : entry.params) SetWindowParam(name, value);
   const ModuleFactory make = FactoryOf(entry);
   ui::Window* window = make ? make(entry) : new ModulePlaceholderWindow(Text(entry.caption));
+  // A command's entry (the backup, the restore) runs it and opens no window.
+  if (!window) return nullptr;
   if (!entry.tag.empty()) ui::SetTag(window, Text(entry.tag));
   QWidget* owner = g_module_host ? g_module_host->ModuleOwner() : nullptr;
   switch (entry.way) {

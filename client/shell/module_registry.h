@@ -28,6 +28,7 @@ enum class OpenWay {
 };
 
 struct ModuleEntry;
+// Makes the entry's window; a command's entry runs the command and answers nullptr.
 using ModuleFactory = ui::Window* (*)(const ModuleEntry& entry);
 
 struct ModuleEntry {

@@ -1,13 +1,12 @@
 #include "server/provisioning/backup_archive.h"
 
-#include <zip.h>
-
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "common/backup_folder.h"
 #include "common/text.h"
 #include "server/provisioning/database_schema.h"
 
@@ -18,32 +17,6 @@ namespace fs = std::filesystem;
 
 // A complete company database has 55 tables; fewer than this points at a damaged structure.
 constexpr std::size_t kMinimumCompanyTables = 51;
-
-// A folder of this run inside the export folder: the first "data" + N that can be created, so a
-// folder left over from an earlier run, or taken by a run at the same moment, is skipped.
-std::optional<fs::path> TakeTemporaryFolder(const fs::path& export_folder, int last_number) {
-  for (int n = 1; n <= last_number; ++n) {
-    fs::path candidate = export_folder / ("data" + std::to_string(n));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) return candidate;
-  }
-  return std::nullopt;
-}
-
-// Removes the run's folder with everything in it when the run ends, however it ends.
-class FolderRemover {
- public:
-  explicit FolderRemover(fs::path folder) : folder_(std::move(folder)) {}
-  ~FolderRemover() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  FolderRemover(const FolderRemover&) = delete;
-  FolderRemover& operator=(const FolderRemover&) = delete;
-
- private:
-  fs::path folder_;
-};
 
 std::optional<std::vector<std::string>> ShowTables(MysqlConnection& connection) {
   auto result = connection.Query("show tables");
@@ -77,60 +50,6 @@ std::string TableFileLiteral(const MysqlConnection& connection, const fs::path& 
   return "'" + connection.Escape((folder / (std::string(table) + ".txt")).string()) + "'";
 }
 
-// "bfbb.ini" as the profile functions write it: GBK, CR LF line ends.
-bool WriteVersionFile(const fs::path& folder, std::string_view version) {
-  std::ofstream out(folder / std::string(kBackupVersionFile), std::ios::binary | std::ios::trunc);
-  out << "[bf]\r\nbb=" << Utf8ToGbk(version) << "\r\n";
-  return static_cast<bool>(out.flush());
-}
-
-// Key "bb" of section "bf"; empty when the file, the section or the key is missing.
-std::string ReadVersionFile(const fs::path& folder) {
-  std::ifstream in(folder / std::string(kBackupVersionFile), std::ios::binary);
-  if (!in) return {};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::string text = bytes.str();
-  if (!IsValidUtf8(text)) text = GbkToUtf8(text);
-  std::istringstream lines(text);
-  std::string line;
-  bool in_section = false;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = Trim(line);
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      in_section = Trim(line.substr(1, line.size() - 2)) == "bf";
-    } else if (in_section) {
-      const auto equals = line.find('=');
-      if (equals != std::string::npos && Trim(line.substr(0, equals)) == "bb")
-        return Trim(line.substr(equals + 1));
-    }
-  }
-  return {};
-}
-
-bool IsPlainEntryName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
-bool CopyEntry(zip_t* archive, zip_uint64_t index, const fs::path& target) {
-  zip_file_t* entry = zip_fopen_index(archive, index, 0);
-  if (entry == nullptr) return false;
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  char buffer[65536];
-  bool ok = static_cast<bool>(out);
-  for (;;) {
-    const zip_int64_t read = zip_fread(entry, buffer, sizeof buffer);
-    if (read < 0) ok = false;
-    if (read <= 0) break;
-    out.write(buffer, read);
-  }
-  // zip_fclose reports a checksum that does not match the data read.
-  if (zip_fclose(entry) != 0) ok = false;
-  return ok && static_cast<bool>(out.flush());
-}
-
 std::string JoinNames(const std::vector<std::string>& names) {
   std::string joined;
   for (const auto& name : names) joined += (joined.empty() ? "" : ",") + name;
@@ -154,63 +73,6 @@ std::string LoadTables(MysqlConnection& connection, const fs::path& folder,
 
 }  // namespace
 
-bool CompressFolder(const fs::path& folder, const fs::path& archive) {
-  const fs::path partial = archive.string() + ".part";
-  int error = 0;
-  zip_t* zip = zip_open(partial.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (zip == nullptr) return false;
-  bool ok = true;
-  std::error_code listing_error;
-  for (const auto& file : fs::directory_iterator(folder, listing_error)) {
-    if (!file.is_regular_file()) continue;
-    zip_source_t* source = zip_source_file(zip, file.path().c_str(), 0, -1);
-    if (source == nullptr) {
-      ok = false;
-      break;
-    }
-    const zip_int64_t index =
-        zip_file_add(zip, file.path().filename().c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(source);
-      ok = false;
-      break;
-    }
-    if (zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0) {
-      ok = false;
-      break;
-    }
-  }
-  if (listing_error) ok = false;
-  if (!ok || zip_close(zip) != 0) {
-    zip_discard(zip);
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    return false;
-  }
-  std::error_code rename_error;
-  fs::rename(partial, archive, rename_error);
-  if (rename_error) {
-    fs::remove(partial, rename_error);
-    return false;
-  }
-  return true;
-}
-
-bool ExtractArchive(const fs::path& archive, const fs::path& folder) {
-  int error = 0;
-  zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  if (zip == nullptr) return false;
-  bool ok = true;
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
-  for (zip_int64_t i = 0; ok && i < count; ++i) {
-    const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
-    ok = name != nullptr && IsPlainEntryName(name) &&
-         CopyEntry(zip, static_cast<zip_uint64_t>(i), folder / name);
-  }
-  zip_discard(zip);
-  return ok;
-}
-
 std::string WriteBackupArchive(MysqlConnection& connection, const std::string& archive_path,
                                std::string_view database_name, const fs::path& export_folder) {
   auto tables = ShowTables(connection);
@@ -224,9 +86,9 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
       return "需要备份的表太少了，可能数据库结构出现问题，请联系管理员修复！";
     version = *read;
   }
-  auto folder = TakeTemporaryFolder(export_folder, 9999);
+  auto folder = TakeNumberedWorkFolder(export_folder, 9999);
   if (!folder) return "创建临时备份目录失败！";
-  FolderRemover remover(*folder);
+  ScopedFolderRemoval remover(*folder);
 
   for (const auto& table : *tables) {
     const std::string file = TableFileLiteral(connection, *folder, table);
@@ -234,15 +96,15 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
       return "备份表出现错误：" + file;
     }
   }
-  if (!WriteVersionFile(*folder, version) || !CompressFolder(*folder, archive_path)) return "压缩文件失败！";
+  if (!WriteBackupVersionFile(*folder, version) || !CompressFolder(*folder, archive_path)) return "压缩文件失败！";
   return {};
 }
 
 std::string RestoreBackupArchive(const std::string& archive_path, std::string_view database_name,
                                  MysqlSettings root, const fs::path& export_folder) {
-  auto folder = TakeTemporaryFolder(export_folder, 999);
+  auto folder = TakeNumberedWorkFolder(export_folder, 999);
   if (!folder) return "创建目录失败！";
-  FolderRemover remover(*folder);
+  ScopedFolderRemoval remover(*folder);
   if (!ExtractArchive(archive_path, *folder)) return "解压缩失败！";
 
   root.database = std::string(database_name);
@@ -251,7 +113,7 @@ std::string RestoreBackupArchive(const std::string& archive_path, std::string_vi
   if (database_name != kRegisterDatabase) {
     auto version = DatabaseVersion(connection);
     if (!version) return connection.error();
-    if (*version != ReadVersionFile(*folder)) return "版本号错误，不能恢复！";
+    if (*version != ReadBackupVersionFile(*folder)) return "版本号错误，不能恢复！";
   }
   auto tables = ShowTables(connection);
   if (!tables) return connection.error();

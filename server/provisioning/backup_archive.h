@@ -1,26 +1,16 @@
 // Backup archives of a database: a ZIP (".qvk") of one server export file per table plus "bfbb.ini"
 // with the database version, written and restored through the MariaDB server itself (SELECT ... INTO
-// OUTFILE and LOAD DATA INFILE), and the ZIP facility they use.
+// OUTFILE and LOAD DATA INFILE); the ZIP and its version file are common/backup_folder.h.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "common/backup_folder.h"
 #include "server/mysql/mysql_connection.h"
 
 namespace vz {
-
-// The version file inside an archive.
-inline constexpr std::string_view kBackupVersionFile = "bfbb.ini";
-
-// Compresses every file directly inside a folder into an archive (deflate, entries at the root),
-// creating or replacing it. The archive is written under a temporary name and renamed when complete,
-// so a failure never leaves a half-written archive under the real name.
-[[nodiscard]] bool CompressFolder(const std::filesystem::path& folder, const std::filesystem::path& archive);
-// Extracts every entry of an archive into a folder. An entry whose name is not a plain file name
-// (folders, "..", absolute paths) or whose data does not read back intact fails the extraction.
-[[nodiscard]] bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder);
 
 // Writes an archive of the connection's current database. `export_folder` is the server's
 // secure_file_priv folder, where a temporary folder of this run ("data" + N) takes the table files.

@@ -1,0 +1,87 @@
+// The desk's own backup and restore of the company database, without widgets. The backup asks the host
+// for every table's export with `intofiles` (the company account writes no server files) and packs the
+// answers as "<table>.txt" with "bfbb.ini" into a ".qvk" archive, as the host's own backup does; the
+// restore empties each table and puts its rows back in save batches, every value as a hex literal of
+// its bytes. Nothing is emptied unless the archive unpacks inside the work folder, its version is the
+// database's and every table of the database has its file.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+class DeskSession;
+struct DateTime;
+
+inline constexpr std::string_view kClientBackupSucceededText = "备份成功";
+inline constexpr std::string_view kClientBackupFailedText = "备份失败！请重新起动再试。";
+inline constexpr std::string_view kClientBackupNoVersionText = "备份失败，无版本号";
+inline constexpr std::string_view kClientBackupTooFewTablesText =
+    "需要备份的表太少了，可能数据库结构出现问题，请联系管理员修复！";
+inline constexpr std::string_view kClientBackupLogPrefix = "数据备份：";
+inline constexpr std::string_view kClientBackupFilter = "备份文件(*.qvk)|*.qvk";
+inline constexpr std::string_view kClientRestoreFilter = "恢复文件(*.qvk)|*.qvk|1.0文件(*.wak)|*.wak";
+inline constexpr std::string_view kClientRestoreNoVersionText = "恢复失败，无版本号";
+inline constexpr std::string_view kClientRestoreUnpackFailedText = "解压缩失败！";
+inline constexpr std::string_view kClientRestoreWrongVersionText = "版本号错误，不能恢复！";
+inline constexpr std::string_view kClientRestoreIncompleteText = "备份文件不完整，不能恢复！缺少表：";
+inline constexpr std::string_view kClientRestoreFailedText = "恢复失败！请重新起动再试。\r\n\r\n详细信息：\r\n";
+inline constexpr std::string_view kClientRestoreSucceededText = "恢复成功！系统将自动关闭。";
+// A database with this many tables or fewer is not backed up: its structure is damaged.
+inline constexpr int kClientBackupMinimumTables = 51;
+// Restore batches stay far below the host's cap on one request (32 MB) and the server's packet size.
+inline constexpr std::size_t kClientRestoreStatementBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kClientRestoreBatchBytes = std::size_t{8} << 20;
+
+// What the backup and restore show and ask, supplied by the window side.
+struct ClientBackupView {
+  std::function<void(int maximum)> start_progress;  // shows the bar at position 1
+  std::function<void()> step;
+  std::function<void()> hide_progress;
+  std::function<void(const std::string& text, const std::string& title)> show;
+  // "Go on with the backup?" after a table failed; true to go on.
+  std::function<bool(const std::string& question)> ask_continue;
+  // The archive to restore, chosen from the start folder; nothing when cancelled.
+  std::function<std::optional<std::string>(const std::string& start_folder)> choose_archive;
+};
+
+// The exit backup's archive in the folder: "_" + "2020年5月19日" (no leading zeros) + "rire.qvk".
+std::string ClientExitArchivePath(const std::string& folder, const DateTime& today);
+
+class ClientBackupController {
+ public:
+  ClientBackupController(DeskSession& session, ClientBackupView view)
+      : session_(session), view_(std::move(view)) {}
+
+  // The folder the archive dialogs start in: the last archive's folder when it exists, else
+  // "backup" of the program folder.
+  std::string StartFolder() const;
+  // Writes the archive; a path whose tables failed gets "失败数" + count before ".qvk". True when every
+  // table was written and packed; the path then goes to sys.ini and the operation log.
+  bool WriteBackup(std::string& archive_path);
+  // Asks for the archive and restores it; true when every table was loaded.
+  bool Restore();
+
+ private:
+  // "data" + the first free N in the program folder's "temp"; nothing when none can be made.
+  std::optional<std::filesystem::path> TakeWorkFolder() const;
+  // The database version (XTBB of the system row); nothing after the message was shown.
+  std::optional<std::string> DatabaseVersion(std::string_view no_version_text);
+  // The tables of SHOW TABLES; nothing after the error was shown.
+  std::optional<std::vector<std::string>> ShowTables();
+  // One table's export written into the folder; "" or the error.
+  std::string ExportTable(const std::string& table, const std::filesystem::path& folder,
+                          const std::string& quoted_path);
+  // Empties one table and loads its file; "" or the error.
+  std::string LoadTable(const std::string& table, const std::filesystem::path& file);
+
+  DeskSession& session_;
+  ClientBackupView view_;
+};
+
+}  // namespace vz

@@ -1,0 +1,235 @@
+// The desk's own backup and restore against the built host and a fresh company database: the archive's
+// files against the host's own backup, the table minimum, a failing table, the exit archive's name,
+// the refusals that change nothing, and a round trip that gives every table back byte for byte.
+#include "client/admin/client_backup_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "client/admin/admin_windows.h"
+#include "client/admin/client_backup_controller.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/exit_window.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "common/backup_folder.h"
+#include "platform/ui/testing/window_test_fixture.h"
+#include "server/mysql/testing/test_database_server.h"
+#include "server/provisioning/backup_archive.h"
+#include "server/provisioning/testing/backup.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Every file of an archive, by name.
+std::map<std::string, std::string> ArchiveFiles(const fs::path& archive, const fs::path& folder) {
+  fs::create_directories(folder);
+  EXPECT_TRUE(ExtractArchive(archive, folder)) << archive;
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = ReadBytes(entry.path());
+  return files;
+}
+
+class ClientBackupTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    RegisterAdminWindows();
+  }
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::create_directories(folder_.File("temp"));
+    fs::create_directories(folder_.File("backup"));
+    LogInAsAdministrator();
+  }
+
+  static std::vector<std::string> Column(const std::string& sql) {
+    MysqlConnection db;
+    std::vector<std::string> values;
+    if (!host_->Connect(db)) return {"no connection"};
+    const auto found = db.Query(sql);
+    if (!found) return {"failed: " + db.error()};
+    for (const auto& row : found->rows) values.push_back(row[0].value_or("NULL"));
+    return values;
+  }
+  static std::vector<std::string> Tables() { return Column("show tables"); }
+  // CHECKSUM TABLE of every table, by name.
+  static std::map<std::string, std::string> Checksums() {
+    MysqlConnection db;
+    std::map<std::string, std::string> sums;
+    if (!host_->Connect(db)) return sums;
+    for (const std::string& table : Tables()) {
+      const auto found = db.Query("checksum table `" + table + "`");
+      sums[table] = found && !found->rows.empty() ? found->rows[0][1].value_or("NULL") : "failed";
+    }
+    return sums;
+  }
+  // 系统数据备份 through its module code into the path, expecting the closing message.
+  void BackUp(const std::string& path, const QString& closing) {
+    dialogs.SaveFile(QString::fromStdString(path));
+    dialogs.Message(ui::kAnswerOk, closing);
+    ASSERT_TRUE(OpenModule("1101"));
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+  std::string Archive(const std::string& name) { return (folder_.path() / "backup" / name).string(); }
+  // 系统数据恢复 through the menu item with the code typed and the archive chosen.
+  void Restore(const std::string& archive, const QString& closing) {
+    dialogs.Input(QStringLiteral("946"), QStringLiteral("请输入恢复密码：946"));
+    dialogs.OpenFile(QString::fromStdString(archive));
+    dialogs.Message(ui::kAnswerOk, closing);
+    ASSERT_TRUE(OpenMenuWindow("系统数据恢复"));
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+};
+
+TEST_F(ClientBackupTest, TheArchiveHoldsEveryTableAsTheHostsOwnBackupWritesIt) {
+  // Tabs, line feeds, backslashes, quotes, "&", text outside GB2312 (體) and a NULL.
+  SeedCompanyDatabase({"insert into khsj (MC, BZ, GDDH) values ('制表\\t换行\\n反斜\\\\单引''双引\"體&', NULL, 'A&B')",
+                       "insert into dylb (MC, BZ) values ('打印&类别', '\\\\N')"});
+  const std::string path = Archive("desk.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  const auto desk = ArchiveFiles(path, folder_.File("unpacked_desk"));
+  const std::vector<std::string> tables = Tables();
+  ASSERT_GT(tables.size(), 50u);
+  for (const std::string& table : tables) EXPECT_TRUE(desk.count(table + ".txt")) << table;
+  EXPECT_EQ(ReadBackupVersionFile(folder_.File("unpacked_desk")), Column("select XTBB from xt")[0]);
+
+  TestDatabaseServer server;
+  testing_support::ExportFolder exports(server);
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  const std::string host_archive = folder_.File("host.qvk").string();
+  ASSERT_EQ(WriteBackupArchive(root, host_archive, host_->database(), exports.path()), "");
+  const auto host = ArchiveFiles(host_archive, folder_.File("unpacked_host"));
+  // The operation log differs by the desk backup's own row, written once its archive was packed.
+  for (const std::string& table : tables) {
+    if (table != "czjl") EXPECT_EQ(desk.at(table + ".txt"), host.at(table + ".txt")) << table;
+  }
+
+  EXPECT_EQ(folder_.Read("sys.ini", "设置", "bf"), path);
+  EXPECT_EQ(Column("select SZ from czjl order by ID desc limit 1")[0], "数据备份：" + path);
+  EXPECT_TRUE(fs::is_empty(folder_.File("temp"))) << "the work folder is removed";
+}
+
+TEST_F(ClientBackupTest, FiftyTablesAreRefusedAndFiftyOneAreBackedUp) {
+  const std::vector<std::string> tables = Tables();
+  ASSERT_GT(tables.size(), 51u);
+  const std::string hold = host_->database() + "_hold";
+  SeedCompanyDatabase({"create database `" + hold + "`"});
+  // Tables the backup itself does not read or write are moved out of the database for a while.
+  std::vector<std::string> moved;
+  for (const std::string& table : tables) {
+    if (moved.size() < tables.size() - 50 && table != "xt" && table != "czjl" && table != "ygsj")
+      moved.push_back(table);
+  }
+  std::vector<std::string> away, back;
+  for (const std::string& table : moved) {
+    away.push_back("rename table `" + table + "` to `" + hold + "`.`" + table + "`");
+    back.push_back("rename table `" + hold + "`.`" + table + "` to `" + table + "`");
+  }
+  SeedCompanyDatabase(away);
+  dialogs.SaveFile(QString::fromStdString(Archive("fifty.qvk")));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("需要备份的表太少了"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("备份失败！请重新起动再试。"));
+  ASSERT_TRUE(OpenModule("1101"));
+  EXPECT_FALSE(fs::exists(Archive("fifty.qvk")));
+  SeedCompanyDatabase({back.front()});
+  BackUp(Archive("fiftyone.qvk"), QStringLiteral("备份成功"));
+  EXPECT_TRUE(fs::exists(Archive("fiftyone.qvk")));
+  SeedCompanyDatabase(std::vector<std::string>(back.begin() + 1, back.end()));
+  SeedCompanyDatabase({"drop database `" + hold + "`"});
+}
+
+TEST_F(ClientBackupTest, AFailingTableMarksTheArchiveAndFailsWhateverTheAnswer) {
+  // A view over a table that is gone: SHOW TABLES lists it, its export fails.
+  SeedCompanyDatabase({"create table gone_base (ID int)", "create view vz_broken as select ID from gone_base",
+                       "drop table gone_base"});
+  for (const int answer : {ui::kAnswerYes, ui::kAnswerNo}) {
+    const std::string name = answer == ui::kAnswerYes ? "x" : "y";
+    dialogs.SaveFile(QString::fromStdString(Archive(name + ".qvk")));
+    dialogs.Message(answer, QStringLiteral("备份表出现错误："));
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("备份失败！请重新起动再试。"));
+    ASSERT_TRUE(OpenModule("1101"));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(fs::exists(Archive(name + "失败数1.qvk"))) << name;
+    EXPECT_FALSE(fs::exists(Archive(name + ".qvk")));
+  }
+  EXPECT_EQ(folder_.Read("sys.ini", "设置", "bf"), "") << "only a successful backup is remembered";
+  SeedCompanyDatabase({"drop view vz_broken"});
+}
+
+TEST_F(ClientBackupTest, TheExitBackupWritesTheDatedArchiveIntoTheFolder) {
+  EXPECT_EQ(ClientExitArchivePath("/b", DateTime{2020, 5, 9}), "/b/_2020年5月9日rire.qvk");
+  EXPECT_EQ(ClientExitArchivePath("/b", DateTime{2021, 12, 19}), "/b/_2021年12月19日rire.qvk");
+  const std::string folder = folder_.File("backup").string();
+  ASSERT_TRUE(RunExitBackup(folder));
+  EXPECT_TRUE(fs::exists(ClientExitArchivePath(folder, GetCurrentDateTime())));
+}
+
+TEST_F(ClientBackupTest, AWrongCodeACancelledBoxOrACancelledFileChoiceChangeNothing) {
+  SeedCompanyDatabase({"insert into mdxx (BH, MC) values ('R1', '恢复前的店')"});
+  dialogs.Input(QStringLiteral("123"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("恢复不成功，密码错误！"));
+  ASSERT_TRUE(OpenMenuWindow("系统数据恢复"));
+  dialogs.Input(std::nullopt);
+  ASSERT_TRUE(OpenModule("1111"));
+  dialogs.Input(QStringLiteral("946"));
+  dialogs.OpenFile(std::nullopt);
+  ASSERT_TRUE(OpenMenuWindow("系统数据恢复"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(ended_, 0);
+  EXPECT_EQ(Column("select MC from mdxx where BH='R1'"), std::vector<std::string>{"恢复前的店"});
+}
+
+TEST_F(ClientBackupTest, AnotherVersionOrAMissingTableIsRefusedBeforeAnythingIsEmptied) {
+  const std::string path = Archive("refused.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  SeedCompanyDatabase({"insert into mdxx (BH, MC) values ('R2', '备份后的店')"});
+  const std::string version = Column("select XTBB from xt")[0];
+  SeedCompanyDatabase({"update xt set XTBB='2.20'"});
+  Restore(path, QStringLiteral("版本号错误，不能恢复！"));
+  SeedCompanyDatabase({"update xt set XTBB='" + version + "'"});
+
+  // The same archive without the file of khsj.
+  const fs::path unpacked = folder_.File("partial");
+  ArchiveFiles(path, unpacked);
+  fs::remove(unpacked / "khsj.txt");
+  const std::string partial = Archive("partial.qvk");
+  ASSERT_TRUE(CompressFolder(unpacked, partial));
+  Restore(partial, QStringLiteral("备份文件不完整，不能恢复！缺少表：khsj"));
+  EXPECT_EQ(Column("select MC from mdxx where BH='R2'"), std::vector<std::string>{"备份后的店"});
+  EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram) {
+  SeedCompanyDatabase({"insert into khsj (MC, BZ, GDDH) values ('甲&乙''丙\\\\丁\\t戊', NULL, '體')",
+                       "insert into dylb (MC, BZ) values ('打印&类别''', 'x\\\\y')",
+                       "update xt set XTM='系统&名''称'", "insert into wxsj (BH) values ('W&1')",
+                       "insert into ldrz (LDHM, D1, I1) values ('1&2', '2024-05-01 10:20:30', 12.5)"});
+  const std::map<std::string, std::string> before = Checksums();
+  const std::string path = Archive("roundtrip.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  SeedCompanyDatabase({"insert into khsj (MC) values ('后来的客户')", "update dylb set MC='改过'",
+                       "delete from wxsj", "update xt set XTM='改过'", "insert into mdxx (BH, MC) values ('R3', '新店')"});
+  ASSERT_NE(Checksums(), before);
+  Restore(path, QStringLiteral("恢复成功！系统将自动关闭。"));
+  EXPECT_EQ(Checksums(), before);
+  EXPECT_EQ(ended_, -1) << "the program ends";
+  EXPECT_TRUE(fs::is_empty(folder_.File("temp"))) << "the work folder is removed";
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,122 @@
+#include "client/admin/system_rebuild_controller.h"
+
+#include "client/data/data_service.h"
+#include "client/shell/operation_log.h"
+#include "common/sql_value_builder.h"
+
+namespace vz {
+
+namespace {
+
+constexpr SystemRebuildOption kOptions[] = {
+    {"客户资料选择框", "客户资料", true},   {"员工资料选择框", "员工资料", true},
+    {"配件资料选择框", "配件资料", true},   {"库存选择框", "删除库存明细", false},
+    {"考勤信息选择框", "考勤信息", true},   {"电器分类选择框", "电器分类", true},
+    {"枚举选择框", "数据字典", true},       {"选择框8", "库房信息", true},
+    {"选择框14", "电器项目库", true},       {"门店选择框", "门店信息", true},
+    {"消息选择框", "消息信息", true},       {"操作记录选择框", "操作记录", true},
+    {"单据选择框", "删除单据", false},      {"维修资料选择框", "维修资料", true},
+};
+
+// The default rows, as assignment texts of their tables.
+constexpr std::string_view kAdministratorRow =
+    "BH='000',MC='系统管理员',LB='',ZW='',DH='',SJ='',DZ='',EMAIL='',XL='',BZ='',JBGZ='',DZRQ='',"
+    "CSRQ='',BMid='',BMMC='',CZY='真',YWY='假',XS='假',TCID='',MDID='',MM='946',XT='1'";
+constexpr std::string_view kMainWarehouseRow = "BH='00001',MC='总仓库',SX1='0',SX2='0',SXYGID='',XS=''";
+constexpr std::string_view kHeadStoreRow = "BH='00001',MC='总店'";
+
+// The tables of 删除单据, emptied in this order.
+constexpr std::string_view kDocumentTables[] = {"ygpjkc", "ts",     "wxsj",      "wxmx",      "khlx",   "gzmx",
+                                                "pjkc",   "sfkmx",  "kctz",      "kctzmx",    "djfygl", "jggl",
+                                                "wxyg",   "wxfwxm", "cg_djfygl", "cg_sfkmx", "ldrz",   "czjl"};
+
+std::string Insert(std::string_view table, std::string_view assignments) {
+  return "insert into " + std::string(table) + " " + SqlValueBuilder().BuildInsertFromAssignments(assignments) +
+         ";";
+}
+
+std::string Truncate(std::string_view table) {
+  return "TRUNCATE TABLE " + std::string(table);
+}
+
+std::string ResetNumbers(std::string_view where) {
+  return "update klb set NO='0' where " + std::string(where);
+}
+
+// The statements of option `index` (of kOptions), in order.
+std::vector<std::string> OptionStatements(std::size_t index) {
+  switch (index) {
+    case 0:
+      return {Truncate("khsj"), Truncate("khlbsj"), ResetNumbers("KMC ='khsj'")};
+    case 1:
+      return {Truncate("ygsj"), Insert("ygsj", kAdministratorRow), Truncate("tcgs")};
+    case 2:
+      return {Truncate("pjsj"), Truncate("pjlbsj"), Truncate("qc"), ResetNumbers("KMC ='pjsj'")};
+    case 3:
+      return {Truncate("pjkc"), Truncate("wxmx")};
+    case 4:
+      return {Truncate("kqdk"), Truncate("kqsz")};
+    case 5:
+      return {Truncate("dqxh"), Truncate("dqpp"), Truncate("dqlb")};
+    case 6:
+      return {Truncate("jcxx")};
+    case 7:
+      return {Truncate("kfsj"), Insert("kfsj", kMainWarehouseRow)};
+    case 8:
+      return {Truncate("wxxm")};
+    case 9:
+      return {Truncate("mdxx"), Insert("mdxx", kHeadStoreRow)};
+    case 10:
+      return {Truncate("xx")};
+    case 11:
+      return {Truncate("czjl")};
+    case 12: {
+      std::vector<std::string> statements;
+      for (std::string_view table : kDocumentTables) statements.push_back(Truncate(table));
+      statements.push_back(ResetNumbers("XT ='1'"));
+      statements.push_back("update khsj set YE='0' where ID <>'-1'");
+      statements.push_back("update kjkm set YE='0' where ID <>'-1'");
+      return statements;
+    }
+    default:
+      // 维修资料 is offered and ticked with the others but empties nothing: the repair knowledge is
+      // the company's own reference material, not business data.
+      return {};
+  }
+}
+
+}  // namespace
+
+std::span<const SystemRebuildOption> SystemRebuildOptions() {
+  return kOptions;
+}
+
+SystemRebuildPlan PlanSystemRebuild(const std::vector<bool>& ticked) {
+  SystemRebuildPlan plan;
+  for (std::size_t i = 0; i < std::size(kOptions) && i < ticked.size(); ++i) {
+    if (!ticked[i]) continue;
+    for (std::string& statement : OptionStatements(i)) plan.statements.push_back(std::move(statement));
+    plan.log_text += "<" + std::string(kOptions[i].caption) + ">";
+  }
+  return plan;
+}
+
+SystemRebuildController::Outcome SystemRebuildController::Run(const std::vector<bool>& ticked,
+                                                               const std::function<void()>& after_option) {
+  SystemRebuildPlan plan = PlanSystemRebuild(ticked);
+  for (std::size_t i = 0; i < ticked.size() && i < std::size(kOptions); ++i) {
+    if (ticked[i] && after_option) after_option();
+  }
+  Outcome outcome;
+  if (!plan.statements.empty()) {
+    (void)data_.ExecuteBatch(plan.statements);
+    outcome.batch_error = data_.GetLastError();
+    if (!outcome.batch_error.empty()) plan.log_text += "error:" + outcome.batch_error;
+  }
+  if (!WriteOperationLog(std::string(kSystemRebuildLogPrefix) + plan.log_text).empty()) return outcome;
+  if (after_option) after_option();
+  outcome.succeeded = outcome.batch_error.empty();
+  return outcome;
+}
+
+}  // namespace vz

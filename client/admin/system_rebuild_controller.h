@@ -1,0 +1,63 @@
+// The work of the system rebuild without its controls: which tables each rebuild option empties and
+// which default rows it puts back, the one save batch of the ticked options and its operation-log
+// row. A refused batch is a failed rebuild: the tables emptied before the refused statement stay empty
+// (each TRUNCATE commits by itself), so the operator must see it as a failure, not as a completion.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+class DataService;
+
+inline constexpr std::string_view kSystemRebuildConfirmText =
+    "你确定进行系统初始化？\r\n初始化后所有曾录入的信息及单据的数据全部被清除。\r\n请小心操作!!";
+inline constexpr std::string_view kSystemRebuildConfirmTitle = "小心从事";
+inline constexpr std::string_view kSystemRebuildDoneText = "信息清理完成，建议退出本程序，重新开始\r\n重新开始吗？";
+inline constexpr std::string_view kSystemRebuildDoneTitle = "提醒";
+inline constexpr std::string_view kSystemRebuildCloseText =
+    "程序正在工作中，关闭将导致数据不完整性！\r\n\r\n确定要关闭窗口吗？";
+inline constexpr std::string_view kSystemRebuildLogPrefix = "系统重建：";
+// The bar's range: ten per option and ten for the log row.
+inline constexpr int kSystemRebuildProgressMaximum = 140;
+inline constexpr int kSystemRebuildProgressStep = 10;
+
+// One option of the window, in the order the rebuild handles them.
+struct SystemRebuildOption {
+  std::string_view box;      // the tick box's name
+  std::string_view caption;  // its caption, also the option's name in the log row
+  bool select_all;           // ticked and unticked by 选择框2
+};
+
+std::span<const SystemRebuildOption> SystemRebuildOptions();
+
+// The statements of the ticked options (one flag per option, in the table's order) and the log text
+// "<caption>..." of them.
+struct SystemRebuildPlan {
+  std::vector<std::string> statements;
+  std::string log_text;
+};
+SystemRebuildPlan PlanSystemRebuild(const std::vector<bool>& ticked);
+
+class SystemRebuildController {
+ public:
+  explicit SystemRebuildController(DataService& data) : data_(data) {}
+
+  struct Outcome {
+    bool succeeded = false;
+    std::string batch_error;  // the refused batch's error, for the operator; "" when it ran
+  };
+  // Sends the plan as one save batch (nothing when no option is ticked) and writes the log row
+  // "系统重建：" + captions (+ "error:" and the error of a refused batch). `after_option` runs once per
+  // ticked option and once more after the log row was written.
+  Outcome Run(const std::vector<bool>& ticked, const std::function<void()>& after_option);
+
+ private:
+  DataService& data_;
+};
+
+}  // namespace vz

@@ -1,0 +1,160 @@
+// The system rebuild against the built host and a fresh company database: what the options empty and
+// put back, the log row, 选择框2, the question on closing mid-run and a refused batch.
+#include "client/admin/system_rebuild_window.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QTimer>
+
+#include "client/admin/admin_windows.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+class SystemRebuildWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    RegisterAdminWindows();
+  }
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+  }
+
+  // Opens 系统重建 by its module code, ticks the captions and hands the window to the script.
+  void WithRebuild(const std::vector<QString>& ticked, const std::function<void(SystemRebuildWindow&)>& script) {
+    dialogs.ModalWindow(QStringLiteral("系统重建"), [&](ui::Window& window) {
+      QPointer<ui::Window> alive(&window);
+      for (QCheckBox* box : window.findChildren<QCheckBox*>()) {
+        if (ticked.end() != std::find(ticked.begin(), ticked.end(), box->text())) box->setChecked(true);
+      }
+      script(static_cast<SystemRebuildWindow&>(window));
+      if (alive && !alive->IsFinished()) alive->Destroy();
+    });
+    ASSERT_TRUE(OpenModule("1131"));
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+  // "确定" answered OK, then the completion question answered No (which closes the window).
+  void RunConfirmed(SystemRebuildWindow& window) {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("你确定进行系统初始化"));
+    dialogs.Message(ui::kAnswerNo, QStringLiteral("信息清理完成"));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+  }
+  static std::vector<std::string> Column(const std::string& sql) {
+    MysqlConnection db;
+    std::vector<std::string> values;
+    if (!host_->Connect(db)) return {"no connection"};
+    const auto found = db.Query(sql);
+    if (!found) return {"failed: " + db.error()};
+    for (const auto& row : found->rows) values.push_back(row[0].value_or("NULL"));
+    return values;
+  }
+  static std::string LastLog() {
+    const auto rows = Column("select SZ from czjl order by ID desc limit 1");
+    return rows.empty() ? "" : rows[0];
+  }
+};
+
+TEST_F(SystemRebuildWindowTest, StaffWarehousesAndStoresStartAgainFromTheirDefaultRows) {
+  SeedCompanyDatabase({"insert into ygsj (BH, MC, MM) values ('007', '张三', '1')",
+                       "insert into tcgs (MC) values ('提成一')",
+                       "insert into kfsj (BH, MC) values ('00002', '分仓库')",
+                       "insert into mdxx (BH, MC) values ('00002', '分店')"});
+  WithRebuild({QStringLiteral("员工资料"), QStringLiteral("库房信息"), QStringLiteral("门店信息")},
+              [&](SystemRebuildWindow& window) { RunConfirmed(window); });
+  EXPECT_EQ(Column("select concat_ws('|', BH, MC, MM, XT, CZY, YWY, XS) from ygsj"),
+            std::vector<std::string>{"000|系统管理员|946|1|真|假|假"});
+  EXPECT_EQ(Column("select count(*) from tcgs"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Column("select concat_ws('|', BH, MC, SX1, SX2) from kfsj"),
+            std::vector<std::string>{"00001|总仓库|0|0"});
+  EXPECT_EQ(Column("select concat_ws('|', BH, MC) from mdxx"), std::vector<std::string>{"00001|总店"});
+  EXPECT_EQ(LastLog(), "系统重建：<员工资料><库房信息><门店信息>");
+}
+
+TEST_F(SystemRebuildWindowTest, NothingTickedSendsNoBatchAndLogsTheBareText) {
+  SeedCompanyDatabase({"insert into mdxx (BH, MC) values ('00003', '留下的店')"});
+  WithRebuild({}, [&](SystemRebuildWindow& window) { RunConfirmed(window); });
+  EXPECT_EQ(LastLog(), "系统重建：");
+  EXPECT_FALSE(Column("select ID from mdxx where MC='留下的店'").empty());
+}
+
+TEST_F(SystemRebuildWindowTest, CancellingTheFirstQuestionChangesNothing) {
+  SeedCompanyDatabase({"insert into xx (MC) values ('留下的消息')"});
+  WithRebuild({QStringLiteral("消息信息")}, [&](SystemRebuildWindow& window) {
+    dialogs.Message(ui::kAnswerCancel, QStringLiteral("你确定进行系统初始化"));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(window.IsFinished());
+  });
+  EXPECT_FALSE(Column("select ID from xx where MC='留下的消息'").empty());
+}
+
+TEST_F(SystemRebuildWindowTest, DeletingDocumentsRestartsNumberingAndZeroesBalances) {
+  SeedCompanyDatabase({"update klb set NO='17' where XT='1'", "insert into khsj (MC, YE) values ('欠款客户', '120')",
+                       "update kjkm set YE='55'", "insert into wxsj (BH) values ('W0001')",
+                       "insert into czjl (SZ) values ('以前的操作')"});
+  WithRebuild({QStringLiteral("删除单据")}, [&](SystemRebuildWindow& window) { RunConfirmed(window); });
+  EXPECT_EQ(Column("select count(*) from klb where XT='1' and NO<>'0'"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Column("select count(*) from khsj where YE<>0"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Column("select count(*) from kjkm where YE<>0"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Column("select count(*) from wxsj"), std::vector<std::string>{"0"});
+  // The operation log was emptied too: the rebuild's own row is the only one left.
+  EXPECT_EQ(Column("select SZ from czjl"), std::vector<std::string>{"系统重建：<删除单据>"});
+}
+
+TEST_F(SystemRebuildWindowTest, TheSelectAllBoxTicksTwelveOptionsButNotTheTwoDeletions) {
+  WithRebuild({}, [&](SystemRebuildWindow& window) {
+    auto ticked = [&] {
+      QStringList captions;
+      for (QCheckBox* box : window.findChildren<QCheckBox*>())
+        if (box->isChecked() && box->objectName() != QStringLiteral("选择框2")) captions << box->text();
+      return captions;
+    };
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("选择框2")));
+    EXPECT_EQ(ticked().size(), 12);
+    EXPECT_FALSE(ticked().contains(QStringLiteral("删除库存明细")));
+    EXPECT_FALSE(ticked().contains(QStringLiteral("删除单据")));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("选择框2")));
+    EXPECT_TRUE(ticked().isEmpty());
+  });
+}
+
+TEST_F(SystemRebuildWindowTest, ClosingDuringARunAsksAndNoLetsTheRunFinish) {
+  SeedCompanyDatabase({"insert into jcxx (MC, LBBM) values ('字典项', '9')"});
+  WithRebuild({QStringLiteral("数据字典")}, [&](SystemRebuildWindow& window) {
+    bool closed = true;
+    // Fires while the rebuild lets pending events run.
+    QTimer::singleShot(0, &window, [&] {
+      EXPECT_TRUE(window.Running());
+      closed = window.Close();
+    });
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("你确定进行系统初始化"));
+    dialogs.Message(ui::kAnswerNo, QStringLiteral("程序正在工作中"));
+    dialogs.Message(ui::kAnswerNo, QStringLiteral("信息清理完成"));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(closed);
+  });
+  EXPECT_EQ(Column("select count(*) from jcxx"), std::vector<std::string>{"0"});
+  EXPECT_EQ(LastLog(), "系统重建：<数据字典>");
+}
+
+TEST_F(SystemRebuildWindowTest, ARefusedBatchIsAFailureShownAndLoggedAndTheWindowStaysOpen) {
+  // Without its table the rebuild's TRUNCATE TABLE xx is refused.
+  SeedCompanyDatabase({"rename table xx to xx_kept"});
+  WithRebuild({QStringLiteral("消息信息")}, [&](SystemRebuildWindow& window) {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("你确定进行系统初始化"));
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("xx"));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(window.IsFinished()) << "no completion question, the window stays open";
+    EXPECT_TRUE(window.Find<QWidget>(QStringLiteral("按钮确定"))->isEnabled());
+  });
+  SeedCompanyDatabase({"rename table xx_kept to xx"});
+  EXPECT_TRUE(LastLog().starts_with("系统重建：<消息信息>error:")) << LastLog();
+}
+
+}  // namespace
+}  // namespace vz
