@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
         vz::RunServiceTour,
         vz::RunMessagingTour,
         vz::RunGoodsDocumentsTour,
+        vz::RunDetailRegionsTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

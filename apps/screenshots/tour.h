@@ -86,6 +86,8 @@ void RunMessagingTour(const QString& dir);
 // A purchase's print menu, the request lines offered for a purchase, the document query and the batch
 // print preview.
 void RunGoodsDocumentsTour(const QString& dir);
+// The read-only work-order view, the region tree, the customer name conflict and the repair assistant.
+void RunDetailRegionsTour(const QString& dir);
 
 }  // namespace vz
 
