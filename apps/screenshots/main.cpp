@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
         vz::RunGoodsDocumentsTour,
         vz::RunDesignerTour,
         vz::RunAdminTour,
+        vz::RunDetailRegionsTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -106,6 +106,10 @@ std::vector<PictureListItem> DocumentPictures::ListPictures(std::string_view own
   return items;
 }
 
+std::optional<std::vector<std::string>> StoredPictureParts(std::string_view stored_path) {
+  return PlainParts(stored_path);
+}
+
 std::string DocumentPictures::LoadPictureBytes(std::string_view stored_path) {
   const std::optional<std::vector<std::string>> parts = PlainParts(stored_path);
   if (parts && !parts->empty()) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ struct PictureListItem {
 // cannot be had (PNG bytes).
 const std::string& AddPictureIcon();
 const std::string& MissingPicturePlaceholder();
+
+// The parts of a stored picture path (LJ) over both separators; nothing when a part is empty, "." or
+// "..", or names a drive: such a path never becomes a file path.
+std::optional<std::vector<std::string>> StoredPictureParts(std::string_view stored_path);
 
 class DocumentPictures {
  public:

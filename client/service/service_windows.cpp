@@ -3,7 +3,11 @@
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
 #include "client/service/follow_up_visit_window.h"
+#include "client/service/name_conflict_window.h"
+#include "client/service/order_detail_window.h"
 #include "client/service/overdue_reminder_window.h"
+#include "client/service/region_tree_window.h"
+#include "client/service/repair_assistant_window.h"
 #include "client/shell/module_registry.h"
 
 namespace vz {
@@ -22,6 +26,10 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("2131", &Make<FollowUpListWindow>);
   RegisterModuleFactory("信息回访", &Make<FollowUpWindow>, true);
   RegisterModuleFactory("超期信息", &Make<OverdueReminderWindow>, true);
+  RegisterModuleFactory("工单详情", &Make<OrderDetailWindow>, true);
+  RegisterModuleFactory("地址", &Make<RegionTreeWindow>, true);
+  RegisterModuleFactory("客户名称冲突", &Make<NameConflictWindow>, true);
+  RegisterModuleFactory("维修资料管理", &Make<RepairAssistantWindow>, true);
 }
 
 }  // namespace vz

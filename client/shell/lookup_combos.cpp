@@ -9,6 +9,7 @@
 #include "client/forms/field_panel.h"
 #include "client/shell/lookup_lists.h"
 #include "client/shell/picker_window.h"
+#include "client/shell/region_and_name_choices.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window.h"
@@ -101,7 +102,7 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
       ChooseLookupSource(panel.GetActiveFieldKey(), type, panel.GetFieldAttribute1(index),
                          panel.GetFieldAttribute2(index), panel.GetFieldPartnerType(index), extra_condition);
   if (source.address_window) {
-    const std::string address = windows.address ? windows.address() : std::string();
+    const std::string address = windows.address ? windows.address() : ChooseRegionAddress();
     if (!address.empty() && edit_box) edit_box->setText(Q(address));
     return "";
   }

@@ -22,12 +22,12 @@ inline constexpr std::string_view kComboSeparatorText = "--------";
 inline constexpr std::string_view kComboAddText = "--增加--";
 inline constexpr std::string_view kDictionarySaveFailedText = "保存失败！";
 
-// The windows a field lookup opens that live elsewhere; an empty address hook opens nothing.
+// The windows a field lookup opens that live elsewhere; without an address hook the region tree opens.
 struct FieldLookupWindows {
   // The picker, modal, in the mode of a table name with its extra condition; answers the picked
   // record's ID ("" when nothing was picked). Empty: the desk's picker "请选择".
   std::function<std::string(std::string_view mode, std::string_view extra_condition)> picker;
-  // The address window, modal; answers the chosen address ("" when none).
+  // The address window, modal; answers the chosen address ("" when none). Empty: the region tree.
   std::function<std::string()> address;
 };
 

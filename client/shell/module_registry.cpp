@@ -151,6 +151,9 @@ const std::vector<ModuleEntry>& Entries() {
       {"微信接单", "微信接单", kModal, {}, {}, true},
       // The work-order editor's side buttons and links.
       {"工单详情", "工单详情", kModal, {}, {}, true},
+      // The address lookup of a field and the customer name question of the document editors' save.
+      {"地址", "地址", kModal, {}, {}, true},
+      {"客户名称冲突", "客户名称冲突", kModal, {}, {}, true},
       {"打印模板设置", "打印模板设置", kModal, {}, {}, true},
   };
   return entries;

@@ -31,6 +31,7 @@
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_window.h"
+#include "client/shell/region_and_name_choices.h"
 #include "client/stock/goods_document_controller.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -615,11 +616,12 @@ std::string GoodsDocumentWindow::SaveDocument() {
     fields.push_back(std::move(field));
   }
   CustomerQuestions questions;
-  // A typed name that is exactly one partner's is that partner; among several the operator picks
-  // from the field's list instead.
-  questions.choose_customer = [](const RowSet& candidates) -> long long {
+  // Partners that carry the typed name: the name conflict window asks which one is meant. A typed
+  // phone that is exactly one partner's is that partner; among several the operator picks from the
+  // field's list instead.
+  questions.choose_customer = CustomerChoiceByNameOrPhone(fields, [](const RowSet& candidates) -> long long {
     return candidates.GetCount() == 1 ? candidates.GetItem(1).GetID() : 0;
-  };
+  });
   questions.correct_customer = &CorrectCustomerInPartnerEditor;
   const std::string collected =
       CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kGoodsDocument, questions);

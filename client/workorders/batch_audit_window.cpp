@@ -14,6 +14,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/order_detail_params.h"
 #include "client/shell/paging_footer.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -183,8 +184,8 @@ void BatchAuditWindow::OpenOrderDetail() {
   }
   const std::string id = key.GetValue("ID");
   if (LeadingNumber(id) <= kNumberTolerance) return;
-  SetWindowParam("g_orderDetailId", id);
-  OpenMenuWindow("工单详情");
+  SetWindowParam(kOrderDetailIdParam, id);
+  OpenMenuWindow(kOrderDetailEntry);
 }
 
 void BatchAuditWindow::Approve() {

@@ -15,19 +15,6 @@ namespace vz {
 
 namespace {
 
-std::vector<std::string> Split(std::string_view text, std::string_view separator) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      pieces.emplace_back(text.substr(start));
-      return pieces;
-    }
-    pieces.emplace_back(text.substr(start, at - start));
-    start = at + separator.size();
-  }
-}
 
 std::string Id(long long id) {
   return std::to_string(id);
@@ -94,36 +81,12 @@ std::string CopiedOrderKeys(int mode) {
   return keys;
 }
 
-std::vector<FeeLine> SplitFeeText(std::string_view text) {
-  std::vector<FeeLine> fees;
-  if (text.empty()) return fees;
-  for (const std::string& item : Split(text, " ")) {
-    const std::vector<std::string> parts = Split(item, "-");
-    FeeLine fee;
-    fee.name = parts[0];
-    if (parts.size() > 1) fee.amount = parts[1];
-    if (parts.size() > 2) fee.settlement = parts[2];
-    fees.push_back(fee);
-  }
-  return fees;
-}
-
 std::vector<std::pair<std::string, std::string>> SplitParameterText(std::string_view text) {
   std::vector<std::pair<std::string, std::string>> pairs;
   if (text.empty()) return pairs;
-  const std::vector<std::string> pieces = Split(std::string(text) + " ", "|");
+  const std::vector<std::string> pieces = SplitAtSeparator(std::string(text) + " ", "|");
   for (std::size_t i = 0; i + 1 < pieces.size(); i += 2) pairs.emplace_back(pieces[i], Trim(pieces[i + 1]));
   return pairs;
-}
-
-bool IsDateInputType(std::string_view input_type) {
-  return input_type == "6" || input_type == "7";
-}
-
-std::string DateFieldText(std::string_view stored, std::string_view input_type) {
-  const std::optional<DateTime> date = ParseDateTime(Trim(stored));
-  if (date && !date->IsEmpty()) return std::string(stored);
-  return std::string(input_type == "6" ? kEmptyDateText : kEmptyDateTimeText);
 }
 
 std::string OrderCaption(std::string_view install_flag, std::string_view kind_name, std::string_view maker) {
@@ -330,7 +293,7 @@ std::vector<std::string> WorkOrderController::CategoryParameters(std::string_vie
   if (PositiveId(category_id) == 0) return names;
   const Row category = gateway_.GetApplianceCategoryById(Id(PositiveId(category_id)));
   if (!(LeadingNumber(category.Get("ID")) > 0)) return names;
-  return Split(category.Get("DQCS"), "|");
+  return SplitAtSeparator(category.Get("DQCS"), "|");
 }
 
 Row WorkOrderController::ModelBrandAndCategory(std::string_view model_id) {

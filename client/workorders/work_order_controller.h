@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/documents/parts_status.h"  // kNoStepText
+#include "client/shell/order_field_texts.h"  // FeeLine, DateFieldText
 #include "common/row.h"
 
 namespace vz {
@@ -36,8 +37,6 @@ WorkOrderState& WorkOrderGlobals();
 // The work-order kind's ID: the editor always serves kind 1.
 inline constexpr std::string_view kWorkOrderKindId = "1";
 inline constexpr std::string_view kNoSuchKindText = "无此类单据";
-inline constexpr std::string_view kEmptyDateText = "0000-00-00";
-inline constexpr std::string_view kEmptyDateTimeText = "0000-00-00 00:00";
 inline constexpr std::string_view kManufacturerSettles = "厂家结算";
 
 // The whole number an ID text reads as when it is above 0, else 0 (IDs are spliced only as numbers).
@@ -58,20 +57,9 @@ OpenRequest ParseOpenRequest(std::string_view request);
 // The head keys CopyOrderFieldsToHead copies: customer fields (mode 0), with the appliance (mode 1).
 std::string CopiedOrderKeys(int mode);
 
-// The other fees of HJFXX: name, amount, settlement per item.
-struct FeeLine {
-  std::string name;
-  std::string amount;
-  std::string settlement;
-};
-std::vector<FeeLine> SplitFeeText(std::string_view text);
 // The appliance parameters of DQCS: name and value pairs (the value trimmed); an odd last piece drops.
 std::vector<std::pair<std::string, std::string>> SplitParameterText(std::string_view text);
 
-// The text a date field of input type "6" or "7" shows: the stored text when it is a real date, else
-// the empty date of its type.
-std::string DateFieldText(std::string_view stored, std::string_view input_type);
-bool IsDateInputType(std::string_view input_type);
 
 // "安装单" for an installation order, else the kind's name; "  制单:" + the maker when there is one.
 std::string OrderCaption(std::string_view install_flag, std::string_view kind_name, std::string_view maker);

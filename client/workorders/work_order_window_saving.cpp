@@ -33,6 +33,7 @@
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_window.h"
+#include "client/shell/region_and_name_choices.h"
 #include "client/shell/tab_bar.h"
 #include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_status.h"
@@ -223,14 +224,15 @@ std::string WorkOrderWindow::SaveOrder() {
 
   std::vector<HeadField> fields = HeadFieldsOf(*head_panel_);
   CustomerQuestions questions;
-  // Several partners answer to the typed phone or name: the operator picks one of them.
-  questions.choose_customer = [](const RowSet& candidates) -> long long {
+  // Partners that carry the typed name: the name conflict window asks which one is meant. Several
+  // that answer to the typed phone: the operator picks one of them.
+  questions.choose_customer = CustomerChoiceByNameOrPhone(fields, [](const RowSet& candidates) -> long long {
     std::string ids;
     for (int i = 1; i <= candidates.GetCount(); ++i) {
       ids += (ids.empty() ? "" : ",") + std::to_string(candidates.GetItem(i).GetID());
     }
     return LeadingInteger(PickRecordForField("khsj", " and ID in (" + ids + ")"));
-  };
+  });
   questions.correct_customer = &CorrectCustomerInPartnerEditor;
   const std::string collected =
       CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kWorkOrder, questions);

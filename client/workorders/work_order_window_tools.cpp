@@ -32,6 +32,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/order_detail_params.h"
 #include "client/shell/permission.h"
 #include "client/shell/picture_dialog_controller.h"
 #include "client/shell/picture_dialog_window.h"
@@ -385,7 +386,7 @@ void WorkOrderWindow::OnBalloonLinkClicked(const std::string& link) {
     const std::string order = selected_order();
     if (PositiveId(order) > 0) CopyOrderFieldsToHead(order, link == "填写接机信息" ? 1 : 0);
   } else if (link == "显示详细信息") {
-    OpenEntryWith("工单详情", {{"g_orderDetailId", selected_order()}});
+    OpenEntryWith(kOrderDetailEntry, {{kOrderDetailIdParam, selected_order()}});
   } else if (link == kDesignLink) {
     const std::string kind_id =
         kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");
