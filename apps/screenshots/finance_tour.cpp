@@ -25,6 +25,9 @@
 
 namespace vz {
 
+// The business summary, the account detail and the two cash reports (finance_summaries_tour.cpp).
+void RunFinanceSummariesTour(const QString& dir);
+
 namespace {
 
 bool StoreTourAccounts() {
@@ -173,6 +176,8 @@ void RunFinanceTour(const QString& dir) {
   receivables->ShowStatement();
   Shoot(*receivables, dir, QStringLiteral("receivables-statement.png"));
   receivables->Destroy();
+
+  RunFinanceSummariesTour(dir);
 }
 
 }  // namespace vz

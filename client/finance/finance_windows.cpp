@@ -1,6 +1,10 @@
 #include "client/finance/finance_windows.h"
 
+#include "client/finance/account_detail_window.h"
 #include "client/finance/account_edit_window.h"
+#include "client/finance/business_summary_window.h"
+#include "client/finance/cash_detail_report_window.h"
+#include "client/finance/cash_summary_report_window.h"
 #include "client/finance/chart_of_accounts_window.h"
 #include "client/finance/income_expense_category_window.h"
 #include "client/finance/income_expense_voucher_window.h"
@@ -32,6 +36,10 @@ void RegisterFinanceWindows() {
   RegisterModuleFactory("转账", &Make<TransferVoucherWindow>, true);
   RegisterModuleFactory("收付款单据", &Make<ReceiptPaymentVoucherWindow>, true);
   RegisterModuleFactory("4131", &Make<ReceivablesPayablesWindow>);
+  RegisterModuleFactory("4121", &Make<BusinessSummaryWindow>);
+  RegisterModuleFactory(kAccountDetailEntry, &Make<AccountDetailWindow>, true);
+  RegisterModuleFactory("4124", &Make<CashSummaryReportWindow>);
+  RegisterModuleFactory(kCashDetailModule, &Make<CashDetailReportWindow>);
 }
 
 }  // namespace vz
