@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
               profit_through_host.c_str());
   vz::bench::PrintPathTable(summary_timings);
 
-  vz::CashSummaryFilter filter;
+  vz::CashReportFilter filter;
   filter.from = std::to_string(year) + "-04-01";
   filter.to = std::to_string(year) + "-06-30 23:59";
   filter.date_column = "SHRQ";

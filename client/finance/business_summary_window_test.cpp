@@ -9,8 +9,7 @@
 #include <QTabWidget>
 
 #include "client/finance/account_detail_window.h"
-#include "client/finance/testing/finance_window_test.h"
-#include "client/finance/testing/summary_tab_host.h"
+#include "client/finance/testing/summary_report_window_test.h"
 #include "common/ini_file.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -21,12 +20,12 @@ namespace {
 
 using ui::kAnswerOk;
 
-class BusinessSummaryWindowTest : public testing_support::FinanceWindowTest {
+class BusinessSummaryWindowTest : public testing_support::SummaryReportWindowTest {
  protected:
   // February 2024 in two stores: repairs (one dated by PGRQ in March), a refund-like sale, daily income
   // and expense, wages, and a complaint and a rework penalty.
   static void SetUpTestSuite() {
-    FinanceWindowTest::SetUpTestSuite();
+    SummaryReportWindowTest::SetUpTestSuite();
     SeedCompanyDatabase({
         "insert into mdxx (ID, BH, MC) values (8801, 'M1', '城西店'), (8802, 'M2', '城东店')",
         "insert into ygsj (ID, BH, MC, YWY, XS) values (8201, 'Y8201', '周会计', '真', '假')",
@@ -47,27 +46,9 @@ class BusinessSummaryWindowTest : public testing_support::FinanceWindowTest {
     });
   }
 
-  void SetUp() override {
-    FinanceWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    session_->store_id = "8801";
-    SetModuleHost(&host_);
-  }
-  void TearDown() override {
-    host_.CloseAll();
-    SetModuleHost(nullptr);
-    FinanceWindowTest::TearDown();
-  }
-
-  void GiveRights(const std::string& rights) {
-    session_->current_staff.SetID(9);
-    session_->current_staff.Set("QX", rights);
-  }
   void StoreDateField(const std::string& code) {
     ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("查询日期", "经营状况查询日期", code));
   }
-
-  static ui::Grid& Grid(ui::Window& window) { return *window.Find<ui::Grid>(QStringLiteral("高级表格1")); }
 
   // The summary on the month tab for the year and month, refreshed.
   BusinessSummaryWindow* OpenMonth(const QString& year, const QString& month) {
@@ -99,8 +80,6 @@ class BusinessSummaryWindowTest : public testing_support::FinanceWindowTest {
     return texts;
   }
   static QString Caption(ui::Window& window) { return window.Find<QLabel>(QStringLiteral("标签1"))->text(); }
-
-  testing_support::SummaryTabHost host_;
 };
 
 TEST_F(BusinessSummaryWindowTest, AnEmptyPeriodGivesThirteenRowsOfZeroWithTheirCaptionsAndKeys) {

@@ -25,7 +25,7 @@ std::string CashDetailOpeningText(double opening) {
   return "期初金额 ：" + FormatFixed(opening, 2);
 }
 
-std::string CashDetailStatement(const CashDetailFilter& filter) {
+std::string CashDetailStatement(const CashReportFilter& filter) {
   const std::string from = SummaryReportDateText(filter.from);
   const std::string to = SummaryReportDateText(filter.to);
   const std::string column = CashReportDateColumn(filter.date_column);
@@ -53,7 +53,7 @@ CashDetailPage CashDetailLines(const RowSet& rows, double opening) {
   return page;
 }
 
-void CashDetailController::Search(const CashDetailFilter& filter) {
+void CashDetailController::Search(const CashReportFilter& filter) {
   DataService& data = session_.data_service();
   const Row opening = data.SelectRow(CashDetailOpeningStatement(filter.account_id));
   opening_ = data.GetLastError().empty() ? FiniteLeadingNumber(opening.Get("je")) : 0;

@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "client/data/page_state.h"
+#include "client/finance/summary_report_scope.h"
 #include "common/pager.h"
 
 namespace vz {
 
 class DeskSession;
-
-struct CashDetailFilter {
-  std::string from;          // "YYYY-MM-DD"
-  std::string to;            // "YYYY-MM-DD 23:59"
-  std::string date_column;   // of the document
-  long long account_id = 0;  // 0 or less: every account
-  long long store_id = 0;    // 0: every store
-};
 
 // The sum of the account's opening lines (kind 25) whatever their date and store; every account's
 // with no account.
@@ -29,7 +22,7 @@ std::string CashDetailOpeningStatement(long long account_id);
 std::string CashDetailOpeningText(double opening);
 // The money lines (amount not 0) with their document, partner, account and kind; "" when the dates or
 // the date column are not valid.
-std::string CashDetailStatement(const CashDetailFilter& filter);
+std::string CashDetailStatement(const CashReportFilter& filter);
 
 struct CashDetailLine {
   std::string number, kind_name, document_number, document_date, money_date, partner, amount, account, remark,
@@ -46,7 +39,7 @@ class CashDetailController {
   explicit CashDetailController(DeskSession& session) : session_(session) {}
 
   // Reads the opening amount (0 when its query is refused) and keeps the filter's select.
-  void Search(const CashDetailFilter& filter);
+  void Search(const CashReportFilter& filter);
   // The page of lines (0 counts as 1); error holds the server's refusal.
   Pager LoadPage(int page, std::string& error);
   double opening() const { return opening_; }

@@ -116,16 +116,12 @@ void CashDetailReportWindow::OnResize() {
 }
 
 void CashDetailReportWindow::OnDateFieldChosen(const std::string& code) {
-  const std::string column = CashReportDateColumn(code);
-  if (!column.empty()) ShowCashReportDateField(*controls_.date_field, column);
+  // Only the columns of the chooser's list date the documents.
+  ChooseCashReportDateField(controls_, code);
 }
 
 void CashDetailReportWindow::Refresh() {
-  CashDetailFilter filter;
-  filter.from = controls_.first->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-  filter.to = controls_.last->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 23:59";
-  filter.date_column = ui::Tag(controls_.date_field).toStdString();
-  filter.account_id = CashReportAccountId(*controls_.account);
+  CashReportFilter filter = CashReportFilterOf(controls_);
   const long long chosen_store = store_->currentIndex() < 0 ? 0 : store_->currentData().toLongLong();
   filter.store_id = SummaryReportStoreId(CheckPermission(kAllStoresRight), chosen_store, Session().store_id);
   controller_.Search(filter);

@@ -91,4 +91,18 @@ long long CashReportAccountId(const QComboBox& account) {
   return std::max(SelectedValue(account), 0LL);
 }
 
+void ChooseCashReportDateField(CashReportControls& controls, const std::string& code) {
+  const std::string column = CashReportDateColumn(code);
+  if (!column.empty()) ShowCashReportDateField(*controls.date_field, column);
+}
+
+CashReportFilter CashReportFilterOf(const CashReportControls& controls) {
+  CashReportFilter filter;
+  filter.from = controls.first->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+  filter.to = controls.last->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 23:59";
+  filter.date_column = ui::Tag(controls.date_field).toStdString();
+  filter.account_id = CashReportAccountId(*controls.account);
+  return filter;
+}
+
 }  // namespace vz

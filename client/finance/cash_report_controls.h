@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "client/finance/summary_report_scope.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -58,5 +60,9 @@ void ShowCashReportDateField(QPushButton& button, const std::string& code);
 void LayoutCashReportControls(CashReportControls& controls, int width, int height);
 // The selected account's ID; 0 for the empty item or none.
 long long CashReportAccountId(const QComboBox& account);
+// A code of the date-column chooser, when it is one of the cash reports' columns, on the button.
+void ChooseCashReportDateField(CashReportControls& controls, const std::string& code);
+// The range, the date column and the account the controls show (no store).
+CashReportFilter CashReportFilterOf(const CashReportControls& controls);
 
 }  // namespace vz

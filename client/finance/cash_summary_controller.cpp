@@ -17,7 +17,7 @@ std::string CashSummaryPlain(double value) {
 
 }  // namespace
 
-std::string CashSummaryStatement(const CashSummaryFilter& filter) {
+std::string CashSummaryStatement(const CashReportFilter& filter) {
   const std::string from = SummaryReportDateText(filter.from);
   const std::string to = SummaryReportDateText(filter.to);
   const std::string column = CashReportDateColumn(filter.date_column);
@@ -67,7 +67,7 @@ CashSummaryPage CashSummaryLines(const RowSet& rows) {
   return page;
 }
 
-void CashSummaryController::Search(const CashSummaryFilter& filter) {
+void CashSummaryController::Search(const CashReportFilter& filter) {
   state_.SetPageSize(std::max(1, session_.main_values.list_page_size));
   state_.SetSql(CashSummaryStatement(filter));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/data/page_state.h"
+#include "client/finance/summary_report_scope.h"
 #include "common/pager.h"
 
 namespace vz {
@@ -20,18 +21,10 @@ inline constexpr std::string_view kCashReportDefaultDateColumn = "SHRQ";
 inline constexpr std::string_view kCashReportAccountCondition =
     " where (BH like '1001%' or BH like '1002%') and XS <> '真'";
 
-struct CashSummaryFilter {
-  std::string from;          // "YYYY-MM-DD"
-  std::string to;            // "YYYY-MM-DD 23:59"
-  std::string date_column;   // restricts the documents; the days are always those of RQ
-  long long account_id = 0;  // 0 or less: every account, and documents without one
-  long long store_id = 0;    // 0: every store
-};
-
-// One select row per day: RQ, ID (a document of the day), itotal, imoney, ototal, omoney. A document
-// counts once however many money lines it has: its lines are summed first. "" when the filter's dates
-// or date column are not valid.
-std::string CashSummaryStatement(const CashSummaryFilter& filter);
+// The days are always those of RQ, whatever column restricts the documents. One select row per day: RQ, ID (a
+// document of the day), itotal, imoney, ototal, omoney. A document counts once however many money lines it
+// has: its lines are summed first. "" when the filter's dates or date column are not valid.
+std::string CashSummaryStatement(const CashReportFilter& filter);
 
 struct CashSummaryLine {
   std::string day, receivable, received, receipts_open, payable, paid, payments_open, id;
@@ -47,7 +40,7 @@ class CashSummaryController {
   explicit CashSummaryController(DeskSession& session) : session_(session) {}
 
   // Keeps the filter's select for later pages.
-  void Search(const CashSummaryFilter& filter);
+  void Search(const CashReportFilter& filter);
   // The page of days (0 counts as 1); a refused query gives no rows.
   Pager LoadPage(int page);
 

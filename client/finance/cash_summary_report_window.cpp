@@ -66,16 +66,11 @@ void CashSummaryReportWindow::OnResize() {
 
 void CashSummaryReportWindow::OnDateFieldChosen(const std::string& code) {
   // Only the columns of the chooser's list date the documents.
-  const std::string column = CashReportDateColumn(code);
-  if (!column.empty()) ShowCashReportDateField(*controls_.date_field, column);
+  ChooseCashReportDateField(controls_, code);
 }
 
 void CashSummaryReportWindow::Refresh() {
-  CashSummaryFilter filter;
-  filter.from = controls_.first->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-  filter.to = controls_.last->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString() + " 23:59";
-  filter.date_column = ui::Tag(controls_.date_field).toStdString();
-  filter.account_id = CashReportAccountId(*controls_.account);
+  CashReportFilter filter = CashReportFilterOf(controls_);
   // The report has no store box: an operator who may not see every store sees his own.
   filter.store_id = SummaryReportStoreId(CheckPermission(kAllStoresRight), 0, Session().store_id);
   controller_.Search(filter);

@@ -9,8 +9,7 @@
 #include <QPushButton>
 
 #include "client/finance/cash_detail_report_window.h"
-#include "client/finance/testing/finance_window_test.h"
-#include "client/finance/testing/summary_tab_host.h"
+#include "client/finance/testing/summary_report_window_test.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -19,13 +18,13 @@
 namespace vz {
 namespace {
 
-class CashReportWindowTest : public testing_support::FinanceWindowTest {
+class CashReportWindowTest : public testing_support::SummaryReportWindowTest {
  protected:
   // May 2024: an income of the 2nd without money lines, a receipt of 300 paid by two money lines (and a line
   // of 0), an expense paid in full by a line whose partner is gone, an income without money lines audited
   // late on the 4th, an income of the other store, and the opening lines of both accounts.
   static void SetUpTestSuite() {
-    FinanceWindowTest::SetUpTestSuite();
+    SummaryReportWindowTest::SetUpTestSuite();
     SeedCompanyDatabase({
         "insert into mdxx (ID, BH, MC) values (8801, 'M1', '城西店'), (8802, 'M2', '城东店')",
         "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) values (8411, '工商银行', '1002101', 8411, 2, "
@@ -50,24 +49,6 @@ class CashReportWindowTest : public testing_support::FinanceWindowTest {
     });
   }
 
-  void SetUp() override {
-    FinanceWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    session_->store_id = "8801";
-    SetModuleHost(&host_);
-  }
-  void TearDown() override {
-    host_.CloseAll();
-    SetModuleHost(nullptr);
-    FinanceWindowTest::TearDown();
-  }
-
-  void GiveRights(const std::string& rights) {
-    session_->current_staff.SetID(9);
-    session_->current_staff.Set("QX", rights);
-  }
-
-  static ui::Grid& Grid(ui::Window& window) { return *window.Find<ui::Grid>(QStringLiteral("高级表格1")); }
   static void SetRange(ui::Window& window, QDate first, QDate last) {
     window.Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(first);
     window.Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(last);
@@ -97,8 +78,6 @@ class CashReportWindowTest : public testing_support::FinanceWindowTest {
     window->Refresh();
     return window;
   }
-
-  testing_support::SummaryTabHost host_;
 };
 
 TEST_F(CashReportWindowTest, EachDaySumsItsDocumentsOnceWithTheirMoneyLinesAndThePageTotalsStandInRed) {

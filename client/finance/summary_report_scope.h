@@ -13,6 +13,15 @@ namespace vz {
 // whatever the store box shows, also when his store is missing from the box.
 long long SummaryReportStoreId(bool may_choose_store, long long chosen, std::string_view own_store);
 
+// The filter of the cash summary and the cash detail.
+struct CashReportFilter {
+  std::string from;          // "YYYY-MM-DD"
+  std::string to;            // "YYYY-MM-DD 23:59"
+  std::string date_column;   // the document's column that restricts the range
+  long long account_id = 0;  // 0 or less: every account
+  long long store_id = 0;    // 0: every store
+};
+
 // The cash reports' date column: one of RQ, PGRQ, WGRQ and SHRQ (any case, answered in capitals);
 // "" for any other text.
 std::string CashReportDateColumn(std::string_view chosen);

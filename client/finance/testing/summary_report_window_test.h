@@ -1,5 +1,6 @@
-// Stands for the main window in the finance report tests (tests only): module windows opened as tabs
-// go to the desk's tab bar, and opening a module whose tab is still open only brings that tab forward.
+// What the tests of the finance summaries share (tests only): a stand-in for the main window, whose
+// module windows opened as tabs go to the desk's tab bar and whose open tab only comes forward when
+// its module is opened again, and the fixture that installs it with the administrator in store 8801.
 #pragma once
 
 #include <QPointer>
@@ -8,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "client/finance/testing/finance_window_test.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/tab_bar.h"
+#include "platform/ui/grid.h"
 
 namespace vz::testing_support {
 
@@ -46,6 +49,31 @@ class SummaryTabHost : public ModuleHost {
   std::map<std::string, QPointer<ui::Window>> tabs;
   int opened = 0;
   int activated = 0;
+};
+
+class SummaryReportWindowTest : public FinanceWindowTest {
+ protected:
+  void SetUp() override {
+    FinanceWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    session_->store_id = "8801";
+    SetModuleHost(&host_);
+  }
+  void TearDown() override {
+    host_.CloseAll();
+    SetModuleHost(nullptr);
+    FinanceWindowTest::TearDown();
+  }
+
+  // Rights of an operator who is not the administrator.
+  void GiveRights(const std::string& rights) {
+    session_->current_staff.SetID(9);
+    session_->current_staff.Set("QX", rights);
+  }
+
+  static ui::Grid& Grid(ui::Window& window) { return *window.Find<ui::Grid>(QStringLiteral("高级表格1")); }
+
+  SummaryTabHost host_;
 };
 
 }  // namespace vz::testing_support
