@@ -31,6 +31,8 @@ namespace vz {
 namespace {
 
 constexpr int kCashDetailRowHeight = 22;
+// Two rows of filters: the range and account, then the store and the opening amount.
+constexpr int kCashDetailTabsHeight = 100;
 constexpr int kCashDetailKeyColumn = 10;
 
 QPointer<CashDetailReportWindow>& OpenCashDetail() {
@@ -63,16 +65,7 @@ CashDetailReportWindow::CashDetailReportWindow() : controller_(Session()) {
   store_ = Add<QComboBox>(QStringLiteral("组合框门店"), QRect(48, 38, 150, 24), controls_.page);
   opening_ = Add<QLabel>(QStringLiteral("标签1"), QRect(300, 38, 260, 24), controls_.page);
   opening_->setStyleSheet(QStringLiteral("color: blue;"));
-  connect(controls_.count, &QPushButton::clicked, this, [this] { Refresh(); });
-  connect(controls_.balloon, &ui::BalloonTip::LinkClicked, this, [this](const QString& code) {
-    controls_.balloon->Hide();
-    OnDateFieldChosen(code.toStdString());
-  });
-  connect(controls_.footer, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) ShowPage(*page);
-  });
-  connect(controls_.grid, &ui::Grid::CellDoubleClicked, this,
-          [this](int row, int) { OnGridDoubleClicked(row); });
+  ConnectCashReportControls(this, controls_);
 }
 
 CashDetailReportWindow::~CashDetailReportWindow() = default;
@@ -112,7 +105,7 @@ void CashDetailReportWindow::OnCreate() {
 }
 
 void CashDetailReportWindow::OnResize() {
-  LayoutCashReportControls(controls_, width(), height());
+  LayoutCashReportControls(controls_, width(), height(), kCashDetailTabsHeight);
 }
 
 void CashDetailReportWindow::OnDateFieldChosen(const std::string& code) {

@@ -24,7 +24,6 @@ namespace vz {
 
 namespace {
 
-constexpr int kCashTabsHeight = 70;
 constexpr int kCashFooterHeight = 30;
 
 }  // namespace
@@ -80,10 +79,10 @@ void ShowCashReportDateField(QPushButton& button, const std::string& code) {
   ui::SetTag(&button, QString::fromStdString(code));
 }
 
-void LayoutCashReportControls(CashReportControls& controls, int width, int height) {
-  controls.tabs->setGeometry(0, 0, width, kCashTabsHeight);
+void LayoutCashReportControls(CashReportControls& controls, int width, int height, int tabs_height) {
+  controls.tabs->setGeometry(0, 0, width, tabs_height);
   const int footer_top = height - kCashFooterHeight;
-  controls.grid->setGeometry(0, kCashTabsHeight, width, footer_top - kCashTabsHeight);
+  controls.grid->setGeometry(0, tabs_height, width, footer_top - tabs_height);
   controls.footer->setGeometry(0, footer_top, width, kCashFooterHeight);
 }
 

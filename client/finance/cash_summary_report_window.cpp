@@ -23,6 +23,7 @@ namespace vz {
 namespace {
 
 constexpr int kCashSummaryRowHeight = 22;
+constexpr int kCashSummaryTabsHeight = 70;
 constexpr int kCashSummaryIdColumn = 9;
 
 QString Q(std::string_view text) {
@@ -36,16 +37,7 @@ CashSummaryReportWindow::CashSummaryReportWindow() : controller_(Session()) {
   resize(1000, 600);
   controls_ = AddCashReportControls(*this, {QStringLiteral("超级按钮统计_收付帐汇总"),
                                             QStringLiteral("导出超级按钮"), QStringLiteral("打印超级按钮")});
-  connect(controls_.count, &QPushButton::clicked, this, [this] { Refresh(); });
-  connect(controls_.balloon, &ui::BalloonTip::LinkClicked, this, [this](const QString& code) {
-    controls_.balloon->Hide();
-    OnDateFieldChosen(code.toStdString());
-  });
-  connect(controls_.footer, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) ShowPage(*page);
-  });
-  connect(controls_.grid, &ui::Grid::CellDoubleClicked, this,
-          [this](int row, int) { OnGridDoubleClicked(row); });
+  ConnectCashReportControls(this, controls_);
 }
 
 CashSummaryReportWindow::~CashSummaryReportWindow() = default;
@@ -61,7 +53,7 @@ void CashSummaryReportWindow::OnCreate() {
 }
 
 void CashSummaryReportWindow::OnResize() {
-  LayoutCashReportControls(controls_, width(), height());
+  LayoutCashReportControls(controls_, width(), height(), kCashSummaryTabsHeight);
 }
 
 void CashSummaryReportWindow::OnDateFieldChosen(const std::string& code) {
