@@ -28,6 +28,8 @@ namespace vz {
 
 // The partner, repair receipts and daily income and expense statements (finance_statements_tour.cpp).
 void RunFinanceStatementsTour(const QString& dir);
+// The business summary, the account detail and the two cash reports (finance_summaries_tour.cpp).
+void RunFinanceSummariesTour(const QString& dir);
 
 namespace {
 
@@ -202,6 +204,8 @@ void RunFinanceTour(const QString& dir) {
   Shoot(*receivables, dir, QStringLiteral("receivables-statement.png"));
   receivables->Destroy();
 
+  RunFinanceSummariesTour(dir);
+
   if (!StoreTourSettlement()) return;
   SetWindowParam(kSettlementKindParam, "8");
   SetWindowParam(kSettlementIdParam, "8691");
@@ -209,6 +213,7 @@ void RunFinanceTour(const QString& dir) {
   settlement->Show();
   Shoot(*settlement, dir, QStringLiteral("settlement-audited.png"));
   settlement->Destroy();
+  RunFinanceSummariesTour(dir);
 }
 
 }  // namespace vz

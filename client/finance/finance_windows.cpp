@@ -1,6 +1,10 @@
 #include "client/finance/finance_windows.h"
 
+#include "client/finance/account_detail_window.h"
 #include "client/finance/account_edit_window.h"
+#include "client/finance/business_summary_window.h"
+#include "client/finance/cash_detail_report_window.h"
+#include "client/finance/cash_summary_report_window.h"
 #include "client/finance/chart_of_accounts_window.h"
 #include "client/finance/daily_income_expense_window.h"
 #include "client/finance/income_expense_category_window.h"
@@ -45,6 +49,10 @@ void RegisterFinanceWindows() {
   RegisterModuleFactory("-100", &Make<PartnerStatementWindow>);
   RegisterModuleFactory("4128", &Make<RepairReceiptStatementWindow>);
   RegisterModuleFactory("4161", &Make<DailyIncomeExpenseWindow>);
+  RegisterModuleFactory("4121", &Make<BusinessSummaryWindow>);
+  RegisterModuleFactory(kAccountDetailEntry, &Make<AccountDetailWindow>, true);
+  RegisterModuleFactory("4124", &Make<CashSummaryReportWindow>);
+  RegisterModuleFactory(kCashDetailModule, &Make<CashDetailReportWindow>);
 }
 
 }  // namespace vz

@@ -136,6 +136,8 @@ const std::vector<ModuleEntry>& Entries() {
       {"厂家结算", "厂家结算", kModal, {}, {}, true},
       // The freight list's logistics settlement of one document (g_logisticsOrderId).
       {"财务结算", "财务结算", kModal, {}, {}, true},
+      // The business summary's drill-down into the documents behind a figure.
+      {"账务明细表", "账务明细表", kTab, {}, {}, true},
       {"单据", "单据", kModal, {}, {}, true},
       {"维修安装工单", "维修安装工单", kTab, {}, {}, true},
       // The work-order picker, with the hand-over values of order_picker_params.h.

@@ -1,0 +1,53 @@
+// The cash detail's work without widgets: the money lines of the documents in a range, for one money
+// account or all and one store or all, the account's opening amount from its opening-balance lines,
+// and a page of lines whose totals row adds the page to the opening amount.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/data/page_state.h"
+#include "client/finance/summary_report_scope.h"
+#include "common/pager.h"
+
+namespace vz {
+
+class DeskSession;
+
+// The sum of the account's opening lines (kind 25) whatever their date and store; every account's
+// with no account.
+std::string CashDetailOpeningStatement(long long account_id);
+// "期初金额 ：" and the amount with two decimals.
+std::string CashDetailOpeningText(double opening);
+// The money lines (amount not 0) with their document, partner, account and kind; "" when the dates or
+// the date column are not valid.
+std::string CashDetailStatement(const CashReportFilter& filter);
+
+struct CashDetailLine {
+  std::string number, kind_name, document_number, document_date, money_date, partner, amount, account, remark,
+      key;
+};
+struct CashDetailPage {
+  std::vector<CashDetailLine> lines;
+  std::string total;  // the opening amount plus the page's amounts, two decimals
+};
+CashDetailPage CashDetailLines(const RowSet& rows, double opening);
+
+class CashDetailController {
+ public:
+  explicit CashDetailController(DeskSession& session) : session_(session) {}
+
+  // Reads the opening amount (0 when its query is refused) and keeps the filter's select.
+  void Search(const CashReportFilter& filter);
+  // The page of lines (0 counts as 1); error holds the server's refusal.
+  Pager LoadPage(int page, std::string& error);
+  double opening() const { return opening_; }
+
+ private:
+  DeskSession& session_;
+  PageState state_;
+  double opening_ = 0;
+};
+
+}  // namespace vz

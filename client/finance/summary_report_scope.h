@@ -1,0 +1,33 @@
+// What the business summary, the account detail and the two cash reports share about their filters:
+// the store an operator's figures are limited to, the date columns a report may be dated by, and day
+// texts checked before they reach a statement.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+// The store a report is limited to (0: all stores). An operator who may look at every store gets the
+// store he chose (a number of 0 or less for all); any other operator always gets his own store,
+// whatever the store box shows, also when his store is missing from the box.
+long long SummaryReportStoreId(bool may_choose_store, long long chosen, std::string_view own_store);
+
+// The filter of the cash summary and the cash detail.
+struct CashReportFilter {
+  std::string from;          // "YYYY-MM-DD"
+  std::string to;            // "YYYY-MM-DD 23:59"
+  std::string date_column;   // the document's column that restricts the range
+  long long account_id = 0;  // 0 or less: every account
+  long long store_id = 0;    // 0: every store
+};
+
+// The cash reports' date column: one of RQ, PGRQ, WGRQ and SHRQ (any case, answered in capitals);
+// "" for any other text.
+std::string CashReportDateColumn(std::string_view chosen);
+
+// The text when it is a date "YYYY-MM-DD" (optionally followed by a time, as " 23:59"); "" otherwise,
+// so that nothing typed reaches a statement unchecked.
+std::string SummaryReportDateText(std::string_view text);
+
+}  // namespace vz
