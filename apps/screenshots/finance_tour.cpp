@@ -213,7 +213,6 @@ void RunFinanceTour(const QString& dir) {
   settlement->Show();
   Shoot(*settlement, dir, QStringLiteral("settlement-audited.png"));
   settlement->Destroy();
-  RunFinanceSummariesTour(dir);
 }
 
 }  // namespace vz
