@@ -140,7 +140,7 @@ void DownloadWindow::OnNotice(DownloadNotice notice, std::int64_t value) {
       break;
     case DownloadNotice::kFailed:
       timer_->SetPeriod(0);
-      ShowMessageBox(Q(kDownloadFailedText));
+      ShowMessageBox(Q(kFileDownloadFailedText));
       break;
   }
 }

@@ -23,7 +23,7 @@ class Timer;
 
 inline constexpr std::string_view kDownloadWrongParametersText = "提供参数错误！";
 inline constexpr std::string_view kDownloadCannotReplaceText = "删除原文件失败！";
-inline constexpr std::string_view kDownloadFailedText = "下载失败";
+inline constexpr std::string_view kFileDownloadFailedText = "下载失败";
 inline constexpr std::string_view kDownloadCloseQuestionText = "文件正在下载，确定要关闭吗？";
 inline constexpr std::string_view kDownloadChecksumText = "下载的文件校验失败，已删除！";
 
