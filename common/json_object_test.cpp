@@ -241,8 +241,8 @@ TEST(JsonObjectParse, RejectsWhatTheEngineRejects) {
       "[1]]",
       "(1",
       "-",
-      "'a\xE2\x80\xA8"
-      "b'",
+      ("'a\xE2\x80\xA8"
+       "b'"),
       "new Array()",
       "08e",
       "[08e]",

@@ -1,21 +1,31 @@
 // Precompiled for the targets that build on Qt Widgets: the Qt headers their windows include.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QColor>
 #include <QEvent>
+#include <QFont>
 #include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QWidget>

@@ -164,7 +164,7 @@ void SmsConsoleWindow::BuildCommandButtons() {
   }
   for (const auto& [name, command] : kQueryButtons) {
     connect(Find<QPushButton>(QString::fromUtf8(name)), &QPushButton::clicked, this,
-            [this, command] { AskModem(command); });
+            [this, command = command] { AskModem(command); });
   }
   connect(Find<QPushButton>(QStringLiteral("按钮2")), &QPushButton::clicked, this,
           [this] { messaging_.modem().SetModemListStatus(4); });
