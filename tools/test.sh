@@ -20,4 +20,7 @@ cmake --build "$build" -j "$jobs"
 start_private_mariadb "$root/var/test-db"
 export QT_QPA_PLATFORM=offscreen
 
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+# Most suites wait on their host and MariaDB more than they compute: on a small machine run at least
+# four at once.
+test_jobs=$(( jobs < 4 ? 4 : jobs ))
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs" "$@"
