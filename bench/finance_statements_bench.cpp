@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
       "'贷方', '假'), (900012, '上门费', '6051802', 900012, 219, '贷方', '假'), (900013, '房租', '6402801', 900013, "
       "230, '借方', '假'), (900014, '水电', '6402802', 900014, 230, '借方', '假'), (900015, '油费', '6402803', "
       "900015, 230, '借方', '假'), (900016, '通讯', '6402804', 900016, 230, '借方', '假')",
-      "insert into djfygl (DJID, ZHID, KID, RQ, JE, MDID) select ID, 900011 + ID % 6, if(ID % 6 < 2, '7', '21'), "
-      "left(RQ, 10), 20 + ID % 300, MDID from wxsj where KID = '1' and ID % 10 = 0",
+      ("insert into djfygl (DJID, ZHID, KID, RQ, JE, MDID) select ID, 900011 + ID % 6, if(ID % 6 < 2, '7', '21'), "
+       "left(RQ, 10), 20 + ID % 300, MDID from wxsj where KID = '1' and ID % 10 = 0"),
       "analyze table wxsj, sfkmx, djfygl, khsj, kjkm",
   };
   for (const char* sql : extra) {

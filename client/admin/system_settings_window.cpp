@@ -52,7 +52,6 @@ enum Page {
   kKindPage,
   kSwitchPage
 };
-constexpr int kLabelWidth = 150;
 
 void FillChoices(QComboBox& box, std::span<const ValueChoice> choices) {
   for (const ValueChoice& choice : choices) box.addItem(Q(choice.text), choice.value);

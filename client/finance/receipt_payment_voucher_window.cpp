@@ -28,7 +28,6 @@ namespace vz {
 namespace {
 
 enum Column { kNo, kNumber, kDate, kRemark, kAmount, kOpen, kSettled, kId };
-constexpr int kColumns = 8;
 constexpr int kRowHeight = 22;
 constexpr int kDeleteKey = 46;
 const QColor kAuditedColor(128, 128, 128);

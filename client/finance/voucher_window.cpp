@@ -445,7 +445,7 @@ void VoucherWindow::Unaudit() {
     ShowMessageBox(Q(kVoucherNoUnauditRightText));
     return;
   }
-  const std::string result = Controller().Unaudit(voucher_id_, [this](const std::string& question) {
+  const std::string result = Controller().Unaudit(voucher_id_, [](const std::string& question) {
     return ShowMessageBox(Q(question), 4 + 32, QStringLiteral("提示")) == ui::kAnswerYes;
   });
   if (result.empty()) {

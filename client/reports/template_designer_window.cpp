@@ -315,7 +315,7 @@ void PrintTemplateDesignerWindow::BuildPagePanel() {
     auto* shown = new QLabel(QString::fromUtf8(text), page_panel_);
     shown->setGeometry(at);
   };
-  const auto edit = [this](const char* name, const QRect& at, QWidget* parent) {
+  const auto edit = [](const char* name, const QRect& at, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromUtf8(name));
     box->setGeometry(at);

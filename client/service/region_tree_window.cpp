@@ -55,7 +55,7 @@ RegionTreeWindow::RegionTreeWindow() {
   menu_->addAction(QStringLiteral("删除项目"), this, &RegionTreeWindow::DeleteItem);
 
   connect(tree_, &QTreeWidget::itemExpanded, this, &RegionTreeWindow::LoadChildren);
-  connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* item, QTreeWidgetItem*) {
     if (item) item->setExpanded(true);
   });
   connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {

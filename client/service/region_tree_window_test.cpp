@@ -155,7 +155,7 @@ TEST_F(RegionTreeWindowTest, AnAddressFieldTakesTheChosenPathAndKeepsItsTextWhen
   OpenFieldLookup(panel, "", 0, &edit, "", session_->data_service());
   EXPECT_EQ(edit.text(), Q("旧地址"));
 
-  dialogs.ModalWindow(Q("地址"), [this](ui::Window& window) {
+  dialogs.ModalWindow(Q("地址"), [](ui::Window& window) {
     auto& tree = static_cast<RegionTreeWindow&>(window);
     QTreeWidgetItem* beijing = Child(tree.Tree().topLevelItem(0), "北京市");
     tree.Tree().setCurrentItem(beijing);

@@ -198,7 +198,7 @@ TEST_F(PartnerEditWindowTest, SaveAndNewOffersABlankPartnerWithANewCodeInTheSame
 }
 
 TEST_F(PartnerEditWindowTest, ABalancePostedWhileTheEditorIsOpenSurvivesItsSave) {
-  Edit("8102", false, [this](PartnerEditWindow& editor) {
+  Edit("8102", false, [](PartnerEditWindow& editor) {
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));
     ASSERT_TRUE(db.Execute("update khsj set YE = 500 where ID = 8102"));
