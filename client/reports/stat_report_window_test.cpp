@@ -234,7 +234,7 @@ TEST_F(StatReportWindowTest, TheGoodsFlowDetailShowsWorkOrderLinesTheirProductAn
   session_->main_values.list_page_size = 100;
 }
 
-TEST_F(StatReportWindowTest, TheGoodsFlowSummaryTotalsEachPartWithAnEmptySpecification) {
+TEST_F(StatReportWindowTest, TheGoodsFlowSummaryTotalsEachPartWithAnEmptyModelColumn) {
   StatReportWindow* window = OpenCode("4111", "hpwlhz");
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(Column(*window, 1), (std::vector<std::string>{"P-A", "P-B"}));
