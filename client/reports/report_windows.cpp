@@ -3,6 +3,7 @@
 #include "client/reports/document_printing.h"
 #include "client/reports/stat_report_window.h"
 #include "client/reports/template_designer_window.h"
+#include "client/reports/work_order_stats_window.h"
 #include "client/shell/module_registry.h"
 
 namespace vz {
@@ -18,6 +19,7 @@ ui::Window* Make(const ModuleEntry&) {
 
 void RegisterReportWindows() {
   RegisterStatReportWindows();
+  RegisterWorkOrderStatsWindow();
   RegisterModuleFactory(kPrintTemplateDesignerEntry, &Make<PrintTemplateDesignerWindow>, true);
 }
 
