@@ -1,5 +1,6 @@
 #include "client/reports/report_windows.h"
 
+#include "client/reports/category_analysis_window.h"
 #include "client/reports/document_printing.h"
 #include "client/reports/stat_report_window.h"
 #include "client/reports/template_designer_window.h"
@@ -20,6 +21,7 @@ ui::Window* Make(const ModuleEntry&) {
 void RegisterReportWindows() {
   RegisterStatReportWindows();
   RegisterWorkOrderStatsWindow();
+  RegisterWorkOrderChartWindows();
   RegisterModuleFactory(kPrintTemplateDesignerEntry, &Make<PrintTemplateDesignerWindow>, true);
 }
 

@@ -29,11 +29,7 @@ namespace vz {
 
 namespace {
 
-constexpr int kStatsWidth = 1000;
 constexpr int kStatsHeight = 600;
-constexpr int kStripHeight = 64;
-constexpr int kButtonWidth = 70;
-constexpr int kButtonHeight = 26;
 constexpr int kBrandColumn = 1;
 constexpr int kWarrantyColumn = 2;
 constexpr int kGroupColumnWidth = 140;
@@ -42,83 +38,9 @@ QString Q(std::string_view text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-DateTime DateOf(const ui::DateBox& box) {
-  const QDate date = box.date();
-  return DateTime{date.year(), date.month(), date.day()};
-}
-
 // The handed "YYYY-MM-DD HH:MM" shown in a date box.
 void ShowHandedDate(ui::DateBox& box, std::string_view text) {
   if (const std::optional<DateTime> value = ParseDateTime(text)) box.setDate(QDate(value->year, value->month, value->day));
-}
-
-// The wait cursor for the length of a run, restored on every way out.
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The search strip's page: a tab of the strip holding the search controls.
-QWidget* StripPage(ui::Window& window, QTabWidget*& strip, const QString& title) {
-  strip = window.Add<QTabWidget>(QStringLiteral("高级选择夹1"), QRect(1, 1, kStatsWidth - 2, kStripHeight));
-  auto* page = new QWidget();
-  strip->addTab(page, title);
-  return page;
-}
-
-// The frame 外形框1 with 统计, 导出 and 打印.
-QFrame* StatButtons(ui::Window& window, const std::function<void()>& run, const std::function<void()>& save,
-                    const std::function<void()>& print) {
-  auto* frame = window.Add<QFrame>(QStringLiteral("外形框1"), QRect(0, 0, 3 * kButtonWidth + 8, kButtonHeight + 4));
-  const struct {
-    const char* name;
-    const char* text;
-    const std::function<void()>& handler;
-  } buttons[] = {{"超级按钮统计", "统计", run}, {"超级按钮导出", "导出", save}, {"超级按钮打印", "打印", print}};
-  int left = 2;
-  for (const auto& button : buttons) {
-    auto* shown = window.Add<ui::Button>(QString::fromUtf8(button.name), QRect(left, 2, kButtonWidth, kButtonHeight), frame);
-    shown->setText(QString::fromUtf8(button.text));
-    QObject::connect(shown, &QPushButton::clicked, &window, button.handler);
-    left += kButtonWidth + 2;
-  }
-  return frame;
-}
-
-// The store label, date-field caption and the two date boxes of a strip page, left to right.
-void AddDateRange(ui::Window& window, QWidget* page, int left, QLabel*& caption, ui::DateBox*& first,
-                  ui::DateBox*& last) {
-  caption = window.Add<QLabel>(QStringLiteral("标签_日期"), QRect(left, 6, 60, 24), page);
-  caption->setText(QStringLiteral("接机日期"));
-  first = window.Add<ui::DateBox>(QStringLiteral("日期框1"), QRect(left + 62, 6, 110, 24), page);
-  window.Add<QLabel>(QStringLiteral("标签4"), QRect(left + 176, 6, 24, 24), page)->setText(QStringLiteral("---"));
-  last = window.Add<ui::DateBox>(QStringLiteral("日期框2"), QRect(left + 202, 6, 110, 24), page);
-}
-
-// The strip across the top, the buttons at its right, the grid below down to `bottom_gap` above the
-// client bottom.
-void LayOutStats(ui::Window& window, QTabWidget& strip, QFrame& buttons, ui::Grid& grid, int bottom_gap) {
-  strip.setGeometry(1, 1, window.width() - 2, kStripHeight);
-  const int page_top = strip.y() + strip.tabBar()->sizeHint().height();
-  buttons.move(std::max(0, window.width() - buttons.width() - 8), page_top + 4);
-  buttons.raise();
-  const int top = strip.y() + strip.height();
-  grid.setGeometry(strip.x(), top, strip.width(), std::max(0, window.height() - kStripHeight - bottom_gap));
-  grid.show();
-}
-
-void ExportStats(ui::Grid& grid, QWidget* owner) {
-  auto* main = qobject_cast<MainWindow*>(CurrentMainWindow());
-  (void)ExportGridToExcel(grid, owner, main ? main->Progress() : nullptr);
-}
-
-void AppendRow(ui::Grid& grid, const std::vector<std::string>& cells) {
-  InsertGridRowAt(grid);
-  const int row = grid.RowCount() - 1;
-  for (std::size_t column = 0; column < cells.size(); ++column) grid.SetText(row, int(column), Q(cells[column]));
 }
 
 ui::Window* MakeWorkOrderStats(const ModuleEntry&) {
@@ -129,20 +51,14 @@ ui::Window* MakeWorkOrderStats(const ModuleEntry&) {
 
 WorkOrderStatsWindow::WorkOrderStatsWindow() {
   setWindowTitle(QStringLiteral("维修工单统计"));
-  resize(kStatsWidth, kStatsHeight);
-  QWidget* page = StripPage(*this, strip_, QStringLiteral("维修工单统计"));
-  store_label_ = Add<QLabel>(QStringLiteral("标签_门店"), QRect(8, 6, 60, 24), page);
-  store_label_->setText(QStringLiteral("门店信息"));
-  stores_ = Add<QComboBox>(QStringLiteral("门店组合框"), QRect(70, 6, 150, 24), page);
-  date_button_ = Add<ui::Button>(QStringLiteral("超级按钮_日期选择"), QRect(228, 6, 18, 24), page);
-  date_button_->setText(QStringLiteral("▾"));
-  date_button_->setToolTip(QStringLiteral("选择统计日期"));
-  AddDateRange(*this, page, 250, date_label_, first_, last_);
+  resize(kStatWindowWidth, kStatsHeight);
+  QWidget* page = AddStatStrip(*this, strip_, QStringLiteral("维修工单统计"));
+  AddStatSearchControls(*this, page, store_label_, stores_, date_button_, date_label_, first_, last_);
   by_brand_ = Add<QCheckBox>(QStringLiteral("选择框2"), QRect(580, 6, 60, 24), page);
   by_brand_->setText(QStringLiteral("品牌"));
   by_warranty_ = Add<QCheckBox>(QStringLiteral("选择框3"), QRect(644, 6, 60, 24), page);
   by_warranty_->setText(QStringLiteral("保修"));
-  buttons_ = StatButtons(*this, [this] { OnStatisticsClicked(); }, [this] { ExportToExcel(); }, [this] { Print(); });
+  buttons_ = AddStatButtons(*this, [this] { OnStatisticsClicked(); }, [this] { ExportToExcel(); }, [this] { Print(); });
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   connect(date_button_, &QPushButton::clicked, this, [this] { ShowDateFieldChooser(*balloon_, date_button_, true); });
@@ -167,7 +83,7 @@ void WorkOrderStatsWindow::OnCreate() {
 }
 
 void WorkOrderStatsWindow::OnResize() {
-  LayOutStats(*this, *strip_, *buttons_, *grid_, 10);
+  LayOutStatWindow(*this, *strip_, buttons_, *grid_, 10);
 }
 
 void WorkOrderStatsWindow::OnStatisticsClicked() {
@@ -178,14 +94,14 @@ void WorkOrderStatsWindow::OnStatisticsClicked() {
   grid_->SetColumnWidth(kWarrantyColumn, grouping_ == WorkOrderGrouping::kWarranty ? kGroupColumnWidth : 0);
   WorkOrderStatsFilter filter;
   filter.date_field = date_field_;
-  filter.start = DateOf(*first_);
-  filter.end = DateOf(*last_);
+  filter.start = StatDateOf(*first_);
+  filter.end = StatDateOf(*last_);
   filter.store_id = ChosenStatStore(*stores_);
   filter.grouping = grouping_;
   const WorkOrderStatsResult result = RunWorkOrderStats(Session().data_service(), filter);
-  for (const std::vector<std::string>& cells : result.rows) AppendRow(*grid_, cells);
+  for (const std::vector<std::string>& cells : result.rows) AppendStatRow(*grid_, cells);
   if (!result.totals.empty()) {
-    AppendRow(*grid_, result.totals);
+    AppendStatRow(*grid_, result.totals);
     grid_->SetTextColor(QRect(0, grid_->RowCount() - 1, grid_->ColumnCount(), 1), QColor(255, 0, 0));
   }
   grid_->SetReadOnly(grid_->All(), true);
@@ -199,8 +115,8 @@ void WorkOrderStatsWindow::OnGridDoubleClicked() {
   if (row < 1 || row >= grid_->RowCount() - 1) return;
   RepairDetailQuery& query = RepairDetailHandover();
   query.date_field = date_field_;
-  query.start = FormatDateText(DateOf(*first_), 2);
-  query.end = FormatDateText(DateOf(*last_), 2);
+  query.start = FormatDateText(StatDateOf(*first_), 2);
+  query.end = FormatDateText(StatDateOf(*last_), 2);
   const long long store = ChosenStatStore(*stores_);
   query.store = std::to_string(store > 0 ? store : -1);
   const int column = grouping_ == WorkOrderGrouping::kBrand ? kBrandColumn : kWarrantyColumn;
@@ -217,7 +133,7 @@ void WorkOrderStatsWindow::SetDateField(const QString& link) {
 }
 
 void WorkOrderStatsWindow::ExportToExcel() {
-  ExportStats(*grid_, this);
+  ExportStatGrid(*grid_, this);
 }
 
 void WorkOrderStatsWindow::Print() {
@@ -226,15 +142,15 @@ void WorkOrderStatsWindow::Print() {
 
 RepairDetailWindow::RepairDetailWindow() : query_(RepairDetailHandover()) {
   setWindowTitle(QStringLiteral("维修明细"));
-  resize(kStatsWidth, kStatsHeight);
-  QWidget* page = StripPage(*this, strip_, QStringLiteral("维修明细"));
+  resize(kStatWindowWidth, kStatsHeight);
+  QWidget* page = AddStatStrip(*this, strip_, QStringLiteral("维修明细"));
   store_label_ = Add<QLabel>(QStringLiteral("标签_门店"), QRect(8, 6, 200, 24), page);
   AddDateRange(*this, page, 220, date_label_, first_, last_);
   first_->setReadOnly(true);
   last_->setReadOnly(true);
-  buttons_ = StatButtons(*this, [this] { OnStatisticsClicked(); }, [this] { ExportToExcel(); }, [this] { Print(); });
+  buttons_ = AddStatButtons(*this, [this] { OnStatisticsClicked(); }, [this] { ExportToExcel(); }, [this] { Print(); });
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
-  next_page_ = Add<ui::Button>(QStringLiteral("超级按钮下页"), QRect(4, 0, 80, kButtonHeight));
+  next_page_ = Add<ui::Button>(QStringLiteral("超级按钮下页"), QRect(4, 0, 80, kStatButtonHeight));
   next_page_->setText(QStringLiteral("下一页"));
   next_page_->setEnabled(false);
   connect(next_page_, &QPushButton::clicked, this, [this] { OnNextPageClicked(); });
@@ -260,7 +176,7 @@ void RepairDetailWindow::OnCreate() {
 }
 
 void RepairDetailWindow::OnResize() {
-  LayOutStats(*this, *strip_, *buttons_, *grid_, kButtonHeight + 10);
+  LayOutStatWindow(*this, *strip_, buttons_, *grid_, kStatButtonHeight + 10);
   next_page_->move(4, grid_->y() + grid_->height() + 2);
 }
 
@@ -283,7 +199,7 @@ void RepairDetailWindow::LoadNextRows() {
     page = LoadRepairDetailPage(Session().data_service(), condition_, offset_);
     for (std::vector<std::string>& cells : page.rows) {
       cells.insert(cells.begin(), std::to_string(grid_->RowCount()));
-      AppendRow(*grid_, cells);
+      AppendStatRow(*grid_, cells);
       ++offset_;
     }
     grid_->SetReadOnly(grid_->All(), true);
@@ -293,7 +209,7 @@ void RepairDetailWindow::LoadNextRows() {
 }
 
 void RepairDetailWindow::ExportToExcel() {
-  ExportStats(*grid_, this);
+  ExportStatGrid(*grid_, this);
 }
 
 void RepairDetailWindow::Print() {
