@@ -3,6 +3,7 @@
 #include "client/reports/category_analysis_window.h"
 #include "client/reports/document_printing.h"
 #include "client/reports/stat_report_window.h"
+#include "client/reports/technician_stats_window.h"
 #include "client/reports/template_designer_window.h"
 #include "client/reports/work_order_stats_window.h"
 #include "client/shell/module_registry.h"
@@ -22,6 +23,7 @@ void RegisterReportWindows() {
   RegisterStatReportWindows();
   RegisterWorkOrderStatsWindow();
   RegisterWorkOrderChartWindows();
+  RegisterTechnicianStatsWindow();
   RegisterModuleFactory(kPrintTemplateDesignerEntry, &Make<PrintTemplateDesignerWindow>, true);
 }
 

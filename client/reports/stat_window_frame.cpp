@@ -36,7 +36,8 @@ void SetUpStatStoreFilter(QComboBox& stores, QLabel& label) {
   const int own_store = stores.currentIndex();
   stores.insertItem(0, QString::fromUtf8(kAllStoresText.data(), qsizetype(kAllStoresText.size())),
                     QVariant::fromValue<qlonglong>(-1));
-  stores.setCurrentIndex(own_store < 0 ? -1 : own_store + 1);
+  // Without a store of his own the chooser shows what applies: every store.
+  stores.setCurrentIndex(own_store < 0 ? 0 : own_store + 1);
   const bool all_stores = CheckPermission(kAllStoresRight);
   stores.setVisible(all_stores);
   label.setVisible(all_stores);
