@@ -71,8 +71,8 @@ void ShowChoiceBalloon(ui::BalloonTip& balloon, const std::vector<std::string>& 
 CategoryAnalysisWindow::CategoryAnalysisWindow() {
   setWindowTitle(QStringLiteral("分类统计分析"));
   resize(kStatWindowWidth, kChartsHeight);
-  QWidget* page = AddStatStrip(*this, strip_, QStringLiteral("分类统计分析"));
-  AddStatSearchControls(*this, page, store_label_, stores_, date_button_, date_label_, first_, last_);
+  search_ = AddStatSearchStrip(*this, QStringLiteral("分类统计分析"));
+  QWidget* page = search_.page;
   Add<QLabel>(QStringLiteral("标签1"), QRect(580, 6, 84, 24), page)->setText(QStringLiteral("选择统计分类"));
   groups_ = Add<QComboBox>(QStringLiteral("组合框1"), QRect(666, 6, 110, 24), page);
   for (const CategoryGroup& group : kCategoryGroups) groups_->addItem(QString::fromUtf8(group.caption));
@@ -83,7 +83,7 @@ CategoryAnalysisWindow::CategoryAnalysisWindow() {
   splitter_->setFrameShape(QFrame::HLine);
   chart_ = Add<ui::BarChart>(QStringLiteral("柱状图控件1"));
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
-  connect(date_button_, &QPushButton::clicked, this, [this] { ShowDateChoice(); });
+  connect(search_.date_button, &QPushButton::clicked, this, [this] { ShowDateChoice(); });
   connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this](const QString& link) {
     balloon_->Hide();
     SetDateField(link);
@@ -94,7 +94,7 @@ CategoryAnalysisWindow::~CategoryAnalysisWindow() = default;
 
 void CategoryAnalysisWindow::OnCreate() {
   date_field_ = "RQ";
-  SetUpStatStoreFilter(*stores_, *store_label_);
+  SetUpStatStoreFilter(*search_.stores, *search_.store_label);
   SetUpGrid(*grid_, 22, 1, {25, 170, 90, 90, 90, 90, 90, 90, 90, 90, 90},
             {QStringLiteral("NO"), QStringLiteral("项目名称"), QStringLiteral("数量"), QStringLiteral("保内金额"),
              QStringLiteral("保外金额"), QStringLiteral("合计费"), QStringLiteral("材料费"), QStringLiteral("其它费"),
@@ -106,10 +106,10 @@ void CategoryAnalysisWindow::OnCreate() {
 
 void CategoryAnalysisWindow::OnResize() {
   const int splitter_top = height() - height() / 3;
-  LayOutStatWindow(*this, *strip_, buttons_, *grid_, 0);
-  grid_->setGeometry(strip_->x(), grid_->y(), strip_->width(), std::max(0, splitter_top - grid_->y()));
-  splitter_->setGeometry(strip_->x(), splitter_top, strip_->width(), kSplitterHeight);
-  chart_->setGeometry(strip_->x(), splitter_top + kSplitterHeight, strip_->width(),
+  LayOutStatWindow(*this, *search_.strip, buttons_, *grid_, 0);
+  grid_->setGeometry(search_.strip->x(), grid_->y(), search_.strip->width(), std::max(0, splitter_top - grid_->y()));
+  splitter_->setGeometry(search_.strip->x(), splitter_top, search_.strip->width(), kSplitterHeight);
+  chart_->setGeometry(search_.strip->x(), splitter_top + kSplitterHeight, search_.strip->width(),
                       std::max(0, height() - splitter_top - kSplitterHeight));
   chart_->show();
 }
@@ -120,7 +120,7 @@ void CategoryAnalysisWindow::OnStatisticsClicked() {
   ShowBusyIndicator();
   grid_->SetRowCount(1);
   const CategoryAnalysisResult result = RunCategoryAnalysis(
-      Session().data_service(), FilterOf(date_field_, *first_, *last_, *stores_), kCategoryGroups[chosen].column);
+      Session().data_service(), FilterOf(date_field_, *search_.first, *search_.last, *search_.stores), kCategoryGroups[chosen].column);
   ShowStatChart(*chart_, result.chart);
   for (const std::vector<std::string>& cells : result.rows) AppendStatRow(*grid_, cells);
   grid_->SetReadOnly(grid_->All(), true);
@@ -129,7 +129,7 @@ void CategoryAnalysisWindow::OnStatisticsClicked() {
 }
 
 void CategoryAnalysisWindow::ShowDateChoice() {
-  const QPoint anchor = date_button_->mapToGlobal(QPoint(0, date_button_->height()));
+  const QPoint anchor = search_.date_button->mapToGlobal(QPoint(0, search_.date_button->height()));
   ShowChoiceBalloon(*balloon_, kDateChoiceItems, 0, false, anchor.x() - 20, anchor.y());
 }
 
@@ -137,7 +137,7 @@ void CategoryAnalysisWindow::SetDateField(const QString& link) {
   const std::string code = StatDateFieldCode(link.toStdString());
   if (code.empty()) return;
   date_field_ = code;
-  if (const std::string caption = DateChoiceCaption(code); !caption.empty()) date_label_->setText(Q(caption));
+  if (const std::string caption = DateChoiceCaption(code); !caption.empty()) search_.date_label->setText(Q(caption));
 }
 
 void CategoryAnalysisWindow::ExportToExcel() {
@@ -151,14 +151,14 @@ void CategoryAnalysisWindow::Print() {
 WorkOrderStatusStatsWindow::WorkOrderStatusStatsWindow() {
   setWindowTitle(QStringLiteral("维修工单状态统计分析"));
   resize(kStatWindowWidth, kChartsHeight);
-  QWidget* page = AddStatStrip(*this, strip_, QStringLiteral("维修工单状态统计分析"));
-  AddStatSearchControls(*this, page, store_label_, stores_, date_button_, date_label_, first_, last_);
+  search_ = AddStatSearchStrip(*this, QStringLiteral("维修工单状态统计分析"));
+  QWidget* page = search_.page;
   run_ = Add<ui::Button>(QStringLiteral("状态超级按钮"), QRect(580, 5, kStatButtonWidth, kStatButtonHeight), page);
   run_->setText(QStringLiteral("统计"));
   chart_ = Add<ui::BarChart>(QStringLiteral("柱状图控件1"));
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   connect(run_, &QPushButton::clicked, this, [this] { OnStatisticsClicked(); });
-  connect(date_button_, &QPushButton::clicked, this, [this] { ShowDateFieldChooser(*balloon_, date_button_, true); });
+  connect(search_.date_button, &QPushButton::clicked, this, [this] { ShowDateFieldChooser(*balloon_, search_.date_button, true); });
   connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this](const QString& link) {
     balloon_->Hide();
     SetDateField(link);
@@ -169,30 +169,27 @@ WorkOrderStatusStatsWindow::~WorkOrderStatusStatsWindow() = default;
 
 void WorkOrderStatusStatsWindow::OnCreate() {
   date_field_ = "RQ";
-  SetUpStatStoreFilter(*stores_, *store_label_);
+  SetUpStatStoreFilter(*search_.stores, *search_.store_label);
   OnResize();
   OnStatisticsClicked();
 }
 
 void WorkOrderStatusStatsWindow::OnResize() {
-  LayOutStatWindow(*this, *strip_, nullptr, *chart_, 10);
+  LayOutStatWindow(*this, *search_.strip, nullptr, *chart_, 10);
 }
 
 void WorkOrderStatusStatsWindow::OnStatisticsClicked() {
   StatusStatsResult result;
   {
     const WaitCursor wait;
-    result = RunStatusStats(Session().data_service(), FilterOf(date_field_, *first_, *last_, *stores_));
+    result = RunStatusStats(Session().data_service(), FilterOf(date_field_, *search_.first, *search_.last, *search_.stores));
     ShowStatChart(*chart_, result.chart);
   }
   if (!result.error.empty()) ShowMessageBox(Q(result.error));
 }
 
 void WorkOrderStatusStatsWindow::SetDateField(const QString& link) {
-  const std::string code = StatDateFieldCode(link.toStdString());
-  if (code.empty()) return;
-  date_field_ = code;
-  date_label_->setText(Q(GetDateFieldCaption(code)));
+  (void)ChooseStatDateField(link, date_field_, *search_.date_label);
 }
 
 void RegisterWorkOrderChartWindows() {

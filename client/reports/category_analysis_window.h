@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "client/reports/stat_window_frame.h"
 #include "platform/ui/window.h"
 
 class QComboBox;
@@ -49,14 +50,8 @@ class CategoryAnalysisWindow : public ui::Window {
   void OnResize() override;
 
  private:
+  StatSearchStrip search_;
   std::string date_field_ = "RQ";
-  QTabWidget* strip_;
-  QLabel* store_label_;
-  QComboBox* stores_;
-  ui::Button* date_button_;
-  QLabel* date_label_;
-  ui::DateBox* first_;
-  ui::DateBox* last_;
   QComboBox* groups_;
   QFrame* buttons_;
   ui::Grid* grid_;
@@ -81,14 +76,8 @@ class WorkOrderStatusStatsWindow : public ui::Window {
   void OnResize() override;
 
  private:
+  StatSearchStrip search_;
   std::string date_field_ = "RQ";
-  QTabWidget* strip_;
-  QLabel* store_label_;
-  QComboBox* stores_;
-  ui::Button* date_button_;
-  QLabel* date_label_;
-  ui::DateBox* first_;
-  ui::DateBox* last_;
   ui::Button* run_;
   ui::BarChart* chart_;
   ui::BalloonTip* balloon_;

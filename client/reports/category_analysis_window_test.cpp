@@ -5,40 +5,27 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QTemporaryDir>
 
-#include "client/reports/report_windows.h"
+#include "client/reports/testing/stat_window_test.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/workbook_cells.h"
 #include "platform/ui/bar_chart.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
-
-class ChartHost : public ModuleHost {
- public:
-  bool ActivateModuleTab(std::string_view) override { return false; }
-  void OpenModuleTab(std::string_view, ui::Window* window) override {
-    opened = window;
-    window->Show();
-  }
-  QWidget* ModuleOwner() override { return nullptr; }
-  QPointer<ui::Window> opened;
-};
 
 std::string Order(int id, const char* when, const char* brand, const char* status, const char* amounts = "10, 0, 0") {
   return "(" + std::to_string(id) + ", '1', 'WX" + std::to_string(id) + "', '" + when + "', '8804', '" + brand + "', '" +
          status + "', " + amounts + ")";
 }
 
-class WorkOrderChartsTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class WorkOrderChartsTest : public testing_support::StatWindowTest {
  protected:
+  WorkOrderChartsTest() : StatWindowTest("8804") {}
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     std::string orders = "insert into wxsj (ID, KID, BH, RQ, MDID, DQPP, HHZT, HJJE, CLF, QTF) values ";
@@ -61,29 +48,6 @@ class WorkOrderChartsTest : public testing_support::DeskHostTest<ui::WindowTest>
     for (int i = 0; i < 7; ++i) orders += "," + Order(id++, "2023-04-05 09:00", "Alpha", "已完工");
     SeedCompanyDatabase({"insert into mdxx (ID, BH, MC) values (8804, 'M4', '南区店')", orders, technicians});
   }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    session_->store_id = "8804";
-    RegisterReportWindows();
-    SetModuleHost(&host_);
-  }
-  void TearDown() override {
-    if (host_.opened && !host_.opened->IsFinished()) host_.opened->Destroy();
-    SetModuleHost(nullptr);
-    DeskHostTest::TearDown();
-  }
-  template <typename W>
-  W* Open(std::string_view code) {
-    EXPECT_TRUE(OpenModule(code));
-    return qobject_cast<W*>(host_.opened.data());
-  }
-  static void SetRange(ui::Window& window, QDate first, QDate last) {
-    window.Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(first);
-    window.Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(last);
-  }
   static ui::BarChart& Chart(ui::Window& window) { return *window.Find<ui::BarChart>(QStringLiteral("柱状图控件1")); }
   static QStringList Bars(ui::Window& window) {
     QStringList bars;
@@ -92,11 +56,10 @@ class WorkOrderChartsTest : public testing_support::DeskHostTest<ui::WindowTest>
     return bars;
   }
 
-  ChartHost host_;
 };
 
 TEST_F(WorkOrderChartsTest, ByBrandCountsOrdersWithTechniciansOnceWithTheirCommissionAndProfits) {
-  auto* window = Open<CategoryAnalysisWindow>(kCategoryAnalysisCode);
+  auto* window = OpenStatWindow<CategoryAnalysisWindow>(kCategoryAnalysisCode);
   ASSERT_NE(window, nullptr);
   SetRange(*window, QDate(2023, 1, 1), QDate(2023, 1, 31));
   window->OnStatisticsClicked();
@@ -104,7 +67,7 @@ TEST_F(WorkOrderChartsTest, ByBrandCountsOrdersWithTechniciansOnceWithTheirCommi
   EXPECT_EQ(Chart(*window).Maximum(), 25);
   // Gamma has no technician; the empty brand comes last.
   EXPECT_EQ(Bars(*window), (QStringList{"Beta:1", "Alpha:25", ":1"}));
-  ui::Grid& grid = *window->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  ui::Grid& grid = Grid(*window);
   ASSERT_EQ(grid.RowCount(), 4);
   QStringList beta;
   for (int column = 0; column < grid.ColumnCount(); ++column) beta << grid.Text(1, column);
@@ -126,7 +89,7 @@ TEST_F(WorkOrderChartsTest, ByBrandCountsOrdersWithTechniciansOnceWithTheirCommi
 }
 
 TEST_F(WorkOrderChartsTest, TheDateChoiceOffersFourFieldsAndChangesTheLabelOnly) {
-  auto* window = Open<CategoryAnalysisWindow>(kCategoryAnalysisCode);
+  auto* window = OpenStatWindow<CategoryAnalysisWindow>(kCategoryAnalysisCode);
   ASSERT_NE(window, nullptr);
   window->ShowDateChoice();
   auto* balloon = window->Find<ui::BalloonTip>(QStringLiteral("气球提示框1"));
@@ -147,7 +110,7 @@ TEST_F(WorkOrderChartsTest, TheDateChoiceOffersFourFieldsAndChangesTheLabelOnly)
 }
 
 TEST_F(WorkOrderChartsTest, TheStatusChartLeadsWithTheTotalAndItsMaximumNeverBelowTen) {
-  auto* window = Open<WorkOrderStatusStatsWindow>(kOrderStatusStatsCode);
+  auto* window = OpenStatWindow<WorkOrderStatusStatsWindow>(kOrderStatusStatsCode);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("维修工单状态统计分析"));
   const struct {
@@ -172,8 +135,7 @@ TEST_F(WorkOrderChartsTest, TheStatusChartLeadsWithTheTotalAndItsMaximumNeverBel
 }
 
 TEST_F(WorkOrderChartsTest, EachChartWindowNeedsItsRight) {
-  session_->current_staff.SetID(9);
-  session_->current_staff.Set("QX", "#0000=1#4113=0#4115=0#");
+  Rights("#0000=1#4113=0#4115=0#");
   for (std::string_view code : {kCategoryAnalysisCode, kOrderStatusStatsCode}) {
     dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块"));
     EXPECT_FALSE(OpenModule(code));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "client/reports/work_order_stats_controller.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -93,15 +94,25 @@ void AddDateRange(ui::Window& window, QWidget* page, int left, QLabel*& caption,
 
 // The strip across the top, the buttons at its right, the grid below down to `bottom_gap` above the
 // client bottom.
-void AddStatSearchControls(ui::Window& window, QWidget* page, QLabel*& store_label, QComboBox*& stores,
-                           ui::Button*& date_button, QLabel*& caption, ui::DateBox*& first, ui::DateBox*& last) {
-  store_label = window.Add<QLabel>(QStringLiteral("标签_门店"), QRect(8, 6, 60, 24), page);
-  store_label->setText(QStringLiteral("门店信息"));
-  stores = window.Add<QComboBox>(QStringLiteral("门店组合框"), QRect(70, 6, 150, 24), page);
-  date_button = window.Add<ui::Button>(QStringLiteral("超级按钮_日期选择"), QRect(228, 6, 18, 24), page);
-  date_button->setText(QStringLiteral("▾"));
-  date_button->setToolTip(QStringLiteral("选择统计日期"));
-  AddDateRange(window, page, 250, caption, first, last);
+StatSearchStrip AddStatSearchStrip(ui::Window& window, const QString& title) {
+  StatSearchStrip search;
+  search.page = AddStatStrip(window, search.strip, title);
+  search.store_label = window.Add<QLabel>(QStringLiteral("标签_门店"), QRect(8, 6, 60, 24), search.page);
+  search.store_label->setText(QStringLiteral("门店信息"));
+  search.stores = window.Add<QComboBox>(QStringLiteral("门店组合框"), QRect(70, 6, 150, 24), search.page);
+  search.date_button = window.Add<ui::Button>(QStringLiteral("超级按钮_日期选择"), QRect(228, 6, 18, 24), search.page);
+  search.date_button->setText(QStringLiteral("▾"));
+  search.date_button->setToolTip(QStringLiteral("选择统计日期"));
+  AddDateRange(window, search.page, 250, search.date_label, search.first, search.last);
+  return search;
+}
+
+bool ChooseStatDateField(const QString& link, std::string& date_field, QLabel& caption) {
+  const std::string code = StatDateFieldCode(link.toStdString());
+  if (code.empty()) return false;
+  date_field = code;
+  caption.setText(QString::fromStdString(GetDateFieldCaption(code)));
+  return true;
 }
 
 void LayOutStatWindow(ui::Window& window, QTabWidget& strip, QFrame* buttons, QWidget& result, int bottom_gap) {

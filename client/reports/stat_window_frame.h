@@ -57,10 +57,24 @@ QFrame* AddStatButtons(ui::Window& window, const std::function<void()>& run, con
 // The caption 标签_日期 ("接机日期") and the date boxes 日期框1 --- 日期框2 on the page from `left` on.
 void AddDateRange(ui::Window& window, QWidget* page, int left, QLabel*& caption, ui::DateBox*& first,
                   ui::DateBox*& last);
-// 标签_门店 "门店信息" with 门店组合框, the date-field button 超级按钮_日期选择 and the date range, left to
-// right on the page.
-void AddStatSearchControls(ui::Window& window, QWidget* page, QLabel*& store_label, QComboBox*& stores,
-                           ui::Button*& date_button, QLabel*& caption, ui::DateBox*& first, ui::DateBox*& last);
+// The search strip of a statistics window and its controls.
+struct StatSearchStrip {
+  QTabWidget* strip = nullptr;
+  QWidget* page = nullptr;
+  QLabel* store_label = nullptr;
+  QComboBox* stores = nullptr;
+  ui::Button* date_button = nullptr;
+  QLabel* date_label = nullptr;
+  ui::DateBox* first = nullptr;
+  ui::DateBox* last = nullptr;
+};
+
+// The strip with one page titled `title` holding 标签_门店 "门店信息" with 门店组合框, the date-field
+// button 超级按钮_日期选择 and the date range, left to right.
+StatSearchStrip AddStatSearchStrip(ui::Window& window, const QString& title);
+// Takes the link's code as the date field when it is a plain column name (answers false otherwise) and
+// shows its caption.
+bool ChooseStatDateField(const QString& link, std::string& date_field, QLabel& caption);
 // The strip across the top, the buttons at its right, the result below it down to `bottom_gap` above
 // the client bottom.
 void LayOutStatWindow(ui::Window& window, QTabWidget& strip, QFrame* buttons, QWidget& result, int bottom_gap);

@@ -44,8 +44,8 @@ ui::Window* MakeTechnicianStats(const ModuleEntry&) {
 TechnicianStatsWindow::TechnicianStatsWindow() {
   setWindowTitle(QStringLiteral("维修员业务统计"));
   resize(kStatWindowWidth, kTechnicianHeight);
-  QWidget* page = AddStatStrip(*this, strip_, QStringLiteral("维修员业务统计"));
-  AddStatSearchControls(*this, page, store_label_, stores_, date_button_, date_label_, first_, last_);
+  search_ = AddStatSearchStrip(*this, QStringLiteral("维修员业务统计"));
+  QWidget* page = search_.page;
   help_button_ = Add<ui::Button>(QStringLiteral("超级按钮2"), QRect(572, 6, 24, 24), page);
   help_button_->setText(QStringLiteral("?"));
   buttons_ = AddStatButtons(*this, [this] { OnStatisticsClicked(); }, [this] { ExportToExcel(); }, [this] { Print(); });
@@ -58,7 +58,7 @@ TechnicianStatsWindow::TechnicianStatsWindow() {
   help_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框2"));
   connect(help_button_, &QPushButton::clicked, this, [this] { OnHelpClicked(); });
   connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) { OnPagerLinkClicked(link); });
-  connect(date_button_, &QPushButton::clicked, this, [this] { ShowDateFieldChooser(*balloon_, date_button_, true); });
+  connect(search_.date_button, &QPushButton::clicked, this, [this] { ShowDateFieldChooser(*balloon_, search_.date_button, true); });
   connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this](const QString& link) {
     balloon_->Hide();
     SetDateField(link);
@@ -70,7 +70,7 @@ TechnicianStatsWindow::~TechnicianStatsWindow() = default;
 void TechnicianStatsWindow::OnCreate() {
   loading_->lower();
   date_field_ = "RQ";
-  SetUpStatStoreFilter(*stores_, *store_label_);
+  SetUpStatStoreFilter(*search_.stores, *search_.store_label);
   SetUpGrid(*grid_, 22, 1, {170, 100, 100, 100, 90, 100, 100, 100, 100, 100, 100, 0},
             {QStringLiteral("员工姓名"), QStringLiteral("提成"), QStringLiteral("维修总数"), QStringLiteral("在修数量"),
              QStringLiteral("修复数量"), QStringLiteral("12小时内修复数"), QStringLiteral("24小时内修复数"),
@@ -82,7 +82,7 @@ void TechnicianStatsWindow::OnCreate() {
 }
 
 void TechnicianStatsWindow::OnResize() {
-  LayOutStatWindow(*this, *strip_, buttons_, *grid_, kFooterHeight + 3);
+  LayOutStatWindow(*this, *search_.strip, buttons_, *grid_, kFooterHeight + 3);
   footer_->setGeometry(grid_->x(), grid_->y() + grid_->height(), grid_->width(), kFooterHeight);
   loading_->move((width() - loading_->width()) / 2, (height() - loading_->height()) / 2);
 }
@@ -92,9 +92,9 @@ void TechnicianStatsWindow::OnStatisticsClicked() {
   grid_->SetRowCount(1);
   TechnicianStatsFilter filter;
   filter.date_field = date_field_;
-  filter.start = StatDateOf(*first_);
-  filter.end = StatDateOf(*last_);
-  filter.store_id = ChosenStatStore(*stores_);
+  filter.start = StatDateOf(*search_.first);
+  filter.end = StatDateOf(*search_.last);
+  filter.store_id = ChosenStatStore(*search_.stores);
   if (CheckPermission(kOwnDataRight)) filter.own_staff_id = LeadingInteger(Session().staff_id);
   pages_.SetPageSize(Session().main_values.list_page_size);
   pages_.SetSql(TechnicianStatsSql(filter));
@@ -128,10 +128,7 @@ void TechnicianStatsWindow::OnHelpClicked() {
 }
 
 void TechnicianStatsWindow::SetDateField(const QString& link) {
-  const std::string code = StatDateFieldCode(link.toStdString());
-  if (code.empty()) return;
-  date_field_ = code;
-  date_label_->setText(Q(GetDateFieldCaption(code)));
+  (void)ChooseStatDateField(link, date_field_, *search_.date_label);
 }
 
 void TechnicianStatsWindow::ExportToExcel() {

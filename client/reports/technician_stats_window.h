@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/data/page_state.h"
+#include "client/reports/stat_window_frame.h"
 #include "platform/ui/window.h"
 
 class QComboBox;
@@ -50,15 +51,9 @@ class TechnicianStatsWindow : public ui::Window {
   void OnResize() override;
 
  private:
+  StatSearchStrip search_;
   std::string date_field_ = "RQ";
   PageState pages_;
-  QTabWidget* strip_;
-  QLabel* store_label_;
-  QComboBox* stores_;
-  ui::Button* date_button_;
-  QLabel* date_label_;
-  ui::DateBox* first_;
-  ui::DateBox* last_;
   ui::Button* help_button_;
   QFrame* buttons_;
   ui::Grid* grid_;

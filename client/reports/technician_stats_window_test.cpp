@@ -3,30 +3,16 @@
 // all-rights marker, paging in staff order, the help text and the menu's right.
 #include "client/reports/technician_stats_window.h"
 
-#include <QPointer>
 
-#include "client/reports/report_windows.h"
 #include "client/reports/technician_stats_controller.h"
+#include "client/reports/testing/stat_window_test.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
-
-class TechnicianHost : public ModuleHost {
- public:
-  bool ActivateModuleTab(std::string_view) override { return false; }
-  void OpenModuleTab(std::string_view, ui::Window* window) override {
-    opened = window;
-    window->Show();
-  }
-  QWidget* ModuleOwner() override { return nullptr; }
-  QPointer<ui::Window> opened;
-};
 
 // A work order of store 8805 taken in January 2024, dispatched and completed as given, with its
 // technician and commission.
@@ -38,8 +24,9 @@ void AddOrder(std::string& orders, std::string& technicians, int id, const char*
                  std::to_string(staff) + "', '" + commission + "', '1')";
 }
 
-class TechnicianStatsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class TechnicianStatsWindowTest : public testing_support::StatWindowTest {
  protected:
+  TechnicianStatsWindowTest() : StatWindowTest("8805") {}
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     std::string orders = "insert into wxsj (ID, KID, RQ, MDID, PGRQ, WGRQ, HHZT) values ";
@@ -62,38 +49,19 @@ class TechnicianStatsWindowTest : public testing_support::DeskHostTest<ui::Windo
         technicians,
     });
   }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    session_->store_id = "8805";
-    session_->main_values.list_page_size = 100;
-    RegisterReportWindows();
-    SetModuleHost(&host_);
-  }
-  void TearDown() override {
-    if (host_.opened && !host_.opened->IsFinished()) host_.opened->Destroy();
-    SetModuleHost(nullptr);
-    DeskHostTest::TearDown();
-  }
   TechnicianStatsWindow* OpenJanuary() {
-    EXPECT_TRUE(OpenModule(kTechnicianStatsCode));
-    auto* window = qobject_cast<TechnicianStatsWindow*>(host_.opened.data());
+    auto* window = OpenStatWindow<TechnicianStatsWindow>(kTechnicianStatsCode);
     if (!window) return nullptr;
-    window->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2024, 1, 1));
-    window->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(QDate(2024, 1, 31));
+    SetRange(*window, QDate(2024, 1, 1), QDate(2024, 1, 31));
     window->OnStatisticsClicked();
     return window;
   }
-  static ui::Grid& Grid(ui::Window& window) { return *window.Find<ui::Grid>(QStringLiteral("高级表格1")); }
   static QStringList Row(ui::Window& window, int row) {
     QStringList cells;
     for (int column = 0; column < Grid(window).ColumnCount() - 1; ++column) cells << Grid(window).Text(row, column);
     return cells;
   }
 
-  TechnicianHost host_;
 };
 
 TEST_F(TechnicianStatsWindowTest, RatesAndHourBucketsPerTechnicianInStaffOrder) {
@@ -112,8 +80,7 @@ TEST_F(TechnicianStatsWindowTest, RatesAndHourBucketsPerTechnicianInStaffOrder) 
 
 TEST_F(TechnicianStatsWindowTest, TheOwnDataRightShowsOnlyTheOwnRowTheAllRightsMarkerSeesAll) {
   session_->staff_id = "8902";
-  session_->current_staff.SetID(9);
-  session_->current_staff.Set("QX", "#0000=1#90010=1#");
+  Rights("#0000=1#90010=1#");
   TechnicianStatsWindow* window = OpenJanuary();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(Grid(*window).RowCount(), 2);
@@ -157,8 +124,7 @@ TEST_F(TechnicianStatsWindowTest, TheHelpTellsHowTheTimesCountAndTheMenuNeedsThe
   EXPECT_TRUE(help->Box()->Hypertext().contains(QStringLiteral("3.及时完成如12小时是从派工日期到完工时间间隔了12小时。")));
   help->Hide();
   window->Destroy();
-  session_->current_staff.SetID(9);
-  session_->current_staff.Set("QX", "#0000=1#4116=0#");
+  Rights("#0000=1#4116=0#");
   dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块"));
   EXPECT_FALSE(OpenModule(kTechnicianStatsCode));
   EXPECT_EQ(dialogs.Pending(), 0);

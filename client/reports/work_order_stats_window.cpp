@@ -52,8 +52,8 @@ ui::Window* MakeWorkOrderStats(const ModuleEntry&) {
 WorkOrderStatsWindow::WorkOrderStatsWindow() {
   setWindowTitle(QStringLiteral("维修工单统计"));
   resize(kStatWindowWidth, kStatsHeight);
-  QWidget* page = AddStatStrip(*this, strip_, QStringLiteral("维修工单统计"));
-  AddStatSearchControls(*this, page, store_label_, stores_, date_button_, date_label_, first_, last_);
+  search_ = AddStatSearchStrip(*this, QStringLiteral("维修工单统计"));
+  QWidget* page = search_.page;
   by_brand_ = Add<QCheckBox>(QStringLiteral("选择框2"), QRect(580, 6, 60, 24), page);
   by_brand_->setText(QStringLiteral("品牌"));
   by_warranty_ = Add<QCheckBox>(QStringLiteral("选择框3"), QRect(644, 6, 60, 24), page);
@@ -61,7 +61,7 @@ WorkOrderStatsWindow::WorkOrderStatsWindow() {
   buttons_ = AddStatButtons(*this, [this] { OnStatisticsClicked(); }, [this] { ExportToExcel(); }, [this] { Print(); });
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
-  connect(date_button_, &QPushButton::clicked, this, [this] { ShowDateFieldChooser(*balloon_, date_button_, true); });
+  connect(search_.date_button, &QPushButton::clicked, this, [this] { ShowDateFieldChooser(*balloon_, search_.date_button, true); });
   connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this](const QString& link) {
     balloon_->Hide();
     SetDateField(link);
@@ -73,7 +73,7 @@ WorkOrderStatsWindow::~WorkOrderStatsWindow() = default;
 
 void WorkOrderStatsWindow::OnCreate() {
   date_field_ = "RQ";
-  SetUpStatStoreFilter(*stores_, *store_label_);
+  SetUpStatStoreFilter(*search_.stores, *search_.store_label);
   SetUpGrid(*grid_, 22, 1, {40, 0, 0, 70, 90, 90, 90, 90, 90, 90, 0},
             {QStringLiteral("No"), QStringLiteral("厂家品牌"), QStringLiteral("保修"), QStringLiteral("数量"),
              QStringLiteral("合计费"), QStringLiteral("材料费"), QStringLiteral("其它费"), QStringLiteral("检查费"),
@@ -83,7 +83,7 @@ void WorkOrderStatsWindow::OnCreate() {
 }
 
 void WorkOrderStatsWindow::OnResize() {
-  LayOutStatWindow(*this, *strip_, buttons_, *grid_, 10);
+  LayOutStatWindow(*this, *search_.strip, buttons_, *grid_, 10);
 }
 
 void WorkOrderStatsWindow::OnStatisticsClicked() {
@@ -94,9 +94,9 @@ void WorkOrderStatsWindow::OnStatisticsClicked() {
   grid_->SetColumnWidth(kWarrantyColumn, grouping_ == WorkOrderGrouping::kWarranty ? kGroupColumnWidth : 0);
   WorkOrderStatsFilter filter;
   filter.date_field = date_field_;
-  filter.start = StatDateOf(*first_);
-  filter.end = StatDateOf(*last_);
-  filter.store_id = ChosenStatStore(*stores_);
+  filter.start = StatDateOf(*search_.first);
+  filter.end = StatDateOf(*search_.last);
+  filter.store_id = ChosenStatStore(*search_.stores);
   filter.grouping = grouping_;
   const WorkOrderStatsResult result = RunWorkOrderStats(Session().data_service(), filter);
   for (const std::vector<std::string>& cells : result.rows) AppendStatRow(*grid_, cells);
@@ -115,9 +115,9 @@ void WorkOrderStatsWindow::OnGridDoubleClicked() {
   if (row < 1 || row >= grid_->RowCount() - 1) return;
   RepairDetailQuery& query = RepairDetailHandover();
   query.date_field = date_field_;
-  query.start = FormatDateText(StatDateOf(*first_), 2);
-  query.end = FormatDateText(StatDateOf(*last_), 2);
-  const long long store = ChosenStatStore(*stores_);
+  query.start = FormatDateText(StatDateOf(*search_.first), 2);
+  query.end = FormatDateText(StatDateOf(*search_.last), 2);
+  const long long store = ChosenStatStore(*search_.stores);
   query.store = std::to_string(store > 0 ? store : -1);
   const int column = grouping_ == WorkOrderGrouping::kBrand ? kBrandColumn : kWarrantyColumn;
   query.group_condition = RepairDetailGroupCondition(grouping_, grid_->Text(row, column).toStdString());
@@ -126,10 +126,7 @@ void WorkOrderStatsWindow::OnGridDoubleClicked() {
 }
 
 void WorkOrderStatsWindow::SetDateField(const QString& link) {
-  const std::string code = StatDateFieldCode(link.toStdString());
-  if (code.empty()) return;
-  date_field_ = code;
-  date_label_->setText(Q(GetDateFieldCaption(code)));
+  (void)ChooseStatDateField(link, date_field_, *search_.date_label);
 }
 
 void WorkOrderStatsWindow::ExportToExcel() {

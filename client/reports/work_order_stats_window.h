@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/reports/work_order_stats_controller.h"
+#include "client/reports/stat_window_frame.h"
 #include "platform/ui/window.h"
 
 class QCheckBox;
@@ -49,15 +50,9 @@ class WorkOrderStatsWindow : public ui::Window {
   void OnResize() override;
 
  private:
+  StatSearchStrip search_;
   std::string date_field_ = "RQ";
   WorkOrderGrouping grouping_ = WorkOrderGrouping::kNone;
-  QTabWidget* strip_;
-  QLabel* store_label_;
-  QComboBox* stores_;
-  ui::Button* date_button_;
-  QLabel* date_label_;
-  ui::DateBox* first_;
-  ui::DateBox* last_;
   QCheckBox* by_brand_;
   QCheckBox* by_warranty_;
   QFrame* buttons_;

@@ -7,32 +7,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QTemporaryDir>
 
-#include "client/reports/report_windows.h"
+#include "client/reports/testing/stat_window_test.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/workbook_cells.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
 
 // The main window's part: a module window opens on its own.
-class StatsHost : public ModuleHost {
- public:
-  bool ActivateModuleTab(std::string_view) override { return false; }
-  void OpenModuleTab(std::string_view, ui::Window* window) override {
-    opened = window;
-    window->Show();
-  }
-  QWidget* ModuleOwner() override { return nullptr; }
-  QPointer<ui::Window> opened;
-};
-
 // A work order of the store on the date-time with brand, warranty and the charges HJJE, CLF, QTF, JCF,
 // BCJS, YHJS.
 std::string Order(int id, const char* store, const char* when, const char* brand, const char* warranty,
@@ -41,8 +27,9 @@ std::string Order(int id, const char* store, const char* when, const char* brand
          "', '" + brand + "', '" + warranty + "', '维修', " + amounts + ")";
 }
 
-class WorkOrderStatsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class WorkOrderStatsWindowTest : public testing_support::StatWindowTest {
  protected:
+  WorkOrderStatsWindowTest() : StatWindowTest("8801") {}
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     std::string many = "insert into wxsj (ID, KID, BH, RQ, MDID, DQPP, BX, DJLX, HJJE, CLF, QTF, JCF, BCJS, YHJS) values ";
@@ -64,35 +51,12 @@ class WorkOrderStatsWindowTest : public testing_support::DeskHostTest<ui::Window
         many,
     });
   }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    session_->store_id = "8801";
-    RegisterReportWindows();
-    SetModuleHost(&host_);
-  }
-  void TearDown() override {
-    if (host_.opened && !host_.opened->IsFinished()) host_.opened->Destroy();
-    SetModuleHost(nullptr);
-    DeskHostTest::TearDown();
-  }
-  void Rights(const char* rights) {
-    session_->current_staff.SetID(9);
-    session_->current_staff.Set("QX", rights);
-  }
-  WorkOrderStatsWindow* Open() {
-    EXPECT_TRUE(OpenModule(kWorkOrderStatsCode));
-    return qobject_cast<WorkOrderStatsWindow*>(host_.opened.data());
-  }
-  static ui::Grid& Grid(ui::Window& window) { return *window.Find<ui::Grid>(QStringLiteral("高级表格1")); }
+  WorkOrderStatsWindow* Open() { return OpenStatWindow<WorkOrderStatsWindow>(kWorkOrderStatsCode); }
   static QComboBox& Stores(ui::Window& window) { return *window.Find<QComboBox>(QStringLiteral("门店组合框")); }
   // Sets the range and store and runs; the groupings by the two boxes.
   static void Run(WorkOrderStatsWindow& window, QDate first, QDate last, const QString& store, bool brand = false,
                   bool warranty = false) {
-    window.Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(first);
-    window.Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(last);
+    SetRange(window, first, last);
     Stores(window).setCurrentIndex(Stores(window).findText(store));
     window.Find<QCheckBox>(QStringLiteral("选择框2"))->setChecked(brand);
     window.Find<QCheckBox>(QStringLiteral("选择框3"))->setChecked(warranty);
@@ -113,7 +77,6 @@ class WorkOrderStatsWindowTest : public testing_support::DeskHostTest<ui::Window
     window.OnGridDoubleClicked();
   }
 
-  StatsHost host_;
 };
 
 const QDate kMarchFirst(2021, 3, 1);
