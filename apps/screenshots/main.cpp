@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         vz::RunGoodsCatalogTour,
         vz::RunReportsTour,
         vz::RunStatReportsTour,
+        vz::RunStatisticsTour,
         vz::RunCatalogsTour,
         vz::RunFinanceTour,
         vz::RunStaffTour,

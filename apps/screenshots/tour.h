@@ -69,6 +69,8 @@ void RunGoodsCatalogTour(const QString& dir);
 void RunReportsTour(const QString& dir);
 // The purchase summary and the service-item statistics with a month of rows.
 void RunStatReportsTour(const QString& dir);
+// The work-order statistics by brand, a brand's repair details, the category analysis and the statuses.
+void RunStatisticsTour(const QString& dir);
 // The appliance models, the repair phrases and the data dictionary.
 void RunCatalogsTour(const QString& dir);
 // The chart of accounts, the money accounts, the income and expense categories, the logistics posting.

@@ -34,13 +34,6 @@ std::string_view IdColumnOf(std::string_view key) {
   return {};
 }
 
-bool IsPlainColumnName(std::string_view name) {
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return false;
-  for (const char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  }
-  return true;
-}
 
 std::string ReplaceAll(std::string text, std::string_view what, std::string_view with) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -181,6 +174,14 @@ StatDrillDown StatReport::DrillDown(int cursor_row, const std::string& row_id,
       break;
   }
   return drill;
+}
+
+bool IsPlainColumnName(std::string_view name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return false;
+  for (const char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
 }
 
 std::string StatReport::SetDateField(std::string_view column) {

@@ -65,6 +65,9 @@ struct StatDrillDown {
   std::string document_id;
 };
 
+// A name of letters, digits and "_" not starting with a digit, safe to place in SQL as a column.
+bool IsPlainColumnName(std::string_view name);
+
 class StatReport {
  public:
   explicit StatReport(DataService& data);
