@@ -16,9 +16,10 @@ void RegisterDeskWindows() {
   RegisterAdminWindows();
   RegisterWorkOrderWindows();
   RegisterStockWindows();
+  // Service before finance: finance registers a stand-in picker only where no picker is registered.
+  RegisterServiceWindows();
   RegisterFinanceWindows();
   RegisterStaffWindows();
-  RegisterServiceWindows();
   RegisterMessagingWindows();
   RegisterReportWindows();
 }
