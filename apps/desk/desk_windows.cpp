@@ -16,10 +16,9 @@ void RegisterDeskWindows() {
   RegisterAdminWindows();
   RegisterWorkOrderWindows();
   RegisterStockWindows();
-  // Service before finance: finance registers a stand-in picker only where no picker is registered.
-  RegisterServiceWindows();
   RegisterFinanceWindows();
   RegisterStaffWindows();
+  RegisterServiceWindows();
   RegisterMessagingWindows();
   RegisterReportWindows();
 }
