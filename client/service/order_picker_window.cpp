@@ -60,6 +60,9 @@ IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());
 }
 
+// The direction of the next title sort, for the whole run.
+bool next_sort_ascending = true;
+
 std::string DayOf(const ui::DateBox& box) {
   return S(box.date().toString(QStringLiteral("yyyy-MM-dd")));
 }
@@ -290,8 +293,8 @@ void OrderPickerWindow::SortByColumn(int column) {
   if (column <= 0 || grid_->RowCount() <= 2) return;
   const ui::CellType type = grid_->ColumnType(column);
   const int kind = type == ui::CellType::Number ? 2 : 1;
-  SortGridRows(*grid_, column, kind, 0, sort_ascending_ ? 1 : 0, 1, -1, 1, -1);
-  sort_ascending_ = !sort_ascending_;
+  SortGridRows(*grid_, column, kind, 0, next_sort_ascending ? 1 : 0, 1, -1, 1, -1);
+  next_sort_ascending = !next_sort_ascending;
   grid_->setFocus();
 }
 

@@ -40,7 +40,8 @@ class OrderPickerWindow : public ui::Window {
   void Pick();
   // "移除": the cursor row leaves the list (the order itself stays).
   void RemoveRow();
-  // A click on a column title: the rows sorted by it, the direction flipping each time.
+  // A click on a column title: the rows sorted by it, the direction flipping each time (kept for the
+  // run, from one opening to the next).
   void SortByColumn(int column);
   // "全选": every listed order ticked or none; later pages arrive as the box says.
   void ToggleAll();
@@ -56,7 +57,6 @@ class OrderPickerWindow : public ui::Window {
 
  private:
   bool several_ = false;
-  bool sort_ascending_ = true;
   PageState page_;
   QPushButton* pick_;
   QPushButton* remove_;

@@ -178,6 +178,7 @@ TEST_F(OrderPickerTest, TheSettlementModeAnswersTheTickedOrdersOrTheDoubleClicke
     SetWindowParam(kOrderPickerResultParam, "old");
   };
   request();
+  std::vector<std::string> shown;
   Run(std::string(kOrderPickerSettlementTag), [&](OrderPickerWindow& window) {
     EXPECT_EQ(WindowParam(kOrderPickerResultParam), "") << "emptied at opening";
     EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("往来单位组合框"))->currentText(), QStringLiteral("结算丙"));
@@ -185,15 +186,17 @@ TEST_F(OrderPickerTest, TheSettlementModeAnswersTheTickedOrdersOrTheDoubleClicke
     Type(window, "客户名称编辑框", "结算丙");
     window.Search();
     ASSERT_EQ(Listed(window), orders) << "the partner's orders under the opener's condition";
-    // The first sort is ascending, the second turns the list round: the answer follows the grid.
+    // Sorted by ID until the newest stands first; the answer follows the grid, not the IDs.
     window.SortByColumn(13);
-    window.SortByColumn(13);
-    EXPECT_EQ(Listed(window), std::vector<std::string>(orders.rbegin(), orders.rend()));
+    if (Listed(window) == orders) window.SortByColumn(13);
+    shown = Listed(window);
+    EXPECT_EQ(shown, std::vector<std::string>(orders.rbegin(), orders.rend()));
     for (int row : {4, 1, 3}) Grid(window).SetChecked(row, 0, true);
     Grid(window).SetCurrentCell(2, 3);
     window.Pick();
   });
-  EXPECT_EQ(WindowParam(kOrderPickerResultParam), orders[3] + "#" + orders[1] + "#" + orders[0]);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(WindowParam(kOrderPickerResultParam), shown[0] + "#" + shown[2] + "#" + shown[3]);
   EXPECT_EQ(WindowParam(kOrderPickerConditionParam), "");
   EXPECT_EQ(WindowParam(kOrderPickerPartnerParam), "");
 
