@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
         vz::RunDesignerTour,
         vz::RunAdminTour,
         vz::RunDetailRegionsTour,
+        vz::RunComplaintsTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

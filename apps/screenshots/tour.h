@@ -75,6 +75,8 @@ void RunStatisticsTour(const QString& dir);
 void RunCatalogsTour(const QString& dir);
 // The chart of accounts, the money accounts, the income and expense categories, the logistics posting.
 void RunFinanceTour(const QString& dir);
+// The work-order picker in its settlement mode.
+void RunComplaintsTour(const QString& dir);
 // The clock-in window, the attendance settings and the attendance sheet.
 void RunStaffTour(const QString& dir);
 // The stock-take with counted lines, the freight list and the shipping dialog.

@@ -12,14 +12,12 @@
 #include "client/finance/logistics_cost_posting_window.h"
 #include "client/finance/manufacturer_settlement_window.h"
 #include "client/finance/money_accounts_window.h"
-#include "client/finance/order_picker_stand_in_window.h"
 #include "client/finance/partner_statement_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
 #include "client/finance/receivables_payables_window.h"
 #include "client/finance/repair_receipt_statement_window.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/order_picker_params.h"
 
 namespace vz {
 
@@ -43,9 +41,6 @@ void RegisterFinanceWindows() {
   RegisterModuleFactory("收付款单据", &Make<ReceiptPaymentVoucherWindow>, true);
   RegisterModuleFactory("4131", &Make<ReceivablesPayablesWindow>);
   RegisterModuleFactory("厂家结算", &Make<ManufacturerSettlementWindow>, true);
-  // The settlement's stand-in for the work-order picker, unless the real picker is registered already.
-  if (const ModuleEntry* picker = FindModule(kOrderPickerItem, true); picker && !FactoryOf(*picker))
-    RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerStandInWindow>, true);
   RegisterModuleFactory("-100", &Make<PartnerStatementWindow>);
   RegisterModuleFactory("4128", &Make<RepairReceiptStatementWindow>);
   RegisterModuleFactory("4161", &Make<DailyIncomeExpenseWindow>);

@@ -1,16 +1,18 @@
 // The manufacturer settlement offscreen against the built host and a fresh company database: orders
-// picked through the picker's stand-in, the amount and its fee options, the checks of a save, the save
+// picked through the work-order picker, the amount and its fee options, the checks of a save, the save
 // that ties the orders, the audit with its money lines, a second audit and the un-audit.
 #include "client/finance/manufacturer_settlement_window.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QMenu>
 
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
-#include "client/finance/order_picker_stand_in_window.h"
 #include "client/finance/testing/voucher_window_test.h"
+#include "client/service/order_picker_window.h"
+#include "client/service/service_windows.h"
 #include "client/shell/document_router.h"
 #include "client/shell/order_picker_params.h"
 #include "platform/ui/controls.h"
@@ -31,6 +33,13 @@ class ManufacturerSettlementTest : public testing_support::VoucherWindowTest {
     SeedCompanyDatabase(seed);
   }
 
+  // The work-order picker comes from the service windows.
+  void SetUp() override {
+    VoucherWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterServiceWindows();
+  }
+
   ManufacturerSettlementWindow* OpenSettlement(const std::string& id = "") {
     SetWindowParam(kSettlementKindParam, "8");
     SetWindowParam(kSettlementIdParam, id);
@@ -43,11 +52,13 @@ class ManufacturerSettlementTest : public testing_support::VoucherWindowTest {
     return Value("select max(ID) as v from khsj");
   }
 
-  // A finished repair order settled by the maker: inspection fee 10 (counted), other fee 5.
+  // A repair order in warranty finished today, settled by the maker: inspection fee 10 (counted), other
+  // fee 5.
   std::string MakeOrder(const std::string& maker, const std::string& number, const std::string& more = "") {
-    EXPECT_TRUE(RunSql("insert into wxsj (KID, BH, JSDWID, KHXM, DQPP, DQXH, JCF, JCFJSLX, QTF, SH, HHZT) values "
-                       "('1', '" + number + "', '" + maker + "', '客户" + number +
-                       "', '海尔', 'BCD-215', 10, '真', 5, '1', '已完工')"));
+    const std::string today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    EXPECT_TRUE(RunSql("insert into wxsj (KID, BH, JSDWID, KHXM, DQPP, DQXH, JCF, JCFJSLX, QTF, SH, HHZT, BX, WGRQ) "
+                       "values ('1', '" + number + "', '" + maker + "', '客户" + number +
+                       "', '海尔', 'BCD-215', 10, '真', 5, '1', '已完工', '保内', '" + today + " 10:00')"));
     const std::string id = Value("select max(ID) as v from wxsj");
     if (!more.empty()) EXPECT_TRUE(RunSql("update wxsj set " + more + " where ID=" + id));
     return id;
@@ -64,11 +75,12 @@ class ManufacturerSettlementTest : public testing_support::VoucherWindowTest {
     ASSERT_TRUE(ui::Click(&window, QStringLiteral("客户选择超级按钮")));
   }
 
-  // A double-click on the row; the stand-in ticks the orders and answers. `listed` receives what it
-  // offered.
+  // A double-click on the row; the picker searches with its first fields, ticks the orders and answers.
+  // `listed` receives what it offered.
   void PickOrders(ManufacturerSettlementWindow& window, int row, const std::vector<std::string>& ticked,
                   QStringList* listed = nullptr) {
     dialogs.ModalWindow(QStringLiteral("维修安装工单选择"), [ticked, listed](ui::Window& picker) {
+      static_cast<OrderPickerWindow&>(picker).Search();
       ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
       for (int r = 1; r < list.RowCount(); ++r) {
         const QString id = list.Text(r, list.ColumnCount() - 1);
@@ -76,7 +88,7 @@ class ManufacturerSettlementTest : public testing_support::VoucherWindowTest {
         for (const std::string& tick : ticked)
           if (id == QString::fromStdString(tick)) list.SetChecked(r, 0, true);
       }
-      static_cast<OrderPickerStandInWindow&>(picker).Pick();
+      static_cast<OrderPickerWindow&>(picker).Pick();
     });
     ASSERT_TRUE(ui::DoubleClickCell(Grid(window), row, 1));
   }
@@ -282,7 +294,7 @@ TEST_F(ManufacturerSettlementTest, EachFeeOfAnOrderCountsItsOwnLinesOnce) {
   EXPECT_DOUBLE_EQ(SettlementRowFees(rows[0], {true, false, false, true}), 100) << "other and material unticked";
 }
 
-TEST_F(ManufacturerSettlementTest, ThePickerStandInAnswersTheCursorRowAndForgetsItsRequest) {
+TEST_F(ManufacturerSettlementTest, ThePickerAnswersTheCursorRowAndForgetsItsRequest) {
   const std::string maker = MakeMaker("长虹售后");
   const std::string a = MakeOrder(maker, "WX-CH-A");
   MakeOrder(maker, "WX-CH-B", "JSBH='77'");
@@ -291,14 +303,15 @@ TEST_F(ManufacturerSettlementTest, ThePickerStandInAnswersTheCursorRowAndForgets
   SetWindowParam(kOrderPickerResultParam, "old");
   QStringList offered;
   dialogs.ModalWindow(QStringLiteral("维修安装工单选择"), [&offered](ui::Window& picker) {
+    auto& orders = static_cast<OrderPickerWindow&>(picker);
+    orders.Search();
     ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
     for (int r = 1; r < list.RowCount(); ++r) offered << list.Text(r, list.ColumnCount() - 1);
-    EXPECT_EQ(list.ColumnWidth(0), 0) << "one order: no tick column";
-    auto& stand_in = static_cast<OrderPickerStandInWindow&>(picker);
-    stand_in.Pick();
-    EXPECT_FALSE(stand_in.IsFinished()) << "nothing picked";
+    EXPECT_NE(list.ColumnType(0), ui::CellType::Check) << "one order: no tick column";
+    orders.Pick();
+    EXPECT_FALSE(orders.IsFinished()) << "nothing picked";
     list.SetCurrentCell(1, 2);
-    stand_in.Pick();
+    orders.Pick();
   });
   ASSERT_TRUE(OpenMenuWindow(kOrderPickerItem));
   EXPECT_EQ(offered, QStringList{QString::fromStdString(a)}) << "the order held by a settlement left out";

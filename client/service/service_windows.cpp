@@ -5,10 +5,12 @@
 #include "client/service/follow_up_visit_window.h"
 #include "client/service/name_conflict_window.h"
 #include "client/service/order_detail_window.h"
+#include "client/service/order_picker_window.h"
 #include "client/service/overdue_reminder_window.h"
 #include "client/service/region_tree_window.h"
 #include "client/service/repair_assistant_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/order_picker_params.h"
 
 namespace vz {
 
@@ -30,6 +32,7 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("地址", &Make<RegionTreeWindow>, true);
   RegisterModuleFactory("客户名称冲突", &Make<NameConflictWindow>, true);
   RegisterModuleFactory("维修资料管理", &Make<RepairAssistantWindow>, true);
+  RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
 }
 
 }  // namespace vz
