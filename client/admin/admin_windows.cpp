@@ -1,6 +1,7 @@
 #include "client/admin/admin_windows.h"
 
 #include "client/admin/client_backup_commands.h"
+#include "client/admin/help_viewer_window.h"
 #include "client/admin/import_wizard_window.h"
 #include "client/admin/layout_editor_window.h"
 #include "client/admin/operation_log_window.h"
@@ -28,6 +29,7 @@ void RegisterAdminWindows() {
   RegisterModuleFactory(
       "设置", [](const ModuleEntry&) -> ui::Window* { return new ReminderSettingsWindow(Session()); }, true);
   RegisterModuleFactory("1131", &MakeSystemRebuildWindow);
+  RegisterModuleFactory("help", &MakeHelpViewerWindow);
   RegisterModuleFactory("1101", &RunBackupModule);
   RegisterModuleFactory("1111", &RunRestoreModule);
   RegisterModuleFactory("系统数据恢复", &RunRestoreModule, true);
