@@ -359,5 +359,25 @@ TEST_F(HelpFolderTest, WithoutTheMakersSiteTheDownloadFailsAndNothingIsContacted
   EXPECT_TRUE(window->Close());
 }
 
+TEST_F(HelpFolderTest, OnlyAViewerWithoutAnOwnerOffersTheConverter) {
+  WriteHelpDatabase(HelpFile(), SampleRows());
+  RecordDownloadDaysAgo(1);
+  QPointer<HelpViewerWindow> window = OpenViewer();
+  EXPECT_TRUE(window->Find<QWidget>(QStringLiteral("超级按钮4"))->isHidden());
+  window->Destroy();
+  window = new HelpViewerWindow(folder_, {}, std::string(kHelpFileName), {}, true);
+  window->Show();
+  ASSERT_TRUE(RunUntil([&] { return TreeOf(window)->isEnabled(); }));
+  ASSERT_FALSE(window->Find<QWidget>(QStringLiteral("超级按钮4"))->isHidden());
+  bool opened = false;
+  dialogs.ModalWindow(QStringLiteral("转换数据"), [&](ui::Window& converter) {
+    opened = true;
+    converter.Destroy();
+  });
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮4")));
+  EXPECT_TRUE(opened);
+  window->Destroy();
+}
+
 }  // namespace
 }  // namespace vz
