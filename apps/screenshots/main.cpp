@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
         vz::RunGoodsDocumentsTour,
         vz::RunDesignerTour,
         vz::RunAdminTour,
+        vz::RunHelpTour,
         vz::RunDetailRegionsTour,
     };
     // clang-format on
