@@ -10,6 +10,7 @@
 #include "client/admin/rights_window.h"
 #include "client/admin/system_rebuild_window.h"
 #include "client/admin/system_settings_window.h"
+#include "client/admin/upgrade_window.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/exit_window.h"
 #include "client/shell/module_registry.h"
@@ -30,6 +31,7 @@ void RegisterAdminWindows() {
       "设置", [](const ModuleEntry&) -> ui::Window* { return new ReminderSettingsWindow(Session()); }, true);
   RegisterModuleFactory("1131", &MakeSystemRebuildWindow);
   RegisterModuleFactory("help", &MakeHelpViewerWindow);
+  RegisterModuleFactory("系统升级", &MakeUpgradeWindow, true);
   RegisterModuleFactory("1101", &RunBackupModule);
   RegisterModuleFactory("1111", &RunRestoreModule);
   RegisterModuleFactory("系统数据恢复", &RunRestoreModule, true);
