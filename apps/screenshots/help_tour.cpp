@@ -1,5 +1,5 @@
-// The help viewer with a small help file (its tree and a page shown) and the help converter with its
-// two files chosen.
+// The help viewer with a small help file (its tree and a page shown), the help converter with its
+// two files chosen, and the upgrade window on its password panel and with a newer build announced.
 #include <sqlite3.h>
 #include <zip.h>
 
@@ -12,6 +12,8 @@
 #include "apps/screenshots/tour.h"
 #include "client/admin/help_converter_window.h"
 #include "client/admin/help_viewer_window.h"
+#include "client/admin/upgrade_window.h"
+#include "client/shell/desk_session.h"
 #include "common/ini_file.h"
 #include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/tree_view.h"
@@ -108,6 +110,24 @@ void RunHelpTour(const QString& dir) {
   converter->Destroy();
   Settle();
   fs::remove_all(folder);
+
+  // The upgrade: the tour's own launcher and service, so that nothing is fetched or started.
+  DeskSession& session = Session();
+  const std::string remote_config = session.main_values.remote_config_text;
+  session.main_values.remote_config_text =
+      R"({"zido_ve_dovaz":{"Build":"20.0506","ver":"2.31","Explain":"1. 维修单打印可选模板\n2. 短信中心显示余额"}})";
+  auto* upgrade = new UpgradeWindow(
+      session, [](const fs::path&) { return 0; }, [](std::string_view) { return std::string(); });
+  upgrade->Show();
+  (void)ui::Type(upgrade, QStringLiteral("编辑框口令"), QStringLiteral("946"));
+  Settle();
+  Shoot(*upgrade, dir, QStringLiteral("upgrade-password.png"));
+  (void)ui::Click(upgrade, QStringLiteral("按钮3密码确认"));
+  Settle();
+  Shoot(*upgrade, dir, QStringLiteral("upgrade-version.png"));
+  upgrade->Destroy();
+  session.main_values.remote_config_text = remote_config;
+  Settle();
 }
 
 }  // namespace vz

@@ -56,6 +56,7 @@ UpgradeWindow::UpgradeWindow(DeskSession& session, ElevatedLauncher launch, Pack
   notice_panel_->hide();
   notice_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(0, 0, 500, 150), notice_panel_);
   auto* group = Add<QGroupBox>(QStringLiteral("分组框1"), QRect(10, 166, 500, 190));
+  group->hide();  // shown with the version, after the password
   auto* latest = Add<QRadioButton>(QStringLiteral("单选框2"), QRect(12, 20, 200, 22), group);
   latest->setText(QStringLiteral("最新版本位置"));
   Add<QLabel>(QStringLiteral("标签1"), QRect(12, 50, 60, 24), group)->setText(QStringLiteral("版本号"));
@@ -102,6 +103,7 @@ void UpgradeWindow::OnConfirmPasswordClicked() {
   }
   password_panel_->hide();
   setFixedHeight(370);
+  Find<QWidget>(QStringLiteral("分组框1"))->show();
   auto* latest = Find<QRadioButton>(QStringLiteral("单选框2"));
   latest->setChecked(false);
   const Row system = DocumentService(session_.data_client()).GetSystemRow("");
