@@ -15,6 +15,8 @@ PACKAGES=(
   # files and formats
   libzip-dev zlib1g-dev libsqlite3-dev sqlite3 libpugixml-dev libjpeg-dev libpng-dev libtiff-dev
   libxlsxwriter-dev libfreexl-dev
+  # the help converter reads the help's Access source
+  mdbtools-dev
   # GUI
   qt6-base-dev libgl-dev xvfb xauth
   # the real-display tests: clicks and keys sent through the XTEST extension

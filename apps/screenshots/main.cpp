@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
         vz::RunGoodsDocumentsTour,
         vz::RunDesignerTour,
         vz::RunAdminTour,
+        vz::RunHelpTour,
         vz::RunDetailRegionsTour,
         vz::RunComplaintsTour,
     };

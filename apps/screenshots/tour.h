@@ -98,6 +98,8 @@ void RunGoodsDocumentsTour(const QString& dir);
 void RunDesignerTour(const QString& dir);
 // The system rebuild and the download window.
 void RunAdminTour(const QString& dir);
+// The help viewer, the help converter and the upgrade window.
+void RunHelpTour(const QString& dir);
 // The read-only work-order view, the region tree, the customer name conflict and the repair assistant.
 void RunDetailRegionsTour(const QString& dir);
 
