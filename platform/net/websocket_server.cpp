@@ -208,22 +208,22 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // On the connection's own thread a command is carried out at once (a reply from a message
   // callback); from another thread it goes to the event loop before the upgrade and to the inbox
-  // after it.
+  // after it. The event loop gets it while the inbox is still seen closed: the upgrade opens the
+  // inbox and then queues the message loop, which holds the event loop's thread for as long as the
+  // connection lives, so a command queued after the loop would never run.
   void Deliver(Command command) {
     if (std::this_thread::get_id() == loop_thread_.load()) return Apply(std::move(command));
-    {
-      std::lock_guard lock(inbox_mutex_);
-      if (inbox_open_) {
-        const bool was_empty = inbox_.empty();
-        inbox_.push_back(std::move(command));
-        if (was_empty) {
-          const std::uint64_t one = 1;
-          [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
-        }
-        return;
+    std::lock_guard lock(inbox_mutex_);
+    if (inbox_open_) {
+      const bool was_empty = inbox_.empty();
+      inbox_.push_back(std::move(command));
+      if (was_empty) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
       }
+      return;
     }
-    asio::dispatch(io_, [weak = weak_from_this(), c = std::move(command)]() mutable {
+    asio::post(io_, [weak = weak_from_this(), c = std::move(command)]() mutable {
       if (auto self = weak.lock()) self->Apply(std::move(c));
     });
   }
