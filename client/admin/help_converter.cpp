@@ -36,6 +36,10 @@ std::string InsertText() {
   return "insert into nodes (" + names + ") values (" + marks + ")";
 }
 
+// The longest text a column may bring: libmdb cuts a value at its bind size, whose default (16 KiB)
+// would cut a long page's text, which the help's search reads.
+constexpr std::size_t kBindSize = std::size_t(1) << 20;
+
 class AccessHelpSource : public HelpSource {
  public:
   explicit AccessHelpSource(MdbHandle* mdb) : mdb_(mdb) {}
@@ -49,7 +53,7 @@ class AccessHelpSource : public HelpSource {
     mdb_rewind_table(table);
     // Where each copied column sits in the table; a missing column fails the reading.
     std::array<int, kHelpColumnCount> position{};
-    std::vector<std::string> bound(table->num_cols, std::string(MDB_BIND_SIZE, '\0'));
+    std::vector<std::string> bound(table->num_cols, std::string(kBindSize, '\0'));
     std::vector<int> lengths(table->num_cols, 0);
     for (std::size_t i = 0; i < kHelpColumnCount; ++i) position[i] = -1;
     for (unsigned c = 0; c < table->num_cols; ++c) {
@@ -94,6 +98,9 @@ std::unique_ptr<HelpSource> OpenAccessHelpSource(const fs::path& file) {
   if (!fs::is_regular_file(file, error)) return nullptr;
   MdbHandle* mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
   if (mdb == nullptr) return nullptr;
+  mdb_set_bind_size(mdb, kBindSize);
+  // Dates as full, locale-free text: libmdb's default ("%x %X") gives two-digit years.
+  mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
   return std::make_unique<AccessHelpSource>(mdb);
 }
 

@@ -1,6 +1,7 @@
 // The help converter against a stand-in source: the 30 columns copied in order with the page bytes, a
 // quote arriving as typed, an empty source emptying the target, a second run replacing the first, and a
-// failing insert leaving the target as it was. The Access reader refuses a file that is no Access file.
+// failing insert leaving the target as it was. The Access reader refuses a file that is no Access file,
+// and reads a small Access file (made by tools/make-help-access-fixture.py) through to the target.
 #include "client/admin/help_converter.h"
 
 #include <sqlite3.h>
@@ -144,6 +145,53 @@ TEST_F(HelpConverterTest, UnusableSourcesAndTargetsChangeNothing) {
   std::ofstream(folder_ / "plain.xbook") << "plain text, no Access database";
   EXPECT_EQ(OpenAccessHelpSource(folder_ / "plain.xbook"), nullptr);
   EXPECT_EQ(OpenAccessHelpSource(folder_ / "missing.xbook"), nullptr);
+}
+
+// The Access file holds three rows: Chinese text, memo text and a page archive stored in the row; a
+// quoted title, a memo text longer than a page (on a chain of long-value pages) and a page archive
+// on a long-value page; and a row with nothing but its number.
+TEST_F(HelpConverterTest, AnAccessFileArrivesWithItsChineseTextLongValuesAndEmptyColumns) {
+  std::unique_ptr<HelpSource> source = OpenAccessHelpSource(VZ_HELP_SOURCE_FIXTURE);
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(ConvertHelp(*source, target_).outcome, HelpConvertOutcome::kDone);
+  const auto rows = TargetRows();
+  ASSERT_EQ(rows.size(), 3u);
+  const auto column = [](const std::vector<std::string>& row, std::string_view name) {
+    for (std::size_t i = 0; i < kHelpColumnCount; ++i)
+      if (kHelpTargetColumns[i] == name) return row[i];
+    ADD_FAILURE() << name;
+    return std::string();
+  };
+  const std::pair<std::string_view, std::string> first[] = {
+      {"nodeid", "1"}, {"parentid", "0"}, {"type", "0"}, {"pos", "1"},
+      {"datecreated", "2020-05-18 10:00:00"}, {"datemodified", "2020-05-19 10:00:00"},
+      {"unread", "1"}, {"hasattachment", "0"}, {"haspassword", "1"}, {"color", "255"},
+      {"bgcolor", "16777215"}, {"title", "入门"}, {"owner", "管理员"}, {"author", "张三"},
+      {"keywords", "维修;单据"}, {"label1", "标签一"}, {"label2", ""}, {"profilename", "默认"},
+      {"saveitem", "1"}, {"url", "http://localhost/help"}, {"comments", "第一页"}, {"text", "开始使用 系统"}};
+  for (const auto& [name, value] : first) EXPECT_EQ(column(rows[0], name), value) << name;
+  EXPECT_EQ(column(rows[1], "title"), "it's the customer's page");
+  EXPECT_EQ(column(rows[1], "author"), "O'Brien");
+  EXPECT_EQ(column(rows[1], "comments"), "");
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text += "派工";
+  long_text += "末尾";
+  const std::string text = column(rows[1], "text");
+  EXPECT_EQ(text.size(), long_text.size()) << "the whole text, not the first 16 KiB";
+  EXPECT_TRUE(text == long_text);
+  // The page archives arrive byte for byte, whether stored in the row or on a page of their own.
+  const std::pair<std::size_t, std::string_view> pages[] = {{0, "安装说明 it's here"}, {1, "维修单据维修单据"}};
+  for (const auto& [r, words] : pages) {
+    const std::string article = column(rows[r], "article");
+    EXPECT_EQ(article.substr(0, 4), std::string("PK\x03\x04", 4));
+    EXPECT_EQ(std::to_string(article.size()), column(rows[r], "articlesize"));
+    EXPECT_NE(article.find(words), std::string::npos) << r;
+  }
+  EXPECT_EQ(column(rows[2], "nodeid"), "3");
+  for (std::size_t i = 1; i < kHelpColumnCount; ++i)
+    if (kHelpTargetColumns[i] != "unread" && kHelpTargetColumns[i] != "hasattachment" &&
+        kHelpTargetColumns[i] != "haspassword")
+      EXPECT_EQ(rows[2][i], "") << kHelpTargetColumns[i];
 }
 
 }  // namespace
