@@ -6,9 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "client/admin/help_converter_window.h"
+#include "client/admin/help_database.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
@@ -187,6 +189,20 @@ TEST_F(HelpConverterTest, AnAccessFileArrivesWithItsChineseTextLongValuesAndEmpt
     EXPECT_EQ(std::to_string(article.size()), column(rows[r], "articlesize"));
     EXPECT_NE(article.find(words), std::string::npos) << r;
   }
+  // The viewer finds the converted pages, by the last words of a long text as well.
+  HelpDatabase help;
+  ASSERT_TRUE(help.Open(target_));
+  const std::vector<HelpTopic> tree = help.Tree();
+  const auto page = std::find_if(tree.begin(), tree.end(),
+                                 [](const HelpTopic& topic) { return topic.title == "it's the customer's page"; });
+  ASSERT_NE(page, tree.end());
+  ASSERT_NE(page, tree.begin());
+  EXPECT_EQ(page->level, 1);
+  EXPECT_EQ(std::prev(page)->title, "入门") << "the page sits under its folder";
+  const std::vector<HelpTopic> found = help.Search("末尾");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].node_id, 2);
+  help.Close();
   EXPECT_EQ(column(rows[2], "nodeid"), "3");
   for (std::size_t i = 1; i < kHelpColumnCount; ++i)
     if (kHelpTargetColumns[i] != "unread" && kHelpTargetColumns[i] != "hasattachment" &&
