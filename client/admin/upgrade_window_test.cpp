@@ -60,6 +60,14 @@ class UpgradeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   static QString Notice(UpgradeWindow* window) {
     return window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext();
   }
+  // A window past its password whose 立即升级 fetched the package from url (a newer build published).
+  QPointer<UpgradeWindow> UpgradingFrom(const std::string& url) {
+    QPointer<UpgradeWindow> window =
+        Confirmed(R"({"zido_ve_dovaz":{"Build":"20.0506"}})", R"({"code":"200","data":")" + url + R"("})");
+    dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定升级吗？"));
+    EXPECT_TRUE(ui::Click(window, QStringLiteral("按钮升级")));
+    return window;
+  }
   static bool UpgradeEnabled(UpgradeWindow* window) {
     return window->Find<QWidget>(QStringLiteral("按钮升级"))->isEnabled();
   }
@@ -183,10 +191,7 @@ TEST_F(UpgradeWindowTest, WithoutAnAddressOrWithAWrongChecksumNothingStarts) {
 
 TEST_F(UpgradeWindowTest, TheWindowStaysWhileThePackageDownloads) {
   LoopbackHttpServer server(LoopbackHttpServer::Answer::kTrickle, "");
-  QPointer<UpgradeWindow> window = Confirmed(R"({"zido_ve_dovaz":{"Build":"20.0506"}})",
-                                             R"({"code":"200","data":")" + server.Url("/update.nnp") + R"("})");
-  dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定升级吗？"));
-  EXPECT_TRUE(ui::Click(window, QStringLiteral("按钮升级")));
+  QPointer<UpgradeWindow> window = UpgradingFrom(server.Url("/update.nnp"));
   EXPECT_FALSE(window->Close());
   EXPECT_FALSE(UpgradeEnabled(window));
   window->Destroy();
@@ -243,9 +248,7 @@ TEST_F(UpgradeWindowTest, AnOldPackageThatCannotBeDeletedOrADownloadThatLeavesNo
   fs::remove_all(target);
 
   // The package arrives, but is gone before the window learns of it.
-  window = Confirmed(R"({"zido_ve_dovaz":{"Build":"20.0506"}})", address);
-  dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定升级吗？"));
-  EXPECT_TRUE(ui::Click(window, QStringLiteral("按钮升级")));
+  window = UpgradingFrom(server.Url("/update.nnp"));
   ASSERT_TRUE(testing_support::WaitFor([&] { return fs::exists(target); }));  // no events: not told yet
   fs::remove(target);
   dialogs.Message(ui::kAnswerOk, QStringLiteral("下载文件失败！"));
@@ -256,10 +259,7 @@ TEST_F(UpgradeWindowTest, AnOldPackageThatCannotBeDeletedOrADownloadThatLeavesNo
 
   // An error status fails the download without a message; the window may close again.
   LoopbackHttpServer missing(LoopbackHttpServer::Answer::kNotFound, "");
-  window = Confirmed(R"({"zido_ve_dovaz":{"Build":"20.0506"}})",
-                     R"({"code":"200","data":")" + missing.Url("/update.nnp") + R"("})");
-  dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定升级吗？"));
-  EXPECT_TRUE(ui::Click(window, QStringLiteral("按钮升级")));
+  window = UpgradingFrom(missing.Url("/update.nnp"));
   EXPECT_TRUE(RunUntil([&] { return UpgradeEnabled(window); }));
   EXPECT_TRUE(window->Close());
   EXPECT_FALSE(fs::exists(target));
@@ -269,10 +269,7 @@ TEST_F(UpgradeWindowTest, AnOldPackageThatCannotBeDeletedOrADownloadThatLeavesNo
 TEST_F(UpgradeWindowTest, TheProgressBarFollowsTheBytesReceived) {
   // The server sends half of its 200,000 bytes, then stalls.
   LoopbackHttpServer server(LoopbackHttpServer::Answer::kTrickle, "");
-  QPointer<UpgradeWindow> window = Confirmed(R"({"zido_ve_dovaz":{"Build":"20.0506"}})",
-                                             R"({"code":"200","data":")" + server.Url("/update.nnp") + R"("})");
-  dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定升级吗？"));
-  EXPECT_TRUE(ui::Click(window, QStringLiteral("按钮升级")));
+  QPointer<UpgradeWindow> window = UpgradingFrom(server.Url("/update.nnp"));
   EXPECT_EQ(Progress(window), 0);
   std::vector<int> seen;
   EXPECT_TRUE(RunUntil([&] {
