@@ -4,8 +4,9 @@
 Debian packages no program or library that writes Access files (mdbtools only reads them), so this
 script lays the pages out itself, from the publicly documented Jet 4 format: a header page, the
 system catalog MSysObjects, and a table `nodes` with the 30 columns the converter copies. Rows hold
-Chinese and quoted text, memo text inline and on long-value pages (one page and a chain of pages),
-page archives inline and on a long-value page, and a row whose columns are all empty.
+Chinese and quoted text, text in Access's Unicode compression, memo texts and page archives kept in
+the row, on a long-value page of their own and chained over several pages, and a row whose columns
+are all empty.
 
     tools/make-help-access-fixture.py client/admin/testdata/help_source.xbook
 
@@ -163,24 +164,65 @@ def text(value):
     return value.encode("utf-16-le")
 
 
+def compressed_text(value):
+    """Text in Jet 4's Unicode compression: one byte per character below U+0100, a zero byte
+    switching to two bytes per character and back. A wide character whose first byte is zero would
+    read as a switch, so such a text is not compressed."""
+    if any(ord(char) >= 0x100 and ord(char) & 0xFF == 0 for char in value):
+        return text(value)
+    out = bytearray(b"\xff\xfe")
+    narrow = True
+    for char in value:
+        fits = ord(char) < 0x100 and char != "\x00"
+        if fits != narrow:
+            out.append(0)
+            narrow = fits
+        out += char.encode("latin-1") if narrow else char.encode("utf-16-le")
+    return bytes(out)
+
+
 def inline_long(data):
     return struct.pack("<III", len(data) | 0x80000000, 0, 0) + data
 
 
-def one_page_long(data, page, row):
-    return struct.pack("<III", len(data) | 0x40000000, (page << 8) | row, 0)
+class LongValuePages:
+    """Long values kept on pages of their own after the table pages, one value a page."""
+
+    PIECE = 4000  # bytes of a chained value on each of its pages
+
+    def __init__(self, first_page):
+        self.first_page = first_page
+        self.pages = []
+
+    def one_page(self, data):
+        page = self.first_page + len(self.pages)
+        self.pages.append(lval_page([data]))
+        return struct.pack("<III", len(data) | 0x40000000, page << 8, 0)
+
+    def chained(self, data):
+        pieces = [data[i:i + self.PIECE] for i in range(0, len(data), self.PIECE)]
+        first = self.first_page + len(self.pages)
+        for i, piece in enumerate(pieces):
+            following = (first + i + 1) << 8 if i + 1 < len(pieces) else 0  # row 0 of the next page
+            self.pages.append(lval_page([struct.pack("<I", following) + piece]))
+        return struct.pack("<III", len(data), first << 8, 0)
 
 
-def chained_long(length, page, row):
-    return struct.pack("<III", length, (page << 8) | row, 0)
-
-
-def page_archive(name, html):
+def page_archive(files):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as archive:
-        info = zipfile.ZipInfo(name, date_time=(2020, 5, 18, 10, 0, 0))
-        archive.writestr(info, html)
+        for name, data in files:
+            archive.writestr(zipfile.ZipInfo(name, date_time=(2020, 5, 18, 10, 0, 0)), data)
     return buffer.getvalue()
+
+
+def picture_bytes(size):
+    """Bytes that look like a picture's: every value, zero included, in no repeating run."""
+    value, out = 12345, bytearray()
+    for _ in range(size):
+        value = (value * 1103515245 + 12345) % (1 << 31)
+        out.append(value >> 16 & 0xFF)
+    return bytes(out)
 
 
 CATALOG_COLUMNS = [
@@ -197,23 +239,24 @@ NODE_COLUMNS = [Column("ID", LONG), Column("parentid", LONG), Column("type", LON
     Column("saveitem", LONG), Column("url", TEXT, 510), Column("comments", MEMO), Column("text", MEMO),
     Column("article", OLE)]
 
-# Pages: 0 header, 1 the tables' page maps, 2 MSysObjects, 3 its rows, 4 nodes, 5 its rows,
-# 6 a one-page value, 7 on a chained value.
-NODES_PAGE, NODES_DATA, ONE_PAGE, CHAIN_FIRST = 4, 5, 6, 7
-CHAIN_PIECE = 4000  # bytes of a chained value on each of its pages
+# Pages: 0 header, 1 the tables' page maps, 2 MSysObjects, 3 its rows, 4 nodes, 5 its rows, then the
+# long values.
+NODES_PAGE = 4
+LONG_VALUES = LongValuePages(6)
 
-FIRST_ARCHIVE = page_archive("index.html", "<html><body><p>安装说明 it's here</p></body></html>")
-SECOND_ARCHIVE = page_archive("page.html", "<html><body>" + "维修单据" * 300 + "</body></html>")
+FIRST_ARCHIVE = page_archive([("index.html", "<html><body><p>安装说明 it's here</p></body></html>")])
+# Past one page: a page with its picture.
+SECOND_ARCHIVE = page_archive([("page.html", "<html><body><img src='a.png'>派工单</body></html>"),
+                               ("a.png", picture_bytes(9000))])
+THIRD_ARCHIVE = page_archive([("page.html", "<html><body>" + "维修单据" * 300 + "</body></html>")])
 LONG_TEXT = "派工" * 3000 + "末尾"  # 12,004 UTF-16 bytes: past one page, and 18,006 UTF-8 bytes
-LONG_TEXT_BYTES = text(LONG_TEXT)
 
 
 def node(number, parent, kind, pos, title, author, comments, body, archive, article, date=43969.4166666667):
-    values = [number, parent, kind, pos, date, date + 1, date + 2, True, False, True, 255, 16777215, 3, 0,
-              text(title), text("管理员"), text("html"), text(author), text("维修;单据"), text("标签一"),
-              None, None, None, None, text("默认"), 1, text("http://localhost/help")]
-    values[13] = len(archive)
-    values += [comments, body, article]
+    values = [number, parent, kind, pos, date, date + 1, date + 2, True, False, True, 255, 16777215, 3,
+              len(archive), text(title), text("管理员"), text("html"), text(author), text("维修;单据"),
+              compressed_text("label 标签"), None, None, None, None, text("默认"), 1,
+              compressed_text("http://localhost/help"), comments, body, article]
     assert len(values) == len(NODE_COLUMNS)
     return values
 
@@ -221,8 +264,10 @@ def node(number, parent, kind, pos, title, author, comments, body, archive, arti
 ROWS = [
     node(1, 0, 0, 1, "入门", "张三", inline_long(text("第一页")), inline_long(text("开始使用 系统")),
          FIRST_ARCHIVE, inline_long(FIRST_ARCHIVE)),
-    node(2, 1, 1, 2, "it's the customer's page", "O'Brien", None,
-         chained_long(len(LONG_TEXT_BYTES), CHAIN_FIRST, 0), SECOND_ARCHIVE, one_page_long(SECOND_ARCHIVE, ONE_PAGE, 0)),
+    node(2, 1, 1, 2, "it's the customer's page", "O'Brien", None, LONG_VALUES.chained(text(LONG_TEXT)),
+         SECOND_ARCHIVE, LONG_VALUES.chained(SECOND_ARCHIVE)),
+    node(4, 1, 1, 3, "打印", "李四", LONG_VALUES.one_page(text("打印说明" * 400)), inline_long(text("打印")),
+         THIRD_ARCHIVE, LONG_VALUES.one_page(THIRD_ARCHIVE)),
     [3] + [None] * (len(NODE_COLUMNS) - 1),
 ]
 
@@ -244,11 +289,7 @@ def main():
     pages.append(data_page(2, [pack_row(CATALOG_COLUMNS, row) for row in catalog]))
     pages.append(table_page(NODE_COLUMNS, len(ROWS), (1 << 8) | 2, (1 << 8) | 3))
     pages.append(data_page(NODES_PAGE, [pack_row(NODE_COLUMNS, row) for row in ROWS]))
-    pages.append(lval_page([SECOND_ARCHIVE]))
-    pieces = [LONG_TEXT_BYTES[i:i + CHAIN_PIECE] for i in range(0, len(LONG_TEXT_BYTES), CHAIN_PIECE)]
-    for i, piece in enumerate(pieces):
-        following = (CHAIN_FIRST + i + 1) << 8 if i + 1 < len(pieces) else 0  # row 0 of the next page
-        pages.append(lval_page([struct.pack("<I", following) + piece]))
+    pages += LONG_VALUES.pages
     with open(target, "wb") as out:
         for page in pages:
             assert len(page) == PAGE

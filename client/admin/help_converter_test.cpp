@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "client/admin/help_converter_window.h"
 #include "client/admin/help_database.h"
@@ -149,15 +150,21 @@ TEST_F(HelpConverterTest, UnusableSourcesAndTargetsChangeNothing) {
   EXPECT_EQ(OpenAccessHelpSource(folder_ / "missing.xbook"), nullptr);
 }
 
-// The Access file holds three rows: Chinese text, memo text and a page archive stored in the row; a
-// quoted title, a memo text longer than a page (on a chain of long-value pages) and a page archive
-// on a long-value page; and a row with nothing but its number.
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The Access file holds four rows: Chinese text, memo text and a page archive kept in the row, with
+// text in Access's Unicode compression; a quoted title, a memo text and a page archive (with a
+// picture) each longer than a page and chained over several; a memo text and a page archive each on
+// a page of its own; and a row with nothing but its number.
 TEST_F(HelpConverterTest, AnAccessFileArrivesWithItsChineseTextLongValuesAndEmptyColumns) {
   std::unique_ptr<HelpSource> source = OpenAccessHelpSource(VZ_HELP_SOURCE_FIXTURE);
   ASSERT_NE(source, nullptr);
   ASSERT_EQ(ConvertHelp(*source, target_).outcome, HelpConvertOutcome::kDone);
   const auto rows = TargetRows();
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 4u);
   const auto column = [](const std::vector<std::string>& row, std::string_view name) {
     for (std::size_t i = 0; i < kHelpColumnCount; ++i)
       if (kHelpTargetColumns[i] == name) return row[i];
@@ -169,7 +176,7 @@ TEST_F(HelpConverterTest, AnAccessFileArrivesWithItsChineseTextLongValuesAndEmpt
       {"datecreated", "2020-05-18 10:00:00"}, {"datemodified", "2020-05-19 10:00:00"},
       {"unread", "1"}, {"hasattachment", "0"}, {"haspassword", "1"}, {"color", "255"},
       {"bgcolor", "16777215"}, {"title", "入门"}, {"owner", "管理员"}, {"author", "张三"},
-      {"keywords", "维修;单据"}, {"label1", "标签一"}, {"label2", ""}, {"profilename", "默认"},
+      {"keywords", "维修;单据"}, {"label1", "label 标签"}, {"label2", ""}, {"profilename", "默认"},
       {"saveitem", "1"}, {"url", "http://localhost/help"}, {"comments", "第一页"}, {"text", "开始使用 系统"}};
   for (const auto& [name, value] : first) EXPECT_EQ(column(rows[0], name), value) << name;
   EXPECT_EQ(column(rows[1], "title"), "it's the customer's page");
@@ -181,14 +188,24 @@ TEST_F(HelpConverterTest, AnAccessFileArrivesWithItsChineseTextLongValuesAndEmpt
   const std::string text = column(rows[1], "text");
   EXPECT_EQ(text.size(), long_text.size()) << "the whole text, not the first 16 KiB";
   EXPECT_TRUE(text == long_text);
-  // The page archives arrive byte for byte, whether stored in the row or on a page of their own.
-  const std::pair<std::size_t, std::string_view> pages[] = {{0, "安装说明 it's here"}, {1, "维修单据维修单据"}};
-  for (const auto& [r, words] : pages) {
-    const std::string article = column(rows[r], "article");
-    EXPECT_EQ(article.substr(0, 4), std::string("PK\x03\x04", 4));
-    EXPECT_EQ(std::to_string(article.size()), column(rows[r], "articlesize"));
-    EXPECT_NE(article.find(words), std::string::npos) << r;
+  std::string comments;
+  for (int i = 0; i < 400; ++i) comments += "打印说明";
+  EXPECT_TRUE(column(rows[2], "comments") == comments) << column(rows[2], "comments").size();
+  // The page archives arrive byte for byte (their entries' checksums hold), wherever they are kept.
+  const struct {
+    std::size_t row;
+    const char* page;
+    std::string_view words;
+  } pages[] = {{0, "index.html", "安装说明 it's here"}, {1, "page.html", "派工单"}, {2, "page.html", "维修单据维修单据"}};
+  for (const auto& c : pages) {
+    const std::string article = column(rows[c.row], "article");
+    EXPECT_EQ(std::to_string(article.size()), column(rows[c.row], "articlesize")) << c.row;
+    const fs::path folder = folder_ / ("page" + std::to_string(c.row));
+    fs::create_directories(folder);
+    ASSERT_TRUE(UnpackHelpPage(article, folder)) << c.row;
+    EXPECT_NE(FileText(folder / "article" / c.page).find(c.words), std::string::npos) << c.row;
   }
+  EXPECT_EQ(fs::file_size(folder_ / "page1" / "article" / "a.png"), 9000u) << "the picture, over three pages";
   // The viewer finds the converted pages, by the last words of a long text as well.
   HelpDatabase help;
   ASSERT_TRUE(help.Open(target_));
@@ -203,11 +220,11 @@ TEST_F(HelpConverterTest, AnAccessFileArrivesWithItsChineseTextLongValuesAndEmpt
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].node_id, 2);
   help.Close();
-  EXPECT_EQ(column(rows[2], "nodeid"), "3");
+  EXPECT_EQ(column(rows[3], "nodeid"), "3");
   for (std::size_t i = 1; i < kHelpColumnCount; ++i)
     if (kHelpTargetColumns[i] != "unread" && kHelpTargetColumns[i] != "hasattachment" &&
         kHelpTargetColumns[i] != "haspassword")
-      EXPECT_EQ(rows[2][i], "") << kHelpTargetColumns[i];
+      EXPECT_EQ(rows[3][i], "") << kHelpTargetColumns[i];
 }
 
 }  // namespace
