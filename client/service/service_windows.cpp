@@ -1,5 +1,6 @@
 #include "client/service/service_windows.h"
 
+#include "client/service/complaint_list_window.h"
 #include "client/service/complaint_window.h"
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
@@ -36,6 +37,7 @@ void RegisterServiceWindows() {
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
   RegisterModuleFactory("2141", &Make<ComplaintWindow>);
   RegisterModuleFactory("2151", &Make<ComplaintWindow>);
+  RegisterModuleFactory("2181", &Make<ComplaintListWindow>);
 }
 
 }  // namespace vz
