@@ -65,6 +65,18 @@ PenaltyTexts CollectPenalties(const TextGrid& technicians) {
   return texts;
 }
 
+std::vector<std::string> PenaltyEntries(std::string_view text) {
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t blank = text.find(' ', start);
+    if (blank == std::string_view::npos) blank = text.size();
+    entries.emplace_back(text.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return entries;
+}
+
 std::string ComplaintRemark(std::string_view order_number, const ComplaintKind& kind) {
   // The label's first two characters: "返修" or "投述" (three bytes each in UTF-8).
   return "此单由" + std::string(order_number) + std::string(kind.category_label.substr(0, 6));

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/documents/posting_rows.h"  // TextGrid
 #include "common/row.h"
@@ -55,6 +56,10 @@ struct PenaltyTexts {
   std::string total;      // CHHJ
 };
 PenaltyTexts CollectPenalties(const TextGrid& technicians);
+
+// The entries of a penalty text (CHYGID, CHMX): what stands before each blank, and after the last one
+// when anything does; "10  30 " gives "10", "" and "30".
+std::vector<std::string> PenaltyEntries(std::string_view text);
 
 // "此单由" + the source order's number + "返修" or "投述".
 std::string ComplaintRemark(std::string_view order_number, const ComplaintKind& kind);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
+#include "client/service/complaint_controller.h"
 #include "common/text.h"
 
 namespace vz {
@@ -13,18 +13,6 @@ namespace {
 
 constexpr std::string_view kFrom =
     " from ((ts join ygsj on ts.YGID=ygsj.ID) join klb on ts.KID = klb.ID)  where ts.RQ>= '";
-
-std::vector<std::string> Entries(std::string_view text) {
-  std::vector<std::string> entries;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t blank = text.find(' ', start);
-    if (blank == std::string_view::npos) blank = text.size();
-    entries.emplace_back(text.substr(start, blank - start));
-    start = blank + 1;
-  }
-  return entries;
-}
 
 std::string FromAndWhere(const ComplaintListSearch& search) {
   std::string sql = std::string(kFrom) + EscapeSqlText(search.start) + "' and ts.RQ<= '" +
@@ -50,7 +38,7 @@ std::string MemberPenaltiesQuery(const ComplaintListSearch& search) {
 
 std::string PenalisedNames(std::string_view staff_ids, const RowSet& staff) {
   std::string names;
-  for (std::string id : Entries(staff_ids)) {
+  for (std::string id : PenaltyEntries(staff_ids)) {
     std::erase(id, ' ');
     if (id.empty()) continue;
     for (int i = 1; i <= staff.GetCount(); ++i) {
@@ -65,8 +53,8 @@ std::string PenalisedNames(std::string_view staff_ids, const RowSet& staff) {
 }
 
 long long MemberPenaltyCents(std::string_view staff_ids, std::string_view amounts, long long member) {
-  const std::vector<std::string> ids = Entries(staff_ids);
-  const std::vector<std::string> values = Entries(amounts);
+  const std::vector<std::string> ids = PenaltyEntries(staff_ids);
+  const std::vector<std::string> values = PenaltyEntries(amounts);
   const std::string wanted = std::to_string(member);
   long long cents = 0;
   for (std::size_t j = 0; j < ids.size(); ++j) {

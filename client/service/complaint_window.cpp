@@ -79,21 +79,6 @@ TextGrid GridTexts(const ui::Grid& grid) {
   return texts;
 }
 
-std::vector<std::string> SplitAtBlanks(std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t blank = text.find(' ', start);
-    if (blank == std::string_view::npos) {
-      parts.emplace_back(text.substr(start));
-      break;
-    }
-    parts.emplace_back(text.substr(start, blank - start));
-    start = blank + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 ComplaintWindow::ComplaintWindow() {
@@ -225,7 +210,7 @@ void ComplaintWindow::OnCreate() {
   content_->setPlainText(Q(record_.Get("FYNR")));
   handling_->setText(Q(record_.Get("CLFF")));
   handled_at_->setText(Q(record_.Get("CLRQ").empty() ? kNoHandlingTimeText : record_.Get("CLRQ")));
-  penalties_ = SplitAtBlanks(record_.Get("CHMX"));
+  penalties_ = PenaltyEntries(record_.Get("CHMX"));
   setWindowTitle(Q(std::string(kind_->caption_base) + std::string(kCaptionMakerText) + record_.Get("ZDYG")));
   remark_->setText(Q(record_.Get("BZ")));
 

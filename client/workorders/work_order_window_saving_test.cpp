@@ -911,5 +911,21 @@ TEST_F(ReworkOrderTest, ARetryAfterARefusedSaveKeepsTheOrderTheEditorSaved) {
   ASSERT_TRUE(Sql("delete from ts where WXID='1501'"));
 }
 
+TEST_F(ReworkOrderTest, AnOpenEditorIsClosedBeforeTheReworkOrderStarts) {
+  // The tab bar keeps its strip and content for the rest of the program.
+  static ui::Canvas strip;
+  static QWidget content;
+  GetTabBar().Attach(&strip, &content);
+  QPointer<WorkOrderWindow> open = Open("");
+  ASSERT_FALSE(open.isNull());
+  GetTabBar().OpenWindow(open);
+  ASSERT_EQ(GetTabBar().IndexOf(open), 1);
+  bool closed_first = false;
+  SaveNewRework([&](WorkOrderWindow&) { closed_first = open.isNull() || open->IsFinished(); },
+                [&] { dialogs.Message(ui::kAnswerNo, QStringLiteral("返修新工单未保存")); });
+  EXPECT_TRUE(closed_first);
+  EXPECT_EQ(GetTabBar().TabCount(), 0);
+}
+
 }  // namespace
 }  // namespace vz
