@@ -1,5 +1,7 @@
 #include "client/service/service_windows.h"
 
+#include "client/service/complaint_list_window.h"
+#include "client/service/complaint_window.h"
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
 #include "client/service/follow_up_visit_window.h"
@@ -33,6 +35,9 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("客户名称冲突", &Make<NameConflictWindow>, true);
   RegisterModuleFactory("维修资料管理", &Make<RepairAssistantWindow>, true);
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
+  RegisterModuleFactory("2141", &Make<ComplaintWindow>);
+  RegisterModuleFactory("2151", &Make<ComplaintWindow>);
+  RegisterModuleFactory("2181", &Make<ComplaintListWindow>);
 }
 
 }  // namespace vz

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/service/complaint_params.h"  // kComplaintOrderParam
 #include "client/service/follow_up_visit_controller.h"
 
 namespace vz {
@@ -16,7 +17,6 @@ inline constexpr std::string_view kSelectRecordHint = "此功能需要先选择�
 inline constexpr std::string_view kContactCardItem = "客户联系卡";
 inline constexpr std::string_view kOrderSmsItem = "工单短信";
 inline constexpr std::string_view kContactCardOrderParam = "g_contactCardOrderParam";
-inline constexpr std::string_view kComplaintOrderParam = "g_complaintOrderParam";
 inline constexpr std::string_view kListSettingsKindParam = "g_settingsKindParam";
 
 // The Yes/No question before deleting `deletable` of `selected` orders.

@@ -17,6 +17,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/forms/document_form_layout.h"
 #include "client/forms/field_panel.h"
+#include "client/service/complaint_params.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
@@ -272,6 +273,9 @@ void WorkOrderWindow::OnCreate() {
   }
   ShowBusyIndicator(this);
   state.last_saved_id = 0;
+  // A complaint window opening a rework hands its remark and reads back the order saved.
+  state.rework_remark = WindowParam(kReworkRemarkParam);
+  SetWindowParam(kReworkSavedOrderParam, "");
   documents_ = std::make_unique<DocumentService>(Session().data_client());
   // The save stamps its maker and the audit its auditor from the operator; the stock reads keep to his store.
   documents_->SetOperator({Session().staff_id, Session().staff_name, Session().store_id});

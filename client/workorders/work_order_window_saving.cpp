@@ -24,10 +24,12 @@
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
+#include "client/service/complaint_params.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/module_registry.h"
 #include "client/shell/message_window.h"
 #include "client/shell/operation_log.h"
 #include "client/shell/partner_edit_params.h"
@@ -448,6 +450,7 @@ std::string WorkOrderWindow::SaveOrder() {
   RefreshOrderListRow(state.install_flag == "1", state.id);
   saved_row_ = head_row_;
   state.last_saved_id = head_row_.GetID();
+  SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,8 @@
 #include "client/data/data_service.h"
 #include "client/data/system_settings.h"
 #include "client/forms/field_panel.h"
+#include "client/service/complaint_params.h"
+#include "client/service/service_windows.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
@@ -774,6 +777,154 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderRefusedByTheAuditChecksCanBeAuditedOnce
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(SelectRow("select SH from wxsj where ID = " + id).Get("SH"), "3");
   EXPECT_EQ(SelectRow("select BH from wxsj where ID = " + id).Get("BH"), number);
+}
+
+// ---- a new rework record starts its order here
+
+class ReworkOrderTest : public WorkOrderSaveWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    WorkOrderSaveWindowTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    // The only acceptor (preselected), the source order with its technician, a rework category.
+    const char* const statements[] = {
+        "insert into ygsj (ID, BH, MC, YWY, XS) values (941, 'S41', '受理甲', '真', '假')",
+        "insert into wxsj (ID, KID, NO, BH, ZH, SH, DWID, KHXM, GDDH, DQPP, PPID, DQLB, DQXH, JH1, BX, RQ) values "
+        "(1501, '1', 1, 'WX1501', '0', '1', '701', '王五', '13800000001', '海尔', '0', '空调', 'KFR-35', 'SN-15', "
+        "'保内', '2024-01-02 10:00')",
+        "insert into wxyg (DJID, YGID, WXYTC) values ('1501', '901', '5')",
+        "insert into jcxx (LBBM, MC) values ('3020', '重复故障')",
+    };
+    SeedCompanyDatabase({std::begin(statements), std::end(statements)});
+  }
+  void SetUp() override {
+    WorkOrderSaveWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterServiceWindows();
+  }
+  void TearDown() override {
+    // The other suites of this program meet the record's placeholder.
+    for (const char* code : {"2141", "2151", "2181"}) RegisterModuleFactory(code, nullptr);
+    SetWindowParam(kComplaintOrderParam, "");
+    WorkOrderSaveWindowTest::TearDown();
+  }
+
+  // Opens a new rework for order 1501 from the list, fines the technician 20, and saves; `editor`
+  // drives the work-order editor and `after` queues what follows it.
+  void SaveNewRework(const std::function<void(WorkOrderWindow&)>& editor, const std::function<void()>& after) {
+    SetWindowParam(kComplaintOrderParam, "1501");
+    bool shown = false;
+    dialogs.ModalWindow(QStringLiteral("返修投诉"), [&](ui::Window& window) {
+      shown = true;
+      QPointer<ui::Window> alive(&window);
+      EXPECT_EQ(ui::TextOf(&window, QStringLiteral("经手人组合框")).value_or(QString()), QStringLiteral("受理甲"));
+      ASSERT_TRUE(ui::EditCell(*window.Find<ui::Grid>(QStringLiteral("服务人员高级表格")), 1, 4, "20"));
+      ASSERT_TRUE(ui::Choose(&window, QStringLiteral("返修类别组合框"), QStringLiteral("重复故障")));
+      dialogs.ModalWindow(QStringLiteral("维修安装工单"), [&](ui::Window& opened) {
+        QPointer<ui::Window> open(&opened);
+        editor(dynamic_cast<WorkOrderWindow&>(opened));
+        if (open && !open->IsFinished()) open->Destroy();
+      });
+      after();
+      ASSERT_TRUE(ui::Click(&window, QStringLiteral("保存")));
+      if (alive && !alive->IsFinished()) alive->Close();
+    });
+    ASSERT_TRUE(OpenModule("2151"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+  long long SaveReworkOrder(WorkOrderWindow& editor) {
+    FillRequiredHead(editor);
+    EXPECT_TRUE(editor.SaveWorkOrder());
+    return WorkOrderGlobals().last_saved_id;
+  }
+  std::string Reworks() {
+    return SelectRow("select group_concat(concat(XID, ':', CHMX) order by ID) as v from ts where WXID='1501'").Get("v");
+  }
+};
+
+TEST_F(ReworkOrderTest, ANewReworkStartsItsOrderFromTheSourceOrderAndKeepsItsId) {
+  long long created = 0;
+  SaveNewRework(
+      [&](WorkOrderWindow& editor) {
+        FieldPanel& head = editor.HeadPanel();
+        EXPECT_EQ(Field(head, "DWID"), "王五");
+        EXPECT_EQ(Field(head, "DQPP"), "海尔");
+        EXPECT_EQ(Field(head, "JH1"), "SN-15");
+        EXPECT_EQ(Field(head, "BH"), "[自动]");
+        EXPECT_TRUE(editor.Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))
+                        ->toPlainText()
+                        .endsWith(QStringLiteral("此单由WX1501返修")));
+        created = SaveReworkOrder(editor);
+      },
+      [&] { dialogs.Message(ui::kAnswerOk, QStringLiteral("保存完毕！")); });
+  ASSERT_GT(created, 1501);
+  EXPECT_EQ(Reworks(), std::to_string(created) + ":20 ");
+  const Row order = SelectRow("select KHXM, JH1, DQXH from wxsj where ID=" + std::to_string(created));
+  EXPECT_EQ(order.Get("KHXM") + "|" + order.Get("JH1") + "|" + order.Get("DQXH"), "王五|SN-15|KFR-35");
+  EXPECT_EQ(SelectRow("select concat(YGID, ':', JE, ':', TYPE) as v from ygjlcf where WXID=1501").Get("v"),
+            "901:-20:3");
+  EXPECT_EQ(WindowParam(kReworkRemarkParam), "") << "the remark serves the editor only while the record is open";
+  ASSERT_TRUE(Sql("delete from ts where WXID='1501'"));
+  ASSERT_TRUE(Sql("delete from ygjlcf where WXID=1501"));
+}
+
+TEST_F(ReworkOrderTest, AnEditorClosedUnsavedAsksAndYesSavesTheRecordWithoutAnOrder) {
+  for (const int answer : {ui::kAnswerNo, ui::kAnswerYes}) {
+    SaveNewRework([](WorkOrderWindow&) {},
+                  [&] {
+                    dialogs.Message(answer, QStringLiteral("返修新工单未保存，是否继续保存返修信息？"));
+                    if (answer == ui::kAnswerYes) dialogs.Message(ui::kAnswerOk, QStringLiteral("保存完毕！"));
+                  });
+    EXPECT_EQ(Reworks(), answer == ui::kAnswerYes ? ":20 " : "") << answer;
+  }
+  ASSERT_TRUE(Sql("delete from ts where WXID='1501'"));
+  ASSERT_TRUE(Sql("delete from ygjlcf where WXID=1501"));
+}
+
+TEST_F(ReworkOrderTest, ARetryAfterARefusedSaveKeepsTheOrderTheEditorSaved) {
+  const long long orders_before = CountRows("wxsj");
+  long long created = 0;
+  SetWindowParam(kComplaintOrderParam, "1501");
+  dialogs.ModalWindow(QStringLiteral("返修投诉"), [&](ui::Window& window) {
+    ASSERT_TRUE(ui::Choose(&window, QStringLiteral("返修类别组合框"), QStringLiteral("重复故障")));
+    dialogs.ModalWindow(QStringLiteral("维修安装工单"), [&](ui::Window& opened) {
+      QPointer<ui::Window> open(&opened);
+      created = SaveReworkOrder(dynamic_cast<WorkOrderWindow&>(opened));
+      if (open && !open->IsFinished()) open->Destroy();
+      // The record's table is away while the record is saved: the host refuses it.
+      EXPECT_TRUE(Sql("rename table ts to ts_away"));
+    });
+    dialogs.Message(ui::kAnswerOk);
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("保存")));
+    ASSERT_FALSE(window.IsFinished());
+    EXPECT_TRUE(Sql("rename table ts_away to ts"));
+    // No editor is queued: a second one would fail the test.
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("保存完毕！"));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("保存")));
+  });
+  ASSERT_TRUE(OpenModule("2151"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_GT(created, 0);
+  EXPECT_EQ(Reworks(), std::to_string(created) + ": ");
+  EXPECT_EQ(CountRows("wxsj"), orders_before + 1) << "one rework order";
+  ASSERT_TRUE(Sql("delete from ts where WXID='1501'"));
+}
+
+TEST_F(ReworkOrderTest, AnOpenEditorIsClosedBeforeTheReworkOrderStarts) {
+  // The tab bar keeps its strip and content for the rest of the program.
+  static ui::Canvas strip;
+  static QWidget content;
+  GetTabBar().Attach(&strip, &content);
+  QPointer<WorkOrderWindow> open = Open("");
+  ASSERT_FALSE(open.isNull());
+  GetTabBar().OpenWindow(open);
+  ASSERT_EQ(GetTabBar().IndexOf(open), 1);
+  bool closed_first = false;
+  SaveNewRework([&](WorkOrderWindow&) { closed_first = open.isNull() || open->IsFinished(); },
+                [&] { dialogs.Message(ui::kAnswerNo, QStringLiteral("返修新工单未保存")); });
+  EXPECT_TRUE(closed_first);
+  EXPECT_EQ(GetTabBar().TabCount(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
+#include "client/service/complaint_params.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
@@ -342,7 +343,7 @@ TEST_F(WorkOrderWindowTest, CallRequestsFillThePhoneOrTheCustomer) {
 
 TEST_F(WorkOrderWindowTest, AReworkRequestCopiesTheCustomerAndApplianceOfTheOrder) {
   WorkOrderGlobals().open_request = "返修wxsj_1001";
-  WorkOrderGlobals().rework_remark = "返修:压缩机";
+  SetWindowParam(kReworkRemarkParam, "返修:压缩机");
   WorkOrderWindow* window = Open("");
   ASSERT_NE(window, nullptr);
   FieldPanel& head = window->HeadPanel();

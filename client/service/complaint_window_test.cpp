@@ -1,0 +1,202 @@
+// The complaint and rework record offscreen against the built host and a fresh company database: a new
+// record's defaults by module, the order handed by the lists read once, the penalty texts and rows a
+// save writes, a re-save, the refusals and the lineage's history. The new rework with its order in the
+// work-order editor is tested with the editor (client/workorders).
+#include "client/service/complaint_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+
+#include "client/service/complaint_params.h"
+#include "client/service/testing/service_window_test.h"
+#include "client/shell/date_texts.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/testing/ui_testing.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerOk;
+
+class ComplaintWindowTest : public testing_support::ServiceWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    ServiceWindowTest::SetUpTestSuite();
+    // Two acceptors (so none is preselected), three technicians on order 7001, a category of each kind.
+    SeedCompanyDatabase({
+        "insert into ygsj (ID, BH, MC, YWY, XS) values (41, 'S41', '受理甲', '真', '假'), "
+        "(42, 'S42', '受理乙', '真', '假'), (31, 'T31', '维修一', '假', '假'), (32, 'T32', '维修二', '假', '假'), "
+        "(33, 'T33', '维修三', '假', '假')",
+        "insert into wxsj (ID, KID, BH, CPBH, KHXM, GDDH, DQPP, DQLB, DQXH, JH1, BX, BXGZ) values "
+        "(7001, '1', 'WX7001', 'CP1', '王五', '13800000001', '海尔', '空调', 'KFR-35', 'SN-1', '保内', '不制冷'), "
+        "(7003, '1', 'WX7003', '', '赵六', '', '', '', '', '', '', ''), "
+        "(7004, '1', 'WX7004', '', '赵六', '', '美的', '冰箱', 'BCD', 'SN-4', '', '')",
+        "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('7001', '31', '5', '1'), ('7001', '32', '6', '0'), "
+        "('7001', '33', '7', '2')",
+        "insert into jcxx (LBBM, MC) values ('3030', '服务态度'), ('3020', '重复故障')",
+    });
+  }
+
+  void TearDown() override {
+    SetWindowParam(kComplaintOrderParam, "");
+    ServiceWindowTest::TearDown();
+  }
+
+  ComplaintWindow* OpenRecord(const char* kind, const std::string& id, const std::string& order) {
+    SetWindowParam(kComplaintKindParam, kind);
+    SetWindowParam(kComplaintIdParam, id);
+    SetWindowParam(kComplaintOrderParam, order);
+    return Open<ComplaintWindow>();
+  }
+
+  static ui::Grid& Technicians(ui::Window& window) {
+    return *window.Find<ui::Grid>(QStringLiteral("服务人员高级表格"));
+  }
+  static std::string Text(ui::Window& window, const char* name) {
+    return ui::TextOf(&window, QString::fromUtf8(name)).value_or(QStringLiteral("<none>")).toStdString();
+  }
+  void Save(ComplaintWindow& window, const QString& message = QStringLiteral("保存完毕！")) {
+    dialogs.Message(kAnswerOk, message);
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("保存")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+  }
+  // YGID:JE:TYPE of a record's penalties.
+  std::string Penalties(const std::string& record) {
+    return Value("select group_concat(concat(YGID + 0, ':', format(JE, 2), ':', TYPE + 0) order by YGID) as v "
+                 "from ygjlcf where DJID='" + record + "' and TYPE in ('2', '3')");
+  }
+};
+
+TEST_F(ComplaintWindowTest, EachModuleOpensANewRecordOfItsKindAndTheListsOrderServesOneOpening) {
+  const struct {
+    const char* code;
+    const char* caption;
+    const char* label;
+    bool new_order;
+  } modules[] = {{"2141", "投述单   制单：", "投述类别", false}, {"2151", "返修单   制单：", "返修类别", true}};
+  const std::string today = FormatDateText(LocalNow(), 0);
+  for (const auto& m : modules) {
+    SetWindowParam(kComplaintOrderParam, "7001");
+    bool shown = false;
+    dialogs.ModalWindow(QStringLiteral("返修投诉"), [&](ui::Window& window) {
+      shown = true;
+      EXPECT_EQ(window.windowTitle().toStdString(), m.caption);
+      EXPECT_EQ(Text(window, "编辑框_单号"), "[自动]");
+      const std::string accepted = Text(window, "受理日期编辑框");
+      EXPECT_EQ(accepted.size(), 16u) << accepted;
+      EXPECT_EQ(accepted.substr(0, 10), today);
+      EXPECT_EQ(Text(window, "标签返修投述类别"), m.label);
+      EXPECT_EQ(window.Find<QCheckBox>(QStringLiteral("新建维修工单"))->isChecked(), m.new_order);
+      EXPECT_EQ(Text(window, "处理日期编辑框"), "0000-00-00 00:00");
+      EXPECT_EQ(Text(window, "经手人组合框"), "") << "two acceptors: none is chosen for the operator";
+      EXPECT_EQ(Text(window, "维修单号编辑框"), "WX7001");
+      EXPECT_EQ(Technicians(window).RowCount(), 4);
+      window.Close();
+    });
+    ASSERT_TRUE(OpenModule(m.code));
+    EXPECT_TRUE(shown) << m.code;
+    EXPECT_EQ(WindowParam(kComplaintOrderParam), "") << "the handed order is read once";
+  }
+  // The menu's module afterwards: no source order.
+  dialogs.ModalWindow(QStringLiteral("返修投诉"), [&](ui::Window& window) {
+    EXPECT_EQ(Text(window, "维修单号编辑框"), "");
+    EXPECT_EQ(Technicians(window).RowCount(), 1);
+    window.Close();
+  });
+  ASSERT_TRUE(OpenModule("2141"));
+}
+
+TEST_F(ComplaintWindowTest, ANewComplaintKeepsAnEmptyPenaltysBlankAndFinesOnlyThoseWithAPenalty) {
+  QPointer<ComplaintWindow> window = OpenRecord("35", "", "7001");
+  ui::Grid& grid = Technicians(*window);
+  ASSERT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Text(1, 1), QStringLiteral("维修一"));
+  EXPECT_EQ(grid.Text(3, 2), QStringLiteral("7"));
+  EXPECT_FALSE(ui::EditCell(grid, 1, 2, QStringLiteral("99"))) << "the commission is not the operator's to edit";
+  ASSERT_TRUE(ui::EditCell(grid, 1, 4, QStringLiteral("50")));
+  ASSERT_TRUE(ui::EditCell(grid, 3, 4, QStringLiteral("30")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("产生原因编辑框"), QStringLiteral("态度'差")));
+  Save(*window);
+  EXPECT_TRUE(!window || window->IsFinished());
+
+  const std::string id = Value("select max(ID) as v from ts where WXID='7001' and KID='35'");
+  EXPECT_EQ(Value("select concat_ws('|', CHYGID, CHMX, CHHJ, BZ, YGID, LB, CSYY, LSID, ZDYG, XID, CLRQ) as v "
+                  "from ts where ID=" + id),
+            "31 32 33 |50  30 |80|此单由WX7001投述|42|服务态度|态度'差|7001|系统管理员||0000-00-00 00:00");
+  EXPECT_NE(Value("select BH as v from ts where ID=" + id), "[自动]");
+  EXPECT_EQ(Penalties(id), "31:-50.00:2,33:-30.00:2");
+}
+
+TEST_F(ComplaintWindowTest, AReSaveReplacesThePenaltiesKeepsTheReworkOrderAndNamesTheSaver) {
+  Sql({"insert into ts (ID, KID, BH, RQ, YGID, LB, CHYGID, CHMX, CHHJ, ZDYG, WXID, LSID, XID, CLRQ, BZ) values "
+       "(8001, '36', 'FX8001', '2026-01-02 09:00', '41', '重复故障', '31 32 33 ', '10 20  ', '30', '别人', "
+       "'7001', '7001', '7100', '', '此单由WX7001返修')",
+       "insert into ygjlcf (DJID, YGID, JE, TYPE, WXID) values ('8001', '31', -10, '3', 7001), "
+       "('8001', '32', -20, '3', 7001), ('8001', '31', 5, '4', 8001)"});
+  QPointer<ComplaintWindow> window = OpenRecord("36", "8001", "");
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("返修单   制单：别人"));
+  EXPECT_EQ(Text(*window, "经手人组合框"), "受理甲");
+  EXPECT_EQ(Text(*window, "标签_显示备注"), "此单由WX7001返修");
+  ui::Grid& grid = Technicians(*window);
+  ASSERT_EQ(grid.RowCount(), 4);
+  EXPECT_EQ(grid.Text(1, 4), QStringLiteral("10"));
+  EXPECT_EQ(grid.Text(2, 4), QStringLiteral("20"));
+  EXPECT_EQ(grid.Text(3, 4), QString());
+  ASSERT_TRUE(ui::EditCell(grid, 1, 4, QString()));
+  ASSERT_TRUE(ui::EditCell(grid, 2, 4, QString()));
+  ASSERT_TRUE(ui::EditCell(grid, 3, 4, QStringLiteral("15")));
+  Save(*window);  // an existing rework opens no editor
+
+  EXPECT_EQ(Value("select concat_ws('|', BH, CHMX, CHHJ, XID, ZDYG, CLRQ, LSID) as v from ts where ID=8001"),
+            "FX8001|  15 |15|7100|系统管理员|0000-00-00 00:00|7001");
+  EXPECT_EQ(Penalties("8001"), "33:-15.00:3");
+  EXPECT_EQ(Value("select count(*) as v from ygjlcf where DJID='8001' and TYPE='4'"), "1")
+      << "a follow-up reward of an order with the same number stays";
+}
+
+TEST_F(ComplaintWindowTest, AMissingAcceptorOrCategoryWritesNothing) {
+  const struct {
+    const char* acceptor;
+    const char* category;
+    const char* message;
+  } cases[] = {{nullptr, "服务态度", "受理员必须选择！"}, {"受理甲", "  ", "投述类别组合框必须选择！"}};
+  const std::string before = Value("select count(*) as v from ts");
+  for (const auto& c : cases) {
+    QPointer<ComplaintWindow> window = OpenRecord("35", "", "7001");
+    if (c.acceptor) ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QString::fromUtf8(c.acceptor)));
+    window->Find<QComboBox>(QStringLiteral("返修类别组合框"))->setCurrentText(QString::fromUtf8(c.category));
+    Save(*window, QString::fromUtf8(c.message));
+    EXPECT_TRUE(window && !window->IsFinished()) << c.message;
+  }
+  EXPECT_EQ(Value("select count(*) as v from ts"), before);
+}
+
+TEST_F(ComplaintWindowTest, TheHistoryListsTheLineagesRecordsOfTheKindThatStartedAReworkOrder) {
+  Sql({"insert into ts (ID, KID, BH, RQ, WXID, LSID, XID) values "
+       "(8101, '36', 'FX8101', '2026-01-03 10:00', '7003', '7003', '7004'), "
+       "(8102, '36', 'FX8102', '2026-01-04 10:00', '7003', '7003', ''), "
+       "(8103, '35', 'TS8103', '2026-01-05 10:00', '7003', '7003', '')"});
+  const struct {
+    const char* kind;
+    int rows;
+  } cases[] = {{"36", 2}, {"35", 1}};
+  for (const auto& c : cases) {
+    ComplaintWindow* window = OpenRecord(c.kind, "", "7003");
+    ui::Grid& history = *window->Find<ui::Grid>(QStringLiteral("高级表格1"));
+    ASSERT_EQ(history.RowCount(), c.rows) << c.kind;
+    if (c.rows == 2) {
+      EXPECT_EQ(history.Text(1, 0), QStringLiteral("2026-01-03 10:00"));
+      EXPECT_EQ(history.Text(1, 1), QStringLiteral("WX7004"));
+      EXPECT_EQ(history.Text(1, 3), QStringLiteral("美的冰箱BCD"));
+      EXPECT_EQ(history.Text(1, 10), QStringLiteral("7004"));
+    }
+    window->Destroy();
+  }
+}
+
+}  // namespace
+}  // namespace vz
