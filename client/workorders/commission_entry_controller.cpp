@@ -71,6 +71,20 @@ std::string SaveCommissionCell(DataService& data, DocumentService& documents, st
   return data.GetLastError();
 }
 
+std::string StoredCellText(DataService& data, std::string_view key, std::string_view id_text) {
+  bool editable = false;
+  for (std::string_view column : kEditableKeys) editable = editable || column == key;
+  const std::string id = OrderId(id_text);
+  if (!editable || id.empty()) return {};
+  const std::string column(key);
+  return data.SelectRow("select " + column + " from wxsj where ID ='" + id + "'").Get(column);
+}
+
+bool IsRefusedEdit(std::string_view message) {
+  return message == kAmountNotNumberText || message.ends_with(kWageSettledText) ||
+         message.ends_with(kAuditedTotalText);
+}
+
 std::string SaveBatchCommission(DataService& data, const std::vector<std::string>& ticked_ids,
                                 std::string_view typed) {
   const std::string amount = AmountText(typed);

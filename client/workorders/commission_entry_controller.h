@@ -41,6 +41,12 @@ std::string AmountText(std::string_view typed);
 std::string SaveCommissionCell(DataService& data, DocumentService& documents, std::string_view key,
                                std::string_view id_text, std::string_view typed);
 
+// The stored text of an entry column of the order, for a cell whose edit was refused; "" when it cannot
+// be read.
+std::string StoredCellText(DataService& data, std::string_view key, std::string_view id_text);
+// True for the refusals of SaveCommissionCell that leave the order as it was stored (not a data error).
+bool IsRefusedEdit(std::string_view message);
+
 // The batch amount for the ticked orders' IDs. "" when the amount is nothing to give (cancelled, blank,
 // not a number or 0); otherwise the message to show, kBatchDoneText when every order was written.
 std::string SaveBatchCommission(DataService& data, const std::vector<std::string>& ticked_ids,

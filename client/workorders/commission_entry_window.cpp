@@ -17,6 +17,7 @@
 #include "client/workorders/commission_entry_controller.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/order_list_query.h"
+#include "client/workorders/order_list_window_controls.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
@@ -29,11 +30,6 @@ namespace vz {
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 640;
-constexpr int kBandTop = 35;
-constexpr int kSearchTop = 60;
-constexpr int kFooterHeight = 24;
 constexpr int kSettingsGap = 5;
 
 QString Q(std::string_view text) {
@@ -57,7 +53,7 @@ bool IsKeptStripButton(const QString& tag) {
 
 CommissionEntryWindow::CommissionEntryWindow() {
   setWindowTitle(QStringLiteral("提成输入"));
-  resize(kWidth, kHeight);
+  resize(1280, 640);
   BuildControls();
   ForwardEvents();
 }
@@ -67,61 +63,34 @@ OrderListController& CommissionEntryWindow::Controller() {
 }
 
 void CommissionEntryWindow::BuildControls() {
-  using ui::Button;
-  using ui::Canvas;
-  template_canvas_ = Add<Canvas>(QStringLiteral("画板复制用"), QRect(0, 0, 10, 10));
-  template_canvas_->hide();
-  template_button_ = Add<Button>(QStringLiteral("超级按钮复制用"), QRect(0, 0, 60, 26));
-  template_button_->setText(QStringLiteral("保存"));
-  template_button_->hide();
-  status_box_ = Add<QCheckBox>(QStringLiteral("选择框_状态"), QRect(4, kBandTop + 2, 60, 20));
-  status_box_->setText(QStringLiteral("全选"));
-  search_canvas_ = Add<Canvas>(QStringLiteral("画板头1"), QRect(0, kSearchTop, 900, 34));
-  search_edit_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(), search_canvas_);
-  search_panel_button_ = Add<Button>(QStringLiteral("超级按钮1"), QRect(0, 0, 10, 10), search_canvas_);
-  search_panel_button_->hide();
-  extended_canvas_ = Add<Canvas>(QStringLiteral("画板头2"), QRect(0, kSearchTop + 34, 900, 62));
-  extended_edit_ = Add<QLineEdit>(QStringLiteral("编辑框2"), QRect(), extended_canvas_);
-  extended_panel_button_ = Add<Button>(QStringLiteral("超级按钮2"), QRect(0, 0, 10, 10), extended_canvas_);
-  extended_panel_button_->hide();
-  quick_frame_ = Add<QFrame>(QStringLiteral("外形框简搜索底"), QRect(904, kSearchTop, 190, 30));
-  quick_frame_->setFrameShape(QFrame::StyledPanel);
-  quick_search_ = Add<QLineEdit>(QStringLiteral("编辑框100"), QRect(3, 3, 184, 24), quick_frame_);
-  quick_search_->setText(Q(kKeywordPrompt));
-  search_button_ = Add<Button>(QStringLiteral("超级按钮_搜索"), QRect(904, kSearchTop + 34, 80, 28));
-  search_button_->setText(QStringLiteral("搜索"));
-  settings_button_ = Add<Button>(QStringLiteral("超级按钮设置_提成输入"), QRect(0, 2, 60, 26));
+  controls_ = AddOrderListControls(*this);
+  grid_ = controls_.list_grid;
+  balloon_ = controls_.balloon;
+  menu_ = controls_.list_menu;
+  menu_->addAction(QStringLiteral("提成结算"));
+  settings_button_ = Add<ui::Button>(QStringLiteral("超级按钮设置_提成输入"), QRect(0, 2, 60, 26));
   settings_button_->setText(QStringLiteral("设置"));
-  settle_button_ = Add<Button>(QStringLiteral("超级按钮打印_维修服务1"), QRect(0, 0, 70, 26));
+  settle_button_ = Add<ui::Button>(QStringLiteral("超级按钮打印_维修服务1"), QRect(0, 0, 70, 26));
   settle_button_->setText(QStringLiteral("提成结算"));
   settle_button_->hide();
-  grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
-  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(0, 0, kWidth, kFooterHeight));
-  balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
-  menu_ = Add<QMenu>(QStringLiteral("右键"));
-  menu_->addAction(QStringLiteral("提成结算"));
-  ui::OnEvent(quick_search_, QEvent::FocusIn, [this](QEvent*) {
-    if (quick_search_->text() == Q(kKeywordPrompt)) quick_search_->clear();
-    return false;
-  });
 }
 
 void CommissionEntryWindow::ForwardEvents() {
   OrderListController& list = Controller();
-  connect(search_button_, &QPushButton::clicked, this, [this] { OnSearch(); });
-  ui::OnEvent(quick_search_, QEvent::KeyPress, [this, &list](QEvent* event) {
+  connect(controls_.search_button, &QPushButton::clicked, this, [this] { OnSearch(); });
+  ui::OnEvent(controls_.keyword_box, QEvent::KeyPress, [this, &list](QEvent* event) {
     const int key = KeyCode(event);
     list.HandleSearchKey(key);
     if (key == 13) AfterReload();
     return false;
   });
-  connect(status_box_, &QCheckBox::clicked, this, [this, &list] { list.HandleFilterClick(status_box_); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this, &list](const QString& link) {
+  connect(controls_.status_box_template, &QCheckBox::clicked, this,
+          [this, &list] { list.HandleFilterClick(controls_.status_box_template); });
+  connect(controls_.footer_box, &ui::HypertextBox::LinkClicked, this, [this, &list](const QString& link) {
     list.HandlePageLink(link.toStdString());
     AfterReload();
   });
-  ui::OnEvent(extended_edit_, QEvent::KeyPress,
+  ui::OnEvent(controls_.advanced_search_editor, QEvent::KeyPress,
               [&list](QEvent* event) { return list.HandlePanelKey(KeyCode(event), 0) != 1; });
   connect(grid_, &ui::Grid::CellEdited, this, &CommissionEntryWindow::OnCellEdited);
   connect(grid_, &ui::Grid::CellClicked, this, &CommissionEntryWindow::OnGridHeaderClick);
@@ -132,25 +101,7 @@ void CommissionEntryWindow::ForwardEvents() {
 }
 
 void CommissionEntryWindow::OnCreate() {
-  OrderListControls controls;
-  controls.list_window = this;
-  controls.search_head = search_canvas_;
-  controls.advanced_search_head = extended_canvas_;
-  controls.canvas_template = template_canvas_;
-  controls.list_grid = grid_;
-  controls.status_box_template = status_box_;
-  controls.search_editor = search_edit_;
-  controls.advanced_search_editor = extended_edit_;
-  controls.button1 = search_panel_button_;
-  controls.button2 = extended_panel_button_;
-  controls.keyword_area = quick_frame_;
-  controls.keyword_box = quick_search_;
-  controls.search_button = search_button_;
-  controls.balloon = balloon_;
-  controls.button_template = template_button_;
-  controls.footer_box = footer_;
-  controls.list_menu = menu_;
-  Controller().Init(controls, "3");
+  Controller().Init(controls_, "3");
   // The controller handles every link of the shared balloon ("lpzmb_" too: it stores "维修模板3" and
   // searches again); a new template may move the columns, so they are looked up again afterwards.
   connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this](const QString& link) {
@@ -252,7 +203,14 @@ void CommissionEntryWindow::OnCellEdited(int row, int column) {
   DocumentService documents(Session().data_client());
   const std::string message =
       SaveCommissionCell(Session().data_service(), documents, key, id, grid_->Text(row, column).toStdString());
-  if (!message.empty()) ShowMessageBox(Q(message));
+  if (message.empty()) return;
+  ShowMessageBox(Q(message));
+  // A refused edit leaves the stored figure, and the cell shows it again.
+  if (IsRefusedEdit(message)) {
+    writing_ = true;
+    grid_->SetText(row, column, Q(StoredCellText(Session().data_service(), key, id)));
+    writing_ = false;
+  }
 }
 
 void CommissionEntryWindow::OnBatchAmount() {

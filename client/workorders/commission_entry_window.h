@@ -6,23 +6,17 @@
 
 #include <QString>
 
+#include "client/workorders/order_list_controller.h"
 #include "platform/ui/window.h"
 
-class QCheckBox;
-class QFrame;
-class QLineEdit;
 class QMenu;
 
 namespace vz {
 
-class OrderListController;
-
 namespace ui {
 class BalloonTip;
 class Button;
-class Canvas;
 class Grid;
-class HypertextBox;
 }  // namespace ui
 
 // The main menu's item that opens the window.
@@ -60,20 +54,8 @@ class CommissionEntryWindow : public ui::Window {
   void LockCells();
   void AfterReload();
 
-  ui::Canvas* search_canvas_;
-  QLineEdit* search_edit_;
-  ui::Button* search_panel_button_;
-  ui::Canvas* extended_canvas_;
-  QLineEdit* extended_edit_;
-  ui::Button* extended_panel_button_;
-  QFrame* quick_frame_;
-  QLineEdit* quick_search_;
-  ui::Button* search_button_;
-  ui::Button* template_button_;
-  ui::Canvas* template_canvas_;
-  QCheckBox* status_box_;
+  OrderListControls controls_;
   ui::Grid* grid_;
-  ui::HypertextBox* footer_;
   ui::BalloonTip* balloon_;
   QMenu* menu_;
   ui::Button* settings_button_;

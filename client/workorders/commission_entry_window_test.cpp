@@ -144,9 +144,11 @@ TEST_F(CommissionEntryWindowTest, OnlyTheFourEntryColumnsEditAndEachWritesItsOrd
   dialogs.Message(ui::kAnswerOk, Q(kAmountNotNumberText));
   ASSERT_TRUE(Edit("4501", "WXYTC", "十五"));
   EXPECT_EQ(Head("4501", "WXYTC"), "15");
+  EXPECT_EQ(Grid().Text(RowOf("4501"), window.ColumnOf("WXYTC")), QStringLiteral("15"));
   dialogs.Message(ui::kAnswerOk, Q("工单 WX4503" + std::string(kWageSettledText)));
   ASSERT_TRUE(Edit("4503", "WXYTC", "60"));
   EXPECT_EQ(Lines("4503"), "40");
+  EXPECT_EQ(Grid().Text(RowOf("4503"), window.ColumnOf("WXYTC")), QStringLiteral("40"));
   dialogs.Message(ui::kAnswerOk, Q("工单 WX4504" + std::string(kAuditedTotalText)));
   ASSERT_TRUE(Edit("4504", "HJJE", "1"));
   EXPECT_EQ(LeadingNumber(Head("4504", "HJJE")), 90);
