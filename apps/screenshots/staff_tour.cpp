@@ -98,9 +98,9 @@ bool StoreTourAssessments() {
       {"8602", "已完工", "2024-05-10 15:00", "2024-05-12 11:00", "2", "上门", "美的"},
       {"8602", "已完工", "2024-05-13 09:00", "2024-05-13 09:05", "1", "微信", "格力"},
   };
-  int id = 8651;
+  int id = 18651;
   for (const auto& row : rows) {
-    orders += std::string(id > 8651 ? ", " : "") + "(" + std::to_string(id) + ", '1', 'WX2405" +
+    orders += std::string(id > 18651 ? ", " : "") + "(" + std::to_string(id) + ", '1', 'WX2405" +
               std::to_string(id) + "', '" + row.informant + "', '" + row.state + "', '" + row.confirmed + "', '" +
               row.confirmed + "', '" + row.done + "', '" + row.points + "', '" + row.intake + "', '" + row.brand +
               "')";
@@ -108,9 +108,10 @@ bool StoreTourAssessments() {
   }
   return RunTourSql({
       orders,
-      "insert into wxyg (DJID, YGID) values ('8651', '8601'), ('8652', '8601'), ('8653', '8601'), "
-      "('8653', '8602'), ('8654', '8601'), ('8655', '8602'), ('8656', '8602'), ('8657', '8601'), "
-      "('8658', '8602')",
+      "insert into wxyg (DJID, YGID) values ('18651', '8601'), ('18652', '8601'), ('18653', '8601'), "
+      "('18653', '8602'), ('18654', '8601'), ('18655', '8602'), ('18656', '8602'), ('18657', '8601'), "
+      "('18658', '8602')",
+      "insert into jcxx (LBBM, MC) values ('2010', '电话'), ('2010', '上门'), ('2010', '微信')",
       "insert into dqpp (MC) select '格力' from dual where not exists (select 1 from dqpp where MC = '格力')",
       "insert into dqpp (MC) select '美的' from dual where not exists (select 1 from dqpp where MC = '美的')",
       "insert into dqpp (MC) select '海尔' from dual where not exists (select 1 from dqpp where MC = '海尔')",
@@ -126,12 +127,12 @@ bool StoreTourCommissionOrders() {
       "WXYTC:{c:\"维修员提成\",w:90},WXYQTTC:{c:\"其它提成\",w:80},HJJE:{c:\"合计金额\",w:90},"
       "KF:{c:\"服务进度\",w:200}}}')",
       "insert into wxsj (ID, KID, BH, ZH, SH, HHZT, RQ, KHXM, WXYXM, WXYTC, WXYQTTC, HJJE, KF) values "
-      "(8671, '1', 'WX2405001', '0', '1', '已完工', " + now + ", '周女士', '陈师傅', '60', '10', 380, '已回访'), "
-      "(8672, '1', 'WX2405002', '0', '1', '在修', " + now + ", '吴先生', '陈师傅 刘晓燕', '', '', 260, '等配件'), "
-      "(8673, '1', 'WX2405003', '0', '1', '待修', " + now + ", '郑女士', '', '', '', 0, ''), "
-      "(8674, '1', 'WX2405004', '0', '3', '已完工', " + now + ", '王先生', '刘晓燕', '45', '', 150, '已完成')",
-      "insert into wxyg (DJID, YGID, WXYTC) values ('8671', '8601', '60'), ('8672', '8601', ''), "
-      "('8672', '8602', ''), ('8674', '8602', '45')",
+      "(18671, '1', 'WX2405001', '0', '1', '已完工', " + now + ", '周女士', '陈师傅', '60', '10', 380, '已回访'), "
+      "(18672, '1', 'WX2405002', '0', '1', '在修', " + now + ", '吴先生', '陈师傅 刘晓燕', '', '', 260, '等配件'), "
+      "(18673, '1', 'WX2405003', '0', '1', '待修', " + now + ", '郑女士', '', '', '', 0, ''), "
+      "(18674, '1', 'WX2405004', '0', '3', '已完工', " + now + ", '王先生', '刘晓燕', '45', '', 150, '已完成')",
+      "insert into wxyg (DJID, YGID, WXYTC) values ('18671', '8601', '60'), ('18672', '8601', ''), "
+      "('18672', '8602', ''), ('18674', '8602', '45')",
   });
 }
 
@@ -171,7 +172,7 @@ void ShootCommissionEntry(const QString& dir) {
   auto* grid = entry->findChild<ui::Grid*>(QStringLiteral("高级表格1"));
   for (int row = 1; row < grid->RowCount(); ++row) {
     const QString id = grid->Text(row, grid->ColumnCount() - 1);
-    if (id == QStringLiteral("8671") || id == QStringLiteral("8672")) grid->SetChecked(row, 0, true);
+    if (id == QStringLiteral("18671") || id == QStringLiteral("18672")) grid->SetChecked(row, 0, true);
   }
   Settle(100);
   Shoot(*entry, dir, QStringLiteral("commission-entry.png"));

@@ -32,6 +32,7 @@ constexpr int kHeight = 600;
 constexpr int kFooterHeight = 30;
 constexpr int kButtonWidth = 70;
 constexpr int kButtonHeight = 26;
+constexpr int kCaptionExtra = 24;
 constexpr std::string_view kOwnDataOnlyRight = "90010";
 
 QString Q(std::string_view text) {
@@ -52,11 +53,15 @@ AssessmentWindow::AssessmentWindow(const Shape& shape, PageState& pages, int& so
   date_button_->setText(QStringLiteral("▾"));
   AddDateRange(*this, page_, 250, date_label_, first_date_, last_date_);
   date_label_->setText(shape.date_caption);
-  date_label_->resize(80, 24);
-  first_date_->move(first_date_->x() + 20, first_date_->y());
+  // The captions here are longer than "接机日期": the range moves right to make room.
+  date_label_->resize(date_label_->width() + kCaptionExtra, date_label_->height());
+  for (QWidget* moved : {static_cast<QWidget*>(first_date_), Find<QWidget>(QStringLiteral("标签4")),
+                         static_cast<QWidget*>(last_date_)}) {
+    if (moved) moved->move(moved->x() + kCaptionExtra, moved->y());
+  }
   first_date_->setDate(QDate::currentDate().addDays(1 - QDate::currentDate().day()));
   last_date_->setDate(QDate::currentDate());
-  help_button_ = Add<ui::Button>(QStringLiteral("超级按钮2"), QRect(592, 6, 24, 24), page_);
+  help_button_ = Add<ui::Button>(QStringLiteral("超级按钮2"), QRect(600, 6, 24, 24), page_);
   help_button_->setText(QStringLiteral("?"));
 
   buttons_ = Add<QFrame>(QStringLiteral("外形框1"), QRect(0, 0, 4 * (kButtonWidth + 2) + 4, kButtonHeight + 4));
