@@ -1,9 +1,11 @@
 // The clock-in window on a working morning with the day's clock records, the attendance settings with
 // their shifts and deduction rules, the attendance sheet listing the morning, the month's wage
 // calculation, the commission schemes, the staff records, one staff member's record,
-// the month's rewards and penalties and the month's saved wages with one line's orders and entries.
+// the month's rewards and penalties, the month's saved wages with one line's orders and entries, the
+// month's informant and technician assessments and the commission entry on today's repair orders.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabBar>
 
 #include "platform/ui/controls.h"
@@ -24,6 +26,10 @@
 #include "client/staff/staff_records_controller.h"
 #include "client/staff/wage_calculation_window.h"
 #include "client/staff/wage_query_window.h"
+#include "client/staff/informant_assessment_window.h"
+#include "client/staff/technician_assessment_window.h"
+#include "client/workorders/commission_entry_window.h"
+#include "common/ini_file.h"
 
 namespace vz {
 
@@ -67,6 +73,110 @@ bool StoreTourWages() {
       "insert into ygjlcf (YGID, RQ, TYPE, JE, BZ) values ('8601', '2024-05-10 09:00', '1', 200, '好评'), "
       "('8602', '2024-05-11 09:00', '2', -50, '投诉'), ('8603', '2024-05-20 08:47', '5', -20, '迟到')",
   });
+}
+
+// May's orders with their informants, dispatch, app confirmation and completion times, intake states and
+// brands; the technicians on them.
+bool StoreTourAssessments() {
+  std::string orders =
+      "insert into wxsj (ID, KID, BH, YGID, HHZT, WXYGH, PGRQ, WGRQ, YZBM, KHLX, DQPP) values ";
+  const struct {
+    const char* informant;
+    const char* state;
+    const char* confirmed;
+    const char* done;
+    const char* points;
+    const char* intake;
+    const char* brand;
+  } rows[] = {
+      {"8603", "已完工", "2024-05-06 09:00", "2024-05-06 09:04", "2", "电话", "格力"},
+      {"8603", "已完工", "2024-05-06 10:00", "2024-05-06 10:20", "2", "电话", "美的"},
+      {"8603", "已完工", "2024-05-07 09:00", "2024-05-07 18:30", "3", "上门", "格力"},
+      {"8603", "取消", "2024-05-08 09:00", "2024-05-09 09:00", "0", "电话", "海尔"},
+      {"8603", "在修", "2024-05-09 14:00", "", "1", "微信", "海尔"},
+      {"8602", "已完工", "2024-05-06 08:30", "2024-05-06 08:33", "1", "电话", "格力"},
+      {"8602", "已完工", "2024-05-10 15:00", "2024-05-12 11:00", "2", "上门", "美的"},
+      {"8602", "已完工", "2024-05-13 09:00", "2024-05-13 09:05", "1", "微信", "格力"},
+  };
+  int id = 18651;
+  for (const auto& row : rows) {
+    orders += std::string(id > 18651 ? ", " : "") + "(" + std::to_string(id) + ", '1', 'WX2405" +
+              std::to_string(id) + "', '" + row.informant + "', '" + row.state + "', '" + row.confirmed + "', '" +
+              row.confirmed + "', '" + row.done + "', '" + row.points + "', '" + row.intake + "', '" + row.brand +
+              "')";
+    ++id;
+  }
+  return RunTourSql({
+      orders,
+      "insert into wxyg (DJID, YGID) values ('18651', '8601'), ('18652', '8601'), ('18653', '8601'), "
+      "('18653', '8602'), ('18654', '8601'), ('18655', '8602'), ('18656', '8602'), ('18657', '8601'), "
+      "('18658', '8602')",
+      "insert into jcxx (LBBM, MC) values ('2010', '电话'), ('2010', '上门'), ('2010', '微信')",
+      "insert into dqpp (MC) select '格力' from dual where not exists (select 1 from dqpp where MC = '格力')",
+      "insert into dqpp (MC) select '美的' from dual where not exists (select 1 from dqpp where MC = '美的')",
+      "insert into dqpp (MC) select '海尔' from dual where not exists (select 1 from dqpp where MC = '海尔')",
+  });
+}
+
+// Today's repair orders with their technicians and a template that shows the entry columns.
+bool StoreTourCommissionOrders() {
+  const std::string now = "date_format(now(), '%Y-%m-%d %H:%i')";
+  return RunTourSql({
+      "insert into sysinfo (BH, MC, SZ) values ('rp_templet_setting', '提成录入', '{n:\"提成录入\",H:{BH:{c:"
+      "\"单号\",w:110},KHXM:{c:\"客户\",w:90},HHZT:{c:\"工单状态\",w:80},WXYXM:{c:\"维修员\",w:130},"
+      "WXYTC:{c:\"维修员提成\",w:90},WXYQTTC:{c:\"其它提成\",w:80},HJJE:{c:\"合计金额\",w:90},"
+      "KF:{c:\"服务进度\",w:200}}}')",
+      "insert into wxsj (ID, KID, BH, ZH, SH, HHZT, RQ, KHXM, WXYXM, WXYTC, WXYQTTC, HJJE, KF) values "
+      "(18671, '1', 'WX2405001', '0', '1', '已完工', " + now + ", '周女士', '陈师傅', '60', '10', 380, '已回访'), "
+      "(18672, '1', 'WX2405002', '0', '1', '在修', " + now + ", '吴先生', '陈师傅 刘晓燕', '', '', 260, '等配件'), "
+      "(18673, '1', 'WX2405003', '0', '1', '待修', " + now + ", '郑女士', '', '', '', 0, ''), "
+      "(18674, '1', 'WX2405004', '0', '3', '已完工', " + now + ", '王先生', '刘晓燕', '45', '', 150, '已完成')",
+      "insert into wxyg (DJID, YGID, WXYTC) values ('18671', '8601', '60'), ('18672', '8601', ''), "
+      "('18672', '8602', ''), ('18674', '8602', '45')",
+  });
+}
+
+void ShootAssessments(const QString& dir) {
+  if (!StoreTourAssessments()) return;
+  auto* informants = new InformantAssessmentWindow();
+  informants->Show();
+  informants->findChild<ui::DateBox*>(QStringLiteral("日期框1"))->setDate(QDate(2024, 5, 1));
+  informants->findChild<ui::DateBox*>(QStringLiteral("日期框2"))->setDate(QDate(2024, 5, 31));
+  informants->OnStatisticsClicked();
+  Settle(100);
+  Shoot(*informants, dir, QStringLiteral("informant-assessment.png"));
+  informants->Destroy();
+
+  auto* technicians = new TechnicianAssessmentWindow();
+  technicians->Show();
+  technicians->findChild<ui::DateBox*>(QStringLiteral("日期框1"))->setDate(QDate(2024, 5, 1));
+  technicians->findChild<ui::DateBox*>(QStringLiteral("日期框2"))->setDate(QDate(2024, 5, 31));
+  auto* states = technicians->findChild<QComboBox*>(QStringLiteral("录单状态组合框1"));
+  states->setCurrentIndex(states->findText(QStringLiteral("电话")));
+  auto* brands = technicians->findChild<QListWidget*>(QStringLiteral("选择列表框1"));
+  for (const QString brand : {QStringLiteral("格力"), QStringLiteral("美的")}) {
+    const QList<QListWidgetItem*> found = brands->findItems(brand, Qt::MatchExactly);
+    if (!found.isEmpty()) found.front()->setCheckState(Qt::Checked);
+  }
+  technicians->OnStatisticsClicked();
+  Settle(100);
+  Shoot(*technicians, dir, QStringLiteral("technician-assessment.png"));
+  technicians->Destroy();
+}
+
+void ShootCommissionEntry(const QString& dir) {
+  if (!StoreTourCommissionOrders()) return;
+  (void)IniFile(Session().sys_ini_path().string()).Write("列调整模板", "维修模板3", "提成录入");
+  auto* entry = new CommissionEntryWindow();
+  entry->Show();
+  auto* grid = entry->findChild<ui::Grid*>(QStringLiteral("高级表格1"));
+  for (int row = 1; row < grid->RowCount(); ++row) {
+    const QString id = grid->Text(row, grid->ColumnCount() - 1);
+    if (id == QStringLiteral("18671") || id == QStringLiteral("18672")) grid->SetChecked(row, 0, true);
+  }
+  Settle(100);
+  Shoot(*entry, dir, QStringLiteral("commission-entry.png"));
+  entry->Destroy();
 }
 
 }  // namespace
@@ -168,6 +278,9 @@ void RunStaffTour(const QString& dir) {
   Settle(100);
   Shoot(*query, dir, QStringLiteral("wage-query.png"));
   query->Destroy();
+
+  ShootAssessments(dir);
+  ShootCommissionEntry(dir);
 }
 
 }  // namespace vz

@@ -4,9 +4,11 @@
 #include "client/staff/attendance_sheet_window.h"
 #include "client/staff/clock_in_window.h"
 #include "client/staff/commission_scheme_window.h"
+#include "client/staff/informant_assessment_window.h"
 #include "client/staff/reward_penalty_windows.h"
 #include "client/staff/staff_edit_window.h"
 #include "client/staff/staff_list_window.h"
+#include "client/staff/technician_assessment_window.h"
 #include "client/staff/wage_calculation_window.h"
 #include "client/staff/wage_query_window.h"
 
@@ -57,6 +59,8 @@ void RegisterStaffWindows() {
   RegisterModuleFactory("4102", &MakeRewardPenaltyListWindow);
   RegisterModuleFactory("4151", &MakeWageQueryWindow);
   RegisterModuleFactory("员工编辑", &MakeStaffEditWindow, true);
+  RegisterInformantAssessmentWindow();
+  RegisterTechnicianAssessmentWindow();
 }
 
 }  // namespace vz

@@ -19,6 +19,7 @@
 #include "client/shell/permission.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/order_list_query.h"
+#include "client/workorders/order_list_window_controls.h"
 #include "client/workorders/order_parts_panel.h"
 #include "client/workorders/service_order_list_controller.h"
 #include "client/workorders/work_order_saving.h"
@@ -34,11 +35,7 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 640;
-constexpr int kBandTop = 35;
-constexpr int kSearchTop = 60;
-constexpr int kFooterHeight = 24;
 
-const QString kQuickSearchHint = QString::fromUtf8(kKeywordPrompt.data(), qsizetype(kKeywordPrompt.size()));
 const QString kTotalsItem = QStringLiteral("显示金额总计");
 const QString kAscendingItem = QStringLiteral("排序(正序)");
 const QString kTechnicianItem = QStringLiteral("排序(维修员)");
@@ -87,59 +84,29 @@ ServiceOrderListWindow::ServiceOrderListWindow(bool installation, const QString&
 }
 
 void ServiceOrderListWindow::BuildControls() {
-  using ui::Button;
-  using ui::Canvas;
-  template_canvas_ = Add<Canvas>(QStringLiteral("画板复制用"), QRect(0, 0, 10, 10));
-  template_canvas_->hide();
-  template_button_ = Add<Button>(QStringLiteral("超级按钮复制用"), QRect(0, 0, 60, 26));
-  template_button_->setText(QStringLiteral("保存"));
-  template_button_->hide();
-  status_box_ = Add<QCheckBox>(QStringLiteral("选择框_状态"), QRect(4, kBandTop + 2, 60, 20));
-  status_box_->setText(QStringLiteral("全选"));
-
-  search_canvas_ = Add<Canvas>(QStringLiteral("画板头1"), QRect(0, kSearchTop, 900, 34));
-  search_edit_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(), search_canvas_);
-  search_panel_button_ = Add<Button>(QStringLiteral("超级按钮1"), QRect(0, 0, 10, 10), search_canvas_);
-  search_panel_button_->hide();
-  extended_canvas_ = Add<Canvas>(QStringLiteral("画板头2"), QRect(0, kSearchTop + 34, 900, 62));
-  extended_edit_ = Add<QLineEdit>(QStringLiteral("编辑框2"), QRect(), extended_canvas_);
-  extended_panel_button_ = Add<Button>(QStringLiteral("超级按钮2"), QRect(0, 0, 10, 10), extended_canvas_);
-  extended_panel_button_->hide();
-  quick_frame_ = Add<QFrame>(QStringLiteral("外形框简搜索底"), QRect(904, kSearchTop, 190, 30));
-  quick_frame_->setFrameShape(QFrame::StyledPanel);
-  quick_search_ = Add<QLineEdit>(QStringLiteral("编辑框100"), QRect(3, 3, 184, 24), quick_frame_);
-  quick_search_->setText(kQuickSearchHint);
-  search_button_ = Add<Button>(QStringLiteral("超级按钮_搜索"), QRect(904, kSearchTop + 34, 80, 28));
-  search_button_->setText(QStringLiteral("搜索"));
-
-  order_grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
-  order_grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  controls_ = AddOrderListControls(*this);
+  order_grid_ = controls_.list_grid;
+  balloon_ = controls_.balloon;
+  menu_ = controls_.list_menu;
   parts_grid_ = Add<ui::Grid>(QStringLiteral("高级表格配件"));
-  footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(0, 0, kWidth, kFooterHeight));
-  balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
+  controls_.parts_grid = parts_grid_;
   timer1_ = Add<ui::Timer>(QStringLiteral("时钟1"));
   timer2_ = Add<ui::Timer>(QStringLiteral("时钟2"));
-  menu_ = Add<QMenu>(QStringLiteral("右键"));
-
-  // The quick-search box shows its hint until the operator enters it.
-  ui::OnEvent(quick_search_, QEvent::FocusIn, [this](QEvent*) {
-    if (quick_search_->text() == kQuickSearchHint) quick_search_->clear();
-    return false;
-  });
   connect(order_grid_, &ui::Grid::CellClicked, this, &ServiceOrderListWindow::OnGridHeaderClick);
 }
 
 void ServiceOrderListWindow::ForwardEvents() {
-  connect(search_button_, &QPushButton::clicked, this, [this] { controller_.Search(); });
-  ui::OnEvent(quick_search_, QEvent::KeyPress, [this](QEvent* event) {
+  connect(controls_.search_button, &QPushButton::clicked, this, [this] { controller_.Search(); });
+  ui::OnEvent(controls_.keyword_box, QEvent::KeyPress, [this](QEvent* event) {
     controller_.HandleSearchKey(KeyCode(event));
     return false;
   });
-  connect(status_box_, &QCheckBox::clicked, this, [this] { controller_.HandleFilterClick(status_box_); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this,
+  connect(controls_.status_box_template, &QCheckBox::clicked, this,
+          [this] { controller_.HandleFilterClick(controls_.status_box_template); });
+  connect(controls_.footer_box, &ui::HypertextBox::LinkClicked, this,
           [this](const QString& link) { controller_.HandlePageLink(link.toStdString()); });
   // The controller's answer decides whether the key goes on to the editor.
-  ui::OnEvent(extended_edit_, QEvent::KeyPress,
+  ui::OnEvent(controls_.advanced_search_editor, QEvent::KeyPress,
               [this](QEvent* event) { return controller_.HandlePanelKey(KeyCode(event), 0) != 1; });
 }
 
@@ -147,26 +114,7 @@ void ServiceOrderListWindow::OnCreate() {
   AddMenuItems();
   ApplyTotalsRight();
   ConnectCommandItems();
-  OrderListControls controls;
-  controls.list_window = this;
-  controls.search_head = search_canvas_;
-  controls.advanced_search_head = extended_canvas_;
-  controls.canvas_template = template_canvas_;
-  controls.list_grid = order_grid_;
-  controls.status_box_template = status_box_;
-  controls.search_editor = search_edit_;
-  controls.advanced_search_editor = extended_edit_;
-  controls.button1 = search_panel_button_;
-  controls.button2 = extended_panel_button_;
-  controls.keyword_area = quick_frame_;
-  controls.keyword_box = quick_search_;
-  controls.search_button = search_button_;
-  controls.balloon = balloon_;
-  controls.button_template = template_button_;
-  controls.footer_box = footer_;
-  controls.list_menu = menu_;
-  controls.parts_grid = parts_grid_;
-  controller_.Init(controls, installation_ ? "1" : "");
+  controller_.Init(controls_, installation_ ? "1" : "");
   OpenStoredPartsPanel();
   // A saved order of this list's kind comes back into its row, or at the top.
   SetOrderListRefresher(installation_, [this](std::string_view id) { controller_.FillRow(id, Row(), 0); });

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "client/workorders/order_list_controller.h"
 #include "platform/ui/window.h"
 
 class QAction;
@@ -63,19 +64,7 @@ class ServiceOrderListWindow : public ui::Window {
 
   const bool installation_;
   OrderListController& controller_;
-  ui::Canvas* search_canvas_;
-  QLineEdit* search_edit_;
-  ui::Button* search_panel_button_;
-  ui::Canvas* extended_canvas_;
-  QLineEdit* extended_edit_;
-  ui::Button* extended_panel_button_;
-  QFrame* quick_frame_;
-  QLineEdit* quick_search_;
-  ui::Button* search_button_;
-  ui::Button* template_button_;
-  ui::Canvas* template_canvas_;
-  QCheckBox* status_box_;
-  ui::HypertextBox* footer_;
+  OrderListControls controls_;
   ui::Timer* timer1_;
   ui::Timer* timer2_;
 };

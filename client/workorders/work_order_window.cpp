@@ -26,6 +26,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
+#include "client/workorders/commission_entry_window.h"
 #include "client/workorders/service_order_list_window.h"
 #include "common/ini_file.h"
 #include "platform/ui/canvas.h"
@@ -418,6 +419,7 @@ GridTexts ReadGridTexts(const ui::Grid& grid) {
 void RegisterWorkOrderWindows() {
   RegisterModuleFactory("维修安装工单", &MakeWorkOrderWindow, true);
   RegisterServiceOrderListWindows();
+  RegisterCommissionEntryWindow();
 }
 
 }  // namespace vz

@@ -1,0 +1,124 @@
+#include "client/workorders/commission_entry_controller.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+// The order ID of a list row as a whole number above 0; "" for anything else.
+std::string OrderId(std::string_view text) {
+  const long long id = LeadingInteger(text);
+  return LeadingNumber(text) > kNumberTolerance && id >= 1 ? std::to_string(id) : std::string();
+}
+
+bool IsWageSettled(const Row& order) {
+  return LeadingInteger(order.Get("JSID")) > 0;
+}
+
+// Why an order's column must keep its stored value; "" when the edit may go ahead.
+std::string LockedReason(const Row& order, std::string_view key) {
+  const bool money = key == kCommissionKey || key == kOtherCommissionKey || key == kTotalKey;
+  if (money && IsWageSettled(order)) return "工单 " + order.Get("BH") + std::string(kWageSettledText);
+  if (key == kTotalKey && order.Get("SH") == "3") return "工单 " + order.Get("BH") + std::string(kAuditedTotalText);
+  return {};
+}
+
+std::vector<std::string> CommissionStatements(std::string_view amount, const std::string& id) {
+  return {"update wxsj set WXYTC = '" + std::string(amount) + "' where ID ='" + id + "'",
+          "update wxyg set WXYTC = '" + std::string(amount) + "' where DJID ='" + id + "'"};
+}
+
+}  // namespace
+
+std::string AmountText(std::string_view typed) {
+  const std::string text = Trim(typed);
+  if (text.empty()) return {};
+  double value = 0;
+  const char* first = text.data();
+  if (*first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return {};
+  return FormatNumber(value == 0 ? 0.0 : value);
+}
+
+std::string SaveCommissionCell(DataService& data, DocumentService& documents, std::string_view key,
+                               std::string_view id_text, std::string_view typed) {
+  bool editable = false;
+  for (std::string_view column : kEditableKeys) editable = editable || column == key;
+  if (!editable) return {};
+  const std::string id = OrderId(id_text);
+  if (id.empty()) return std::string(kNoOrderChosenText);
+  if (key == kProgressKey) {
+    (void)documents.UpdateHeadFields(" KF = '" + EscapeSqlText(typed) + "' where ID ='" + id + "'");
+    return data.GetLastError();
+  }
+  const std::string amount = AmountText(typed);
+  if (amount.empty()) return std::string(kAmountNotNumberText);
+  const Row order = data.SelectRow("select ID, BH, JSID, SH from wxsj where ID ='" + id + "'");
+  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  if (std::string reason = LockedReason(order, key); !reason.empty()) return reason;
+  if (key == kCommissionKey) {
+    (void)data.ExecuteBatch(CommissionStatements(amount, id));
+  } else {
+    (void)documents.UpdateHeadFields(" " + std::string(key) + " = '" + amount + "' where ID ='" + id + "'");
+  }
+  return data.GetLastError();
+}
+
+std::string StoredCellText(DataService& data, std::string_view key, std::string_view id_text) {
+  bool editable = false;
+  for (std::string_view column : kEditableKeys) editable = editable || column == key;
+  const std::string id = OrderId(id_text);
+  if (!editable || id.empty()) return {};
+  const std::string column(key);
+  return data.SelectRow("select " + column + " from wxsj where ID ='" + id + "'").Get(column);
+}
+
+bool IsRefusedEdit(std::string_view message) {
+  return message == kAmountNotNumberText || message.ends_with(kWageSettledText) ||
+         message.ends_with(kAuditedTotalText);
+}
+
+std::string SaveBatchCommission(DataService& data, const std::vector<std::string>& ticked_ids,
+                                std::string_view typed) {
+  const std::string amount = AmountText(typed);
+  if (amount.empty() || std::fabs(LeadingNumber(amount)) <= kNumberTolerance) return {};
+  std::vector<std::string> ids;
+  for (const std::string& text : ticked_ids) {
+    if (std::string id = OrderId(text); !id.empty()) ids.push_back(std::move(id));
+  }
+  if (ids.empty()) return std::string(kNoOrderChosenText);
+  std::string list;
+  for (const std::string& id : ids) list += (list.empty() ? "'" : ",'") + id + "'";
+  // One settled order stops the whole batch before anything is written.
+  const RowSet orders = data.SelectRows("select ID, BH, JSID, SH from wxsj where ID in (" + list + ") order by ID");
+  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  for (int i = 1; i <= orders.GetCount(); ++i) {
+    if (std::string reason = LockedReason(orders.GetItem(i), kCommissionKey); !reason.empty()) return reason;
+  }
+  std::vector<std::string> statements;
+  for (const std::string& id : ids) {
+    for (std::string& statement : CommissionStatements(amount, id)) statements.push_back(std::move(statement));
+  }
+  (void)data.ExecuteBatch(statements);
+  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  return std::string(kBatchDoneText);
+}
+
+std::vector<std::string> CommissionTemplateMenuItems(const RowSet& templates, std::string_view current) {
+  std::vector<std::string> items;
+  for (int i = 1; i <= templates.GetCount(); ++i) {
+    const Row row = templates.GetItem(i);
+    const std::string name = row.Get("MC");
+    items.push_back((name == current ? "√ " : "") + name + "'lpzmb_" + std::to_string(row.GetID()) + "'");
+  }
+  return items;
+}
+
+}  // namespace vz

@@ -1,0 +1,144 @@
+// The commission entry's writes against the built host and a fresh company database: a technician
+// commission reaches the head and every technician row, the other columns only the head, amounts are
+// plain numbers, and orders settled by a wage sheet or audited keep the figures money rests on.
+#include "client/workorders/commission_entry_controller.h"
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/shell/testing/desk_host.h"
+
+namespace vz {
+namespace {
+
+TEST(CommissionAmountTextTest, TypedAmountsBecomePlainNumbersOrAreRefused) {
+  const struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {
+      {"12.50", "12.5"}, {" 30 ", "30"}, {"+7", "7"},  {"-3", "-3"}, {"0", "0"},     {"", ""},
+      {"5a", ""},        {"abc", ""},    {"1e400", ""}, {"nan", ""}, {"1'; drop", ""}, {"1 2", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AmountText(c.typed), c.written) << c.typed;
+}
+
+TEST(CommissionTemplateMenuTest, TheCurrentTemplateIsTickedAndEachCarriesItsLink) {
+  RowSet templates;
+  Row standard;
+  standard.SetID(12);
+  standard.Set("MC", "标准");
+  Row wide;
+  wide.SetID(13);
+  wide.Set("MC", "宽表");
+  templates.Append(standard);
+  templates.Append(wide);
+  EXPECT_EQ(CommissionTemplateMenuItems(templates, "宽表"),
+            (std::vector<std::string>{"标准'lpzmb_12'", "√ 宽表'lpzmb_13'"}));
+}
+
+class CommissionEntryControllerTest : public testing_support::DeskHostTest<::testing::Test> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    SeedCompanyDatabase({
+        "insert into wxsj (ID, KID, BH, SH, JSID, WXYTC, WXYQTTC, HJJE, KF) values "
+        "(3101, '1', 'WX3101', '1', '', 0, 0, 100, ''), (3102, '1', 'WX3102', '3', '', 0, 0, 200, ''), "
+        "(3103, '1', 'WX3103', '1', '77', 50, 5, 300, ''), (3104, '1', 'WX3104', '1', '', 0, 0, 0, '')",
+        "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('3101', '1', '1', '2'), ('3101', '2', '1', '2'), "
+        "('3101', '3', '1', '2'), ('3103', '1', '50', '5'), ('3104', '1', '0', '0')",
+    });
+  }
+
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+  }
+
+  std::string Save(std::string_view key, std::string_view id, std::string_view typed) {
+    DocumentService documents(session_->data_client());
+    return SaveCommissionCell(session_->data_service(), documents, key, id, typed);
+  }
+  std::string Head(const char* id, const char* column) {
+    return session_->data_service()
+        .SelectRow(std::string("select ") + column + " from wxsj where ID = " + id)
+        .Get(column);
+  }
+  // The technician rows' values of a column, in row order, joined by "|".
+  std::string Lines(const char* id, const char* column) {
+    const RowSet rows = session_->data_service().SelectRows(std::string("select ") + column +
+                                                            " from wxyg where DJID = '" + id + "' order by ID");
+    std::string joined;
+    for (int i = 1; i <= rows.GetCount(); ++i) joined += (i > 1 ? "|" : "") + rows.GetItem(i).Get(column);
+    return joined;
+  }
+};
+
+TEST_F(CommissionEntryControllerTest, ATechnicianCommissionReachesTheHeadAndEveryTechnicianRow) {
+  EXPECT_EQ(Save("WXYTC", "3101", " 12.50"), "");
+  EXPECT_EQ(LeadingNumber(Head("3101", "WXYTC")), 12.5);
+  EXPECT_EQ(Lines("3101", "WXYTC"), "12.5|12.5|12.5");
+  EXPECT_EQ(Lines("3101", "WXYQTTC"), "2|2|2");
+}
+
+TEST_F(CommissionEntryControllerTest, OtherCommissionTotalAndProgressChangeOnlyTheHead) {
+  EXPECT_EQ(Save("WXYQTTC", "3101", "8"), "");
+  EXPECT_EQ(LeadingNumber(Head("3101", "WXYQTTC")), 8);
+  EXPECT_EQ(Lines("3101", "WXYQTTC"), "2|2|2");
+  EXPECT_EQ(Save("HJJE", "3101", "150.5"), "");
+  EXPECT_EQ(LeadingNumber(Head("3101", "HJJE")), 150.5);
+  // The progress text is stored as typed, quotes and all.
+  EXPECT_EQ(Save("KF", "3101", "已联系'客户' \\ 明天上门"), "");
+  EXPECT_EQ(Head("3101", "KF"), "已联系'客户' \\ 明天上门");
+  // A column that is no entry column writes nothing.
+  EXPECT_EQ(Save("BH", "3101", "X"), "");
+  EXPECT_EQ(Head("3101", "BH"), "WX3101");
+}
+
+TEST_F(CommissionEntryControllerTest, RefusedEditsWriteNothingAndSayWhy) {
+  const struct {
+    const char* key;
+    const char* id;
+    const char* typed;
+    std::string message;
+  } cases[] = {
+      {"WXYTC", "0", "5", std::string(kNoOrderChosenText)},
+      {"KF", "", "x", std::string(kNoOrderChosenText)},
+      {"WXYTC", "3104", "5元", std::string(kAmountNotNumberText)},
+      {"HJJE", "3104", "", std::string(kAmountNotNumberText)},
+      {"WXYTC", "3103", "9", "工单 WX3103" + std::string(kWageSettledText)},
+      {"WXYQTTC", "3103", "9", "工单 WX3103" + std::string(kWageSettledText)},
+      {"HJJE", "3103", "9", "工单 WX3103" + std::string(kWageSettledText)},
+      {"HJJE", "3102", "9", "工单 WX3102" + std::string(kAuditedTotalText)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Save(c.key, c.id, c.typed), c.message) << c.key << " " << c.id;
+  EXPECT_EQ(LeadingNumber(Head("3104", "WXYTC")), 0);
+  EXPECT_EQ(LeadingNumber(Head("3103", "WXYTC")), 50);
+  EXPECT_EQ(LeadingNumber(Head("3103", "WXYQTTC")), 5);
+  EXPECT_EQ(Lines("3103", "WXYTC"), "50");
+  EXPECT_EQ(LeadingNumber(Head("3102", "HJJE")), 200);
+  // What the wage sheet does not rest on stays open: the audited order's commission and a settled
+  // order's progress text.
+  EXPECT_EQ(Save("WXYTC", "3102", "6"), "");
+  EXPECT_EQ(Save("KF", "3103", "已结算"), "");
+  EXPECT_EQ(Head("3103", "KF"), "已结算");
+}
+
+TEST_F(CommissionEntryControllerTest, TheBatchAmountWritesEveryTickedOrderOrNothing) {
+  DataService& data = session_->data_service();
+  // Nothing to give: cancelled answers never get here; blank, no number and 0 do nothing.
+  for (const char* typed : {"", "0", "abc", "0.00000001"})
+    EXPECT_EQ(SaveBatchCommission(data, {"3101"}, typed), "") << typed;
+  EXPECT_EQ(SaveBatchCommission(data, {}, "20"), kNoOrderChosenText);
+  EXPECT_EQ(SaveBatchCommission(data, {"", "0"}, "20"), kNoOrderChosenText);
+  // One settled order stops the batch before anything is written.
+  EXPECT_EQ(SaveBatchCommission(data, {"3104", "3103"}, "20"), "工单 WX3103" + std::string(kWageSettledText));
+  EXPECT_EQ(LeadingNumber(Head("3104", "WXYTC")), 0);
+  EXPECT_EQ(SaveBatchCommission(data, {"3104", "3101"}, "-20"), kBatchDoneText);
+  EXPECT_EQ(LeadingNumber(Head("3104", "WXYTC")), -20);
+  EXPECT_EQ(Lines("3104", "WXYTC"), "-20");
+  EXPECT_EQ(Lines("3101", "WXYTC"), "-20|-20|-20");
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,233 @@
+// The commission entry window offscreen, against the built host and a fresh company database: the strip
+// it keeps, the cells it opens, the ticks it refuses, what an edit and the batch amount write, and the
+// column-template menu.
+#include "client/workorders/commission_entry_window.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "client/workorders/commission_entry_controller.h"
+#include "client/workorders/order_list_controller.h"
+#include "client/workorders/work_order_window.h"
+#include "common/ini_file.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/testing/window_test_fixture.h"
+
+namespace vz {
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+class CommissionEntryWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    const std::string now = "date_format(now(), '%Y-%m-%d %H:%i')";
+    SeedCompanyDatabase({
+        "insert into sysinfo (ID, BH, MC, SZ) values (4401, 'rp_templet_setting', '提成表', "
+        "'{n:\"提成表\",H:{BH:{c:\"单号\",w:90},WXYXM:{c:\"维修员\",w:100},WXYTC:{c:\"维修员提成\",w:80},"
+        "KF:{c:\"服务进度\",w:120},HJJE:{c:\"合计金额\",w:80},WXYQTTC:{c:\"其它提成\",w:80}}}'), "
+        "(4402, 'rp_templet_setting', '简表', '{n:\"简表\",H:{BH:{c:\"单号\",w:90},WXYTC:{c:\"维修员提成\",w:80}}}')",
+        "insert into wxsj (ID, KID, BH, ZH, SH, JSID, HHZT, RQ, WXYXM, WXYTC, WXYQTTC, HJJE) values "
+        "(4501, '1', 'WX4501', '0', '1', '', '在修', " + now + ", '张工 李工 赵工', '', '', 100), "
+        "(4502, '1', 'WX4502', '0', '1', '', '待修', " + now + ", ' ', '', '', 50), "
+        "(4503, '1', 'WX4503', '0', '1', '31', '已完工', " + now + ", '王工', '40', '', 80), "
+        "(4504, '1', 'WX4504', '0', '3', '', '已完工', " + now + ", '王工', '', '', 90)",
+        "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('4501', '1', '', '1'), ('4501', '2', '', '1'), "
+        "('4501', '3', '', '1'), ('4503', '1', '40', ''), ('4504', '1', '', '')",
+    });
+  }
+
+  void SetUp() override {
+    DeskHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    RegisterWorkOrderWindows();
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db) && db.Execute("update ztk set XZ = '假'")) << db.error();
+    Template("提成表");
+  }
+
+  void TearDown() override {
+    if (window_) window_->Destroy();
+    DeskHostTest::TearDown();
+  }
+
+  void Template(const char* name) {
+    ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("列调整模板", "维修模板3", name));
+  }
+  CommissionEntryWindow& Open() {
+    window_ = dynamic_cast<CommissionEntryWindow*>(OpenEntry(*FindModule(kCommissionEntryItem, true)));
+    EXPECT_NE(window_, nullptr);
+    return *window_;
+  }
+  ui::Grid& Grid() { return *window_->Find<ui::Grid>(QStringLiteral("高级表格1")); }
+  int RowOf(const char* id) {
+    ui::Grid& grid = Grid();
+    for (int row = 1; row < grid.RowCount(); ++row) {
+      if (grid.Text(row, grid.ColumnCount() - 1) == QString::fromUtf8(id)) return row;
+    }
+    ADD_FAILURE() << "order " << id << " is not listed";
+    return -1;
+  }
+  bool Edit(const char* id, std::string_view key, const char* text) {
+    const int row = RowOf(id);
+    return row > 0 && ui::EditCell(Grid(), row, window_->ColumnOf(key), QString::fromUtf8(text));
+  }
+  std::string Head(const char* id, const char* column) {
+    return session_->data_service().SelectRow(std::string("select ") + column + " from wxsj where ID = " + id).Get(column);
+  }
+  std::string Lines(const char* id) {
+    const RowSet rows =
+        session_->data_service().SelectRows(std::string("select WXYTC from wxyg where DJID = '") + id + "' order by ID");
+    std::string joined;
+    for (int i = 1; i <= rows.GetCount(); ++i) joined += (i > 1 ? "|" : "") + rows.GetItem(i).Get("WXYTC");
+    return joined;
+  }
+  std::vector<int> TickedRows() {
+    std::vector<int> ticked;
+    for (int row = 1; row < Grid().RowCount(); ++row) {
+      if (Grid().IsChecked(row, 0)) ticked.push_back(row);
+    }
+    return ticked;
+  }
+
+  QPointer<CommissionEntryWindow> window_;
+};
+
+TEST_F(CommissionEntryWindowTest, OnlyTheExportButtonsStayAndSettingsStandsBesideThem) {
+  CommissionEntryWindow& window = Open();
+  QStringList shown;
+  ui::Button* last_export = nullptr;
+  for (const QPointer<ui::Button>& button : window.Controller().GetToolbarButtons()) {
+    if (!button || button->isHidden()) continue;
+    shown << ui::Tag(button);
+    if (ui::Tag(button) == QStringLiteral("导出_xl2")) last_export = button;
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (QStringList{"print", "导出", "导出_xl2"}));
+  ASSERT_NE(last_export, nullptr);
+  auto* settings = window.Find<ui::Button>(QStringLiteral("超级按钮设置_提成输入"));
+  EXPECT_EQ(settings->parentWidget(), last_export->parentWidget());
+  EXPECT_EQ(settings->x(), last_export->x() + last_export->width() + 5);
+  EXPECT_EQ(settings->y(), last_export->y());
+  EXPECT_EQ(settings->height(), last_export->height());
+  EXPECT_FALSE(settings->isHidden());
+}
+
+TEST_F(CommissionEntryWindowTest, OnlyTheFourEntryColumnsEditAndEachWritesItsOrder) {
+  CommissionEntryWindow& window = Open();
+  EXPECT_FALSE(Edit("4501", "BH", "X"));
+  EXPECT_FALSE(Edit("4501", "WXYXM", "X"));
+  EXPECT_EQ(window.ColumnOf("HJJE"), 5);
+
+  ASSERT_TRUE(Edit("4501", "WXYTC", "15"));
+  EXPECT_EQ(Head("4501", "WXYTC"), "15");
+  EXPECT_EQ(Lines("4501"), "15|15|15");
+  ASSERT_TRUE(Edit("4501", "WXYQTTC", "3.5"));
+  EXPECT_EQ(Head("4501", "WXYQTTC"), "3.5");
+  EXPECT_EQ(session_->data_service().SelectRow("select count(*) as N from wxyg where DJID = '4501' and WXYQTTC = '1'").Get("N"), "3");
+  ASSERT_TRUE(Edit("4501", "KF", "已上门"));
+  EXPECT_EQ(Head("4501", "KF"), "已上门");
+  ASSERT_TRUE(Edit("4501", "HJJE", "120"));
+  EXPECT_EQ(LeadingNumber(Head("4501", "HJJE")), 120);
+
+  dialogs.Message(ui::kAnswerOk, Q(kAmountNotNumberText));
+  ASSERT_TRUE(Edit("4501", "WXYTC", "十五"));
+  EXPECT_EQ(Head("4501", "WXYTC"), "15");
+  EXPECT_EQ(Grid().Text(RowOf("4501"), window.ColumnOf("WXYTC")), QStringLiteral("15"));
+  dialogs.Message(ui::kAnswerOk, Q("工单 WX4503" + std::string(kWageSettledText)));
+  ASSERT_TRUE(Edit("4503", "WXYTC", "60"));
+  EXPECT_EQ(Lines("4503"), "40");
+  EXPECT_EQ(Grid().Text(RowOf("4503"), window.ColumnOf("WXYTC")), QStringLiteral("40"));
+  dialogs.Message(ui::kAnswerOk, Q("工单 WX4504" + std::string(kAuditedTotalText)));
+  ASSERT_TRUE(Edit("4504", "HJJE", "1"));
+  EXPECT_EQ(LeadingNumber(Head("4504", "HJJE")), 90);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(CommissionEntryWindowTest, ATickNeedsDispatchedTechnicians) {
+  Open();
+  ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4501"), 0));
+  EXPECT_EQ(TickedRows(), (std::vector<int>{RowOf("4501")}));
+  dialogs.Message(ui::kAnswerOk, Q(kNotDispatchedText));
+  ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4502"), 0));
+  EXPECT_EQ(TickedRows(), (std::vector<int>{RowOf("4501")}));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(CommissionEntryWindowTest, TheBatchAmountGoesToEveryTickedOrder) {
+  CommissionEntryWindow& window = Open();
+  // Nothing ticked.
+  dialogs.Input(QStringLiteral("20"), Q(kBatchAmountPrompt)).Message(ui::kAnswerOk, Q(kNoOrderChosenText));
+  window.OnBatchAmount();
+  // 0 and a cancelled box do nothing at all.
+  ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4504"), 0));
+  dialogs.Input(QStringLiteral("0")).Input(std::nullopt);
+  window.OnBatchAmount();
+  window.OnBatchAmount();
+  EXPECT_EQ(Lines("4504"), "");
+
+  // A settled order in the batch stops it.
+  ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4503"), 0));
+  dialogs.Input(QStringLiteral("25")).Message(ui::kAnswerOk, Q("工单 WX4503" + std::string(kWageSettledText)));
+  window.OnBatchAmount();
+  EXPECT_EQ(Lines("4504"), "");
+
+  ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4503"), 0));
+  ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4501"), 0));
+  dialogs.Input(QStringLiteral("25")).Message(ui::kAnswerOk, Q(kBatchDoneText));
+  ASSERT_TRUE(ui::TriggerMenuItem(&window, QStringLiteral("右键"), QStringLiteral("提成结算")));
+  EXPECT_EQ(Head("4504", "WXYTC"), "25");
+  EXPECT_EQ(Lines("4504"), "25");
+  EXPECT_EQ(Lines("4501"), "25|25|25");
+  EXPECT_EQ(Lines("4503"), "40");
+  // The list was searched again: nothing stays ticked.
+  EXPECT_TRUE(TickedRows().empty());
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(CommissionEntryWindowTest, ATemplateWithoutTechniciansWarnsAndRefusesEveryTick) {
+  Template("简表");
+  dialogs.Message(ui::kAnswerOk, Q(kNoTechnicianColumnText));
+  CommissionEntryWindow& window = Open();
+  EXPECT_EQ(window.ColumnOf("WXYXM"), -1);
+  EXPECT_EQ(window.ColumnOf("HJJE"), -1);
+  dialogs.Message(ui::kAnswerOk, Q(kTechnicianColumnUnknownText));
+  ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4501"), 0));
+  EXPECT_TRUE(TickedRows().empty());
+  // The commission column still edits.
+  ASSERT_TRUE(Edit("4502", "WXYTC", "7"));
+  EXPECT_EQ(Head("4502", "WXYTC"), "7");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(CommissionEntryWindowTest, TheTemplateMenuChoosesTheListColumns) {
+  CommissionEntryWindow& window = Open();
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮设置_提成输入")));
+  auto* balloon = window.Find<ui::BalloonTip>(QStringLiteral("气球提示框1"));
+  EXPECT_TRUE(balloon->isVisible());
+  const QString menu = balloon->Box()->Hypertext();
+  EXPECT_TRUE(menu.contains(QStringLiteral("msg=lpzmb_4401"))) << menu.toStdString();
+  EXPECT_TRUE(menu.contains(QStringLiteral("msg=lpzmb_4402"))) << menu.toStdString();
+
+  emit balloon->LinkClicked(QStringLiteral("lpzmb_4402"));
+  EXPECT_EQ(IniFile(session_->sys_ini_path().string()).Read("列调整模板", "维修模板3"), "简表");
+  EXPECT_EQ(window.ColumnOf("KF"), -1);
+  const int commission = window.ColumnOf("WXYTC");
+  EXPECT_EQ(commission, 2);
+  EXPECT_FALSE(Grid().IsReadOnly(RowOf("4501"), commission));
+  EXPECT_TRUE(Grid().IsReadOnly(RowOf("4501"), 1));
+}
+
+}  // namespace
+}  // namespace vz
