@@ -1,5 +1,6 @@
 #include "client/service/service_windows.h"
 
+#include "client/service/dispatch_window.h"
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
 #include "client/service/follow_up_visit_window.h"
@@ -33,6 +34,7 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("客户名称冲突", &Make<NameConflictWindow>, true);
   RegisterModuleFactory("维修资料管理", &Make<RepairAssistantWindow>, true);
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
+  RegisterModuleFactory("派单", &Make<DispatchWindow>, true);
 }
 
 }  // namespace vz
