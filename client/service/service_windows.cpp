@@ -1,5 +1,6 @@
 #include "client/service/service_windows.h"
 
+#include "client/service/accept_orders_window.h"
 #include "client/service/dispatch_window.h"
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
@@ -35,6 +36,7 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("维修资料管理", &Make<RepairAssistantWindow>, true);
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
   RegisterModuleFactory("派单", &Make<DispatchWindow>, true);
+  RegisterModuleFactory("接单窗口", &Make<AcceptOrdersWindow>, true);
 }
 
 }  // namespace vz
