@@ -11,6 +11,7 @@
 #include "client/service/overdue_reminder_window.h"
 #include "client/service/region_tree_window.h"
 #include "client/service/repair_assistant_window.h"
+#include "client/service/wechat_intake_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/order_picker_params.h"
 
@@ -37,6 +38,7 @@ void RegisterServiceWindows() {
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
   RegisterModuleFactory("派单", &Make<DispatchWindow>, true);
   RegisterModuleFactory("接单窗口", &Make<AcceptOrdersWindow>, true);
+  RegisterModuleFactory("微信接单", &Make<WeChatIntakeWindow>, true);
 }
 
 }  // namespace vz
