@@ -1,6 +1,8 @@
 #include "client/service/service_windows.h"
 
 #include "client/service/accept_orders_window.h"
+#include "client/service/contact_card_list_window.h"
+#include "client/service/contact_card_window.h"
 #include "client/service/dispatch_window.h"
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
@@ -14,6 +16,7 @@
 #include "client/service/wechat_intake_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/order_picker_params.h"
+#include "client/shell/service_order_params.h"
 
 namespace vz {
 
@@ -39,6 +42,8 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("派单", &Make<DispatchWindow>, true);
   RegisterModuleFactory("接单窗口", &Make<AcceptOrdersWindow>, true);
   RegisterModuleFactory("微信接单", &Make<WeChatIntakeWindow>, true);
+  RegisterModuleFactory(kContactCardItem, &Make<ContactCardListWindow>, true);
+  RegisterModuleFactory(kContactCardEditItem, &Make<ContactCardWindow>, true);
 }
 
 }  // namespace vz
