@@ -33,8 +33,8 @@ std::vector<std::string> AcceptStatements(const std::vector<long long>& order_id
   const std::string staff = std::to_string(LeadingInteger(Trim(staff_id)));
   for (long long id : order_ids) {
     const std::string order = std::to_string(id);
-    statements.push_back("update wxsj set MDID='" + std::to_string(store_id) + "',JDYID='" + staff + "',JDRQ='" +
-                         EscapeSqlText(now) + "' where ID='" + order + "'");
+    statements.push_back("update wxsj set MDID='" + std::to_string(store_id) + "',JDYID='" + staff +
+                         "',JDRQ='" + EscapeSqlText(now) + "' where ID='" + order + "'");
     statements.push_back("delete from tctx where DJID ='" + order + "' AND KID ='派单'");
   }
   return statements;

@@ -51,8 +51,8 @@ void AcceptOrdersWindow::OnCreate() {
 
 void AcceptOrdersWindow::LoadList() {
   SetUpGrid(*grid_, kRowHeight, 1, {40, 100, 100, 80, 150, 150, 0},
-            {QString(), QStringLiteral("单号"), QStringLiteral("姓名"), QStringLiteral("电话"), QStringLiteral("地址"),
-             QStringLiteral("牌名型号"), QStringLiteral("id")});
+            {QString(), QStringLiteral("单号"), QStringLiteral("姓名"), QStringLiteral("电话"),
+             QStringLiteral("地址"), QStringLiteral("牌名型号"), QStringLiteral("id")});
   grid_->SetColumnType(0, ui::CellType::Check);
   const std::string query = AcceptListQuery(OperatorStore(Session().store_id));
   if (query.empty()) return;
@@ -67,7 +67,8 @@ void AcceptOrdersWindow::LoadList() {
     const Row order = orders.GetItem(i);
     grid_->SetRowHeight(i, kRowHeight);
     grid_->SetChecked(i, 0, false);
-    for (int column = 1; column < kIdColumn; ++column) grid_->SetText(i, column, Q(order.Get(kFields[column - 1])));
+    for (int column = 1; column < kIdColumn; ++column)
+      grid_->SetText(i, column, Q(order.Get(kFields[column - 1])));
     grid_->SetText(i, kIdColumn, QString::number(order.GetID()));
   }
   grid_->SetReadOnly(QRect(1, 0, kIdColumn, grid_->RowCount()), true);

@@ -21,10 +21,10 @@ TEST(AcceptOrdersRulesTest, TheListAndTheBatchKeepToTheOperatorsStore) {
     EXPECT_EQ(AcceptListQuery(OperatorStore(none)), "") << none;
     EXPECT_EQ(RemainingOrderQuery(OperatorStore(none)), "") << none;
   }
-  EXPECT_EQ(AcceptStatements({9}, 4, "17", "2026-12-14 09:05"),
-            (std::vector<std::string>{
-                "update wxsj set MDID='4',JDYID='17',JDRQ='2026-12-14 09:05' where ID='9'",
-                "delete from tctx where DJID ='9' AND KID ='派单'"}));
+  EXPECT_EQ(
+      AcceptStatements({9}, 4, "17", "2026-12-14 09:05"),
+      (std::vector<std::string>{"update wxsj set MDID='4',JDYID='17',JDRQ='2026-12-14 09:05' where ID='9'",
+                                "delete from tctx where DJID ='9' AND KID ='派单'"}));
 }
 
 class AcceptOrdersWindowTest : public testing_support::ServiceWindowTest {
@@ -44,11 +44,13 @@ class AcceptOrdersWindowTest : public testing_support::ServiceWindowTest {
     return Value("select max(ID) as v from mdxx");
   }
   // An order dispatched to the store (accepted by `acceptor` when given) with its dispatch reminder.
-  std::string MakeOrder(const std::string& customer, const std::string& store, const std::string& acceptor = "") {
+  std::string MakeOrder(const std::string& customer, const std::string& store,
+                        const std::string& acceptor = "") {
     Sql({"insert into wxsj (KID, BH, KHXM, HHZT, PDBMID, JDYID, MDID) values ('1', 'JD-" + customer + "', '" +
          customer + "', '待修', '" + store + "', '" + acceptor + "', '')"});
     const std::string id = Value("select max(ID) as v from wxsj");
-    Sql({"insert into tctx (DJID, KID, NR, TXSZ) values ('" + id + "', '派单', '【派单到】店', '按小时{1}')"});
+    Sql({"insert into tctx (DJID, KID, NR, TXSZ) values ('" + id +
+         "', '派单', '【派单到】店', '按小时{1}')"});
     return id;
   }
   std::vector<std::string> Listed() const {
@@ -90,7 +92,8 @@ TEST_F(AcceptOrdersWindowTest, SeveralOrdersAreAcceptedAtOnceAndTheLastOneUnmark
   EXPECT_TRUE(grid_->IsChecked(1, 0) && grid_->IsChecked(2, 0) && grid_->IsChecked(3, 0));
   grid_->SetChecked(2, 0, false);
   toolbar_->Press(4);
-  for (int row = 1; row <= 3; ++row) EXPECT_FALSE(grid_->IsChecked(row, 0)) << "反选 unticks every row, row " << row;
+  for (int row = 1; row <= 3; ++row)
+    EXPECT_FALSE(grid_->IsChecked(row, 0)) << "反选 unticks every row, row " << row;
 
   grid_->SetChecked(RowOf(a), 0, true);
   grid_->SetChecked(RowOf(b), 0, true);
@@ -103,7 +106,9 @@ TEST_F(AcceptOrdersWindowTest, SeveralOrdersAreAcceptedAtOnceAndTheLastOneUnmark
               store + "|" + session_->staff_id + "|16");
     EXPECT_EQ(Value("select count(*) as v from tctx where KID='派单' and DJID='" + id + "'"), "0");
   }
-  EXPECT_EQ(Value("select count(*) as v from tctx where KID='派单' and DJID in ('" + c + "','" + elsewhere + "')"), "2");
+  EXPECT_EQ(
+      Value("select count(*) as v from tctx where KID='派单' and DJID in ('" + c + "','" + elsewhere + "')"),
+      "2");
   EXPECT_TRUE(tabs_.pictures.empty()) << "an order is left";
 
   grid_->SetChecked(1, 0, true);
@@ -115,7 +120,8 @@ TEST_F(AcceptOrdersWindowTest, SeveralOrdersAreAcceptedAtOnceAndTheLastOneUnmark
 
 TEST_F(AcceptOrdersWindowTest, NothingTickedIsRefusedAndTheListStopsAt300) {
   const std::string store = MakeStore("多单店");
-  Sql({"insert into wxsj (KID, KHXM, PDBMID, JDYID) select '1', '多单', '" + store + "', '' from seq_1_to_301"});
+  Sql({"insert into wxsj (KID, KHXM, PDBMID, JDYID) select '1', '多单', '" + store +
+       "', '' from seq_1_to_301"});
   OpenAccept(store);
   EXPECT_EQ(grid_->RowCount(), 301) << "the title row and 300 orders";
   dialogs.Message(ui::kAnswerOk, QStringLiteral("您还没有选择要接收的工单！"));

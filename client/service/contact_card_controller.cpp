@@ -21,7 +21,8 @@ std::string NeighbourCardCondition(long long order_id, long long card_id, bool n
 
 std::vector<std::string> CardDeleteStatements(long long card_id) {
   const std::string id = std::to_string(card_id);
-  return {"delete from khlx where ID='" + id + "'", "delete from tctx where DJID='" + id + "' and KID='khlx'"};
+  return {"delete from khlx where ID='" + id + "'",
+          "delete from tctx where DJID='" + id + "' and KID='khlx'"};
 }
 
 CardSave BuildCardSave(const CardInput& input, long long card_id, long long order_id,

@@ -122,7 +122,8 @@ void ContactCardListWindow::OnToolbar(int button) {
     case 3: {
       const long long card = CurrentCardId();
       if (!CheckPermission(kDeleteCardRight) || card <= 0) break;
-      if (ui::MessageBox(Q(kDeleteCardQuestion), ui::kButtonsOkCancel, QStringLiteral("警告")) != ui::kAnswerOk)
+      if (ui::MessageBox(Q(kDeleteCardQuestion), ui::kButtonsOkCancel, QStringLiteral("警告")) !=
+          ui::kAnswerOk)
         break;
       DataService& data = Session().data_service();
       const int row = grid_->CurrentRow();

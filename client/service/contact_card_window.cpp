@@ -97,7 +97,9 @@ ContactCardWindow::ContactCardWindow() {
   time_ = Add<QComboBox>(QStringLiteral("组合框提醒时间"), QRect(220, 1, 80, 22), frame_);
   time_->setEditable(true);
   for (int half = 0; half < 48; ++half)
-    time_->addItem(QStringLiteral("%1:%2").arg(half / 2, 2, 10, QLatin1Char('0')).arg(half % 2 ? 30 : 0, 2, 10, QLatin1Char('0')));
+    time_->addItem(QStringLiteral("%1:%2")
+                       .arg(half / 2, 2, 10, QLatin1Char('0'))
+                       .arg(half % 2 ? 30 : 0, 2, 10, QLatin1Char('0')));
   time_->setEditText(QStringLiteral("12:12"));
   date_label_ = label("标签日期", "日期", 6, 30, frame_);
   date_ = Add<ui::DateBox>(QStringLiteral("日期框1"), QRect(44, 30, 120, 22), frame_);
@@ -136,9 +138,10 @@ void ContactCardWindow::OnCreate() {
   SetWindowParam(kContactCardIdParam, "");
   SetWindowParam(kContactCardOrderParam, "");
   TableGateway& gateway = GetTableGateway();
-  ShowComboFill(*handler_, gateway.FillEmployeeCombo(" where XS <>'真' and YWY ='真'", RecordId(Session().staff_id)));
-  ShowComboFill(*category_,
-                gateway.FillDictionaryEntryCombo(" where LBBM = '" + std::string(kCardCategoryGroup) + "'", -1));
+  ShowComboFill(*handler_,
+                gateway.FillEmployeeCombo(" where XS <>'真' and YWY ='真'", RecordId(Session().staff_id)));
+  ShowComboFill(*category_, gateway.FillDictionaryEntryCombo(
+                                " where LBBM = '" + std::string(kCardCategoryGroup) + "'", -1));
   AppendComboAddEntries(*category_);
   const bool browse = CheckPermission(kEditCardRight);
   toolbar_->SetButtonEnabled(3, browse);
@@ -168,7 +171,8 @@ void ContactCardWindow::LoadCard() {
   reply_->setPlainText(Q(card_.Get("HFNR")));
   const int category = category_->findText(Q(card_.Get("LB")));
   category_->setCurrentIndex(category >= 0 && !card_.Get("LB").empty() ? category : 0);
-  if (card_id_ > 0) SelectOrLoadComboItem(*handler_, LeadingInteger(card_.Get("YGID")), "ygsj", GetTableGateway());
+  if (card_id_ > 0)
+    SelectOrLoadComboItem(*handler_, LeadingInteger(card_.Get("YGID")), "ygsj", GetTableGateway());
 
   loaded_rule_ = card_.Get("TXSZ");
   const QSignalBlocker quiet(switch_);
@@ -179,7 +183,8 @@ void ContactCardWindow::LoadCard() {
     kind_->setCurrentIndex(2);
   } else if (loaded_rule_.find("指定{") != std::string::npos) {
     kind_->setCurrentIndex(0);
-    const QDate day = QDate::fromString(Q(ReminderItem(loaded_rule_, "指定").substr(0, 10)), QStringLiteral("yyyy-MM-dd"));
+    const QDate day =
+        QDate::fromString(Q(ReminderItem(loaded_rule_, "指定").substr(0, 10)), QStringLiteral("yyyy-MM-dd"));
     if (day.isValid()) date_->setDate(day);
   } else if (loaded_rule_.find("按年{") != std::string::npos) {
     kind_->setCurrentIndex(3);
@@ -207,7 +212,8 @@ void ContactCardWindow::PlaceReminderFrame() {
 }
 
 void ContactCardWindow::OnReminderKindChosen() {
-  for (QWidget* shown : std::initializer_list<QWidget*>{date_, date_label_, count_label_, count_}) shown->hide();
+  for (QWidget* shown : std::initializer_list<QWidget*>{date_, date_label_, count_label_, count_})
+    shown->hide();
   switch (kind_->currentIndex()) {
     case 0:
       BuildDayBoxes(0);
@@ -222,7 +228,8 @@ void ContactCardWindow::OnReminderKindChosen() {
       break;
     case 3:
       BuildDayBoxes(0);
-      for (QWidget* shown : std::initializer_list<QWidget*>{date_, date_label_, count_label_, count_}) shown->show();
+      for (QWidget* shown : std::initializer_list<QWidget*>{date_, date_label_, count_label_, count_})
+        shown->show();
       break;
     default:
       break;
@@ -240,14 +247,16 @@ void ContactCardWindow::BuildDayBoxes(int n) {
   for (int j = 1; j <= n; ++j) {
     auto* box = new QCheckBox(frame_);
     box->setObjectName(QStringLiteral("选择框_日%1").arg(j));
-    const QString caption = n == 7 ? template_box_->text().chopped(1) + QString::fromUtf8(kWeekdayNumerals[j - 1])
-                                   : QString::number(j);
+    const QString caption =
+        n == 7 ? template_box_->text().chopped(1) + QString::fromUtf8(kWeekdayNumerals[j - 1])
+               : QString::number(j);
     box->setText(caption);
     box->setGeometry(QRect(at, template_box_->size()));
     if (j > 1) {
       const QCheckBox* previous = day_boxes_.back();
       QPoint next(previous->geometry().right() + 1 + 5, previous->y());
-      if (next.x() + box->width() >= frame_->width()) next = QPoint(template_box_->x(), previous->y() + box->height());
+      if (next.x() + box->width() >= frame_->width())
+        next = QPoint(template_box_->x(), previous->y() + box->height());
       box->move(next);
     }
     box->setChecked(loaded_rule_.find(word + S(caption) + "}") != std::string::npos);

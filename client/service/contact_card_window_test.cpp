@@ -27,8 +27,9 @@ namespace {
 TEST(ContactCardRulesTest, BrowsingStaysWithinTheOrderAndADeleteTakesTheReminderAlong) {
   EXPECT_EQ(NeighbourCardCondition(5, 9, false), " where DJID='5' and ID < '9' order by ID desc limit 1");
   EXPECT_EQ(NeighbourCardCondition(5, 0, true), " where DJID='5' and ID > '0' order by ID asc limit 1");
-  EXPECT_EQ(CardDeleteStatements(9), (std::vector<std::string>{"delete from khlx where ID='9'",
-                                                              "delete from tctx where DJID='9' and KID='khlx'"}));
+  EXPECT_EQ(CardDeleteStatements(9),
+            (std::vector<std::string>{"delete from khlx where ID='9'",
+                                      "delete from tctx where DJID='9' and KID='khlx'"}));
   EXPECT_EQ(RecordId(" 12 "), 12);
   EXPECT_EQ(RecordId("-1"), 0);
   EXPECT_EQ(RecordId("x"), 0);
@@ -50,7 +51,8 @@ TEST(ContactCardRulesTest, ASaveIsRefusedUntilNoticeHandlerCategoryAndTimeAreThe
       {"no handler", [](CardInput& c) { c.handler_id = -1; }, kNoHandlerText},
       {"no category", [](CardInput& c) { c.category_chosen = false; }, kNoCategoryText},
       {"a time of letters", [](CardInput& c) { c.reminder.time = "ab"; }, kBadReminderTimeText},
-      {"letters with the switch off", [](CardInput& c) { c.reminder.time = "ab", c.reminder_on = false; }, ""},
+      {"letters with the switch off", [](CardInput& c) { c.reminder.time = "ab", c.reminder_on = false; },
+       ""},
   };
   const DateTime now{2026, 12, 14, 10, 0, 0};
   for (const auto& c : cases) {
@@ -93,8 +95,8 @@ class ContactCardWindowTest : public testing_support::ServiceWindowTest {
   }
   std::string MakeCard(const std::string& order, const std::string& notice, const std::string& rule = "") {
     Sql({"insert into khlx (DJID, TZRQ, TZNR, HFRQ, YGID, LB, ZDYG, TXSZ) values ('" + order +
-         "', '2026-12-01 09:00', '" + notice + "', '0000-00-00 00:00', '" + handler_ + "', '电话', '王', '" + rule +
-         "')"});
+         "', '2026-12-01 09:00', '" + notice + "', '0000-00-00 00:00', '" + handler_ + "', '电话', '王', '" +
+         rule + "')"});
     return Value("select max(ID) as v from khlx");
   }
   std::string Reminder(const std::string& card, const std::string& column) {
@@ -110,7 +112,8 @@ class ContactCardWindowTest : public testing_support::ServiceWindowTest {
   }
   static QCheckBox* DayBox(ContactCardWindow& window, const char* caption) {
     for (QCheckBox* box : window.findChildren<QCheckBox*>())
-      if (box->text() == QString::fromUtf8(caption) && box->objectName() != QStringLiteral("选择框_复制")) return box;
+      if (box->text() == QString::fromUtf8(caption) && box->objectName() != QStringLiteral("选择框_复制"))
+        return box;
     return nullptr;
   }
   void ActAs(const std::string& rights) {
@@ -188,14 +191,16 @@ TEST_F(ContactCardWindowTest, ReminderRulesComeBackAsSettingsAndAClearedSwitchRe
   ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
   ASSERT_TRUE(window->IsFinished());
   EXPECT_EQ(Value("select TXSZ as v from khlx where ID=" + card), "按周{星期三}时间{09:05}");
-  EXPECT_EQ(Reminder(card, "concat(LB,'|',SJ,'|',BH,'|',NR,'|',right(TXRQ,5))"), "按周|09:05|" + order + "|提醒卡|09:05");
+  EXPECT_EQ(Reminder(card, "concat(LB,'|',SJ,'|',BH,'|',NR,'|',right(TXRQ,5))"),
+            "按周|09:05|" + order + "|提醒卡|09:05");
 
   window = OpenCard(order, card);
   EXPECT_TRUE(window->Find<QCheckBox>(QStringLiteral("选择框提醒"))->isChecked());
   EXPECT_EQ(window->Find<QComboBox>(QStringLiteral("组合框提醒项目"))->currentIndex(), 1);
   EXPECT_TRUE(DayBox(*window, "星期三")->isChecked()) << "day boxes are ticked from the stored rule";
   EXPECT_FALSE(DayBox(*window, "星期一")->isChecked());
-  EXPECT_EQ(window->Find<QComboBox>(QStringLiteral("组合框提醒时间"))->currentText(), QStringLiteral("09:05"));
+  EXPECT_EQ(window->Find<QComboBox>(QStringLiteral("组合框提醒时间"))->currentText(),
+            QStringLiteral("09:05"));
   ASSERT_TRUE(ui::Click(window, QStringLiteral("选择框提醒")));
   ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
   EXPECT_EQ(Value("select TXSZ as v from khlx where ID=" + card), "");
@@ -257,8 +262,11 @@ TEST_F(ContactCardWindowTest, TheListsCommandsFollowTheirRightsAndADeleteTakesEx
   EXPECT_EQ(grid->RowCount(), 3);
   ActAs("#0000=1#2201=0#2203=0");
   dialogs.ModalWindow(QStringLiteral("客户联系卡 - 编辑"), [](ui::Window& editor) {
-    EXPECT_FALSE(static_cast<ContactCardWindow&>(editor).Find<ui::ToolBar>(QStringLiteral("工具条_进销"))
-                     ->Button(3)->isEnabled()) << "上一张 needs 2203";
+    EXPECT_FALSE(static_cast<ContactCardWindow&>(editor)
+                     .Find<ui::ToolBar>(QStringLiteral("工具条_进销"))
+                     ->Button(3)
+                     ->isEnabled())
+        << "上一张 needs 2203";
     static_cast<ContactCardWindow&>(editor).OnToolbar(1);
     editor.Close();
   });

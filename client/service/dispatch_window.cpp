@@ -4,9 +4,9 @@
 
 #include <QCheckBox>
 #include <QCursor>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -132,7 +132,8 @@ void DispatchWindow::ShowPage(int page) {
     const Row order = rows.GetItem(i);
     grid_->SetRowHeight(i, kRowHeight);
     grid_->SetChecked(i, 0, false);
-    for (int column = 1; column < kIdColumn; ++column) grid_->SetText(i, column, Q(order.Get(kFields[column - 1])));
+    for (int column = 1; column < kIdColumn; ++column)
+      grid_->SetText(i, column, Q(order.Get(kFields[column - 1])));
     grid_->SetText(i, kIdColumn, QString::number(order.GetID()));
   }
   grid_->SetReadOnly(QRect(1, 0, kIdColumn, grid_->RowCount()), true);

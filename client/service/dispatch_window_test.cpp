@@ -11,8 +11,8 @@
 #include "client/service/dispatch_controller.h"
 #include "client/service/testing/service_window_test.h"
 #include "common/ini_file.h"
-#include "common/text.h"
 #include "common/testing/wait_for.h"
+#include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/ui_testing.h"
@@ -32,15 +32,17 @@ TEST(DispatchRulesTest, TheListSelectsByDispatchStateOrByALiteralKeywordInIdOrde
 }
 
 TEST(DispatchRulesTest, OnlyTickedRowsWithAnIdAboveZeroAreDispatched) {
-  EXPECT_EQ(TickedOrderIds({{true, "7"}, {false, "8"}, {true, ""}, {true, "0"}, {true, "-3"}, {true, "x"}, {true, "9"}}),
+  EXPECT_EQ(TickedOrderIds(
+                {{true, "7"}, {false, "8"}, {true, ""}, {true, "0"}, {true, "-3"}, {true, "x"}, {true, "9"}}),
             (std::vector<long long>{7, 9}));
 }
 
 TEST(DispatchRulesTest, EachOrderTakesAnUpdateAndAnHourlyReminderWithTheEscapedStoreName) {
   const std::vector<std::string> statements = DispatchStatements({4, 12}, 3, "王's店", "2026-12-14 09:05");
   ASSERT_EQ(statements.size(), 4u);
-  EXPECT_EQ(statements[0],
-            "update wxsj set PDBMID ='3',PDRQ ='2026-12-14 09:05',JDYID ='',JDRQ ='0000-00-00' where ID = '4'");
+  EXPECT_EQ(
+      statements[0],
+      "update wxsj set PDBMID ='3',PDRQ ='2026-12-14 09:05',JDYID ='',JDRQ ='0000-00-00' where ID = '4'");
   EXPECT_EQ(statements[1],
             "insert into tctx (DJID,RQ,TXSZ,NR,TXRQ,KID,S1) values ('4','2026-12-14 09:05','按小时{1}',"
             "'【派单到】王\\'s店','2026-12-14 09:05','派单','')");
@@ -56,8 +58,8 @@ class DispatchWindowTest : public testing_support::ServiceWindowTest {
     return Value("select max(ID) as v from mdxx");
   }
   std::string MakeOrder(const std::string& customer, const std::string& more = "") {
-    Sql({"insert into wxsj (KID, BH, KHXM, GDDH, HHZT, SH, PDBMID, JDYID) values ('1', 'PD-" + customer + "', '" +
-         customer + "', '1380000', '待修', '0', '', '')"});
+    Sql({"insert into wxsj (KID, BH, KHXM, GDDH, HHZT, SH, PDBMID, JDYID) values ('1', 'PD-" + customer +
+         "', '" + customer + "', '1380000', '待修', '0', '', '')"});
     const std::string id = Value("select max(ID) as v from wxsj");
     if (!more.empty()) Sql({"update wxsj set " + more + " where ID=" + id});
     return id;
@@ -102,7 +104,8 @@ TEST_F(DispatchWindowTest, OpensWithNothingChosenRefusesWithoutStoreOrTicksAndNo
   EXPECT_EQ(grid_->RowCount(), 1) << "no search at opening";
   const std::vector<std::string> stores = Items(*stores_);
   EXPECT_NE(std::find(stores.begin(), stores.end(), "开窗店"), stores.end());
-  EXPECT_EQ(std::find(stores.begin(), stores.end(), "停用店"), stores.end()) << "out-of-use stores are hidden";
+  EXPECT_EQ(std::find(stores.begin(), stores.end(), "停用店"), stores.end())
+      << "out-of-use stores are hidden";
   EXPECT_EQ(stores_->Current(), -1);
 
   SearchFor(*window, "开窗客户");
@@ -138,8 +141,10 @@ TEST_F(DispatchWindowTest, NeighbouringTickedOrdersAreDispatchedTogetherWithThei
   for (const std::string& id : {first, second}) {
     EXPECT_EQ(Field(id, "PDBMID"), store);
     EXPECT_EQ(Field(id, "JDRQ"), "0000-00-00");
-    EXPECT_EQ(Value("select concat(NR,'|',TXSZ,'|',S1,'|',TXRQ=RQ) as v from tctx where KID='派单' and DJID='" + id + "'"),
-              "【派单到】王's店|按小时{1}||1");
+    EXPECT_EQ(
+        Value("select concat(NR,'|',TXSZ,'|',S1,'|',TXRQ=RQ) as v from tctx where KID='派单' and DJID='" +
+              id + "'"),
+        "【派单到】王's店|按小时{1}||1");
   }
   EXPECT_EQ(Field(third, "PDBMID"), "");
   EXPECT_EQ(Reminders(third), "0");
@@ -171,8 +176,8 @@ TEST_F(DispatchWindowTest, TheKeywordIgnoresTheRedispatchBoxAndARedispatchUndoes
   const std::string old_store = MakeStore("旧店");
   const std::string new_store = MakeStore("新店");
   const std::string waiting = MakeOrder("改派客户");
-  const std::string accepted =
-      MakeOrder("改派客户", "PDBMID='" + old_store + "', JDYID='1', JDRQ='2026-12-01 10:00', MDID='" + old_store + "'");
+  const std::string accepted = MakeOrder(
+      "改派客户", "PDBMID='" + old_store + "', JDYID='1', JDRQ='2026-12-01 10:00', MDID='" + old_store + "'");
   DispatchWindow* window = OpenDispatch();
   SearchFor(*window, "改派客户", false);
   EXPECT_EQ(Listed(), (std::vector<std::string>{waiting, accepted}));
@@ -201,7 +206,8 @@ TEST_F(DispatchWindowTest, PagesFollowTheOrderIds) {
   DispatchWindow* window = OpenDispatch();
   SearchFor(*window, "分页客户");
   EXPECT_EQ(Listed(), (std::vector<std::string>{ids[0], ids[1]}));
-  ASSERT_TRUE(ui::ClickLink(*window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")), QStringLiteral("page:2")));
+  ASSERT_TRUE(ui::ClickLink(*window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")),
+                            QStringLiteral("page:2")));
   EXPECT_EQ(Listed(), std::vector<std::string>{ids[2]});
 }
 
@@ -227,7 +233,8 @@ TEST_F(DispatchPushTest, AnotherDeskIsToldWithinAMinuteUnlessItSwitchedStoreNoti
   testing_support::SecondDesk deaf(folder_.File("sys_gsgl.ini"), host_->port(), host_->database(), off_ini);
   ASSERT_TRUE(listening.logged_in && deaf.logged_in);
   Sql({"insert into mdxx (MC) values ('推送店')",
-       "insert into wxsj (KID, KHXM, HHZT, SH, PDBMID, JDYID) values ('1', '推送客户', '待修', '0', '', '')"});
+       "insert into wxsj (KID, KHXM, HHZT, SH, PDBMID, JDYID) values ('1', '推送客户', '待修', '0', '', "
+       "'')"});
 
   auto* window = Open<DispatchWindow>();
   ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框1"), QStringLiteral("推送客户")));

@@ -27,7 +27,8 @@ year_month_day DayOf(const DateTime& now) {
 
 std::string DateText(const year_month_day& date) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()), unsigned(date.day()));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(date.year()), unsigned(date.month()),
+                unsigned(date.day()));
   return text;
 }
 
@@ -118,7 +119,8 @@ std::string ReminderItem(std::string_view rule, std::string_view word) {
   if (at == std::string_view::npos) return {};
   const std::size_t begin = at + opening.size();
   const std::size_t end = rule.find('}', begin);
-  return std::string(rule.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+  return std::string(
+      rule.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
 }
 
 std::string ComputeNextReminderTime(std::string_view rule, const DateTime& now) {

@@ -19,11 +19,11 @@ inline constexpr const char* kReminderKindItems[] = {"指定时刻", "每周提�
 
 // A contact card's reminder settings as the operator left them.
 struct ReminderSettings {
-  int kind = -1;                          // position in kReminderKindItems; -1: none chosen
+  int kind = -1;                         // position in kReminderKindItems; -1: none chosen
   std::vector<std::string> ticked_days;  // captions of the ticked day boxes, in box order
-  std::string date;                       // the date field, YYYY-MM-DD (指定时刻)
-  std::string time;                       // the time field as typed
-  std::string count;                      // the count field as typed (每年提醒)
+  std::string date;                      // the date field, YYYY-MM-DD (指定时刻)
+  std::string time;                      // the time field as typed
+  std::string count;                     // the count field as typed (每年提醒)
 };
 
 struct BuiltReminderRule {

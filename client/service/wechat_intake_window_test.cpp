@@ -6,8 +6,8 @@
 
 #include <QLabel>
 
-#include "client/service/wechat_intake_controller.h"
 #include "client/service/testing/service_window_test.h"
+#include "client/service/wechat_intake_controller.h"
 #include "client/service/work_order_import.h"
 #include "common/json_object.h"
 #include "common/testing/wait_for.h"
@@ -57,21 +57,22 @@ class WeChatIntakeWindowTest : public testing_support::ServiceWindowTest {
 
 TEST_F(WeChatIntakeWindowTest, SavingMakesANumberedOrderAndAsksWhetherToGoOn) {
   const std::string older = MakeReport(R"("KHXM":"微信旧","GDDH":"139")");
-  const std::string newer = MakeReport(
-      R"("KHXM":"微信新","GDDH":"138","YDDH":"137","LXDZ":"一路1号","BX":"保内","DJLX":"上门",)"
-      R"("DQLB":"空调","DQPP":"格力","DQXH":"KF-35")");
+  const std::string newer =
+      MakeReport(R"("KHXM":"微信新","GDDH":"138","YDDH":"137","LXDZ":"一路1号","BX":"保内","DJLX":"上门",)"
+                 R"("DQLB":"空调","DQPP":"格力","DQXH":"KF-35")");
   WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
   const std::pair<const char*, const char*> labels[] = {
-      {"标签1", "客户名称：微信新"}, {"标签2", "    电话：138"},   {"标签3", "   电话2：137"},
-      {"标签4", "联系地址：一路1号"}, {"标签5", "    保修：保内"},   {"标签6", "单据类型：上门"},
-      {"标签7", "电器类别：空调"},   {"标签8", "电器品牌：格力"}, {"标签9", "电器型号：KF-35"}};
+      {"标签1", "客户名称：微信新"},  {"标签2", "    电话：138"},  {"标签3", "   电话2：137"},
+      {"标签4", "联系地址：一路1号"}, {"标签5", "    保修：保内"}, {"标签6", "单据类型：上门"},
+      {"标签7", "电器类别：空调"},    {"标签8", "电器品牌：格力"}, {"标签9", "电器型号：KF-35"}};
   for (const auto& [name, text] : labels) EXPECT_EQ(Label(*window, name), text);
 
   dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kImportedText.data()))
       .Message(ui::kAnswerYes, QStringLiteral("还有未接的微信报单信息，是否继续接单？"));
   ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
-  EXPECT_EQ(Value("select concat(HHZT,'|',DQXH,'|',BH<>'[自动]' and BH<>'') as v from wxsj where KHXM='微信新'"),
-            "待修|KF-35|1");
+  EXPECT_EQ(
+      Value("select concat(HHZT,'|',DQXH,'|',BH<>'[自动]' and BH<>'') as v from wxsj where KHXM='微信新'"),
+      "待修|KF-35|1");
   EXPECT_EQ(Value("select count(*) as v from tctx where ID=" + newer), "0");
   EXPECT_EQ(Label(*window, "标签1"), "客户名称：微信旧") << "Yes shows the next report";
   EXPECT_EQ(window->report_id(), older);

@@ -33,7 +33,9 @@ class TabRecorder : public PushNoticeTargets {
 struct SecondDesk {
   SecondDesk(const std::filesystem::path& connection_ini, std::uint16_t port, const std::string& database,
              const std::string& sys_ini)
-      : link(connection_ini, port), service(link), handler([] { return std::string(); }, sys_ini, texts, tabs) {
+      : link(connection_ini, port),
+        service(link),
+        handler([] { return std::string(); }, sys_ini, texts, tabs) {
     logged_in = link.Connect("") && service.LogIn("", "000", "946", database).GetID() != 0;
     handler.Install(link);
   }
