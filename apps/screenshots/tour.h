@@ -77,6 +77,8 @@ void RunCatalogsTour(const QString& dir);
 void RunFinanceTour(const QString& dir);
 // The work-order picker in its settlement mode.
 void RunComplaintsTour(const QString& dir);
+// Dispatch to a store, acceptance, the WeChat intake and the contact cards.
+void RunDispatchTour(const QString& dir);
 // The clock-in window, the attendance settings and the attendance sheet.
 void RunStaffTour(const QString& dir);
 // The stock-take with counted lines, the freight list and the shipping dialog.

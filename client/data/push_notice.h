@@ -92,6 +92,8 @@ class PushNoticeHandler {
   void DispatchPushNotice(std::string_view notice);
   // Where tab marks and the other window changes go from now on.
   void SetTargets(PushNoticeTargets& targets) { targets_ = &targets; }
+  // The windows that notices change now; windows that take a mark off again go through them too.
+  PushNoticeTargets& targets() const { return *targets_; }
 
  private:
   bool SwitchedOff(std::string_view key) const;

@@ -8,15 +8,14 @@
 
 #include "client/service/complaint_params.h"  // kComplaintOrderParam
 #include "client/service/follow_up_visit_controller.h"
+#include "client/shell/service_order_params.h"
 
 namespace vz {
 
 inline constexpr std::string_view kSelectRecordHint = "此功能需要先选择一条信息！";
 // Menu-only entries of the module table that the lists open on one order, and the window parameters
 // that carry the order's ID to them.
-inline constexpr std::string_view kContactCardItem = "客户联系卡";
 inline constexpr std::string_view kOrderSmsItem = "工单短信";
-inline constexpr std::string_view kContactCardOrderParam = "g_contactCardOrderParam";
 inline constexpr std::string_view kListSettingsKindParam = "g_settingsKindParam";
 
 // The Yes/No question before deleting `deletable` of `selected` orders.

@@ -6,8 +6,10 @@
 #include <QPointer>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "client/data/push_notice.h"
 #include "client/service/service_windows.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
@@ -16,6 +18,36 @@
 #include "platform/ui/tree_view.h"
 
 namespace vz::testing_support {
+
+// The main window's navigation tabs as the service windows change them: every picture and number set.
+class TabRecorder : public PushNoticeTargets {
+ public:
+  void SetTabPicture(int tab, int picture) override { pictures.emplace_back(tab, picture); }
+  void SetTabNumber(int tab, int number) override { numbers.emplace_back(tab, number); }
+  std::vector<std::pair<int, int>> pictures;
+  std::vector<std::pair<int, int>> numbers;
+};
+
+// Another desk logged in to the same company as the administrator: its link, and its push handler
+// marking a tab recorder as the desk's main window would be marked. `sys_ini` is its sys.ini.
+struct SecondDesk {
+  SecondDesk(const std::filesystem::path& connection_ini, std::uint16_t port, const std::string& database,
+             const std::string& sys_ini)
+      : link(connection_ini, port),
+        service(link),
+        handler([] { return std::string(); }, sys_ini, texts, tabs) {
+    logged_in = link.Connect("") && service.LogIn("", "000", "946", database).GetID() != 0;
+    handler.Install(link);
+  }
+  ~SecondDesk() { link.Disconnect(); }
+
+  DataClient link;
+  DataService service;
+  NoticeTexts texts;
+  TabRecorder tabs;
+  PushNoticeHandler handler;
+  bool logged_in = false;
+};
 
 class ServiceWindowTest : public DeskHostTest<ui::WindowTest> {
  protected:

@@ -1,0 +1,27 @@
+// What the acceptance window "接单窗口" does without its controls: the orders dispatched to the
+// operator's store and not yet accepted, and the batch that accepts ticked orders and stops their
+// hourly dispatch reminders in the same transaction.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+inline constexpr std::string_view kAcceptNothingTickedText = "您还没有选择要接收的工单！";
+inline constexpr std::string_view kAcceptedText = "此单已成功接收！";
+inline constexpr int kAcceptListLimit = 300;
+
+// The store of an operator as a number; 0 when his staff row names none.
+long long OperatorStore(std::string_view store_id);
+// At most 300 orders awaiting acceptance at the store; "" for no store (an operator without a store is
+// offered nothing, rather than every order never dispatched).
+std::string AcceptListQuery(long long store_id);
+// Whether one order still awaits acceptance at the store ("" for no store).
+std::string RemainingOrderQuery(long long store_id);
+// Per order: it moves to the store with its acceptor and time, and its "派单" reminders go.
+std::vector<std::string> AcceptStatements(const std::vector<long long>& order_ids, long long store_id,
+                                          std::string_view staff_id, std::string_view now);
+
+}  // namespace vz

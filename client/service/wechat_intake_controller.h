@@ -1,0 +1,39 @@
+// What the WeChat intake window "微信接单" does without its controls: the report rows an outside service
+// writes into tctx (KID "微信报单", NR the members of one JSON object without its braces), the labels
+// that show a report, and the notice that tells every desk no report is left.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+class JsonObject;
+
+inline constexpr std::string_view kNoWeChatReportText = "没有查找到数据，可能此单已接收或删除。";
+inline constexpr std::string_view kContinueIntakeQuestion = "还有未接的微信报单信息，是否继续接单？";
+inline constexpr std::string_view kDeleteReportQuestion = "您确定要删除此微信报单吗？";
+inline constexpr std::string_view kNewestReportQuery =
+    "select * from tctx where KID ='微信报单' order by ID desc limit 0,1";
+
+struct WeChatLabel {
+  const char* name;    // the label control
+  const char* prefix;  // shown before the member's value
+  const char* member;  // a work-order head field
+};
+inline constexpr WeChatLabel kWeChatLabels[] = {
+    {"标签1", "客户名称：", "KHXM"}, {"标签2", "    电话：", "GDDH"}, {"标签3", "   电话2：", "YDDH"},
+    {"标签4", "联系地址：", "LXDZ"}, {"标签5", "    保修：", "BX"},   {"标签6", "单据类型：", "DJLX"},
+    {"标签7", "电器类别：", "DQLB"}, {"标签8", "电器品牌：", "DQPP"}, {"标签9", "电器型号：", "DQXH"},
+};
+
+// The report row of that ID, read again just before it is imported ("" for no ID above 0).
+std::string ReportQuery(std::string_view report_id);
+// A report's NR as the JSON object the import takes.
+std::string ReportText(std::string_view nr);
+// The label's prefix and the member's value; a member the report lacks shows nothing after the prefix.
+std::string LabelText(const JsonObject& report, const WeChatLabel& label);
+// The tuisong fields that tell every logged-in PC desk of the company that no report is left.
+std::string NoReportLeftPushFields();
+
+}  // namespace vz

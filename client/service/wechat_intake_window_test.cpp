@@ -1,0 +1,150 @@
+// WeChat intake: the labels and the "no report left" notice without a window, then the window
+// offscreen against the built host: the newest report in the nine labels, 保存 as a numbered order with
+// the report gone, the continue question both ways, the delete question, a report another desk took
+// meanwhile, and the last import unmarking the tab on another desk.
+#include "client/service/wechat_intake_window.h"
+
+#include <QLabel>
+
+#include "client/service/testing/service_window_test.h"
+#include "client/service/wechat_intake_controller.h"
+#include "client/service/work_order_import.h"
+#include "common/json_object.h"
+#include "common/testing/wait_for.h"
+#include "platform/ui/testing/ui_testing.h"
+
+namespace vz {
+namespace {
+
+TEST(WeChatIntakeRulesTest, LabelsShowTheirPrefixAndTheMemberOrNothing) {
+  JsonObject report;
+  ASSERT_TRUE(report.Parse(ReportText(R"("KHXM":"王先生","GDDH":"138","BX":"保内")")));
+  EXPECT_EQ(LabelText(report, kWeChatLabels[0]), "客户名称：王先生");
+  EXPECT_EQ(LabelText(report, kWeChatLabels[1]), "    电话：138");
+  EXPECT_EQ(LabelText(report, kWeChatLabels[4]), "    保修：保内");
+  EXPECT_EQ(LabelText(report, kWeChatLabels[8]), "电器型号：") << "a missing member shows nothing";
+  EXPECT_EQ(NoReportLeftPushFields(), R"(type=pc&content={"KID":"微信报单","NR":"noweixin"})");
+  EXPECT_EQ(ReportQuery("12"), "select * from tctx where KID ='微信报单' and ID ='12'");
+  EXPECT_EQ(ReportQuery(""), "");
+}
+
+class WeChatIntakeWindowTest : public testing_support::ServiceWindowTest {
+ protected:
+  void SetUp() override {
+    ServiceWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    Sql({"delete from tctx where KID='微信报单'"});
+    session_->SetPushTargets(&tabs_);
+  }
+  void TearDown() override {
+    session_->SetPushTargets(nullptr);
+    ServiceWindowTest::TearDown();
+  }
+  // A report as the outside intake service writes it.
+  std::string MakeReport(const std::string& members) {
+    Sql({"insert into tctx (KID, NR, RQ) values ('微信报单', '" + members + "', '2026-12-14 09:00')"});
+    return Value("select max(ID) as v from tctx");
+  }
+  std::string Label(WeChatIntakeWindow& window, const char* name) {
+    return window.Find<QLabel>(QString::fromUtf8(name))->text().toStdString();
+  }
+  std::string Orders(const std::string& customer) {
+    return Value("select count(*) as v from wxsj where KHXM='" + customer + "'");
+  }
+
+  testing_support::TabRecorder tabs_;
+};
+
+TEST_F(WeChatIntakeWindowTest, SavingMakesANumberedOrderAndAsksWhetherToGoOn) {
+  const std::string older = MakeReport(R"("KHXM":"微信旧","GDDH":"139")");
+  const std::string newer =
+      MakeReport(R"("KHXM":"微信新","GDDH":"138","YDDH":"137","LXDZ":"一路1号","BX":"保内","DJLX":"上门",)"
+                 R"("DQLB":"空调","DQPP":"格力","DQXH":"KF-35")");
+  WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
+  const std::pair<const char*, const char*> labels[] = {
+      {"标签1", "客户名称：微信新"},  {"标签2", "    电话：138"},  {"标签3", "   电话2：137"},
+      {"标签4", "联系地址：一路1号"}, {"标签5", "    保修：保内"}, {"标签6", "单据类型：上门"},
+      {"标签7", "电器类别：空调"},    {"标签8", "电器品牌：格力"}, {"标签9", "电器型号：KF-35"}};
+  for (const auto& [name, text] : labels) EXPECT_EQ(Label(*window, name), text);
+
+  dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kImportedText.data()))
+      .Message(ui::kAnswerYes, QStringLiteral("还有未接的微信报单信息，是否继续接单？"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+  EXPECT_EQ(
+      Value("select concat(HHZT,'|',DQXH,'|',BH<>'[自动]' and BH<>'') as v from wxsj where KHXM='微信新'"),
+      "待修|KF-35|1");
+  EXPECT_EQ(Value("select count(*) as v from tctx where ID=" + newer), "0");
+  EXPECT_EQ(Label(*window, "标签1"), "客户名称：微信旧") << "Yes shows the next report";
+  EXPECT_EQ(window->report_id(), older);
+
+  // A second report arrives; No closes and leaves it for later.
+  const std::string later = MakeReport(R"("KHXM":"微信后")");
+  dialogs.Message(ui::kAnswerOk).Message(ui::kAnswerNo, QStringLiteral("是否继续接单"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Orders("微信旧"), "1");
+  EXPECT_EQ(Value("select count(*) as v from tctx where ID=" + later), "1");
+  EXPECT_TRUE(tabs_.pictures.empty()) << "a report is left";
+}
+
+TEST_F(WeChatIntakeWindowTest, DeletingAsksFirstAndLeavesTheTabAlone) {
+  const std::string report = MakeReport(R"("KHXM":"微信删")");
+  WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
+  dialogs.Message(ui::kAnswerNo, QStringLiteral("您确定要删除此微信报单吗？"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮3")));
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(Value("select count(*) as v from tctx where ID=" + report), "1");
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定要删除此微信报单吗？"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮3")));
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select count(*) as v from tctx where ID=" + report), "0");
+  EXPECT_EQ(Orders("微信删"), "0");
+  EXPECT_TRUE(tabs_.pictures.empty());
+}
+
+TEST_F(WeChatIntakeWindowTest, AReportTakenMeanwhileIsNotImportedAgain) {
+  const std::string report = MakeReport(R"("KHXM":"微信抢")");
+  WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
+  Sql({"delete from tctx where ID=" + report});
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("没有查找到数据，可能此单已接收或删除。"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Orders("微信抢"), "0");
+  EXPECT_TRUE(window->IsFinished()) << "no report left to show";
+}
+
+TEST_F(WeChatIntakeWindowTest, WithoutAReportTheWindowSaysSoAndCloses) {
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("没有查找到数据，可能此单已接收或删除。"));
+  WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->IsFinished());
+}
+
+TEST_F(WeChatIntakeWindowTest, TheLastImportUnmarksTheTabHereAndOnAnotherDesk) {
+  testing_support::SecondDesk other(folder_.File("sys_gsgl.ini"), host_->port(), host_->database(),
+                                    folder_.File("other_sys.ini").string());
+  ASSERT_TRUE(other.logged_in);
+  SetWindowParam("g_wechatOrderParam", "77");
+  MakeReport(R"("KHXM":"微信末")");
+  WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
+  EXPECT_EQ(WindowParam("g_wechatOrderParam"), "") << "emptied once read";
+  dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kImportedText.data()));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Orders("微信末"), "1");
+  const std::pair<int, int> unmarked{kWeChatOrdersTab, kNormalTabPicture};
+  ASSERT_FALSE(tabs_.pictures.empty());
+  EXPECT_EQ(tabs_.pictures.front(), unmarked);
+  EXPECT_EQ(tabs_.numbers.front(), (std::pair<int, int>{kWeChatOrdersTab, 0}));
+  EXPECT_TRUE(testing_support::WaitFor(
+      [&] {
+        return std::find(other.tabs.pictures.begin(), other.tabs.pictures.end(), unmarked) !=
+               other.tabs.pictures.end();
+      },
+      std::chrono::seconds(20), [] { QCoreApplication::processEvents(); }))
+      << "the other desk's tab is unmarked by the pushed notice";
+}
+
+}  // namespace
+}  // namespace vz
