@@ -3,12 +3,13 @@
 // requests back to back for a bounded time. Reports the connections held, requests per second and
 // latency percentiles; any request that fails or gets a wrong answer counts as dropped.
 //
-// With --idle N it holds N idle connections instead: one thread opens them one after the other (each
-// upgraded, logged in as a relay peer and answered one HeartBeat), they stay silent for S seconds,
-// then every one of them must still answer a HeartBeat (the time each took, with all of them held,
-// is reported too). Reports the host's resident memory before
-// and with the connections (the difference per connection), its threads and descriptors, and the
-// open-files limit it runs with.
+// With --idle N it holds N idle connections instead: one thread opens them one after the other
+// (each upgraded, logged in as a relay peer and answered one HeartBeat), they stay silent for S
+// seconds, then every one of them must still answer a HeartBeat (the time each took, with all of
+// them held, is reported too). Reports the host's resident memory before and with the connections
+// (the difference per connection), its threads and descriptors, and the open-files limit it runs
+// with. The host pings a connection silent for half its idle time-out (2.5 minutes) and ends it
+// when no pong comes: this client answers none, so hold for less.
 //
 //   host_heartbeat_load [--connections N] [--seconds S] [--port P]
 //   host_heartbeat_load --idle N [--seconds S] [--program PATH]
