@@ -3,8 +3,18 @@
 // requests back to back for a bounded time. Reports the connections held, requests per second and
 // latency percentiles; any request that fails or gets a wrong answer counts as dropped.
 //
+// With --idle N it holds N idle connections instead: one thread opens them one after the other
+// (each upgraded, logged in as a relay peer and answered one HeartBeat), they stay silent for S
+// seconds, then every one of them must still answer a HeartBeat (the time each took, with all of
+// them held, is reported too). Reports the host's resident memory before and with the connections
+// (the difference per connection), its threads and descriptors, and the open-files limit it runs
+// with. The host pings a connection silent for half its idle time-out (2.5 minutes) and ends it
+// when no pong comes: this client answers none, so hold for less.
+//
 //   host_heartbeat_load [--connections N] [--seconds S] [--port P]
-// Without --port it starts the built vidazuro-host on a free port in a temporary program folder.
+//   host_heartbeat_load --idle N [--seconds S] [--program PATH]
+// Without --port it starts the built vidazuro-host (or the one --program names) on a free port in a
+// temporary program folder.
 
 #include <poll.h>
 #include <signal.h>
@@ -20,11 +30,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/blocking_websocket.h"
 #include "platform/net/websocket_client.h"
 
 namespace {
@@ -35,6 +47,8 @@ struct Options {
   int connections = 1000;
   int seconds = 10;
   int port = 0;
+  int idle = 0;  // idle connections to hold instead of the heartbeat load
+  std::string program = VZ_HOST_BINARY;
 };
 
 struct Worker {
@@ -53,7 +67,7 @@ void RaiseDescriptorLimit() {
 }
 
 // Starts the host; answers its pid and port (0 when it did not come up).
-std::pair<pid_t, int> StartHost(const std::filesystem::path& folder) {
+std::pair<pid_t, int> StartHost(const std::string& program, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "sys_gsgl.ini") << "[odbc]\n";
   int out[2];
@@ -63,7 +77,7 @@ std::pair<pid_t, int> StartHost(const std::filesystem::path& folder) {
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    execl(VZ_HOST_BINARY, VZ_HOST_BINARY, "--home", folder.c_str(), "--port", "0",
+    execl(program.c_str(), program.c_str(), "--home", folder.c_str(), "--port", "0",
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -95,6 +109,85 @@ std::uint32_t Percentile(const std::vector<std::uint32_t>& sorted, double fracti
   return sorted[index];
 }
 
+// A line of /proc/PID/FILE that starts with `key`, without the key; empty when there is none.
+std::string ProcLine(pid_t pid, const char* file, std::string_view key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key)) return line.substr(key.size());
+  }
+  return {};
+}
+
+long long ResidentKiB(pid_t pid) {
+  return std::atoll(ProcLine(pid, "status", "VmRSS:").c_str());
+}
+
+std::size_t OpenDescriptors(pid_t pid) {
+  std::error_code ec;
+  std::size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    ++count;
+  }
+  return count;
+}
+
+void ShowHost(pid_t pid, const char* when) {
+  std::printf("host %s: resident %lld KiB, threads %s, descriptors %zu\n", when, ResidentKiB(pid),
+              ProcLine(pid, "status", "Threads:\t").c_str(), OpenDescriptors(pid));
+}
+
+// Holds `count` idle connections on the host `pid` listens with on `port`; 0 when all were opened,
+// stayed open for `seconds` and answered afterwards.
+int HoldIdleConnections(pid_t pid, int port, int count, int seconds) {
+  const std::string limit = ProcLine(pid, "limits", "Max open files");
+  std::printf("host open files limit (soft, hard):%s\n", limit.c_str());
+  // Connections made and dropped once, so that the figure below holds what the connections keep,
+  // not the first use of the host's allocator and thread stacks.
+  for (int i = 0; i < 16; ++i) {
+    vz::bench::BlockingWebSocket warm;
+    std::string reply;
+    (void)(warm.Connect(port) && warm.Request("sign=loginpic&0xfe=1", reply));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ShowHost(pid, "before");
+  const long long before = ResidentKiB(pid);
+  const auto begin = Clock::now();
+  std::vector<std::unique_ptr<vz::bench::BlockingWebSocket>> sockets;
+  sockets.reserve(static_cast<std::size_t>(count));
+  std::string reply;
+  int opened = 0;
+  for (int i = 0; i < count; ++i) {
+    auto socket = std::make_unique<vz::bench::BlockingWebSocket>();
+    if (!socket->Connect(port) || !socket->Request("sign=loginpic&0xfe=1", reply) || reply != "ok" ||
+        !socket->Request("sign=HeartBeat&0xfe=1", reply) || !reply.starts_with(R"({"code":"200")")) {
+      std::fprintf(stderr, "connection %d failed\n", i + 1);
+      break;
+    }
+    sockets.push_back(std::move(socket));
+    ++opened;
+  }
+  const double opening = std::chrono::duration<double>(Clock::now() - begin).count();
+  std::printf("idle connections opened %d of %d in %.1f s\n", opened, count, opening);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  ShowHost(pid, "holding them");
+  const long long with = ResidentKiB(pid);
+  int answered = 0;
+  const auto asked = Clock::now();
+  for (auto& socket : sockets) {
+    answered += socket->Request("sign=HeartBeat&0xfe=1", reply) && reply.starts_with(R"({"code":"200")");
+  }
+  const double asking = std::chrono::duration<double, std::micro>(Clock::now() - asked).count();
+  std::printf("answered after %d s idle: %d of %d, one after the other, %.0f us each\n", seconds, answered,
+              opened, opened > 0 ? asking / opened : 0.0);
+  if (opened > 0) {
+    std::printf("resident memory per idle connection: %.1f KiB\n",
+                static_cast<double>(with - before) / static_cast<double>(opened));
+  }
+  sockets.clear();
+  return opened == count && answered == count ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +201,10 @@ int main(int argc, char** argv) {
       options.seconds = value;
     else if (arg == "--port")
       options.port = value;
+    else if (arg == "--idle")
+      options.idle = value;
+    else if (arg == "--program")
+      options.program = argv[i + 1];
   }
   RaiseDescriptorLimit();
 
@@ -115,13 +212,25 @@ int main(int argc, char** argv) {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("vz_load_" + std::to_string(getpid()));
   if (options.port == 0) {
-    auto [pid, port] = StartHost(folder);
+    auto [pid, port] = StartHost(options.program, folder);
     host = pid;
     options.port = port;
     if (port == 0) {
       std::fprintf(stderr, "the host did not start\n");
       return 1;
     }
+  }
+
+  if (options.idle > 0) {
+    if (host == 0) {
+      std::fprintf(stderr, "--idle measures a host of its own: leave out --port\n");
+      return 2;
+    }
+    const int held = HoldIdleConnections(host, options.port, options.idle, options.seconds);
+    const int status = StopHost(host);
+    std::printf("host exit status %d\n", status);
+    std::filesystem::remove_all(folder);
+    return held == 0 && status == 0 ? 0 : 1;
   }
 
   const int n = options.connections;

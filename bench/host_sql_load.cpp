@@ -5,7 +5,9 @@
 //           beside it N threads run the same statements in one transaction each.
 // Each phase runs for a bounded time, `rounds` times, host and direct by turns; the report gives
 // requests per second, median and 99th percentile latency over all rounds, and the ratio host/direct
-// of the throughput.
+// of the throughput; then the processor time each process spent per request (user and system time
+// from /proc over the phase, connecting included): the clients (this program), the host, and the
+// MariaDB server when `--server-pid` names it.
 //
 // `--host NAME=PATH` (repeated) runs several builds of the host side by side in the same run: each
 // round has a host phase for each of them, in an order that turns round by round, then the direct
@@ -18,17 +20,13 @@
 // UTF-8 of every reply, a large share of its time).
 //
 //   host_sql_load [--clients N] [--seconds S] [--rounds R] [--client blocking|library]
-//                 [--host NAME=PATH]...
+//                 [--host NAME=PATH]... [--server-pid PID]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
-#include <arpa/inet.h>
 #include <mysql.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,11 +41,14 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/blocking_websocket.h"
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
@@ -70,6 +71,33 @@ struct Options {
   int rounds = 3;
   bool library_client = false;
   std::vector<std::pair<std::string, std::string>> hosts;  // name and program of each host to run
+  pid_t server_pid = 0;                                      // the MariaDB server, for its processor time
+};
+
+// The processor time (user and system, all threads) a process has used so far, in seconds; 0 for
+// no process.
+double ProcessorSeconds(pid_t pid) {
+  if (pid <= 0) return 0;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(name_end + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number == 14) user = std::stoull(field);
+    if (number == 15) system = std::stoull(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Processor seconds of the three sides of a phase.
+struct Processor {
+  double clients = 0;
+  double host = 0;
+  double server = 0;
 };
 
 struct Result {
@@ -77,9 +105,13 @@ struct Result {
   long long failures = 0;
   double seconds = 0;
   std::vector<std::uint32_t> latencies_us;
+  Processor used;
 
   // Takes in the figures of another run of the same phase.
   void Add(Result other) {
+    used.clients += other.used.clients;
+    used.host += other.used.host;
+    used.server += other.used.server;
     requests += other.requests;
     failures += other.failures;
     seconds += other.seconds;
@@ -162,119 +194,14 @@ class LibraryHostSocket : public HostSocket {
   vz::net::WebSocketClient client_;
 };
 
-// WebSocket over a blocking socket: the upgrade with a fixed key whose accept value is checked, masked
-// text frames out, unmasked frames in (the host neither fragments nor pings). Waits are bounded by a
-// receive time-out.
+// The lean client of the benchmarks (blocking_websocket.h).
 class BlockingHostSocket : public HostSocket {
  public:
-  ~BlockingHostSocket() override {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  bool Connect(int port) override {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
-    int one = 1;
-    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval wait{10, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    // The key and accept value of RFC 6455's example.
-    const std::string upgrade =
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    if (!SendAll(upgrade)) return false;
-    std::size_t head_end;
-    while ((head_end = std::string_view(in_.data() + begin_, end_ - begin_).find("\r\n\r\n")) ==
-           std::string_view::npos) {
-      if (!Fill()) return false;
-    }
-    const std::string_view head(in_.data() + begin_, head_end);
-    begin_ += head_end + 4;
-    return head.starts_with("HTTP/1.1 101") &&
-           head.find("s3pPLMBiTxaQ9kYGzzhZRbK+xOo=") != std::string_view::npos;
-  }
-
-  bool Request(std::string_view request, std::string& reply) override {
-    std::string frame;
-    frame.reserve(request.size() + 14);
-    frame += static_cast<char>(0x81);  // final text frame
-    if (request.size() < 126) {
-      frame += static_cast<char>(0x80 | request.size());
-    } else if (request.size() < 65536) {
-      frame += static_cast<char>(0x80 | 126);
-      for (int shift = 8; shift >= 0; shift -= 8) frame += static_cast<char>(request.size() >> shift);
-    } else {
-      frame += static_cast<char>(0x80 | 127);
-      for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(request.size() >> shift);
-    }
-    const std::uint32_t mask = static_cast<std::uint32_t>(++masks_ * 2654435761u);
-    char key[4];
-    std::memcpy(key, &mask, 4);
-    frame.append(key, 4);
-    for (std::size_t i = 0; i < request.size(); ++i) frame += static_cast<char>(request[i] ^ key[i % 4]);
-    if (!SendAll(frame)) return false;
-    reply.clear();
-    for (;;) {
-      if (!Need(2)) return false;
-      const auto b0 = static_cast<unsigned char>(in_[begin_]);
-      const auto b1 = static_cast<unsigned char>(in_[begin_ + 1]);
-      std::size_t header = 2;
-      std::uint64_t length = b1 & 0x7F;
-      const std::size_t extra = length == 126 ? 2 : length == 127 ? 8 : 0;
-      if ((b1 & 0x80) != 0 || !Need(header + extra)) return false;  // a server never masks
-      if (extra > 0) length = 0;
-      for (std::size_t i = 0; i < extra; ++i)
-        length = length << 8 | static_cast<unsigned char>(in_[begin_ + 2 + i]);
-      header += extra;
-      if (!Need(header + length)) return false;
-      const int opcode = b0 & 0x0F;
-      if (opcode == 1 || opcode == 0) reply.append(in_.data() + begin_ + header, length);
-      begin_ += header + length;
-      if (opcode == 8) return false;  // closed
-      if ((opcode == 1 || opcode == 0) && (b0 & 0x80) != 0) return true;
-    }
-  }
+  bool Connect(int port) override { return socket_.Connect(port); }
+  bool Request(std::string_view request, std::string& reply) override { return socket_.Request(request, reply); }
 
  private:
-  bool SendAll(std::string_view data) {
-    while (!data.empty()) {
-      const ssize_t n = send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-  // At least `bytes` unread bytes in the buffer.
-  bool Need(std::size_t bytes) {
-    while (end_ - begin_ < bytes) {
-      if (!Fill()) return false;
-    }
-    return true;
-  }
-  bool Fill() {
-    if (begin_ > 0) {
-      std::memmove(in_.data(), in_.data() + begin_, end_ - begin_);
-      end_ -= begin_;
-      begin_ = 0;
-    }
-    if (in_.size() - end_ < 65536) in_.resize(std::max(in_.size() * 2, end_ + 65536));
-    const ssize_t n = recv(fd_, in_.data() + end_, in_.size() - end_, 0);
-    if (n <= 0) return false;
-    end_ += static_cast<std::size_t>(n);
-    return true;
-  }
-
-  int fd_ = -1;
-  std::vector<char> in_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  std::uint32_t masks_ = 0;
+  vz::bench::BlockingWebSocket socket_;
 };
 
 // The host in a program folder that holds the company account file.
@@ -312,6 +239,7 @@ class Host {
     waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = 0;
@@ -390,6 +318,18 @@ bool PrepareTables(vz::MysqlConnection& root) {
              "BZ varchar(50) default '')");
 }
 
+// Microseconds of processor time per request.
+double PerRequest(double seconds, const Result& result) {
+  return result.requests > 0 ? 1e6 * seconds / static_cast<double>(result.requests) : 0;
+}
+
+void ReportProcessor(const char* what, const std::string& side, const Result& result, bool with_host) {
+  const Processor& p = result.used;
+  std::printf("%-7s %-14s processor us/request: clients %6.1f  host %6.1f  server %6.1f  total %6.1f\n", what,
+              side.c_str(), PerRequest(p.clients, result), with_host ? PerRequest(p.host, result) : 0.0,
+              PerRequest(p.server, result), PerRequest(p.clients + p.host + p.server, result));
+}
+
 void Report(const char* what, const std::vector<std::string>& names, const std::vector<Result>& hosts,
             const Result& direct) {
   for (std::size_t h = 0; h < hosts.size(); ++h) {
@@ -401,6 +341,8 @@ void Report(const char* what, const std::vector<std::string>& names, const std::
   }
   std::printf("%-7s %-14s %8.0f req/s  p50 %6u us  p99 %6u us  failures %lld\n", what, "direct",
               direct.PerSecond(), direct.Percentile(0.5), direct.Percentile(0.99), direct.failures);
+  for (std::size_t h = 0; h < hosts.size(); ++h) ReportProcessor(what, "host " + names[h], hosts[h], true);
+  ReportProcessor(what, "direct", direct, false);
 }
 
 }  // namespace
@@ -413,6 +355,7 @@ int main(int argc, char** argv) {
     if (arg == "--seconds") options.seconds = std::atoi(argv[i + 1]);
     if (arg == "--rounds") options.rounds = std::max(1, std::atoi(argv[i + 1]));
     if (arg == "--client") options.library_client = std::string(argv[i + 1]) == "library";
+    if (arg == "--server-pid") options.server_pid = static_cast<pid_t>(std::atoi(argv[i + 1]));
     if (arg == "--host") {
       const std::string value = argv[i + 1];
       const auto equals = value.find('=');
@@ -552,12 +495,21 @@ int main(int argc, char** argv) {
     auto run_round = [&](int round, const std::function<Client()>& host_side,
                          const std::function<Client()>& direct_side, std::vector<Result>& host_results,
                          Result& direct_result) {
+      // The phase with the processor time its processes used meanwhile.
+      auto measured = [&](const std::function<Client()>& side, pid_t host_pid) {
+        const Processor before{ProcessorSeconds(getpid()), ProcessorSeconds(host_pid),
+                               ProcessorSeconds(options.server_pid)};
+        Result result = RunPhase(options.clients, options.seconds, side);
+        result.used = {ProcessorSeconds(getpid()) - before.clients, ProcessorSeconds(host_pid) - before.host,
+                       ProcessorSeconds(options.server_pid) - before.server};
+        return result;
+      };
       for (std::size_t turn = 0; turn < count; ++turn) {
         const std::size_t h = (turn + static_cast<std::size_t>(round)) % count;
         host = hosts[h].get();
-        host_results[h].Add(RunPhase(options.clients, options.seconds, host_side));
+        host_results[h].Add(measured(host_side, host->pid()));
       }
-      direct_result.Add(RunPhase(options.clients, options.seconds, direct_side));
+      direct_result.Add(measured(direct_side, 0));
     };
     if (started) {
       for (int round = 0; round < options.rounds; ++round) {

@@ -2,7 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -66,6 +67,23 @@ auto Guarded(Fn&& fn, decltype(fn()) fallback) noexcept -> decltype(fn()) {
   }
 }
 
+// The signal that wakes a connection's thread from its wait when another thread has handed it something
+// (a reply, a push, a close). Connection threads keep it blocked except inside that wait, so it never
+// interrupts anything else; a wake-up costs the connection no descriptor of its own.
+int WakeSignal() {
+  return SIGRTMIN + 2;
+}
+
+void InstallWakeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};  // the wait it interrupts is all it is for
+    sigemptyset(&action.sa_mask);
+    sigaction(WakeSignal(), &action, nullptr);
+  });
+}
+
 // The failure of the system call that has just failed.
 beast::error_code LastSystemError() {
   return {errno, boost::system::system_category()};
@@ -122,62 +140,45 @@ struct ServerState {
   void OnAccept(beast::error_code ec, tcp::socket socket);
 };
 
-// One connection: the HTTP request, the upgrade, then WebSocket messages. The connection has a
-// thread of its own, which waits on its socket and runs its callbacks: a request that waits for the
-// database holds up no other connection, and a message that arrives wakes exactly the thread that
+// One connection: the HTTP request, the upgrade, then WebSocket messages. Once upgraded, the connection
+// has a thread of its own, which waits on its socket and runs its callbacks: a request that waits for
+// the database holds up no other connection, and a message that arrives wakes exactly the thread that
 // serves it (a pool sharing one event loop hands every event from thread to thread).
 //
-// The request and the upgrade go through the library on the connection's own event loop. From then
-// on the thread serves the messages itself (MessageLoop): it waits in poll() on the socket and on a
-// wake-up descriptor, and reads and writes the frames without an event loop in between, so that a
-// request costs a wait, a read and a write (measured against the library's own frames on the same
-// thread, it serves the SQL load benchmark's selects about a tenth faster). The frames themselves are
-// the frame codec's: this class does the I/O and the timing around it. Other threads hand their sends and
-// closes over through an inbox and the wake-up descriptor. Every member but the inbox is touched only on the
-// connection's thread.
+// The request and the upgrade go through the library on the server's event loop (a strand per
+// connection). The socket then leaves the library, and the connection's thread serves the messages
+// itself (MessageLoop): it waits in ppoll() on the socket alone, and reads and writes the frames without
+// an event loop in between, so that a request costs a wait, a read and a write (measured against the
+// library's own frames on the same thread, it serves the SQL load benchmark's selects about a tenth
+// faster). An upgraded connection holds one descriptor, its socket: an event loop of its own would add
+// three, a wake-up descriptor one more. The frames themselves are the frame codec's: this class does
+// the I/O and the timing around it. Other threads hand their sends and closes over through an inbox and
+// the wake signal. Before the thread starts, every member is touched only on the strand; after it,
+// every member but the inbox only on the connection's thread.
 class Session : public std::enable_shared_from_this<Session> {
  public:
+  // `accepted` runs on a strand of the server's event loop.
   Session(ServerState& server, tcp::socket accepted, ConnectionId id, std::string remote)
       : server_(server),
-        io_(1),
-        ws_(io_),
+        strand_(accepted.get_executor()),
         id_(id),
         remote_(std::move(remote)),
         codec_(server.options.max_message_bytes) {
-    beast::error_code ec;
-    const auto protocol = accepted.local_endpoint(ec).protocol();
-    const auto handle = accepted.release(ec);
-    if (!ec) beast::get_lowest_layer(ws_).socket().assign(protocol, handle, ec);
-    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ws_.emplace(std::move(accepted));
   }
   ~Session() {
-    if (wake_fd_ >= 0) ::close(wake_fd_);
+    if (fd_ >= 0) ::close(fd_);
   }
 
   ConnectionId id() const { return id_; }
   const std::string& remote() const { return remote_; }
   std::atomic<std::uintptr_t> extra{0};
 
-  // Starts the connection's thread, which the server has counted in `session_threads` and which
-  // ends when the connection has ended and its last handler has run. False when no thread could
-  // be started.
-  bool Run() {
-    if (wake_fd_ < 0) return false;
-    asio::post(io_, [weak = weak_from_this()] {
+  // Starts reading the upgrade request.
+  void Run() {
+    asio::post(strand_, [weak = weak_from_this()] {
       if (auto self = weak.lock()) self->ReadRequest();
     });
-    try {
-      std::thread([self = shared_from_this()]() mutable {
-        self->io_.run();
-        ServerState& server = self->server_;
-        self.reset();
-        std::lock_guard lock(server.mutex);
-        if (--server.session_threads == 0) server.sessions_ended.notify_all();
-      }).detach();
-    } catch (const std::system_error&) {
-      return false;
-    }
-    return true;
   }
 
   // The calls below may come from any thread. What they queue holds no reference that would keep
@@ -207,23 +208,22 @@ class Session : public std::enable_shared_from_this<Session> {
   };
 
   // On the connection's own thread a command is carried out at once (a reply from a message
-  // callback); from another thread it goes to the event loop before the upgrade and to the inbox
-  // after it. The event loop gets it while the inbox is still seen closed: the upgrade opens the
-  // inbox and then queues the message loop, which holds the event loop's thread for as long as the
-  // connection lives, so a command queued after the loop would never run.
+  // callback); from another thread it goes to the strand before the upgrade and to the inbox after
+  // it. The strand gets it while the inbox is still seen closed: the upgrade opens the inbox and then
+  // queues the start of the connection's thread behind what the strand holds, so a command is never
+  // carried out on two threads at once.
   void Deliver(Command command) {
     if (std::this_thread::get_id() == loop_thread_.load()) return Apply(std::move(command));
     std::lock_guard lock(inbox_mutex_);
     if (inbox_open_) {
       const bool was_empty = inbox_.empty();
       inbox_.push_back(std::move(command));
-      if (was_empty) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
-      }
+      // A thread that has not started yet takes its inbox first thing. One that runs still holds
+      // the lock's inbox open, so it has not ended and the signal reaches it.
+      if (was_empty && thread_running_) pthread_kill(thread_, WakeSignal());
       return;
     }
-    asio::post(io_, [weak = weak_from_this(), c = std::move(command)]() mutable {
+    asio::post(strand_, [weak = weak_from_this(), c = std::move(command)]() mutable {
       if (auto self = weak.lock()) self->Apply(std::move(c));
     });
   }
@@ -243,15 +243,15 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_.emplace();
     parser_->header_limit(kMaxRequestHeaderBytes);
     parser_->body_limit(kMaxRequestBodyBytes);
-    beast::get_lowest_layer(ws_).expires_after(kRequestTimeout);
-    http::async_read(ws_.next_layer(), buffer_, *parser_,
+    beast::get_lowest_layer(*ws_).expires_after(kRequestTimeout);
+    http::async_read(ws_->next_layer(), buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRequest(ec); });
   }
 
   void OnRequest(beast::error_code ec) {
     if (ended_) return;
     if (ec) return End(ec, CloseInfo::kReceive);
-    beast::get_lowest_layer(ws_).expires_never();
+    beast::get_lowest_layer(*ws_).expires_never();
     const auto& req = parser_->get();
     UpgradeRequest upgrade;
     upgrade.method = std::string(req.method_string());
@@ -280,8 +280,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void AcceptWebSocket() {
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
+    ws_->set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_->set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
       res.set(http::field::server, "vidazuro-host");  // rather than the library and its version
       if (res.result() == http::status::switching_protocols) {
         res.set(http::field::connection, "Upgrade");
@@ -289,7 +289,7 @@ class Session : public std::enable_shared_from_this<Session> {
       }
     }));
     accepting_ = true;
-    ws_.async_accept(parser_->release(), [self = shared_from_this()](beast::error_code ec) {
+    ws_->async_accept(parser_->release(), [self = shared_from_this()](beast::error_code ec) {
       self->accepting_ = false;
       if (self->ended_) return;
       if (ec) return self->End(ec, CloseInfo::kReceive);
@@ -298,20 +298,63 @@ class Session : public std::enable_shared_from_this<Session> {
       self->in_.assign(static_cast<const char*>(rest.data()), rest.size());
       self->in_end_ = rest.size();
       self->buffer_ = {};
-      // From here other threads use the inbox; what they handed to the event loop before runs
-      // first, as the loop below is queued behind it.
+      self->parser_.reset();
+      // From here other threads use the inbox; what they handed to the strand before runs first,
+      // as the start of the thread is queued behind it.
       self->messages_ = true;
       {
         std::lock_guard lock(self->inbox_mutex_);
         self->inbox_open_ = true;
       }
-      asio::post(self->io_, [self] { self->MessageLoop(); });
+      asio::post(self->strand_, [self] { self->StartThread(); });
     });
+  }
+
+  // Takes the socket from the library and starts the connection's thread, which the server counts in
+  // `session_threads` and which ends when the connection has ended.
+  void StartThread() {
+    if (ended_) return;
+    beast::error_code ec;
+    fd_ = beast::get_lowest_layer(*ws_).socket().release(ec);
+    if (ec) {
+      fd_ = -1;
+      return End(ec, CloseInfo::kReceive);
+    }
+    ws_.reset();
+    {
+      std::lock_guard lock(server_.mutex);
+      ++server_.session_threads;
+    }
+    try {
+      std::thread([self = shared_from_this()]() mutable {
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, WakeSignal());
+        pthread_sigmask(SIG_BLOCK, &wake, nullptr);
+        {
+          std::lock_guard lock(self->inbox_mutex_);
+          self->thread_ = pthread_self();
+          self->thread_running_ = true;
+        }
+        self->MessageLoop();
+        ServerState& server = self->server_;
+        self.reset();
+        std::lock_guard lock(server.mutex);
+        if (--server.session_threads == 0) server.sessions_ended.notify_all();
+      }).detach();
+    } catch (const std::system_error&) {
+      {
+        std::lock_guard lock(server_.mutex);
+        --server_.session_threads;
+      }
+      End(boost::system::errc::make_error_code(boost::system::errc::resource_unavailable_try_again),
+          CloseInfo::kAccept);
+    }
   }
 
   void EstablishTunnel() {
     static constexpr std::string_view kAnswer = "HTTP/1.1 200 Connection Established\r\n\r\n";
-    asio::async_write(ws_.next_layer(), asio::buffer(kAnswer.data(), kAnswer.size()),
+    asio::async_write(ws_->next_layer(), asio::buffer(kAnswer.data(), kAnswer.size()),
                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
                         if (self->ended_) return;
                         if (ec) return self->End(ec, CloseInfo::kSend);
@@ -322,7 +365,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // A tunnel has no reader on our side: what arrives is read and dropped until the peer closes.
   void DiscardTunnelBytes() {
-    ws_.next_layer().async_read_some(asio::buffer(discard_),
+    ws_->next_layer().async_read_some(asio::buffer(discard_),
                                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                        if (self->ended_) return;
                                        if (ec) return self->End(ec, CloseInfo::kReceive);
@@ -337,7 +380,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void MessageLoop() {
     if (ended_) return;
     loop_thread_ = std::this_thread::get_id();
-    fd_ = beast::get_lowest_layer(ws_).socket().native_handle();
+    pthread_sigmask(SIG_BLOCK, nullptr, &wait_mask_);
+    sigdelset(&wait_mask_, WakeSignal());
     const int flags = fcntl(fd_, F_GETFL);
     if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
       return End(LastSystemError(), CloseInfo::kReceive);
@@ -371,22 +415,20 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   // Waits until the socket can be read (or written, while frames wait to leave), another thread
-  // hands something over, or a deadline passes.
+  // hands something over (the wake signal interrupts the wait), or a deadline passes.
   void Wait() {
     const auto now = std::chrono::steady_clock::now();
     const auto deadline = codec_.CloseWasSent() ? close_deadline_ : idle_deadline_;
-    const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(
-                             std::max<std::chrono::steady_clock::duration>(deadline - now, {}))
-                             .count();
-    pollfd fds[2] = {{fd_, static_cast<short>(out_.empty() ? POLLIN : POLLOUT), 0}, {wake_fd_, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(wait_ms, 60 * 60 * 1000)));
+    const auto wait = std::min<std::chrono::steady_clock::duration>(
+        std::max<std::chrono::steady_clock::duration>(deadline - now, {}), std::chrono::hours(1));
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
+    pollfd fds[1] = {{fd_, static_cast<short>(out_.empty() ? POLLIN : POLLOUT), 0}};
+    const int ready = ::ppoll(fds, 1, &timeout, &wait_mask_);
     if (ready < 0) {
       if (errno != EINTR) End(LastSystemError(), CloseInfo::kReceive);
       return;
-    }
-    if (fds[1].revents != 0) {
-      std::uint64_t count;
-      [[maybe_unused]] const ssize_t n = ::read(wake_fd_, &count, sizeof count);
     }
     if (out_.empty() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return Receive();
     if (ready == 0 || std::chrono::steady_clock::now() >= deadline) OnDeadline();
@@ -405,20 +447,23 @@ class Session : public std::enable_shared_from_this<Session> {
     }
   }
 
-  // Reads what the socket holds into the room after the unread bytes.
+  // Reads what the socket holds into the room after the unread bytes. The room starts small, so that
+  // an idle connection holds little, and doubles while reads fill it (a large upload).
   void Receive() {
-    constexpr std::size_t kReadSize = 64 * 1024;
+    constexpr std::size_t kLargestRoom = 64 * 1024;
     if (in_begin_ == in_end_) {
       in_begin_ = in_end_ = 0;
-    } else if (in_begin_ > 0 && in_.size() - in_end_ < kReadSize) {
+    } else if (in_begin_ > 0 && in_.size() - in_end_ < read_room_) {
       std::memmove(in_.data(), in_.data() + in_begin_, in_end_ - in_begin_);
       in_end_ -= in_begin_;
       in_begin_ = 0;
     }
-    if (in_.size() - in_end_ < kReadSize) in_.resize(in_end_ + kReadSize);
-    const ssize_t n = ::recv(fd_, in_.data() + in_end_, in_.size() - in_end_, 0);
+    if (in_.size() - in_end_ < read_room_) in_.resize(in_end_ + read_room_);
+    const std::size_t room = in_.size() - in_end_;
+    const ssize_t n = ::recv(fd_, in_.data() + in_end_, room, 0);
     if (n > 0) {
       in_end_ += static_cast<std::size_t>(n);
+      if (static_cast<std::size_t>(n) == room) read_room_ = std::min(read_room_ * 2, kLargestRoom);
       return MarkAlive();
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -613,9 +658,14 @@ class Session : public std::enable_shared_from_this<Session> {
       inbox_open_ = false;
       inbox_.clear();
     }
-    beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(ws_).socket().close(ignored);
+    if (fd_ >= 0) {
+      ::shutdown(fd_, SHUT_RDWR);
+      ::close(std::exchange(fd_, -1));
+    } else if (ws_) {
+      beast::error_code ignored;
+      beast::get_lowest_layer(*ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+      beast::get_lowest_layer(*ws_).socket().close(ignored);
+    }
     out_.clear();
     unsent_bytes_ = 0;
     held_.clear();
@@ -640,8 +690,8 @@ class Session : public std::enable_shared_from_this<Session> {
   static constexpr auto kCloseTimeout = std::chrono::seconds(30);
 
   ServerState& server_;  // outlives every session: Stop waits for all of them to end
-  asio::io_context io_;  // run by the connection's own thread until the upgrade is done
-  websocket::stream<beast::tcp_stream> ws_;
+  asio::any_io_executor strand_;  // runs the request and the upgrade
+  std::optional<websocket::stream<beast::tcp_stream>> ws_;  // until the socket leaves the library
   ConnectionId id_;
   std::string remote_;
   beast::flat_buffer buffer_;
@@ -652,8 +702,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::vector<std::pair<std::string, Opcode>> held_;  // sent while the handshake was on its way
 
   // The message loop's state.
-  int fd_ = -1;
+  int fd_ = -1;  // the socket, once it has left the library
+  sigset_t wait_mask_{};  // the thread's signal mask inside its wait: the wake signal let through
   std::string in_;  // bytes read: those from in_begin_ to in_end_ are still to be taken
+  std::size_t read_room_ = 4096;
   std::size_t in_begin_ = 0;
   std::size_t in_end_ = 0;
   ServerFrameCodec codec_;  // what the frames read so far have made of the connection
@@ -670,11 +722,12 @@ class Session : public std::enable_shared_from_this<Session> {
   CloseInfo::Operation end_operation_ = CloseInfo::kClose;
   std::atomic<std::thread::id> loop_thread_{};
 
-  // Handed over by other threads once the message loop runs.
-  int wake_fd_ = -1;
-  std::mutex inbox_mutex_;
+  // Handed over by other threads once the upgrade is done.
+  std::mutex inbox_mutex_;  // guards the inbox and the thread below
   std::vector<Command> inbox_;
   bool inbox_open_ = false;
+  bool thread_running_ = false;
+  pthread_t thread_{};
   std::atomic<bool> ended_{false};  // read by other threads to refuse sends to an ended connection
 };
 
@@ -712,15 +765,8 @@ void ServerState::OnAccept(beast::error_code ec, tcp::socket socket) {
     if (++next_id == 0) ++next_id;
     session = std::make_shared<Session>(*this, std::move(socket), next_id, std::move(remote));
     sessions.emplace(session->id(), session);
-    ++session_threads;
   }
-  if (!session->Run()) {
-    // Out of threads: the connection is dropped before anyone has heard of it.
-    std::lock_guard lock(mutex);
-    sessions.erase(session->id());
-    --session_threads;
-    sessions_ended.notify_all();
-  }
+  session->Run();
   DoAccept();
 }
 
@@ -749,6 +795,7 @@ bool WebSocketServer::Start(const ServerOptions& options) {
     return false;
   };
   if (ec) return fail(ec);
+  InstallWakeSignal();
   s.io.restart();
   s.acceptor.emplace(asio::make_strand(s.io));
   s.accept_retry.emplace(s.acceptor->get_executor());

@@ -1,6 +1,7 @@
 // The host's WebSocket listener: accepts TCP connections, answers the HTTP upgrade through the
-// upgrade callback, then hands every received WebSocket message to the message callbacks. Callbacks
-// run on the connection's own thread, one at a time per connection.
+// upgrade callback, then hands every received WebSocket message to the message callbacks. The upgrade
+// is read on the server's threads; an upgraded connection is served by a thread of its own, which
+// runs its message and close callbacks. Callbacks run one at a time per connection.
 #pragma once
 
 #include <chrono>
@@ -77,8 +78,8 @@ struct ServerCallbacks {
 struct ServerOptions {
   std::string address = "0.0.0.0";
   std::uint16_t port = 0;  // 0 picks a free port; ListenPort tells which
-  // Threads that accept connections (0 means one); each connection is then served by a thread of
-  // its own.
+  // Threads that accept connections and read their upgrade requests (0 means one); each upgraded
+  // connection is then served by a thread of its own.
   unsigned worker_threads = 0;
   // Largest single WebSocket message accepted; a larger one closes the connection with 1009.
   std::size_t max_message_bytes = 32u << 20;

@@ -20,7 +20,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -745,6 +747,39 @@ TEST(WebSocketServerFrames, SendsFromAnotherThreadReachAnIdleConnectionInOrder) 
   // And the connection still serves requests.
   peer.Write(Frame(kText, "after"));
   ExpectEcho(peer, kText, "after");
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// A host holds thousands of idle connections within its open-files limit only if each costs it no
+// more than its socket: no event loop, timer or wake-up descriptor of its own once upgraded.
+TEST(WebSocketServerFrames, AnUpgradedConnectionHoldsOnlyItsSocket) {
+  Server server;
+  {
+    Peer warm(server.port());  // the server's first connection may set up what all of them share
+    ASSERT_TRUE(warm.Upgrade());
+    warm.Write(Frame(kText, "warm"));
+    ExpectEcho(warm, kText, "warm");
+  }
+  ASSERT_TRUE(server.WaitForClose(server.last_id()));
+  const std::size_t before = OpenDescriptors();
+  constexpr int kPeers = 8;
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (int i = 0; i < kPeers; ++i) {
+    peers.push_back(std::make_unique<Peer>(server.port()));
+    ASSERT_TRUE(peers.back()->Upgrade());
+    peers.back()->Write(Frame(kText, "hello"));
+    ExpectEcho(*peers.back(), kText, "hello");
+  }
+  // Each peer's socket and the server's end of it.
+  EXPECT_EQ(OpenDescriptors() - before, 2u * kPeers);
+  // A send from another thread still reaches an idle connection.
+  EXPECT_TRUE(server.server().SendWSMessage(server.last_id(), "pushed"));
+  ExpectEcho(*peers.back(), kText, "pushed");
 }
 
 // A peer that does not read what it is sent: the server holds at most `max_unsent_bytes` for it

@@ -39,27 +39,32 @@ void LoginLock::Leave() {
 
 void ConnectionTable::Append(ConnectionRecord record) {
   std::lock_guard guard(lock_);
+  first_.try_emplace(record.connection_id, records_.size());
   records_.push_back(std::move(record));
 }
 
 std::optional<ConnectionRecord> ConnectionTable::Find(std::uint32_t connection_id) const {
   std::lock_guard guard(lock_);
-  for (const auto& record : records_) {
-    if (record.connection_id == connection_id) return record;
-  }
-  return std::nullopt;
+  const auto first = first_.find(connection_id);
+  if (first == first_.end()) return std::nullopt;
+  return records_[first->second];
 }
 
 std::optional<ConnectionRecord> ConnectionTable::Remove(std::uint32_t connection_id) {
   std::lock_guard guard(lock_);
-  for (auto it = records_.begin(); it != records_.end(); ++it) {
-    if (it->connection_id == connection_id) {
-      ConnectionRecord record = std::move(*it);
-      records_.erase(it);
-      return record;
-    }
+  const auto first = first_.find(connection_id);
+  if (first == first_.end()) return std::nullopt;
+  const std::size_t at = first->second;
+  first_.erase(first);
+  ConnectionRecord record = std::move(records_[at]);
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(at));
+  // The records behind it moved one place forward: a connection's first record among them is
+  // found one place earlier, and a later record of the removed connection becomes its first.
+  for (std::size_t i = at; i < records_.size(); ++i) {
+    const auto [entry, added] = first_.try_emplace(records_[i].connection_id, i);
+    if (!added && entry->second == i + 1) entry->second = i;
   }
-  return std::nullopt;
+  return record;
 }
 
 std::size_t ConnectionTable::Count() const {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vz {
@@ -70,6 +71,9 @@ class LoginLock {
 };
 
 // The process-wide list of records in the order of login. Every operation takes the connection lock.
+// Every request finds its record, so finding one does not walk the list: with thousands of
+// connections that walk, under the one lock all requests share, would cost each request more than its
+// own work.
 class ConnectionTable {
  public:
   explicit ConnectionTable(ConnectionLock& lock) : lock_(lock) {}
@@ -88,6 +92,7 @@ class ConnectionTable {
  private:
   ConnectionLock& lock_;
   std::vector<ConnectionRecord> records_;
+  std::unordered_map<std::uint32_t, std::size_t> first_;  // where each connection's first record is
 };
 
 }  // namespace vz

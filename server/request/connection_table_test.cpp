@@ -31,6 +31,36 @@ TEST(ConnectionTable, KeepsLoginOrderAndRemovesOnlyTheConnectionsRecord) {
   EXPECT_EQ(rest[1].user_id, "c");
 }
 
+// Removing a record moves those behind it; each connection is still found at its first record, and
+// a second record of a connection takes the first's place once that is gone.
+TEST(ConnectionTable, FindsEachConnectionsFirstRecordAfterRecordsBeforeItWereRemoved) {
+  ConnectionLock lock;
+  ConnectionTable table(lock);
+  table.Append(Record(1, "a"));
+  table.Append(Record(2, "b"));
+  table.Append(Record(1, "c"));
+  table.Append(Record(3, "d"));
+  table.Append(Record(4, "e"));
+  EXPECT_EQ(table.Find(1)->user_id, "a");
+  EXPECT_EQ(table.Remove(1)->user_id, "a");
+  EXPECT_EQ(table.Find(1)->user_id, "c");
+  EXPECT_EQ(table.Find(2)->user_id, "b");
+  EXPECT_EQ(table.Remove(2)->user_id, "b");
+  EXPECT_EQ(table.Find(1)->user_id, "c");
+  EXPECT_EQ(table.Find(3)->user_id, "d");
+  EXPECT_EQ(table.Find(4)->user_id, "e");
+  EXPECT_EQ(table.Remove(1)->user_id, "c");
+  EXPECT_FALSE(table.Find(1));
+  EXPECT_EQ(table.Find(4)->user_id, "e");
+  table.Append(Record(1, "f"));
+  EXPECT_EQ(table.Find(1)->user_id, "f");
+  const auto rest = table.Snapshot();
+  ASSERT_EQ(rest.size(), 3u);
+  EXPECT_EQ(rest[0].user_id, "d");
+  EXPECT_EQ(rest[1].user_id, "e");
+  EXPECT_EQ(rest[2].user_id, "f");
+}
+
 TEST(ConnectionTable, ConcurrentLoginsAndClosesLoseNoRecord) {
   ConnectionLock lock;
   ConnectionTable table(lock);

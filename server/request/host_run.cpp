@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,19 +17,6 @@
 #include "server/request/server_settings.h"
 
 namespace vz {
-
-namespace {
-
-// Every connection holds a descriptor; the soft limit of many systems (1024) is far too low.
-void RaiseDescriptorLimit() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
-}
-
-}  // namespace
 
 std::filesystem::path ResolveProgramFolder(const std::optional<std::filesystem::path>& given) {
   if (given && !given->empty()) return std::filesystem::absolute(*given);
@@ -48,7 +34,6 @@ int RunHost(const HostOptions& options) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  RaiseDescriptorLimit();
 
   const std::filesystem::path& folder = options.program_folder;
   std::error_code ec;

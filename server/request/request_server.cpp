@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "server/request/open_files_limit.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_handler.h"
@@ -92,6 +93,8 @@ net::ServerCallbacks RequestServer::Callbacks() {
 }
 
 bool RequestServer::Start(std::uint16_t port) {
+  // Raised where the listener starts, so that the headless host and the console alike run with it.
+  LogOutput(DescribeOpenFilesLimit(RaiseOpenFilesLimit()));
   net::ServerOptions options;
   options.address = "0.0.0.0";
   options.port = port;
