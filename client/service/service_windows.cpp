@@ -1,14 +1,11 @@
 #include "client/service/service_windows.h"
 
-<<<<<<< HEAD
 #include "client/service/complaint_list_window.h"
 #include "client/service/complaint_window.h"
-=======
 #include "client/service/accept_orders_window.h"
 #include "client/service/contact_card_list_window.h"
 #include "client/service/contact_card_window.h"
 #include "client/service/dispatch_window.h"
->>>>>>> p1-dispatch
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
 #include "client/service/follow_up_visit_window.h"
@@ -44,17 +41,14 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("客户名称冲突", &Make<NameConflictWindow>, true);
   RegisterModuleFactory("维修资料管理", &Make<RepairAssistantWindow>, true);
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
-<<<<<<< HEAD
   RegisterModuleFactory("2141", &Make<ComplaintWindow>);
   RegisterModuleFactory("2151", &Make<ComplaintWindow>);
   RegisterModuleFactory("2181", &Make<ComplaintListWindow>);
-=======
   RegisterModuleFactory("派单", &Make<DispatchWindow>, true);
   RegisterModuleFactory("接单窗口", &Make<AcceptOrdersWindow>, true);
   RegisterModuleFactory("微信接单", &Make<WeChatIntakeWindow>, true);
   RegisterModuleFactory(kContactCardItem, &Make<ContactCardListWindow>, true);
   RegisterModuleFactory(kContactCardEditItem, &Make<ContactCardWindow>, true);
->>>>>>> p1-dispatch
 }
 
 }  // namespace vz
