@@ -1,6 +1,7 @@
 // The work-order statistics at a realistic size: a company of 100,000 work orders (bench/company_seed),
 // then 维修工单统计 over the last seeded year (all stores, without grouping and by brand: one grouped
-// query each) and 维修员业务统计 over the same year (per technician, its first page and the row count),
+// query each) and 维修员业务统计 over the same year (per technician, its first page and the count query,
+// which for a statement that counts itself is the whole grouped statement again),
 // each as the window asks it (its controller through DataService and a running vidazuro-host), beside
 // the same statements run straight on MariaDB through the C API. Rounds alternate the two paths; the
 // report gives the median and the 90th percentile per path.
@@ -25,7 +26,6 @@
 namespace {
 
 using vz::bench::FirstValue;
-using vz::bench::Percentile;
 
 constexpr int kPageSize = 100;
 
@@ -98,23 +98,17 @@ int main(int argc, char** argv) {
          return std::to_string(page.rows.size()) + " rows" + (page.error.empty() ? "" : ", " + page.error);
        },
        [&] {
+         // The statement already counts, so the count query is the statement itself, run whole.
          const auto rows = db.Query(technician_sql + " limit 0," + std::to_string(kPageSize));
-         const std::string total = FirstValue(db, vz::CountQueryFor(technician_sql));
-         return std::to_string(rows ? rows->rows.size() : 0) + " / " + total + " rows";
+         const auto counted = db.Query(vz::CountQueryFor(technician_sql));
+         return std::to_string(rows ? rows->rows.size() : 0) + " rows, count statement " +
+                std::to_string(counted ? counted->rows.size() : 0) + " rows";
        }},
   };
   for (Workload& work : workloads) {
     work.timings = vz::bench::AlternateRounds(
         options.rounds, [&] { work.host_found = work.through_host(); }, [&] { work.direct_found = work.direct(); });
   }
-  for (const Workload& work : workloads)
-    std::printf("%s: host found %s; straight %s\n", work.name, work.host_found.c_str(), work.direct_found.c_str());
-  std::printf("\n| workload | path | median ms | p90 ms |\n|---|---|---:|---:|\n");
-  for (const Workload& work : workloads) {
-    std::printf("| %s | desk → host | %.1f | %.1f |\n", work.name, Percentile(work.timings.through_host, 0.5),
-                Percentile(work.timings.through_host, 0.9));
-    std::printf("| %s | MariaDB C API | %.1f | %.1f |\n", work.name, Percentile(work.timings.direct, 0.5),
-                Percentile(work.timings.direct, 0.9));
-  }
+  vz::bench::PrintWorkloadTable(workloads);
   return 0;
 }

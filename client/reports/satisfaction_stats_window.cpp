@@ -11,8 +11,6 @@
 #include "client/documents/table_gateway.h"
 #include "client/reports/category_analysis_window.h"
 #include "client/reports/satisfaction_stats_controller.h"
-#include "client/reports/work_order_charts_controller.h"
-#include "client/reports/work_order_stats_controller.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -125,15 +123,11 @@ void SatisfactionStatsWindow::OnStatisticsClicked() {
 }
 
 void SatisfactionStatsWindow::ShowDateChoice() {
-  const QPoint anchor = date_button_->mapToGlobal(QPoint(0, date_button_->height()));
-  ShowChoiceBalloon(*balloon_, kDateChoiceItems, 0, false, anchor.x() - 20, anchor.y());
+  ShowDateChoiceBalloon(*balloon_, *date_button_);
 }
 
 void SatisfactionStatsWindow::SetDateField(const QString& link) {
-  const std::string code = StatDateFieldCode(link.toStdString());
-  if (code.empty()) return;
-  date_field_ = code;
-  if (const std::string caption = DateChoiceCaption(code); !caption.empty()) date_label_->setText(Q(caption));
+  (void)ChooseListedDateField(link, date_field_, *date_label_);
 }
 
 void SatisfactionStatsWindow::ExportToExcel() {
