@@ -265,12 +265,27 @@ class Company {
     }
   }
 
+  // The dispatch of the order taken on `day`: at 08:00 of that day or of one to three days before,
+  // from the order's number, so that completion times spread over the technicians' hour buckets.
+  static std::string DispatchTime(const std::string& day, long long n) {
+    int year = 0;
+    unsigned month = 0;
+    unsigned date = 0;
+    if (std::sscanf(day.c_str(), "%d-%u-%u", &year, &month, &date) != 3) return "";
+    const std::chrono::year_month_day dispatched(std::chrono::sys_days(std::chrono::year(year) / month / date) -
+                                                 std::chrono::days(n % 4));
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u 08:00", static_cast<int>(dispatched.year()),
+                  static_cast<unsigned>(dispatched.month()), static_cast<unsigned>(dispatched.day()));
+    return text;
+  }
+
   // Work orders with their technician's part lines, a service line each, the technicians' commission
   // rows, and their payment or receivable; some orders bring their technician a reward or a penalty.
   void WorkOrders() {
     Inserter orders(
         db_, "wxsj",
-        "ID,KID,BH,ZH,DWID,KHXM,GDDH,LXDZ,DQPP,DQLB,YGID,KFID,RQ,WGRQ,HHZT,WXF,CLF,HJJE,BCJS,SH,MDID,NO",
+        "ID,KID,BH,ZH,DWID,KHXM,GDDH,LXDZ,DQPP,DQLB,YGID,KFID,RQ,WGRQ,HHZT,WXF,CLF,HJJE,BCJS,SH,MDID,NO,PGRQ",
         result_, error_);
     Inserter lines(db_, "wxmx", "DJID,GDID,KID,PJID,KFID,SL,DJ,JE,RQ,YGID,DWID,MDID", result_, error_);
     Inserter services(db_, "wxfwxm", "DJID,FWID,FWJE,RQ", result_, error_);
@@ -323,7 +338,8 @@ class Company {
                   Number(settled ? total : 0),
                   settled ? "'3'" : "'1'",
                   Quote(store),
-                  std::to_string(n + 1)});
+                  std::to_string(n + 1),
+                  Quote(DispatchTime(day, n))});
       if (settled) {
         money.Add({std::to_string(customer), order, Quote(day), Quote(Number(total)), Quote(store), "'进'",
                    "'1'", "'2'", std::to_string(Cash())});

@@ -86,6 +86,21 @@ inline void PrintPathTable(const PathTimings& timings) {
               Percentile(timings.direct, 0.9));
 }
 
+// For each workload (a `name`, its `timings` and what each path found, `host_found` and `direct_found`)
+// a line of what was found, then the median and the 90th percentile of both paths as a Markdown table.
+template <class Workload>
+void PrintWorkloadTable(const std::vector<Workload>& workloads) {
+  for (const Workload& work : workloads)
+    std::printf("%s: host found %s; straight %s\n", work.name, work.host_found.c_str(), work.direct_found.c_str());
+  std::printf("\n| workload | path | median ms | p90 ms |\n|---|---|---:|---:|\n");
+  for (const Workload& work : workloads) {
+    std::printf("| %s | desk → host | %.1f | %.1f |\n", work.name, Percentile(work.timings.through_host, 0.5),
+                Percentile(work.timings.through_host, 0.9));
+    std::printf("| %s | MariaDB C API | %.1f | %.1f |\n", work.name, Percentile(work.timings.direct, 0.5),
+                Percentile(work.timings.direct, 0.9));
+  }
+}
+
 class SeededCompany {
  public:
   // `name` names the database, the folders and the messages.

@@ -23,7 +23,6 @@
 namespace {
 
 using vz::bench::FirstValue;
-using vz::bench::Percentile;
 
 struct Workload {
   const char* name;
@@ -80,14 +79,6 @@ int main(int argc, char** argv) {
           work.direct_found = std::to_string(rows ? rows->rows.size() : 0) + " / " + total;
         });
   }
-  for (const Workload& work : workloads)
-    std::printf("%s: host found %s; straight %s\n", work.name, work.host_found.c_str(), work.direct_found.c_str());
-  std::printf("\n| workload | path | median ms | p90 ms |\n|---|---|---:|---:|\n");
-  for (const Workload& work : workloads) {
-    std::printf("| %s | desk → host | %.1f | %.1f |\n", work.name, Percentile(work.timings.through_host, 0.5),
-                Percentile(work.timings.through_host, 0.9));
-    std::printf("| %s | MariaDB C API | %.1f | %.1f |\n", work.name, Percentile(work.timings.direct, 0.5),
-                Percentile(work.timings.direct, 0.9));
-  }
+  vz::bench::PrintWorkloadTable(workloads);
   return 0;
 }

@@ -1,12 +1,14 @@
 // The work-order statistics of the last month by brand, the repair details of one brand, the category
-// analysis by brand, the orders per status and the technicians' business.
+// analysis by brand, the orders per status, the technicians' business and the follow-up satisfaction.
 #include <QCheckBox>
 #include <QDate>
 
 #include "apps/screenshots/tour.h"
 #include "client/reports/category_analysis_window.h"
+#include "client/reports/satisfaction_stats_window.h"
 #include "client/reports/technician_stats_window.h"
 #include "client/reports/work_order_stats_window.h"
+#include "client/shell/question_tree_view.h"
 #include "platform/ui/controls.h"
 
 namespace vz {
@@ -39,6 +41,26 @@ bool StoreTourWorkOrders() {
       "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('64001', '64101', '30', '5'), ('64002', '64101', '45', '0'), "
       "('64002', '64102', '20', '0'), ('64003', '64101', '15', '0'), ('64004', '64102', '50', '10'), "
       "('64005', '64101', '10', '0'), ('64006', '64102', '20', '0')",
+  };
+  return RunTourSql({std::begin(statements), std::end(statements)});
+}
+
+// Follow-up questions in two groups, one with a sub-group, and the answers of visits to the tour's orders.
+bool StoreTourVisitAnswers() {
+  const char* const statements[] = {
+      "insert into hfxx (ID, isgroup, nodeid, BH, MC, XS) values (64201, 1, '7.64201', 'HF-01', '服务评价', '假'), "
+      "(64202, 1, '7.64201.64202', 'HF-02', '上门服务', '假'), "
+      "(64203, 0, '7.64201.64202.64203', 'HF-03', '非常满意', '假'), "
+      "(64204, 0, '7.64201.64202.64204', 'HF-04', '满意', '假'), "
+      "(64205, 0, '7.64201.64202.64205', 'HF-05', '不满意', '假'), "
+      "(64206, 1, '7.64201.64206', 'HF-06', '电话回访', '假'), (64207, 1, '7.64207', 'HF-07', '产品质量', '假')",
+      "update ygsj set QXZID = '真' where ID in (64101, 64102)",
+      "insert into hfmx (DJID, HFID, RQ) values "
+      "('64001', '64203', date_format(now() - interval 20 day, '%Y-%m-%d')), "
+      "('64002', '64203', date_format(now() - interval 15 day, '%Y-%m-%d')), "
+      "('64003', '64204', date_format(now() - interval 12 day, '%Y-%m-%d')), "
+      "('64004', '64203', date_format(now() - interval 6 day, '%Y-%m-%d')), "
+      "('64005', '64205', date_format(now() - interval 3 day, '%Y-%m-%d'))",
   };
   return RunTourSql({std::begin(statements), std::end(statements)});
 }
@@ -93,6 +115,19 @@ void RunStatisticsTour(const QString& dir) {
   Settle(100);
   Shoot(*technicians, dir, QStringLiteral("technician-stats.png"));
   technicians->Destroy();
+
+  if (!StoreTourVisitAnswers()) return;
+  auto* satisfaction = new SatisfactionStatsWindow();
+  satisfaction->resize(1000, 360);
+  satisfaction->Show();
+  satisfaction->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate::currentDate().addDays(-30));
+  auto* groups = satisfaction->Find<QuestionTreeView>(QStringLiteral("超级列表框员工"));
+  for (const QString name : {QStringLiteral("服务评价"), QStringLiteral("上门服务")})
+    for (int i = 0; i < groups->ItemCount(); ++i)
+      if (groups->Text(i) == name) groups->SetCurrent(i);
+  Settle(100);
+  Shoot(*satisfaction, dir, QStringLiteral("satisfaction-stats.png"));
+  satisfaction->Destroy();
 }
 
 }  // namespace vz

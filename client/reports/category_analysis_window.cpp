@@ -68,6 +68,19 @@ void ShowChoiceBalloon(ui::BalloonTip& balloon, const std::vector<std::string>& 
                  Q(ChoiceBalloonHtml(items, columns, column_flag)));
 }
 
+void ShowDateChoiceBalloon(ui::BalloonTip& balloon, const QWidget& button) {
+  const QPoint anchor = button.mapToGlobal(QPoint(0, button.height()));
+  ShowChoiceBalloon(balloon, kDateChoiceItems, 0, false, anchor.x() - 20, anchor.y());
+}
+
+bool ChooseListedDateField(const QString& link, std::string& date_field, QLabel& caption) {
+  const std::string code = StatDateFieldCode(link.toStdString());
+  if (code.empty()) return false;
+  date_field = code;
+  if (const std::string shown = DateChoiceCaption(code); !shown.empty()) caption.setText(Q(shown));
+  return true;
+}
+
 CategoryAnalysisWindow::CategoryAnalysisWindow() {
   setWindowTitle(QStringLiteral("分类统计分析"));
   resize(kStatWindowWidth, kChartsHeight);
@@ -129,15 +142,11 @@ void CategoryAnalysisWindow::OnStatisticsClicked() {
 }
 
 void CategoryAnalysisWindow::ShowDateChoice() {
-  const QPoint anchor = search_.date_button->mapToGlobal(QPoint(0, search_.date_button->height()));
-  ShowChoiceBalloon(*balloon_, kDateChoiceItems, 0, false, anchor.x() - 20, anchor.y());
+  ShowDateChoiceBalloon(*balloon_, *search_.date_button);
 }
 
 void CategoryAnalysisWindow::SetDateField(const QString& link) {
-  const std::string code = StatDateFieldCode(link.toStdString());
-  if (code.empty()) return;
-  date_field_ = code;
-  if (const std::string caption = DateChoiceCaption(code); !caption.empty()) search_.date_label->setText(Q(caption));
+  (void)ChooseListedDateField(link, date_field_, *search_.date_label);
 }
 
 void CategoryAnalysisWindow::ExportToExcel() {

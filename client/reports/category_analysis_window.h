@@ -89,6 +89,11 @@ void ShowStatChart(ui::BarChart& chart, const StatChart& shown);
 // coordinate for a value of 0 or less; see ChoiceBalloonHtml for the columns.
 void ShowChoiceBalloon(ui::BalloonTip& balloon, const std::vector<std::string>& items, int columns, bool column_flag,
                        int x, int y);
+// The balloon of the four date fields under the date button.
+void ShowDateChoiceBalloon(ui::BalloonTip& balloon, const QWidget& button);
+// Takes a balloon link as the date-field code when it is a plain column name (false otherwise); the
+// label shows the caption of the four fields and stays as it is for another code.
+bool ChooseListedDateField(const QString& link, std::string& date_field, QLabel& caption);
 
 // Registers 分类统计分析 and 维修工单状态统计分析 with the module table.
 void RegisterWorkOrderChartWindows();

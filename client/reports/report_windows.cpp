@@ -2,6 +2,7 @@
 
 #include "client/reports/category_analysis_window.h"
 #include "client/reports/document_printing.h"
+#include "client/reports/satisfaction_stats_window.h"
 #include "client/reports/stat_report_window.h"
 #include "client/reports/technician_stats_window.h"
 #include "client/reports/template_designer_window.h"
@@ -24,6 +25,7 @@ void RegisterReportWindows() {
   RegisterWorkOrderStatsWindow();
   RegisterWorkOrderChartWindows();
   RegisterTechnicianStatsWindow();
+  RegisterSatisfactionStatsWindow();
   RegisterModuleFactory(kPrintTemplateDesignerEntry, &Make<PrintTemplateDesignerWindow>, true);
 }
 

@@ -81,6 +81,7 @@ bool QuestionTreeView::ExpandGroup(int position) {
   const std::string pattern = EscapeSqlLike(path);
   std::string where = " where nodeid like '" + pattern + ".%' and nodeid not like '" + pattern + ".%.%'";
   if (!settings_.show_out_of_use) where += " and XS <>'真'";
+  if (settings_.groups_only) where += " and isgroup = '1'";
   const RowSet children = GetTableGateway().ListFollowUpQuestions(where + " order by ID");
   if (!ReportFailure()) return false;
   const int level = Level(position) + 1;

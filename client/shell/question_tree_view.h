@@ -23,6 +23,7 @@ class QuestionTreeView : public ui::ListView {
     bool tick_answers = false;   // tick boxes; points among the answers come ticked
     bool show_out_of_use = false;
     bool root_always = false;  // the root item even when the table has no root row
+    bool groups_only = false;  // a group's answer points stay out of the list
   };
 
   explicit QuestionTreeView(QWidget* parent = nullptr);
