@@ -7,6 +7,7 @@
 #include "client/service/order_detail_window.h"
 #include "client/service/order_picker_window.h"
 #include "client/service/overdue_reminder_window.h"
+#include "client/service/part_status_window.h"
 #include "client/service/region_tree_window.h"
 #include "client/service/repair_assistant_window.h"
 #include "client/shell/module_registry.h"
@@ -33,6 +34,7 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("客户名称冲突", &Make<NameConflictWindow>, true);
   RegisterModuleFactory("维修资料管理", &Make<RepairAssistantWindow>, true);
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
+  RegisterModuleFactory("配件状态管理", &Make<PartStatusWindow>, true);
 }
 
 }  // namespace vz
