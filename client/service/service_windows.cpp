@@ -3,6 +3,7 @@
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
 #include "client/service/follow_up_visit_window.h"
+#include "client/service/missing_part_list_window.h"
 #include "client/service/name_conflict_window.h"
 #include "client/service/order_detail_window.h"
 #include "client/service/order_picker_window.h"
@@ -35,6 +36,7 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("维修资料管理", &Make<RepairAssistantWindow>, true);
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
   RegisterModuleFactory("配件状态管理", &Make<PartStatusWindow>, true);
+  RegisterModuleFactory("-110", &Make<MissingPartListWindow>);
 }
 
 }  // namespace vz
