@@ -11,6 +11,7 @@
 #include "client/service/part_status_window.h"
 #include "client/service/region_tree_window.h"
 #include "client/service/repair_assistant_window.h"
+#include "client/service/sales_install_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/order_picker_params.h"
 
@@ -37,6 +38,7 @@ void RegisterServiceWindows() {
   RegisterModuleFactory(kOrderPickerItem, &Make<OrderPickerWindow>, true);
   RegisterModuleFactory("配件状态管理", &Make<PartStatusWindow>, true);
   RegisterModuleFactory("-110", &Make<MissingPartListWindow>);
+  RegisterModuleFactory("2182", &Make<SalesInstallWindow>);
 }
 
 }  // namespace vz
