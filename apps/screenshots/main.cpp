@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
         vz::RunHelpTour,
         vz::RunDetailRegionsTour,
         vz::RunComplaintsTour,
+        vz::RunPartsStatusTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

@@ -82,7 +82,8 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          Line(9221, 9114, 8601, "1", "", ""), Line(9222, 9114, 8601, "1", "", "2"),
          Line(9223, 9114, 8601, "1", "", "3"), Line(9224, 9114, 8601, "1", "", "4"),
          Line(9225, 9114, 8601, "1", "", "5"), Line(9226, 9114, 8601, "1", "", "6"),
-         Line(9227, 9114, 8601, "1", "", "7"), Line(9231, 9115, 8601, "1", "", "1")});
+         Line(9227, 9114, 8601, "1", "", "7"), Line(9231, 9115, 8601, "1", "", "1"),
+         Line(9232, 9115, 8601, "1", "", "4")});
     // The purchase of 9113, whose warehouse takes the returned new part.
     add({"insert into wxsj (ID, KID, BH, NO, GDID, KFID, SH) values (9190, '2', 'PSJH', '1', '9113', '8701', '3')"});
     SeedCompanyDatabase(statements);
@@ -264,10 +265,18 @@ TEST_F(PartStatusWindowTest, RightsRemarkAndDeletion) {
   const Row administrator = session_->current_staff;
   session_->current_staff.Set("ID", "2");
   session_->current_staff.Set("QX", "");
-  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  // The return of a new part asks for the add right of kind 5.
+  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！")).Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
   RunStep(9231, "入库");
+  RunStep(9232, "退新");
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Of(9231, "TDWID"), "1");
+  EXPECT_EQ(Of(9232, "TDWID"), "4");
+  session_->current_staff.Set("QX", "#913501=1");
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
+                      [](ui::Window& window) { ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消"))); });
+  RunStep(9232, "退新");
+  EXPECT_EQ(dialogs.Pending(), 0);
   session_->current_staff = administrator;
 
   dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
