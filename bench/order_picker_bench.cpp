@@ -17,14 +17,10 @@
 #include <utility>
 
 #include "bench/seeded_company.h"
-#include "client/data/count_query.h"
-#include "client/data/data_service.h"
 #include "client/service/order_picker_controller.h"
-#include "common/text.h"
 
 int main(int argc, char** argv) {
   using vz::bench::FirstValue;
-  using vz::bench::Percentile;
   const vz::bench::BenchOptions options = vz::bench::ReadBenchOptions(argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
@@ -53,31 +49,8 @@ int main(int argc, char** argv) {
 
   const std::pair<const char*, vz::OrderPickerSearch> workloads[] = {
       {"search as it opens, page 1", opening}, {"one order number typed, page 1", typed}};
-  std::printf(
-      "\n| workload | path | median ms | p90 ms | rows on page / in all |\n|---|---|---:|---:|---:|\n");
-  for (const auto& [what, search] : workloads) {
-    const std::string sql = vz::OrderPickerQuery(search);
-    vz::PageState page;
-    page.SetPageSize(100);
-    page.SetSql(sql);
-    long long host_rows = 0, host_total = 0, direct_rows = 0, direct_total = 0;
-    const vz::bench::PathTimings timings = vz::bench::AlternateRounds(
-        options.rounds,
-        [&] {
-          page.SetPage(1);
-          const vz::Pager pager = session.data_service().QueryPage(page);
-          host_rows = pager.GetRows().GetCount();
-          host_total = pager.GetTotal();
-        },
-        [&] {
-          const auto rows = db.Query(sql + " limit 0,100");
-          direct_rows = rows ? static_cast<long long>(rows->rows.size()) : -1;
-          direct_total = vz::LeadingInteger(FirstValue(db, vz::CountQueryFor(sql)));
-        });
-    std::printf("| %s | desk → host | %.1f | %.1f | %lld / %lld |\n", what, Percentile(timings.through_host, 0.5),
-                Percentile(timings.through_host, 0.9), host_rows, host_total);
-    std::printf("| %s | MariaDB C API | %.1f | %.1f | %lld / %lld |\n", what, Percentile(timings.direct, 0.5),
-                Percentile(timings.direct, 0.9), direct_rows, direct_total);
-  }
+  vz::bench::PrintPageAndCountHeader();
+  for (const auto& [what, search] : workloads)
+    vz::bench::PrintPageAndCountRows(what, vz::OrderPickerQuery(search), options.rounds, session, db);
   return 0;
 }

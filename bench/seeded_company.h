@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "bench/company_seed.h"
+#include "client/data/count_query.h"
+#include "client/data/data_service.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
 #include "client/shell/testing/desk_host.h"
+#include "common/text.h"
 
 namespace vz::bench {
 
@@ -99,6 +102,40 @@ void PrintWorkloadTable(const std::vector<Workload>& workloads) {
     std::printf("| %s | MariaDB C API | %.1f | %.1f |\n", work.name, Percentile(work.timings.direct, 0.5),
                 Percentile(work.timings.direct, 0.9));
   }
+}
+
+// The header of the tables PrintPageAndCountRows writes.
+inline void PrintPageAndCountHeader() {
+  std::printf(
+      "\n| workload | path | median ms | p90 ms | rows on page / in all |\n|---|---|---:|---:|---:|\n");
+}
+
+// A list query timed the way the list windows ask it: its page of 100 rows, then its row count, through
+// the host (DataService::QueryPage) beside the same statements straight on MariaDB; one table row per
+// path with what each found.
+inline void PrintPageAndCountRows(const char* what, const std::string& sql, int rounds, DeskSession& session,
+                                  MysqlConnection& db) {
+  PageState page;
+  page.SetPageSize(100);
+  page.SetSql(sql);
+  long long host_rows = 0, host_total = 0, direct_rows = 0, direct_total = 0;
+  const PathTimings timings = AlternateRounds(
+      rounds,
+      [&] {
+        page.SetPage(1);
+        const Pager pager = session.data_service().QueryPage(page);
+        host_rows = pager.GetRows().GetCount();
+        host_total = pager.GetTotal();
+      },
+      [&] {
+        const auto rows = db.Query(sql + " limit 0,100");
+        direct_rows = rows ? static_cast<long long>(rows->rows.size()) : -1;
+        direct_total = LeadingInteger(FirstValue(db, CountQueryFor(sql)));
+      });
+  std::printf("| %s | desk → host | %.1f | %.1f | %lld / %lld |\n", what, Percentile(timings.through_host, 0.5),
+              Percentile(timings.through_host, 0.9), host_rows, host_total);
+  std::printf("| %s | MariaDB C API | %.1f | %.1f | %lld / %lld |\n", what, Percentile(timings.direct, 0.5),
+              Percentile(timings.direct, 0.9), direct_rows, direct_total);
 }
 
 class SeededCompany {

@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
         vz::RunDetailRegionsTour,
         vz::RunComplaintsTour,
         vz::RunDispatchTour,
+        vz::RunPartsStatusTour,
     };
     // clang-format on
     for (Tour tour : tours) tour(dir);

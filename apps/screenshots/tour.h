@@ -104,6 +104,9 @@ void RunAdminTour(const QString& dir);
 void RunHelpTour(const QString& dir);
 // The read-only work-order view, the region tree, the customer name conflict and the repair assistant.
 void RunDetailRegionsTour(const QString& dir);
+// The parts status list with a line's action menu, the missing-part requests and the installation
+// orders from sales.
+void RunPartsStatusTour(const QString& dir);
 
 }  // namespace vz
 

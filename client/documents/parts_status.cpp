@@ -152,8 +152,10 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     statements.push_back("update wxmx set SL = '" + PlainDecimal(quantity) + "',XSL = '',KFID = '" +
                          staff_warehouse + "',TDWID = '6',ZT='退旧',TYGID='" + staff_name + "',TPPID = '" +
                          Now() + "' where ID = '" + line_number + "'");
-    statements.push_back("update pjkc set  Qty= Qty " + PlainDecimal(-quantity) + " where KFID ='" +
-                         staff_warehouse + "' AND PJID ='" + IdText(part) + "'");
+    // A stock line, so that a staff warehouse without a row of this part still gives it up.
+    statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), -quantity,
+                                                              PlainDecimal(FiniteLeadingNumber(unit_price)),
+                                                              DocumentTypeOptions(), ""));
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
   }
@@ -211,7 +213,9 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
 
   SaveBatch batch;
   batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
-            "',SL = '" + PlainDecimal(FiniteLeadingNumber(line.Get("XSL"))) + "',XSL = '',TPPID = '" + Now() +
+            "',SL = '" +
+            PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"))) +
+            "',XSL = '',TPPID = '" + Now() +
             "' where ID = '" + line_text + "'");
   const std::string stock = DocumentService::MakeStockDeltaLine(
       IdText(line.Get("KFID")), IdText(line.Get("PJID")),

@@ -155,6 +155,16 @@ TEST_F(PartsStatusOnHost, AnOldPartIntakeTakesTheStaffStockAndMarksTheLine) {
   EXPECT_EQ(marked.Get("ZT"), "退旧");
   EXPECT_EQ(marked.Get("KFID"), std::to_string(staff));
   EXPECT_EQ(marked.Get("TYGID"), service_->GetOperator().name);
+
+  // A staff warehouse that holds no row of the part still gives it up.
+  const long long empty_staff = MakeWarehouse("PS-员工仓3");
+  const auto [other_order, other_line] = MakeOrderWithLine(part, "2", "", "3");
+  answer_ = Answer(0, old_parts, 0, empty_staff);
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(other_order, "37", std::to_string(other_line),
+                                                std::to_string(other_line), ""),
+            "");
+  EXPECT_EQ(Stock(empty_staff, part), -2);
+  EXPECT_EQ(Stock(old_parts, part, "JJSL"), 4);
 }
 
 TEST_F(PartsStatusOnHost, WriteOffMarksTheLineAndMovesItsStock) {
@@ -175,6 +185,12 @@ TEST_F(PartsStatusOnHost, WriteOffMarksTheLineAndMovesItsStock) {
   EXPECT_EQ(marked.Get("XSL"), "");
   // The line's quantity as stored, sign kept: -2 leaves the warehouse.
   EXPECT_EQ(Stock(warehouse, part), 4);
+
+  // A taken quantity stays the line's quantity: SL 2 with no pending quantity is written off as 2.
+  const auto [taken_order, taken_line] = MakeOrderWithLine(part, "2", "", "8", warehouse);
+  ASSERT_EQ(parts_->WriteOffPartLines(taken_order, taken_line), "");
+  EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where ID='" + std::to_string(taken_line) + "'", "SL")), 2);
+  EXPECT_EQ(Stock(warehouse, part), 6);
 }
 
 TEST_F(PartsStatusOnHost, RefusalsWriteNothing) {

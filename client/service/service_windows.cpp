@@ -1,20 +1,23 @@
 #include "client/service/service_windows.h"
 
+#include "client/service/accept_orders_window.h"
 #include "client/service/complaint_list_window.h"
 #include "client/service/complaint_window.h"
-#include "client/service/accept_orders_window.h"
 #include "client/service/contact_card_list_window.h"
 #include "client/service/contact_card_window.h"
 #include "client/service/dispatch_window.h"
 #include "client/service/follow_up_list_window.h"
 #include "client/service/follow_up_questions_window.h"
 #include "client/service/follow_up_visit_window.h"
+#include "client/service/missing_part_list_window.h"
 #include "client/service/name_conflict_window.h"
 #include "client/service/order_detail_window.h"
 #include "client/service/order_picker_window.h"
 #include "client/service/overdue_reminder_window.h"
+#include "client/service/part_status_window.h"
 #include "client/service/region_tree_window.h"
 #include "client/service/repair_assistant_window.h"
+#include "client/service/sales_install_window.h"
 #include "client/service/wechat_intake_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/order_picker_params.h"
@@ -49,6 +52,9 @@ void RegisterServiceWindows() {
   RegisterModuleFactory("微信接单", &Make<WeChatIntakeWindow>, true);
   RegisterModuleFactory(kContactCardItem, &Make<ContactCardListWindow>, true);
   RegisterModuleFactory(kContactCardEditItem, &Make<ContactCardWindow>, true);
+  RegisterModuleFactory("配件状态管理", &Make<PartStatusWindow>, true);
+  RegisterModuleFactory("-110", &Make<MissingPartListWindow>);
+  RegisterModuleFactory("2182", &Make<SalesInstallWindow>);
 }
 
 }  // namespace vz

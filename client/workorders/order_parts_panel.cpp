@@ -6,24 +6,18 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-#include <array>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
-#include "client/documents/parts_status.h"
 #include "client/documents/save_batch.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
-#include "client/stock/goods_process_controller.h"
-#include "client/stock/goods_process_window.h"
 #include "client/workorders/order_list_controller.h"
-#include "common/json_object.h"
 #include "common/row.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
@@ -46,14 +40,6 @@ std::string Now() {
   return FormatDateText(std::chrono::system_clock::now(), 2);
 }
 
-// "12-3": month and day of today without leading zeros.
-std::string MonthDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday);
-}
-
 std::string IdText(std::string_view text) {
   return std::to_string(LeadingInteger(text));
 }
@@ -73,35 +59,6 @@ std::string GetPipePart(std::string_view text, int n) {
     start = bar + 1;
     ++piece;
   }
-}
-
-std::string PartLineStateName(std::string_view state) {
-  static constexpr std::array<std::string_view, 7> kNames = {
-      "未申请", "申请(未入库)", "申请(已入库)", "员工借出", "退新", "退旧", "核销或已用"};
-  if (state.size() != 1 || state[0] < '1' || state[0] > '7') return "";
-  return std::string(kNames[static_cast<std::size_t>(state[0] - '1')]);
-}
-
-std::string PartLineMenu(bool exists, std::string_view state) {
-  const std::string separator = "</br><hr></br>";
-  const std::string unapplied = "<a event =wxmx_入库>申请</a>" + separator +
-                                "<a event =wxmx_出库>员工借件</a>" + separator +
-                                "<a event =wxmx_删除>删除</a>";
-  std::string menu;
-  if (state == "1") {
-    menu = unapplied;
-  } else if (state == "2") {
-    menu = std::string(kAwaitingStockInText);
-  } else if (state == "3") {
-    menu = "<a event =wxmx_出库>员工出库</a>";
-  } else if (state == "4") {
-    menu = "<a event =wxmx_退旧>退旧</a>" + separator + "<a event =wxmx_退新>退新</a>" + separator +
-           "<a event =wxmx_核销>核销</a>";
-  } else if (state.empty()) {
-    menu = exists ? unapplied : "<a event =wxmx_保存>保存</a>";
-  }
-  if (menu.find("保存") == std::string::npos) menu += separator + "<a event =wxmx_备注>备注</a>";
-  return menu;
 }
 
 void OrderListController::LoadOrderParts() {
@@ -226,7 +183,6 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
   const std::string key = row > 0 ? S(grid->Text(row, kPartsGridKeyColumn)) : std::string();
   const std::string line_id = GetPipePart(key, 2);
   const std::string part_id = GetPipePart(key, 1);
-  const std::string line_number = IdText(line_id);
   auto cell = [&](int column) { return row > 0 ? S(grid->Text(row, column)) : std::string(); };
   const std::string now = Now();
   DeskSession& session = Session();
@@ -235,9 +191,6 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
   DocumentService documents(session.data_client());
   documents.SetOperator({session.staff_id, session.staff_name, session.store_id});
   QWidget* owner = controls_.list_window;
-  PartsStatus parts(documents, session.layouts(), [owner](const std::string& request, const std::string& id) {
-    return ConfirmGoodsProcess(request, id, owner);
-  });
 
   std::string answer;
   if (action == "保存") {
@@ -275,54 +228,12 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     const std::string progress_error = documents.UpdateHeadFields(
         " JQWG = '未申请', KF = '" + EscapeSqlText(progress) + "' where ID = '" + order_text + "'");
     if (!progress_error.empty()) return std::string(kProgressFailedText) + progress_error;
-  } else if (action == "入库") {
-    if (CheckPermission("913201", true)) {
-      const std::string update =
-          "set TDWID = '2',S1='" + operator_name + "',S2 = '" + now + "' where ID = '" + line_number + "'";
-      const std::string progress =
-          session.staff_name + MonthDay() + "申请 " + cell(3) + cell(4) + "," + cell(5) + "," + cell(6);
-      answer = parts.MakeStockDocumentsFromLines(order, "2", line_id, update, progress);
-    }
-  } else if (action == "出库") {
-    // The line table has no S6 column: the lending time is not written (an update naming S6 fails).
-    const std::string update = "set TDWID = '4',S5='" + operator_name + "' where ID = '" + line_number + "'";
-    answer = parts.MakeStockDocumentsFromLines(order, "15", line_id, update, "");
-  } else if (action == "退新") {
-    const std::string update = "set TDWID = '5',ZT='退新',TYGID='" + operator_name + "',TPPID = '" + now +
-                               "' where ID = '" + line_number + "'";
-    answer = parts.MakeStockDocumentsFromLines(order, "16", line_id, update, "");
-  } else if (action == "退旧") {
-    if (CheckPermission("9133701", true)) {
-      answer = parts.MakeStockDocumentsFromLines(order, "37", line_id, line_number, "");
-    }
-  } else if (action == "核销") {
-    if (CheckPermission("913101", true)) answer = parts.WriteOffPartLines(order, LeadingInteger(line_id));
-  } else if (action == "删除") {
-    if (ShowMessageBox(Q(kDeleteLineQuestion), 4 + 32) != 5) return std::string(kPartStepDeclinedText);
-    if (LeadingNumber(line_id) > kNumberTolerance) {
-      const std::string error = documents.DeleteLinesWhere("ID = '" + line_number + "'");
-      if (error.empty()) {
-        ShowMessageBox(Q(kLineDeletedText));
-        grid->RemoveRow(row);
-      } else {
-        ShowMessageBox(Q(error));
-      }
-    } else {
-      ShowMessageBox(Q(kNoLineIdText));
-    }
-  } else if (action == "备注") {
-    JsonObject request;
-    request.Init();
-    request.SetText("WXMXID", line_id);
-    request.SetText("KID", kNoteStep);
-    const std::optional<std::string> result = ConfirmGoodsProcess(request.ToJson(), order_text, owner);
-    if (result) {
-      JsonObject parsed;
-      parsed.Parse(*result);
-      grid->SetText(row, 7, Q(parsed.GetValue("BZ")));
-    }
   } else {
-    return "";
+    const std::optional<PartLineStepResult> step = RunPartLineStep(action, order, line_id, owner);
+    if (!step) return "";
+    if (step->deleted) grid->RemoveRow(row);
+    if (step->note) grid->SetText(row, 7, Q(*step->note));
+    answer = step->message;
   }
   if (!answer.empty()) return answer;
   FillRow(order_text, Row(), 0);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/service/part_line_steps.h"
+
 namespace vz {
 
 inline constexpr std::string_view kPartLineActionCell = "操作";
@@ -15,12 +17,6 @@ inline constexpr std::string_view kNoOrderChosenText = "没有选择单据";
 inline constexpr std::string_view kNoPartIdText = "没有获取到配件信息ID";
 inline constexpr std::string_view kNoQuantityText = "您还没有输入数量";
 inline constexpr std::string_view kProgressFailedText = "明细保存成功！更新服务进度失败！错误:";
-inline constexpr std::string_view kDeleteLineQuestion = "您确定要删除选择的信息吗？";
-inline constexpr std::string_view kLineDeletedText = "删除成功！";
-inline constexpr std::string_view kNoLineIdText = "没有获取到ID！";
-// The answer of a step the operator declined; it is not shown.
-inline constexpr std::string_view kPartStepDeclinedText = "取消";
-inline constexpr std::string_view kAwaitingStockInText = "等待签收入库中";
 inline constexpr int kPartsGridKeyColumn = 14;
 inline constexpr int kPartsGridActionColumn = 13;
 // The heights the panel's strip toggles between.
@@ -29,9 +25,5 @@ inline constexpr int kPartsPanelClosedHeight = 20;
 
 // The n-th "|"-separated piece of the text (1-based); a text without "|" is its own first piece.
 std::string GetPipePart(std::string_view text, int n);
-// The panel's name of a line state (TDWID "1" to "7"); "" for anything else.
-std::string PartLineStateName(std::string_view state);
-// The balloon menu of a line: exists tells a saved line from the entry row.
-std::string PartLineMenu(bool exists, std::string_view state);
 
 }  // namespace vz

@@ -319,7 +319,7 @@ TEST_F(OrderPartsPanelTest, AnApplicationMakesThePurchaseAndWaitsForItsStockIn) 
                 .data_service()
                 .SelectRow("select KF from wxsj where ID = 8804")
                 .Get("KF")
-                .find("申请 PP-A压缩机,2,30"),
+                .find("申请 PP-A,压缩机,-2,30"),
             std::string::npos);
   ASSERT_TRUE(ClickCell(Parts(), RowOfPart("8601"), kPartsGridActionColumn));
   EXPECT_TRUE(Balloon().Box()->Hypertext().startsWith(QStringLiteral("等待签收入库中")));

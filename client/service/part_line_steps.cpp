@@ -1,0 +1,172 @@
+#include "client/service/part_line_steps.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <ctime>
+
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/parts_status.h"
+#include "client/shell/desk_session.h"
+#include "client/shell/message_window.h"
+#include "client/shell/permission.h"
+#include "client/stock/goods_process_controller.h"
+#include "client/stock/goods_process_window.h"
+#include "common/json_object.h"
+#include "common/row.h"
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "12-3": month and day of today without leading zeros.
+std::string MonthDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday);
+}
+
+struct GuardedStep {
+  std::string_view action;
+  std::string_view right;  // "" for none
+};
+constexpr GuardedStep kRights[] = {{"入库", "913201"}, {"退新", "913501"}, {"退旧", "9133701"}, {"核销", "913101"}};
+
+std::string_view RightOf(std::string_view action) {
+  for (const GuardedStep& step : kRights)
+    if (step.action == action) return step.right;
+  return {};
+}
+
+PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documents) {
+  PartLineStepResult result;
+  if (ShowMessageBox(Q(kDeleteLineQuestion), 4 + 32) != 5) {
+    result.message = std::string(kPartStepDeclinedText);
+    return result;
+  }
+  if (LeadingNumber(line_id) <= kNumberTolerance) {
+    ShowMessageBox(Q(kNoLineIdText));
+    return result;
+  }
+  const std::string error =
+      documents.DeleteLinesWhere("ID = '" + std::to_string(LeadingInteger(line_id)) + "'");
+  if (error.empty()) {
+    ShowMessageBox(Q(kLineDeletedText));
+    result.deleted = true;
+  } else {
+    ShowMessageBox(Q(error));
+  }
+  return result;
+}
+
+PartLineStepResult AskNote(std::string_view line_id, const std::string& order, QWidget* owner) {
+  JsonObject request;
+  request.Init();
+  request.SetText("WXMXID", std::string(line_id));
+  request.SetText("KID", kNoteStep);
+  PartLineStepResult result;
+  if (const std::optional<std::string> answer = ConfirmGoodsProcess(request.ToJson(), order, owner)) {
+    JsonObject parsed;
+    parsed.Parse(*answer);
+    result.note = parsed.GetValue("BZ");
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string PartLineStateName(std::string_view state) {
+  static constexpr std::array<std::string_view, 7> kNames = {
+      "未申请", "申请(未入库)", "申请(已入库)", "员工借出", "退新", "退旧", "核销或已用"};
+  if (state.size() != 1 || state[0] < '1' || state[0] > '7') return "";
+  return std::string(kNames[static_cast<std::size_t>(state[0] - '1')]);
+}
+
+std::string PartLineMenu(bool exists, std::string_view state) {
+  const std::string separator = "</br><hr></br>";
+  const std::string unapplied = "<a event =wxmx_入库>申请</a>" + separator +
+                                "<a event =wxmx_出库>员工借件</a>" + separator +
+                                "<a event =wxmx_删除>删除</a>";
+  std::string menu;
+  if (state == "1") {
+    menu = unapplied;
+  } else if (state == "2") {
+    menu = std::string(kAwaitingStockInText);
+  } else if (state == "3") {
+    menu = "<a event =wxmx_出库>员工出库</a>";
+  } else if (state == "4") {
+    menu = "<a event =wxmx_退旧>退旧</a>" + separator + "<a event =wxmx_退新>退新</a>" + separator +
+           "<a event =wxmx_核销>核销</a>";
+  } else if (state.empty()) {
+    menu = exists ? unapplied : "<a event =wxmx_保存>保存</a>";
+  }
+  if (menu.find("保存") == std::string::npos) menu += separator + "<a event =wxmx_备注>备注</a>";
+  return menu;
+}
+
+std::string PartApplicationNote(std::string_view operator_name, std::string_view month_day,
+                                std::string_view part_code, std::string_view part_name, double quantity,
+                                std::string_view unit_price) {
+  return std::string(operator_name) + std::string(month_day) + "申请 " + std::string(part_code) + "," +
+         std::string(part_name) + "," + PlainDecimal(quantity) + "," + std::string(unit_price);
+}
+
+std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long long order_id,
+                                                  std::string_view line_id, QWidget* owner) {
+  static constexpr std::string_view kActions[] = {"入库", "出库", "退新", "退旧", "核销", "删除", "备注"};
+  if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions)) return std::nullopt;
+  PartLineStepResult result;
+  if (const std::string_view right = RightOf(action); !right.empty() && !CheckPermission(right, true))
+    return result;
+
+  DeskSession& session = Session();
+  DocumentService documents(session.data_client());
+  documents.SetOperator({session.staff_id, session.staff_name, session.store_id});
+  const std::string order = std::to_string(order_id);
+  if (action == "删除") return DeleteLine(line_id, documents);
+  if (action == "备注") return AskNote(line_id, order, owner);
+
+  PartsStatus parts(documents, session.layouts(), [owner](const std::string& request, const std::string& id) {
+    return ConfirmGoodsProcess(request, id, owner);
+  });
+  const std::string line = std::to_string(LeadingInteger(line_id));
+  const std::string now = FormatDateText(std::chrono::system_clock::now(), 2);
+  const std::string operator_name = EscapeSqlText(session.staff_name);
+  const std::string where = "' where ID = '" + line + "'";
+  if (action == "入库") {
+    DataService& data = session.data_service();
+    const Row stored = data.SelectRow("select * from wxmx where ID = '" + line + "' limit 1");
+    const Row part =
+        data.SelectRow("select * from pjsj where ID = '" + std::to_string(LeadingInteger(stored.Get("PJID"))) +
+                       "' limit 1");
+    const std::string note = PartApplicationNote(
+        session.staff_name, MonthDay(), part.Get("PJCB"), part.Get("MC"),
+        FiniteLeadingNumber(stored.Get("SL")) + FiniteLeadingNumber(stored.Get("XSL")), stored.Get("DJ"));
+    result.message = parts.MakeStockDocumentsFromLines(
+        order_id, "2", line_id, "set TDWID = '2',S1='" + operator_name + "',S2 = '" + now + where, note);
+  } else if (action == "出库") {
+    // The line table has no S6 column: the lending time is not written (an update naming S6 fails).
+    result.message = parts.MakeStockDocumentsFromLines(
+        order_id, "15", line_id, "set TDWID = '4',S5='" + operator_name + where, "");
+  } else if (action == "退新") {
+    result.message = parts.MakeStockDocumentsFromLines(
+        order_id, "16", line_id,
+        "set TDWID = '5',ZT='退新',TYGID='" + operator_name + "',TPPID = '" + now + where, "");
+  } else if (action == "退旧") {
+    // For this kind the line is written by the step itself; the line's ID stands for the update.
+    result.message = parts.MakeStockDocumentsFromLines(order_id, "37", line_id, line, "");
+  } else {
+    result.message = parts.WriteOffPartLines(order_id, LeadingInteger(line_id));
+  }
+  return result;
+}
+
+}  // namespace vz

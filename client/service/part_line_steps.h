@@ -1,0 +1,46 @@
+// The steps of a work order's part line (apply, lend, return the new or the old part, write off,
+// delete, note): the right each needs, the line update it writes and the stock side it runs through
+// PartsStatus with the goods-process confirmation. The parts status window and the repair list's parts
+// panel both run their menus' links through RunPartLineStep, so a step behaves the same in either.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace vz {
+
+inline constexpr std::string_view kDeleteLineQuestion = "您确定要删除选择的信息吗？";
+inline constexpr std::string_view kLineDeletedText = "删除成功！";
+inline constexpr std::string_view kNoLineIdText = "没有获取到ID！";
+// The answer of a step the operator declined; it is not shown.
+inline constexpr std::string_view kPartStepDeclinedText = "取消";
+inline constexpr std::string_view kAwaitingStockInText = "等待签收入库中";
+
+// The caption of a line state (TDWID "1" to "7"); "" for anything else.
+std::string PartLineStateName(std::string_view state);
+// The balloon menu of a line by its stored state: exists tells a saved line from the panel's entry row.
+std::string PartLineMenu(bool exists, std::string_view state);
+// The application note that goes into the order's KF: operator, month-day, part code, name, quantity
+// and unit price.
+std::string PartApplicationNote(std::string_view operator_name, std::string_view month_day,
+                                std::string_view part_code, std::string_view part_name, double quantity,
+                                std::string_view unit_price);
+
+struct PartLineStepResult {
+  // To show unless empty or "取消".
+  std::string message;
+  // The line was deleted (the messages of the deletion are shown already).
+  bool deleted = false;
+  // The remark confirmed through the 备注 step.
+  std::optional<std::string> note;
+};
+
+// Runs the action word of a menu link ("入库", "出库", "退新", "退旧", "核销", "删除", "备注") on the line
+// of the order; nothing for any other word. A refused right shows its message and answers no message.
+std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long long order_id,
+                                                  std::string_view line_id, QWidget* owner);
+
+}  // namespace vz

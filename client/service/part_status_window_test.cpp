@@ -1,0 +1,340 @@
+// The parts status window offscreen against the built host and a fresh company database: the lines
+// of the last 30 days and how they show, the menus by stored state, each step with its stock document
+// and confirmation, rights, remark, deletion, sorting and opening the order.
+#include "client/service/part_status_window.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QTime>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+
+#include "client/service/part_status_controller.h"
+#include "client/service/testing/service_window_test.h"
+#include "client/shell/lookup_combos.h"
+#include "common/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerNo;
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+// A day before today, as the line dates are stored (a date without a clock).
+std::string DaysAgo(int days) {
+  return QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+// One work order (KID 1) with the technician 赵师傅 on it.
+std::vector<std::string> Order(int id, const std::string& completed = "") {
+  const std::string order = std::to_string(id);
+  return {"insert into wxsj (ID, KID, BH, KHXM, WXYXM, HJJE, RQ, WGRQ) values (" + order + ", '1', 'PS" + order +
+              "', '客户" + order + "', '赵师傅', '50', '" + DaysAgo(3) + "', '" + completed + "')",
+          "insert into wxyg (DJID, YGID) values (" + order + ", '8951')"};
+}
+
+// A part line of the order, dated days ago.
+std::string Line(int id, int order, int part, const std::string& sl, const std::string& xsl,
+                 const std::string& state, int days = 2, const std::string& kind = "1") {
+  return "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, TDWID, RQ) values (" + std::to_string(id) +
+         ", " + std::to_string(order) + ", " + std::to_string(order) + ", '" + kind + "', " + std::to_string(part) +
+         ", '" + sl + "', '" + xsl + "', '30', '" + state + "', '" + DaysAgo(days) + "')";
+}
+
+class PartStatusWindowTest : public testing_support::ServiceWindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    ServiceWindowTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    std::vector<std::string> statements = {
+        "insert into ygsj (ID, BH, MC, QXZID, XS) values (8951, 'PSY', '赵师傅', '真', '假')",
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8701, 'PSK1', '配件仓', '0', '0', '假'), "
+        "(8703, 'PSK3', '旧件仓', '0', '1', '假')",
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS, SXYGID) values (8702, 'PSK2', '赵师傅库', '1', '0', '假', "
+        "'8951')",
+        "insert into khsj (ID, BH, MC) values (8301, 'PSD', '配件供应商')",
+        "insert into kjkm (ID, BH, MC, XS) values (8401, '100177', '配件现金', '假')",
+        "insert into pjsj (ID, BH, MC, PJCB) values (8601, 'B1', '压缩机', 'PA-1'), (8602, 'B2', '风扇', 'PF-2'), "
+        "(8603, 'B3', '电容', 'PC-3'), (8604, 'B4', '旧阀', 'PV-4'), (8605, 'B5', '滤网', 'PN-5')",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8602, 10, 30), (8702, 8603, 5, 30), "
+        "(8702, 8605, 5, 30)",
+    };
+    auto add = [&statements](const std::vector<std::string>& more) {
+      statements.insert(statements.end(), more.begin(), more.end());
+    };
+    add(Order(9101));
+    add(Order(9102, DaysAgo(2) + " 05:30"));
+    for (int order : {9111, 9112, 9113, 9114, 9115}) add(Order(order));
+    add({Line(9201, 9101, 8601, "0", "-3", "1"), Line(9202, 9102, 8601, "2", "", "4"),
+         Line(9203, 9101, 8601, "1", "", "1", 40), Line(9204, 9101, 8601, "1", "", "1", 2, "2"),
+         // 9111: the application; 9112: lending; 9113: returns and the write-off.
+         Line(9211, 9111, 8601, "", "-3", "1"), Line(9212, 9112, 8602, "", "-2", "1"),
+         Line(9213, 9113, 8603, "1", "", "4"), Line(9214, 9113, 8604, "1", "", "4"),
+         Line(9215, 9113, 8605, "", "-2", "4"),
+         // 9114: the menus by state; 9115: rights, remark and deletion.
+         Line(9221, 9114, 8601, "1", "", ""), Line(9222, 9114, 8601, "1", "", "2"),
+         Line(9223, 9114, 8601, "1", "", "3"), Line(9224, 9114, 8601, "1", "", "4"),
+         Line(9225, 9114, 8601, "1", "", "5"), Line(9226, 9114, 8601, "1", "", "6"),
+         Line(9227, 9114, 8601, "1", "", "7"), Line(9231, 9115, 8601, "1", "", "1"),
+         Line(9232, 9115, 8601, "1", "", "4")});
+    // The purchase of 9113, whose warehouse takes the returned new part.
+    add({"insert into wxsj (ID, KID, BH, NO, GDID, KFID, SH) values (9190, '2', 'PSJH', '1', '9113', '8701', '3')"});
+    SeedCompanyDatabase(statements);
+  }
+
+  PartStatusWindow& OpenWindow() {
+    window_ = Open<PartStatusWindow>();
+    return *window_;
+  }
+  ui::Grid& Grid() { return *window_->Find<ui::Grid>(QStringLiteral("高级表格1")); }
+  ui::BalloonTip& Balloon() { return *window_->Find<ui::BalloonTip>(QStringLiteral("气球提示框1")); }
+  int RowOf(int line) {
+    for (int row = 1; row < Grid().RowCount(); ++row)
+      if (Grid().Text(row, kPartIdColumn).toInt() == line) return row;
+    return -1;
+  }
+  std::string Cell(int line, int column) { return Grid().Text(RowOf(line), column).toStdString(); }
+  // Moves onto the line's action cell; the menu's text.
+  std::string Menu(int line) {
+    EXPECT_TRUE(ClickCell(Grid(), RowOf(line), kPartActionColumn));
+    EXPECT_TRUE(Balloon().isVisible());
+    return Balloon().Box()->Hypertext().toStdString();
+  }
+  void RunStep(int line, const char* action) {
+    (void)Menu(line);
+    ASSERT_TRUE(ClickLink(*Balloon().Box(), QStringLiteral("wxmx_") + QString::fromUtf8(action)));
+  }
+  std::string Of(int line, const char* column) {
+    return Value("select " + std::string(column) + " as v from wxmx where ID = " + std::to_string(line));
+  }
+  std::string Count(const std::string& from_where) { return Value("select count(*) as v from " + from_where); }
+  double Stock(int warehouse, int part) {
+    return LeadingNumber(Value("select Qty as v from pjkc where KFID = " + std::to_string(warehouse) +
+                               " and PJID = " + std::to_string(part)));
+  }
+  void Confirm(std::function<void(ui::Window&)> choose) {
+    dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [choose](ui::Window& window) {
+      choose(window);
+      ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+    });
+  }
+
+  PartStatusWindow* window_ = nullptr;
+};
+
+TEST_F(PartStatusWindowTest, OpeningListsTheLastThirtyDaysInAllStatesAndTheStateItemFilters) {
+  OpenWindow();
+  const auto* start = window_->Find<ui::DateBox>(QStringLiteral("日期框1"));
+  const auto* end = window_->Find<ui::DateBox>(QStringLiteral("日期框2"));
+  EXPECT_EQ(start->date().daysTo(end->date()), 30);
+  EXPECT_GT(RowOf(9201), 0);
+  EXPECT_GT(RowOf(9202), 0);
+  EXPECT_EQ(RowOf(9203), -1);  // 40 days old
+  EXPECT_EQ(RowOf(9204), -1);  // not a work-order line
+  // A line without a taken quantity shows the pending one; the hours run from the line's day to now,
+  // or to the completion.
+  EXPECT_EQ(Cell(9201, 15), "-3");
+  EXPECT_EQ(Cell(9201, 1), std::to_string(48 + QTime::currentTime().hour()) + "小时");
+  EXPECT_EQ(Cell(9202, 15), "2");
+  EXPECT_EQ(Cell(9202, 1), "5小时");
+  EXPECT_EQ(Cell(9201, 2), "PS9101");
+  EXPECT_EQ(Cell(9201, 13), "PA-1");
+  EXPECT_EQ(Cell(9201, 19), "未申请");
+  EXPECT_EQ(Cell(9202, 19), "员工借出");
+  EXPECT_EQ(Cell(9201, kPartActionColumn), "操作");
+
+  ASSERT_TRUE(Choose(window_, QStringLiteral("组合框状态"), QStringLiteral("员工借出")));
+  ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
+  EXPECT_EQ(RowOf(9201), -1);
+  EXPECT_GT(RowOf(9202), 0);
+  for (int row = 1; row < Grid().RowCount(); ++row) EXPECT_EQ(Grid().Text(row, 19), QStringLiteral("员工借出"));
+  // The blank item lists every state; a typed quote is only text.
+  window_->Find<QComboBox>(QStringLiteral("组合框状态"))->setCurrentIndex(0);
+  ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
+  EXPECT_GT(RowOf(9201), 0);
+  EXPECT_GT(RowOf(9202), 0);
+  ASSERT_TRUE(Type(window_, QStringLiteral("编辑框工单号"), QStringLiteral("PS9101' or '1'='1")));
+  ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
+  EXPECT_EQ(Grid().RowCount(), 1);
+  ASSERT_TRUE(Type(window_, QStringLiteral("编辑框工单号"), QStringLiteral("PS9101")));
+  ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
+  EXPECT_EQ(Grid().RowCount(), 2);  // 9201 only: 9203 is too old, 9204 no work-order line
+}
+
+TEST_F(PartStatusWindowTest, TheMenuFollowsTheStoredState) {
+  OpenWindow();
+  const struct {
+    int line;
+    std::vector<std::string> events;
+    bool waiting;
+  } cases[] = {
+      {9221, {"入库", "出库", "删除", "备注"}, false}, {9222, {"备注"}, true},
+      {9223, {"出库", "备注"}, false},                 {9224, {"退旧", "退新", "核销", "备注"}, false},
+      {9225, {"备注"}, false},                         {9226, {"备注"}, false},
+      {9227, {"备注"}, false},
+  };
+  static const QRegularExpression kEvent(QStringLiteral("event =wxmx_([^>]+)>"));
+  for (const auto& c : cases) {
+    const QString menu = QString::fromStdString(Menu(c.line));
+    std::vector<std::string> events;
+    for (const QRegularExpressionMatch& match : kEvent.globalMatch(menu)) events.push_back(match.captured(1).toStdString());
+    EXPECT_EQ(events, c.events) << c.line;
+    EXPECT_EQ(menu.startsWith(QStringLiteral("等待签收入库中")), c.waiting) << c.line;
+  }
+}
+
+TEST_F(PartStatusWindowTest, AnApplicationMakesThePurchaseAndTheCellWaitsForTheNextSearch) {
+  OpenWindow();
+  // A cancelled confirmation writes nothing.
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
+                      [](ui::Window& window) { ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消"))); });
+  RunStep(9211, "入库");
+  EXPECT_EQ(Of(9211, "TDWID"), "1");
+  EXPECT_EQ(Count("wxsj where GDID = '9111'"), "0");
+
+  Confirm([](ui::Window& window) {
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1公司库"), QStringLiteral("配件仓")));
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1帐户"), QStringLiteral("配件现金")));
+    SelectComboItemById(Session().data_service(), "khsj", *window.Find<QComboBox>(QStringLiteral("组合框1单位")),
+                        "8301");
+  });
+  RunStep(9211, "入库");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Of(9211, "TDWID"), "2");
+  EXPECT_EQ(Of(9211, "S1"), Session().staff_name);
+  EXPECT_EQ(Value("select KFID as v from wxsj where KID = '2' and GDID = '9111'"), "8701");
+  const std::string kf = Value("select KF as v from wxsj where ID = 9111");
+  EXPECT_NE(kf.find("申请 PA-1,压缩机,-3,30"), std::string::npos) << kf;
+  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9111"), "申请(未入库)");
+  // The row keeps its caption until the next search; the menu reads the stored state.
+  EXPECT_EQ(Cell(9211, 19), "未申请");
+  EXPECT_TRUE(QString::fromStdString(Menu(9211)).startsWith(QStringLiteral("等待签收入库中")));
+  ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
+  EXPECT_EQ(Cell(9211, 19), "申请(未入库)");
+}
+
+TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocuments) {
+  OpenWindow();
+  Confirm([](ui::Window& window) {
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框2出库员工库"))->currentText(), QStringLiteral("赵师傅库"));
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框2出库公司库"), QStringLiteral("配件仓")));
+  });
+  RunStep(9212, "出库");
+  EXPECT_EQ(Of(9212, "TDWID"), "4");
+  EXPECT_EQ(Of(9212, "S5"), Session().staff_name);
+  EXPECT_EQ(Count("wxsj where KID = '15' and GDID = '9112'"), "1");
+  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9112"), "员工借出");
+  EXPECT_EQ(Stock(8702, 8602), 2);
+
+  Confirm([](ui::Window& window) {
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框3入库公司库"))->currentText(), QStringLiteral("配件仓"));
+  });
+  RunStep(9213, "退新");
+  EXPECT_EQ(Of(9213, "TDWID"), "5");
+  EXPECT_EQ(Of(9213, "ZT"), "退新");
+  EXPECT_EQ(Count("wxsj where KID = '16' and GDID = '9113'"), "1");
+  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9113"), "退新");
+
+  // The technician's warehouse holds no row of the old part: it still gives it up.
+  Confirm([](ui::Window& window) {
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框4旧件库"), QStringLiteral("旧件仓")));
+  });
+  RunStep(9214, "退旧");
+  EXPECT_EQ(Of(9214, "TDWID"), "6");
+  EXPECT_EQ(Count("wxsj where KID = '37' and GDID = '9113'"), "1");
+  EXPECT_EQ(Stock(8702, 8604), -1);
+  EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9113"), "退旧");
+
+  Confirm([](ui::Window&) {});
+  RunStep(9215, "核销");
+  EXPECT_EQ(Of(9215, "TDWID"), "7");
+  EXPECT_EQ(Of(9215, "ZT"), "核销");
+  EXPECT_EQ(Stock(8702, 8605), 3);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(PartStatusWindowTest, RightsRemarkAndDeletion) {
+  OpenWindow();
+  const Row administrator = session_->current_staff;
+  session_->current_staff.Set("ID", "2");
+  session_->current_staff.Set("QX", "");
+  // The return of a new part asks for the add right of kind 5.
+  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！")).Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  RunStep(9231, "入库");
+  RunStep(9232, "退新");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Of(9231, "TDWID"), "1");
+  EXPECT_EQ(Of(9232, "TDWID"), "4");
+  session_->current_staff.Set("QX", "#913501=1");
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
+                      [](ui::Window& window) { ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消"))); });
+  RunStep(9232, "退新");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  session_->current_staff = administrator;
+
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    window.Find<QLineEdit>(QStringLiteral("编辑框1"))->setText(QStringLiteral("客户自带"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  RunStep(9231, "备注");
+  EXPECT_EQ(Of(9231, "SM"), "客户自带");
+  EXPECT_EQ(Cell(9231, kPartNoteColumn), "客户自带");
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [](ui::Window& window) {
+    window.Find<QLineEdit>(QStringLiteral("编辑框1"))->setText(QStringLiteral("不要"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消")));
+  });
+  RunStep(9231, "备注");
+  EXPECT_EQ(Of(9231, "SM"), "客户自带");
+  EXPECT_EQ(Cell(9231, kPartNoteColumn), "客户自带");
+
+  dialogs.Message(kAnswerNo, QStringLiteral("您确定要删除选择的信息吗？"));
+  RunStep(9231, "删除");
+  EXPECT_EQ(Of(9231, "ID"), "9231");
+  EXPECT_GT(RowOf(9231), 0);
+  dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+      .Message(kAnswerOk, QStringLiteral("删除成功！"));
+  RunStep(9231, "删除");
+  EXPECT_EQ(Of(9231, "ID"), "NULL");
+  EXPECT_EQ(RowOf(9231), -1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+ui::Window* RecordOpenedOrder(const ModuleEntry&) {
+  SetWindowParam("opened order", WindowParam("g_workOrderIdParam"));
+  return nullptr;
+}
+
+TEST_F(PartStatusWindowTest, TitleClicksSortAndADoubleClickOpensTheOrder) {
+  OpenWindow();
+  ASSERT_GT(Grid().RowCount(), 3);
+  auto column = [this](int c) {
+    std::vector<QString> texts;
+    for (int row = 1; row < Grid().RowCount(); ++row) texts.push_back(Grid().Text(row, c));
+    return texts;
+  };
+  const std::vector<QString> before = column(kPartIdColumn);
+  ASSERT_TRUE(ClickCell(Grid(), 0, 0));
+  EXPECT_EQ(column(kPartIdColumn), before);
+  ASSERT_TRUE(ClickCell(Grid(), 0, 2));
+  std::vector<QString> numbers = column(2);
+  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+  EXPECT_NE(numbers.front(), numbers.back());
+  ASSERT_TRUE(ClickCell(Grid(), 0, 2));
+  numbers = column(2);
+  EXPECT_TRUE(std::is_sorted(numbers.rbegin(), numbers.rend()));
+
+  RegisterModuleFactory("维修安装工单", &RecordOpenedOrder, true);
+  SetWindowParam("opened order", "");
+  ASSERT_TRUE(DoubleClickCell(Grid(), RowOf(9201), 3));
+  EXPECT_EQ(WindowParam("opened order"), "9101");
+}
+
+}  // namespace
+}  // namespace vz
