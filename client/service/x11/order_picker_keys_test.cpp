@@ -1,6 +1,6 @@
 // The work-order picker on a real X server (Xvfb), driven by keys and clicks through XTEST as an
-// operator's keyboard and mouse drive it: a customer typed into the search field and "搜索" clicked
-// lists that customer's orders only, and a double-click on a listed row picks it and closes the picker.
+// operator's keyboard and mouse drive it: text typed into a search field and "搜索" clicked lists the
+// orders that hold it in that column, and a double-click on a listed row picks it and closes the picker.
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -22,10 +22,10 @@ class OrderPickerKeysTest : public testing_support::DeskDisplayTest {
     DeskDisplayTest::SetUpTestSuite();
     // Two customers' orders, in warranty (the first search's default), finished today.
     SeedCompanyDatabase(
-        {"insert into wxsj (ID, KID, BH, KHXM, BX, HHZT, WGRQ) values "
-         "(5101, '1', 'WX5101', 'Kettle Wu', '保内', '已完工', now()), "
-         "(5102, '1', 'WX5102', 'Toaster Li', '保内', '已完工', now()), "
-         "(5103, '1', 'WX5103', 'Kettle Wu', '保内', '已完工', now())"});
+        {"insert into wxsj (ID, KID, BH, KHXM, DQXH, CPBH, BX, HHZT, WGRQ) values "
+         "(5101, '1', 'WX5101', 'Kettle Wu', 'KFR-35', 'CP-77', '保内', '已完工', now()), "
+         "(5102, '1', 'WX5102', 'Toaster Li', 'XQG-70', '', '保内', '已完工', now()), "
+         "(5103, '1', 'WX5103', 'Kettle Wu', 'KFR-26', '', '保内', '已完工', now())"});
   }
 
   void TearDown() override {
@@ -46,30 +46,36 @@ class OrderPickerKeysTest : public testing_support::DeskDisplayTest {
   QPointer<OrderPickerWindow> picker_;
 };
 
-TEST_F(OrderPickerKeysTest, ATypedCustomerFiltersTheListAndADoubleClickedRowIsPicked) {
+TEST_F(OrderPickerKeysTest, TypedSearchFieldsFilterTheListAndADoubleClickedRowIsPicked) {
   SetWindowParam(kOrderPickerResultParam, "");
   picker_ = new OrderPickerWindow();
   picker_->Show();
   ASSERT_TRUE(XDisplay::Present(*picker_)) << "the picker never became active on the display";
-  auto* customer = picker_->Find<QLineEdit>(QStringLiteral("客户名称编辑框"));
   auto* search = picker_->Find<QPushButton>(QStringLiteral("按钮_搜索"));
-  ASSERT_NE(customer, nullptr);
+  const char* const fields[] = {"客户名称编辑框", "型号编辑框", "维修单号编辑框", "厂派编号编辑框"};
+  const struct {
+    const char* field;
+    const char* typed;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"客户名称编辑框", "kettle", {"5101", "5103"}},  // whatever the case
+      {"客户名称编辑框", "Toaster", {"5102"}},        {"型号编辑框", "KFR-", {"5101", "5103"}},
+      {"维修单号编辑框", "WX5103", {"5103"}},         {"厂派编号编辑框", "CP-77", {"5101"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : fields) picker_->Find<QLineEdit>(QString::fromUtf8(name))->clear();
+    auto* field = picker_->Find<QLineEdit>(QString::fromUtf8(c.field));
+    display_->Click(field);
+    ASSERT_TRUE(field->hasFocus()) << c.field << ": a click puts the keyboard into the field";
+    display_->Type(c.typed);
+    EXPECT_EQ(field->text().toStdString(), c.typed) << c.field;
+    display_->Click(search);
+    EXPECT_EQ(Listed(*picker_), c.listed) << c.field << " " << c.typed;
+  }
 
-  display_->Click(customer);
-  ASSERT_TRUE(customer->hasFocus()) << "a click puts the keyboard into the field";
-  display_->Type("kettle");
-  EXPECT_EQ(customer->text().toStdString(), "kettle");
-  display_->Click(search);
-  EXPECT_EQ(Listed(*picker_), (std::vector<std::string>{"5101", "5103"})) << "matched whatever the case";
-
-  // Another customer in the emptied field.
-  customer->clear();
-  display_->Click(customer);
-  display_->Type("Toaster");
-  display_->Click(search);
-  EXPECT_EQ(Listed(*picker_), std::vector<std::string>{"5102"});
-
-  customer->clear();
+  ASSERT_EQ(Listed(*picker_), std::vector<std::string>{"5101"});
+  auto* customer = picker_->Find<QLineEdit>(QStringLiteral("客户名称编辑框"));
+  picker_->Find<QLineEdit>(QStringLiteral("厂派编号编辑框"))->clear();
   display_->Click(customer);
   display_->Type("Kettle W");
   display_->Click(search);
