@@ -78,6 +78,9 @@ class DocumentPrintingTest : public testing_support::DeskHostTest<ui::WindowTest
         "insert into wxsj (ID, KID, BH, KHXM, GDDH, LXDZ, DQLB, DQPP, DQXH, YGID, WXYXM, HJJE) values (3003, "
         "'1', "
         "'WX3003', '陈晓明', '13912345678', '人民路8号', '空调', '美的', 'KFR-35', '901', '刘师傅', -12)",
+        // A repair order with a reported fault, for the pick-up receipt.
+        "insert into wxsj (ID, KID, BH, KHXM, YGID, BXGZ) values (3004, '1', 'WX3004', '陈晓明', '901', "
+        "'开机不制冷')",
         TemplateRow(71, {"%单号_wxsj.BH%", "合计：%合计_wxsj.HJJE% 元", "%合计金额大写%", "%本次结算大写%",
                          "%材料费大写%", "%单位电话%", "%单位名称%", "5%到10%", "%坏_fwxm.BH%",
                          "%坏_wxsj.BH,(select 1)%", "%经手_wxsj.wlygname%"}),
@@ -195,6 +198,19 @@ TEST_F(DocumentPrintingTest, APreviewPrintsChineseDigitsAndCapitalsIntoAPdfAndCo
   dialogs.Preview(false);
   EXPECT_TRUE(PrintWithTemplate("72", "3001"));
   EXPECT_EQ(Value("select DYCS as v from wxsj where ID=3001"), "2") << "one more per preview";
+}
+
+// The pick-up receipt's stored detail row is its fault row, which holds no line field: it fills from
+// the order like the rest of the head.
+TEST_F(DocumentPrintingTest, ThePickUpReceiptPrintsTheReportedFault) {
+  testing_support::TempFolder dir("print_receipt");
+  const std::string pdf = (dir.path() / "receipt.pdf").string();
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  EXPECT_TRUE(PrintWithTemplate("2", "3004"));  // 取机凭证
+  const std::string text = Output("pdftotext '" + pdf + "' -");
+  for (const char* shown : {"取机凭证", "WX3004", "故障说明", "开机不制冷", "张三"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in:\n" << text;
+  EXPECT_EQ(text.find('%'), std::string::npos) << text;
 }
 
 TEST_F(DocumentPrintingTest, AFailedQueryOrATemplateWithoutTextShowsWhyAndCountsNothing) {

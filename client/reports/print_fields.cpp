@@ -204,12 +204,14 @@ std::string PrintFields::SystemValue(const std::string& token, const std::string
 
 std::string PrintFields::Fill(PrintSheet& sheet, const PrintFieldsInput& input) {
   const std::string document_id = IdText(input.document_id);
-  const int detail = input.detail_row;
+  int detail = input.detail_row;
   static constexpr std::array<std::string_view, 9> kSystemTokens = {
       "%单位名称%", "%单位电话%",     "%单位传真%",     "%单位地址%",  "%系统时间%",
       "%服务条款%", "%合计金额大写%", "%本次结算大写%", "%材料费大写%"};
   std::vector<std::string> header_references;
   std::vector<std::string> detail_references;
+  // The head fields a detail row holds: they print only when the row turns out to hold no line field.
+  std::vector<std::string> detail_row_head_references;
   for (int row = 1; row <= sheet.Rows(); ++row) {
     for (int column = 1; column <= sheet.Columns(); ++column) {
       const std::string t = WithoutBlanks(sheet.Cell(row, column).text);
@@ -230,10 +232,20 @@ std::string PrintFields::Fill(PrintSheet& sheet, const PrintFieldsInput& input) 
       if (row == detail) {
         if (line_table || t.find("kjkm.") != std::string::npos || t.find("djfygl.") != std::string::npos)
           detail_references.push_back(reference);
+        else
+          detail_row_head_references.push_back(reference);
       } else if (!line_table) {
         header_references.push_back(reference);
       }
     }
+  }
+
+  // A detail row without a line field has nothing to repeat: it is a row of the head (a stored detail
+  // row number may point at such a row, as the pick-up receipt's does at its fault row).
+  if (detail_references.empty()) {
+    header_references.insert(header_references.end(), detail_row_head_references.begin(),
+                             detail_row_head_references.end());
+    detail = 0;
   }
 
   // The head. Without a head reference there is nothing to ask: the remaining tokens print empty.

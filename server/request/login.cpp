@@ -149,10 +149,13 @@ class StaffQueryReader {
 };
 
 // The staff query the host runs, with the clients' conditions.
+// The password must match exactly: the column's own collation ignores case and trailing blanks. It is
+// compared as the session's characters under a binary, non-padding collation, so a password outside
+// ASCII still matches whatever character set the column is stored in.
 std::string StaffQuery(const MysqlConnection& mysql, const StaffCredentials& login) {
-  return "select * from ygsj where BH = '" + mysql.Escape(login.code) + "' and MM = '" +
-         mysql.Escape(login.password) + "' and CZY = '" + std::string(kTrue) + "' and XS <>'" +
-         std::string(kTrue) + "'";
+  return "select * from ygsj where BH = '" + mysql.Escape(login.code) +
+         "' and CONVERT(MM USING utf8mb4) COLLATE utf8mb4_nopad_bin = '" + mysql.Escape(login.password) +
+         "' and CZY = '" + std::string(kTrue) + "' and XS <>'" + std::string(kTrue) + "'";
 }
 
 // A connection to the company database as its own account; nothing when the database name is not a

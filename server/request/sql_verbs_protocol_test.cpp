@@ -241,7 +241,7 @@ TEST_F(SqlVerbsProtocolTest, CodesAndPasswordsAreReadAsTheServerReadsTheirLitera
   ASSERT_TRUE(root_.Execute(
       "insert into ygsj (BH, MC, MM, CZY, XS) values ('o''k\\\\x', 'quoted', 'p\"w''%', '真', '假'), "
       "('twin', 'first', 'pw', '真', ''), ('twin', 'second', 'pw', '真', ''), ('gone', 'g', 'pw', '真', "
-      "'真')"));
+      "'真'), ('case', 'cased', 'abc', '真', ''), ('han', 'hanzi', '密码a', '真', '')"));
   struct Case {
     std::string code, password;
     std::string name;  // of the staff row found; empty: refused
@@ -251,12 +251,20 @@ TEST_F(SqlVerbsProtocolTest, CodesAndPasswordsAreReadAsTheServerReadsTheirLitera
       {"o''k\\\\x", "p\"w''%", "quoted"},                            // doubled quotes
       {"o''k\\x", "p\"w''%", ""},                                    // "\x" reads as "x": another code
       {"gone", "pw", ""},                                            // out of use
+      // The password matches byte for byte, not as the column's case-blind, blank-padding collation.
+      {"case", "abc", "cased"},
+      {"case", "ABC", ""},
+      {"case", "abc ", ""},
+      {"case", "Abc  ", ""},
+      {"han", "密码a", "hanzi"},
+      {"han", "密码A", ""},
+      {"han", "密码a ", ""},
   };
   for (const Case& c : cases) {
     auto client = Connect();
     JsonObject login = Parsed(Ask(*client, LoginRequest(c.code, c.password, database())));
-    EXPECT_EQ(login.GetValue("code"), c.name.empty() ? "300" : "200") << c.code;
-    EXPECT_EQ(login.GetValue("data[0].MC"), c.name) << c.code;
+    EXPECT_EQ(login.GetValue("code"), c.name.empty() ? "300" : "200") << c.code << " / " << c.password;
+    EXPECT_EQ(login.GetValue("data[0].MC"), c.name) << c.code << " / " << c.password;
   }
   // Two rows match: both come back, the first one with the added members.
   auto client = Connect();

@@ -15,9 +15,9 @@
 #include "client/stock/goods_document_window.h"
 #include "client/stock/stock_windows.h"
 #include "client/workorders/work_order_window.h"
-#include "client/workorders/x11/x_display.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/testing/window_test_fixture.h"
+#include "platform/ui/testing/x11/x_display.h"
 
 namespace vz {
 namespace {
@@ -56,12 +56,7 @@ class FieldClicksTest : public testing_support::DeskHostTest<ui::WindowTest> {
 
   // The window on the screen, exposed and holding the keyboard.
   static void Present(QWidget& window) {
-    window.move(0, 0);
-    window.show();
-    window.raise();
-    window.activateWindow();
-    ASSERT_TRUE(XDisplay::WaitUntil([&] { return QApplication::activeWindow() == &window; }))
-        << "the window never became active on the display";
+    ASSERT_TRUE(XDisplay::Present(window)) << "the window never became active on the display";
   }
 
   // A real click in the middle of the field's cell.

@@ -30,9 +30,16 @@ class XDisplay {
   // Moves the pointer onto the point of the widget (its own coordinates), presses and releases the
   // left button, and lets the program handle what the server sent.
   void Click(QWidget* widget, const QPoint& point);
+  // A click in the middle of the widget; a missing widget fails the running test.
+  void Click(QWidget* widget);
+  // The same with two presses in quick succession, as a double-click.
+  void DoubleClick(QWidget* widget, const QPoint& point);
   // Types ASCII text key by key ("\n" is Return), shifted where the keyboard needs it; a character
   // the keyboard has no key for fails the running test.
   void Type(const std::string& text);
+  // Puts the window at the screen's top left, shown, raised and holding the keyboard; false when it
+  // never became the active window.
+  static bool Present(QWidget& window);
   // Processes the program's events until the condition holds; false when it did not within seconds.
   static bool WaitUntil(const std::function<bool()>& condition, int seconds = 10);
 

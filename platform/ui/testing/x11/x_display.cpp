@@ -1,4 +1,4 @@
-#include "client/workorders/x11/x_display.h"
+#include "platform/ui/testing/x11/x_display.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 namespace {
 constexpr QEvent::Type kButtonDown = QEvent::MouseButtonPress;
 constexpr QEvent::Type kButtonUp = QEvent::MouseButtonRelease;
+constexpr QEvent::Type kDoubleClick = QEvent::MouseButtonDblClick;
 constexpr QEvent::Type kKeyUp = QEvent::KeyRelease;
 }  // namespace
 
@@ -164,6 +166,25 @@ void XDisplay::Click(QWidget* widget, const QPoint& point) {
   Settle(kButtonUp);
 }
 
+void XDisplay::Click(QWidget* widget) {
+  if (!widget) {
+    ADD_FAILURE() << "no widget to click";
+    return;
+  }
+  Click(widget, widget->rect().center());
+}
+
+void XDisplay::DoubleClick(QWidget* widget, const QPoint& point) {
+  if (!display_ || !widget) return;
+  const QPoint global = widget->mapToGlobal(point);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  Settle(kDoubleClick);
+}
+
 void XDisplay::PressAndRelease(unsigned keycode, bool shifted) {
   const unsigned shift = XKeysymToKeycode(display_, XK_Shift_L);
   if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
@@ -184,6 +205,14 @@ void XDisplay::Type(const std::string& text) {
     }
     PressAndRelease(code, XkbKeycodeToKeysym(display_, code, 0, 0) != symbol);
   }
+}
+
+bool XDisplay::Present(QWidget& window) {
+  window.move(0, 0);
+  window.show();
+  window.raise();
+  window.activateWindow();
+  return WaitUntil([&] { return QApplication::activeWindow() == &window; });
 }
 
 bool XDisplay::WaitUntil(const std::function<bool()>& condition, int seconds) {
