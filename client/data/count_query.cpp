@@ -1,6 +1,7 @@
 #include "client/data/count_query.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <boost/regex.hpp>
 
@@ -28,13 +29,45 @@ std::string ParenthesisedItem(const std::string& list) {
   return {};
 }
 
+// Whether "group by" stands outside every parenthesis and quoted text, so that it groups the statement's
+// own rows rather than a nested select's.
+bool HasOuterGrouping(const std::string& lower) {
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const char c = lower[i];
+    if (quote) {
+      if (c == '\\') ++i;
+      else if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0 && lower.compare(i, 5, "group") == 0 &&
+               (i == 0 || std::isspace(static_cast<unsigned char>(lower[i - 1])))) {
+      std::size_t j = i + 5;
+      if (j >= lower.size() || !std::isspace(static_cast<unsigned char>(lower[j]))) continue;
+      while (j < lower.size() && std::isspace(static_cast<unsigned char>(lower[j]))) ++j;
+      if (lower.compare(j, 2, "by") == 0) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string CountQueryFor(std::string_view statement) {
   std::string lower(statement);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  if (lower.find("count(") != std::string::npos) return lower;
+  if (lower.find("count(") != std::string::npos) {
+    // A statement that counts per group answers one row per group: the list's total is the number of
+    // those rows, not the first group's count.
+    if (HasOuterGrouping(lower)) return " select count(*) as count from (" + lower + ") as a";
+    return lower;
+  }
 
   std::string tail = Trim(RemoveFirstMatch(lower, R"(SELECT.+from\s+)"));
   std::string list = lower.substr(0, lower.find("from"));

@@ -6,7 +6,8 @@
 
 namespace vz {
 
-// The statement in lower case when it already holds "count("; otherwise the lower-cased statement
+// The statement in lower case when it already holds "count(" (wrapped as " select count(*) as count from
+// (" + statement + ") as a" when it groups its own rows, so that it counts the groups); otherwise the lower-cased statement
 // rewritten as " select count(*) as count from (" + inner select + ") as a", where the inner select
 // keeps the statement's tables and conditions, drops its ordering clause and selects either the
 // first list item that holds a parenthesis or the first table's id.

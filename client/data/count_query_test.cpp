@@ -26,6 +26,13 @@ TEST(CountQueryTest, ASelectBecomesACountOverItsTablesAndConditions) {
       // A statement that already counts is only lower-cased.
       {"SELECT COUNT(*) as count FROM khsj WHERE MC='Ab'",
        "select count(*) as count from khsj where mc='ab'"},
+      // One that counts per group counts its groups; grouping inside a nested select or a text is not its own.
+      {"select YGID,count(*) as n from wxyg group by YGID order by YGID",
+       " select count(*) as count from (select ygid,count(*) as n from wxyg group by ygid order by ygid) as a"},
+      {"select count(*) as count from wxsj where KHID in (select KHID from wxsj group by KHID)",
+       "select count(*) as count from wxsj where khid in (select khid from wxsj group by khid)"},
+      {"select count(*) as count from khsj where MC='a group by b'",
+       "select count(*) as count from khsj where mc='a group by b'"},
   };
   for (const auto& c : cases) EXPECT_EQ(CountQueryFor(c.statement), c.count_query) << c.statement;
 }

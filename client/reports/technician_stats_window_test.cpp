@@ -100,6 +100,8 @@ TEST_F(TechnicianStatsWindowTest, PageTwoShowsItsRowsAndTheFooterMarksIt) {
   EXPECT_EQ(Grid(*window).RowCount(), 3);
   auto* footer = window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
   ASSERT_TRUE(footer->LinkCommands().contains(QStringLiteral("page:2")));
+  // Three technicians make two pages, whatever the first one's order count.
+  EXPECT_FALSE(footer->LinkCommands().contains(QStringLiteral("page:3")));
   emit footer->LinkClicked(QStringLiteral("page:2"));
   ASSERT_EQ(Grid(*window).RowCount(), 2);
   EXPECT_EQ(Grid(*window).Text(1, 0), QStringLiteral("王师傅"));
