@@ -169,8 +169,8 @@ std::vector<std::string> IniFile::Sections() const {
   for (const std::string& line : SplitLines(text)) {
     std::string name;
     if (!SectionName(line, name)) continue;
-    const bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); });
-    if (!seen) names.push_back(name);
+    const auto same = [&](const std::string& seen) { return SameName(seen, name); };
+    if (std::none_of(names.begin(), names.end(), same)) names.push_back(name);
   }
   return names;
 }

@@ -56,7 +56,8 @@ const char* const kCompany[] = {
     "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) select 5000 + seq, 900 + seq % 4, seq % 30, seq % 5 "
     "from seq_1_to_3000",
     // Technician rows whose order number is written otherwise: they still meet their order as a number.
-    "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('05012', 901, 7, 1), ('5012 ', 902, 3, 0), ('', 901, 5, 5)",
+    "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('05012', 901, 7, 1), ('5012 ', 902, 3, 0), "
+    "('', 901, 5, 5)",
     "insert into wxfwxm (DJID, FWID, FWJE) select 5000 + seq, 501, 40 from seq_1_to_3000 where seq % 2 = 0",
     "insert into sfkmx (DJID, DWID, RQ, JE, TYPE, KID, ZHID, SFKDID) select 5000 + seq, 1001 + seq % 300, "
     "date_add('2024-01-01', interval (seq * 37) % 366 day), 30 + seq % 500, '进', '1', 1, 5000 + seq "

@@ -98,12 +98,12 @@ void AddDatabaseServer(HostOptions& options) {
       server->started_here = !was_running && managed.RunningPid().has_value();
       (start == DatabaseServerStart::kFailed ? std::cerr : std::cout)
           << DescribeDatabaseServerStart(start, managed, error) << std::endl;
+      if (IsManagedAndRunning(start)) server->supervisor->Watch();
       // Company databases of an older installation get the indexes new ones are created with.
       if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
         AddMissingIndexesToCompanyDatabases(installation.program_folder,
                                             [](const std::string& line) { std::cout << line << std::endl; });
       }
-      if (IsManagedAndRunning(start)) server->supervisor->Watch();
     });
   };
   options.on_stopping = [server] {
