@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -159,6 +160,19 @@ std::string IniFile::Read(std::string_view section, std::string_view key, std::s
     return value;
   }
   return std::string(fallback);
+}
+
+std::vector<std::string> IniFile::Sections() const {
+  std::vector<std::string> names;
+  std::string text;
+  if (!ReadText(path_, text)) return names;
+  for (const std::string& line : SplitLines(text)) {
+    std::string name;
+    if (!SectionName(line, name)) continue;
+    const auto same = [&](const std::string& seen) { return SameName(seen, name); };
+    if (std::none_of(names.begin(), names.end(), same)) names.push_back(name);
+  }
+  return names;
 }
 
 // A section, key or value that the line format cannot hold (a line break, a "]" in a section, an

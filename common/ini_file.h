@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vz {
 
@@ -16,6 +17,8 @@ class IniFile {
 
   // The value of a key, or the default when the file, the section or the key is missing.
   std::string Read(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+  // The names of the file's sections in file order, each once; none when the file cannot be read.
+  std::vector<std::string> Sections() const;
   // Writes one key, creating the file and the section as needed; keeps the other lines as they are.
   // The file is replaced whole through a temporary file, so a reader never sees half of it; a new
   // file gets the create mode (0600 for files that hold passwords), an existing one keeps its mode.

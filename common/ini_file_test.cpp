@@ -61,6 +61,9 @@ TEST_F(IniFileTest, ReadsSectionsAndKeysLikeTheProfileFunctions) {
   for (const Case& c : cases)
     EXPECT_EQ(ini.Read(c.section, c.key, "fallback"), c.value) << c.section << "/" << c.key;
   EXPECT_EQ(IniFile(PathOf("absent.ini")).Read("odbc", "server", "127.0.0.1"), "127.0.0.1");
+  // Each section once, in file order, as first spelt; a comment line is none.
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"ODBC", "提醒设置"}));
+  EXPECT_TRUE(IniFile(PathOf("absent.ini")).Sections().empty());
 }
 
 TEST_F(IniFileTest, WritesKeysAndKeepsOtherLines) {

@@ -185,9 +185,13 @@ std::string ConditionTail(std::string_view sql) {
 }
 
 std::string OrderTotalsQuery(std::string_view tail) {
+  // The text DJID meets the numeric ID as a number either way; handing the number out of the derived
+  // table lets the server look each order's technicians up by key instead of comparing every order
+  // with every group, which at 100,000 orders never ends. The groups stay those of the stored text.
   return "SELECT SUM(wxsj.JCF) AS jcf ,SUM(wxsj.CLF) AS clf  ,SUM(wxsj.QTF) AS qtf ,SUM(wxsj.HJJE) AS hjf "
          ",SUM(ifnull(b1.tc,0)) AS wxtc ,SUM(ifnull(b1.qttc,0)) AS wxqttc FROM wxsj  LEFT JOIN (SELECT "
-         "djid,SUM(wxytc) AS tc,SUM(wxyqttc) AS qttc FROM wxyg GROUP BY djid) AS b1 ON wxsj.id=b1.djid " +
+         "djid+0 AS djid,SUM(wxytc) AS tc,SUM(wxyqttc) AS qttc FROM wxyg GROUP BY wxyg.djid) AS b1 ON "
+         "wxsj.id=b1.djid " +
          std::string(tail);
 }
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "server/provisioning/company_indexes.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 
@@ -155,12 +156,22 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
     Say("MariaDB: " + step);
     LogOutput(step);
   };
-  std::lock_guard lock(server_mutex_);
-  const bool was_running = ManagedServer().RunningPid().has_value();
-  const DatabaseServerStart start = vz::PrepareDatabaseServer(installation, error);
-  // Also a failed installation may leave the server it started running; the host ends it.
-  if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
-  if (IsManagedAndRunning(start)) supervisor_->Watch();
+  DatabaseServerStart start = DatabaseServerStart::kFailed;
+  {
+    std::lock_guard lock(server_mutex_);
+    const bool was_running = ManagedServer().RunningPid().has_value();
+    start = vz::PrepareDatabaseServer(installation, error);
+    // Also a failed installation may leave the server it started running; the host ends it.
+    if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
+    if (IsManagedAndRunning(start)) supervisor_->Watch();
+  }
+  // Company databases of an older installation get the indexes new ones are created with.
+  if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
+    AddMissingIndexesToCompanyDatabases(options_.program_folder, [this](const std::string& line) {
+      Say(line);
+      LogOutput(line);
+    });
+  }
   return start;
 }
 

@@ -19,6 +19,7 @@
 #include "server/messaging/host_messaging.h"
 #include "server/console/sms_console_window.h"
 #include "server/messaging/sms_service_settings.h"
+#include "server/provisioning/company_indexes.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/mariadb_supervisor.h"
 #include "server/provisioning/mysql_installation.h"
@@ -98,6 +99,11 @@ void AddDatabaseServer(HostOptions& options) {
       (start == DatabaseServerStart::kFailed ? std::cerr : std::cout)
           << DescribeDatabaseServerStart(start, managed, error) << std::endl;
       if (IsManagedAndRunning(start)) server->supervisor->Watch();
+      // Company databases of an older installation get the indexes new ones are created with.
+      if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
+        AddMissingIndexesToCompanyDatabases(installation.program_folder,
+                                            [](const std::string& line) { std::cout << line << std::endl; });
+      }
     });
   };
   options.on_stopping = [server] {

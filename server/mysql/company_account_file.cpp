@@ -29,6 +29,14 @@ std::optional<CompanyAccount> CompanyAccountFile::Find(std::string_view database
   return account;
 }
 
+std::vector<std::string> CompanyAccountFile::Databases() const {
+  std::vector<std::string> databases;
+  for (const std::string& section : IniFile(path_).Sections()) {
+    if (Find(section)) databases.push_back(Lower(section));
+  }
+  return databases;
+}
+
 bool CompanyAccountFile::Save(std::string_view database, const CompanyAccount& account) const {
   namespace fs = std::filesystem;
   // A file made by hand with a wider mode must not receive a password before it is made private; the

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vz {
 
@@ -31,6 +32,8 @@ class CompanyAccountFile {
   const std::string& path() const { return path_; }
   // The account of a database, or nothing when the file holds none.
   std::optional<CompanyAccount> Find(std::string_view database) const;
+  // The databases (lower case) the file holds an account for, in file order.
+  std::vector<std::string> Databases() const;
   // Writes the account and leaves the file readable by its owner only.
   [[nodiscard]] bool Save(std::string_view database, const CompanyAccount& account) const;
 

@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "server/mysql/testing/test_database_server.h"
@@ -120,6 +121,34 @@ class BackupArchiveTest : public ::testing::Test {
         << root_.error();
     return target;
   }
+  // Every table of `got` holds the rows of `want`, value for value.
+  void ExpectSameRows(const std::string& want_database, const std::string& got_database) {
+    auto tables = root_.Query("show tables from " + want_database);
+    ASSERT_TRUE(tables) << root_.error();
+    for (const auto& row : tables->rows) {
+      const std::string select = "select * from %s." + *row[0] + " order by 1";
+      auto want = root_.Query(std::string(select).replace(select.find("%s"), 2, want_database));
+      auto got = root_.Query(std::string(select).replace(select.find("%s"), 2, got_database));
+      ASSERT_TRUE(want && got) << root_.error();
+      ASSERT_EQ(got->rows.size(), want->rows.size()) << "table " << *row[0];
+      for (std::size_t r = 0; r < want->rows.size(); ++r) {
+        if (got->rows[r] == want->rows[r]) continue;
+        ADD_FAILURE() << "table " << *row[0] << ": row " << r + 1 << " differs after the restore";
+        break;
+      }
+    }
+  }
+  // "table.index" of every secondary index of a database.
+  std::set<std::string> SecondaryIndexes(const std::string& database) {
+    std::set<std::string> names;
+    auto rows = root_.Query("select distinct TABLE_NAME, INDEX_NAME from information_schema.STATISTICS where "
+                            "TABLE_SCHEMA = '" + database + "' and INDEX_NAME <> 'PRIMARY'");
+    EXPECT_TRUE(rows) << root_.error();
+    if (rows) {
+      for (const auto& row : rows->rows) names.insert(*row[0] + "." + *row[1]);
+    }
+    return names;
+  }
   bool KeepsOwnRow(const std::string& target) {
     auto result = root_.Query("select BH from " + target + ".wxsj where ID = 777");
     return result && result->rows.size() == 1 && result->rows[0][0] == "target-own";
@@ -155,24 +184,39 @@ TEST_F(BackupArchiveTest, ArchiveHoldsOneRootFilePerTableAndTheVersionFile) {
 TEST_F(BackupArchiveTest, RestoreIntoSameVersionBringsBackEveryValue) {
   const std::string target = MakeTarget();
   ASSERT_EQ(Restore(shared_->archive, target), "");
-  auto tables = root_.Query("show tables from " + shared_->source);
-  for (const auto& row : tables->rows) {
-    const std::string select = "select * from %s." + *row[0] + " order by 1";
-    auto want = root_.Query(std::string(select).replace(select.find("%s"), 2, shared_->source));
-    auto got = root_.Query(std::string(select).replace(select.find("%s"), 2, target));
-    ASSERT_TRUE(want && got) << root_.error();
-    ASSERT_EQ(got->rows.size(), want->rows.size()) << "table " << *row[0];
-    for (std::size_t r = 0; r < want->rows.size(); ++r) {
-      if (got->rows[r] == want->rows[r]) continue;
-      ADD_FAILURE() << "table " << *row[0] << ": row " << r + 1 << " differs after the restore";
-      break;
-    }
-  }
+  ExpectSameRows(shared_->source, target);
   auto awkward = root_.Query("select BZ, D1 from " + target + ".dylb where BBWB like '制表%'");
   ASSERT_EQ(awkward->rows.size(), 1u);
   EXPECT_EQ(awkward->rows[0][0], std::string("\x00\xff\\\t\n\x81", 6));
   EXPECT_EQ(awkward->rows[0][1], std::nullopt);
   EXPECT_FALSE(KeepsOwnRow(target));
+}
+
+// The archive holds rows only: one taken with the secondary indexes restores into an older database
+// without them, which keeps its own indexes, and an archive of that one restores back.
+TEST_F(BackupArchiveTest, ArchivesMoveBetweenDatabasesWithAndWithoutTheSecondaryIndexes) {
+  const std::string older = MakeTarget();
+  for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
+    ASSERT_TRUE(root_.Execute("alter table " + older + "." + std::string(index.table) + " drop index " +
+                              std::string(index.index.name)))
+        << root_.error();
+  }
+  const std::set<std::string> older_indexes = SecondaryIndexes(older);
+  ASSERT_EQ(older_indexes, (std::set<std::string>{"sfkmx.sfkdid"}));
+  ASSERT_EQ(Restore(shared_->archive, older), "");
+  ExpectSameRows(shared_->source, older);
+  EXPECT_EQ(SecondaryIndexes(older), older_indexes);
+
+  MysqlConnection connection;
+  ASSERT_TRUE(Server().ConnectRoot(connection, older));
+  const std::string back = shared_->files.File("older.qvk");
+  ExportFolder exports(Server());
+  ASSERT_EQ(WriteBackupArchive(connection, back, older, exports.path()), "");
+  const std::string newer = MakeTarget();
+  ASSERT_EQ(Restore(back, newer), "");
+  ExpectSameRows(shared_->source, newer);
+  EXPECT_EQ(SecondaryIndexes(newer), SecondaryIndexes(shared_->source));
+  EXPECT_GT(SecondaryIndexes(newer).size(), older_indexes.size());
 }
 
 TEST_F(BackupArchiveTest, DifferentVersionIsRefusedBeforeAnythingIsEmptied) {

@@ -92,6 +92,11 @@ bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name
     if (!connection.Execute(CreateTableStatement(table))) return fail(connection.error());
     const std::string index = CreateIndexStatement(table);
     if (!index.empty() && !connection.Execute(index)) return fail(connection.error());
+    for (const SecondaryIndex& secondary : CompanySecondaryIndexes()) {
+      if (secondary.table == table.name && !connection.Execute(AddSecondaryIndexStatement(secondary))) {
+        return fail(connection.error());
+      }
+    }
     std::string reason;
     if (hooks_.after_table && !hooks_.after_table(connection, table, reason)) return fail(reason);
   }

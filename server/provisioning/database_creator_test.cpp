@@ -151,8 +151,13 @@ TEST_F(CompanyDatabaseTest, ColumnsHaveTheNamesTypesDefaultsAndOrderOfTheDefinit
       EXPECT_EQ(row[3], column.default_value.empty() ? "NULL" : std::string(column.default_value)) << where;
       EXPECT_EQ(row[4], "YES") << where;
       // The first column of an index is marked as a key column; no other column is.
-      const bool leads_index =
+      bool leads_index =
           !table.index.name.empty() && table.index.columns.starts_with(std::string(column.name) + ",");
+      for (const SecondaryIndex& secondary : CompanySecondaryIndexes()) {
+        const std::string_view columns = secondary.index.columns;
+        leads_index = leads_index || (secondary.table == table.name &&
+                                      columns.substr(0, columns.find(',')) == column.name);
+      }
       EXPECT_EQ(row[5], leads_index ? "MUL" : "") << where;
       if (row[7]) {
         EXPECT_EQ(row[7], "gbk") << where;
@@ -161,7 +166,7 @@ TEST_F(CompanyDatabaseTest, ColumnsHaveTheNamesTypesDefaultsAndOrderOfTheDefinit
   }
 }
 
-TEST_F(CompanyDatabaseTest, OnlySecondaryIndexIsSfkdidOnSfkmx) {
+TEST_F(CompanyDatabaseTest, SecondaryIndexesAreSfkdidOnSfkmxAndTheCompanyIndexes) {
   auto indexes = root_.Query(SchemaQuery("TABLE_NAME, INDEX_NAME, COLUMN_NAME", "STATISTICS",
                                          "TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX"));
   ASSERT_TRUE(indexes) << root_.error();
@@ -176,8 +181,20 @@ TEST_F(CompanyDatabaseTest, OnlySecondaryIndexIsSfkdidOnSfkmx) {
     }
   }
   EXPECT_EQ(primary, 55);
-  EXPECT_EQ(secondary, (std::vector<std::string>{"sfkmx.sfkdid.SFKDID", "sfkmx.sfkdid.DJID",
-                                                 "sfkmx.sfkdid.DWID", "sfkmx.sfkdid.ZHID"}));
+  std::vector<std::string> expected = {"sfkmx.sfkdid.SFKDID", "sfkmx.sfkdid.DJID", "sfkmx.sfkdid.DWID",
+                                       "sfkmx.sfkdid.ZHID"};
+  for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
+    const std::string columns(index.index.columns);
+    for (std::size_t start = 0; start <= columns.size();) {
+      const std::size_t comma = std::min(columns.find(',', start), columns.size());
+      expected.push_back(std::string(index.table) + "." + std::string(index.index.name) + "." +
+                         columns.substr(start, comma - start));
+      start = comma + 1;
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(secondary.begin(), secondary.end());
+  EXPECT_EQ(secondary, expected);
 }
 
 TEST_F(CompanyDatabaseTest, HooksRunAfterEachTableAndTheFixedDataAfterTheLast) {

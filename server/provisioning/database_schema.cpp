@@ -823,6 +823,26 @@ constexpr TableDefinition kCompanyTables[] = {
     {"ztk", kZtk},
 };
 
+// Which work each index serves (README, "The repair desk at 100,000 orders").
+constexpr SecondaryIndex kSecondaryIndexes[] = {
+    {"wxsj", {"wxsj_dwid", "DWID"}},       // a customer's history, the partner statement and document query
+    {"wxsj", {"wxsj_gddh", "GDDH"}},       // a caller's orders by phone
+    {"wxsj", {"wxsj_yddh", "YDDH"}},       // a caller's orders by mobile phone
+    {"wxsj", {"wxsj_rq", "RQ"}},           // date ranges: the goods document query, the statements
+    {"wxsj", {"wxsj_bh", "BH"}},           // the save's check that a number is not taken
+    {"khsj", {"khsj_gddh", "GDDH"}},       // the caller's customer, the call log's names
+    {"khsj", {"khsj_yddh", "YDDH"}},       // the same by mobile phone
+    {"sfkmx", {"sfkmx_djid", "DJID"}},     // a document's money lines: statements, summaries, saves
+    {"sfkmx", {"sfkmx_rq", "RQ"}},         // money lines by date
+    {"djfygl", {"djfygl_djid", "DJID"}},   // a document's postings
+    {"djfygl", {"djfygl_rq", "RQ"}},       // postings by date: the receivables statement
+    {"wxmx", {"wxmx_djid", "DJID"}},       // a document's part lines: the editor, the parts panel, saves
+    {"wxyg", {"wxyg_djid", "DJID"}},       // an order's technicians: the editor, the totals line
+    {"wxfwxm", {"wxfwxm_djid", "DJID"}},   // an order's service lines
+    {"pjkc", {"pjkc_pjid", "PJID,KFID"}},  // the stock row a saved line changes, locked by the save
+    {"ldrz", {"ldrz_rq", "RQ"}},           // the call log's days
+};
+
 // The system reads the two columns as texts; they are wide enough for an account code and a phone
 // number.
 constexpr ColumnDefinition kUsercompany[] = {
@@ -836,6 +856,10 @@ constexpr TableDefinition kRegisterTables[] = {{"usercompany", kUsercompany}};
 
 std::span<const TableDefinition> CompanySchema() {
   return kCompanyTables;
+}
+
+std::span<const SecondaryIndex> CompanySecondaryIndexes() {
+  return kSecondaryIndexes;
 }
 
 std::span<const TableDefinition> RegisterSchema() {
@@ -858,6 +882,11 @@ std::string CreateIndexStatement(const TableDefinition& table) {
   if (table.index.name.empty()) return {};
   return " ALTER TABLE " + std::string(table.name) + " ADD INDEX " + std::string(table.index.name) + " (" +
          std::string(table.index.columns) + ")";
+}
+
+std::string AddSecondaryIndexStatement(const SecondaryIndex& index) {
+  return "ALTER TABLE " + std::string(index.table) + " ADD INDEX IF NOT EXISTS " +
+         std::string(index.index.name) + " (" + std::string(index.index.columns) + ")";
 }
 
 }  // namespace vz

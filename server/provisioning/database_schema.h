@@ -1,5 +1,5 @@
 // The schema of the databases the host creates, kept as data: every table of a company database with
-// its columns, types, defaults and the one secondary index, and the register database `useradmin`.
+// its columns, types, defaults and secondary indexes, and the register database `useradmin`.
 // The creator builds its statements from these tables and the tests compare a created database with
 // them; nothing else spells the schema out.
 #pragma once
@@ -33,6 +33,17 @@ inline constexpr std::string_view kIdColumnDefinition = "ID int auto_increment p
 // The 55 tables of a company database, in the order they are created.
 std::span<const TableDefinition> CompanySchema();
 
+// A secondary index that a company database keeps beside its tables' own, so that the lists, searches,
+// histories, statements and saves stay quick with a hundred thousand orders. Every one is an ordinary
+// non-unique index: it changes no result and no stored value, and backups carry rows only.
+struct SecondaryIndex {
+  std::string_view table;
+  IndexDefinition index;
+};
+
+// Every such index, in the order they are added.
+std::span<const SecondaryIndex> CompanySecondaryIndexes();
+
 // The register of company accounts: the database `useradmin` with its table `usercompany`.
 inline constexpr std::string_view kRegisterDatabase = "useradmin";
 std::span<const TableDefinition> RegisterSchema();
@@ -43,5 +54,8 @@ std::string ColumnDefinitionText(const ColumnDefinition& column);
 std::string CreateTableStatement(const TableDefinition& table);
 // " ALTER TABLE name ADD INDEX index (columns)", or the empty text for a table without an index.
 std::string CreateIndexStatement(const TableDefinition& table);
+// "ALTER TABLE table ADD INDEX IF NOT EXISTS name (columns)": a second run, or another host adding the
+// same index at the same time, leaves one index and no error.
+std::string AddSecondaryIndexStatement(const SecondaryIndex& index);
 
 }  // namespace vz

@@ -1,0 +1,480 @@
+// The repair desk at a real company's size: a company of 100,000 work orders (bench/company_seed; the
+// orders then carry their customer's phone numbers, as the editor copies them from the customer), and
+// what the operators do most, each asked the way the desk asks it through a running vidazuro-host
+// beside the same statements run straight on MariaDB through the C API:
+//   - the repair list ("维修检测") over the last seeded year, its first page and a middle page, with no
+//     state ticked and with each state ticked alone, and the list as it opens (the last 10 days);
+//     each a page of 100 rows in the list's order, then its row count (DataService::QueryPage);
+//   - the list's keyword search, its phone search and an advanced search (brand and technician);
+//   - the totals line of the year's list;
+//   - a customer's repair history and a caller's phone search as the incoming-call window asks them,
+//     and the editor's history by phone;
+//   - the goods document query over a month;
+//   - a stored order opened in the editor (the window made offscreen and filled; beside it the
+//     statements it sent, taken from MariaDB's general log and run again) and a new order with a part
+//     line and a technician saved (numbering and stock included; beside it the statements the host
+//     ran for one such save, taken the same way, run again in one transaction and rolled back).
+// Rounds alternate the two paths (two warm-up rounds, then the counted ones); the report gives the
+// median and the 90th percentile per path. Everything is timed twice in one run: first without the
+// secondary indexes (dropped after the seed, leaving the schema's own on sfkmx), then once the host's
+// start-up routine has added them again (the time it took is reported too).
+//
+//   build/bench/order_lists_bench [--orders N] [--rounds R]
+// Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
+// database, its account and the host's program folder are made for the run and removed after it.
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/seeded_company.h"
+#include "client/data/count_query.h"
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/table_gateway.h"
+#include "client/forms/field_panel.h"
+#include "client/messaging/incoming_call_controller.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/document_router.h"
+#include "client/shell/module_registry.h"
+#include "client/stock/document_query_controller.h"
+#include "client/workorders/order_list_query.h"
+#include "client/workorders/work_order_controller.h"
+#include "client/workorders/work_order_tools.h"
+#include "client/workorders/work_order_window.h"
+#include "common/text.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/testing/ui_testing.h"
+#include "server/provisioning/company_indexes.h"
+
+namespace {
+
+using vz::bench::FirstValue;
+using vz::bench::Percentile;
+
+struct Result {
+  std::string what;
+  vz::bench::PathTimings timings;
+  std::string found;
+};
+
+void PrintResults(const std::vector<Result>& results) {
+  std::printf(
+      "\n| workload | desk → host median ms | p90 | MariaDB C API median ms | p90 | found |\n"
+      "|---|---:|---:|---:|---:|---|\n");
+  for (const Result& r : results) {
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %s |\n", r.what.c_str(),
+                Percentile(r.timings.through_host, 0.5), Percentile(r.timings.through_host, 0.9),
+                Percentile(r.timings.direct, 0.5), Percentile(r.timings.direct, 0.9), r.found.c_str());
+    std::fflush(stdout);
+  }
+}
+
+// The statements a piece of desk work sent to MariaDB, in order, from the server's general log: every
+// query of the company account's connections while the work ran.
+std::vector<std::string> CapturedStatements(vz::MysqlConnection& db, const std::function<void()>& work) {
+  (void)db.Execute("set global log_output = 'TABLE'");
+  (void)db.Execute("truncate table mysql.general_log");
+  (void)db.Execute("set global general_log = 1");
+  work();
+  (void)db.Execute("set global general_log = 0");
+  std::vector<std::string> statements;
+  const auto logged = db.Query(
+      "select convert(argument using utf8mb4) from mysql.general_log where command_type = 'Query' and "
+      "user_host like 'vz\\_%' order by event_time");
+  if (!logged) return statements;
+  for (const auto& row : logged->rows) {
+    const std::string sql = row[0].value_or("");
+    const std::string lower = vz::Trim(sql).substr(0, 20);
+    // Session set-up and the transaction's own bounds are the replay's to give.
+    if (lower.starts_with("SET ") || lower.starts_with("set ") || lower.starts_with("start transaction") ||
+        lower.starts_with("START TRANSACTION") || lower.starts_with("commit") ||
+        lower.starts_with("COMMIT") || lower.starts_with("rollback") || lower.starts_with("ROLLBACK") ||
+        lower.starts_with("begin")) {
+      continue;
+    }
+    statements.push_back(sql);
+  }
+  return statements;
+}
+
+// Runs statements straight on MariaDB, reading every result to its end; false at the first failure.
+bool RunStatements(vz::MysqlConnection& db, const std::vector<std::string>& statements) {
+  for (const std::string& sql : statements) {
+    if (!db.Query(sql) && !db.error().empty()) {
+      std::fprintf(stderr, "replay: %s: %s\n", sql.substr(0, 120).c_str(), db.error().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+void SetCell(vz::WorkOrderWindow& window, const char* grid_name, int row, int column,
+             const std::string& text) {
+  vz::ui::Grid& grid = *window.Find<vz::ui::Grid>(QString::fromUtf8(grid_name));
+  if (grid.RowCount() <= row) grid.SetRowCount(row + 1);
+  grid.SetText(row, column, QString::fromStdString(text));
+}
+
+int GridColumn(vz::WorkOrderWindow& window, const char* grid_name, const QString& title) {
+  vz::ui::Grid& grid = *window.Find<vz::ui::Grid>(QString::fromUtf8(grid_name));
+  for (int column = 0; column < grid.ColumnCount(); ++column) {
+    if (grid.Text(0, column) == title) return column;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const vz::bench::BenchOptions options = vz::bench::ReadBenchOptions(argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  vz::ui::ScriptedDialogs dialogs(
+      [](const QString& message) { std::fprintf(stderr, "dialog: %s\n", message.toStdString().c_str()); });
+
+  vz::bench::SeededCompany company("orderlistsbench");
+  if (!company.Start(options.plan)) return 1;
+  vz::MysqlConnection& db = company.db();
+  vz::DeskSession& session = company.session();
+  vz::DataService& data = session.data_service();
+  // The editor copies the customer's numbers into the order.
+  (void)db.Execute(
+      "update wxsj join khsj on wxsj.DWID = khsj.ID set wxsj.GDDH = khsj.GDDH, wxsj.YDDH = khsj.YDDH "
+      "where wxsj.KID = '1'");
+  // First the company as it was before the secondary indexes, keeping only the schema's own index on
+  // sfkmx; the host's start-up routine then adds them, and everything is timed again.
+  const auto indexes = db.Query(
+      "select distinct TABLE_NAME, INDEX_NAME from information_schema.STATISTICS where TABLE_SCHEMA = "
+      "database() and INDEX_NAME not in ('PRIMARY', 'sfkdid')");
+  if (indexes) {
+    for (const auto& row : indexes->rows) {
+      (void)db.Execute("alter table " + row[0].value_or("") + " drop index " + row[1].value_or(""));
+    }
+  }
+  const char* const kAnalyze = "analyze table wxsj, khsj, wxmx, wxyg, wxfwxm, sfkmx, djfygl, pjkc, ldrz";
+  (void)db.Execute(kAnalyze);
+  std::printf("seeded in %.1f s; %s work orders; secondary indexes: %s\n", company.seeded().seconds,
+              FirstValue(db, "select count(*) from wxsj where KID='1'").c_str(),
+              FirstValue(db,
+                         "select group_concat(distinct concat(TABLE_NAME, '.', INDEX_NAME)) from "
+                         "information_schema.STATISTICS where TABLE_SCHEMA = database() and INDEX_NAME <> "
+                         "'PRIMARY'")
+                  .c_str());
+
+  const std::string last_day = FirstValue(db, "select left(max(RQ), 10) from wxsj where KID='1'");
+  const QDate last = QDate::fromString(QString::fromStdString(last_day), QStringLiteral("yyyy-MM-dd"));
+  const auto day_text = [](const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+  };
+  const std::vector<std::string> columns = {"BH",   "KHXM", "GDDH",  "LXDZ", "DQLB", "DQPP", "DQXH",
+                                            "BXGZ", "HHZT", "WXYXM", "RQ",   "WGRQ", "HJJE", "MDID"};
+  const auto list_input = [&](int days) {
+    vz::OrderQueryInput input;
+    input.search_fields = {{"RQ", day_text(last.addDays(-days)), ""},
+                           {"RQ", last_day, ""},
+                           {"MDID", "", ""},
+                           {"JSDWID", "", ""}};
+    input.column_keys = columns;
+    input.advanced_fields = {{"BH", "", ""},   {"DWID", "", ""}, {"GDDH", "", ""},
+                             {"LXDZ", "", ""}, {"DQPP", "", ""}, {"YGID", "", ""}};
+    return input;
+  };
+  const std::string ordering = vz::OrderListOrdering(false, false);
+
+  vz::RegisterWorkOrderWindows();
+  const auto run_all = [&]() -> std::vector<Result> {
+    std::vector<Result> results;
+    // A list page as the list asks it: its page of 100 rows, then its count.
+    const auto list_page = [&](const std::string& what, const std::string& select, int page_number) {
+      const std::string sql = select + ordering;
+      vz::PageState page;
+      page.SetPageSize(100);
+      page.SetSql(sql);
+      const std::string total = FirstValue(db, vz::CountQueryFor(sql));
+      const long long rows = vz::LeadingInteger(total);
+      const int page_index = page_number < 0 ? static_cast<int>(rows / 100 / 2) : page_number;
+      long long host_rows = 0, host_total = 0, direct_rows = 0, direct_total = 0;
+      Result result{
+          what + (page_number < 0 ? ", page " + std::to_string(page_index + 1) : ", page 1"), {}, {}};
+      result.timings = vz::bench::AlternateRounds(
+          options.rounds,
+          [&] {
+            page.SetPage(page_index);
+            const vz::Pager pager = data.QueryPage(page);
+            host_rows = pager.GetRows().GetCount();
+            host_total = pager.GetTotal();
+          },
+          [&] {
+            const auto found = db.Query(sql + " limit " + std::to_string(page_index * 100) + ",100");
+            direct_rows = found ? static_cast<long long>(found->rows.size()) : -1;
+            direct_total = vz::LeadingInteger(FirstValue(db, vz::CountQueryFor(sql)));
+          });
+      result.found = std::to_string(host_rows) + " / " + std::to_string(host_total) +
+                     (host_rows == direct_rows && host_total == direct_total ? "" : " (direct differs!)");
+      results.push_back(result);
+      PrintResults({result});
+    };
+
+    std::printf("\nthe last seeded day: %s\n", last_day.c_str());
+    list_page("list as it opens (last 10 days, every state)", vz::BuildOrderListQuery(list_input(10)), 0);
+    for (const std::string state : {"", "待修", "维修中", "待取件", "已完成", "已取件"}) {
+      vz::OrderQueryInput input = list_input(365);
+      if (!state.empty()) input.checked_states = {state};
+      const std::string what = "a year, " + (state.empty() ? std::string("every state") : state);
+      list_page(what, vz::BuildOrderListQuery(input), 0);
+      list_page(what, vz::BuildOrderListQuery(input), -1);
+    }
+
+    // A customer with several orders, and the landmarks of the searches.
+    const std::string customer = FirstValue(
+        db, "select DWID from wxsj where KID='1' group by DWID order by count(*) desc, DWID limit 1");
+    const std::string phone = FirstValue(db, "select GDDH from khsj where ID = '" + customer + "'");
+    // Two characters of a name on one of the year's orders: a surname and a given name, as typed.
+  const std::string customer_name = FirstValue(
+      db, "select left(KHXM, 2) from wxsj where KID = '1' and RQ >= '" + day_text(last.addDays(-365)) +
+              "' order by ID desc limit 1");
+    {
+      vz::OrderQueryInput input = list_input(365);
+      input.keyword = customer_name;
+      list_page("keyword search (a name in 6 fields), a year", vz::BuildOrderListQuery(input), 0);
+    }
+    {
+      vz::OrderQueryInput input = list_input(365);
+      input.keyword_mode = false;
+      input.advanced_fields[2].value = phone;
+      list_page("phone search (advanced GDDH), a year", vz::BuildOrderListQuery(input), 0);
+    }
+    {
+      vz::OrderQueryInput input = list_input(365);
+      input.keyword_mode = false;
+      input.advanced_fields[4].value = "品牌7";
+      input.advanced_fields[5].data = FirstValue(db, "select min(ID) from ygsj where LB = '维修员'");
+      input.advanced_fields[5].value = "x";
+      list_page("advanced search (brand and technician), a year", vz::BuildOrderListQuery(input), 0);
+    }
+
+    // Single statements and groups of them, timed as the desk asks them.
+    const auto single = [&](const std::string& what, const std::function<std::string()>& through_host,
+                            const std::vector<std::string>& statements) {
+      std::string host_found;
+      Result result{what, {}, {}};
+      result.timings = vz::bench::AlternateRounds(
+          options.rounds, [&] { host_found = through_host(); }, [&] { (void)RunStatements(db, statements); });
+      result.found = host_found;
+      results.push_back(result);
+      PrintResults({result});
+    };
+
+    {
+      const std::string tail = vz::ConditionTail(vz::BuildOrderListQuery(list_input(365)) + ordering);
+      const std::string sql = vz::OrderTotalsQuery(tail);
+      single("totals line, a year", [&] { return data.SelectRow(sql).Get("hjf"); }, {sql});
+    }
+
+    vz::IncomingCallController calls;
+    {
+      const std::string like = vz::EscapeSqlLike(phone);
+      const std::vector<std::string> statements = {
+          "select ID,MC,GDDH,YDDH,LXDZ,CZ,DZYJ,JDRQ from khsj where GDDH like'" + like + "%' or YDDH like '" +
+              like + "%' limit 0,1",
+          " select wxsj.BH,wxsj.WGRQ,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.WXCS,wxsj.WXYXM,wxsj.ID as wxid from "
+          "wxsj "
+          "where DWID='" +
+              customer + "' limit 0,20"};
+      single(
+          "a customer's repair history (incoming call)",
+          [&] { return std::to_string(calls.LookUp(phone, false).orders.GetCount()) + " orders"; },
+          statements);
+      const std::vector<std::string> by_phone = {
+          statements[0],
+          " select wxsj.BH,wxsj.WGRQ,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.WXCS,wxsj.WXYXM,wxsj.ID as wxid from "
+          "wxsj "
+          "where GDDH = '" +
+              phone + "' or YDDH = '" + phone + "' limit 0,20"};
+      single(
+          "a caller's phone search (incoming call)",
+          [&] { return std::to_string(calls.LookUp(phone, true).orders.GetCount()) + " orders"; }, by_phone);
+    }
+
+    vz::DocumentService documents(session.data_client());
+    {
+      vz::WorkOrderToolsController tools(data, documents);
+      const std::string condition = vz::OrderHistoryCondition("GDDH", phone, 0, vz::DateTime{});
+      single("the editor's history by phone",
+             [&] { return std::to_string(tools.OrderHistory(condition).GetCount()) + " orders"; },
+             {"select * from wxsj where " + condition + " limit 0,20"});
+    }
+
+    {
+      vz::DocumentQueryController query(data, documents);
+      vz::DocumentQuerySearch search;
+      search.start = day_text(last.addDays(-30));
+      search.end = last_day;
+      vz::PageState page;
+      page.SetPageSize(100);
+      (void)query.Search(search, page);
+      const std::string sql = page.GetSql();
+      single("goods document query, a month, page 1",
+             [&] {
+               vz::Pager pager;
+               page.SetPage(0);
+               (void)query.LoadPage(page, pager);
+               return std::to_string(pager.GetRows().GetCount()) + " / " + std::to_string(pager.GetTotal());
+             },
+             {sql + " limit 0,100", vz::CountQueryFor(sql)});
+    }
+
+    // The editor.
+    const std::string stored = FirstValue(
+        db, "select DJID from wxmx where KID = '1' group by DJID order by count(*) desc, DJID limit 1");
+    vz::WorkOrderController orders(data, documents, vz::GetTableGateway());
+    single("a stored order's head and lines (the editor's reads)",
+           [&] {
+             const vz::StoredWorkOrder order = orders.LoadStoredOrder(stored);
+             return std::to_string(order.lines.GetCount()) + " part lines";
+           },
+           {"select * from wxsj where ID = '" + stored + "'",
+            "select wxyg.*,ygsj.* from wxyg join ygsj ON wxyg.ygid=ygsj.id  where DJID ='" + stored + "'",
+            "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" +
+                stored + "'",
+            "select wxfwxm.*,fwxm.* from wxfwxm join fwxm ON wxfwxm.FWID=fwxm.id  where DJID ='" + stored +
+                "'"});
+
+    const auto open_editor = [&](const std::string& id) {
+      vz::WorkOrderGlobals() = vz::WorkOrderState();
+      vz::SetWindowParam("g_workOrderIntakeParam", "");
+      vz::OpenDocumentByKind("1", id, 0);
+      return dynamic_cast<vz::WorkOrderWindow*>(vz::OpenWorkOrderEditor());
+    };
+    const auto close_editor = [] {
+      if (vz::ui::Window* editor = vz::OpenWorkOrderEditor()) editor->Destroy();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    {
+      const std::vector<std::string> statements = CapturedStatements(db, [&] {
+        open_editor(stored);
+        close_editor();
+      });
+      single(
+          "a stored order opened in the editor (window)",
+          [&] {
+            vz::WorkOrderWindow* window = open_editor(stored);
+            const std::string shown =
+                window
+                    ? std::to_string(window->Find<vz::ui::Grid>(QStringLiteral("高级表格配件"))->RowCount()) +
+                          " parts rows"
+                    : "no window";
+            close_editor();
+            return shown;
+          },
+          statements);
+      std::printf("(the window sent %zu statements)\n", statements.size());
+    }
+
+    // A new order with one part line out of a stocked warehouse, a technician and a service line.
+    const std::string technician = FirstValue(db, "select min(ID) from ygsj where LB = '维修员'");
+    const std::string technician_name = FirstValue(db, "select MC from ygsj where ID = '" + technician + "'");
+    const std::string warehouse =
+        FirstValue(db, "select KFID from pjkc where Qty > 50 order by Qty desc limit 1");
+    const std::string part =
+        FirstValue(db, "select PJID from pjkc where KFID = '" + warehouse + "' order by Qty desc limit 1");
+    const std::string warehouse_name = FirstValue(db, "select MC from kfsj where ID = '" + warehouse + "'");
+    const std::string service = FirstValue(db, "select min(ID) from fwxm");
+    const std::string customer_mc = FirstValue(db, "select MC from khsj where ID = '" + customer + "'");
+    const auto fill_new_order = [&](vz::WorkOrderWindow& window) {
+      auto* combo = window.Find<QComboBox>(QStringLiteral("库房组合框"));
+      combo->clear();
+      combo->addItem(QString::fromStdString(warehouse_name), QString::fromStdString(warehouse));
+      combo->setCurrentIndex(0);
+      vz::FieldPanel& head = window.HeadPanel();
+      head.SetFieldData(head.FindField("KFID"), warehouse);
+      head.SetFieldValue(head.FindField("KFID"), warehouse_name);
+      head.SetFieldData(head.FindField("DWID"), customer);
+      head.SetFieldValue(head.FindField("DWID"), customer_mc);
+      if (head.FindField("BX") > 0) head.SetFieldValue(head.FindField("BX"), "保外");
+      const char* parts = "高级表格配件";
+      SetCell(window, parts, 1, GridColumn(window, parts, QStringLiteral("数量")), "1");
+      SetCell(window, parts, 1, GridColumn(window, parts, QStringLiteral("单价")), "80");
+      SetCell(window, parts, 1, window.Find<vz::ui::Grid>(QString::fromUtf8(parts))->ColumnCount() - 1, part);
+      SetCell(window, "高级表格维修员", 1, 1, technician_name);
+      SetCell(window, "高级表格维修员", 1, 2, "5");
+      SetCell(window, "高级表格维修员", 1, 3, "0");
+      SetCell(window, "高级表格维修员", 1, 4, technician);
+      SetCell(window, "高级表格服务", 1, 3, "用户结算");
+      SetCell(window, "高级表格服务", 1, 4, "60");
+      SetCell(window, "高级表格服务", 1, 6, service);
+    };
+    {
+      bool saved = false;
+      const std::vector<std::string> statements = CapturedStatements(db, [&] {
+        if (vz::WorkOrderWindow* window = open_editor("")) {
+          fill_new_order(*window);
+          saved = window->SaveWorkOrder();
+        }
+        close_editor();
+      });
+      if (!saved) std::fprintf(stderr, "the first save failed\n");
+      // The host's own statements of the save: from the first one that locks the kind row for numbering.
+      std::vector<std::string> save_statements;
+      for (const std::string& sql : statements) {
+        if (save_statements.empty() && sql.find("for update") == std::string::npos) continue;
+        save_statements.push_back(sql);
+      }
+      std::vector<std::string> replay = {"start transaction"};
+      replay.insert(replay.end(), save_statements.begin(), save_statements.end());
+      replay.push_back("rollback");
+      vz::WorkOrderWindow* window = nullptr;
+      long long saves = 0;
+      Result result{"a new order saved (numbering, stock, technician, service)", {}, {}};
+      for (int round = 0; round < options.rounds + 2; ++round) {
+        window = open_editor("");
+        if (!window) break;
+        fill_new_order(*window);
+        const double host = vz::bench::Measure([&] { saves += window->SaveWorkOrder() ? 1 : 0; });
+        close_editor();
+        const double direct = vz::bench::Measure([&] { (void)RunStatements(db, replay); });
+        if (round < 2) continue;
+        result.timings.through_host.push_back(host);
+        result.timings.direct.push_back(direct);
+      }
+      result.found =
+          std::to_string(saves) + " saved; " + std::to_string(save_statements.size()) + " statements";
+      results.push_back(result);
+      PrintResults({result});
+    }
+
+    return results;
+  };
+
+  std::printf("\n## without the secondary indexes\n");
+  const std::vector<Result> before = run_all();
+  std::vector<std::string> added;
+  std::string error;
+  const double adding = vz::bench::Measure([&] { added = vz::AddMissingCompanyIndexes(db, {}, error); });
+  (void)db.Execute(kAnalyze);
+  std::printf("\nthe host's start-up routine added %zu indexes in %.1f s%s%s\n", added.size(), adding / 1000,
+              error.empty() ? "" : "; error: ", error.c_str());
+  std::printf("\n## with the secondary indexes\n");
+  const std::vector<Result> after = run_all();
+
+  std::printf("\nwithout the secondary indexes:\n");
+  PrintResults(before);
+  std::printf("\nwith them:\n");
+  PrintResults(after);
+  std::printf(
+      "\n| workload | before: host | before: MariaDB | after: host | after: MariaDB | found |\n"
+      "|---|---:|---:|---:|---:|---|\n");
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %s |\n", before[i].what.c_str(),
+                Percentile(before[i].timings.through_host, 0.5), Percentile(before[i].timings.direct, 0.5),
+                Percentile(after[i].timings.through_host, 0.5), Percentile(after[i].timings.direct, 0.5),
+                after[i].found.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,276 @@
+// A company database of an older installation, without the secondary indexes: the host adds them when
+// it starts (and nothing twice when it starts again), and every list, search, history and document
+// query of the desk answers row for row as it did without them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/data/count_query.h"
+#include "client/shell/date_texts.h"
+#include "client/shell/testing/desk_host.h"
+#include "client/stock/document_query_controller.h"
+#include "client/workorders/order_list_query.h"
+#include "client/workorders/work_order_tools.h"
+#include "server/provisioning/database_schema.h"
+
+namespace vz {
+namespace {
+
+using Answer = std::vector<std::vector<std::optional<std::string>>>;
+
+// 300 customers, two by two sharing a fixed-line number (and every number beginning "138000");
+// 3,000 work orders of five states over a year with their customers' numbers, part lines, technicians,
+// service lines, money lines and postings; goods documents; calls and stock rows.
+const char* const kCompany[] = {
+    "insert into khsj (ID, BH, MC, GDDH, YDDH, KFBZ) select 1000 + seq, concat('DW', seq), concat('客户', "
+    "seq), "
+    "concat('138000', lpad(seq % 150, 5, '0')), concat('139', lpad(seq, 8, '0')), '真' from seq_1_to_300",
+    "insert into wxsj (ID, KID, BH, ZH, DWID, KHXM, GDDH, YDDH, RQ, WGRQ, HHZT, JCF, CLF, QTF, HJJE, YGID, "
+    "MDID, "
+    "DQPP, NO) select 5000 + seq, '1', concat('WX', 10000 + seq), if(seq % 7 = 0, '1', '0'), 1001 + seq % "
+    "300, "
+    "concat('客户', 1 + seq % 300), concat('138000', lpad((1 + seq % 300) % 150, 5, '0')), "
+    "concat('139', lpad(1 + seq % 300, 8, '0')), concat(date_add('2024-01-01', interval (seq * 37) % 366 "
+    "day), "
+    "' 09:', lpad(seq % 60, 2, '0')), concat(date_add('2024-01-02', interval (seq * 37) % 366 day), ' "
+    "10:00'), "
+    "elt(1 + seq % 5, '待修', '维修中', '待取件', '已完成', '已取件'), 30, seq % 200, seq % 3, 30 + seq % "
+    "500, "
+    "900 + seq % 4, '1', concat('品牌', seq % 9), seq from seq_1_to_3000",
+    "insert into wxsj (ID, KID, BH, DWID, RQ, HJJE, MDID, NO) select 9000 + seq, elt(1 + seq % 2, '2', '3'), "
+    "concat('D', seq), 1001 + seq % 300, concat(date_add('2024-01-01', interval (seq * 11) % 366 day), ' "
+    "11:00'), "
+    "100 + seq, '1', seq from seq_1_to_400",
+    "insert into ygsj (ID, BH, MC) select 900 + seq, concat('Y', seq), concat('维修员', seq) from seq_0_to_3",
+    "insert into pjsj (ID, BH, MC) select 600 + seq, concat('P', seq), concat('配件', seq) from seq_0_to_19",
+    "insert into fwxm (ID, BH, MC) values (501, 'F01', '上门费')",
+    "insert into wxmx (DJID, KID, PJID, KFID, SL, DJ, JE, RQ) select 5000 + seq % 3000 + 1, '1', 600 + seq % "
+    "20, "
+    "1, -1, 20, 20, date_add('2024-01-01', interval seq % 366 day) from seq_1_to_4000",
+    "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) select 5000 + seq, 900 + seq % 4, seq % 30, seq % 5 "
+    "from seq_1_to_3000",
+    // Technician rows whose order number is written otherwise: they still meet their order as a number.
+    "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('05012', 901, 7, 1), ('5012 ', 902, 3, 0), "
+    "('', 901, 5, 5)",
+    "insert into wxfwxm (DJID, FWID, FWJE) select 5000 + seq, 501, 40 from seq_1_to_3000 where seq % 2 = 0",
+    "insert into sfkmx (DJID, DWID, RQ, JE, TYPE, KID, ZHID, SFKDID) select 5000 + seq, 1001 + seq % 300, "
+    "date_add('2024-01-01', interval (seq * 37) % 366 day), 30 + seq % 500, '进', '1', 1, 5000 + seq "
+    "from seq_1_to_3000 where seq % 3 <> 0",
+    "insert into djfygl (DJID, DWID, RQ, JE, ZHID, KID) select 5000 + seq, 1001 + seq % 300, "
+    "date_add('2024-01-01', interval (seq * 37) % 366 day), 30 + seq % 500, '19', '1' from seq_1_to_3000 "
+    "where seq % 3 = 0",
+    "insert into ldrz (LDHM, RQ, SJ, FX) select concat('138000', lpad(seq % 150, 5, '0')), "
+    "concat(date_add('2024-01-01', interval seq % 366 day), ' 10:00'), '10:00', '1' from seq_1_to_1000",
+    "insert into pjkc (PJID, KFID, Qty, Price) select 600 + seq % 20, 1 + seq div 20, 10, 5 from seq_0_to_99",
+};
+
+class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Test> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    SeedCompanyDatabase({std::begin(kCompany), std::end(kCompany)});
+  }
+
+  static MysqlConnection Root() {
+    MysqlConnection db;
+    EXPECT_TRUE(host_->Connect(db));
+    return db;
+  }
+
+  // "table.index" of each secondary index the database has beside the schema's own, with how many
+  // times the name stands for a first column (1 each unless an index were made twice).
+  static std::map<std::string, int> SecondaryIndexes(MysqlConnection& db) {
+    std::map<std::string, int> found;
+    const auto rows = db.Query(
+        "select lower(TABLE_NAME), lower(INDEX_NAME) from information_schema.STATISTICS where TABLE_SCHEMA = "
+        "database() and INDEX_NAME not in ('PRIMARY', 'sfkdid') and SEQ_IN_INDEX = 1");
+    EXPECT_TRUE(rows) << db.error();
+    if (rows) {
+      for (const auto& row : rows->rows) ++found[*row[0] + "." + *row[1]];
+    }
+    return found;
+  }
+
+  static std::map<std::string, int> AllSecondaryIndexes() {
+    std::map<std::string, int> all;
+    for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
+      all[std::string(index.table) + "." + std::string(index.index.name)] = 1;
+    }
+    return all;
+  }
+
+  // The desk's queries at this size: the repair list's pages in each state and search, its totals,
+  // the histories, the incoming call's look-ups, the goods document query, a stored order's reads,
+  // the call log's names and a partner's money lines.
+  // The repair list's selects: every state, two states alone, the keyword, phone and advanced
+  // searches, a month, and the installation list.
+  static std::vector<std::string> Lists() {
+    OrderQueryInput input;
+    input.search_fields = {
+        {"RQ", "2024-01-01", ""}, {"RQ", "2024-12-31", ""}, {"MDID", "", ""}, {"JSDWID", "", ""}};
+    input.column_keys = {"BH", "KHXM", "GDDH", "HHZT", "RQ", "HJJE"};
+    input.advanced_fields = {
+        {"BH", "", ""}, {"DWID", "", ""}, {"GDDH", "", ""}, {"DQPP", "", ""}, {"YGID", "", ""}};
+    std::vector<std::string> lists;
+    lists.push_back(BuildOrderListQuery(input));
+    for (const char* state : {"待修", "已取件"}) {
+      OrderQueryInput one = input;
+      one.checked_states = {state};
+      lists.push_back(BuildOrderListQuery(one));
+    }
+    OrderQueryInput keyword = input;
+    keyword.keyword = "客户12";
+    lists.push_back(BuildOrderListQuery(keyword));
+    OrderQueryInput phone = input;
+    phone.keyword_mode = false;
+    phone.advanced_fields[2].value = "13800000012";
+    lists.push_back(BuildOrderListQuery(phone));
+    OrderQueryInput advanced = input;
+    advanced.keyword_mode = false;
+    advanced.advanced_fields[3].value = "品牌3";
+    advanced.advanced_fields[4] = {"YGID", "维修员1", "901"};
+    lists.push_back(BuildOrderListQuery(advanced));
+    OrderQueryInput month = input;
+    month.search_fields[0].value = "2024-03-01";
+    month.search_fields[1].value = "2024-03-31";
+    lists.push_back(BuildOrderListQuery(month));
+    OrderQueryInput installations = input;
+    installations.kind = "1";
+    lists.push_back(BuildOrderListQuery(installations));
+    return lists;
+  }
+
+  static std::vector<std::string> Queries() {
+    const std::string ordering = OrderListOrdering(false, false);
+    std::vector<std::string> queries;
+    for (const std::string& list : Lists()) {
+      queries.push_back(list + ordering + " limit 0,100");
+      queries.push_back(list + ordering + " limit 1000,100");
+      queries.push_back(CountQueryFor(list + ordering));
+      queries.push_back(OrderTotalsQuery(ConditionTail(list + ordering)));
+    }
+    queries.push_back(Lists().front() + OrderListOrdering(true, false) + " limit 0,100");
+    queries.push_back("select * from wxsj where " +
+                      OrderHistoryCondition("GDDH", "13800000012", 0, DateTime{}) + " limit 0,20");
+    for (const char* number : {"13800000012", "138000", "13900000007"}) {
+      queries.push_back("select ID,MC,GDDH,YDDH,LXDZ,CZ,DZYJ,JDRQ from khsj where GDDH like'" +
+                        std::string(number) + "%' or YDDH like '" + number + "%' limit 0,1");
+      queries.push_back(
+          " select wxsj.BH,wxsj.WGRQ,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.WXCS,wxsj.WXYXM,wxsj.ID as wxid from "
+          "wxsj "
+          "where GDDH = '" +
+          std::string(number) + "' or YDDH = '" + number + "' limit 0,20");
+    }
+    queries.push_back(
+        " select wxsj.BH,wxsj.WGRQ,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.WXCS,wxsj.WXYXM,wxsj.ID as wxid from "
+        "wxsj "
+        "where DWID='1012' limit 0,20");
+    DocumentQuerySearch documents;
+    documents.start = "2024-02-01";
+    documents.end = "2024-02-29";
+    queries.push_back(DocumentQuerySql(DocumentQueryCondition(documents, {})) + " limit 0,100");
+    documents.partner_id = 1012;
+    queries.push_back(DocumentQuerySql(DocumentQueryCondition(documents, {2, 3})) + " limit 0,100");
+    for (const char* order : {"5012", "5999"}) {
+      const std::string id(order);
+      queries.push_back("select * from wxsj where ID = '" + id + "'");
+      queries.push_back("select wxyg.*,ygsj.* from wxyg join ygsj ON wxyg.ygid=ygsj.id  where DJID ='" + id +
+                        "'");
+      queries.push_back(
+          "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" + id +
+          "'");
+      queries.push_back("select wxfwxm.*,fwxm.* from wxfwxm join fwxm ON wxfwxm.FWID=fwxm.id  where DJID ='" +
+                        id + "'");
+      queries.push_back("select * from sfkmx where DJID = '" + id + "'");
+      queries.push_back("select * from djfygl where DJID = '" + id + "'");
+    }
+    queries.push_back(
+        "select ldrz.ID, ldrz.LDHM, khsj.ID, khsj.MC from ldrz left join khsj on khsj.GDDH = ldrz.LDHM or "
+        "khsj.YDDH = ldrz.LDHM where ldrz.RQ >= '2024-03-01' and ldrz.RQ <= '2024-03-31 23:59' order by "
+        "ldrz.ID "
+        "desc, khsj.ID limit 0,100");
+    queries.push_back(
+        "select wxsj.ID, wxsj.RQ, wxsj.HJJE, sum(sfkmx.JE) from wxsj left join sfkmx on wxsj.id = sfkmx.djid "
+        "where wxsj.DWID = '1012' and wxsj.RQ >= '2024-02-01' group by wxsj.ID order by wxsj.RQ, wxsj.ID");
+    queries.push_back("select * from pjkc where pjid ='605' AND KFID = '1'");
+    return queries;
+  }
+
+  static std::vector<Answer> Answers(MysqlConnection& db) {
+    std::vector<Answer> answers;
+    for (const std::string& sql : Queries()) {
+      const auto result = db.Query(sql);
+      EXPECT_TRUE(result) << sql << ": " << db.error();
+      answers.push_back(result ? result->rows : Answer{});
+    }
+    return answers;
+  }
+
+  // Waits for the host's start-up to have added every index; the indexes found at the end.
+  static std::map<std::string, int> AwaitIndexes(MysqlConnection& db) {
+    const std::map<std::string, int> wanted = AllSecondaryIndexes();
+    std::map<std::string, int> found;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+         std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+      found = SecondaryIndexes(db);
+      if (found == wanted) break;
+    }
+    return found;
+  }
+};
+
+TEST_F(OrderListIndexesTest, AnOlderDatabaseGetsTheIndexesAtTheHostsStartAndAnswersAsBefore) {
+  MysqlConnection db = Root();
+  // A new database has every index; an older one has none of them.
+  EXPECT_EQ(SecondaryIndexes(db), AllSecondaryIndexes());
+  for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
+    ASSERT_TRUE(db.Execute("alter table " + std::string(index.table) + " drop index " +
+                           std::string(index.index.name)))
+        << db.error();
+  }
+  ASSERT_TRUE(SecondaryIndexes(db).empty());
+  ASSERT_TRUE(db.Execute("analyze table wxsj, khsj, wxmx, wxyg, wxfwxm, sfkmx, djfygl, pjkc, ldrz"));
+  const std::vector<Answer> before = Answers(db);
+
+  host_->Stop();
+  ASSERT_TRUE(host_->StartAgain());
+  EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
+  ASSERT_TRUE(db.Execute("analyze table wxsj, khsj, wxmx, wxyg, wxfwxm, sfkmx, djfygl, pjkc, ldrz"));
+  const std::vector<Answer> after = Answers(db);
+  const std::vector<std::string> queries = Queries();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(after[i], before[i]) << queries[i];
+  }
+  // The lists do find rows, so that equal answers mean something.
+  EXPECT_EQ(before[0].size(), 100u);
+  EXPECT_EQ(before[1].size(), 100u);
+
+  // The totals line finds each order's technicians by key, with the sums of the plain join.
+  for (const std::string& list : Lists()) {
+    const std::string tail = ConditionTail(list + OrderListOrdering(false, false));
+    const auto keyed = db.Query(OrderTotalsQuery(tail));
+    const auto plain = db.Query(
+        "SELECT SUM(wxsj.JCF) AS jcf ,SUM(wxsj.CLF) AS clf  ,SUM(wxsj.QTF) AS qtf ,SUM(wxsj.HJJE) AS hjf "
+        ",SUM(ifnull(b1.tc,0)) AS wxtc ,SUM(ifnull(b1.qttc,0)) AS wxqttc FROM wxsj  LEFT JOIN (SELECT "
+        "djid,SUM(wxytc) AS tc,SUM(wxyqttc) AS qttc FROM wxyg GROUP BY djid) AS b1 ON wxsj.id=b1.djid " +
+        tail);
+    ASSERT_TRUE(keyed && plain) << db.error();
+    EXPECT_EQ(keyed->rows, plain->rows) << tail;
+  }
+
+  // A second start finds everything in place and adds nothing.
+  host_->Stop();
+  ASSERT_TRUE(host_->StartAgain());
+  EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,86 @@
+#include "server/provisioning/company_indexes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <utility>
+
+#include "server/mysql/company_account_file.h"
+#include "server/provisioning/database_schema.h"
+
+namespace vz {
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// "table.index" (lower case) of every index of the current database, and its tables.
+bool ReadSchema(MysqlConnection& connection, std::set<std::string>& indexes, std::set<std::string>& tables,
+                std::string& error) {
+  const auto found = connection.Query(
+      "select lower(TABLE_NAME), lower(INDEX_NAME) from information_schema.STATISTICS where TABLE_SCHEMA = "
+      "database()");
+  const auto listed =
+      found ? connection.Query(
+                  "select lower(TABLE_NAME) from information_schema.TABLES where TABLE_SCHEMA = "
+                  "database()")
+            : std::nullopt;
+  if (!found || !listed) {
+    error = connection.error();
+    return false;
+  }
+  for (const auto& row : found->rows) indexes.insert(row[0].value_or("") + "." + row[1].value_or(""));
+  for (const auto& row : listed->rows) tables.insert(row[0].value_or(""));
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, const IndexLog& log,
+                                                  std::string& error) {
+  std::vector<std::string> added;
+  std::set<std::string> indexes, tables;
+  if (!ReadSchema(connection, indexes, tables, error)) return added;
+  for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
+    const std::string table = Lower(std::string(index.table));
+    if (!tables.contains(table) || indexes.contains(table + "." + Lower(std::string(index.index.name))))
+      continue;
+    if (!connection.Execute(AddSecondaryIndexStatement(index))) {
+      error = std::string(index.index.name) + ": " + connection.error();
+      return added;
+    }
+    added.emplace_back(index.index.name);
+    if (log)
+      log("添加索引 " + std::string(index.table) + "." + std::string(index.index.name) + " (" +
+          std::string(index.index.columns) + ")");
+  }
+  return added;
+}
+
+void AddMissingIndexesToCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log) {
+  const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
+  for (const std::string& database : accounts.Databases()) {
+    const std::optional<CompanyAccount> account = accounts.Find(database);
+    MysqlSettings settings;
+    settings.port = DefaultMysqlPort();
+    settings.user = account->user;
+    settings.password = account->password;
+    settings.database = database;
+    MysqlConnection connection;
+    const auto say = [&](const std::string& line) {
+      if (log) log("数据库 " + database + "：" + line);
+    };
+    if (!connection.Connect(settings)) {
+      say("未能连接，索引未检查：" + connection.error());
+      continue;
+    }
+    std::string error;
+    (void)AddMissingCompanyIndexes(connection, say, error);
+    if (!error.empty()) say("添加索引失败：" + error);
+  }
+}
+
+}  // namespace vz

@@ -1,0 +1,99 @@
+#include "server/provisioning/company_indexes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "server/provisioning/database_schema.h"
+#include "server/provisioning/testing/company_database.h"
+
+namespace vz {
+namespace {
+
+using testing_support::TestCompanyDatabase;
+
+std::set<std::string> IndexNames(MysqlConnection& db) {
+  std::set<std::string> names;
+  const auto rows = db.Query(
+      "select distinct lower(INDEX_NAME) from information_schema.STATISTICS where TABLE_SCHEMA = database()");
+  EXPECT_TRUE(rows) << db.error();
+  if (rows) {
+    for (const auto& row : rows->rows) names.insert(*row[0]);
+  }
+  return names;
+}
+
+std::vector<std::string> AllNames() {
+  std::vector<std::string> names;
+  for (const SecondaryIndex& index : CompanySecondaryIndexes()) names.emplace_back(index.index.name);
+  return names;
+}
+
+TEST(CompanyIndexesTest, AddsWhatIsMissingOnceAndLogsEach) {
+  TestCompanyDatabase company("indexes");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  std::vector<std::string> log;
+  const auto record = [&](const std::string& line) { log.push_back(line); };
+  std::string error;
+
+  // A database made now has them all.
+  EXPECT_TRUE(AddMissingCompanyIndexes(db, record, error).empty());
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(log.empty());
+
+  // An older one lacks them; one of its tables (the call log) it does not have at all.
+  for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
+    ASSERT_TRUE(db.Execute("alter table " + std::string(index.table) + " drop index " +
+                           std::string(index.index.name)));
+  }
+  ASSERT_TRUE(db.Execute("drop table ldrz"));
+  std::vector<std::string> expected;
+  for (const std::string& name : AllNames()) {
+    if (name != "ldrz_rq") expected.push_back(name);
+  }
+  EXPECT_EQ(AddMissingCompanyIndexes(db, record, error), expected);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(log.size(), expected.size());
+  EXPECT_EQ(log.front(), "添加索引 wxsj.wxsj_dwid (DWID)");
+  for (const std::string& name : expected) EXPECT_TRUE(IndexNames(db).contains(name)) << name;
+
+  // Again: nothing to add, nothing logged.
+  log.clear();
+  EXPECT_TRUE(AddMissingCompanyIndexes(db, record, error).empty());
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(CompanyIndexesTest, EveryDatabaseOfTheAccountFileIsVisitedAndAnUnreachableOneIsLogged) {
+  TestCompanyDatabase company("indexaccounts", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  ASSERT_TRUE(db.Execute("alter table wxsj drop index wxsj_rq"));
+  ASSERT_TRUE(db.Execute("alter table sfkmx drop index sfkmx_djid"));
+  // A second account whose database is gone, listed first.
+  const std::string accounts = company.accounts().string();
+  std::string text;
+  {
+    std::ifstream in(accounts);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(accounts) << "[gone_db]\nuser=vz_gone_db\npassword=nothing\n" << text;
+
+  std::vector<std::string> log;
+  AddMissingIndexesToCompanyDatabases(company.folder(),
+                                      [&](const std::string& line) { log.push_back(line); });
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_TRUE(log[0].starts_with("数据库 gone_db：未能连接，索引未检查：")) << log[0];
+  EXPECT_EQ(log[1], "数据库 " + company.name() + "：添加索引 wxsj.wxsj_rq (RQ)");
+  EXPECT_EQ(log[2], "数据库 " + company.name() + "：添加索引 sfkmx.sfkmx_djid (DJID)");
+  EXPECT_TRUE(IndexNames(db).contains("wxsj_rq"));
+  EXPECT_TRUE(IndexNames(db).contains("sfkmx_djid"));
+}
+
+}  // namespace
+}  // namespace vz
