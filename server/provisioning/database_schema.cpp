@@ -839,7 +839,6 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxmx", {"wxmx_djid", "DJID"}},       // a document's part lines: the editor, the parts panel, saves
     {"wxyg", {"wxyg_djid", "DJID"}},       // an order's technicians: the editor, the totals line
     {"wxfwxm", {"wxfwxm_djid", "DJID"}},   // an order's service lines
-    {"pjkc", {"pjkc_pjid", "PJID,KFID"}},  // the stock row a saved line changes, locked by the save
     {"ldrz", {"ldrz_rq", "RQ"}},           // the call log's days
 };
 
