@@ -1,7 +1,6 @@
 #include "client/data/count_query.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <boost/regex.hpp>
 
@@ -29,31 +28,34 @@ std::string ParenthesisedItem(const std::string& list) {
   return {};
 }
 
-// Whether "group by" stands outside every parenthesis and quoted text, so that it groups the statement's
-// own rows rather than a nested select's.
-bool HasOuterGrouping(const std::string& lower) {
+// The statement with everything inside parentheses and quoted texts blanked out, so that a keyword found
+// in it belongs to the statement itself rather than to a nested select or a text.
+std::string OuterText(const std::string& lower) {
+  std::string outer = lower;
   int depth = 0;
   char quote = 0;
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    const char c = lower[i];
+  for (std::size_t i = 0; i < outer.size(); ++i) {
+    const char c = outer[i];
     if (quote) {
-      if (c == '\\') ++i;
+      if (c == '\\' && i + 1 < outer.size()) outer[i++] = ' ';
       else if (c == quote) quote = 0;
+      outer[i] = ' ';
     } else if (c == '\'' || c == '"') {
       quote = c;
+      outer[i] = ' ';
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
-      --depth;
-    } else if (depth == 0 && lower.compare(i, 5, "group") == 0 &&
-               (i == 0 || std::isspace(static_cast<unsigned char>(lower[i - 1])))) {
-      std::size_t j = i + 5;
-      if (j >= lower.size() || !std::isspace(static_cast<unsigned char>(lower[j]))) continue;
-      while (j < lower.size() && std::isspace(static_cast<unsigned char>(lower[j]))) ++j;
-      if (lower.compare(j, 2, "by") == 0) return true;
+      if (depth > 0) --depth;
+    } else if (depth > 0) {
+      outer[i] = ' ';
     }
   }
-  return false;
+  return outer;
+}
+
+bool HasOuterWord(const std::string& outer, const char* pattern) {
+  return boost::regex_search(outer, boost::regex(pattern, boost::regex::perl));
 }
 
 }  // namespace
@@ -62,10 +64,13 @@ std::string CountQueryFor(std::string_view statement) {
   std::string lower(statement);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  const std::string outer = OuterText(lower);
+  // The rows of a union are only known once all its selects have run: count what it answers.
+  if (HasOuterWord(outer, R"(\bunion\b)")) return " select count(*) as count from (" + lower + ") as a";
   if (lower.find("count(") != std::string::npos) {
     // A statement that counts per group answers one row per group: the list's total is the number of
     // those rows, not the first group's count.
-    if (HasOuterGrouping(lower)) return " select count(*) as count from (" + lower + ") as a";
+    if (HasOuterWord(outer, R"(\bgroup\s+by\b)")) return " select count(*) as count from (" + lower + ") as a";
     return lower;
   }
 

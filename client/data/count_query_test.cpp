@@ -33,6 +33,14 @@ TEST(CountQueryTest, ASelectBecomesACountOverItsTablesAndConditions) {
        "select count(*) as count from wxsj where khid in (select khid from wxsj group by khid)"},
       {"select count(*) as count from khsj where MC='a group by b'",
        "select count(*) as count from khsj where mc='a group by b'"},
+      // A union is counted by the rows it answers; a union inside a nested select or a text is not its own.
+      {"select ID from khsj where GDDH='1' union all select ID from khsj where YDDH='1' order by ID desc",
+       " select count(*) as count from (select id from khsj where gddh='1' union all select id from khsj where "
+       "yddh='1' order by id desc) as a"},
+      {"select count(*) as count from khsj where ID in (select ID from khsj union select 1)",
+       "select count(*) as count from khsj where id in (select id from khsj union select 1)"},
+      {"select ID,MC from khsj where MC='a union b'",
+       " select count(*) as count from ( select khsj.id from khsj where mc='a union b') as a"},
   };
   for (const auto& c : cases) EXPECT_EQ(CountQueryFor(c.statement), c.count_query) << c.statement;
 }

@@ -21,10 +21,17 @@ std::string CallDirectionText(std::string_view direction) {
 
 std::string CallLogSql(const DateTime& from, const DateTime& to, std::string_view number_part) {
   const std::string condition = "RQ>='" + FormatDateText(from, 0) + "' and RQ<='" + FormatDateText(to, 1) +
-                                "' and LDHM like '%" + EscapeSqlLike(number_part) + "%' order by ldrz.ID desc";
-  return " select ldrz.*,khsj.MC,khsj.LXDZ,khsj.JDRQ,ldrz.ID as ldid from ldrz left join khsj on ldrz.LDHM = "
-         "khsj.GDDH or ldrz.LDHM = khsj.YDDH where " +
-         condition;
+                                "' and LDHM like '%" + EscapeSqlLike(number_part) + "%'";
+  // One row per customer whose fixed or mobile number the call's number is, and one without a customer
+  // where none is. Joined on "GDDH or YDDH" in one go, the server re-plans the customer lookup for every
+  // call and reads the whole customer table each time; as three selects each number is looked up by key.
+  // A customer whose two numbers are the same is matched by the first select only.
+  const std::string columns = " select ldrz.*,khsj.MC,khsj.LXDZ,khsj.JDRQ,ldrz.ID as ldid from ldrz ";
+  return columns + "join khsj on ldrz.LDHM = khsj.GDDH where " + condition + " union all" + columns +
+         "join khsj on ldrz.LDHM = khsj.YDDH and not (ldrz.LDHM <=> khsj.GDDH) where " + condition +
+         " union all select ldrz.*,null,null,null,ldrz.ID from ldrz where " + condition +
+         " and not exists (select 1 from khsj where khsj.GDDH = ldrz.LDHM) and not exists (select 1 from khsj "
+         "where khsj.YDDH = ldrz.LDHM) order by ldid desc";
 }
 
 void CallLogController::Search(const DateTime& from, const DateTime& to, std::string_view number_part) {

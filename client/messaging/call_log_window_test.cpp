@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <algorithm>
+
+#include "client/data/count_query.h"
 #include "client/messaging/call_recording_player.h"
 #include "client/messaging/testing/messaging_window_test.h"
 #include "platform/ui/bars.h"
@@ -88,6 +91,64 @@ TEST_F(CallLogWindowTest, TheLastThirtyDaysWithDirectionsAndOneRowPerMatchingCus
   EXPECT_EQ(Column(*window, 6).value(2), QString()) << "no customer has this number";
   EXPECT_EQ(Column(*window, 1), (QStringList{"1", "2", "3", "4"}));
   EXPECT_TRUE(window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext().contains(QStringLiteral("4")));
+}
+
+// The log's select looks each number up on its own; it must answer what one join on "GDDH or YDDH" answers:
+// one row per customer with either number (once where both are the number), one row without a customer,
+// the same count, newest first.
+TEST_F(CallLogWindowTest, TheLogAnswersWhatAJoinOnEitherNumberWould) {
+  ASSERT_TRUE(RunSql(
+      "insert into khsj (MC, GDDH, YDDH) values ('两号相同', '15800000100', '15800000100'), "
+      "('固话', '15800000101', ''), ('手机', '', '15800000101'), ('无固话', null, '15800000102'), "
+      "('无手机', '15800000103', null), ('末尾空格', '15800000104 ', '15800000104'), "
+      "('手机甲', '0755', '15800000105'), ('固话乙', '15800000105', '13900000000')"));
+  const char* const numbers[] = {"15800000100", "15800000101", "15800000102", "15800000103", "15800000104",
+                                 "15800000105", "15800000199", "",            "15800000101"};
+  int day = 1;
+  for (const char* number : numbers) {
+    ASSERT_TRUE(RunSql("insert into ldrz (LDHM, FX, RQ, SJ) values ('" + std::string(number) + "', '1', '2026-01-" +
+                       (day < 10 ? "0" : "") + std::to_string(day) + " 09:30', '09:30')"));
+    ++day;
+  }
+  ASSERT_TRUE(RunSql("insert into ldrz (LDHM, FX, RQ, SJ) values (null, '1', '2026-01-20 09:30', '09:30'), "
+                     "('15800000100', '1', '2026-02-01 09:30', '09:30')"));
+
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  const auto texts = [&](const std::string& sql) {
+    std::vector<std::string> rows;
+    const auto result = db.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << db.error();
+    if (!result) return rows;
+    for (const auto& row : result->rows) {
+      std::string text;
+      for (const auto& value : row) text += (value ? *value : "NULL") + "|";
+      rows.push_back(text);
+    }
+    return rows;
+  };
+  for (const char* typed : {"", "1580000010", "%"}) {
+    const std::string sql = CallLogSql({2026, 1, 1}, {2026, 1, 31}, typed);
+    const std::string condition = sql.substr(sql.find("RQ>="), sql.find("%'") + 2 - sql.find("RQ>="));
+    const std::string joined =
+        " select ldrz.*,khsj.MC,khsj.LXDZ,khsj.JDRQ,ldrz.ID as ldid from ldrz left join khsj on ldrz.LDHM = "
+        "khsj.GDDH or ldrz.LDHM = khsj.YDDH where " +
+        condition + " order by ldrz.ID desc";
+    std::vector<std::string> expected = texts(joined), found = texts(sql);
+    // Rows of one call may come in either order; the calls themselves come newest first.
+    std::vector<std::string> expected_ids, found_ids;
+    for (const std::string& row : expected) expected_ids.push_back(row.substr(0, row.find('|')));
+    for (const std::string& row : found) found_ids.push_back(row.substr(0, row.find('|')));
+    EXPECT_EQ(found_ids, expected_ids) << typed;
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << typed;
+    EXPECT_EQ(texts(CountQueryFor(sql)), std::vector<std::string>{std::to_string(expected.size()) + "|"}) << typed;
+  }
+  EXPECT_EQ(texts(CallLogSql({2026, 1, 1}, {2026, 1, 31}, "15800000101")).size(), 4u)
+      << "two calls, each with the customer of either column";
+  EXPECT_EQ(texts(CallLogSql({2026, 1, 1}, {2026, 1, 31}, "15800000104")).size(), 1u)
+      << "one customer whose numbers differ only by a trailing blank";
 }
 
 TEST_F(CallLogWindowTest, OnlyStaffOneGetsTheMenuAndThreeTickedRowsAreDeletedWithOneLogRow) {
