@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "client/service/complaint_params.h"
 #include "client/service/complaint_window.h"
@@ -54,6 +56,19 @@ class ComplaintKeysTest : public testing_support::DeskDisplayTest {
     EXPECT_TRUE(XDisplay::Present(*window_)) << "the complaint record never became active on the display";
     return *window_;
   }
+  void ChooseAcceptorAndCategory() {
+    ASSERT_TRUE(ui::Choose(window_, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
+    ASSERT_TRUE(ui::Choose(window_, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+  }
+  // A click on "保存", confirmed; the record closes. Answers the saved record's ID.
+  std::string ClickSave() {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("保存完毕！"));
+    display_->Click(window_->Find<QPushButton>(QStringLiteral("保存")));
+    EXPECT_EQ(dialogs.Pending(), 0) << "the save was not confirmed";
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return !window_ || window_->IsFinished(); }))
+        << "the record stays open";
+    return Value("select max(ID) as v from ts where WXID = '7001' and KID = '35'");
+  }
   ui::Grid& Technicians() { return *window_->Find<ui::Grid>(QStringLiteral("服务人员高级表格")); }
   // A click on the technician's penalty cell, then the typed keys.
   void TypePenalty(int row, const std::string& typed) {
@@ -77,8 +92,7 @@ TEST_F(ComplaintKeysTest, TypedPenaltiesAreStoredHoweverTheLastCellIsLeft) {
   for (const auto& c : cases) {
     ComplaintWindow& window = OpenNewComplaint();
     ASSERT_EQ(Technicians().RowCount(), 4);
-    ASSERT_TRUE(ui::Choose(&window, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
-    ASSERT_TRUE(ui::Choose(&window, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+    ChooseAcceptorAndCategory();
     auto* cause = window.Find<QLineEdit>(QStringLiteral("产生原因编辑框"));
     display_->Click(cause);
     display_->Type("Rude");
@@ -87,13 +101,7 @@ TEST_F(ComplaintKeysTest, TypedPenaltiesAreStoredHoweverTheLastCellIsLeft) {
     TypePenalty(1, "50\n");
     TypePenalty(3, std::string("30") + c.leaving);
     const std::string before = Value("select count(*) as v from ts");
-    dialogs.Message(ui::kAnswerOk, QStringLiteral("保存完毕！"));
-    display_->Click(window.Find<QPushButton>(QStringLiteral("保存")));
-    EXPECT_EQ(dialogs.Pending(), 0) << c.how << ": the save was not confirmed";
-    EXPECT_TRUE(XDisplay::WaitUntil([&] { return !window_ || window_->IsFinished(); }))
-        << c.how << ": the record stays open";
-
-    const std::string id = Value("select max(ID) as v from ts where WXID = '7001' and KID = '35'");
+    const std::string id = ClickSave();
     EXPECT_EQ(Value("select count(*) as v from ts"), std::to_string(std::stoi(before) + 1)) << c.how;
     EXPECT_EQ(Value("select concat_ws('|', CHYGID, CHMX, CHHJ, CSYY) as v from ts where ID = " + id),
               "31 32 33 |50  30 |80|Rude")
@@ -104,6 +112,36 @@ TEST_F(ComplaintKeysTest, TypedPenaltiesAreStoredHoweverTheLastCellIsLeft) {
         id + "'";
     EXPECT_EQ(Value(fines), "31:-50.00,33:-30.00") << c.how;
   }
+}
+
+TEST_F(ComplaintKeysTest, TheDateBoxesTakeDigitsInPlaceRefuseDeletingAndLetTabMoveOn) {
+  ComplaintWindow& window = OpenNewComplaint();
+  ChooseAcceptorAndCategory();
+  auto* pages = window.Find<QTabWidget>(QStringLiteral("高级选择夹1"));
+  const struct {
+    const char* box;
+    int page;  // of the tabs below, where the box sits; -1: above them
+    const char* typed;
+    const char* shown;
+  } boxes[] = {{"受理日期编辑框", -1, "202612180905", "2026-12-18 09:05"},
+               {"处理日期编辑框", 1, "202612191400", "2026-12-19 14:00"}};
+  for (const auto& b : boxes) {
+    if (b.page >= 0) display_->Click(pages->tabBar(), pages->tabBar()->tabRect(b.page).center());
+    auto* box = window.Find<QLineEdit>(QString::fromUtf8(b.box));
+    ASSERT_TRUE(box->isVisible()) << b.box;
+    display_->Click(box, QPoint(2, box->height() / 2));
+    ASSERT_TRUE(box->hasFocus()) << b.box;
+    ASSERT_EQ(box->cursorPosition(), 0) << b.box;
+    display_->Type(b.typed);
+    EXPECT_EQ(box->text().toStdString(), b.shown) << b.box << ": each digit overwrites in place";
+    display_->Type("\b-");
+    EXPECT_EQ(box->text().toStdString(), b.shown) << b.box << ": Backspace and \"-\" are refused";
+    display_->Type("\t");
+    EXPECT_FALSE(box->hasFocus()) << b.box << ": Tab leaves the box";
+  }
+  const std::string id = ClickSave();
+  EXPECT_EQ(Value("select concat_ws('|', RQ, CLRQ) as v from ts where ID = " + id),
+            "2026-12-18 09:05|2026-12-19 14:00");
 }
 
 }  // namespace

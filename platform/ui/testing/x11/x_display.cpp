@@ -212,7 +212,10 @@ void XDisplay::PressAndRelease(unsigned keycode, bool shifted) {
 void XDisplay::Type(const std::string& text) {
   if (!display_) return;
   for (const char c : text) {
-    const KeySym symbol = c == '\n' ? XK_Return : c == '\t' ? XK_Tab : KeySym(static_cast<unsigned char>(c));
+    const KeySym symbol = c == '\n'   ? XK_Return
+                          : c == '\t' ? XK_Tab
+                          : c == '\b' ? XK_BackSpace
+                                      : KeySym(static_cast<unsigned char>(c));
     const KeyCode code = XKeysymToKeycode(display_, symbol);
     if (code == 0) {
       ADD_FAILURE() << "the display's keyboard has no key for '" << c << "'";

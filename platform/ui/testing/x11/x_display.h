@@ -36,8 +36,8 @@ class XDisplay {
   void Click(QWidget* widget);
   // The same with two presses in quick succession, as a double-click.
   void DoubleClick(QWidget* widget, const QPoint& point);
-  // Types ASCII text key by key ("\n" is Return, "\t" is Tab), shifted where the keyboard needs it; a
-  // character the keyboard has no key for fails the running test.
+  // Types ASCII text key by key ("\n" is Return, "\t" Tab, "\b" Backspace), shifted where the keyboard
+  // needs it; a character the keyboard has no key for fails the running test.
   void Type(const std::string& text);
   // Puts the window at the screen's top left, shown, raised and holding the keyboard; false when it
   // never became the active window.
