@@ -225,6 +225,17 @@ void XDisplay::Type(const std::string& text) {
   }
 }
 
+void XDisplay::PressKey(const char* name) {
+  if (!display_) return;
+  const KeySym symbol = XStringToKeysym(name);
+  const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+  if (code == 0) {
+    ADD_FAILURE() << "the display's keyboard has no key named " << name;
+    return;
+  }
+  PressAndRelease(code, false);
+}
+
 bool XDisplay::Present(QWidget& window) {
   window.move(0, 0);
   window.show();

@@ -39,6 +39,9 @@ class XDisplay {
   // Types ASCII text key by key ("\n" is Return, "\t" Tab, "\b" Backspace), shifted where the keyboard
   // needs it; a character the keyboard has no key for fails the running test.
   void Type(const std::string& text);
+  // Presses and releases the key of that X name ("Down", "Up", "Escape", "F2"); an unknown name or a key
+  // the keyboard lacks fails the running test.
+  void PressKey(const char* name);
   // Puts the window at the screen's top left, shown, raised and holding the keyboard; false when it
   // never became the active window.
   static bool Present(QWidget& window);
