@@ -9,6 +9,7 @@
 
 #include "client/service/complaint_params.h"
 #include "client/service/complaint_window.h"
+#include "client/service/x11/date_box_typing.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_display.h"
 #include "platform/ui/grid.h"
@@ -17,6 +18,7 @@
 namespace vz {
 namespace {
 
+using testing_support::TypeDateAndLeave;
 using testing_support::XDisplay;
 
 constexpr int kPenaltyColumn = 4;
@@ -129,15 +131,7 @@ TEST_F(ComplaintKeysTest, TheDateBoxesTakeDigitsInPlaceRefuseDeletingAndLetTabMo
     if (b.page >= 0) display_->Click(pages->tabBar(), pages->tabBar()->tabRect(b.page).center());
     auto* box = window.Find<QLineEdit>(QString::fromUtf8(b.box));
     ASSERT_TRUE(box->isVisible()) << b.box;
-    display_->Click(box, QPoint(2, box->height() / 2));
-    ASSERT_TRUE(box->hasFocus()) << b.box;
-    ASSERT_EQ(box->cursorPosition(), 0) << b.box;
-    display_->Type(b.typed);
-    EXPECT_EQ(box->text().toStdString(), b.shown) << b.box << ": each digit overwrites in place";
-    display_->Type("\b-");
-    EXPECT_EQ(box->text().toStdString(), b.shown) << b.box << ": Backspace and \"-\" are refused";
-    display_->Type("\t");
-    EXPECT_FALSE(box->hasFocus()) << b.box << ": Tab leaves the box";
+    TypeDateAndLeave(*display_, *box, b.typed, b.shown);
   }
   const std::string id = ClickSave();
   EXPECT_EQ(Value("select concat_ws('|', RQ, CLRQ) as v from ts where ID = " + id),

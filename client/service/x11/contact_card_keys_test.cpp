@@ -9,6 +9,7 @@
 
 #include "client/service/contact_card_window.h"
 #include "client/service/reminder_rule.h"
+#include "client/service/x11/date_box_typing.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/service_order_params.h"
 #include "client/shell/testing/desk_display.h"
@@ -17,6 +18,7 @@
 namespace vz {
 namespace {
 
+using testing_support::TypeDateAndLeave;
 using testing_support::XDisplay;
 
 class ContactCardKeysTest : public testing_support::DeskDisplayTest {
@@ -61,16 +63,7 @@ TEST_F(ContactCardKeysTest, TheTimeBoxesTakeDigitsInPlaceRefuseDeletingAndLetTab
   } boxes[] = {{"通知时间编辑框1", "202612201030", "2026-12-20 10:30"},
                {"回复时间编辑框", "202612210815", "2026-12-21 08:15"}};
   for (const auto& b : boxes) {
-    auto* box = window.Find<QLineEdit>(QString::fromUtf8(b.box));
-    display_->Click(box, QPoint(2, box->height() / 2));
-    ASSERT_TRUE(box->hasFocus()) << b.box;
-    ASSERT_EQ(box->cursorPosition(), 0) << b.box;
-    display_->Type(b.typed);
-    EXPECT_EQ(box->text().toStdString(), b.shown) << b.box << ": each digit overwrites in place";
-    display_->Type("\b-");
-    EXPECT_EQ(box->text().toStdString(), b.shown) << b.box << ": Backspace and \"-\" are refused";
-    display_->Type("\t");
-    EXPECT_FALSE(box->hasFocus()) << b.box << ": Tab leaves the box";
+    TypeDateAndLeave(*display_, *window.Find<QLineEdit>(QString::fromUtf8(b.box)), b.typed, b.shown);
   }
   ClickSave();
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return !window_ || window_->IsFinished(); }))

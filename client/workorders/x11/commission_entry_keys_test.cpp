@@ -8,6 +8,7 @@
 #include "client/shell/testing/desk_display.h"
 #include "client/workorders/commission_entry_controller.h"
 #include "client/workorders/commission_entry_window.h"
+#include "client/workorders/testing/order_rows.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -61,14 +62,7 @@ class CommissionEntryKeysTest : public testing_support::DeskDisplayTest {
   }
 
   ui::Grid& Grid() { return *window_->Find<ui::Grid>(QStringLiteral("高级表格1")); }
-  int RowOf(const char* id) {
-    ui::Grid& grid = Grid();
-    for (int row = 1; row < grid.RowCount(); ++row) {
-      if (grid.Text(row, grid.ColumnCount() - 1) == QString::fromUtf8(id)) return row;
-    }
-    ADD_FAILURE() << "order " << id << " is not listed";
-    return -1;
-  }
+  int RowOf(const char* id) { return testing_support::OrderRow(Grid(), id); }
   // A click on the order's cell of the column, as the operator picks it, then the typed keys; true when
   // the cell's editor opened and the last key (Enter or Tab) closed it.
   bool TypeIntoCell(const char* id, std::string_view key, const std::string& typed) {
