@@ -157,7 +157,8 @@ void XDisplay::Settle(QEvent::Type awaited) {
   }
 }
 
-// A press soon after the last one, near it, would be taken for the second press of a double-click.
+// A press within the double-click interval of the last one, at the same place, would be taken for the
+// second press of a double-click; the wait does not ask whether the place is the same.
 void XDisplay::WaitOutDoubleClick() {
   if (!last_press_.isValid()) return;
   const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
