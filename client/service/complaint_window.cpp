@@ -154,10 +154,8 @@ void ComplaintWindow::HookDateBox(QLineEdit* box) {
     box->setText(Q(Now()));
     return true;
   });
-  ui::OnEvent(box, QEvent::KeyPress, [box](QEvent* event) {
-    const int key = VirtualKeyCode(static_cast<QKeyEvent*>(event)->key());
-    return HandleDateEditKey(*box, key) == 0;
-  });
+  ui::OnEvent(box, QEvent::KeyPress,
+              [box](QEvent* event) { return RefuseDateBoxKey(*box, *static_cast<QKeyEvent*>(event)); });
 }
 
 void ComplaintWindow::OnCreate() {

@@ -330,8 +330,7 @@ bool ContactCardWindow::eventFilter(QObject* watched, QEvent* event) {
       edit->setText(Q(NowText()));
       return true;
     }
-    if (event->type() == QEvent::KeyPress &&
-        HandleDateEditKey(*edit, VirtualKeyCode(static_cast<QKeyEvent*>(event)->key())) == 0)
+    if (event->type() == QEvent::KeyPress && RefuseDateBoxKey(*edit, *static_cast<QKeyEvent*>(event)))
       return true;
   }
   return ui::Window::eventFilter(watched, event);

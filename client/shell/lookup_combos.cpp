@@ -191,17 +191,19 @@ int VirtualKeyCode(int qt_key) {
   return qt_key > 0 && qt_key < 0x80 ? qt_key : 0;
 }
 
+bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key) {
+  const int code = VirtualKeyCode(key.key());
+  const bool typing = !key.text().isEmpty() && key.text().front().isPrint();
+  if (!typing && code != 8 && code != 46 && code != 37 && code != 39) return false;
+  return HandleDateEditKey(edit_box, code) == 0;
+}
+
 void HookDateFieldKeys(FieldPanel& panel, QLineEdit* edit_box) {
   if (!edit_box) return;
   ui::OnEvent(edit_box, QEvent::KeyPress, [&panel, edit_box](QEvent* event) {
     const std::string type = panel.GetFieldInputType(panel.GetActiveFieldIndex());
     if (type != "6" && type != "7") return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const int code = VirtualKeyCode(key->key());
-    const bool typing = !key->text().isEmpty() && key->text().front().isPrint();
-    // Enter, Tab and the like keep their own handling.
-    if (!typing && code != 8 && code != 46 && code != 37 && code != 39) return false;
-    return HandleDateEditKey(*edit_box, code) == 0;
+    return RefuseDateBoxKey(*edit_box, *static_cast<QKeyEvent*>(event));
   });
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 
 namespace vz {
@@ -43,8 +44,11 @@ int HandleDateEditKey(QLineEdit& edit_box, int key_code);
 // The virtual-key code of a Qt key, as the key handlers of edit boxes read it (13 Enter, 8 Backspace,
 // 46 Delete, 37/39 Left/Right, 189 minus...; digits and capitals their character).
 int VirtualKeyCode(int qt_key);
+// A key pressed in a masked date box, through HandleDateEditKey: true when it is refused. Enter, Tab
+// and the like keep their own handling, so that the box never holds the keyboard.
+bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key);
 // Every key typed into the panel's edit box while its active field is a date goes through
-// HandleDateEditKey first: Backspace, Delete and "-" are refused, a digit overwrites in place.
+// RefuseDateBoxKey first: Backspace, Delete and "-" are refused, a digit overwrites in place.
 void HookDateFieldKeys(FieldPanel& panel, QLineEdit* edit_box);
 
 // Select the item of a record read by ID: by its ID as item data, or by its name as item text; a

@@ -1,6 +1,7 @@
 #include "client/staff/technician_assessment_window.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -110,6 +111,19 @@ void TechnicianAssessmentWindow::BuildPickerAndFilters() {
   connect(technicians_, qOverload<int>(&QComboBox::activated), this, [this] { TakeTechnician(); });
   ui::OnEvent(technician_edit_, QEvent::KeyPress,
               [this](QEvent* event) { return OnTechnicianKey(static_cast<QKeyEvent*>(event)->key()); });
+  // The dropped-down list holds the keyboard on a display; the keys belong to the edit box, as with the
+  // list closed (a letter closes the list and is typed). The list would take Enter before its key press.
+  ui::OnEvent(technicians_->view(), QEvent::ShortcutOverride, [this](QEvent* event) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (!picker_open_ || (key != Qt::Key_Return && key != Qt::Key_Enter)) return false;
+    event->accept();
+    return true;
+  });
+  ui::OnEvent(technicians_->view(), QEvent::KeyPress, [this](QEvent* event) {
+    if (!picker_open_) return false;
+    QCoreApplication::sendEvent(technician_edit_, event);
+    return true;
+  });
 }
 
 void TechnicianAssessmentWindow::OnCreate() {
@@ -158,12 +172,13 @@ void TechnicianAssessmentWindow::TakeTechnician() {
 bool TechnicianAssessmentWindow::OnTechnicianKey(int key) {
   if (!KeepsListState(key) && picker_open_) technicians_->hidePopup();
   const int current = technicians_->currentIndex();
-  if (key == Qt::Key_Up && current > 0) {
-    technicians_->setCurrentIndex(current - 1);
-    return true;
-  }
-  if (key == Qt::Key_Down && current + 1 < technicians_->count()) {
-    technicians_->setCurrentIndex(current + 1);
+  int moved = -1;
+  if (key == Qt::Key_Up && current > 0) moved = current - 1;
+  if (key == Qt::Key_Down && current + 1 < technicians_->count()) moved = current + 1;
+  if (moved >= 0) {
+    technicians_->setCurrentIndex(moved);
+    // The dropped-down list shows the chosen row.
+    technicians_->view()->setCurrentIndex(technicians_->model()->index(moved, technicians_->modelColumn()));
     return true;
   }
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {

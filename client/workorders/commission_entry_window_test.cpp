@@ -11,6 +11,7 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/workorders/commission_entry_controller.h"
 #include "client/workorders/order_list_controller.h"
+#include "client/workorders/testing/order_rows.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "platform/ui/controls.h"
@@ -71,14 +72,7 @@ class CommissionEntryWindowTest : public testing_support::DeskHostTest<ui::Windo
     return *window_;
   }
   ui::Grid& Grid() { return *window_->Find<ui::Grid>(QStringLiteral("高级表格1")); }
-  int RowOf(const char* id) {
-    ui::Grid& grid = Grid();
-    for (int row = 1; row < grid.RowCount(); ++row) {
-      if (grid.Text(row, grid.ColumnCount() - 1) == QString::fromUtf8(id)) return row;
-    }
-    ADD_FAILURE() << "order " << id << " is not listed";
-    return -1;
-  }
+  int RowOf(const char* id) { return testing_support::OrderRow(Grid(), id); }
   bool Edit(const char* id, std::string_view key, const char* text) {
     const int row = RowOf(id);
     return row > 0 && ui::EditCell(Grid(), row, window_->ColumnOf(key), QString::fromUtf8(text));

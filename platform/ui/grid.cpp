@@ -1078,6 +1078,21 @@ void Grid::CommitEdit() {
 
 void Grid::keyPressEvent(QKeyEvent* event) {
   emit KeyPressed(event->key());
+  // A typed character opens the current cell's editor at once and goes into it. Qt's own typing
+  // trigger does nothing while the editor of a click on the current cell waits out the double-click
+  // interval: the keys went to the keyboard search, which could move the cursor to another row, whose
+  // cell the late editor then opened. The double-click trigger is the one that cancels the wait.
+  const QModelIndex index = currentIndex();
+  const QString text = event->text();
+  const bool typed = !text.isEmpty() && text.front().isPrint() &&
+                     !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (typed && state() != EditingState && (editTriggers() & AnyKeyPressed) && index.isValid() &&
+      (model_->flags(index) & Qt::ItemIsEditable) && edit(index, DoubleClicked, nullptr)) {
+    if (QWidget* editor = indexWidget(index)) {
+      QCoreApplication::sendEvent(editor->focusProxy() ? editor->focusProxy() : editor, event);
+      return;
+    }
+  }
   QTableView::keyPressEvent(event);
 }
 

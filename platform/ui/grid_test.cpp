@@ -1,10 +1,13 @@
 #include "platform/ui/grid.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStyleHints>
 #include <QTemporaryDir>
 
 #include "platform/ui/testing/window_test_fixture.h"
@@ -99,6 +102,32 @@ TEST_F(GridTest, TypedCellsTakeWhatTheOperatorEnters) {
     EXPECT_EQ(edits, c.accepted ? QList<QPoint>({QPoint(c.column, 1)}) : QList<QPoint>());
     grid->SetText(1, c.column, c.column == kAction ? QStringLiteral("操作") : QString());
   }
+}
+
+TEST_F(GridTest, ACharacterTypedRightAfterAClickOnTheCurrentCellGoesIntoThatCell) {
+  grid->SetText(1, kName, QStringLiteral("旧"));
+  grid->SetText(3, kName, QStringLiteral("7号"));  // where a keyboard search for "7" would land
+  ASSERT_TRUE(ClickCell(*grid, 1, kName));
+  // A click on the current cell: its editor waits out the double-click interval.
+  ASSERT_TRUE(ClickCell(*grid, 1, kName));
+  PressKey(grid, Qt::Key_7, QStringLiteral("7"));
+  auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(0, kName)));
+  ASSERT_NE(editor, nullptr) << "the key opens the clicked cell's editor at once";
+  EXPECT_EQ(editor->text(), QStringLiteral("7")) << "and replaces the cell's text";
+  grid->CommitEdit();
+  EXPECT_EQ(grid->Text(1, kName), QStringLiteral("7"));
+  EXPECT_EQ(grid->CurrentRow(), 1);
+
+  // Nothing opens late, on whatever cell.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100)
+    QCoreApplication::processEvents();
+  for (int row = 0; row < grid->model()->rowCount(); ++row)
+    EXPECT_EQ(grid->indexWidget(grid->model()->index(row, kName)), nullptr)
+        << "an editor opened on row " << row + 1;
+  EXPECT_EQ(grid->Text(3, kName), QStringLiteral("7号"));
+  EXPECT_EQ(edits, QList<QPoint>({QPoint(kName, 1)}));
 }
 
 TEST_F(GridTest, ReadOnlyCellsAndTitleCellsCannotBeChanged) {

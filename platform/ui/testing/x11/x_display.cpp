@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QStyleHints>
 #include <QThread>
 #include <QWidget>
 
@@ -156,11 +157,24 @@ void XDisplay::Settle(QEvent::Type awaited) {
   }
 }
 
+// A press within the double-click interval of the last one, at the same place, would be taken for the
+// second press of a double-click; the wait does not ask whether the place is the same.
+void XDisplay::WaitOutDoubleClick() {
+  if (!last_press_.isValid()) return;
+  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+  while (last_press_.elapsed() < interval) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+}
+
 void XDisplay::Click(QWidget* widget, const QPoint& point) {
   if (!display_ || !widget) return;
+  WaitOutDoubleClick();
   const QPoint global = widget->mapToGlobal(point);
   XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  last_press_.start();
   Settle(kButtonDown);
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   Settle(kButtonUp);
@@ -176,12 +190,14 @@ void XDisplay::Click(QWidget* widget) {
 
 void XDisplay::DoubleClick(QWidget* widget, const QPoint& point) {
   if (!display_ || !widget) return;
+  WaitOutDoubleClick();
   const QPoint global = widget->mapToGlobal(point);
   XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  last_press_.start();
   Settle(kDoubleClick);
 }
 
@@ -197,7 +213,10 @@ void XDisplay::PressAndRelease(unsigned keycode, bool shifted) {
 void XDisplay::Type(const std::string& text) {
   if (!display_) return;
   for (const char c : text) {
-    const KeySym symbol = c == '\n' ? XK_Return : KeySym(static_cast<unsigned char>(c));
+    const KeySym symbol = c == '\n'   ? XK_Return
+                          : c == '\t' ? XK_Tab
+                          : c == '\b' ? XK_BackSpace
+                                      : KeySym(static_cast<unsigned char>(c));
     const KeyCode code = XKeysymToKeycode(display_, symbol);
     if (code == 0) {
       ADD_FAILURE() << "the display's keyboard has no key for '" << c << "'";
@@ -205,6 +224,17 @@ void XDisplay::Type(const std::string& text) {
     }
     PressAndRelease(code, XkbKeycodeToKeysym(display_, code, 0, 0) != symbol);
   }
+}
+
+void XDisplay::PressKey(const char* name) {
+  if (!display_) return;
+  const KeySym symbol = XStringToKeysym(name);
+  const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+  if (code == 0) {
+    ADD_FAILURE() << "the display's keyboard has no key named " << name;
+    return;
+  }
+  PressAndRelease(code, false);
 }
 
 bool XDisplay::Present(QWidget& window) {

@@ -3,6 +3,7 @@
 // pointer and keys driven through the XTEST extension, as a person's mouse and keyboard.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPoint>
 #include <QString>
@@ -28,15 +29,19 @@ class XDisplay {
   const std::string& problem() const { return problem_; }
 
   // Moves the pointer onto the point of the widget (its own coordinates), presses and releases the
-  // left button, and lets the program handle what the server sent.
+  // left button, and lets the program handle what the server sent. A click is never the second half of
+  // a double-click: it waits until the last press is older than the double-click interval.
   void Click(QWidget* widget, const QPoint& point);
   // A click in the middle of the widget; a missing widget fails the running test.
   void Click(QWidget* widget);
   // The same with two presses in quick succession, as a double-click.
   void DoubleClick(QWidget* widget, const QPoint& point);
-  // Types ASCII text key by key ("\n" is Return), shifted where the keyboard needs it; a character
-  // the keyboard has no key for fails the running test.
+  // Types ASCII text key by key ("\n" is Return, "\t" Tab, "\b" Backspace), shifted where the keyboard
+  // needs it; a character the keyboard has no key for fails the running test.
   void Type(const std::string& text);
+  // Presses and releases the key of that X name ("Down", "Up", "Escape", "F2"); an unknown name or a key
+  // the keyboard lacks fails the running test.
+  void PressKey(const char* name);
   // Puts the window at the screen's top left, shown, raised and holding the keyboard; false when it
   // never became the active window.
   static bool Present(QWidget& window);
@@ -47,6 +52,7 @@ class XDisplay {
   class InputSeen;
 
   void PressAndRelease(unsigned keycode, bool shifted);
+  void WaitOutDoubleClick();
   // Waits until the program has received an input event of the type, then lets it handle what followed.
   void Settle(QEvent::Type awaited);
 
@@ -54,6 +60,7 @@ class XDisplay {
   int pid_ = 0;
   Display* display_ = nullptr;
   InputSeen* seen_ = nullptr;  // lives with the application
+  QElapsedTimer last_press_;
 };
 
 }  // namespace vz::testing_support
