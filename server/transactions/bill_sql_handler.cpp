@@ -1,5 +1,6 @@
 #include "server/transactions/bill_sql_handler.h"
 
+#include "server/request/deadlock_rerun.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
 
@@ -13,18 +14,27 @@ std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string
   MysqlConnection* mysql = record.mysql.get();
   if (mysql == nullptr || !mysql->connected())
     return BuildReply("300", kNoMysqlConnectionMessage, "null", true);
-  pending_stock_.clear();
-  if (!mysql->Begin()) return BuildReply("300", mysql->error(), "null", true);
-
-  std::string answer = (this->*worker)(*mysql, request);
-  JsonObject result;
-  if (result.Parse(answer) && result.GetValueType() == kJsonTypeObject) {
-    // A commit that fails has saved nothing and must not be answered as a success.
-    if (mysql->Commit()) return BuildReply("200", "", result.ToJson(), true);
-    answer = mysql->error();
+  for (int run = 1;; ++run) {
+    std::string answer;
+    bool deadlock = false;
+    {
+      DeadlockRerunTurn turn(*mysql, run);
+      // Each run starts from nothing: the worker keeps its reads and statements to itself.
+      pending_stock_.clear();
+      if (!mysql->Begin()) return BuildReply("300", mysql->error(), "null", true);
+      answer = (this->*worker)(*mysql, request);
+      JsonObject result;
+      if (result.Parse(answer) && result.GetValueType() == kJsonTypeObject) {
+        // A commit that fails has saved nothing and must not be answered as a success.
+        if (mysql->Commit()) return BuildReply("200", "", result.ToJson(), true);
+        answer = mysql->error();
+      }
+      // The worker stops at its first failure, so the connection's error is still that failure's own.
+      deadlock = mysql->failed_by_deadlock();
+      (void)mysql->Rollback();
+    }
+    if (!RunAgainAfterDeadlock(deadlock, true, run, answer)) return BuildReply("300", answer, "null", true);
   }
-  (void)mysql->Rollback();
-  return BuildReply("300", answer, "null", true);
 }
 
 std::string BillSqlHandler::RunIdVerb(
@@ -32,16 +42,23 @@ std::string BillSqlHandler::RunIdVerb(
     const std::function<std::string(MysqlConnection&, std::string_view)>& worker) {
   MysqlConnection* mysql = record.mysql.get();
   if (mysql == nullptr || !mysql->connected()) return BuildReply("300", kNoMysqlConnectionMessage, "", true);
-  pending_stock_.clear();
-  if (!mysql->Begin()) return BuildReply("300", mysql->error(), "", true);
-
-  std::string answer = worker(*mysql, ExtractField(request, "sql", "&"));
-  if (answer.empty()) {
-    if (mysql->Commit()) return BuildReply("200", "", "", true);
-    answer = mysql->error();
+  for (int run = 1;; ++run) {
+    std::string answer;
+    bool deadlock = false;
+    {
+      DeadlockRerunTurn turn(*mysql, run);
+      pending_stock_.clear();
+      if (!mysql->Begin()) return BuildReply("300", mysql->error(), "", true);
+      answer = worker(*mysql, ExtractField(request, "sql", "&"));
+      if (answer.empty()) {
+        if (mysql->Commit()) return BuildReply("200", "", "", true);
+        answer = mysql->error();
+      }
+      deadlock = mysql->failed_by_deadlock();
+      (void)mysql->Rollback();
+    }
+    if (!RunAgainAfterDeadlock(deadlock, true, run, answer)) return BuildReply("300", answer, "", true);
   }
-  (void)mysql->Rollback();
-  return BuildReply("300", answer, "", true);
 }
 
 std::string BillSqlHandler::BillSave(const ConnectionRecord& record, std::string_view request) {
