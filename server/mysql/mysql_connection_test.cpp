@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "server/mysql/testing/query_rows.h"
 #include "server/mysql/testing/test_database_server.h"
 
 namespace vz {
@@ -121,6 +122,7 @@ TEST_F(MysqlConnectionTest, TellsAnOpenTransactionAndADeadlockThatRolledItAllBac
   // `heavy` changes more rows than db_, so the server gives db_'s transaction up when the two cross.
   MysqlConnection heavy;
   ASSERT_TRUE(server().ConnectRoot(heavy, *database_)) << server().problem();
+  const std::string heavy_id = testing_support::Value(heavy, "select connection_id()");
   ASSERT_TRUE(heavy.Begin());
   ASSERT_TRUE(heavy.Execute("update crossed set V = 1 where ID = 1"));
   ASSERT_TRUE(heavy.Execute("insert into crossed values (10, 1), (11, 1), (12, 1), (13, 1)"));
@@ -131,16 +133,16 @@ TEST_F(MysqlConnectionTest, TellsAnOpenTransactionAndADeadlockThatRolledItAllBac
     EXPECT_TRUE(heavy.Execute("update crossed set V = 1 where ID = 2")) << heavy.error();
     EXPECT_TRUE(heavy.Commit());
   });
+  // The update waits once heavy's session still runs a statement a while after it was sent.
   MysqlConnection watcher;
   ASSERT_TRUE(server().ConnectRoot(watcher, *database_));
-  const auto heavy_waits = [&watcher] {
-    auto waits = watcher.Query("select 1 from information_schema.INNODB_TRX where trx_state = 'LOCK WAIT'");
-    return waits && !waits->rows.empty();
-  };
-  // The server renews its table of transactions only when it was not read for 0.1 s.
-  do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  } while (!heavy_waits());
+  const std::string heavy_running =
+      "select count(*) from information_schema.PROCESSLIST where ID = " + heavy_id + " and COMMAND = 'Query'";
+  for (int tries = 0; tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (testing_support::Value(watcher, heavy_running) == "1") break;
+  }
+  EXPECT_EQ(testing_support::Value(watcher, heavy_running), "1") << "heavy did not wait";
   EXPECT_FALSE(db_.Execute("update crossed set V = 2 where ID = 1"));
   EXPECT_TRUE(db_.failed_by_deadlock()) << db_.error();
   waiting.join();

@@ -155,11 +155,10 @@ class SqlVerbsProtocolTest : public testing::Test {
     EXPECT_TRUE(heavier.Execute(take)) << heavier.error();
     std::string reply;
     std::thread asking([&] { reply = Ask(client, request); });
-    const std::string waiting =
-        "select count(*) from information_schema.INNODB_TRX t join information_schema.PROCESSLIST p on "
-        "p.ID = t.trx_mysql_thread_id where t.trx_state = 'LOCK WAIT' and p.USER = '" +
-        CompanyAccountName(database()) + "'";
-    // The server renews its table of transactions only when it was not read for 0.1 s.
+    // The request's statements before its blocked one take no time, so once its session still runs a
+    // statement a while after it was sent, that statement waits for the heavier transaction.
+    const std::string waiting = "select count(*) from information_schema.PROCESSLIST where USER = '" +
+                                CompanyAccountName(database()) + "' and COMMAND = 'Query'";
     const auto end = std::chrono::steady_clock::now() + 20s;
     do {
       std::this_thread::sleep_for(150ms);
