@@ -301,6 +301,14 @@ std::string MysqlConnection::Escape(std::string_view value) const {
   return escaped;
 }
 
+bool MysqlConnection::failed_by_deadlock() const {
+  return error_number_ == ER_LOCK_DEADLOCK;
+}
+
+bool MysqlConnection::in_transaction() const {
+  return handle_ != nullptr && (handle_->server_status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 void MysqlConnection::KeepError() {
   error_ = mysql_error(handle_);
   error_number_ = mysql_errno(handle_);

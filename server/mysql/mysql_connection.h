@@ -99,6 +99,8 @@ class MysqlConnection {
   // Closes any earlier connection, then logs in and sets the session up. False with the error kept.
   [[nodiscard]] bool Connect(const MysqlSettings& settings);
   bool connected() const { return handle_ != nullptr; }
+  // The default database of the last Connect.
+  const std::string& database() const { return settings_.database; }
   void Close();
 
   // The link to the server broke (the server ended or restarted, the connection was killed or timed
@@ -132,6 +134,13 @@ class MysqlConnection {
   // The failure of the last operation; empty text and 0 after a success.
   const std::string& error() const { return error_; }
   unsigned error_number() const { return error_number_; }
+  // The last failure was the server ending a deadlock by picking this connection's transaction to
+  // give up (1213): the server has rolled the whole transaction back, so nothing of it remains and it
+  // may be run again from its start.
+  bool failed_by_deadlock() const;
+  // A transaction was open when the server last answered with success (a "begin", or a change with
+  // autocommit off, not yet committed or rolled back).
+  bool in_transaction() const;
 
  private:
   friend class MysqlRowStream;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "server/mysql/testing/query_rows.h"
 #include "server/mysql/testing/test_database_server.h"
 
 namespace vz {
@@ -102,6 +105,56 @@ TEST_F(MysqlConnectionTest, RollbackUndoesAndCommitKeeps) {
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->rows.size(), 1u);
   EXPECT_EQ(rows->rows[0][0], "2");
+}
+
+TEST_F(MysqlConnectionTest, TellsAnOpenTransactionAndADeadlockThatRolledItAllBack) {
+  ASSERT_TRUE(db_.Execute("create table crossed (ID int primary key, V int)engine=innodb"));
+  ASSERT_TRUE(db_.Execute("insert into crossed values (1, 0), (2, 0)"));
+  ASSERT_TRUE(db_.Query("select 1"));
+  EXPECT_FALSE(db_.in_transaction());
+  ASSERT_TRUE(db_.Begin());
+  EXPECT_TRUE(db_.in_transaction());
+  ASSERT_TRUE(db_.Execute("insert into crossed values (3, 0)"));
+  EXPECT_TRUE(db_.in_transaction());
+  ASSERT_TRUE(db_.Rollback());
+  EXPECT_FALSE(db_.in_transaction());
+
+  // `heavy` changes more rows than db_, so the server gives db_'s transaction up when the two cross.
+  MysqlConnection heavy;
+  ASSERT_TRUE(server().ConnectRoot(heavy, *database_)) << server().problem();
+  const std::string heavy_id = testing_support::Value(heavy, "select connection_id()");
+  ASSERT_TRUE(heavy.Begin());
+  ASSERT_TRUE(heavy.Execute("update crossed set V = 1 where ID = 1"));
+  ASSERT_TRUE(heavy.Execute("insert into crossed values (10, 1), (11, 1), (12, 1), (13, 1)"));
+  ASSERT_TRUE(db_.Begin());
+  ASSERT_TRUE(db_.Execute("insert into crossed values (20, 2)"));
+  ASSERT_TRUE(db_.Execute("update crossed set V = 2 where ID = 2"));
+  std::thread waiting([&heavy] {
+    EXPECT_TRUE(heavy.Execute("update crossed set V = 1 where ID = 2")) << heavy.error();
+    EXPECT_TRUE(heavy.Commit());
+  });
+  // The update waits once heavy's session still runs a statement a while after it was sent.
+  MysqlConnection watcher;
+  ASSERT_TRUE(server().ConnectRoot(watcher, *database_));
+  const std::string heavy_running =
+      "select count(*) from information_schema.PROCESSLIST where ID = " + heavy_id + " and COMMAND = 'Query'";
+  for (int tries = 0; tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (testing_support::Value(watcher, heavy_running) == "1") break;
+  }
+  EXPECT_EQ(testing_support::Value(watcher, heavy_running), "1") << "heavy did not wait";
+  EXPECT_FALSE(db_.Execute("update crossed set V = 2 where ID = 1"));
+  EXPECT_TRUE(db_.failed_by_deadlock()) << db_.error();
+  waiting.join();
+  // Before any rollback of ours, the row inserted earlier in the same transaction is gone: the server
+  // undid the whole transaction, not only the refused statement.
+  auto rows = db_.Query("select group_concat(ID, ':', V order by ID) from crossed");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->rows[0][0], "1:1,2:1,10:1,11:1,12:1,13:1");
+  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_FALSE(db_.failed_by_deadlock());
+  EXPECT_FALSE(db_.Execute("insert into crossed values (1, 0)"));
+  EXPECT_FALSE(db_.failed_by_deadlock()) << "a duplicate key is no deadlock";
 }
 
 // The row stream gives what Query gives: the same fields, NULL apart from empty, every byte of a

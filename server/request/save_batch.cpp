@@ -1,5 +1,6 @@
 // `upd` and `begin`: single statements and whole save batches, with the batch's own statement forms
-// (id placeholders, numbering directives, stock lines) settled on the batch's connection.
+// (id placeholders, numbering directives, stock lines) settled on the batch's connection. A save that
+// the server gives up to end a deadlock is run again from its start.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "common/json_object.h"
 #include "common/text.h"
 #include "server/mysql/mysql_connection.h"
+#include "server/request/deadlock_rerun.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
 #include "server/request/sql_handler.h"
@@ -39,6 +41,20 @@ std::string AsciiUpper(std::string_view text) {
 
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+// A statement that only reads or changes rows: it neither ends nor starts a transaction and does
+// nothing that a rollback leaves behind, so a transaction made of such statements may run again.
+bool IsRowStatement(std::string_view statement) {
+  if (IsPlainSelect(statement)) return true;
+  const std::string lower = AsciiLower(Trim(statement));
+  for (std::string_view word : {"insert", "update", "delete", "replace"}) {
+    if (lower.starts_with(word) &&
+        (lower.size() == word.size() || !std::isalnum(static_cast<unsigned char>(lower[word.size()])))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The name that a registration "_name_ insert ..." gives: from its first underscore up to and
@@ -172,6 +188,8 @@ class BatchRun {
   }
 
   const Placeholders& placeholders() const { return placeholders_; }
+  // Every statement run so far only read or changed rows.
+  bool rows_only() const { return rows_only_; }
 
  private:
   // Turns the batch's own statement forms into the statement to run; a failure text when refused.
@@ -243,6 +261,7 @@ class BatchRun {
     if (statement == "0") return {};  // a stock line that moves nothing
     std::string refusal = CheckWhereClause(statement);
     if (!refusal.empty()) return refusal;
+    rows_only_ = rows_only_ && IsRowStatement(statement);
     if (!mysql_.Execute(statement)) return mysql_.error();
     placeholders_.SettleNewest(mysql_);
     return {};
@@ -251,6 +270,7 @@ class BatchRun {
   SqlHandler& handler_;
   MysqlConnection& mysql_;
   Placeholders placeholders_;
+  bool rows_only_ = true;
 };
 
 }  // namespace
@@ -278,7 +298,19 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
   std::string refusal = CheckWhereClause(sql);
   if (!refusal.empty()) return BuildReply("400", refusal);
-  if (!mysql->Execute(sql)) return BuildReply("400", mysql->error());
+  // Outside a transaction the statement is its own, which a deadlock rolls back whole.
+  const bool alone = !mysql->in_transaction() && IsRowStatement(sql);
+  for (int run = 1;; ++run) {
+    bool ran = false;
+    {
+      DeadlockRerunTurn turn(*mysql, run);
+      ran = mysql->Execute(sql);
+    }
+    if (ran) break;
+    if (!RunAgainAfterDeadlock(mysql->failed_by_deadlock(), alone, run, mysql->error())) {
+      return BuildReply("400", mysql->error());
+    }
+  }
   // The id is read first: for an insert the affected rows are then those of the id query.
   std::string id;
   if (Contains(AsciiUpper(sql), "INSERT ")) id = std::to_string(GetLastInsertId(*mysql));
@@ -289,17 +321,27 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
-  if (!mysql->Execute("begin")) return BuildReply("400", mysql->error());
-  BatchRun batch(*this, *mysql);
-  std::string failure = LockNumberedKinds(*mysql, request);
-  if (failure.empty()) failure = batch.Run(request);
-  // A commit that fails has saved nothing, and is answered as the failure it is.
-  if (failure.empty() && !mysql->Execute("commit")) failure = mysql->error();
-  if (!failure.empty()) {
-    (void)mysql->Execute("rollback");
-    return BuildReply("400", failure);
+  for (int run = 1;; ++run) {
+    std::string failure;
+    bool deadlock = false;
+    bool rows_only = true;
+    {
+      DeadlockRerunTurn turn(*mysql, run);
+      if (!mysql->Execute("begin")) return BuildReply("400", mysql->error());
+      // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
+      BatchRun batch(*this, *mysql);
+      failure = LockNumberedKinds(*mysql, request);
+      if (failure.empty()) failure = batch.Run(request);
+      // A commit that fails has saved nothing, and is answered as the failure it is.
+      if (failure.empty() && !mysql->Execute("commit")) failure = mysql->error();
+      if (failure.empty()) return BuildReply("200", "", batch.placeholders().ToJson(), true);
+      // The first failure ended the run, so the connection's error is still that failure's own.
+      deadlock = mysql->failed_by_deadlock();
+      rows_only = batch.rows_only();
+      (void)mysql->Execute("rollback");
+    }
+    if (!RunAgainAfterDeadlock(deadlock, rows_only, run, failure)) return BuildReply("400", failure);
   }
-  return BuildReply("200", "", batch.placeholders().ToJson(), true);
 }
 
 }  // namespace vz

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -135,6 +136,38 @@ class SqlVerbsProtocolTest : public testing::Test {
                               FormatNumber(quantity) + ", " + FormatNumber(price) + ")"))
         << root_.error();
     return part;
+  }
+
+  // Runs `request` on `client` while a heavier transaction of root's crosses it: `take` runs in that
+  // transaction first (after it inserted six other rows, which makes it the heavier one), and `close`
+  // once the request waits for it, closing the circle. The server gives the lighter transaction up, the
+  // request's, so `close` goes through; then the heavier transaction commits. Answers the request's
+  // reply.
+  std::string CrossedByHeavierTransaction(WebSocketClient& client, const std::string& request,
+                                          const std::string& take, const std::string& close) {
+    MysqlConnection heavier;
+    EXPECT_TRUE(Server().ConnectRoot(heavier, database())) << Server().problem();
+    EXPECT_TRUE(heavier.Begin());
+    EXPECT_TRUE(
+        heavier.Execute("insert into wxfwxm (DJID) values ('zz-heavy'),('zz-heavy'),('zz-heavy'),"
+                        "('zz-heavy'),('zz-heavy'),('zz-heavy')"))
+        << heavier.error();
+    EXPECT_TRUE(heavier.Execute(take)) << heavier.error();
+    std::string reply;
+    std::thread asking([&] { reply = Ask(client, request); });
+    // The request's statements before its blocked one take no time, so once its session still runs a
+    // statement a while after it was sent, that statement waits for the heavier transaction.
+    const std::string waiting = "select count(*) from information_schema.PROCESSLIST where USER = '" +
+                                CompanyAccountName(database()) + "' and COMMAND = 'Query'";
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    do {
+      std::this_thread::sleep_for(150ms);
+    } while (Value(waiting) != "1" && std::chrono::steady_clock::now() < end);
+    EXPECT_EQ(Value(waiting), "1") << "the request did not wait for the heavier transaction";
+    EXPECT_TRUE(heavier.Execute(close)) << "the request was not the one given up: " << heavier.error();
+    EXPECT_TRUE(heavier.Commit());
+    asking.join();
+    return reply;
   }
 
   MysqlConnection root_;
@@ -523,6 +556,216 @@ TEST_F(SqlVerbsProtocolTest, ConcurrentMovementsOfOnePartInOneWarehouseAreAllKep
   EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"),
             std::to_string(expected) + " 10");
   EXPECT_EQ(Value("select count(*) from pjkc where PJID = '" + part + "'"), "1");
+}
+
+// The desk's save of a stored document as one batch: its technicians, services and reminder removed
+// by DJID, each stored part line's stock taken back and the line removed by ID, the head updated, then
+// the rows written again, each part line after its stock movement. `stored` is the reply to the desk's
+// read of the document's part lines before the save.
+std::vector<std::string> StoredDocumentSave(const std::string& id, const JsonObject& stored, bool work_order,
+                                            const std::vector<std::pair<std::string, int>>& lines,
+                                            const std::string& marker) {
+  std::vector<std::string> batch = {"delete from wxyg where DJID ='" + id + "'",
+                                    "delete from wxfwxm where DJID ='" + id + "'",
+                                    "delete from tctx where DJID ='" + id + "'"};
+  for (int i = 0; i < stored.GetArrayLength("data"); ++i) {
+    const std::string line = "data[" + std::to_string(i) + "].";
+    batch.push_back("_pjkc," + stored.GetValue(line + "KFID") + "," + stored.GetValue(line + "PJID") + "," +
+                    FormatNumber(-LeadingNumber(stored.GetValue(line + "SL"))) + ",,3,0,");
+    batch.push_back("delete from wxmx where ID ='" + stored.GetValue(line + "ID") + "'");
+  }
+  batch.push_back(" update wxsj set KHXM ='" + marker + "' where ID ='" + id + "'");
+  if (work_order) {
+    for (std::string_view staff : {"1", "2"}) {
+      batch.push_back(" insert into wxyg (DJID,YGID,S1) values ('" + id + "','" + std::string(staff) + "','" +
+                      marker + "')");
+    }
+    batch.push_back(" insert into wxfwxm (DJID,FWID,FWJE,S1) values ('" + id + "','1','30','" + marker +
+                    "')");
+    batch.push_back("insert into tctx  (DJID,KID,LB,NR) values ('" + id + "','预约','指定','" + marker +
+                    "')");
+  }
+  for (const auto& [part, quantity] : lines) {
+    batch.push_back("_pjkc,1," + part + "," + std::to_string(quantity) + ",10,3,0,");
+    batch.push_back(" insert into wxmx (DJID,PJID,KFID,SL,DJ,BH) values ('" + id + "','" + part + "','1','" +
+                    std::to_string(quantity) + "','10','" + marker + "')");
+  }
+  return batch;
+}
+
+TEST_F(SqlVerbsProtocolTest, ConcurrentSavesOfNeighbouringDocumentsAreAllKept) {
+  const std::string kind = NewDocumentKind("CS");
+  const std::string stored_kind = NewDocumentKind("CT");
+  const std::vector<std::string> parts = {NewStockedPart(1000, 10), NewStockedPart(1000, 10),
+                                          NewStockedPart(1000, 10)};
+  // An older order with a row in each line table: the newest documents' lines come after its own.
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KID='" + stored_kind + "', BH='CT-old', KHXM='old'"));
+  const std::string old = std::to_string(root_.last_insert_id());
+  for (const std::string table : {"wxyg", "wxfwxm", "wxmx", "tctx"}) {
+    ASSERT_TRUE(root_.Execute("insert into " + table + " set DJID='" + old + "'")) << root_.error();
+  }
+  // Every fourth client saves a new goods document each round; the others each keep saving a stored
+  // document of their own, made one after another so that their ids stand side by side in the line
+  // indexes. Even clients save work orders (technicians, a service, a reminder), odd ones goods
+  // documents (part lines only).
+  std::vector<std::string> documents(kClients);
+  for (int c = 0; c < kClients; ++c) {
+    if (c % 4 == 3) continue;
+    ASSERT_TRUE(root_.Execute("insert into wxsj set KID='" + stored_kind + "', BH='CT-" + std::to_string(c) +
+                              "', KHXM='new'"))
+        << root_.error();
+    documents[c] = std::to_string(root_.last_insert_id());
+  }
+  const auto marker = [](int c, int round) { return "nb" + std::to_string(c) + "r" + std::to_string(round); };
+  // Client c's part lines in a round: the quantities change with the round, so that a save lost or
+  // applied twice shows in the stock.
+  const auto lines = [&](int c, int round) {
+    return std::vector<std::pair<std::string, int>>{{parts[c % 3], 1 + (c + round) % 3},
+                                                    {parts[(c + 1) % 3], 2 + round % 2}};
+  };
+  std::vector<std::unique_ptr<WebSocketClient>> clients;
+  for (int c = 0; c < kClients; ++c) clients.push_back(LoggedIn());
+  const std::vector<std::string> failures = SaveConcurrently(clients, [&](int c, int round) {
+    if (c % 4 == 3) {
+      std::vector<std::string> batch = {"_jjdid_ insert into wxsj set KID='" + kind +
+                                            "', BH='[自动]', NO='0', KHXM='" + marker(c, round) + "'",
+                                        "clBH,_jjdid_,[自动]," + kind + ","};
+      for (const auto& [part, quantity] : lines(c, round)) {
+        batch.push_back("_pjkc,1," + part + "," + std::to_string(quantity) + ",10,3,0,");
+        batch.push_back(" insert into wxmx (DJID,PJID,KFID,SL,DJ,BH) values ('_jjdid_','" + part + "','1','" +
+                        std::to_string(quantity) + "','10','" + marker(c, round) + "')");
+      }
+      return Batch(batch);
+    }
+    const JsonObject stored = Parsed(
+        Ask(*clients[c], "sign=select&sql=select * from wxmx where DJID = '" + documents[c] + "'&0xfe=1"));
+    return Batch(StoredDocumentSave(documents[c], stored, c % 2 == 0, lines(c, round), marker(c, round)));
+  });
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << kClients * kRounds
+                                << " saves refused, first: " << failures.front();
+
+  std::map<std::string, int> stock = {{parts[0], 1000}, {parts[1], 1000}, {parts[2], 1000}};
+  for (int c = 0; c < kClients; ++c) {
+    const std::string last = marker(c, kRounds - 1);
+    if (c % 4 == 3) {
+      EXPECT_EQ(Value("select count(*) from wxsj where KHXM like 'nb" + std::to_string(c) + "r%'"),
+                std::to_string(kRounds));
+      for (int round = 0; round < kRounds; ++round) {
+        for (const auto& [part, quantity] : lines(c, round)) stock[part] += quantity;
+        EXPECT_EQ(Value("select count(*) from wxmx m join wxsj s on m.DJID = s.ID where s.KHXM = '" +
+                        marker(c, round) + "' and m.BH = s.KHXM"),
+                  "2");
+      }
+      continue;
+    }
+    const std::string& id = documents[c];
+    EXPECT_EQ(Value("select KHXM from wxsj where ID = '" + id + "'"), last);
+    std::string expected_lines;
+    for (const auto& [part, quantity] : lines(c, kRounds - 1)) {
+      stock[part] += quantity;
+      expected_lines +=
+          (expected_lines.empty() ? "" : ",") + part + ":" + std::to_string(quantity) + ":" + last;
+    }
+    EXPECT_EQ(
+        Value("select group_concat(concat(PJID, ':', SL, ':', BH) order by ID) from wxmx where DJID = '" +
+              id + "'"),
+        expected_lines)
+        << "client " << c;
+    const std::string staff = c % 2 == 0 ? "1:" + last + ",2:" + last : "";
+    EXPECT_EQ(Value("select ifnull(group_concat(YGID, ':', S1 order by YGID), '') from wxyg where DJID = '" +
+                    id + "'"),
+              staff)
+        << "client " << c;
+    EXPECT_EQ(Value("select ifnull(group_concat(S1), '') from wxfwxm where DJID = '" + id + "'"),
+              c % 2 == 0 ? last : "")
+        << "client " << c;
+    EXPECT_EQ(Value("select ifnull(group_concat(NR), '') from tctx where DJID = '" + id + "'"),
+              c % 2 == 0 ? last : "")
+        << "client " << c;
+  }
+  for (const auto& [part, quantity] : stock) {
+    EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"),
+              std::to_string(quantity) + " 10");
+  }
+}
+
+// --- deadlocks ---------------------------------------------------------------------------------------
+
+TEST_F(SqlVerbsProtocolTest, ASaveGivenUpToEndADeadlockRunsAgainAndAnswersAsOneCleanRun) {
+  auto client = LoggedIn();
+  // A new head and its technicians rewritten, as a save sends them, crossing another save in the gap
+  // after the last DJID of the technicians' index.
+  const std::string reply = CrossedByHeavierTransaction(
+      *client,
+      Batch({"_jjdid_ insert into wxsj set KHXM='crossed'", "delete from wxyg where DJID ='zz-saved'",
+             "insert into wxyg set DJID ='zz-saved', S1 ='_jjdid_'"}),
+      "delete from wxyg where DJID ='zz-other'", "insert into wxyg set DJID ='zz-other'");
+  JsonObject saved = Parsed(reply);
+  ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+  // Nothing of the run given up is left: one head, whose id the reply names and the line holds.
+  const std::string id = saved.GetValue("data[0]._jjdid_");
+  EXPECT_EQ(saved.GetMemberNames("data[0]"), std::vector<std::string>{"_jjdid_"});
+  EXPECT_EQ(Value("select group_concat(ID) from wxsj where KHXM = 'crossed'"), id);
+  EXPECT_EQ(Value("select group_concat(S1) from wxyg where DJID = 'zz-saved'"), id);
+
+  // A single statement of `upd` outside a transaction is a transaction of its own, and runs again the
+  // same way: it changed one row and waited for the other.
+  ASSERT_TRUE(root_.Execute("insert into wxyg (DJID, S1) values ('zz-a', '')"));
+  const std::string first = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("insert into wxyg (DJID, S1) values ('zz-c', '')"));
+  const std::string second = std::to_string(root_.last_insert_id());
+  const std::string updated = CrossedByHeavierTransaction(
+      *client, "sign=upd&sql=update wxyg set S1 = 'desk' where ID in (" + first + ", " + second + ")&0xfe=1",
+      "update wxyg set S1 = 'other' where ID = " + second,
+      "update wxyg set S1 = 'other' where ID = " + first);
+  EXPECT_EQ(updated, R"({"code":"200","message":"","data":[{"id":"","affrows":"2"}]})");
+  EXPECT_EQ(
+      Value("select group_concat(DJID, ':', S1 order by DJID) from wxyg where DJID in ('zz-a', 'zz-c')"),
+      "zz-a:desk,zz-c:desk");
+
+  // A batch that committed part of its work itself cannot run again from its start: it answers the
+  // deadlock, and its committed part stands once.
+  const std::string split = CrossedByHeavierTransaction(
+      *client,
+      Batch({"insert into wxsj set KHXM='committed half'", "commit", "begin",
+             "delete from wxyg where DJID ='zz-t2'", "insert into wxyg set DJID ='zz-t2'"}),
+      "delete from wxyg where DJID ='zz-t1'", "insert into wxyg set DJID ='zz-t1'");
+  EXPECT_EQ(Parsed(split).GetValue("code"), "400") << split;
+  EXPECT_NE(split.find("Deadlock"), std::string::npos) << split;
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'committed half'"), "1");
+  EXPECT_EQ(Value("select count(*) from wxyg where DJID = 'zz-t2'"), "0");
+}
+
+TEST_F(SqlVerbsProtocolTest, ABatchThatFailsForAnotherReasonIsAnsweredAtOnce) {
+  auto client = LoggedIn();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='taken'"));
+  const std::string taken = std::to_string(root_.last_insert_id());
+  // Each run of the batch takes one id for its first insert: the ids taken tell how often it ran.
+  const auto next_id = [&] {
+    EXPECT_TRUE(root_.Execute("insert into wxsj set KHXM='probe'"));
+    const long long id = static_cast<long long>(root_.last_insert_id());
+    EXPECT_TRUE(root_.Execute("delete from wxsj where ID = " + std::to_string(id)));
+    return id;
+  };
+  struct Case {
+    std::string what;
+    std::string statement;
+    std::string message;  // a part of the reply's message
+  };
+  const Case cases[] = {
+      {"a syntax error", "selec 1", "SQL syntax"},
+      {"a duplicate key", "insert into wxsj set ID = '" + taken + "'", "Duplicate entry"},
+      {"an unknown column", "insert into wxmx set NOSUCH = 1", "Unknown column"},
+      {"an unguarded update", "update wxmx set BH = ''", "没有where关键字"},
+  };
+  for (const Case& c : cases) {
+    const long long before = next_id();
+    const std::string reply = Ask(*client, Batch({"insert into wxsj set KHXM='once'", c.statement}));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "400") << c.what << ": " << reply;
+    EXPECT_NE(reply.find(c.message), std::string::npos) << c.what << ": " << reply;
+    EXPECT_EQ(next_id() - before, 2) << c.what << ": the batch ran more than once";
+    EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'once'"), "0") << c.what;
+  }
 }
 
 }  // namespace

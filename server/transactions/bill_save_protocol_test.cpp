@@ -294,5 +294,64 @@ TEST_F(BillSaveProtocolTest, ConcurrentSavesTakeConsecutiveNumbersAndKeepStockRi
   EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL"), "64");
 }
 
+TEST_F(BillSaveProtocolTest, ConcurrentSavesOfNeighbouringStoredOrdersAreAllKept) {
+  // Each client saves an order of its own again and again: its technicians and service rewritten, the
+  // state changed. The orders were made one after another, so their lines stand side by side in the
+  // line indexes.
+  constexpr int kClients = 16;
+  constexpr int kRounds = 4;
+  const std::string kind = NewKind("N", "[0000]");
+  // An older order with a row in each line table: the new orders' lines come after its own.
+  const std::string older = Insert("insert into wxsj (KID, BH) values ('" + kind + "', 'N-old')");
+  for (const char* table : {"wxyg", "wxfwxm", "tctx"})
+    Insert(std::string("insert into ") + table + " (DJID) values ('" + older + "')");
+  std::vector<std::unique_ptr<WebSocketClient>> clients;
+  for (int i = 0; i < kClients; ++i) clients.push_back(LoggedIn());
+  const auto document = [&](const std::string& id, const std::string& number, const std::string& state) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + kind +
+           R"(","KFID":"1","HHZT":")" + state + R"("},"pjlist":[],)" + std::string(kOutgoingOptions) +
+           R"(,"pglist":[{"YGID":"2","WXYTC":"5"},{"YGID":"3","WXYTC":"4"}],)" +
+           R"("fwlist":[{"FWID":"3","FWJE":"50","JSLX":"1","BZ":")" + state + R"("}]})";
+  };
+  std::vector<std::string> ids(kClients), numbers(kClients);
+  for (int i = 0; i < kClients; ++i) {
+    const JsonObject made = Parsed(Ask(*clients[i], BillSaveRequest(document("0", "[自动]", "new"))));
+    ASSERT_EQ(made.GetValue("code"), "200") << made.ToJson();
+    ids[i] = made.GetValue("data[0].id");
+    numbers[i] = made.GetValue("data[0].BH");
+  }
+  const auto state = [](int i, int round) { return "c" + std::to_string(i) + "r" + std::to_string(round); };
+  std::vector<std::vector<std::string>> replies(kClients);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        std::string reply;
+        (void)clients[i]->Request(BillSaveRequest(document(ids[i], numbers[i], state(i, round))), reply,
+                                  120s);
+        replies[i].push_back(reply);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  int refused = 0;
+  std::string first_refusal;
+  for (const auto& client_replies : replies) {
+    for (const std::string& reply : client_replies) {
+      if (Parsed(reply).GetValue("code") == "200") continue;
+      if (refused++ == 0) first_refusal = reply;
+    }
+  }
+  EXPECT_EQ(refused, 0) << "of " << kClients * kRounds << ", first: " << first_refusal;
+  for (int i = 0; i < kClients; ++i) {
+    const std::string last = state(i, kRounds - 1);
+    EXPECT_EQ(Value("select HHZT from wxsj where ID='" + ids[i] + "'"), last);
+    EXPECT_EQ(Values("select concat(YGID, '/', S1) from wxyg where DJID='" + ids[i] + "' order by YGID"),
+              "2/" + last + " 3/" + last);
+    EXPECT_EQ(Values("select BZ from wxfwxm where DJID='" + ids[i] + "'"), last);
+  }
+}
+
 }  // namespace
 }  // namespace vz

@@ -1,5 +1,6 @@
 #include "server/transactions/bill_sql_handler.h"
 
+#include "server/request/deadlock_rerun.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
 
@@ -7,41 +8,52 @@ namespace vz {
 
 BillSqlHandler::BillSqlHandler(Clock now) : now_(std::move(now)) {}
 
+std::string BillSqlHandler::RunInTransaction(
+    const ConnectionRecord& record, std::string_view no_data,
+    const std::function<bool(MysqlConnection&, std::string&)>& work) {
+  MysqlConnection* mysql = record.mysql.get();
+  if (mysql == nullptr || !mysql->connected())
+    return BuildReply("300", kNoMysqlConnectionMessage, no_data, true);
+  for (int run = 1;; ++run) {
+    std::string answer;
+    bool deadlock = false;
+    {
+      DeadlockRerunTurn turn(*mysql, run);
+      // Each run starts from nothing: the worker keeps its reads and statements to itself.
+      pending_stock_.clear();
+      if (!mysql->Begin()) return BuildReply("300", mysql->error(), no_data, true);
+      if (work(*mysql, answer)) {
+        // A commit that fails has saved nothing and must not be answered as a success.
+        if (mysql->Commit()) return BuildReply("200", "", answer, true);
+        answer = mysql->error();
+      }
+      // The worker stops at its first failure, so the connection's error is still that failure's own.
+      deadlock = mysql->failed_by_deadlock();
+      (void)mysql->Rollback();
+    }
+    if (!RunAgainAfterDeadlock(deadlock, true, run, answer)) return BuildReply("300", answer, no_data, true);
+  }
+}
+
 std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string_view request,
                                      std::string (BillSqlHandler::*worker)(MysqlConnection&,
                                                                            std::string_view)) {
-  MysqlConnection* mysql = record.mysql.get();
-  if (mysql == nullptr || !mysql->connected())
-    return BuildReply("300", kNoMysqlConnectionMessage, "null", true);
-  pending_stock_.clear();
-  if (!mysql->Begin()) return BuildReply("300", mysql->error(), "null", true);
-
-  std::string answer = (this->*worker)(*mysql, request);
-  JsonObject result;
-  if (result.Parse(answer) && result.GetValueType() == kJsonTypeObject) {
-    // A commit that fails has saved nothing and must not be answered as a success.
-    if (mysql->Commit()) return BuildReply("200", "", result.ToJson(), true);
-    answer = mysql->error();
-  }
-  (void)mysql->Rollback();
-  return BuildReply("300", answer, "null", true);
+  return RunInTransaction(record, "null", [&](MysqlConnection& mysql, std::string& answer) {
+    answer = (this->*worker)(mysql, request);
+    JsonObject result;
+    if (!result.Parse(answer) || result.GetValueType() != kJsonTypeObject) return false;
+    answer = result.ToJson();
+    return true;
+  });
 }
 
 std::string BillSqlHandler::RunIdVerb(
     const ConnectionRecord& record, std::string_view request,
     const std::function<std::string(MysqlConnection&, std::string_view)>& worker) {
-  MysqlConnection* mysql = record.mysql.get();
-  if (mysql == nullptr || !mysql->connected()) return BuildReply("300", kNoMysqlConnectionMessage, "", true);
-  pending_stock_.clear();
-  if (!mysql->Begin()) return BuildReply("300", mysql->error(), "", true);
-
-  std::string answer = worker(*mysql, ExtractField(request, "sql", "&"));
-  if (answer.empty()) {
-    if (mysql->Commit()) return BuildReply("200", "", "", true);
-    answer = mysql->error();
-  }
-  (void)mysql->Rollback();
-  return BuildReply("300", answer, "", true);
+  return RunInTransaction(record, "", [&](MysqlConnection& mysql, std::string& answer) {
+    answer = worker(mysql, ExtractField(request, "sql", "&"));
+    return answer.empty();
+  });
 }
 
 std::string BillSqlHandler::BillSave(const ConnectionRecord& record, std::string_view request) {
