@@ -4,6 +4,7 @@
 #include <QFrame>
 
 #include "client/shell/grid_utilities.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/stock/catalog_form.h"
 #include "platform/ui/bars.h"
@@ -31,9 +32,7 @@ CatalogListWindow::CatalogListWindow(const Frame& frame) {
     footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
     footer_->setFrameShape(QFrame::NoFrame);
     footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-      if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) LoadPage(*page);
-    });
+    ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   }
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &CatalogListWindow::HandleToolbar);
   if (frame.edit_on_double_click) {
