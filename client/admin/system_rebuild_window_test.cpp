@@ -6,25 +6,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
 
-class SystemRebuildWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class SystemRebuildWindowTest : public testing_support::AdminWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
-    RegisterAdminWindows();
-  }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
 
   // Opens 系统重建 by its module code, ticks the captions and hands the window to the script.
   void WithRebuild(const std::vector<QString>& ticked, const std::function<void(SystemRebuildWindow&)>& script) {
