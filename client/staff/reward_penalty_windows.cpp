@@ -12,6 +12,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/list_toolbar.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
@@ -74,13 +75,7 @@ RewardPenaltyListWindow::RewardPenaltyListWindow()
   search->setText(QStringLiteral("搜索"));
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条_奖惩"));
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(QStringLiteral(" 修改 "));
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
+  AddListEditButtons(*toolbar_);
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
   footer_->setFrameShape(QFrame::NoFrame);

@@ -7,6 +7,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/list_toolbar.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/partner_edit_params.h"
@@ -87,13 +88,7 @@ int PartnerListGrid::CursorRow() const {
 
 void PartnerListGrid::AddToolbarItems(ui::ToolBar& toolbar) {
   toolbar.setToolButtonStyle(Qt::ToolButtonTextOnly);
-  toolbar.AddSeparator();
-  toolbar.AddButton(QStringLiteral(" 新增 "));
-  toolbar.AddButton(QStringLiteral(" 修改 "));
-  toolbar.AddButton(QStringLiteral(" 删除"));
-  toolbar.AddSeparator();
-  toolbar.AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar.AddButton(QStringLiteral("打印"));
+  AddListEditButtons(toolbar);
 }
 
 void PartnerListGrid::HandleToolbar(int item, bool manufacturer_mode, long long new_partner_category) {
