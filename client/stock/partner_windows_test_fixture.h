@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "client/shell/testing/desk_window_test.h"
 #include "client/stock/partner_list_window.h"
+#include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
@@ -15,17 +15,9 @@
 
 namespace vz::testing_support {
 
-class PartnerWindowsTest : public DeskWindowTest {
+class PartnerWindowsTest : public StockWindowTest {
  protected:
   using Ids = std::set<long long>;
-
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    RegisterStockWindows();
-  }
 
   // The window shown; destroyed at the end of the test.
   template <typename W>
