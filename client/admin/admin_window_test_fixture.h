@@ -15,9 +15,7 @@ class AdminWindowTest : public DeskHostTest<ui::WindowTest> {
     RegisterAdminWindows();
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
 };
 

@@ -35,9 +35,7 @@ using testing_support::LoopbackHttpServer;
 class UpgradeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
   // A window past its password panel.
   QPointer<UpgradeWindow> Confirmed(const std::string& remote_config, std::string answer = {}) {

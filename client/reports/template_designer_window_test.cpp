@@ -47,9 +47,7 @@ class TemplateDesignerWindowTest : public testing_support::DeskWindowTest {
   static void SetUpTestSuite() { DeskHostTest::SetUpTestSuite(); }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     RegisterReportWindows();
   }
 

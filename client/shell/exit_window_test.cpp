@@ -25,9 +25,7 @@ namespace {
 class ExitWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
+    SetUpAsAdministrator(true);
   }
   void TearDown() override {
     RegisterExitBackup(nullptr);

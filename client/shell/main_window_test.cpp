@@ -51,9 +51,7 @@ TEST(NewerBuildTest, OnlyABuildAboveThisOneCounts) {
 class MainWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
+    SetUpAsAdministrator(true);
   }
   void TearDown() override {
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();

@@ -21,9 +21,7 @@ class QuestionTreeViewTest : public testing_support::DeskHostTest<ui::WindowTest
     });
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
   static QStringList Texts(const QuestionTreeView& tree) {
     QStringList texts;

@@ -145,9 +145,7 @@ TEST(QuickEntryMenuTest, TheTableTakesAColumnPerTenItemsAndPadsTheLastRow) {
 class ToolbarWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
+    SetUpAsAdministrator(true);
   }
   void TearDown() override {
     SetDocumentOpener({});

@@ -75,9 +75,7 @@ class AssessmentControllerTest : public testing_support::DeskHostTest<::testing:
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
 
   // Every row of the statement, as the grid shows them.

@@ -47,9 +47,7 @@ class ClockInWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
 
   ClockInWindow& Open(DateTime now) {

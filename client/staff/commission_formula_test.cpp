@@ -67,9 +67,7 @@ class CommissionFormulaTest : public testing_support::DeskHostTest<ui::WindowTes
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
 
   static std::string Commission(const char* staff, int month = 3, const char* field = "WGRQ") {

@@ -37,9 +37,7 @@ class RewardPenaltyWindowsTest : public testing_support::DeskHostTest<ui::Window
     });
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
   void TearDown() override {
     if (editor_ && !editor_->IsFinished()) editor_->Destroy();

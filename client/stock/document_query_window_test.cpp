@@ -91,9 +91,7 @@ class DocumentQueryWindowTest : public testing_support::DeskHostTest<ui::WindowT
     });
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();

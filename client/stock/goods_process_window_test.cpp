@@ -46,9 +46,7 @@ class GoodsProcessWindowTest : public testing_support::DeskHostTest<ui::WindowTe
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
 
   static std::string Request(const std::string& kind, const std::string& order,

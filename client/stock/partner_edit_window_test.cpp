@@ -280,9 +280,7 @@ TEST_F(PartnerEditWindowTest, ATypedCustomerThatCannotBeStoredIsCorrectedInTheEd
 class PartnerCodeTest : public testing_support::DeskHostTest<::testing::Test> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
 };
 

@@ -44,9 +44,7 @@ class StockLedgerWindowTest : public testing_support::DeskHostTest<ui::WindowTes
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    SetUpAsAdministrator();
   }
 
   void TearDown() override {

@@ -10,10 +10,7 @@ namespace vz::testing_support {
 class StockWindowTest : public DeskWindowTest {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterStockWindows();
   }
 };

@@ -16,10 +16,7 @@ namespace vz::testing_support {
 class FinanceWindowTest : public DeskWindowTest {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterFinanceWindows();
   }
 

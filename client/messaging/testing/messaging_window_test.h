@@ -32,10 +32,7 @@ class MessagingWindowTest : public DeskWindowTest {
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterMessagingWindows();
     // Service B (no signature ID) takes every SMS and has a balance of 120 unless a test says else.
     cloud_->Answer("/msg/send", {"20240506,0"});
