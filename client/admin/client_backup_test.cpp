@@ -51,15 +51,6 @@ class ClientBackupTest : public testing_support::AdminWindowTest {
     LogInAsAdministrator();
   }
 
-  static std::vector<std::string> Column(const std::string& sql) {
-    MysqlConnection db;
-    std::vector<std::string> values;
-    if (!host_->Connect(db)) return {"no connection"};
-    const auto found = db.Query(sql);
-    if (!found) return {"failed: " + db.error()};
-    for (const auto& row : found->rows) values.push_back(row[0].value_or("NULL"));
-    return values;
-  }
   static std::vector<std::string> Tables() { return Column("show tables"); }
   // CHECKSUM TABLE of every table, by name.
   static std::map<std::string, std::string> Checksums() {

@@ -35,15 +35,6 @@ class SystemRebuildWindowTest : public testing_support::AdminWindowTest {
     dialogs.Message(ui::kAnswerNo, QStringLiteral("信息清理完成"));
     ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
   }
-  static std::vector<std::string> Column(const std::string& sql) {
-    MysqlConnection db;
-    std::vector<std::string> values;
-    if (!host_->Connect(db)) return {"no connection"};
-    const auto found = db.Query(sql);
-    if (!found) return {"failed: " + db.error()};
-    for (const auto& row : found->rows) values.push_back(row[0].value_or("NULL"));
-    return values;
-  }
   static std::string LastLog() {
     const auto rows = Column("select SZ from czjl order by ID desc limit 1");
     return rows.empty() ? "" : rows[0];
