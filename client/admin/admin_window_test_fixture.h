@@ -30,9 +30,7 @@ class AdminWindowTest : public DeskHostTest<ui::WindowTest> {
     DeskHostTest::SetUpTestSuite();
     RegisterAdminWindows();
   }
-  void SetUp() override {
-    SetUpAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
 
   // The first column of every row a select answers, straight from the database.
   static std::vector<std::string> Column(const std::string& sql) {

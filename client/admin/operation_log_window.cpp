@@ -134,20 +134,19 @@ void OperationLogWindow::Search() {
 }
 
 void OperationLogWindow::ShowPage(const Pager& page) {
-  ShowListPage(
-      {this, grid_, footer_},
-      [&] {
-        const std::vector<OperationLogLine> lines = OperationLogLines(page);
-        grid_->SetRowCount(1 + int(lines.size()));
-        for (int row = 1; row <= int(lines.size()); ++row) {
-          const OperationLogLine& line = lines[std::size_t(row - 1)];
-          for (int column = 0; column < int(line.size()); ++column)
-            grid_->SetText(row, column, QString::fromStdString(line[std::size_t(column)]));
-          grid_->SetRowHeight(row, kRowHeight);
-        }
-        return ListPageOutcome{BuildPagerHtml(page), {}};
-      },
-      {.busy_indicator = false, .read_only = true});
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const std::vector<OperationLogLine> lines = OperationLogLines(page);
+                 grid_->SetRowCount(1 + int(lines.size()));
+                 for (int row = 1; row <= int(lines.size()); ++row) {
+                   const OperationLogLine& line = lines[std::size_t(row - 1)];
+                   for (int column = 0; column < int(line.size()); ++column)
+                     grid_->SetText(row, column, QString::fromStdString(line[std::size_t(column)]));
+                   grid_->SetRowHeight(row, kRowHeight);
+                 }
+                 return ListPageOutcome{BuildPagerHtml(page), {}};
+               },
+               {.busy_indicator = false, .read_only = true});
 }
 
 void OperationLogWindow::OnToolbarButton(int position) {

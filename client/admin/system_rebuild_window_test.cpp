@@ -15,7 +15,6 @@ namespace {
 
 class SystemRebuildWindowTest : public testing_support::AdminWindowTest {
  protected:
-
   // Opens 系统重建 by its module code, ticks the captions and hands the window to the script.
   void WithRebuild(const std::vector<QString>& ticked, const std::function<void(SystemRebuildWindow&)>& script) {
     dialogs.ModalWindow(QStringLiteral("系统重建"), [&](ui::Window& window) {

@@ -37,9 +37,7 @@ using testing_support::RunUntil;
 
 class UpgradeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    SetUpAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   // A window past its password panel.
   QPointer<UpgradeWindow> Confirmed(const std::string& remote_config, std::string answer = {}) {
     session_->main_values.remote_config_text = remote_config;

@@ -81,21 +81,21 @@ void AccountDetailWindow::OnResize() {
 }
 
 void AccountDetailWindow::ShowPage(int page) {
-  ShowListPage(
-      {this, grid_, footer_},
-      [&] {
-        const Pager pager = controller_.LoadPage(page);
-        const AccountDetailPage lines =
-            AccountDetailLines(pager.GetRows(), request_.subject, controller_.subject_name());
-        for (const AccountDetailLine& line : lines.lines) {
-          const int row = AppendGridRow(*grid_, kDetailRowHeight);
-          SetRowTexts(*grid_, row,
-                      {&line.number, &line.date, &line.document_number, &line.kind_name, &line.subject,
-                       &line.subject_name, &line.staff, &line.increase, &line.decrease, &line.remark, &line.key});
-        }
-        return ListPageOutcome{AccountDetailFooter(BuildPagerHtml(pager), lines.total), {}};
-      },
-      {.busy_indicator = false, .read_only = true});
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const Pager pager = controller_.LoadPage(page);
+                 const AccountDetailPage lines =
+                     AccountDetailLines(pager.GetRows(), request_.subject, controller_.subject_name());
+                 for (const AccountDetailLine& line : lines.lines) {
+                   const int row = AppendGridRow(*grid_, kDetailRowHeight);
+                   SetRowTexts(*grid_, row,
+                               {&line.number, &line.date, &line.document_number, &line.kind_name,
+                                &line.subject, &line.subject_name, &line.staff, &line.increase,
+                                &line.decrease, &line.remark, &line.key});
+                 }
+                 return ListPageOutcome{AccountDetailFooter(BuildPagerHtml(pager), lines.total), {}};
+               },
+               {.busy_indicator = false, .read_only = true});
 }
 
 void AccountDetailWindow::OnGridDoubleClicked(int row) {

@@ -123,28 +123,27 @@ void CashDetailReportWindow::Refresh() {
 
 void CashDetailReportWindow::ShowPage(int page) {
   ui::Grid& grid = *controls_.grid;
-  ShowListPage(
-      {this, &grid, controls_.footer},
-      [&] {
-        ListPageOutcome outcome;
-        const Pager pager = controller_.LoadPage(page, outcome.error);
-        if (!outcome.error.empty()) return outcome;
-        const CashDetailPage lines = CashDetailLines(pager.GetRows(), controller_.opening());
-        for (const CashDetailLine& line : lines.lines) {
-          const int row = AppendGridRow(grid, kCashDetailRowHeight);
-          SetRowTexts(grid, row,
-                      {&line.number, &line.kind_name, &line.document_number, &line.document_date,
-                       &line.money_date, &line.partner, &line.amount, nullptr, &line.account, &line.remark,
-                       &line.key});
-        }
-        const int totals = AppendGridRow(grid, kCashDetailRowHeight);
-        grid.SetText(totals, 1, QStringLiteral("合计"));
-        grid.SetText(totals, 6, Q(lines.total));
-        grid.SetTextColor(QRect(0, totals, grid.ColumnCount(), 1), QColor(255, 0, 0));
-        outcome.footer_html = BuildPagerHtml(pager);
-        return outcome;
-      },
-      {.read_only = true});
+  ShowListPage({this, &grid, controls_.footer},
+               [&] {
+                 ListPageOutcome outcome;
+                 const Pager pager = controller_.LoadPage(page, outcome.error);
+                 if (!outcome.error.empty()) return outcome;
+                 const CashDetailPage lines = CashDetailLines(pager.GetRows(), controller_.opening());
+                 for (const CashDetailLine& line : lines.lines) {
+                   const int row = AppendGridRow(grid, kCashDetailRowHeight);
+                   SetRowTexts(grid, row,
+                               {&line.number, &line.kind_name, &line.document_number, &line.document_date,
+                                &line.money_date, &line.partner, &line.amount, nullptr, &line.account,
+                                &line.remark, &line.key});
+                 }
+                 const int totals = AppendGridRow(grid, kCashDetailRowHeight);
+                 grid.SetText(totals, 1, QStringLiteral("合计"));
+                 grid.SetText(totals, 6, Q(lines.total));
+                 grid.SetTextColor(QRect(0, totals, grid.ColumnCount(), 1), QColor(255, 0, 0));
+                 outcome.footer_html = BuildPagerHtml(pager);
+                 return outcome;
+               },
+               {.read_only = true});
 }
 
 void CashDetailReportWindow::OnGridDoubleClicked(int row) {

@@ -67,26 +67,26 @@ void CashSummaryReportWindow::Refresh() {
 
 void CashSummaryReportWindow::ShowPage(int page) {
   ui::Grid& grid = *controls_.grid;
-  ShowListPage(
-      {this, &grid, controls_.footer},
-      [&] {
-        const Pager pager = controller_.LoadPage(page);
-        const CashSummaryPage lines = CashSummaryLines(pager.GetRows());
-        const auto put = [&grid](const CashSummaryLine& line, const QString& number) {
-          const int row = AppendGridRow(grid, kCashSummaryRowHeight);
-          grid.SetText(row, 0, number);
-          SetRowTexts(grid, row,
-                      {&line.day, &line.receivable, &line.received, &line.receipts_open, nullptr, &line.payable,
-                       &line.paid, &line.payments_open, &line.id},
-                      1);
-          return row;
-        };
-        for (std::size_t i = 0; i < lines.lines.size(); ++i) put(lines.lines[i], QString::number(i + 1));
-        const int totals = put(lines.totals, QString());
-        grid.SetTextColor(QRect(0, totals, grid.ColumnCount(), 1), QColor(255, 0, 0));
-        return ListPageOutcome{BuildPagerHtml(pager), {}};
-      },
-      {.read_only = true});
+  ShowListPage({this, &grid, controls_.footer},
+               [&] {
+                 const Pager pager = controller_.LoadPage(page);
+                 const CashSummaryPage lines = CashSummaryLines(pager.GetRows());
+                 const auto put = [&grid](const CashSummaryLine& line, const QString& number) {
+                   const int row = AppendGridRow(grid, kCashSummaryRowHeight);
+                   grid.SetText(row, 0, number);
+                   SetRowTexts(grid, row,
+                               {&line.day, &line.receivable, &line.received, &line.receipts_open, nullptr,
+                                &line.payable, &line.paid, &line.payments_open, &line.id},
+                               1);
+                   return row;
+                 };
+                 for (std::size_t i = 0; i < lines.lines.size(); ++i)
+                   put(lines.lines[i], QString::number(i + 1));
+                 const int totals = put(lines.totals, QString());
+                 grid.SetTextColor(QRect(0, totals, grid.ColumnCount(), 1), QColor(255, 0, 0));
+                 return ListPageOutcome{BuildPagerHtml(pager), {}};
+               },
+               {.read_only = true});
 }
 
 void CashSummaryReportWindow::OnGridDoubleClicked(int row) {

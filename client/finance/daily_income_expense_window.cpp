@@ -105,18 +105,18 @@ void DailyIncomeExpenseWindow::Query() {
 }
 
 void DailyIncomeExpenseWindow::ShowPage(int page) {
-  ShowListPage(
-      {this, grid_, footer_},
-      [&] {
-        const DailyIncomeExpensePage shown = controller_.ShowPage(page);
-        for (const DailyIncomeExpenseLine& line : shown.lines) {
-          const int row = AppendGridRow(*grid_, kDailyRowHeight);
-          SetRowTexts(*grid_, row, {&line.kind, &line.number, &line.name, &line.amount});
-          if (line.heading) grid_->SetTextColor(QRect(0, row, grid_->ColumnCount(), 1), kDailyHeadingColor);
-        }
-        return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
-      },
-      {.read_only = true});
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const DailyIncomeExpensePage shown = controller_.ShowPage(page);
+                 for (const DailyIncomeExpenseLine& line : shown.lines) {
+                   const int row = AppendGridRow(*grid_, kDailyRowHeight);
+                   SetRowTexts(*grid_, row, {&line.kind, &line.number, &line.name, &line.amount});
+                   if (line.heading)
+                     grid_->SetTextColor(QRect(0, row, grid_->ColumnCount(), 1), kDailyHeadingColor);
+                 }
+                 return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
+               },
+               {.read_only = true});
 }
 
 void DailyIncomeExpenseWindow::OnResize() {

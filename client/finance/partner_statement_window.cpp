@@ -162,20 +162,19 @@ void PartnerStatementWindow::Tally() {
 }
 
 void PartnerStatementWindow::ShowPage(int page) {
-  ShowListPage(
-      {this, grid_, footer_},
-      [&] {
-        const PartnerStatementPage shown = controller_.ShowPage(page);
-        for (const PartnerStatementLine& line : shown.lines) {
-          const int row = AppendGridRow(*grid_, kStatementRowHeight);
-          SetRowTexts(*grid_, row,
-                      {nullptr, &line.partner_number, &line.partner_name, nullptr, nullptr, &line.date, &line.kind,
-                       &line.number, &line.amount, &line.payment, &line.discount, &line.balance, &line.remark,
-                       &line.id});
-        }
-        return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
-      },
-      {.read_only = true});
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const PartnerStatementPage shown = controller_.ShowPage(page);
+                 for (const PartnerStatementLine& line : shown.lines) {
+                   const int row = AppendGridRow(*grid_, kStatementRowHeight);
+                   SetRowTexts(*grid_, row,
+                               {nullptr, &line.partner_number, &line.partner_name, nullptr, nullptr,
+                                &line.date, &line.kind, &line.number, &line.amount, &line.payment,
+                                &line.discount, &line.balance, &line.remark, &line.id});
+                 }
+                 return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
+               },
+               {.read_only = true});
 }
 
 void PartnerStatementWindow::PickPartner() {

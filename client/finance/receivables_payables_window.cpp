@@ -164,27 +164,26 @@ void ReceivablesPayablesWindow::Search() {
 }
 
 void ReceivablesPayablesWindow::ListPage(int page) {
-  ShowListPage(
-      {this, partners_, footer_},
-      [&] {
-        statement_->SetRowCount(1);
-        const Pager pager = controller_.LoadPage(page);
-        const PartnerBalancePage lines = PartnerBalanceLines(pager.GetRows());
-        const auto put = [this](const PartnerBalanceLine& line) {
-          const int row = AppendGridRow(*partners_, kRowHeight);
-          SetRowTexts(*partners_, row,
-                      {&line.number, &line.name, &line.receivable, &line.payable, nullptr, &line.phone,
-                       &line.mobile, &line.address, &line.id});
-          return row;
-        };
-        for (const PartnerBalanceLine& line : lines.lines) put(line);
-        if (partners_->RowCount() > 1) {
-          const int row = put(TotalsLine(lines));
-          partners_->SetTextColor(QRect(0, row, partners_->ColumnCount(), 1), kTotalsColor);
-        }
-        return ListPageOutcome{BuildPagerHtml(pager), {}};
-      },
-      {.read_only = true});
+  ShowListPage({this, partners_, footer_},
+               [&] {
+                 statement_->SetRowCount(1);
+                 const Pager pager = controller_.LoadPage(page);
+                 const PartnerBalancePage lines = PartnerBalanceLines(pager.GetRows());
+                 const auto put = [this](const PartnerBalanceLine& line) {
+                   const int row = AppendGridRow(*partners_, kRowHeight);
+                   SetRowTexts(*partners_, row,
+                               {&line.number, &line.name, &line.receivable, &line.payable, nullptr,
+                                &line.phone, &line.mobile, &line.address, &line.id});
+                   return row;
+                 };
+                 for (const PartnerBalanceLine& line : lines.lines) put(line);
+                 if (partners_->RowCount() > 1) {
+                   const int row = put(TotalsLine(lines));
+                   partners_->SetTextColor(QRect(0, row, partners_->ColumnCount(), 1), kTotalsColor);
+                 }
+                 return ListPageOutcome{BuildPagerHtml(pager), {}};
+               },
+               {.read_only = true});
 }
 
 void ReceivablesPayablesWindow::ShowStatement() {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "client/shell/balloon_tips.h"
 #include "client/finance/statement_period.h"
+#include "client/shell/balloon_tips.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
@@ -130,25 +130,24 @@ void RepairReceiptStatementWindow::Tally() {
 }
 
 void RepairReceiptStatementWindow::ShowPage(int page) {
-  ShowListPage(
-      {this, grid_, footer_},
-      [&] {
-        const RepairReceiptPage shown = controller_.ShowPage(page);
-        if (!shown.error.empty()) return ListPageOutcome{{}, shown.error};
-        const auto put = [this](const RepairReceiptLine& line) {
-          const int row = AppendGridRow(*grid_, kReceiptRowHeight);
-          SetRowTexts(*grid_, row,
-                      {&line.number, &line.service_type, &line.document_number, &line.date, &line.finished,
-                       &line.partner, &line.warranty_total, &line.warranty_received, &line.paid_total,
-                       &line.paid_received, &line.remark, &line.key});
-          return row;
-        };
-        for (const RepairReceiptLine& line : shown.lines) put(line);
-        const int totals = put(RepairReceiptTotalsLine(shown));
-        grid_->SetTextColor(QRect(0, totals, grid_->ColumnCount(), 1), kReceiptTotalsColor);
-        return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
-      },
-      {.read_only = true});
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const RepairReceiptPage shown = controller_.ShowPage(page);
+                 if (!shown.error.empty()) return ListPageOutcome{{}, shown.error};
+                 const auto put = [this](const RepairReceiptLine& line) {
+                   const int row = AppendGridRow(*grid_, kReceiptRowHeight);
+                   SetRowTexts(*grid_, row,
+                               {&line.number, &line.service_type, &line.document_number, &line.date,
+                                &line.finished, &line.partner, &line.warranty_total, &line.warranty_received,
+                                &line.paid_total, &line.paid_received, &line.remark, &line.key});
+                   return row;
+                 };
+                 for (const RepairReceiptLine& line : shown.lines) put(line);
+                 const int totals = put(RepairReceiptTotalsLine(shown));
+                 grid_->SetTextColor(QRect(0, totals, grid_->ColumnCount(), 1), kReceiptTotalsColor);
+                 return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
+               },
+               {.read_only = true});
 }
 
 void RepairReceiptStatementWindow::OpenOrder(int row) {

@@ -90,7 +90,6 @@ class TemplateDesignerWindowTest : public testing_support::DeskWindowTest {
     return window.controller().sheet().Cell(row, column);
   }
   std::filesystem::path ReportFolder() const { return session_->program_folder() / "RePort"; }
-
 };
 
 TEST_F(TemplateDesignerWindowTest, OpensTheTemplateTheKindsFirstOrNothingAndRefusesWithoutAKind) {

@@ -52,7 +52,8 @@ void ShowPagedRecords(const PagedListControls& list, const std::function<Pager(s
 void ConnectPageLinks(ui::HypertextBox& footer, QObject* context, std::function<void(int page)> show_page) {
   QObject::connect(&footer, &ui::HypertextBox::LinkClicked, context,
                    [show_page = std::move(show_page)](const QString& command) {
-                     if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) show_page(*page);
+                     if (const std::optional<int> page = PageOfLinkCommand(command.toStdString()))
+                       show_page(*page);
                    });
 }
 

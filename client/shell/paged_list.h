@@ -67,6 +67,7 @@ void ConnectPageLinks(ui::HypertextBox& footer, QObject* context, std::function<
 // A row appended at the end of the grid with the given height; answers its number.
 int AppendGridRow(ui::Grid& grid, int height);
 // The texts written into the row from first_column on, one column each; a null text leaves its cell.
-void SetRowTexts(ui::Grid& grid, int row, std::initializer_list<const std::string*> texts, int first_column = 0);
+void SetRowTexts(ui::Grid& grid, int row, std::initializer_list<const std::string*> texts,
+                 int first_column = 0);
 
 }  // namespace vz

@@ -34,7 +34,8 @@ Pager PageOf(std::vector<std::string> names, long long total) {
 // Answers every message box, noting what the footer held and whether the indicator was up meanwhile.
 class WatchingDialogs : public ui::DialogHost {
  public:
-  explicit WatchingDialogs(const ui::HypertextBox& footer) : footer_(footer), previous_(ui::SetDialogHost(this)) {}
+  explicit WatchingDialogs(const ui::HypertextBox& footer)
+      : footer_(footer), previous_(ui::SetDialogHost(this)) {}
   ~WatchingDialogs() override { ui::SetDialogHost(previous_); }
 
   ui::DialogAnswer Ask(const ui::DialogRequest& request) override {
@@ -118,7 +119,8 @@ TEST_F(PagedListTest, AFailedLoadClosesTheIndicatorShowsTheErrorAndWritesNoRows)
   const Case cases[] = {
       {"footer left", FooterOnFailure::kLeft, QStringLiteral("old footer"), QStringLiteral("old footer")},
       {"footer before the message", FooterOnFailure::kBeforeMessage, pager_footer, pager_footer},
-      {"footer after the message", FooterOnFailure::kAfterMessage, QStringLiteral("old footer"), pager_footer},
+      {"footer after the message", FooterOnFailure::kAfterMessage, QStringLiteral("old footer"),
+       pager_footer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,13 +146,12 @@ TEST_F(PagedListTest, AFailedLoadClosesTheIndicatorShowsTheErrorAndWritesNoRows)
 
 TEST_F(PagedListTest, WithoutTheIndicatorNoneIsShownWhileRowsAreWritten) {
   bool busy_while_writing = true;
-  ShowListPage(
-      Controls(),
-      [&] {
-        busy_while_writing = BusyIndicatorWindow() != nullptr;
-        return ListPageOutcome{"footer", {}};
-      },
-      {.busy_indicator = false});
+  ShowListPage(Controls(),
+               [&] {
+                 busy_while_writing = BusyIndicatorWindow() != nullptr;
+                 return ListPageOutcome{"footer", {}};
+               },
+               {.busy_indicator = false});
   EXPECT_FALSE(busy_while_writing);
   EXPECT_EQ(footer_->Hypertext(), QStringLiteral("footer"));
 

@@ -32,9 +32,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 class PictureWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    SetUpAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();
     DeskHostTest::TearDown();

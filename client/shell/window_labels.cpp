@@ -6,7 +6,8 @@
 
 namespace vz {
 
-QLabel* AddCaption(ui::Window& window, QWidget* parent, const char* name, const char* text, const QRect& rect) {
+QLabel* AddCaption(ui::Window& window, QWidget* parent, const char* name, const char* text,
+                   const QRect& rect) {
   auto* label = window.Add<QLabel>(QString::fromUtf8(name), rect, parent);
   label->setText(QString::fromUtf8(text));
   return label;

@@ -15,9 +15,11 @@ class Window;
 }  // namespace ui
 
 // A label of the window under the name, showing the text.
-QLabel* AddCaption(ui::Window& window, QWidget* parent, const char* name, const char* text, const QRect& rect);
+QLabel* AddCaption(ui::Window& window, QWidget* parent, const char* name, const char* text,
+                   const QRect& rect);
 
 // The stamp, a control of the window under the given name and geometry, hidden.
-QLabel* AddAuditStamp(ui::Window& window, const QString& name, const QRect& geometry, QWidget* parent = nullptr);
+QLabel* AddAuditStamp(ui::Window& window, const QString& name, const QRect& geometry,
+                      QWidget* parent = nullptr);
 
 }  // namespace vz

@@ -66,9 +66,7 @@ class CommissionFormulaTest : public testing_support::DeskHostTest<ui::WindowTes
     });
   }
 
-  void SetUp() override {
-    SetUpAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
 
   static std::string Commission(const char* staff, int month = 3, const char* field = "WGRQ") {
     return ComputeFormulaCommissions(GetTableGateway(), staff, field, 2024, month);

@@ -89,7 +89,6 @@ class StockListWindowTest : public testing_support::StockWindowTest {
     return nullptr;
   }
   std::string PriceMode() { return IniFile(Session().sys_ini_path().string()).Read("库存显示", "价格"); }
-
 };
 
 using Ids = std::set<std::string>;

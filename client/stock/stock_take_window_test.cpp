@@ -126,7 +126,6 @@ class StockTakeWindowTest : public testing_support::StockWindowTest {
                                 "'")
                              .Get("Qty"));
   }
-
 };
 
 TEST_F(StockTakeWindowTest, AStartWritesAnOpenHeadAndAnOpenStockTakeIsResumedOrLeftAlone) {
