@@ -9,14 +9,13 @@
 #include <map>
 #include <sstream>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/admin/client_backup_controller.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/exit_window.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "common/backup_folder.h"
-#include "platform/ui/testing/window_test_fixture.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/backup_archive.h"
 #include "server/provisioning/testing/backup.h"
@@ -42,12 +41,8 @@ std::map<std::string, std::string> ArchiveFiles(const fs::path& archive, const f
   return files;
 }
 
-class ClientBackupTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class ClientBackupTest : public testing_support::AdminWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
-    RegisterAdminWindows();
-  }
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;
@@ -56,15 +51,6 @@ class ClientBackupTest : public testing_support::DeskHostTest<ui::WindowTest> {
     LogInAsAdministrator();
   }
 
-  static std::vector<std::string> Column(const std::string& sql) {
-    MysqlConnection db;
-    std::vector<std::string> values;
-    if (!host_->Connect(db)) return {"no connection"};
-    const auto found = db.Query(sql);
-    if (!found) return {"failed: " + db.error()};
-    for (const auto& row : found->rows) values.push_back(row[0].value_or("NULL"));
-    return values;
-  }
   static std::vector<std::string> Tables() { return Column("show tables"); }
   // CHECKSUM TABLE of every table, by name.
   static std::map<std::string, std::string> Checksums() {

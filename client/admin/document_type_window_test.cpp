@@ -29,11 +29,7 @@ constexpr const char* kLayout =
 
 class DocumentTypeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
-  }
+  void SetUp() override { SetUpAsAdministrator(true); }
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();
     DeskHostTest::TearDown();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "platform/system/testing/loopback_http_server.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
@@ -19,13 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
 
-// Lets events run until the condition holds or ten seconds have passed.
-bool RunUntil(const std::function<bool()>& condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return condition();
-}
+using testing_support::RunUntil;
 
 class DownloadWindowTest : public ui::WindowTest {
  protected:

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/help_database.h"
 #include "client/admin/help_viewer_window.h"
 #include "common/ini_file.h"
@@ -27,12 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
 
-bool RunUntil(const std::function<bool()>& condition) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return condition();
-}
+using testing_support::RunUntil;
 
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -16,14 +16,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/documents/table_gateway.h"
 #include "client/sheets/testing/workbook_fixtures.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "common/ini_file.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
 #include "server/mysql/mysql_connection.h"
 
@@ -38,17 +37,8 @@ using Rows = std::vector<std::vector<std::string>>;
 // The rows of the kinds list.
 enum Kind { kWorkOrders, kParts, kRepairItems, kPartners, kServiceItems, kModels };
 
-class ImportWizardWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class ImportWizardWindowTest : public testing_support::AdminWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
-    RegisterAdminWindows();
-  }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
   void TearDown() override {
     if (wizard_) wizard_->Destroy();
     DeskHostTest::TearDown();

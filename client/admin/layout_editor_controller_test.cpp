@@ -16,10 +16,7 @@ namespace {
 class LayoutEditorControllerTest : public testing_support::DeskHostTest<::testing::Test> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));
     ASSERT_TRUE(db.Execute("delete from sysinfo where BH in ('toolbar', 'pjsj', 'rp_templet_setting')"));

@@ -20,10 +20,7 @@ using ui::kAnswerOk;
 class LayoutEditorWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterAdminWindows();
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));

@@ -13,6 +13,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -105,10 +106,7 @@ OperationLogWindow::OperationLogWindow(DeskSession& session) : session_(session)
   connect(cancel, &QPushButton::clicked, purge_panel_, &QWidget::hide);
   connect(grid_, &ui::Grid::CellClicked, purge_panel_, &QWidget::hide);
   connect(grid_, &ui::Grid::CurrentCellChanged, this, [this](int row, int, int, int) { FitRowToText(row); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString()))
-      ShowPage(controller_.LoadPage(*page));
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(controller_.LoadPage(page)); });
 }
 
 void OperationLogWindow::OnCreate() {
@@ -136,17 +134,19 @@ void OperationLogWindow::Search() {
 }
 
 void OperationLogWindow::ShowPage(const Pager& page) {
-  const std::vector<OperationLogLine> lines = OperationLogLines(page);
-  grid_->SetRowCount(1);
-  grid_->SetRowCount(1 + int(lines.size()));
-  for (int row = 1; row <= int(lines.size()); ++row) {
-    const OperationLogLine& line = lines[std::size_t(row - 1)];
-    for (int column = 0; column < int(line.size()); ++column)
-      grid_->SetText(row, column, QString::fromStdString(line[std::size_t(column)]));
-    grid_->SetRowHeight(row, kRowHeight);
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(QString::fromStdString(BuildPagerHtml(page)));
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const std::vector<OperationLogLine> lines = OperationLogLines(page);
+                 grid_->SetRowCount(1 + int(lines.size()));
+                 for (int row = 1; row <= int(lines.size()); ++row) {
+                   const OperationLogLine& line = lines[std::size_t(row - 1)];
+                   for (int column = 0; column < int(line.size()); ++column)
+                     grid_->SetText(row, column, QString::fromStdString(line[std::size_t(column)]));
+                   grid_->SetRowHeight(row, kRowHeight);
+                 }
+                 return ListPageOutcome{BuildPagerHtml(page), {}};
+               },
+               {.busy_indicator = false, .read_only = true});
 }
 
 void OperationLogWindow::OnToolbarButton(int position) {

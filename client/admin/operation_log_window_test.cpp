@@ -8,28 +8,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
 
-class OperationLogWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class OperationLogWindowTest : public testing_support::AdminWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
-    RegisterAdminWindows();
-  }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    AdminWindowTest::SetUp();
     if (HasFatalFailure()) return;
     session_->main_values.list_page_size = 3;
     // Six rows in March 2026 (two tied to documents), one on the first day after it, one the day before.

@@ -6,26 +6,16 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/shell/lock_window.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
 
-class PasswordWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class PasswordWindowTest : public testing_support::AdminWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
-    RegisterAdminWindows();
-  }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
   void TearDown() override {
     DeskHostTest::TearDown();
     StorePassword("946");

@@ -15,10 +15,7 @@ namespace {
 class RightsControllerTest : public testing_support::DeskHostTest<::testing::Test> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     controller_holder_ = std::make_unique<RightsController>(session_->data_service(), GetTableGateway());
     controller = controller_holder_.get();
   }

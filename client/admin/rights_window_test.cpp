@@ -24,10 +24,7 @@ using ui::kAnswerYes;
 class RightsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterAdminWindows();
   }
 

@@ -6,26 +6,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
 
-class SystemRebuildWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class SystemRebuildWindowTest : public testing_support::AdminWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
-    RegisterAdminWindows();
-  }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
-
   // Opens 系统重建 by its module code, ticks the captions and hands the window to the script.
   void WithRebuild(const std::vector<QString>& ticked, const std::function<void(SystemRebuildWindow&)>& script) {
     dialogs.ModalWindow(QStringLiteral("系统重建"), [&](ui::Window& window) {
@@ -44,15 +33,6 @@ class SystemRebuildWindowTest : public testing_support::DeskHostTest<ui::WindowT
     dialogs.Message(ui::kAnswerOk, QStringLiteral("你确定进行系统初始化"));
     dialogs.Message(ui::kAnswerNo, QStringLiteral("信息清理完成"));
     ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
-  }
-  static std::vector<std::string> Column(const std::string& sql) {
-    MysqlConnection db;
-    std::vector<std::string> values;
-    if (!host_->Connect(db)) return {"no connection"};
-    const auto found = db.Query(sql);
-    if (!found) return {"failed: " + db.error()};
-    for (const auto& row : found->rows) values.push_back(row[0].value_or("NULL"));
-    return values;
   }
   static std::string LastLog() {
     const auto rows = Column("select SZ from czjl order by ID desc limit 1");

@@ -11,23 +11,18 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/admin/reminder_settings_window.h"
 #include "client/data/system_settings.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
 
-class SystemSettingsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class SystemSettingsWindowTest : public testing_support::AdminWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    DeskHostTest::SetUpTestSuite();
-    RegisterAdminWindows();
-  }
   void SetUp() override {
     DeskHostTest::SetUp();
     if (HasFatalFailure()) return;

@@ -16,6 +16,7 @@
 
 #include <fstream>
 
+#include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/shell/main_window.h"
 #include "client/shell/main_window_slot.h"
@@ -32,13 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::LoopbackHttpServer;
 
+using testing_support::RunUntil;
+
 class UpgradeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   // A window past its password panel.
   QPointer<UpgradeWindow> Confirmed(const std::string& remote_config, std::string answer = {}) {
     session_->main_values.remote_config_text = remote_config;
@@ -73,12 +72,6 @@ class UpgradeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   }
   static int Progress(UpgradeWindow* window) {
     return window->Find<QProgressBar>(QStringLiteral("进度条1"))->value();
-  }
-  static bool RunUntil(const std::function<bool()>& condition) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
   }
   // A folder with a file in it, which cannot be deleted as a file can.
   static void MakeUndeletable(const fs::path& path) {

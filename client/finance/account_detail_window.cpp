@@ -10,6 +10,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/shell/store_choice.h"
@@ -44,9 +45,7 @@ AccountDetailWindow::AccountDetailWindow() : controller_(Session()) {
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
   footer_->setFrameShape(QFrame::NoFrame);
   footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) { OnGridDoubleClicked(row); });
 }
 
@@ -82,22 +81,21 @@ void AccountDetailWindow::OnResize() {
 }
 
 void AccountDetailWindow::ShowPage(int page) {
-  grid_->SetRowCount(1);
-  const Pager pager = controller_.LoadPage(page);
-  const AccountDetailPage lines =
-      AccountDetailLines(pager.GetRows(), request_.subject, controller_.subject_name());
-  for (const AccountDetailLine& line : lines.lines) {
-    const int row = grid_->RowCount();
-    grid_->SetRowCount(row + 1);
-    grid_->SetRowHeight(row, kDetailRowHeight);
-    const std::string* cells[] = {&line.number,    &line.date,     &line.document_number,
-                                  &line.kind_name, &line.subject,  &line.subject_name,
-                                  &line.staff,     &line.increase, &line.decrease,
-                                  &line.remark,    &line.key};
-    for (int column = 0; column <= kDetailKeyColumn; ++column) grid_->SetText(row, column, Q(*cells[column]));
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(AccountDetailFooter(BuildPagerHtml(pager), lines.total)));
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const Pager pager = controller_.LoadPage(page);
+                 const AccountDetailPage lines =
+                     AccountDetailLines(pager.GetRows(), request_.subject, controller_.subject_name());
+                 for (const AccountDetailLine& line : lines.lines) {
+                   const int row = AppendGridRow(*grid_, kDetailRowHeight);
+                   SetRowTexts(*grid_, row,
+                               {&line.number, &line.date, &line.document_number, &line.kind_name,
+                                &line.subject, &line.subject_name, &line.staff, &line.increase,
+                                &line.decrease, &line.remark, &line.key});
+                 }
+                 return ListPageOutcome{AccountDetailFooter(BuildPagerHtml(pager), lines.total), {}};
+               },
+               {.busy_indicator = false, .read_only = true});
 }
 
 void AccountDetailWindow::OnGridDoubleClicked(int row) {

@@ -9,15 +9,14 @@
 #include "client/documents/table_gateway.h"
 #include "client/finance/cash_summary_report_window.h"
 #include "client/finance/summary_report_scope.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
-#include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/shell/store_choice.h"
@@ -123,39 +122,28 @@ void CashDetailReportWindow::Refresh() {
 }
 
 void CashDetailReportWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
   ui::Grid& grid = *controls_.grid;
-  grid.SetRowCount(1);
-  std::string error;
-  const Pager pager = controller_.LoadPage(page, error);
-  if (!error.empty()) {
-    HideBusyIndicator();
-    ShowMessageBox(Q(error));
-    return;
-  }
-  const CashDetailPage lines = CashDetailLines(pager.GetRows(), controller_.opening());
-  const auto append = [&grid] {
-    const int row = grid.RowCount();
-    grid.SetRowCount(row + 1);
-    grid.SetRowHeight(row, kCashDetailRowHeight);
-    return row;
-  };
-  for (const CashDetailLine& line : lines.lines) {
-    const int row = append();
-    const std::string* cells[] = {&line.number,        &line.kind_name,  &line.document_number,
-                                  &line.document_date, &line.money_date, &line.partner,
-                                  &line.amount,        nullptr,          &line.account,
-                                  &line.remark,        &line.key};
-    for (int column = 0; column <= kCashDetailKeyColumn; ++column)
-      if (cells[column]) grid.SetText(row, column, Q(*cells[column]));
-  }
-  const int totals = append();
-  grid.SetText(totals, 1, QStringLiteral("合计"));
-  grid.SetText(totals, 6, Q(lines.total));
-  grid.SetTextColor(QRect(0, totals, grid.ColumnCount(), 1), QColor(255, 0, 0));
-  grid.SetReadOnly(grid.All(), true);
-  controls_.footer->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  ShowListPage({this, &grid, controls_.footer},
+               [&] {
+                 ListPageOutcome outcome;
+                 const Pager pager = controller_.LoadPage(page, outcome.error);
+                 if (!outcome.error.empty()) return outcome;
+                 const CashDetailPage lines = CashDetailLines(pager.GetRows(), controller_.opening());
+                 for (const CashDetailLine& line : lines.lines) {
+                   const int row = AppendGridRow(grid, kCashDetailRowHeight);
+                   SetRowTexts(grid, row,
+                               {&line.number, &line.kind_name, &line.document_number, &line.document_date,
+                                &line.money_date, &line.partner, &line.amount, nullptr, &line.account,
+                                &line.remark, &line.key});
+                 }
+                 const int totals = AppendGridRow(grid, kCashDetailRowHeight);
+                 grid.SetText(totals, 1, QStringLiteral("合计"));
+                 grid.SetText(totals, 6, Q(lines.total));
+                 grid.SetTextColor(QRect(0, totals, grid.ColumnCount(), 1), QColor(255, 0, 0));
+                 outcome.footer_html = BuildPagerHtml(pager);
+                 return outcome;
+               },
+               {.read_only = true});
 }
 
 void CashDetailReportWindow::OnGridDoubleClicked(int row) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "client/finance/summary_report_scope.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 
@@ -66,9 +66,7 @@ void ConnectCashReportControls(CashReportWindow* window, CashReportControls& con
     balloon->Hide();
     window->OnDateFieldChosen(code.toStdString());
   });
-  QObject::connect(controls.footer, &ui::HypertextBox::LinkClicked, window, [window](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) window->ShowPage(*page);
-  });
+  ConnectPageLinks(*controls.footer, window, [window](int page) { window->ShowPage(page); });
   QObject::connect(controls.grid, &ui::Grid::CellDoubleClicked, window,
                    [window](int row, int) { window->OnGridDoubleClicked(row); });
 }

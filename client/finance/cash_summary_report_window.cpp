@@ -5,10 +5,10 @@
 
 #include "client/finance/cash_detail_report_window.h"
 #include "client/finance/summary_report_scope.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/shell/store_choice.h"
@@ -25,10 +25,6 @@ namespace {
 constexpr int kCashSummaryRowHeight = 22;
 constexpr int kCashSummaryTabsHeight = 70;
 constexpr int kCashSummaryIdColumn = 9;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 
@@ -70,29 +66,27 @@ void CashSummaryReportWindow::Refresh() {
 }
 
 void CashSummaryReportWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
   ui::Grid& grid = *controls_.grid;
-  grid.SetRowCount(1);
-  const Pager pager = controller_.LoadPage(page);
-  const CashSummaryPage lines = CashSummaryLines(pager.GetRows());
-  const auto put = [&grid](const CashSummaryLine& line, const QString& number) {
-    const int row = grid.RowCount();
-    grid.SetRowCount(row + 1);
-    grid.SetRowHeight(row, kCashSummaryRowHeight);
-    grid.SetText(row, 0, number);
-    const std::string* cells[] = {&line.day, &line.receivable, &line.received, &line.receipts_open,
-                                  nullptr,   &line.payable,    &line.paid,     &line.payments_open,
-                                  &line.id};
-    for (int column = 1; column <= kCashSummaryIdColumn; ++column)
-      if (cells[column - 1]) grid.SetText(row, column, Q(*cells[column - 1]));
-    return row;
-  };
-  for (std::size_t i = 0; i < lines.lines.size(); ++i) put(lines.lines[i], QString::number(i + 1));
-  const int totals = put(lines.totals, QString());
-  grid.SetTextColor(QRect(0, totals, grid.ColumnCount(), 1), QColor(255, 0, 0));
-  grid.SetReadOnly(grid.All(), true);
-  controls_.footer->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  ShowListPage({this, &grid, controls_.footer},
+               [&] {
+                 const Pager pager = controller_.LoadPage(page);
+                 const CashSummaryPage lines = CashSummaryLines(pager.GetRows());
+                 const auto put = [&grid](const CashSummaryLine& line, const QString& number) {
+                   const int row = AppendGridRow(grid, kCashSummaryRowHeight);
+                   grid.SetText(row, 0, number);
+                   SetRowTexts(grid, row,
+                               {&line.day, &line.receivable, &line.received, &line.receipts_open, nullptr,
+                                &line.payable, &line.paid, &line.payments_open, &line.id},
+                               1);
+                   return row;
+                 };
+                 for (std::size_t i = 0; i < lines.lines.size(); ++i)
+                   put(lines.lines[i], QString::number(i + 1));
+                 const int totals = put(lines.totals, QString());
+                 grid.SetTextColor(QRect(0, totals, grid.ColumnCount(), 1), QColor(255, 0, 0));
+                 return ListPageOutcome{BuildPagerHtml(pager), {}};
+               },
+               {.read_only = true});
 }
 
 void CashSummaryReportWindow::OnGridDoubleClicked(int row) {

@@ -5,11 +5,11 @@
 #include <QLabel>
 
 #include "client/finance/statement_period.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/shell/store_choice.h"
@@ -56,9 +56,7 @@ DailyIncomeExpenseWindow::DailyIncomeExpenseWindow() : controller_(Session()) {
   footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &DailyIncomeExpenseWindow::OnToolbar);
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(link.toStdString())) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
 }
 
 void DailyIncomeExpenseWindow::OnCreate() {
@@ -107,22 +105,18 @@ void DailyIncomeExpenseWindow::Query() {
 }
 
 void DailyIncomeExpenseWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  const DailyIncomeExpensePage shown = controller_.ShowPage(page);
-  for (const DailyIncomeExpenseLine& line : shown.lines) {
-    const int row = grid_->RowCount();
-    grid_->SetRowCount(row + 1);
-    grid_->SetRowHeight(row, kDailyRowHeight);
-    grid_->SetText(row, 0, Q(line.kind));
-    grid_->SetText(row, 1, Q(line.number));
-    grid_->SetText(row, 2, Q(line.name));
-    grid_->SetText(row, 3, Q(line.amount));
-    if (line.heading) grid_->SetTextColor(QRect(0, row, grid_->ColumnCount(), 1), kDailyHeadingColor);
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(shown.pager)));
-  HideBusyIndicator();
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const DailyIncomeExpensePage shown = controller_.ShowPage(page);
+                 for (const DailyIncomeExpenseLine& line : shown.lines) {
+                   const int row = AppendGridRow(*grid_, kDailyRowHeight);
+                   SetRowTexts(*grid_, row, {&line.kind, &line.number, &line.name, &line.amount});
+                   if (line.heading)
+                     grid_->SetTextColor(QRect(0, row, grid_->ColumnCount(), 1), kDailyHeadingColor);
+                 }
+                 return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
+               },
+               {.read_only = true});
 }
 
 void DailyIncomeExpenseWindow::OnResize() {

@@ -31,6 +31,7 @@
 #include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
+#include "client/shell/window_labels.h"
 #include "client/stock/catalog_combos.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -59,12 +60,6 @@ QString Q(std::string_view text) {
 
 std::string S(const QString& text) {
   return text.toStdString();
-}
-
-QLabel* AddCaption(ui::Window& window, QWidget* parent, const char* name, const char* text, const QRect& rect) {
-  auto* label = window.Add<QLabel>(QString::fromUtf8(name), rect, parent);
-  label->setText(QString::fromUtf8(text));
-  return label;
 }
 
 IniFile SysIni() {
@@ -112,13 +107,7 @@ void ManufacturerSettlementWindow::BuildControls() {
   settlement_mode_ = Add<QComboBox>(QStringLiteral("结算方式组合框"), QRect(308, 42, 130, 24), head_frame_);
   AddCaption(*this, head_frame_, "标签_工单状态", "工单状态", QRect(452, 42, 60, 24));
   order_state_ = Add<QComboBox>(QStringLiteral("工单状态组合框"), QRect(514, 42, 228, 24), head_frame_);
-  stamp_ = Add<QLabel>(QStringLiteral("图片框1"), QRect(kWidth - 140, 16, 110, 40), head_frame_);
-  stamp_->setText(QStringLiteral("已审核"));
-  stamp_->setAlignment(Qt::AlignCenter);
-  stamp_->setStyleSheet(
-      QStringLiteral("color:#d00000;border:3px solid #d00000;border-radius:8px;font-size:18px;"
-                     "font-weight:bold;background:transparent;"));
-  stamp_->hide();
+  stamp_ = AddAuditStamp(*this, QStringLiteral("图片框1"), QRect(kWidth - 140, 16, 110, 40), head_frame_);
 
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"), QRect(0, kNavHeight + kHeadHeight + 2, kWidth, 300));
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);

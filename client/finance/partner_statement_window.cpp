@@ -11,7 +11,6 @@
 
 #include "client/documents/document_service.h"
 #include "client/finance/statement_period.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
@@ -20,6 +19,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/lookup_lists.h"
 #include "client/shell/message_window.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
@@ -96,9 +96,7 @@ PartnerStatementWindow::PartnerStatementWindow() : controller_(Session()) {
   connect(export_grid, &QPushButton::clicked, this, [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
   connect(print, &QPushButton::clicked, this, [this] { (void)grid_->PrintPreview(this); });
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) { OpenDocument(row); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
   connect(own_class_, &QCheckBox::toggled, this, [this](bool on) {
     goods_label_->setText(on ? QStringLiteral("货品自分类") : QStringLiteral("货品物料："));
     if (on) goods_->clear();
@@ -164,23 +162,19 @@ void PartnerStatementWindow::Tally() {
 }
 
 void PartnerStatementWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  const PartnerStatementPage shown = controller_.ShowPage(page);
-  for (const PartnerStatementLine& line : shown.lines) {
-    const int row = grid_->RowCount();
-    grid_->SetRowCount(row + 1);
-    grid_->SetRowHeight(row, kStatementRowHeight);
-    const std::string* cells[] = {nullptr,      &line.partner_number, &line.partner_name, nullptr,
-                                  nullptr,      &line.date,           &line.kind,         &line.number,
-                                  &line.amount, &line.payment,        &line.discount,     &line.balance,
-                                  &line.remark, &line.id};
-    for (int column = 0; column <= kStatementIdColumn; ++column)
-      if (cells[column]) grid_->SetText(row, column, Q(*cells[column]));
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(shown.pager)));
-  HideBusyIndicator();
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const PartnerStatementPage shown = controller_.ShowPage(page);
+                 for (const PartnerStatementLine& line : shown.lines) {
+                   const int row = AppendGridRow(*grid_, kStatementRowHeight);
+                   SetRowTexts(*grid_, row,
+                               {nullptr, &line.partner_number, &line.partner_name, nullptr, nullptr,
+                                &line.date, &line.kind, &line.number, &line.amount, &line.payment,
+                                &line.discount, &line.balance, &line.remark, &line.id});
+                 }
+                 return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
+               },
+               {.read_only = true});
 }
 
 void PartnerStatementWindow::PickPartner() {

@@ -20,6 +20,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
@@ -112,9 +113,7 @@ ReceivablesPayablesWindow::ReceivablesPayablesWindow() : controller_(Session()) 
   connect(partner_, qOverload<int>(&QComboBox::activated), this, [this] { Search(); });
   connect(pick_, &QPushButton::clicked, this, [this] { PickPartner(); });
   connect(load_statement_, &QPushButton::clicked, this, [this] { ShowStatement(); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(command))) ListPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ListPage(page); });
   connect(partners_, &ui::Grid::CurrentCellChanged, this, [this](int row, int, int, int) {
     if (row == statement_row_) return;
     ShowBusyIndicator(this);
@@ -165,29 +164,26 @@ void ReceivablesPayablesWindow::Search() {
 }
 
 void ReceivablesPayablesWindow::ListPage(int page) {
-  ShowBusyIndicator(this);
-  partners_->SetRowCount(1);
-  statement_->SetRowCount(1);
-  const Pager pager = controller_.LoadPage(page);
-  const PartnerBalancePage lines = PartnerBalanceLines(pager.GetRows());
-  const auto put = [this](const PartnerBalanceLine& line) {
-    const int row = partners_->RowCount();
-    partners_->SetRowCount(row + 1);
-    partners_->SetRowHeight(row, kRowHeight);
-    const std::string* cells[] = {&line.number, &line.name,   &line.receivable, &line.payable, nullptr,
-                                  &line.phone,  &line.mobile, &line.address,    &line.id};
-    for (int column = 0; column <= kPId; ++column)
-      if (cells[column]) partners_->SetText(row, column, Q(*cells[column]));
-    return row;
-  };
-  for (const PartnerBalanceLine& line : lines.lines) put(line);
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  if (partners_->RowCount() > 1) {
-    const int row = put(TotalsLine(lines));
-    partners_->SetTextColor(QRect(0, row, partners_->ColumnCount(), 1), kTotalsColor);
-  }
-  partners_->SetReadOnly(partners_->All(), true);
-  HideBusyIndicator();
+  ShowListPage({this, partners_, footer_},
+               [&] {
+                 statement_->SetRowCount(1);
+                 const Pager pager = controller_.LoadPage(page);
+                 const PartnerBalancePage lines = PartnerBalanceLines(pager.GetRows());
+                 const auto put = [this](const PartnerBalanceLine& line) {
+                   const int row = AppendGridRow(*partners_, kRowHeight);
+                   SetRowTexts(*partners_, row,
+                               {&line.number, &line.name, &line.receivable, &line.payable, nullptr,
+                                &line.phone, &line.mobile, &line.address, &line.id});
+                   return row;
+                 };
+                 for (const PartnerBalanceLine& line : lines.lines) put(line);
+                 if (partners_->RowCount() > 1) {
+                   const int row = put(TotalsLine(lines));
+                   partners_->SetTextColor(QRect(0, row, partners_->ColumnCount(), 1), kTotalsColor);
+                 }
+                 return ListPageOutcome{BuildPagerHtml(pager), {}};
+               },
+               {.read_only = true});
 }
 
 void ReceivablesPayablesWindow::ShowStatement() {

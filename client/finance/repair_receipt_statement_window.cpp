@@ -6,15 +6,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "client/shell/balloon_tips.h"
 #include "client/finance/statement_period.h"
-#include "client/shell/busy_indicator.h"
+#include "client/shell/balloon_tips.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/grid_utilities.h"
-#include "client/shell/message_window.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/shell/store_choice.h"
@@ -80,9 +79,7 @@ RepairReceiptStatementWindow::RepairReceiptStatementWindow() : controller_(Sessi
   connect(export_grid, &QPushButton::clicked, this, [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
   connect(print, &QPushButton::clicked, this, [this] { (void)grid_->PrintPreview(this); });
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) { OpenOrder(row); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
 }
 
 void RepairReceiptStatementWindow::OnCreate() {
@@ -133,31 +130,24 @@ void RepairReceiptStatementWindow::Tally() {
 }
 
 void RepairReceiptStatementWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  const RepairReceiptPage shown = controller_.ShowPage(page);
-  if (!shown.error.empty()) {
-    HideBusyIndicator();
-    ShowMessageBox(Q(shown.error));
-    return;
-  }
-  const auto put = [this](const RepairReceiptLine& line) {
-    const int row = grid_->RowCount();
-    grid_->SetRowCount(row + 1);
-    grid_->SetRowHeight(row, kReceiptRowHeight);
-    const std::string* cells[] = {&line.number,         &line.service_type,      &line.document_number,
-                                  &line.date,           &line.finished,          &line.partner,
-                                  &line.warranty_total, &line.warranty_received, &line.paid_total,
-                                  &line.paid_received,  &line.remark,            &line.key};
-    for (int column = 0; column <= kReceiptKeyColumn; ++column) grid_->SetText(row, column, Q(*cells[column]));
-    return row;
-  };
-  for (const RepairReceiptLine& line : shown.lines) put(line);
-  const int totals = put(RepairReceiptTotalsLine(shown));
-  grid_->SetTextColor(QRect(0, totals, grid_->ColumnCount(), 1), kReceiptTotalsColor);
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(shown.pager)));
-  HideBusyIndicator();
+  ShowListPage({this, grid_, footer_},
+               [&] {
+                 const RepairReceiptPage shown = controller_.ShowPage(page);
+                 if (!shown.error.empty()) return ListPageOutcome{{}, shown.error};
+                 const auto put = [this](const RepairReceiptLine& line) {
+                   const int row = AppendGridRow(*grid_, kReceiptRowHeight);
+                   SetRowTexts(*grid_, row,
+                               {&line.number, &line.service_type, &line.document_number, &line.date,
+                                &line.finished, &line.partner, &line.warranty_total, &line.warranty_received,
+                                &line.paid_total, &line.paid_received, &line.remark, &line.key});
+                   return row;
+                 };
+                 for (const RepairReceiptLine& line : shown.lines) put(line);
+                 const int totals = put(RepairReceiptTotalsLine(shown));
+                 grid_->SetTextColor(QRect(0, totals, grid_->ColumnCount(), 1), kReceiptTotalsColor);
+                 return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
+               },
+               {.read_only = true});
 }
 
 void RepairReceiptStatementWindow::OpenOrder(int row) {

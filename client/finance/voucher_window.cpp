@@ -25,6 +25,7 @@
 #include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
+#include "client/shell/window_labels.h"
 #include "client/stock/catalog_combos.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -57,13 +58,6 @@ QString Q(std::string_view text) {
 
 std::string S(const QString& text) {
   return text.toStdString();
-}
-
-QLabel* AddCaption(ui::Window& window, QWidget* parent, const char* name, const char* text,
-                   const QRect& rect) {
-  auto* label = window.Add<QLabel>(QString::fromUtf8(name), rect, parent);
-  label->setText(QString::fromUtf8(text));
-  return label;
 }
 
 }  // namespace
@@ -109,13 +103,7 @@ void VoucherWindow::BuildControls() {
   staff_ = Add<QComboBox>(QStringLiteral("经手人组合框"), QRect(72, 52, 160, 24), head_frame_);
   AddCaption(*this, head_frame_, "标签_结算方式", "结算方式", QRect(246, 52, 60, 24));
   settlement_ = Add<QComboBox>(QStringLiteral("结算方式组合框"), QRect(308, 52, 150, 24), head_frame_);
-  stamp_ = Add<QLabel>(QStringLiteral("图片框1"), QRect(kWidth - 130, 30, 110, 40), head_frame_);
-  stamp_->setText(QStringLiteral("已审核"));
-  stamp_->setAlignment(Qt::AlignCenter);
-  stamp_->setStyleSheet(
-      QStringLiteral("color:#d00000;border:3px solid #d00000;border-radius:8px;font-size:18px;"
-                     "font-weight:bold;background:transparent;"));
-  stamp_->hide();
+  stamp_ = AddAuditStamp(*this, QStringLiteral("图片框1"), QRect(kWidth - 130, 30, 110, 40), head_frame_);
 
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"), QRect(0, kHeadTop + kHeadHeight + 2, kWidth, 300));
 

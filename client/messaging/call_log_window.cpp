@@ -8,10 +8,9 @@
 
 #include "client/messaging/call_recording_player.h"
 #include "client/messaging/messaging_dates.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -75,9 +74,7 @@ CallLogWindow::CallLogWindow() {
     for (int row = 1; row < grid_->RowCount(); ++row) grid_->SetChecked(row, kTick, on);
   });
   connect(remove, &QAction::triggered, this, &CallLogWindow::DeleteTicked);
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) LoadCallLogPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadCallLogPage(page); });
 }
 
 void CallLogWindow::OnCreate() {
@@ -105,28 +102,22 @@ void CallLogWindow::Search() {
 }
 
 void CallLogWindow::LoadCallLogPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  Pager pager = controller_.Page(page);
-  const RowSet rows = pager.GetRows();
-  for (int i = 1; i <= rows.GetCount(); ++i) {
-    const Row row = rows.GetItem(i);
-    const int at = grid_->RowCount();
-    InsertGridRowAt(*grid_);
-    grid_->SetText(at, kPosition, QString::number(i));
-    grid_->SetText(at, kDirection, Q(CallDirectionText(row.Get("FX"))));
-    grid_->SetText(at, kNumber, Q(row.Get("LDHM")));
-    grid_->SetText(at, kDay, Q(row.Get("RQ").substr(0, 10)));
-    grid_->SetText(at, kTime, Q(row.Get("SJ")));
-    grid_->SetText(at, kCustomer, Q(row.Get("MC")));
-    grid_->SetText(at, kAddress, Q(row.Get("LXDZ")));
-    grid_->SetText(at, kSince, Q(row.Get("JDRQ")));
-    grid_->SetText(at, kNote, Q(row.Get("LY")));
-    grid_->SetText(at, kFile, Q(row.Get("LYWJ")));
-    grid_->SetText(at, kId, Q(row.Get("ldid")));
-  }
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  ShowPagedRecords(
+      {this, grid_, footer_}, [&](std::string&) { return controller_.Page(page); },
+      [this](int i, const Row& row) {
+        grid_->SetText(i, kPosition, QString::number(i));
+        grid_->SetText(i, kDirection, Q(CallDirectionText(row.Get("FX"))));
+        grid_->SetText(i, kNumber, Q(row.Get("LDHM")));
+        grid_->SetText(i, kDay, Q(row.Get("RQ").substr(0, 10)));
+        grid_->SetText(i, kTime, Q(row.Get("SJ")));
+        grid_->SetText(i, kCustomer, Q(row.Get("MC")));
+        grid_->SetText(i, kAddress, Q(row.Get("LXDZ")));
+        grid_->SetText(i, kSince, Q(row.Get("JDRQ")));
+        grid_->SetText(i, kNote, Q(row.Get("LY")));
+        grid_->SetText(i, kFile, Q(row.Get("LYWJ")));
+        grid_->SetText(i, kId, Q(row.Get("ldid")));
+      },
+      {.rows_like_title = true});
 }
 
 void CallLogWindow::DeleteTicked() {

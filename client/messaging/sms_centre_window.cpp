@@ -9,13 +9,11 @@
 
 #include "client/messaging/cloud_sms_settings_window.h"
 #include "client/messaging/sms_send_controller.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
-#include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/operation_log.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/permission.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -89,9 +87,7 @@ SmsCentreWindow::SmsCentreWindow() : controller_(Session()) {
   connect(grid_, &ui::Grid::CurrentCellChanged, this, [this](int row, int, int, int) {
     if (row > 0) preview_->setPlainText(grid_->Text(row, kText));
   });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
 }
 
 void SmsCentreWindow::OnCreate() {
@@ -128,24 +124,18 @@ void SmsCentreWindow::Search() {
 }
 
 void SmsCentreWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  Pager pager = controller_.Page(page);
-  const RowSet rows = pager.GetRows();
-  for (int i = 1; i <= rows.GetCount(); ++i) {
-    const Row row = rows.GetItem(i);
-    InsertGridRowAt(*grid_);
-    const int at = grid_->RowCount() - 1;
-    grid_->SetText(at, kNumberOnPage, QString::number(i));
-    grid_->SetText(at, kPhone, Q(row.Get("HM")));
-    grid_->SetText(at, kMade, Q(row.Get("ZDRQ")));
-    grid_->SetText(at, kSent, Q(row.Get("RQ")));
-    grid_->SetText(at, kStatus, Q(SmsStatusText(row.Get("ZT"))));
-    grid_->SetText(at, kText, Q(row.Get("NR")));
-    grid_->SetText(at, kId, Q(row.Get("ID")));
-  }
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  ShowPagedRecords(
+      {this, grid_, footer_}, [&](std::string&) { return controller_.Page(page); },
+      [this](int i, const Row& row) {
+        grid_->SetText(i, kNumberOnPage, QString::number(i));
+        grid_->SetText(i, kPhone, Q(row.Get("HM")));
+        grid_->SetText(i, kMade, Q(row.Get("ZDRQ")));
+        grid_->SetText(i, kSent, Q(row.Get("RQ")));
+        grid_->SetText(i, kStatus, Q(SmsStatusText(row.Get("ZT"))));
+        grid_->SetText(i, kText, Q(row.Get("NR")));
+        grid_->SetText(i, kId, Q(row.Get("ID")));
+      },
+      {.rows_like_title = true});
 }
 
 void SmsCentreWindow::DeleteChecked() {

@@ -13,6 +13,7 @@
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/list_toolbar.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "common/text.h"
@@ -39,13 +40,7 @@ StaffMessageWindow::StaffMessageWindow() {
   setWindowTitle(Q(kStaffMessageManagerItem));
   resize(900, 520);
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条1"));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(QStringLiteral(" 修改 "));
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
+  AddListEditButtons(*toolbar_);
   panel_ = Add<QFrame>(QStringLiteral("外形框1"));
   panel_->setFrameShape(QFrame::StyledPanel);
   auto* to_whom = Add<QLabel>(QStringLiteral("标签_接收员工"), QRect(6, 7, 70, 22), panel_);

@@ -94,10 +94,7 @@ class StatReportWindowTest : public testing_support::DeskHostTest<ui::WindowTest
     });
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterReportWindows();
     host_window_ = std::make_unique<StatTabHost>();
     SetModuleHost(host_window_.get());

@@ -24,11 +24,10 @@
 #include "client/reports/print_template.h"
 #include "client/reports/report_windows.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/desk_window_test.h"
 #include "common/hex_literal.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
@@ -43,21 +42,13 @@ QString Q(std::string_view text) {
 }
 
 // Kind 3 (sales) gets two templates of its own: 501 with a detail row, 502 plain; kind 8 has none.
-class TemplateDesignerWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class TemplateDesignerWindowTest : public testing_support::DeskWindowTest {
  protected:
   static void SetUpTestSuite() { DeskHostTest::SetUpTestSuite(); }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     RegisterReportWindows();
-  }
-  void TearDown() override {
-    for (const QPointer<ui::Window>& window : windows_)
-      if (window && !window->IsFinished()) window->Destroy();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DeskHostTest::TearDown();
   }
 
   // A template of two rows and three columns: "抬头" in row 1, the line row 2 with a line field.
@@ -77,10 +68,7 @@ class TemplateDesignerWindowTest : public testing_support::DeskHostTest<ui::Wind
   PrintTemplateDesignerWindow* Open(const std::string& template_id, const std::string& kind_id = {}) {
     SetWindowParam(kPrintTemplateIdParam, template_id);
     SetWindowParam(kPrintTemplateKindParam, kind_id);
-    auto* window = new PrintTemplateDesignerWindow();
-    windows_.emplace_back(window);
-    window->Show();
-    return window;
+    return ShowKept(new PrintTemplateDesignerWindow());
   }
 
   static ui::Grid& Grid(ui::Window& window) { return *window.Find<ui::Grid>(QStringLiteral("表格1")); }
@@ -102,16 +90,6 @@ class TemplateDesignerWindowTest : public testing_support::DeskHostTest<ui::Wind
     return window.controller().sheet().Cell(row, column);
   }
   std::filesystem::path ReportFolder() const { return session_->program_folder() / "RePort"; }
-
-  std::string Value(const std::string& sql) { return session_->data_service().SelectRow(sql).Get("v"); }
-  bool RunSql(const std::string& sql) {
-    static_cast<void>(session_->data_client().ExecuteUpdate(sql));
-    const std::string error = session_->data_client().GetLastError();
-    if (!error.empty()) ADD_FAILURE() << sql << ": " << error;
-    return error.empty();
-  }
-
-  std::vector<QPointer<ui::Window>> windows_;
 };
 
 TEST_F(TemplateDesignerWindowTest, OpensTheTemplateTheKindsFirstOrNothingAndRefusesWithoutAKind) {

@@ -49,10 +49,7 @@ TEST(LockPasswordTest, OnlyTheOperatorsOwnPasswordLetterForLetterUnlocks) {
 class ConnectionWatchTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     ASSERT_TRUE(LoginController(*session_).RecordLogin("000", false, false));
     LoginController(*session_).LoadCompanySettings();
   }

@@ -34,10 +34,7 @@ class DocumentRouterTest : public testing_support::DeskHostTest<ui::WindowTest> 
         "(906, '工单', 'wxsj', '真', '1')");
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     (new MainWindow(*session_))->Show();
   }
   void TearDown() override {

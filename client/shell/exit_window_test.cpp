@@ -24,11 +24,7 @@ namespace {
 
 class ExitWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
-  }
+  void SetUp() override { SetUpAsAdministrator(true); }
   void TearDown() override {
     RegisterExitBackup(nullptr);
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();

@@ -50,11 +50,7 @@ TEST(NewerBuildTest, OnlyABuildAboveThisOneCounts) {
 
 class MainWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
-  }
+  void SetUp() override { SetUpAsAdministrator(true); }
   void TearDown() override {
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();
     DeskHostTest::TearDown();

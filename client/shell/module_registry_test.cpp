@@ -48,10 +48,7 @@ struct OpenedDocument {
 class ModuleRegistryTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     SetModuleHost(&host_window_);
     SetDocumentOpener([this](const std::string& kind, const std::string& document, int install) {
       documents_.push_back({kind, document, install});

@@ -24,11 +24,7 @@ TEST(CategoryCodes, EightCharactersEachAndTheLastTickedFirst) {
 
 class MoveToWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();
     DeskHostTest::TearDown();

@@ -28,10 +28,7 @@ const std::string kSep(kNoticeSeparator);
 class NoticeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     window_ = new NoticeWindow(session_->notice_texts());
     window_->Show();
   }

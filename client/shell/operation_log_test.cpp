@@ -13,11 +13,7 @@ namespace {
 
 class OperationLogTest : public testing_support::DeskHostTest<::testing::Test> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   // The rows of czjl for an action, "BH|MC|RQ|SZ|DJID" each.
   std::vector<std::string> RowsOf(const std::string& action) {
     MysqlConnection db;

@@ -72,10 +72,7 @@ class PickerTest : public testing_support::DeskHostTest<ui::WindowTest> {
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     Picker() = PickerValues();
   }
 

@@ -32,11 +32,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 class PictureWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();
     DeskHostTest::TearDown();

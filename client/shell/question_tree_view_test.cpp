@@ -20,11 +20,7 @@ class QuestionTreeViewTest : public testing_support::DeskHostTest<ui::WindowTest
         "(904, 1, '7.901.904', 'G904', '子组', '假')",
     });
   }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   static QStringList Texts(const QuestionTreeView& tree) {
     QStringList texts;
     for (int i = 0; i < tree.ItemCount(); ++i) texts << tree.Text(i);

@@ -144,11 +144,7 @@ TEST(QuickEntryMenuTest, TheTableTakesAColumnPerTenItemsAndPadsTheLastRow) {
 
 class ToolbarWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
-  }
+  void SetUp() override { SetUpAsAdministrator(true); }
   void TearDown() override {
     SetDocumentOpener({});
     if (ui::Window* main = CurrentMainWindow()) main->Destroy();

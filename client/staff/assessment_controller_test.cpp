@@ -74,11 +74,7 @@ class AssessmentControllerTest : public testing_support::DeskHostTest<::testing:
     });
   }
 
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
 
   // Every row of the statement, as the grid shows them.
   std::vector<std::vector<std::string>> Rows(const std::string& sql, const AssessmentCells& cells, int page = 1,

@@ -16,7 +16,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
@@ -88,9 +88,7 @@ AssessmentWindow::AssessmentWindow(const Shape& shape, PageState& pages, int& so
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
   help_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框2"));
   connect(help_button_, &QPushButton::clicked, this, [this] { OnHelpClicked(); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(link.toStdString())) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   connect(grid_, &ui::Grid::CellClicked, this, &AssessmentWindow::OnGridHeaderClick);
 }
 

@@ -53,10 +53,7 @@ class AssessmentWindowsTest : public testing_support::DeskHostTest<ui::WindowTes
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterStaffWindows();
     Sql("delete from sysinfo where BH = 'chaoqilv'");
   }

@@ -40,9 +40,7 @@ class AttendanceSheetWindowTest : public testing_support::DeskHostTest<ui::Windo
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     window_ = new AttendanceSheetWindow([] { return DateTime{2024, 3, 9, 10, 20, 0}; });
     window_->Show();
     grid_ = window_->Find<ui::Grid>(QStringLiteral("高级表格1"));

@@ -46,11 +46,7 @@ class ClockInWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
 
   ClockInWindow& Open(DateTime now) {
     now_ = now;

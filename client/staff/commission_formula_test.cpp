@@ -66,11 +66,7 @@ class CommissionFormulaTest : public testing_support::DeskHostTest<ui::WindowTes
     });
   }
 
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
 
   static std::string Commission(const char* staff, int month = 3, const char* field = "WGRQ") {
     return ComputeFormulaCommissions(GetTableGateway(), staff, field, 2024, month);

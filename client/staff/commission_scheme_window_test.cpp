@@ -42,9 +42,7 @@ class CommissionSchemeWindowTest : public testing_support::DeskHostTest<ui::Wind
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     window_ = new CommissionSchemeWindow();
     window_->Show();
     editor_ = window_->Find<QLineEdit>(QStringLiteral("编辑框1"));

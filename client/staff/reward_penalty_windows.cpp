@@ -9,11 +9,11 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/list_toolbar.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
 #include "client/staff/staff_list_layout.h"
@@ -75,13 +75,7 @@ RewardPenaltyListWindow::RewardPenaltyListWindow()
   search->setText(QStringLiteral("搜索"));
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条_奖惩"));
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(QStringLiteral(" 修改 "));
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
+  AddListEditButtons(*toolbar_);
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
   footer_->setFrameShape(QFrame::NoFrame);
@@ -90,9 +84,7 @@ RewardPenaltyListWindow::RewardPenaltyListWindow()
   connect(search, &QPushButton::clicked, this, &RewardPenaltyListWindow::Search);
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &RewardPenaltyListWindow::OnToolbarClicked);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int, int) { OnToolbarClicked(2); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
 }
 
 RewardPenaltyListWindow::~RewardPenaltyListWindow() = default;
@@ -129,28 +121,22 @@ void RewardPenaltyListWindow::Search() {
 }
 
 void RewardPenaltyListWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  const Pager pager = controller_.LoadPage(page);
-  if (const std::string error = Session().data_service().GetLastError(); !error.empty()) {
-    HideBusyIndicator();
-    ui::MessageBox(Q(error));
-    return;
-  }
-  const RowSet rows = pager.GetRows();
-  grid_->SetRowCount(1 + rows.GetCount());
-  for (int i = 1; i <= rows.GetCount(); ++i) {
-    const Row row = rows.GetItem(i);
-    grid_->SetText(i, 0, QString::number(i));
-    int c = 1;
-    for (const ListColumn& column : kListColumns) {
-      const std::string key = column.key;
-      grid_->SetText(i, c++, Q(key == "TYPE" ? GetRewardPenaltyTypeName(row.Get(key)) : row.Get(key)));
-    }
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  ShowPagedRecords(
+      {this, grid_, footer_},
+      [&](std::string& error) {
+        const Pager pager = controller_.LoadPage(page);
+        error = Session().data_service().GetLastError();
+        return pager;
+      },
+      [this](int i, const Row& row) {
+        grid_->SetText(i, 0, QString::number(i));
+        int c = 1;
+        for (const ListColumn& column : kListColumns) {
+          const std::string key = column.key;
+          grid_->SetText(i, c++, Q(key == "TYPE" ? GetRewardPenaltyTypeName(row.Get(key)) : row.Get(key)));
+        }
+      },
+      {.read_only = true});
 }
 
 std::string RewardPenaltyListWindow::CurrentId() const {

@@ -36,11 +36,7 @@ class RewardPenaltyWindowsTest : public testing_support::DeskHostTest<ui::Window
         "(7804, '', '2023-03-31 23:59:30', '761', '1', 6, '过界', 0)",
     });
   }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   void TearDown() override {
     if (editor_ && !editor_->IsFinished()) editor_->Destroy();
     if (list_ && !list_->IsFinished()) list_->Destroy();

@@ -14,12 +14,12 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/record_guard.h"
 #include "client/documents/table_gateway.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/list_toolbar.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/permission.h"
 #include "client/staff/staff_list_layout.h"
 #include "common/text.h"
@@ -68,13 +68,7 @@ StaffListWindow::StaffListWindow()
 
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条_员工"));
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(QStringLiteral(" 修改 "));
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
+  AddListEditButtons(*toolbar_);
   toolbar_->AddSeparator();
   toolbar_->AddButton(QStringLiteral("权限"));
   toolbar_->AddSeparator();
@@ -95,9 +89,7 @@ StaffListWindow::StaffListWindow()
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int, int) { OnToolbarClicked(2); });
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { menu_->popup(grid_->mapToGlobal(at)); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
   g_open_list = this;
 }
 
@@ -151,15 +143,9 @@ void StaffListWindow::WriteRow(int row, const Row& staff) {
 }
 
 void StaffListWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  const Pager pager = controller_.LoadPage(page);
-  const RowSet rows = pager.GetRows();
-  grid_->SetRowCount(1 + rows.GetCount());
-  for (int i = 1; i <= rows.GetCount(); ++i) WriteRow(i, rows.GetItem(i));
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  ShowPagedRecords(
+      {this, grid_, footer_}, [&](std::string&) { return controller_.LoadPage(page); },
+      [this](int i, const Row& row) { WriteRow(i, row); }, {.read_only = true});
 }
 
 std::string StaffListWindow::CurrentId() const {

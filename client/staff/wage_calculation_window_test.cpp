@@ -48,9 +48,7 @@ class WageCalculationWindowTest : public testing_support::DeskHostTest<ui::Windo
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     Session().settings().SetWageSettlementDay("25");
     Session().settings().SetWageReferenceDate("");
   }

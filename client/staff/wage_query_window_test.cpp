@@ -43,9 +43,7 @@ class WageQueryWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
     });
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     Session().settings().SetWageSettlementDay("");
     Session().main_values.list_page_size = 2;
     window_ = new WageQueryWindow();

@@ -4,6 +4,8 @@
 #include <QFrame>
 
 #include "client/shell/grid_utilities.h"
+#include "client/shell/list_toolbar.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/stock/catalog_form.h"
 #include "platform/ui/bars.h"
@@ -15,13 +17,7 @@ namespace vz {
 CatalogListWindow::CatalogListWindow(const Frame& frame) {
   toolbar_ = Add<ui::ToolBar>(frame.toolbar_name, QRect(4, 4, 600, 30));
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(frame.edit_caption);
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
+  AddListEditButtons(*toolbar_, frame.edit_caption);
   if (!frame.close_caption.isEmpty()) {
     toolbar_->AddSeparator();
     toolbar_->AddButton(frame.close_caption);
@@ -31,9 +27,7 @@ CatalogListWindow::CatalogListWindow(const Frame& frame) {
     footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
     footer_->setFrameShape(QFrame::NoFrame);
     footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-      if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) LoadPage(*page);
-    });
+    ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   }
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &CatalogListWindow::HandleToolbar);
   if (frame.edit_on_double_click) {

@@ -18,9 +18,7 @@ namespace vz {
 class CatalogWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     RegisterStockWindows();
   }
 

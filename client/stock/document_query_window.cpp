@@ -21,6 +21,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
@@ -124,9 +125,7 @@ DocumentQueryWindow::DocumentQueryWindow() {
   connect(customer, &QPushButton::clicked, this, [this] { PickPartner(1); });
   connect(maker, &QPushButton::clicked, this, [this] { PickPartner(2); });
   connect(staff, &QPushButton::clicked, this, [this] { PickPartner(3); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this] { OpenDocument(); });
   connect(grid_, &ui::Grid::CellClicked, this, [this](int row, int column) {
     if (row == 0 && column > 0) SortByColumn(column);

@@ -90,11 +90,7 @@ class DocumentQueryWindowTest : public testing_support::DeskHostTest<ui::WindowT
         "(9503, '2', 'JH-Q4', '1', '', now() - interval 400 day, '61', '', '', 1, 1, 0, '', '管理员')",
     });
   }
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   void TearDown() override {
     if (window_ && !window_->IsFinished()) window_->Destroy();
     DeskHostTest::TearDown();

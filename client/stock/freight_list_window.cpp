@@ -18,6 +18,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
@@ -126,9 +127,7 @@ FreightListWindow::FreightListWindow() {
   });
   connect(export_, &QPushButton::clicked, this, [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
   connect(print_, &QPushButton::clicked, this, [this] { (void)grid_->PrintPreview(this); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
 }
 
 void FreightListWindow::OnCreate() {

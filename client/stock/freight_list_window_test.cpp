@@ -10,16 +10,15 @@
 
 #include "client/shell/date_texts.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "client/stock/freight_controller.h"
 #include "client/stock/ship_goods_window.h"
 #include "client/stock/shipment_edit_window.h"
+#include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
@@ -80,7 +79,7 @@ TEST(FreightTexts, StateWordsHoursAndCommands) {
   EXPECT_FALSE(FreightCommandsOf(Row()).ship_or_sign) << "no document selected";
 }
 
-class FreightListWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class FreightListWindowTest : public testing_support::StockWindowTest {
  protected:
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
@@ -112,14 +111,6 @@ class FreightListWindowTest : public testing_support::DeskHostTest<ui::WindowTes
         "'真'), (8172, 8007, '3', '7870', '', 0, -1, '真')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
-  }
-
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    RegisterStockWindows();
   }
 
   void TearDown() override {

@@ -80,10 +80,7 @@ class GoodsDocumentControllerTest : public testing_support::DeskHostTest<::testi
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     documents_ = std::make_unique<DocumentService>(session_->data_client());
     controller_ = std::make_unique<GoodsDocumentController>(*documents_, GetTableGateway());
   }

@@ -108,10 +108,7 @@ class GoodsDocumentFixture : public testing_support::DeskHostTest<ui::WindowTest
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterStockWindows();
     SetWindowParam(kGoodsPrefillParam, "");
   }

@@ -32,6 +32,7 @@
 #include "client/shell/permission.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/region_and_name_choices.h"
+#include "client/shell/window_labels.h"
 #include "client/stock/goods_document_controller.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -132,14 +133,8 @@ void GoodsDocumentWindow::BuildControls() {
   discount_button_ = Add<ui::Button>(QStringLiteral("超级按钮7"), QRect(890, 6, 60, 26), footer_);
   discount_button_->setText(QStringLiteral("优惠"));
 
-  audit_stamp_ = Add<QLabel>(QStringLiteral("图形按钮_审核图"),
-                             QRect(kWidth - 130, kNumberTop + 1, 110, kNumberHeight - 2));
-  audit_stamp_->setText(QStringLiteral("已审核"));
-  audit_stamp_->setAlignment(Qt::AlignCenter);
-  audit_stamp_->setStyleSheet(
-      QStringLiteral("color:#d00000;border:3px solid #d00000;border-radius:8px;font-size:18px;"
-                     "font-weight:bold;background:transparent;"));
-  audit_stamp_->hide();
+  audit_stamp_ = AddAuditStamp(*this, QStringLiteral("图形按钮_审核图"),
+                               QRect(kWidth - 130, kNumberTop + 1, 110, kNumberHeight - 2));
   balloon_ = Add<ui::BalloonTip>(QStringLiteral("气球提示框1"));
 
   auto* document_menu = Add<QMenu>(QStringLiteral("单据"));

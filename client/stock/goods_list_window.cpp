@@ -22,13 +22,12 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/record_guard.h"
 #include "client/documents/table_gateway.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/move_to_dialog_window.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -186,9 +185,7 @@ GoodsListWindow::GoodsListWindow() : controller_(Session().data_service(), GetTa
   connect(quick_box_, &QLineEdit::returnPressed, this, &GoodsListWindow::QuickSearch);
   connect(keyword_box_, &QLineEdit::returnPressed, this, &GoodsListWindow::KeywordSearch);
   connect(find_button_, &QPushButton::clicked, this, &GoodsListWindow::KeywordSearch);
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(command))) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) {
     if (row >= 1) EditPart();
   });
@@ -288,18 +285,14 @@ void GoodsListWindow::LoadPage(int page) {
 }
 
 void GoodsListWindow::ShowPager(const Pager& pager) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  const RowSet rows = pager.GetRows();
-  grid_->SetRowCount(1 + rows.GetCount());
-  for (int i = 1; i <= rows.GetCount(); ++i) {
-    const std::vector<std::string> cells = GoodsListCells(rows.GetItem(i), columns_, i, true);
-    for (int c = 0; c < static_cast<int>(cells.size()) && c < grid_->ColumnCount(); ++c)
-      grid_->SetText(i, c, Q(cells[c]));
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  ShowPagedRecords(
+      {this, grid_, footer_}, [&](std::string&) { return pager; },
+      [this](int i, const Row& row) {
+        const std::vector<std::string> cells = GoodsListCells(row, columns_, i, true);
+        for (int c = 0; c < static_cast<int>(cells.size()) && c < grid_->ColumnCount(); ++c)
+          grid_->SetText(i, c, Q(cells[c]));
+      },
+      {.read_only = true});
 }
 
 void GoodsListWindow::ListSelectedCategory() {

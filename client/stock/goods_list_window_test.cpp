@@ -64,9 +64,7 @@ class GoodsListWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
     });
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     RegisterStockWindows();
     window_ = new GoodsListWindow();
     window_->Show();

@@ -45,11 +45,7 @@ class GoodsProcessWindowTest : public testing_support::DeskHostTest<ui::WindowTe
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
 
   static std::string Request(const std::string& kind, const std::string& order,
                              const std::string& line = "") {

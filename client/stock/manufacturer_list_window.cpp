@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 #include "client/shell/grid_utilities.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -52,9 +52,7 @@ ManufacturerListWindow::ManufacturerListWindow() {
   connect(search_box_, &QLineEdit::returnPressed, this, &ManufacturerListWindow::Search);
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &ManufacturerListWindow::HandleToolbar);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int, int) { HandleToolbar(2); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   OpenList() = this;
 }
 

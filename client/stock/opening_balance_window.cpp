@@ -18,6 +18,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "common/text.h"
@@ -73,9 +74,7 @@ OpeningBalanceWindow::OpeningBalanceWindow() : controller_(Session().data_servic
   });
   connect(tabs_, &QTabWidget::currentChanged, this, &OpeningBalanceWindow::Search);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this] { OpenEditor(); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(link.toStdString())) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
 }
 
 void OpeningBalanceWindow::OnCreate() {

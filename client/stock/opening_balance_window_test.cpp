@@ -13,17 +13,16 @@
 
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
+#include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
 
 using ui::kAnswerOk;
 
-class OpeningBalanceWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class OpeningBalanceWindowTest : public testing_support::StockWindowTest {
  protected:
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
@@ -42,14 +41,6 @@ class OpeningBalanceWindowTest : public testing_support::DeskHostTest<ui::Window
         "(8832, '1002001', '工行', '假'), (8833, '1001', '现金', '假'), (8834, '2001', '短期借款', '假')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
-  }
-
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    RegisterStockWindows();
   }
 
   Row Select(const std::string& sql) { return Session().data_service().SelectRow(sql); }

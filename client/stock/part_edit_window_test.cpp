@@ -45,9 +45,7 @@ class PartEditWindowTest : public testing_support::DeskHostTest<ui::WindowTest> 
     });
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     RegisterStockWindows();
     PartEditRecord() = Row();
   }

@@ -279,11 +279,7 @@ TEST_F(PartnerEditWindowTest, ATypedCustomerThatCannotBeStoredIsCorrectedInTheEd
 // The codes of new partners, from an empty table on.
 class PartnerCodeTest : public testing_support::DeskHostTest<::testing::Test> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
 };
 
 TEST_F(PartnerCodeTest, NewPartnersContinueTheLastCodeAtItsWidthAndCountInTheKinds) {

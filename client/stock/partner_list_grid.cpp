@@ -5,11 +5,11 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/record_guard.h"
 #include "client/documents/table_gateway.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/list_toolbar.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/partner_edit_params.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
@@ -48,20 +48,19 @@ void PartnerListGrid::ShowFirstPage(std::string sql) {
 }
 
 void PartnerListGrid::ShowPage(int page) {
-  ShowBusyIndicator(owner_);
-  grid_->SetRowCount(1);
-  const Pager pager = controller_.LoadPage(page);
-  const RowSet rows = pager.GetRows();
-  const std::set<long long> parents = controller_.PartnersWithSubCards(rows);
-  grid_->SetRowCount(1 + rows.GetCount());
-  for (int i = 1; i <= rows.GetCount(); ++i) {
-    const Row partner = rows.GetItem(i);
-    FillRow(i, partner);
-    grid_->SetText(i, 0, parents.count(partner.GetID()) ? Q(kSubCardsMark) : QString());
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  std::set<long long> parents;
+  ShowPagedRecords(
+      {owner_, grid_, footer_},
+      [&](std::string&) {
+        const Pager pager = controller_.LoadPage(page);
+        parents = controller_.PartnersWithSubCards(pager.GetRows());
+        return pager;
+      },
+      [&](int i, const Row& partner) {
+        FillRow(i, partner);
+        grid_->SetText(i, 0, parents.count(partner.GetID()) ? Q(kSubCardsMark) : QString());
+      },
+      {.read_only = true});
 }
 
 void PartnerListGrid::FillRow(int row, const Row& partner) {
@@ -89,13 +88,7 @@ int PartnerListGrid::CursorRow() const {
 
 void PartnerListGrid::AddToolbarItems(ui::ToolBar& toolbar) {
   toolbar.setToolButtonStyle(Qt::ToolButtonTextOnly);
-  toolbar.AddSeparator();
-  toolbar.AddButton(QStringLiteral(" 新增 "));
-  toolbar.AddButton(QStringLiteral(" 修改 "));
-  toolbar.AddButton(QStringLiteral(" 删除"));
-  toolbar.AddSeparator();
-  toolbar.AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar.AddButton(QStringLiteral("打印"));
+  AddListEditButtons(toolbar);
 }
 
 void PartnerListGrid::HandleToolbar(int item, bool manufacturer_mode, long long new_partner_category) {

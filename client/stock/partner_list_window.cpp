@@ -22,7 +22,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/move_to_dialog_controller.h"
 #include "client/shell/move_to_dialog_window.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/permission.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -182,9 +182,7 @@ PartnerListWindow::PartnerListWindow() {
   connect(grid_, &ui::Grid::CellClicked, this, &PartnerListWindow::HandleGridCellClick);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int, int) { HandleToolbar(2); });
   connect(grid_, &QWidget::customContextMenuRequested, this, [this] { grid_menu_->popup(QCursor::pos()); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& command) {
-    if (const std::optional<int> page = PageOfLinkCommand(command.toStdString())) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   OpenList() = this;
 }
 

@@ -3,46 +3,26 @@
 // and tree that the tests share.
 #pragma once
 
-#include <QPointer>
-
 #include <set>
 #include <vector>
 
-#include "client/shell/testing/desk_host.h"
 #include "client/stock/partner_list_window.h"
+#include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz::testing_support {
 
-class PartnerWindowsTest : public DeskHostTest<ui::WindowTest> {
+class PartnerWindowsTest : public StockWindowTest {
  protected:
   using Ids = std::set<long long>;
-
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    RegisterStockWindows();
-  }
-
-  void TearDown() override {
-    for (const QPointer<ui::Window>& window : windows_)
-      if (window && !window->IsFinished()) window->Destroy();
-    DeskHostTest::TearDown();
-  }
 
   // The window shown; destroyed at the end of the test.
   template <typename W>
   W* Open() {
-    auto* window = new W();
-    windows_.push_back(window);
-    window->Show();
-    return window;
+    return ShowKept(new W());
   }
 
   // The partner IDs of the grid's data rows (hidden last column).
@@ -69,8 +49,6 @@ class PartnerWindowsTest : public DeskHostTest<ui::WindowTest> {
   static void Select(PartnerListWindow& window, long long value) {
     window.Tree().SetCurrent(Position(window.Tree(), value));
   }
-
-  std::vector<QPointer<ui::Window>> windows_;
 };
 
 }  // namespace vz::testing_support

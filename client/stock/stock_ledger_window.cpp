@@ -11,7 +11,7 @@
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "client/stock/date_range_dialog.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
@@ -73,9 +73,7 @@ StockLedgerWindow::StockLedgerWindow() : controller_(Session().data_service(), G
     (void)ExportGridToExcel(*grid_, this, main ? main->Progress() : nullptr);
   });
   connect(print_, &QPushButton::clicked, this, [this] { (void)grid_->PrintPreview(this); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(link.toStdString())) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   LoadPage(1);
 }
 

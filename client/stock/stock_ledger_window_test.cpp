@@ -43,11 +43,7 @@ class StockLedgerWindowTest : public testing_support::DeskHostTest<ui::WindowTes
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
 
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
 
   void TearDown() override {
     if (window_) window_->Destroy();

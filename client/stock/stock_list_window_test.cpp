@@ -11,22 +11,21 @@
 
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "client/stock/date_range_dialog.h"
 #include "client/stock/stock_ledger_controller.h"
 #include "client/stock/stock_list_view.h"
+#include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
 namespace {
 
-class StockListWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class StockListWindowTest : public testing_support::StockWindowTest {
  protected:
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
@@ -49,21 +48,6 @@ class StockListWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
         "('8405', '8101', 5, 0, 1)",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
-  }
-
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    RegisterStockWindows();
-  }
-
-  void TearDown() override {
-    for (QPointer<ui::Window>& window : windows_) {
-      if (window) window->Destroy();
-    }
-    DeskHostTest::TearDown();
   }
 
   template <class W>
@@ -105,8 +89,6 @@ class StockListWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
     return nullptr;
   }
   std::string PriceMode() { return IniFile(Session().sys_ini_path().string()).Read("库存显示", "价格"); }
-
-  std::vector<QPointer<ui::Window>> windows_;
 };
 
 using Ids = std::set<std::string>;

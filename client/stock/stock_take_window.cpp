@@ -20,6 +20,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
@@ -133,9 +134,7 @@ StockTakeWindow::StockTakeWindow() {
   });
   connect(line_command_, &QPushButton::clicked, this, &StockTakeWindow::OnLineCommand);
   connect(generate_, &QPushButton::clicked, this, &StockTakeWindow::GenerateAdjustment);
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
 }
 
 StockTakeWindow::~StockTakeWindow() = default;

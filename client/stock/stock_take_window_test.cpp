@@ -13,16 +13,15 @@
 
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
+#include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
@@ -61,7 +60,7 @@ TEST(StockTakeTexts, NumberDifferenceAndPrice) {
   }
 }
 
-class StockTakeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
+class StockTakeWindowTest : public testing_support::StockWindowTest {
  protected:
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
@@ -87,21 +86,6 @@ class StockTakeWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
         "-2, '0'), ('2026', '7606', '7712', '7712', 2, 5, 3, '0'), ('2026', '7606', '7713', '7713', 0, 4, 4, '0')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
-  }
-
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
-    RegisterStockWindows();
-  }
-
-  void TearDown() override {
-    for (const QPointer<ui::Window>& window : windows_) {
-      if (window && !window->IsFinished()) window->Destroy();
-    }
-    DeskHostTest::TearDown();
   }
 
   StockTakeWindow& Open() {
@@ -142,8 +126,6 @@ class StockTakeWindowTest : public testing_support::DeskHostTest<ui::WindowTest>
                                 "'")
                              .Get("Qty"));
   }
-
-  std::vector<QPointer<ui::Window>> windows_;
 };
 
 TEST_F(StockTakeWindowTest, AStartWritesAnOpenHeadAndAnOpenStockTakeIsResumedOrLeftAlone) {

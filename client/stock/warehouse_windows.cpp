@@ -17,6 +17,7 @@
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/list_toolbar.h"
 #include "client/shell/lookup_combos.h"
 #include "client/stock/goods_list_controller.h"
 #include "common/pinyin_initials.h"
@@ -64,13 +65,7 @@ WarehouseListWindow::WarehouseListWindow() {
   resize(760, 460);
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条1"));
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(QStringLiteral(" 修改 "));
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
+  AddListEditButtons(*toolbar_);
   toolbar_->AddSeparator();
   toolbar_->AddButton(QStringLiteral("关闭"));
 

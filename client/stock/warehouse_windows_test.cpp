@@ -50,9 +50,7 @@ class WarehouseWindowsTest : public testing_support::DeskHostTest<ui::WindowTest
     });
   }
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
+    if (!SetUpAsAdministrator()) return;
     list_ = new WarehouseListWindow();
     list_->Show();
   }

@@ -3,8 +3,6 @@
 // messaging windows registered, and the windows a test opened closed at its end.
 #pragma once
 
-#include <QPointer>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +11,12 @@
 #include "client/messaging/messaging_windows.h"
 #include "client/messaging/sms_send_controller.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/desk_window_test.h"
 #include "common/testing/sms_service_stand_in.h"
-#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz::testing_support {
 
-class MessagingWindowTest : public DeskHostTest<ui::WindowTest> {
+class MessagingWindowTest : public DeskWindowTest {
  protected:
   static void SetUpTestSuite() {
     std::string what = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
@@ -35,21 +32,11 @@ class MessagingWindowTest : public DeskHostTest<ui::WindowTest> {
   }
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     RegisterMessagingWindows();
     // Service B (no signature ID) takes every SMS and has a balance of 120 unless a test says else.
     cloud_->Answer("/msg/send", {"20240506,0"});
     cloud_->Answer("/msg/balance", {"20240506,0\n120"});
-  }
-
-  void TearDown() override {
-    for (const QPointer<ui::Window>& window : windows_)
-      if (window && !window->IsFinished()) window->Destroy();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DeskHostTest::TearDown();
   }
 
   // The company's cloud account in this session's settings.
@@ -65,26 +52,10 @@ class MessagingWindowTest : public DeskHostTest<ui::WindowTest> {
     SetWindowParam(kSmsRecordParam, record_id);
     auto* window = new W();
     if (!tag.isEmpty()) ui::SetTag(window, tag);
-    windows_.emplace_back(window);
-    window->Show();
-    return window;
-  }
-
-  // One value of the first row of a select, read through the session's link.
-  std::string Value(const std::string& sql, const std::string& column = "v") {
-    return session_->data_service().SelectRow(sql).Get(column);
-  }
-
-  // One statement through the session's link; false (with the error reported) when it failed.
-  bool RunSql(const std::string& sql) {
-    static_cast<void>(session_->data_client().ExecuteUpdate(sql));
-    const std::string error = session_->data_client().GetLastError();
-    if (!error.empty()) ADD_FAILURE() << sql << ": " << error;
-    return error.empty();
+    return ShowKept(window);
   }
 
   static inline SmsServiceStandIn* cloud_ = nullptr;
-  std::vector<QPointer<ui::Window>> windows_;
 };
 
 }  // namespace vz::testing_support

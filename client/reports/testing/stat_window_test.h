@@ -34,10 +34,7 @@ class StatWindowTest : public DeskHostTest<ui::WindowTest> {
   explicit StatWindowTest(std::string store_id) : store_id_(std::move(store_id)) {}
 
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator()) return;
     session_->store_id = store_id_;
     RegisterReportWindows();
     SetModuleHost(&host_);

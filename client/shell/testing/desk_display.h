@@ -21,9 +21,7 @@ class DeskDisplayTest : public DeskHostTest<ui::WindowTest> {
   void SetUp() override {
     ASSERT_EQ(display_->problem(), "");
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
+    SetUpAsAdministrator(true);
   }
 
   static inline XDisplay* display_ = nullptr;

@@ -144,6 +144,15 @@ class DeskHostTest : public Base {
     if (company_settings) login.LoadCompanySettings();
   }
 
+  // The fixture's own set-up, then LogInAsAdministrator; false when either failed (the caller then
+  // leaves its set-up).
+  bool SetUpAsAdministrator(bool company_settings = false) {
+    DeskHostTest::SetUp();
+    if (Base::HasFatalFailure()) return false;
+    LogInAsAdministrator(company_settings);
+    return !Base::HasFatalFailure();
+  }
+
   // Writes a suite's sample rows straight into its company database, in order; each statement that
   // fails is reported as a failure.
   static void SeedCompanyDatabase(const std::vector<std::string>& statements) {

@@ -1,0 +1,75 @@
+#include "client/shell/paged_list.h"
+
+#include "client/shell/busy_indicator.h"
+#include "client/shell/grid_utilities.h"
+#include "client/shell/message_window.h"
+#include "client/shell/paging_footer.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+
+namespace vz {
+
+void ShowListPage(const PagedListControls& list, const std::function<ListPageOutcome()>& write_rows,
+                  const PagedListStyle& style) {
+  if (style.busy_indicator) ShowBusyIndicator(list.owner);
+  list.grid->SetRowCount(1);
+  const ListPageOutcome outcome = write_rows();
+  const QString footer = QString::fromStdString(outcome.footer_html);
+  if (!outcome.error.empty()) {
+    if (style.busy_indicator) HideBusyIndicator();
+    if (style.footer_on_failure == FooterOnFailure::kBeforeMessage) list.footer->SetHypertext(footer);
+    ShowMessageBox(QString::fromStdString(outcome.error));
+    if (style.footer_on_failure == FooterOnFailure::kAfterMessage) list.footer->SetHypertext(footer);
+    return;
+  }
+  if (style.read_only) list.grid->SetReadOnly(list.grid->All(), true);
+  list.footer->SetHypertext(footer);
+  if (style.busy_indicator) HideBusyIndicator();
+}
+
+void ShowPagedRecords(const PagedListControls& list, const std::function<Pager(std::string& error)>& load,
+                      const std::function<void(int i, const Row& record)>& fill_row,
+                      const PagedListStyle& style) {
+  ShowListPage(
+      list,
+      [&] {
+        ListPageOutcome outcome;
+        const Pager pager = load(outcome.error);
+        outcome.footer_html = BuildPagerHtml(pager);
+        if (!outcome.error.empty()) return outcome;
+        ui::Grid& grid = *list.grid;
+        const RowSet rows = pager.GetRows();
+        if (!style.rows_like_title) grid.SetRowCount(1 + rows.GetCount());
+        for (int i = 1; i <= rows.GetCount(); ++i) {
+          if (style.rows_like_title) InsertGridRowAt(grid);
+          fill_row(i, rows.GetItem(i));
+        }
+        return outcome;
+      },
+      style);
+}
+
+void ConnectPageLinks(ui::HypertextBox& footer, QObject* context, std::function<void(int page)> show_page) {
+  QObject::connect(&footer, &ui::HypertextBox::LinkClicked, context,
+                   [show_page = std::move(show_page)](const QString& command) {
+                     if (const std::optional<int> page = PageOfLinkCommand(command.toStdString()))
+                       show_page(*page);
+                   });
+}
+
+int AppendGridRow(ui::Grid& grid, int height) {
+  const int row = grid.RowCount();
+  grid.SetRowCount(row + 1);
+  grid.SetRowHeight(row, height);
+  return row;
+}
+
+void SetRowTexts(ui::Grid& grid, int row, std::initializer_list<const std::string*> texts, int first_column) {
+  int column = first_column;
+  for (const std::string* text : texts) {
+    if (text) grid.SetText(row, column, QString::fromStdString(*text));
+    ++column;
+  }
+}
+
+}  // namespace vz
