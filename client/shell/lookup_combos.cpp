@@ -198,6 +198,18 @@ bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key) {
   return HandleDateEditKey(edit_box, code) == 0;
 }
 
+bool IsMoveOnKey(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void HookDateFieldKeys(FieldPanel& panel, QLineEdit* edit_box) {
   if (!edit_box) return;
   ui::OnEvent(edit_box, QEvent::KeyPress, [&panel, edit_box](QEvent* event) {

@@ -47,6 +47,9 @@ int VirtualKeyCode(int qt_key);
 // A key pressed in a masked date box, through HandleDateEditKey: true when it is refused. Enter, Tab
 // and the like keep their own handling, so that the box never holds the keyboard.
 bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key);
+// Tab, Shift+Tab and Enter: the keys that move on from a box, which even a lock that refuses all
+// typing into a date box lets through.
+bool IsMoveOnKey(const QKeyEvent& key);
 // Every key typed into the panel's edit box while its active field is a date goes through
 // RefuseDateBoxKey first: Backspace, Delete and "-" are refused, a digit overwrites in place.
 void HookDateFieldKeys(FieldPanel& panel, QLineEdit* edit_box);

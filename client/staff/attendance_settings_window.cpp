@@ -64,7 +64,7 @@ AttendanceSettingsWindow::AttendanceSettingsWindow(std::function<void()> shifts_
   connect(name_, qOverload<int>(&QComboBox::activated), this, [this] { OnNameSelected(); });
   for (QLineEdit* box : {from_, to_}) {
     ui::OnEvent(box, QEvent::KeyPress, [this, box](QEvent* event) {
-      return OnTimeKeyPressed(*box, static_cast<QKeyEvent*>(event)->key());
+      return OnTimeKeyPressed(*box, *static_cast<QKeyEvent*>(event));
     });
   }
 }
@@ -196,9 +196,9 @@ void AttendanceSettingsWindow::OnNameSelected() {
   to_->setEnabled(!amount_only);
 }
 
-bool AttendanceSettingsWindow::OnTimeKeyPressed(QLineEdit& box, int qt_key) {
+bool AttendanceSettingsWindow::OnTimeKeyPressed(QLineEdit& box, const QKeyEvent& key) {
   if (Tab() == 1) return false;  // every key passes
-  return HandleDateEditKey(box, VirtualKeyCode(qt_key)) == 0;  // true: the key is refused
+  return RefuseDateBoxKey(box, key);
 }
 
 }  // namespace vz

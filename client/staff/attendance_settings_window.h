@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QTabBar;
@@ -38,7 +39,7 @@ class AttendanceSettingsWindow : public ui::Window {
   void OnListItemSelected();
   void OnNameSelected();
   // The key filter of the two time boxes; true when the key is refused.
-  bool OnTimeKeyPressed(QLineEdit& box, int qt_key);
+  bool OnTimeKeyPressed(QLineEdit& box, const QKeyEvent& key);
 
  protected:
   void OnCreate() override;

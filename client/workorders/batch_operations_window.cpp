@@ -90,7 +90,7 @@ BatchOperationsWindow::BatchOperationsWindow(DataService& data) : data_(data), c
     if (const std::optional<int> page = PageOfLinkCommand(S(command))) LoadPage(*page);
   });
   ui::OnEvent(dispatch_date_, QEvent::KeyPress,
-              [this](QEvent* event) { return !OnDispatchDateKey(static_cast<QKeyEvent*>(event)->key()); });
+              [this](QEvent* event) { return !OnDispatchDateKey(*static_cast<QKeyEvent*>(event)); });
   ui::OnEvent(dispatch_date_, QEvent::MouseButtonDblClick, [this](QEvent*) {
     SetDispatchDateNow();
     return true;
@@ -261,9 +261,11 @@ void BatchOperationsWindow::SortByColumn(int column) {
   grid_->setFocus();
 }
 
-bool BatchOperationsWindow::OnDispatchDateKey(int qt_key) {
+bool BatchOperationsWindow::OnDispatchDateKey(const QKeyEvent& key) {
+  // While the setting fixes the date every key is refused but those that move on.
+  if (IsMoveOnKey(key)) return true;
   if (controller_.DispatchDateIsFixed()) return false;
-  return HandleDateEditKey(*dispatch_date_, VirtualKeyCode(qt_key)) == 1;
+  return !RefuseDateBoxKey(*dispatch_date_, key);
 }
 
 void BatchOperationsWindow::SetDispatchDateNow() {

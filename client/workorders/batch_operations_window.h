@@ -56,7 +56,7 @@ class BatchOperationsWindow : public ui::Window {
   void LoadPage(int page);
   void ShowPage(const Pager& page);
   // True when the key may reach the dispatch date box.
-  bool OnDispatchDateKey(int qt_key);
+  bool OnDispatchDateKey(const QKeyEvent& key);
   // The hidden IDs of the ticked rows whose ID is a number above 0, in grid order.
   std::vector<std::string> TickedOrderIds() const;
 

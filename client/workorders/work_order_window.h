@@ -19,6 +19,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -140,9 +141,9 @@ class WorkOrderWindow : public ui::Window {
   void ShowNeighbourOrder(int direction);
   void OnBalloonLinkClicked(const std::string& link);
   // The key handlers answer whether the key reaches the edit box.
-  bool OnHeadEditKey(int key_code);
-  bool OnFeedbackEditKey(int key_code);
-  bool OnSendDateKey(int key_code);
+  bool OnHeadEditKey(const QKeyEvent& key);
+  bool OnFeedbackEditKey(const QKeyEvent& key);
+  bool OnSendDateKey(const QKeyEvent& key);
   void OnFeedbackEditDoubleClick();
   void OnSendDateDoubleClick();
   void OnSendDateLostFocus();

@@ -70,9 +70,8 @@ IniFile SysIni() {
 // A key handler hooked to an edit box: a refused key never reaches it.
 template <typename Handler>
 void HookKeys(QLineEdit* edit_box, Handler handler) {
-  ui::OnEvent(edit_box, QEvent::KeyPress, [handler](QEvent* event) {
-    return !handler(VirtualKeyCode(static_cast<QKeyEvent*>(event)->key()));
-  });
+  ui::OnEvent(edit_box, QEvent::KeyPress,
+              [handler](QEvent* event) { return !handler(*static_cast<QKeyEvent*>(event)); });
 }
 
 // A window opened by its menu-only entry with the given parameters and tag (the entry's own when
@@ -118,9 +117,9 @@ void WorkOrderWindow::ConnectToolsHandlers() {
   connect(balloon_, &ui::BalloonTip::LinkClicked, this,
           [this](const QString& link) { OnBalloonLinkClicked(S(link)); });
 
-  HookKeys(head_edit_, [this](int key) { return OnHeadEditKey(key); });
-  HookKeys(foot_edit_, [this](int key) { return OnFeedbackEditKey(key); });
-  HookKeys(send_date_, [this](int key) { return OnSendDateKey(key); });
+  HookKeys(head_edit_, [this](const QKeyEvent& key) { return OnHeadEditKey(key); });
+  HookKeys(foot_edit_, [this](const QKeyEvent& key) { return OnFeedbackEditKey(key); });
+  HookKeys(send_date_, [this](const QKeyEvent& key) { return OnSendDateKey(key); });
   ui::OnEvent(foot_edit_, QEvent::MouseButtonDblClick, [this](QEvent*) {
     OnFeedbackEditDoubleClick();
     return false;
@@ -408,9 +407,9 @@ void WorkOrderWindow::OnBalloonLinkClicked(const std::string& link) {
 
 // ---- typing
 
-bool WorkOrderWindow::OnHeadEditKey(int key_code) {
+bool WorkOrderWindow::OnHeadEditKey(const QKeyEvent& key_event) {
   const int active = head_panel_->GetActiveFieldIndex();
-  if (key_code == 13) {
+  if (VirtualKeyCode(key_event.key()) == 13) {
     const std::string key = head_panel_->GetFieldKey(active);
     if (active > 0 && (key == "GDDH" || key == "YDDH" || key == "JH1")) {
       SearchOrderHistory(active, key, S(head_edit_->text()));
@@ -423,16 +422,19 @@ bool WorkOrderWindow::OnHeadEditKey(int key_code) {
   if (active < 1) return true;
   if (IsDateInputType(head_panel_->GetFieldInputType(active))) {
     const std::string key = head_panel_->GetFieldKey(active);
-    if (Session().settings().GetOrderDateLocked() == "真" && key != "YYRQ" && key != "GJRQ") return false;
-    if (key_code != 0 && HandleDateEditKey(*head_edit_, key_code) == 0) return false;
+    if (Session().settings().GetOrderDateLocked() == "真" && key != "YYRQ" && key != "GJRQ" &&
+        !IsMoveOnKey(key_event)) {
+      return false;
+    }
+    if (RefuseDateBoxKey(*head_edit_, key_event)) return false;
   }
   timer_->SetPeriod(300);
   return true;
 }
 
-bool WorkOrderWindow::OnFeedbackEditKey(int key_code) {
+bool WorkOrderWindow::OnFeedbackEditKey(const QKeyEvent& key_event) {
   typed_panel_ = 2;
-  if (key_code == 13) {
+  if (VirtualKeyCode(key_event.key()) == 13) {
     const int active = foot_panel_->GetActiveFieldIndex();
     const std::string key = foot_panel_->GetFieldKey(active);
     // The repair-item lists offer the items of the order's brand or category and those tied to none.
@@ -452,8 +454,8 @@ bool WorkOrderWindow::OnFeedbackEditKey(int key_code) {
   const int active = foot_panel_->GetActiveFieldIndex();
   if (active < 1) return true;
   if (IsDateInputType(foot_panel_->GetFieldInputType(active))) {
-    if (Session().settings().GetOrderDateLocked() == "真") return false;
-    if (key_code != 0 && HandleDateEditKey(*foot_edit_, key_code) == 0) return false;
+    if (Session().settings().GetOrderDateLocked() == "真" && !IsMoveOnKey(key_event)) return false;
+    if (RefuseDateBoxKey(*foot_edit_, key_event)) return false;
   }
   timer_->SetPeriod(0);
   timer_->SetPeriod(1000);
@@ -479,12 +481,13 @@ void WorkOrderWindow::OnSendDateLostFocus() {
   ApplyStatusForDate("FJRQ", S(send_date_->text()));
 }
 
-bool WorkOrderWindow::OnSendDateKey(int key_code) {
-  // Asked at every key: the lock may have changed since the window opened. A failed lookup leaves
-  // the lock off.
+bool WorkOrderWindow::OnSendDateKey(const QKeyEvent& key) {
+  // Tab and Enter move on, locked or not. The lock is asked at every other key: it may have changed
+  // since the window opened. A failed lookup leaves the lock off.
+  if (IsMoveOnKey(key)) return true;
   std::string condition = "BH = '9997_05'";
   if (Session().data_service().LookupValue("sysinfo", "SZ", condition) == "真") return false;
-  return key_code == 0 || HandleDateEditKey(*send_date_, key_code) != 0;
+  return !RefuseDateBoxKey(*send_date_, key);
 }
 
 void WorkOrderWindow::OnHeaderColumnsMenu() {

@@ -9,8 +9,8 @@
 
 #include "client/service/complaint_params.h"
 #include "client/service/complaint_window.h"
-#include "client/service/x11/date_box_typing.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/testing/date_box_typing.h"
 #include "client/shell/testing/desk_display.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/ui_testing.h"

@@ -9,9 +9,9 @@
 
 #include "client/service/contact_card_window.h"
 #include "client/service/reminder_rule.h"
-#include "client/service/x11/date_box_typing.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/service_order_params.h"
+#include "client/shell/testing/date_box_typing.h"
 #include "client/shell/testing/desk_display.h"
 #include "platform/ui/testing/ui_testing.h"
 

@@ -15,6 +15,7 @@
 #include "client/stock/goods_document_window.h"
 #include "client/stock/stock_windows.h"
 #include "client/workorders/work_order_window.h"
+#include "client/workorders/x11/field_cell_click.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/testing/x11/x_display.h"
@@ -59,15 +60,8 @@ class FieldClicksTest : public testing_support::DeskHostTest<ui::WindowTest> {
     ASSERT_TRUE(XDisplay::Present(window)) << "the window never became active on the display";
   }
 
-  // A real click in the middle of the field's cell.
   static void ClickField(FieldPanel& panel, std::string_view key) {
-    const int index = panel.FindField(key);
-    ASSERT_GT(index, 0) << key;
-    const QStringList cell = QString::fromStdString(panel.GetFieldRect(index)).split(',');
-    ASSERT_EQ(cell.size(), 4) << key;
-    const QPoint middle(cell[0].toInt() + cell[2].toInt() / 2, cell[1].toInt() + cell[3].toInt() / 2);
-    display_->Click(panel.Canvas(), middle);
-    ASSERT_EQ(panel.GetActiveFieldKey(), key);
+    testing_support::ClickFieldCell(*display_, panel, key);
   }
 
   // A new work order in the editor, on the screen.

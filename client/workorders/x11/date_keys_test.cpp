@@ -1,0 +1,120 @@
+// The date boxes of the work-order editor and of the batch operations on a real X server (Xvfb), typed
+// into through XTEST as an operator's keyboard types: digits overwrite in place, and Tab moves on from
+// a fully typed date, also while a lock refuses all typing.
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+
+#include "client/data/system_settings.h"
+#include "client/forms/field_panel.h"
+#include "client/shell/document_router.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/testing/date_box_typing.h"
+#include "client/shell/testing/desk_display.h"
+#include "client/workorders/batch_operations_window.h"
+#include "client/workorders/work_order_controller.h"
+#include "client/workorders/work_order_window.h"
+#include "client/workorders/x11/field_cell_click.h"
+#include "server/mysql/mysql_connection.h"
+
+namespace vz {
+namespace {
+
+using testing_support::ClickFieldCell;
+using testing_support::TypeDateAndLeave;
+using testing_support::XDisplay;
+
+class DateKeysTest : public testing_support::DeskDisplayTest {
+ protected:
+  void SetUp() override {
+    DeskDisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterWorkOrderWindows();
+    WorkOrderGlobals() = WorkOrderState();
+    SetWindowParam("g_workOrderIntakeParam", "");
+    session_->settings().SetOrderDateLocked("假");
+    SetFixedDate(false);
+  }
+
+  void TearDown() override {
+    if (ui::Window* editor = OpenWorkOrderEditor()) editor->Destroy();
+    if (batch_ && !batch_->IsFinished()) batch_->Destroy();
+    DeskDisplayTest::TearDown();
+  }
+
+  // The setting that allows dates only by a double-click.
+  void SetFixedDate(bool fixed) {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db) && db.Execute("delete from sysinfo where BH = '9997_05'")) << db.error();
+    if (fixed) ASSERT_TRUE(db.Execute("insert into sysinfo (BH, MC, SZ) values ('9997_05', '日期', '真')"));
+  }
+
+  // A new work order in the editor, on the screen.
+  WorkOrderWindow* OpenNewOrder() {
+    OpenDocumentByKind("1", "", 0);
+    auto* window = dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+    EXPECT_NE(window, nullptr);
+    if (window) EXPECT_TRUE(XDisplay::Present(*window)) << "the editor never became active on the display";
+    return window;
+  }
+  BatchOperationsWindow& OpenBatch() {
+    batch_ = new BatchOperationsWindow(session_->data_service());
+    batch_->Show();
+    EXPECT_TRUE(XDisplay::Present(*batch_)) << "the batch window never became active on the display";
+    return *batch_;
+  }
+
+  // A locked box: a digit at its start (where no date holds a 7) changes nothing, and Tab still takes the
+  // keyboard out of it.
+  static void TypeIntoLockedAndLeave(QLineEdit& box) {
+    const std::string name = box.objectName().toStdString();
+    const QString before = box.text();
+    display_->Click(&box, QPoint(2, box.height() / 2));
+    ASSERT_TRUE(box.hasFocus()) << name;
+    display_->Type("7");
+    EXPECT_EQ(box.text(), before) << name << ": the lock refuses typing";
+    display_->Type("\t");
+    EXPECT_FALSE(box.hasFocus()) << name << ": Tab leaves the locked box";
+  }
+
+  QPointer<BatchOperationsWindow> batch_;
+};
+
+TEST_F(DateKeysTest, TheEditorsDateFieldsAndSendDateTakeDigitsAndLetTabMoveOn) {
+  WorkOrderWindow* window = OpenNewOrder();
+  ASSERT_NE(window, nullptr);
+  ClickFieldCell(*display_, window->HeadPanel(), "YYRQ");
+  TypeDateAndLeave(*display_, *window->HeadPanel().EditBox(), "202612201030", "2026-12-20 10:30");
+
+  ClickFieldCell(*display_, window->FootPanel(), "WGRQ");
+  TypeDateAndLeave(*display_, *window->FootPanel().EditBox(), "202612211545", "2026-12-21 15:45");
+
+  window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"))->setCurrentIndex(5);
+  TypeDateAndLeave(*display_, *window->Find<QLineEdit>(QStringLiteral("发件时间编辑框")), "202612220900",
+                   "2026-12-22 09:00");
+}
+
+TEST_F(DateKeysTest, TheEditorsDateLocksRefuseTypingButNotTab) {
+  session_->settings().SetOrderDateLocked("真");
+  SetFixedDate(true);
+  WorkOrderWindow* window = OpenNewOrder();
+  ASSERT_NE(window, nullptr);
+  ClickFieldCell(*display_, window->HeadPanel(), "RQ");
+  TypeIntoLockedAndLeave(*window->HeadPanel().EditBox());
+  ClickFieldCell(*display_, window->FootPanel(), "WGRQ");
+  TypeIntoLockedAndLeave(*window->FootPanel().EditBox());
+  window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"))->setCurrentIndex(5);
+  TypeIntoLockedAndLeave(*window->Find<QLineEdit>(QStringLiteral("发件时间编辑框")));
+}
+
+TEST_F(DateKeysTest, TheBatchDispatchDateTakesDigitsAndLetsTabMoveOnLockedOrNot) {
+  BatchOperationsWindow& window = OpenBatch();
+  auto* date = window.Find<QLineEdit>(QStringLiteral("派工时间编辑框"));
+  ASSERT_TRUE(date->isEnabled());
+  TypeDateAndLeave(*display_, *date, "202612201030", "2026-12-20 10:30");
+  SetFixedDate(true);
+  TypeIntoLockedAndLeave(*date);
+}
+
+}  // namespace
+}  // namespace vz
