@@ -9,13 +9,12 @@
 #include "client/documents/table_gateway.h"
 #include "client/service/complaint_list_query.h"
 #include "client/service/complaint_params.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
@@ -74,9 +73,7 @@ ComplaintListWindow::ComplaintListWindow() {
 
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &ComplaintListWindow::OnToolbar);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this] { OpenRecord(); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
   ui::OnEvent(member_box_, QEvent::KeyPress, [this](QEvent* event) {
     if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete) return false;
     member_box_->setCurrentIndex(-1);
@@ -130,37 +127,34 @@ void ComplaintListWindow::Search() {
 }
 
 void ComplaintListWindow::ShowPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  const RowSet staff = GetTableGateway().ListEmployees(" " + std::string(kPenalisedNamesCondition));
-  page_.SetPage(page);
-  const Pager pager = Session().data_service().QueryPage(page_);
-  if (const std::string error = Session().data_client().GetLastError(); !error.empty()) {
-    HideBusyIndicator();
-    ui::MessageBox(Q(error));
-    footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-    return;
-  }
-  const RowSet rows = pager.GetRows();
-  grid_->SetRowCount(1 + rows.GetCount());
-  for (int i = 1; i <= rows.GetCount(); ++i) {
-    const Row record = rows.GetItem(i);
-    const std::string cells[] = {record.Get("BH"),   record.Get("RQ"),   record.Get("ygmc"),
-                                 record.Get("LB"),   record.Get("CSYY"), record.Get("kmc"),
-                                 PenalisedNames(record.Get("CHYGID"), staff),
-                                 record.Get("CHMX"), record.Get("CLRQ"), record.Get("BZ"),
-                                 record.Get("TSID")};
-    for (int c = 0; c <= kIdColumn; ++c) grid_->SetText(i, c, Q(cells[c]));
-  }
-  if (member_ > 0 && rows.GetCount() > 0) {
-    const int total = grid_->RowCount();
-    grid_->SetRowCount(total + 1);
-    grid_->SetText(total, kNamesColumn, Q(std::string(kMemberTotalCaption) + member_name_));
-    grid_->SetText(total, kAmountColumn, Q(member_total_));
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  RowSet staff;
+  int count = 0;
+  ShowPagedRecords(
+      {this, grid_, footer_},
+      [&](std::string& error) {
+        staff = GetTableGateway().ListEmployees(" " + std::string(kPenalisedNamesCondition));
+        page_.SetPage(page);
+        const Pager pager = Session().data_service().QueryPage(page_);
+        error = Session().data_client().GetLastError();
+        count = pager.GetRows().GetCount();
+        return pager;
+      },
+      [&](int i, const Row& record) {
+        const std::string cells[] = {record.Get("BH"),   record.Get("RQ"),   record.Get("ygmc"),
+                                     record.Get("LB"),   record.Get("CSYY"), record.Get("kmc"),
+                                     PenalisedNames(record.Get("CHYGID"), staff),
+                                     record.Get("CHMX"), record.Get("CLRQ"), record.Get("BZ"),
+                                     record.Get("TSID")};
+        for (int c = 0; c <= kIdColumn; ++c) grid_->SetText(i, c, Q(cells[c]));
+        // The chosen member's total goes on a row of its own under the page's last record.
+        if (i == count && member_ > 0) {
+          const int total = grid_->RowCount();
+          grid_->SetRowCount(total + 1);
+          grid_->SetText(total, kNamesColumn, Q(std::string(kMemberTotalCaption) + member_name_));
+          grid_->SetText(total, kAmountColumn, Q(member_total_));
+        }
+      },
+      {.read_only = true, .footer_on_failure = FooterOnFailure::kAfterMessage});
 }
 
 void ComplaintListWindow::OpenRecord() {

@@ -10,6 +10,7 @@
 #include "client/service/contact_card_controller.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/list_toolbar.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
 #include "client/shell/service_order_params.h"
@@ -36,13 +37,7 @@ ContactCardListWindow::ContactCardListWindow() {
   setWindowTitle(QStringLiteral("客户联系卡"));
   resize(640, 420);
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条1"), QRect(0, 0, 640, kToolbarHeight));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral(" 新增 "));
-  toolbar_->AddButton(QStringLiteral(" 修改 "));
-  toolbar_->AddButton(QStringLiteral(" 删除"));
-  toolbar_->AddSeparator();
-  toolbar_->AddButton(QStringLiteral("导出"), -1, QStringLiteral("导出数据"));
-  toolbar_->AddButton(QStringLiteral("打印"));
+  AddListEditButtons(*toolbar_);
   toolbar_->AddSeparator();
   toolbar_->AddButton(QStringLiteral("关闭"));
   auto field = [this](const char* label_name, const char* caption, const char* name, int left, int top) {

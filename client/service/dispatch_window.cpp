@@ -19,6 +19,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
@@ -68,9 +69,7 @@ DispatchWindow::DispatchWindow() {
   connect(search_, &QPushButton::clicked, this, &DispatchWindow::Search);
   connect(keyword_, &QLineEdit::returnPressed, this, &DispatchWindow::Search);
   connect(dispatch_, &QPushButton::clicked, this, &DispatchWindow::DispatchChecked);
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(link.toStdString())) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
 }
 
 void DispatchWindow::OnCreate() {

@@ -9,19 +9,17 @@
 
 #include "client/service/follow_up_list_query.h"
 #include "client/service/follow_up_visit_controller.h"
-#include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/paging_footer.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/permission.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 
@@ -132,9 +130,7 @@ FollowUpListWindow::FollowUpListWindow() {
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &FollowUpListWindow::OnToolbar);
   connect(search, &QPushButton::clicked, this, &FollowUpListWindow::Search);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this] { OnToolbar(kVisit); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
   connect(date_switch_, &QCheckBox::toggled, this, &FollowUpListWindow::OnDateSwitch);
   connect(date_field_button_, &QPushButton::clicked, this, [this] {
     const QPoint corner =
@@ -248,43 +244,36 @@ void FollowUpListWindow::Search() {
 }
 
 void FollowUpListWindow::LoadPage(int page) {
-  ShowBusyIndicator(this);
-  grid_->SetRowCount(1);
-  page_.SetPage(page);
-  const Pager pager = Session().data_service().QueryPage(page_);
-  if (const std::string error = Session().data_client().GetLastError(); !error.empty()) {
-    HideBusyIndicator();
-    ui::MessageBox(Q(error));
-    footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-    return;
-  }
-  const RowSet rows = pager.GetRows();
-  grid_->SetRowCount(1 + rows.GetCount());
-  for (int i = 1; i <= rows.GetCount(); ++i) {
-    const Row order = rows.GetItem(i);
-    const std::string cells[] = {
-        order.Get("BH"),
-        order.Get("KHXM"),
-        VisitResultText(order.Get("HFJG")),
-        order.Get("HFXS"),
-        order.Get("RQ"),
-        order.Get("WXCS"),
-        order.Get("LXDZ"),
-        order.Get("GDDH"),
-        order.Get("YDDH"),
-        order.Get("DQPP") + order.Get("DQLB") + order.Get("DQXH"),
-        order.Get("WGRQ"),
-        order.Get("WXYXM"),
-        order.Get("HFRY"),
-        order.Get("HJJE"),
-        order.Get("CPBH"),
-        order.Get("ID"),
-    };
-    for (int c = 0; c <= kIdColumn; ++c) grid_->SetText(i, c, Q(cells[c]));
-  }
-  grid_->SetReadOnly(grid_->All(), true);
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
-  HideBusyIndicator();
+  ShowPagedRecords(
+      {this, grid_, footer_},
+      [this, page](std::string& error) {
+        page_.SetPage(page);
+        const Pager pager = Session().data_service().QueryPage(page_);
+        error = Session().data_client().GetLastError();
+        return pager;
+      },
+      [this](int i, const Row& order) {
+        const std::string cells[] = {
+            order.Get("BH"),
+            order.Get("KHXM"),
+            VisitResultText(order.Get("HFJG")),
+            order.Get("HFXS"),
+            order.Get("RQ"),
+            order.Get("WXCS"),
+            order.Get("LXDZ"),
+            order.Get("GDDH"),
+            order.Get("YDDH"),
+            order.Get("DQPP") + order.Get("DQLB") + order.Get("DQXH"),
+            order.Get("WGRQ"),
+            order.Get("WXYXM"),
+            order.Get("HFRY"),
+            order.Get("HJJE"),
+            order.Get("CPBH"),
+            order.Get("ID"),
+        };
+        for (int c = 0; c <= kIdColumn; ++c) grid_->SetText(i, c, Q(cells[c]));
+      },
+      {.read_only = true, .footer_on_failure = FooterOnFailure::kAfterMessage});
 }
 
 void FollowUpListWindow::OnToolbar(int position) {

@@ -18,6 +18,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/stock/goods_document_controller.h"
 #include "common/text.h"
@@ -89,9 +90,7 @@ MissingPartListWindow::MissingPartListWindow() {
           [this](const QPoint& at) { menu_->popup(grid_->viewport()->mapToGlobal(at)); });
   connect(export_rows, &QAction::triggered, this, [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
   connect(print, &QAction::triggered, this, [this] { (void)grid_->PrintPreview(this); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) LoadPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
 }
 
 void MissingPartListWindow::OnCreate() {

@@ -17,6 +17,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/order_picker_params.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
@@ -151,9 +152,7 @@ OrderPickerWindow::OrderPickerWindow() {
   connect(grid_, &ui::Grid::CellClicked, this, [this](int row, int column) {
     if (row == 0 && column > 0) SortByColumn(column);
   });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(S(link))) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
   connect(date_button_, &QPushButton::clicked, this, [this] {
     balloon_->ShowAt(date_button_->mapToGlobal(QPoint(date_button_->width(), date_button_->height() + 30)),
                      Q(kDateFieldMenu));

@@ -9,6 +9,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "common/ini_file.h"
@@ -51,9 +52,7 @@ OverdueReminderWindow::OverdueReminderWindow() {
 
   connect(menu_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { OnCategoryClicked(menu_->row(item)); });
-  connect(footer_, &ui::HypertextBox::LinkClicked, this, [this](const QString& link) {
-    if (const std::optional<int> page = PageOfLinkCommand(link.toStdString())) ShowPage(*page);
-  });
+  ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     auto* menu = new QMenu(this);

@@ -32,11 +32,7 @@ TEST(ImportedOrderHeadTest, MembersReplaceTheFixedValuesButNotTheMakingDate) {
 
 class WorkOrderImportTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
-  void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator();
-  }
+  void SetUp() override { SetUpAsAdministrator(); }
   std::string Value(const std::string& sql, const char* column) {
     MysqlConnection db;
     if (!host_->Connect(db)) return "no connection";

@@ -3,8 +3,6 @@
 // opened closed at its end.
 #pragma once
 
-#include <QPointer>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +11,7 @@
 #include "client/service/service_windows.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
-#include "client/shell/testing/desk_host.h"
-#include "platform/ui/testing/window_test_fixture.h"
+#include "client/shell/testing/desk_window_test.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz::testing_support {
@@ -49,30 +46,17 @@ struct SecondDesk {
   bool logged_in = false;
 };
 
-class ServiceWindowTest : public DeskHostTest<ui::WindowTest> {
+class ServiceWindowTest : public DeskWindowTest {
  protected:
   void SetUp() override {
-    DeskHostTest::SetUp();
-    if (HasFatalFailure()) return;
-    LogInAsAdministrator(true);
-    if (HasFatalFailure()) return;
+    if (!SetUpAsAdministrator(true)) return;
     RegisterServiceWindows();
-  }
-
-  void TearDown() override {
-    for (const QPointer<ui::Window>& window : windows_)
-      if (window && !window->IsFinished()) window->Destroy();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DeskHostTest::TearDown();
   }
 
   // A window of the type, created (its opening done) and shown.
   template <typename W>
   W* Open() {
-    auto* window = new W();
-    windows_.emplace_back(window);
-    window->Show();
-    return window;
+    return ShowKept(new W());
   }
 
   // One value of the first row of a select, straight from the database.
@@ -93,8 +77,6 @@ class ServiceWindowTest : public DeskHostTest<ui::WindowTest> {
     for (int i = 0; i < tree.ItemCount(); ++i) texts.push_back(tree.Text(i).toStdString());
     return texts;
   }
-
-  std::vector<QPointer<ui::Window>> windows_;
 };
 
 }  // namespace vz::testing_support
