@@ -15,6 +15,7 @@
 #include "client/workorders/work_order_controller.h"
 #include "client/workorders/work_order_window.h"
 #include "client/workorders/x11/field_cell_click.h"
+#include "client/workorders/x11/work_order_display.h"
 #include "server/mysql/mysql_connection.h"
 
 namespace vz {
@@ -24,22 +25,17 @@ using testing_support::ClickFieldCell;
 using testing_support::TypeDateAndLeave;
 using testing_support::XDisplay;
 
-class DateKeysTest : public testing_support::DeskDisplayTest {
+class DateKeysTest : public testing_support::WorkOrderDisplayTest {
  protected:
   void SetUp() override {
-    DeskDisplayTest::SetUp();
+    WorkOrderDisplayTest::SetUp();
     if (HasFatalFailure()) return;
-    RegisterWorkOrderWindows();
-    WorkOrderGlobals() = WorkOrderState();
-    SetWindowParam("g_workOrderIntakeParam", "");
-    session_->settings().SetOrderDateLocked("假");
     SetFixedDate(false);
   }
 
   void TearDown() override {
-    if (ui::Window* editor = OpenWorkOrderEditor()) editor->Destroy();
     if (batch_ && !batch_->IsFinished()) batch_->Destroy();
-    DeskDisplayTest::TearDown();
+    WorkOrderDisplayTest::TearDown();
   }
 
   // The setting that allows dates only by a double-click.
