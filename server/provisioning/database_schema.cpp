@@ -830,6 +830,9 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxsj", {"wxsj_yddh", "YDDH"}},       // a caller's orders by mobile phone
     {"wxsj", {"wxsj_rq", "RQ"}},           // date ranges: the goods document query, the statements
     {"wxsj", {"wxsj_bh", "BH"}},           // the save's check that a number is not taken
+    // The repair list's conditions and the technician its join reads: its counts read this index alone,
+    // and a phone or technician search finds its few orders here before reading any of them.
+    {"wxsj", {"wxsj_list", "KID,RQ,ZH,HHZT,YGID,GDDH,YDDH"}},
     {"khsj", {"khsj_gddh", "GDDH"}},       // the caller's customer, the call log's names
     {"khsj", {"khsj_yddh", "YDDH"}},       // the same by mobile phone
     {"sfkmx", {"sfkmx_djid", "DJID"}},     // a document's money lines: statements, summaries, saves
