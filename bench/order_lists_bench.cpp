@@ -18,9 +18,9 @@
 // median and the 90th percentile per path. Everything is timed three times in one run: first without
 // the secondary indexes (dropped after the seed, leaving the schema's own on sfkmx); then once the
 // host's start-up routine has added them again (the time it took is reported too) but for the list's
-// own index, with the statements the desk sent before that index (the phone and technician searches
-// without their hint, the editor's history by phone through the whole table); then as the desk runs
-// now, with every index.
+// own two (wxsj_list, wxyg_sums), with the statements the desk sent before them (the phone and
+// technician searches without their hint, the editor's history by phone through the whole table); then
+// as the desk runs now, with every index.
 //
 //   build/bench/order_lists_bench [--orders N] [--rounds R]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
@@ -468,8 +468,9 @@ int main(int argc, char** argv) {
   std::printf("\nthe host's start-up routine added %zu indexes in %.1f s%s%s\n", added.size(), adding / 1000,
               error.empty() ? "" : "; error: ", error.c_str());
   (void)db.Execute("alter table wxsj drop index wxsj_list");
+  (void)db.Execute("alter table wxyg drop index wxyg_sums");
   (void)db.Execute(kAnalyze);
-  std::printf("\n## with the secondary indexes but the list's, and the earlier statements\n");
+  std::printf("\n## with the secondary indexes but the list's two, and the earlier statements\n");
   const std::vector<Result> earlier = run_all(true);
   (void)vz::AddMissingCompanyIndexes(db, {}, error);
   (void)db.Execute(kAnalyze);
