@@ -247,6 +247,11 @@ int main(int argc, char** argv) {
               "' order by ID desc limit 1");
     {
       vz::OrderQueryInput input = list_input(365);
+      input.search_fields[2].data = FirstValue(db, "select min(MDID) from wxsj where KID = '1'");
+      list_page("a year, one store of four, every state", vz::BuildOrderListQuery(input), 0);
+    }
+    {
+      vz::OrderQueryInput input = list_input(365);
       input.keyword = customer_name;
       list_page("keyword search (a name in 6 fields), a year", vz::BuildOrderListQuery(input), 0);
     }

@@ -152,6 +152,9 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
     month.search_fields[0].value = "2024-03-01";
     month.search_fields[1].value = "2024-03-31";
     lists.push_back(BuildOrderListQuery(month));
+    OrderQueryInput store = input;
+    store.search_fields[2].data = "1";
+    lists.push_back(BuildOrderListQuery(store));
     OrderQueryInput installations = input;
     installations.kind = "1";
     lists.push_back(BuildOrderListQuery(installations));

@@ -109,9 +109,9 @@ std::string AdvancedConditions(const OrderQueryInput& input) {
 }
 
 // Whether the advanced search holds a phone or a technician: few orders match either, and the list's
-// index (KID, RQ, ZH, HHZT, YGID, GDDH, YDDH) holds both. The server then finds those orders in the index
-// and sorts them, where walking the orders by ID for a page's hundred rows would read all of them; for
-// other searches and the plain list that walk is the quicker, so the server keeps its own choice there.
+// index (wxsj_list) holds both. The server then finds those orders in the index and sorts them, where
+// walking the orders by ID for a page's hundred rows would read all of them; for other searches and the
+// plain list that walk is the quicker, so the server keeps its own choice there.
 bool FindsFewByIndex(const OrderQueryInput& input) {
   if (input.keyword_mode) return false;
   return std::any_of(input.advanced_fields.begin(), input.advanced_fields.end(), [](const SearchFieldValue& f) {

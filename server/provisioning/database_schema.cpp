@@ -830,10 +830,10 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxsj", {"wxsj_yddh", "YDDH"}},       // a caller's orders by mobile phone
     {"wxsj", {"wxsj_rq", "RQ"}},           // date ranges: the goods document query, the statements
     {"wxsj", {"wxsj_bh", "BH"}},           // the save's check that a number is not taken
-    // The repair list's conditions, the technician its join reads and the sums of its totals line: its
-    // counts and totals read this index alone, and a phone or technician search finds its few orders
-    // here before reading any of them.
-    {"wxsj", {"wxsj_list", "KID,RQ,ZH,HHZT,YGID,GDDH,YDDH,JCF,CLF,QTF,HJJE"}},
+    // The repair list's conditions (kind, dates, states, technician, store, settlement unit, phones) and
+    // the sums of its totals line: its counts and totals read this index alone, and a phone or
+    // technician search finds its few orders here before reading any of them.
+    {"wxsj", {"wxsj_list", "KID,RQ,ZH,HHZT,YGID,MDID,JSDWID,GDDH,YDDH,JCF,CLF,QTF,HJJE"}},
     {"khsj", {"khsj_gddh", "GDDH"}},       // the caller's customer, the call log's names
     {"khsj", {"khsj_yddh", "YDDH"}},       // the same by mobile phone
     {"sfkmx", {"sfkmx_djid", "DJID"}},     // a document's money lines: statements, summaries, saves
