@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
   };
   const std::string ordering = vz::OrderListOrdering(false, false);
 
+  // One of the seeded stores (the orders saved by the benchmark carry none).
+  const std::string store = FirstValue(db, "select min(MDID) from wxsj where KID = '1'");
   vz::RegisterWorkOrderWindows();
   const auto run_all = [&](bool earlier_forms) -> std::vector<Result> {
     std::vector<Result> results;
@@ -247,7 +249,7 @@ int main(int argc, char** argv) {
               "' order by ID desc limit 1");
     {
       vz::OrderQueryInput input = list_input(365);
-      input.search_fields[2].data = FirstValue(db, "select min(MDID) from wxsj where KID = '1'");
+      input.search_fields[2].data = store;
       list_page("a year, one store of four, every state", vz::BuildOrderListQuery(input), 0);
     }
     {
