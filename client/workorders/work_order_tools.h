@@ -46,8 +46,9 @@ std::string NeighbourOrderCondition(std::string_view filter, std::string_view or
 // days above 0 reaches back that many days from today.
 std::string OrderHistoryCondition(std::string_view key, std::string_view typed, int serial_days,
                                   const DateTime& today);
-// The history's statement: at most 20 orders of that condition, those the walk through the orders by ID
-// meets first; a phone's orders are found through the phone indexes. Empty when the condition is.
+// The history's statement: at most 20 orders of that condition; for a phone the 20 with the lowest IDs
+// (those the walk through the whole table showed), found through the phone indexes. Empty when the
+// condition is.
 std::string OrderHistoryQuery(std::string_view key, std::string_view typed, int serial_days,
                               const DateTime& today);
 // The history list's columns: caption, width and the order's field shown (column 0 and the hidden
