@@ -15,9 +15,12 @@
 //     line and a technician saved (numbering and stock included; beside it the statements the host
 //     ran for one such save, taken the same way, run again in one transaction and rolled back).
 // Rounds alternate the two paths (two warm-up rounds, then the counted ones); the report gives the
-// median and the 90th percentile per path. Everything is timed twice in one run: first without the
-// secondary indexes (dropped after the seed, leaving the schema's own on sfkmx), then once the host's
-// start-up routine has added them again (the time it took is reported too).
+// median and the 90th percentile per path. Everything is timed three times in one run: first without
+// the secondary indexes (dropped after the seed, leaving the schema's own on sfkmx); then once the
+// host's start-up routine has added them again (the time it took is reported too) but for the list's
+// own two (wxsj_list, wxyg_sums), with the statements the desk sent before them (the phone and
+// technician searches without their hint, the editor's history by phone through the whole table); then
+// as the desk runs now, with every index.
 //
 //   build/bench/order_lists_bench [--orders N] [--rounds R]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
@@ -187,11 +190,16 @@ int main(int argc, char** argv) {
   };
   const std::string ordering = vz::OrderListOrdering(false, false);
 
+  // One of the seeded stores (the orders saved by the benchmark carry none).
+  const std::string store = FirstValue(db, "select min(MDID) from wxsj where KID = '1'");
   vz::RegisterWorkOrderWindows();
-  const auto run_all = [&]() -> std::vector<Result> {
+  const auto run_all = [&](bool earlier_forms) -> std::vector<Result> {
     std::vector<Result> results;
     // A list page as the list asks it: its page of 100 rows, then its count.
-    const auto list_page = [&](const std::string& what, const std::string& select, int page_number) {
+    const auto list_page = [&](const std::string& what, std::string select, int page_number) {
+      constexpr std::string_view kHint = " ignore index (PRIMARY)";
+      if (const std::size_t at = select.find(kHint); earlier_forms && at != std::string::npos)
+        select.erase(at, kHint.size());
       const std::string sql = select + ordering;
       vz::PageState page;
       page.SetPageSize(100);
@@ -239,6 +247,11 @@ int main(int argc, char** argv) {
   const std::string customer_name = FirstValue(
       db, "select left(KHXM, 2) from wxsj where KID = '1' and RQ >= '" + day_text(last.addDays(-365)) +
               "' order by ID desc limit 1");
+    {
+      vz::OrderQueryInput input = list_input(365);
+      input.search_fields[2].data = store;
+      list_page("a year, one store of four, every state", vz::BuildOrderListQuery(input), 0);
+    }
     {
       vz::OrderQueryInput input = list_input(365);
       input.keyword = customer_name;
@@ -305,10 +318,12 @@ int main(int argc, char** argv) {
     vz::DocumentService documents(session.data_client());
     {
       vz::WorkOrderToolsController tools(data, documents);
-      const std::string condition = vz::OrderHistoryCondition("GDDH", phone, 0, vz::DateTime{});
+      const std::string sql =
+          earlier_forms ? "select * from wxsj where " + vz::OrderHistoryCondition("GDDH", phone, 0, vz::DateTime{}) +
+                              " limit 0,20"
+                        : vz::OrderHistoryQuery("GDDH", phone, 0, vz::DateTime{});
       single("the editor's history by phone",
-             [&] { return std::to_string(tools.OrderHistory(condition).GetCount()) + " orders"; },
-             {"select * from wxsj where " + condition + " limit 0,20"});
+             [&] { return std::to_string(tools.OrderHistory(sql).GetCount()) + " orders"; }, {sql});
     }
 
     {
@@ -453,26 +468,35 @@ int main(int argc, char** argv) {
   };
 
   std::printf("\n## without the secondary indexes\n");
-  const std::vector<Result> before = run_all();
+  const std::vector<Result> before = run_all(true);
   std::vector<std::string> added;
   std::string error;
   const double adding = vz::bench::Measure([&] { added = vz::AddMissingCompanyIndexes(db, {}, error); });
-  (void)db.Execute(kAnalyze);
   std::printf("\nthe host's start-up routine added %zu indexes in %.1f s%s%s\n", added.size(), adding / 1000,
               error.empty() ? "" : "; error: ", error.c_str());
-  std::printf("\n## with the secondary indexes\n");
-  const std::vector<Result> after = run_all();
+  (void)db.Execute("alter table wxsj drop index wxsj_list");
+  (void)db.Execute("alter table wxyg drop index wxyg_sums");
+  (void)db.Execute(kAnalyze);
+  std::printf("\n## with the secondary indexes but the list's two, and the earlier statements\n");
+  const std::vector<Result> earlier = run_all(true);
+  (void)vz::AddMissingCompanyIndexes(db, {}, error);
+  (void)db.Execute(kAnalyze);
+  std::printf("\n## with every index and the statements of now\n");
+  const std::vector<Result> after = run_all(false);
 
   std::printf("\nwithout the secondary indexes:\n");
   PrintResults(before);
-  std::printf("\nwith them:\n");
+  std::printf("\nwith them but the list's, the earlier statements:\n");
+  PrintResults(earlier);
+  std::printf("\nwith every index, the statements of now:\n");
   PrintResults(after);
   std::printf(
-      "\n| workload | before: host | before: MariaDB | after: host | after: MariaDB | found |\n"
-      "|---|---:|---:|---:|---:|---|\n");
-  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
-    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %s |\n", before[i].what.c_str(),
+      "\n| workload | no indexes: host | no indexes: MariaDB | earlier: host | earlier: MariaDB | now: host | "
+      "now: MariaDB | found |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
+  for (std::size_t i = 0; i < before.size() && i < earlier.size() && i < after.size(); ++i) {
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n", before[i].what.c_str(),
                 Percentile(before[i].timings.through_host, 0.5), Percentile(before[i].timings.direct, 0.5),
+                Percentile(earlier[i].timings.through_host, 0.5), Percentile(earlier[i].timings.direct, 0.5),
                 Percentile(after[i].timings.through_host, 0.5), Percentile(after[i].timings.direct, 0.5),
                 after[i].found.c_str());
   }

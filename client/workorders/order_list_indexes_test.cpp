@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,7 +27,10 @@ using Answer = std::vector<std::vector<std::optional<std::string>>>;
 
 // 300 customers, two by two sharing a fixed-line number (and every number beginning "138000");
 // 3,000 work orders of five states over a year with their customers' numbers, part lines, technicians,
-// service lines, money lines and postings; goods documents; calls and stock rows.
+// service lines, money lines and postings; goods documents; calls and stock rows. Beside them, the
+// phone searches' edge cases: an order with the number in both phones, numbers missing (NULL) on one
+// side or both, the number inside a longer one, a goods document of another kind carrying it, and
+// numbers holding the LIKE wildcards literally.
 const char* const kCompany[] = {
     "insert into khsj (ID, BH, MC, GDDH, YDDH, KFBZ) select 1000 + seq, concat('DW', seq), concat('客户', "
     "seq), "
@@ -47,6 +51,14 @@ const char* const kCompany[] = {
     "concat('D', seq), 1001 + seq % 300, concat(date_add('2024-01-01', interval (seq * 11) % 366 day), ' "
     "11:00'), "
     "100 + seq, '1', seq from seq_1_to_400",
+    "insert into wxsj (ID, KID, BH, ZH, GDDH, YDDH, RQ, HHZT, YGID, MDID, NO) values "
+    "(9501, '1', 'WX9501', '0', '13811112222', '13811112222', '2024-06-01 09:00', '待修', 901, '1', 9501), "
+    "(9502, '1', 'WX9502', NULL, NULL, '86-13811112222', '2024-06-02 09:00', '维修中', 902, '1', 9502), "
+    "(9503, '1', 'WX9503', '0', '013811112222', NULL, '2024-06-03 09:00', '待修', 901, '1', 9503), "
+    "(9504, '1', 'WX9504', '0', NULL, NULL, '2024-06-04 09:00', '待修', 901, '1', 9504), "
+    "(9505, '2', 'D9505', '', '13811112222', '', '2024-06-05 09:00', '', '', '1', 9505), "
+    "(9506, '1', 'WX9506', '0', '5%_1', '', '2024-06-06 09:00', '待修', 903, '1', 9506), "
+    "(9507, '1', 'WX9507', '0', '5a_1', '5xx1', '2024-06-07 09:00', '待修', 903, '1', 9507)",
     "insert into ygsj (ID, BH, MC) select 900 + seq, concat('Y', seq), concat('维修员', seq) from seq_0_to_3",
     "insert into pjsj (ID, BH, MC) select 600 + seq, concat('P', seq), concat('配件', seq) from seq_0_to_19",
     "insert into fwxm (ID, BH, MC) values (501, 'F01', '上门费')",
@@ -140,6 +152,9 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
     month.search_fields[0].value = "2024-03-01";
     month.search_fields[1].value = "2024-03-31";
     lists.push_back(BuildOrderListQuery(month));
+    OrderQueryInput store = input;
+    store.search_fields[2].data = "1";
+    lists.push_back(BuildOrderListQuery(store));
     OrderQueryInput installations = input;
     installations.kind = "1";
     lists.push_back(BuildOrderListQuery(installations));
@@ -270,6 +285,90 @@ TEST_F(OrderListIndexesTest, AnOlderDatabaseGetsTheIndexesAtTheHostsStartAndAnsw
   host_->Stop();
   ASSERT_TRUE(host_->StartAgain());
   EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
+}
+
+// The searches that ask the server to find their orders in the list's index (a phone, a technician) and
+// the editor's history by phone through the phone indexes answer row for row, in the same order and
+// with the same count, as the statements the desk sent before them.
+TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarlierStatements) {
+  MysqlConnection db = Root();
+  EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
+  const auto answer = [&](const std::string& sql) {
+    const auto result = db.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << db.error();
+    return result ? result->rows : Answer{};
+  };
+  // The orders' IDs: the first column of a whole order, the last of a list row.
+  const auto ids = [](const Answer& rows, bool last) {
+    std::vector<std::string> found;
+    for (const auto& row : rows) found.push_back((last ? row.back() : row.front()).value_or("NULL"));
+    return found;
+  };
+
+  OrderQueryInput base;
+  base.search_fields = {{"RQ", "2024-01-01", ""}, {"RQ", "2024-12-31", ""}, {"MDID", "", ""}, {"JSDWID", "", ""}};
+  base.column_keys = {"BH", "GDDH", "HHZT", "RQ"};
+  base.advanced_fields = {{"BH", "", ""}, {"GDDH", "", ""}, {"DQPP", "", ""}, {"YGID", "", ""}};
+  base.keyword_mode = false;
+  const struct {
+    const char* what;
+    const char* phone;
+    const char* technician;
+    std::function<void(OrderQueryInput&)> change;
+  } searches[] = {
+      {"a phone in either column, NULLs and another kind beside it", "13811112222", "", [](OrderQueryInput&) {}},
+      {"a phone found in hundreds of orders", "138000", "", [](OrderQueryInput&) {}},
+      {"typed wildcards literal", "5%_", "", [](OrderQueryInput&) {}},
+      {"a phone and a ticked state", "138000", "", [](OrderQueryInput& in) { in.checked_states = {"待修"}; }},
+      {"a phone without the date range", "138000", "", [](OrderQueryInput& in) { in.date_range_on = false; }},
+      {"a phone in the installation list", "138000", "", [](OrderQueryInput& in) { in.kind = "1"; }},
+      {"a technician", "", "901", [](OrderQueryInput&) {}},
+      {"a technician, a brand and a phone", "138000", "902",
+       [](OrderQueryInput& in) { in.advanced_fields[2].value = "品牌"; }},
+  };
+  constexpr std::string_view kHint = " ignore index (PRIMARY)";
+  const std::string ordering = OrderListOrdering(false, false);
+  for (const auto& search : searches) {
+    OrderQueryInput input = base;
+    input.advanced_fields[1].value = search.phone;
+    if (*search.technician) input.advanced_fields[3] = {"YGID", "维修员", search.technician};
+    search.change(input);
+    const std::string now = BuildOrderListQuery(input);
+    std::string earlier = now;
+    const std::size_t at = earlier.find(kHint);
+    ASSERT_NE(at, std::string::npos) << search.what;
+    earlier.erase(at, kHint.size());
+    for (const char* limit : {" limit 0,100", " limit 30,100"}) {
+      EXPECT_EQ(answer(now + ordering + limit), answer(earlier + ordering + limit)) << search.what << limit;
+    }
+    const Answer count = answer(CountQueryFor(now + ordering));
+    EXPECT_EQ(count, answer(CountQueryFor(earlier + ordering))) << search.what;
+    EXPECT_EQ(answer(OrderTotalsQuery(ConditionTail(now + ordering))),
+              answer(OrderTotalsQuery(ConditionTail(earlier + ordering))))
+        << search.what;
+    EXPECT_FALSE(count.empty() || count[0][0] == "0") << search.what;
+  }
+  // The first search finds the repair orders with the number in either phone, once each.
+  base.advanced_fields[1].value = "13811112222";
+  EXPECT_EQ(ids(answer(BuildOrderListQuery(base) + ordering + " limit 0,100"), true),
+            (std::vector<std::string>{"9503", "9502", "9501"}));
+
+  for (const char* key : {"GDDH", "YDDH"}) {
+    for (const char* typed : {"13811112222", "138000", "5%_", "86-1381", "O'B"}) {
+      const std::string now = OrderHistoryQuery(key, typed, 30, DateTime{});
+      const std::string earlier =
+          "select * from wxsj where " + OrderHistoryCondition(key, typed, 30, DateTime{}) + " limit 0,20";
+      EXPECT_EQ(answer(now), answer(earlier)) << key << " " << typed;
+    }
+  }
+  // Every kind's orders, each once, by ID; a number found in more than 20 orders shows the first 20.
+  const Answer history = answer(OrderHistoryQuery("GDDH", "13811112222", 0, DateTime{}));
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(ids(history, false), (std::vector<std::string>{"9501", "9502", "9503", "9505"}));
+  const Answer many = answer(OrderHistoryQuery("YDDH", "138000", 0, DateTime{}));
+  ASSERT_EQ(many.size(), 20u);
+  EXPECT_EQ(many.front()[0], "5001");
+  EXPECT_EQ(ids(answer(OrderHistoryQuery("GDDH", "5%_", 0, DateTime{})), false), std::vector<std::string>{"9506"});
 }
 
 }  // namespace

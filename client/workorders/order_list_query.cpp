@@ -108,6 +108,17 @@ std::string AdvancedConditions(const OrderQueryInput& input) {
   return w;
 }
 
+// Whether the advanced search holds a phone or a technician: few orders match either, and the list's
+// index (wxsj_list) holds both. The server then finds those orders in the index and sorts them, where
+// walking the orders by ID for a page's hundred rows would read all of them; for other searches and the
+// plain list that walk is the quicker, so the server keeps its own choice there.
+bool FindsFewByIndex(const OrderQueryInput& input) {
+  if (input.keyword_mode) return false;
+  return std::any_of(input.advanced_fields.begin(), input.advanced_fields.end(), [](const SearchFieldValue& f) {
+    return (f.key == "GDDH" || f.key == "YGID") && !Trim(f.value).empty();
+  });
+}
+
 std::string Columns(const std::vector<std::string>& keys) {
   std::string c = "ygsj.MC as ygmc";
   std::vector<std::string> selected;
@@ -157,7 +168,9 @@ std::string BuildOrderListQuery(const OrderQueryInput& input) {
   w += PanelConditions(input);
   w += StateConditions(input.checked_states);
   w += input.keyword_mode ? KeywordConditions(input) : AdvancedConditions(input);
-  return "select " + Columns(input.column_keys) + " from wxsj left join ygsj on wxsj.YGID = ygsj.ID " + w;
+  // A hint changes the server's way to the rows, never the rows: the ordering by ID stays explicit.
+  const char* const from = FindsFewByIndex(input) ? " from wxsj ignore index (PRIMARY)" : " from wxsj";
+  return "select " + Columns(input.column_keys) + from + " left join ygsj on wxsj.YGID = ygsj.ID " + w;
 }
 
 std::string OrderListOrdering(bool ascending, bool by_technician) {

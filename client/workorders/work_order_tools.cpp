@@ -32,6 +32,11 @@ std::string DaysBefore(const DateTime& today, int days) {
   return FormatDateText(then, 0);
 }
 
+// The typed text matched literally anywhere in a column.
+std::string ContainsPattern(std::string_view typed) {
+  return "'%" + EscapeSqlLike(typed) + "%'";
+}
+
 }  // namespace
 
 std::string PrintKey(std::string_view install_flag, std::string_view kind_id) {
@@ -50,11 +55,26 @@ std::string NeighbourOrderCondition(std::string_view filter, std::string_view or
 std::string OrderHistoryCondition(std::string_view key, std::string_view typed, int serial_days,
                                   const DateTime& today) {
   if (typed.empty()) return {};
-  const std::string pattern = "'%" + EscapeSqlLike(typed) + "%'";
+  const std::string pattern = ContainsPattern(typed);
   if (key == "GDDH" || key == "YDDH") return "GDDH like " + pattern + " or YDDH like " + pattern;
   if (key != "JH1") return {};
   if (serial_days > 0) return "RQ>= '" + DaysBefore(today, serial_days) + "' and JH1 like " + pattern;
   return "JH1 like " + pattern;
+}
+
+std::string OrderHistoryQuery(std::string_view key, std::string_view typed, int serial_days,
+                              const DateTime& today) {
+  const std::string condition = OrderHistoryCondition(key, typed, serial_days, today);
+  if (condition.empty()) return {};
+  if (key != "GDDH" && key != "YDDH") return "select * from wxsj where " + condition + " limit 0,20";
+  // A phone matches inside the text, which no index orders; but the two phone indexes hold every
+  // order's numbers beside its ID, and reading them is far cheaper than reading every order. The
+  // union leaves each matching ID once, only those orders are read, and the explicit order by ID keeps
+  // the 20 that the walk through the whole table by ID shows first.
+  const std::string pattern = ContainsPattern(typed);
+  return "select straight_join wxsj.* from (select ID from wxsj where GDDH like " + pattern +
+         " union select ID from wxsj where YDDH like " + pattern +
+         ") as m join wxsj on wxsj.ID = m.ID order by wxsj.ID limit 0,20";
 }
 
 const std::vector<HistoryColumn>& HistoryColumns() {
@@ -108,9 +128,9 @@ Row WorkOrderToolsController::NeighbourOrder(std::string_view filter, std::strin
   return documents_.GetHeadWhere(NeighbourOrderCondition(filter, order_id, direction));
 }
 
-RowSet WorkOrderToolsController::OrderHistory(std::string_view condition) {
-  if (condition.empty()) return {};
-  return documents_.SelectHeads(" where " + std::string(condition) + " limit 0,20");
+RowSet WorkOrderToolsController::OrderHistory(std::string_view statement) {
+  if (statement.empty()) return {};
+  return documents_.Query(statement);
 }
 
 RowSet WorkOrderToolsController::ContactCards(std::string_view order_id) {

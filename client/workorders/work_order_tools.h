@@ -46,6 +46,11 @@ std::string NeighbourOrderCondition(std::string_view filter, std::string_view or
 // days above 0 reaches back that many days from today.
 std::string OrderHistoryCondition(std::string_view key, std::string_view typed, int serial_days,
                                   const DateTime& today);
+// The history's statement: at most 20 orders of that condition; for a phone the 20 with the lowest IDs
+// (those the walk through the whole table showed), found through the phone indexes. Empty when the
+// condition is.
+std::string OrderHistoryQuery(std::string_view key, std::string_view typed, int serial_days,
+                              const DateTime& today);
 // The history list's columns: caption, width and the order's field shown (column 0 and the hidden
 // last column of the ID).
 struct HistoryColumn {
@@ -83,8 +88,8 @@ class WorkOrderToolsController {
 
   // The previous or next order of the filter; ID 0 when there is none.
   Row NeighbourOrder(std::string_view filter, std::string_view order_id, int direction);
-  // At most 20 orders of the condition; none for an empty condition or a failed query.
-  RowSet OrderHistory(std::string_view condition);
+  // The orders of an OrderHistoryQuery statement; none for an empty statement or a failed query.
+  RowSet OrderHistory(std::string_view statement);
   // At most 100 contact cards of a saved order.
   RowSet ContactCards(std::string_view order_id);
   // The order's missing-part lines with their part, the open ones first; "" or the error text.

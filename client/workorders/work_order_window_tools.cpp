@@ -590,13 +590,13 @@ void WorkOrderWindow::SearchOrderHistory(int index, const std::string& key, cons
   const int days = int(LeadingInteger(Session().settings().GetSerialSearchDays()));
   DateTime today = LastDateTime();
   if (today.IsEmpty()) today = GetSessionDateTime();
-  const std::string condition = OrderHistoryCondition(key, typed, days, today);
-  if (condition.empty()) {
+  const std::string statement = OrderHistoryQuery(key, typed, days, today);
+  if (statement.empty()) {
     QGuiApplication::restoreOverrideCursor();
     return;
   }
   WorkOrderToolsController tools(Session().data_service(), *documents_);
-  const RowSet orders = tools.OrderHistory(condition);
+  const RowSet orders = tools.OrderHistory(statement);
   staff_list_->ClearItems();
   QStringList titles;
   QVector<int> widths;

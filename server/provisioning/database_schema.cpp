@@ -830,6 +830,10 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxsj", {"wxsj_yddh", "YDDH"}},       // a caller's orders by mobile phone
     {"wxsj", {"wxsj_rq", "RQ"}},           // date ranges: the goods document query, the statements
     {"wxsj", {"wxsj_bh", "BH"}},           // the save's check that a number is not taken
+    // The repair list's conditions (kind, dates, states, technician, store, settlement unit, phones) and
+    // the sums of its totals line: its counts and totals read this index alone, and a phone or
+    // technician search finds its few orders here before reading any of them.
+    {"wxsj", {"wxsj_list", "KID,RQ,ZH,HHZT,YGID,MDID,JSDWID,GDDH,YDDH,JCF,CLF,QTF,HJJE"}},
     {"khsj", {"khsj_gddh", "GDDH"}},       // the caller's customer, the call log's names
     {"khsj", {"khsj_yddh", "YDDH"}},       // the same by mobile phone
     {"sfkmx", {"sfkmx_djid", "DJID"}},     // a document's money lines: statements, summaries, saves
@@ -837,7 +841,8 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"djfygl", {"djfygl_djid", "DJID"}},   // a document's postings
     {"djfygl", {"djfygl_rq", "RQ"}},       // postings by date: the receivables statement
     {"wxmx", {"wxmx_djid", "DJID"}},       // a document's part lines: the editor, the parts panel, saves
-    {"wxyg", {"wxyg_djid", "DJID"}},       // an order's technicians: the editor, the totals line
+    {"wxyg", {"wxyg_djid", "DJID"}},       // an order's technicians: the editor
+    {"wxyg", {"wxyg_sums", "DJID,WXYTC,WXYQTTC"}},  // the technicians' sums per order of the totals line
     {"wxfwxm", {"wxfwxm_djid", "DJID"}},   // an order's service lines
     {"ldrz", {"ldrz_rq", "RQ"}},           // the call log's days
 };
