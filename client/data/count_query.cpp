@@ -74,8 +74,17 @@ std::string CountQueryFor(std::string_view statement) {
     return lower;
   }
 
-  std::string tail = Trim(RemoveFirstMatch(lower, R"(SELECT.+from\s+)"));
-  std::string list = lower.substr(0, lower.find("from"));
+  // The select list ends at the statement's own "from": one inside a nested select or a quoted text (a
+  // typed search) is not where its tables begin.
+  std::string tail, list;
+  boost::smatch from;
+  if (boost::regex_search(outer, from, boost::regex(R"(\bfrom\s+)", boost::regex::perl))) {
+    tail = Trim(lower.substr(from.position() + from.length()));
+    list = lower.substr(0, from.position());
+  } else {
+    tail = Trim(RemoveFirstMatch(lower, R"(SELECT.+from\s+)"));
+    list = lower.substr(0, lower.find("from"));
+  }
   std::string key = ParenthesisedItem(list);
   if (key.empty()) {
     key = RemoveFirstMatch(tail, R"(\s+.+)");

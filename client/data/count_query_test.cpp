@@ -33,6 +33,12 @@ TEST(CountQueryTest, ASelectBecomesACountOverItsTablesAndConditions) {
        "select count(*) as count from wxsj where khid in (select khid from wxsj group by khid)"},
       {"select count(*) as count from khsj where MC='a group by b'",
        "select count(*) as count from khsj where mc='a group by b'"},
+      // The tables begin at the statement's own "from", not at one in a typed text or a nested select.
+      {"select ID,MC from khsj where MC like '%from here%' order by ID desc",
+       " select count(*) as count from ( select khsj.id from khsj where mc like '%from here%' ) as a"},
+      {"select ID,MC from khsj where ID in (select KHID from wxsj where ZT='1') order by ID desc",
+       " select count(*) as count from ( select khsj.id from khsj where id in (select khid from wxsj where "
+       "zt='1') ) as a"},
       // A union is counted by the rows it answers; a union inside a nested select or a text is not its own.
       {"select ID from khsj where GDDH='1' union all select ID from khsj where YDDH='1' order by ID desc",
        " select count(*) as count from (select id from khsj where gddh='1' union all select id from khsj where "
