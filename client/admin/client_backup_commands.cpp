@@ -15,15 +15,12 @@
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/window.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The main window's "进度条1" while a main window exists.
 QProgressBar* MainProgressBar() {

@@ -14,16 +14,13 @@
 #include "client/shell/message_window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The name's last part over both separators; "" for a name that is no file name.
 std::string BaseFileName(std::string_view name) {

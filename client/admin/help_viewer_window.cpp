@@ -15,6 +15,7 @@
 #include "client/shell/message_window.h"
 #include "common/ini_file.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -22,8 +23,6 @@ namespace vz {
 namespace {
 
 namespace fs = std::filesystem;
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr int kFolderImage = 0;
 constexpr int kPageImage = 1;

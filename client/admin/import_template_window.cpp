@@ -5,17 +5,10 @@
 #include "client/admin/import_templates.h"
 #include "client/shell/message_window.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
-
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 ImportTemplateWindow::ImportTemplateWindow(DataService& data, TableGateway& gateway, std::string table,
                                            long long& chosen)

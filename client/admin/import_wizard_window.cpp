@@ -27,18 +27,12 @@
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 constexpr std::string_view kIniSection = "导入导出";
 constexpr std::string_view kIniKey = "wps";

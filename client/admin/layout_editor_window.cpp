@@ -13,16 +13,13 @@
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
 
 enum Column { kNumber = 0, kReference = 1, kCaption = 2, kShown = 3, kWidth = 4, kKey = 5 };
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -36,10 +37,6 @@ constexpr std::string_view kDocumentParam = "g_operationLogDocumentParam";
 constexpr int kSearchButton = 0;
 constexpr int kExportButton = 2;
 constexpr int kPrintButton = 3;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 std::string DayOf(const ui::DateBox& box) {
   return box.date().toString(QStringLiteral("yyyy-MM-dd")).toStdString();

@@ -6,16 +6,9 @@
 
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
-
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 PasswordWindow::PasswordWindow(DeskSession& session) : controller_(session) {
   setWindowTitle(QStringLiteral("操作员密码修改"));

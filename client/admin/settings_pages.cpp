@@ -13,17 +13,11 @@
 #include "platform/ui/color.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/window.h"
 
 namespace vz {
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 constexpr QRect kGridArea(4, 4, 552, 330);
 const QColor kSystemShade(236, 236, 236);

@@ -12,14 +12,11 @@
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 constexpr std::string_view kAdviceText =
     "系统重建是非常重要的操作，请用户根据需要选择重建选项：\r\n\r\n   1 所有明细账和单据将不再存在！\r\n\r\n   "

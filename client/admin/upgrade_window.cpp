@@ -22,14 +22,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // Read from the database once per program run; never logged or shown.
 std::string g_adminPasswordCache;

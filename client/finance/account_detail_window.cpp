@@ -18,6 +18,7 @@
 #include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -27,10 +28,6 @@ constexpr int kDetailRowHeight = 22;
 constexpr int kDetailFrameHeight = 64;
 constexpr int kDetailFooterHeight = 30;
 constexpr int kDetailKeyColumn = 10;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 

@@ -10,20 +10,9 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_controller.h"
 #include "common/text.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
-
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
-
-}  // namespace
 
 bool OpenAccountEditor(const std::string& account_id, long long parent_indicator) {
   const ModuleEntry* editor = FindModule("科目编辑", true);

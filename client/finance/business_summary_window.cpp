@@ -25,6 +25,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -34,10 +35,6 @@ constexpr int kSummaryRowHeight = 22;
 constexpr int kSummaryKeyColumn = 3;
 constexpr int kSummaryTopHeight = 110;
 enum SummaryTab { kDayTab, kMonthTab, kRangeTab };
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 IniFile SummaryIni() {
   return IniFile(Session().sys_ini_path().string());

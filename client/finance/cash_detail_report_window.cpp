@@ -24,6 +24,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -37,10 +38,6 @@ constexpr int kCashDetailKeyColumn = 10;
 QPointer<CashDetailReportWindow>& OpenCashDetail() {
   static QPointer<CashDetailReportWindow> open;
   return open;
-}
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 // A request day into a date box; other texts leave the box as it is.

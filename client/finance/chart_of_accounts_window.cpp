@@ -12,15 +12,12 @@
 
 #include "client/documents/table_gateway.h"
 #include "client/finance/account_edit_window.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 constexpr int kTreeWidth = 400;
 constexpr int kButtonsLeft = kTreeWidth + 20;

@@ -18,6 +18,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -27,10 +28,6 @@ constexpr int kDailyRowHeight = 22;
 constexpr int kDailyFrameHeight = 40;
 constexpr int kDailyFooterHeight = 24;
 const QColor kDailyHeadingColor(255, 0, 0);
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -33,14 +34,6 @@ namespace {
 
 constexpr int kAmountColumn = 3;
 constexpr int kDraftButton = 2;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 VoucherWindowShape Shape() {
   return {"收 支 单",

@@ -40,6 +40,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -53,14 +54,6 @@ constexpr int kFooterHeight = 72;
 constexpr int kRowHeight = 22;
 constexpr int kStartRows = 16;
 const QColor kAuditedColor(128, 128, 128);
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());

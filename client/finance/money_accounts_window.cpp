@@ -15,14 +15,11 @@
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 enum Column { kCodeColumn, kNameColumn, kOpeningColumn, kBalanceColumn, kIdColumn };
 

@@ -29,6 +29,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -38,14 +39,6 @@ constexpr int kStatementRowHeight = 22;
 constexpr int kStatementFilterHeight = 96;
 constexpr int kStatementFooterHeight = 24;
 constexpr int kStatementIdColumn = 13;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -31,14 +32,6 @@ enum Column { kNo, kNumber, kDate, kRemark, kAmount, kOpen, kSettled, kId };
 constexpr int kRowHeight = 22;
 constexpr int kDeleteKey = 46;
 const QColor kAuditedColor(128, 128, 128);
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 VoucherWindowShape Shape() {
   return {"收付款单据",

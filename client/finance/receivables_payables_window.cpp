@@ -29,6 +29,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -40,14 +41,6 @@ constexpr int kBandHeight = 62;  // the paging footer above the statement's cont
 enum PartnerColumn { kPNumber, kPName, kPReceivable, kPPayable, kPContact, kPPhone, kPMobile, kPAddress, kPId };
 constexpr int kStatementId = 7;
 const QColor kTotalsColor(255, 0, 0);
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::string Day(const ui::DateBox& box) {
   return S(box.date().toString(QStringLiteral("yyyy-MM-dd")));

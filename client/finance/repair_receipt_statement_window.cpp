@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -31,14 +32,6 @@ constexpr int kReceiptFilterHeight = 70;
 constexpr int kReceiptFooterHeight = 24;
 constexpr int kReceiptKeyColumn = 11;
 const QColor kReceiptTotalsColor(255, 0, 0);
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 }  // namespace
 

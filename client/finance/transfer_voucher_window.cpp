@@ -22,6 +22,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -29,14 +30,6 @@ namespace {
 
 constexpr int kAmountColumn = 3;
 constexpr int kSaveButton = 2;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 VoucherWindowShape Shape() {
   return {"转账",

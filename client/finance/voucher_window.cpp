@@ -33,6 +33,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -51,14 +52,6 @@ enum ActionButton { kPrintButton = 0, kSaveButton = 2, kAuditButton = 3 };
 enum Column { kNoColumn, kCodeColumn, kNameColumn, kAmountColumn, kRemarkColumn, kIdColumn };
 constexpr int kDeleteKey = 46;
 const QColor kAuditedColor(128, 128, 128);
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 }  // namespace
 

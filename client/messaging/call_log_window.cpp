@@ -16,14 +16,11 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 enum Column { kTick, kPosition, kDirection, kNumber, kDay, kTime, kCustomer, kAddress, kSince, kNote, kFile, kId };
 constexpr int kToolbarHeight = 30;

@@ -10,14 +10,11 @@
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 constexpr const char* kRules[] = {
     " 内容规范",

@@ -19,15 +19,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 enum Column { kTick, kNumberOnPage, kPhone, kMade, kSent, kStatus, kText, kId };
 constexpr int kTreeWidth = 150;

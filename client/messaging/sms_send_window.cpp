@@ -21,19 +21,12 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 constexpr int kFrameHeight = 150;
 constexpr int kTemplatePanelHeight = 190;

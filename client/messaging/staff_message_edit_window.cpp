@@ -18,14 +18,11 @@
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 void Label(ui::Window& window, const QString& name, const QString& text, const QRect& at) {
   window.Add<QLabel>(name, at)->setText(text);

@@ -21,14 +21,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 enum Column { kNumber, kPublished, kPublisher, kRecipients, kSubject, kId };
 constexpr int kToolbarHeight = 30;

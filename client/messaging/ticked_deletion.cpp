@@ -7,16 +7,9 @@
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
-
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 TickedDeletion DeleteTickedListRows(const std::vector<TickedListRow>& ticked,
                                     const std::function<std::string(const std::string& condition)>& remove,

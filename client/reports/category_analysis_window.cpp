@@ -20,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -27,10 +28,6 @@ namespace {
 
 constexpr int kChartsHeight = 600;
 constexpr int kSplitterHeight = 4;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 WorkOrderStatsFilter FilterOf(const std::string& date_field, const ui::DateBox& first, const ui::DateBox& last,
                               const QComboBox& stores) {

@@ -20,14 +20,11 @@
 #include "common/text.h"
 #include "platform/ui/color.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 long long IdOf(std::string_view text) {
   return std::max(0LL, LeadingInteger(text));

@@ -21,6 +21,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -29,10 +30,6 @@ namespace {
 constexpr int kSatisfactionHeight = 560;
 constexpr int kGroupListWidth = 240;
 constexpr int kBottomGap = 10;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 ui::Window* MakeSatisfactionStats(const ModuleEntry&) {
   return new SatisfactionStatsWindow();

@@ -31,6 +31,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -73,10 +74,6 @@ constexpr StatReportWindowSpec kStatReportWindows[] = {
     {"维修服务项目明细统计", true, "维修服务项目明细统计", "wxfwmx", "超级按钮统计_服务项目明细", "超级按钮导出服务项目明细",
      "超级按钮打印_服务项目明细", false},
 };
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const StatReportWindowSpec* SpecOfEntry(std::string_view entry, bool menu_only) {
   for (const StatReportWindowSpec& spec : kStatReportWindows)

@@ -23,6 +23,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -30,10 +31,6 @@ namespace {
 
 constexpr int kTechnicianHeight = 600;
 constexpr int kFooterHeight = 30;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 ui::Window* MakeTechnicianStats(const ModuleEntry&) {
   return new TechnicianStatsWindow();

@@ -28,6 +28,7 @@
 #include "common/hex_literal.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -36,10 +37,6 @@ using ui::kAnswerCancel;
 using ui::kAnswerNo;
 using ui::kAnswerOk;
 using ui::kAnswerYes;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // Kind 3 (sales) gets two templates of its own: 501 with a detail row, 502 plain; kind 8 has none.
 class TemplateDesignerWindowTest : public testing_support::DeskWindowTest {

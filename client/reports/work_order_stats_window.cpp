@@ -24,6 +24,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -33,10 +34,6 @@ constexpr int kStatsHeight = 600;
 constexpr int kBrandColumn = 1;
 constexpr int kWarrantyColumn = 2;
 constexpr int kGroupColumnWidth = 140;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The handed "YYYY-MM-DD HH:MM" shown in a date box.
 void ShowHandedDate(ui::DateBox& box, std::string_view text) {

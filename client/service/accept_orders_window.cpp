@@ -13,6 +13,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -22,10 +23,6 @@ constexpr int kRowHeight = 22;
 constexpr int kToolbarHeight = 30;
 constexpr int kIdColumn = 6;
 constexpr const char* kFields[] = {"BH", "KHXM", "GDDH", "LXDZ", "DQPP"};
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -33,14 +34,6 @@ constexpr int kFooterHeight = 24;
 constexpr int kNamesColumn = 6;
 constexpr int kAmountColumn = 7;
 constexpr int kIdColumn = 10;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::string DayOf(const ui::DateBox& box) {
   return S(box.date().toString(QStringLiteral("yyyy-MM-dd")));

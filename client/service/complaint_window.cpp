@@ -23,6 +23,7 @@
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -47,14 +48,6 @@ constexpr struct {
     {"型号组合框", "型    号", "DQXH"},       {"机号编辑框", "机   号1", "JH1"},
     {"保修组合框", "保    修", "BX"},         {"故障说明编辑框", "报修故障", "BXGZ"},
 };
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::string Now() {
   return FormatDateText(GetSessionDateTime(), 2);

@@ -18,6 +18,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -26,10 +27,6 @@ namespace {
 constexpr int kToolbarHeight = 30;
 constexpr int kHeadHeight = 64;
 constexpr int kIdColumn = 5;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 

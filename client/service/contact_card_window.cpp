@@ -27,6 +27,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -38,14 +39,6 @@ constexpr int kFrameClosed = 24;
 constexpr int kNoticeTop = kToolbarHeight + 66;
 constexpr int kLineTop = 300;
 constexpr const char* kWeekdayNumerals[] = {"一", "二", "三", "四", "五", "六", "七"};
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::string NowText() {
   return FormatDateText(LocalNow(), 3);

@@ -25,6 +25,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -37,10 +38,6 @@ constexpr int kFooterHeight = 26;
 constexpr int kStoresWidth = 220;
 constexpr int kIdColumn = 6;
 constexpr const char* kFields[] = {"KHXM", "GDDH", "LXDZ", "XXLY", "BX"};
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 

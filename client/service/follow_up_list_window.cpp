@@ -22,6 +22,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -34,14 +35,6 @@ constexpr int kIdColumn = 15;
 constexpr std::string_view kDateFieldMenu =
     "日期选择：<br><br><hr color=red><br><a event=WGRQ>→  完工日期</a><br><br><a event=FJRQ>→  "
     "发件日期</a><br><br>";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());

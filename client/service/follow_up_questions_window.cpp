@@ -12,20 +12,13 @@
 #include "client/shell/question_tree_view.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
 
 constexpr int kToolbarHeight = 32;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 }  // namespace
 

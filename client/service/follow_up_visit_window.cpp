@@ -14,6 +14,7 @@
 #include "client/shell/question_tree_view.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -21,14 +22,6 @@ namespace {
 
 constexpr std::string_view kSaveCaption = "保存";
 constexpr std::string_view kDeleteCaption = "删除";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::string NowMinutes() {
   return FormatDateText(LocalNow(), 2);

@@ -22,14 +22,11 @@
 #include "common/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 constexpr int kOrderDetailRowHeight = 22;
 constexpr int kOrderDetailPicturePage = 7;

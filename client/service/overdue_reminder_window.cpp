@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -25,10 +26,6 @@ namespace {
 
 constexpr int kMenuWidth = 170;
 constexpr int kFooterHeight = 24;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());

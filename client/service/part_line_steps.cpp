@@ -18,13 +18,10 @@
 #include "common/json_object.h"
 #include "common/row.h"
 #include "common/text.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // "12-3": month and day of today without leading zeros.
 std::string MonthDay() {

@@ -12,14 +12,11 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/region_and_name_choices.h"
 #include "common/text.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 constexpr long long kPlaceholderValue = -2;
 

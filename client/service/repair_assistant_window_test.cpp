@@ -20,14 +20,11 @@
 #include "common/base64.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/testing/ui_testing.h"
 
 namespace vz {
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 std::string BoldRemarkRtf() {
   RepairRichRun bold;

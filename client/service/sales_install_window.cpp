@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -26,14 +27,6 @@ namespace {
 
 constexpr int kToolbarHeight = 32;
 constexpr int kKeywordHeight = 32;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 void SetUpInstallGrid(ui::Grid& grid, bool hide_keys) {
   const int key_width = hide_keys ? 0 : 70;

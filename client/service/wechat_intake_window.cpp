@@ -15,16 +15,9 @@
 #include "common/json_object.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
-
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 WeChatIntakeWindow::WeChatIntakeWindow() {
   setWindowTitle(QStringLiteral("微信接单"));

@@ -12,14 +12,11 @@
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 // A sort key: its GBK bytes for texts (letters lowered unless case counts), its value for numbers.
 struct SortKey {

@@ -12,15 +12,12 @@
 #include "client/shell/region_and_name_choices.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/window.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 void ShowError(const std::string& text) {
   ui::MessageBox(Q(text));

@@ -24,6 +24,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -34,10 +35,6 @@ constexpr int kToolbarHeight = 30;
 constexpr int kPanelHeight = 32;  // the search panel without filter controls
 constexpr int kFooterHeight = 34;
 constexpr int kRowHeight = 22;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QStringList Titles(const std::vector<std::string>& captions) {
   QStringList titles;

@@ -13,14 +13,11 @@
 #include "common/row.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/image_list.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 constexpr int kCellHeight = 28;
 // The cell pictures' background; the image list makes it transparent, so the balloon's colour shows.

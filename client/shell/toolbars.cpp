@@ -11,15 +11,12 @@
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image_list.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/window.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The main strip's fixed buttons around the layout's own.
 ToolbarEntry QuickEntryButton() {

@@ -22,6 +22,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -34,10 +35,6 @@ constexpr int kButtonWidth = 70;
 constexpr int kButtonHeight = 26;
 constexpr int kCaptionExtra = 24;
 constexpr std::string_view kOwnDataOnlyRight = "90010";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 

@@ -12,19 +12,12 @@
 #include "client/shell/message_window.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 const char* const kRuleNames[] = {"迟到", "早退", "事假", "病假", "旷工"};
 

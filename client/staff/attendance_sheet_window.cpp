@@ -17,6 +17,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -30,14 +31,6 @@ constexpr int kTimeColumn = 4;
 constexpr int kIdColumn = 6;
 const char* const kMarks[] = {"事假", "病假", "旷工"};
 const QString kDeleteCaption = QStringLiteral("删除");
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 DateTime DateOf(const ui::DateBox& box) {
   const QDate date = box.date();

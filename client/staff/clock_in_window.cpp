@@ -18,6 +18,7 @@
 #include "common/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -26,14 +27,6 @@ namespace {
 
 constexpr std::string_view kIniSection = "员工打卡设置";
 constexpr std::string_view kIniInputMode = "打卡输入方式";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::optional<int> NumberIn(const QLineEdit* box) {
   bool ok = false;

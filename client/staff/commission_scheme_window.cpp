@@ -20,6 +20,7 @@
 #include "client/staff/commission_scheme_controller.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -32,14 +33,6 @@ const char* const kAmountCaptions[] = {"收费金额", "检查费",   "材料费
                                        "维修定额", "直提金额", "服务费用", "服务提成"};
 const char* const kStaffClasses[] = {"维修员", "受理员_维修", "受理员_销售"};
 constexpr int kAmountRowLimit = 400;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 // A key copied from its template button: same size and look, its own caption.
 QPushButton* CopyKey(const QPushButton& model, const QString& caption, QWidget* parent, const QRect& at) {

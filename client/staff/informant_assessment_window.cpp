@@ -7,6 +7,7 @@
 #include "client/shell/module_registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr std::string_view kDateChooserText =
     "日期选择：<br><br><hr color=red><br><a event=PGRQ>→  派工日期</a><br><br><a event=WXYGH>→  APP确认日期</a><br><br>";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // Process-wide: the last statistics and the title sort stay between openings.
 PageState& InformantPages() {

@@ -24,6 +24,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -32,10 +33,6 @@ namespace {
 constexpr int kFrameHeight = 44;
 constexpr int kToolbarHeight = 30;
 constexpr int kNoteHeight = 30;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 DateTime FromDate(const QDate& date) {
   return DateTime{date.year(), date.month(), date.day(), 0, 0, 0};

@@ -18,6 +18,7 @@
 #include "common/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -25,10 +26,6 @@ namespace {
 
 constexpr int kFlagsHeight = 30;
 constexpr int kButtonRow = 40;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool IsDateField(const FieldPanel& panel, int index) {
   const std::string type = panel.GetFieldInputType(index);

@@ -27,6 +27,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -40,10 +41,6 @@ constexpr std::string_view kLayoutEditorModeParam = "g_layoutEditorMode";
 constexpr std::string_view kLayoutEditorNameParam = "g_layoutEditorName";
 
 QPointer<StaffListWindow> g_open_list;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -26,14 +27,6 @@ constexpr int kRowHeight = 22;
 constexpr int kGridTop = 32;
 constexpr int kFrameHeight = 40;
 const QColor kFigureColor(255, 255, 210);
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 QPushButton* AddButton(ui::Window& window, const char* name, const char* caption, const QRect& at) {
   auto* button = window.Add<QPushButton>(QString::fromUtf8(name), at);

@@ -25,6 +25,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -34,10 +35,6 @@ constexpr int kFrameHeight = 72;
 constexpr std::string_view kNextPrefix = "next:";
 const QColor kTotalsColor(236, 236, 236);
 const QColor kNextColor(192, 192, 192);
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string Amount(std::string_view value) {
   return FormatFixed(LeadingNumber(value), 2);

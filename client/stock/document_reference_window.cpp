@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -22,14 +23,6 @@ namespace {
 constexpr int kSearchHeight = 40;
 constexpr int kSummaryHeight = 24;
 constexpr int kIdColumn = 9;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::string DayOf(const ui::DateBox& box) {
   return S(box.date().toString(QStringLiteral("yyyy-MM-dd")));

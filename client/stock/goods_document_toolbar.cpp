@@ -25,18 +25,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());

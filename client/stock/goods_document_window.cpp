@@ -41,6 +41,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -53,14 +54,6 @@ constexpr int kNumberTop = 41;
 constexpr int kNumberHeight = 34;
 constexpr int kFooterHeight = 76;
 constexpr int kRowHeight = 24;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 QLabel* AddLabel(ui::Window& window, QWidget* parent, const QString& name, const QString& text,
                  const QRect& rect) {

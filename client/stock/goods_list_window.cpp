@@ -33,6 +33,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -50,14 +51,6 @@ constexpr std::string_view kLayoutEditorModeParam = "g_layoutEditorMode";
 constexpr std::string_view kLayoutEditorNameParam = "g_layoutEditorName";
 
 QPointer<GoodsListWindow> g_open_list;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 void ShowError(const std::string& text) {
   ui::MessageBox(Q(text));

@@ -20,6 +20,7 @@
 #include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
 
@@ -28,10 +29,6 @@ namespace {
 
 using ui::kAnswerOk;
 using ui::kAnswerYes;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 TEST(GoodsKinds, NamesMapToTheStoredCodes) {
   const struct {

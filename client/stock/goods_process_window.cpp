@@ -22,6 +22,7 @@
 #include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/text.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -33,14 +34,6 @@ constexpr const char* kPageTitles[kPageCount] = {
 constexpr const char* kCompanyWarehouses = "where SX1 = '0' and SX2 = '0' and XS <>'真'";
 constexpr const char* kOldPartWarehouses = "where SX1 = '0' and SX2 = '1'  and XS <>'真'";
 constexpr const char* kCashAndBankAccounts = "where (BH like '1001%' or BH like '1002%')";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());

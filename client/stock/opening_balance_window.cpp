@@ -25,16 +25,13 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
 
 constexpr int kTabHeight = 62;
 constexpr int kFooterHeight = 24;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string S(const QLineEdit* box) {
   return box->text().toStdString();

@@ -28,6 +28,7 @@
 #include "common/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -35,10 +36,6 @@ namespace vz {
 namespace {
 
 constexpr int kButtonRow = 40;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The fields saved from their hidden value.
 bool KeepsHiddenValue(std::string_view key) {

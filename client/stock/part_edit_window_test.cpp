@@ -17,6 +17,7 @@
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
 
@@ -26,10 +27,6 @@ namespace {
 using ui::kAnswerOk;
 
 const QString kCaption = QStringLiteral("配件信息编辑");
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 class PartEditWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:

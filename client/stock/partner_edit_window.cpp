@@ -30,6 +30,7 @@
 #include "common/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -40,10 +41,6 @@ constexpr int kCategoryWidth = 200;
 constexpr int kSplitterWidth = 4;
 constexpr int kButtonHeight = 30;
 constexpr int kMemoHeight = 64;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 }  // namespace
 

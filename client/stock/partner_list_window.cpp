@@ -30,6 +30,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -49,10 +50,6 @@ constexpr std::string_view kLayoutEditorItem = "调整";
 QPointer<PartnerListWindow>& OpenList() {
   static QPointer<PartnerListWindow> window;
   return window;
-}
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 IniFile SysIni() {

@@ -17,15 +17,12 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
 
 constexpr int kFooterHeight = 24;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 StockLedgerInputs InputsFromParams() {
   StockLedgerInputs inputs;

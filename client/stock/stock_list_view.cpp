@@ -26,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 #include "platform/ui/window.h"
 
@@ -34,10 +35,6 @@ namespace {
 
 constexpr int kEnterKey = 13;
 constexpr int kButtonHeight = 26;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());

@@ -30,6 +30,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -47,14 +48,6 @@ const QColor kReadOnlyShade(0xEC, 0xEC, 0xEC);
 constexpr const char* kHelpText =
     "第一步：点开[选项]，选择盘点仓库和盘点日期后按[确定]。\r\n\r\n第二步：选择[未盘点表]输入盘点数量，系统自动计算盈亏数量。"
     "输入完成点[未盘转已盘]。\r\n\r\n第三步：选择盘点调整单后点[生成盘点调整单]。在弹出的盘点单中如果没有问题直接点保存。";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 int Ask(std::string_view question, int buttons) {
   return ui::MessageBox(Q(question), buttons, Q(kStockTakeCaption));

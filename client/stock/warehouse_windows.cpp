@@ -25,6 +25,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -34,14 +35,6 @@ constexpr int kToolbarHeight = 30;
 constexpr int kSearchHeight = 36;
 
 QPointer<WarehouseListWindow> g_open_warehouses;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 QLabel* AddLabel(ui::Window& window, const char* name, const char* text, const QRect& at, QWidget* parent) {
   auto* label = window.Add<QLabel>(QString::fromUtf8(name), at, parent);

@@ -21,6 +21,7 @@
 #include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
@@ -28,10 +29,6 @@ namespace {
 
 using ui::kAnswerOk;
 using ui::kAnswerYes;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const QString kEditor = QStringLiteral("仓库编辑");
 

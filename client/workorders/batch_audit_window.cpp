@@ -21,6 +21,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -31,13 +32,6 @@ constexpr int kChoicesHeight = 40;
 // Columns 1 to 9 by field ("厂派编号" is CPBH, the column that holds it); "单据类型", "牌名型号" and
 // "机号1" stay empty.
 constexpr const char* kFields[] = {"BH", "CPBH", "KHXM", "WGRQ", "CJHJ", "BCJS", "YHHJ", "YHJS", "YHJE"};
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::unique_ptr<DocumentService> OperatorDocuments(DeskSession& session) {
   auto documents = std::make_unique<DocumentService>(session.data_client());

@@ -29,6 +29,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -43,13 +44,6 @@ constexpr const char* kFields[] = {"",     "BH",   "CPBH", "KHXM", "GDDH", "LXDZ
 
 // The order of the next caption sort; it alternates for the whole run of the program.
 int g_batch_sort_order = 0;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 }  // namespace
 

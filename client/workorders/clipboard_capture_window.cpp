@@ -14,6 +14,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -28,10 +29,6 @@ constexpr int kContentColumn = 1;
 constexpr int kKeyColumn = 2;
 
 constexpr std::string_view kPositionSection = "录制窗口";
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The one capture window: a second one would take the copies meant for the first.
 QPointer<ClipboardCaptureWindow>& OpenCaptureWindow() {

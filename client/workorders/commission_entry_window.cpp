@@ -25,16 +25,13 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
 namespace {
 
 constexpr int kSettingsGap = 5;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 ui::Window* MakeCommissionEntry(const ModuleEntry&) {
   return new CommissionEntryWindow();

@@ -17,14 +17,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 class CommissionEntryWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:

@@ -29,15 +29,12 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/image_list.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/window.h"
 
 
 namespace vz {
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QWidget* Owner() {
   ModuleHost* host = CurrentModuleHost();

@@ -8,16 +8,9 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
-namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
-
 ProgressWindow::ProgressWindow(DeskSession& session)
     : documents_(std::make_unique<DocumentService>(session.data_client())),
       controller_(session.data_service(), *documents_) {

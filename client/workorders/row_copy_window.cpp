@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -21,13 +22,6 @@ namespace {
 constexpr int kSetupFrameHeight = 60;
 constexpr int kTop = 40;
 constexpr long long kNewMappingValue = -1;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 }  // namespace
 

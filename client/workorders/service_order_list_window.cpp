@@ -28,6 +28,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 
@@ -39,10 +40,6 @@ constexpr int kHeight = 640;
 const QString kTotalsItem = QStringLiteral("显示金额总计");
 const QString kAscendingItem = QStringLiteral("排序(正序)");
 const QString kTechnicianItem = QStringLiteral("排序(维修员)");
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());

@@ -33,6 +33,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -44,14 +45,6 @@ constexpr int kHeight = 760;
 constexpr int kHeadHeight = 250;
 constexpr int kSideWidth = 300;
 constexpr int kRowHeight = 22;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 // The feedback tabs' captions, blanks as stored.
 const char* const kFeedbackTabs[] = {"服务反馈 ", "服务项目 ",  " 材料及备件 ", " 其它支出 ",

@@ -33,6 +33,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -42,14 +43,6 @@ namespace {
 constexpr int kStaffIdRole = Qt::UserRole;
 constexpr int kStaffCodeRole = Qt::UserRole + 1;
 constexpr int kStaffNameRole = Qt::UserRole + 2;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 std::string LastCell(const ui::Grid& grid, int row) {
   return S(grid.Text(row, grid.ColumnCount() - 1));

@@ -49,19 +49,12 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
 
 namespace {
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string S(const QString& text) {
-  return text.toStdString();
-}
 
 IniFile SysIni() {
   return IniFile(Session().sys_ini_path().string());

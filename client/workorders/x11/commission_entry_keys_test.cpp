@@ -13,15 +13,12 @@
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
 
 using testing_support::XDisplay;
-
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 class CommissionEntryKeysTest : public testing_support::DeskDisplayTest {
  protected:
