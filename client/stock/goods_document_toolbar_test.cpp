@@ -115,6 +115,41 @@ TEST_F(GoodsDocumentToolbarTest, PrintingANewDocumentSavesItFirstOnlyWhenThePrin
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+TEST_F(GoodsDocumentToolbarTest, APrintThatSavesShowsTheHostsNumberWhichLaterSavesKeepWithThePrintCount) {
+  ASSERT_TRUE(Sql(stock_testing::TemplateInsert(983, "2", {"%单号_wxsj.BH%"})));
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印自动保存", "进销2", "真"));
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P02", "2", "3");
+  dialogs.Preview(false);
+  window->PrintDocument("983");
+  const std::string id = window->DocumentId();
+  ASSERT_NE(id, "");
+  const Row stored = session_->data_service().SelectRow("select BH, NO, DYCS from wxsj where ID=" + id);
+  ASSERT_NE(stored.Get("BH"), "[自动]");
+  EXPECT_EQ(Text(*window, "单号编辑框"), stored.Get("BH")) << "the window shows the number the host gave";
+  EXPECT_EQ(window->HeadRow().Get("NO"), stored.Get("NO"));
+  EXPECT_EQ(stored.Get("DYCS"), "1");
+
+  // Saved and audited again from the same window: number, sequence and print count stay.
+  Press(*window, "save");
+  Press(*window, "sh");
+  const Row after = session_->data_service().SelectRow("select BH, NO, DYCS, SH from wxsj where ID=" + id);
+  EXPECT_EQ(after.Get("BH"), stored.Get("BH"));
+  EXPECT_EQ(after.Get("NO"), stored.Get("NO"));
+  EXPECT_EQ(after.Get("DYCS"), "1");
+  EXPECT_EQ(after.Get("SH"), "3");
+  EXPECT_EQ(Value("select BH from wxmx where DJID=" + id, "BH"), stored.Get("BH"));
+
+  // The next new document gets a number of its own.
+  GoodsDocumentWindow* next = NewDocument("2");
+  ASSERT_NE(next, nullptr);
+  TypeLine(*next, 1, "P02", "1", "3");
+  Press(*next, "save");
+  EXPECT_GT(LeadingInteger(next->DocumentId()), LeadingInteger(id));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(GoodsDocumentToolbarTest, ThePrintMenuMarksTheRememberedTemplateAndThePrintSaveSwitch) {
   ASSERT_TRUE(Sql(stock_testing::TemplateInsert(981, "2", {"a"})));
   ASSERT_TRUE(Sql(stock_testing::TemplateInsert(982, "2", {"b"})));

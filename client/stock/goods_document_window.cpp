@@ -665,7 +665,10 @@ std::string GoodsDocumentWindow::SaveAndAudit() {
   audit.discount = S(discount_->text());
   audit.options = options_;
   audit.lines = stored_lines_;
-  return controller_->Audit(audit, FormatDateText(LocalNow(), 3));
+  std::string refused = controller_->Audit(audit, FormatDateText(LocalNow(), 3));
+  // Saved but not audited: the window shows the document as stored before the refusal is told.
+  if (!refused.empty()) LoadDocument();
+  return refused;
 }
 
 void GoodsDocumentWindow::AfterSave(const std::string& result, bool audited) {
