@@ -256,6 +256,7 @@ void GoodsDocumentWindow::LoadDocument() {
     head = GoodsDocumentController::NewHead(KindId(), FormatDateText(GetSessionDateTime(), 3),
                                             Session().store_id, Session().current_staff);
     stored_lines_ = controller_->ApplyPrefill(prefill_, head);
+    prefill_ = GoodsDocumentController::PrefillForLaterDocuments(prefill_);
   }
   head_row_ = head;
   ShowHead(head);

@@ -296,7 +296,7 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMovesStockWhenSaved) {
+TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMovesStockWithItsFirstSaveOnly) {
   StockTakeWindow& window = Open();
   dialogs.Message(kAnswerYes, QStringLiteral("您是要继续上次盘点吗？"));
   StartOn(window, "调整仓");
@@ -340,10 +340,12 @@ TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMov
 
   FieldPanel& head = editor->HeadPanel();
   const int salesman = head.FindField("YGID");
-  if (salesman > 0) {
+  const auto name_salesman = [&head, salesman] {
+    if (salesman <= 0) return;
     head.SetFieldData(salesman, "7650");
     head.SetFieldValue(salesman, "盘点员");
-  }
+  };
+  name_salesman();
   // Generating leaves the stock-take open; saving the document moves the stock both ways.
   EXPECT_EQ(Count("kctz where KFID='7606' and ZDYGID='0'"), 1);
   EXPECT_EQ(Count("kctzmx where KFID='7606'"), 3);
@@ -353,10 +355,28 @@ TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMov
   }
   ASSERT_NE(save, nullptr);
   save->click();
-  ASSERT_GT(LeadingInteger(editor->DocumentId()), 0);
+  const std::string adjustment = editor->DocumentId();
+  ASSERT_GT(LeadingInteger(adjustment), 0);
   EXPECT_EQ(Stock("7606", "7711"), 3);
   EXPECT_EQ(Stock("7606", "7712"), 5);
   EXPECT_EQ(Stock("7606", "7713"), 4);
+
+  // The counted lines fill the first document only: a new one keeps the warehouse and starts empty,
+  // and saving it (or saving and starting another) moves nothing again.
+  editor->OnToolbarCommand(QStringLiteral("xz"));
+  EXPECT_EQ(lines.RowCount(), 2) << "the title row and one empty row";
+  EXPECT_EQ(head.GetFieldValue(head.FindField("KFID")), "调整仓");
+  EXPECT_EQ(head.GetFieldData(head.FindField("KFID")), "7606");
+  name_salesman();
+  editor->SaveAndNew();
+  EXPECT_EQ(lines.RowCount(), 2);
+  name_salesman();
+  editor->OnToolbarCommand(QStringLiteral("save"));
+  EXPECT_EQ(lines.RowCount(), 2);
+  EXPECT_EQ(Stock("7606", "7711"), 3);
+  EXPECT_EQ(Stock("7606", "7712"), 5);
+  EXPECT_EQ(Stock("7606", "7713"), 4);
+  EXPECT_EQ(Count("wxmx where KID='6' and KFID='7606'"), 3) << "the adjustment's own three lines";
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
