@@ -113,6 +113,9 @@ class StockTakeWindowTest : public testing_support::StockWindowTest {
     }
     return -1;
   }
+  static QString Footer(ui::Window& window) {
+    return window.Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext();
+  }
   static bool Enabled(ui::Window& window, const char* name) {
     return window.Find<QWidget>(QString::fromUtf8(name))->isEnabled();
   }
@@ -235,10 +238,12 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
   dialogs.Message(kAnswerNo, QStringLiteral("确定进行盘点吗？"));
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
   EXPECT_EQ(grid.RowCount(), 5);
+  EXPECT_NE(Footer(window).indexOf(QStringLiteral("共[4]条记录")), -1) << Footer(window).toStdString();
   dialogs.Message(kAnswerYes, QStringLiteral("确定进行盘点吗？"));
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
   ASSERT_EQ(grid.RowCount(), 2) << "rows 2, 3 and 4 moved, each moving up into the place of the one before";
   EXPECT_EQ(grid.Text(1, kPartColumn), QStringLiteral("7700"));
+  EXPECT_NE(Footer(window).indexOf(QStringLiteral("共[1]条记录")), -1) << "the footer follows its grid";
 
   const std::string year = FormatDateText(LastDateTime(), 0).substr(0, 4);
   const struct {
@@ -278,6 +283,7 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
   dialogs.Message(kAnswerYes, QStringLiteral("确定删除已盘点数据吗？"));
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
   EXPECT_EQ(grid.RowCount(), 3);
+  EXPECT_NE(Footer(window).indexOf(QStringLiteral("共[2]条记录")), -1) << Footer(window).toStdString();
   EXPECT_EQ(Count("kctzmx where KFID='7604' and PJID='7702'"), 0);
   Tabs(window).setCurrentIndex(0);
   EXPECT_GT(RowOf(grid, "7702"), 0);
