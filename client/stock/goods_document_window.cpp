@@ -186,6 +186,9 @@ void GoodsDocumentWindow::OnCreate() {
   kind_id_ = WindowParam(kGoodsKindParam);
   document_id_ = WindowParam(kGoodsIdParam);
   prefill_ = WindowParam(kGoodsPrefillParam);
+  // The hand-over is this window's alone: another goods window opened while this one stays open (the
+  // stock-take's adjustment is not modal) starts without it.
+  SetWindowParam(kGoodsPrefillParam, "");
   documents_ = std::make_unique<DocumentService>(Session().data_client());
   documents_->SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
   controller_ = std::make_unique<GoodsDocumentController>(*documents_, GetTableGateway());

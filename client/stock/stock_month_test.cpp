@@ -1,8 +1,12 @@
 // One part's month in one company warehouse, end to end against the built host and a fresh company
 // database: an opening balance, a purchase, a work order taking parts, a lend to a technician and part
-// of it returned, a stock-take with its adjustment, and a purchase saved and then deleted. Afterwards
+// of it returned, a stock-take with its adjustment, and a purchase taken over from a request, saved and
+// then deleted. Afterwards
 // the stock row, the book stock list and the part's ledger hold the quantities and amounts worked out
 // by hand below.
+#include <QCheckBox>
+#include <QPushButton>
+
 #include <string>
 #include <vector>
 
@@ -26,11 +30,14 @@ class StockMonthTest : public stock_testing::GoodsDocumentFixture {
   void SetUp() override {
     GoodsDocumentFixture::SetUp();
     if (HasFatalFailure()) return;
-    // The part of the month (sale price 15, purchase price 10) and 李四's own warehouse.
+    // The part of the month (sale price 15, purchase price 10), 李四's own warehouse and a request for 4
+    // pieces that a purchase will take over.
     for (const char* sql :
          {"insert into pjsj (ID, BH, MC, JHJ, XSJ) values (650, 'P50', '冷凝器', '10', '15')",
-          "insert into kfsj (ID, BH, MC, SX1, SX2, SXYGID) values (7003, 'K03', '李四库', "
-          "'1', '0', '901')"}) {
+          "insert into kfsj (ID, BH, MC, SX1, SX2, SXYGID) values (7003, 'K03', '李四库', '1', '0', '901')",
+          "insert into wxsj (ID, KID, NO, BH, SH, DWID) values (9350, '31', 1, 'QJ-M1', '1', '901')",
+          "insert into wxmx (ID, DJID, KID, BH, RQ, PJID, SL, XSL, TYSL) values "
+          "(9450, 9350, '31', 'QJ-M1', NOW(), 650, 0, 4, 0)"}) {
       MysqlConnection db;
       ASSERT_TRUE(host_->Connect(db) && db.Execute(sql)) << sql;
     }
@@ -109,9 +116,21 @@ TEST_F(StockMonthTest, StockListLedgerAndStockRowAgreeWithTheMonthWorkedOutByHan
   Press(*adjustment, "save");
   ASSERT_NE(adjustment->DocumentId(), "");
 
-  // A purchase of 4 at 12, saved and deleted again.
-  const std::string deleted = SaveDocument("2", "7001", nullptr, "4", "12");
+  // A purchase of 4 at 12 that takes over the request's line, saved and deleted again.
+  GoodsDocumentWindow* referring = NewDocument("2");
+  ASSERT_NE(referring, nullptr);
+  dialogs.ModalWindow(QStringLiteral("引用单据"), [](ui::Window& list) {
+    list.Find<QCheckBox>(QStringLiteral("选择框全选"))->click();
+    list.Find<QPushButton>(QStringLiteral("选择超级按钮"))->click();
+  });
+  ASSERT_TRUE(ui::TriggerMenuItem(referring, QStringLiteral("单据"), QStringLiteral("引用单据")));
+  ASSERT_EQ(PartOf(*referring, 1), "650");
+  ASSERT_TRUE(ui::EditCell(GridOf(*referring), 1, Column(*referring, QStringLiteral("单价")), QStringLiteral("12")));
+  Press(*referring, "save");
+  const std::string deleted = referring->DocumentId();
   ASSERT_NE(deleted, "");
+  ASSERT_EQ(Value("select TYDID from wxmx where DJID=" + deleted, "TYDID"), "9450");
+  ASSERT_DOUBLE_EQ(LeadingNumber(StockRow("7001").Get("Qty")), 14);
   std::vector<std::string> statements;
   ASSERT_EQ(DeleteDocument(documents, deleted, statements), "");
 

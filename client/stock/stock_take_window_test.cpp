@@ -317,6 +317,14 @@ TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMov
   windows_.push_back(editor);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->HeadPanel().GetFieldValue(editor->HeadPanel().FindField("KFID")), "调整仓");
+  // A purchase opened from the menu while the adjustment stays open starts without its lines.
+  SetWindowParam(kGoodsKindParam, "2");
+  SetWindowParam(kGoodsIdParam, "");
+  auto* purchase = new GoodsDocumentWindow();
+  purchase->Show();
+  windows_.push_back(purchase);
+  EXPECT_EQ(purchase->Find<ui::Grid>(QStringLiteral("高级表格配件"))->RowCount(), 2);
+  EXPECT_EQ(purchase->StoredLines().GetCount(), 0);
 
   ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
   auto column = [&lines](const QString& caption) {
