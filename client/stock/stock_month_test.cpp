@@ -125,7 +125,8 @@ TEST_F(StockMonthTest, StockListLedgerAndStockRowAgreeWithTheMonthWorkedOutByHan
   });
   ASSERT_TRUE(ui::TriggerMenuItem(referring, QStringLiteral("单据"), QStringLiteral("引用单据")));
   ASSERT_EQ(PartOf(*referring, 1), "650");
-  ASSERT_TRUE(ui::EditCell(GridOf(*referring), 1, Column(*referring, QStringLiteral("单价")), QStringLiteral("12")));
+  ASSERT_TRUE(
+      ui::EditCell(GridOf(*referring), 1, Column(*referring, QStringLiteral("单价")), QStringLiteral("12")));
   Press(*referring, "save");
   const std::string deleted = referring->DocumentId();
   ASSERT_NE(deleted, "");
