@@ -84,7 +84,7 @@ std::string SqlValueBuilder::BuildClause(const Row& row, const std::vector<std::
   return insert ? "(" + names + ") values (" + values + ")" : values;
 }
 
-std::string SqlValueBuilder::ClauseFor(Table table, const Row& row) const {
+const std::vector<std::string>& SqlValueBuilder::ColumnsOf(Table table) {
   struct TableColumns {
     Table table;
     std::string_view columns;
@@ -178,7 +178,19 @@ std::string SqlValueBuilder::ClauseFor(Table table, const Row& row) const {
     for (std::size_t i = 0; i < std::size(kTables); ++i) split[i] = SplitAtCommas(kTables[i].columns);
     return split;
   }();
-  return BuildClause(row, kColumns[static_cast<std::size_t>(table)]);
+  return kColumns[static_cast<std::size_t>(table)];
+}
+
+std::string SqlValueBuilder::ClauseFor(Table table, const Row& row) const {
+  return BuildClause(row, ColumnsOf(table));
+}
+
+std::string SqlValueBuilder::BuildWxsjHeadUpdateClause(const Row& row) const {
+  std::vector<std::string> columns;
+  for (const std::string& column : ColumnsOf(Table::kWxsj)) {
+    if (column != "NO" && column != "DYCS") columns.push_back(column);
+  }
+  return BuildClause(row, columns);
 }
 
 }  // namespace vz

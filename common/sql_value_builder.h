@@ -68,6 +68,9 @@ class SqlValueBuilder {
   std::string BuildZtkClause(const Row& row) const { return ClauseFor(Table::kZtk, row); }
   std::string BuildWxzlClause(const Row& row) const { return ClauseFor(Table::kWxzl, row); }
   std::string BuildWxsjClause(const Row& row) const { return ClauseFor(Table::kWxsj, row); }
+  // The assignments of a stored head's update: every wxsj column but the two that others own, the
+  // sequence NO of the host's numbering and the print count DYCS that only printing raises.
+  std::string BuildWxsjHeadUpdateClause(const Row& row) const;
   std::string BuildPjkcClause(const Row& row) const { return ClauseFor(Table::kPjkc, row); }
   std::string BuildDygxbClause(const Row& row) const { return ClauseFor(Table::kDygxb, row); }
   std::string BuildSysinfoClause(const Row& row) const { return ClauseFor(Table::kSysinfo, row); }
@@ -125,6 +128,7 @@ class SqlValueBuilder {
     kDygxb,
     kSysinfo
   };
+  static const std::vector<std::string>& ColumnsOf(Table table);
   std::string ClauseFor(Table table, const Row& row) const;
 };
 

@@ -8,6 +8,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
+#include "client/documents/posting_rows.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -66,6 +67,12 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
                                           std::string_view /*note*/,
                                           const std::vector<std::string>& extra_statements) {
   const long long id = std::max(head.GetID(), 0LL);
+  // A stored head still holding the placeholder (a window that saved and never reloaded) keeps the
+  // number the host gave it, on the head and on its lines.
+  if (id > 0 && head.GetBH() == kAutoNumberText) {
+    TakeHostNumber(*this, head);
+    if (std::string error = client_.GetLastError(); !error.empty()) return error;
+  }
   const std::string number = head.Get("BH");
   const RowSet holders = runner_.SelectRows("select ID from wxsj where  id <>'" + IdText(id) +
                                             "' and  BH = '" + EscapeSqlText(number) + "'");
@@ -118,7 +125,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       intake_id = intake.GetID();
       if (intake_id > 0 && !take_back_stored_lines(intake_id, true, false)) return client_.GetLastError();
     }
-    batch.Add(" update wxsj set " + value_builder_.BuildWxsjClause(head) + " where ID ='" + reference + "'");
+    batch.Add(" update wxsj set " + value_builder_.BuildWxsjHeadUpdateClause(head) + " where ID ='" +
+              reference + "'");
   } else {
     head.Set("NO", "0");
     head.SetID(0);
@@ -159,6 +167,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     for (int i = 1; i <= lines.GetCount(); ++i) {
       Row line = lines.GetItem(i);
       line.Set("DJID", reference);
+      if (id > 0 && line.GetBH() == kAutoNumberText) line.SetBH(number);
       const double sl = LeadingNumber(line.Get("SL"));
       const std::string part = IdText(LeadingInteger(line.Get("PJID")));
       if (counts_stock && !IsZeroNumber(sl)) {

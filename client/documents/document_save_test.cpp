@@ -93,6 +93,34 @@ TEST_F(DocumentSave, ANewDocumentIsNumberedByTheHostAndGetsItsIdBack) {
   EXPECT_EQ(service_->GetHeadById(Id(second.GetID())).Get("NO"), "2");
 }
 
+TEST_F(DocumentSave, AStaleHeadSavedAgainKeepsTheHostsNumberAndThePrintCount) {
+  const long long warehouse = MakeWarehouse("stale");
+  const long long part = MakePart("stale");
+  Row head = Head("2", warehouse);
+  Row line = Line(warehouse, part, 1);
+  line.Set("BH", kAutoNumberText);
+  // Saved, never read back: the Row still holds "[自动]" and NO 0; meanwhile the document is printed.
+  ASSERT_EQ(service_->SaveDocument(head, Rows({line}), stock_, RowSet(), RowSet(), "", {}), "");
+  const std::string id = Id(head.GetID());
+  Exec("update wxsj set DYCS=DYCS+1 where ID='" + id + "'");
+  const Row numbered = service_->GetHeadById(id);
+  ASSERT_NE(numbered.Get("BH"), kAutoNumberText);
+
+  head.Set("BZ", "再存");
+  ASSERT_EQ(service_->SaveDocument(head, Rows({line}), stock_, RowSet(), RowSet(), "", {}), "");
+  const Row stored = service_->GetHeadById(id);
+  EXPECT_EQ(stored.Get("BH"), numbered.Get("BH"));
+  EXPECT_EQ(stored.Get("NO"), numbered.Get("NO"));
+  EXPECT_EQ(stored.Get("DYCS"), "1") << "only printing raises the count";
+  EXPECT_EQ(stored.Get("BZ"), "再存");
+  EXPECT_EQ(Value("select BH from wxmx where DJID='" + id + "'", "BH"), numbered.Get("BH"));
+
+  // The placeholder is nowhere stored, so the next new document is numbered as usual.
+  Row next = Head("2", warehouse);
+  ASSERT_EQ(Save(next, RowSet(), stock_), "");
+  EXPECT_NE(next.Get("BH"), numbered.Get("BH"));
+}
+
 TEST_F(DocumentSave, AnUnchangedResaveLeavesStockWhereItWasAndRenewsTheLines) {
   const long long warehouse = MakeWarehouse("resave");
   const long long a = MakePart("resave-a");

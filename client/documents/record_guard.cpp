@@ -9,23 +9,75 @@
 namespace vz {
 namespace {
 
-// The tables that refer to a record through the field, in the order they are asked; only tables that
-// have the column, so that every look-up can be answered.
+// Where a record may still be named: a table, the columns of it that can name the record, and a
+// condition that narrows the rows that count (a stock-take counts only while it is open). Only tables
+// that have the columns, so that every look-up can be answered.
+struct Reference {
+  std::string_view table;
+  std::initializer_list<std::string_view> columns;
+  std::string_view only = {};
+};
+
 struct GuardField {
   std::string_view field;
-  std::initializer_list<std::string_view> tables;
+  std::initializer_list<Reference> references;
 };
 
-constexpr std::string_view kDocumentTable = "wxsj";
+constexpr std::string_view kOpenStockTake = "ZDYGID='0'";
 
 const GuardField kGuardFields[] = {
-    {"PJID", {"wxmx", "qc", "ygpjkc", "pjkc"}},
-    {"DWID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc"}},
-    {"KFID", {"wxsj", "wxmx", "djfygl", "qc", "ygpjkc", "pjkc"}},
-    {"ZHID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc"}},
-    {"YGID", {"wxsj", "wxmx", "djfygl", "qc", "wxyg", "ygpjkc"}},
-    {"MDID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc"}},
+    {"PJID",
+     {{"wxmx", {"PJID"}},
+      {"qc", {"PJID"}},
+      {"ygpjkc", {"PJID"}},
+      {"pjkc", {"PJID"}},
+      {"kctzmx", {"PJID"}, kOpenStockTake}}},
+    // A partner also serves as settlement partner, carrier, a brand's maker and a sub-card's parent.
+    {"DWID",
+     {{"wxsj", {"DWID", "JSDWID", "BFHR"}},
+      {"wxmx", {"DWID"}},
+      {"djfygl", {"DWID"}},
+      {"sfkmx", {"DWID"}},
+      {"qc", {"DWID"}},
+      {"dqpp", {"DWID"}},
+      {"khsj", {"ZMP"}}}},
+    {"KFID",
+     {{"wxsj", {"KFID"}},
+      {"wxmx", {"KFID"}},
+      {"djfygl", {"KFID"}},
+      {"qc", {"KFID"}},
+      {"ygpjkc", {"KFID"}},
+      {"pjkc", {"KFID"}},
+      {"kctz", {"KFID"}, kOpenStockTake}}},
+    {"ZHID",
+     {{"wxsj", {"ZHID"}}, {"wxmx", {"ZHID"}}, {"djfygl", {"ZHID"}}, {"sfkmx", {"ZHID"}}, {"qc", {"ZHID"}}}},
+    {"YGID",
+     {{"wxsj", {"YGID"}},
+      {"wxmx", {"YGID"}},
+      {"djfygl", {"YGID"}},
+      {"qc", {"YGID"}},
+      {"wxyg", {"YGID"}},
+      {"ygpjkc", {"YGID"}}}},
+    // Staff and partners belong to a store as well as documents and money lines do.
+    {"MDID",
+     {{"wxsj", {"MDID"}},
+      {"wxmx", {"MDID"}},
+      {"djfygl", {"MDID"}},
+      {"sfkmx", {"MDID"}},
+      {"qc", {"MDID"}},
+      {"ygsj", {"MDID"}},
+      {"khsj", {"MDID"}}}},
 };
+
+std::string Condition(const Reference& reference, const std::string& value) {
+  std::string names;
+  for (std::string_view column : reference.columns) {
+    names += (names.empty() ? "" : " or ") + std::string(column) + "='" + value + "'";
+  }
+  std::string condition = " where (" + names + ")";
+  if (!reference.only.empty()) condition += " and " + std::string(reference.only);
+  return condition;
+}
 
 }  // namespace
 
@@ -39,12 +91,9 @@ bool EnsureRecordUnused(TableGateway& gateway, std::string_view field, std::stri
     return false;
   }
   const std::string value = std::to_string(LeadingInteger(id));
-  const std::string name(field);
-  for (std::string_view table : guard->tables) {
-    std::string condition = " where " + name + "='" + value + "'";
-    if (field == "DWID" && table == kDocumentTable) condition += " or JSDWID='" + value + "'";
-    const Row row = gateway.runner().SelectRow("select ID," + name + " from " + std::string(table) +
-                                               condition + " limit 0,1");
+  for (const Reference& reference : guard->references) {
+    const Row row = gateway.runner().SelectRow("select ID from " + std::string(reference.table) +
+                                               Condition(reference, value) + " limit 0,1");
     // A question that got no answer must not let the record go.
     if (std::string error = gateway.client().GetLastError(); !error.empty()) {
       gateway.ShowMessage(error);

@@ -11,9 +11,11 @@ class TableGateway;
 inline constexpr std::string_view kRecordInUseText = "此记录还有相关数据，不能删除或设置期初！";
 
 // True when no table refers to the record through the field (PJID, DWID, KFID, ZHID, YGID or MDID; a
-// partner also counts as used as a document's settlement partner JSDWID). Otherwise false after the
-// in-use message; also false, after showing the error, when a look-up got no answer or the field is
-// none of these (then nothing is sent).
+// partner also counts as used as a document's settlement partner JSDWID or carrier BFHR, a brand's
+// maker or a sub-card's parent; a part or warehouse in an open stock-take and a store that staff or
+// partners name count as used too). Otherwise false after the in-use message; also false, after
+// showing the error, when a look-up got no answer or the field is none of these (then nothing is
+// sent).
 bool EnsureRecordUnused(TableGateway& gateway, std::string_view field, std::string_view id);
 
 }  // namespace vz

@@ -51,5 +51,38 @@ TEST_F(RecordGuardTest, ARecordInUseIsRefusedWithTheMessageAndKept) {
   }
 }
 
+TEST_F(RecordGuardTest, CarriersMakersParentsOpenStockTakesAndAStoresPeopleHoldTheirRecord) {
+  struct Case {
+    const char* what;
+    const char* table;
+    const char* field;
+    const char* reference;
+    bool in_use;
+  };
+  const Case cases[] = {
+      {"carrier", "khsj", "DWID", "insert into wxsj (BH,BFHR) values ('G2','?')", true},
+      {"brand maker", "khsj", "DWID", "insert into dqpp (BH,MC,DWID) values ('PG','品牌','?')", true},
+      {"sub-card parent", "khsj", "DWID", "insert into khsj (BH,MC,ZMP) values ('DG','子卡','?')", true},
+      {"open stock-take", "kfsj", "KFID", "insert into kctz (BH,KFID,ZDYGID) values ('S1','?','0')", true},
+      {"closed stock-take", "kfsj", "KFID", "insert into kctz (BH,KFID,ZDYGID) values ('S2','?','3')", false},
+      {"counted part", "pjsj", "PJID", "insert into kctzmx (PJID,KFID,ZDYGID) values ('?','1','0')", true},
+      {"store of staff", "mdxx", "MDID", "insert into ygsj (BH,MC,MDID) values ('YG','员工','?')", true},
+      {"store of a partner", "mdxx", "MDID", "insert into khsj (BH,MC,MDID) values ('DM','客户','?')", true},
+  };
+  for (const Case& c : cases) {
+    const std::string table = c.table;
+    const std::string id = std::to_string(Exec("insert into " + table + " (BH,MC) values ('only-" +
+                                               std::string(c.what) + "','" + c.what + "')"));
+    std::string reference = c.reference;
+    reference.replace(reference.find('?'), 1, id);
+    Exec(reference);
+    shown_.clear();
+    EXPECT_EQ(EnsureRecordUnused(gateway(), c.field, id), !c.in_use) << c.what;
+    EXPECT_EQ(shown_, c.in_use ? std::vector<std::string>{"此记录还有相关数据，不能删除或设置期初！"}
+                               : std::vector<std::string>{})
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vz

@@ -43,6 +43,16 @@ std::string StockDeltaLineText(std::string_view warehouse_id, std::string_view p
   return line;
 }
 
+void SaveBatch::AddStateHeld(std::string_view table, long long id, std::string_view column,
+                             std::string_view shown) {
+  // A row that moved on makes the scalar subquery answer two rows, which MariaDB refuses; a row that
+  // still holds the state is only locked.
+  const std::string cell = std::string(table) + "." + std::string(column);
+  Add("update " + std::string(table) + " set " + std::string(column) + " = (select " + cell +
+      " union all select " + cell + ") where ID ='" + std::to_string(id) + "' and ifnull(" + cell +
+      ",'') <> '" + EscapeSqlText(shown) + "'");
+}
+
 std::string SaveBatchResult::GetId(std::string_view placeholder) const {
   if (reply.empty()) return {};
   JsonObject json;

@@ -70,6 +70,12 @@ class SaveBatch {
   void AddStockDelta(std::string_view warehouse_id, std::string_view part_id, double quantity,
                      std::string_view unit_cost, std::string_view cost_mode, std::string_view fallback_cost);
 
+  // Holds the state a window showed: a statement that fails the whole batch, so that nothing of it
+  // is stored, when the record's column (an empty one also NULL) no longer holds `shown`. Put first,
+  // it locks the record, so a second desk's batch waits and then fails. The table and column are the
+  // caller's own names; the caller tells the operator why once it has read the state again.
+  void AddStateHeld(std::string_view table, long long id, std::string_view column, std::string_view shown);
+
   const std::vector<std::string>& statements() const { return statements_; }
   bool empty() const { return statements_.empty(); }
   std::size_t size() const { return statements_.size(); }

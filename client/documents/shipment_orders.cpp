@@ -1,13 +1,15 @@
 #include "client/documents/shipment_orders.h"
 
+#include <utility>
+
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
 
 namespace vz {
 
 std::string SaveShipment(DocumentService& service, const RowSet& shipment,
-                         const std::vector<std::string>& further) {
-  SaveBatch batch;
+                         const std::vector<std::string>& further, SaveBatch start) {
+  SaveBatch batch = std::move(start);
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     const Row row = shipment.GetItem(i);
     const double quantity = FiniteLeadingNumber(row.Get("XSL"));

@@ -13,9 +13,10 @@ namespace vz {
 
 // Shipment rows: XSL (the quantity shipped now, the line's signed stock change), mxkfid (warehouse),
 // pjid (part), mxid (the wxmx line), TYDID (the line it was taken over from, "" when none); the
-// further statements follow in their order. "" or the error text.
+// further statements follow in their order. `start` holds what goes before them (the state held).
+// "" or the error text.
 std::string SaveShipment(DocumentService& service, const RowSet& shipment,
-                         const std::vector<std::string>& further);
+                         const std::vector<std::string>& further, SaveBatch start = {});
 
 // New wxsj Rows (kind, "[自动]" number, customer and appliance fields); their IDs are not handed back.
 std::string SaveGeneratedOrders(DocumentService& service, const RowSet& orders);

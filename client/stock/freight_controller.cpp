@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "client/data/data_service.h"
@@ -119,7 +120,17 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input)
                            std::to_string(input.carrier_id > 0 ? input.carrier_id : -1) + "',HFJG='2',FJRQ='" +
                            EscapeSqlText(input.shipped_at) + "',HFNR='" + EscapeSqlText(input.plate) +
                            "' where ID ='" + IdOf(input.document_id) + "'";
-  return SaveShipment(documents_, lines, {head});
+  // Only a waiting document is shipped: one that another desk shipped (or signed) meanwhile keeps
+  // its stock and state.
+  SaveBatch held;
+  held.AddStateHeld("wxsj", LeadingInteger(IdOf(input.document_id)), "HFJG", "");
+  std::string error = SaveShipment(documents_, lines, {head}, std::move(held));
+  if (error.empty()) return error;
+  const std::string state = FreightState(input.document_id);
+  if (data_.GetLastError().empty() && !state.empty()) {
+    return std::string(kShipMovedOnText) + FreightStateWord(state) + "】，不能再发货！";
+  }
+  return error;
 }
 
 std::string FreightController::Book(std::string_view document_id, const DateTime& date, const DateTime& now) {

@@ -20,6 +20,9 @@ inline constexpr std::string_view kLogisticsOrderIdParam = "g_logisticsOrderId";
 inline constexpr std::string_view kLogisticsSettlementEntry = "财务结算";
 
 inline constexpr std::string_view kShipNoWaybillText = "货运单号必须输入";
+// The start of the refusal of a shipment whose document left the waiting state meanwhile; the state
+// word and "】，不能再发货！" follow.
+inline constexpr std::string_view kShipMovedOnText = "此单已是【";
 inline constexpr std::string_view kShipPastBookingText = "预约时间必须大于当前时间：";
 inline constexpr std::string_view kSignNoSignerText = "请选择签收员工！";
 inline constexpr std::string_view kSignBadTimeText = "请输入正确的签收时间！";
@@ -75,8 +78,8 @@ class FreightController {
   Row Customer(std::string_view document_id);
   std::string FreightState(std::string_view document_id);
 
-  // Moves the lines' pending quantities and marks the document shipped, all in one batch; "" or the
-  // message (the waybill's own check first).
+  // Moves the lines' pending quantities and marks the document shipped, all in one batch that holds
+  // the waiting state; "" or the message (the waybill's own check first).
   std::string Ship(const RowSet& lines, const ShipInput& input);
   // Books the shipping date; a day before today is refused.
   std::string Book(std::string_view document_id, const DateTime& date, const DateTime& now);

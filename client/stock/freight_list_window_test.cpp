@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "client/documents/document_service.h"
 #include "client/shell/date_texts.h"
+#include "client/shell/login_controller.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
 #include "client/stock/freight_controller.h"
 #include "client/stock/ship_goods_window.h"
 #include "client/stock/shipment_edit_window.h"
@@ -109,6 +112,12 @@ class FreightListWindowTest : public testing_support::StockWindowTest {
         "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8007, '3', 'FX-7', '3', NOW() - INTERVAL 60 DAY, '')",
         "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values (8171, 8007, '3', '7871', '7850', 0, -1, "
         "'真'), (8172, 8007, '3', '7870', '', 0, -1, '真')",
+        // A waiting sale that two desks set out to ship, from its own warehouse.
+        "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values "
+        "(8008, '3', 'FX-8', '3', NOW() - INTERVAL 60 DAY, '')",
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values "
+        "(8181, 8008, '3', '7870', '7851', 0, -4, '真')",
+        "insert into pjkc (KFID, PJID, Qty) values ('7851', '7870', 10)",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
@@ -236,6 +245,44 @@ TEST_F(FreightListWindowTest, ARefusedShipmentChangesNothingAndKeepsTheDialogOpe
   EXPECT_EQ(LeadingNumber(Select("select SL from wxmx where ID=8171").Get("SL")), 0);
   EXPECT_EQ(Select("select HFJG from wxsj where ID=8007").Get("HFJG"), "");
   EXPECT_EQ(Select("select FJPH from wxsj where ID=8007").Get("FJPH"), "");
+}
+
+TEST_F(FreightListWindowTest, ADocumentShippedFromAnotherDeskMeanwhileIsNotShippedAgain) {
+  testing_support::DeskFolder other_folder("other");
+  other_folder.NameHost(host_->port());
+  const std::unique_ptr<DeskSession> other = testing_support::MakeSession(other_folder, *host_);
+  LoginController login(*other);
+  ASSERT_TRUE(login.Connect());
+  ASSERT_TRUE(login.LogIn("000", "946").logged_in) << other->data_client().GetLastError();
+  const auto stock = [this] {
+    return LeadingNumber(Select("select Qty from pjkc where KFID='7851' and PJID='7870'").Get("Qty"));
+  };
+
+  SetWindowParam(kShipDocumentIdParam, "8008");
+  SetWindowParam(kShipBookingModeParam, "0");
+  dialogs.ModalWindow(QStringLiteral("发货"), [&](ui::Window& dialog) {
+    // The other desk ships the same document while this dialog is open.
+    DocumentService documents(other->data_client());
+    FreightController theirs(other->data_service(), documents);
+    ShipInput input;
+    input.document_id = "8008";
+    input.waybill = "SF-OTHER";
+    input.shipped_at = "2026-03-02 10:00";
+    ASSERT_EQ(theirs.Ship(theirs.ShippingLines("8008"), input), "");
+    ASSERT_EQ(stock(), 6);
+
+    ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral("SF-HERE")));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(dialog.IsFinished());
+    dialog.Close();
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("此单已是【已发货】，不能再发货！"));
+  (new ShipGoodsWindow())->ShowModal();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(stock(), 6) << "moved once";
+  EXPECT_EQ(LeadingNumber(Select("select SL from wxmx where ID=8181").Get("SL")), -4);
+  EXPECT_EQ(Select("select FJPH from wxsj where ID=8008").Get("FJPH"), "SF-OTHER");
+  other->data_client().Disconnect();
 }
 
 TEST_F(FreightListWindowTest, BookingRefusesAPastDay) {

@@ -1,5 +1,6 @@
 #include "client/stock/goods_document_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/documents/audit_posting.h"
@@ -153,6 +154,22 @@ RowSet GoodsDocumentController::ApplyPrefill(std::string_view prefill, Row& head
     parts.Append(part);
   }
   return parts;
+}
+
+std::string GoodsDocumentController::PrefillForLaterDocuments(std::string_view prefill) {
+  JsonObject handed;
+  if (prefill.empty() || !handed.Parse(prefill)) return std::string(prefill);
+  const std::vector<std::string> names = handed.GetMemberNames();
+  const auto counted = [](std::string_view name) {
+    return name.starts_with(kAdjustmentQuantityKey) || name.starts_with(kAdjustmentPriceKey);
+  };
+  if (std::none_of(names.begin(), names.end(), counted)) return std::string(prefill);
+  JsonObject kept;
+  kept.Init();
+  for (const std::string& name : names) {
+    if (name != "PJIDS" && !counted(name)) kept.SetJson(name, handed.GetMemberJson(name));
+  }
+  return kept.ToJson();
 }
 
 Row GoodsDocumentController::LoadHead(std::string_view id) {

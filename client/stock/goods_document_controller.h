@@ -131,6 +131,10 @@ class GoodsDocumentController {
   // when they are IDs above 0; answers the handed-over parts (pjsj rows, with the quantity and price
   // handed over for a part), none when the text is no JSON.
   RowSet ApplyPrefill(std::string_view prefill, Row& head);
+  // The hand-over the next new documents of the window start from: a stock-take's counted lines
+  // (parts with their quantities) fill the first document only, so that a second save cannot move
+  // the same stock again; everything else stays. A work order's hand-over stays whole.
+  static std::string PrefillForLaterDocuments(std::string_view prefill);
   Row LoadHead(std::string_view id);
   // The neighbouring head by GoodsStepCondition; ID 0 when there is none.
   Row NeighbourHead(std::string_view navigation, std::string_view document_id, int direction);

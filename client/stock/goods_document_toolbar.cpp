@@ -60,6 +60,9 @@ void GoodsDocumentWindow::PrintDocument(const std::string& template_id) {
       if (result != kCancelledText) ShowMessageBox(Q(result));
       return;
     }
+    // The window goes on with the stored head (the host's number, its state), never with the one
+    // it sent.
+    LoadDocument();
   }
   PrintCurrentDocument(template_id, PrintKey(), document_id_, print_templates_, this);
 }

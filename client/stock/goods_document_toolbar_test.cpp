@@ -1,6 +1,7 @@
 // The goods document window's toolbar and reference list offscreen against the built host and a fresh
 // company database: stepping through a kind's documents (also kept to the operator's store), printing
-// with and without saving first, the print menu's marks, the designer's right, the settings menu, the
+// with and without saving first (and the stored number kept after it), a purchase's PDF through its
+// default template, the print menu's marks, the designer's right, the settings menu, the
 // pictures of an unsaved document, the save habits, and still-open request lines copied into a purchase.
 #include <QApplication>
 #include <QCheckBox>
@@ -8,11 +9,14 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <regex>
 
 #include "client/stock/document_reference_controller.h"
 #include "client/stock/document_reference_window.h"
 #include "client/stock/goods_document_test_fixture.h"
+#include "common/testing/temp_folder.h"
 #include "platform/ui/hypertext.h"
 
 namespace vz {
@@ -113,6 +117,69 @@ TEST_F(GoodsDocumentToolbarTest, PrintingANewDocumentSavesItFirstOnlyWhenThePrin
   window->OnBalloonChoice(QStringLiteral("打印时保存"));
   EXPECT_EQ(ini.Read("打印自动保存", "进销2"), "");
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentToolbarTest, APrintThatSavesShowsTheHostsNumberWhichLaterSavesKeepWithThePrintCount) {
+  ASSERT_TRUE(Sql(stock_testing::TemplateInsert(983, "2", {"%单号_wxsj.BH%"})));
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印自动保存", "进销2", "真"));
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P02", "2", "3");
+  dialogs.Preview(false);
+  window->PrintDocument("983");
+  const std::string id = window->DocumentId();
+  ASSERT_NE(id, "");
+  const Row stored = session_->data_service().SelectRow("select BH, NO, DYCS from wxsj where ID=" + id);
+  ASSERT_NE(stored.Get("BH"), "[自动]");
+  EXPECT_EQ(Text(*window, "单号编辑框"), stored.Get("BH")) << "the window shows the number the host gave";
+  EXPECT_EQ(window->HeadRow().Get("NO"), stored.Get("NO"));
+  EXPECT_EQ(stored.Get("DYCS"), "1");
+
+  // Saved and audited again from the same window: number, sequence and print count stay.
+  Press(*window, "save");
+  Press(*window, "sh");
+  const Row after = session_->data_service().SelectRow("select BH, NO, DYCS, SH from wxsj where ID=" + id);
+  EXPECT_EQ(after.Get("BH"), stored.Get("BH"));
+  EXPECT_EQ(after.Get("NO"), stored.Get("NO"));
+  EXPECT_EQ(after.Get("DYCS"), "1");
+  EXPECT_EQ(after.Get("SH"), "3");
+  EXPECT_EQ(Value("select BH from wxmx where DJID=" + id, "BH"), stored.Get("BH"));
+
+  // The next new document gets a number of its own.
+  GoodsDocumentWindow* next = NewDocument("2");
+  ASSERT_NE(next, nullptr);
+  TypeLine(*next, 1, "P02", "1", "3");
+  Press(*next, "save");
+  EXPECT_GT(LeadingInteger(next->DocumentId()), LeadingInteger(id));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(GoodsDocumentToolbarTest, APurchasePrintsThroughItsDefaultTemplateWithItsHeadAndEveryLine) {
+  const std::string form = Value("select ID from dylb where KID='2' and MC='进货单'", "ID");
+  ASSERT_NE(form, "") << "the purchase's template of a new company";
+  testing_support::TempFolder folder("goods_pdf");
+  const std::string pdf = (folder.path() / "purchase.pdf").string();
+  GoodsDocumentWindow* window = Open("2", "9001");
+  ASSERT_NE(window, nullptr);
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  window->PrintDocument(form);
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  std::string text;
+  if (FILE* pipe = ::popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ::pclose(pipe);
+  }
+  // The head, then each line on its row: code, name, quantity (the pending line stores 0), price and
+  // amount.
+  for (const char* shown : {"单据编号: JH-T1", "单位名称: 供应商甲"}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in:\n" << text;
+  }
+  for (const char* row : {"P01 +压缩机 +2 +50 +100\n", "P02 +电容 +0 +30 +150\n"}) {
+    EXPECT_TRUE(std::regex_search(text, std::regex(row))) << row << " in:\n" << text;
+  }
+  EXPECT_EQ(text.find('%'), std::string::npos) << text;
 }
 
 TEST_F(GoodsDocumentToolbarTest, ThePrintMenuMarksTheRememberedTemplateAndThePrintSaveSwitch) {

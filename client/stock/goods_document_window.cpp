@@ -186,6 +186,9 @@ void GoodsDocumentWindow::OnCreate() {
   kind_id_ = WindowParam(kGoodsKindParam);
   document_id_ = WindowParam(kGoodsIdParam);
   prefill_ = WindowParam(kGoodsPrefillParam);
+  // The hand-over is this window's alone: another goods window opened while this one stays open (the
+  // stock-take's adjustment is not modal) starts without it.
+  SetWindowParam(kGoodsPrefillParam, "");
   documents_ = std::make_unique<DocumentService>(Session().data_client());
   documents_->SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
   controller_ = std::make_unique<GoodsDocumentController>(*documents_, GetTableGateway());
@@ -256,6 +259,7 @@ void GoodsDocumentWindow::LoadDocument() {
     head = GoodsDocumentController::NewHead(KindId(), FormatDateText(GetSessionDateTime(), 3),
                                             Session().store_id, Session().current_staff);
     stored_lines_ = controller_->ApplyPrefill(prefill_, head);
+    prefill_ = GoodsDocumentController::PrefillForLaterDocuments(prefill_);
   }
   head_row_ = head;
   ShowHead(head);
@@ -665,7 +669,10 @@ std::string GoodsDocumentWindow::SaveAndAudit() {
   audit.discount = S(discount_->text());
   audit.options = options_;
   audit.lines = stored_lines_;
-  return controller_->Audit(audit, FormatDateText(LocalNow(), 3));
+  std::string refused = controller_->Audit(audit, FormatDateText(LocalNow(), 3));
+  // Saved but not audited: the window shows the document as stored before the refusal is told.
+  if (!refused.empty()) LoadDocument();
+  return refused;
 }
 
 void GoodsDocumentWindow::AfterSave(const std::string& result, bool audited) {

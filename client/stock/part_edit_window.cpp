@@ -254,10 +254,11 @@ void PartEditWindow::OnPictureClicked(int row) {
       QStringLiteral("打开"), QStringLiteral("(*.jpg)|*.jpg|(*.gif)|*.gif"), QString(), this);
   if (!file) return;
   DocumentService documents(Session().data_client());
-  if (!documents.UploadPicture(file->toStdString(), kPartPictureKind, part_id_).empty()) return;
-  // A refusal by the host is told, not dropped.
-  if (const std::string error = Session().data_client().GetLastError(); !error.empty()) {
-    ui::MessageBox(Q(error));
+  // A file without picture data is told as plainly as a refusal by the host.
+  std::string refused = documents.UploadPicture(S(*file), kPartPictureKind, part_id_);
+  if (refused.empty()) refused = Session().data_client().GetLastError();
+  if (!refused.empty()) {
+    ui::MessageBox(Q(refused));
     return;
   }
   FillPictures();

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include <fstream>
+
 #include "client/data/data_client.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
@@ -238,6 +240,14 @@ TEST_F(PartEditWindowTest, PicturesNeedASavedPartAndAnUploadRefillsTheList) {
     dialogs.OpenFile(QString::fromStdString(blank)).Message(kAnswerOk, QStringLiteral("获取上传的数据失败"));
     Editor(window).OnPictureClicked(1);
     EXPECT_EQ(pictures->count(), 2);
+    // An empty file and one that cannot be read have no picture data, and the editor says so.
+    const std::string empty = folder_.File("空.jpg").string();
+    std::ofstream(empty).close();
+    for (const std::string& chosen : {empty, folder_.File("不在.jpg").string()}) {
+      dialogs.OpenFile(QString::fromStdString(chosen)).Message(kAnswerOk, QStringLiteral("无图片数据"));
+      Editor(window).OnPictureClicked(1);
+      EXPECT_EQ(pictures->count(), 2) << chosen;
+    }
     window.Close();
   });
   SetWindowParam("g_partEditIdParam", "502");

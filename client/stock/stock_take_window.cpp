@@ -297,8 +297,15 @@ void StockTakeWindow::LoadPage(int page) {
       if (counted || (c != kCountedColumn && c != kTickColumn)) grid_->SetBackColor(QRect(c, 1, 1, last), kReadOnlyShade);
     }
   }
-  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+  shown_ = pager;
+  footer_->SetHypertext(Q(BuildPagerHtml(shown_)));
   HideBusyIndicator();
+}
+
+void StockTakeWindow::TakeOutOfFooter(int rows) {
+  if (rows <= 0) return;
+  shown_.SetTotal(std::max(0LL, shown_.GetTotal() - rows));
+  footer_->SetHypertext(Q(BuildPagerHtml(shown_)));
 }
 
 void StockTakeWindow::OnCellEdited(int row, int column) {
@@ -328,22 +335,26 @@ void StockTakeWindow::OnLineCommand() {
 void StockTakeWindow::MoveTicked() {
   if (Ask(kStockTakeMoveQuestion, ui::kButtonsYesNo) != ui::kAnswerYes) return;
   const int rows = grid_->RowCount();
-  bool any = false;
+  int moved = 0;
   int row = 1;
   for (int walked = 1; walked < rows; ++walked) {
     if (!grid_->IsChecked(row, kTickColumn)) {
       ++row;
       continue;
     }
-    any = true;
     const CountedLine line{S(grid_->Text(row, kPartColumn)), S(grid_->Text(row, 6)),
                            S(grid_->Text(row, kCountedColumn)), S(grid_->Text(row, kDifferenceColumn))};
     const std::string error = controller_->Count(line, number_, warehouse_, DateText(), Operator());
-    if (!error.empty()) return Tell(error);
+    if (!error.empty()) {
+      TakeOutOfFooter(moved);
+      return Tell(error);
+    }
     // The next row moves into this place and is looked at next.
     grid_->RemoveRow(row);
+    ++moved;
   }
-  if (!any) Tell(kStockTakeNothingTickedText);
+  TakeOutOfFooter(moved);
+  if (moved == 0) Tell(kStockTakeNothingTickedText);
 }
 
 void StockTakeWindow::DeleteCounted() {
@@ -353,6 +364,7 @@ void StockTakeWindow::DeleteCounted() {
   const std::string error = controller_->Uncount(S(grid_->Text(row, kPartColumn)), warehouse_);
   if (!error.empty()) return Tell(error);
   grid_->RemoveRow(row);
+  TakeOutOfFooter(1);
 }
 
 void StockTakeWindow::GenerateAdjustment() {

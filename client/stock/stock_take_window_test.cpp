@@ -113,6 +113,9 @@ class StockTakeWindowTest : public testing_support::StockWindowTest {
     }
     return -1;
   }
+  static QString Footer(ui::Window& window) {
+    return window.Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext();
+  }
   static bool Enabled(ui::Window& window, const char* name) {
     return window.Find<QWidget>(QString::fromUtf8(name))->isEnabled();
   }
@@ -235,10 +238,12 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
   dialogs.Message(kAnswerNo, QStringLiteral("确定进行盘点吗？"));
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
   EXPECT_EQ(grid.RowCount(), 5);
+  EXPECT_NE(Footer(window).indexOf(QStringLiteral("共[4]条记录")), -1) << Footer(window).toStdString();
   dialogs.Message(kAnswerYes, QStringLiteral("确定进行盘点吗？"));
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
   ASSERT_EQ(grid.RowCount(), 2) << "rows 2, 3 and 4 moved, each moving up into the place of the one before";
   EXPECT_EQ(grid.Text(1, kPartColumn), QStringLiteral("7700"));
+  EXPECT_NE(Footer(window).indexOf(QStringLiteral("共[1]条记录")), -1) << "the footer follows its grid";
 
   const std::string year = FormatDateText(LastDateTime(), 0).substr(0, 4);
   const struct {
@@ -278,6 +283,7 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
   dialogs.Message(kAnswerYes, QStringLiteral("确定删除已盘点数据吗？"));
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
   EXPECT_EQ(grid.RowCount(), 3);
+  EXPECT_NE(Footer(window).indexOf(QStringLiteral("共[2]条记录")), -1) << Footer(window).toStdString();
   EXPECT_EQ(Count("kctzmx where KFID='7604' and PJID='7702'"), 0);
   Tabs(window).setCurrentIndex(0);
   EXPECT_GT(RowOf(grid, "7702"), 0);
@@ -296,7 +302,7 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMovesStockWhenSaved) {
+TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMovesStockWithItsFirstSaveOnly) {
   StockTakeWindow& window = Open();
   dialogs.Message(kAnswerYes, QStringLiteral("您是要继续上次盘点吗？"));
   StartOn(window, "调整仓");
@@ -311,6 +317,14 @@ TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMov
   windows_.push_back(editor);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->HeadPanel().GetFieldValue(editor->HeadPanel().FindField("KFID")), "调整仓");
+  // A purchase opened from the menu while the adjustment stays open starts without its lines.
+  SetWindowParam(kGoodsKindParam, "2");
+  SetWindowParam(kGoodsIdParam, "");
+  auto* purchase = new GoodsDocumentWindow();
+  purchase->Show();
+  windows_.push_back(purchase);
+  EXPECT_EQ(purchase->Find<ui::Grid>(QStringLiteral("高级表格配件"))->RowCount(), 2);
+  EXPECT_EQ(purchase->StoredLines().GetCount(), 0);
 
   ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
   auto column = [&lines](const QString& caption) {
@@ -340,10 +354,12 @@ TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMov
 
   FieldPanel& head = editor->HeadPanel();
   const int salesman = head.FindField("YGID");
-  if (salesman > 0) {
+  const auto name_salesman = [&head, salesman] {
+    if (salesman <= 0) return;
     head.SetFieldData(salesman, "7650");
     head.SetFieldValue(salesman, "盘点员");
-  }
+  };
+  name_salesman();
   // Generating leaves the stock-take open; saving the document moves the stock both ways.
   EXPECT_EQ(Count("kctz where KFID='7606' and ZDYGID='0'"), 1);
   EXPECT_EQ(Count("kctzmx where KFID='7606'"), 3);
@@ -353,10 +369,28 @@ TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMov
   }
   ASSERT_NE(save, nullptr);
   save->click();
-  ASSERT_GT(LeadingInteger(editor->DocumentId()), 0);
+  const std::string adjustment = editor->DocumentId();
+  ASSERT_GT(LeadingInteger(adjustment), 0);
   EXPECT_EQ(Stock("7606", "7711"), 3);
   EXPECT_EQ(Stock("7606", "7712"), 5);
   EXPECT_EQ(Stock("7606", "7713"), 4);
+
+  // The counted lines fill the first document only: a new one keeps the warehouse and starts empty,
+  // and saving it (or saving and starting another) moves nothing again.
+  editor->OnToolbarCommand(QStringLiteral("xz"));
+  EXPECT_EQ(lines.RowCount(), 2) << "the title row and one empty row";
+  EXPECT_EQ(head.GetFieldValue(head.FindField("KFID")), "调整仓");
+  EXPECT_EQ(head.GetFieldData(head.FindField("KFID")), "7606");
+  name_salesman();
+  editor->SaveAndNew();
+  EXPECT_EQ(lines.RowCount(), 2);
+  name_salesman();
+  editor->OnToolbarCommand(QStringLiteral("save"));
+  EXPECT_EQ(lines.RowCount(), 2);
+  EXPECT_EQ(Stock("7606", "7711"), 3);
+  EXPECT_EQ(Stock("7606", "7712"), 5);
+  EXPECT_EQ(Stock("7606", "7713"), 4);
+  EXPECT_EQ(Count("wxmx where KID='6' and KFID='7606'"), 3) << "the adjustment's own three lines";
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
