@@ -192,6 +192,34 @@ TEST_F(DocumentPrintingTest, APreviewPrintsChineseDigitsAndCapitalsIntoAPdfAndCo
   EXPECT_EQ(Value("select DYCS as v from wxsj where ID=3001"), "2") << "one more per preview";
 }
 
+// A sale printed through its default template (the built-in 销售单, the kind's first) into a PDF: its
+// number, partner and each line's part, quantity and amount on a line of their own, no field unfilled.
+TEST_F(DocumentPrintingTest, ASalePrintsItsHeadAndEachLineThroughItsDefaultTemplate) {
+  testing_support::TempFolder dir("print_sale");
+  const std::string pdf = (dir.path() / "sale.pdf").string();
+  const RowSet templates =
+      session_->data_service().SelectRows("select ID, MC from dylb where KID='3' order by ID");
+  ASSERT_GT(templates.GetCount(), 0);
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  PrintCurrentDocument("", "进销3默认", "3001", templates);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
+  EXPECT_EQ(text.find('%'), std::string::npos) << text;
+  for (const char* shown : {"XS3001", "华东电器", "张三"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in:\n" << text;
+  const std::vector<std::string> lines[] = {{"P611", "压缩机", "YS-1", "2", "100", "200"},
+                                            {"P612", "铜管", "TG", "1", "12"},
+                                            {"P613", "电容", "DR", "3"}};
+  for (const std::vector<std::string>& line : lines) {
+    const std::size_t part = text.find(line[0]);
+    ASSERT_NE(part, std::string::npos) << line[0] << " in:\n" << text;
+    const std::size_t start = text.rfind('\n', part) + 1;
+    const std::string printed = text.substr(start, text.find('\n', part) - start);
+    for (const std::string& value : line)
+      EXPECT_NE(printed.find(value), std::string::npos) << value << " in: " << printed;
+  }
+}
+
 // The pick-up receipt's stored detail row is its fault row, which holds no line field: it fills from
 // the order like the rest of the head.
 TEST_F(DocumentPrintingTest, ThePickUpReceiptPrintsTheReportedFault) {
