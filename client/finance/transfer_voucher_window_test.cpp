@@ -161,12 +161,9 @@ TEST_F(TransferVoucherTest, TheBuiltInTransferFormPrintsTheAccountsAndAmounts) {
   const std::vector<std::string> lines[] = {{cash.Get("BH"), cash.Get("MC"), "100"},
                                             {"1001101", "前台备用金", "200", "找零用"}};
   for (const std::vector<std::string>& line : lines) {
-    const std::size_t name = text.find(line[1]);
-    ASSERT_NE(name, std::string::npos) << line[1] << " in:\n" << text;
-    const std::size_t start = text.rfind('\n', name) + 1;
-    const std::string printed = text.substr(start, text.find('\n', name) - start);
+    const std::string printed = testing_support::LineHolding(text, line[1]);
     for (const std::string& value : line)
-      EXPECT_NE(printed.find(value), std::string::npos) << value << " in: " << printed;
+      EXPECT_NE(printed.find(value), std::string::npos) << value << " in: " << printed << "\nof:\n" << text;
   }
 }
 

@@ -211,12 +211,9 @@ TEST_F(DocumentPrintingTest, ASalePrintsItsHeadAndEachLineThroughItsDefaultTempl
                                             {"P612", "铜管", "TG", "1", "12"},
                                             {"P613", "电容", "DR", "3"}};
   for (const std::vector<std::string>& line : lines) {
-    const std::size_t part = text.find(line[0]);
-    ASSERT_NE(part, std::string::npos) << line[0] << " in:\n" << text;
-    const std::size_t start = text.rfind('\n', part) + 1;
-    const std::string printed = text.substr(start, text.find('\n', part) - start);
+    const std::string printed = testing_support::LineHolding(text, line[0]);
     for (const std::string& value : line)
-      EXPECT_NE(printed.find(value), std::string::npos) << value << " in: " << printed;
+      EXPECT_NE(printed.find(value), std::string::npos) << value << " in: " << printed << "\nof:\n" << text;
   }
 }
 
