@@ -9,6 +9,7 @@
 
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/shell/module_registry.h"
+#include "common/testing/command_output.h"
 
 namespace vz {
 namespace {
@@ -133,6 +134,37 @@ TEST_F(TransferVoucherTest, ANewTransferCannotBePrintedUntilAStoredOneIsShown) {
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select DYCS as v from wxsj where ID=" + window->VoucherId())), 1);
   EXPECT_FALSE(id.empty());
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// The built-in 转帐打印 form prints the transfer: its number and paying account, and each receiving
+// account on a line of its own with its code, amount and remark; no field is left unfilled.
+TEST_F(TransferVoucherTest, TheBuiltInTransferFormPrintsTheAccountsAndAmounts) {
+  TransferVoucherWindow* window = FillTransfer();
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 2, kRemarkColumn, QStringLiteral("找零用")));
+  PressNav(*window, kActions, kSaveButton);
+  ASSERT_TRUE(window->IsFinished());
+  const std::string id = LastTransfer();
+  window = OpenTransfer(id);
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("打印组合框"), QStringLiteral("转帐打印")));
+  const std::string pdf = (folder_.path() / "transfer.pdf").string();
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  PressNav(*window, kActions, 0);
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  const std::string text = testing_support::CommandOutput("pdftotext -layout '" + pdf + "' -");
+  EXPECT_EQ(text.find('%'), std::string::npos) << text;
+  for (const std::string& shown :
+       {Value("select BH as v from wxsj where ID=" + id), std::string("工商银行"), std::string("周会计")})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in:\n" << text;
+  // Each receiving account's line: code, name, amount and remark side by side.
+  const Row cash = session_->data_service().SelectRow("select BH, MC from kjkm where ID=284");
+  const std::vector<std::string> lines[] = {{cash.Get("BH"), cash.Get("MC"), "100"},
+                                            {"1001101", "前台备用金", "200", "找零用"}};
+  for (const std::vector<std::string>& line : lines) {
+    const std::string printed = testing_support::LineHolding(text, line[1]);
+    for (const std::string& value : line)
+      EXPECT_NE(printed.find(value), std::string::npos) << value << " in: " << printed << "\nof:\n" << text;
+  }
 }
 
 }  // namespace

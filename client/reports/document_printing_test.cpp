@@ -13,12 +13,14 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/testing/desk_host.h"
 #include "common/ini_file.h"
+#include "common/testing/command_output.h"
 #include "common/testing/temp_folder.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
 
+using testing_support::CommandOutput;
 using ui::kAnswerOk;
 
 std::string Hex(std::string_view bytes) {
@@ -43,16 +45,6 @@ std::string TemplateRow(int id, const std::vector<std::string>& cells, int detai
   return "insert into dylb (ID, MC, KID, LBBM, WJM, HLX, BBWB) values (" + std::to_string(id) + ", '测试" +
          std::to_string(id) + "', '" + kind + "', '', 't.frf', '" + std::to_string(detail_row) +
          "', _utf8mb4 X'" + Hex(WritePrintTemplate(sheet, "{paper:'2',marginTop:'20mm'};")) + "')";
-}
-
-// What a command writes to its standard output.
-std::string Output(const std::string& command) {
-  std::string text;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, n);
-  return text;
 }
 
 class DocumentPrintingTest : public testing_support::DeskHostTest<ui::WindowTest> {
@@ -181,23 +173,48 @@ TEST_F(DocumentPrintingTest, APreviewPrintsChineseDigitsAndCapitalsIntoAPdfAndCo
   dialogs.Preview(false, QString::fromStdString(pdf));
   EXPECT_TRUE(PrintWithTemplate("1", "3003"));  // 派工单
   EXPECT_EQ(dialogs.Pending(), 0);
-  const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
   for (const char* shown : {"派工单", "WX3003", "陈晓明", "13912345678", "人民路8号", "刘师傅", "张三"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << " in:\n" << text;
   EXPECT_EQ(text.find('%'), std::string::npos) << text;
-  EXPECT_NE(Output("pdfinfo '" + pdf + "'").find("(A4)"), std::string::npos) << "the template's paper";
+  EXPECT_NE(CommandOutput("pdfinfo '" + pdf + "'").find("(A4)"), std::string::npos) << "the template's paper";
   EXPECT_EQ(Value("select DYCS as v from wxsj where ID=3003"), "1");
 
   const std::string capitals = (dir.path() / "capitals.pdf").string();
   dialogs.Preview(true, QString::fromStdString(capitals));
   EXPECT_TRUE(PrintWithTemplate("72", "3001"));
-  const std::string printed = Output("pdftotext '" + capitals + "' -");
+  const std::string printed = CommandOutput("pdftotext '" + capitals + "' -");
   for (const char* shown : {"维达修理", "壹仟贰佰叁拾肆点伍", "零点零伍"})
     EXPECT_NE(printed.find(shown), std::string::npos) << shown << " in:\n" << printed;
   EXPECT_EQ(Value("select DYCS as v from wxsj where ID=3001"), "1");
   dialogs.Preview(false);
   EXPECT_TRUE(PrintWithTemplate("72", "3001"));
   EXPECT_EQ(Value("select DYCS as v from wxsj where ID=3001"), "2") << "one more per preview";
+}
+
+// A sale printed through its default template (the built-in 销售单, the kind's first) into a PDF: its
+// number, partner and each line's part, quantity and amount on a line of their own, no field unfilled.
+TEST_F(DocumentPrintingTest, ASalePrintsItsHeadAndEachLineThroughItsDefaultTemplate) {
+  testing_support::TempFolder dir("print_sale");
+  const std::string pdf = (dir.path() / "sale.pdf").string();
+  const RowSet templates =
+      session_->data_service().SelectRows("select ID, MC from dylb where KID='3' order by ID");
+  ASSERT_GT(templates.GetCount(), 0);
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  PrintCurrentDocument("", "进销3默认", "3001", templates);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
+  EXPECT_EQ(text.find('%'), std::string::npos) << text;
+  for (const char* shown : {"XS3001", "华东电器", "张三"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in:\n" << text;
+  const std::vector<std::string> lines[] = {{"P611", "压缩机", "YS-1", "2", "100", "200"},
+                                            {"P612", "铜管", "TG", "1", "12"},
+                                            {"P613", "电容", "DR", "3"}};
+  for (const std::vector<std::string>& line : lines) {
+    const std::string printed = testing_support::LineHolding(text, line[0]);
+    for (const std::string& value : line)
+      EXPECT_NE(printed.find(value), std::string::npos) << value << " in: " << printed << "\nof:\n" << text;
+  }
 }
 
 // The pick-up receipt's stored detail row is its fault row, which holds no line field: it fills from
@@ -207,7 +224,7 @@ TEST_F(DocumentPrintingTest, ThePickUpReceiptPrintsTheReportedFault) {
   const std::string pdf = (dir.path() / "receipt.pdf").string();
   dialogs.Preview(false, QString::fromStdString(pdf));
   EXPECT_TRUE(PrintWithTemplate("2", "3004"));  // 取机凭证
-  const std::string text = Output("pdftotext '" + pdf + "' -");
+  const std::string text = CommandOutput("pdftotext '" + pdf + "' -");
   for (const char* shown : {"取机凭证", "WX3004", "故障说明", "开机不制冷", "张三"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << " in:\n" << text;
   EXPECT_EQ(text.find('%'), std::string::npos) << text;

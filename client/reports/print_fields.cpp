@@ -326,8 +326,7 @@ std::string PrintFields::Render(PrintSheet& sheet, std::string_view template_id,
   const std::string text = row.Get("BBWB");
   if (Trim(text).empty()) return std::string(kTemplateUnreadableText);
   sheet = PrintSheet();
-  const std::vector<std::string> pictures = SplitTemplatePictures(data_.ReadBlob("select BZ" + where));
-  const LoadedTemplate loaded = LoadPrintTemplate(sheet, text, pictures);
+  const LoadedTemplate loaded = LoadTemplateWithPictures(sheet, text, data_.ReadBlob("select BZ" + where));
   if (!loaded.loaded) return std::string(kTemplateUnreadableText);
   ApplyPrintPageSetup(loaded.page_setup, sheet);
   PrintFieldsInput input;

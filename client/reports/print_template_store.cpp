@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
+#include <utility>
 
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
@@ -33,6 +35,45 @@ bool StartsWithPicture(std::string_view bytes) {
          bytes.starts_with("BM");
 }
 
+// The pieces of a picture list cut before every picture signature.
+std::vector<std::string> SplitBeforeSignatures(std::string_view joined) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = joined.find(kPictureSeparator); at != std::string_view::npos;
+       at = joined.find(kPictureSeparator, at + kPictureSeparator.size())) {
+    if (!StartsWithPicture(joined.substr(at + kPictureSeparator.size()))) continue;
+    pieces.emplace_back(joined.substr(start, at - start));
+    start = at + kPictureSeparator.size();
+  }
+  pieces.emplace_back(joined.substr(start));
+  return pieces;
+}
+
+// Cuts the list from `start` into `count` pieces, each after the first empty or beginning with a
+// picture signature, trying the earlier separators first; false when no cut does. `dead` keeps the
+// (start, count) pairs already found impossible.
+bool CutIntoPieces(std::string_view joined, std::size_t start, std::size_t count,
+                   std::vector<std::string>& pieces, std::set<std::pair<std::size_t, std::size_t>>& dead) {
+  const auto whole = [&](std::size_t end) {
+    return start == 0 || end == start || StartsWithPicture(joined.substr(start, end - start));
+  };
+  if (count == 1) {
+    if (!whole(joined.size())) return false;
+    pieces.emplace_back(joined.substr(start));
+    return true;
+  }
+  if (count == 0 || dead.contains({start, count})) return false;
+  for (std::size_t at = joined.find(kPictureSeparator, start); at != std::string_view::npos;
+       at = joined.find(kPictureSeparator, at + kPictureSeparator.size())) {
+    if (!whole(at)) continue;
+    pieces.emplace_back(joined.substr(start, at - start));
+    if (CutIntoPieces(joined, at + kPictureSeparator.size(), count - 1, pieces, dead)) return true;
+    pieces.pop_back();
+  }
+  dead.insert({start, count});
+  return false;
+}
+
 }  // namespace
 
 std::string JoinTemplatePictures(const std::vector<std::string>& pictures) {
@@ -44,18 +85,20 @@ std::string JoinTemplatePictures(const std::vector<std::string>& pictures) {
   return joined;
 }
 
-std::vector<std::string> SplitTemplatePictures(std::string_view joined) {
-  std::vector<std::string> pictures;
-  if (joined.empty()) return pictures;
-  std::size_t start = 0;
-  for (std::size_t at = joined.find(kPictureSeparator); at != std::string_view::npos;
-       at = joined.find(kPictureSeparator, at + 1)) {
-    if (!StartsWithPicture(joined.substr(at + kPictureSeparator.size()))) continue;
-    pictures.emplace_back(joined.substr(start, at - start));
-    start = at + kPictureSeparator.size();
-  }
-  pictures.emplace_back(joined.substr(start));
-  return pictures;
+std::vector<std::string> SplitTemplatePictures(std::string_view joined, std::size_t cells) {
+  if (joined.empty()) return {};
+  std::vector<std::string> pictures = SplitBeforeSignatures(joined);
+  if (pictures.size() == cells || cells == 0) return pictures;
+  std::vector<std::string> cut;
+  std::set<std::pair<std::size_t, std::size_t>> dead;
+  return CutIntoPieces(joined, 0, cells, cut, dead) ? cut : pictures;
+}
+
+LoadedTemplate LoadTemplateWithPictures(PrintSheet& sheet, std::string_view text, std::string_view joined) {
+  // The template's picture cells are counted first: they tell an empty cell from a separator at the
+  // end of a picture.
+  if (!LoadPrintTemplate(sheet, text).loaded) return {};
+  return LoadPrintTemplate(sheet, text, SplitTemplatePictures(joined, SheetPictures(sheet).size()));
 }
 
 std::vector<std::string> SheetPictures(const PrintSheet& sheet) {
@@ -124,7 +167,7 @@ std::string PrintTemplateStore::Open(std::string_view id, PrintSheet& sheet, Ope
   }
   (void)Convert(open.id, sheet, open.text);
   open.pictures = data_.ReadBlob("select BZ" + where);
-  const LoadedTemplate loaded = LoadPrintTemplate(sheet, open.text, SplitTemplatePictures(open.pictures));
+  const LoadedTemplate loaded = LoadTemplateWithPictures(sheet, open.text, open.pictures);
   open.page_setup = ReplaceAll(loaded.page_setup, "\\'", "'");
   sheet.settings() = ReadPageSetupFields(open.page_setup).settings;
   open.modified = false;
@@ -174,8 +217,8 @@ TemplateSaveResult PrintTemplateStore::Save(const PrintSheet& sheet, OpenTemplat
   open.pictures = collected.pictures;
   const std::string id = IdText(open.id);
   // The text goes as a hex literal: it is carried back byte for byte, entities and all.
-  (void)gateway_.UpdatePrintTemplates("HLX='" + std::to_string(open.detail_row) + "',BBWB=" +
-                                      Utf8HexLiteral(open.text) + " where ID='" + id + "'");
+  (void)gateway_.UpdatePrintTemplates("HLX='" + std::to_string(open.detail_row) +
+                                      "',BBWB=" + Utf8HexLiteral(open.text) + " where ID='" + id + "'");
   if (std::string error = data_.GetLastError(); !error.empty()) {
     result.messages.push_back(std::move(error));
     return result;

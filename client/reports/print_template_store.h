@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/reports/print_sheet.h"
+#include "client/reports/print_template.h"
 
 namespace vz {
 
@@ -23,10 +24,15 @@ inline constexpr std::string_view kTemplateTooLongText = "报表内容超过6553
 // The largest template text a BBWB column holds, in GBK bytes.
 inline constexpr std::size_t kTemplateTextLimit = 65535;
 
-// The picture list of BZ: the pictures joined by the GBK bytes of "◆" (A1 F4). Splitting cuts only
-// where a picture's signature (JPEG, PNG, GIF, BMP) follows, so a picture that holds A1 F4 stays whole.
+// The picture list of BZ: the pictures joined by the GBK bytes of "◆" (A1 F4), empty bytes for a
+// picture cell without a picture. Splitting cuts where a picture's signature (JPEG, PNG, GIF, BMP)
+// follows, so a picture that holds A1 F4 stays whole; when that does not give one piece per picture
+// cell of the template (`cells`), the list is cut into that many pieces, each empty (the piece of an
+// empty cell: a separator followed by another or ending the list) or beginning with a signature.
 std::string JoinTemplatePictures(const std::vector<std::string>& pictures);
-std::vector<std::string> SplitTemplatePictures(std::string_view joined);
+std::vector<std::string> SplitTemplatePictures(std::string_view joined, std::size_t cells);
+// A template text onto the sheet with its stored picture list, each picture in its own cell.
+LoadedTemplate LoadTemplateWithPictures(PrintSheet& sheet, std::string_view text, std::string_view joined);
 // The pictures of the sheet's picture cells in writing order (row by row, column by column).
 std::vector<std::string> SheetPictures(const PrintSheet& sheet);
 

@@ -11,6 +11,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/reports/print_template.h"
 #include "client/shell/testing/desk_host.h"
+#include "common/hex_literal.h"
 #include "common/text.h"
 
 namespace vz {
@@ -164,11 +165,32 @@ TEST_F(PrintTemplateStoreTest, AMissingRowLoadsNothingAndPageFieldsReadAsTheDesi
 
 TEST(TemplatePictures, TheListSplitsOnlyBeforeAPictureSignature) {
   const std::vector<std::string> pictures = {kJpeg, kPng, "GIF89a\xA1\xF4", "BM\xA1\xF4\xA1\xF4"};
-  EXPECT_EQ(SplitTemplatePictures(JoinTemplatePictures(pictures)), pictures);
+  EXPECT_EQ(SplitTemplatePictures(JoinTemplatePictures(pictures), pictures.size()), pictures);
   EXPECT_EQ(JoinTemplatePictures({"BM1", "BM2"}),
             "BM1\xA1\xF4"
             "BM2");
-  EXPECT_TRUE(SplitTemplatePictures("").empty());
+  EXPECT_TRUE(SplitTemplatePictures("", 0).empty());
+}
+
+// Picture cells without a picture are empty pieces of the list: between two separators, before the
+// first or after the last, and the list may then be nothing but separators.
+TEST(TemplatePictures, EmptyPiecesKeepTheirPlaces) {
+  const std::vector<std::string> cases[] = {
+      {kJpeg, "", kPng},
+      {"", kJpeg},
+      {kJpeg, ""},
+      {"", ""},
+      {kPng, "", "", "GIF89a"},
+      {"", kJpeg, "", "", ""},
+      {"GIF89a\xA1\xF4", ""},
+  };
+  for (const std::vector<std::string>& pictures : cases) {
+    const std::string joined = JoinTemplatePictures(pictures);
+    EXPECT_EQ(SplitTemplatePictures(joined, pictures.size()), pictures) << Utf8HexLiteral(joined);
+  }
+  // A list stored before empty pieces were read, for a template with one picture cell per picture.
+  const std::string stored = kJpeg + "\xA1\xF4" + kPng;
+  EXPECT_EQ(SplitTemplatePictures(stored, 2), (std::vector<std::string>{kJpeg, kPng}));
 }
 
 }  // namespace

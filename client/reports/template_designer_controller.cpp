@@ -468,6 +468,7 @@ void TemplateDesignerController::TakePrintSettings(const SheetPrintSettings& set
   panel_.margin_left = millimetres(settings.margin_left);
   panel_.margin_bottom = millimetres(settings.margin_bottom);
   panel_.margin_right = millimetres(settings.margin_right);
+  open_.modified = true;
 }
 
 }  // namespace vz

@@ -377,6 +377,14 @@ void PrintTemplateDesignerWindow::BuildPagePanel() {
   });
   connect(ok, &QPushButton::clicked, this, &PrintTemplateDesignerWindow::BuildPageSetupText);
   connect(close, &QPushButton::clicked, page_panel_, &QWidget::hide);
+
+  // The operator's edits of the page are edits of the template; the panel filled from a template is not.
+  const auto edited = [this] { controller_->SetModified(); };
+  connect(papers_, qOverload<int>(&QComboBox::activated), this, edited);
+  for (QRadioButton* button : {landscape_, portrait_}) connect(button, &QRadioButton::clicked, this, edited);
+  for (QLineEdit* field : {custom_name_, custom_width_, custom_height_, margin_top_, margin_bottom_,
+                           margin_left_, margin_right_})
+    connect(field, &QLineEdit::textEdited, this, edited);
 }
 
 void PrintTemplateDesignerWindow::OnCreate() {
@@ -461,6 +469,8 @@ int PrintTemplateDesignerWindow::CursorColumn() const {
 }
 
 bool PrintTemplateDesignerWindow::SavePrintTemplate() {
+  // The page stored is the one the panel shows, confirmed or not.
+  ReadPagePanel();
   const TemplateSaveResult result = controller_->Save();
   for (const std::string& message : result.messages) ui::MessageBox(Q(message));
   if (result.stored)
@@ -764,14 +774,18 @@ void PrintTemplateDesignerWindow::InsertField(DesignerFieldTab tab, int item) {
 
 // --- page setup
 
-void PrintTemplateDesignerWindow::FillPaperList() {
-  std::vector<std::string> printer_papers;
+std::vector<QPageSize> PrintTemplateDesignerWindow::PrinterPapers() const {
   const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-  if (printer.isNull()) {
-    printer_papers = DesignerStandardPapers();
-  } else {
-    for (const QPageSize& size : printer.supportedPageSizes()) printer_papers.push_back(S(size.name()));
-  }
+  if (printer.isNull()) return {};
+  const QList<QPageSize> sizes = printer.supportedPageSizes();
+  return {sizes.begin(), sizes.end()};
+}
+
+void PrintTemplateDesignerWindow::FillPaperList() {
+  printer_papers_ = PrinterPapers();
+  std::vector<std::string> printer_papers;
+  if (printer_papers_.empty()) printer_papers = DesignerStandardPapers();
+  for (const QPageSize& size : printer_papers_) printer_papers.push_back(S(size.name()));
   custom_papers_ = ReadDesignerCustomPapers(Session().sys_ini_path());
   const QSignalBlocker quiet(papers_);
   papers_->clear();
@@ -788,7 +802,16 @@ void PrintTemplateDesignerWindow::OnPaperChosen(int index) {
     return;
   }
   custom_box_->hide();
-  // A paper of the program's own list brings its size along, for the page setup text to carry.
+  // A printer's paper outside the standard names (999 + its place) and a paper of the program's own
+  // list bring their size along: the page setup text carries it, and the print takes that size.
+  const int place = papers_->itemData(index).toInt() - 999;
+  if (place >= 1 && place <= int(printer_papers_.size())) {
+    const QSizeF size = printer_papers_[std::size_t(place - 1)].size(QPageSize::Millimeter);
+    custom_name_->setText(papers_->itemText(index));
+    custom_width_->setText(QString::number(size.width() / 10.0));
+    custom_height_->setText(QString::number(size.height() / 10.0));
+    return;
+  }
   for (const DesignerCustomPaper& paper : custom_papers_) {
     if (Q(paper.name) != papers_->itemText(index)) continue;
     custom_name_->setText(Q(paper.name));

@@ -4,6 +4,7 @@
 // template, kPrintTemplateKindParam set; both are emptied when it closes.
 #pragma once
 
+#include <QPageSize>
 #include <QPoint>
 
 #include <memory>
@@ -62,6 +63,9 @@ class PrintTemplateDesignerWindow : public ui::Window {
   void PreviewTemplate();
 
  protected:
+  // The papers of the default printer, in its order; none without a printer. A test puts a stand-in
+  // printer's papers here.
+  virtual std::vector<QPageSize> PrinterPapers() const;
   void OnCreate() override;
   bool OnCanClose() override;
   void OnDestroy() override;
@@ -93,6 +97,7 @@ class PrintTemplateDesignerWindow : public ui::Window {
   double zoom_ = 1.0;
   bool closing_for_error_ = false;
   std::vector<DesignerCustomPaper> custom_papers_;
+  std::vector<QPageSize> printer_papers_;
   QPoint drag_from_;
 
   QComboBox* templates_ = nullptr;

@@ -26,6 +26,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_window_test.h"
 #include "common/hex_literal.h"
+#include "common/testing/command_output.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/qt_strings.h"
@@ -37,6 +38,14 @@ using ui::kAnswerCancel;
 using ui::kAnswerNo;
 using ui::kAnswerOk;
 using ui::kAnswerYes;
+
+// The designer on a stand-in default printer that offers A4, Letter and Legal.
+class StandInPrinterDesigner : public PrintTemplateDesignerWindow {
+ protected:
+  std::vector<QPageSize> PrinterPapers() const override {
+    return {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter), QPageSize(QPageSize::Legal)};
+  }
+};
 
 // Kind 3 (sales) gets two templates of its own: 501 with a detail row, 502 plain; kind 8 has none.
 class TemplateDesignerWindowTest : public testing_support::DeskWindowTest {
@@ -184,6 +193,30 @@ TEST_F(TemplateDesignerWindowTest, SaveAsksBeforeOverwritingAndStoresThePanelsPa
   dialogs.Message(kAnswerOk, QStringLiteral("对不起,当前没有打开任何模板"));
   window->OnSave();
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// The page panel is part of the template: what it shows is saved, confirmed or not, and an edit in it
+// is asked about when the designer closes.
+TEST_F(TemplateDesignerWindowTest, ThePagePanelAsShownIsSavedAndItsEditsAreAskedAbout) {
+  const std::string id = Template("页存");
+  PrintTemplateDesignerWindow* window = Open(id);
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮页面设置")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框左边距"), QStringLiteral("17")));
+  EXPECT_TRUE(window->controller().modified()) << "a margin typed is an edit";
+  dialogs.Message(kAnswerYes, QStringLiteral("你要复盖"))
+      .Message(kAnswerOk, QStringLiteral("数据保存成功！"));
+  window->OnSave();
+  EXPECT_NE(Value("select instr(BBWB, 'marginLeft:\\'17mm\\'') as v from dylb where ID=" + id), "0")
+      << "saved without 确定: " << Value("select BBWB as v from dylb where ID=" + id);
+
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮页面设置")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("组合框纸张类型"), QStringLiteral("A5")));
+  dialogs.Message(kAnswerYes, QStringLiteral("内容被修改，是否保存？"))
+      .Message(kAnswerOk, QStringLiteral("数据保存成功！"));
+  EXPECT_TRUE(window->Close());
+  EXPECT_EQ(dialogs.Pending(), 0) << "the paper chosen was asked about";
+  EXPECT_NE(Value("select instr(BBWB, 'paper:\\'3\\'') as v from dylb where ID=" + id), "0")
+      << Value("select BBWB as v from dylb where ID=" + id);
 }
 
 TEST_F(TemplateDesignerWindowTest, ASavedTemplatePrintsWithItsEdits) {
@@ -394,6 +427,65 @@ TEST_F(TemplateDesignerWindowTest, PicturesOfTheThreeKindsAndDeleteTurnsThemBack
   EXPECT_FALSE(Cell(*window, 1, 1).picture);
   EXPECT_FALSE(Cell(*window, 2, 1).picture);
   EXPECT_TRUE(Cell(*window, 1, 2).picture) << "outside the selection";
+}
+
+// A picture put into two cells at once leaves the second one empty: after saving and opening again
+// every picture is in its own cell and the empty cells stay empty, in the middle and at the end.
+TEST_F(TemplateDesignerWindowTest, EmptyPictureCellsKeepEveryPictureInItsCellWhenOpenedAgain) {
+  const std::string id = Template("空图");
+  PrintTemplateDesignerWindow* window = Open(id);
+  const std::string jpeg = std::string("\xFF\xD8\xFF\xE0jpeg", 8);
+  const std::string png = std::string("\x89PNG\r\n\x1A\npng", 11);
+  const std::string gif = "GIF89a-gif";
+  // (row, first column, last column) from 0, and the picture for the cursor cell.
+  const std::tuple<int, int, int, const char*, const std::string*> inserts[] = {
+      {0, 0, 1, "a.jpg", &jpeg}, {0, 2, 2, "b.png", &png}, {1, 0, 1, "c.gif", &gif}};
+  for (const auto& [row, left, right, name, bytes] : inserts) {
+    const std::filesystem::path file = folder_.path() / name;
+    std::ofstream(file, std::ios::binary) << *bytes;
+    Select(*window, row, left, row, right);
+    dialogs.OpenFile(QString::fromStdString(file.string()));
+    ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("表格属性"), QStringLiteral("插入图片")));
+  }
+  dialogs.Message(kAnswerYes, QStringLiteral("你要复盖"))
+      .Message(kAnswerOk, QStringLiteral("数据保存成功！"));
+  window->OnSave();
+  const std::string stored = jpeg + "\xA1\xF4\xA1\xF4" + png + "\xA1\xF4" + gif + "\xA1\xF4";
+  EXPECT_EQ(Value("select BZ = " + BinaryHexLiteral(stored) + " as v from dylb where ID=" + id), "1")
+      << "the stored list: pieces joined by A1 F4, nothing for an empty cell";
+
+  PrintTemplateDesignerWindow* again = Open(id);
+  const std::tuple<int, int, std::string> cells[] = {
+      {1, 1, jpeg}, {1, 2, ""}, {1, 3, png}, {2, 1, gif}, {2, 2, ""}};
+  for (const auto& [row, column, bytes] : cells) {
+    EXPECT_TRUE(Cell(*again, row, column).picture) << row << "," << column;
+    EXPECT_EQ(Cell(*again, row, column).picture_bytes, bytes) << row << "," << column;
+  }
+}
+
+// A paper of the printer's own beyond the standard names prints on that paper, not on A4.
+TEST_F(TemplateDesignerWindowTest, APrinterPaperChosenInTheDesignerIsThePaperPrinted) {
+  const std::string id = Template("法律纸");
+  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH) values (5311, '3', 'XS5311')"));
+  SetWindowParam(kPrintTemplateIdParam, id);
+  SetWindowParam(kPrintTemplateKindParam, "");
+  PrintTemplateDesignerWindow* window = ShowKept(new StandInPrinterDesigner());
+  QComboBox& papers = Combo(*window, "组合框纸张类型");
+  ASSERT_EQ(papers.itemData(papers.findText(QStringLiteral("Legal"))).toInt(), 1002)
+      << "the printer's third paper, outside the standard names";
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮页面设置")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("组合框纸张类型"), QStringLiteral("Legal")));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮纸张确定")));
+  dialogs.Message(kAnswerYes, QStringLiteral("你要复盖"))
+      .Message(kAnswerOk, QStringLiteral("数据保存成功！"));
+  window->OnSave();
+
+  const std::string pdf = (folder_.path() / "legal.pdf").string();
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  EXPECT_TRUE(PrintWithTemplate(id, "5311"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::string info = testing_support::CommandOutput("pdfinfo '" + pdf + "'");
+  EXPECT_NE(info.find("612 x 1008 pts"), std::string::npos) << "Legal, 8.5 x 14 inches:\n" << info;
 }
 
 TEST_F(TemplateDesignerWindowTest, RowTypesFollowTheFieldsTheirRowsHold) {

@@ -27,6 +27,13 @@ const QColor kBalloonColour(192, 192, 192);
 }  // namespace
 
 MenuItemParts SplitMenuItem(std::string_view item) {
+  // An item that ends in a quote is read from its end: its caption (a template's name) may hold a
+  // quote of its own.
+  if (item.size() >= 2 && item.back() == '\'') {
+    const std::size_t open = item.rfind('\'', item.size() - 2);
+    if (open != std::string_view::npos)
+      return {std::string(item.substr(0, open)), std::string(item.substr(open + 1, item.size() - open - 2))};
+  }
   const std::size_t open = item.find('\'');
   if (open == std::string_view::npos) return {std::string(item), std::string(item)};
   const std::size_t close = item.find('\'', open + 1);

@@ -18,9 +18,10 @@ namespace ui {
 class BalloonTip;
 }
 
-// An item is written caption, "'", message, "'": the caption is the part before the first single quote
-// and the message the part between the first two; an item without a quote is its own caption and
-// message.
+// An item is written caption, "'", message, "'": the message is the part between the last two single
+// quotes and the caption the part before them, quotes and all. An item that does not end in a quote has
+// the part before its first quote as caption and the part after it (up to a second) as message; an item
+// without a quote is its own caption and message.
 struct MenuItemParts {
   std::string caption;
   std::string message;

@@ -102,7 +102,9 @@ TEST(QuickEntryMenuTest, ItemsSplitIntoCaptionAndMessage) {
   } cases[] = {{"销售单 XS'301'", "销售单 XS", "301"},
                {"plain", "plain", "plain"},
                {"a'b", "a", "b"},
-               {"a'b'c'd'", "a", "b"},
+               {"a'b'c'd'", "a'b'c", "d"},
+               {"a'b'c", "a", "b"},
+               {"王's 小票'51'", "王's 小票", "51"},
                {"''", "", ""}};
   for (const auto& c : cases) {
     const MenuItemParts parts = SplitMenuItem(c.item);

@@ -42,8 +42,7 @@ std::string BatchPrintController::Build(long long template_id, const std::vector
   const std::string text = row.Get("BBWB");
   if (Trim(text).empty()) return std::string(kTemplateUnreadableText);
   PrintSheet source;
-  const LoadedTemplate loaded =
-      LoadPrintTemplate(source, text, SplitTemplatePictures(data_.ReadBlob("select BZ" + where)));
+  const LoadedTemplate loaded = LoadTemplateWithPictures(source, text, data_.ReadBlob("select BZ" + where));
   if (!loaded.loaded) return std::string(kTemplateUnreadableText);
   ApplyPrintPageSetup(loaded.page_setup, source);
 

@@ -15,6 +15,7 @@
 #include "client/workorders/batch_operations_window.h"
 #include "client/workorders/batch_print_controller.h"
 #include "common/ini_file.h"
+#include "common/testing/command_output.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -94,15 +95,6 @@ std::string OrderTemplate(int id) {
   return "insert into dylb (ID, MC, KID, LBBM, WJM, HLX, BBWB) values (" + std::to_string(id) + ", '批量" +
          std::to_string(id) + "', '1', '', 'b.frf', '2', _utf8mb4 X'" +
          Hex(WritePrintTemplate(sheet, "{paper:'2'};")) + "')";
-}
-
-std::string Output(const std::string& command) {
-  std::string text;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.append(buffer, n);
-  return text;
 }
 
 class BatchPrintTest : public testing_support::DeskHostTest<ui::WindowTest> {
@@ -244,7 +236,7 @@ TEST_F(BatchPrintTest, TheTickedOrdersPrintInOnePreviewInGridOrderWithoutCountin
   dialogs.Preview(false, QString::fromStdString(pdf));
   window->Find<ui::ToolBar>(Q("工具条打印"))->Press(0);
   EXPECT_EQ(dialogs.Pending(), 0) << "one preview";
-  const std::string text = Output("pdftotext -layout '" + pdf + "' -");
+  const std::string text = testing_support::CommandOutput("pdftotext -layout '" + pdf + "' -");
   const std::size_t first = text.find("WX2101");
   const std::size_t second = text.find("WX2103");
   ASSERT_NE(first, std::string::npos) << text;

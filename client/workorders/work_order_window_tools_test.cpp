@@ -431,6 +431,35 @@ TEST_F(WorkOrderToolsWindowTest, ThePrintListMarksItsChoicesAndTheSaveSwitchTogg
   EXPECT_EQ(kind, "1");
 }
 
+// A template whose name holds a quote is an entry of the print list like any other: its link prints
+// it (and reprices no part row).
+TEST_F(WorkOrderToolsWindowTest, ATemplateNameHoldingAQuotePrintsThatTemplate) {
+  ASSERT_TRUE(Sql("insert into dylb (ID, MC, KID, LBBM, BBWB) values (59, '王''s 小票', '1', '110', '" +
+                  OneCellTemplate("引号 %单号_wxsj.BH%") + "')"));
+  const IniFile ini = SysIni();
+  const std::string remembered = ini.Read(kPrintChoiceSection, "01");
+  WorkOrderWindow* window = Open("1003");
+  ASSERT_NE(window, nullptr);
+  window->OnToolbarClicked("print_xl2");
+  const std::vector<std::string> items = window->PrintListItemsNow();
+  const QStringList links = Balloon(*window).Box()->LinkCommands();
+  int entry = -1;
+  for (int i = 0; i < int(items.size()); ++i)
+    if (items[std::size_t(i)].find("王's 小票") != std::string::npos) entry = i;
+  ASSERT_GE(entry, 0);
+  ASSERT_EQ(links.size(), int(items.size()));
+  EXPECT_EQ(links[entry], QStringLiteral("59"));
+
+  const std::string pdf = (folder_.path() / "quote.pdf").string();
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  window->OnBalloonLinkClicked(links[entry].toStdString());
+  EXPECT_EQ(dialogs.Pending(), 0) << "the template printed";
+  EXPECT_NE(PdfText(pdf).find("引号WX1003"), std::string::npos) << PdfText(pdf);
+  // The other tests know the kind's templates without this one.
+  EXPECT_TRUE(Sql("delete from dylb where ID=59"));
+  EXPECT_TRUE(ini.Write(kPrintChoiceSection, "01", remembered));
+}
+
 TEST_F(WorkOrderToolsWindowTest, PrintSaveSavesFirstAndARefusedSaveEndsThePrint) {
   const IniFile ini = SysIni();
   ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", "真"));

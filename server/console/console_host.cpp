@@ -165,9 +165,9 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
     if (!was_running && ManagedServer().RunningPid()) server_started_here_ = true;
     if (IsManagedAndRunning(start)) supervisor_->Watch();
   }
-  // Company databases of an older installation get the indexes new ones are created with.
+  // Company databases of an older installation get the indexes and print forms new ones are created with.
   if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
-    AddMissingIndexesToCompanyDatabases(options_.program_folder, [this](const std::string& line) {
+    UpgradeCompanyDatabases(options_.program_folder, [this](const std::string& line) {
       Say(line);
       LogOutput(line);
     });

@@ -99,10 +99,11 @@ void AddDatabaseServer(HostOptions& options) {
       (start == DatabaseServerStart::kFailed ? std::cerr : std::cout)
           << DescribeDatabaseServerStart(start, managed, error) << std::endl;
       if (IsManagedAndRunning(start)) server->supervisor->Watch();
-      // Company databases of an older installation get the indexes new ones are created with.
+      // Company databases of an older installation get the indexes and print forms new ones are created
+      // with.
       if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
-        AddMissingIndexesToCompanyDatabases(installation.program_folder,
-                                            [](const std::string& line) { std::cout << line << std::endl; });
+        UpgradeCompanyDatabases(installation.program_folder,
+                                [](const std::string& line) { std::cout << line << std::endl; });
       }
     });
   };

@@ -7,6 +7,7 @@
 
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/database_schema.h"
+#include "server/provisioning/template_print_forms.h"
 
 namespace vz {
 namespace {
@@ -60,7 +61,7 @@ std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, c
   return added;
 }
 
-void AddMissingIndexesToCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log) {
+void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log) {
   const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
   for (const std::string& database : accounts.Databases()) {
     const std::optional<CompanyAccount> account = accounts.Find(database);
@@ -80,6 +81,9 @@ void AddMissingIndexesToCompanyDatabases(const std::filesystem::path& program_fo
     std::string error;
     (void)AddMissingCompanyIndexes(connection, say, error);
     if (!error.empty()) say("添加索引失败：" + error);
+    error.clear();
+    (void)ReplaceOutdatedPrintForms(connection, say, error);
+    if (!error.empty()) say("更新打印模板失败：" + error);
   }
 }
 

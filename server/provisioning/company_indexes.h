@@ -1,5 +1,6 @@
 // Bringing the company databases of older installations up to the secondary indexes that new ones
-// are created with (CompanySecondaryIndexes): at start-up the host adds what a database lacks.
+// are created with (CompanySecondaryIndexes) and to the built-in print forms made since: at start-up
+// the host adds what a database lacks.
 #pragma once
 
 #include <filesystem>
@@ -20,8 +21,10 @@ using IndexLog = std::function<void(const std::string& line)>;
 std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, const IndexLog& log,
                                                   std::string& error);
 
-// The same for every company database the program folder's account file names, each through its own
-// account; a database that cannot be reached or refuses is logged and the others still get theirs.
-void AddMissingIndexesToCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log);
+// Every company database the program folder's account file names, each through its own account, is
+// brought up to what new ones are made with: the indexes it lacks, then the built-in print forms made
+// since it was created (ReplaceOutdatedPrintForms). A database that cannot be reached or refuses is
+// logged and the others still get theirs.
+void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log);
 
 }  // namespace vz

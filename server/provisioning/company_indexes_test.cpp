@@ -85,8 +85,7 @@ TEST(CompanyIndexesTest, EveryDatabaseOfTheAccountFileIsVisitedAndAnUnreachableO
   std::ofstream(accounts) << "[gone_db]\nuser=vz_gone_db\npassword=nothing\n" << text;
 
   std::vector<std::string> log;
-  AddMissingIndexesToCompanyDatabases(company.folder(),
-                                      [&](const std::string& line) { log.push_back(line); });
+  UpgradeCompanyDatabases(company.folder(), [&](const std::string& line) { log.push_back(line); });
   ASSERT_EQ(log.size(), 3u);
   EXPECT_TRUE(log[0].starts_with("数据库 gone_db：未能连接，索引未检查：")) << log[0];
   EXPECT_EQ(log[1], "数据库 " + company.name() + "：添加索引 wxsj.wxsj_rq (RQ)");

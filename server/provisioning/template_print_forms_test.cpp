@@ -7,9 +7,13 @@
 #include <string>
 
 #include "common/text.h"
+#include "server/provisioning/company_indexes.h"
+#include "server/provisioning/testing/company_database.h"
 
 namespace vz {
 namespace {
+
+using testing_support::TestCompanyDatabase;
 
 constexpr std::string_view kStandardPageSetup =
     "{paper:'2',papername:'',width:'',height:'',orientation:'0',marginTop:'20mm',marginLeft:'20mm',"
@@ -77,6 +81,14 @@ TEST(PrintForms, EachFormHasItsTitlePageSetupShapeAndPlaceholders) {
        std::string(kStandardPageSetup),
        {"单据编号_wxsj.BH", "单位名称_khsj.MC", "经手人_ygsj.MC", "支付方式_wxsj.JSFS", "日期_wxsj.RQ",
         "付款金额_wxsj.HJJE", "账户_kjkm.MC"}},
+      {"转帐打印",
+       "转帐单",
+       7,
+       8,
+       std::string(kStandardPageSetup),
+       {"单据编号_wxsj.BH", "日期_wxsj.RQ", "付款帐户_kjkm.MC", "结算方式_wxsj.JSFS", "帐户编号_kjkm.BH",
+        "收款帐户_kjkm.MC", "金额_djfygl.JE", "摘要_djfygl.BZ", "备注_wxsj.BZ", "经手人_ygsj.MC",
+        "制单人_wxsj.ZDYG"}},
       {"进货单",
        "通用打印单",
        7,
@@ -117,11 +129,11 @@ TEST(PrintForms, FormIsChosenByTheRowName) {
   const std::pair<const char*, std::string_view> cases[] = {
       {"派工单", "pgd"},   {"批量派工单", "pgd"}, {"取机凭证", "qjpz"}, {"收费凭证", "sfpz"},
       {"收入单", "szd"},   {"支出单", "szd"},     {"应付单", "sfkd"},   {"应收单", "sfkd"},
-      {"进货单", "tydyd"}, {"调拔打印", "tydyd"}, {"", "tydyd"},
+      {"进货单", "tydyd"}, {"调拔打印", "tydyd"}, {"", "tydyd"},        {"转帐打印", "zzd"},
   };
   const std::pair<std::string_view, std::string_view> titles[] = {
-      {"pgd", "派工单"}, {"qjpz", "取机凭证"}, {"sfpz", "收费凭证"},
-      {"szd", "收支单"}, {"sfkd", "收付款单"}, {"tydyd", "通用打印单"}};
+      {"pgd", "派工单"},    {"qjpz", "取机凭证"},    {"sfpz", "收费凭证"}, {"szd", "收支单"},
+      {"sfkd", "收付款单"}, {"tydyd", "通用打印单"}, {"zzd", "转帐单"}};
   for (const auto& [name, form] : cases) {
     std::string_view title;
     for (const auto& [key, text] : titles) {
@@ -135,6 +147,46 @@ TEST(PrintForms, FormIsChosenByTheRowName) {
               std::string_view::npos)
         << name << " -> " << title;
   }
+}
+
+// A company database made before the transfer form has the general form in its 转帐打印 row: the
+// host's start gives the row the transfer form while it is still the general form byte for byte; an
+// edited row is kept, and the log says so. Rows that are no built-in ones are left alone.
+TEST(PrintForms, TheHostStartGivesAnUneditedTransferRowItsOwnForm) {
+  TestCompanyDatabase company("printforms", true);
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  const auto stored = [&](const char* id) {
+    const auto rows = db.Query(std::string("select BBWB from dylb where ID=") + id);
+    return rows && !rows->rows.empty() ? rows->rows[0][0].value_or("") : std::string("(no row)");
+  };
+  const std::string general(BuiltInPrintTemplate("进货单"));
+  const std::string transfer(BuiltInPrintTemplate("转帐打印"));
+  EXPECT_EQ(stored("23"), transfer) << "a new database has it from the start";
+  ASSERT_TRUE(db.Execute("update dylb set BBWB='" + db.Escape(general) + "' where ID=23"));
+  ASSERT_TRUE(db.Execute("insert into dylb (ID, MC, KID, XT, BBWB) values (90, '转帐副本', '38', '', '" +
+                         db.Escape(general) + "')"));
+  std::vector<std::string> log;
+  const auto start_host = [&] {
+    log.clear();
+    UpgradeCompanyDatabases(company.folder(), [&](const std::string& line) { log.push_back(line); });
+  };
+  const std::string prefix = "数据库 " + company.name() + "：打印模板 转帐打印 (ID 23) ";
+  start_host();
+  EXPECT_EQ(stored("23"), transfer);
+  EXPECT_EQ(stored("90"), general) << "not a built-in row";
+  EXPECT_EQ(log, std::vector<std::string>{prefix + "由通用打印单换为它自己的格式"});
+
+  start_host();
+  EXPECT_TRUE(log.empty()) << "nothing left to do";
+
+  std::string edited = general;
+  edited.insert(edited.find("</body>"), "<tr><td>我们的</td></tr>");
+  ASSERT_TRUE(db.Execute("update dylb set BBWB='" + db.Escape(edited) + "' where ID=23"));
+  start_host();
+  EXPECT_EQ(stored("23"), edited);
+  EXPECT_EQ(log, std::vector<std::string>{prefix + "已被修改过，保留原样，未换为它自己的格式"});
 }
 
 }  // namespace
