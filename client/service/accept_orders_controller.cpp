@@ -6,8 +6,13 @@ namespace vz {
 
 namespace {
 
+// Dispatched to the store and not yet accepted.
+std::string Waiting(long long store_id) {
+  return "PDBMID='" + std::to_string(store_id) + "' and JDYID=''";
+}
+
 std::string WaitingCondition(long long store_id) {
-  return " where PDBMID='" + std::to_string(store_id) + "' and JDYID=''";
+  return " where " + Waiting(store_id);
 }
 
 }  // namespace
@@ -31,7 +36,7 @@ std::vector<std::string> AcceptStatements(const std::vector<long long>& order_id
                                           std::string_view staff_id, std::string_view now) {
   std::vector<std::string> statements;
   const std::string staff = std::to_string(LeadingInteger(Trim(staff_id)));
-  const std::string waiting = WaitingCondition(store_id).substr(std::string_view(" where ").size());
+  const std::string waiting = Waiting(store_id);
   for (long long id : order_ids) {
     const std::string order = std::to_string(id);
     // The reminders first: once the order is updated it no longer reads as waiting.
