@@ -53,6 +53,11 @@ void SaveBatch::AddStateHeld(std::string_view table, long long id, std::string_v
       ",'') <> '" + EscapeSqlText(shown) + "'");
 }
 
+std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message) {
+  return "BEGIN NOT ATOMIC IF " + std::string(when_found ? "" : "NOT ") + "EXISTS (" + std::string(select) +
+         ") THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" + EscapeSqlText(message) + "'; END IF; END";
+}
+
 std::string SaveBatchResult::GetId(std::string_view placeholder) const {
   if (reply.empty()) return {};
   JsonObject json;

@@ -41,6 +41,12 @@ std::string StockDeltaLineText(std::string_view warehouse_id, std::string_view p
 // A quantity, cost or amount as a plain decimal number: "-5", "2.5", "0".
 std::string PlainDecimal(double value);
 
+// A statement that ends its batch with `message` (rolling back all of it) when `select` finds a row, or,
+// with `when_found` false, when it finds none: a save holds, inside its own transaction, the state of a
+// row it was shown and refuses when another desk moved it on meanwhile. Batches that number a document
+// lock the kind first, so a check that follows sees every save of that kind committed before it.
+std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message);
+
 // What came back for a sent batch.
 struct SaveBatchResult {
   // Empty on success; otherwise the message to show (a refusal before sending, the host's message).

@@ -24,8 +24,10 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
   return service.SendBatch(batch).error;
 }
 
-std::string SaveGeneratedOrders(DocumentService& service, const RowSet& orders) {
+std::string SaveGeneratedOrders(DocumentService& service, const RowSet& orders,
+                                const std::vector<std::string>& checks) {
   SaveBatch batch;
+  batch.Append(checks);
   for (int i = 1; i <= orders.GetCount(); ++i) {
     Row order = orders.GetItem(i);
     order.SetID(0);

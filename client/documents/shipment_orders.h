@@ -19,6 +19,8 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
                          const std::vector<std::string>& further, SaveBatch start = {});
 
 // New wxsj Rows (kind, "[自动]" number, customer and appliance fields); their IDs are not handed back.
-std::string SaveGeneratedOrders(DocumentService& service, const RowSet& orders);
+// The checks run first in the same batch (RefusalStatement), so a refusal saves no order.
+std::string SaveGeneratedOrders(DocumentService& service, const RowSet& orders,
+                                const std::vector<std::string>& checks = {});
 
 }  // namespace vz

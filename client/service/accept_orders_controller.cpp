@@ -6,8 +6,13 @@ namespace vz {
 
 namespace {
 
+// Dispatched to the store and not yet accepted.
+std::string Waiting(long long store_id) {
+  return "PDBMID='" + std::to_string(store_id) + "' and JDYID=''";
+}
+
 std::string WaitingCondition(long long store_id) {
-  return " where PDBMID='" + std::to_string(store_id) + "' and JDYID=''";
+  return " where " + Waiting(store_id);
 }
 
 }  // namespace
@@ -31,13 +36,34 @@ std::vector<std::string> AcceptStatements(const std::vector<long long>& order_id
                                           std::string_view staff_id, std::string_view now) {
   std::vector<std::string> statements;
   const std::string staff = std::to_string(LeadingInteger(Trim(staff_id)));
+  const std::string waiting = Waiting(store_id);
   for (long long id : order_ids) {
     const std::string order = std::to_string(id);
+    // The reminders first: once the order is updated it no longer reads as waiting.
+    statements.push_back("delete from tctx where DJID ='" + order +
+                         "' AND KID ='派单' and exists (select 1 from wxsj where ID='" + order + "' and " +
+                         waiting + ")");
     statements.push_back("update wxsj set MDID='" + std::to_string(store_id) + "',JDYID='" + staff +
-                         "',JDRQ='" + EscapeSqlText(now) + "' where ID='" + order + "'");
-    statements.push_back("delete from tctx where DJID ='" + order + "' AND KID ='派单'");
+                         "',JDRQ='" + EscapeSqlText(now) + "' where ID='" + order + "' and " + waiting);
   }
   return statements;
+}
+
+std::string NotAcceptedQuery(const std::vector<long long>& order_ids, long long store_id,
+                             std::string_view staff_id, std::string_view now) {
+  std::string ids;
+  for (long long id : order_ids) ids += (ids.empty() ? "" : ",") + std::to_string(id);
+  return "select BH from wxsj where ID in (" + ids + ") and not (MDID='" + std::to_string(store_id) +
+         "' and JDYID='" + std::to_string(LeadingInteger(Trim(staff_id))) + "' and JDRQ='" +
+         EscapeSqlText(now) + "') order by ID";
+}
+
+std::string NotAcceptedText(const std::vector<std::string>& numbers, bool others_accepted) {
+  std::string list;
+  for (const std::string& number : numbers) list += (list.empty() ? "" : "、") + number;
+  std::string text = std::string(kNotAcceptedPrefix) + list;
+  if (others_accepted) text += "\r\n" + std::string(kOthersAcceptedText);
+  return text;
 }
 
 }  // namespace vz

@@ -11,6 +11,8 @@ namespace vz {
 
 inline constexpr std::string_view kAcceptNothingTickedText = "您还没有选择要接收的工单！";
 inline constexpr std::string_view kAcceptedText = "此单已成功接收！";
+inline constexpr std::string_view kNotAcceptedPrefix = "以下工单已被改派或已被接收，未接单：";
+inline constexpr std::string_view kOthersAcceptedText = "其余工单已成功接收！";
 inline constexpr int kAcceptListLimit = 300;
 
 // The store of an operator as a number; 0 when his staff row names none.
@@ -20,8 +22,15 @@ long long OperatorStore(std::string_view store_id);
 std::string AcceptListQuery(long long store_id);
 // Whether one order still awaits acceptance at the store ("" for no store).
 std::string RemainingOrderQuery(long long store_id);
-// Per order: it moves to the store with its acceptor and time, and its "派单" reminders go.
+// Per order: its "派单" reminders go and it moves to the store with its acceptor and time, both only
+// while it still awaits acceptance at the store, so an order re-dispatched or accepted from another desk
+// since the list was read is left as it is.
 std::vector<std::string> AcceptStatements(const std::vector<long long>& order_ids, long long store_id,
                                           std::string_view staff_id, std::string_view now);
+// The numbers (BH) of the orders of a sent acceptance that it did not accept.
+std::string NotAcceptedQuery(const std::vector<long long>& order_ids, long long store_id,
+                             std::string_view staff_id, std::string_view now);
+// The one message after an acceptance that left some orders: their numbers, and whether others went.
+std::string NotAcceptedText(const std::vector<std::string>& numbers, bool others_accepted);
 
 }  // namespace vz

@@ -93,12 +93,22 @@ void AcceptOrdersWindow::AcceptChecked() {
   DeskSession& session = Session();
   DataService& data = session.data_service();
   const long long store = OperatorStore(session.store_id);
-  data.ExecuteBatch(AcceptStatements(ids, store, session.staff_id, FormatDateText(GetCurrentDateTime(), 2)));
+  const std::string now = FormatDateText(GetCurrentDateTime(), 2);
+  data.ExecuteBatch(AcceptStatements(ids, store, session.staff_id, now));
   if (const std::string error = data.GetLastError(); !error.empty()) {
     ui::MessageBox(Q(error));
     return;
   }
-  ui::MessageBox(Q(kAcceptedText));
+  const RowSet left = data.SelectRows(NotAcceptedQuery(ids, store, session.staff_id, now));
+  if (const std::string error = data.GetLastError(); !error.empty()) {
+    ui::MessageBox(Q(error));
+  } else if (left.GetCount() == 0) {
+    ui::MessageBox(Q(kAcceptedText));
+  } else {
+    std::vector<std::string> numbers;
+    for (int i = 1; i <= left.GetCount(); ++i) numbers.push_back(left.GetItem(i).Get("BH"));
+    ui::MessageBox(Q(NotAcceptedText(numbers, std::size_t(left.GetCount()) < ids.size())));
+  }
   LoadList();
   if (grid_->RowCount() > 1) return;
   // A failed look counts as nothing left.

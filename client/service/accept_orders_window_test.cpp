@@ -1,10 +1,12 @@
-// Acceptance at the store: the list select and the batch without a window, then the window offscreen:
+// Acceptance at the store: the list selects without a window, then the window offscreen:
 // only the operator's own store's unaccepted orders, at most 300; 反选 unticks every row; several
 // orders accepted in one go with one message and their dispatch reminders gone; the last one unmarks
-// the tab; an operator without a store is offered nothing.
+// the tab; an operator without a store is offered nothing; orders re-dispatched or accepted from a
+// second desk after the list was read are named and left.
 #include "client/service/accept_orders_window.h"
 
 #include "client/service/accept_orders_controller.h"
+#include "client/service/dispatch_controller.h"
 #include "client/service/testing/service_window_test.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
@@ -21,10 +23,6 @@ TEST(AcceptOrdersRulesTest, TheListAndTheBatchKeepToTheOperatorsStore) {
     EXPECT_EQ(AcceptListQuery(OperatorStore(none)), "") << none;
     EXPECT_EQ(RemainingOrderQuery(OperatorStore(none)), "") << none;
   }
-  EXPECT_EQ(
-      AcceptStatements({9}, 4, "17", "2026-12-14 09:05"),
-      (std::vector<std::string>{"update wxsj set MDID='4',JDYID='17',JDRQ='2026-12-14 09:05' where ID='9'",
-                                "delete from tctx where DJID ='9' AND KID ='派单'"}));
 }
 
 class AcceptOrdersWindowTest : public testing_support::ServiceWindowTest {
@@ -116,6 +114,44 @@ TEST_F(AcceptOrdersWindowTest, SeveralOrdersAreAcceptedAtOnceAndTheLastOneUnmark
   toolbar_->Press(1);
   EXPECT_EQ(grid_->RowCount(), 1);
   EXPECT_EQ(tabs_.pictures, (std::vector<std::pair<int, int>>{{kStoreDispatchTab, kNormalTabPicture}}));
+}
+
+TEST_F(AcceptOrdersWindowTest, OrdersRedispatchedOrAcceptedFromAnotherDeskMeanwhileAreNamedAndLeft) {
+  const std::string store = MakeStore("两台店");
+  const std::string other_store = MakeStore("改派店");
+  const std::string kept = MakeOrder("两台甲", store);
+  const std::string moved = MakeOrder("两台乙", store);
+  const std::string taken = MakeOrder("两台丙", store);
+  OpenAccept(store);
+  ASSERT_EQ(Listed(), (std::vector<std::string>{kept, moved, taken}));
+
+  testing_support::SecondDesk other(folder_.File("sys_gsgl.ini"), host_->port(), host_->database(),
+                                    folder_.File("other_sys.ini").string());
+  ASSERT_TRUE(other.logged_in);
+  const std::string at = "2026-12-14 08:00";
+  other.service.ExecuteBatch(DispatchStatements({std::stoll(moved)}, std::stoll(other_store), "改派店", at));
+  ASSERT_EQ(other.service.GetLastError(), "");
+  other.service.ExecuteBatch(AcceptStatements({std::stoll(taken)}, std::stoll(store), "77", at));
+  ASSERT_EQ(other.service.GetLastError(), "");
+
+  toolbar_->Press(3);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("JD-两台乙、JD-两台丙"));
+  toolbar_->Press(1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_FALSE(dialogs.ShownBoxes().empty());
+  EXPECT_TRUE(dialogs.ShownBoxes().back().text.contains(QStringLiteral("其余工单已成功接收！")));
+  EXPECT_EQ(Listed(), std::vector<std::string>{});
+
+  const auto state = [&](const std::string& id) {
+    return Value(
+        "select concat(PDBMID,'|',MDID,'|',JDYID,'|',(select count(*) from tctx where KID='派单' and "
+        "DJID=wxsj.ID)) as v from wxsj where ID=" +
+        id);
+  };
+  EXPECT_EQ(state(kept), store + "|" + store + "|" + session_->staff_id + "|0");
+  EXPECT_EQ(state(moved), other_store + "||" + "|2") << "the other store's dispatch and its reminder stay";
+  EXPECT_EQ(state(taken), store + "|" + store + "|77|0") << "accepted once, by the other desk";
+  EXPECT_EQ(Value("select JDRQ as v from wxsj where ID=" + taken), at);
 }
 
 TEST_F(AcceptOrdersWindowTest, NothingTickedIsRefusedAndTheListStopsAt300) {

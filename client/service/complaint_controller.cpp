@@ -1,8 +1,10 @@
 #include "client/service/complaint_controller.h"
 
+#include <algorithm>
+
+#include "client/data/data_client.h"
 #include "client/documents/aftersales_saves.h"
 #include "client/documents/document_service.h"
-#include "client/data/data_client.h"
 #include "client/shell/desk_session.h"
 #include "common/text.h"
 
@@ -75,6 +77,31 @@ std::vector<std::string> PenaltyEntries(std::string_view text) {
     start = blank + 1;
   }
   return entries;
+}
+
+std::vector<StoredPenalty> StoredPenalties(std::string_view staff_ids, std::string_view amounts) {
+  const std::vector<std::string> ids = PenaltyEntries(staff_ids);
+  const std::vector<std::string> values = PenaltyEntries(amounts);
+  std::vector<StoredPenalty> stored;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const long long id = LeadingInteger(Trim(ids[i]));
+    if (id > 0) stored.push_back({id, i < values.size() ? values[i] : std::string()});
+  }
+  return stored;
+}
+
+std::string TakeStoredPenalty(std::vector<StoredPenalty>& stored, long long staff_id) {
+  const auto found = std::ranges::find(stored, staff_id, &StoredPenalty::staff_id);
+  if (found == stored.end()) return {};
+  std::string amount = found->amount;
+  stored.erase(found);
+  return amount;
+}
+
+std::string StaffNamesQuery(const std::vector<long long>& ids) {
+  std::string list;
+  for (const long long id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+  return list.empty() ? std::string() : "select ID,BH,MC from ygsj where ID in (" + list + ")";
 }
 
 std::string ComplaintRemark(std::string_view order_number, const ComplaintKind& kind) {

@@ -61,6 +61,19 @@ PenaltyTexts CollectPenalties(const TextGrid& technicians);
 // when anything does; "10  30 " gives "10", "" and "30".
 std::vector<std::string> PenaltyEntries(std::string_view text);
 
+// A stored penalty: one CHYGID entry with the CHMX entry at the same place.
+struct StoredPenalty {
+  long long staff_id = 0;
+  std::string amount;
+};
+// The record's penalties by staff, in stored order; an entry that names no staff is left out.
+std::vector<StoredPenalty> StoredPenalties(std::string_view staff_ids, std::string_view amounts);
+// The amount stored for the staff ID, taken from `stored` so that a staff member listed twice on the
+// order gets each of his entries once; "" when none is left.
+std::string TakeStoredPenalty(std::vector<StoredPenalty>& stored, long long staff_id);
+// Code and name of the staff IDs (ID, BH, MC); nothing for an empty list.
+std::string StaffNamesQuery(const std::vector<long long>& ids);
+
 // "此单由" + the source order's number + "返修" or "投述".
 std::string ComplaintRemark(std::string_view order_number, const ComplaintKind& kind);
 

@@ -1,5 +1,7 @@
 #include "client/service/complaint_window.h"
 
+#include <array>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -181,6 +183,7 @@ void ComplaintWindow::OnCreate() {
   if (LeadingNumber(record_id) > kNumberTolerance) {
     std::string error;
     record_ = ReadComplaint(LeadingInteger(record_id), error);
+    read_error_ = error;
     if (!error.empty()) ui::MessageBox(Q(error));
   } else {
     record_ = Row();
@@ -201,7 +204,7 @@ void ComplaintWindow::OnCreate() {
   content_->setPlainText(Q(record_.Get("FYNR")));
   handling_->setText(Q(record_.Get("CLFF")));
   handled_at_->setText(Q(record_.Get("CLRQ").empty() ? kNoHandlingTimeText : record_.Get("CLRQ")));
-  penalties_ = PenaltyEntries(record_.Get("CHMX"));
+  stored_penalties_ = StoredPenalties(record_.Get("CHYGID"), record_.Get("CHMX"));
   setWindowTitle(Q(std::string(kind_->caption_base) + std::string(kCaptionMakerText) + record_.Get("ZDYG")));
   remark_->setText(Q(record_.Get("BZ")));
 
@@ -226,16 +229,15 @@ void ComplaintWindow::LoadOrder() {
       const Row first = rows.GetItem(1);
       for (const auto& [column, box] : order_fields_) box->setText(Q(first.Get(column)));
       technicians_->SetRowCount(1);
+      std::vector<StoredPenalty> unmatched = stored_penalties_;
       for (int i = 1; i <= rows.GetCount(); ++i) {
         const Row row = rows.GetItem(i);
-        if (LeadingInteger(row.Get("ygid")) <= 0) continue;
-        const int at = technicians_->RowCount();
-        technicians_->SetRowCount(at + 1);
-        const std::string penalty = std::size_t(i) <= penalties_.size() ? penalties_[i - 1] : std::string();
-        const std::string cells[] = {row.Get("ygbh"), row.Get("ygmc"), row.Get("ygtc"),
-                                     row.Get("ygqttc"), penalty, row.Get("ygid")};
-        for (int c = 0; c <= kStaffIdColumn; ++c) technicians_->SetText(at, c, Q(cells[c]));
+        const long long staff = LeadingInteger(row.Get("ygid"));
+        if (staff <= 0) continue;
+        AddTechnician({row.Get("ygbh"), row.Get("ygmc"), row.Get("ygtc"), row.Get("ygqttc"),
+                       TakeStoredPenalty(unmatched, staff), row.Get("ygid")});
       }
+      ShowFormerTechnicians(unmatched);
     }
   }
   history_->SetRowCount(1);
@@ -254,6 +256,36 @@ void ComplaintWindow::LoadOrder() {
     for (int c = 0; c < int(std::size(cells)); ++c) history_->SetText(i, c, Q(cells[c]));
   }
   history_->SetReadOnly(history_->All(), true);
+}
+
+void ComplaintWindow::AddTechnician(const std::array<std::string, kStaffIdColumn + 1>& cells) {
+  const int at = technicians_->RowCount();
+  technicians_->SetRowCount(at + 1);
+  for (int c = 0; c <= kStaffIdColumn; ++c) technicians_->SetText(at, c, Q(cells[c]));
+}
+
+void ComplaintWindow::ShowFormerTechnicians(const std::vector<StoredPenalty>& unmatched) {
+  // A fine stays with the one it was given to even when he has since left the order: his row shows it
+  // and the save keeps it, but it is no longer the operator's to change here.
+  std::vector<StoredPenalty> fined;
+  std::vector<long long> ids;
+  for (const StoredPenalty& penalty : unmatched) {
+    if (penalty.amount.empty()) continue;
+    fined.push_back(penalty);
+    ids.push_back(penalty.staff_id);
+  }
+  if (fined.empty()) return;
+  const RowSet staff = Session().data_service().SelectRows(StaffNamesQuery(ids));
+  for (const StoredPenalty& penalty : fined) {
+    std::string code, name;
+    for (int i = 1; i <= staff.GetCount(); ++i)
+      if (const Row row = staff.GetItem(i); LeadingInteger(row.Get("ID")) == penalty.staff_id) {
+        code = row.Get("BH");
+        name = row.Get("MC");
+      }
+    AddTechnician({code, name, "", "", penalty.amount, std::to_string(penalty.staff_id)});
+    technicians_->SetReadOnly(QRect(0, technicians_->RowCount() - 1, kStaffIdColumn + 1, 1), true);
+  }
 }
 
 void ComplaintWindow::ChooseOrder() {
@@ -328,6 +360,10 @@ void ComplaintWindow::FillRecord(const PenaltyTexts& penalties, const std::strin
 }
 
 void ComplaintWindow::Save() {
+  if (!read_error_.empty()) {
+    ui::MessageBox(Q(read_error_));
+    return;
+  }
   if (const std::string refusal = CheckComplaint(ItemId(*acceptor_) > 0, S(category_->currentText()), *kind_);
       !refusal.empty()) {
     ui::MessageBox(Q(refusal));

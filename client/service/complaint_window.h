@@ -4,6 +4,7 @@
 // work-order editor, whose ID the record keeps.
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,10 @@ class ComplaintWindow : public ui::Window {
   bool StartReworkOrder(const std::string& remark);
   void FillRecord(const PenaltyTexts& penalties, const std::string& remark);
   void HookDateBox(QLineEdit* box);
+  // One row of the technicians grid: code, name, commissions, penalty, staff ID.
+  void AddTechnician(const std::array<std::string, 6>& cells);
+  // The stored penalties matched to no technician of the order, each on a row of its own.
+  void ShowFormerTechnicians(const std::vector<StoredPenalty>& unmatched);
 
   const ComplaintKind* kind_ = nullptr;
   Row record_;
@@ -58,7 +63,10 @@ class ComplaintWindow : public ui::Window {
   std::string lineage_;
   // The rework order the editor saved for this record, kept across refused saves.
   std::string rework_order_;
-  std::vector<std::string> penalties_;
+  // The record's penalties as stored, matched to the technicians by staff ID.
+  std::vector<StoredPenalty> stored_penalties_;
+  // Why the record could not be read at opening: a save then refuses rather than add a second record.
+  std::string read_error_;
 
   QLineEdit* number_;
   QLineEdit* accepted_at_;

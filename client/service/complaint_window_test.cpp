@@ -158,6 +158,55 @@ TEST_F(ComplaintWindowTest, AReSaveReplacesThePenaltiesKeepsTheReworkOrderAndNam
       << "a follow-up reward of an order with the same number stays";
 }
 
+TEST_F(ComplaintWindowTest, PenaltiesFollowTheirStaffIdsAfterTheOrdersTechniciansChanged) {
+  // Fined 31 and 32; since then 31 left the order and 33 joined it ahead of 32.
+  Sql({"insert into wxsj (ID, KID, BH) values (7005, '1', 'WX7005')",
+       "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('7005', '33', '1', '0'), ('7005', '32', '2', "
+       "'0')",
+       "insert into ts (ID, KID, BH, RQ, YGID, LB, CHYGID, CHMX, CHHJ, WXID, LSID, XID, CLRQ) values "
+       "(8002, '36', 'FX8002', '2026-01-02 09:00', '41', '重复故障', '31 32 ', '10 20 ', '30', '7005', "
+       "'7005', "
+       "'', '')",
+       "insert into ygjlcf (DJID, YGID, JE, TYPE, WXID) values ('8002', '31', -10, '3', 7005), "
+       "('8002', '32', -20, '3', 7005)"});
+  QPointer<ComplaintWindow> window = OpenRecord("36", "8002", "");
+  ui::Grid& grid = Technicians(*window);
+  ASSERT_EQ(grid.RowCount(), 4);
+  const char* expected[][3] = {{"维修三", "", "33"}, {"维修二", "20", "32"}, {"维修一", "10", "31"}};
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(grid.Text(row, 1).toStdString(), expected[row - 1][0]) << row;
+    EXPECT_EQ(grid.Text(row, 4).toStdString(), expected[row - 1][1]) << row;
+    EXPECT_EQ(grid.Text(row, 5).toStdString(), expected[row - 1][2]) << row;
+  }
+  EXPECT_FALSE(ui::EditCell(grid, 3, 4, QStringLiteral("99")))
+      << "a former technician's fine stays as stored";
+  ASSERT_TRUE(ui::EditCell(grid, 1, 4, QStringLiteral("5")));
+  Save(*window);
+
+  EXPECT_EQ(Value("select concat_ws('|', CHYGID, CHMX, CHHJ) as v from ts where ID=8002"),
+            "33 32 31 |5 20 10 |35");
+  EXPECT_EQ(Penalties("8002"), "31:-10.00:3,32:-20.00:3,33:-5.00:3");
+}
+
+TEST_F(ComplaintWindowTest, ARecordThatCouldNotBeReadIsNotSavedAsASecondOne) {
+  Sql(
+      {"insert into ts (ID, KID, BH, NO, RQ, YGID, LB, WXID, LSID) values "
+       "(8003, '35', 'TS8003', 1, '2026-01-02 09:00', '41', '服务态度', '7001', '7001')"});
+  const std::string records = Value("select count(*) as v from ts");
+  Sql({"rename table ts to ts_away"});
+  dialogs.Message(kAnswerOk).Message(kAnswerOk);  // the record's and the history's read errors
+  QPointer<ComplaintWindow> window = OpenRecord("35", "8003", "");
+  Sql({"rename table ts_away to ts"});
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框_单号"), QStringLiteral("TS8003-2")));
+  dialogs.Message(kAnswerOk, QStringLiteral("ts"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("保存")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(window && !window->IsFinished());
+  EXPECT_EQ(Value("select count(*) as v from ts"), records);
+}
+
 TEST_F(ComplaintWindowTest, AMissingAcceptorOrCategoryWritesNothing) {
   const struct {
     const char* acceptor;

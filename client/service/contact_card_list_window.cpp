@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/service/contact_card_controller.h"
@@ -79,6 +80,10 @@ void ContactCardListWindow::FillList() {
   DataService& data = Session().data_service();
   DocumentService documents(Session().data_client());
   const RowSet cards = documents.SelectContactCards(OrderCardsCondition(order_id_));
+  if (const std::string error = Session().data_client().GetLastError(); !error.empty()) {
+    ui::MessageBox(Q(error));
+    return;
+  }
   grid_->SetRowCount(1 + cards.GetCount());
   for (int i = 1; i <= cards.GetCount(); ++i) {
     const Row card = cards.GetItem(i);

@@ -296,5 +296,17 @@ TEST_F(ContactCardWindowTest, TheListsCommandsFollowTheirRightsAndADeleteTakesEx
   EXPECT_EQ(Reminder(gone, "count(*)"), "0") << "the card's reminder goes with it";
 }
 
+TEST_F(ContactCardWindowTest, AListWhoseCardsCannotBeReadShowsTheError) {
+  const std::string order = MakeOrder("读错客户");
+  MakeCard(order, "读不到");
+  Sql({"rename table khlx to khlx_away"});
+  SetWindowParam(kContactCardOrderParam, order);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("khlx"));
+  auto* list = Open<ContactCardListWindow>();
+  Sql({"rename table khlx_away to khlx"});
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(list->Find<ui::Grid>(QStringLiteral("高级表格1"))->RowCount(), 1);
+}
+
 }  // namespace
 }  // namespace vz

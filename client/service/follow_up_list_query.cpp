@@ -42,6 +42,7 @@ std::string FollowUpListQuery(const FollowUpSearch& s) {
   where += StatusCondition(s.statuses);
   where += " and KID ='1'";
   if (s.store_id > 0) where += " and MDID='" + std::to_string(s.store_id) + "'";
+  if (s.store_id == kNoStore) where += " and 1=0";
   where += s.newest_first ? " ORDER BY ID DESC " : " ORDER BY ID";
   return "select * from wxsj " + where;
 }

@@ -15,6 +15,9 @@ inline constexpr std::string_view kNotVisitedText = "未回访";
 // The visit results the status boxes stand for, in box order.
 inline constexpr std::string_view kVisitStatusBoxes[] = {"非常满意", "满意", "不满意", "再回访", "未回访"};
 
+// The store of an operator who may see only his own store and belongs to none: he sees no order.
+inline constexpr long long kNoStore = -1;
+
 struct FollowUpSearch {
   std::string customer;       // KHXM
   std::string phone;          // GDDH
@@ -32,7 +35,7 @@ struct FollowUpSearch {
   std::string date_field = "WGRQ";  // WGRQ or FJRQ
   std::string start;                // YYYY-MM-DD
   std::string end;                  // YYYY-MM-DD
-  long long store_id = 0;           // 0: every store
+  long long store_id = 0;           // 0: every store; kNoStore: none
   bool newest_first = false;
   // Ticked visit results; "未回访" also takes an empty HFJG. None ticked: no restriction.
   std::vector<std::string> statuses;

@@ -223,9 +223,9 @@ void FollowUpListWindow::Search() {
   search.date_field = date_field_;
   search.start = DayOf(*start_);
   search.end = DayOf(*end_);
-  // Without the right to see every store the search keeps to the operator's own.
+  // Without the right to see every store the search keeps to the operator's own, if he has one.
   if (!CheckPermission(kAllStoresRight))
-    search.store_id = LeadingInteger(Session().store_id);
+    search.store_id = LeadingInteger(Session().store_id) > 0 ? LeadingInteger(Session().store_id) : kNoStore;
   else if (store_->currentIndex() > 0)
     search.store_id = store_->currentData().toLongLong();
   search.newest_first = newest_first_;

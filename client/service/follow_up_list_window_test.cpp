@@ -78,11 +78,17 @@ TEST_F(FollowUpListTest, WithoutRight90012OnlyTheOwnStoreAndWithItEveryStoresWor
 
   session_->current_staff.SetID(2);  // not the administrator, who holds every right
   session_->current_staff.Set("QX", "#2131=1#");
-  session_->store_id = "2";
-  FollowUpListWindow* own = Open<FollowUpListWindow>();
-  EXPECT_FALSE(own->Find<QComboBox>(QStringLiteral("门店组合框"))->isVisible());
-  SearchFor(*own, QStringLiteral("店"));
-  EXPECT_EQ(Names(*own), (std::vector<std::string>{"店乙"}));
+  const struct {
+    const char* store;
+    std::vector<std::string> names;
+  } operators[] = {{"2", {"店乙"}}, {"", {}}};  // an operator of no store sees no store's orders
+  for (const auto& o : operators) {
+    session_->store_id = o.store;
+    FollowUpListWindow* own = Open<FollowUpListWindow>();
+    EXPECT_FALSE(own->Find<QComboBox>(QStringLiteral("门店组合框"))->isVisible());
+    SearchFor(*own, QStringLiteral("店"));
+    EXPECT_EQ(Names(*own), o.names) << "store '" << o.store << "'";
+  }
 }
 
 TEST_F(FollowUpListTest, TheDateSwitchRangeEndsAtTheEndDaysLastMinute) {

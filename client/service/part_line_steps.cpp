@@ -125,6 +125,19 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     return result;
 
   DeskSession& session = Session();
+  DataService& data = session.data_service();
+  const std::string line = std::to_string(LeadingInteger(line_id));
+  const Row stored = data.SelectRow("select * from wxmx where ID = '" + line + "' limit 1");
+  if (std::string error = data.GetLastError(); !error.empty()) {
+    result.message = std::move(error);
+    return result;
+  }
+  const std::string offered = PartLineMenu(stored.GetID() > 0, stored.Get("TDWID"));
+  if (offered.find("event =wxmx_" + std::string(action) + ">") == std::string::npos) {
+    result.message = std::string(kPartLineMovedText);
+    return result;
+  }
+
   DocumentService documents(session.data_client());
   documents.SetOperator({session.staff_id, session.staff_name, session.store_id});
   const std::string order = std::to_string(order_id);
@@ -134,16 +147,12 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   PartsStatus parts(documents, session.layouts(), [owner](const std::string& request, const std::string& id) {
     return ConfirmGoodsProcess(request, id, owner);
   });
-  const std::string line = std::to_string(LeadingInteger(line_id));
   const std::string now = FormatDateText(std::chrono::system_clock::now(), 2);
   const std::string operator_name = EscapeSqlText(session.staff_name);
   const std::string where = "' where ID = '" + line + "'";
   if (action == "入库") {
-    DataService& data = session.data_service();
-    const Row stored = data.SelectRow("select * from wxmx where ID = '" + line + "' limit 1");
-    const Row part =
-        data.SelectRow("select * from pjsj where ID = '" + std::to_string(LeadingInteger(stored.Get("PJID"))) +
-                       "' limit 1");
+    const Row part = data.SelectRow("select * from pjsj where ID = '" +
+                                    std::to_string(LeadingInteger(stored.Get("PJID"))) + "' limit 1");
     const std::string note = PartApplicationNote(
         session.staff_name, MonthDay(), part.Get("PJCB"), part.Get("MC"),
         FiniteLeadingNumber(stored.Get("SL")) + FiniteLeadingNumber(stored.Get("XSL")), stored.Get("DJ"));

@@ -18,6 +18,7 @@ inline constexpr std::string_view kNoLineIdText = "没有获取到ID！";
 // The answer of a step the operator declined; it is not shown.
 inline constexpr std::string_view kPartStepDeclinedText = "取消";
 inline constexpr std::string_view kAwaitingStockInText = "等待签收入库中";
+inline constexpr std::string_view kPartLineMovedText = "此配件的状态已被更改，请重新搜索后再操作！";
 
 // The caption of a line state (TDWID "1" to "7"); "" for anything else.
 std::string PartLineStateName(std::string_view state);
@@ -40,6 +41,8 @@ struct PartLineStepResult {
 
 // Runs the action word of a menu link ("入库", "出库", "退新", "退旧", "核销", "删除", "备注") on the line
 // of the order; nothing for any other word. A refused right shows its message and answers no message.
+// The line's state is read again first: a link the stored state no longer offers (a menu left open while
+// another desk moved the line on) answers kPartLineMovedText and runs nothing.
 std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long long order_id,
                                                   std::string_view line_id, QWidget* owner);
 

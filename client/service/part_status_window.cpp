@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/service/part_line_steps.h"
@@ -122,6 +123,10 @@ void PartStatusWindow::LoadList(int page) {
   page_.SetPage(page);
   grid_->SetRowCount(1);
   const Pager pager = Session().data_service().QueryPage(page_);
+  if (const std::string error = Session().data_client().GetLastError(); !error.empty()) {
+    ShowMessageBox(Q(error));
+    return;
+  }
   const RowSet lines = pager.GetRows();
   const DateTime now = LocalNow();
   grid_->SetRowCount(1 + lines.GetCount());

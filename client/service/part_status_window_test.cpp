@@ -1,17 +1,19 @@
 // The parts status window offscreen against the built host and a fresh company database: the lines
 // of the last 30 days and how they show, the menus by stored state, each step with its stock document
-// and confirmation, rights, remark, deletion, sorting and opening the order.
+// and confirmation, rights, remark, deletion, a step refused from a stale menu, sorting and opening the
+// order.
 #include "client/service/part_status_window.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QTime>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTime>
 
 #include <algorithm>
 #include <functional>
 
+#include "client/service/part_line_steps.h"
 #include "client/service/part_status_controller.h"
 #include "client/service/testing/service_window_test.h"
 #include "client/shell/lookup_combos.h"
@@ -71,7 +73,7 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
     };
     add(Order(9101));
     add(Order(9102, DaysAgo(2) + " 05:30"));
-    for (int order : {9111, 9112, 9113, 9114, 9115}) add(Order(order));
+    for (int order : {9111, 9112, 9113, 9114, 9115, 9116}) add(Order(order));
     add({Line(9201, 9101, 8601, "0", "-3", "1"), Line(9202, 9102, 8601, "2", "", "4"),
          Line(9203, 9101, 8601, "1", "", "1", 40), Line(9204, 9101, 8601, "1", "", "1", 2, "2"),
          // 9111: the application; 9112: lending; 9113: returns and the write-off.
@@ -83,7 +85,9 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          Line(9223, 9114, 8601, "1", "", "3"), Line(9224, 9114, 8601, "1", "", "4"),
          Line(9225, 9114, 8601, "1", "", "5"), Line(9226, 9114, 8601, "1", "", "6"),
          Line(9227, 9114, 8601, "1", "", "7"), Line(9231, 9115, 8601, "1", "", "1"),
-         Line(9232, 9115, 8601, "1", "", "4")});
+         Line(9232, 9115, 8601, "1", "", "4"),
+         // 9116: a menu left open while another desk moves the line on.
+         Line(9241, 9116, 8601, "1", "", "1")});
     // The purchase of 9113, whose warehouse takes the returned new part.
     add({"insert into wxsj (ID, KID, BH, NO, GDID, KFID, SH) values (9190, '2', 'PSJH', '1', '9113', '8701', '3')"});
     SeedCompanyDatabase(statements);
@@ -218,6 +222,29 @@ TEST_F(PartStatusWindowTest, AnApplicationMakesThePurchaseAndTheCellWaitsForTheN
   EXPECT_TRUE(QString::fromStdString(Menu(9211)).startsWith(QStringLiteral("等待签收入库中")));
   ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
   EXPECT_EQ(Cell(9211, 19), "申请(未入库)");
+}
+
+TEST_F(PartStatusWindowTest, AStepFromAMenuLeftOpenWhileTheLineMovedOnIsRefused) {
+  OpenWindow();
+  ASSERT_NE(Menu(9241).find("wxmx_入库"), std::string::npos);
+  // Another desk applies for the part meanwhile.
+  Sql({"update wxmx set TDWID = '2' where ID = 9241",
+       "insert into wxsj (KID, BH, GDID, KFID) values ('2', 'PS-OTHER', '9116', '8701')"});
+  dialogs.Message(kAnswerOk, QString::fromUtf8(kPartLineMovedText.data()));
+  ASSERT_TRUE(ClickLink(*Balloon().Box(), QStringLiteral("wxmx_入库")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Count("wxsj where GDID = '9116'"), "1") << "no second purchase";
+  EXPECT_EQ(Of(9241, "TDWID"), "2");
+}
+
+TEST_F(PartStatusWindowTest, AFailedSearchShowsItsError) {
+  OpenWindow();
+  Sql({"rename table pjsj to pjsj_away"});
+  dialogs.Message(kAnswerOk, QStringLiteral("pjsj"));
+  EXPECT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
+  Sql({"rename table pjsj_away to pjsj"});
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Grid().RowCount(), 1);
 }
 
 TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocuments) {

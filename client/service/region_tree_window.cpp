@@ -1,5 +1,6 @@
 #include "client/service/region_tree_window.h"
 
+#include <QAbstractItemDelegate>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -61,6 +62,10 @@ RegionTreeWindow::RegionTreeWindow() {
   connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
     if (item == editing_) EndEdit(item);
   });
+  // An edit that ends without a change sends no itemChanged; a new item is stored all the same.
+  connect(tree_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+    if (editing_) EndEdit(editing_);
+  });
   connect(tree_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { menu_->popup(tree_->viewport()->mapToGlobal(at)); });
   connect(confirm_, &QPushButton::clicked, this, &RegionTreeWindow::Choose);
@@ -105,7 +110,7 @@ void RegionTreeWindow::StartEdit(QTreeWidgetItem* item) {
 
 void RegionTreeWindow::AddChild() {
   QTreeWidgetItem* parent = tree_->currentItem();
-  if (!parent) return;
+  if (!parent || !StoreNewItem(parent)) return;
   parent->setExpanded(true);
   auto* child = new QTreeWidgetItem(parent, QStringList(Q(kRegionNewItemText)));
   child->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(0));
@@ -130,15 +135,22 @@ void RegionTreeWindow::EndEdit(QTreeWidgetItem* item) {
     if (const std::string error = RenameRegion(value, text); !error.empty()) ShowMessageBox(Q(error));
     return;
   }
-  const long long parent_value = item->parent() ? ValueOf(item->parent()) : 0;
+  (void)StoreNewItem(item);
+}
+
+bool RegionTreeWindow::StoreNewItem(QTreeWidgetItem* item) {
+  // The root stands for "no parent" and is never stored.
+  if (!item->parent() || ValueOf(item) > 0) return true;
+  if (!StoreNewItem(item->parent())) return false;
   std::string error;
-  const long long id = AddRegion(text, parent_value, error);
+  const long long id = AddRegion(item->text(0).toStdString(), ValueOf(item->parent()), error);
   if (id > 0) {
     item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(id));
-    return;
+    return true;
   }
   item->setText(0, Q(kRegionNewItemText));
   ShowMessageBox(Q(error));
+  return false;
 }
 
 void RegionTreeWindow::DeleteItem() {

@@ -43,6 +43,8 @@ class RegionTreeWindow : public ui::Window {
 
  private:
   void EndEdit(QTreeWidgetItem* item);
+  // Stores a new item under its parent, storing a new parent first; false after showing the error.
+  bool StoreNewItem(QTreeWidgetItem* item);
   void StartEdit(QTreeWidgetItem* item);
   QTreeWidgetItem* AddRegionItem(QTreeWidgetItem* parent, const QString& text, long long value);
 

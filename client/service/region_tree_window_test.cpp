@@ -1,10 +1,11 @@
 // The region tree offscreen against the built host: the root and the top level, the path a choice
-// answers, additions and renames as stored, both refusals of a delete, and an address field of a panel
+// answers, additions and renames as stored (a new item also when its edit ends unchanged, and before a
+// child of it), both refusals of a delete, and an address field of a panel
 // that takes the chosen path through the field lookup (and keeps its text when the tree is closed).
 #include "client/service/region_tree_window.h"
 
-#include <QLineEdit>
 #include <QAbstractItemDelegate>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include "client/data/data_service.h"
@@ -101,6 +102,43 @@ TEST_F(RegionTreeWindowTest, AChildOfTheRootIsStoredAtTheTopAndTheRootCannotBeRe
   EXPECT_EQ(Value("select MC as v from jcxx where ID=" + std::to_string(id)), "上海");
   window->Choose();
   EXPECT_EQ(WindowParam(kRegionChoiceParam), "上海");
+}
+
+TEST_F(RegionTreeWindowTest, ANewItemIsStoredWhenItsEditEndsUnchangedAndBeforeAChildOfIt) {
+  RegionTreeWindow* window = Open<RegionTreeWindow>();
+  QTreeWidgetItem* root = window->Tree().topLevelItem(0);
+  window->Tree().setCurrentItem(root);
+  ASSERT_TRUE(ui::TriggerMenuItem(window, Q("右键"), Q("添加下级目录")));
+  auto* editor = window->Tree().viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  emit window->Tree().itemDelegate()->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTreeWidgetItem* kept = window->Tree().currentItem();
+  const long long kept_id = kept->data(0, Qt::UserRole).toLongLong();
+  ASSERT_GT(kept_id, 0) << "left as 新项目, the item is stored";
+  EXPECT_EQ(Value("select concat(MC, '|', I1) as v from jcxx where ID=" + std::to_string(kept_id)),
+            "新项目|0");
+
+  // An item whose insert failed stays unstored; a child added under it stores it first.
+  Sql(
+      {"create trigger refuse_region before insert on jcxx for each row begin if new.MC = '坏区' then "
+       "signal sqlstate '45000' set message_text = 'region refused'; end if; end"});
+  window->Tree().setCurrentItem(root);
+  ASSERT_TRUE(ui::TriggerMenuItem(window, Q("右键"), Q("添加下级目录")));
+  QTreeWidgetItem* failed = window->Tree().currentItem();
+  dialogs.Message(ui::kAnswerOk, Q("region refused"));
+  TypeLabel(*window, "坏区");
+  Sql({"drop trigger refuse_region"});
+  ASSERT_EQ(failed->data(0, Qt::UserRole).toLongLong(), 0);
+  window->Tree().setCurrentItem(failed);
+  ASSERT_TRUE(ui::TriggerMenuItem(window, Q("右键"), Q("添加下级目录")));
+  TypeLabel(*window, "子区");
+  const long long parent_id = failed->data(0, Qt::UserRole).toLongLong();
+  ASSERT_GT(parent_id, 0);
+  EXPECT_EQ(Value("select concat(MC, '|', I1) as v from jcxx where ID=" + std::to_string(parent_id)),
+            "新项目|0");
+  EXPECT_EQ(Value("select I1 as v from jcxx where MC='子区'"), std::to_string(parent_id));
+  EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST_F(RegionTreeWindowTest, ARegionWithSubRegionsIsNotDeletedLoadedOrNot) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "common/text.h"
 
 namespace vz {
@@ -63,6 +64,16 @@ Row MakeInstallOrder(const std::vector<std::string>& cells, const OperatorInfo& 
   };
   for (const auto& [key, value] : fields) order.Set(key, value);
   return order;
+}
+
+std::string LinesStillPendingCheck(const RowSet& orders) {
+  std::string lines;
+  for (int i = 1; i <= orders.GetCount(); ++i) {
+    const std::string line = Trim(orders.GetItem(i).Get("S1"));
+    if (!line.empty()) lines += (lines.empty() ? "'" : ",'") + EscapeSqlText(line) + "'";
+  }
+  if (lines.empty()) return {};
+  return RefusalStatement("select 1 from wxsj where S1 in (" + lines + ")", true, kLineTakenText);
 }
 
 }  // namespace vz

@@ -22,6 +22,7 @@ inline constexpr std::string_view kTooManyOrdersText = "输入数量不能大于
 inline constexpr std::string_view kRemoveRowQuestion = "确定要删除当前信息条吗？";
 inline constexpr std::string_view kNothingPreparedText = "请双击这里条目,使生成需安装信息！";
 inline constexpr std::string_view kGenerateQuestion = "确定要生成安装单据吗？";
+inline constexpr std::string_view kLineTakenText = "所选销售条目已由其他操作生成安装单，请刷新后重新生成！";
 inline constexpr int kInstallColumns = 13;
 inline constexpr int kInstallQuantityColumn = 4;
 
@@ -35,5 +36,10 @@ std::string InstallOrdersMadeText(int count);
 // The work order of one prepared row (its 13 cells): `now` its date, `session_now` its entry date.
 Row MakeInstallOrder(const std::vector<std::string>& cells, const OperatorInfo& who, std::string_view now,
                      std::string_view session_now);
+
+// The check that goes first in the batch of the orders: it refuses with kLineTakenText when an order
+// already carries one of their lines (another desk generated it since the list was read). "" when no
+// order names a line.
+std::string LinesStillPendingCheck(const RowSet& orders);
 
 }  // namespace vz

@@ -153,7 +153,9 @@ void SalesInstallWindow::GenerateOrders() {
   }
   DocumentService documents(session.data_client());
   documents.SetOperator(who);
-  if (const std::string error = SaveGeneratedOrders(documents, orders); !error.empty()) {
+  std::vector<std::string> checks;
+  if (std::string check = LinesStillPendingCheck(orders); !check.empty()) checks.push_back(std::move(check));
+  if (const std::string error = SaveGeneratedOrders(documents, orders, checks); !error.empty()) {
     ShowMessageBox(Q(error));
     return;
   }

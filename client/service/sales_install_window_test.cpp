@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "client/documents/shipment_orders.h"
 #include "client/service/sales_install_controller.h"
 #include "client/service/testing/service_window_test.h"
 #include "platform/ui/bars.h"
@@ -39,7 +40,8 @@ class SalesInstallTest : public testing_support::ServiceWindowTest {
         "(9501, '4', 'XS9501', '8311', '管理员', '安装客户', '0571-1', '139-2', '海尔', '青年路1号'), "
         "(9502, '4', 'XS9502', '8311', '', '未审客户', '', '', '', ''), "
         "(9503, '4', 'XS9503', '8311', '管理员', '另一位', '021-555', '137-777', '松下', '长江路'), "
-        "(9504, '4', 'XS9504', '8311', '管理员', '拒绝客户', '', '', '', '')",
+        "(9504, '4', 'XS9504', '8311', '管理员', '拒绝客户', '', '', '', ''), "
+        "(9505, '4', 'XS9505', '8311', '管理员', '两台客户', '', '', '', '')",
         SaleLine(9601, 9501, 8621, "3", ""),
         SaleLine(9602, 9501, 8622, "3", ""),
         SaleLine(9603, 9501, 8621, "0", "-2"),
@@ -48,6 +50,7 @@ class SalesInstallTest : public testing_support::ServiceWindowTest {
         SaleLine(9606, 9503, 8621, "1", ""),
         SaleLine(9607, 9503, 8622, "1", ""),
         SaleLine(9608, 9504, 8622, "1", ""),
+        SaleLine(9609, 9505, 8622, "2", ""),
     });
   }
 
@@ -200,6 +203,31 @@ TEST_F(SalesInstallTest, ARefusedSaveCreatesNoOrderAndKeepsTheRows) {
   // One batch: the order of the row that could be saved was rolled back too.
   EXPECT_EQ(Orders(9608), "0");
   EXPECT_EQ(Orders(9606), "0");
+}
+
+TEST_F(SalesInstallTest, ALineGeneratedFromAnotherDeskMeanwhileIsRefusedHere) {
+  OpenWindow();
+  Split(9609, "2");
+  ASSERT_EQ(Prepared().RowCount(), 3);
+
+  // The other desk lists the same line and generates its order first, through the same save.
+  testing_support::SecondDesk other(folder_.File("sys_gsgl.ini"), host_->port(), host_->database(),
+                                    folder_.File("other_sys.ini").string());
+  ASSERT_TRUE(other.logged_in);
+  RowSet theirs;
+  std::vector<std::string> cells(kInstallColumns);
+  cells[5] = "两台客户";
+  cells[12] = "9609";
+  theirs.Append(MakeInstallOrder(cells, {"1", "别台", "1"}, "2026-12-14 08:00", "2026-12-14 08:00"));
+  DocumentService their_documents(other.link);
+  ASSERT_EQ(SaveGeneratedOrders(their_documents, theirs, {LinesStillPendingCheck(theirs)}), "");
+
+  dialogs.Message(kAnswerYes, QStringLiteral("确定要生成安装单据吗？"))
+      .Message(kAnswerOk, QString::fromUtf8(kLineTakenText.data()));
+  Generate();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Prepared().RowCount(), 3) << "the rows stay for the operator to see";
+  EXPECT_EQ(Orders(9609), "1");
 }
 
 }  // namespace

@@ -1,9 +1,38 @@
 #include "client/service/wechat_intake_controller.h"
 
+#include <algorithm>
+
+#include "client/data/data_service.h"
+#include "client/documents/save_batch.h"
+#include "client/service/work_order_import.h"
+#include "client/shell/desk_session.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
 namespace vz {
+
+namespace {
+
+constexpr std::string_view kFurtherReportMembers[] = {"BXGZ", "YYRQ", "BH",   "RQ",
+                                                      "HHZT", "FJRQ", "MDID", "YGID"};
+
+// Whether the member names a stored row of the table by its ID; "" or the failed look-up's error.
+std::string NamesStoredRow(DataService& data, std::string_view table, std::string_view value, bool& found) {
+  const std::string id = Trim(value);
+  found = false;
+  if (LeadingInteger(id) <= 0 || std::to_string(LeadingInteger(id)) != id) return {};
+  const Row row = data.SelectRow("select ID from " + std::string(table) + " where ID='" + id + "'");
+  found = row.GetID() == LeadingInteger(id);
+  return data.GetLastError();
+}
+
+}  // namespace
+
+bool IsReportMember(std::string_view name) {
+  for (const WeChatLabel& label : kWeChatLabels)
+    if (name == label.member) return true;
+  return std::ranges::find(kFurtherReportMembers, name) != std::end(kFurtherReportMembers);
+}
 
 std::string ReportQuery(std::string_view report_id) {
   const long long id = LeadingInteger(Trim(report_id));
@@ -17,6 +46,31 @@ std::string ReportText(std::string_view nr) {
 
 std::string LabelText(const JsonObject& report, const WeChatLabel& label) {
   return std::string(label.prefix) + (report.HasMember(label.member) ? report.GetValue(label.member) : "");
+}
+
+std::string ImportWeChatReport(std::string_view report_text, std::string_view report_id) {
+  JsonObject report;
+  if (!report.Parse(report_text) || report.GetValueType() != kJsonTypeObject)
+    return std::string(kImportUnreadableText);
+  DataService& data = Session().data_service();
+  JsonObject kept;
+  kept.Init();
+  for (const std::string& name : report.GetMemberNames()) {
+    if (!IsReportMember(name)) continue;
+    const std::string value = report.GetValue(name);
+    if (name == "MDID" || name == "YGID") {
+      bool found = false;
+      if (std::string error = NamesStoredRow(data, name == "MDID" ? "mdxx" : "ygsj", value, found);
+          !error.empty())
+        return error;
+      if (!found) continue;
+    }
+    kept.SetText(name, value);
+  }
+  std::vector<std::string> checks;
+  if (const std::string query = ReportQuery(report_id); !query.empty())
+    checks.push_back(RefusalStatement(query, false, kReportTakenText));
+  return ImportWorkOrderFromMessage(kept.ToJson(), report_id, checks);
 }
 
 std::string NoReportLeftPushFields() {

@@ -94,7 +94,7 @@ void WeChatIntakeWindow::OnSaveClicked() {
     return;
   }
   ShowReport(report_id_, current.Get("NR"));
-  if (const std::string error = ImportWorkOrderFromMessage(report_text_, report_id_); !error.empty()) {
+  if (const std::string error = ImportWeChatReport(report_text_, report_id_); !error.empty()) {
     ui::MessageBox(Q(error));
     return;
   }

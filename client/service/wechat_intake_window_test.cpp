@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <thread>
+
 #include "client/service/testing/service_window_test.h"
 #include "client/service/wechat_intake_controller.h"
 #include "client/service/work_order_import.h"
@@ -112,6 +114,68 @@ TEST_F(WeChatIntakeWindowTest, AReportTakenMeanwhileIsNotImportedAgain) {
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Orders("微信抢"), "0");
   EXPECT_TRUE(window->IsFinished()) << "no report left to show";
+}
+
+TEST_F(WeChatIntakeWindowTest, AReportImportedAtAnotherDeskWhileThisSaveWaitsIsRefused) {
+  const std::string report = MakeReport(R"("KHXM":"微信并")");
+  WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
+  // The other desk's import of the same report, not yet committed: it holds the numbering of work orders.
+  MysqlConnection other;
+  ASSERT_TRUE(host_->Connect(other));
+  ASSERT_TRUE(other.Execute("begin"));
+  ASSERT_TRUE(other.Query("select ID from klb where ID=1 for update")) << other.error();
+  ASSERT_TRUE(other.Execute("insert into wxsj (KID, BH, NO, KHXM) select '1', 'WX-OTHER', ifnull(max(NO), 0) + 1, "
+                            "'微信并' from wxsj where KID = '1'"));
+  ASSERT_TRUE(other.Execute("delete from tctx where ID=" + report));
+  // It commits once this desk's save waits for the numbering, after this desk saw the report still there.
+  std::thread committing([&] {
+    EXPECT_TRUE(testing_support::WaitFor([&] {
+      return Value(
+                 "select count(*) as v from information_schema.PROCESSLIST where INFO like "
+                 "'select ID from klb where ID in%'") == "1";
+    })) << "the save did not wait for the other desk";
+    EXPECT_TRUE(other.Execute("commit")) << other.error();
+  });
+  dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kReportTakenText.data()));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+  committing.join();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Orders("微信并"), "1");
+}
+
+TEST_F(WeChatIntakeWindowTest, AReportSetsOnlyTheShownFaultAppointmentAndFixedFields) {
+  Sql({"insert ignore into mdxx (ID, MC) values (8802, '微信店')",
+       "insert ignore into ygsj (ID, BH, MC) values (8801, 'W8801', '微信员')"});
+  const std::string operators = session_->store_id + "|";
+  const struct {
+    const char* members;
+    const char* customer;
+    std::string stored;  // BXGZ|YYRQ|HHZT|BH|MDID|YGID|KID|SH|HJJE|JSBH|ZDRQ is the report's
+  } cases[] = {
+      {R"("KHXM":"微信全","BXGZ":"不制冷","YYRQ":"2026-12-20 09:00","HHZT":"在修","BH":"WX-OUT","MDID":"8802",)"
+       R"("YGID":"8801","KID":"9","SH":"3","HJJE":"9999","JSBH":"J1","ZDRQ":"1999-01-01 00:00","ID":"5")",
+       "微信全", "不制冷|2026-12-20 09:00|在修|WX-OUT|8802|8801|1||0||0"},
+      {R"("KHXM":"微信假","MDID":"999","YGID":"8801x")", "微信假", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.customer);
+    MakeReport(c.members);
+    WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
+    dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kImportedText.data()));
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    const std::string where = " from wxsj where KHXM='" + std::string(c.customer) + "'";
+    if (!c.stored.empty()) {
+      EXPECT_EQ(
+          Value("select concat_ws('|', BXGZ, YYRQ, HHZT, BH, MDID, YGID, KID, SH, ifnull(HJJE, '-'), JSBH, "
+                "ZDRQ like '1999%') as v" +
+                where),
+          c.stored);
+    } else {
+      EXPECT_EQ(Value("select concat(MDID, '|', YGID <> '8801x') as v" + where), operators + "1")
+          << "a store or staff that does not exist keeps the operator's";
+    }
+  }
 }
 
 TEST_F(WeChatIntakeWindowTest, WithoutAReportTheWindowSaysSoAndCloses) {

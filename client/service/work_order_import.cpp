@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <vector>
-
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/shell/date_texts.h"
@@ -33,7 +31,8 @@ Row BuildImportedOrderHead(const JsonObject& message, const ImportOperator& by, 
   return head;
 }
 
-std::string ImportWorkOrderFromMessage(std::string_view message_text, std::string_view message_id) {
+std::string ImportWorkOrderFromMessage(std::string_view message_text, std::string_view message_id,
+                                       const std::vector<std::string>& checks) {
   JsonObject message;
   if (!message.Parse(message_text) || message.GetValueType() != kJsonTypeObject) {
     return std::string(kImportUnreadableText);
@@ -50,7 +49,7 @@ std::string ImportWorkOrderFromMessage(std::string_view message_text, std::strin
   Row head = BuildImportedOrderHead(message, by, FormatDateText(GetCurrentDateTime(), 2),
                                     FormatDateText(LocalNow(), 3));
 
-  std::vector<std::string> extra;
+  std::vector<std::string> extra = checks;
   if (const long long id = LeadingInteger(message_id); id > 0) {
     extra.push_back(" delete from tctx where ID ='" + std::to_string(id) + "'");
   }

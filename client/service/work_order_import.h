@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/row.h"
 
@@ -28,8 +29,10 @@ Row BuildImportedOrderHead(const JsonObject& message, const ImportOperator& by, 
                            std::string_view made_date);
 
 // Makes and saves the order from the message text for the session's operator; with a message ID above 0
-// the tctx row of that message is deleted in the same save. "" once saved (after telling the operator
-// "数据已导入维修列表中。"), else the text to show.
-std::string ImportWorkOrderFromMessage(std::string_view message_text, std::string_view message_id);
+// the tctx row of that message is deleted in the same save, after the checks (RefusalStatement), so a
+// refused check saves nothing. "" once saved (after telling the operator "数据已导入维修列表中。"), else
+// the text to show.
+std::string ImportWorkOrderFromMessage(std::string_view message_text, std::string_view message_id,
+                                       const std::vector<std::string>& checks = {});
 
 }  // namespace vz

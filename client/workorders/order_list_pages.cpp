@@ -50,6 +50,7 @@ void OrderListController::LoadPage(int page) {
   const RowSet rows = pager.GetRows();
   ui::Grid& grid = *controls_.list_grid;
   grid.SetRowCount(1);
+  grid.SetReadOnly(QRect(0, 0, grid.ColumnCount(), 1), true);
   for (int i = 1; i <= rows.GetCount(); ++i) {
     InsertGridRowAt(grid);
     FillRow({}, rows.GetItem(i), 1);
@@ -94,6 +95,9 @@ void OrderListController::FillRow(std::string_view id, const Row& given, int fla
                                  GetCurrentDateTime())));
   PaintRow(target, RowField(row, "HHZT"));
   grid.SetText(target, grid.ColumnCount() - 1, Q(OrderId(row)));
+  // The list only shows orders: nothing typed into it would be stored, and an open cell editor would
+  // answer a right-click with its own menu instead of the list's.
+  grid.SetReadOnly(QRect(0, target, grid.ColumnCount(), 1), true);
 }
 
 void OrderListController::PaintRow(int grid_row, const std::string& state) {

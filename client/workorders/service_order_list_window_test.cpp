@@ -4,7 +4,9 @@
 #include "client/workorders/service_order_list_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDate>
 #include <QMenu>
 #include <QPointer>
@@ -442,6 +444,24 @@ TEST_F(ServiceOrderListTest, TheSortItemsMirrorTheirSettings) {
   repair->OnGridRightClick(QPoint(5, 5));
   EXPECT_TRUE(ascending->isChecked());
   repair->Find<QMenu>(QStringLiteral("右键"))->hide();
+}
+
+TEST_F(ServiceOrderListTest, ListCellsTakeNoTypingAndARightClickOnACellShowsTheListMenu) {
+  auto* repair = Open<RepairListWindow>("2111");
+  ASSERT_NE(repair, nullptr);
+  RefreshOrderListRow(false, "1101");  // a row put in by its ID as well as the page's rows
+  auto* grid = repair->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  ASSERT_GT(grid->RowCount(), 2);
+  for (int row : {1, grid->RowCount() - 1})
+    for (int column = 0; column < grid->ColumnCount(); ++column)
+      EXPECT_FALSE(ui::EditCell(*grid, row, column, QStringLiteral("CP-typed"))) << row << "," << column;
+
+  auto* menu = repair->Find<QMenu>(QStringLiteral("右键"));
+  const QPoint cell = grid->visualRect(grid->model()->index(1, 2)).center();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, cell, grid->viewport()->mapToGlobal(cell));
+  QApplication::sendEvent(grid->viewport(), &click);
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
 }
 
 }  // namespace

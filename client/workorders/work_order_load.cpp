@@ -46,7 +46,9 @@ void WorkOrderWindow::LoadWorkOrder() {
   if (stored) {
     order = controller_->LoadStoredOrder(state.id);
     head_row_ = order.head;
+    loaded_head_ = order.head;
   } else {
+    loaded_head_ = Row();
     head_edit_->clear();
     foot_edit_->clear();
     finance_edit_->clear();
@@ -70,6 +72,19 @@ void WorkOrderWindow::LoadWorkOrder() {
   InsertGridRowAt(*fee_grid_);
   RecalculateWorkOrderTotals();
   AfterWorkOrderLoaded();
+}
+
+void WorkOrderWindow::ReloadIfChangedElsewhere() {
+  const long long id = PositiveId(WorkOrderGlobals().id);
+  if (id <= 0 || loaded_head_.GetID() != id) return;
+  Row stored = documents_->GetHeadById(std::to_string(id));
+  if (stored.GetID() != id) return;
+  // Printing from this tab raises the print count without changing what the tab shows.
+  Row loaded = loaded_head_;
+  for (Row* row : {&stored, &loaded}) row->Set("DYCS", "");
+  if (stored.GetIndexBytes() == loaded.GetIndexBytes() && stored.GetDataBytes() == loaded.GetDataBytes())
+    return;
+  LoadWorkOrder();
 }
 
 void WorkOrderWindow::ShowHead(const Row& head) {

@@ -231,6 +231,10 @@ void WorkOrderWindow::BuildControls() {
     return false;
   });
   ConnectSavingHandlers();
+  ui::OnEvent(this, QEvent::Show, [this](QEvent*) {
+    ReloadIfChangedElsewhere();
+    return false;
+  });
 }
 
 void WorkOrderWindow::BuildGrids() {

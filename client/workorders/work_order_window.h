@@ -252,7 +252,11 @@ class WorkOrderWindow : public ui::Window {
   DocumentTypeOptions KindOptions();
   bool HabitTicked(std::string_view caption);
   void ToggleHabit(std::string_view chosen_caption, std::string_view other_caption);
-  Row saved_row_;  // the head as loaded or last saved: what the change log compares with
+  Row saved_row_;    // the head as loaded or last saved: what the change log compares with
+  Row loaded_head_;  // the stored head as read by the last load
+  // When the tab comes to the front: an order whose stored head changed elsewhere meanwhile (batch
+  // dispatch in another tab, another desk) is loaded again, so no save writes the stale head back.
+  void ReloadIfChangedElsewhere();
   LockPlan lock_;
 
   // Toolbar, navigation, printing, field input helpers, side tabs and pictures.

@@ -1,5 +1,6 @@
 // The editor's saving side offscreen against the built host and a fresh company database: the status
-// its dates lead to and the head edit's double-click.
+// its dates lead to and the head edit's double-click; a tab left open during a batch dispatch reloads the
+// dispatched order when it comes to the front.
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -10,8 +11,8 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -27,6 +28,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/workorders/batch_operations_controller.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -393,6 +395,29 @@ TEST_F(WorkOrderSaveWindowTest, RefusedSavesWriteNothing) {
   EXPECT_TRUE(window->SaveWorkOrder());
   EXPECT_EQ(CountRows("wxsj"), kept + 2);  // the duplicate and the saved order
   Session().settings().SetDuplicateOrderAction(0);
+}
+
+TEST_F(WorkOrderSaveWindowTest, ATabLeftOpenDuringBatchDispatchReloadsWhenItComesToTheFront) {
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, PGRQ) values "
+      "(1701, '1', 'WX1701', 7, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '0000-00-00 00:00')"));
+  WorkOrderWindow* window = Open("1701");
+  ASSERT_NE(window, nullptr);
+  window->show();
+  FieldPanel& head = window->HeadPanel();
+  ASSERT_EQ(head.GetFieldValue(head.FindField("HHZT")), "待修");
+  window->hide();  // the batch operations tab comes to the front
+  BatchOperationsController batch(session_->data_service());
+  ASSERT_EQ(batch.Dispatch({"1701"}, {"901", "李四"}, "2024-05-01 08:00"), "");
+  window->show();  // and the editor's tab again
+  EXPECT_EQ(head.GetFieldValue(head.FindField("HHZT")), "在修");
+
+  FillRequiredHead(*window);
+  ASSERT_TRUE(window->SaveWorkOrder());
+  const Row stored = SelectRow("select HHZT, PGRQ from wxsj where ID = 1701");
+  EXPECT_EQ(stored.Get("HHZT"), "在修");
+  EXPECT_EQ(stored.Get("PGRQ").substr(0, 16), "2024-05-01 08:00");
+  EXPECT_EQ(SelectRow("select YGID from wxyg where DJID = '1701'").Get("YGID"), "901");
 }
 
 TEST_F(WorkOrderSaveWindowTest, AnAuditedOrderSavesOnlyItsRemarkAsTyped) {
