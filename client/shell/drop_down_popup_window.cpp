@@ -11,6 +11,7 @@
 
 #include "client/forms/drop_down_hand_over.h"
 #include "common/text.h"
+#include "platform/ui/after_handler.h"
 #include "platform/ui/grid.h"
 
 namespace vz {
@@ -151,7 +152,9 @@ void DropDownPopupWindow::Pick(const QString& text, const QString& tag) {
     target->end(false);
   }
   Destroy();
-  if (hand_over.callback) hand_over.callback();
+  // The callback may send requests and show boxes, which run events: it runs once the grid's or the
+  // list's click has been handled, never while the closed window's handler is still on the stack.
+  if (hand_over.callback) ui::AfterHandler(nullptr, hand_over.callback);
 }
 
 void DropDownPopupWindow::OnDestroy() {
