@@ -121,6 +121,8 @@ void DropDownPopupWindow::FillCalendar(const QDate& date) {
   const QDate today = QDate::currentDate();
   for (int day = 1; day <= first.daysInMonth(); ++day) {
     calendar_->SetText(row, column, QString::number(day));
+    // The keys start from the shown day: Down + Return picks the same day a week later.
+    if (day == date.day()) calendar_->SetCurrentCell(row, column);
     if (QDate(date.year(), date.month(), day) == today)
       calendar_->SetTextColor(QRect(column, row, 1, 1), Qt::red);
     if (++column > 6) {
@@ -176,8 +178,12 @@ void DropDownPopupWindow::keyPressEvent(QKeyEvent* event) {
     Destroy();
     return;
   }
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && list_->isVisible()) {
-    OnListItemPicked(list_->currentItem());
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (list_->isVisible()) {
+      OnListItemPicked(list_->currentItem());
+    } else if (calendar_->isVisible() && calendar_->CurrentRow() >= 0) {
+      OnDayPicked(calendar_->CurrentRow(), calendar_->CurrentColumn());
+    }
     return;
   }
   ui::Window::keyPressEvent(event);
@@ -193,7 +199,10 @@ void InstallDropDownPopup() {
       [] {
         if (OpenWindow()) OpenWindow()->Destroy();
         OpenWindow() = new DropDownPopupWindow;
-        OpenWindow()->Show();
+        // Owned by the panel's window: a modal window (a document, a picker) blocks every window but
+        // its own, and the drop-down must take clicks and keys wherever its panel lives.
+        QLineEdit* target = PopupHandOver().target_edit;
+        OpenWindow()->Show(target ? target->window() : nullptr);
       },
       [] {
         if (OpenWindow()) OpenWindow()->Destroy();
