@@ -339,6 +339,35 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
   return action;
 }
 
+PickerRecord PickerController::NewestRecord(const PickerLayout& layout) {
+  // The account list finds by name only; every other mode finds by code.
+  const char* table = nullptr;
+  const char* found_by = "BH";
+  switch (layout.mode) {
+    case PickerMode::kParts:
+      table = "pjsj";
+      break;
+    case PickerMode::kPartners:
+      table = "khsj";
+      break;
+    case PickerMode::kServiceItems:
+      table = "fwxm";
+      break;
+    case PickerMode::kSubAccounts:
+      table = "kjkm";
+      found_by = "MC";
+      break;
+    case PickerMode::kStaff:
+      table = "ygsj";
+      break;
+    default:
+      return {};
+  }
+  const Row row = data_.SelectRow("select ID, " + std::string(found_by) + " from " + table +
+                                  " order by ID desc limit 0,1");
+  return {LeadingInteger(row.Get("ID")), row.Get(found_by)};
+}
+
 void TickPickerRow(PickerValues& values, bool ticked, std::string_view id, std::string_view code,
                    std::string_view third) {
   const std::string id_piece = "|" + std::string(id) + "|";
