@@ -11,6 +11,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
+#include "platform/ui/after_handler.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_strings.h"
 
@@ -90,8 +91,9 @@ void SystemRebuildWindow::OnOk() {
   const int answer =
       ShowMessageBox(Q(kSystemRebuildDoneText), ui::kButtonsYesNo, Q(kSystemRebuildDoneTitle));
   Close();
+  // The main window may ask before it closes: it does so once this window's click has been handled.
   if (answer == ui::kAnswerYes) {
-    if (ui::Window* main = CurrentMainWindow()) main->Close();
+    if (ui::Window* main = CurrentMainWindow()) ui::AfterHandler(main, [main] { main->Close(); });
   }
 }
 

@@ -19,6 +19,7 @@
 #include "client/shell/message_window.h"
 #include "common/json_object.h"
 #include "platform/system/elevated_start.h"
+#include "platform/ui/after_handler.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
@@ -232,7 +233,8 @@ void UpgradeWindow::Install(const fs::path& package, const std::string& expected
       // The updater replaces the program files: the program's windows end.
       ui::Window* main = CurrentMainWindow();
       Destroy();
-      if (main != nullptr && main != this) main->Close();
+      // The main window may ask before it closes: it does so once this window's click has been handled.
+      if (main != nullptr && main != this) ui::AfterHandler(main, [main] { main->Close(); });
       return;
     }
   }

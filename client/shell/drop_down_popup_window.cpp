@@ -11,6 +11,7 @@
 
 #include "client/forms/drop_down_hand_over.h"
 #include "common/text.h"
+#include "platform/ui/after_handler.h"
 #include "platform/ui/grid.h"
 
 namespace vz {
@@ -120,6 +121,8 @@ void DropDownPopupWindow::FillCalendar(const QDate& date) {
   const QDate today = QDate::currentDate();
   for (int day = 1; day <= first.daysInMonth(); ++day) {
     calendar_->SetText(row, column, QString::number(day));
+    // The keys start from the shown day: Down + Return picks the same day a week later.
+    if (day == date.day()) calendar_->SetCurrentCell(row, column);
     if (QDate(date.year(), date.month(), day) == today)
       calendar_->SetTextColor(QRect(column, row, 1, 1), Qt::red);
     if (++column > 6) {
@@ -151,7 +154,9 @@ void DropDownPopupWindow::Pick(const QString& text, const QString& tag) {
     target->end(false);
   }
   Destroy();
-  if (hand_over.callback) hand_over.callback();
+  // The callback may send requests and show boxes, which run events: it runs once the grid's or the
+  // list's click has been handled, never while the closed window's handler is still on the stack.
+  if (hand_over.callback) ui::AfterHandler(nullptr, hand_over.callback);
 }
 
 void DropDownPopupWindow::OnDestroy() {
@@ -173,8 +178,12 @@ void DropDownPopupWindow::keyPressEvent(QKeyEvent* event) {
     Destroy();
     return;
   }
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && list_->isVisible()) {
-    OnListItemPicked(list_->currentItem());
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (list_->isVisible()) {
+      OnListItemPicked(list_->currentItem());
+    } else if (calendar_->isVisible() && calendar_->CurrentRow() >= 0) {
+      OnDayPicked(calendar_->CurrentRow(), calendar_->CurrentColumn());
+    }
     return;
   }
   ui::Window::keyPressEvent(event);
@@ -190,7 +199,10 @@ void InstallDropDownPopup() {
       [] {
         if (OpenWindow()) OpenWindow()->Destroy();
         OpenWindow() = new DropDownPopupWindow;
-        OpenWindow()->Show();
+        // Owned by the panel's window: a modal window (a document, a picker) blocks every window but
+        // its own, and the drop-down must take clicks and keys wherever its panel lives.
+        QLineEdit* target = PopupHandOver().target_edit;
+        OpenWindow()->Show(target ? target->window() : nullptr);
       },
       [] {
         if (OpenWindow()) OpenWindow()->Destroy();

@@ -3,6 +3,7 @@
 // closing without a pick.
 #include "client/shell/drop_down_popup_window.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -73,6 +74,8 @@ TEST_F(DropDownPopupTest, ADateFieldOpensOnItsMonthAndADayPickIsCommittedToTheFi
     EXPECT_EQ(CurrentDropDownPopup(), popup) << "titles and empty cells pick nothing";
     popup->OnDayPicked(5, 2);  // the 20th
     EXPECT_EQ(CurrentDropDownPopup(), nullptr);
+    EXPECT_EQ(panel_.GetFieldData(1), "") << "the panel hears of the pick once the click is handled";
+    QCoreApplication::processEvents();
     EXPECT_TRUE(edit_->text().startsWith(expected)) << edit_->text().toStdString();
     EXPECT_EQ(edit_->text().size(), std::string_view(type) == "7" ? 16 : 10);
     EXPECT_EQ(panel_.GetFieldValue(1), edit_->text().toStdString());
@@ -118,6 +121,7 @@ TEST_F(DropDownPopupTest,
   EXPECT_TRUE(list->isVisible());
   popup->OnListItemPicked(list->item(1));
   EXPECT_EQ(CurrentDropDownPopup(), nullptr);
+  QCoreApplication::processEvents();
   EXPECT_EQ(panel_.GetFieldValue(1), "甲");
   EXPECT_EQ(panel_.GetFieldData(1), "12");
 
@@ -126,6 +130,7 @@ TEST_F(DropDownPopupTest,
   list = popup->Find<QListWidget>(QStringLiteral("超级列表框1"));
   list->setCurrentRow(0);
   ui::PressKey(list, Qt::Key_Return);
+  QCoreApplication::processEvents();
   EXPECT_EQ(panel_.GetFieldData(1), "0") << "a value that is not a number arrives as 0";
 
   popup = Open("0", "原值", {{"丙", "3"}});

@@ -28,6 +28,7 @@
 #include "client/shell/permission.h"
 #include "client/shell/startup_window.h"
 #include "client/shell/tab_bar.h"
+#include "platform/ui/after_handler.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -558,7 +559,9 @@ void MainWindow::LogOut() {
       ui::kAnswerYes)
     return;
   Destroy();
-  (new StartupWindow(session_))->Show();
+  // The start-up window connects and loads: it opens once the menu's click has been handled, never
+  // while this window's own handler still runs.
+  ui::AfterHandler(nullptr, [&session = session_] { (new StartupWindow(session))->Show(); });
 }
 
 void MainWindow::ExitSystem() {

@@ -17,21 +17,17 @@ constexpr int kExpandedRole = Qt::UserRole + 2;
 constexpr int kImageRole = Qt::UserRole + 3;
 constexpr int kCheckedRole = Qt::UserRole + 4;
 
-// Draws column 0 shifted right by the item's level, with the expand mark in trees.
+// Draws column 0 shifted right by the item's level, with the expand mark in trees. A click is placed the
+// same way, so that the check box takes the clicks on the box where it is drawn.
 class IndentDelegate : public QStyledItemDelegate {
  public:
   IndentDelegate(TreeView* view, bool marks) : QStyledItemDelegate(view), view_(view), marks_(marks) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (index.column() != 0) {
-      QStyledItemDelegate::paint(painter, option, index);
-      return;
-    }
-    int position = index.row();
-    int left = view_->Level(position) * kIndent;
-    QStyleOptionViewItem shifted = option;
-    shifted.rect.setLeft(option.rect.left() + left + (marks_ ? kIndent : 0));
-    QStyledItemDelegate::paint(painter, shifted, index);
+    QStyledItemDelegate::paint(painter, Shifted(option, index), index);
+    if (index.column() != 0) return;
+    const int position = index.row();
+    const int left = view_->Level(position) * kIndent;
     if (marks_ && view_->HasChildren(position)) {
       QStyleOption mark;
       mark.rect = QRect(option.rect.left() + left, option.rect.top(), kIndent, option.rect.height());
@@ -41,7 +37,19 @@ class IndentDelegate : public QStyledItemDelegate {
     }
   }
 
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    return QStyledItemDelegate::editorEvent(event, model, Shifted(option, index), index);
+  }
+
  private:
+  QStyleOptionViewItem Shifted(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem shifted = option;
+    if (index.column() == 0)
+      shifted.rect.setLeft(option.rect.left() + view_->Level(index.row()) * kIndent + (marks_ ? kIndent : 0));
+    return shifted;
+  }
+
   TreeView* view_;
   bool marks_;
 };

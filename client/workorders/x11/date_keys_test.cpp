@@ -11,6 +11,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/date_box_typing.h"
 #include "client/shell/testing/desk_display.h"
+#include "client/shell/testing/drop_down_clicks.h"
 #include "client/workorders/batch_operations_window.h"
 #include "client/workorders/work_order_controller.h"
 #include "client/workorders/work_order_window.h"
@@ -88,6 +89,28 @@ TEST_F(DateKeysTest, TheEditorsDateFieldsAndSendDateTakeDigitsAndLetTabMoveOn) {
   window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"))->setCurrentIndex(5);
   TypeDateAndLeave(*display_, *window->Find<QLineEdit>(QStringLiteral("发件时间编辑框")), "202612220900",
                    "2026-12-22 09:00");
+}
+
+TEST_F(DateKeysTest, ADayClickedInTheCalendarOfTheCompletionOrAppointmentDateFillsTheField) {
+  WorkOrderWindow* window = OpenNewOrder();
+  ASSERT_NE(window, nullptr);
+  for (FieldPanel* panel : {&window->FootPanel(), &window->HeadPanel()}) {
+    const char* key = panel == &window->FootPanel() ? "WGRQ" : "YYRQ";
+    ClickFieldCell(*display_, *panel, key);
+    DropDownPopupWindow* popup = testing_support::OpenFieldDropDown(*display_, *panel, key);
+    ASSERT_NE(popup, nullptr);
+    const QDate month = popup->ShownDate();
+    // The pick leads to a status lookup (a request whose wait runs events) while the calendar's
+    // click is still being handled.
+    testing_support::ClickCalendarDay(*display_, *popup, 14);
+    ASSERT_TRUE(XDisplay::WaitUntil([] { return CurrentDropDownPopup() == nullptr; })) << key;
+    const std::string day =
+        QDate(month.year(), month.month(), 14).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const std::string value = panel->GetFieldValue(panel->FindField(key));
+    EXPECT_EQ(value.substr(0, 10), day) << key;
+    EXPECT_EQ(value.size(), 16u) << key << ": a date with its time";
+  }
+  EXPECT_FALSE(window->IsFinished());
 }
 
 TEST_F(DateKeysTest, TheEditorsDateLocksRefuseTypingButNotTab) {
