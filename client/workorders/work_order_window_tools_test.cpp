@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -489,7 +490,8 @@ TEST_F(WorkOrderToolsWindowTest, WithPrintSaveANewOrderIsSavedThenPrinted) {
   const Row warehouse = session_->data_service().SelectRow("select ID,MC from kfsj order by ID limit 0,1");
   auto* warehouses = window->Find<QComboBox>(QStringLiteral("库房组合框"));
   warehouses->clear();
-  warehouses->addItem(QString::fromStdString(warehouse.Get("MC")), QString::fromStdString(warehouse.Get("ID")));
+  warehouses->addItem(QString::fromStdString(warehouse.Get("MC")),
+                      QString::fromStdString(warehouse.Get("ID")));
   warehouses->setCurrentIndex(0);
   head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
   head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
@@ -539,6 +541,18 @@ TEST_F(WorkOrderToolsWindowTest, SettlementAndPriceLinksSetTheirRowsAndCopyLinks
   EXPECT_EQ(parts.Text(2, price), QStringLiteral("9"));
   EXPECT_EQ(parts.Text(1, price), QStringLiteral("88"));
   EXPECT_EQ(SysIni().Read(kPriceKindSection, "1"), "p4");
+  // The parts total follows the chosen prices at once.
+  int quantity = -1;
+  for (int column = 0; column < parts.ColumnCount(); ++column)
+    if (parts.Text(0, column) == QStringLiteral("数量")) quantity = column;
+  ASSERT_GT(quantity, 0);
+  double total = 0;
+  for (int row = 1; row < parts.RowCount(); ++row)
+    total += std::fabs(LeadingNumber(parts.Text(row, quantity).toStdString())) *
+             LeadingNumber(parts.Text(row, price).toStdString());
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(LeadingNumber(window->Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text().toStdString()),
+            total);
 
   // The history list's links copy from the chosen earlier order.
   WorkOrderGlobals().id.clear();
@@ -624,7 +638,7 @@ TEST_F(WorkOrderToolsWindowTest, EnterInAPhoneOrSerialFieldListsEarlierOrders) {
               std::string::npos)
         << id;
     EXPECT_EQ(list.Text(i, 1), QString::fromStdString(Value("select BH as v from wxsj where ID=" +
-                                                             std::to_string(PositiveId(id)))))
+                                                            std::to_string(PositiveId(id)))))
         << id;
   }
   // A click on an earlier order offers an order not saved yet its details, appliance and customer.
