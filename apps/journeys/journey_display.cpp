@@ -3,11 +3,14 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
+#include <QTableView>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -141,11 +144,35 @@ void JourneyTest::ClickDropDownItem(const QString& text) {
   auto* list = popup->findChild<QListWidget*>();
   ASSERT_NE(list, nullptr);
   const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
-  ASSERT_FALSE(found.isEmpty()) << "no item " << text.toStdString();
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+  ASSERT_FALSE(found.isEmpty()) << "no item " << text.toStdString() << " among "
+                                << items.join('|').toStdString();
   list->scrollToItem(found.first());
   display_->Click(list->viewport(), list->visualItemRect(found.first()).center());
   EXPECT_TRUE(XDisplay::WaitUntil([] { return CurrentDropDownPopup() == nullptr; }))
       << "the drop-down stayed";
+}
+
+void JourneyTest::PickDateFromCalendar(QDateTimeEdit& box, int day) {
+  display_->Click(&box, QPoint(box.width() - 8, box.height() / 2));
+  QCalendarWidget* calendar = box.calendarWidget();
+  ASSERT_TRUE(calendar && XDisplay::WaitUntil([&] { return calendar->isVisible(); })) << "no calendar dropped down";
+  auto* days = calendar->findChild<QTableView*>();
+  ASSERT_NE(days, nullptr);
+  const QAbstractItemModel& model = *days->model();
+  // The first and last weeks may show days of the months around the shown one.
+  for (int row = 1; row < model.rowCount(); ++row) {
+    if ((day > 20 && row == 1) || (day < 10 && row >= model.rowCount() - 2)) continue;
+    for (int column = 0; column < model.columnCount(); ++column) {
+      const QModelIndex index = model.index(row, column);
+      if (model.data(index).toInt() != day) continue;
+      display_->Click(days->viewport(), days->visualRect(index).center());
+      EXPECT_TRUE(XDisplay::WaitUntil([&] { return !calendar->isVisible(); })) << "the calendar stayed";
+      return;
+    }
+  }
+  FAIL() << "no day " << day << " in the calendar";
 }
 
 void JourneyTest::ClickTreeItem(QTreeWidget& tree, const QString& text) {

@@ -13,6 +13,7 @@
 
 #include "client/shell/testing/desk_display.h"
 
+class QDateTimeEdit;
 class QTreeWidget;
 class QWidget;
 
@@ -54,6 +55,8 @@ class JourneyTest : public DeskDisplayTest {
   // A click on the item of that text in the open drop-down list.
   static void ClickDropDownItem(const QString& text);
 
+  // The date picked from the calendar that drops down from a date box's arrow (a day of the shown month).
+  static void PickDateFromCalendar(QDateTimeEdit& box, int day);
   // A click on the tree's item of that text.
   static void ClickTreeItem(QTreeWidget& tree, const QString& text);
 
