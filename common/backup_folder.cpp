@@ -108,13 +108,14 @@ bool ExtractArchive(const fs::path& archive, const fs::path& folder) {
   return ok;
 }
 
-bool WriteBackupVersionFile(const fs::path& folder, std::string_view version) {
+bool WriteBackupVersionFile(const fs::path& folder, std::string_view version, std::string_view format) {
   std::ofstream out(folder / std::string(kBackupVersionFile), std::ios::binary | std::ios::trunc);
   out << "[bf]\r\nbb=" << Utf8ToGbk(version) << "\r\n";
+  if (!format.empty()) out << kBackupFormatKey << "=" << format << "\r\n";
   return static_cast<bool>(out.flush());
 }
 
-std::string ReadBackupVersionFile(const fs::path& folder) {
+std::string ReadBackupVersionFile(const fs::path& folder, std::string_view key) {
   std::ifstream in(folder / std::string(kBackupVersionFile), std::ios::binary);
   if (!in) return {};
   std::ostringstream bytes;
@@ -131,7 +132,7 @@ std::string ReadBackupVersionFile(const fs::path& folder) {
       in_section = Trim(line.substr(1, line.size() - 2)) == "bf";
     } else if (in_section) {
       const auto equals = line.find('=');
-      if (equals != std::string::npos && Trim(line.substr(0, equals)) == "bb")
+      if (equals != std::string::npos && Trim(line.substr(0, equals)) == key)
         return Trim(line.substr(equals + 1));
     }
   }

@@ -37,10 +37,18 @@ class ScopedFolderRemoval {
 // (folders, "..", absolute paths) or whose data does not read back intact fails the extraction.
 [[nodiscard]] bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder);
 
-// Writes "bfbb.ini" into the folder as the profile functions write it (GBK, CR LF line ends).
-[[nodiscard]] bool WriteBackupVersionFile(const std::filesystem::path& folder, std::string_view version);
-// Key "bb" of section "bf" of the folder's "bfbb.ini"; empty when the file, the section or the key is
-// missing.
-std::string ReadBackupVersionFile(const std::filesystem::path& folder);
+// The key of "bfbb.ini" that names the format of the table files, and its values. Without the key
+// every column was written as GBK text; kBackupFormatBinaryBytes: binary columns (BLOB, VARBINARY)
+// were written byte by byte, each byte escaped on its own.
+inline constexpr std::string_view kBackupFormatKey = "gs";
+inline constexpr std::string_view kBackupFormatBinaryBytes = "2";
+
+// Writes "bfbb.ini" into the folder as the profile functions write it (GBK, CR LF line ends): key "bb"
+// with the version, then the format key unless the format is empty.
+[[nodiscard]] bool WriteBackupVersionFile(const std::filesystem::path& folder, std::string_view version,
+                                          std::string_view format = {});
+// A key of section "bf" of the folder's "bfbb.ini" (the version "bb" unless another is named); empty
+// when the file, the section or the key is missing.
+std::string ReadBackupVersionFile(const std::filesystem::path& folder, std::string_view key = "bb");
 
 }  // namespace vz

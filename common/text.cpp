@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -374,6 +376,26 @@ std::string EscapeSqlLike(std::string_view text) {
     pattern.push_back(c);
   }
   return EscapeSqlText(pattern);
+}
+
+bool IsUpdateOrDeleteStatement(std::string_view statement) {
+  std::size_t begin = 0;
+  std::size_t width = 0;
+  while (begin < statement.size()) {
+    if (std::isspace(static_cast<unsigned char>(statement[begin]))) {
+      ++begin;
+    } else if (IsBlankAt(statement, begin, width)) {
+      begin += width;
+    } else {
+      break;
+    }
+  }
+  const auto starts_with = [&](std::string_view word) {
+    return statement.size() - begin >= word.size() &&
+           std::equal(word.begin(), word.end(), statement.begin() + static_cast<std::ptrdiff_t>(begin),
+                      [](char w, char c) { return w == std::tolower(static_cast<unsigned char>(c)); });
+  };
+  return starts_with("update") || starts_with("delete");
 }
 
 std::vector<std::string> SplitAtCommas(std::string_view text) {

@@ -62,6 +62,9 @@ std::string EscapeSqlText(std::string_view text);
 // Escapes % and _ too, for a LIKE pattern that means the typed text literally (a backslash is
 // doubled for LIKE before the text escaping doubles it again).
 std::string EscapeSqlLike(std::string_view text);
+// True when a statement's first word, after any white space (blanks, tabs, line breaks, full-width
+// blanks), begins with "update" or "delete" in any case: the statements that must carry a condition.
+bool IsUpdateOrDeleteStatement(std::string_view statement);
 
 // The parts of a comma-separated list such as a column list, as written (not trimmed); a trailing
 // comma adds no empty part, and an empty text has none.

@@ -46,7 +46,13 @@ std::string ValueList(const BackupLine& line, std::size_t count) {
 
 }  // namespace
 
-std::vector<BackupLine> ReadBackupTableFile(std::string_view bytes) {
+bool IsBinaryColumnType(std::string_view type) {
+  const std::string_view name = type.substr(0, type.find('('));
+  return name == "tinyblob" || name == "blob" || name == "mediumblob" || name == "longblob" ||
+         name == "binary" || name == "varbinary";
+}
+
+std::vector<BackupLine> ReadBackupTableFile(std::string_view bytes, const std::vector<bool>& binary_columns) {
   std::vector<BackupLine> lines;
   BackupLine line;
   std::string field;
@@ -64,7 +70,9 @@ std::vector<BackupLine> ReadBackupTableFile(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     any = true;
-    if (i + 1 < bytes.size() && IsGbkPair(static_cast<unsigned char>(c), static_cast<unsigned char>(bytes[i + 1]))) {
+    const bool text = line.size() >= binary_columns.size() || !binary_columns[line.size()];
+    if (text && i + 1 < bytes.size() &&
+        IsGbkPair(static_cast<unsigned char>(c), static_cast<unsigned char>(bytes[i + 1]))) {
       field += c;
       field += bytes[++i];
       escaped_only_null = false;

@@ -1,7 +1,8 @@
 // A table's file in a backup archive, read as LOAD DATA INFILE reads the server's default export
 // format (fields ended by tabs, lines by newlines, backslash escapes, \N for NULL, a GBK character's
-// second byte never taken for a backslash), and its rows put back as multi-row inserts whose values are
-// hex literals of their bytes, so that every value returns byte for byte, "&" and quotes included.
+// second byte in a text never taken for a backslash), and its rows put back as multi-row inserts whose
+// values are hex literals of their bytes, so that every value returns byte for byte, "&" and quotes
+// included.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,14 @@ namespace vz {
 using BackupField = std::optional<std::string>;
 using BackupLine = std::vector<BackupField>;
 
-// The lines of a table file. A last line without its newline still counts.
-std::vector<BackupLine> ReadBackupTableFile(std::string_view bytes);
+// The lines of a table file. A last line without its newline still counts. The fields whose place is
+// true in `binary_columns` are bytes, unescaped one by one (the archive's format says whether they
+// were written so); the others are GBK text.
+std::vector<BackupLine> ReadBackupTableFile(std::string_view bytes,
+                                            const std::vector<bool>& binary_columns = {});
+
+// True for the type of a binary column as SHOW COLUMNS gives it ("mediumblob", "varbinary(20)").
+bool IsBinaryColumnType(std::string_view type);
 
 // Inserts of the lines into the table, none larger than `statement_bytes` unless a single line is.
 // A line fills the table's columns from the first: a field beyond the last column is dropped, a

@@ -19,6 +19,21 @@ TEST(BackupTableFileTest, FieldsLinesEscapesNullsAndGbkBytesReadAsTheServerReads
   EXPECT_TRUE(ReadBackupTableFile("").empty());
 }
 
+TEST(BackupTableFileTest, BinaryColumnsAreReadByteByByteAndTextColumnsKeepTheirGbkCharacters) {
+  // A text with a character ending in 0x5C, then the bytes 81 00, 81 09, 81 0A, 81 5C, FF 5C of a
+  // picture as the host escapes them, then a last text.
+  const std::string file = "\x95\x5C\t\x81\\0\x81\\\t\x81\\\n\x81\\\\\xFF\\\\\tz\n";
+  const std::string picture("\x81\x00\x81\t\x81\n\x81\\\xFF\\", 10);
+  EXPECT_EQ(ReadBackupTableFile(file, {false, true}), (std::vector<BackupLine>{{"\x95\x5C", picture, "z"}}));
+  EXPECT_EQ(IsBinaryColumnType("mediumblob"), true);
+  EXPECT_EQ(IsBinaryColumnType("varbinary(20)"), true);
+  EXPECT_EQ(IsBinaryColumnType("varchar(20)"), false);
+  EXPECT_EQ(IsBinaryColumnType("text"), false);
+  // An archive without the format mark is read as it was written, every column as text: a byte that
+  // could start a GBK character takes the escape after it as its second byte.
+  EXPECT_EQ(ReadBackupTableFile(file).size(), 2u);
+}
+
 TEST(BackupTableFileTest, InsertsNameTheFilledColumnsAndCarryEveryValueAsHex) {
   const std::vector<std::string> columns = {"ID", "MC"};
   const std::vector<BackupLine> lines = {{"1", "&'"}, {"2", std::nullopt}, {"3"}, {"4", "x", "dropped"}};

@@ -144,7 +144,8 @@ bool ClientBackupController::WriteBackup(std::string& archive_path) {
     }
     view_.step();
   }
-  const bool versioned = WriteBackupVersionFile(*folder, *version);
+  // The host writes binary columns byte by byte; the mark tells the restore to read them so.
+  const bool versioned = WriteBackupVersionFile(*folder, *version, kBackupFormatBinaryBytes);
   if (failed > 0) archive_path = MarkFailedArchive(archive_path, failed);
   const bool packed = versioned && CompressFolder(*folder, archive_path);
   view_.step();
@@ -155,18 +156,22 @@ bool ClientBackupController::WriteBackup(std::string& archive_path) {
   return finish(true);
 }
 
-std::string ClientBackupController::LoadTable(const std::string& table, const fs::path& file) {
+std::string ClientBackupController::LoadTable(const std::string& table, const fs::path& file,
+                                              bool binary_bytes) {
   DataService& data = session_.data_service();
   std::vector<std::string> columns;
+  std::vector<bool> binary_columns;
   const RowSet described = data.SelectRows("SHOW COLUMNS FROM `" + table + "`");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   for (int i = 1; i <= described.GetCount(); ++i) {
-    const std::string column = described.GetItem(i).Get("Field");
+    const Row row = described.GetItem(i);
+    const std::string column = row.Get("Field");
     if (!IsPlainName(column)) return "列名不能恢复：" + column;
     columns.push_back(column);
+    binary_columns.push_back(binary_bytes && IsBinaryColumnType(row.Get("Type")));
   }
   // The file is read whole before the table is emptied: an unreadable file leaves the table as it is.
-  const std::vector<BackupLine> lines = ReadBackupTableFile(ReadFileBytes(file));
+  const std::vector<BackupLine> lines = ReadBackupTableFile(ReadFileBytes(file), binary_columns);
   std::vector<std::string> inserts = BuildBackupInserts(table, columns, lines, kClientRestoreStatementBytes);
   // Its outcome is not examined: a table that could not be emptied refuses its rows below.
   (void)data.ExecuteBatch({"TRUNCATE TABLE `" + table + "`"});
@@ -205,11 +210,13 @@ bool ClientBackupController::Restore() {
     view_.show(std::string(kClientRestoreIncompleteText) + missing, "");
     return false;
   }
+  // Archives without the mark were written with every column as GBK text, and are read so.
+  const bool binary_bytes = ReadBackupVersionFile(*folder, kBackupFormatKey) == kBackupFormatBinaryBytes;
   view_.start_progress(static_cast<int>(tables->size()) + 5);
   view_.step();
   std::string failures;
   for (const std::string& table : *tables) {
-    if (const std::string error = LoadTable(table, *folder / (table + ".txt")); !error.empty())
+    if (const std::string error = LoadTable(table, *folder / (table + ".txt"), binary_bytes); !error.empty())
       failures += table + "；" + error + "\r\n";
     view_.step();
   }

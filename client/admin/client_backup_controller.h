@@ -3,7 +3,9 @@
 // answers as "<table>.txt" with "bfbb.ini" into a ".qvk" archive, as the host's own backup does; the
 // restore empties each table and puts its rows back in save batches, every value as a hex literal of
 // its bytes. Nothing is emptied unless the archive unpacks inside the work folder, its version is the
-// database's and every table of the database has its file.
+// database's and every table of the database has its file. The format mark of "bfbb.ini" says that
+// binary columns were written byte by byte; an archive without it is read with every column as GBK
+// text, as the desk's older backups wrote it.
 #pragma once
 
 #include <filesystem>
@@ -77,8 +79,9 @@ class ClientBackupController {
   // One table's export written into the folder; "" or the error.
   std::string ExportTable(const std::string& table, const std::filesystem::path& folder,
                           const std::string& quoted_path);
-  // Empties one table and loads its file; "" or the error.
-  std::string LoadTable(const std::string& table, const std::filesystem::path& file);
+  // Empties one table and loads its file, its binary columns read byte by byte when `binary_bytes`;
+  // "" or the error.
+  std::string LoadTable(const std::string& table, const std::filesystem::path& file, bool binary_bytes);
 
   DeskSession& session_;
   ClientBackupView view_;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -83,8 +86,11 @@ class ClientBackupTest : public testing_support::AdminWindowTest {
 
 TEST_F(ClientBackupTest, TheArchiveHoldsEveryTableAsTheHostsOwnBackupWritesIt) {
   // Tabs, line feeds, backslashes, quotes, "&", text outside GB2312 (體) and a NULL.
-  SeedCompanyDatabase({"insert into khsj (MC, BZ, GDDH) values ('制表\\t换行\\n反斜\\\\单引''双引\"體&', NULL, 'A&B')",
-                       "insert into dylb (MC, BZ) values ('打印&类别', '\\\\N')"});
+  SeedCompanyDatabase(
+      {"insert into khsj (MC, BZ, GDDH) values ('制表\\t换行\\n反斜\\\\单引''双引\"體&', NULL, 'A&B')",
+       "insert into dylb (MC, BZ) values ('打印&类别', '\\\\N')",
+       // A character ending in 0x5C in a text; bytes that could start one in a BLOB.
+       "insert into dylb (MC, BZ) values ('運', X'81008109810AFF5C815C')"});
   const std::string path = Archive("desk.qvk");
   BackUp(path, QStringLiteral("备份成功"));
   const auto desk = ArchiveFiles(path, folder_.File("unpacked_desk"));
@@ -104,6 +110,7 @@ TEST_F(ClientBackupTest, TheArchiveHoldsEveryTableAsTheHostsOwnBackupWritesIt) {
   for (const std::string& table : tables) {
     if (table != "czjl") EXPECT_EQ(desk.at(table + ".txt"), host.at(table + ".txt")) << table;
   }
+  EXPECT_EQ(desk.at("bfbb.ini"), host.at("bfbb.ini")) << "the same version and format mark";
 
   EXPECT_EQ(folder_.Read("sys.ini", "设置", "bf"), path);
   EXPECT_EQ(Column("select SZ from czjl order by ID desc limit 1")[0], "数据备份：" + path);
@@ -215,6 +222,72 @@ TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram
   EXPECT_EQ(Checksums(), before);
   EXPECT_EQ(ended_, -1) << "the program ends";
   EXPECT_TRUE(fs::is_empty(folder_.File("temp"))) << "the work folder is removed";
+}
+
+// A drawn picture in a stored form ("PNG", "JPG"): compressed bytes of every value.
+std::string PictureBytes(const char* format) {
+  QImage picture(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 4, y * 5, (x * y * 37) % 256));
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, format);
+  return bytes.toStdString();
+}
+
+TEST_F(ClientBackupTest, ARestoreGivesEveryBlobColumnsPicturesBackByteForByte) {
+  // Pictures, and the pairs a GBK reading breaks: a byte that could start a character before a NUL,
+  // a tab, a line feed or a backslash, and a backslash after 0xFF.
+  const std::string picture =
+      PictureBytes("PNG") + std::string("\x81\x00\x81\x09\x81\x0A\x81\x5C\xFF\x5C", 10) + PictureBytes("JPG");
+  ASSERT_GT(picture.size(), 1000u);
+  const std::string hex = QByteArray::fromStdString(picture).toHex().toUpper().toStdString();
+  struct Blob {
+    std::string table, column;
+    std::vector<std::string> hex;  // HEX of the column in every row, as seeded
+  };
+  std::vector<Blob> blobs;
+  for (const std::string& name : Column(
+           "select concat(TABLE_NAME, '.', COLUMN_NAME) from information_schema.COLUMNS where TABLE_SCHEMA = "
+           "database() and DATA_TYPE in ('tinyblob', 'blob', 'mediumblob', 'longblob', 'binary', "
+           "'varbinary')"))
+    blobs.push_back({name.substr(0, name.find('.')), name.substr(name.find('.') + 1), {}});
+  ASSERT_GE(blobs.size(), 2u) << "dylb.BZ and xt.BZ at least";
+  const auto read_hex = [](const Blob& blob) {
+    return Column("select HEX(`" + blob.column + "`) from `" + blob.table + "` order by ID");
+  };
+  for (Blob& blob : blobs) {
+    SeedCompanyDatabase({"insert into `" + blob.table + "` (`" + blob.column + "`) select X'" + hex +
+                             "' from dual where not exists (select 1 from `" + blob.table + "`)",
+                         "update `" + blob.table + "` set `" + blob.column + "` = X'" + hex + "'"});
+    blob.hex = read_hex(blob);
+    ASSERT_FALSE(blob.hex.empty());
+    EXPECT_EQ(blob.hex.back(), hex) << blob.table;
+  }
+  // The desk's own archive, and the host's, restored by the desk. Each holds the tables as they were
+  // when it was written (the desk's backup logs itself once its archive is packed).
+  struct Written {
+    std::string archive;
+    std::map<std::string, std::string> checksums;
+  };
+  std::vector<Written> archives = {{Archive("pictures.qvk"), Checksums()}};
+  BackUp(archives[0].archive, QStringLiteral("备份成功"));
+  TestDatabaseServer server;
+  testing_support::ExportFolder exports(server);
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  archives.push_back({folder_.File("pictures_host.qvk").string(), Checksums()});
+  ASSERT_EQ(WriteBackupArchive(root, archives[1].archive, host_->database(), exports.path()), "");
+  for (const auto& [archive, checksums] : archives) {
+    for (const Blob& blob : blobs)
+      SeedCompanyDatabase({"update `" + blob.table + "` set `" + blob.column + "` = 'x'"});
+    Restore(archive, QStringLiteral("恢复成功！系统将自动关闭。"));
+    EXPECT_EQ(Checksums(), checksums) << archive;
+    for (const Blob& blob : blobs)
+      EXPECT_EQ(read_hex(blob), blob.hex) << archive << ": " << blob.table << "." << blob.column;
+  }
 }
 
 }  // namespace

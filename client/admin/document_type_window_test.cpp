@@ -157,6 +157,44 @@ TEST_F(DocumentTypeWindowTest, ValuesAreStoredByTheirKindAndStatusAndPostingKeys
   EXPECT_EQ(stored.GetValue("H.BH.w"), "88");
 }
 
+TEST_F(DocumentTypeWindowTest, AlignmentsAreChosenByTheirCaptionsAndStoredAsTheFormsReadThem) {
+  SeedCompanyDatabase(
+      {"insert into klb set ID=261, MC='种类261', KMC='tk261', DM='AL', XT='1'",
+       "insert into sysinfo set BH='tk261', SZ='{\"n\":\"AL\",\"c\":\"种类261\",\"H\":{\"BH\":"
+       "{\"c\":\"单号\",\"t\":0}},\"L\":{\"MC\":{\"c\":\"名称\",\"a\":\"right\",\"e\":1}},"
+       "\"R\":{\"SL\":{\"c\":\"数量\",\"a\":\"left\"}}}'"});
+  Open(261);
+  EditValue("L.MC.a", [](QComboBox& editor) {
+    EXPECT_EQ(editor.currentText(), QStringLiteral("右对齐")) << "the stored alignment shown";
+    ASSERT_EQ(editor.count(), 3);
+    EXPECT_EQ(editor.itemText(0) + editor.itemText(1) + editor.itemText(2),
+              QStringLiteral("左对齐居中右对齐"));
+    editor.setCurrentIndex(1);
+  });
+  EditValue("R.SL.a", [](QComboBox& editor) {
+    EXPECT_EQ(editor.currentText(), QStringLiteral("左对齐"));
+    editor.setCurrentIndex(2);
+  });
+  window_->OnTreeDoubleClick(IndexOf("H"), 0);
+  window_->OnTreeDoubleClick(IndexOf("H.BH"), 0);
+  const struct {
+    const char* path;
+    const char* caption;
+  } captions[] = {
+      {"H.BH.t", "输入方式"}, {"L.MC.c", "名称"}, {"L.MC.a", "对齐方式"}, {"L.MC.e", "是否可编辑"}};
+  for (const auto& c : captions) {
+    ASSERT_GE(IndexOf(c.path), 0) << c.path;
+    EXPECT_EQ(window_->controller().items()[std::size_t(IndexOf(c.path))].caption, c.caption) << c.path;
+  }
+  SaveExpecting(QStringLiteral("保存成功"));
+  JsonObject stored;
+  ASSERT_TRUE(ParseLayoutText(Query("select SZ from sysinfo where BH='tk261'", "SZ"), stored));
+  EXPECT_EQ(stored.GetValueType("L.MC.a"), kJsonTypeText);
+  EXPECT_EQ(stored.GetValue("L.MC.a"), "center");
+  EXPECT_EQ(stored.GetValue("R.SL.a"), "right");
+  EXPECT_EQ(stored.GetValue("L.MC.e"), "1");
+}
+
 TEST_F(DocumentTypeWindowTest, MovesKeepToTheSectionAndAnswerAtItsEnds) {
   SeedKind(241, "MA", "", "", "tk241");
   Open(241);

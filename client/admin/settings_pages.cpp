@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -94,10 +95,18 @@ void StatusPage::Load(QComboBox& settlement_states) {
   }
   grid_->SetReadOnly(ui::CellRange(0, kStatusApp, grid_->RowCount() - 1, kStatusApp), true);
   grid_->SetReadOnly(ui::CellRange(0, kStatusColour, grid_->RowCount() - 1, kStatusColour), true);
-  settlement_states.clear();
-  settlement_states.addItem(QString(), -1);
+  settlement_states_ = &settlement_states;
+  FillSettlementStates(lines);
+}
+
+void StatusPage::FillSettlementStates(const std::vector<OrderStatusLine>& lines) {
+  const QVariant chosen = settlement_states_->currentData();
+  settlement_states_->clear();
+  settlement_states_->addItem(QString(), -1);
   for (const auto& [name, id] : SettingsPagesController::SettlementStates(lines))
-    settlement_states.addItem(Q(name), int(LeadingInteger(id)));
+    settlement_states_->addItem(Q(name), int(LeadingInteger(id)));
+  if (chosen.isValid())
+    settlement_states_->setCurrentIndex(std::max(0, settlement_states_->findData(chosen)));
 }
 
 void StatusPage::OnClick(int row, int column) {
@@ -131,6 +140,7 @@ void StatusPage::OnDoubleClick(int row, int column) {
     return;
   }
   grid_->SetText(row, kStatusName, *name);
+  if (settlement_states_) FillSettlementStates(Lines());
 }
 
 void StatusPage::MoveUp() {

@@ -31,7 +31,8 @@ class StatusPage : public QObject {
   void Load(QComboBox& settlement_states);
   // A click on the colour column picks the status colour.
   void OnClick(int row, int column);
-  // Column 1 renames the status at once; column 6 switches the APP mark.
+  // Column 1 renames the status at once (the settlement-state list follows, its choice kept on the
+  // same status); column 6 switches the APP mark.
   void OnDoubleClick(int row, int column);
   void MoveUp();
   void MoveDown();
@@ -42,10 +43,13 @@ class StatusPage : public QObject {
  private:
   std::vector<OrderStatusLine> Lines() const;
   void Move(bool up);
+  // The settlement-state list from the lines, the status chosen before (by its ID) chosen again.
+  void FillSettlementStates(const std::vector<OrderStatusLine>& lines);
 
   ui::Window& window_;
   SettingsPagesController& controller_;
   ui::Grid* grid_;
+  QComboBox* settlement_states_ = nullptr;
 };
 
 class DocumentKindPage : public QObject {

@@ -220,6 +220,23 @@ TEST_F(SystemSettingsWindowTest, RenamingAStatusRenamesItsWorkOrdersUnlessTheNam
   });
 }
 
+TEST_F(SystemSettingsWindowTest, RenamingTheSettlementStateKeepsItChosenUnderItsNewName) {
+  SeedCompanyDatabase({"insert into ztk set ID=61, MC='结算甲', XT='', YS='0'"});
+  WithSettings([this](SystemSettingsWindow& window) {
+    auto* states = window.Find<QComboBox>(QStringLiteral("工单状态组合框"));
+    states->setCurrentIndex(states->findText(QStringLiteral("结算甲")));
+    ASSERT_EQ(states->currentData().toInt(), 61);
+    ui::Grid& grid = window.status_page().grid();
+    dialogs.Input(QStringLiteral("结算乙"), QStringLiteral("请输入状态名称"));
+    dialogs.Message(ui::kAnswerYes, QStringLiteral("确定要修改状态名称吗？"));
+    ASSERT_TRUE(ui::DoubleClickCell(grid, GridRowOf(grid, 7, QStringLiteral("61")), 1));
+    EXPECT_EQ(states->currentText(), QStringLiteral("结算乙"));
+    EXPECT_EQ(states->findText(QStringLiteral("结算甲")), -1) << "the old name is gone from the list";
+    Save(window);
+  });
+  EXPECT_EQ(Stored()->GetSettlementOrderState(), "结算乙");
+}
+
 TEST_F(SystemSettingsWindowTest, StatusOrderIsStoredAsTheRowPositionAndTheFirstTwoStay) {
   SeedCompanyDatabase({"insert into ztk set ID=51, MC='排序甲', XT='', YS='0', I1=900",
                        "insert into ztk set ID=52, MC='排序乙', XT='', YS='0', I1=901"});

@@ -64,8 +64,7 @@ std::string DataClient::ExecuteUpdate(std::string_view statement) {
   // The statement's leading word decides: a part named "Delete键" or a remark "delete later" in an
   // insert is no update without a condition.
   std::string lower = Lower(statement);
-  std::string start = Lower(Trim(statement));
-  if (!Contains(lower, "where") && (start.starts_with("update") || start.starts_with("delete"))) {
+  if (!Contains(lower, "where") && IsUpdateOrDeleteStatement(statement)) {
     std::string refusal = "更新语句中没有where关键字\r\n\r\n  " + std::string(statement);
     SetLastError(refusal);
     return refusal;
@@ -121,8 +120,7 @@ std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements)
   std::string fields;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const std::string& statement = statements[i];
-    std::string start = Lower(Trim(statement));
-    if (!Contains(statement, "where") && (start.starts_with("update") || start.starts_with("delete"))) {
+    if (!Contains(statement, "where") && IsUpdateOrDeleteStatement(statement)) {
       std::string refusal = "更新 或 删除 语句中没有【where】关键字。\r\n\r\n  " + statement;
       SetLastError(refusal);
       return refusal;

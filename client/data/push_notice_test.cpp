@@ -119,10 +119,14 @@ TEST_F(PushNoticeTest, EachKindMakesItsEntry) {
 
 TEST_F(PushNoticeTest, IncomingCallsGoToTheNoticeWindowOrTheCallerWindow) {
   const std::string call = R"({"KID":"来电","ID":"20","NR":"线路1,号码:13700000000"})";
-  EXPECT_EQ(EntryOf(call), "") << "no pop-up mode and no caller window: nothing";
+  // The main window makes the caller window: without the pop-up mode every call goes to it.
   targets_.call_window_open = true;
   EXPECT_EQ(EntryOf(call), "");
   EXPECT_EQ(targets_.calls, std::vector<std::string>{"caller 13700000000"});
+  targets_.call_window_open = false;
+  EXPECT_EQ(EntryOf(call), "") << "the caller window closed for good: nothing";
+  EXPECT_EQ(targets_.calls, std::vector<std::string>{"caller 13700000000"});
+  targets_.call_window_open = true;
   Switch("来电录音", "弹出窗口方式", "真");
   EXPECT_EQ(EntryOf(call),
             "<id=20>【有新来电】</id>\r\n线路1,号码:13700000000   <a event=工单录入:13700000000>工单录入</a>"

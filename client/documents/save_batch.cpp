@@ -1,6 +1,5 @@
 #include "client/documents/save_batch.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -11,17 +10,10 @@
 namespace vz {
 namespace {
 
-std::string AsciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The request layer's own refusal of the same statement, so a caller sees one text either way.
 std::string WhereRefusal(const std::string& statement) {
   if (statement.find("where") != std::string::npos) return {};
-  const std::string start = AsciiLower(Trim(statement));
-  if (!start.starts_with("update") && !start.starts_with("delete")) return {};
+  if (!IsUpdateOrDeleteStatement(statement)) return {};
   return "更新 或 删除 语句中没有【where】关键字。\r\n\r\n  " + statement;
 }
 

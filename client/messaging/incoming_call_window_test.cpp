@@ -11,8 +11,10 @@
 
 #include "client/messaging/testing/messaging_window_test.h"
 #include "client/shell/caller_id_hooks.h"
+#include "client/shell/main_window.h"
 #include "client/shell/partner_edit_params.h"
 #include "common/ini_file.h"
+#include "common/testing/wait_for.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 
@@ -150,6 +152,46 @@ TEST_F(IncomingCallWindowTest, TheCloseBoxHidesAndANewCallBringsTheWindowBackRel
   EXPECT_FALSE(IncomingCallWindow::Exists());
   EXPECT_FALSE(CallerIdRoutines().incoming_window_open());
   EXPECT_EQ(TakeIncomingCallerNumber(), "") << "emptied with the window";
+}
+
+TEST_F(IncomingCallWindowTest, TheMainWindowMakesItHiddenAndEveryPushedCallShowsTheCaller) {
+  ASSERT_TRUE(RunSql("insert into khsj (MC, YDDH) values ('李女士', '13600000021')"));
+  MainWindow* main = ShowKept(new MainWindow(*session_));
+  QPointer<IncomingCallWindow> window = main->findChild<IncomingCallWindow*>();
+  ASSERT_NE(window, nullptr) << "made with the main window";
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(OpenEntry(*FindModule("tel")), window) << "the module shows the same window";
+  window->hide();
+
+  // A call that a caller-ID box reports to the host is pushed to this desk (default mode).
+  (void)session_->data_service().CallService("callershow", "phone=13600000021&line=1&fx=1&recordfile=");
+  ASSERT_TRUE(testing_support::WaitFor([&] { return window->isVisible(); }, std::chrono::seconds(20),
+                                       [] { QCoreApplication::processEvents(); }));
+  EXPECT_EQ(Column(*window, "高级表格2", 0).value(0), QStringLiteral("13600000021"));
+  EXPECT_TRUE(
+      ui::TextOf(window, QStringLiteral("编辑框1")).value_or(QString()).contains(QStringLiteral("李女士")));
+
+  // Notices of calls switched off: the window stays hidden.
+  const std::string call =
+      "{\"KID\":\"来电\",\"ID\":\"" + Call("13600000022") + "\",\"NR\":\"线路1,号码:13600000022\"}";
+  window->hide();
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("提醒设置", "来电提醒关闭", "真"));
+  session_->push_handler().DispatchPushNotice("tctx" + call);
+  ASSERT_TRUE(ui::FireTimer(window, QStringLiteral("时钟1")));
+  EXPECT_FALSE(window->isVisible());
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("提醒设置", "来电提醒关闭", "假"));
+  session_->push_handler().DispatchPushNotice("tctx" + call);
+  ASSERT_TRUE(ui::FireTimer(window, QStringLiteral("时钟1")));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(Column(*window, "高级表格2", 0).value(0), QStringLiteral("13600000022"));
+
+  // Closed with 取消, the window is gone for good and a call brings up nothing.
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮_取消")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window, nullptr);
+  session_->push_handler().DispatchPushNotice("tctx" + call);
+  EXPECT_EQ(TakeIncomingCallerNumber(), "");
+  EXPECT_EQ(main->findChild<IncomingCallWindow*>(), nullptr);
 }
 
 TEST_F(IncomingCallWindowTest, NotesAreSavedWithATypedAmpersandAndDeletedAfterAsking) {

@@ -47,6 +47,8 @@ constexpr int kStatusHeight = 24;
 constexpr int kEdge = 5;
 // Tab 11 "来电" of the navigation strip: the caller-ID box's state.
 constexpr int kCallerIdTab = 11;
+// The module of the incoming-call window "来电显示".
+constexpr std::string_view kIncomingCallModule = "tel";
 
 // The top navigation bar: the product name, an unused tab, the nine menus, the caller-ID menu, the
 // new-build notice and the two order tabs.
@@ -398,6 +400,9 @@ void MainWindow::OnCreate() {
   if (CallerIdRoutines().start) CallerIdRoutines().start(*this);
   // Parked below the screen until notices arrive; it ends with this window.
   (new NoticeWindow(session_.notice_texts()))->Show(this);
+  // Hidden until the first incoming call: the push handler hands calls only to an existing window.
+  if (const ModuleEntry* calls = FindModule(kIncomingCallModule))
+    incoming_calls_ = LoadOwnedEntryHidden(*calls);
 }
 
 void MainWindow::CheckRemoteConfiguration() {
@@ -632,6 +637,7 @@ void MainWindow::OnDestroy() {
   }
   HideBusyIndicator();
   balloon_->Hide();
+  if (incoming_calls_ && !incoming_calls_->IsFinished()) incoming_calls_->Destroy();
   caller_id_clock_->SetPeriod(0);
   if (CallerIdRoutines().release) CallerIdRoutines().release();
   session_.SetPushTargets(nullptr);

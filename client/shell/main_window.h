@@ -127,6 +127,7 @@ class MainWindow : public ui::Window,
   MainWindowController controller_;
   ConnectionWatch watch_;
   QPointer<ui::Window> lock_window_;
+  QPointer<ui::Window> incoming_calls_;  // "来电显示", made with this window
   bool link_up_ = true;
   std::map<int, int> tab_pictures_;
   bool maximised_ = false;

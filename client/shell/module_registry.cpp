@@ -298,6 +298,20 @@ ui::Window* OpenEntry(const ModuleEntry& entry) {
   return nullptr;
 }
 
+ui::Window* LoadOwnedEntryHidden(const ModuleEntry& entry) {
+  const std::string key(entry.code);
+  const ModuleFactory make = FactoryOf(entry);
+  if (entry.way != OpenWay::kOwned || !make) return nullptr;
+  if (ui::Window* open = OwnedWindows()[key]; open && !open->IsFinished()) return nullptr;
+  ui::Window* window = make(entry);
+  if (!window) return nullptr;
+  if (QWidget* owner = g_module_host ? g_module_host->ModuleOwner() : nullptr)
+    window->setParent(owner, window->windowFlags() | Qt::Window);
+  window->Create();
+  OwnedWindows()[key] = window;
+  return window;
+}
+
 bool OpenModule(std::string_view code) {
   if (code == "website") {
     if (g_module_host) g_module_host->FollowWebSite();

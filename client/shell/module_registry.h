@@ -100,6 +100,11 @@ ModuleFactory FactoryOf(const ModuleEntry& entry);
 // activated again; nullptr when a modal window has already closed.
 ui::Window* OpenEntry(const ModuleEntry& entry);
 
+// Creates the window of an owned entry without showing it (its created event runs), owned by the
+// module owner, so that opening the entry later shows this one window. Nothing when no area gave the
+// entry a window or its window exists already; answers the window made.
+ui::Window* LoadOwnedEntryHidden(const ModuleEntry& entry);
+
 // The window that stands for a module not built yet: its caption and a line that says so.
 class ModulePlaceholderWindow : public ui::Window {
   Q_OBJECT

@@ -14,6 +14,9 @@
 namespace vz {
 namespace {
 
+// The number the server gives the character set binary in a field's description.
+constexpr unsigned kBinaryCharsetNumber = 63;
+
 // mysql_library_init is not thread-safe; the first connection of the process runs it once.
 void InitLibraryOnce() {
   static std::once_flag once;
@@ -213,7 +216,11 @@ std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
   const unsigned count = mysql_num_fields(result);
   MYSQL_FIELD* fields = mysql_fetch_fields(result);
   answer.fields.reserve(count);
-  for (unsigned i = 0; i < count; ++i) answer.fields.emplace_back(fields[i].name, fields[i].name_length);
+  answer.binary.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    answer.fields.emplace_back(fields[i].name, fields[i].name_length);
+    answer.binary.push_back(fields[i].charsetnr == kBinaryCharsetNumber);
+  }
   answer.rows.reserve(mysql_num_rows(result));
   while (MYSQL_ROW row = mysql_fetch_row(result)) {
     const unsigned long* lengths = mysql_fetch_lengths(result);

@@ -39,6 +39,10 @@ bool IsPlainIdentifier(std::string_view name);
 struct MysqlResult {
   using Value = std::optional<std::string>;
   std::vector<std::string> fields;
+  // Per field: its values are bytes (the character set binary: BLOB, VARBINARY, numbers, dates),
+  // not text. Under character_set_results = binary every field reads as binary; under NULL each
+  // field keeps its column's own character set.
+  std::vector<bool> binary;
   std::vector<std::vector<Value>> rows;
 
   // The position of a field by its name in any case, or -1.

@@ -96,7 +96,10 @@ std::string WriteBackupArchive(MysqlConnection& connection, const std::string& a
       return "备份表出现错误：" + file;
     }
   }
-  if (!WriteBackupVersionFile(*folder, version) || !CompressFolder(*folder, archive_path)) return "压缩文件失败！";
+  // The server writes binary columns byte by byte (and text whole), the format the mark names.
+  if (!WriteBackupVersionFile(*folder, version, kBackupFormatBinaryBytes) ||
+      !CompressFolder(*folder, archive_path))
+    return "压缩文件失败！";
   return {};
 }
 

@@ -177,7 +177,8 @@ TEST_F(BackupArchiveTest, ArchiveHoldsOneRootFilePerTableAndTheVersionFile) {
   for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, tables->rows.size() + 1);
   for (const auto& row : tables->rows) EXPECT_TRUE(fs::exists(folder / (*row[0] + ".txt"))) << *row[0];
-  EXPECT_EQ(ReadBytes(folder / "bfbb.ini"), "[bf]\r\nbb=2.30\r\n");
+  EXPECT_EQ(ReadBytes(folder / "bfbb.ini"), "[bf]\r\nbb=2.30\r\ngs=2\r\n")
+      << "with the mark of byte-wise binary columns";
   EXPECT_FALSE(fs::exists(shared_->archive + ".part"));
 }
 
@@ -323,7 +324,7 @@ TEST(BackupArchiveWriterTest, RefusesWithoutVersionOrWithTooFewTables) {
       const fs::path unpacked = files.File("useradmin");
       fs::create_directories(unpacked);
       ASSERT_TRUE(ExtractArchive(archive, unpacked));
-      EXPECT_EQ(ReadBytes(unpacked / "bfbb.ini"), "[bf]\r\nbb=\r\n");
+      EXPECT_EQ(ReadBytes(unpacked / "bfbb.ini"), "[bf]\r\nbb=\r\ngs=2\r\n");
     }
   }
 }

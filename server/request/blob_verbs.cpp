@@ -5,7 +5,9 @@
 // another's exports), so `intofiles` does not hand its statement to the server's INTO OUTFILE: the
 // host runs the query itself on the caller's connection and writes the bytes that the server would
 // have put into the file (tab-separated fields, backslash escapes, \N for NULL, or the FIELDS and
-// LINES options the statement gives) straight into the reply. No file is made.
+// LINES options the statement gives) straight into the reply. No file is made. Text columns keep each
+// GBK character whole; binary columns (BLOB, VARBINARY) are bytes, escaped one by one, so a picture's
+// byte 0x81 before a NUL, tab or line feed is not taken for the start of a character.
 #include <cctype>
 #include <optional>
 #include <string>
@@ -257,7 +259,7 @@ void AppendExportValue(std::string& out, const MysqlResult::Value& value, const 
   const std::string& bytes = *value;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    // The second byte of a GBK character may look like a backslash; it is never escaped.
+    // The second byte of a GBK character in a text may look like a backslash; it is never escaped.
     if (gbk && static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE &&
         i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) >= 0x40 &&
         static_cast<unsigned char>(bytes[i + 1]) != 0x7F &&
@@ -292,7 +294,8 @@ std::string ExportText(const MysqlResult& result, const ExportFormat& format) {
     out += format.line_start;
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += format.field_end;
-      AppendExportValue(out, row[i], format, gbk);
+      const bool binary = i < result.binary.size() && result.binary[i];
+      AppendExportValue(out, row[i], format, gbk && !binary);
     }
     out += format.line_end;
   }
@@ -353,9 +356,11 @@ std::string SqlHandler::ExportIntoFile(const ConnectionRecord& record, std::stri
     return BuildReply("200", "", data.ToJson(), true);
   }
   // The export holds the values in the clause's character set, or their stored bytes without one,
-  // so the results are read unconverted for the time of the query.
+  // so the results are read unconverted for the time of the query. NULL rather than binary leaves
+  // each field described with its column's character set, which tells text from binary columns.
   const ExportFormat& format = export_statement->format;
-  const std::string results_set = format.character_set.empty() ? "binary" : format.character_set;
+  const std::string results_set =
+      format.character_set.empty() || format.character_set == "binary" ? "NULL" : format.character_set;
   if (!mysql.Execute("set character_set_results = " + results_set)) return BuildReply("300", mysql.error());
   std::optional<MysqlResult> result = mysql.Query(export_statement->query);
   const std::string error = result ? std::string() : mysql.error();

@@ -191,7 +191,8 @@ TEST_F(FileVerbsProtocolTest, ExportAnswersTheServersExportTextAndLeavesNoFile) 
   ASSERT_TRUE(root_.Execute("delete from exporttest"));
   ASSERT_TRUE(
       root_.Execute("insert into exporttest values (1, 'tab\\there', 7, NULL), "
-                    "(2, 'line\\nfeed \\\\ back', NULL, 0x00FF), (3, '運行 中文', 3, '')"));
+                    "(2, 'line\\nfeed \\\\ back', NULL, 0x00FF), (3, '運行 中文', 3, ''), "
+                    "(4, '運', NULL, 0x81008109810AFF5C815C)"));
   auto client = LoggedIn();
   const std::set<std::string> files_before = FilesBelow(host_->folder());
 
@@ -202,17 +203,21 @@ TEST_F(FileVerbsProtocolTest, ExportAnswersTheServersExportTextAndLeavesNoFile) 
   } cases[] = {
       // The server's default format: tabs, line feeds, backslash escapes, \N for NULL; values in their
       // stored GBK bytes ("運" ends in the byte 0x5C, which stays unescaped).
-      {"select * from exporttest order by ID INTO OUTFILE 'khsj.txt'",
+      {"select * from exporttest where ID < 4 order by ID INTO OUTFILE 'khsj.txt'",
        "1\ttab\\\there\t7\t\\N\n2\tline\\\nfeed \\\\ back\t\\N\t\\0\xFF\n3\t" + gbk_text + "\t3\t\n"},
       // Lower case, a clause before FROM, options and a character set.
       {"select ID, A into outfile 'x.txt' CHARACTER SET gbk fields terminated by ',' enclosed by '\"' lines "
-       "terminated by '\\r\\n' from exporttest where ID <> 2 order by ID",
+       "terminated by '\\r\\n' from exporttest where ID in (1, 3) order by ID",
        "\"1\",\"tab\there\"\r\n\"3\",\"" + gbk_text + "\"\r\n"},
       {"select A from exporttest where ID = 3 INTO OUTFILE 'u.txt' CHARACTER SET utf8mb4", "運行 中文\n"},
       // Without an escape character NULL is written as the word; lines may have a start.
       {"select ID, N from exporttest where ID <= 2 order by ID INTO OUTFILE 'e.txt' FIELDS ESCAPED BY '' "
        "LINES STARTING BY '>'",
        ">1\t7\n>2\tNULL\n"},
+      // A binary column's bytes are escaped one by one: a byte that could start a GBK character does
+      // not keep a NUL, tab, line feed or backslash after it from being escaped.
+      {"select A, B from exporttest where ID = 4 INTO OUTFILE 'b.txt'",
+       Utf8ToGbk("運") + "\t\x81\\0\x81\\\t\x81\\\n\xFF\\\\\x81\\\\\n"},
       // Without an export clause nothing is written.
       {"select * from exporttest", ""},
   };
@@ -239,7 +244,7 @@ TEST_F(FileVerbsProtocolTest, ExportAnswersTheServersExportTextAndLeavesNoFile) 
     bad = Parsed(Ask(*client, "sign=intofiles&sql=" + std::string(refused) + "&0xfe=1"));
     EXPECT_EQ(bad.GetValue("code"), "300") << refused;
   }
-  EXPECT_EQ(Value("select count(*) from exporttest"), "3");
+  EXPECT_EQ(Value("select count(*) from exporttest"), "4");
 }
 
 // --- pictures --------------------------------------------------------------------------------------

@@ -276,9 +276,8 @@ class BatchRun {
 }  // namespace
 
 std::string CheckWhereClause(std::string_view statement) {
-  const std::string lower = AsciiLower(Trim(statement));
-  if (Contains(lower, "where")) return {};
-  if (lower.starts_with("update") || lower.starts_with("delete")) {
+  if (Contains(AsciiLower(statement), "where")) return {};
+  if (IsUpdateOrDeleteStatement(statement)) {
     return "更新或删除语句中没有where关键字\r\n\r\n  " + std::string(statement);
   }
   return {};

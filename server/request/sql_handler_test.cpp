@@ -203,6 +203,9 @@ TEST(CheckWhereClauseTest, UpdatesAndDeletesNeedWhereSomewhere) {
       {"UPDATE t SET a=1", true},
       {"  delete from t", true},
       {"\u3000Delete from t", true},
+      {"\tupdate t set a=1", true},
+      {"\r\n delete from t", true},
+      {"\n\tUPDATE t set a=1 where ID=2", false},
       {"update t set a='nowhere'", false},  // found inside the literal
       {"update t set a=1 WHERE ID=2", false},
       {"insert into t (a) values (1)", false},

@@ -757,6 +757,8 @@ TEST_F(SqlVerbsProtocolTest, ABatchThatFailsForAnotherReasonIsAnsweredAtOnce) {
       {"a duplicate key", "insert into wxsj set ID = '" + taken + "'", "Duplicate entry"},
       {"an unknown column", "insert into wxmx set NOSUCH = 1", "Unknown column"},
       {"an unguarded update", "update wxmx set BH = ''", "没有where关键字"},
+      {"an unguarded update after a tab", "\tupdate wxmx set BH = ''", "没有where关键字"},
+      {"an unguarded delete after a line break", "\r\ndelete from wxmx", "没有where关键字"},
   };
   for (const Case& c : cases) {
     const long long before = next_id();
