@@ -10,8 +10,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include <cstdio>
-
 #include "apps/journeys/journey_display.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/document_router.h"
@@ -23,22 +21,12 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/testing/ui_testing.h"
 
 namespace vz {
 namespace {
 
 using testing_support::XDisplay;
-
-// The text of a PDF file.
-std::string PdfText(const std::string& path) {
-  std::string text;
-  if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return text;
-}
 
 class IntakeToPaymentJourney : public testing_support::JourneyTest {
  protected:
@@ -158,7 +146,7 @@ TEST_F(IntakeToPaymentJourney, ARepairOrderTypedAuditedPrintedAndPaid) {
   dialogs.Preview(true, QString::fromStdString(pdf));
   ClickCommandButton(editor, QStringLiteral("print"));
   EXPECT_EQ(dialogs.Pending(), 0);
-  const std::string printed = PdfText(pdf);
+  const std::string printed = ui::PdfText(pdf);
   EXPECT_NE(printed.find(number), std::string::npos) << printed;
   EXPECT_NE(printed.find("Zhao Liu"), std::string::npos) << printed;
 

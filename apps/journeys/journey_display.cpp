@@ -10,8 +10,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
-#include <QTableView>
 #include <QTabBar>
+#include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -157,7 +157,8 @@ void JourneyTest::ClickDropDownItem(const QString& text) {
 void JourneyTest::PickDateFromCalendar(QDateTimeEdit& box, int day) {
   display_->Click(&box, QPoint(box.width() - 8, box.height() / 2));
   QCalendarWidget* calendar = box.calendarWidget();
-  ASSERT_TRUE(calendar && XDisplay::WaitUntil([&] { return calendar->isVisible(); })) << "no calendar dropped down";
+  ASSERT_TRUE(calendar && XDisplay::WaitUntil([&] { return calendar->isVisible(); }))
+      << "no calendar dropped down";
   auto* days = calendar->findChild<QTableView*>();
   ASSERT_NE(days, nullptr);
   const QAbstractItemModel& model = *days->model();

@@ -41,17 +41,6 @@ std::string OneCellTemplate(const std::string& text) {
          text + "</td></tr></body></table></root>";
 }
 
-// The text of a PDF file.
-std::string PdfText(const std::string& path) {
-  std::string text;
-  if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return text;
-}
-
 class WorkOrderToolsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   static void SetUpTestSuite() {
@@ -393,11 +382,11 @@ TEST_F(WorkOrderToolsWindowTest, ThePrintListMarksItsChoicesAndTheSaveSwitchTogg
   window->OnBalloonLinkClicked("51");
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "51");
-  EXPECT_NE(PdfText(pdf).find("样式WX1003"), std::string::npos) << PdfText(pdf);
+  EXPECT_NE(ui::PdfText(pdf).find("样式WX1003"), std::string::npos) << ui::PdfText(pdf);
   ASSERT_TRUE(ini.Write(kPrintChoiceSection, "01", "52"));
   dialogs.Preview(false, QString::fromStdString(pdf));
   window->OnToolbarClicked("print");
-  EXPECT_NE(PdfText(pdf).find("小票WX1003"), std::string::npos) << PdfText(pdf);
+  EXPECT_NE(ui::PdfText(pdf).find("小票WX1003"), std::string::npos) << ui::PdfText(pdf);
   EXPECT_EQ(LeadingNumber(Value("select DYCS as v from wxsj where ID=1003")), printed + 2)
       << "one print per preview";
   ASSERT_TRUE(ini.Write(kPrintChoiceSection, "01", "51"));
@@ -506,7 +495,7 @@ TEST_F(WorkOrderToolsWindowTest, WithPrintSaveANewOrderIsSavedThenPrinted) {
   ASSERT_GT(PositiveId(id), 0) << "saved first";
   EXPECT_EQ(Value("select DYCS as v from wxsj where ID=" + id), "1");
   const std::string number = Value("select BH as v from wxsj where ID=" + id);
-  EXPECT_NE(PdfText(pdf).find(number), std::string::npos) << number << " in the dispatch form";
+  EXPECT_NE(ui::PdfText(pdf).find(number), std::string::npos) << number << " in the dispatch form";
   window->Destroy();
   EXPECT_TRUE(Sql("delete from wxsj where ID=" + std::to_string(PositiveId(id))));
   EXPECT_TRUE(Sql("update wxsj set NO=0 where KID='1' and NO=ID"));
