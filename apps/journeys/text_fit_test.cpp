@@ -1,5 +1,5 @@
 // What the windows show fits them on a real display: windows fit a 1,280 x 800 screen, and the columns
-// that hold document numbers, dates and 11-digit phones are wider than such a text in the grid's font.
+// that hold document numbers, dates and phones are wider than such a text in the grid's font.
 #include <QFontMetrics>
 
 #include <functional>
@@ -32,7 +32,8 @@ class TextFitJourney : public testing_support::JourneyTest {
 TEST_F(TextFitJourney, NumbersDatesAndPhonesFitTheirColumnsAndWindowsTheScreen) {
   const char* kNumber = "WX261214-000001";
   const char* kDateTime = "2026-12-14 17:37:00";
-  const char* kPhone = "13900000000";
+  // A landline with its area code, wider than an 11-digit mobile number.
+  const char* kLandline = "0571-86012345";
   SetWindowParam(kReceiptPaymentKindParam, "4");
   SetWindowParam(kReceiptPaymentIdParam, "");
   const struct {
@@ -47,7 +48,7 @@ TEST_F(TextFitJourney, NumbersDatesAndPhonesFitTheirColumnsAndWindowsTheScreen) 
       {"应收款单", [] { return new ReceiptPaymentVoucherWindow(); }, "高级表格1", "单据编号", kNumber},
       {"应收款单", [] { return new ReceiptPaymentVoucherWindow(); }, "高级表格1", "单据日期", kDateTime},
       {"综合单据查询", [] { return new DocumentQueryWindow(); }, "高级表格1", "日期", kDateTime},
-      {"企业往来对象", [] { return new PartnerListWindow(); }, "高级表格1", "电话", kPhone},
+      {"企业往来对象", [] { return new PartnerListWindow(); }, "高级表格1", "电话", kLandline},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.window) + " " + c.column);
@@ -68,7 +69,7 @@ TEST_F(TextFitJourney, NumbersDatesAndPhonesFitTheirColumnsAndWindowsTheScreen) 
     const PickerLayout layout = SetUpPickerLayout(tag, PickerValues());
     for (std::size_t i = 0; i < layout.captions.size(); ++i) {
       if (layout.captions[i] != "电话" && layout.captions[i] != "手机") continue;
-      EXPECT_GE(layout.widths[i], font.horizontalAdvance(QString::fromUtf8(kPhone)) + kCellMargins)
+      EXPECT_GE(layout.widths[i], font.horizontalAdvance(QString::fromUtf8(kLandline)) + kCellMargins)
           << tag << " " << layout.captions[i];
     }
   }

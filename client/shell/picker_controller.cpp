@@ -163,7 +163,7 @@ PickerLayout SetUpPickerLayout(std::string_view tag, const PickerValues& values)
       layout.panel_height = 56;
       layout.paged = true;
       layout.tick_column = values.multi_select == 1;
-      layout.widths = {40, 90, 110, 70, 70, 100, 150, 0};
+      layout.widths = {40, 90, 110, 70, 70, 110, 140, 0};
       layout.captions = {"", "编号", "单位名称", "应收金额", "应付金额", "电话", "地址", "ID"};
       layout.scroll_bar = true;
       layout.striped = false;
@@ -186,7 +186,7 @@ PickerLayout SetUpPickerLayout(std::string_view tag, const PickerValues& values)
       layout.captions = {"", "编号", "名称", "属性1", "属性2", ""};
       break;
     case PickerMode::kStaff:
-      layout.widths = {40, 70, 140, 100, 100, 0};
+      layout.widths = {40, 70, 120, 110, 110, 0};
       layout.captions = {"", "编号", "名称", "手机", "电话", ""};
       layout.tick_column = values.multi_select == 1;
       break;
