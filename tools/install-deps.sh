@@ -19,6 +19,8 @@ PACKAGES=(
   mdbtools-dev
   # GUI
   qt6-base-dev libgl-dev xvfb xauth
+  # Qt's own dialogs and widgets (calendar, file and print dialogs, edit menus) in Chinese
+  qt6-translations-l10n
   # the real-display tests: clicks and keys sent through the XTEST extension
   libx11-dev libxtst-dev
   # a font with Chinese glyphs, and fontconfig through which Qt (also offscreen) finds it

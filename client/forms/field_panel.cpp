@@ -3,12 +3,14 @@
 #include "client/forms/field_panel.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
 #include <cmath>
 
 #include "client/documents/layout_text.h"
+#include "client/forms/date_typing.h"
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_layout.h"
 #include "common/layout_json.h"
@@ -29,13 +31,22 @@ std::string LowerAscii(std::string_view text) {
 
 }  // namespace
 
-// The hooks of one Attach: mouse events of the canvas and the pointer entering the edit box reach the
-// panel before the controls handle them as usual. Dropped on the next Attach or with the panel.
+// The hooks of one Attach: mouse events of the canvas, the pointer entering the edit box and the keys
+// typed into a date field reach the panel before the controls handle them as usual. Dropped on the next
+// Attach or with the panel.
 struct FieldPanel::Binding : QObject {
   Binding(FieldPanel* panel, QWidget* canvas, QWidget* edit_box)
       : panel_(panel), canvas_(canvas), edit_box_(edit_box) {
     canvas->installEventFilter(this);
     if (edit_box) edit_box->installEventFilter(this);
+  }
+
+  // Every editable date field of every panel takes typing by the one date-typing rule.
+  bool RefuseDateKey(const QKeyEvent& key) const {
+    const PanelField* field = panel_->FieldAt(panel_->GetActiveFieldIndex());
+    auto* box = qobject_cast<QLineEdit*>(edit_box_.data());
+    const bool date = field && (field->input_type == "6" || field->input_type == "7");
+    return box && date && field->read_only != 1 && RefuseDateBoxKey(*box, key);
   }
 
   ~Binding() override {
@@ -70,6 +81,8 @@ struct FieldPanel::Binding : QObject {
     } else if (watched == edit_box_ && event->type() == QEvent::Enter) {
       // The pointer moving onto the edit box leaves the canvas itself.
       panel_->WindowProc(FieldPanel::kMouseLeave, 0, 0);
+    } else if (watched == edit_box_ && event->type() == QEvent::KeyPress) {
+      return RefuseDateKey(*static_cast<QKeyEvent*>(event));
     }
     return false;
   }

@@ -11,6 +11,7 @@
 #include "client/shell/main_window_slot.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
+#include "platform/ui/box_opening.h"
 #include "platform/ui/window.h"
 
 namespace vz {
@@ -59,6 +60,10 @@ bool g_wait_cursor = false;
 
 void ShowBusyIndicator(QWidget* owner) {
   if (g_busy && !g_busy->IsFinished()) return;
+  // A box that asks the operator something while the operation runs is never left under the overlay.
+  ui::SetBoxOpeningHook([] {
+    if (g_busy && !g_busy->IsFinished()) HideBusyIndicator();
+  });
   QApplication::setOverrideCursor(Qt::WaitCursor);
   g_wait_cursor = true;
   g_started.start();

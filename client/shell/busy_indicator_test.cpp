@@ -6,10 +6,13 @@
 #include <QLabel>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "client/shell/main_window_slot.h"
 #include "platform/ui/bars.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
@@ -69,6 +72,42 @@ TEST_F(BusyIndicatorTest, WithoutAMainWindowItShowsOverItsOwnerAndWritesNothing)
   EXPECT_EQ(BusyIndicatorWindow()->y(), owner->frameGeometry().top() + 3);
   HideBusyIndicator();
   EXPECT_EQ(BusyIndicatorWindow(), nullptr);
+  owner->Destroy();
+}
+
+// Answers every box and notes whether the overlay was still open when the box came.
+class OverlayAtBox : public ui::DialogHost {
+ public:
+  OverlayAtBox() : previous_(ui::SetDialogHost(this)) {}
+  ~OverlayAtBox() override { ui::SetDialogHost(previous_); }
+  ui::DialogAnswer Ask(const ui::DialogRequest& request) override {
+    overlay_open.push_back(BusyIndicatorWindow() != nullptr);
+    if (request.window) request.window->Destroy();
+    return {};
+  }
+  std::vector<bool> overlay_open;
+
+ private:
+  ui::DialogHost* previous_;
+};
+
+TEST_F(BusyIndicatorTest, EveryBoxAndModalWindowShowsWithTheOverlayGone) {
+  SetCurrentMainWindow(nullptr);
+  auto* owner = new ui::Window;
+  owner->Show();
+  const std::function<void()> boxes[] = {
+      [] { ui::MessageBox(QStringLiteral("【单位名称】不能为空")); },
+      [] { (void)ui::InputBox(QStringLiteral("数量")); },
+      [] { (new ui::Window)->ShowModal(); },
+  };
+  OverlayAtBox host;
+  for (const auto& box : boxes) {
+    ShowBusyIndicator(owner);
+    ASSERT_NE(BusyIndicatorWindow(), nullptr);
+    box();
+    EXPECT_EQ(BusyIndicatorWindow(), nullptr);
+  }
+  EXPECT_EQ(host.overlay_open, std::vector<bool>(3, false));
   owner->Destroy();
 }
 

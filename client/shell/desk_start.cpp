@@ -1,6 +1,9 @@
 #include "client/shell/desk_start.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <iostream>
@@ -20,6 +23,19 @@ bool IsSet(const char* name) {
 }
 }  // namespace
 
+bool LoadQtChinese(QObject* owner) {
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  // "qt" gathers the catalogues of the Qt modules the desk uses (base, multimedia, ...).
+  auto* translator = new QTranslator(owner);
+  if (!translator->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"), folder)) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  return true;
+}
+
 bool DeskHasDisplay() {
   return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
@@ -32,6 +48,7 @@ int RunDesk(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Vidazuro"));
+  if (!LoadQtChinese(&application)) std::cerr << "vidazuro-desk: Qt's Chinese translations were not found\n";
   auto session = std::make_unique<DeskSession>(ResolveDeskFolder());
   SetSession(session.get());
   // Held from the start, so that a second desk of this folder sees the first however they log in.

@@ -1,12 +1,13 @@
 // The lookup routines that work on controls: the value list of a form field (fixed options, a
 // drop-down list of records filtered by the typed text, the picker, the address window or the
-// calendar), the masked date edit box's key handling, and combo boxes of records with their
-// "--增加--" entry for new dictionary entries.
+// calendar), and combo boxes of records with their "--增加--" entry for new dictionary entries.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "client/forms/date_typing.h"
 
 class QComboBox;
 class QKeyEvent;
@@ -37,22 +38,6 @@ struct FieldLookupWindows {
 std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_code, QLineEdit* edit_box,
                             std::string_view extra_condition, DataService& service,
                             const FieldLookupWindows& windows = {});
-
-// Overwrite-in-place typing of a masked date box ("2024-03-05 09:07"), keys as virtual-key codes:
-// 1 lets the key through, 0 refuses it.
-int HandleDateEditKey(QLineEdit& edit_box, int key_code);
-// The virtual-key code of a Qt key, as the key handlers of edit boxes read it (13 Enter, 8 Backspace,
-// 46 Delete, 37/39 Left/Right, 189 minus...; digits and capitals their character).
-int VirtualKeyCode(int qt_key);
-// A key pressed in a masked date box, through HandleDateEditKey: true when it is refused. Enter, Tab
-// and the like keep their own handling, so that the box never holds the keyboard.
-bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key);
-// Tab, Shift+Tab and Enter: the keys that move on from a box, which even a lock that refuses all
-// typing into a date box lets through.
-bool IsMoveOnKey(const QKeyEvent& key);
-// Every key typed into the panel's edit box while its active field is a date goes through
-// RefuseDateBoxKey first: Backspace, Delete and "-" are refused, a digit overwrites in place.
-void HookDateFieldKeys(FieldPanel& panel, QLineEdit* edit_box);
 
 // Select the item of a record read by ID: by its ID as item data, or by its name as item text; a
 // record without an item gets one; a missing record clears the selection.

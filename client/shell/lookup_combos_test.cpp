@@ -19,6 +19,11 @@
 namespace vz {
 namespace {
 
+// The Qt key of a typed ASCII character: a letter's capital, else the character's own code.
+int VirtualKeyOf(QChar c) {
+  return c.isLetter() ? c.toUpper().unicode() : c.unicode();
+}
+
 class LookupCombosTest : public testing_support::CompanyLinkTest<TableGateway, ui::WindowTest> {
  protected:
   static void SetUpTestSuite() {
@@ -156,7 +161,6 @@ TEST_F(LookupCombosTest, TheDateBoxOverwritesDigitsInPlaceAndRefusesDeletion) {
 
 TEST_F(LookupCombosTest, KeysTypedIntoAPanelsDateFieldOverwriteInPlaceAndNeverDelete) {
   OneField("RQ", "7");
-  HookDateFieldKeys(panel_, edit_);
   edit_->setText(QStringLiteral("0000-00-00 00:00"));
   edit_->setCursorPosition(0);
   for (const auto& [key, text] :
@@ -170,6 +174,26 @@ TEST_F(LookupCombosTest, KeysTypedIntoAPanelsDateFieldOverwriteInPlaceAndNeverDe
   EXPECT_EQ(edit_->text(), QStringLiteral("2026-12-20 10:30"));
   ui::PressKey(edit_, '9', QStringLiteral("9"));
   EXPECT_EQ(edit_->text(), QStringLiteral("2026-12-20 10:30")) << "at the end nothing is typed";
+
+  // Typed over the whole text, with its separators or without, a date gives that date; an empty box
+  // starts from the empty date.
+  const struct {
+    const char* start;
+    const char* typed;
+    const char* shown;
+  } typings[] = {
+      {"2026-12-20 10:30", "2026-12-14 16:17", "2026-12-14 16:17"},
+      {"2026-12-20 10:30", "2026/12/14 16:17", "2026-12-14 16:17"},
+      {"2026-12-20 10:30", "202612141617", "2026-12-14 16:17"},
+      {"2026-12-20 10:30", "2026-1x2-14", "2026-12-14 10:30"},  // a letter is refused
+      {"", "202612", "2026-12-00 00:00"},
+  };
+  for (const auto& typing : typings) {
+    edit_->setText(QString::fromUtf8(typing.start));
+    edit_->selectAll();
+    for (const QChar c : QString::fromUtf8(typing.typed)) ui::PressKey(edit_, VirtualKeyOf(c), QString(c));
+    EXPECT_EQ(edit_->text().toStdString(), typing.shown) << typing.typed;
+  }
 
   // Outside a date field the keys are the edit box's own.
   OneField("BZ", "");

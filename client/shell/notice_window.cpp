@@ -95,16 +95,22 @@ QRect NoticeWindow::WorkArea() const {
 }
 
 int NoticeWindow::RestTop() const {
-  return WorkArea().bottom() + 1 - height();
+  return WorkArea().bottom() + 1 - kHeight;
 }
 
-int NoticeWindow::ParkedTop() const {
-  return Screen().bottom() + 1;
+void NoticeWindow::Park() {
+  hide();
+  setGeometry(Screen().right() + 1 - kWidth, RestTop(), kWidth, kHeight);
 }
 
 void NoticeWindow::OnCreate() {
-  move(Screen().right() + 1 - width(), ParkedTop());
+  Park();
   timer_->SetPeriod(kSlidePeriodMs);
+}
+
+void NoticeWindow::setVisible(bool visible) {
+  // Shown by its owner at the start, it stays out of sight until there is a notice to show.
+  ui::Window::setVisible(visible && !box_->Hypertext().isEmpty());
 }
 
 void NoticeWindow::OnResize() {
@@ -124,11 +130,16 @@ void NoticeWindow::OnDestroy() {
 void NoticeWindow::OnSlideTimer() {
   const std::string pending = texts_.ShowPending();
   if (!pending.empty()) box_->SetHypertext(QString::fromStdString(pending) + box_->Hypertext());
-  if (!box_->Hypertext().isEmpty() && y() > RestTop()) move(x(), std::max(y() - kSlideStep, RestTop()));
+  if (box_->Hypertext().isEmpty() || (isVisible() && y() <= RestTop())) return;
+  // It rises from the work area's bottom edge, growing as it rises: every step lies inside the screen.
+  const int bottom = WorkArea().bottom() + 1;
+  const int shown = isVisible() ? std::min(bottom - y() + kSlideStep, kHeight) : kSlideStep;
+  setGeometry(Screen().right() + 1 - kWidth, bottom - shown, kWidth, shown);
+  show();
 }
 
 void NoticeWindow::Dismiss() {
-  move(Screen().right() + 1 - width(), ParkedTop());
+  Park();
   texts_.ClearShown();
   box_->SetHypertext(QString());
 }

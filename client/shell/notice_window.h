@@ -1,7 +1,8 @@
-// The notice window of the main window: a small borderless window parked below the bottom right of the
-// screen. Its timer takes the notices that push handling queued, shows them above what it already
-// shows (newest first) and slides the window up until its bottom meets the work area's bottom; the
-// close button parks it again and forgets what it showed. Links of the notices open their windows.
+// The notice window of the main window: a small borderless window at the bottom right of the screen,
+// hidden while it has nothing to show. Its timer takes the notices that push handling queued, shows them
+// above what it already shows (newest first) and lets the window rise out of the work area's bottom edge
+// until it stands at full height, inside the screen at every step; the close button hides it again and
+// forgets what it showed. Links of the notices open their windows.
 #pragma once
 
 #include "platform/ui/window.h"
@@ -36,8 +37,8 @@ class NoticeWindow : public ui::Window {
   void OnLinkClicked(const QString& command);
   // The window's top when it has fully slid in.
   int RestTop() const;
-  // The window's top while parked.
-  int ParkedTop() const;
+  // Stays hidden while nothing is shown.
+  void setVisible(bool visible) override;
 
  protected:
   void OnCreate() override;
@@ -45,6 +46,8 @@ class NoticeWindow : public ui::Window {
   void OnDestroy() override;
 
  private:
+  // Hidden, at its full size and rest place.
+  void Park();
   // A left button on the title line moves the window.
   void OnTitlePressed();
   QRect Screen() const;

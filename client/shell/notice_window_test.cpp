@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <chrono>
 #include <thread>
@@ -39,13 +41,20 @@ class NoticeWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
     DeskHostTest::TearDown();
   }
 
+  bool AtRest() const { return window_->isVisible() && window_->y() == window_->RestTop(); }
   ui::HypertextBox& Box() { return *window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")); }
   std::string Shown() { return Box().Hypertext().toStdString(); }
   // Lets notices arrive and the slide timer tick until the condition holds (at most 10 s).
+  // The window, whenever it shows, lies inside the screen.
   template <typename Condition>
   bool TickUntil(Condition done) {
     for (auto end = std::chrono::steady_clock::now() + 10s; !done(); std::this_thread::sleep_for(1ms)) {
       if (std::chrono::steady_clock::now() > end) return false;
+      if (window_->isVisible() &&
+          !QGuiApplication::primaryScreen()->geometry().contains(window_->frameGeometry())) {
+        ADD_FAILURE() << "outside the screen at top " << window_->y() << ", height " << window_->height();
+        return false;
+      }
       QCoreApplication::processEvents();
       if (!ui::FireTimer(window_, QStringLiteral("时钟弹出"))) return false;
     }
@@ -95,7 +104,7 @@ TEST_F(NoticeWindowTest, NoticesPushedByASecondClientSlideInNewestFirstAndOnceUn
   };
   NoticeTexts& texts = session_->notice_texts();
 
-  EXPECT_EQ(window_->y(), window_->ParkedTop()) << "parked below the screen while nothing is shown";
+  EXPECT_FALSE(window_->isVisible()) << "out of sight while nothing is shown";
   push(R"({"KID":"其它","ID":"1","NR":"第一条"})");
   push(R"({"KID":"发送短信失败","ID":"12","NR":"\"手机号\":\"13800000000\",\"短信内容\":\"取件\""})");
   push(R"({"KID":"其它","ID":"2","NR":"第二条"})");
@@ -106,8 +115,9 @@ TEST_F(NoticeWindowTest, NoticesPushedByASecondClientSlideInNewestFirstAndOnceUn
   EXPECT_TRUE(Box().toPlainText().contains(QStringLiteral("【短信发送失败】")));
   EXPECT_EQ(texts.Pending(), "");
 
-  ASSERT_TRUE(TickUntil([&] { return window_->y() == window_->RestTop(); }));
-  EXPECT_LT(window_->RestTop(), window_->ParkedTop());
+  ASSERT_TRUE(TickUntil([&] { return AtRest(); }));
+  EXPECT_EQ(window_->frameGeometry().bottom(),
+            QGuiApplication::primaryScreen()->availableGeometry().bottom());
 
   // The same id again is dropped while it is on screen; the notice after it shows on top.
   push(R"({"KID":"发送短信失败","ID":"12","NR":"\"手机号\":\"13800000000\",\"短信内容\":\"再次\""})");
@@ -119,13 +129,13 @@ TEST_F(NoticeWindowTest, NoticesPushedByASecondClientSlideInNewestFirstAndOnceUn
   ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮关弹窗")));
   EXPECT_EQ(Shown(), "");
   EXPECT_FALSE(texts.Holds("12"));
-  EXPECT_EQ(window_->y(), window_->ParkedTop());
+  EXPECT_FALSE(window_->isVisible());
   ASSERT_TRUE(ui::FireTimer(window_, QStringLiteral("时钟弹出")));
-  EXPECT_EQ(window_->y(), window_->ParkedTop()) << "nothing to show: it stays parked";
+  EXPECT_FALSE(window_->isVisible()) << "nothing to show: it stays out of sight";
 
   push(R"({"KID":"发送短信失败","ID":"12","NR":"\"手机号\":\"13800000000\",\"短信内容\":\"再次\""})");
   ASSERT_TRUE(TickUntil([&] { return Shown().find("再次") != std::string::npos; })) << Shown();
-  ASSERT_TRUE(TickUntil([&] { return window_->y() == window_->RestTop(); })) << "slides in again from below";
+  ASSERT_TRUE(TickUntil([&] { return AtRest(); })) << "rises again";
 }
 
 TEST_F(NoticeWindowTest, ModalLinksOpenTheirWindowsWithTheValueHandedOver) {

@@ -10,6 +10,7 @@
 #include "client/data/data_client.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/date_typing.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -133,6 +134,7 @@ void StaffEditWindow::OpenLookup() {
 
 std::string StaffEditWindow::Save() {
   panel_->CommitEdit();
+  if (std::string refused = UnreadableDateMessage(*panel_); !refused.empty()) return refused;
   StaffEditInput input;
   for (int i = 1; i <= panel_->GetFieldCount(); ++i) {
     const std::string key = panel_->GetFieldKey(i);

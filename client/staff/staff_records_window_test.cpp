@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
 
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
@@ -19,6 +20,7 @@
 #include "client/staff/staff_windows.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -275,7 +277,7 @@ TEST_F(StaffRecordsWindowTest, NewTechnicianGetsTheNextNumberAWarehouseAndTheCou
   OpenEditor("");
 }
 
-TEST_F(StaffRecordsWindowTest, SaveRefusesInOrderAndStoresOnlyRealDates) {
+TEST_F(StaffRecordsWindowTest, SaveRefusesInOrderAndUnreadableDatesAndStoresTypedDates) {
   SeedCompanyDatabase({"insert into ygsj (ID, BH, MC, XS) values (741, 'E1', '重名', '假'), "
                        "(742, 'E2', '另一人', '假')"});
   LogInAsAdministrator();
@@ -299,8 +301,22 @@ TEST_F(StaffRecordsWindowTest, SaveRefusesInOrderAndStoresOnlyRealDates) {
     }
     SetField(window, "BH", "E9");
     SetField(window, "MC", "日期人");
-    SetField(window, "CSRQ", "1990-05-06");
+    // The birth date typed as digits alone into its empty field, as an operator types it.
+    FieldPanel& panel = Editor(window).panel();
+    const QStringList cell = QString::fromStdString(panel.GetFieldRect(panel.FindField("CSRQ"))).split(',');
+    ASSERT_EQ(cell.size(), 4);
+    ui::ClickAt(panel.Canvas(), QPoint(cell[0].toInt() + 5, cell[1].toInt() + 5));
+    ASSERT_EQ(panel.GetActiveFieldKey(), "CSRQ");
+    for (const QChar digit : QStringLiteral("19900506")) ui::PressKey(panel.EditBox(), digit.unicode(), digit);
+    EXPECT_EQ(panel.EditBox()->text(), QStringLiteral("1990-05-06"));
+    // A date that cannot be read is refused, naming its field; nothing is stored.
     SetField(window, "DZRQ", "2020-13-45");
+    dialogs.Message(kAnswerOk, QStringLiteral("【到职日期】 信息日期格式错误！"));
+    Editor(window).OnSaveClicked();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_FALSE(window.IsFinished());
+    EXPECT_EQ(Value("select count(*) n from ygsj where MC='日期人'", "n"), "0");
+    SetField(window, "DZRQ", "");
     Box(window, "维修员选择框3")->setChecked(false);
     Editor(window).OnSaveAndNewClicked();
     EXPECT_FALSE(window.IsFinished());

@@ -213,7 +213,6 @@ void GoodsDocumentWindow::OnCreate() {
   account_->setCurrentIndex(-1);
 
   head_panel_->Attach(head_canvas_, head_edit_);
-  HookDateFieldKeys(*head_panel_, head_edit_);
   LoadHeaderFields(layout_, *head_panel_, 1);
   const std::string columns =
       IniFile(Session().sys_ini_path().string()).Read("单据头排列", "进销" + kind, "5");

@@ -216,7 +216,6 @@ void OrderListController::SetUpSearchPanel() {
   panel.Attach(controls_.search_head, controls_.search_editor,
                Session().layouts().GetLayoutText("维修搜索头1"), "H");
   panel.Layout(80, 5, 24);
-  HookDateFieldKeys(panel, controls_.search_editor);
   panel.AddEventHandler(kOpenValueListEvent, [this] { OpenSearchFieldLookup(); });
   panel.SetLookupKeys("'JSDWID'");
   if (panel.GetFieldCount() < 4) return;
@@ -248,7 +247,6 @@ void OrderListController::SetUpAdvancedSearchPanel() {
   }
   const int columns = static_cast<int>(LeadingInteger(IniText("维修检测", "搜索区排列方式", "6")));
   panel.Layout(10, 10, 26, columns);
-  HookDateFieldKeys(panel, controls_.advanced_search_editor);
   panel.AddEventHandler(kOpenValueListEvent, [this] { OpenPartsFieldLookup(); });
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/ui/box_opening.h"
 #include "platform/ui/window.h"
 
 namespace vz::ui {
@@ -236,6 +237,20 @@ DialogHost& Dialogs() {
   return g_installed ? *g_installed : widgets;
 }
 
+std::function<void()>& BoxOpeningHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void SetBoxOpeningHook(std::function<void()> hook) {
+  BoxOpeningHook() = std::move(hook);
+}
+
+DialogAnswer AskBox(const DialogRequest& request) {
+  if (BoxOpeningHook() && request.kind != DialogKind::OpenExternal) BoxOpeningHook()();
+  return Dialogs().Ask(request);
+}
+
 DialogHost* SetDialogHost(DialogHost* host) {
   DialogHost* previous = g_installed;
   g_installed = host;
@@ -254,7 +269,7 @@ DialogAnswer AskFor(DialogKind kind, const QString& text, const QString& title, 
   request.owner = owner;
   request.type = type;
   request.filter = filter;
-  return Dialogs().Ask(request);
+  return AskBox(request);
 }
 
 }  // namespace
@@ -296,7 +311,7 @@ std::optional<QColor> ColorDialog(const QColor& initial, QWidget* owner) {
   request.kind = DialogKind::Color;
   request.color = initial;
   request.owner = owner;
-  DialogAnswer answer = Dialogs().Ask(request);
+  DialogAnswer answer = AskBox(request);
   return answer.accepted ? std::optional<QColor>(answer.color) : std::nullopt;
 }
 
@@ -305,7 +320,7 @@ std::optional<QFont> FontDialog(const QFont& initial, QWidget* owner) {
   request.kind = DialogKind::Font;
   request.font = initial;
   request.owner = owner;
-  DialogAnswer answer = Dialogs().Ask(request);
+  DialogAnswer answer = AskBox(request);
   return answer.accepted ? std::optional<QFont>(answer.font) : std::nullopt;
 }
 
@@ -315,7 +330,7 @@ bool PrintPreview(QPrinter& printer, std::function<void(QPrinter*)> paint, QWidg
   request.printer = &printer;
   request.paint = std::move(paint);
   request.owner = owner;
-  return Dialogs().Ask(request).accepted;
+  return AskBox(request).accepted;
 }
 
 bool PageSetup(QPrinter& printer, QWidget* owner) {
@@ -323,7 +338,7 @@ bool PageSetup(QPrinter& printer, QWidget* owner) {
   request.kind = DialogKind::PageSetup;
   request.printer = &printer;
   request.owner = owner;
-  return Dialogs().Ask(request).accepted;
+  return AskBox(request).accepted;
 }
 
 void OpenExternal(const QString& target) {

@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "platform/ui/box_opening.h"
 #include "platform/ui/dialogs.h"
 
 namespace vz::ui {
@@ -78,7 +79,7 @@ void Window::ShowModal(QWidget* owner) {
   request.title = windowTitle();
   request.window = this;
   request.owner = owner;
-  Dialogs().Ask(request);
+  AskBox(request);
 }
 
 void Window::EmbedInto(QWidget* host) {

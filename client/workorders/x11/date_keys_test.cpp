@@ -113,6 +113,30 @@ TEST_F(DateKeysTest, ADayClickedInTheCalendarOfTheCompletionOrAppointmentDateFil
   EXPECT_FALSE(window->IsFinished());
 }
 
+TEST_F(DateKeysTest, ADateTypedOverTheWholeFieldWithOrWithoutSeparatorsGivesThatDate) {
+  WorkOrderWindow* window = OpenNewOrder();
+  ASSERT_NE(window, nullptr);
+  const struct {
+    FieldPanel* panel;
+    const char* key;
+    const char* typed;
+    const char* shown;
+  } typings[] = {
+      {&window->FootPanel(), "WGRQ", "2026-12-14 16:17", "2026-12-14 16:17"},
+      {&window->HeadPanel(), "YYRQ", "2026-12-14 16:17", "2026-12-14 16:17"},
+      {&window->FootPanel(), "WGRQ", "202612151618", "2026-12-15 16:18"},
+  };
+  for (const auto& typing : typings) {
+    ClickFieldCell(*display_, *typing.panel, typing.key);
+    QLineEdit& box = *typing.panel->EditBox();
+    box.selectAll();
+    display_->Type(typing.typed);
+    EXPECT_EQ(box.text().toStdString(), typing.shown) << typing.key << " typed " << typing.typed;
+    typing.panel->CommitEdit();
+    EXPECT_EQ(typing.panel->GetFieldValue(typing.panel->FindField(typing.key)), typing.shown) << typing.key;
+  }
+}
+
 TEST_F(DateKeysTest, TheEditorsDateLocksRefuseTypingButNotTab) {
   session_->settings().SetOrderDateLocked("真");
   SetFixedDate(true);

@@ -1,0 +1,34 @@
+// The one rule of typing into a date box ("2024-03-05" or "2024-03-05 09:07"), for every date and
+// date-time box of the desk: a digit overwrites the digit at the caret (stepping over a separator), a
+// typed separator ("-", "/", " ", ":") steps over the box's own, and nothing deletes or inserts, so a
+// date typed with or without its separators gives that date. A field panel applies it to its edit box
+// whenever the active field is a date (input types "6" and "7").
+#pragma once
+
+#include <string>
+
+class QKeyEvent;
+class QLineEdit;
+
+namespace vz {
+
+class FieldPanel;
+
+// Overwrite-in-place typing, keys as virtual-key codes: 1 lets the key through, 0 refuses it.
+int HandleDateEditKey(QLineEdit& edit_box, int key_code);
+// The virtual-key code of a Qt key, as the key handlers of edit boxes read it (13 Enter, 8 Backspace,
+// 46 Delete, 37/39 Left/Right, 189 minus...; digits and capitals their character).
+int VirtualKeyCode(int qt_key);
+// A key pressed in a date box, by the rule above: true when the box's own handling must not see it (it
+// was refused, or it was a separator stepped over). Enter, Tab and the like keep their own handling, so
+// that the box never holds the keyboard.
+bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key);
+// Tab, Shift+Tab and Enter: the keys that move on from a box, which even a lock that refuses all typing
+// into a date box lets through.
+bool IsMoveOnKey(const QKeyEvent& key);
+// The refusal of a save whose panel holds a typed date that could not be read (the panel keeps it as the
+// empty date "0000-00-00"): "【" + the first such field's caption + "】 信息日期格式错误！"; "" when every
+// date field holds a date or was left empty.
+std::string UnreadableDateMessage(const FieldPanel& panel);
+
+}  // namespace vz
