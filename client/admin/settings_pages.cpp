@@ -196,7 +196,7 @@ DocumentKindPage::DocumentKindPage(ui::Window& window, QWidget* page, SettingsPa
 }
 
 void DocumentKindPage::Load() {
-  SetUpGrid(*grid_, 22, 1, {20, 30, 150, 30, 150, 50, 0},
+  SetUpGrid(*grid_, 22, 1, {20, 45, 135, 30, 150, 50, 0},
             {QString(), QStringLiteral("前缀"), QStringLiteral("单据名称"), QStringLiteral("方向"),
              QStringLiteral("编号例子"), QStringLiteral("启用"), QStringLiteral("ID")});
   const auto now = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());

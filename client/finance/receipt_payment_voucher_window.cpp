@@ -40,7 +40,7 @@ VoucherWindowShape Shape() {
           kReceiptPaymentIdParam,
           kReceiptPaymentKindParam,
           kReceiptPaymentHabitKey,
-          {25, 120, 110, 240, 80, 80, 80, 0},
+          {25, 150, 140, 180, 80, 80, 80, 0},
           {"No", "单据编号", "单据日期", "备注", "开单金额", "未结算金额", "本次结算", "ID"},
           kReceiptPaymentFirstText,
           kReceiptPaymentLastText};

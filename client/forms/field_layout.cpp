@@ -1,5 +1,6 @@
 #include "client/forms/field_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/text.h"
@@ -58,11 +59,11 @@ int EffectiveRowHeight(int requested) {
 }
 
 int LabelColumnWidth(const std::vector<int>& caption_widths) {
-  int label_width = 0;
-  for (const int width : caption_widths) {
-    if (width - label_width > kNumberTolerance) label_width = width + 3;
-  }
-  return label_width;
+  // A caption is drawn 2 pixels into its column; the rest keeps the widest one clear of its cell.
+  constexpr int kCaptionRoom = 8;
+  int widest = 0;
+  for (const int width : caption_widths) widest = std::max(widest, width);
+  return widest > 0 ? widest + kCaptionRoom : 0;
 }
 
 int ColumnUnitWidth(int canvas_width, int left_margin, int columns_per_row, int label_width) {

@@ -34,8 +34,8 @@ int CellWidthFor(std::string_view input_type, int width);
 
 // A row height of 10 or less means the default.
 int EffectiveRowHeight(int requested);
-// The label column: the first caption wider than the running value sets it to that width + 3, so the
-// order of the captions matters (50 then 52 gives 53; 52 then 50 gives 55).
+// The label column: the widest caption + 8, so that every caption stands clear of its cell; 0 without
+// captions.
 int LabelColumnWidth(const std::vector<int>& caption_widths);
 // The width of one field column when a panel has columns_per_row equal columns.
 int ColumnUnitWidth(int canvas_width, int left_margin, int columns_per_row, int label_width);

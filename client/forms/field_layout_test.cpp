@@ -5,10 +5,10 @@
 namespace vz::forms {
 namespace {
 
-TEST(FieldLayout, LabelColumnIsSetByTheFirstWiderCaptionNotTheWidest) {
-  EXPECT_EQ(LabelColumnWidth({50, 52}), 53);
-  EXPECT_EQ(LabelColumnWidth({52, 50}), 55);
-  EXPECT_EQ(LabelColumnWidth({40, 0, 12}), 43);
+TEST(FieldLayout, LabelColumnHoldsTheWidestCaptionWhereverItStandsWithRoomBeforeTheCell) {
+  EXPECT_EQ(LabelColumnWidth({50, 52}), 60);
+  EXPECT_EQ(LabelColumnWidth({52, 50}), 60);
+  EXPECT_EQ(LabelColumnWidth({40, 0, 12}), 48);
   EXPECT_EQ(LabelColumnWidth({}), 0);
 }
 

@@ -149,7 +149,7 @@ TEST_F(FieldPanelTest, LayoutPlacesFieldsAfterTheLabelColumnAndSizesTheCanvas) {
   panel_.AddField("操作员号", "B", 250);
   panel_.SetFieldInputType(2, "1");
   panel_.Layout(70, 30, 26, 0);
-  const int label = canvas_->TextWidth(QStringLiteral("操作员号")) + 3;
+  const int label = canvas_->TextWidth(QStringLiteral("操作员号")) + 8;
   EXPECT_EQ(panel_.GetFieldRect(1), forms::FormatCellRect({70 + label, 30, 250, 26}));
   // 600 pixels do not hold both: the second wraps below, its cell 20 short for the button.
   EXPECT_EQ(panel_.GetFieldRect(2), forms::FormatCellRect({70 + label, 30 + 26 + 3, 230, 26}));
@@ -188,7 +188,7 @@ TEST_F(FieldPanelTest, ColumnCountGivesEqualColumnsAndSpansCoverLabels) {
   panel_.AddField("备注", "BZ", 0);
   panel_.SetColumnCount(5);
   panel_.Layout(10, 10, 26);
-  const int label = canvas_->TextWidth(QStringLiteral("名称")) + 3;
+  const int label = canvas_->TextWidth(QStringLiteral("名称")) + 8;
   const int unit = forms::ColumnUnitWidth(800, 10, 5, label);
   EXPECT_EQ(Cell(1).width, unit);
   EXPECT_EQ(Cell(2).width, 2 * unit + label + 4);

@@ -163,7 +163,7 @@ PickerLayout SetUpPickerLayout(std::string_view tag, const PickerValues& values)
       layout.panel_height = 56;
       layout.paged = true;
       layout.tick_column = values.multi_select == 1;
-      layout.widths = {40, 90, 110, 70, 70, 78, 172, 0};
+      layout.widths = {40, 90, 110, 70, 70, 110, 140, 0};
       layout.captions = {"", "编号", "单位名称", "应收金额", "应付金额", "电话", "地址", "ID"};
       layout.scroll_bar = true;
       layout.striped = false;
@@ -186,7 +186,7 @@ PickerLayout SetUpPickerLayout(std::string_view tag, const PickerValues& values)
       layout.captions = {"", "编号", "名称", "属性1", "属性2", ""};
       break;
     case PickerMode::kStaff:
-      layout.widths = {40, 70, 180, 80, 80, 0};
+      layout.widths = {40, 70, 120, 110, 110, 0};
       layout.captions = {"", "编号", "名称", "手机", "电话", ""};
       layout.tick_column = values.multi_select == 1;
       break;
@@ -337,6 +337,35 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
       break;
   }
   return action;
+}
+
+PickerRecord PickerController::NewestRecord(const PickerLayout& layout) {
+  // The account list finds by name only; every other mode finds by code.
+  const char* table = nullptr;
+  const char* found_by = "BH";
+  switch (layout.mode) {
+    case PickerMode::kParts:
+      table = "pjsj";
+      break;
+    case PickerMode::kPartners:
+      table = "khsj";
+      break;
+    case PickerMode::kServiceItems:
+      table = "fwxm";
+      break;
+    case PickerMode::kSubAccounts:
+      table = "kjkm";
+      found_by = "MC";
+      break;
+    case PickerMode::kStaff:
+      table = "ygsj";
+      break;
+    default:
+      return {};
+  }
+  const Row row = data_.SelectRow("select ID, " + std::string(found_by) + " from " + table +
+                                  " order by ID desc limit 0,1");
+  return {LeadingInteger(row.Get("ID")), row.Get(found_by)};
 }
 
 void TickPickerRow(PickerValues& values, bool ticked, std::string_view id, std::string_view code,

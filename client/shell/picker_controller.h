@@ -127,6 +127,12 @@ struct PickerNewRecord {
   std::string window_tag;
 };
 
+// A record the mode's edit window may have added: its ID, and the text that finds it in the search box.
+struct PickerRecord {
+  long long id = 0;
+  std::string search_text;
+};
+
 class PickerController {
  public:
   PickerController(DataService& data, TableGateway& gateway) : data_(data), gateway_(gateway) {}
@@ -136,6 +142,9 @@ class PickerController {
   PickerListing Search(const PickerLayout& layout, const PickerFilters& filters, int page, int page_size,
                        PickerValues& values);
   PickerNewRecord NewRecord(const PickerLayout& layout, const PickerValues& values);
+  // The newest record (highest ID) of the table that the mode's "新增" adds to; ID 0 when the mode adds
+  // nothing or the table is empty. Read before and after "新增", it tells the record just added.
+  PickerRecord NewestRecord(const PickerLayout& layout);
 
  private:
   DataService& data_;

@@ -277,9 +277,35 @@ void PickerWindow::OnToolbar(int index) {
   for (const auto& [name, value] : action.params) SetWindowParam(name, value);
   ModuleEntry opened = *entry;
   if (!action.window_tag.empty()) opened.tag = action.window_tag;
+  const long long newest_before = controller_.NewestRecord(layout_).id;
   OpenEntry(opened);
-  // A new account shows at once; the account edit window says whether it saved one.
-  if (action.window == "科目编辑" && WindowParam(kAccountEditSavedParam) == "1") Search(1);
+  ShowAddedRecord(newest_before);
+}
+
+void PickerWindow::ShowAddedRecord(long long newest_before) {
+  const PickerRecord added = controller_.NewestRecord(layout_);
+  if (added.id <= newest_before) return;
+  Search(0);
+  if (SelectRecord(added.id)) return;
+  // Filters that hide the new record give way to its own code (its name in the account modes).
+  category_box_->clear();
+  ui::SetTag(category_box_, QString());
+  class_combo_->setCurrentIndex(0);
+  brand_combo_->setCurrentIndex(brand_combo_->findData(QVariant::fromValue<qlonglong>(0)));
+  search_box_->setText(Q(added.search_text));
+  Search(0);
+  SelectRecord(added.id);
+}
+
+bool PickerWindow::SelectRecord(long long id) {
+  const int last = grid_->ColumnCount() - 1;
+  for (int row = 1; row < grid_->RowCount(); ++row) {
+    if (LeadingInteger(grid_->Text(row, last).toStdString()) != id) continue;
+    grid_->SetCurrentCell(row, 1);
+    grid_->setFocus();
+    return true;
+  }
+  return false;
 }
 
 void PickerWindow::OnTreeItemChosen() {

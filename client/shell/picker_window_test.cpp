@@ -437,6 +437,44 @@ TEST_F(PickerTest, NewRecordOpensTheModesEditWindowWithItsParameters) {
             "无此功能！");
 }
 
+TEST_F(PickerTest, ARecordAddedThroughNewIsListedAndSelectedWithoutASearch) {
+  const struct {
+    const char* tag;
+    const char* editor;
+    const char* saved;   // what the editor stores; nullptr: it is left without saving
+    const char* search;  // typed before "新增"; a text that hides the new record gives way to its code
+    const char* code;    // the code in the selected row afterwards
+  } cases[] = {
+      {"pjsj", "配件信息编辑", "insert into pjsj (BH, MC, XSJ, XS) values ('A900', '风扇电机', '12', '假')",
+       "压缩机", "A900"},
+      {"khsj", "单位信息编辑", "insert into khsj (BH, MC, XS, MDID) values ('C900', '新供应商', '假', '3')",
+       "", "C900"},
+      {"ygsj", "员工编辑", "insert into ygsj (BH, MC, XS, MM) values ('290', '王五', '假', '1')", "", "290"},
+      {"fwxm", "服务项目编辑", nullptr, "", "F1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Picker() = PickerValues();
+    Picker().mode_tag = c.tag;
+    Open([&](PickerWindow& window) {
+      if (*c.search) SearchFor(window, QString::fromUtf8(c.search));
+      Grid& grid = GridOf(window);
+      grid.SetCurrentCell(1, 1);
+      dialogs.ModalWindow(QString::fromUtf8(c.editor), [&](ui::Window& editor) {
+        if (c.saved) {
+          MysqlConnection db;
+          EXPECT_TRUE(host_->Connect(db) && db.Execute(c.saved)) << c.saved;
+        }
+        editor.Close();
+      });
+      window.Find<ui::ToolBar>(QStringLiteral("工具条选择"))->Press(2);
+      ASSERT_GE(grid.CurrentRow(), 1);
+      EXPECT_EQ(grid.Text(grid.CurrentRow(), 1).toStdString(), c.code);
+    });
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(PickerTest, TheQueriesEscapeTypedTextsAndJoinTheCallersConditionOnce) {
   PickerValues values;
   PickerFilters filters;

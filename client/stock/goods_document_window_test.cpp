@@ -274,6 +274,38 @@ TEST_F(GoodsDocumentWindowTest, TheChosenPriceKindIsRememberedAndRefreshesEveryP
   EXPECT_EQ(Text(*window, "应付金额编辑框"), "3");
 }
 
+TEST_F(GoodsDocumentWindowTest, APickedPartIsPricedByThePriceKindRememberedForItsOwnGoodsKind) {
+  // Part P01 (in stock in 主仓): purchase price 30, sale price 50. Each goods kind keeps its own
+  // remembered price kind; a kind without one proposes no price.
+  const struct {
+    const char* kind;
+    const char* remembered;  // sys.ini 单价名称 for the kind; "" none
+    const char* price;
+  } cases[] = {
+      {"2", "p2", "30"},  // 进货单 at the purchase price
+      {"3", "p3", "50"},  // 销售单 at the sale price
+      {"34", "", ""},     // 销售退货单 without a remembered choice: the price is left to the operator
+  };
+  const IniFile habits(session_->sys_ini_path().string());
+  for (const auto& c : cases) ASSERT_TRUE(habits.Write("单价名称", c.kind, c.remembered));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    GoodsDocumentWindow* window = NewDocument(c.kind);
+    ASSERT_NE(window, nullptr);
+    dialogs.ModalWindow(QStringLiteral("请选择"), [](ui::Window& picker) {
+      ui::Grid& parts = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+      for (int row = 1; row < parts.RowCount(); ++row)
+        if (parts.Text(row, parts.ColumnCount() - 1) == QStringLiteral("601")) parts.SetCurrentCell(row, 1);
+      static_cast<PickerWindow&>(picker).OnChoose();
+    });
+    window->OnGridDoubleClick(1, Column(*window, QStringLiteral("货品名称")));
+    ASSERT_EQ(Cell(*window, 1, QStringLiteral("编号")), "P01");
+    EXPECT_EQ(LeadingNumber(Cell(*window, 1, QStringLiteral("单价"))), LeadingNumber(c.price));
+    EXPECT_EQ(Cell(*window, 1, QStringLiteral("单价")).empty(), *c.price == 0);
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(GoodsDocumentWindowTest, ANewPurchaseIsNumberedByTheHostAndPutsStockUp) {
   GoodsDocumentWindow* window = NewDocument("2");
   ASSERT_NE(window, nullptr);

@@ -77,14 +77,23 @@ std::string PartnerEditController::CheckTemporaryType(const Row& record) {
   return LeadingInteger(found) > 0 ? std::string(kTemporaryPartnerExistsText) : std::string();
 }
 
-std::string PartnerEditController::Save(Row& record, std::string_view partner_id) {
+std::string PartnerEditController::Save(Row& record, std::string_view partner_id, const Row& shown) {
   if (record.Get("MC").empty()) return std::string(kPartnerNameRequiredText);
   if (std::string refusal = CheckTemporaryType(record); !refusal.empty()) return refusal;
   const long long id = LeadingInteger(partner_id);
   if (id > 0) {
     record.SetID(id);
-    return gateway_.UpdatePartners(gateway_.value_builder().BuildClause(record, UpdatedColumns()) +
-                                   " where ID = '" + std::to_string(id) + "'");
+    // Only what the operator changed is written: another desk's change to any other column stays.
+    std::vector<std::string> changed;
+    for (const std::string& column : UpdatedColumns())
+      if (record.Get(column) != shown.Get(column)) changed.push_back(column);
+    if (!changed.empty()) {
+      std::string result = gateway_.UpdatePartners(gateway_.value_builder().BuildClause(record, changed) +
+                                                   " where ID = '" + std::to_string(id) + "'");
+      if (!result.empty()) return result;
+    }
+    record = gateway_.GetPartnerById(std::to_string(id));
+    return {};
   }
   record.SetID(0);
   return gateway_.InsertPartner(record);

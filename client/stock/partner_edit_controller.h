@@ -56,9 +56,10 @@ class PartnerEditController {
   // The record to edit: the stored partner for an ID above 0, else the given start (an empty Row for
   // a blank partner) with no ID and the next partner code.
   Row OpeningRecord(std::string_view partner_id, const Row& start);
-  // Writes the record: an update for a partner_id above 0 (every column but YE), else an insert with
+  // Writes the record: for a partner_id above 0 an update of the columns (never YE) that differ from
+  // the record the editor showed, after which the record is the stored partner; else an insert with
   // the partner counter (the record then holds its new ID). "" or the text to show.
-  std::string Save(Row& record, std::string_view partner_id);
+  std::string Save(Row& record, std::string_view partner_id, const Row& shown);
 
  private:
   std::string CheckTemporaryType(const Row& record);

@@ -177,7 +177,7 @@ std::string PartnerEditWindow::Save() {
   for (int i = 1; i <= panel_.GetFieldCount(); ++i)
     record.Set(panel_.GetFieldKey(i), panel_.GetFieldValue(i));
   if (std::string refusal = ApplyPartnerChoices(record, items, choices); !refusal.empty()) return refusal;
-  if (std::string result = controller_->Save(record, partner_id_); !result.empty()) return result;
+  if (std::string result = controller_->Save(record, partner_id_, record_); !result.empty()) return result;
   record_ = record;
   if (PartnerListWindow* list = PartnerListWindow::Instance()) list->UpdateRowAfterSave(partner_id_, record_);
   if (ManufacturerListWindow* list = ManufacturerListWindow::Instance())

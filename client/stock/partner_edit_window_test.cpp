@@ -298,7 +298,7 @@ TEST_F(PartnerCodeTest, NewPartnersContinueTheLastCodeAtItsWidthAndCountInTheKin
     Row partner = editor.OpeningRecord("", Row());
     partner.SetBH(c.last);
     partner.Set("MC", std::string("客户") + c.last);
-    ASSERT_EQ(editor.Save(partner, ""), "");
+    ASSERT_EQ(editor.Save(partner, "", Row()), "");
     EXPECT_EQ(editor.OpeningRecord("", Row()).GetBH(), c.next);
   }
   EXPECT_EQ(counter(), counted + 2) << "each insert counts once";

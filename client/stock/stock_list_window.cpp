@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextDocument>
 
 #include "client/stock/stock_list_view.h"
 #include "platform/ui/canvas.h"
@@ -41,6 +42,8 @@ void StockListWindow::BuildControls() {
   search_button_->setText(QStringLiteral("搜索"));
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格1"));
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"), QRect(0, 0, kWidth, kFooterHeight));
+  // The totals end the footer's row in cells of their own: spaced, so that their figures do not run together.
+  footer_->document()->setDefaultStyleSheet(QStringLiteral("td { padding-left: 6px; padding-right: 6px; }"));
   button_strip_ = Add<ui::Canvas>(QStringLiteral("画板复制用"), QRect(0, 0, 10, kFooterHeight));
   template_button_ = Add<ui::Button>(QStringLiteral("超级按钮复制用"), QRect(0, 0, 80, 26), button_strip_);
   template_button_->setText(QStringLiteral("超级按钮"));

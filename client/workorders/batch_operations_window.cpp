@@ -49,7 +49,7 @@ int g_batch_sort_order = 0;
 
 BatchOperationsWindow::BatchOperationsWindow(DataService& data) : data_(data), controller_(data) {
   setWindowTitle(QStringLiteral("批量操作"));
-  resize(1300, 640);
+  resize(1260, 640);
   BuildSearchFrame();
   grid_ = Add<ui::Grid>(QStringLiteral("高级表格_上"));
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -147,7 +147,7 @@ void BatchOperationsWindow::BuildOperationFrame() {
 }
 
 void BatchOperationsWindow::OnCreate() {
-  SetUpGrid(*grid_, kRowHeight, 1, {20, 120, 80, 175, 100, 180, 65, 80, 180, 125, 150, 0},
+  SetUpGrid(*grid_, kRowHeight, 1, {20, 140, 80, 160, 100, 160, 65, 80, 170, 125, 150, 0},
             {QString(), QStringLiteral("工单编号"), QStringLiteral("厂派编号"), QStringLiteral("客户名称"),
              QStringLiteral("电话"), QStringLiteral("地址"), QStringLiteral("品牌"), QStringLiteral("机型"),
              QStringLiteral("报修描述"), QStringLiteral("接机日期"), QStringLiteral("备注"), QString()});

@@ -392,9 +392,12 @@ void WorkOrderWindow::OnBalloonLinkClicked(const std::string& link) {
     PrintOrder(link);
   } else if (link == kRefreshPricesLink) {
     for (int row = 1; row < part_grid_->RowCount(); ++row) RepriceRow(row, "");
+    // The amounts and the order's totals follow the new prices, as after a typed price.
+    RecalculateWorkOrderTotals();
   } else if (!link.empty()) {
     RepriceRow(part_grid_->CurrentRow(), link);
     static_cast<void>(SysIni().Write(kPriceKindSection, "1", link));
+    RecalculateWorkOrderTotals();
   }
 }
 

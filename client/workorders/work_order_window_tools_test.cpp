@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -38,17 +39,6 @@ std::string OneCellTemplate(const std::string& text) {
   return "<?xml version=\"1.0\" encoding=\"GBK\"?><root><table pagesetup=\"{paper:''2''};\"><body>"
          "<tr class=\"firstrow\"><td style=\"WIDTH : 1000mm\"> </td></tr><tr style=\"HEIGHT : 80mm\"><td> " +
          text + "</td></tr></body></table></root>";
-}
-
-// The text of a PDF file.
-std::string PdfText(const std::string& path) {
-  std::string text;
-  if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return text;
 }
 
 class WorkOrderToolsWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
@@ -392,11 +382,11 @@ TEST_F(WorkOrderToolsWindowTest, ThePrintListMarksItsChoicesAndTheSaveSwitchTogg
   window->OnBalloonLinkClicked("51");
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "51");
-  EXPECT_NE(PdfText(pdf).find("样式WX1003"), std::string::npos) << PdfText(pdf);
+  EXPECT_NE(ui::PdfText(pdf).find("样式WX1003"), std::string::npos) << ui::PdfText(pdf);
   ASSERT_TRUE(ini.Write(kPrintChoiceSection, "01", "52"));
   dialogs.Preview(false, QString::fromStdString(pdf));
   window->OnToolbarClicked("print");
-  EXPECT_NE(PdfText(pdf).find("小票WX1003"), std::string::npos) << PdfText(pdf);
+  EXPECT_NE(ui::PdfText(pdf).find("小票WX1003"), std::string::npos) << ui::PdfText(pdf);
   EXPECT_EQ(LeadingNumber(Value("select DYCS as v from wxsj where ID=1003")), printed + 2)
       << "one print per preview";
   ASSERT_TRUE(ini.Write(kPrintChoiceSection, "01", "51"));
@@ -518,7 +508,8 @@ TEST_F(WorkOrderToolsWindowTest, WithPrintSaveANewOrderIsSavedThenPrinted) {
   const Row warehouse = session_->data_service().SelectRow("select ID,MC from kfsj order by ID limit 0,1");
   auto* warehouses = window->Find<QComboBox>(QStringLiteral("库房组合框"));
   warehouses->clear();
-  warehouses->addItem(QString::fromStdString(warehouse.Get("MC")), QString::fromStdString(warehouse.Get("ID")));
+  warehouses->addItem(QString::fromStdString(warehouse.Get("MC")),
+                      QString::fromStdString(warehouse.Get("ID")));
   warehouses->setCurrentIndex(0);
   head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
   head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
@@ -533,7 +524,7 @@ TEST_F(WorkOrderToolsWindowTest, WithPrintSaveANewOrderIsSavedThenPrinted) {
   ASSERT_GT(PositiveId(id), 0) << "saved first";
   EXPECT_EQ(Value("select DYCS as v from wxsj where ID=" + id), "1");
   const std::string number = Value("select BH as v from wxsj where ID=" + id);
-  EXPECT_NE(PdfText(pdf).find(number), std::string::npos) << number << " in the dispatch form";
+  EXPECT_NE(ui::PdfText(pdf).find(number), std::string::npos) << number << " in the dispatch form";
   window->Destroy();
   EXPECT_TRUE(Sql("delete from wxsj where ID=" + std::to_string(PositiveId(id))));
   EXPECT_TRUE(Sql("update wxsj set NO=0 where KID='1' and NO=ID"));
@@ -568,6 +559,18 @@ TEST_F(WorkOrderToolsWindowTest, SettlementAndPriceLinksSetTheirRowsAndCopyLinks
   EXPECT_EQ(parts.Text(2, price), QStringLiteral("9"));
   EXPECT_EQ(parts.Text(1, price), QStringLiteral("88"));
   EXPECT_EQ(SysIni().Read(kPriceKindSection, "1"), "p4");
+  // The parts total follows the chosen prices at once.
+  int quantity = -1;
+  for (int column = 0; column < parts.ColumnCount(); ++column)
+    if (parts.Text(0, column) == QStringLiteral("数量")) quantity = column;
+  ASSERT_GT(quantity, 0);
+  double total = 0;
+  for (int row = 1; row < parts.RowCount(); ++row)
+    total += std::fabs(LeadingNumber(parts.Text(row, quantity).toStdString())) *
+             LeadingNumber(parts.Text(row, price).toStdString());
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(LeadingNumber(window->Find<QLineEdit>(QStringLiteral("编辑框配件合计"))->text().toStdString()),
+            total);
 
   // The history list's links copy from the chosen earlier order.
   WorkOrderGlobals().id.clear();
@@ -653,7 +656,7 @@ TEST_F(WorkOrderToolsWindowTest, EnterInAPhoneOrSerialFieldListsEarlierOrders) {
               std::string::npos)
         << id;
     EXPECT_EQ(list.Text(i, 1), QString::fromStdString(Value("select BH as v from wxsj where ID=" +
-                                                             std::to_string(PositiveId(id)))))
+                                                            std::to_string(PositiveId(id)))))
         << id;
   }
   // A click on an earlier order offers an order not saved yet its details, appliance and customer.

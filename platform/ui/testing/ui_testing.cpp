@@ -19,6 +19,8 @@
 #include <QTemporaryFile>
 #include <QTextEdit>
 
+#include <cstdio>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -422,6 +424,16 @@ bool ClickLink(HypertextBox& box, const QString& command) {
 
 bool GrabPng(QWidget& widget, const QString& path) {
   return widget.grab().save(path, "PNG");
+}
+
+std::string PdfText(const std::string& path) {
+  std::string text;
+  if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return text;
 }
 
 }  // namespace vz::ui

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/dialogs.h"
@@ -118,5 +119,8 @@ std::optional<QString> TextOf(QObject* root, const QString& name);
 
 // Saves what the widget shows into a PNG file.
 [[nodiscard]] bool GrabPng(QWidget& widget, const QString& path);
+
+// The text of a PDF file, as a text extractor (pdftotext) reads it; empty when it cannot.
+std::string PdfText(const std::string& path);
 
 }  // namespace vz::ui
