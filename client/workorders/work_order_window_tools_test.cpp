@@ -444,7 +444,7 @@ TEST_F(WorkOrderToolsWindowTest, ATemplateNameHoldingAQuotePrintsThatTemplate) {
   dialogs.Preview(false, QString::fromStdString(pdf));
   window->OnBalloonLinkClicked(links[entry].toStdString());
   EXPECT_EQ(dialogs.Pending(), 0) << "the template printed";
-  EXPECT_NE(PdfText(pdf).find("引号WX1003"), std::string::npos) << PdfText(pdf);
+  EXPECT_NE(ui::PdfText(pdf).find("引号WX1003"), std::string::npos) << ui::PdfText(pdf);
   // The other tests know the kind's templates without this one.
   EXPECT_TRUE(Sql("delete from dylb where ID=59"));
   EXPECT_TRUE(ini.Write(kPrintChoiceSection, "01", remembered));
