@@ -15,6 +15,7 @@
 #include "client/service/service_windows.h"
 #include "client/shell/document_router.h"
 #include "client/shell/order_picker_params.h"
+#include "common/ini_file.h"
 #include "platform/ui/controls.h"
 
 namespace vz {
@@ -226,6 +227,29 @@ TEST_F(ManufacturerSettlementTest, OrdersArePickedOnceSavedAuditedOnceAndUnaudit
     EXPECT_EQ(Value("select SH as v from wxsj where ID=" + document), "1") << document;
   EXPECT_EQ(Count("sfkmx", "DJID='" + id + "'") + Count("djfygl", "DJID='" + id + "'"), "00");
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + maker)), 0);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(ManufacturerSettlementTest, ASettlementSavedByPrintingKeepsItsNumberWhenAudited) {
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印自动保存", "进销8", "真"));
+  const std::string maker = MakeMaker("打印售后");
+  const std::string order = MakeOrder(maker, "WX-DY-A");
+  ManufacturerSettlementWindow* window = OpenSettlement();
+  ChooseMaker(*window, maker);
+  PickOrders(*window, 1, {order});
+  dialogs.Preview(false);
+  Press(*window, "print");
+  const std::string id = window->SettlementId();
+  ASSERT_GT(LeadingInteger(id), 0);
+  const std::string number = Value("select BH as v from wxsj where ID=" + id);
+  EXPECT_NE(number, "[自动]");
+  EXPECT_EQ(Text(*window, "单号编辑框"), QString::fromStdString(number));
+
+  Press(*window, "sh");
+  EXPECT_TRUE(window->Audited());
+  EXPECT_EQ(Value("select concat(BH,'/',SH) as v from wxsj where ID=" + id), number + "/3");
+  EXPECT_NE(Value("select NO as v from wxsj where ID=" + id), "0");
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印自动保存", "进销8", "假"));
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -60,6 +60,21 @@ std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, c
   return added;
 }
 
+std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error) {
+  std::uint64_t changed = 0;
+  for (const char* table : {"djfygl", "cg_djfygl", "sfkmx"}) {
+    const std::string sql = std::string("update ") + table +
+                            " l join wxsj h on h.ID = l.DJID set l.MDID = h.MDID " +
+                            "where (l.MDID is null or l.MDID = '') and h.KID in ('7','21') and h.MDID <> ''";
+    if (!connection.Execute(sql)) {
+      error = std::string(table) + ": " + connection.error();
+      return changed;
+    }
+    changed += connection.affected_rows();
+  }
+  return changed;
+}
+
 void AddMissingIndexesToCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log) {
   const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
   for (const std::string& database : accounts.Databases()) {
@@ -80,6 +95,10 @@ void AddMissingIndexesToCompanyDatabases(const std::filesystem::path& program_fo
     std::string error;
     (void)AddMissingCompanyIndexes(connection, say, error);
     if (!error.empty()) say("添加索引失败：" + error);
+    error.clear();
+    if (const std::uint64_t filled = FillVoucherLineStores(connection, error); filled > 0)
+      say("收支单明细补记门店：" + std::to_string(filled) + " 行");
+    if (!error.empty()) say("收支单明细补记门店失败：" + error);
   }
 }
 

@@ -2,6 +2,7 @@
 // are created with (CompanySecondaryIndexes): at start-up the host adds what a database lacks.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,12 +14,19 @@ namespace vz {
 
 using IndexLog = std::function<void(const std::string& line)>;
 
+// At start-up the voucher lines without a store are also given their voucher's (FillVoucherLineStores).
+//
 // Adds the secondary indexes that the connection's current database lacks, each logged as it is
 // added; an index whose table the database does not have is left out. Answers the names of the
 // indexes added, or sets `error` to the first refusal and stops there. Running it again, or while
 // another host runs it on the same database, adds nothing twice.
 std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, const IndexLog& log,
                                                   std::string& error);
+
+// Income and expense vouchers (kinds 7 and 21) saved before their lines carried the voucher's store:
+// each line (djfygl, cg_djfygl, sfkmx) with an empty MDID takes its head's, so the store-bound lists
+// find them. Answers the lines changed; sets `error` on a refusal. Running it again changes nothing.
+std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error);
 
 // The same for every company database the program folder's account file names, each through its own
 // account; a database that cannot be reached or refuses is logged and the others still get theirs.
