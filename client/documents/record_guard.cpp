@@ -22,7 +22,8 @@ const GuardField kGuardFields[] = {
     {"PJID", {"wxmx", "qc", "ygpjkc", "pjkc"}},
     {"DWID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc"}},
     {"KFID", {"wxsj", "wxmx", "djfygl", "qc", "ygpjkc", "pjkc"}},
-    {"ZHID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc"}},
+    // Draft vouchers keep their category and account lines aside until they are saved final.
+    {"ZHID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc", "cg_djfygl", "cg_sfkmx"}},
     {"YGID", {"wxsj", "wxmx", "djfygl", "qc", "wxyg", "ygpjkc"}},
     {"MDID", {"wxsj", "wxmx", "djfygl", "sfkmx", "qc"}},
 };
