@@ -85,13 +85,13 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
     allocated_cash += FiniteLeadingNumber(lines.GetItem(i).Get("JE"));
     allocated_discount += FiniteLeadingNumber(lines.GetItem(i).Get("XJE"));
   }
-  const double cash_left = (incoming ? -total : total) - allocated_cash;
-  const double discount_left = (incoming ? -discount : discount) - allocated_discount;
+  const double left = (incoming ? -moved : moved) - allocated_cash - allocated_discount;
   const std::string document =
       head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
-  if (IsNonZero(cash_left) || IsNonZero(discount_left)) {
-    out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), cash_left, "", "1",
-                                 incoming ? "出" : "进", discount_left));
+  if (IsNonZero(left)) {
+    const double discount_left = (incoming ? -discount : discount) - allocated_discount;
+    out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), left - discount_left, "",
+                                 "1", incoming ? "出" : "进", discount_left));
   }
   // Money paid out leaves the account: a payment books its amount and discount negative.
   const double sign = incoming ? -1 : 1;
