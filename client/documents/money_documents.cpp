@@ -58,7 +58,11 @@ std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, const Row
         deletes = {"delete from cg_djfygl where DJID ='", "delete from cg_sfkmx where DJID ='"};
       break;
   }
-  for (std::string_view start : deletes) out.push_back(std::string(start) + id + "'");
+  // A carrier's charge booked on the document is not the document's own posting: it stays.
+  for (std::string_view start : deletes) {
+    const bool postings = start.find("from djfygl") != std::string_view::npos;
+    out.push_back(std::string(start) + id + "'" + (postings ? OwnPostingsCondition() : std::string()));
+  }
   return {};
 }
 
@@ -73,15 +77,21 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
     std::string balance = PostingRows::MakePartnerBalanceUpdate(partner, incoming ? moved : -moved);
     if (!balance.empty()) out.push_back(std::move(balance));
   }
-  // A payment's allocations are negative: what is left of it is negative too.
-  double allocated = 0;
-  for (int i = 1; i <= lines.GetCount(); ++i) allocated += FiniteLeadingNumber(lines.GetItem(i).Get("JE"));
-  const double unallocated = (incoming ? -moved : moved) - allocated;
+  // A payment's allocations are negative: what is left of it is negative too. Allocations carry the
+  // money in JE and their share of the discount in XJE, and so does what is left.
+  double allocated_cash = 0;
+  double allocated_discount = 0;
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    allocated_cash += FiniteLeadingNumber(lines.GetItem(i).Get("JE"));
+    allocated_discount += FiniteLeadingNumber(lines.GetItem(i).Get("XJE"));
+  }
+  const double left = (incoming ? -moved : moved) - allocated_cash - allocated_discount;
   const std::string document =
       head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
-  if (IsNonZero(unallocated)) {
-    out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), unallocated, "", "1",
-                                 incoming ? "出" : "进"));
+  if (IsNonZero(left)) {
+    const double discount_left = (incoming ? -discount : discount) - allocated_discount;
+    out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), left - discount_left, "",
+                                 "1", incoming ? "出" : "进", discount_left));
   }
   // Money paid out leaves the account: a payment books its amount and discount negative.
   const double sign = incoming ? -1 : 1;
@@ -116,12 +126,12 @@ void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
   const std::string document =
       head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
   if (HasMoneyAccount(head.Get("ZHID")) && IsNonZero(s)) {
-    out.push_back(rows.PostingLine(head.Get("ZHID"), partner, s, false));
+    out.push_back(rows.PostingLine(head.Get("ZHID"), partner, s));
     out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), s, head.Get("BZ"), "1",
                                  incoming ? "出" : "进"));
   }
-  if (IsNonZero(y)) out.push_back(rows.PostingLine(kDiscountAccount, partner, y, false));
-  if (IsNonZero(p)) out.push_back(rows.PostingLine(partner_account, partner, std::fabs(p), false));
+  if (IsNonZero(y)) out.push_back(rows.PostingLine(kDiscountAccount, partner, y));
+  if (IsNonZero(p)) out.push_back(rows.PostingLine(partner_account, partner, std::fabs(p)));
 }
 
 std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& head, const RowSet& lines,
@@ -135,6 +145,7 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
   } else {
     const Row stored = service.GetHeadById(head.Get("ID"));
     if (stored.GetID() == 0) return std::string(kStoredCopyMissingText);
+    KeepStoredNumber(stored, head);
     document = IdNumber(head.Get("ID"));
     std::vector<std::string> removal;
     if (std::string error = RemoveStoredRows(service, kind, stored, removal); !error.empty()) return error;
@@ -145,12 +156,16 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
 
   const bool incoming = options.GetStep1Direction().substr(0, 1) == "i";
   const LineTables tables = TablesOf(kind);
-  PostingRows rows(service,
-                   {document, head.Get("KID"), head.Get("YGID"), "", service.GetOperator().store_id});
+  // A voucher's lines belong to the voucher's store, which the store-bound lists filter on.
+  const std::string head_store = IdNumber(head.Get("MDID"));
+  const bool lines_of_head_store = kind == MoneyKind::kIncomeExpense && LeadingInteger(head_store) > 0;
+  PostingRows rows(service, {document, head.Get("KID"), head.Get("YGID"), "",
+                             lines_of_head_store ? head_store : service.GetOperator().store_id});
   for (int i = 1; i <= lines.GetCount(); ++i) {
     Row line = lines.GetItem(i);
     line.Set("DJID", document);
     line.SetID(0);
+    if (lines_of_head_store) line.Set("MDID", head_store);
     const Table table = draft ? tables.draft_table : tables.final_table;
     batch.Add(std::string(draft ? tables.draft_insert : tables.final_insert) +
               service.BuildClause(table, line));

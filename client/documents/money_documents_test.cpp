@@ -48,7 +48,9 @@ TEST_F(MoneyDocuments, AFinalReceiptWithoutAllocationSettlesItselfAndLowersTheBa
   ASSERT_GT(head.GetID(), 0);
   const std::string id = Id(head.GetID());
   EXPECT_EQ(service_->GetHeadById(id).GetBH().substr(0, 2), "YS");
-  EXPECT_EQ(MoneyLines(id), "7/" + partner + "/105.00/进/1");
+  // Only the money received counts on the account; the discount settles beside it.
+  EXPECT_EQ(MoneyLines(id), "7/" + partner + "/100.00/进/1");
+  EXPECT_EQ(Rows("sfkmx", "round(XJE,2)", "DJID='" + id + "'"), "5.00");
   EXPECT_EQ(Rows("sfkmx", "SFKDID,SFKDKID", "DJID='" + id + "'"), id + "/4");
   EXPECT_EQ(Postings(id), "7/" + partner + "/100.00 231/" + partner + "/5.00 19/" + partner + "/-105.00");
   EXPECT_DOUBLE_EQ(Balance(partner), 95);

@@ -68,19 +68,21 @@ std::string PostingRows::PostingLine(std::string_view account, std::string_view 
 std::string PostingRows::MoneyLine(std::string_view account, std::string_view partner,
                                    std::string_view settled_id, std::string_view settled_kind, double amount,
                                    std::string_view remark, std::string_view settled_by,
-                                   std::string_view type) const {
-  return Insert("sfkmx", {{"DJID", document_.id},
-                          {"ZHID", std::string(account)},
-                          {"DWID", std::string(partner)},
-                          {"KID", document_.kind},
-                          {"RQ", time_},
-                          {"SFKDID", std::string(settled_id)},
-                          {"SFKDKID", std::string(settled_kind)},
-                          {"JE", PostingAmount(amount)},
-                          {"BZ", std::string(remark)},
-                          {"MDID", document_.store},
-                          {"JSLB", std::string(settled_by)},
-                          {"TYPE", std::string(type)}});
+                                   std::string_view type, double non_cash) const {
+  std::vector<std::pair<std::string_view, std::string>> row = {{"DJID", document_.id},
+                                                               {"ZHID", std::string(account)},
+                                                               {"DWID", std::string(partner)},
+                                                               {"KID", document_.kind},
+                                                               {"RQ", time_},
+                                                               {"SFKDID", std::string(settled_id)},
+                                                               {"SFKDKID", std::string(settled_kind)},
+                                                               {"JE", PostingAmount(amount)},
+                                                               {"BZ", std::string(remark)},
+                                                               {"MDID", document_.store},
+                                                               {"JSLB", std::string(settled_by)},
+                                                               {"TYPE", std::string(type)}};
+  if (IsNonZero(non_cash)) row.emplace_back("XJE", PostingAmount(non_cash));
+  return Insert("sfkmx", row);
 }
 
 std::string PostingRows::MakePartnerBalanceUpdate(std::string_view partner_id, double amount) {
@@ -111,8 +113,19 @@ void TakeHostNumber(DocumentService& service, Row& head, std::string_view table)
   head.SetBH(stored.GetBH());
 }
 
-std::string PartnerLinesQuery(std::string_view document_id) {
-  return " select * from djfygl where DJID ='" + IdNumber(document_id) + "' and (ZHID ='19' or ZHID ='101')";
+void KeepStoredNumber(const Row& stored, Row& head) {
+  const std::string number = Trim(head.GetBH());
+  if (number.empty() || number == kAutoNumberText) head.SetBH(stored.GetBH());
+  if (LeadingInteger(head.Get("NO")) == 0 && !stored.Get("NO").empty()) head.Set("NO", stored.Get("NO"));
+}
+
+std::string OwnPostingsCondition() {
+  return " and (FYLX is null or FYLX<>'" + std::string(kLogisticsFeeKind) + "')";
+}
+
+std::string PartnerLinesQuery(std::string_view document_id, bool with_charges) {
+  return " select * from djfygl where DJID ='" + IdNumber(document_id) + "' and (ZHID ='19' or ZHID ='101')" +
+         (with_charges ? std::string() : OwnPostingsCondition());
 }
 
 std::string GridCell(const TextGrid& grid, std::size_t row, std::size_t column) {

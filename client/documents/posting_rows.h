@@ -60,10 +60,12 @@ class PostingRows {
   // "insert into djfygl " + (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE[,MDID]) + ";".
   std::string PostingLine(std::string_view account, std::string_view partner, double amount,
                           bool with_store = true) const;
-  // "insert into sfkmx " + (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) + ";".
+  // "insert into sfkmx " + (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE[,XJE]) + ";":
+  // `amount` is money that moved, `non_cash` (XJE, written when not 0) what settles without moving
+  // money, such as a discount.
   std::string MoneyLine(std::string_view account, std::string_view partner, std::string_view settled_id,
                         std::string_view settled_kind, double amount, std::string_view remark,
-                        std::string_view settled_by, std::string_view type) const;
+                        std::string_view settled_by, std::string_view type, double non_cash = 0) const;
 
   // "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'" for partner 12 and 30;
   // "" when the partner id is not a number above 0.0000001. Never called with an amount of 0.
@@ -85,9 +87,19 @@ class PostingRows {
 // After a new head was saved: the number (BH) and sequence (NO) the host gave it, so that saving the
 // same Row again keeps them instead of writing "[自动]" and 0 over them.
 void TakeHostNumber(DocumentService& service, Row& head, std::string_view table = "wxsj");
+// Before an update of a stored head: a head still showing "[自动]" (or no number) keeps the stored
+// number, and a sequence of 0 keeps the stored one, so an update never unnumbers a document.
+void KeepStoredNumber(const Row& stored, Row& head);
 
-// The stored posting lines of a document on the partner accounts 19 and 101.
-std::string PartnerLinesQuery(std::string_view document_id);
+// The fee kind (FYLX) of a carrier's charge that the logistics cost posting books on a document. The
+// charge is the posting's own: un-auditing or saving the document again leaves it where it is.
+inline constexpr std::string_view kLogisticsFeeKind = "7";
+// " and (FYLX is null or FYLX<>'7')": a document's own posting lines, without a carrier's charge.
+std::string OwnPostingsCondition();
+
+// The stored posting lines of a document on the partner accounts 19 and 101, without a carrier's
+// charge unless `with_charges`.
+std::string PartnerLinesQuery(std::string_view document_id, bool with_charges = false);
 
 // A table of text cells handed over from a window's grid: row 0 holds the titles, the data rows
 // follow; a missing cell reads as "".

@@ -48,6 +48,7 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
   } else {
     const Row stored = service.GetHeadById(head.Get("ID"));
     if (stored.GetID() == 0) return std::string(kStoredCopyMissingText);
+    KeepStoredNumber(stored, head);
     settlement = IdNumber(head.Get("ID"));
     batch.Add("update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='" + settlement + "'");
     batch.Add("update wxsj set " + service.BuildClause(Table::kWxsj, head) + " where ID = '" + settlement +

@@ -35,8 +35,10 @@ std::string LaterSettlementRefusal(DocumentService& service, const Row& head) {
 
 // Checks an audited document and builds its un-audit; "" when `statements` holds it, else the
 // refusal (or "取消").
+// A carrier's charge booked on the document stays unless `with_charges` (a delete takes it too).
 std::string BuildUnaudit(DocumentService& service, const Row& head, bool without_asking,
-                         const Confirmation& ask, std::vector<std::string>& statements) {
+                         const Confirmation& ask, std::vector<std::string>& statements,
+                         bool with_charges = false) {
   if (head.Get("SH") != "3") return std::string(kNotAuditedText);
   if (std::string refusal = SettlementRefusal(service, head, false); !refusal.empty()) return refusal;
   if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
@@ -52,13 +54,15 @@ std::string BuildUnaudit(DocumentService& service, const Row& head, bool without
 
   const std::string id = IdNumber(head.Get("ID"));
   const RowSet money_lines = service.QueryMoneyLines(" select * from sfkmx where DJID ='" + id + "'");
-  const RowSet posting_lines = service.QueryPostingLines(" select * from djfygl where DJID ='" + id + "'");
-  const RowSet partner_lines = service.QueryPostingLines(PartnerLinesQuery(id));
+  const std::string own = with_charges ? std::string() : OwnPostingsCondition();
+  const RowSet posting_lines =
+      service.QueryPostingLines(" select * from djfygl where DJID ='" + id + "'" + own);
+  const RowSet partner_lines = service.QueryPostingLines(PartnerLinesQuery(id, with_charges));
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
 
   PostingRows::ReversePartnerBalances(partner_lines, statements);
   statements.push_back("delete from sfkmx where DJID ='" + id + "'");
-  statements.push_back("delete from djfygl where DJID ='" + id + "'");
+  statements.push_back("delete from djfygl where DJID ='" + id + "'" + own);
   statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where ID='" + id + "'");
   const std::string kind = Trim(head.Get("KID"));
   if (IsDraftKeepingKind(kind)) {
@@ -104,7 +108,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
 
   std::vector<std::string> batch_statements;
   if (head.Get("SH") == "3") {
-    std::string refusal = BuildUnaudit(service, head, true, {}, batch_statements);
+    std::string refusal = BuildUnaudit(service, head, true, {}, batch_statements, true);
     if (refusal == kCancelledText) return refusal;
     if (!refusal.empty()) return "反审核失败！\r\n\r\n   " + refusal;
   }

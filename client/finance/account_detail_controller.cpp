@@ -69,6 +69,8 @@ std::string AccountDetailStatement(const AccountDetailRequest& request, std::str
     sql += column + ">='" + EscapeSqlText(from) + "' and wxsj." + column + "<='" + EscapeSqlText(to) + "'";
     if (request.store_id > 0) sql += " and wxsj.MDID='" + std::to_string(request.store_id) + "'";
     sql += " and wxsj.KID='" + std::string(subject.kind) + "'";
+    // A total order, so that pages neither repeat nor skip rows.
+    sql += subject.lines ? " order by wxmx.ID" : " order by wxsj.ID";
     return sql;
   }
   return {};

@@ -104,6 +104,7 @@ TEST(BusinessSummaryRulesTest, TheAccountDetailSelectsTheFigureSourceAndRefusesW
                        "and wxsj.KID='1'"),
             std::string::npos)
       << lines;
+  EXPECT_TRUE(lines.ends_with(" order by wxmx.ID")) << "pages end on the line's ID";
   request.subject = "6051";
   request.store_id = -1;
   const std::string income = AccountDetailStatement(request, "PGRQ");
@@ -111,6 +112,7 @@ TEST(BusinessSummaryRulesTest, TheAccountDetailSelectsTheFigureSourceAndRefusesW
   EXPECT_NE(income.find("wxsj.RQ>='2024-02-01' and wxsj.RQ<='2024-02-29 23:59' and wxsj.KID='7'"),
             std::string::npos)
       << income;
+  EXPECT_TRUE(income.ends_with(" order by wxsj.ID"));
   request.subject = "6401";
   EXPECT_EQ(AccountDetailStatement(request, "RQ"), "");
   request.subject = "6051";

@@ -31,8 +31,18 @@ std::string CashDetailStatement(const CashReportFilter& filter) {
   const std::string column = CashReportDateColumn(filter.date_column);
   if (from.empty() || to.empty() || column.empty()) return {};
   std::string condition = " where wxsj." + column + ">= '" + EscapeSqlText(from) + "' and wxsj." + column +
-                          "<= '" + EscapeSqlText(to) + "' and sfkmx.JE<>0" + AccountFilter(filter.account_id);
-  if (filter.store_id > 0) condition += " and sfkmx.MDID ='" + std::to_string(filter.store_id) + "'";
+                          "<= '" + EscapeSqlText(to) + "' and sfkmx.JE<>0";
+  if (!filter.day.empty()) {
+    // A day of the cash summary: its documents as the summary counts them, each with all its lines.
+    const std::string day = SummaryReportDateText(filter.day);
+    if (day.size() != 10) return {};
+    condition += " and substr(wxsj.RQ,1,10) = '" + EscapeSqlText(day) + "'";
+    if (filter.account_id > 0) condition += " and wxsj.ZHID ='" + std::to_string(filter.account_id) + "'";
+    if (filter.store_id > 0) condition += " and wxsj.MDID='" + std::to_string(filter.store_id) + "'";
+  } else {
+    condition += AccountFilter(filter.account_id);
+    if (filter.store_id > 0) condition += " and sfkmx.MDID ='" + std::to_string(filter.store_id) + "'";
+  }
   return "SELECT wxsj.BH,wxsj.RQ,wxsj.BZ,sfkmx.RQ as SFRQ,sfkmx.JE,sfkmx.ZHID,wxsj.ID,wxsj.KID,kjkm.MC AS "
          "kmmc,khsj.MC AS khmc,klb.MC as kmc FROM ((((wxsj JOIN sfkmx ON wxsj.ID =sfkmx.DJID) JOIN kjkm ON "
          "sfkmx.ZHID=kjkm.ID) LEFT JOIN khsj ON sfkmx.DWID =khsj.ID) join klb on wxsj.KID = klb.ID)" +

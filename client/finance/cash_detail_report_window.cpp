@@ -90,6 +90,21 @@ void CashDetailReportWindow::OnCreate() {
   }
   TakeRequestDay(*controls_.first, WindowParam(kCashDetailFromParam));
   TakeRequestDay(*controls_.last, WindowParam(kCashDetailToParam));
+  // A day of the cash summary: the first search lists what the summary counted on it.
+  if (const std::string day = WindowParam(kCashDetailDayParam); !day.empty()) {
+    CashReportFilter counted;
+    counted.day = day;
+    counted.date_column = WindowParam(kCashDetailDateColumnParam);
+    counted.from = WindowParam(kCashDetailRangeFromParam);
+    counted.to = WindowParam(kCashDetailRangeToParam);
+    counted.account_id = account;
+    counted.store_id = LeadingInteger(WindowParam(kCashDetailStoreParam));
+    handed_over_ = counted;
+    ChooseCashReportDateField(controls_, counted.date_column);
+    const int store = store_->findData(QVariant::fromValue<qlonglong>(counted.store_id));
+    if (store >= 0) store_->setCurrentIndex(store);
+    SetWindowParam(kCashDetailDayParam, "");
+  }
 
   SetUpGrid(
       *controls_.grid, kCashDetailRowHeight, 1, {60, 120, 120, 120, 100, 200, 80, 0, 120, 280, 0},
@@ -113,6 +128,10 @@ void CashDetailReportWindow::Refresh() {
   CashReportFilter filter = CashReportFilterOf(controls_);
   const long long chosen_store = store_->currentIndex() < 0 ? 0 : store_->currentData().toLongLong();
   filter.store_id = SummaryReportStoreId(CheckPermission(kAllStoresRight), chosen_store, Session().store_id);
+  if (handed_over_) {
+    filter = *handed_over_;
+    handed_over_.reset();
+  }
   controller_.Search(filter);
   opening_->setText(Q(CashDetailOpeningText(controller_.opening())));
   ShowPage(0);

@@ -1,9 +1,11 @@
 // The window 收付帐明细报表 (module 4125): page by page, the money lines of the documents in a range for
 // one money account or all and one store or all, the account's opening amount above them and a red
 // totals row that adds the page to it; a double-click opens the line's document. Opened by the cash
-// summary for one day and account, whose request stays for every later opening.
+// summary for one day, it lists what the summary counted that day; its day and account stay for every
+// later opening.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "client/finance/cash_detail_controller.h"
@@ -38,6 +40,8 @@ class CashDetailReportWindow : public ui::Window {
  private:
   CashDetailController controller_;
   CashReportControls controls_;
+  // A day handed over by the cash summary, for the first search only.
+  std::optional<CashReportFilter> handed_over_;
   QLabel* store_label_;
   QComboBox* store_;
   QLabel* opening_;

@@ -68,6 +68,7 @@ CashSummaryPage CashSummaryLines(const RowSet& rows) {
 }
 
 void CashSummaryController::Search(const CashReportFilter& filter) {
+  filter_ = filter;
   state_.SetPageSize(std::max(1, session_.main_values.list_page_size));
   state_.SetSql(CashSummaryStatement(filter));
 }

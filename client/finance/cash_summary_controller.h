@@ -41,12 +41,15 @@ class CashSummaryController {
 
   // Keeps the filter's select for later pages.
   void Search(const CashReportFilter& filter);
+  // The filter of the last search: what a day of the page was counted with.
+  const CashReportFilter& filter() const { return filter_; }
   // The page of days (0 counts as 1); a refused query gives no rows.
   Pager LoadPage(int page);
 
  private:
   DeskSession& session_;
   PageState state_;
+  CashReportFilter filter_;
 };
 
 }  // namespace vz

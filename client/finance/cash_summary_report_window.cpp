@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "client/finance/cash_detail_report_window.h"
 #include "client/finance/summary_report_scope.h"
 #include "client/shell/desk_session.h"
@@ -94,9 +96,15 @@ void CashSummaryReportWindow::OnGridDoubleClicked(int row) {
       !(LeadingNumber(controls_.grid->Text(row, kCashSummaryIdColumn).toStdString()) > kNumberTolerance))
     return;
   const std::string day = controls_.grid->Text(row, 1).toStdString();
+  const CashReportFilter& counted = controller_.filter();
   SetWindowParam(kCashDetailFromParam, day);
   SetWindowParam(kCashDetailToParam, day);
-  SetWindowParam(kCashDetailAccountParam, std::to_string(CashReportAccountId(*controls_.account)));
+  SetWindowParam(kCashDetailAccountParam, std::to_string(std::max(0LL, counted.account_id)));
+  SetWindowParam(kCashDetailDayParam, day);
+  SetWindowParam(kCashDetailDateColumnParam, counted.date_column);
+  SetWindowParam(kCashDetailRangeFromParam, counted.from);
+  SetWindowParam(kCashDetailRangeToParam, counted.to);
+  SetWindowParam(kCashDetailStoreParam, std::to_string(counted.store_id));
   // An open detail keeps the request it was made with: it is closed and made again for this day.
   if (CashDetailReportWindow* open = CashDetailReportWindow::OpenInstance()) {
     if (GetTabBar().IndexOf(open) > 0) {

@@ -17,6 +17,13 @@ namespace vz {
 inline constexpr std::string_view kCashDetailFromParam = "g_cashDetailFromParam";
 inline constexpr std::string_view kCashDetailToParam = "g_cashDetailToParam";
 inline constexpr std::string_view kCashDetailAccountParam = "g_cashDetailAccountParam";
+// The day's condition in the summary (the detail lists what the summary counted that day): the day,
+// the date column and range, and the store.
+inline constexpr std::string_view kCashDetailDayParam = "g_cashDetailDayParam";
+inline constexpr std::string_view kCashDetailDateColumnParam = "g_cashDetailDateColumnParam";
+inline constexpr std::string_view kCashDetailRangeFromParam = "g_cashDetailRangeFromParam";
+inline constexpr std::string_view kCashDetailRangeToParam = "g_cashDetailRangeToParam";
+inline constexpr std::string_view kCashDetailStoreParam = "g_cashDetailStoreParam";
 inline constexpr std::string_view kCashDetailModule = "4125";
 
 class CashSummaryReportWindow : public ui::Window {

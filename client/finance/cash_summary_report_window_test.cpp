@@ -160,6 +160,44 @@ TEST_F(CashReportWindowTest, ADoubleClickOnADayClosesTheOpenDetailAndOpensItForT
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+TEST_F(CashReportWindowTest, TheDetailOfADayListsTheLinesTheSummaryCountedOnIt) {
+  // June 3rd: a receipt audited on the 5th whose money came in partly on another account and store, and
+  // an expense of the day.
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, RQ, SHRQ, HJJE, CJHJ, ZHID, MDID) values "
+             "(9111, '4', 'CS-JUN-1', '2024-06-03 09:00', '2024-06-05', 200, '0', '8411', '8801'), "
+             "(9112, '21', 'CS-JUN-2', '2024-06-03 15:00', '2024-06-03', -30, '0', '8411', '8801')"));
+  ASSERT_TRUE(
+      RunSql("insert into sfkmx (DJID, DWID, ZHID, RQ, JE, MDID, KID) values "
+             "(9111, 8421, 8412, '2024-06-05', '120', '8802', '4'), "
+             "(9111, 8421, 8411, '2024-06-05', '80', '8801', '4'), "
+             "(9112, 0, 8411, '2024-06-03', '-30', '8801', '21')"));
+  GiveRights("#4124=1#4125=1#90012=0");
+  session_->store_id = "8801";
+  auto* window = Open<CashSummaryReportWindow>();
+  SetRange(*window, QDate(2024, 6, 1), QDate(2024, 6, 5));
+  ChooseAccount(*window, 8411);
+  window->Refresh();
+  ASSERT_EQ(Grid(*window).RowCount(), 3);
+  ASSERT_EQ(Grid(*window).Text(1, 1), QStringLiteral("2024-06-03"));
+  const double counted = Grid(*window).Text(1, 3).toDouble() + Grid(*window).Text(1, 7).toDouble();
+  EXPECT_DOUBLE_EQ(counted, 170);
+
+  ASSERT_TRUE(ui::DoubleClickCell(Grid(*window), 1, 1));
+  CashDetailReportWindow* detail = host_.Tab<CashDetailReportWindow>("4125");
+  ASSERT_NE(detail, nullptr);
+  double listed = 0;
+  QStringList numbers;
+  for (int row = 1; row < Grid(*detail).RowCount() - 1; ++row) {
+    listed += Grid(*detail).Text(row, 6).toDouble();
+    numbers << Grid(*detail).Text(row, 2);
+  }
+  EXPECT_EQ(numbers, (QStringList{"CS-JUN-1", "CS-JUN-1", "CS-JUN-2"}));
+  EXPECT_DOUBLE_EQ(listed, counted);
+  detail->Destroy();
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(CashReportWindowTest, TheDetailPagesStartFromTheOpeningAmountAndOpenTheLineDocument) {
   SetWindowParam(kCashDetailFromParam, "2024-05-03");
   SetWindowParam(kCashDetailToParam, "2024-05-03");

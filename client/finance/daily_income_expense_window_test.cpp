@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -116,6 +117,30 @@ TEST_F(DailyIncomeExpenseTest, APageStartingInsideAGroupRepeatsItsHeadingWithThe
   ASSERT_TRUE(ui::ClickLink(*window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")),
                             QStringLiteral("page:2")));
   EXPECT_EQ(Rows(*window), (QStringList{"red 支出||42.00", "|6402902|42"}));
+}
+
+TEST_F(DailyIncomeExpenseTest, AVoucherSavedInTheVoucherWindowShowsInItsStoresList) {
+  ASSERT_TRUE(
+      RunSql("insert into ygsj (ID, BH, MC, YWY, XS) values (8291, 'Y8291', '门店会计', '真', '假')"));
+  MakePartner("门店客户");
+  GiveRights("#0000=1#90012=0");
+  session_->store_id = "2";
+  SetWindowParam(kVoucherKindParam, "7");
+  SetWindowParam(kVoucherIdParam, "");
+  auto* voucher = Open<IncomeExpenseVoucherWindow>();
+  ASSERT_TRUE(ui::Choose(voucher, QStringLiteral("往来单位组合框"), QStringLiteral("门店客户")));
+  ASSERT_TRUE(ui::Choose(voucher, QStringLiteral("经手人组合框"), QStringLiteral("门店会计")));
+  PutLine(*voucher, 1, "9501", "66");
+  PressNav(*voucher, "工具条_收支1", 3);
+  ASSERT_TRUE(voucher->IsFinished());
+
+  DailyIncomeExpenseWindow* list = Open<DailyIncomeExpenseWindow>();
+  list->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate::currentDate());
+  list->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(QDate::currentDate());
+  list->Query();
+  EXPECT_EQ(Rows(*list), (QStringList{"red 收入||66.00", "|6051901|66"}));
+  LogInAsAdministrator();
+  EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ std::string IncomeExpenseNoAmountText(int row) {
   return "第" + std::to_string(row) + "行：金额不能为空，收支失败";
 }
 
+bool SettledOutsideTotal(double settled, double total) {
+  // A settled amount of the other sign would move the partner's balance the wrong way.
+  if (settled * total < 0 && std::fabs(settled) > kNumberTolerance) return true;
+  return std::fabs(settled) - std::fabs(total) > kNumberTolerance;
+}
+
 std::string CategoryPickerTag(const DocumentTypeOptions& options) {
   return options.GetStep1Direction().starts_with("o") ? "6051" : "6402";
 }
@@ -34,10 +40,15 @@ RowSet IncomeExpenseVoucherController::LoadCategoryLines(std::string_view vouche
 VoucherRefusal IncomeExpenseVoucherController::Check(const IncomeExpenseSaveInput& input, double& total) {
   if (!Chosen(input.partner_id)) return {std::string(kVoucherRequiredText), VoucherField::kPartner};
   if (!Chosen(input.staff_id)) return {std::string(kVoucherRequiredText), VoucherField::kStaff};
+  if (!IsTypedAmount(input.settled)) return {NotANumberText(kIncomeExpenseSettledField)};
+  // The total shown adds the lines up: a line that is no number must not pass into it.
+  for (const VoucherLine& line : input.lines) {
+    if (!IsTypedAmount(line.amount)) return {NotANumberText(CellFieldText(line.row, "金额"))};
+  }
   const double settled = VoucherAmount(input.settled);
   if (!Chosen(input.account_id) && std::fabs(settled) > kNumberTolerance)
     return {std::string(kVoucherRequiredText), VoucherField::kAccount};
-  if (settled - VoucherAmount(input.total) > kNumberTolerance)
+  if (SettledOutsideTotal(settled, VoucherAmount(input.total)))
     return {std::string(kIncomeExpenseSettledTooMuchText)};
   double sum = 0;
   for (const VoucherLine& line : input.lines) {

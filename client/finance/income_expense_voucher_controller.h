@@ -14,6 +14,7 @@ namespace vz {
 
 inline constexpr std::string_view kIncomeExpenseSettledTooMuchText = "结算金额不能大于合计金额！";
 inline constexpr std::string_view kIncomeExpenseNoLinesText = "无保存明细资料";
+inline constexpr std::string_view kIncomeExpenseSettledField = "本次结算";
 inline constexpr std::string_view kIncomeExpenseAuditedSaveQuestion =
     "此单已审核，只能修改[备注]栏，是否继续保存？";
 inline constexpr std::string_view kIncomeExpenseHabitKey = "收支新增";
@@ -24,6 +25,10 @@ inline constexpr std::string_view kVoucherKindParam = "g_voucherKindParam";
 // "第N行：收支名称不能为空，收支失败" and "第N行：金额不能为空，收支失败".
 std::string IncomeExpenseNoNameText(int row);
 std::string IncomeExpenseNoAmountText(int row);
+
+// Whether the amount settled now exceeds the total in size or has the other sign (a negative total
+// settled in full is valid).
+bool SettledOutsideTotal(double settled, double total);
 
 // The picker's tag: income categories ("6051") for a kind whose step-1 direction begins with "o",
 // expense categories ("6402") otherwise.

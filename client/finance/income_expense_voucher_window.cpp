@@ -176,8 +176,8 @@ bool IncomeExpenseVoucherWindow::Save(bool draft) {
     ShowRefusal(refusal, partner_);
     return false;
   }
+  ShowSavedVoucher();
   ShowBalloonTipAt(action_toolbar_, *balloon_, Q(kVoucherSavedText));
-  ClearChanged();
   return true;
 }
 

@@ -143,6 +143,39 @@ TEST_F(IncomeExpenseVoucherTest, AFinalExpensePostsAccountPartnerAndBalanceAndUn
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+TEST_F(IncomeExpenseVoucherTest, AVoucherSavedThroughTheChangeGuardShowsAndKeepsItsStoredNumber) {
+  // A store of its own, so that stepping back from the saved voucher finds nothing before it.
+  GiveRights("#0000=1#90011=1");
+  session_->store_id = "77";
+  const std::string partner = MakePartner("守卫单位");
+  IncomeExpenseVoucherWindow* window = FillExpense("守卫单位", "50");
+  dialogs.Message(kAnswerYes, QStringLiteral("内容已改变，是否保存？"));
+  dialogs.Message(kAnswerOk, QStringLiteral("已是第一条了！"));
+  PressNav(*window, kNav, 3);
+  const std::string id = VoucherOf(partner);
+  const std::string number = Value("select BH as v from wxsj where ID=" + id);
+  ASSERT_TRUE(number.starts_with("ZC")) << number;
+  EXPECT_EQ(window->VoucherId(), id);
+  EXPECT_EQ(Text(*window, "单号编辑框"), QString::fromStdString(number));
+  EXPECT_TRUE(window->Audited());
+  EXPECT_TRUE(window->Find<QWidget>(QStringLiteral("图片框1"))->isVisible());
+
+  // 审核 again saves only the remark: the number and the posting stay.
+  dialogs.Message(kAnswerYes, QStringLiteral("此单已审核，只能修改[备注]栏，是否继续保存？"));
+  dialogs.Message(kAnswerOk, QStringLiteral("保存成功！"));
+  PressNav(*window, kActions, kFinalButton);
+  EXPECT_EQ(Value("select concat(BH,'/',SH) as v from wxsj where ID=" + id), number + "/3");
+  EXPECT_NE(Value("select NO as v from wxsj where ID=" + id), "0");
+  EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70);
+
+  // The next voucher of the kind is numbered as usual.
+  PressNav(*FillExpense("守卫单位", "50"), kActions, kFinalButton);
+  EXPECT_NE(VoucherOf(partner), id);
+  EXPECT_EQ(Count("wxsj", "KID='21' and BH='[自动]'"), "0");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(IncomeExpenseVoucherTest, ADraftKeepsItsLineAsideAndPostsNothing) {
   const std::string partner = MakePartner("草稿单位");
   IncomeExpenseVoucherWindow* window = FillExpense("草稿单位", "50");
@@ -203,6 +236,24 @@ TEST_F(IncomeExpenseVoucherTest, TheChecksRefuseInTheirOrderAndWriteNothing) {
          ASSERT_TRUE(ui::Type(&w, QStringLiteral("本次结算编辑框"), QStringLiteral("0")));
        },
        nullptr, "无保存明细资料"},
+      {"a settled amount that is no number",
+       [](IncomeExpenseVoucherWindow& w) {
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("本次结算编辑框"), QStringLiteral("abc")));
+       },
+       nullptr, "本次结算要为数字！"},
+      {"a line amount with a thousands separator",
+       [](IncomeExpenseVoucherWindow& w) {
+         ASSERT_TRUE(ui::EditCell(Grid(w), 1, kAmountColumn, QStringLiteral("1,000")));
+       },
+       nullptr, "第1行：金额要为数字！"},
+      {"a second line whose amount is no number",
+       [this](IncomeExpenseVoucherWindow& w) { PutLine(w, 2, "8301", "abc"); }, nullptr,
+       "第2行：金额要为数字！"},
+      {"a negative settled amount on a positive total",
+       [](IncomeExpenseVoucherWindow& w) {
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("本次结算编辑框"), QStringLiteral("-50")));
+       },
+       nullptr, "结算金额不能大于合计金额！"},
       {"a number another voucher holds",
        [](IncomeExpenseVoucherWindow& w) {
          ASSERT_TRUE(ui::Type(&w, QStringLiteral("单号编辑框"), QStringLiteral("ZC-P")));
@@ -224,6 +275,12 @@ TEST_F(IncomeExpenseVoucherTest, TheChecksRefuseInTheirOrderAndWriteNothing) {
 
   // Settled equal to the total passes.
   IncomeExpenseVoucherWindow* window = FillExpense("检查单位", "120");
+  PressNav(*window, kActions, kFinalButton);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), 0);
+
+  // A negative total settled in full is valid too.
+  window = FillExpense("检查单位", "-120", "-120");
   PressNav(*window, kActions, kFinalButton);
   EXPECT_TRUE(window->IsFinished());
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), 0);

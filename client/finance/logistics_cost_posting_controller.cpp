@@ -15,8 +15,6 @@ namespace vz {
 
 namespace {
 
-constexpr std::string_view kLogisticsFeeKind = "7";
-
 // The whole text as one finite decimal number; an empty text is 0.
 std::optional<double> ParseFee(std::string_view typed) {
   const std::string text = Trim(typed);

@@ -5,6 +5,7 @@
 
 #include "client/finance/testing/finance_window_test.h"
 #include "client/shell/date_texts.h"
+#include "client/stock/document_query_window.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
@@ -127,6 +128,43 @@ TEST_F(LogisticsCostPostingTest, AFeeThatIsNoNumberWritesNothingAndAnEmptyFeeCou
     if (!c.posted) window->Destroy();
   }
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select JE as v from djfygl where DJID='9103'")), 0);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(LogisticsCostPostingTest, UnauditingTheDocumentKeepsTheCarriersChargeAndItsMarks) {
+  // An audited sale to a customer of its own, carried by a carrier of its own.
+  ASSERT_TRUE(
+      RunSql("insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8004, 'KH4', '李四', '', '假', '', "
+             "300), (8005, 'WL5', '中通物流', '真', '假', '', 0)"));
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR, SH, SHYG, RQ, HJJE) values (9104, '3', 'XS-WL', "
+             "'8004', '8005', '3', '管理员', now(), 300)"));
+  ASSERT_TRUE(
+      RunSql("insert into djfygl (DJID, ZHID, DWID, JE, KID) values (9104, '19', '8004', '300', '3')"));
+  LogisticsCostPostingWindow* window = OpenFor("9104");
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("25")));
+  Confirm(*window);
+  ASSERT_TRUE(window->IsFinished());
+  ASSERT_DOUBLE_EQ(Balance("8005"), -25);
+
+  DocumentQueryWindow* query = Open<DocumentQueryWindow>();
+  ui::Grid& list = *query->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  for (int row = 1; row < list.RowCount(); ++row)
+    if (list.Text(row, 2) == QStringLiteral("XS-WL")) list.SetCurrentCell(row, 1);
+  ASSERT_GT(list.CurrentRow(), 0);
+  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"))
+      .Message(kAnswerOk, QStringLiteral("单据反审核成功"));
+  query->UnauditDocument();
+  EXPECT_EQ(Value("select SH as v from wxsj where ID=9104"), "1");
+  EXPECT_DOUBLE_EQ(Balance("8004"), 0) << "the sale's own posting is taken back";
+  EXPECT_EQ(Value("select group_concat(concat_ws('/', ZHID, DWID, round(JE,2), FYLX)) as v from djfygl "
+                  "where DJID='9104'"),
+            "101/8005/25.00/7");
+  EXPECT_DOUBLE_EQ(Balance("8005"), -25) << "the charge stays, and so does its balance";
+
+  // The document still says its charge was posted, and the charge is still there to say so.
+  dialogs.Message(kAnswerNo, QStringLiteral("已单已结算，是否重新结算？"));
+  EXPECT_TRUE(OpenFor("9104")->IsFinished());
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -132,6 +132,8 @@ SettlementRefusal ManufacturerSettlementController::Check(const SettlementInput&
   const std::string required(kSettlementRequiredText);
   if (!Chosen(input.partner_id)) return {required, SettlementField::kPartner};
   if (!Chosen(input.staff_id)) return {required, SettlementField::kStaff};
+  if (!IsTypedAmount(input.settled)) return {NotANumberText("本次结算")};
+  if (!IsTypedAmount(input.discount)) return {NotANumberText("优惠")};
   if (!Chosen(input.account_id) && std::fabs(VoucherAmount(input.settled)) > kNumberTolerance)
     return {required, SettlementField::kAccount};
   for (const SettlementRow& row : input.rows)

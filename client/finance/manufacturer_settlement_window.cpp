@@ -425,6 +425,9 @@ std::string ManufacturerSettlementWindow::Save() {
   }
   if (refusal.Refused()) return refusal.message;
   settlement_id_ = std::to_string(head_row_.GetID());
+  // The number the host gave a new settlement, so that a later save (the audit's, after printing)
+  // does not send "[自动]" again.
+  number_->setText(Q(head_row_.Get("BH")));
   ShowBalloon(nav_canvas_, kSettlementSavedText);
   return {};
 }

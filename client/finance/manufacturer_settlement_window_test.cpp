@@ -6,15 +6,28 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
+
+#include <map>
 
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/finance/balance_fill.h"
+#include "client/finance/business_summary_window.h"
+#include "client/finance/cash_summary_report_window.h"
+#include "client/finance/income_expense_voucher_window.h"
+#include "client/finance/receipt_payment_voucher_window.h"
 #include "client/finance/testing/voucher_window_test.h"
+#include "client/finance/transfer_voucher_window.h"
 #include "client/service/order_picker_window.h"
 #include "client/service/service_windows.h"
 #include "client/shell/document_router.h"
 #include "client/shell/order_picker_params.h"
+#include "client/staff/wage_calculation_window.h"
+#include "client/stock/goods_document_test_fixture.h"
+#include "common/ini_file.h"
 #include "platform/ui/controls.h"
 
 namespace vz {
@@ -229,6 +242,29 @@ TEST_F(ManufacturerSettlementTest, OrdersArePickedOnceSavedAuditedOnceAndUnaudit
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+TEST_F(ManufacturerSettlementTest, ASettlementSavedByPrintingKeepsItsNumberWhenAudited) {
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印自动保存", "进销8", "真"));
+  const std::string maker = MakeMaker("打印售后");
+  const std::string order = MakeOrder(maker, "WX-DY-A");
+  ManufacturerSettlementWindow* window = OpenSettlement();
+  ChooseMaker(*window, maker);
+  PickOrders(*window, 1, {order});
+  dialogs.Preview(false);
+  Press(*window, "print");
+  const std::string id = window->SettlementId();
+  ASSERT_GT(LeadingInteger(id), 0);
+  const std::string number = Value("select BH as v from wxsj where ID=" + id);
+  EXPECT_NE(number, "[自动]");
+  EXPECT_EQ(Text(*window, "单号编辑框"), QString::fromStdString(number));
+
+  Press(*window, "sh");
+  EXPECT_TRUE(window->Audited());
+  EXPECT_EQ(Value("select concat(BH,'/',SH) as v from wxsj where ID=" + id), number + "/3");
+  EXPECT_NE(Value("select NO as v from wxsj where ID=" + id), "0");
+  ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印自动保存", "进销8", "假"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(ManufacturerSettlementTest, TheChecksRefuseAndADeletedRowIsReleased) {
   const std::string maker = MakeMaker("海信售后");
   const std::string a = MakeOrder(maker, "WX-HX-A");
@@ -318,6 +354,152 @@ TEST_F(ManufacturerSettlementTest, ThePickerAnswersTheCursorRowAndForgetsItsRequ
   EXPECT_EQ(WindowParam(kOrderPickerResultParam), a);
   EXPECT_EQ(WindowParam(kOrderPickerConditionParam), "");
   EXPECT_EQ(WindowParam(kOrderPickerPartnerParam), "");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// The steps of the goods document tests, for a purchase and a sale of the month.
+struct GoodsSteps : stock_testing::GoodsDocumentFixture {
+  using GoodsDocumentFixture::Press;
+  using GoodsDocumentFixture::SetField;
+  using GoodsDocumentFixture::TypeLine;
+};
+
+TEST_F(ManufacturerSettlementTest, AMonthOfMoneyAddsUpInTheAccountsThePartnersAndTheReports) {
+  // The company: a part, a warehouse, a supplier, a customer, a maker with a repaired order and a
+  // technician on a base wage of 2000.
+  ASSERT_TRUE(RunSql("insert into kfsj (ID, BH, MC, SX1, SX2) values (7101, 'K71', '月仓', '0', '0')"));
+  ASSERT_TRUE(
+      RunSql("insert into pjsj (ID, BH, MC, JHJ, XSJ) values (6101, 'PM01', '月压缩机', '100', '150')"));
+  ASSERT_TRUE(RunSql("insert into ygsj (ID, BH, MC, XS, JBGZ) values (8601, 'W86', '月技师', '假', 2000)"));
+  const std::string supplier = MakePartner("月供应商");
+  const std::string customer = MakePartner("月客户");
+  const std::string maker = MakeMaker("月厂家");
+  const std::string order = MakeOrder(maker, "WX-MONTH");
+  const QDate today = QDate::currentDate();
+  const QDate first(today.year(), today.month(), 1);
+  const QDate last = first.addMonths(1).addDays(-1);
+  DataClient& client = session_->data_client();
+  // What the reports show before the month's documents: the test compares what they add.
+  const auto cash_totals = [this, first, last] {
+    auto* report = Open<CashSummaryReportWindow>();
+    report->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(first);
+    report->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(last);
+    report->Refresh();
+    ui::Grid& grid = Grid(*report);
+    const int totals = grid.RowCount() - 1;
+    const std::pair<double, double> sums{grid.Text(totals, 3).toDouble(), grid.Text(totals, 7).toDouble()};
+    report->Destroy();
+    return sums;
+  };
+  const auto business = [this, today] {
+    auto* report = Open<BusinessSummaryWindow>();
+    report->Find<QTabWidget>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+    report->Find<QLineEdit>(QStringLiteral("编辑框1"))->setText(QString::number(today.year()));
+    report->Find<QLineEdit>(QStringLiteral("编辑框2"))->setText(QString::number(today.month()));
+    report->Find<QComboBox>(QStringLiteral("门店组合框"))->setCurrentIndex(0);
+    report->Refresh();
+    std::map<QString, double> figures;
+    ui::Grid& grid = Grid(*report);
+    for (int row = 1; row < grid.RowCount(); ++row)
+      figures[grid.Text(row, 1).trimmed()] = grid.Text(row, 2).toDouble();
+    report->Destroy();
+    return figures;
+  };
+  const double cash_before = ReadAccountBalance(client, "284", "");
+  const double bank_before = ReadAccountBalance(client, "8311", "");
+  const std::pair<double, double> moved_before = cash_totals();
+  std::map<QString, double> summary_before = business();
+
+  // A purchase on credit of 10 parts at 100, and two sales of 4 and 2 of them at 150.
+  const auto goods = [this](const char* kind, const std::string& partner, const char* name,
+                            const char* quantity, const char* price) {
+    SetWindowParam(kGoodsKindParam, kind);
+    SetWindowParam(kGoodsIdParam, "");
+    SetWindowParam(kGoodsPrefillParam, "");
+    auto* window = Open<GoodsDocumentWindow>();
+    GoodsSteps::SetField(*window, "KFID", "7101", "月仓");
+    GoodsSteps::SetField(*window, "DWID", partner, name);
+    GoodsSteps::SetField(*window, "YGID", "8201", "周会计");
+    GoodsSteps::TypeLine(*window, 1, "PM01", quantity, price);
+    GoodsSteps::Press(*window, "sh");
+    EXPECT_EQ(Value("select SH as v from wxsj where ID='" + window->DocumentId() + "'"), "3") << kind;
+  };
+  goods("2", supplier, "月供应商", "10", "100");
+  goods("3", customer, "月客户", "4", "150");
+  goods("3", customer, "月客户", "2", "150");
+
+  // A receipt of 880 with a discount of 20 settles both sales.
+  SetWindowParam(kReceiptPaymentKindParam, "4");
+  SetWindowParam(kReceiptPaymentIdParam, "");
+  auto* receipt = Open<ReceiptPaymentVoucherWindow>();
+  ASSERT_TRUE(ui::Choose(receipt, QStringLiteral("组合框_往来单位_收付"), QStringLiteral("月客户")));
+  ASSERT_TRUE(ui::Choose(receipt, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+  ASSERT_TRUE(ui::Choose(receipt, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
+  ASSERT_TRUE(ui::Type(receipt, QStringLiteral("收款金额编辑框"), QStringLiteral("880")));
+  ASSERT_TRUE(ui::Type(receipt, QStringLiteral("优惠编辑框"), QStringLiteral("20")));
+  receipt->Find<ui::ToolBar>(QStringLiteral("工具条_收付1"))->Press(2);
+  ASSERT_TRUE(receipt->IsFinished());
+
+  // Rent of 120 paid in cash, and 300 of the cash taken to the bank.
+  SetWindowParam(kVoucherKindParam, "21");
+  SetWindowParam(kVoucherIdParam, "");
+  auto* expense = Open<IncomeExpenseVoucherWindow>();
+  ASSERT_TRUE(ui::Choose(expense, QStringLiteral("往来单位组合框"), QStringLiteral("月供应商")));
+  ASSERT_TRUE(ui::Choose(expense, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+  ASSERT_TRUE(ui::Choose(expense, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
+  PutLine(*expense, 1, "8301", "120");
+  ASSERT_TRUE(ui::Type(expense, QStringLiteral("本次结算编辑框"), QStringLiteral("120")));
+  expense->Find<ui::ToolBar>(QStringLiteral("工具条_收支1"))->Press(3);
+  ASSERT_TRUE(expense->IsFinished());
+  SetWindowParam(kTransferKindParam, "38");
+  SetWindowParam(kTransferIdParam, "");
+  auto* transfer = Open<TransferVoucherWindow>();
+  ASSERT_TRUE(ui::Choose(transfer, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+  ASSERT_TRUE(ui::Choose(transfer, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
+  PutLine(*transfer, 1, "8311", "300");
+  transfer->Find<ui::ToolBar>(QStringLiteral("工具条_转账1"))->Press(2);
+  ASSERT_TRUE(transfer->IsFinished());
+
+  // The maker's settlement of the repaired order (10 inspection and 5 other fee), audited on credit.
+  ManufacturerSettlementWindow* settlement = OpenSettlement();
+  ChooseMaker(*settlement, maker);
+  PickOrders(*settlement, 1, {order});
+  Press(*settlement, "sh");
+  ASSERT_TRUE(settlement->Audited());
+
+  // The month's wage sheet, paid from the bank.
+  auto* wages = Open<WageCalculationWindow>();
+  auto* paying = wages->Find<QComboBox>(QStringLiteral("帐户组合框"));
+  paying->setCurrentIndex(paying->findData(QVariant::fromValue<qlonglong>(8311)));
+  EXPECT_EQ(wages->Find<QLineEdit>(QStringLiteral("合计编辑框"))->text().toDouble(), 2000);
+  dialogs.Message(kAnswerYes, QStringLiteral("是否继续保存？"))
+      .Message(kAnswerOk, QStringLiteral("保存成功！"));
+  wages->Save();
+
+  // 帐户管理: the cash took 880 in and paid 120 and 300 out; the bank received 300 and paid the 2000 wages.
+  EXPECT_DOUBLE_EQ(ReadAccountBalance(client, "284", "") - cash_before, 460);
+  EXPECT_DOUBLE_EQ(ReadAccountBalance(client, "8311", "") - bank_before, -1700);
+  // The supplier is owed the purchase; the customer's 900 are settled by 880 and the discount of 20;
+  // the maker owes the settled order's 15.
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + supplier)), -1000);
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + customer)), 0);
+  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + maker)), 15);
+  // 收付帐汇总 of the month: received 880 and the bank's 300 from the cash; paid the rent of 120, the 300
+  // taken from the cash and the wages of 2000.
+  const std::pair<double, double> moved = cash_totals();
+  EXPECT_DOUBLE_EQ(moved.first - moved_before.first, 1180);
+  EXPECT_DOUBLE_EQ(moved.second - moved_before.second, -2420);
+  // The business summary: sales of 900 at a parts cost of 6 x 100, the wages and the rent.
+  std::map<QString, double> summary = business();
+  EXPECT_DOUBLE_EQ(summary[QStringLiteral("[销售收入]")] - summary_before[QStringLiteral("[销售收入]")], 900);
+  EXPECT_DOUBLE_EQ(
+      summary[QStringLiteral("[销售配件成本]")] - summary_before[QStringLiteral("[销售配件成本]")], 600);
+  EXPECT_DOUBLE_EQ(
+      summary[QStringLiteral("[员工工资支出]")] - summary_before[QStringLiteral("[员工工资支出]")], 2000);
+  EXPECT_DOUBLE_EQ(summary[QStringLiteral("[日常支出]")] - summary_before[QStringLiteral("[日常支出]")], 120);
+  // Profit: 900 - 600 - 2000 - 120, with the settled repair's income (its order has no amount) adding
+  // nothing.
+  EXPECT_DOUBLE_EQ(summary[QStringLiteral("【利润】")] - summary_before[QStringLiteral("【利润】")], -1820);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -193,6 +193,25 @@ TEST_F(MoneyAccountsTest, FixedAccountsAreNeverDeletedAndOthersOnlyWhenNothingRe
   AwaitFill(*window);
 }
 
+TEST_F(MoneyAccountsTest, AnAccountOnlyADraftVoucherUsesIsNotDeleted) {
+  // A draft keeps its lines aside; deleting their account would drop the line at the draft's next save.
+  ASSERT_TRUE(
+      RunSql("insert into kjkm (ID, MC, BH, XMBH, FXMBH, XS) values (6110, '草稿户甲', '1002091', 6110, "
+             "2, '假'), (6111, '草稿户乙', '1002092', 6111, 2, '假')"));
+  ASSERT_TRUE(RunSql("insert into cg_djfygl (DJID, ZHID, JE) values (9, 6110, 5)"));
+  ASSERT_TRUE(RunSql("insert into cg_sfkmx (DJID, ZHID, JE) values (9, 6111, 5)"));
+  MoneyAccountsWindow* window = Open<MoneyAccountsWindow>();
+  AwaitFill(*window);
+  for (const char* name : {"草稿户甲", "草稿户乙"}) {
+    Grid(*window).SetCurrentCell(RowOf(*window, QString::fromUtf8(name)), 0);
+    dialogs.Message(kAnswerOk, QStringLiteral("此记录还有相关数据，不能删除或设置期初！"));
+    window->Find<ui::ToolBar>(QStringLiteral("工具条帐户"))->Press(2);
+    EXPECT_EQ(Value("select count(*) as v from kjkm where MC='" + std::string(name) + "'"), "1") << name;
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+  AwaitFill(*window);
+}
+
 TEST(AccountBalanceRead, AFailedRequestCountsZeroAndLeavesTheLastErrorAlone) {
   DataClient unlinked("none.ini");
   EXPECT_EQ(ReadAccountBalance(unlinked, "284", "3"), 0.0);

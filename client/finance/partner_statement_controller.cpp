@@ -47,7 +47,8 @@ std::string PartnerOpeningBalanceQuery(const PartnerStatementFilter& filter) {
   std::string condition = " where  wxsj.RQ < '" + EscapeSqlText(filter.start) + "'";
   if (filter.partner_id > 0) condition += " and sfkmx.dwid = '" + std::to_string(filter.partner_id) + "'";
   // One row per document, so that a document paid in several lines counts its amount once.
-  return "SELECT IFNULL(SUM(d.hjje+d.yhje),0)-IFNULL(SUM(d.je),0) as ye FROM (SELECT wxsj.id, "
+  // The discount is subtracted as the statement's rows subtract it, so the balance runs on unbroken.
+  return "SELECT IFNULL(SUM(d.hjje),0)-IFNULL(SUM(d.yhje),0)-IFNULL(SUM(d.je),0) as ye FROM (SELECT wxsj.id, "
          "IFNULL(MAX(wxsj.hjje),0) AS hjje, MAX(wxsj.yhje) AS yhje, SUM(sfkmx.je) AS je FROM wxsj JOIN sfkmx "
          "ON wxsj.id=sfkmx.djid " +
          condition + StoreCondition(filter) + " GROUP BY wxsj.id) d";

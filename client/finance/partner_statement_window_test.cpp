@@ -213,5 +213,29 @@ TEST_F(PartnerStatementTest, ExportsTheGridAndOpensTheDocumentOfARow) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+TEST_F(PartnerStatementTest, ADiscountBeforeThePeriodLowersTheOpeningAsItsRowWould) {
+  // A partner of its own: 200 less a discount of 20, paid 50, in January 2025; 100 in February.
+  ASSERT_TRUE(
+      RunSql("insert into khsj (ID, BH, MC, XS, LBBM, YE, KFBZ) values (9303, 'PS03', 'PS丙客户', '假', "
+             "'', 0, '真')"));
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, DWID, RQ, HJJE, YHJE, SH, MDID) values "
+             "(9331, '3', 'PS-JAN', '9303', '2025-01-10 09:00', 200, '20', '3', '1'), "
+             "(9332, '3', 'PS-FEB', '9303', '2025-02-10 09:00', 100, '', '3', '1')"));
+  ASSERT_TRUE(RunSql("insert into sfkmx (DWID, DJID, JE, KID) values (9303, 9331, '50', '3')"));
+  PartnerStatementWindow* window = Open<PartnerStatementWindow>();
+  window->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2025, 1, 1));
+  window->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(QDate(2025, 2, 28));
+  ChoosePartner(*window, 9303);
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("统计")));
+  EXPECT_EQ(Rows(*window), (QStringList{"PS-JAN 130.00", "PS-FEB 230.00"}));
+
+  // February alone starts from January's 130.
+  window->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2025, 2, 1));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("统计")));
+  EXPECT_EQ(Rows(*window), QStringList{"PS-FEB 230.00"});
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 }  // namespace
 }  // namespace vz

@@ -1,5 +1,6 @@
 #include "client/finance/receipt_payment_voucher_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/documents/document_service.h"
@@ -69,10 +70,11 @@ std::vector<AllocationRow> SavedAllocationRows(const RowSet& answer, bool audite
   std::vector<AllocationRow> rows;
   for (int i = 1; i <= answer.GetCount(); ++i) {
     const Row line = answer.GetItem(i);
-    rows.push_back({line.GetBH(), line.Get(audited ? "wxrq" : "RQ"), line.Get("WXBZ"),
-                    GridAmount(std::fabs(FiniteLeadingNumber(line.Get("HJJE")))), "",
-                    GridAmount(std::fabs(FiniteLeadingNumber(line.Get("JE")))),
-                    IdNumberText(line.Get("SFKDID")) + "|" + IdNumberText(line.Get("SFKDKID"))});
+    rows.push_back(
+        {line.GetBH(), line.Get(audited ? "wxrq" : "RQ"), line.Get("WXBZ"),
+         GridAmount(std::fabs(FiniteLeadingNumber(line.Get("HJJE")))), "",
+         GridAmount(std::fabs(FiniteLeadingNumber(line.Get("JE")) + FiniteLeadingNumber(line.Get("XJE")))),
+         IdNumberText(line.Get("SFKDID")) + "|" + IdNumberText(line.Get("SFKDKID"))});
   }
   return rows;
 }
@@ -115,6 +117,13 @@ ReceiptPaymentRefusal ReceiptPaymentVoucherController::Check(const ReceiptPaymen
   std::string amount = input.amount;
   std::erase(amount, ' ');
   if (amount.empty()) return {required, ReceiptPaymentField::kAmount};
+  if (!IsTypedAmount(input.amount))
+    return {NotANumberText(IsReceipt(input.options) ? "收款金额" : "付款金额"), ReceiptPaymentField::kAmount};
+  if (!IsTypedAmount(input.discount)) return {NotANumberText("优惠")};
+  for (std::size_t i = 0; i < input.rows.size(); ++i) {
+    if (!IsTypedAmount(input.rows[i].settled))
+      return {NotANumberText(CellFieldText(static_cast<int>(i) + 1, "本次结算"))};
+  }
   if (!Chosen(input.account_id) && std::fabs(VoucherAmount(input.amount)) > kNumberTolerance)
     return {required, ReceiptPaymentField::kAccount};
   double allocated = 0;
@@ -151,14 +160,20 @@ void ReceiptPaymentVoucherController::FillHead(const ReceiptPaymentSaveInput& in
 
 RowSet ReceiptPaymentVoucherController::BuildLines(const ReceiptPaymentSaveInput& input) {
   const bool receipt = IsReceipt(input.options);
+  // The discount settles the first documents first; only money received or paid stays in JE, so the
+  // account's lines add up to the money that moved.
+  double discount_left = std::fabs(VoucherAmount(input.discount));
   RowSet lines;
   for (const AllocationRow& row : input.rows) {
     const double settled = VoucherAmount(row.settled);
     if (std::fabs(settled) <= kNumberTolerance) continue;
     const std::size_t bar = row.id.find('|');
     if (bar == std::string::npos) continue;
+    const double share = settled > 0 ? std::min(discount_left, settled) : 0;
+    discount_left -= share;
     Row line;
-    line.Set("JE", FormatNumber(receipt ? settled : -settled));
+    line.Set("JE", FormatNumber(receipt ? settled - share : share - settled));
+    line.Set("XJE", FormatNumber(receipt ? share : -share));
     line.Set("TYPE", receipt ? "进" : "出");
     line.Set("ZHID", Chosen(input.account_id) ? IdNumberText(input.account_id) : "-1");
     line.Set("DJID", IdNumberText(input.voucher_id));

@@ -276,10 +276,9 @@ bool ReceiptPaymentVoucherWindow::Save(bool) {
       }
       break;
   }
-  voucher_id_ = std::to_string(head_row_.GetID());
-  audit_state_ = head_row_.Get("SH");
-  balloon_->ShowAt(mapToGlobal(QPoint((width() - 100) / 2, (height() - 30) / 2)), Q(kReceiptPaymentSavedText));
-  ClearChanged();
+  ShowSavedVoucher();
+  balloon_->ShowAt(mapToGlobal(QPoint((width() - 100) / 2, (height() - 30) / 2)),
+                   Q(kReceiptPaymentSavedText));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "client/finance/balance_fill.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "platform/ui/controls.h"
 
@@ -144,7 +145,9 @@ TEST_F(ReceiptPaymentVoucherTest, TheChecksRefuseAndWriteNothing) {
   PressNav(*window, kActions, kSaveButton);
   EXPECT_TRUE(window->IsFinished());
   const std::string id = VoucherOf("4", partner);
-  EXPECT_EQ(Rows("sfkmx", "round(JE,2)", "DJID='" + id + "'"), "30.00 50.00 121.00");
+  EXPECT_EQ(Rows("sfkmx", "round(JE,2),round(XJE,2)", "DJID='" + id + "'"),
+            "29.00/1.00 50.00/0.00 121.00/0.00")
+      << "the discount settles without counting as money received";
   EXPECT_EQ(Rows("djfygl", "ZHID,round(JE,2)", "DJID='" + id + "'"), "284/200.00 231/1.00 19/-201.00");
 
   // Only spaces in the amount: the balloon at the amount box.
@@ -165,6 +168,65 @@ TEST_F(ReceiptPaymentVoucherTest, TheChecksRefuseAndWriteNothing) {
   PressNav(*window, kActions, kSaveButton);
   EXPECT_TRUE(window->IsFinished());
   EXPECT_EQ(Count("wxsj", "KID='4'"), std::to_string(std::stoi(before) + 2));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(ReceiptPaymentVoucherTest, ADiscountSettlesItsDocumentsButTheAccountCountsOnlyTheMoneyReceived) {
+  const std::string partner = MakePartner("优惠单位");
+  const std::string a = MakeDocument(partner, "120", "YH-A");
+  const std::string b = MakeDocument(partner, "81", "YH-B");
+  ReceiptPaymentVoucherWindow* window = Fill("4", "优惠单位", "200");
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("前台备用金")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("优惠编辑框"), QStringLiteral("1")));
+  EXPECT_EQ(Settled(*window), (QStringList{"120", "81"}));
+  PressNav(*window, kActions, kSaveButton);
+  ASSERT_TRUE(window->IsFinished());
+  const std::string id = VoucherOf("4", partner);
+  EXPECT_EQ(Rows("sfkmx", "SFKDID,round(JE,2),round(XJE,2)", "DJID='" + id + "'"),
+            a + "/119.00/1.00 " + b + "/81.00/0.00");
+  EXPECT_EQ(Rows("djfygl", "ZHID,round(JE,2)", "DJID='" + id + "'"), "8312/200.00 231/1.00 19/-201.00");
+  EXPECT_DOUBLE_EQ(Balance(partner), -201);
+  // 帐户管理 reads the account's balance from its money lines.
+  EXPECT_DOUBLE_EQ(ReadAccountBalance(session_->data_client(), "8312", ""), 200);
+
+  // Both documents are settled: a further receipt finds nothing open, and the saved one shows each
+  // document's whole share.
+  window = Fill("4", "优惠单位", "10");
+  EXPECT_EQ(Grid(*window).RowCount(), 1);
+  window->Destroy();
+  window = OpenVoucher("4", id);
+  EXPECT_EQ(Settled(*window), (QStringList{"120", "81", ""}));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(ReceiptPaymentVoucherTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSaved) {
+  const std::string partner = MakePartner("乱码单位");
+  MakeDocument(partner, "30", "LM-A");
+  const std::string before = Count("wxsj", "KID='4'");
+  struct Case {
+    const char* amount;
+    const char* discount;
+    const char* settled;  // typed into the first document's 本次结算, nullptr for the automatic share
+    const char* message;  // nullptr: the balloon at the amount box
+  } cases[] = {
+      {"1,000", "", nullptr, nullptr},
+      {"30", "abc", nullptr, "优惠要为数字！"},
+      {"30", "", "3O", "第1行：本次结算要为数字！"},
+  };
+  for (const Case& c : cases) {
+    ReceiptPaymentVoucherWindow* window = Fill("4", "乱码单位", c.amount);
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("优惠编辑框"), QString::fromUtf8(c.discount)));
+    if (c.settled) {
+      ASSERT_TRUE(ui::Click(window, QStringLiteral("选择框自动分配")));
+      ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kSettled, QString::fromUtf8(c.settled)));
+    }
+    if (c.message) dialogs.Message(kAnswerOk, QString::fromUtf8(c.message));
+    PressNav(*window, kActions, kSaveButton);
+    EXPECT_FALSE(window->IsFinished()) << c.amount << c.discount;
+    if (!c.message) EXPECT_EQ(BalloonText(*window), QStringLiteral("收款金额要为数字！"));
+    EXPECT_EQ(Count("wxsj", "KID='4'"), before);
+    window->Destroy();
+  }
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

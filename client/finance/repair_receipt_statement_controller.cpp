@@ -28,7 +28,8 @@ std::string RepairReceiptStatementQuery(const RepairReceiptFilter& filter) {
   if (filter.store_id > 0) where += " and wxsj.MDID ='" + std::to_string(filter.store_id) + "'";
   if (const std::string type = Trim(filter.service_type); !type.empty())
     where += " and wxsj.DJLX like'%" + EscapeSqlLike(type) + "%'";
-  return "select ID,DJLX,BH,RQ,WGRQ,KHXM,CJHJ,BCJS,YHHJ,YHJS,BZ from wxsj " + where;
+  // Ordered by ID, so that pages neither repeat nor skip rows.
+  return "select ID,DJLX,BH,RQ,WGRQ,KHXM,CJHJ,BCJS,YHHJ,YHJS,BZ from wxsj " + where + " order by ID";
 }
 
 void FillRepairReceiptPage(const RowSet& rows, RepairReceiptPage& page) {

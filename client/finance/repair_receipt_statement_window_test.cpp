@@ -19,15 +19,19 @@ TEST(RepairReceiptQueryTest, TheServiceTypeIsMatchedLiterallyAndOnlyKnownDateCol
   filter.end = "2026-04-30 23:59";
   filter.store_id = 3;
   filter.service_type = " 5%_安'装 ";
-  EXPECT_EQ(RepairReceiptStatementQuery(filter),
-            "select ID,DJLX,BH,RQ,WGRQ,KHXM,CJHJ,BCJS,YHHJ,YHJS,BZ from wxsj  where wxsj.WGRQ>= '2026-04-01' and "
-            "wxsj.WGRQ<= '2026-04-30 23:59' and KID='1' and wxsj.MDID ='3' and wxsj.DJLX like'%5\\\\%\\\\_安\\'装%'");
+  EXPECT_EQ(
+      RepairReceiptStatementQuery(filter),
+      "select ID,DJLX,BH,RQ,WGRQ,KHXM,CJHJ,BCJS,YHHJ,YHJS,BZ from wxsj  where wxsj.WGRQ>= '2026-04-01' and "
+      "wxsj.WGRQ<= '2026-04-30 23:59' and KID='1' and wxsj.MDID ='3' and wxsj.DJLX "
+      "like'%5\\\\%\\\\_安\\'装%' "
+      "order by ID");
   filter.date_field = "SHRQ";
   filter.store_id = 0;
   filter.service_type = "  ";
-  EXPECT_EQ(RepairReceiptStatementQuery(filter),
-            "select ID,DJLX,BH,RQ,WGRQ,KHXM,CJHJ,BCJS,YHHJ,YHJS,BZ from wxsj  where wxsj.SHRQ>= '2026-04-01' and "
-            "wxsj.SHRQ<= '2026-04-30 23:59' and KID='1'");
+  EXPECT_EQ(
+      RepairReceiptStatementQuery(filter),
+      "select ID,DJLX,BH,RQ,WGRQ,KHXM,CJHJ,BCJS,YHHJ,YHJS,BZ from wxsj  where wxsj.SHRQ>= '2026-04-01' and "
+      "wxsj.SHRQ<= '2026-04-30 23:59' and KID='1' order by ID");
   filter.date_field = "RQ>='' or 1=1 or RQ";
   EXPECT_NE(RepairReceiptStatementQuery(filter).find("where wxsj.WGRQ>= "), std::string::npos);
   EXPECT_FALSE(IsRepairReceiptDateField("wgrq"));

@@ -20,6 +20,10 @@ struct CashReportFilter {
   std::string date_column;   // the document's column that restricts the range
   long long account_id = 0;  // 0 or less: every account
   long long store_id = 0;    // 0: every store
+  // "" for the cash detail's own search (range on the date column, account and store of the money
+  // lines); a day "YYYY-MM-DD" handed over by the cash summary: the documents whose RQ falls on that
+  // day and that pass the summary's condition (range, wxsj.ZHID, wxsj.MDID), with all their lines.
+  std::string day;
 };
 
 // The cash reports' date column: one of RQ, PGRQ, WGRQ and SHRQ (any case, answered in capitals);

@@ -33,11 +33,13 @@ RowSet TransferVoucherController::LoadReceivingLines(std::string_view transfer_i
 
 VoucherRefusal TransferVoucherController::Check(const TransferSaveInput& input, double& total) {
   if (LeadingInteger(input.staff_id) <= 0) return {std::string(kVoucherRequiredText), VoucherField::kStaff};
+  if (!IsTypedAmount(input.paid)) return {NotANumberText("本次结算")};
   const long long paying = LeadingInteger(input.account_id);
   if (paying <= 0 && std::fabs(VoucherAmount(input.paid)) > kNumberTolerance)
     return {std::string(kVoucherRequiredText), VoucherField::kAccount};
   double sum = 0;
   for (const VoucherLine& line : input.lines) {
+    if (!IsTypedAmount(line.amount)) return {NotANumberText(CellFieldText(line.row, "金额"))};
     if (line.HasId()) {
       if (Trim(line.code).empty()) return {TransferNoCodeText(line.row)};
       if (Trim(line.amount).empty()) return {TransferNoAmountText(line.row)};

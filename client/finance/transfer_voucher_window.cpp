@@ -170,7 +170,7 @@ bool TransferVoucherWindow::Save(bool /*draft*/) {
     ShowRefusal(refusal, nullptr);
     return false;
   }
-  ClearChanged();
+  ShowSavedVoucher();
   return true;
 }
 

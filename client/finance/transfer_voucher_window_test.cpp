@@ -102,6 +102,11 @@ TEST_F(TransferVoucherTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
          for (int row : {1, 2}) ASSERT_TRUE(ui::EditCell(Grid(w), row, kAmountColumn, QStringLiteral("0")));
        },
        "没有找到单据明细数据！"},
+      {"an amount that is no number",
+       [](TransferVoucherWindow& w) {
+         ASSERT_TRUE(ui::EditCell(Grid(w), 2, kAmountColumn, QStringLiteral("2OO")));
+       },
+       "第2行：金额要为数字！"},
   };
   for (const Case& c : cases) {
     TransferVoucherWindow* window = FillTransfer();

@@ -1,5 +1,6 @@
 #include "client/finance/voucher_controller.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "client/data/data_client.h"
@@ -39,6 +40,24 @@ std::string VoucherAmountText(double value) {
 
 double VoucherAmount(std::string_view typed) {
   return FiniteLeadingNumber(Trim(typed));
+}
+
+bool IsTypedAmount(std::string_view typed) {
+  std::string text = Trim(typed);
+  if (text.empty()) return true;
+  if (text.front() == '+') text.erase(0, 1);
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+std::string NotANumberText(std::string_view field) {
+  return std::string(field) + "要为数字！";
+}
+
+std::string CellFieldText(int row, std::string_view title) {
+  return "第" + std::to_string(row) + "行：" + std::string(title);
 }
 
 std::string VoucherNavigationCondition(std::string_view kind_id, bool own_store_only,

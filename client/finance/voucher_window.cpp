@@ -351,6 +351,14 @@ void VoucherWindow::ShowRefusal(const VoucherRefusal& refusal, QWidget* partner)
   }
 }
 
+void VoucherWindow::ShowSavedVoucher() {
+  if (head_row_.GetID() <= 0) return;
+  voucher_id_ = std::to_string(head_row_.GetID());
+  head_row_ = Controller().LoadHead(voucher_id_);
+  new_mark_ = false;
+  LoadVoucher();
+}
+
 void VoucherWindow::AfterToolbarSave() {
   if (habit_->isChecked()) {
     NewVoucher();

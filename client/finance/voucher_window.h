@@ -126,6 +126,9 @@ class VoucherWindow : public ui::Window {
   void ShowSaving(bool shown);
   // A refused save: the balloon at its control, its message, or the number box's focus.
   void ShowRefusal(const VoucherRefusal& refusal, QWidget* partner);
+  // After a successful save: the window takes the saved voucher's ID and shows it as stored (number,
+  // state, stamp), so a further save updates that voucher and a step moves from it.
+  void ShowSavedVoucher();
   // The habit after a toolbar save: a new voucher or closing.
   void AfterToolbarSave();
   // The Delete key released in the combo clears its choice.

@@ -61,6 +61,21 @@ std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, c
   return added;
 }
 
+std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error) {
+  std::uint64_t changed = 0;
+  for (const char* table : {"djfygl", "cg_djfygl", "sfkmx"}) {
+    const std::string sql = std::string("update ") + table +
+                            " l join wxsj h on h.ID = l.DJID set l.MDID = h.MDID " +
+                            "where (l.MDID is null or l.MDID = '') and h.KID in ('7','21') and h.MDID <> ''";
+    if (!connection.Execute(sql)) {
+      error = std::string(table) + ": " + connection.error();
+      return changed;
+    }
+    changed += connection.affected_rows();
+  }
+  return changed;
+}
+
 void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log) {
   const CompanyAccountFile accounts((program_folder / std::string(kCompanyAccountFileName)).string());
   for (const std::string& database : accounts.Databases()) {
@@ -84,6 +99,10 @@ void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const 
     error.clear();
     (void)ReplaceOutdatedPrintForms(connection, say, error);
     if (!error.empty()) say("更新打印模板失败：" + error);
+    error.clear();
+    if (const std::uint64_t filled = FillVoucherLineStores(connection, error); filled > 0)
+      say("收支单明细补记门店：" + std::to_string(filled) + " 行");
+    if (!error.empty()) say("收支单明细补记门店失败：" + error);
   }
 }
 

@@ -3,6 +3,7 @@
 // the host adds what a database lacks.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +15,8 @@ namespace vz {
 
 using IndexLog = std::function<void(const std::string& line)>;
 
+// At start-up the voucher lines without a store are also given their voucher's (FillVoucherLineStores).
+//
 // Adds the secondary indexes that the connection's current database lacks, each logged as it is
 // added; an index whose table the database does not have is left out. Answers the names of the
 // indexes added, or sets `error` to the first refusal and stops there. Running it again, or while
@@ -21,9 +24,15 @@ using IndexLog = std::function<void(const std::string& line)>;
 std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, const IndexLog& log,
                                                   std::string& error);
 
+// Income and expense vouchers (kinds 7 and 21) saved before their lines carried the voucher's store:
+// each line (djfygl, cg_djfygl, sfkmx) with an empty MDID takes its head's, so the store-bound lists
+// find them. Answers the lines changed; sets `error` on a refusal. Running it again changes nothing.
+std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error);
+
 // Every company database the program folder's account file names, each through its own account, is
 // brought up to what new ones are made with: the indexes it lacks, then the built-in print forms made
-// since it was created (ReplaceOutdatedPrintForms). A database that cannot be reached or refuses is
+// since it was created (ReplaceOutdatedPrintForms), then the voucher lines' stores
+// (FillVoucherLineStores). A database that cannot be reached or refuses is
 // logged and the others still get theirs.
 void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log);
 

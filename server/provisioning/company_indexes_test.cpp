@@ -68,6 +68,31 @@ TEST(CompanyIndexesTest, AddsWhatIsMissingOnceAndLogsEach) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST(CompanyIndexesTest, VoucherLinesWithoutAStoreTakeTheirVouchersOnce) {
+  TestCompanyDatabase company("linestores");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  // An expense voucher of store 3 whose lines were saved without a store, one line already with one,
+  // and a sale whose line stays as it is.
+  ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, MDID) values (71, '21', '3'), (72, '3', '4')"));
+  ASSERT_TRUE(
+      db.Execute("insert into djfygl (DJID, ZHID, JE, MDID) values ('71', '8301', '5', ''), "
+                 "('71', '101', '5', '9'), ('72', '19', '7', '')"));
+  ASSERT_TRUE(db.Execute("insert into cg_djfygl (DJID, ZHID, JE, MDID) values ('71', '8301', '5', '')"));
+  ASSERT_TRUE(db.Execute("insert into sfkmx (DJID, ZHID, JE, MDID) values ('71', '284', '-5', '')"));
+  std::string error;
+  EXPECT_EQ(FillVoucherLineStores(db, error), 3u);
+  EXPECT_EQ(error, "");
+  const auto stores = db.Query(
+      "select concat_ws(',', (select group_concat(MDID order by ID) from djfygl), (select MDID from "
+      "cg_djfygl), "
+      "(select MDID from sfkmx))");
+  ASSERT_TRUE(stores) << db.error();
+  EXPECT_EQ(stores->rows[0][0].value_or(""), "3,9,,3,3");
+  EXPECT_EQ(FillVoucherLineStores(db, error), 0u);
+}
+
 TEST(CompanyIndexesTest, EveryDatabaseOfTheAccountFileIsVisitedAndAnUnreachableOneIsLogged) {
   TestCompanyDatabase company("indexaccounts", true);
   ASSERT_EQ(company.problem(), "");

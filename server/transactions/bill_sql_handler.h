@@ -56,14 +56,19 @@ class BillSqlHandler : public SqlHandler {
   // manufacturer settlement audited, that another document settled, or whose work order a wage
   // sheet counted by audit date. "" on success, else the refusal or MariaDB's text. Runs its
   // statements inside the caller's transaction.
-  std::string CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql);
+  // A carrier's charge booked on the document (FYLX "7", the logistics cost posting's own line) stays
+  // unless `with_charges` (a delete takes it too).
+  std::string CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql,
+                                   bool with_charges = false);
   // Deletes a document with its lines, staff, services, drafts and wage lines, cancelling its audit
   // first and giving back the stock its lines moved; the documents it settled are released.
   std::string DeleteWorkOrder(MysqlConnection& mysql, std::string_view document_id);
   // The balance changes that take back what a posted document's partner lines (accounts 19 and
   // 101) moved, appended to `statements`. "" or MariaDB's text.
   std::string ReversePartnerBalances(MysqlConnection& mysql, std::string_view document_id,
-                                     std::vector<std::string>& statements);
+                                     std::vector<std::string>& statements, bool with_charges = false);
+  // The condition that leaves a carrier's charge out of a document's own posting lines.
+  static constexpr std::string_view kOwnPostings = " and (FYLX is null or FYLX<>'7')";
 
   // The next sequence number (NO) of a document kind and its number (BH): built from the kind's
   // pattern when `number` is "[自动]", else `number` as given. Locks the kind's `klb` row until the

@@ -57,9 +57,10 @@ std::string RefuseSettledLater(BillSqlHandler& handler, MysqlConnection& mysql, 
 }  // namespace
 
 std::string BillSqlHandler::ReversePartnerBalances(MysqlConnection& mysql, std::string_view document_id,
-                                                   std::vector<std::string>& statements) {
+                                                   std::vector<std::string>& statements, bool with_charges) {
   const RowSet lines = QueryRows(mysql, " select * from djfygl where DJID ='" + IdText(document_id) +
-                                            "' and (ZHID ='19' or ZHID ='101')");
+                                            "' and (ZHID ='19' or ZHID ='101')" +
+                                            (with_charges ? std::string() : std::string(kOwnPostings)));
   if (!last_error_.empty()) return last_error_;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
@@ -72,7 +73,8 @@ std::string BillSqlHandler::ReversePartnerBalances(MysqlConnection& mysql, std::
   return {};
 }
 
-std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql) {
+std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql,
+                                                 bool with_charges) {
   // The head is locked before any plain read: a second cancel of the same document waits, then finds
   // it no longer audited, and never moves the balances back twice.
   Row head;
@@ -98,18 +100,20 @@ std::string BillSqlHandler::CancelWorkOrderAudit(std::string_view document_id, M
 
   std::vector<std::string> statements;
   // A failed read would leave balances where the posting moved them while its lines are deleted.
-  if (std::string failure = ReversePartnerBalances(mysql, id, statements); !failure.empty()) return failure;
+  if (std::string failure = ReversePartnerBalances(mysql, id, statements, with_charges); !failure.empty())
+    return failure;
+  const std::string own = with_charges ? std::string() : std::string(kOwnPostings);
 
   RowSet money_rows;
   RowSet posting_rows;
   if (KeepsDrafts(kind)) {
     money_rows = QueryRows(mysql, " select * from sfkmx where DJID ='" + id + "'");
     if (!last_error_.empty()) return last_error_;
-    posting_rows = QueryRows(mysql, " select * from djfygl where DJID ='" + id + "'");
+    posting_rows = QueryRows(mysql, " select * from djfygl where DJID ='" + id + "'" + own);
     if (!last_error_.empty()) return last_error_;
   }
   statements.push_back("delete from sfkmx where DJID ='" + id + "'");
-  statements.push_back("delete from djfygl where DJID ='" + id + "'");
+  statements.push_back("delete from djfygl where DJID ='" + id + "'" + own);
   statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where ID='" + id + "'");
   if (KeepsDrafts(kind)) {
     // Each stored row goes back as a draft row, column for column.
@@ -148,7 +152,7 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   if (std::string failure = RefuseSettledLater(*this, mysql, id, head.Get("KID")); !failure.empty())
     return failure;
   if (head.Get("SH") == "3") {
-    if (std::string failure = CancelWorkOrderAudit(id, mysql); !failure.empty())
+    if (std::string failure = CancelWorkOrderAudit(id, mysql, true); !failure.empty())
       return "反审核失败！\r\n\r\n   " + failure;
   }
 

@@ -137,6 +137,36 @@ TEST_F(DocumentReversalProtocolTest, CancelledAuditsAndDeletesReverseBalancesPos
   EXPECT_EQ(Answer(*client, "delbill", first), "300 获取主单数据失败！");
 }
 
+TEST_F(DocumentReversalProtocolTest, ACarriersChargeStaysThroughCancelAndSaveAgainAndGoesWithADelete) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('运费客户', 0)");
+  const std::string carrier = Insert("insert into khsj (MC, YE, WLBZ) values ('承运商', -25, '真')");
+  auto client = LoggedIn();
+  const auto save = [&](const std::string& id) {
+    const std::string reply =
+        Ask(*client,
+            BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"WX-carried","KID":"1","DWID":")" +
+                                        customer + R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五",)" +
+                                        R"("SHRQ":"2024-03-05","YHHJ":"40","YHJS":"0"},)" +
+                                        std::string(kOptions) + "}"));
+    EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+    return id == "0" ? Parsed(reply).GetValue("data[0].id") : id;
+  };
+  const std::string order = save("0");
+  // The logistics cost posting's line on the order, with the balance it moved.
+  Insert("insert into djfygl (DJID, ZHID, DWID, JE, KID, FYLX) values ('" + order + "', '101', '" + carrier +
+         "', '25', '1', '7')");
+  const auto charge = [&] {
+    return Value("select count(*) from djfygl where DJID='" + order + "' and FYLX='7'") + " " +
+           Value("select YE from khsj where ID='" + carrier + "'");
+  };
+  EXPECT_EQ(Answer(*client, "cancelaudit", order), "200 ");
+  EXPECT_EQ(charge(), "1 -25");
+  save(order);
+  EXPECT_EQ(charge(), "1 -25") << "saving the audited order again";
+  EXPECT_EQ(Answer(*client, "delbill", order), "200 ");
+  EXPECT_EQ(charge(), "0 0");
+}
+
 TEST_F(DocumentReversalProtocolTest, DeletingADocumentReleasesWhatItSettledAndGivesStockBack) {
   // An audited manufacturer settlement that audited two orders and owes its partner 50.
   const std::string partner = Insert("insert into khsj (MC, YE) values ('厂家', 50)");

@@ -188,7 +188,7 @@ class WorkOrderSave {
     if (std::string failure = handler_.ReversePartnerBalances(mysql_, order_id_, queue_); !failure.empty())
       return failure;
     Queue("delete from sfkmx where DJID ='" + order_id_ + "'");
-    Queue("delete from djfygl where DJID ='" + order_id_ + "'");
+    Queue("delete from djfygl where DJID ='" + order_id_ + "'" + std::string(BillSqlHandler::kOwnPostings));
     return {};
   }
 
