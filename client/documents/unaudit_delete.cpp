@@ -117,6 +117,9 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
     batch_statements.push_back(DocumentService::MakeStockDeltaLine(line.Get("KFID"), line.Get("PJID"),
                                                                    -FiniteLeadingNumber(line.Get("SL")), "",
                                                                    DocumentTypeOptions(), ""));
+    // The quantity the line took over from an earlier document becomes open there again.
+    if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
+      batch_statements.push_back(std::move(give_back));
   }
   // The posting tables too: a document that posts without being audited (the wage sheet) leaves no
   // rows behind, and the orders a wage sheet settled are free again.
