@@ -149,7 +149,7 @@ TEST_F(WageCalculationWindowTest, FutureMonthWarnsAndRunsImpossibleMonthStops) {
   SetMonth("2024", "13");
   dialogs.Message(kAnswerOk, QStringLiteral("日期设置错误！"));
   window_->OnAddClicked();
-  EXPECT_EQ(Figures("W1"), "3000.00|0.00|0.00|0.00|||||3000.00|3000.00") << "the grid stays as it was";
+  EXPECT_EQ(grid_->RowCount(), 1) << "nothing was worked out for the month shown";
 }
 
 TEST_F(WageCalculationWindowTest, SaveChecksStopBeforeWriting) {
@@ -164,6 +164,7 @@ TEST_F(WageCalculationWindowTest, SaveChecksStopBeforeWriting) {
   window_->Save();
   EXPECT_EQ(BalloonText(), QStringLiteral("月份错误！"));
   SetMonth("2024", "03");
+  window_->OnAddClicked();
   dialogs.Message(kAnswerNo, QStringLiteral("工资保存后相关维修工单将不能再修改[完工日期],是否继续保存？"));
   window_->Save();
   grid_->SetRowCount(1);
@@ -224,6 +225,32 @@ TEST_F(WageCalculationWindowTest, SavedSheetPaysTheTotalAndSettlesThePeriodsOrde
   EXPECT_EQ(Value("select count(*) as v from djfygl where DJID='" + sheet + "'"), "2");
   EXPECT_EQ(Value("select count(*) as v from sfkmx where DJID='" + sheet + "'"), "1");
   EXPECT_EQ(Value("select count(*) as v from gzmx where DJID='" + sheet + "'"), std::to_string(staff_rows));
+}
+
+TEST_F(WageCalculationWindowTest, AnotherMonthAfterTheRunEmptiesTheGridSoItsSheetHoldsOnlyItsOwnFigures) {
+  RemoveSavedSheets();
+  Open();
+  ChooseAccount(284);
+  ASSERT_EQ(Figures("W1"), "3000.00|220.00|-30.00|50.00||100.00|90.00||3200.00|3010.00");
+  SetMonth("2024", "02");
+  EXPECT_EQ(grid_->RowCount(), 1);
+  EXPECT_EQ(Box("合计编辑框"), QString());
+  dialogs.Message(kAnswerOk, QStringLiteral("无保存工资信息！"));
+  window_->Save();
+  EXPECT_EQ(Value("select count(*) as v from wxsj where KID='39'"), "0");
+  EXPECT_EQ(Value("select count(*) as v from wxsj where JSID<>''"), "0");
+
+  // Worked out for February and saved: February's sheet holds February's figures.
+  window_->OnAddClicked();
+  dialogs.Message(kAnswerYes).Message(kAnswerOk, QStringLiteral("保存成功！"));
+  window_->Save();
+  window_ = nullptr;
+  const std::string sheet = Value("select ID as v from wxsj where KID='39' and BH='202402'");
+  ASSERT_NE(sheet, "");
+  EXPECT_DOUBLE_EQ(std::stod(Value("select HJ as v from gzmx where DJID='" + sheet + "' and YGID='961'")),
+                   3000);
+  EXPECT_EQ(Value("select count(*) as v from wxsj where JSID<>''"), "0") << "no order of March marked";
+  EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST_F(WageCalculationWindowTest, DeletingTheSheetInTheDocumentQueryFreesItsOrdersForCommissionEdits) {
