@@ -132,7 +132,10 @@ void WageCalculationWindow::OnAddClicked() {
   }
   ShowBusyIndicator(this);
   RunCalculation();
+  const std::string left_out = WageOrdersLeftOutText(GetTableGateway(), period_, WageYear(S(year_->text())),
+                                                     WageMonth(S(month_->text())));
   HideBusyIndicator();
+  if (!left_out.empty()) ShowMessageBox(Q(left_out));
 }
 
 void WageCalculationWindow::RunCalculation() {

@@ -253,6 +253,32 @@ TEST_F(WageCalculationWindowTest, AnotherMonthAfterTheRunEmptiesTheGridSoItsShee
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+TEST_F(WageCalculationWindowTest, OrdersAnotherSheetSettledAreLeftOutAndNamedButTheMonthsOwnStillCount) {
+  RemoveSavedSheets();
+  // February's sheet settled 96101 when its completion day lay in February's period; the day moved since.
+  (void)Session().data_service().ExecuteBatch(
+      {"insert into wxsj (ID, KID, BH, SH) values (96190, '39', '202402', '3')",
+       "update wxsj set JSID='96190', BH='WX96101' where ID=96101"});
+  dialogs.Message(kAnswerOk,
+                  QStringLiteral("以下工单已由其它工资单结算，不计入本月工资：\r\nWX96101【202402】"));
+  Open();
+  EXPECT_EQ(Figures("W1"), "3000.00|0.00|0.00|50.00||100.00|90.00||3010.00|3010.00")
+      << "neither its commission rows nor the formula's share of it";
+  ChooseAccount(284);
+  dialogs.Message(kAnswerYes).Message(kAnswerOk, QStringLiteral("保存成功！"));
+  window_->Save();
+  window_ = nullptr;
+  EXPECT_EQ(Value("select JSID as v from wxsj where ID=96101"), "96190") << "it stays February's";
+
+  // An order the month's own sheet marked counts when the month is worked out again.
+  const std::string march = Value("select ID as v from wxsj where KID='39' and BH='202403'");
+  (void)Session().data_service().ExecuteBatch({"update wxsj set JSID='" + march + "' where ID=96101"});
+  Open();
+  EXPECT_EQ(Figures("W1"), "3000.00|220.00|-30.00|50.00||100.00|90.00||3200.00|3010.00");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  RemoveSavedSheets();
+}
+
 TEST_F(WageCalculationWindowTest, DeletingTheSheetInTheDocumentQueryFreesItsOrdersForCommissionEdits) {
   RemoveSavedSheets();
   Open();
