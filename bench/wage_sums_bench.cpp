@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   (void)db.Execute("analyze table wxsj, wxyg, ygjlcf");
   // May of the last year with the settlement day 25, counted by completion date.
   const vz::WagePeriod period = vz::ComputeWagePeriod("25", std::to_string(options.plan.last_year), "05", "");
-  const std::string sums[] = {vz::WageRewardsSql(period), vz::WageCommissionsSql(period)};
+  const std::string sums[] = {vz::WageRewardsSql(period),
+                              vz::WageCommissionsSql(period, int(options.plan.last_year), 5)};
   const auto& rows = company.seeded().rows;
   std::printf(
       "seeded in %.1f s: %lld document heads, %lld technician rows, %lld reward or penalty entries; %s\n",

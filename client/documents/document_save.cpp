@@ -62,6 +62,13 @@ std::string AppointmentText(const Row& head) {
 
 }  // namespace
 
+std::string DocumentService::TakeBackTakenOver(const Row& line) {
+  const long long source = LeadingInteger(line.Get("TYDID"));
+  const double taken = LeadingNumber(line.Get("TYSL"));
+  if (source <= 0 || IsZeroNumber(taken) || line.Get("ZT") == kTransferMirrorState) return {};
+  return "update wxmx set TYSL = TYSL -(" + PlainDecimal(taken) + ") where ID ='" + IdText(source) + "'";
+}
+
 std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
                                           const RowSet& staff, const RowSet& service_items,
                                           std::string_view /*note*/,
@@ -99,13 +106,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
         batch.Add(MakeStockDeltaLine(IdText(LeadingInteger(line.Get("KFID"))),
                                      IdText(LeadingInteger(line.Get("PJID"))), -sl, "", no_options, ""));
       }
-      const long long source = LeadingInteger(line.Get("TYDID"));
-      const double taken = LeadingNumber(line.Get("TYSL"));
-      // A transfer's mirror line carries the copied TYSL but never added it to the source.
-      if (take_back_taken_over && source > 0 && !IsZeroNumber(taken) &&
-          line.Get("ZT") != kTransferMirrorState) {
-        batch.Add("update wxmx set TYSL = TYSL -(" + PlainDecimal(taken) + ") where ID ='" + IdText(source) +
-                  "'");
+      if (take_back_taken_over) {
+        if (std::string give_back = TakeBackTakenOver(line); !give_back.empty()) batch.Add(give_back);
       }
       batch.Add("delete from wxmx where ID ='" + IdText(line.GetID()) + "'");
     }

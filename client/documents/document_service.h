@@ -125,6 +125,10 @@ class DocumentService {
                                          std::string_view note,
                                          const std::vector<std::string>& extra_statements);
 
+  // The statement that gives a stored line's taken-over quantity (TYSL) back to its source line; ""
+  // when it took none (a transfer's mirror line carries the copied TYSL but never added it).
+  static std::string TakeBackTakenOver(const Row& line);
+
   // data[0].<key> of a reply text; "" when it is not JSON or has no such value.
   static std::string GetReplyValue(std::string_view reply, std::string_view key);
   // A stock line whose cost mode is the kind's business nature (empty options: empty cost mode).

@@ -121,15 +121,18 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
     batch_statements.push_back(DocumentService::MakeStockDeltaLine(line.Get("KFID"), line.Get("PJID"),
                                                                    -FiniteLeadingNumber(line.Get("SL")), "",
                                                                    DocumentTypeOptions(), ""));
+    // The quantity the line took over from an earlier document becomes open there again.
+    if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
+      batch_statements.push_back(std::move(give_back));
   }
   // The posting tables too: a document that posts without being audited (the wage sheet) leaves no
-  // rows behind.
+  // rows behind, and the orders a wage sheet settled are free again.
   for (std::string_view start :
        {"delete from wxmx where DJID ='", "delete from wxyg where DJID ='",
         "delete from wxfwxm where DJID ='", "delete from cg_sfkmx where DJID ='",
         "delete from gzmx where DJID ='", "delete from cg_djfygl where DJID ='",
         "delete from djfygl where DJID ='", "delete from sfkmx where DJID ='", "delete from wxsj where ID ='",
-        "update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='"}) {
+        "update wxsj set JSID='' where JSID='", "update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='"}) {
     batch_statements.push_back(std::string(start) + id + "'");
   }
   statements = batch_statements;

@@ -1,7 +1,8 @@
 // Undoing an audit and deleting a document: the un-audit takes back the money lines, posting lines and
 // partner balances of an audited document and sets it back to not audited; the delete removes a
-// document for good, un-auditing it and giving back the stock its lines moved. Both refuse a document
-// that a manufacturer settlement, a later settlement or a wage sheet already depends on.
+// document for good, un-auditing it, giving back the stock its lines moved and the quantities they took
+// over from earlier documents, and freeing the orders it settled. Both refuse a document that a
+// manufacturer settlement, a later settlement or a wage sheet already depends on.
 #pragma once
 
 #include <string>

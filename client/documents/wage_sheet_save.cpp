@@ -73,8 +73,12 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
     batch.Add("insert into gzmx " + service.BuildClause(Table::kGzmx, line));
   }
   if (marks_orders) {
+    // An order another existing sheet settled stays that sheet's: it was paid there.
     batch.Add("update wxsj set JSID = '" + sheet + "' where " + basis + ">='" + EscapeSqlText(from) +
-              "' and " + basis + "<='" + EscapeSqlText(to) + "' AND KID = '1'");
+              "' and " + basis + "<='" + EscapeSqlText(to) +
+              "' AND KID = '1' and not exists (select 1 from wxsj wage_sheet where wage_sheet.ID = wxsj.JSID "
+              "and wage_sheet.KID = '39' and wage_sheet.ID <> '" +
+              sheet + "')");
   }
 
   const double total = FiniteLeadingNumber(head.Get("HJJE"));

@@ -1,6 +1,7 @@
 // The monthly wage sheet (kind 39): one sheet per month, found by its number. Saving writes a wage line
 // per employee from the wage window's grid, marks the work orders whose counting date falls in the
-// period, and posts the wage total; saving a month again recalculates it after the operator agrees.
+// period (but those another existing sheet settled), and posts the wage total; saving a month again
+// recalculates it after the operator agrees.
 #pragma once
 
 #include <string>

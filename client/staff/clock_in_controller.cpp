@@ -22,6 +22,15 @@ long long SecondsOf(const DateTime& value) {
   return date.time_since_epoch().count() * 86400LL + value.hour * 3600LL + value.minute * 60LL + value.second;
 }
 
+DateTime FromSeconds(long long seconds) {
+  using namespace std::chrono;
+  const long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+  const long long rest = seconds - days * 86400;
+  const year_month_day date{sys_days{std::chrono::days{days}}};
+  return DateTime{int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())),
+                  int(rest / 3600), int(rest % 3600 / 60),       int(rest % 60)};
+}
+
 // now's day at the hour of the first two and the minute of the last two characters of "HH:MM".
 DateTime AtTimeOfDay(const DateTime& now, std::string_view hh_mm) {
   DateTime at = now;
@@ -95,6 +104,22 @@ std::string DeductionFor(double minutes, std::vector<DeductionRule> rules) {
     if (minutes > to + kTolerance) amount = PlainDecimal(-Number(rule.amount));
   }
   return amount;
+}
+
+CountedClock::CountedClock(Source source, Ticks ticks)
+    : source_(std::move(source)), ticks_(std::move(ticks)) {
+  if (!ticks_) ticks_ = [] { return std::chrono::steady_clock::now(); };
+}
+
+DateTime CountedClock::Now() {
+  const auto now = ticks_();
+  if (!read_ || now - read_at_ >= kReadEvery || now < read_at_) {
+    read_ = source_();
+    read_at_ = now;
+    return *read_;
+  }
+  const long long counted = std::chrono::duration_cast<std::chrono::seconds>(now - read_at_).count();
+  return FromSeconds(SecondsOf(*read_) + counted);
 }
 
 ClockInController::ClockInController(DocumentService& documents, DataService& data, Clock clock)

@@ -4,7 +4,9 @@
 // time comes from a clock the caller hands in, so tests set it.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,26 @@ long long MinutesOffShift(const ClockShift& shift, std::string_view type, const 
 // their from-minutes as numbers (the smaller first where two overlap): the first whose range holds
 // the minutes wins, else the last whose upper bound lies below them.
 std::string DeductionFor(double minutes, std::vector<DeductionRule> rules);
+
+// The time the clock face shows: read from its source (the session's time, the host's when set) when
+// first asked, then counted locally from the monotonic ticks and read again at most every ten minutes,
+// so a face redrawn every second does not ask the host every second.
+class CountedClock {
+ public:
+  using Source = std::function<DateTime()>;
+  using Ticks = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr std::chrono::minutes kReadEvery{10};
+  // No ticks: the steady clock's.
+  explicit CountedClock(Source source, Ticks ticks = {});
+
+  DateTime Now();
+
+ private:
+  Source source_;
+  Ticks ticks_;
+  std::optional<DateTime> read_;
+  std::chrono::steady_clock::time_point read_at_;
+};
 
 class ClockInController {
  public:

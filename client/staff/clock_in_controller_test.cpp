@@ -13,6 +13,26 @@ DateTime At(int hour, int minute, int second = 0) {
 
 const ClockShift kDay{"1", "早班", "08:00", "17:00", "5"};
 
+TEST(CountedClockRule, AsksItsSourceWhenFirstReadThenCountsLocallyForTenMinutes) {
+  int asked = 0;
+  std::chrono::steady_clock::time_point ticks{};
+  CountedClock clock(
+      [&asked] {
+        ++asked;
+        return DateTime{2024, 12, 31, 23, 59, 0};
+      },
+      [&ticks] { return ticks; });
+  EXPECT_EQ(clock.Now(), (DateTime{2024, 12, 31, 23, 59, 0}));
+  ticks += std::chrono::seconds(61);
+  EXPECT_EQ(clock.Now(), (DateTime{2025, 1, 1, 0, 0, 1})) << "counted across the year's end";
+  ticks += std::chrono::seconds(538);
+  EXPECT_EQ(clock.Now(), (DateTime{2025, 1, 1, 0, 8, 59}));
+  EXPECT_EQ(asked, 1);
+  ticks += std::chrono::seconds(1);
+  EXPECT_EQ(clock.Now(), (DateTime{2024, 12, 31, 23, 59, 0})) << "read again after ten minutes";
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(ClockInRule, MinutesLateOrEarlyCountWholeMinutesAfterTheGrace) {
   const struct {
     DateTime now;

@@ -139,6 +139,7 @@ void ClockInWindow::OnCreate() {
   }
   RefreshTodayList();
   LoadShifts();
+  face_clock_ = std::make_unique<CountedClock>([this] { return controller_->Now(); });
   OnTimer();
   timer_->SetPeriod(1000);
 }
@@ -230,7 +231,7 @@ void ClockInWindow::OnTimer() {
   look.keep_size = true;
   if (clock_image_.isNull()) clock_image_ = QImage(330, 90, QImage::Format_RGB32);
   std::string text(kClockTimeKeyword);
-  SevenSegmentClock::Draw(clock_image_, text, controller_->Now(), look);
+  SevenSegmentClock::Draw(clock_image_, text, face_clock_ ? face_clock_->Now() : controller_->Now(), look);
   clock_view_->resize(clock_image_.size());
   clock_view_->setPixmap(QPixmap::fromImage(clock_image_));
 }

@@ -56,6 +56,8 @@ class ClockInWindow : public ui::Window {
 
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<ClockInController> controller_;
+  // The face's time, asked of the controller when the tab opens and then every ten minutes.
+  std::unique_ptr<CountedClock> face_clock_;
   std::vector<ClockShift> shifts_;
   QImage clock_image_;
   QComboBox* staff_;

@@ -64,18 +64,22 @@ class MonthReader {
     return rows;
   }
 
-  // The documents of kind `kind` whose date column lies in the month and whose YGID is the staff member.
-  std::optional<RowSet> Documents(std::string_view date_field, std::string_view kind) {
+  // The documents of kind `kind` whose date column lies in the month and whose YGID is the staff
+  // member, narrowed by `condition`.
+  std::optional<RowSet> Documents(std::string_view date_field, std::string_view kind,
+                                  std::string_view condition = {}) {
     const std::string field(date_field);
     return Rows("select * from wxsj where " + field + ">='" + month_.start + "' and " + field + "<='" +
-                month_.end + "' and YGID = '" + staff_id_ + "' and KID = '" + std::string(kind) + "'");
+                month_.end + "' and YGID = '" + staff_id_ + "' and KID = '" + std::string(kind) + "'" +
+                std::string(condition));
   }
 
   // The parts profit of the staff member's lines of the kind: per line with a cost price, the unit
   // price less the cost price times the quantity without its sign.
-  std::optional<double> PartsProfit(std::string_view kind) {
-    const auto lines = Rows("select * from wxmx where RQ>='" + month_.start + "' and RQ<='" + month_.end +
-                            "' and YGID='" + staff_id_ + "' and KID='" + std::string(kind) + "'");
+  std::optional<double> PartsProfit(std::string_view kind, std::string_view condition = {}) {
+    const auto lines =
+        Rows("select * from wxmx where RQ>='" + month_.start + "' and RQ<='" + month_.end + "' and YGID='" +
+             staff_id_ + "' and KID='" + std::string(kind) + "'" + std::string(condition));
     if (!lines) return std::nullopt;
     double profit = 0;
     for (int i = 1; i <= lines->GetCount(); ++i) {
@@ -100,8 +104,8 @@ double Sum(const RowSet& rows, std::string_view column) {
 }
 
 std::string RepairIntakeCommission(TableGateway& gateway, MonthReader& reader, std::string formula,
-                                   std::string_view date_field) {
-  const auto orders = reader.Documents(date_field, "1");
+                                   std::string_view date_field, int year, int month) {
+  const auto orders = reader.Documents(date_field, "1", NotSettledByAnotherSheet("wxsj.JSID", year, month));
   if (!orders) return {};
   const double charged = Sum(*orders, "HJJE");
   formula = ReplacePlaceholder(formula, "人员类别:受理员_维修", "1");
@@ -109,7 +113,10 @@ std::string RepairIntakeCommission(TableGateway& gateway, MonthReader& reader, s
   formula = ReplacePlaceholder(formula, "检查费", FormatNumber(Sum(*orders, "JCF")));
   formula = ReplacePlaceholder(formula, "材料费", FormatNumber(Sum(*orders, "CLF")));
   if (Contains(formula, "<利润")) {
-    const auto profit = reader.PartsProfit("1");
+    const auto profit = reader.PartsProfit(
+        "1",
+        NotSettledByAnotherSheet(
+            "(select wage_order.JSID from wxsj wage_order where wage_order.ID = wxmx.DJID)", year, month));
     if (!profit) return {};
     formula = ReplacePlaceholder(formula, "利润", FormatNumber(*profit));
   }
@@ -167,12 +174,23 @@ std::string ComputeFormulaCommissions(TableGateway& gateway, std::string_view st
   for (int i = 1; i <= schemes->GetCount(); ++i) {
     const std::string formula = schemes->GetItem(i).Get("GSMX");
     if (Contains(formula, kRepairIntakeMarker)) {
-      result = RepairIntakeCommission(gateway, reader, formula, date_field);
+      result = RepairIntakeCommission(gateway, reader, formula, date_field, year, month);
     } else if (Contains(formula, kSalesMarker)) {
       return SalesCommission(reader, formula);
     }
   }
   return result;
+}
+
+std::string WageSheetNumber(int year, int month) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%d%02d", year, month);
+  return number;
+}
+
+std::string NotSettledByAnotherSheet(std::string_view mark, int year, int month) {
+  return " and not exists (select 1 from wxsj wage_sheet where wage_sheet.ID = " + std::string(mark) +
+         " and wage_sheet.KID = '39' and wage_sheet.BH <> '" + WageSheetNumber(year, month) + "')";
 }
 
 std::string ReplaceEvery(std::string text, std::string_view from, std::string_view to) {

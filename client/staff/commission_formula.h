@@ -18,11 +18,20 @@ inline constexpr std::string_view kMissingOperatorText = "公式错误\r\n\r\n �
 inline constexpr std::string_view kCannotEvaluateText = "公式错误\r\n\r\n 不能正常运算！";
 
 // The formula commission of the staff member (staff ID) for the calendar month, counting the repair
-// orders by the date column (RQ, FJRQ, SHRQ or WGRQ): a number text, or "" (counts 0) without a
+// orders by the date column (RQ, FJRQ, SHRQ or WGRQ) but those another wage sheet settled (with their
+// part lines): a number text, or "" (counts 0) without a
 // repair-intake or sales scheme, after a failed read or a failed evaluation (each shown once through
 // the gateway's message box).
 std::string ComputeFormulaCommissions(TableGateway& gateway, std::string_view staff_id,
                                       std::string_view date_field, int year, int month);
+
+// The number of a month's wage sheet ("202403").
+std::string WageSheetNumber(int year, int month);
+
+// The condition (starting " and") that leaves out the repair orders another existing wage sheet than
+// the month's own has settled, so no order is paid twice; `mark` is the order's JSID as the statement
+// reaches it.
+std::string NotSettledByAnotherSheet(std::string_view mark, int year, int month);
 
 // The text with every `from` replaced by `to`, left to right.
 std::string ReplaceEvery(std::string text, std::string_view from, std::string_view to);

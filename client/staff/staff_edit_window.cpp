@@ -183,8 +183,14 @@ void StaffEditWindow::OnPasswordLabelDoubleClicked() {
   // The current password is never shown: the box starts empty.
   const std::optional<QString> typed = ui::InputBox(QStringLiteral("修改密码！"), QString(), QString(), this);
   if (!typed) return;
-  const std::string error = controller_.ChangePassword(Session().staff_id, edit_id_, typed->toStdString());
-  if (!error.empty()) ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
+  const std::string password = typed->toStdString();
+  const auto change = controller_.ChangePassword(Session().staff_id, edit_id_, password);
+  if (!change.error.empty()) ui::MessageBox(Q(change.error), ui::kButtonsOk, QString(), this);
+  if (!change.changed || LeadingInteger(edit_id_) != LeadingInteger(Session().staff_id)) return;
+  // The administrator's own password: the idle lock and the silent re-login take the new one, in the
+  // form the row stores it.
+  Session().login_password = password;
+  Session().current_staff.Set("MM", WithFullWidthAmpersands(password));
 }
 
 }  // namespace vz

@@ -38,6 +38,30 @@ const char* Flag(bool set) {
   return set ? "真" : "假";
 }
 
+// The columns a stored record's save writes: the panel's fields and the remark and flags below it, as
+// far as the staff table has them. The rest (the password, the login counts) stays as stored, so a
+// password changed meanwhile is never written back over.
+std::vector<std::string> EditorColumns(const SqlValueBuilder& builder, const StaffEditInput& input) {
+  // The table's columns, read off an insert clause: "(BH,MC,...) values (...)".
+  const std::string clause = builder.BuildYgsjClause(Row());
+  const std::string names = clause.substr(1, clause.find(')') - 1);
+  std::vector<std::string> known;
+  for (std::size_t from = 0; from <= names.size();) {
+    const std::size_t comma = std::min(names.find(',', from), names.size());
+    known.push_back(names.substr(from, comma - from));
+    from = comma + 1;
+  }
+  std::vector<std::string> wanted{"BZ", "CZY", "YWY", "QXZID", "XS"};
+  for (const auto& field : input.fields) wanted.push_back(field.first);
+  std::vector<std::string> columns;
+  for (const std::string& column : wanted) {
+    const bool is_known = std::find(known.begin(), known.end(), column) != known.end();
+    if (is_known && column != "MM" && std::find(columns.begin(), columns.end(), column) == columns.end())
+      columns.push_back(column);
+  }
+  return columns;
+}
+
 }  // namespace
 
 std::string StaffSearchSql(const StaffRecordSearch& search) {
@@ -148,7 +172,11 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
   const Row same = gateway_.FindEmployee(" where BH='" + EscapeSqlText(record.Get("BH")) + "' and ID<>'" +
                                          std::to_string(std::max<long long>(0, record.GetID())) + "'");
   if (same.GetID() > 0) return {std::string(kStaffNumberTakenText), {}};
-  if (IsAbove(edit_id)) return {gateway_.UpdateEmployee(record), {}};
+  if (IsAbove(edit_id)) {
+    const std::string assignments =
+        gateway_.value_builder().BuildClause(record, EditorColumns(gateway_.value_builder(), input));
+    return {gateway_.UpdateEmployees(assignments + " where ID = '" + IdNumber(edit_id) + "'"), {}};
+  }
   if (std::string error = gateway_.InsertEmployee(record); !error.empty()) return {error, {}};
 
   // The record is saved; what goes with it is told when it fails, without undoing the save.
@@ -169,13 +197,17 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
   return result;
 }
 
-std::string StaffRecordsController::ChangePassword(std::string_view operator_id, std::string_view edit_id,
-                                                   std::string_view typed) {
+StaffRecordsController::PasswordChange StaffRecordsController::ChangePassword(std::string_view operator_id,
+                                                                              std::string_view edit_id,
+                                                                              std::string_view typed) {
   if (operator_id != "1" || !IsAbove(edit_id)) return {};
   std::string without_blanks(typed);
   std::erase_if(without_blanks, [](unsigned char c) { return c == ' ' || c == '\t'; });
   if (without_blanks.empty()) return {};
-  return gateway_.UpdateEmployees("MM='" + EscapeSqlText(typed) + "' where ID='" + IdNumber(edit_id) + "'");
+  std::string error =
+      gateway_.UpdateEmployees("MM='" + EscapeSqlText(typed) + "' where ID='" + IdNumber(edit_id) + "'");
+  const bool changed = error.empty();
+  return {std::move(error), changed};
 }
 
 }  // namespace vz

@@ -1,8 +1,9 @@
 // The staff records' work without widgets: the list's select (number and name searched literally,
 // those who left or the others, one store), a staff row's grid cells with store and scheme names, the
 // delete's checks, the record the editor opens (a stored one, or a new one with the next "YG" number,
-// the salesman and technician flags and empty dates), the save with its checks in order and, for a new
-// record, the kind counter and a technician's own warehouse, and the administrator's password change.
+// the salesman and technician flags and empty dates), the save with its checks in order (a stored
+// record's update writes only what the editor sets, never the password) and, for a new record, the kind
+// counter and a technician's own warehouse, and the administrator's password change.
 #pragma once
 
 #include <optional>
@@ -90,9 +91,15 @@ class StaffRecordsController {
   // holding no date, any other value as it stands.
   std::string ShownText(std::string_view key, std::string_view value, bool date_field);
   StaffSaveResult Save(std::string_view edit_id, const StaffEditInput& input);
-  // The administrator's password change of a saved record: "" when done or nothing to do (another
-  // operator, an unsaved record, blanks only), else the error text.
-  std::string ChangePassword(std::string_view operator_id, std::string_view edit_id, std::string_view typed);
+  // The administrator's password change of a saved record: `changed` once the record holds the typed
+  // password, `error` when the write failed; another operator, an unsaved record or blanks only change
+  // nothing.
+  struct PasswordChange {
+    std::string error;
+    bool changed = false;
+  };
+  PasswordChange ChangePassword(std::string_view operator_id, std::string_view edit_id,
+                                std::string_view typed);
 
  private:
   DataService& data_;

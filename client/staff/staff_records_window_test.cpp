@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "client/forms/field_panel.h"
+#include "client/shell/connection_watch.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
 #include "client/shell/module_registry.h"
@@ -375,6 +376,36 @@ TEST_F(StaffRecordsWindowTest, SystemRecordLocksFlagsAndOnlyTheAdministratorChan
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+TEST_F(StaffRecordsWindowTest, APasswordChangedInTheEditorOutlivesItsSaveAndAnOwnChangeReachesTheSession) {
+  SeedCompanyDatabase(
+      {"insert into ygsj (ID, BH, MC, XS, MM, XT) values (752, 'P2', '保存人', '假', 'old', '')"});
+  LogInAsAdministrator();
+  dialogs.ModalWindow(kEditCaption, [this](ui::Window& window) {
+    dialogs.Input(QStringLiteral("new2"), QStringLiteral("修改密码！"));
+    Editor(window).OnPasswordLabelDoubleClicked();
+    SetField(window, "MC", "保存人乙");
+    Editor(window).OnSaveClicked();
+    EXPECT_TRUE(window.IsFinished());
+  });
+  OpenEditor("752");
+  EXPECT_EQ(Value("select MM from ygsj where ID=752", "MM"), "new2");
+  EXPECT_EQ(Value("select MC from ygsj where ID=752", "MC"), "保存人乙");
+
+  // The administrator's own password: the idle lock and the re-login after a lost link take the new one.
+  dialogs.ModalWindow(kEditCaption, [this](ui::Window& window) {
+    dialogs.Input(QStringLiteral("adm&2"), QStringLiteral("修改密码！"));
+    Editor(window).OnPasswordLabelDoubleClicked();
+    Editor(window).OnSaveClicked();
+  });
+  OpenEditor("1");
+  EXPECT_EQ(Value("select MM from ygsj where ID=1", "MM"), "adm＆2");
+  EXPECT_TRUE(LockPasswordAccepted("adm&2", Session().current_staff));
+  EXPECT_FALSE(LockPasswordAccepted("946", Session().current_staff));
+  EXPECT_EQ(Session().login_password, "adm&2");
+  LogInAs("000", Session().login_password.c_str());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  SeedCompanyDatabase({"update ygsj set MM='946' where ID=1"});
+}
 
 TEST_F(StaffRecordsWindowTest, ColumnSetupRebuildsTheColumns) {
   LogInAsAdministrator();

@@ -144,12 +144,29 @@ std::string WageRewardsSql(const WagePeriod& period) {
          period.start + " 00:00' and RQ<='" + period.end + " 23:59' GROUP BY YGID";
 }
 
-std::string WageCommissionsSql(const WagePeriod& period) {
+std::string WageCommissionsSql(const WagePeriod& period, int year, int month) {
   const std::string& field = period.date_field;
   return "SELECT wxyg.YGID,SUM(wxyg.wxytc) AS wxytc,SUM(wxyg.wxyqttc) AS wxyqttc FROM wxsj JOIN wxyg ON wxsj "
          ".id=wxyg.djid where wxsj." +
-         field + ">='" + period.start + " 00:00' and wxsj." + field + "<='" + period.end +
-         " 23:59' GROUP BY YGID";
+         field + ">='" + period.start + " 00:00' and wxsj." + field + "<='" + period.end + " 23:59'" +
+         NotSettledByAnotherSheet("wxsj.JSID", year, month) + " GROUP BY YGID";
+}
+
+std::string WageOrdersLeftOutText(TableGateway& gateway, const WagePeriod& period, int year, int month) {
+  if (!period.valid) return {};
+  const std::string& field = period.date_field;
+  const RowSet orders = gateway.runner().SelectRows(
+      "select wxsj.BH, wage_sheet.BH as sheet from wxsj join wxsj wage_sheet on wage_sheet.ID = wxsj.JSID "
+      "where wage_sheet.KID = '39' and wage_sheet.BH <> '" +
+      WageSheetNumber(year, month) + "' and wxsj.KID = '1' and wxsj." + field + ">='" + period.start +
+      " 00:00' and wxsj." + field + "<='" + period.end + " 23:59' order by wxsj.ID");
+  if (std::string error = gateway.client().GetLastError(); !error.empty()) return error;
+  if (orders.GetCount() == 0) return {};
+  std::string text(kOrdersLeftOutText);
+  ForEachRow(orders, [&text](const Row& order) {
+    text += "\r\n" + order.Get("BH") + "【" + order.Get("sheet") + "】";
+  });
+  return text;
 }
 
 TextGrid RunWageCalculation(TableGateway& gateway, const WagePeriod& period, int year, int month) {
@@ -173,7 +190,7 @@ TextGrid RunWageCalculation(TableGateway& gateway, const WagePeriod& period, int
       s->attendance += FiniteLeadingNumber(r.Get("dk"));
     }
   });
-  ForEachRow(gateway.runner().SelectRows(WageCommissionsSql(period)), [&](const Row& r) {
+  ForEachRow(gateway.runner().SelectRows(WageCommissionsSql(period, year, month)), [&](const Row& r) {
     if (StaffSums* s = FindStaff(sums, r.Get("YGID"))) {
       s->commission += std::fabs(FiniteLeadingNumber(r.Get("wxytc")));
       s->other_commission += FiniteLeadingNumber(r.Get("wxyqttc"));
@@ -232,8 +249,7 @@ std::string WageSaveQuestion(std::string_view caption) {
 Row BuildWageSheetHead(const WageSheetInput& input) {
   const int year = WageYear(RemoveBlanks(input.year));
   const int month = WageMonth(RemoveBlanks(input.month));
-  char number[16];
-  std::snprintf(number, sizeof number, "%d%02d", year, month);
+  const std::string number = WageSheetNumber(year, month);
   // Today's day, but never past the wage month's last day, so the sheet's date is a real date.
   const int day = std::clamp(input.now.day, 1, std::max(1, DaysInMonth(year, month)));
   char date[16];

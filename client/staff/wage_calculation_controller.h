@@ -67,13 +67,19 @@ int WageMonth(std::string_view month);
 bool IsFutureWageMonth(std::string_view year, std::string_view month, const DateTime& now);
 
 // The run's two grouped reads of a valid period: rewards, penalties and attendance deductions per
-// staff member, and the technicians' commissions of the orders dated in the period.
+// staff member, and the technicians' commissions of the orders dated in the period but those another
+// existing wage sheet than the month's (`year`, `month`) own has settled.
 std::string WageRewardsSql(const WagePeriod& period);
-std::string WageCommissionsSql(const WagePeriod& period);
+std::string WageCommissionsSql(const WagePeriod& period, int year, int month);
 
 // The grid rows (kWageColumnCount texts each) of every staff member in use for the period, totals not
 // yet computed. Failed grouped reads count 0 without a message.
 TextGrid RunWageCalculation(TableGateway& gateway, const WagePeriod& period, int year, int month);
+
+// The message naming the period's repair orders the run left out because another existing wage sheet
+// settled them ("WX12【202402】" each); "" when there are none. A failed read answers its error.
+std::string WageOrdersLeftOutText(TableGateway& gateway, const WagePeriod& period, int year, int month);
+inline constexpr std::string_view kOrdersLeftOutText = "以下工单已由其它工资单结算，不计入本月工资：";
 
 // Window totals of ComputeWageTotals.
 struct WageTotals {

@@ -108,9 +108,17 @@ void WageCalculationWindow::OnResize() {
 }
 
 void WageCalculationWindow::UpdatePeriod() {
+  const WagePeriod shown = period_;
   period_ = ComputeWagePeriod(settlement_day_, S(year_->text()), S(month_->text()),
                               Session().settings().GetWageReferenceDate());
   period_label_->setText(Q(period_.caption));
+  // The figures belong to the period they were worked out for: another period starts with an empty
+  // grid, so a save never stores one month's figures under another.
+  if (period_.start != shown.start || period_.end != shown.end || period_.date_field != shown.date_field) {
+    total_->clear();
+    total_without_->clear();
+    ShowGrid(TextGrid(1));
+  }
 }
 
 void WageCalculationWindow::OnAddClicked() {
@@ -124,7 +132,10 @@ void WageCalculationWindow::OnAddClicked() {
   }
   ShowBusyIndicator(this);
   RunCalculation();
+  const std::string left_out = WageOrdersLeftOutText(GetTableGateway(), period_, WageYear(S(year_->text())),
+                                                     WageMonth(S(month_->text())));
   HideBusyIndicator();
+  if (!left_out.empty()) ShowMessageBox(Q(left_out));
 }
 
 void WageCalculationWindow::RunCalculation() {

@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "client/documents/document_service.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/staff/commission_scheme_window.h"
 #include "client/staff/staff_windows.h"
+#include "client/stock/document_query_window.h"
+#include "client/workorders/commission_entry_controller.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -88,6 +92,13 @@ class WageCalculationWindowTest : public testing_support::DeskHostTest<ui::Windo
   QString BalloonText() const {
     return window_->Find<ui::BalloonTip>(QStringLiteral("气球提示框1"))->Box()->Hypertext();
   }
+  // The tests share one database: a test that saves starts without the sheets others saved.
+  static void RemoveSavedSheets() {
+    (void)Session().data_service().ExecuteBatch(
+        {"delete from gzmx where ID > 0", "delete from djfygl where ID > 0", "delete from sfkmx where ID > 0",
+         "delete from wxsj where KID='39'", "update wxsj set JSID='' where ID > 0"});
+    ASSERT_EQ(Session().data_service().GetLastError(), "");
+  }
   static RowSet Rows(const std::string& sql) { return Session().data_service().SelectRows(sql); }
   static std::string Value(const std::string& sql) { return Rows(sql).GetItem(1).Get("v"); }
 
@@ -138,7 +149,7 @@ TEST_F(WageCalculationWindowTest, FutureMonthWarnsAndRunsImpossibleMonthStops) {
   SetMonth("2024", "13");
   dialogs.Message(kAnswerOk, QStringLiteral("日期设置错误！"));
   window_->OnAddClicked();
-  EXPECT_EQ(Figures("W1"), "3000.00|0.00|0.00|0.00|||||3000.00|3000.00") << "the grid stays as it was";
+  EXPECT_EQ(grid_->RowCount(), 1) << "nothing was worked out for the month shown";
 }
 
 TEST_F(WageCalculationWindowTest, SaveChecksStopBeforeWriting) {
@@ -153,6 +164,7 @@ TEST_F(WageCalculationWindowTest, SaveChecksStopBeforeWriting) {
   window_->Save();
   EXPECT_EQ(BalloonText(), QStringLiteral("月份错误！"));
   SetMonth("2024", "03");
+  window_->OnAddClicked();
   dialogs.Message(kAnswerNo, QStringLiteral("工资保存后相关维修工单将不能再修改[完工日期],是否继续保存？"));
   window_->Save();
   grid_->SetRowCount(1);
@@ -213,6 +225,92 @@ TEST_F(WageCalculationWindowTest, SavedSheetPaysTheTotalAndSettlesThePeriodsOrde
   EXPECT_EQ(Value("select count(*) as v from djfygl where DJID='" + sheet + "'"), "2");
   EXPECT_EQ(Value("select count(*) as v from sfkmx where DJID='" + sheet + "'"), "1");
   EXPECT_EQ(Value("select count(*) as v from gzmx where DJID='" + sheet + "'"), std::to_string(staff_rows));
+}
+
+TEST_F(WageCalculationWindowTest, AnotherMonthAfterTheRunEmptiesTheGridSoItsSheetHoldsOnlyItsOwnFigures) {
+  RemoveSavedSheets();
+  Open();
+  ChooseAccount(284);
+  ASSERT_EQ(Figures("W1"), "3000.00|220.00|-30.00|50.00||100.00|90.00||3200.00|3010.00");
+  SetMonth("2024", "02");
+  EXPECT_EQ(grid_->RowCount(), 1);
+  EXPECT_EQ(Box("合计编辑框"), QString());
+  dialogs.Message(kAnswerOk, QStringLiteral("无保存工资信息！"));
+  window_->Save();
+  EXPECT_EQ(Value("select count(*) as v from wxsj where KID='39'"), "0");
+  EXPECT_EQ(Value("select count(*) as v from wxsj where JSID<>''"), "0");
+
+  // Worked out for February and saved: February's sheet holds February's figures.
+  window_->OnAddClicked();
+  dialogs.Message(kAnswerYes).Message(kAnswerOk, QStringLiteral("保存成功！"));
+  window_->Save();
+  window_ = nullptr;
+  const std::string sheet = Value("select ID as v from wxsj where KID='39' and BH='202402'");
+  ASSERT_NE(sheet, "");
+  EXPECT_DOUBLE_EQ(std::stod(Value("select HJ as v from gzmx where DJID='" + sheet + "' and YGID='961'")),
+                   3000);
+  EXPECT_EQ(Value("select count(*) as v from wxsj where JSID<>''"), "0") << "no order of March marked";
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(WageCalculationWindowTest, OrdersAnotherSheetSettledAreLeftOutAndNamedButTheMonthsOwnStillCount) {
+  RemoveSavedSheets();
+  // February's sheet settled 96101 when its completion day lay in February's period; the day moved since.
+  (void)Session().data_service().ExecuteBatch(
+      {"insert into wxsj (ID, KID, BH, SH) values (96190, '39', '202402', '3')",
+       "update wxsj set JSID='96190', BH='WX96101' where ID=96101"});
+  dialogs.Message(kAnswerOk,
+                  QStringLiteral("以下工单已由其它工资单结算，不计入本月工资：\r\nWX96101【202402】"));
+  Open();
+  EXPECT_EQ(Figures("W1"), "3000.00|0.00|0.00|50.00||100.00|90.00||3010.00|3010.00")
+      << "neither its commission rows nor the formula's share of it";
+  ChooseAccount(284);
+  dialogs.Message(kAnswerYes).Message(kAnswerOk, QStringLiteral("保存成功！"));
+  window_->Save();
+  window_ = nullptr;
+  EXPECT_EQ(Value("select JSID as v from wxsj where ID=96101"), "96190") << "it stays February's";
+
+  // An order the month's own sheet marked counts when the month is worked out again.
+  const std::string march = Value("select ID as v from wxsj where KID='39' and BH='202403'");
+  (void)Session().data_service().ExecuteBatch({"update wxsj set JSID='" + march + "' where ID=96101"});
+  Open();
+  EXPECT_EQ(Figures("W1"), "3000.00|220.00|-30.00|50.00||100.00|90.00||3200.00|3010.00");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  RemoveSavedSheets();
+}
+
+TEST_F(WageCalculationWindowTest, DeletingTheSheetInTheDocumentQueryFreesItsOrdersForCommissionEdits) {
+  RemoveSavedSheets();
+  Open();
+  ChooseAccount(284);
+  dialogs.Message(kAnswerYes).Message(kAnswerOk, QStringLiteral("保存成功！"));
+  window_->Save();
+  window_ = nullptr;
+  const std::string sheet = Value("select ID as v from wxsj where KID='39' and BH='202403'");
+  ASSERT_EQ(Value("select group_concat(ID) as v from wxsj where JSID='" + sheet + "'"), "96101");
+
+  auto* query = new DocumentQueryWindow();
+  query->Show();
+  query->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2024, 3, 1));
+  query->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(QDate(2024, 3, 31));
+  query->Search();
+  auto* list = query->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  int row = -1;
+  for (int r = 1; r < list->RowCount(); ++r)
+    if (list->Text(r, 2) == QStringLiteral("202403")) row = r;
+  ASSERT_GT(row, 0);
+  list->SetCurrentCell(row, 1);
+  dialogs.Message(kAnswerYes, QStringLiteral("此操作将在信息库中删除一条记录"))
+      .Message(kAnswerOk, QStringLiteral("数据已删除！"));
+  query->DeleteDocument();
+  query->Destroy();
+
+  EXPECT_EQ(Value("select count(*) as v from wxsj where ID='" + sheet + "'"), "0");
+  EXPECT_EQ(Value("select JSID as v from wxsj where ID=96101"), "") << "the deleted sheet's mark is gone";
+  DocumentService documents(Session().data_client());
+  EXPECT_EQ(SaveCommissionCell(Session().data_service(), documents, "WXYTC", "96101", "80"), "");
+  EXPECT_EQ(Value("select WXYTC as v from wxsj where ID=96101"), "80");
+  EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST_F(WageCalculationWindowTest, ModuleCodesMakeTheRealWindows) {

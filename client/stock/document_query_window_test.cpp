@@ -12,8 +12,11 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/stock/document_query_controller.h"
+#include "client/stock/document_reference_controller.h"
 #include "common/ini_file.h"
 #include "common/pager.h"
+#include "common/text.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -248,6 +251,44 @@ TEST_F(DocumentQueryWindowTest, UnauditClearsTheMarkAndDeleteRemovesTheRowOnlyAf
   window_->DeleteDocument();
   EXPECT_EQ(Value("select count(*) as n from wxsj where ID=9502", "n"), "0");
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"YF-Q3", "JH-Q1"}));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(DocumentQueryWindowTest, ADeletedPurchaseGivesItsTakenOverQuantityBackToTheRequest) {
+  // A missing-part request of 5 whose 3 were taken over by a purchase, in a month no other test lists.
+  (void)session_->data_service().ExecuteBatch({
+      "insert into pjsj (ID, BH, MC, XH) values (9570, 'QJ1', '压缩机', 'X1')",
+      "insert into pjkc (KFID, PJID, Qty) values ('9560', '9570', 3)",
+      "insert into wxsj (ID, KID, BH, SH, RQ, MDID, HJJE, ZDYG) values "
+      "(9504, '31', 'QJ-Q5', '1', '2001-06-01', '61', 0, '管理员'), "
+      "(9505, '2', 'JH-Q6', '1', '2001-06-02', '61', 30, '管理员')",
+      "insert into wxmx (ID, DJID, KID, BH, RQ, PJID, KFID, SL, XSL, TYSL, TYDID) values "
+      "(9581, 9504, '31', 'QJ-Q5', '2001-06-01', '9570', '9560', 0, 5, 3, ''), "
+      "(9582, 9505, '2', 'JH-Q6', '2001-06-02', '9570', '9560', 3, 3, 3, '9581')",
+  });
+  ASSERT_EQ(session_->data_service().GetLastError(), "");
+  DocumentReferenceController references(session_->data_service());
+  const auto open_lines = [&references] {
+    std::string found;
+    for (const ReferenceLine& line : references.Search("2000-01-01", "2100-01-01", "QJ-Q5", ""))
+      found += line.number + ":" + line.open + " ";
+    return found;
+  };
+  ASSERT_EQ(open_lines(), "QJ-Q5:2 ");
+
+  Open();
+  window_->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2001, 6, 1));
+  window_->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(QDate(2001, 6, 30));
+  window_->Search();
+  ASSERT_EQ(Numbers(), (std::vector<std::string>{"QJ-Q5", "JH-Q6"}));
+  Grid().SetCurrentCell(RowOf("JH-Q6"), 1);
+  dialogs.Message(kAnswerYes, QStringLiteral("此操作将在信息库中删除一条记录"))
+      .Message(kAnswerOk, QStringLiteral("数据已删除！"));
+  window_->DeleteDocument();
+  EXPECT_EQ(Value("select count(*) as n from wxmx where DJID=9505", "n"), "0");
+  EXPECT_EQ(LeadingNumber(Value("select TYSL from wxmx where ID=9581", "TYSL")), 0);
+  EXPECT_EQ(LeadingNumber(Value("select Qty from pjkc where KFID='9560' and PJID='9570'", "Qty")), 0);
+  EXPECT_EQ(open_lines(), "QJ-Q5:5 ") << "the request is offered in full again";
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

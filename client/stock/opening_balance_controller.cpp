@@ -1,6 +1,10 @@
 #include "client/stock/opening_balance_controller.h"
 
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
@@ -28,6 +32,41 @@ std::string IdText(std::string_view id) {
 std::string AbsoluteText(std::string_view number) {
   const double value = std::fabs(LeadingNumber(number));
   return FormatNumber(value == 0 ? 0.0 : value);
+}
+
+// A typed figure as the plain number it reads as ("" stays ""); nothing for a text that is not wholly
+// a number.
+std::optional<std::string> PlainNumber(std::string_view typed) {
+  const std::string text = Trim(typed);
+  if (text.empty()) return std::string();
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (*first == '+' && text.size() > 1 && text[1] != '-') ++first;
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+  return FormatNumber(value == 0 ? 0.0 : value);
+}
+
+// The refusal of the first figure of the mode that is not a number; "" when all are, each then made
+// the plain number it reads as.
+std::string NormaliseFigures(OpeningMode mode, OpeningEntry& entry) {
+  std::vector<std::pair<std::string*, const char*>> figures;
+  if (mode == OpeningMode::kPart) {
+    figures = {{&entry.new_parts, "期初新件数量"},
+               {&entry.old_parts, "期初旧件数量"},
+               {&entry.cost, "期初成本单价"}};
+  } else if (mode == OpeningMode::kPartner) {
+    figures = {{&entry.receivable, "期初应收款"}, {&entry.payable, "期初应付款"}};
+  } else {
+    figures = {{&entry.amount, "期初金额"}};
+  }
+  for (const auto& [text, caption] : figures) {
+    const std::optional<std::string> number = PlainNumber(*text);
+    if (!number) return "［" + std::string(caption) + std::string(kNotNumberText);
+  }
+  for (const auto& [text, caption] : figures) *text = *PlainNumber(*text);
+  return {};
 }
 
 // The item's key column in qc.
@@ -170,9 +209,10 @@ OpeningEditorState OpeningBalanceController::MoneyStep(OpeningMode mode, std::st
   return state;
 }
 
-std::string OpeningBalanceController::Save(OpeningMode mode, const OpeningEntry& entry, Row& row,
+std::string OpeningBalanceController::Save(OpeningMode mode, OpeningEntry& entry, Row& row,
                                            std::string_view staff_id, std::string_view store_id,
                                            std::string_view today) {
+  if (std::string refusal = NormaliseFigures(mode, entry); !refusal.empty()) return refusal;
   if (mode == OpeningMode::kPart) {
     if (Negative(entry.new_parts) || Negative(entry.old_parts)) return std::string(kNegativeStockText);
     if (!Positive(entry.warehouse_id)) return std::string(kChooseWarehouseNameText);

@@ -27,6 +27,8 @@ inline constexpr std::string_view kNegativeMoneyText =
 inline constexpr std::string_view kBothMoneyText = "［应收款］和［应付款］不能同时为非零值！";
 inline constexpr std::string_view kNoAmountText = "您还没有输入期初金额！";
 inline constexpr std::string_view kNoItemText = "数据传送错误！";
+// A typed figure that is not a number: "［" + the box's caption + kNotNumberText.
+inline constexpr std::string_view kNotNumberText = "］必须是数字，请修改！";
 
 // The list's select for the tab: every item not out of use whose fields hold the typed text, each
 // with its opening balance when it has one. `own_store` (above 0) limits partners to that store.
@@ -67,7 +69,9 @@ class OpeningBalanceController {
   // A partner or an account.
   OpeningEditorState MoneyStep(OpeningMode mode, std::string_view item_id);
   // 确定: the refusal, or "" after the row was filled and saved with the operator, the store and the day.
-  std::string Save(OpeningMode mode, const OpeningEntry& entry, Row& row, std::string_view staff_id,
+  // Every figure of the mode must be blank or a number (nothing is saved otherwise); the entry then
+  // holds them as the plain numbers saved.
+  std::string Save(OpeningMode mode, OpeningEntry& entry, Row& row, std::string_view staff_id,
                    std::string_view store_id, std::string_view today);
 
  private:

@@ -194,6 +194,43 @@ TEST_F(OpeningBalanceWindowTest, AnAccountAmountMayBeNegativeButNotZero) {
   EXPECT_EQ(Select("select SL from qc where ZHID='8833'").Get("SL"), "-300");
 }
 
+TEST_F(OpeningBalanceWindowTest, AFigureThatIsNoNumberIsRefusedByItsCaptionAndNothingIsSaved) {
+  const struct {
+    OpeningMode mode;
+    const char* id;
+    const char* box;
+    const char* typed;
+    const char* refusal;
+    const char* stored;  // the count of what the item would have stored
+  } cases[] = {
+      {OpeningMode::kPart, "8811", "编辑框新数量", "10件", "［期初新件数量］必须是数字，请修改！",
+       "select count(*) as n from qc where PJID='8811' and KFID='8802'"},
+      {OpeningMode::kPart, "8811", "编辑框成本", "5元", "［期初成本单价］必须是数字，请修改！",
+       "select count(*) as n from qc where PJID='8811' and KFID='8802'"},
+      {OpeningMode::kPartner, "8823", "编辑框应收款", "1,000", "［期初应收款］必须是数字，请修改！",
+       "select count(*) as n from djfygl where DWID='8823'"},
+      {OpeningMode::kAccount, "8834", "编辑框5", "abc", "［期初金额］必须是数字，请修改！",
+       "select count(*) as n from sfkmx where ZHID='8834'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string update =
+        Edit(c.mode, c.id,
+             [&c](ui::Window& editor) {
+               if (c.mode == OpeningMode::kPart)
+                 ASSERT_TRUE(ui::Choose(&editor, QStringLiteral("组合框1"), QStringLiteral("城西仓")));
+               Fill(editor, {{c.box, c.typed}});
+               ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮确定")));
+               ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮取消")));
+             },
+             {c.refusal});
+    EXPECT_EQ(update, "");
+    EXPECT_EQ(Select(c.stored).Get("n"), "0");
+  }
+  EXPECT_EQ(Select("select count(*) as n from pjkc where PJID='8811' and KFID='8802'").Get("n"), "0");
+  EXPECT_EQ(Select("select count(*) as n from qc where ZHID='8834' or DWID='8823'").Get("n"), "0");
+}
+
 TEST_F(OpeningBalanceWindowTest, TheListShowsEachTabsItemsAndTakesTheSavedAmount) {
   dialogs.ModalWindow(QStringLiteral("期初设置"), [this](ui::Window& window) {
     auto* list = dynamic_cast<OpeningBalanceWindow*>(&window);

@@ -17,6 +17,12 @@ std::string OrderId(std::string_view text) {
   return LeadingNumber(text) > kNumberTolerance && id >= 1 ? std::to_string(id) : std::string();
 }
 
+// An order's columns the guards read; its wage mark counts only while the sheet that set it exists,
+// so a mark left by a deleted sheet locks nothing.
+constexpr std::string_view kGuardColumns =
+    "select ID, BH, SH, if(exists(select 1 from wxsj wage_sheet where wage_sheet.ID = wxsj.JSID and "
+    "wage_sheet.KID = '39'), JSID, '') as JSID from wxsj where ";
+
 bool IsWageSettled(const Row& order) {
   return LeadingInteger(order.Get("JSID")) > 0;
 }
@@ -60,7 +66,7 @@ std::string SaveCommissionCell(DataService& data, DocumentService& documents, st
   }
   const std::string amount = AmountText(typed);
   if (amount.empty()) return std::string(kAmountNotNumberText);
-  const Row order = data.SelectRow("select ID, BH, JSID, SH from wxsj where ID ='" + id + "'");
+  const Row order = data.SelectRow(std::string(kGuardColumns) + "ID ='" + id + "'");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   if (std::string reason = LockedReason(order, key); !reason.empty()) return reason;
   if (key == kCommissionKey) {
@@ -97,7 +103,7 @@ std::string SaveBatchCommission(DataService& data, const std::vector<std::string
   std::string list;
   for (const std::string& id : ids) list += (list.empty() ? "'" : ",'") + id + "'";
   // One settled order stops the whole batch before anything is written.
-  const RowSet orders = data.SelectRows("select ID, BH, JSID, SH from wxsj where ID in (" + list + ") order by ID");
+  const RowSet orders = data.SelectRows(std::string(kGuardColumns) + "ID in (" + list + ") order by ID");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   for (int i = 1; i <= orders.GetCount(); ++i) {
     if (std::string reason = LockedReason(orders.GetItem(i), kCommissionKey); !reason.empty()) return reason;

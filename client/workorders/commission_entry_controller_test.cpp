@@ -43,8 +43,11 @@ class CommissionEntryControllerTest : public testing_support::DeskHostTest<::tes
     SeedCompanyDatabase({
         "insert into wxsj (ID, KID, BH, SH, JSID, WXYTC, WXYQTTC, HJJE, KF) values "
         "(3101, '1', 'WX3101', '1', '', 0, 0, 100, ''), (3102, '1', 'WX3102', '3', '', 0, 0, 200, ''), "
-        "(3103, '1', 'WX3103', '1', '77', 50, 5, 300, ''), (3104, '1', 'WX3104', '1', '', 0, 0, 0, '')",
-        "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('3101', '1', '1', '2'), ('3101', '2', '1', '2'), "
+        "(3103, '1', 'WX3103', '1', '77', 50, 5, 300, ''), (3104, '1', 'WX3104', '1', '', 0, 0, 0, ''), "
+        // 3103's wage sheet; 3105 still carries the mark of a sheet deleted since.
+        "(77, '39', '202401', '3', '', 0, 0, 0, ''), (3105, '1', 'WX3105', '1', '78', 20, 0, 60, '')",
+        "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('3101', '1', '1', '2'), ('3101', '2', '1', "
+        "'2'), "
         "('3101', '3', '1', '2'), ('3103', '1', '50', '5'), ('3104', '1', '0', '0')",
     });
   }
@@ -122,6 +125,15 @@ TEST_F(CommissionEntryControllerTest, RefusedEditsWriteNothingAndSayWhy) {
   EXPECT_EQ(Save("WXYTC", "3102", "6"), "");
   EXPECT_EQ(Save("KF", "3103", "已结算"), "");
   EXPECT_EQ(Head("3103", "KF"), "已结算");
+}
+
+TEST_F(CommissionEntryControllerTest, AMarkWhoseWageSheetNoLongerExistsLocksNothing) {
+  EXPECT_EQ(Save("WXYTC", "3105", "9"), "");
+  EXPECT_EQ(Save("HJJE", "3105", "70"), "");
+  EXPECT_EQ(LeadingNumber(Head("3105", "WXYTC")), 9);
+  EXPECT_EQ(LeadingNumber(Head("3105", "HJJE")), 70);
+  EXPECT_EQ(SaveBatchCommission(session_->data_service(), {"3105"}, "11"), kBatchDoneText);
+  EXPECT_EQ(LeadingNumber(Head("3105", "WXYTC")), 11);
 }
 
 TEST_F(CommissionEntryControllerTest, TheBatchAmountWritesEveryTickedOrderOrNothing) {
