@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ double LeadingNumber(std::string_view text);
 double FiniteLeadingNumber(std::string_view text);
 // The leading whole number of a text, 0 when there is none.
 long long LeadingInteger(std::string_view text);
+// A typed number read as a whole (blanks around it and one leading "+" allowed): " -3.5 " reads,
+// "10件", "1,000", "abc", "+-1" and "" do not. Amounts, quantities and prices that an operator types
+// are read this way, so that a save never books the leading part of a text.
+std::optional<double> WholeTypedNumber(std::string_view text);
 
 // Rounds half away from zero to the given count of decimals, as the number reads in decimal: the
 // value is taken at 15 significant digits first, so 2.675 (held as 2.67499999...) gives 2.68.

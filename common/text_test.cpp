@@ -72,6 +72,19 @@ TEST(NumberTextTest, ReadsTheLeadingNumber) {
   EXPECT_DOUBLE_EQ(LeadingNumber(FormatNumber(1.5e-9)), 1.5e-9);
 }
 
+TEST(NumberTextTest, ReadsATypedNumberOnlyAsAWhole) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"12.5", 12.5}, {" -3 ", -3.0}, {"+7", 7.0}, {"\xe3\x80\x80" "8\xe3\x80\x80", 8.0}, {"0", 0.0},
+      {"", std::nullopt}, {"  ", std::nullopt}, {"10件", std::nullopt}, {"1,000", std::nullopt},
+      {"abc", std::nullopt}, {"12x", std::nullopt}, {"+-1", std::nullopt}, {"++1", std::nullopt},
+      {"-", std::nullopt}, {"1e999", std::nullopt}, {"nan", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WholeTypedNumber(c.text), c.value) << "[" << c.text << "]";
+}
+
 TEST(RoundingTest, HalvesGoAwayFromZeroAsWrittenInDecimal) {
   struct Case {
     double value;

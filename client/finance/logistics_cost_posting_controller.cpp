@@ -17,13 +17,8 @@ namespace {
 
 // The whole text as one finite decimal number; an empty text is 0.
 std::optional<double> ParseFee(std::string_view typed) {
-  const std::string text = Trim(typed);
-  if (text.empty()) return 0.0;
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-  return value;
+  if (Trim(typed).empty()) return 0.0;
+  return WholeTypedNumber(typed);
 }
 
 std::string Id(std::string_view text) {

@@ -43,13 +43,7 @@ double VoucherAmount(std::string_view typed) {
 }
 
 bool IsTypedAmount(std::string_view typed) {
-  std::string text = Trim(typed);
-  if (text.empty()) return true;
-  if (text.front() == '+') text.erase(0, 1);
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && stop == end && std::isfinite(value);
+  return Trim(typed).empty() || WholeTypedNumber(typed).has_value();
 }
 
 std::string NotANumberText(std::string_view field) {

@@ -27,13 +27,7 @@ std::string IdText(std::string_view id) {
 
 // A whole text that is a number: the margins and the custom sizes.
 std::optional<double> WholeNumber(std::string_view text) {
-  const std::string trimmed = Trim(text);
-  if (trimmed.empty()) return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-  if (error != std::errc() || end != trimmed.data() + trimmed.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
+  return WholeTypedNumber(text);
 }
 
 std::string MarginText(const std::string& typed) {

@@ -16,13 +16,8 @@ namespace {
 
 // The whole text read as a number (blanks around it allowed); nothing for any other text.
 std::optional<double> ParseAmount(std::string_view text) {
-  const std::string trimmed = Trim(text);
-  if (trimmed.empty()) return 0.0;
-  double value = 0;
-  const char* end = trimmed.data() + trimmed.size();
-  const auto [at, error] = std::from_chars(trimmed.data(), end, value);
-  if (error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
-  return value;
+  if (Trim(text).empty()) return 0.0;
+  return WholeTypedNumber(text);
 }
 
 // "YYYY-MM-DD HH:MM" as the picker writes it, or any date text the desk reads.

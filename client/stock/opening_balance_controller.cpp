@@ -37,15 +37,10 @@ std::string AbsoluteText(std::string_view number) {
 // A typed figure as the plain number it reads as ("" stays ""); nothing for a text that is not wholly
 // a number.
 std::optional<std::string> PlainNumber(std::string_view typed) {
-  const std::string text = Trim(typed);
-  if (text.empty()) return std::string();
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (*first == '+' && text.size() > 1 && text[1] != '-') ++first;
-  double value = 0;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
-  return FormatNumber(value == 0 ? 0.0 : value);
+  if (Trim(typed).empty()) return std::string();
+  const std::optional<double> value = WholeTypedNumber(typed);
+  if (!value) return std::nullopt;
+  return FormatNumber(*value == 0 ? 0.0 : *value);
 }
 
 // The refusal of the first figure of the mode that is not a number; "" when all are, each then made

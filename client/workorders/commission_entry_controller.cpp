@@ -43,14 +43,9 @@ std::vector<std::string> CommissionStatements(std::string_view amount, const std
 }  // namespace
 
 std::string AmountText(std::string_view typed) {
-  const std::string text = Trim(typed);
-  if (text.empty()) return {};
-  double value = 0;
-  const char* first = text.data();
-  if (*first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return {};
-  return FormatNumber(value == 0 ? 0.0 : value);
+  const std::optional<double> value = WholeTypedNumber(typed);
+  if (!value) return {};
+  return FormatNumber(*value == 0 ? 0.0 : *value);
 }
 
 std::string SaveCommissionCell(DataService& data, DocumentService& documents, std::string_view key,
