@@ -1,6 +1,5 @@
 #include "client/finance/logistics_cost_posting_controller.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "client/finance/voucher_controller.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "client/data/data_client.h"

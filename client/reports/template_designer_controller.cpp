@@ -1,7 +1,6 @@
 #include "client/reports/template_designer_controller.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <system_error>
 

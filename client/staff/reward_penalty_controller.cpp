@@ -1,7 +1,6 @@
 #include "client/staff/reward_penalty_controller.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "client/data/data_service.h"

@@ -1,6 +1,5 @@
 #include "client/stock/opening_balance_controller.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <utility>

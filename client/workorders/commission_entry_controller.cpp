@@ -1,6 +1,5 @@
 #include "client/workorders/commission_entry_controller.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "client/data/data_service.h"
