@@ -1,5 +1,9 @@
 // The three query verbs of SqlHandler. Their data is composed as JSON text directly (the form the
 // reply's JSON writer would give it), so a result is not parsed again on its way out.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -71,12 +75,9 @@ inline std::uint64_t NotPlainBytes(std::uint64_t word) {
 
 // True for a text that JsonQuote writes unchanged between its quotes: printable ASCII other than
 // the quote and the backslash, and characters U+3000 to U+CFFF (CJK text), which are never escaped.
-// With kCopy the text is copied to `to` on the way (room for its size), so a select answer reads
-// each of its thousands of values once; on false `to` holds a part of it. The text is read eight
-// bytes at a time (the last bytes of a longer text as the eight that end it), and a word that is
-// not all plain ASCII is passed up to its first other byte.
-template <bool kCopy>
-bool ScanPlain(std::string_view value, char* to) {
+// The text is read eight bytes at a time (the last bytes of a longer text as the eight that end it),
+// and a word that is not all plain ASCII is passed up to its first other byte.
+bool NeedsNoEscape(std::string_view value) {
   const auto* p = reinterpret_cast<const unsigned char*>(value.data());
   const std::size_t n = value.size();
   std::size_t i = 0;
@@ -86,7 +87,6 @@ bool ScanPlain(std::string_view value, char* to) {
       const std::size_t at = n - i >= 8 ? i : n - 8;
       std::uint64_t word;
       std::memcpy(&word, p + at, sizeof word);
-      if constexpr (kCopy) std::memcpy(to + at, &word, sizeof word);
       const std::uint64_t checked = (i - at) * 8;  // below 64: `at` is more than i - 8
       const std::uint64_t others = NotPlainBytes(word) & (~std::uint64_t{0} << checked);
       if (others == 0) {
@@ -97,25 +97,15 @@ bool ScanPlain(std::string_view value, char* to) {
     }
     const unsigned char c = p[i];
     if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      if constexpr (kCopy) to[i] = static_cast<char>(c);
       ++i;
     } else if (c >= 0xE3 && c <= 0xEC && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 &&
                (p[i + 2] & 0xC0) == 0x80) {
-      if constexpr (kCopy) {
-        to[i] = static_cast<char>(c);
-        to[i + 1] = static_cast<char>(p[i + 1]);
-        to[i + 2] = static_cast<char>(p[i + 2]);
-      }
       i += 3;
     } else {
       return false;
     }
   }
   return true;
-}
-
-bool NeedsNoEscape(std::string_view value) {
-  return ScanPlain<false>(value, nullptr);
 }
 
 // Writes a reply text through a cursor: the text is sized once for the expected answer, grows
@@ -142,12 +132,16 @@ class ReplyWriter {
   }
   // Room for `bytes` more bytes, not counted until Advance says how many were written.
   char* Reserve(std::size_t bytes) {
-    if (used_ + bytes > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + bytes));
+    if (used_ + bytes > out_.size()) [[unlikely]]
+      Grow(bytes);
     return out_.data() + used_;
   }
   void Advance(std::size_t bytes) { used_ += bytes; }
 
  private:
+  // Out of the row loop, which seldom needs it.
+  [[gnu::noinline]] void Grow(std::size_t bytes) { out_.resize(std::max(out_.size() * 2, used_ + bytes)); }
+
   std::string& out_;
   std::size_t used_;
 };
@@ -191,18 +185,180 @@ class MemberPrefix {
   std::array<char, kBlock> block_{};
 };
 
-// A member of a `select` row: its prefix, then the value as a JSON string with its line breaks
-// written as backslash-n. `raw` is the stored value, which ends at its first zero byte.
-void AppendMember(ReplyWriter& out, const MemberPrefix& prefix, std::string_view raw) {
-  char* at = out.Reserve(prefix.size() + raw.size() + MemberPrefix::kBlock);
-  prefix.CopyTo(at);
-  if (ScanPlain<true>(raw, at + prefix.size())) {  // also true only for a value without zero bytes
+// Sixteen bytes as one value (the first lowest). A comparison gives 0xFF in each byte where it holds,
+// as a vector of signed bytes: AsLanes takes it back.
+using Lanes = std::uint8_t __attribute__((vector_size(16)));
+
+template <class Vector>
+inline Lanes AsLanes(Vector flags) {
+  static_assert(sizeof flags == sizeof(Lanes));
+  Lanes lanes;
+  std::memcpy(&lanes, &flags, sizeof lanes);
+  return lanes;
+}
+
+// The first eight lanes and the last eight as words.
+inline void Halves(Lanes lanes, std::uint64_t (&half)[2]) {
+  std::memcpy(half, &lanes, sizeof half);
+}
+
+inline bool AnySet(Lanes flags) {
+  std::uint64_t half[2];
+  Halves(flags, half);
+  return (half[0] | half[1]) != 0;
+}
+
+// The high bits of the sixteen lanes as sixteen bits, that of lane k as bit k.
+inline std::uint64_t LaneBits(Lanes flags) {
+#if defined(__SSE2__)
+  __m128i lanes;
+  std::memcpy(&lanes, &flags, sizeof lanes);
+  return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+#else
+  // The high bit of each byte of a word moved to bit k for byte k.
+  const auto gather = [](std::uint64_t word) {
+    return (((word & kHighs) >> 7) * 0x0102040810204080ULL) >> 56;
+  };
+  std::uint64_t half[2];
+  Halves(flags, half);
+  return gather(half[0]) | (gather(half[1]) << 8);
+#endif
+}
+
+// The bytes of a text that is not plain ASCII, one bit per place, to check its characters by.
+class TextBytes {
+ public:
+  // Adds the lanes 0-7 as the bytes at `low_at` and after, the lanes 8-15 as those at `high_at`.
+  void Add(Lanes v, unsigned low_at, unsigned high_at) {
+    const Lanes lead = AsLanes(v >= 0xC0);
+    const Lanes cjk = AsLanes((v >= 0xE3) & (v <= 0xEC));
+    Place(lead & cjk, leads_, low_at, high_at);
+    Place(lead & ~cjk, other_leads_, low_at, high_at);
+    Place(AsLanes(v >= 0x80) & ~lead, continuations_, low_at, high_at);
+  }
+  // True when every byte from 0x80 is a part of a character U+3000 to U+CFFF: a lead byte 0xE3 to
+  // 0xEC with two continuation bytes after it.
+  bool OnlyCjk() const { return other_leads_ == 0 && continuations_ == ((leads_ << 1) | (leads_ << 2)); }
+
+ private:
+  static void Place(Lanes flags, std::uint64_t& bits, unsigned low_at, unsigned high_at) {
+    const std::uint64_t lanes = LaneBits(flags);
+    bits |= ((lanes & 0xFF) << low_at) | ((lanes >> 8) << high_at);
+  }
+
+  std::uint64_t leads_ = 0;
+  std::uint64_t other_leads_ = 0;
+  std::uint64_t continuations_ = 0;
+};
+
+// The longest text whose characters PlainCopy checks itself (one bit per byte, with room for a
+// lead byte's two places after it); a longer one that is not plain ASCII is left to NeedsNoEscape.
+constexpr std::size_t kLongestCheckedText = 48;
+
+enum class Plainness { kPlain, kNotPlain, kUnknown };
+
+// Copies the text to `to` (room for its size) and tells whether JsonQuote writes it unchanged, as
+// NeedsNoEscape does, sixteen bytes at a time and without a step per character: plain ASCII is seen by
+// a handful of comparisons; a text with bytes from 0x80 gets one bit per byte of each kind, and the
+// bits show whether all its characters are CJK (U+3000 to U+CFFF). Kept inline in the row loop.
+[[gnu::always_inline]] inline Plainness PlainCopy(std::string_view value, char* to) {
+  const char* p = value.data();
+  const std::size_t n = value.size();
+  if (n == 0) return Plainness::kPlain;
+  // The lanes of ASCII that JsonQuote escapes; escaped_or_high adds those of bytes from 0x80.
+  const auto escaped = [](Lanes v) { return AsLanes((v < 0x20) | (v == 0x7F) | (v == '"') | (v == '\\')); };
+  const auto escaped_or_high = [&](Lanes v) { return escaped(v) | AsLanes(v >= 0x80); };
+  // Lanes 0-7 are the bytes at `low_at`, lanes 8-15 those at `high_at`; false for escaped ASCII.
+  const auto check = [&](Lanes v, unsigned low_at, unsigned high_at, TextBytes& bytes) {
+    bytes.Add(v, low_at, high_at);
+    return !AnySet(escaped(v));
+  };
+  Lanes v;
+  if (n < 16) {
+    std::uint64_t half[2];
+    unsigned high_at = 0;
+    if (n >= 8) {
+      std::memcpy(&half[0], p, 8);
+      std::memcpy(&half[1], p + n - 8, 8);
+      std::memcpy(to, &half[0], 8);
+      std::memcpy(to + n - 8, &half[1], 8);
+      high_at = static_cast<unsigned>(n - 8);
+    } else {
+      // Each byte in its place, the places after the text filled with a plain letter.
+      std::uint64_t word = 0;
+      if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, p, sizeof head);
+        std::memcpy(&tail, p + n - 4, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - 4, &tail, sizeof tail);
+        word = head | (std::uint64_t{tail} << (8 * (n - 4)));
+      } else {
+        for (const std::size_t i : {std::size_t{0}, n / 2, n - 1}) {
+          to[i] = p[i];
+          word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        }
+      }
+      half[0] = half[1] = word | ((kOnes * 'a') & ~(~std::uint64_t{0} >> (8 * (8 - n))));
+    }
+    std::memcpy(&v, half, sizeof v);
+    if (!AnySet(escaped_or_high(v))) return Plainness::kPlain;
+    TextBytes bytes;
+    if (!check(v, 0, high_at, bytes)) return Plainness::kNotPlain;
+    return bytes.OnlyCjk() ? Plainness::kPlain : Plainness::kNotPlain;
+  }
+  // Sixteen bytes at a time, the last sixteen as those that end the text.
+  Lanes others{};
+  std::size_t i = 0;
+  for (; i + 16 < n; i += 16) {
+    std::memcpy(&v, p + i, sizeof v);
+    std::memcpy(to + i, &v, sizeof v);
+    others |= escaped_or_high(v);
+  }
+  Lanes last;
+  std::memcpy(&last, p + n - 16, sizeof last);
+  std::memcpy(to + n - 16, &last, sizeof last);
+  others |= escaped_or_high(last);
+  if (!AnySet(others)) return Plainness::kPlain;
+  if (n > kLongestCheckedText) return Plainness::kUnknown;
+  TextBytes bytes;
+  for (i = 0; i + 16 < n; i += 16) {
+    std::memcpy(&v, p + i, sizeof v);
+    if (!check(v, static_cast<unsigned>(i), static_cast<unsigned>(i + 8), bytes)) return Plainness::kNotPlain;
+  }
+  if (!check(last, static_cast<unsigned>(n - 16), static_cast<unsigned>(n - 8), bytes)) {
+    return Plainness::kNotPlain;
+  }
+  return bytes.OnlyCjk() ? Plainness::kPlain : Plainness::kNotPlain;
+}
+
+// A member of a `select` row whose value is not plain, or too long for PlainCopy to tell: `at` is
+// where the member starts, its prefix and the value copied already. Out of the row loop.
+[[gnu::noinline]] void AppendOtherMember(ReplyWriter& out, const MemberPrefix& prefix, std::string_view raw,
+                                         char* at, Plainness plainness) {
+  if (plainness == Plainness::kUnknown && NeedsNoEscape(raw)) {
     at[prefix.size() + raw.size()] = '"';
     out.Advance(prefix.size() + raw.size() + 1);
     return;
   }
   out.Append(prefix.text().substr(0, prefix.size() - 1));
   out.Append(JsonQuote(LineBreaksAsBackslashN(raw.substr(0, raw.find('\0')), true)));
+}
+
+// A member of a `select` row: its prefix, then the value as a JSON string with its line breaks
+// written as backslash-n. `raw` is the stored value, which ends at its first zero byte (a value
+// holding one is never plain).
+[[gnu::always_inline]] inline void AppendMember(ReplyWriter& out, const MemberPrefix& prefix,
+                                                std::string_view raw) {
+  char* at = out.Reserve(prefix.size() + raw.size() + MemberPrefix::kBlock);
+  prefix.CopyTo(at);
+  const Plainness plainness = PlainCopy(raw, at + prefix.size());
+  if (plainness == Plainness::kPlain) {
+    at[prefix.size() + raw.size()] = '"';
+    out.Advance(prefix.size() + raw.size() + 1);
+    return;
+  }
+  AppendOtherMember(out, prefix, raw, at, plainness);
 }
 
 // A backslash before each backslash and each single quote.

@@ -138,19 +138,48 @@ TEST_F(SqlHandlerTest, AValueEndsAtItsFirstZeroByte) {
       R"({"code":"200","message":"","data":[{"V":"ab","W":"x\\n","Z":"z"}]})");
 }
 
-// Values are copied into the answer eight bytes at a time when nothing in them needs escaping; a
-// character that does, at any place of a value of any length, must give what the JSON writer gives.
+// Values are copied into the answer many bytes at a time when nothing in them needs escaping, and
+// their CJK characters are checked all at once; a character that needs escaping or is not CJK, at any
+// place of a value of any length, must give what the JSON writer gives. Short values get the character
+// at every place, longer ones (read in blocks of sixteen, beyond 48 bytes the other way) at the places
+// around the ends of the blocks.
 TEST_F(SqlHandlerTest, EveryValueIsWrittenAsTheJsonWriterWritesIt) {
-  const std::vector<std::string> specials = {
-      "",  "\"",       "\\", "\x01", "\x1f",         "\x7f",         "é",           "维",
-      "€", "\xe7\xbb", "😀",  "\xff", "\xe3\x80\x80", "\xec\xbf\xbf", "\xed\x80\x80"};
+  const std::vector<std::string> specials = {"",
+                                             "\"",
+                                             "\\",
+                                             "\x01",
+                                             "\x1f",
+                                             "\x7f",
+                                             "é",
+                                             "维",
+                                             "€",
+                                             "\xe7\xbb",
+                                             "😀",
+                                             "\xff",
+                                             "\xe3\x80\x80",
+                                             "\xec\xbf\xbf",
+                                             "\xed\x80\x80",
+                                             "维修",
+                                             "维\"",
+                                             "\xe7\xbb维",
+                                             "维\xbb",
+                                             "\xbb\xbb\xbb"};
+  const auto tried = [](std::size_t length, std::size_t at) {
+    if (length <= 19) return true;
+    for (std::size_t edge : {std::size_t{0}, std::size_t{8}, std::size_t{16}, std::size_t{24},
+                             std::size_t{32}, std::size_t{40}, std::size_t{48}, length}) {
+      if (at + 2 >= edge && at <= edge + 1) return true;
+    }
+    return false;
+  };
   SqlHandler sql;
   for (const std::string& special : specials) {
     std::string query = "select ";
     std::string expected = R"({"code":"200","message":"","data":[{)";
     int column = 0;
-    for (std::size_t length = 0; length <= 19; ++length) {
+    for (std::size_t length = 0; length <= 52; ++length) {
       for (std::size_t at = 0; at <= length; ++at) {
+        if (!tried(length, at)) continue;
         const std::string value = std::string(at, 'a') + special + std::string(length - at, 'b');
         std::string hex;
         for (unsigned char c : value) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
