@@ -2,8 +2,10 @@
 // without a limit clause). Each list window keeps one for the life of the program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vz {
 
@@ -21,12 +23,18 @@ class PageState {
   int ComputeOffset();
   std::string GetSql() const { return sql_; }
   void SetSql(std::string_view sql) { sql_ = sql; }
+  // The statement of one page (offset, rows) where the select + " limit offset,rows" is not the quickest
+  // way to it; it must answer the same rows in the same order. The count still comes from the select.
+  using PageQuery = std::function<std::string(int offset, int count)>;
+  void SetPageQuery(PageQuery query) { page_query_ = std::move(query); }
+  const PageQuery& GetPageQuery() const { return page_query_; }
 
  private:
   int page_ = 0;
   int page_size_ = 0;
   int offset_ = 0;
   std::string sql_;
+  PageQuery page_query_;
 };
 
 }  // namespace vz

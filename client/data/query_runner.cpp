@@ -16,7 +16,14 @@ Pager QueryRunner::QueryPage(PageState& state) {
   const int offset = state.ComputeOffset();
   const int size = state.GetPageSize();
   std::string sql = state.GetSql();
-  PageResult page = SelectPage(offset, size, sql);
+  PageResult page;
+  if (const PageState::PageQuery& query = state.GetPageQuery()) {
+    // The page goes first and the count second, as in SelectPage.
+    page.SetRows(SelectRows(query(offset, size)));
+    page.SetTotal(CountRows(sql));
+  } else {
+    page = SelectPage(offset, size, sql);
+  }
   Pager pager;
   pager.SetCurrentPage(state.GetPage());
   pager.SetRows(page.GetRows());
