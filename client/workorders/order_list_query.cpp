@@ -112,6 +112,8 @@ std::string AdvancedConditions(const OrderQueryInput& input) {
 // index (wxsj_list) holds both. The server then finds those orders in the index and sorts them, where
 // walking the orders by ID for a page's hundred rows would read all of them; for other searches and the
 // plain list that walk is the quicker, so the server keeps its own choice there.
+constexpr std::string_view kFindsFewFrom = " from wxsj ignore index (PRIMARY)";
+
 bool FindsFewByIndex(const OrderQueryInput& input) {
   if (input.keyword_mode) return false;
   return std::any_of(input.advanced_fields.begin(), input.advanced_fields.end(), [](const SearchFieldValue& f) {
@@ -198,10 +200,11 @@ std::string BuildOrderListQuery(const OrderQueryInput& input) {
   w += input.keyword_mode ? KeywordConditions(input) : AdvancedConditions(input);
   // A hint changes the server's way to the rows, never the rows: the ordering by ID stays explicit. Both
   // name the key every table has, so that a database without the list's index still answers.
-  const char* const from = FindsFewByIndex(input)             ? " from wxsj ignore index (PRIMARY)"
-                           : ReadsLongRangeBeyondIndex(input) ? " from wxsj use index (PRIMARY)"
-                                                              : " from wxsj";
-  return "select " + Columns(input.column_keys) + from + " left join ygsj on wxsj.YGID = ygsj.ID " + w;
+  const std::string_view from = FindsFewByIndex(input)             ? kFindsFewFrom
+                                : ReadsLongRangeBeyondIndex(input) ? " from wxsj use index (PRIMARY)"
+                                                                   : " from wxsj";
+  return "select " + Columns(input.column_keys) + std::string(from) +
+         " left join ygsj on wxsj.YGID = ygsj.ID " + w;
 }
 
 std::string OrderListOrdering(bool ascending, bool by_technician) {
@@ -213,18 +216,18 @@ std::string OrderListOrdering(bool ascending, bool by_technician) {
 }
 
 std::string OrderListPageQuery(std::string_view list, std::string_view ordering, int offset, int count) {
+  const std::string limit = " limit " + std::to_string(offset) + "," + std::to_string(count);
   // The select list is plain names and the tables follow it: the first " from " is the list's own.
   const std::size_t from = list.find(" from ");
-  if (from == std::string_view::npos) {
-    return std::string(list) + std::string(ordering) + " limit " + std::to_string(offset) + "," +
-           std::to_string(count);
+  // A phone or technician search finds its few orders in the list's index and reads only those already.
+  if (from == std::string_view::npos || list.substr(from).starts_with(kFindsFewFrom)) {
+    return std::string(list) + std::string(ordering) + limit;
   }
   const std::string_view columns = list.substr(0, from);
   const std::string_view tables = list.substr(from);
   // The page's IDs come from the list's own condition and ordering: the server finds and sorts them in
   // the list's index where it can, and reads only the page's orders in full after.
-  const std::string ids = "select wxsj.ID as page_id" + std::string(tables) + std::string(ordering) +
-                          " limit " + std::to_string(offset) + "," + std::to_string(count);
+  const std::string ids = "select wxsj.ID as page_id" + std::string(tables) + std::string(ordering) + limit;
   const std::string_view select = "select ";
   const std::string_view items = columns.starts_with(select) ? columns.substr(select.size()) : columns;
   return "select straight_join " + std::string(items) + " from (" + ids +
