@@ -220,13 +220,15 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
     return queries;
   }
 
+  static Answer Rows(MysqlConnection& db, const std::string& sql) {
+    const auto result = db.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << db.error();
+    return result ? result->rows : Answer{};
+  }
+
   static std::vector<Answer> Answers(MysqlConnection& db) {
     std::vector<Answer> answers;
-    for (const std::string& sql : Queries()) {
-      const auto result = db.Query(sql);
-      EXPECT_TRUE(result) << sql << ": " << db.error();
-      answers.push_back(result ? result->rows : Answer{});
-    }
+    for (const std::string& sql : Queries()) answers.push_back(Rows(db, sql));
     return answers;
   }
 
@@ -296,11 +298,7 @@ TEST_F(OrderListIndexesTest, AnOlderDatabaseGetsTheIndexesAtTheHostsStartAndAnsw
 TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarlierStatements) {
   MysqlConnection db = Root();
   EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
-  const auto answer = [&](const std::string& sql) {
-    const auto result = db.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << db.error();
-    return result ? result->rows : Answer{};
-  };
+  const auto answer = [&](const std::string& sql) { return Rows(db, sql); };
   // The orders' IDs: the first column of a whole order, the last of a list row.
   const auto ids = [](const Answer& rows, bool last) {
     std::vector<std::string> found;
@@ -380,11 +378,7 @@ TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarli
 TEST_F(OrderListIndexesTest, ListPagesAndTheirPathsAnswerAsThePlainStatement) {
   MysqlConnection db = Root();
   EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
-  const auto answer = [&](const std::string& sql) {
-    const auto result = db.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << db.error();
-    return result ? result->rows : Answer{};
-  };
+  const auto answer = [&](const std::string& sql) { return Rows(db, sql); };
   OrderQueryInput base;
   base.search_fields = {
       {"RQ", "2024-01-01", ""}, {"RQ", "2024-12-31", ""}, {"MDID", "", ""}, {"JSDWID", "", ""}};

@@ -134,87 +134,59 @@ TEST(OrderListQueryTest, TheHintFollowsWhatTheConditionReadsAndHowLongItsRangeIs
     in.keyword_mode = false;
     in.advanced_fields[field].value = value;
   };
+  const auto since = [](const char* day) {
+    return [day](OrderQueryInput& in) { in.search_fields[0].value = day; };
+  };
+  const auto none = [](OrderQueryInput&) {};
   const struct {
     const char* what;
+    const char* keyword;  // typed in the keyword box
     std::function<void(OrderQueryInput&)> change;
     std::string from;
   } cases[] = {
-      {"the plain list, a year", year, plain},
-      {"a keyword over ten days", [](OrderQueryInput& in) { in.keyword = "张"; }, plain},
-      {"a keyword over a year",
-       [&](OrderQueryInput& in) {
-         year(in);
-         in.keyword = "张";
-       },
+      {"the plain list, a year", "", year, plain},
+      {"a keyword over ten days", "张", none, plain},
+      {"a keyword over a year", "张", year, by_walk},
+      {"a keyword over 149 days", "张", since("2023-10-13"), plain},
+      {"a keyword over 150 days", "张", since("2023-10-12"), by_walk},
+      {"a keyword over a date that is no date", "张", since("x"), by_walk},
+      {"a keyword without the date range", "张", [](OrderQueryInput& in) { in.date_range_on = false; },
        by_walk},
-      {"a keyword over 149 days",
-       [](OrderQueryInput& in) {
-         in.search_fields[0].value = "2023-10-13";
-         in.keyword = "张";
-       },
-       plain},
-      {"a keyword over 150 days",
-       [](OrderQueryInput& in) {
-         in.search_fields[0].value = "2023-10-12";
-         in.keyword = "张";
-       },
-       by_walk},
-      {"a keyword without the date range",
-       [](OrderQueryInput& in) {
-         in.date_range_on = false;
-         in.keyword = "张";
-       },
-       by_walk},
-      {"a keyword over ten days of another date column",
-       [](OrderQueryInput& in) {
-         in.date_key = "WGRQ";
-         in.keyword = "张";
-       },
-       by_walk},
-      {"a keyword over a date that is no date",
-       [](OrderQueryInput& in) {
-         in.search_fields[0].value = "x";
-         in.keyword = "张";
-       },
-       by_walk},
-      {"the prompt is no keyword, a year",
-       [&](OrderQueryInput& in) {
-         year(in);
-         in.keyword = std::string(kKeywordPrompt);
-       },
-       plain},
-      {"a name alone, a year",
+      {"a keyword over ten days of another date column", "张",
+       [](OrderQueryInput& in) { in.date_key = "WGRQ"; }, by_walk},
+      {"the prompt is no keyword, a year", kKeywordPrompt.data(), year, plain},
+      {"a name alone, a year", "",
        [&](OrderQueryInput& in) {
          year(in);
          advanced(in, 1, "张");
        },
        by_walk},
-      {"a name and a phone, a year",
+      {"a name and a phone, a year", "",
        [&](OrderQueryInput& in) {
          year(in);
          advanced(in, 1, "张");
          advanced(in, 2, "139");
        },
        by_index},
-      {"advanced fields are not read in keyword mode",
+      {"advanced fields are not read in keyword mode", "",
        [&](OrderQueryInput& in) {
          in.advanced_fields[3] = {"YGID", "李", "901"};
        },
        plain},
-      {"a technician in the advanced search",
+      {"a technician in the advanced search", "",
        [&](OrderQueryInput& in) {
          advanced(in, 3, "李");
          in.advanced_fields[3].data = "901";
        },
        by_index},
-      {"own orders over a year",
+      {"own orders over a year", "",
        [&](OrderQueryInput& in) {
          year(in);
          in.own_orders_only = true;
          in.operator_name = "李四";
        },
        by_walk},
-      {"own orders do not count once a store is chosen",
+      {"own orders do not count once a store is chosen", "",
        [&](OrderQueryInput& in) {
          year(in);
          in.own_orders_only = true;
@@ -225,6 +197,7 @@ TEST(OrderListQueryTest, TheHintFollowsWhatTheConditionReadsAndHowLongItsRangeIs
   for (const auto& c : cases) {
     OrderQueryInput input = FullPanel();
     input.search_fields[1].value = "2024-03-10";
+    input.keyword = c.keyword;
     c.change(input);
     const std::string sql = BuildOrderListQuery(input);
     EXPECT_NE(sql.find(c.from), std::string::npos) << c.what << ": " << sql;
