@@ -18,8 +18,8 @@
 // median and the 90th percentile per path. The database has every secondary index (those the host's
 // start-up routine adds). Each list page is timed twice in a row: as the desk asked it before (the
 // plain select with " limit offset,100", whatever the condition reads) and as it asks it now (the path
-// chosen by what the condition reads, the page reached through its IDs first); the rest once, as the
-// desk asks it.
+// chosen by what the condition reads, the page reached through its IDs first and counted in the same
+// pass); the rest once, as the desk asks it.
 //
 //   build/bench/order_lists_bench [--orders N] [--rounds R]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
@@ -223,9 +223,13 @@ int main(int argc, char** argv) {
               host_total = pager.GetTotal();
             },
             [&] {
+              // As the desk: the count from the page's rows where they carry it, else its own statement.
               const auto found = db.Query(page_sql(page_index * 100, 100));
               direct_rows = found ? static_cast<long long>(found->rows.size()) : -1;
-              direct_total = vz::LeadingInteger(FirstValue(db, vz::CountQueryFor(sql)));
+              const int counted = found ? found->FieldIndex(vz::kPageTotalColumn) : -1;
+              direct_total = counted >= 0 && !found->rows.empty()
+                                 ? vz::LeadingInteger(found->rows.front()[counted].value_or(""))
+                                 : vz::LeadingInteger(FirstValue(db, vz::CountQueryFor(sql)));
             });
         result.found = std::to_string(host_rows) + " / " + std::to_string(host_total) +
                        (host_rows == direct_rows && host_total == direct_total ? "" : " (direct differs!)");

@@ -1,6 +1,7 @@
 #include "client/data/query_runner.h"
 
 #include "client/data/data_client.h"
+#include "common/text.h"
 
 namespace vz {
 
@@ -18,9 +19,12 @@ Pager QueryRunner::QueryPage(PageState& state) {
   std::string sql = state.GetSql();
   PageResult page;
   if (const PageState::PageQuery& query = state.GetPageQuery()) {
-    // The page goes first and the count second, as in SelectPage.
-    page.SetRows(SelectRows(query(offset, size)));
-    page.SetTotal(CountRows(sql));
+    // The page goes first and the count second, as in SelectPage; a page that counts its select as it
+    // goes needs no second pass over the rows.
+    const RowSet rows = SelectRows(query(offset, size));
+    const std::string counted = rows.GetCount() > 0 ? rows.GetItem(1).Get(kPageTotalColumn) : std::string();
+    page.SetRows(rows);
+    page.SetTotal(counted.empty() ? CountRows(sql) : LeadingInteger(counted));
   } else {
     page = SelectPage(offset, size, sql);
   }

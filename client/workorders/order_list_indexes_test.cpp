@@ -438,7 +438,14 @@ TEST_F(OrderListIndexesTest, ListPagesAndTheirPathsAnswerAsThePlainStatement) {
       EXPECT_GT(total, 0) << what;
       for (const long long offset : {0LL, 100LL, total / 2, total - 1, total}) {
         const std::string limit = " limit " + std::to_string(offset) + ",100";
-        const Answer page = answer(OrderListPageQuery(now, ordering, static_cast<int>(offset), 100));
+        Answer page = answer(OrderListPageQuery(now, ordering, static_cast<int>(offset), 100));
+        // The rows carry the list's count last, where they count it themselves.
+        if (!page.empty() && page.front().size() > Rows(db, plain + " limit 0,1").front().size()) {
+          for (auto& row : page) {
+            EXPECT_EQ(row.back(), count[0][0]) << what << limit;
+            row.pop_back();
+          }
+        }
         EXPECT_EQ(page, answer(plain + ordering + limit)) << what << limit;
         EXPECT_EQ(page.size(), static_cast<std::size_t>(std::clamp(total - offset, 0LL, 100LL)))
             << what << limit;
@@ -456,7 +463,7 @@ TEST_F(OrderListIndexesTest, ListPagesAndTheirPathsAnswerAsThePlainStatement) {
     const Answer page = answer(OrderListPageQuery(list, ordering, offset, 100));
     if (page.empty()) break;
     shown += page.size();
-    for (const auto& row : page) seen.insert(row.back().value_or(""));  // wxid comes last
+    for (const auto& row : page) seen.insert(row[row.size() - 2].value_or(""));  // wxid, then the count
   }
   const Answer count = answer(CountQueryFor(list + ordering));
   ASSERT_FALSE(count.empty());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "client/data/page_state.h"
 #include "client/shell/date_texts.h"
 #include "common/text.h"
 
@@ -226,12 +227,14 @@ std::string OrderListPageQuery(std::string_view list, std::string_view ordering,
   const std::string_view columns = list.substr(0, from);
   const std::string_view tables = list.substr(from);
   // The page's IDs come from the list's own condition and ordering: the server finds and sorts them in
-  // the list's index where it can, and reads only the page's orders in full after.
-  const std::string ids = "select wxsj.ID as page_id" + std::string(tables) + std::string(ordering) + limit;
+  // the list's index where it can, and reads only the page's orders in full after. The same pass counts
+  // the list, so that no second statement reads its rows again.
+  const std::string ids = "select wxsj.ID as page_id,count(*) over () as " + std::string(kPageTotalColumn) +
+                          std::string(tables) + std::string(ordering) + limit;
   const std::string_view select = "select ";
   const std::string_view items = columns.starts_with(select) ? columns.substr(select.size()) : columns;
-  return "select straight_join " + std::string(items) + " from (" + ids +
-         ") as page join wxsj on wxsj.ID = page.page_id left join ygsj on wxsj.YGID = ygsj.ID" +
+  return "select straight_join " + std::string(items) + ",page." + std::string(kPageTotalColumn) + " from (" +
+         ids + ") as page join wxsj on wxsj.ID = page.page_id left join ygsj on wxsj.YGID = ygsj.ID" +
          std::string(ordering);
 }
 

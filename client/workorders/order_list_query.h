@@ -53,7 +53,8 @@ std::string BuildOrderListQuery(const OrderQueryInput& input);
 std::string OrderListOrdering(bool ascending, bool by_technician);
 
 // One page of the list (a select of BuildOrderListQuery and its ordering): the page's IDs found by the
-// list's condition and ordering first, then only those orders read and joined with their technician.
+// list's condition and ordering first, with the list's row count (kPageTotalColumn, last on each row),
+// then only those orders read and joined with their technician.
 // The same rows in the same order as the select + ordering + " limit offset,count", which a phone or
 // technician search keeps: it reads only its few orders already.
 std::string OrderListPageQuery(std::string_view list, std::string_view ordering, int offset, int count);
