@@ -15,12 +15,11 @@
 //     line and a technician saved (numbering and stock included; beside it the statements the host
 //     ran for one such save, taken the same way, run again in one transaction and rolled back).
 // Rounds alternate the two paths (two warm-up rounds, then the counted ones); the report gives the
-// median and the 90th percentile per path. Everything is timed three times in one run: first without
-// the secondary indexes (dropped after the seed, leaving the schema's own on sfkmx); then once the
-// host's start-up routine has added them again (the time it took is reported too) but for the list's
-// own two (wxsj_list, wxyg_sums), with the statements the desk sent before them (the phone and
-// technician searches without their hint, the editor's history by phone through the whole table); then
-// as the desk runs now, with every index.
+// median and the 90th percentile per path. The database has every secondary index (those the host's
+// start-up routine adds). Each list page is timed twice in a row: as the desk asked it before (the
+// plain select with " limit offset,100", whatever the condition reads) and as it asks it now (the path
+// chosen by what the condition reads, the page reached through its IDs first and counted in the same
+// pass); the rest once, as the desk asks it.
 //
 //   build/bench/order_lists_bench [--orders N] [--rounds R]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
@@ -150,16 +149,6 @@ int main(int argc, char** argv) {
   (void)db.Execute(
       "update wxsj join khsj on wxsj.DWID = khsj.ID set wxsj.GDDH = khsj.GDDH, wxsj.YDDH = khsj.YDDH "
       "where wxsj.KID = '1'");
-  // First the company as it was before the secondary indexes, keeping only the schema's own index on
-  // sfkmx; the host's start-up routine then adds them, and everything is timed again.
-  const auto indexes = db.Query(
-      "select distinct TABLE_NAME, INDEX_NAME from information_schema.STATISTICS where TABLE_SCHEMA = "
-      "database() and INDEX_NAME not in ('PRIMARY', 'sfkdid')");
-  if (indexes) {
-    for (const auto& row : indexes->rows) {
-      (void)db.Execute("alter table " + row[0].value_or("") + " drop index " + row[1].value_or(""));
-    }
-  }
   const char* const kAnalyze = "analyze table wxsj, khsj, wxmx, wxyg, wxfwxm, sfkmx, djfygl, pjkc, ldrz";
   (void)db.Execute(kAnalyze);
   std::printf("seeded in %.1f s; %s work orders; secondary indexes: %s\n", company.seeded().seconds,
@@ -193,40 +182,64 @@ int main(int argc, char** argv) {
   // One of the seeded stores (the orders saved by the benchmark carry none).
   const std::string store = FirstValue(db, "select min(MDID) from wxsj where KID = '1'");
   vz::RegisterWorkOrderWindows();
-  const auto run_all = [&](bool earlier_forms) -> std::vector<Result> {
+  // The list pages as the desk asked them before (the plain select with its limit, no path chosen for a
+  // condition the list's index lacks) and as it asks them now, each timed right after the other.
+  std::vector<Result> lists_before;
+  const auto run_all = [&]() -> std::vector<Result> {
     std::vector<Result> results;
     // A list page as the list asks it: its page of 100 rows, then its count.
-    const auto list_page = [&](const std::string& what, std::string select, int page_number) {
-      constexpr std::string_view kHint = " ignore index (PRIMARY)";
-      if (const std::size_t at = select.find(kHint); earlier_forms && at != std::string::npos)
-        select.erase(at, kHint.size());
-      const std::string sql = select + ordering;
-      vz::PageState page;
-      page.SetPageSize(100);
-      page.SetSql(sql);
-      const std::string total = FirstValue(db, vz::CountQueryFor(sql));
+    const auto list_page_in = [&](const std::string& what, const std::string& select, int page_number,
+                                  const std::string& order) {
+      std::string earlier_select = select;
+      constexpr std::string_view kWalk = " use index (PRIMARY)";
+      if (const std::size_t at = earlier_select.find(kWalk); at != std::string::npos)
+        earlier_select.erase(at, kWalk.size());
+      // The technicians' order had no last key before.
+      const std::string earlier_order =
+          order == vz::OrderListOrdering(false, true) ? std::string(" order by wxsj.WXYXM") : order;
+      const std::string total = FirstValue(db, vz::CountQueryFor(select + order));
       const long long rows = vz::LeadingInteger(total);
       const int page_index = page_number < 0 ? static_cast<int>(rows / 100 / 2) : page_number;
-      long long host_rows = 0, host_total = 0, direct_rows = 0, direct_total = 0;
-      Result result{
-          what + (page_number < 0 ? ", page " + std::to_string(page_index + 1) : ", page 1"), {}, {}};
-      result.timings = vz::bench::AlternateRounds(
-          options.rounds,
-          [&] {
-            page.SetPage(page_index);
-            const vz::Pager pager = data.QueryPage(page);
-            host_rows = pager.GetRows().GetCount();
-            host_total = pager.GetTotal();
-          },
-          [&] {
-            const auto found = db.Query(sql + " limit " + std::to_string(page_index * 100) + ",100");
-            direct_rows = found ? static_cast<long long>(found->rows.size()) : -1;
-            direct_total = vz::LeadingInteger(FirstValue(db, vz::CountQueryFor(sql)));
-          });
-      result.found = std::to_string(host_rows) + " / " + std::to_string(host_total) +
-                     (host_rows == direct_rows && host_total == direct_total ? "" : " (direct differs!)");
-      results.push_back(result);
-      PrintResults({result});
+      const std::string label =
+          what + (page_number < 0 ? ", page " + std::to_string(page_index + 1) : ", page 1");
+      for (const bool earlier : {true, false}) {
+        const std::string sql = earlier ? earlier_select + earlier_order : select + order;
+        const auto page_sql = [&](int offset, int count) {
+          return earlier ? sql + " limit " + std::to_string(offset) + "," + std::to_string(count)
+                         : vz::OrderListPageQuery(select, order, offset, count);
+        };
+        vz::PageState page;
+        page.SetPageSize(100);
+        page.SetSql(sql);
+        if (!earlier) page.SetPageQuery(page_sql);
+        long long host_rows = 0, host_total = 0, direct_rows = 0, direct_total = 0;
+        Result result{label, {}, {}};
+        result.timings = vz::bench::AlternateRounds(
+            options.rounds,
+            [&] {
+              page.SetPage(page_index + 1);
+              const vz::Pager pager = data.QueryPage(page);
+              host_rows = pager.GetRows().GetCount();
+              host_total = pager.GetTotal();
+            },
+            [&] {
+              // As the desk: the count from the page's rows where they carry it, else its own statement.
+              const auto found = db.Query(page_sql(page_index * 100, 100));
+              direct_rows = found ? static_cast<long long>(found->rows.size()) : -1;
+              const int counted = found ? found->FieldIndex(vz::kPageTotalColumn) : -1;
+              direct_total = counted >= 0 && !found->rows.empty()
+                                 ? vz::LeadingInteger(found->rows.front()[counted].value_or(""))
+                                 : vz::LeadingInteger(FirstValue(db, vz::CountQueryFor(sql)));
+            });
+        result.found = std::to_string(host_rows) + " / " + std::to_string(host_total) +
+                       (host_rows == direct_rows && host_total == direct_total ? "" : " (direct differs!)");
+        std::printf("%s", earlier ? "before:" : "now:");
+        PrintResults({result});
+        (earlier ? lists_before : results).push_back(result);
+      }
+    };
+    const auto list_page = [&](const std::string& what, const std::string& select, int page_number) {
+      list_page_in(what, select, page_number, ordering);
     };
 
     std::printf("\nthe last seeded day: %s\n", last_day.c_str());
@@ -244,18 +257,23 @@ int main(int argc, char** argv) {
         db, "select DWID from wxsj where KID='1' group by DWID order by count(*) desc, DWID limit 1");
     const std::string phone = FirstValue(db, "select GDDH from khsj where ID = '" + customer + "'");
     // Two characters of a name on one of the year's orders: a surname and a given name, as typed.
-  const std::string customer_name = FirstValue(
-      db, "select left(KHXM, 2) from wxsj where KID = '1' and RQ >= '" + day_text(last.addDays(-365)) +
-              "' order by ID desc limit 1");
+    const std::string customer_name =
+        FirstValue(db, "select left(KHXM, 2) from wxsj where KID = '1' and RQ >= '" +
+                           day_text(last.addDays(-365)) + "' order by ID desc limit 1");
     {
       vz::OrderQueryInput input = list_input(365);
       input.search_fields[2].data = store;
       list_page("a year, one store of four, every state", vz::BuildOrderListQuery(input), 0);
     }
+    list_page_in("a year, every state, technicians' order", vz::BuildOrderListQuery(list_input(365)), -1,
+                 vz::OrderListOrdering(false, true));
     {
       vz::OrderQueryInput input = list_input(365);
       input.keyword = customer_name;
       list_page("keyword search (a name in 6 fields), a year", vz::BuildOrderListQuery(input), 0);
+      input = list_input(30);
+      input.keyword = customer_name;
+      list_page("keyword search (a name in 6 fields), 30 days", vz::BuildOrderListQuery(input), 0);
     }
     {
       vz::OrderQueryInput input = list_input(365);
@@ -318,10 +336,7 @@ int main(int argc, char** argv) {
     vz::DocumentService documents(session.data_client());
     {
       vz::WorkOrderToolsController tools(data, documents);
-      const std::string sql =
-          earlier_forms ? "select * from wxsj where " + vz::OrderHistoryCondition("GDDH", phone, 0, vz::DateTime{}) +
-                              " limit 0,20"
-                        : vz::OrderHistoryQuery("GDDH", phone, 0, vz::DateTime{});
+      const std::string sql = vz::OrderHistoryQuery("GDDH", phone, 0, vz::DateTime{});
       single("the editor's history by phone",
              [&] { return std::to_string(tools.OrderHistory(sql).GetCount()) + " orders"; }, {sql});
     }
@@ -467,38 +482,36 @@ int main(int argc, char** argv) {
     return results;
   };
 
-  std::printf("\n## without the secondary indexes\n");
-  const std::vector<Result> before = run_all(true);
-  std::vector<std::string> added;
+  // Every index, as the host's start-up routine adds them.
   std::string error;
-  const double adding = vz::bench::Measure([&] { added = vz::AddMissingCompanyIndexes(db, {}, error); });
-  std::printf("\nthe host's start-up routine added %zu indexes in %.1f s%s%s\n", added.size(), adding / 1000,
+  const std::vector<std::string> added = vz::AddMissingCompanyIndexes(db, {}, error);
+  (void)db.Execute(kAnalyze);
+  std::printf("\nthe host's start-up routine added %zu indexes%s%s\n", added.size(),
               error.empty() ? "" : "; error: ", error.c_str());
-  (void)db.Execute("alter table wxsj drop index wxsj_list");
-  (void)db.Execute("alter table wxyg drop index wxyg_sums");
-  (void)db.Execute(kAnalyze);
-  std::printf("\n## with the secondary indexes but the list's two, and the earlier statements\n");
-  const std::vector<Result> earlier = run_all(true);
-  (void)vz::AddMissingCompanyIndexes(db, {}, error);
-  (void)db.Execute(kAnalyze);
-  std::printf("\n## with every index and the statements of now\n");
-  const std::vector<Result> after = run_all(false);
+  const std::vector<Result> now = run_all();
 
-  std::printf("\nwithout the secondary indexes:\n");
-  PrintResults(before);
-  std::printf("\nwith them but the list's, the earlier statements:\n");
-  PrintResults(earlier);
-  std::printf("\nwith every index, the statements of now:\n");
-  PrintResults(after);
+  std::printf("\nthe list pages before:\n");
+  PrintResults(lists_before);
+  std::printf("\nnow (the lists compared above, then the rest as the desk asks them):\n");
+  PrintResults(now);
   std::printf(
-      "\n| workload | no indexes: host | no indexes: MariaDB | earlier: host | earlier: MariaDB | now: host | "
-      "now: MariaDB | found |\n|---|---:|---:|---:|---:|---:|---:|---|\n");
-  for (std::size_t i = 0; i < before.size() && i < earlier.size() && i < after.size(); ++i) {
-    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n", before[i].what.c_str(),
-                Percentile(before[i].timings.through_host, 0.5), Percentile(before[i].timings.direct, 0.5),
-                Percentile(earlier[i].timings.through_host, 0.5), Percentile(earlier[i].timings.direct, 0.5),
-                Percentile(after[i].timings.through_host, 0.5), Percentile(after[i].timings.direct, 0.5),
-                after[i].found.c_str());
+      "\n| workload | before: desk → host | before: MariaDB | now: desk → host | now: MariaDB | found |\n"
+      "|---|---:|---:|---:|---:|---|\n");
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const bool compared = i < lists_before.size();
+    const auto median = [&](const std::vector<double>& timings) {
+      return compared ? vz::bench::Percentile(timings, 0.5) : 0.0;
+    };
+    if (compared) {
+      std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %s |\n", now[i].what.c_str(),
+                  median(lists_before[i].timings.through_host), median(lists_before[i].timings.direct),
+                  Percentile(now[i].timings.through_host, 0.5), Percentile(now[i].timings.direct, 0.5),
+                  now[i].found.c_str());
+    } else {
+      std::printf("| %s | (same) | (same) | %.1f | %.1f | %s |\n", now[i].what.c_str(),
+                  Percentile(now[i].timings.through_host, 0.5), Percentile(now[i].timings.direct, 0.5),
+                  now[i].found.c_str());
+    }
   }
   return 0;
 }

@@ -104,6 +104,22 @@ TEST_F(DataServiceTest, PagedQueriesAnswerThePageAndTheTotalOfTheWholeSelect) {
     EXPECT_EQ(pager.GetCurrentPage(), c.page) << label;
     EXPECT_EQ(pager.GetPageSize(), c.size) << label;
     EXPECT_EQ(state.GetSql(), sql) << "the page state's text is never changed";
+
+    // A page statement of its own answers the page, told the offset and size. The total is the one its
+    // rows carry (a stand-in 99 here); a page past the end carries none, and the select is counted.
+    state.SetPageQuery([](int offset, int count) {
+      return "select ID,MC," + std::to_string(offset) + " as page_offset," + std::to_string(count) +
+             " as page_count,99 as page_total from khlbsj where BZ='paged' order by ID limit " +
+             std::to_string(offset) + "," + std::to_string(count);
+    });
+    const Pager own = service_->QueryPage(state);
+    EXPECT_EQ(own.GetRows().GetCount(), c.rows) << label;
+    EXPECT_EQ(own.GetRows().GetItem(1).Get("MC"), c.first) << label;
+    if (c.rows > 0) {
+      EXPECT_EQ(own.GetRows().GetItem(1).Get("page_offset"), std::to_string((c.page - 1) * c.size)) << label;
+      EXPECT_EQ(own.GetRows().GetItem(1).Get("page_count"), std::to_string(c.size)) << label;
+    }
+    EXPECT_EQ(own.GetTotal(), c.rows > 0 ? 99 : 7) << label;
   }
 }
 

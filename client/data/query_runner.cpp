@@ -1,6 +1,7 @@
 #include "client/data/query_runner.h"
 
 #include "client/data/data_client.h"
+#include "common/text.h"
 
 namespace vz {
 
@@ -16,7 +17,17 @@ Pager QueryRunner::QueryPage(PageState& state) {
   const int offset = state.ComputeOffset();
   const int size = state.GetPageSize();
   std::string sql = state.GetSql();
-  PageResult page = SelectPage(offset, size, sql);
+  PageResult page;
+  if (const PageState::PageQuery& query = state.GetPageQuery()) {
+    // The page goes first and the count second, as in SelectPage; a page that counts its select as it
+    // goes needs no second pass over the rows.
+    const RowSet rows = SelectRows(query(offset, size));
+    const std::string counted = rows.GetCount() > 0 ? rows.GetItem(1).Get(kPageTotalColumn) : std::string();
+    page.SetRows(rows);
+    page.SetTotal(counted.empty() ? CountRows(sql) : LeadingInteger(counted));
+  } else {
+    page = SelectPage(offset, size, sql);
+  }
   Pager pager;
   pager.SetCurrentPage(state.GetPage());
   pager.SetRows(page.GetRows());

@@ -52,9 +52,10 @@ std::string FallbackDateFieldText(std::string_view field) {
 std::string CommissionOrdersSql(std::string_view date_field, const WagePeriod& period, long long staff_id) {
   // Qualified: the staff rows carry an RQ of their own.
   const std::string f = "wxsj." + std::string(date_field);
-  return " select wxsj.* ,wxyg.WXYTC AS tc,wxyg.WXYQTTC AS qttc from wxsj join wxyg on wxsj.id=wxyg.DJID WHERE " +
+  return " select wxsj.* ,wxyg.WXYTC AS tc,wxyg.WXYQTTC AS qttc from wxsj join wxyg on wxsj.id=wxyg.DJID "
+         "WHERE " +
          f + ">= '" + EscapeSqlText(period.start) + "' and " + f + "<= '" + EscapeSqlText(period.end) +
-         " 23:59' and KID ='1' and wxyg.ygid ='" + std::to_string(staff_id) + "'";
+         " 23:59' and KID ='1' and wxyg.ygid ='" + std::to_string(staff_id) + "' order by wxsj.ID,wxyg.ID";
 }
 
 std::string StaffEntriesSql(const WagePeriod& period, long long staff_id) {

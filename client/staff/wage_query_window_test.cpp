@@ -123,14 +123,14 @@ TEST_F(WageQueryWindowTest, ALineLoadsItsOrdersAndEntriesPageByPage) {
   EXPECT_EQ(orders.Text(3, 0), QStringLiteral("合计: 2 行"));
   EXPECT_EQ(Last(orders, 0), QStringLiteral("下一页"));
   EXPECT_EQ(Last(orders, orders.ColumnCount() - 1), QStringLiteral("next:2"));
-  int hours_row = -1;
-  for (int r = 1; r < 3; ++r)
-    if (orders.Text(r, 0) == QStringLiteral("WX-1")) hours_row = r;
-  ASSERT_GT(hours_row, 0);
-  EXPECT_EQ(orders.Text(hours_row, 9), QStringLiteral("3.5 小时"));
+  // By order ID, so that the pages neither repeat nor skip an order.
+  EXPECT_EQ(orders.Text(1, 0), QStringLiteral("WX-1"));
+  EXPECT_EQ(orders.Text(2, 0), QStringLiteral("WX-2"));
+  EXPECT_EQ(orders.Text(1, 9), QStringLiteral("3.5 小时"));
   orders.SetCurrentCell(orders.RowCount() - 1, 0);
   emit orders.CellClicked(orders.RowCount() - 1, 0);
   ASSERT_EQ(orders.RowCount(), 5) << "the third order appended, the totals under it, no more pages";
+  EXPECT_EQ(orders.Text(3, 0), QStringLiteral("WX-3"));
   EXPECT_EQ(orders.Text(4, 0), QStringLiteral("合计: 3 行"));
   EXPECT_EQ(orders.Text(4, 4), QStringLiteral("60"));
   EXPECT_EQ(orders.Text(4, 5), QStringLiteral("3"));

@@ -425,6 +425,8 @@ void OrderListController::Search() {
       OrderListOrdering(IniText("其它", word + "排序") == "真", IniText("其它", "维修维修员排序") == "真");
   list_page_.SetPageSize(Session().main_values.list_page_size);
   list_page_.SetSql(sql + ordering);
+  list_page_.SetPageQuery(
+      [sql, ordering](int offset, int count) { return OrderListPageQuery(sql, ordering, offset, count); });
   LoadPage(0);
 }
 

@@ -3,6 +3,7 @@
 // query of the desk answers row for row as it did without them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -37,7 +38,8 @@ const char* const kCompany[] = {
     "concat('138000', lpad(seq % 150, 5, '0')), concat('139', lpad(seq, 8, '0')), '真' from seq_1_to_300",
     "insert into wxsj (ID, KID, BH, ZH, DWID, KHXM, GDDH, YDDH, RQ, WGRQ, HHZT, JCF, CLF, QTF, HJJE, YGID, "
     "MDID, "
-    "DQPP, NO) select 5000 + seq, '1', concat('WX', 10000 + seq), if(seq % 7 = 0, '1', '0'), 1001 + seq % "
+    "DQPP, WXYXM, NO) select 5000 + seq, '1', concat('WX', 10000 + seq), if(seq % 7 = 0, '1', '0'), 1001 + "
+    "seq % "
     "300, "
     "concat('客户', 1 + seq % 300), concat('138000', lpad((1 + seq % 300) % 150, 5, '0')), "
     "concat('139', lpad(1 + seq % 300, 8, '0')), concat(date_add('2024-01-01', interval (seq * 37) % 366 "
@@ -46,7 +48,8 @@ const char* const kCompany[] = {
     "10:00'), "
     "elt(1 + seq % 5, '待修', '维修中', '待取件', '已完成', '已取件'), 30, seq % 200, seq % 3, 30 + seq % "
     "500, "
-    "900 + seq % 4, '1', concat('品牌', seq % 9), seq from seq_1_to_3000",
+    "900 + seq % 4, '1', concat('品牌', seq % 9), elt(1 + seq % 4, '维修员1', '维修员2', '维修员1 维修员3', "
+    "''), seq from seq_1_to_3000",
     "insert into wxsj (ID, KID, BH, DWID, RQ, HJJE, MDID, NO) select 9000 + seq, elt(1 + seq % 2, '2', '3'), "
     "concat('D', seq), 1001 + seq % 300, concat(date_add('2024-01-01', interval (seq * 11) % 366 day), ' "
     "11:00'), "
@@ -217,13 +220,15 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
     return queries;
   }
 
+  static Answer Rows(MysqlConnection& db, const std::string& sql) {
+    const auto result = db.Query(sql);
+    EXPECT_TRUE(result) << sql << ": " << db.error();
+    return result ? result->rows : Answer{};
+  }
+
   static std::vector<Answer> Answers(MysqlConnection& db) {
     std::vector<Answer> answers;
-    for (const std::string& sql : Queries()) {
-      const auto result = db.Query(sql);
-      EXPECT_TRUE(result) << sql << ": " << db.error();
-      answers.push_back(result ? result->rows : Answer{});
-    }
+    for (const std::string& sql : Queries()) answers.push_back(Rows(db, sql));
     return answers;
   }
 
@@ -293,11 +298,7 @@ TEST_F(OrderListIndexesTest, AnOlderDatabaseGetsTheIndexesAtTheHostsStartAndAnsw
 TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarlierStatements) {
   MysqlConnection db = Root();
   EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
-  const auto answer = [&](const std::string& sql) {
-    const auto result = db.Query(sql);
-    EXPECT_TRUE(result) << sql << ": " << db.error();
-    return result ? result->rows : Answer{};
-  };
+  const auto answer = [&](const std::string& sql) { return Rows(db, sql); };
   // The orders' IDs: the first column of a whole order, the last of a list row.
   const auto ids = [](const Answer& rows, bool last) {
     std::vector<std::string> found;
@@ -369,6 +370,125 @@ TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarli
   ASSERT_EQ(many.size(), 20u);
   EXPECT_EQ(many.front()[0], "5001");
   EXPECT_EQ(ids(answer(OrderHistoryQuery("GDDH", "5%_", 0, DateTime{})), false), std::vector<std::string>{"9506"});
+}
+
+// Each list as the desk asks it now (a path chosen by what the condition reads, a page reached through
+// its IDs first) answers the same rows in the same order, with the same count and totals, as the
+// statement the desk sent before: the plain select with its ordering and limit.
+TEST_F(OrderListIndexesTest, ListPagesAndTheirPathsAnswerAsThePlainStatement) {
+  MysqlConnection db = Root();
+  EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
+  const auto answer = [&](const std::string& sql) { return Rows(db, sql); };
+  OrderQueryInput base;
+  base.search_fields = {
+      {"RQ", "2024-01-01", ""}, {"RQ", "2024-12-31", ""}, {"MDID", "", ""}, {"JSDWID", "", ""}};
+  base.column_keys = {"BH", "KHXM", "GDDH", "HHZT", "WXYXM", "RQ", "HJJE"};
+  base.advanced_fields = {
+      {"BH", "", ""}, {"DWID", "", ""}, {"GDDH", "", ""}, {"DQPP", "", ""}, {"YGID", "", ""}};
+  const struct {
+    const char* what;
+    std::function<void(OrderQueryInput&)> change;
+  } lists[] = {
+      {"every state, a year", [](OrderQueryInput&) {}},
+      {"one state", [](OrderQueryInput& in) { in.checked_states = {"待修"}; }},
+      {"a keyword over a year", [](OrderQueryInput& in) { in.keyword = "客户12"; }},
+      {"a keyword over a month",
+       [](OrderQueryInput& in) {
+         in.search_fields[0].value = "2024-03-01";
+         in.keyword = "客户1";
+       }},
+      {"own orders over a year",
+       [](OrderQueryInput& in) {
+         in.own_orders_only = true;
+         in.operator_name = "维修员1";
+       }},
+      {"a brand alone",
+       [](OrderQueryInput& in) {
+         in.keyword_mode = false;
+         in.advanced_fields[3].value = "品牌3";
+       }},
+      {"a phone",
+       [](OrderQueryInput& in) {
+         in.keyword_mode = false;
+         in.advanced_fields[2].value = "138000";
+       }},
+      {"a store, the installation list",
+       [](OrderQueryInput& in) {
+         in.search_fields[2].data = "1";
+         in.kind = "1";
+       }},
+  };
+  constexpr std::string_view kWalk = " use index (PRIMARY)";
+  for (const auto& list : lists) {
+    OrderQueryInput input = base;
+    list.change(input);
+    const std::string now = BuildOrderListQuery(input);
+    std::string plain = now;
+    if (const std::size_t at = plain.find(kWalk); at != std::string::npos) plain.erase(at, kWalk.size());
+    for (const std::string& ordering :
+         {OrderListOrdering(false, false), OrderListOrdering(true, false), OrderListOrdering(false, true)}) {
+      const std::string what = std::string(list.what) + ordering;
+      const Answer count = answer(CountQueryFor(now + ordering));
+      ASSERT_FALSE(count.empty() || !count[0][0]) << what;
+      EXPECT_EQ(count, answer(CountQueryFor(plain + ordering))) << what;
+      EXPECT_EQ(answer(OrderTotalsQuery(ConditionTail(now + ordering))),
+                answer(OrderTotalsQuery(ConditionTail(plain + ordering))))
+          << what;
+      const long long total = std::stoll(*count[0][0]);
+      EXPECT_GT(total, 0) << what;
+      for (const long long offset : {0LL, 100LL, total / 2, total - 1, total}) {
+        const std::string limit = " limit " + std::to_string(offset) + ",100";
+        Answer page = answer(OrderListPageQuery(now, ordering, static_cast<int>(offset), 100));
+        // The rows carry the list's count last, where they count it themselves.
+        if (!page.empty() && page.front().size() > Rows(db, plain + " limit 0,1").front().size()) {
+          for (auto& row : page) {
+            EXPECT_EQ(row.back(), count[0][0]) << what << limit;
+            row.pop_back();
+          }
+        }
+        EXPECT_EQ(page, answer(plain + ordering + limit)) << what << limit;
+        EXPECT_EQ(page.size(), static_cast<std::size_t>(std::clamp(total - offset, 0LL, 100LL)))
+            << what << limit;
+      }
+    }
+  }
+
+  // The technicians' order has the ID as its last key: page by page, every order of the list once.
+  OrderQueryInput every = base;
+  const std::string list = BuildOrderListQuery(every);
+  const std::string ordering = OrderListOrdering(false, true);
+  std::set<std::string> seen;
+  std::size_t shown = 0;
+  for (int offset = 0;; offset += 100) {
+    const Answer page = answer(OrderListPageQuery(list, ordering, offset, 100));
+    if (page.empty()) break;
+    shown += page.size();
+    for (const auto& row : page) seen.insert(row[row.size() - 2].value_or(""));  // wxid, then the count
+  }
+  const Answer count = answer(CountQueryFor(list + ordering));
+  ASSERT_FALSE(count.empty());
+  EXPECT_EQ(std::to_string(shown), count[0][0].value_or(""));
+  EXPECT_EQ(seen.size(), shown);
+}
+
+// The serial-number history shows the 20 orders that the walk through the table by ID shows first,
+// whatever index the server would read for its date range.
+TEST_F(OrderListIndexesTest, TheSerialNumberHistoryShowsTheFirstOrdersById) {
+  MysqlConnection db = Root();
+  EXPECT_EQ(AwaitIndexes(db), AllSecondaryIndexes());
+  ASSERT_TRUE(db.Execute("update wxsj set JH1 = concat('SN-', 1 + ID % 7) where ID between 5001 and 8000"));
+  const DateTime today{2025, 1, 1};
+  for (const int days : {0, 30}) {
+    const std::string now = OrderHistoryQuery("JH1", "SN-3", days, today);
+    const std::string walk = "select * from wxsj ignore index (wxsj_rq, wxsj_list) where " +
+                             OrderHistoryCondition("JH1", "SN-3", days, today) + " limit 0,20";
+    const auto shown = db.Query(now);
+    const auto walked = db.Query(walk);
+    ASSERT_TRUE(shown && walked) << db.error();
+    EXPECT_EQ(shown->rows, walked->rows) << now;
+    EXPECT_EQ(shown->rows.size(), 20u) << now;
+  }
+  ASSERT_TRUE(db.Execute("update wxsj set JH1 = '' where ID between 5001 and 8000"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "client/data/page_state.h"
 #include "client/shell/date_texts.h"
 #include "common/text.h"
 
@@ -112,11 +113,51 @@ std::string AdvancedConditions(const OrderQueryInput& input) {
 // index (wxsj_list) holds both. The server then finds those orders in the index and sorts them, where
 // walking the orders by ID for a page's hundred rows would read all of them; for other searches and the
 // plain list that walk is the quicker, so the server keeps its own choice there.
+constexpr std::string_view kFindsFewFrom = " from wxsj ignore index (PRIMARY)";
+
 bool FindsFewByIndex(const OrderQueryInput& input) {
   if (input.keyword_mode) return false;
   return std::any_of(input.advanced_fields.begin(), input.advanced_fields.end(), [](const SearchFieldValue& f) {
     return (f.key == "GDDH" || f.key == "YGID") && !Trim(f.value).empty();
   });
+}
+
+std::optional<long long> MinutesOf(std::string_view text) {
+  const std::optional<DateTime> date = ParseDateTime(text);
+  if (!date || date->IsEmpty()) return std::nullopt;
+  using namespace std::chrono;
+  const year_month_day day{year{date->year}, month{static_cast<unsigned>(date->month)},
+                           std::chrono::day{static_cast<unsigned>(date->day)}};
+  return static_cast<long long>(sys_days(day).time_since_epoch().count()) * 1440 + date->hour * 60 +
+         date->minute;
+}
+
+// Whether the condition reads a column that the list's index lacks (a keyword, a brand, a number or an
+// address, the operator's own orders by WXYXM) over a long range or none. Through the index the server
+// then reads each order of the range one by one to check it; reading the whole table in the order it
+// is stored costs about a quarter of that per order, so past a quarter or so of the table the walk is
+// the cheaper path. The date range stands for that share: a few months of a company's orders are read
+// quicker through the index, five months and more by the walk (measured on two years of orders).
+bool ReadsLongRangeBeyondIndex(const OrderQueryInput& input) {
+  const bool own_orders =
+      input.search_fields.size() >= 4 && !IsPositiveId(input.search_fields[2].data) && input.own_orders_only;
+  bool beyond = own_orders;
+  if (input.keyword_mode) {
+    beyond = beyond || !KeywordConditions(input).empty();
+  } else {
+    beyond = beyond || std::any_of(input.advanced_fields.begin(), input.advanced_fields.end(),
+                                   [](const SearchFieldValue& f) {
+                                     return f.key != "GDDH" && f.key != "YGID" && !Trim(f.value).empty() &&
+                                            IsPlainIdentifier(f.key);
+                                   });
+  }
+  if (!beyond) return false;
+  if (input.search_fields.size() < 4 || !input.date_range_on || DateColumn(input.date_key) != "RQ")
+    return true;
+  const std::optional<long long> from = MinutesOf(input.search_fields[0].value);
+  const std::optional<long long> to = MinutesOf(input.search_fields[1].value);
+  constexpr long long kLongRangeMinutes = 150LL * 24 * 60;
+  return !from || !to || *to - *from >= kLongRangeMinutes;
 }
 
 std::string Columns(const std::vector<std::string>& keys) {
@@ -136,16 +177,6 @@ std::string Columns(const std::vector<std::string>& keys) {
   if (!has("ID")) c += ",wxsj.ID as wxid";
   if (!has("HHZT")) c += ",HHZT";
   return c;
-}
-
-std::optional<long long> MinutesOf(std::string_view text) {
-  const std::optional<DateTime> date = ParseDateTime(text);
-  if (!date || date->IsEmpty()) return std::nullopt;
-  using namespace std::chrono;
-  const year_month_day day{year{date->year}, month{static_cast<unsigned>(date->month)},
-                           std::chrono::day{static_cast<unsigned>(date->day)}};
-  return static_cast<long long>(sys_days(day).time_since_epoch().count()) * 1440 + date->hour * 60 +
-         date->minute;
 }
 
 std::string Money(const Row& row, std::string_view name) {
@@ -168,15 +199,43 @@ std::string BuildOrderListQuery(const OrderQueryInput& input) {
   w += PanelConditions(input);
   w += StateConditions(input.checked_states);
   w += input.keyword_mode ? KeywordConditions(input) : AdvancedConditions(input);
-  // A hint changes the server's way to the rows, never the rows: the ordering by ID stays explicit.
-  const char* const from = FindsFewByIndex(input) ? " from wxsj ignore index (PRIMARY)" : " from wxsj";
-  return "select " + Columns(input.column_keys) + from + " left join ygsj on wxsj.YGID = ygsj.ID " + w;
+  // A hint changes the server's way to the rows, never the rows: the ordering by ID stays explicit. Both
+  // name the key every table has, so that a database without the list's index still answers.
+  const std::string_view from = FindsFewByIndex(input)             ? kFindsFewFrom
+                                : ReadsLongRangeBeyondIndex(input) ? " from wxsj use index (PRIMARY)"
+                                                                   : " from wxsj";
+  return "select " + Columns(input.column_keys) + std::string(from) +
+         " left join ygsj on wxsj.YGID = ygsj.ID " + w;
 }
 
 std::string OrderListOrdering(bool ascending, bool by_technician) {
   if (ascending) return " order by wxsj.id";
-  if (by_technician) return " order by wxsj.WXYXM";
+  // A technician's orders newest first, as the list shows them otherwise: with the ID as the last key
+  // the pages neither repeat nor skip the orders of one technician.
+  if (by_technician) return " order by wxsj.WXYXM, wxsj.id desc";
   return " order by wxsj.id desc";
+}
+
+std::string OrderListPageQuery(std::string_view list, std::string_view ordering, int offset, int count) {
+  const std::string limit = " limit " + std::to_string(offset) + "," + std::to_string(count);
+  // The select list is plain names and the tables follow it: the first " from " is the list's own.
+  const std::size_t from = list.find(" from ");
+  // A phone or technician search finds its few orders in the list's index and reads only those already.
+  if (from == std::string_view::npos || list.substr(from).starts_with(kFindsFewFrom)) {
+    return std::string(list) + std::string(ordering) + limit;
+  }
+  const std::string_view columns = list.substr(0, from);
+  const std::string_view tables = list.substr(from);
+  // The page's IDs come from the list's own condition and ordering: the server finds and sorts them in
+  // the list's index where it can, and reads only the page's orders in full after. The same pass counts
+  // the list, so that no second statement reads its rows again.
+  const std::string ids = "select wxsj.ID as page_id,count(*) over () as " + std::string(kPageTotalColumn) +
+                          std::string(tables) + std::string(ordering) + limit;
+  const std::string_view select = "select ";
+  const std::string_view items = columns.starts_with(select) ? columns.substr(select.size()) : columns;
+  return "select straight_join " + std::string(items) + ",page." + std::string(kPageTotalColumn) + " from (" +
+         ids + ") as page join wxsj on wxsj.ID = page.page_id left join ygsj on wxsj.YGID = ygsj.ID" +
+         std::string(ordering);
 }
 
 std::string ElapsedTimeText(std::string_view intake, std::string_view completed, std::string_view cancelled,

@@ -49,8 +49,15 @@ struct OrderQueryInput {
 // The list's select without ordering: "select " + columns + " from wxsj left join ygsj on ... where ...".
 std::string BuildOrderListQuery(const OrderQueryInput& input);
 
-// " order by wxsj.id", " order by wxsj.WXYXM" or " order by wxsj.id desc".
+// " order by wxsj.id", " order by wxsj.WXYXM, wxsj.id desc" or " order by wxsj.id desc".
 std::string OrderListOrdering(bool ascending, bool by_technician);
+
+// One page of the list (a select of BuildOrderListQuery and its ordering): the page's IDs found by the
+// list's condition and ordering first, with the list's row count (kPageTotalColumn, last on each row),
+// then only those orders read and joined with their technician.
+// The same rows in the same order as the select + ordering + " limit offset,count", which a phone or
+// technician search keeps: it reads only its few orders already.
+std::string OrderListPageQuery(std::string_view list, std::string_view ordering, int offset, int count);
 
 // The column a search field's key stands for: "DWID" means the customer's name "KHXM".
 std::string SearchColumnOf(std::string_view key);

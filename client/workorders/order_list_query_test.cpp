@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "client/shell/date_texts.h"
 
 namespace vz {
@@ -114,11 +116,92 @@ TEST(OrderListQueryTest, ColumnsComeFromTheTemplateAndAlwaysCarryDatesIdAndState
 
 TEST(OrderListQueryTest, OrderingPrefersAscendingThenTechnician) {
   EXPECT_EQ(OrderListOrdering(true, true), " order by wxsj.id");
-  EXPECT_EQ(OrderListOrdering(false, true), " order by wxsj.WXYXM");
+  EXPECT_EQ(OrderListOrdering(false, true), " order by wxsj.WXYXM, wxsj.id desc");
   EXPECT_EQ(OrderListOrdering(false, false), " order by wxsj.id desc");
   EXPECT_EQ(OrderListWord(""), "维修");
   EXPECT_EQ(OrderListWord("3"), "维修");
   EXPECT_EQ(OrderListWord("1"), "安装");
+}
+
+// The path to the rows follows what the condition reads: a phone or a technician through the list's
+// index, a column the index lacks over a long range (or none) by the walk through the table.
+TEST(OrderListQueryTest, TheHintFollowsWhatTheConditionReadsAndHowLongItsRangeIs) {
+  const std::string by_index = " from wxsj ignore index (PRIMARY) ";
+  const std::string by_walk = " from wxsj use index (PRIMARY) ";
+  const std::string plain = " from wxsj left join";
+  const auto year = [](OrderQueryInput& in) { in.search_fields[0].value = "2023-03-11"; };
+  const auto advanced = [](OrderQueryInput& in, std::size_t field, const char* value) {
+    in.keyword_mode = false;
+    in.advanced_fields[field].value = value;
+  };
+  const auto since = [](const char* day) {
+    return [day](OrderQueryInput& in) { in.search_fields[0].value = day; };
+  };
+  const auto none = [](OrderQueryInput&) {};
+  const struct {
+    const char* what;
+    const char* keyword;  // typed in the keyword box
+    std::function<void(OrderQueryInput&)> change;
+    std::string from;
+  } cases[] = {
+      {"the plain list, a year", "", year, plain},
+      {"a keyword over ten days", "张", none, plain},
+      {"a keyword over a year", "张", year, by_walk},
+      {"a keyword over 149 days", "张", since("2023-10-13"), plain},
+      {"a keyword over 150 days", "张", since("2023-10-12"), by_walk},
+      {"a keyword over a date that is no date", "张", since("x"), by_walk},
+      {"a keyword without the date range", "张", [](OrderQueryInput& in) { in.date_range_on = false; },
+       by_walk},
+      {"a keyword over ten days of another date column", "张",
+       [](OrderQueryInput& in) { in.date_key = "WGRQ"; }, by_walk},
+      {"the prompt is no keyword, a year", kKeywordPrompt.data(), year, plain},
+      {"a name alone, a year", "",
+       [&](OrderQueryInput& in) {
+         year(in);
+         advanced(in, 1, "张");
+       },
+       by_walk},
+      {"a name and a phone, a year", "",
+       [&](OrderQueryInput& in) {
+         year(in);
+         advanced(in, 1, "张");
+         advanced(in, 2, "139");
+       },
+       by_index},
+      {"advanced fields are not read in keyword mode", "",
+       [&](OrderQueryInput& in) {
+         in.advanced_fields[3] = {"YGID", "李", "901"};
+       },
+       plain},
+      {"a technician in the advanced search", "",
+       [&](OrderQueryInput& in) {
+         advanced(in, 3, "李");
+         in.advanced_fields[3].data = "901";
+       },
+       by_index},
+      {"own orders over a year", "",
+       [&](OrderQueryInput& in) {
+         year(in);
+         in.own_orders_only = true;
+         in.operator_name = "李四";
+       },
+       by_walk},
+      {"own orders do not count once a store is chosen", "",
+       [&](OrderQueryInput& in) {
+         year(in);
+         in.own_orders_only = true;
+         in.search_fields[2].data = "301";
+       },
+       plain},
+  };
+  for (const auto& c : cases) {
+    OrderQueryInput input = FullPanel();
+    input.search_fields[1].value = "2024-03-10";
+    input.keyword = c.keyword;
+    c.change(input);
+    const std::string sql = BuildOrderListQuery(input);
+    EXPECT_NE(sql.find(c.from), std::string::npos) << c.what << ": " << sql;
+  }
 }
 
 TEST(OrderListQueryTest, ElapsedTimeCountsWholeHoursAndRoundsDays) {

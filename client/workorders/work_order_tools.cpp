@@ -66,7 +66,9 @@ std::string OrderHistoryQuery(std::string_view key, std::string_view typed, int 
                               const DateTime& today) {
   const std::string condition = OrderHistoryCondition(key, typed, serial_days, today);
   if (condition.empty()) return {};
-  if (key != "GDDH" && key != "YDDH") return "select * from wxsj where " + condition + " limit 0,20";
+  // The 20 that the walk through the table by ID shows first, whatever index the server reads.
+  if (key != "GDDH" && key != "YDDH")
+    return "select * from wxsj where " + condition + " order by ID limit 0,20";
   // A phone matches inside the text, which no index orders; but the two phone indexes hold every
   // order's numbers beside its ID, and reading them is far cheaper than reading every order. The
   // union leaves each matching ID once, only those orders are read, and the explicit order by ID keeps
