@@ -58,6 +58,21 @@ bool HasOuterWord(const std::string& outer, const char* pattern) {
   return boost::regex_search(outer, boost::regex(pattern, boost::regex::perl));
 }
 
+// The statement's own ordering clause taken out, every key of it (an ordering inside a nested select or a
+// text stays), up to its "limit" if one follows: the order of rows never changes how many there are.
+std::string WithoutOwnOrdering(const std::string& tail) {
+  const std::string outer = OuterText(tail);
+  boost::smatch order;
+  if (!boost::regex_search(outer, order, boost::regex(R"(\border\s+by\b)", boost::regex::perl))) return tail;
+  const std::size_t start = order.position();
+  boost::smatch limit;
+  const std::string after = outer.substr(start);
+  const std::size_t end = boost::regex_search(after, limit, boost::regex(R"(\blimit\b)", boost::regex::perl))
+                              ? start + limit.position()
+                              : tail.size();
+  return tail.substr(0, start) + tail.substr(end);
+}
+
 }  // namespace
 
 std::string CountQueryFor(std::string_view statement) {
@@ -91,8 +106,7 @@ std::string CountQueryFor(std::string_view statement) {
     std::erase(key, '(');
     key += ".id";
   }
-  tail = RemoveFirstMatch(
-      tail, tail.find(" desc") != std::string::npos ? R"(order\s+by\s+.+\s+desc)" : R"(order\s+by\s+.+\s)");
+  tail = WithoutOwnOrdering(tail);
   std::string inner =
       Trim(key).starts_with("select ") ? key + " from " + tail : " select " + key + " from " + tail;
   return " select count(*) as count from (" + inner + ") as a";

@@ -20,9 +20,16 @@ TEST(CountQueryTest, ASelectBecomesACountOverItsTablesAndConditions) {
        " select count(*) as count from ( select ifnull(mc,'') from khsj) as a"},
       // The item after the last comma is not looked at.
       {"select ID,sum(JE) from sfkmx", " select count(*) as count from ( select sfkmx.id from sfkmx) as a"},
-      // An ordering at the very end without "desc" has no blank after it and stays.
+      // The statement's own ordering goes with all its keys, also without "desc"; a nested select's stays.
       {"select ID,MC from khsj order by MC",
-       " select count(*) as count from ( select khsj.id from khsj order by mc) as a"},
+       " select count(*) as count from ( select khsj.id from khsj ) as a"},
+      {"select ID,MC from wxsj where KID='1' order by wxsj.WXYXM, wxsj.ID desc",
+       " select count(*) as count from ( select wxsj.id from wxsj where kid='1' ) as a"},
+      {"select ID,MC from wxsj where KID='1' order by wxsj.WXYXM, wxsj.ID",
+       " select count(*) as count from ( select wxsj.id from wxsj where kid='1' ) as a"},
+      {"select ID from wxsj where KHID in (select ID from khsj order by MC desc) order by ID limit 0,20",
+       " select count(*) as count from ( select wxsj.id from wxsj where khid in (select id from khsj order by "
+       "mc desc) limit 0,20) as a"},
       // A statement that already counts is only lower-cased.
       {"SELECT COUNT(*) as count FROM khsj WHERE MC='Ab'",
        "select count(*) as count from khsj where mc='ab'"},
