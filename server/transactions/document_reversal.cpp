@@ -166,6 +166,14 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   }
 
   std::vector<std::string> statements;
+  if (head.Get("SH") != "3") {
+    // What a document posted without an audit goes too: a wage sheet's payment, or a carrier's charge
+    // kept through an earlier un-audit, whose balance moves back as an audited document's does.
+    if (std::string failure = ReversePartnerBalances(mysql, id, statements, true); !failure.empty())
+      return failure;
+    statements.push_back("delete from djfygl where DJID ='" + id + "'");
+    statements.push_back("delete from sfkmx where DJID ='" + id + "'");
+  }
   // A failed read would delete lines whose stock was never given back.
   const RowSet lines =
       QueryRows(mysql, " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");

@@ -247,6 +247,33 @@ TEST_F(DocumentReversalProtocolTest, DeletingFreesTheWageSheetsOrdersAndGivesTak
   EXPECT_EQ(Stock(part, "1"), "16");
 }
 
+TEST_F(DocumentReversalProtocolTest, ADocumentDeletedWithoutAnAuditTakesWhatItPostedWithIt) {
+  auto client = LoggedIn();
+  // A wage sheet posts its payment without being audited.
+  const std::string saved =
+      Ask(*client, BillRequest("billgzsave", R"({"H":{"ID":"0","BH":"GZ-plain","KID":"39","JSFS":"SHRQ",)"
+                                             R"("ZDY1":"2033-01-01","ZDY2":"2033-01-31","HJJE":"80",)"
+                                             R"("ZHID":"7","DWID":"0","MDID":"1"},"gzlist":""})"));
+  const std::string sheet = Parsed(saved).GetValue("data[0].id");
+  ASSERT_NE(sheet, "") << saved;
+  // An order un-audited earlier keeps its carrier's charge and the balance the charge moved.
+  const std::string carrier = Insert("insert into khsj (MC, YE, WLBZ) values ('承运商', -25, '真')");
+  const std::string order = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-kept', '1')");
+  Insert("insert into djfygl (DJID, ZHID, DWID, JE, KID, FYLX) values ('" + order + "', '101', '" + carrier +
+         "', '25', '1', '7')");
+  const auto posted = [&](const std::string& id) {
+    return Value("select count(*) from djfygl where DJID='" + id + "'") + "/" +
+           Value("select count(*) from sfkmx where DJID='" + id + "'");
+  };
+  ASSERT_EQ(posted(sheet), "2/1");
+
+  EXPECT_EQ(Answer(*client, "delbill", sheet), "200 ");
+  EXPECT_EQ(posted(sheet), "0/0");
+  EXPECT_EQ(Answer(*client, "delbill", order), "200 ");
+  EXPECT_EQ(posted(order), "0/0");
+  EXPECT_EQ(Value("select YE from khsj where ID='" + carrier + "'"), "0");
+}
+
 TEST_F(DocumentReversalProtocolTest, ADeleteThatFailsAfterTheReversalLeavesTheDocumentAudited) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 40)");
   const std::string part = NewPart(5, 3);
