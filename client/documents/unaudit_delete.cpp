@@ -113,6 +113,13 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
     if (!refusal.empty()) return "反审核失败！\r\n\r\n   " + refusal;
   }
   const std::string id = IdNumber(head.Get("ID"));
+  if (head.Get("SH") != "3") {
+    // A carrier's charge kept through an earlier un-audit goes with the document, and its balance
+    // moves back as an audited document's does.
+    const RowSet charges = service.QueryPostingLines(PartnerLinesQuery(id, true));
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    PostingRows::ReversePartnerBalances(charges, batch_statements);
+  }
   const RowSet lines = service.QueryLines(
       " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;

@@ -165,6 +165,13 @@ TEST_F(LogisticsCostPostingTest, UnauditingTheDocumentKeepsTheCarriersChargeAndI
   // The document still says its charge was posted, and the charge is still there to say so.
   dialogs.Message(kAnswerNo, QStringLiteral("已单已结算，是否重新结算？"));
   EXPECT_TRUE(OpenFor("9104")->IsFinished());
+
+  // Deleted while not audited, the document takes the kept charge with it, and its balance.
+  dialogs.Message(kAnswerYes, QStringLiteral("此操作将在信息库中删除一条记录"))
+      .Message(kAnswerOk, QStringLiteral("数据已删除！"));
+  query->DeleteDocument();
+  EXPECT_EQ(Value("select count(*) as v from djfygl where DJID='9104'"), "0");
+  EXPECT_DOUBLE_EQ(Balance("8005"), 0);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -100,6 +100,9 @@ TEST(CompanyIndexesTest, EveryDatabaseOfTheAccountFileIsVisitedAndAnUnreachableO
   ASSERT_TRUE(company.Connect(db));
   ASSERT_TRUE(db.Execute("alter table wxsj drop index wxsj_rq"));
   ASSERT_TRUE(db.Execute("alter table sfkmx drop index sfkmx_djid"));
+  // A daily income voucher of store 2 whose line was saved without a store: the start gives it one.
+  ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, MDID) values (81, '7', '2')"));
+  ASSERT_TRUE(db.Execute("insert into djfygl (DJID, ZHID, JE, MDID) values ('81', '8201', '6', '')"));
   // A second account whose database is gone, listed first.
   const std::string accounts = company.accounts().string();
   std::string text;
@@ -111,12 +114,16 @@ TEST(CompanyIndexesTest, EveryDatabaseOfTheAccountFileIsVisitedAndAnUnreachableO
 
   std::vector<std::string> log;
   UpgradeCompanyDatabases(company.folder(), [&](const std::string& line) { log.push_back(line); });
-  ASSERT_EQ(log.size(), 3u);
+  ASSERT_EQ(log.size(), 4u);
   EXPECT_TRUE(log[0].starts_with("数据库 gone_db：未能连接，索引未检查：")) << log[0];
   EXPECT_EQ(log[1], "数据库 " + company.name() + "：添加索引 wxsj.wxsj_rq (RQ)");
   EXPECT_EQ(log[2], "数据库 " + company.name() + "：添加索引 sfkmx.sfkmx_djid (DJID)");
+  EXPECT_EQ(log[3], "数据库 " + company.name() + "：收支单明细补记门店：1 行");
   EXPECT_TRUE(IndexNames(db).contains("wxsj_rq"));
   EXPECT_TRUE(IndexNames(db).contains("sfkmx_djid"));
+  const auto store = db.Query("select MDID from djfygl where DJID='81'");
+  ASSERT_TRUE(store) << db.error();
+  EXPECT_EQ(store->rows[0][0].value_or(""), "2");
 }
 
 }  // namespace

@@ -250,5 +250,34 @@ TEST_F(BillSaversProtocolTest, ConcurrentSendsOfOneDocumentMoveTheStockOnce) {
   EXPECT_EQ(Value("select concat_ws('/', SL, XSL) from wxmx where DJID='" + document + "'"), "-3/0");
 }
 
+TEST_F(BillSaversProtocolTest, AWageSheetLeavesTheOrdersAnotherExistingSheetSettled) {
+  // Orders of the sheet's period: one settled by another sheet that still exists, one whose mark names
+  // a sheet deleted since, and one not settled yet.
+  const std::string other_sheet = Insert("insert into wxsj (KID, BH) values ('39', 'GZ-2032-02')");
+  const std::string gone_sheet = Insert("insert into wxsj (KID, BH) values ('39', 'GZ-gone')");
+  Insert("delete from wxsj where ID='" + gone_sheet + "'");
+  const std::string order_sql = "insert into wxsj (KID, SHRQ, JSID) values ('1', '2032-03-10', '";
+  const std::string ids[] = {Insert(order_sql + other_sheet + "')"), Insert(order_sql + gone_sheet + "')"),
+                             Insert(order_sql + "')")};
+  auto marks = [&] {
+    std::string text;
+    for (const std::string& id : ids)
+      text += "[" + Value("select JSID from wxsj where ID='" + id + "'") + "]";
+    return text;
+  };
+  auto sheet = [](const std::string& id) {
+    return R"({"H":{"ID":")" + id +
+           R"(","BH":"GZ-2032-03","KID":"39","JSFS":"SHRQ","ZDY1":"2032-03-01","ZDY2":"2032-03-31",)" +
+           R"("HJJE":"10","ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1"},"gzlist":""})";
+  };
+  auto client = LoggedIn();
+  const std::string id = Saved(*client, "billgzsave", sheet("0")).GetValue("id");
+  const std::string expected = "[" + other_sheet + "][" + id + "][" + id + "]";
+  EXPECT_EQ(marks(), expected);
+  // Saved again, the orders it marked itself still count.
+  Saved(*client, "billgzsave", sheet(id));
+  EXPECT_EQ(marks(), expected);
+}
+
 }  // namespace
 }  // namespace vz

@@ -40,6 +40,15 @@ std::string LockHead(BillSqlHandler& handler, MysqlConnection& mysql, std::strin
   return {};
 }
 
+// The statement that gives a line's taken-over quantity (TYSL) back to the line it was taken from; ""
+// when it took none. A transfer's mirror line ("DB") carries the copied TYSL but never added it.
+std::string TakeBackTakenOver(const Row& line) {
+  const std::string source = IdText(line.Get("TYDID"));
+  const double taken = FiniteLeadingNumber(line.Get("TYSL"));
+  if (!IsPositiveId(source) || IsZeroNumber(taken) || Trim(line.Get("ZT")) == "DB") return {};
+  return "update wxmx set TYSL = TYSL -(" + AmountText(taken) + ") where ID ='" + source + "'";
+}
+
 // Refuses a document that a later document of another kind settled through its money lines.
 std::string RefuseSettledLater(BillSqlHandler& handler, MysqlConnection& mysql, const std::string& id,
                                std::string_view kind) {
@@ -157,6 +166,14 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   }
 
   std::vector<std::string> statements;
+  if (head.Get("SH") != "3") {
+    // What a document posted without an audit goes too: a wage sheet's payment, or a carrier's charge
+    // kept through an earlier un-audit, whose balance moves back as an audited document's does.
+    if (std::string failure = ReversePartnerBalances(mysql, id, statements, true); !failure.empty())
+      return failure;
+    statements.push_back("delete from djfygl where DJID ='" + id + "'");
+    statements.push_back("delete from sfkmx where DJID ='" + id + "'");
+  }
   // A failed read would delete lines whose stock was never given back.
   const RowSet lines =
       QueryRows(mysql, " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
@@ -167,12 +184,15 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
                                              -FiniteLeadingNumber(line.Get("SL")), "", "", "");
     if (!stock.error.empty()) return stock.error;
     if (!stock.statement.empty()) statements.push_back(stock.statement);
+    if (std::string give_back = TakeBackTakenOver(line); !give_back.empty())
+      statements.push_back(std::move(give_back));
   }
-  for (const char* start :
-       {"delete from wxmx where DJID ='", "delete from wxyg where DJID ='",
-        "delete from wxfwxm where DJID ='", "delete from cg_sfkmx where DJID ='",
-        "delete from gzmx where DJID ='", "delete from cg_djfygl where DJID ='",
-        "delete from wxsj where ID ='", "update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='"}) {
+  // The orders a deleted wage sheet settled are free again (an un-audit keeps the sheet and its marks).
+  for (const char* start : {"delete from wxmx where DJID ='", "delete from wxyg where DJID ='",
+                            "delete from wxfwxm where DJID ='", "delete from cg_sfkmx where DJID ='",
+                            "delete from gzmx where DJID ='", "delete from cg_djfygl where DJID ='",
+                            "delete from wxsj where ID ='", "update wxsj set JSID='' where JSID='",
+                            "update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='"}) {
     statements.push_back(start + id + "'");
   }
   return RunStatements(mysql, statements);

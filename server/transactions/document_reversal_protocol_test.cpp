@@ -204,6 +204,76 @@ TEST_F(DocumentReversalProtocolTest, DeletingADocumentReleasesWhatItSettledAndGi
             "000");
 }
 
+TEST_F(DocumentReversalProtocolTest, DeletingFreesTheWageSheetsOrdersAndGivesTakenOverQuantitiesBack) {
+  // An audited wage sheet that settled two orders; a third order belongs to another sheet.
+  const std::string sheet = Insert("insert into wxsj (KID, BH, SH) values ('39', 'GZ-del', '3')");
+  Insert("insert into gzmx (DJID, JSLX, YF) values ('" + sheet + "', 'ZDRQ', '2024-05')");
+  Insert("insert into djfygl (DJID, ZHID, JE, KID) values ('" + sheet + "', '257', '300', '39')");
+  const std::string other_sheet = Insert("insert into wxsj (KID, BH, SH) values ('39', 'GZ-other', '3')");
+  const std::string order_sql = "insert into wxsj (KID, SH, JSID) values ('1', '1', '";
+  const std::string settled[] = {Insert(order_sql + sheet + "')"), Insert(order_sql + sheet + "')")};
+  const std::string elsewhere = Insert(order_sql + other_sheet + "')");
+  const auto marks = [&] {
+    return Head(settled[0], "JSID") + "/" + Head(settled[1], "JSID") + "/" + Head(elsewhere, "JSID");
+  };
+
+  // A request line of 10, of which a purchase took 4 and a transfer 3 (its mirror line carries the 3
+  // without having added it).
+  const std::string part = NewPart(20, 5);
+  const std::string request = Insert("insert into wxsj (KID, BH, SH) values ('15', 'SQ-1', '1')");
+  const std::string source = Insert("insert into wxmx (DJID, PJID, KFID, SL, TYSL) values ('" + request +
+                                    "', '" + part + "', '1', 10, 7)");
+  const std::string purchase = Insert("insert into wxsj (KID, BH, SH) values ('2', 'CG-1', '1')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, TYSL, TYDID) values ('" + purchase + "', '" + part +
+         "', '1', 4, 4, '" + source + "')");
+  const std::string transfer = Insert("insert into wxsj (KID, BH, SH) values ('6', 'DB-1', '1')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, TYSL, TYDID, ZT) values ('" + transfer + "', '" + part +
+         "', '1', -3, 3, '" + source + "', ''), ('" + transfer + "', '" + part + "', '1', 3, 3, '" + source +
+         "', 'DB')");
+  const auto taken = [&] { return Value("select TYSL from wxmx where ID='" + source + "'"); };
+
+  auto client = LoggedIn();
+  // An un-audit keeps the sheet, its lines and so its marks.
+  EXPECT_EQ(Answer(*client, "cancelaudit", sheet), "200 ");
+  EXPECT_EQ(marks(), sheet + "/" + sheet + "/" + other_sheet);
+  EXPECT_EQ(Answer(*client, "delbill", sheet), "200 ");
+  EXPECT_EQ(marks(), "//" + other_sheet);
+  EXPECT_EQ(Value("select count(*) from gzmx where DJID='" + sheet + "'"), "0");
+
+  EXPECT_EQ(Answer(*client, "delbill", purchase), "200 ");
+  EXPECT_EQ(taken(), "3");
+  EXPECT_EQ(Answer(*client, "delbill", transfer), "200 ");
+  EXPECT_EQ(taken(), "0");
+  EXPECT_EQ(Stock(part, "1"), "16");
+}
+
+TEST_F(DocumentReversalProtocolTest, ADocumentDeletedWithoutAnAuditTakesWhatItPostedWithIt) {
+  auto client = LoggedIn();
+  // A wage sheet posts its payment without being audited.
+  const std::string saved =
+      Ask(*client, BillRequest("billgzsave", R"({"H":{"ID":"0","BH":"GZ-plain","KID":"39","JSFS":"SHRQ",)"
+                                             R"("ZDY1":"2033-01-01","ZDY2":"2033-01-31","HJJE":"80",)"
+                                             R"("ZHID":"7","DWID":"0","MDID":"1"},"gzlist":""})"));
+  const std::string sheet = Parsed(saved).GetValue("data[0].id");
+  ASSERT_NE(sheet, "") << saved;
+  // An order un-audited earlier keeps its carrier's charge and the balance the charge moved.
+  const std::string carrier = Insert("insert into khsj (MC, YE, WLBZ) values ('承运商', -25, '真')");
+  const std::string order = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-kept', '1')");
+  Insert("insert into djfygl (DJID, ZHID, DWID, JE, KID, FYLX) values ('" + order + "', '101', '" + carrier +
+         "', '25', '1', '7')");
+  const auto posted = [&](const std::string& id) {
+    return Value("select count(*) from djfygl where DJID='" + id + "'") + "/" +
+           Value("select count(*) from sfkmx where DJID='" + id + "'");
+  };
+  ASSERT_EQ(posted(sheet), "2/1");
+
+  EXPECT_EQ(Answer(*client, "delbill", sheet), "200 ");
+  EXPECT_EQ(posted(sheet), "0/0");
+  EXPECT_EQ(Answer(*client, "delbill", order), "200 ");
+  EXPECT_EQ(posted(order), "0/0");
+  EXPECT_EQ(Value("select YE from khsj where ID='" + carrier + "'"), "0");
+}
+
 TEST_F(DocumentReversalProtocolTest, ADeleteThatFailsAfterTheReversalLeavesTheDocumentAudited) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 40)");
   const std::string part = NewPart(5, 3);

@@ -1,5 +1,5 @@
 // billgzsave: a wage sheet with one wage line per employee, the payment of the wages, and the mark
-// on every work order that the sheet counts.
+// on every work order that the sheet counts and no other existing sheet settled.
 #include <cmath>
 
 #include "common/text.h"
@@ -76,14 +76,18 @@ class WageSheetSave {
     return {};
   }
 
-  // Every work order whose date column named by JSFS lies in the sheet's period.
+  // Every work order whose date column named by JSFS lies in the sheet's period, but one that another
+  // existing sheet settled: it was paid there, and moving its mark would pay it twice.
   std::string QueueCountedOrders() {
     const std::string basis = header_.Get("JSFS");
     const std::string column = columns_.Find(basis);
     if (column.empty()) return "wxsj 表中没有字段：" + basis;
     queue_.push_back("update wxsj set JSID = '" + record_id_ + "' where " + column + ">='" +
                      mysql_.Escape(header_.Get("ZDY1")) + "' and " + column + "<='" +
-                     mysql_.Escape(header_.Get("ZDY2")) + "' AND KID = '1'");
+                     mysql_.Escape(header_.Get("ZDY2")) +
+                     "' AND KID = '1' and not exists (select 1 from wxsj wage_sheet where wage_sheet.ID = "
+                     "wxsj.JSID and wage_sheet.KID = '39' and wage_sheet.ID <> '" +
+                     record_id_ + "')");
     return {};
   }
 
