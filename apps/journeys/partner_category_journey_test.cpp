@@ -1,8 +1,9 @@
 // Partner categories given with the mouse, as an operator clicks them on a real display: the partner list
 // from the base-data menu, a partner's editor opened by a double-click on its row, its category ticked by
 // a click on the drawn box of the 单位分类 tree and saved; then the import wizard from the system menu,
-// the partner kind ticked in its list, a workbook of partners paired by equal names and imported with a
-// category ticked by a click on the box of its 单位类别 tree. The stored partners carry the categories.
+// the partner kind ticked in its list, a workbook of partners chosen through 浏览, paired by equal names
+// and imported with a category ticked by a click on the box of its 单位类别 tree. The stored partners
+// carry the categories.
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -78,8 +79,8 @@ TEST_F(PartnerCategoryJourney, ACategoryTickedByAClickOnItsBoxIsStoredByTheEdito
     Present(wizard);
     ClickTreeCheckBox(*wizard.Find<ui::ListView>(QStringLiteral("超级列表框类别")),
                       QStringLiteral("往来单位"));
-    ClickNamed(wizard, QStringLiteral("编辑框文件名"));
-    Display().Type(workbook);
+    dialogs.OpenFile(QString::fromStdString(workbook));
+    ClickNamed(wizard, QStringLiteral("按钮浏览"));
     ASSERT_EQ(wizard.Find<QLineEdit>(QStringLiteral("编辑框文件名"))->text().toStdString(), workbook);
     ClickNamed(wizard, QStringLiteral("按钮下一步"));
     ASSERT_TRUE(wizard.Find<QWidget>(QStringLiteral("按钮导入"))->isVisible())
