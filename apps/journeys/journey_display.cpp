@@ -4,11 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <QTabBar>
 #include <QTableView>
@@ -181,6 +184,46 @@ void JourneyTest::ClickTreeItem(QTreeWidget& tree, const QString& text) {
   ASSERT_FALSE(found.isEmpty()) << "no tree item " << text.toStdString();
   tree.scrollToItem(found.first());
   display_->Click(tree.viewport(), tree.visualItemRect(found.first()).center());
+}
+
+void JourneyTest::ClickTreeCheckBox(QTreeWidget& tree, const QString& text) {
+  const QList<QTreeWidgetItem*> found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty()) << "no tree item " << text.toStdString();
+  QTreeWidgetItem& item = *found.first();
+  tree.scrollToItem(&item);
+  // The box is where the row's pixels change with its tick; the window hears nothing of the trial.
+  const QRect row = tree.visualItemRect(&item);
+  const Qt::CheckState state = item.checkState(0);
+  QImage off;
+  QImage on;
+  {
+    const QSignalBlocker quiet(tree.model());
+    item.setCheckState(0, Qt::Unchecked);
+    off = tree.viewport()->grab(row).toImage();
+    item.setCheckState(0, Qt::Checked);
+    on = tree.viewport()->grab(row).toImage();
+    item.setCheckState(0, state);
+  }
+  QRect box;
+  for (int y = 0; y < off.height(); ++y)
+    for (int x = 0; x < off.width(); ++x)
+      if (off.pixel(x, y) != on.pixel(x, y)) box |= QRect(x, y, 1, 1);
+  ASSERT_TRUE(box.isValid()) << "no check box drawn for " << text.toStdString();
+  display_->Click(tree.viewport(), box.translated(row.topLeft()).center());
+}
+
+void JourneyTest::ChooseComboItem(QComboBox& combo, const QString& text) {
+  int found = -1;
+  for (int i = 0; i < combo.count() && found < 0; ++i)
+    if (combo.itemText(i).trimmed() == text) found = i;
+  ASSERT_GE(found, 0) << "no item " << text.toStdString();
+  display_->Click(&combo);
+  QAbstractItemView& list = *combo.view();
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return list.isVisible(); })) << "the combo's list did not open";
+  const QModelIndex index = combo.model()->index(found, combo.modelColumn(), combo.rootModelIndex());
+  list.scrollTo(index);
+  display_->Click(list.viewport(), list.visualRect(index).center());
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return !list.isVisible(); })) << "the combo's list stayed";
 }
 
 void JourneyTest::ClickCell(ui::Grid& grid, int row, int column) {

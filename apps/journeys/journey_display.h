@@ -13,6 +13,7 @@
 
 #include "client/shell/testing/desk_display.h"
 
+class QComboBox;
 class QDateTimeEdit;
 class QTreeWidget;
 class QWidget;
@@ -59,6 +60,10 @@ class JourneyTest : public DeskDisplayTest {
   static void PickDateFromCalendar(QDateTimeEdit& box, int day);
   // A click on the tree's item of that text.
   static void ClickTreeItem(QTreeWidget& tree, const QString& text);
+  // A click on the check box drawn in the row of the tree's item of that text (first column).
+  static void ClickTreeCheckBox(QTreeWidget& tree, const QString& text);
+  // The combo box's list opened by a click, then a click on its item of that text (trimmed).
+  static void ChooseComboItem(QComboBox& combo, const QString& text);
 
   static void ClickCell(ui::Grid& grid, int row, int column);
   static void DoubleClickCell(ui::Grid& grid, int row, int column);

@@ -1,14 +1,17 @@
-// A stored goods document taken up again from its list, as an operator clicks it on a real display:
-// the document query from the main window's module strip, the purchase opened by a double-click on its row,
-// its date picked from the calendar, saved and printed to PDF. The stored head holds the new date, the stock
-// is where the purchase put it, and the PDF holds the document's number.
+// Stored documents taken up again from their list, as an operator clicks them on a real display: the
+// document query (from the main window's module strip or the statistics menu), a purchase or an income
+// voucher opened by a double-click on its row, its date picked from the calendar, saved and printed to
+// PDF. The stored head holds the new date, the purchase's stock is where it was, and the PDF holds the
+// document's number.
 #include <QDate>
+#include <QPointer>
 
 #include "apps/journeys/journey_display.h"
 #include "client/shell/main_window.h"
 #include "client/stock/document_query_window.h"
 #include "client/stock/goods_document_window.h"
 #include "common/text.h"
+#include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/ui_testing.h"
@@ -35,7 +38,32 @@ class StoredDocumentJourney : public testing_support::JourneyTest {
          "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, KFID, DWID, RQ) values (7400, '2', 7303, "
          "4, 12.5, 50, 7301, 7302, '" +
              day + " 09:00')",
-         "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (7303, 7301, 4, 0, 12.5)"});
+         "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (7303, 7301, 4, 0, 12.5)",
+         // A draft income of 30 from the partner on the scrap-sale category.
+         "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) "
+         "values (7310, 'Scrap sale', '6051101', 7310, 219, '贷方', '假')",
+         "insert into wxsj (ID, KID, BH, NO, RQ, MDID, DWID, YGID, HJJE, BCJS, SH, BZ) "
+         "values (7500, '7', 'SR-0001', 1, '" +
+             day + " 09:00', '1', 7302, 7304, 30, 0, '1', '')",
+         "insert into cg_djfygl (DJID, ZHID, DWID, JE, KID, MDID, RQ) "
+         "values (7500, 7310, 7302, 30, '7', '1', '" +
+             day + " 09:00')"});
+  }
+
+  static QDate Yesterday() { return QDate::currentDate().addDays(-1); }
+
+  // The row of the document of that number in the query's list, once listed (its 单号 column in number).
+  static int ListedRow(ui::Grid& list, const QString& document, int& number) {
+    number = ColumnTitled(list, QStringLiteral("单号"));
+    XDisplay::WaitUntil([&] { return RowHolding(list, number, document) > 0; });
+    return RowHolding(list, number, document);
+  }
+
+  // Yesterday picked from the calendar of the document's date box.
+  static void PickYesterday(ui::Window& document) {
+    auto& date = *document.Find<ui::DateBox>(QStringLiteral("日期框"));
+    PickDateFromCalendar(date, Yesterday().day());
+    EXPECT_EQ(date.date(), Yesterday());
   }
 };
 
@@ -44,33 +72,60 @@ TEST_F(StoredDocumentJourney, APurchaseOpenedFromTheDocumentQueryTakesAPickedDat
   auto* query = Main().findChild<DocumentQueryWindow*>();
   ASSERT_NE(query, nullptr) << "the document query did not open as a tab";
   auto& list = *query->Find<ui::Grid>(QStringLiteral("高级表格1"));
-  const int number = ColumnTitled(list, QStringLiteral("单号"));
-  ASSERT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(list, number, QStringLiteral("JH-0001")) > 0; }))
-      << "the query does not list the purchase";
+  int number = -1;
+  const int row = ListedRow(list, QStringLiteral("JH-0001"), number);
+  ASSERT_GT(row, 0) << "the query does not list the purchase";
 
-  const QDate picked = QDate::currentDate().addDays(-1);
   const std::string pdf = (folder_.path() / "purchase.pdf").string();
   dialogs.ModalWindow(QStringLiteral("单据"), [&](ui::Window& window) {
     auto& purchase = static_cast<GoodsDocumentWindow&>(window);
     Present(purchase);
     ASSERT_EQ(purchase.DocumentId(), "7400");
-    auto& date = *purchase.Find<ui::DateBox>(QStringLiteral("日期框"));
-    PickDateFromCalendar(date, picked.day());
-    EXPECT_EQ(date.date(), picked);
+    PickYesterday(purchase);
 
     ClickCommandButton(purchase, QStringLiteral("save"));
     dialogs.Preview(true, QString::fromStdString(pdf));
     ClickCommandButton(purchase, QStringLiteral("print"));
     purchase.Close();
   });
-  DoubleClickCell(list, RowHolding(list, number, QStringLiteral("JH-0001")), number);
+  DoubleClickCell(list, row, number);
   EXPECT_EQ(dialogs.Pending(), 0);
 
   EXPECT_EQ(Stored("select left(RQ, 10) from wxsj where ID=7400"),
-            picked.toString(Qt::ISODate).toStdString());
+            Yesterday().toString(Qt::ISODate).toStdString());
   EXPECT_EQ(LeadingNumber(Stored("select Qty from pjkc where PJID=7303 and KFID=7301")), 4)
       << "saving the purchase again moved its stock";
   EXPECT_NE(ui::PdfText(pdf).find("JH-0001"), std::string::npos) << ui::PdfText(pdf);
+}
+
+TEST_F(StoredDocumentJourney, AnIncomeVoucherOpenedFromTheDocumentQueryTakesAPickedDateAndPrints) {
+  ChooseMenuItem(QStringLiteral("&T 统计查询"), QStringLiteral("单据查询"));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return Main().findChild<DocumentQueryWindow*>() != nullptr; }))
+      << "the document query did not open as a tab";
+  auto& list = *Main().findChild<DocumentQueryWindow*>()->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  int number = -1;
+  const int row = ListedRow(list, QStringLiteral("SR-0001"), number);
+  ASSERT_GT(row, 0) << "the query does not list the voucher";
+
+  const std::string pdf = (folder_.path() / "income.pdf").string();
+  dialogs.ModalWindow(QStringLiteral("收 支 单"), [&](ui::Window& voucher) {
+    Present(voucher);
+    PickYesterday(voucher);
+
+    auto& actions = *voucher.Find<ui::ToolBar>(QStringLiteral("工具条_收支1"));
+    dialogs.Preview(true, QString::fromStdString(pdf));
+    ClickToolBarButton(actions, 0);
+    // The draft save closes the voucher.
+    const QPointer<ui::Window> guarded(&voucher);
+    ClickToolBarButton(actions, 2);
+    EXPECT_TRUE(!guarded || guarded->IsFinished()) << "the save left the voucher open";
+  });
+  DoubleClickCell(list, row, number);
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  EXPECT_EQ(Stored("select concat(left(RQ, 10), '|', BH, '|', SH) from wxsj where ID=7500"),
+            Yesterday().toString(Qt::ISODate).toStdString() + "|SR-0001|1");
+  EXPECT_NE(ui::PdfText(pdf).find("SR-0001"), std::string::npos) << ui::PdfText(pdf);
 }
 
 }  // namespace
