@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "client/documents/layout_defaults.h"
+#include "client/forms/field_layout.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
@@ -21,6 +22,7 @@
 #include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/text.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -326,6 +328,55 @@ TEST_F(GoodsDocumentWindowTest, ANewPurchaseIsNumberedByTheHostAndPutsStockUp) {
   EXPECT_EQ(window->DocumentId(), id);
   EXPECT_EQ(Stock(7001, 603), before + 4);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A date field a company gave the purchase head takes typed dates by the panels' rule: one it cannot read
+// is refused at save, naming the field, and no document is stored; read, it is stored.
+TEST_F(GoodsDocumentWindowTest, ADateTypedThatCannotBeReadIntoTheHeadIsRefusedAndNothingIsStored) {
+  Row kind;
+  kind.Set("KMC", "jh");
+  kind.Set("DM", "JH");
+  kind.Set("MC", "进货单");
+  kind.Set("XT", "1");
+  JsonObject layout;
+  ASSERT_TRUE(layout.Parse(DeriveDocumentTypeLayout(kind)));
+  layout.SetJson("H.YYRQ", "{c:\"到货日期\",w:140,n:0,t:7}");
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("insert into sysinfo (BH, MC, SZ) values ('jh', '', '" +
+                         EscapeSqlText(layout.ToJson()) + "')"))
+      << db.error();
+  GoodsDocumentWindow* window = NewDocument("2");
+  const bool opened = window != nullptr;
+  ASSERT_TRUE(db.Execute("delete from sysinfo where BH = 'jh'"));
+  ASSERT_TRUE(opened);
+  TypeLine(*window, 1, "P02", "1", "5");
+  FieldPanel& head = window->HeadPanel();
+  const int date = head.FindField("YYRQ");
+  ASSERT_GT(date, 0);
+  const auto type_date = [&](const char* digits) {
+    const std::optional<forms::CellRect> cell = forms::ParseCellRect(head.GetFieldRect(date));
+    ASSERT_TRUE(cell);
+    ui::ClickAt(head.Canvas(), QPoint(cell->left + 5, cell->top + 5));
+    ASSERT_EQ(head.GetActiveFieldIndex(), date);
+    head.EditBox()->setCursorPosition(0);
+    for (const QChar digit : QString::fromLatin1(digits))
+      ui::PressKey(head.EditBox(), digit.unicode(), digit);
+  };
+  const std::string last = LastId("2");
+  type_date("202613401000");
+  EXPECT_EQ(head.EditBox()->text(), QStringLiteral("2026-13-40 10:00"));
+  dialogs.Message(kAnswerOk, QStringLiteral("【到货日期】 信息日期格式错误！"));
+  Press(*window, "save");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(window->DocumentId(), "");
+  EXPECT_EQ(LastId("2"), last);
+
+  type_date("202612201000");
+  Press(*window, "save");
+  const std::string id = window->DocumentId();
+  ASSERT_GT(LeadingInteger(id), LeadingInteger(last));
+  EXPECT_EQ(Value("select YYRQ from wxsj where ID=" + id, "YYRQ"), "2026-12-20 10:00");
 }
 
 TEST_F(GoodsDocumentWindowTest, ASaleAboveStockIsRefusedAndWhatItIssuedBeforeCountsBack) {
