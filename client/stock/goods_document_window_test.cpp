@@ -10,19 +10,18 @@
 #include <QPointer>
 
 #include "client/documents/layout_defaults.h"
-#include "client/forms/field_layout.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/field_typing.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/text.h"
-#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -354,17 +353,8 @@ TEST_F(GoodsDocumentWindowTest, ADateTypedThatCannotBeReadIntoTheHeadIsRefusedAn
   FieldPanel& head = window->HeadPanel();
   const int date = head.FindField("YYRQ");
   ASSERT_GT(date, 0);
-  const auto type_date = [&](const char* digits) {
-    const std::optional<forms::CellRect> cell = forms::ParseCellRect(head.GetFieldRect(date));
-    ASSERT_TRUE(cell);
-    ui::ClickAt(head.Canvas(), QPoint(cell->left + 5, cell->top + 5));
-    ASSERT_EQ(head.GetActiveFieldIndex(), date);
-    head.EditBox()->setCursorPosition(0);
-    for (const QChar digit : QString::fromLatin1(digits))
-      ui::PressKey(head.EditBox(), digit.unicode(), digit);
-  };
   const std::string last = LastId("2");
-  type_date("202613401000");
+  testing_support::TypeIntoDateField(head, date, "202613401000");
   EXPECT_EQ(head.EditBox()->text(), QStringLiteral("2026-13-40 10:00"));
   dialogs.Message(kAnswerOk, QStringLiteral("【到货日期】 信息日期格式错误！"));
   Press(*window, "save");
@@ -372,7 +362,7 @@ TEST_F(GoodsDocumentWindowTest, ADateTypedThatCannotBeReadIntoTheHeadIsRefusedAn
   EXPECT_EQ(window->DocumentId(), "");
   EXPECT_EQ(LastId("2"), last);
 
-  type_date("202612201000");
+  testing_support::TypeIntoDateField(head, date, "202612201000");
   Press(*window, "save");
   const std::string id = window->DocumentId();
   ASSERT_GT(LeadingInteger(id), LeadingInteger(last));

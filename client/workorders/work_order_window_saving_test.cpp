@@ -28,6 +28,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/field_typing.h"
 #include "client/workorders/batch_operations_controller.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
@@ -410,12 +411,6 @@ TEST_F(WorkOrderSaveWindowTest, ATypedDateThatCannotBeReadIsRefusedNamingItsFiel
   FieldPanel& head = window->HeadPanel();
   SetField(head, "BXGZ", "new fault");
   const auto stored_fault = [this] { return SelectRow("select BXGZ from wxsj where ID = 1591").Get("BXGZ"); };
-  const auto click_into = [](FieldPanel& panel, int index) {
-    const QStringList cell = QString::fromStdString(panel.GetFieldRect(index)).split(',');
-    ASSERT_EQ(cell.size(), 4) << panel.GetFieldKey(index);
-    ui::ClickAt(panel.Canvas(), QPoint(cell[0].toInt() + 5, cell[1].toInt() + 5));
-    ASSERT_EQ(panel.GetActiveFieldIndex(), index);
-  };
 
   std::string found;
   for (FieldPanel* panel : {&head, &window->FootPanel(), &window->FinancePanel()}) {
@@ -427,12 +422,9 @@ TEST_F(WorkOrderSaveWindowTest, ATypedDateThatCannotBeReadIsRefusedNamingItsFiel
       found += key + " ";
       SCOPED_TRACE(key);
       const std::string before = panel->GetFieldValue(i);
-      click_into(*panel, i);
-      QLineEdit& box = *panel->EditBox();
-      box.setCursorPosition(0);
       // Month 13, typed as an operator types it over the field's date.
-      for (const QChar digit : QString::fromLatin1(type == "6" ? "19901340" : "199013401000"))
-        ui::PressKey(&box, digit.unicode(), digit);
+      testing_support::TypeIntoDateField(*panel, i, type == "6" ? "19901340" : "199013401000");
+      QLineEdit& box = *panel->EditBox();
       ASSERT_TRUE(box.text().startsWith(QStringLiteral("1990-13-40"))) << box.text().toStdString();
       dialogs.Message(ui::kAnswerOk,
                       QString::fromStdString("【" + panel->GetFieldCaption(i) + "】 信息日期格式错误！"));
@@ -448,8 +440,8 @@ TEST_F(WorkOrderSaveWindowTest, ATypedDateThatCannotBeReadIsRefusedNamingItsFiel
   EXPECT_NE(found.find("WGRQ "), std::string::npos) << found;
 
   // The stored empty dates, clicked into and left as they show, save.
-  click_into(head, head.FindField("PGRQ"));
-  click_into(head, head.FindField("GJRQ"));
+  testing_support::ClickIntoField(head, head.FindField("PGRQ"));
+  testing_support::ClickIntoField(head, head.FindField("GJRQ"));
   EXPECT_TRUE(window->SaveWorkOrder())
       << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
   EXPECT_EQ(stored_fault(), "new fault");
