@@ -113,15 +113,16 @@ bool IsMoveOnKey(const QKeyEvent& key) {
   }
 }
 
-std::string UnreadableDateMessage(const FieldPanel& panel) {
-  for (int i = 1; i <= panel.GetFieldCount(); ++i) {
-    const std::string type = panel.GetFieldInputType(i);
-    if (type != "6" && type != "7") continue;
-    const std::string value = panel.GetFieldValue(i);
-    // Only a typed date is committed as the empty date: a field left alone stays empty.
-    const bool empty_date = !value.empty() && value.find_first_not_of("0-/: ") == std::string::npos;
-    if (empty_date || !forms::IsAcceptedDateText(value))
-      return "【" + panel.GetFieldCaption(i) + "】 信息日期格式错误！";
+std::string UnreadableDateMessage(std::initializer_list<const FieldPanel*> panels) {
+  for (const FieldPanel* panel : panels) {
+    for (int i = 1; panel && i <= panel->GetFieldCount(); ++i) {
+      const std::string type = panel->GetFieldInputType(i);
+      if (type != "6" && type != "7") continue;
+      // The empty date an older record holds, or a field left alone, is no refusal: only a typed date
+      // the panel could not read (kept as the empty date) or a text that is no date at all.
+      if (panel->HasUnreadableDate(i) || !forms::IsAcceptedDateText(panel->GetFieldValue(i)))
+        return "【" + panel->GetFieldCaption(i) + "】 信息日期格式错误！";
+    }
   }
   return {};
 }

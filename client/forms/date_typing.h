@@ -5,6 +5,7 @@
 // whenever the active field is a date (input types "6" and "7").
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 class QKeyEvent;
@@ -26,9 +27,10 @@ bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key);
 // Tab, Shift+Tab and Enter: the keys that move on from a box, which even a lock that refuses all typing
 // into a date box lets through.
 bool IsMoveOnKey(const QKeyEvent& key);
-// The refusal of a save whose panel holds a typed date that could not be read (the panel keeps it as the
-// empty date "0000-00-00"): "【" + the first such field's caption + "】 信息日期格式错误！"; "" when every
-// date field holds a date or was left empty.
-std::string UnreadableDateMessage(const FieldPanel& panel);
+// The refusal of a save whose panels hold a date that cannot be read: a date the operator typed that the
+// panel could not read (it keeps the empty date "0000-00-00" in its place), or a text that is no date.
+// "【" + the first such field's caption + "】 信息日期格式错误！"; "" when every date field holds a date, the
+// empty date or nothing. Every window that saves date fields of its panels asks it before it stores.
+std::string UnreadableDateMessage(std::initializer_list<const FieldPanel*> panels);
 
 }  // namespace vz

@@ -286,7 +286,13 @@ void FieldPanel::StoreFieldValue(int index, std::string_view value, int repaint)
   PanelField* field = FieldAt(index);
   if (!field) return;
   field->value = value;
+  field->unreadable_date = false;
   if (repaint == 1) DrawFieldText(canvas_, field->rect, field->value, field->read_only);
+}
+
+bool FieldPanel::HasUnreadableDate(int index) const {
+  const PanelField* field = FieldAt(index);
+  return field && field->unreadable_date;
 }
 
 int FieldPanel::SetFieldDataByKey(std::string_view key, std::string_view data) {

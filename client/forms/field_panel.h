@@ -46,6 +46,9 @@ struct PanelField {
   std::string partner_type;  // partner filter of a partner field ("0" = manufacturers)
   std::vector<FieldOption> options;
   int span = 1;  // field columns spanned when the panel has a column count
+  // A date field whose typed text could not be read: the panel kept the empty date in its place. A
+  // readable date typed, or any value given otherwise (loaded, picked, set by the window), clears it.
+  bool unreadable_date = false;
 };
 
 // A routine of the host window. Only the position counts: the first opens the value list of the active
@@ -127,6 +130,8 @@ class FieldPanel {
   std::string GetFieldPartnerType(int index) const;
   std::string GetFieldValue(int index) const;
   std::string GetFieldData(int index) const;
+  // Whether the operator typed into this date field a date that could not be read (see PanelField).
+  bool HasUnreadableDate(int index) const;
 
   // Setters store a copy and do not repaint; nothing happens for an invalid index.
   void SetFieldKey(int index, std::string_view key);

@@ -38,6 +38,15 @@ bool IsPickOnly(const PanelField& field) {
   return field.input_type == "0" || field.input_type == "2";
 }
 
+// Whether a date field holds an unreadable typed date once the edit box is stored into it: the typed
+// text cannot be read, or nothing was typed since the box was put on the field and it still shows the
+// empty date the panel kept for an earlier unreadable one (passing through the field is no new date).
+bool UnreadableAfterEdit(const PanelField& field, const QLineEdit& edit) {
+  const std::string text = edit.text().toStdString();
+  if (!edit.isModified() && text == field.value) return field.unreadable_date;
+  return !forms::IsAcceptedDateText(text);
+}
+
 void PutCaretAtEnd(QLineEdit& edit) {
   edit.deselect();
   edit.end(false);
@@ -141,7 +150,9 @@ void FieldPanel::CommitEdit(int, int) {
   // A read-only field keeps its value: the edit box on it only shows it.
   if (!edit_box_ || field.read_only == 1) return;
   std::string text = edit_box_->text().toStdString();
+  bool unreadable = false;
   if (IsDateField(field)) {
+    unreadable = UnreadableAfterEdit(field, *edit_box_);
     if (!forms::IsAcceptedDateText(text)) text = forms::DateFieldText(text, field.input_type);
   } else if (!field.input_type.empty() && lookup_keys_.find("'" + field.key + "'") != std::string::npos) {
     // A lookup field keeps no text typed without a picked record; clearing the text drops the record.
@@ -152,6 +163,7 @@ void FieldPanel::CommitEdit(int, int) {
     }
   }
   field.value = text;
+  field.unreadable_date = unreadable;
   if (IsMasked(field)) {
     field.data = text;
     field.value = forms::MaskedText(text);
@@ -166,12 +178,15 @@ void FieldPanel::MoveToNextField() {
   current.active = 0;
   if (edit_box_ && current.read_only != 1) {
     const std::string text = edit_box_->text().toStdString();
+    const bool unreadable = IsDateField(current) && UnreadableAfterEdit(current, *edit_box_);
     if (IsMasked(current)) {
       // The clear text stays hidden: it becomes the data and the cell shows asterisks.
       current.data = text;
       SetFieldValue(a, forms::MaskedText(text));
     } else {
       SetFieldValue(a, text);
+      // Stepped past as typed: a date text that cannot be read stays marked for the save's check.
+      current.unreadable_date = unreadable;
     }
   }
   const int n = a == GetFieldCount() ? 1 : a + 1;

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "client/forms/date_typing.h"
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_layout.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/window.h"
 #include "platform/ui/testing/window_test_fixture.h"
+#include "platform/ui/window.h"
 
 namespace vz {
 namespace {
@@ -403,6 +404,53 @@ TEST_F(FieldPanelTest, DateFieldsStartAndCommitOnlyPossibleDates) {
   panel_.SetFieldValue(1, "2024-02-15 10:30:00");
   Click(InCell(1));
   EXPECT_EQ(edit_->text(), QStringLiteral("2024-02-15"));
+}
+
+// The save's check: a date typed that the panel could not read is refused, naming its field, until the
+// field holds a date again; the empty date of an older record, or an empty field, is none.
+TEST_F(FieldPanelTest, ADateTypedThatCannotBeReadIsRefusedAtSaveUntilTheFieldHoldsADateAgain) {
+  panel_.AddField("日期", "RQ", 150);
+  panel_.SetFieldInputType(1, "6");
+  panel_.AddField("预约时间", "YYSJ", 180);
+  panel_.SetFieldInputType(2, "7");
+  panel_.AddField("电话", "DH", 150);
+  panel_.Layout(10, 10, 26);
+  panel_.SetFieldValue(1, "0000-00-00");
+  StepOnEnter();
+  const auto refusal = [this] { return UnreadableDateMessage({&panel_}); };
+
+  Click(InCell(1));
+  Click(InCell(2));  // the older record's empty date committed as it shows
+  Click(Elsewhere());
+  EXPECT_EQ(panel_.GetFieldValue(1), "0000-00-00");
+  EXPECT_EQ(panel_.GetFieldValue(2), "");
+  EXPECT_EQ(refusal(), "");
+
+  Click(InCell(2));
+  TypeText(QStringLiteral("2024-13-05 10:00"));
+  Click(Elsewhere());
+  EXPECT_EQ(panel_.GetFieldValue(2), "0000-00-00 00:00");
+  EXPECT_EQ(refusal(), "【预约时间】 信息日期格式错误！");
+  panel_.CommitEdit();  // the save commits again: the field stays refused
+  EXPECT_EQ(refusal(), "【预约时间】 信息日期格式错误！");
+
+  // Stepped past with Enter, the typed text stays as it is: refused too, the first such field named.
+  Click(InCell(1));
+  TypeText(QStringLiteral("2024-02-30"));
+  PressKey(edit_, Qt::Key_Return);
+  EXPECT_EQ(panel_.GetFieldValue(1), "2024-02-30");
+  EXPECT_EQ(refusal(), "【日期】 信息日期格式错误！");
+
+  // Enter brought the box onto the refused field; leaving it untouched keeps the refusal. A readable
+  // date typed, picked or given by the window ends it.
+  Click(InCell(1));
+  TypeText(QStringLiteral("2024-02-29"));
+  Click(Elsewhere());
+  EXPECT_EQ(refusal(), "【预约时间】 信息日期格式错误！");
+  panel_.SetFieldValue(2, "");
+  EXPECT_EQ(refusal(), "");
+  panel_.SetFieldValue(3, "gestern");
+  EXPECT_EQ(refusal(), "") << "only date fields are read as dates";
 }
 
 TEST_F(FieldPanelTest, LookupFieldsKeepNoTextWithoutAPickedRecord) {

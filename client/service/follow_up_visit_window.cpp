@@ -1,11 +1,13 @@
 #include "client/service/follow_up_visit_window.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "client/documents/document_service.h"
+#include "client/forms/date_typing.h"
 #include "client/service/follow_up_visit_controller.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
@@ -67,6 +69,13 @@ FollowUpWindow::FollowUpWindow() {
   auto* cancel = Add<QPushButton>(QStringLiteral("取消按钮2"), QRect(530, 378, 90, 28));
   cancel->setText(QStringLiteral("取消"));
 
+  // The visit time is typed by the desk's one date-typing rule; a double-click writes now.
+  ui::OnEvent(time_, QEvent::KeyPress,
+              [this](QEvent* event) { return RefuseDateBoxKey(*time_, *static_cast<QKeyEvent*>(event)); });
+  ui::OnEvent(time_, QEvent::MouseButtonDblClick, [this](QEvent*) {
+    time_->setText(Q(NowMinutes()));
+    return true;
+  });
   connect(save_, &QPushButton::clicked, this, &FollowUpWindow::SaveOrDelete);
   connect(cancel, &QPushButton::clicked, this, [this] { Close(); });
   connect(form_, &QComboBox::currentTextChanged, this,

@@ -181,6 +181,23 @@ TEST_F(FollowUpVisitTest, DeletingKeepsTheVisitFieldsAndRemovesOnlyAnswersAndFol
   EXPECT_EQ(fresh->Find<QLineEdit>(QStringLiteral("回访说明编辑框"))->text(), QStringLiteral("说明"));
 }
 
+// The visit time takes typing by the desk's date rule: digits overwrite the shown time in place, typed
+// separators step over, letters and Backspace change nothing; a double-click writes now.
+TEST_F(FollowUpVisitTest, TheVisitTimeIsTypedOverInPlaceAndADoubleClickWritesNow) {
+  FollowUpWindow* window = OpenVisit(NewOrder(9131));
+  auto* box = window->Find<QLineEdit>(QStringLiteral("回访时间编辑框"));
+  ASSERT_EQ(box->text().size(), 16) << box->text().toStdString();
+  box->setCursorPosition(0);
+  for (const QChar key : QStringLiteral("2026-01-05 09x30")) ui::PressKey(box, key.unicode(), key);
+  EXPECT_EQ(box->text(), QStringLiteral("2026-01-05 09:30"));
+  box->setCursorPosition(16);
+  ui::PressKey(box, Qt::Key_Backspace);
+  EXPECT_EQ(box->text(), QStringLiteral("2026-01-05 09:30"));
+  ui::DoubleClickAt(box, QPoint(5, 5));
+  EXPECT_NE(box->text(), QStringLiteral("2026-01-05 09:30"));
+  EXPECT_EQ(box->text().size(), 16);
+}
+
 TEST_F(FollowUpVisitTest, RefusalsKeepTheWindowOpenWithItsInput) {
   const std::string order = NewOrder(9140);
   FollowUpWindow* window = OpenVisit(order);

@@ -134,7 +134,7 @@ void StaffEditWindow::OpenLookup() {
 
 std::string StaffEditWindow::Save() {
   panel_->CommitEdit();
-  if (std::string refused = UnreadableDateMessage(*panel_); !refused.empty()) return refused;
+  if (std::string refused = UnreadableDateMessage({panel_.get()}); !refused.empty()) return refused;
   StaffEditInput input;
   for (int i = 1; i <= panel_->GetFieldCount(); ++i) {
     const std::string key = panel_->GetFieldKey(i);

@@ -317,7 +317,13 @@ TEST_F(FreightListWindowTest, SignOffKeepsTheEnteredDayWithTheClockTimeAndAsksBe
     ASSERT_TRUE(ui::Choose(&dialog, QStringLiteral("组合框员工"), QStringLiteral("签收员")));
     dialog.Find<QLineEdit>(QStringLiteral("编辑框签收日期"))->setText(QStringLiteral("2026-00-06 14:30"));
     ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("确  定")));
-    dialog.Find<QLineEdit>(QStringLiteral("编辑框签收日期"))->setText(QStringLiteral("2026-05-06 14:30"));
+    // Typed by the desk's date rule: digits over the shown time in place, separators stepped over,
+    // Backspace refused.
+    auto* time = dialog.Find<QLineEdit>(QStringLiteral("编辑框签收日期"));
+    time->setCursorPosition(0);
+    for (const QChar key : QStringLiteral("2026-05-06 14:30")) ui::PressKey(time, key.unicode(), key);
+    ui::PressKey(time, Qt::Key_Backspace);
+    EXPECT_EQ(time->text(), QStringLiteral("2026-05-06 14:30"));
     before = FormatDateText(LocalNow(), 2).substr(11);
     ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("确  定")));
   });

@@ -17,6 +17,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/date_typing.h"
 #include "client/forms/document_form_layout.h"
 #include "client/forms/field_panel.h"
 #include "client/forms/panel_customer_fields.h"
@@ -598,6 +599,8 @@ std::string GoodsDocumentWindow::SaveDocument() {
     }
     return controller_->SaveRemark(document_id_, S(remark_->text()));
   }
+  head_panel_->CommitEdit();
+  if (std::string refused = UnreadableDateMessage({head_panel_.get()}); !refused.empty()) return refused;
   std::vector<HeadField> fields;
   for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
     HeadField field{head_panel_->GetFieldKey(i), head_panel_->GetFieldCaption(i),

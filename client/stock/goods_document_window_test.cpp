@@ -15,6 +15,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/field_typing.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_test_fixture.h"
 #include "client/stock/stock_windows.h"
@@ -326,6 +327,46 @@ TEST_F(GoodsDocumentWindowTest, ANewPurchaseIsNumberedByTheHostAndPutsStockUp) {
   EXPECT_EQ(window->DocumentId(), id);
   EXPECT_EQ(Stock(7001, 603), before + 4);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A date field a company gave the purchase head takes typed dates by the panels' rule: one it cannot read
+// is refused at save, naming the field, and no document is stored; read, it is stored.
+TEST_F(GoodsDocumentWindowTest, ADateTypedThatCannotBeReadIntoTheHeadIsRefusedAndNothingIsStored) {
+  Row kind;
+  kind.Set("KMC", "jh");
+  kind.Set("DM", "JH");
+  kind.Set("MC", "进货单");
+  kind.Set("XT", "1");
+  JsonObject layout;
+  ASSERT_TRUE(layout.Parse(DeriveDocumentTypeLayout(kind)));
+  layout.SetJson("H.YYRQ", "{c:\"到货日期\",w:140,n:0,t:7}");
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("insert into sysinfo (BH, MC, SZ) values ('jh', '', '" +
+                         EscapeSqlText(layout.ToJson()) + "')"))
+      << db.error();
+  GoodsDocumentWindow* window = NewDocument("2");
+  const bool opened = window != nullptr;
+  ASSERT_TRUE(db.Execute("delete from sysinfo where BH = 'jh'"));
+  ASSERT_TRUE(opened);
+  TypeLine(*window, 1, "P02", "1", "5");
+  FieldPanel& head = window->HeadPanel();
+  const int date = head.FindField("YYRQ");
+  ASSERT_GT(date, 0);
+  const std::string last = LastId("2");
+  testing_support::TypeIntoDateField(head, date, "202613401000");
+  EXPECT_EQ(head.EditBox()->text(), QStringLiteral("2026-13-40 10:00"));
+  dialogs.Message(kAnswerOk, QStringLiteral("【到货日期】 信息日期格式错误！"));
+  Press(*window, "save");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(window->DocumentId(), "");
+  EXPECT_EQ(LastId("2"), last);
+
+  testing_support::TypeIntoDateField(head, date, "202612201000");
+  Press(*window, "save");
+  const std::string id = window->DocumentId();
+  ASSERT_GT(LeadingInteger(id), LeadingInteger(last));
+  EXPECT_EQ(Value("select YYRQ from wxsj where ID=" + id, "YYRQ"), "2026-12-20 10:00");
 }
 
 TEST_F(GoodsDocumentWindowTest, ASaleAboveStockIsRefusedAndWhatItIssuedBeforeCountsBack) {

@@ -15,6 +15,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/date_typing.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -193,6 +194,7 @@ void PartEditWindow::OpenPartFieldLookup() {
 
 std::string PartEditWindow::SavePartRecord() {
   panel_->CommitEdit();
+  if (std::string refused = UnreadableDateMessage({panel_.get()}); !refused.empty()) return refused;
   PartEditInput input;
   for (int i = 1; i <= panel_->GetFieldCount(); ++i) {
     const std::string key = panel_->GetFieldKey(i);

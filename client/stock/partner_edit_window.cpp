@@ -18,6 +18,7 @@
 
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/date_typing.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -163,6 +164,7 @@ void PartnerEditWindow::Initialise() {
 
 std::string PartnerEditWindow::Save() {
   panel_.CommitEdit();
+  if (std::string refused = UnreadableDateMessage({&panel_}); !refused.empty()) return refused;
   std::vector<PartnerCategoryItem> items;
   for (int i = 0; i < tree_->ItemCount(); ++i)
     items.push_back({tree_->Value(i).toLongLong(), tree_->Text(i).toStdString(), tree_->IsChecked(i)});

@@ -9,16 +9,19 @@
 
 #include <set>
 
+#include "client/documents/layout_defaults.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/partner_edit_params.h"
+#include "client/shell/testing/field_typing.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/manufacturer_list_window.h"
 #include "client/stock/partner_list_window.h"
 #include "client/stock/partner_windows_test_fixture.h"
+#include "common/json_object.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
 
@@ -195,6 +198,36 @@ TEST_F(PartnerEditWindowTest, SaveAndNewOffersABlankPartnerWithANewCodeInTheSame
     editor.Close();
   });
   EXPECT_EQ(Partner("MC='连续客户一'").Get("LBBM"), "00000005#00000003#");
+}
+
+// A date field a company gave the partner record takes typed dates by the panels' rule: one it cannot
+// read is refused at save, naming the field, and nothing of the partner is stored; read, it saves.
+TEST_F(PartnerEditWindowTest, ADateTypedThatCannotBeReadIsRefusedAndNothingIsStored) {
+  JsonObject layout;
+  ASSERT_TRUE(layout.Parse(TableColumnSetLayout("khsj")));
+  layout.SetJson("H.JDRQ", "{c:\"建档日期\",w:120,t:6}");
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("insert into sysinfo (BH, MC, SZ) values ('khsj', '', '" + EscapeSqlText(layout.ToJson()) +
+                         "')"))
+      << db.error();
+  Edit("8104", false, [this](PartnerEditWindow& editor) {
+    SetField(editor, "MC", "日期客户");
+    const int date = editor.Panel().FindField("JDRQ");
+    ASSERT_GT(date, 0);
+    testing_support::TypeIntoDateField(editor.Panel(), date, "20261340");
+    dialogs.Message(kAnswerOk, QStringLiteral("【建档日期】 信息日期格式错误！"));
+    Press(editor, "单位保存按钮");
+    EXPECT_EQ(Partner("ID=8104").Get("MC"), "邻行客户");
+    ASSERT_FALSE(editor.IsFinished());
+    testing_support::TypeIntoDateField(editor.Panel(), date, "20261220");
+    Press(editor, "单位保存按钮");
+    EXPECT_TRUE(editor.IsFinished());
+  });
+  ASSERT_TRUE(db.Execute("delete from sysinfo where BH = 'khsj'"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Partner("ID=8104").Get("MC"), "日期客户");
+  ASSERT_TRUE(db.Execute("update khsj set MC = '邻行客户' where ID = 8104"));
 }
 
 TEST_F(PartnerEditWindowTest, ABalancePostedWhileTheEditorIsOpenSurvivesItsSave) {

@@ -11,6 +11,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/forms/date_typing.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
@@ -52,6 +53,8 @@ ShipmentEditWindow::ShipmentEditWindow() {
   Add<QLabel>(QStringLiteral("签收时间："), QRect(320, 70, 72, 24), page)->setText(QStringLiteral("签收时间："));
   time_ = Add<QLineEdit>(QStringLiteral("编辑框签收日期"), QRect(395, 70, 190, 24), page);
   time_->setInputMask(QStringLiteral("0000-00-00 00:00"));
+  ui::OnEvent(time_, QEvent::KeyPress,
+              [this](QEvent* event) { return RefuseDateBoxKey(*time_, *static_cast<QKeyEvent*>(event)); });
   drop_down_ = Add<QPushButton>(QStringLiteral("图形按钮_下拉签收"), QRect(587, 70, 28, 24), page);
   drop_down_->setText(QStringLiteral("▼"));
   calendar_ = Add<ui::DateBox>(QStringLiteral("日期框底"), QRect(395, 70, 190, 24), page);

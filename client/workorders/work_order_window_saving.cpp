@@ -23,6 +23,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
+#include "client/forms/date_typing.h"
 #include "client/forms/field_panel.h"
 #include "client/service/complaint_params.h"
 #include "client/shell/balloon_tips.h"
@@ -210,6 +211,10 @@ std::string WorkOrderWindow::SaveOrder() {
   head_panel_->CommitEdit();
   foot_panel_->CommitEdit();
   finance_panel_->CommitEdit();
+  if (std::string refused =
+          UnreadableDateMessage({head_panel_.get(), foot_panel_.get(), finance_panel_.get()});
+      !refused.empty())
+    return refused;
   RecalculateWorkOrderTotals();
 
   std::string log_text;

@@ -28,6 +28,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/field_typing.h"
 #include "client/workorders/batch_operations_controller.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
@@ -395,6 +396,55 @@ TEST_F(WorkOrderSaveWindowTest, RefusedSavesWriteNothing) {
   EXPECT_TRUE(window->SaveWorkOrder());
   EXPECT_EQ(CountRows("wxsj"), kept + 2);  // the duplicate and the saved order
   Session().settings().SetDuplicateOrderAction(0);
+}
+
+// Every date field of the editor's panels, found by its input type: a date typed that cannot be read is
+// refused at save with its field named and nothing stored; the empty dates an older order holds are not.
+TEST_F(WorkOrderSaveWindowTest, ATypedDateThatCannotBeReadIsRefusedNamingItsFieldAndNothingIsStored) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BXGZ, PGRQ, GJRQ) values "
+          "(1591, '1', 'WX1591', 1, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', 'old fault', "
+          "'0000-00-00 00:00', '0000-00-00')"));
+  WorkOrderWindow* window = Open("1591");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  FieldPanel& head = window->HeadPanel();
+  SetField(head, "BXGZ", "new fault");
+  const auto stored_fault = [this] { return SelectRow("select BXGZ from wxsj where ID = 1591").Get("BXGZ"); };
+
+  std::string found;
+  for (FieldPanel* panel : {&head, &window->FootPanel(), &window->FinancePanel()}) {
+    for (int i = 1; i <= panel->GetFieldCount(); ++i) {
+      const std::string type = panel->GetFieldInputType(i);
+      if ((type != "6" && type != "7") || panel->GetFieldWidth(i) < 1 || panel->GetFieldReadOnly(i) == 1)
+        continue;
+      const std::string key = panel->GetFieldKey(i);
+      found += key + " ";
+      SCOPED_TRACE(key);
+      const std::string before = panel->GetFieldValue(i);
+      // Month 13, typed as an operator types it over the field's date.
+      testing_support::TypeIntoDateField(*panel, i, type == "6" ? "19901340" : "199013401000");
+      QLineEdit& box = *panel->EditBox();
+      ASSERT_TRUE(box.text().startsWith(QStringLiteral("1990-13-40"))) << box.text().toStdString();
+      dialogs.Message(ui::kAnswerOk,
+                      QString::fromStdString("【" + panel->GetFieldCaption(i) + "】 信息日期格式错误！"));
+      EXPECT_FALSE(window->SaveWorkOrder());
+      EXPECT_EQ(dialogs.Pending(), 0);
+      EXPECT_EQ(stored_fault(), "old fault");
+      panel->SetFieldValue(i, before);
+      box.setText(QString::fromStdString(before));
+    }
+  }
+  // The search reached a date of the head and the date-time of the feedback panel.
+  EXPECT_NE(found.find("GJRQ "), std::string::npos) << found;
+  EXPECT_NE(found.find("WGRQ "), std::string::npos) << found;
+
+  // The stored empty dates, clicked into and left as they show, save.
+  testing_support::ClickIntoField(head, head.FindField("PGRQ"));
+  testing_support::ClickIntoField(head, head.FindField("GJRQ"));
+  EXPECT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  EXPECT_EQ(stored_fault(), "new fault");
 }
 
 TEST_F(WorkOrderSaveWindowTest, ATabLeftOpenDuringBatchDispatchReloadsWhenItComesToTheFront) {
