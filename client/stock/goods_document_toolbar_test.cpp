@@ -9,13 +9,13 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <regex>
 
 #include "client/stock/document_reference_controller.h"
 #include "client/stock/document_reference_window.h"
 #include "client/stock/goods_document_test_fixture.h"
+#include "common/testing/command_output.h"
 #include "common/testing/temp_folder.h"
 #include "platform/ui/hypertext.h"
 
@@ -165,12 +165,7 @@ TEST_F(GoodsDocumentToolbarTest, APurchasePrintsThroughItsDefaultTemplateWithIts
   window->PrintDocument(form);
   EXPECT_EQ(dialogs.Pending(), 0);
 
-  std::string text;
-  if (FILE* pipe = ::popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    ::pclose(pipe);
-  }
+  const std::string text = testing_support::CommandOutput("pdftotext -layout '" + pdf + "' -");
   // The head, then each line on its row: code, name, quantity (the pending line stores 0), price and
   // amount.
   for (const char* shown : {"单据编号: JH-T1", "单位名称: 供应商甲"}) {

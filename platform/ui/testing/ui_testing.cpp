@@ -19,8 +19,8 @@
 #include <QTemporaryFile>
 #include <QTextEdit>
 
-#include <cstdio>
 
+#include "common/testing/command_output.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -427,13 +427,7 @@ bool GrabPng(QWidget& widget, const QString& path) {
 }
 
 std::string PdfText(const std::string& path) {
-  std::string text;
-  if (FILE* pipe = ::popen(("pdftotext '" + path + "' -").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return text;
+  return testing_support::CommandOutput("pdftotext '" + path + "' -");
 }
 
 }  // namespace vz::ui
