@@ -10,6 +10,7 @@
 #include "client/finance/receipt_payment_voucher_window.h"
 #include "client/shell/main_window.h"
 #include "client/shell/module_registry.h"
+#include "client/service/complaint_window.h"
 #include "client/shell/picker_controller.h"
 #include "client/stock/document_query_window.h"
 #include "client/stock/partner_list_window.h"
@@ -49,6 +50,8 @@ TEST_F(TextFitJourney, NumbersDatesAndPhonesFitTheirColumnsAndWindowsTheScreen) 
       {"应收款单", [] { return new ReceiptPaymentVoucherWindow(); }, "高级表格1", "单据日期", kDateTime},
       {"综合单据查询", [] { return new DocumentQueryWindow(); }, "高级表格1", "日期", kDateTime},
       {"企业往来对象", [] { return new PartnerListWindow(); }, "高级表格1", "电话", kLandline},
+      {"返修登记", [] { return new ComplaintWindow(); }, "高级表格1", "上次返修日期", kDateTime},
+      {"返修登记", [] { return new ComplaintWindow(); }, "高级表格1", "完工日期", kDateTime},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.window) + " " + c.column);

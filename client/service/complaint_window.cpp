@@ -163,7 +163,7 @@ void ComplaintWindow::OnCreate() {
   SetUpGrid(*technicians_, kRowHeight, 1, {60, 60, 60, 60, 60, 0},
             {QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("提成"), QStringLiteral("其它提成"),
              QStringLiteral("处罚"), QString()});
-  SetUpGrid(*history_, kRowHeight, 1, {80, 120, 100, 80, 120, 120, 80, 80, 80, 80, 0},
+  SetUpGrid(*history_, kRowHeight, 1, {140, 120, 140, 80, 120, 120, 80, 80, 80, 80, 0},
             {QStringLiteral("上次返修日期"), QStringLiteral("维修单号"), QStringLiteral("完工日期"),
              QStringLiteral("牌名型号"), QStringLiteral("机号"), QStringLiteral("维修措施"),
              QStringLiteral("处理结果"), QStringLiteral("服务人员"), QStringLiteral("提成"),
