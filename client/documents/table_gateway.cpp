@@ -1,5 +1,6 @@
 #include "client/documents/table_gateway.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 
@@ -17,6 +18,16 @@ namespace {
 constexpr std::string_view kSearchLimit = " limit 0,200";
 
 std::unique_ptr<TableGateway> g_tableGateway;
+
+// The 200 rows a search offers are the first in the order of entry; a caller's own order (a brand
+// list by its after-sales mark) keeps its keys and takes the ID last, so rows of equal keys come in
+// the order they were entered and the same rows are offered each time.
+std::string InEntryOrder(std::string_view condition) {
+  std::string lower(condition);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t order = lower.rfind("order by");
+  return order == std::string::npos ? std::string(condition) + " order by ID" : Trim(condition) + ",ID";
+}
 
 // An id from a caller as the whole number it reads as.
 std::string IdText(std::string_view id) {
@@ -136,7 +147,7 @@ RowSet TableGateway::List(GatewayTable table, std::string_view condition) {
 }
 
 RowSet TableGateway::Search(GatewayTable table, std::string_view condition) {
-  return runner_.SelectRows(SelectText(table, condition) + std::string(kSearchLimit));
+  return runner_.SelectRows(SelectText(table, InEntryOrder(condition)) + std::string(kSearchLimit));
 }
 
 RowSet TableGateway::Query(GatewayTable, std::string_view sql) {
@@ -196,7 +207,8 @@ std::string TableGateway::LookupNameInRows(const RowSet& rows, long long id) {
 RowSet TableGateway::ListCashAndBankAccounts(int page_size) {
   const int limit = page_size == 0 ? 200 : page_size;
   return runner_.SelectRows(
-      "select  * from kjkm  where (BH like '1001%' or BH like '1002%') and XS <> '真' order by BH limit 0," +
+      "select  * from kjkm  where (BH like '1001%' or BH like '1002%') and XS <> '真' order by BH,ID "
+      "limit 0," +
       std::to_string(limit));
 }
 

@@ -24,7 +24,7 @@ constexpr CatalogColumn kModelColumns[] = {
 
 const ApplianceMode kModes[] = {
     {ApplianceKind::kBrand, "品牌", "品牌名称：", "dqpp", "P", "品牌编辑", kBrandColumns,
-     "select * from dqpp  where MC like '%", " order by SH DESC "},
+     "select * from dqpp  where MC like '%", " order by SH DESC,ID"},
     {ApplianceKind::kCategory, "类别", "类别名称：", "dqlb", "L", "类别编辑", kCategoryColumns,
      "select * from dqlb  where MC like '%", " order by ID"},
     {ApplianceKind::kModel, "型号", "型号名称：", "dqxh", "X", "型号编辑", kModelColumns,
@@ -64,7 +64,7 @@ std::string ApplianceCatalogController::Search(const ApplianceMode& mode, std::s
   const std::string order = ReadSortOrder(sys_ini_path_, ModeKey(mode), kSortTitles);
   // The typed name is matched literally; the order is one a title click wrote, spliced as stored.
   pages_.SetSql(std::string(mode.select_prefix) + EscapeSqlLike(typed_name) + "%'" +
-                (order.empty() ? std::string(mode.default_order) : order));
+                (order.empty() ? std::string(mode.default_order) : StatementOrder(order)));
   return SortMarker(order, kSortTitles);
 }
 

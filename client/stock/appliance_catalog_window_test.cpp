@@ -58,7 +58,7 @@ TEST_F(ApplianceCatalogTest, EachModeShowsItsColumnsInItsDefaultOrder) {
   auto* window = OpenCatalog("1");
   ui::Grid& grid = GridOf(*window);
   EXPECT_EQ(Titles(grid), (QStringList{"No", "编号", "名称", "首拼代码", "备注", "售后", ""}));
-  EXPECT_TRUE(EndsWith(window->controller().page_state().GetSql(), "%' order by SH DESC "))
+  EXPECT_TRUE(EndsWith(window->controller().page_state().GetSql(), "%' order by SH DESC,ID"))
       << window->controller().page_state().GetSql();
   // After-sales brands first, with their tick; the hidden last column holds the ID.
   EXPECT_EQ(Column(grid, 2).last(), QStringLiteral("格力"));
@@ -96,7 +96,7 @@ TEST_F(ApplianceCatalogTest, TitleClicksSortThePageAndTheNextSearchUsesTheRememb
   EXPECT_EQ(Column(grid, 1), (QStringList{"P003", "P002", "P001"}));
   EXPECT_EQ(StoredOrder("1"), "order by BH desc");
   ASSERT_TRUE(Click(window, QStringLiteral("搜索")));
-  EXPECT_TRUE(EndsWith(window->controller().page_state().GetSql(), "%'order by BH desc "));
+  EXPECT_TRUE(EndsWith(window->controller().page_state().GetSql(), "%'order by BH desc,ID"));
   EXPECT_EQ(grid.Text(0, 1), QStringLiteral("编号▽"));
   EXPECT_EQ(Column(grid, 1), (QStringList{"P003", "P002", "P001"}));
   // The next click, on any column, sorts ascending.
@@ -116,7 +116,7 @@ TEST_F(ApplianceCatalogTest, TitleClicksSortThePageAndTheNextSearchUsesTheRememb
   // An order edited by hand in sys.ini is ignored.
   StoreOrder("1", "order by BH; delete from dqpp");
   ChooseMode(*window, 1);
-  EXPECT_TRUE(EndsWith(window->controller().page_state().GetSql(), "%' order by SH DESC "));
+  EXPECT_TRUE(EndsWith(window->controller().page_state().GetSql(), "%' order by SH DESC,ID"));
   EXPECT_EQ(grid.RowCount(), 4);
   EXPECT_TRUE(window->Close());
 }

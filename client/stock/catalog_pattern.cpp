@@ -40,6 +40,10 @@ std::string DescendingOrder(std::string_view column) {
   return "order by " + std::string(column) + " desc ";
 }
 
+std::string StatementOrder(std::string_view accepted_order) {
+  return Trim(accepted_order) + ",ID";
+}
+
 std::string AcceptedSortOrder(std::string_view stored, std::span<const SortableTitle> titles) {
   // sys.ini gives its values back without their trailing blank.
   const std::string read = Trim(stored);

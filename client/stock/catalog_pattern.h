@@ -89,6 +89,10 @@ std::string SortMarker(std::string_view order, std::span<const SortableTitle> ti
 std::string OrderForTitleClick(std::string_view clicked_title, int flag_after,
                                std::span<const SortableTitle> titles);
 
+// An accepted order as a list's statement ends with it: the ID as its last key, so that records of one
+// code, name or mark come in the order they were entered and a page neither repeats nor skips one.
+std::string StatementOrder(std::string_view accepted_order);
+
 // The remembered order of a list in sys.ini [排序], accepted as above.
 std::string ReadSortOrder(const std::string& ini_path, std::string_view key,
                           std::span<const SortableTitle> titles);

@@ -49,7 +49,7 @@ std::string RepairItemController::Search(std::string_view group_code, const Repa
   if (filter.brand_id > 0) condition += " and PPID = '" + std::to_string(filter.brand_id) + "'";
   categories_ = service_.SelectRows("select * from dqlb ");
   pages_.SetSql("select * from wxxm  where LBBM='" + EscapeSqlText(group_code) + "' and " + condition +
-                (order.empty() ? std::string(" order by ID") : order));
+                (order.empty() ? std::string(" order by ID") : StatementOrder(order)));
   return SortMarker(order, kSortTitles);
 }
 
