@@ -37,7 +37,7 @@ std::vector<OperationLogLine> OperationLogLines(const Pager& page) {
 
 Pager OperationLogController::Search(const OperationLogFilter& filter) {
   state_.SetPageSize(std::max(1, session_.main_values.list_page_size));
-  state_.SetSql("select * from czjl  where " + OperationLogCondition(filter));
+  state_.SetSql("select * from czjl  where " + OperationLogCondition(filter) + " order by ID");
   return LoadPage(0);
 }
 

@@ -98,13 +98,14 @@ std::string ReminderListQuery(const ReminderCategory& category, long long operat
     case ReminderKind::kStatus:
       // Only the order's own columns: the status row's ID must not stand in for the order's.
       return "select wxsj.* from wxsj join ztk on wxsj.HHZT=ztk.MC where " +
-             StatusCondition(category.status_name) + " and NOW() > DATE_ADD(wxsj.RQ,INTERVAL ztk.BJSJ DAY)";
+             StatusCondition(category.status_name) +
+             " and NOW() > DATE_ADD(wxsj.RQ,INTERVAL ztk.BJSJ DAY) order by wxsj.ID,ztk.ID";
     case ReminderKind::kFollowUp:
       return "select * from wxsj  where SH<>'3' and (HFJG='未回访' or HFJG='') and WGRQ<= "
              "DATE_ADD(NOW(),INTERVAL -" +
              Days(follow_up_days) + " DAY) and WGRQ>'" + std::string(kNoDateBefore) + "' order by ID desc";
     case ReminderKind::kAppointment:
-      return "select * from wxsj  where " + AppointmentCondition(now);
+      return "select * from wxsj  where " + AppointmentCondition(now) + " order by ID";
     case ReminderKind::kStockAlarm:
       // The alarm test runs in the database, so every page is full and agrees with the footer's count.
       return "select sum(pjkc.Qty) as xs , pjkc.PJID ,pjsj.BH as BH ,pjsj.MC as MC ,pjsj.ZDKC as ZDKC "

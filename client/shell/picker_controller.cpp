@@ -87,7 +87,7 @@ std::string PartnersSql(const PickerFilters& filters, const PickerValues& values
   condition += " and (khsj.BH like '%" + t + "%' or khsj.MC like '%" + t + "%' or khsj.GDDH like'%" + t +
                "%' or khsj.YDDH like'%" + t + "%' or khsj.LXDZ like'%" + t + "%' or khsj.LXR like'%" + t +
                "%')";
-  return "select * from khsj " + condition;
+  return "select * from khsj " + condition + " order by ID";
 }
 
 // Warehouses and staff: code from the start, name anywhere, the caller's condition joined by "and".

@@ -42,7 +42,7 @@ std::string RewardPenaltyListSql(std::string_view from, std::string_view to, std
   if (staff_id) condition += " and ygsj.ID = '" + std::to_string(*staff_id) + "'";
   return " select *,wxsj.BH as wxbh,ygsj.BH as ygbh,ygjlcf.ID as jcid,ygjlcf.RQ as jcrq,ygjlcf.BZ as jcbz "
          "from ((ygjlcf join ygsj on ygjlcf.YGID = ygsj.ID) LEFT JOIN wxsj on wxsj.id=ygjlcf.WXID)" +
-         condition;
+         condition + " order by ygjlcf.ID";
 }
 
 RewardPenaltyController::RewardPenaltyController(DataService& data, DocumentService& documents)

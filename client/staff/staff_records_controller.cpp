@@ -69,7 +69,7 @@ std::string StaffSearchSql(const StaffRecordSearch& search) {
                           EscapeSqlLike(search.name) + "%'";
   condition += search.left ? " and XS = '真'" : " and XS <> '真'";
   if (search.store) condition += " and MDID='" + std::to_string(*search.store) + "'";
-  return "select * from ygsj where " + condition;
+  return "select * from ygsj where " + condition + " order by ID";
 }
 
 std::optional<long long> StaffListStore(bool all_stores_right, int combo_index, long long combo_data,

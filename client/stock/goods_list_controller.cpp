@@ -42,12 +42,12 @@ std::string GoodsKindCode(std::string_view name) {
 std::string CategoryListingSql(long long category) {
   std::string condition = " where XS <> '真'";
   if (category >= 1) condition += " and " + InCategory(category);
-  return "select * from pjsj " + condition;
+  return "select * from pjsj " + condition + " order by ID";
 }
 
 std::string QuickSearchSql(std::string_view typed) {
   return "select * from pjsj where " + AnyColumnContains(typed, {"BH", "MC", "PJCB", "XH", "GG"}) +
-         std::string(kInUse);
+         std::string(kInUse) + " order by ID";
 }
 
 std::string KeywordSearchSql(const GoodsKeywordSearch& search) {
@@ -59,7 +59,7 @@ std::string KeywordSearchSql(const GoodsKeywordSearch& search) {
     const std::string code = GoodsKindCode(search.kind_name);
     condition += " and PJFL = '" + (code.empty() ? EscapeSqlText(search.kind_name) : code) + "'";
   }
-  return "select * from pjsj where " + condition;
+  return "select * from pjsj where " + condition + " order by ID";
 }
 
 std::vector<std::string> GoodsListCells(const Row& part, const RowSet& columns, int number, bool kind_names) {

@@ -77,17 +77,17 @@ std::string OpeningBalanceListQuery(OpeningMode mode, std::string_view typed, lo
   auto like = [&s](const char* column) { return std::string(column) + " like '%" + s + "%'"; };
   if (mode == OpeningMode::kPart) {
     return "select * from pjsj left join qc ON pjsj.ID=qc.PJID where XS <>'真' and (" + like("pjsj.BH") +
-           " or " + like("MC") + " or " + like("XH") + " or " + like("PJCB") + ")";
+           " or " + like("MC") + " or " + like("XH") + " or " + like("PJCB") + ") order by pjsj.ID,qc.ID";
   }
   if (mode == OpeningMode::kPartner) {
     std::string sql = "select * from khsj LEFT JOIN qc ON khsj.ID=qc.DWID where XS <>'真' and (" +
                       like("khsj.BH") + " or " + like("MC") + " or " + like("GDDH") + " or " + like("YDDH") +
                       " or " + like("LXR") + " or " + like("LXDZ") + ")";
     if (own_store > 0) sql += " and khsj.MDID = '" + std::to_string(own_store) + "'";
-    return sql;
+    return sql + " order by khsj.ID,qc.ID";
   }
   return "select * from kjkm LEFT JOIN qc ON kjkm.ID=qc.ZHID where XS <>'真' and " + like("MC") +
-         " and (kjkm.BH like '1002%' or kjkm.BH like '1001%')";
+         " and (kjkm.BH like '1002%' or kjkm.BH like '1001%') order by kjkm.ID,qc.ID";
 }
 
 std::string OpeningBalanceSearchScope(OpeningMode mode) {

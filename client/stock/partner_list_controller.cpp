@@ -50,7 +50,7 @@ std::string PartnerCategorySelect(const PartnerListFilter& filter) {
   if (filter.category > 0 || filter.category == kRepairCategoriesValue)
     condition += " and " + FiledUnder(CategoryCodeText(filter.category));
   if (!filter.include_out_of_use) condition += " and XS <> '真'";
-  return " select * from khsj  where " + condition;
+  return " select * from khsj  where " + condition + " order by ID";
 }
 
 std::string PartnerKeywordSelect(const PartnerListFilter& filter) {
@@ -67,13 +67,13 @@ std::string PartnerKeywordSelect(const PartnerListFilter& filter) {
   if (!filter.include_sub_cards) condition += " and (ZMP is null or ZMP='')";
   // The search keeps the store restriction of the category listing.
   condition += StoreCondition(filter);
-  return "select * from khsj where " + condition;
+  return "select * from khsj where " + condition + " order by ID";
 }
 
 std::string ManufacturerKeywordSelect(std::string_view keyword, bool include_out_of_use) {
   std::string sql = "select * from khsj  where CJBZ = '真'";
   if (!include_out_of_use) sql += " and XS <> '真'";
-  return sql + " and " + KeywordCondition(keyword);
+  return sql + " and " + KeywordCondition(keyword) + " order by ID";
 }
 
 int OpeningSplitterPosition(std::string_view stored) {

@@ -31,7 +31,7 @@ void ServiceItemController::Search(std::string_view code, std::string_view name,
   std::string condition =
       "fwxm.BH like '%" + EscapeSqlLike(code) + "%' and fwxm.MC like '%" + EscapeSqlLike(name) + "%'";
   if (!with_out_of_use) condition += " and fwxm.XS <>'真'";
-  pages_.SetSql(std::string(kListSelect) + condition);
+  pages_.SetSql(std::string(kListSelect) + condition + " order by fwxm.ID");
 }
 
 Pager ServiceItemController::LoadPage(int page) {

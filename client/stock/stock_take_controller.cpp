@@ -113,14 +113,14 @@ std::string StockTakeController::NotCountedQuery(std::string_view warehouse_id, 
   return " select pjsj.ID,pjkc.*,pjsj.BH,pjsj.PJCB,pjsj.MC,pjsj.XH from ((pjsj left join kctzmx on "
          "pjsj.id=kctzmx.pjid AND kctzmx.KFID = '" +
          warehouse + "') left join pjkc on pjsj.ID=pjkc.PJID and pjkc.KFID='" + warehouse +
-         "')  where (pjsj.BH like " + like + " or MC like " + like + " or PJCB like " + like + " or XH like " +
-         like + ") AND kctzmx.KFID is null ";
+         "')  where (pjsj.BH like " + like + " or MC like " + like + " or PJCB like " + like +
+         " or XH like " + like + ") AND kctzmx.KFID is null order by pjsj.ID,pjkc.ID";
 }
 
 std::string StockTakeController::CountedQuery(std::string_view warehouse_id) {
   return " select pjsj.*,kctzmx.DJ AS Qty,kctzmx.SL ,kctzmx.JE  from (pjsj join kctzmx on "
          "pjsj.id=kctzmx.pjid)  WHERE ZDYGID ='0' and kctzmx.KFID = '" +
-         IdOf(warehouse_id) + "'";
+         IdOf(warehouse_id) + "' order by kctzmx.ID";
 }
 
 std::string StockTakeController::AdjustmentPrefill(const std::vector<CountedLine>& lines,

@@ -34,11 +34,12 @@ std::string Refusal(int row, std::string_view text) {
 std::string BatchAuditSelect(std::string_view keyword) {
   // Work orders only: every approved row is audited as a work order.
   std::string select = "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and KID = '1'";
-  if (Trim(keyword).empty()) return select;
+  constexpr std::string_view kEntryOrder = " order by ID";
+  if (Trim(keyword).empty()) return select + std::string(kEntryOrder);
   const std::string typed = EscapeSqlLike(keyword);
   const auto like = [&](const char* column) { return std::string(column) + " like '%" + typed + "%'"; };
   return select + " and (" + like("KHXM") + " or " + like("GDDH") + " or " + like("YDDH") + " or " +
-         like("LXDZ") + " or " + like("DQPP") + ")";
+         like("LXDZ") + " or " + like("DQPP") + ")" + std::string(kEntryOrder);
 }
 
 std::string AuditRowKey(const Row& order) {

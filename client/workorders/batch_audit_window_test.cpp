@@ -23,12 +23,13 @@ QString Q(const char* text) {
 }
 
 TEST(BatchAuditSelectTest, TheKeywordIsMatchedLiterallyInFiveColumns) {
-  EXPECT_EQ(BatchAuditSelect("  "), "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and KID = '1'");
+  EXPECT_EQ(BatchAuditSelect("  "),
+            "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and KID = '1' order by ID");
   EXPECT_EQ(
       BatchAuditSelect("a'_"),
       "select * from wxsj where wgrq>='2000-01-01' and SHYG='' and KID = '1' and (KHXM like '%a\\'\\\\_%' or "
       "GDDH like "
-      "'%a\\'\\\\_%' or YDDH like '%a\\'\\\\_%' or LXDZ like '%a\\'\\\\_%' or DQPP like '%a\\'\\\\_%')");
+      "'%a\\'\\\\_%' or YDDH like '%a\\'\\\\_%' or LXDZ like '%a\\'\\\\_%' or DQPP like '%a\\'\\\\_%') order by ID");
 }
 
 class BatchAuditWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {

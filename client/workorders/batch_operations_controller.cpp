@@ -56,7 +56,7 @@ std::vector<std::string> DispatchStatements(const std::vector<std::string>& orde
 
 Pager BatchOperationsController::Search(const BatchOrderFilter& filter, int page_size) {
   page_.SetPageSize(page_size);
-  page_.SetSql("select * from wxsj where " + BatchOrderCondition(filter));
+  page_.SetSql("select * from wxsj where " + BatchOrderCondition(filter) + " order by ID");
   return LoadPage(0);
 }
 
