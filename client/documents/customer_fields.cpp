@@ -136,7 +136,7 @@ std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>
   const bool by_phone = !phones.empty();
   const std::string condition =
       by_phone ? PhoneCondition(phones) : " where MC ='" + EscapeSqlText(customer_field->value) + "'";
-  const RowSet found = service.Query("select * from khsj " + condition + " limit 0,200");
+  const RowSet found = service.Query("select * from khsj " + condition + " order by ID limit 0,200");
   if (!service.client().GetLastError().empty()) return service.client().GetLastError();
 
   long long chosen = -1;

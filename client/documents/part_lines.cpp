@@ -25,7 +25,8 @@ std::string FirstValue(DocumentService& service, std::string_view table, std::st
 }
 
 std::string LatestLinePrice(DocumentService& service, const std::string& part, const std::string& filter) {
-  return FirstValue(service, "wxmx", "DJ", "PJID= '" + part + "'" + filter + " order by RQ desc limit 0,1");
+  return FirstValue(service, "wxmx", "DJ",
+                    "PJID= '" + part + "'" + filter + " order by RQ desc,ID desc limit 0,1");
 }
 
 // The condition of the records to read: every non-blank item of the list, read as a number.

@@ -93,7 +93,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   TakeAnswer(answer, head);
 
   if (LeadingNumber(head.Get("DWID")) <= kNumberTolerance) {
-    const Row temporary = service_.Query("select ID,MC from khsj where KFBZ = '@临时' limit 0,1").GetItem(1);
+    const Row temporary =
+        service_.Query("select ID,MC from khsj where KFBZ = '@临时' order by ID limit 0,1").GetItem(1);
     head.Set("DWID", temporary.GetID() > 0 ? std::to_string(temporary.GetID()) : std::string());
   }
 

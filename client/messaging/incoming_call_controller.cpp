@@ -78,9 +78,9 @@ CallerLookup IncomingCallController::LookUp(std::string_view listed_number, bool
   const std::string number = ReduceCallerNumber(listed_number);
   if (number.empty()) return found;
   const std::string like = EscapeSqlLike(number);
-  const RowSet customers = GetTableGateway().QueryPartners(
-      "select ID,MC,GDDH,YDDH,LXDZ,CZ,DZYJ,JDRQ from khsj where GDDH like'" + like + "%' or YDDH like '" + like +
-      "%' limit 0,1");
+  const RowSet customers =
+      GetTableGateway().QueryPartners("select ID,MC,GDDH,YDDH,LXDZ,CZ,DZYJ,JDRQ from khsj where GDDH like'" +
+                                      like + "%' or YDDH like '" + like + "%' order by ID limit 0,1");
   if (customers.GetCount() > 0 && customers.GetItem(1).GetID() > 0) {
     const Row customer = customers.GetItem(1);
     found.customer_id = customer.Get("ID");
@@ -98,9 +98,9 @@ CallerLookup IncomingCallController::LookUp(std::string_view listed_number, bool
   }
   if (!condition.empty()) {
     found.orders = Session().data_service().SelectRows(
-        " select wxsj.BH,wxsj.WGRQ,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.WXCS,wxsj.WXYXM,wxsj.ID as wxid from wxsj "
-        "where " +
-        condition + " limit 0,20");
+        " select wxsj.BH,wxsj.WGRQ,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.WXCS,wxsj.WXYXM,wxsj.ID as wxid "
+        "from wxsj where " +
+        condition + " order by wxsj.ID limit 0,20");
   }
   return found;
 }

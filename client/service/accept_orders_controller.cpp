@@ -24,7 +24,8 @@ long long OperatorStore(std::string_view store_id) {
 
 std::string AcceptListQuery(long long store_id) {
   if (store_id <= 0) return {};
-  return "select * from wxsj" + WaitingCondition(store_id) + " limit " + std::to_string(kAcceptListLimit);
+  return "select * from wxsj" + WaitingCondition(store_id) + " order by ID limit " +
+         std::to_string(kAcceptListLimit);
 }
 
 std::string RemainingOrderQuery(long long store_id) {

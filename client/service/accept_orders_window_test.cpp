@@ -16,7 +16,7 @@ namespace vz {
 namespace {
 
 TEST(AcceptOrdersRulesTest, TheListAndTheBatchKeepToTheOperatorsStore) {
-  EXPECT_EQ(AcceptListQuery(4), "select * from wxsj where PDBMID='4' and JDYID='' limit 300");
+  EXPECT_EQ(AcceptListQuery(4), "select * from wxsj where PDBMID='4' and JDYID='' order by ID limit 300");
   EXPECT_EQ(RemainingOrderQuery(4), "select ID from wxsj where PDBMID='4' and JDYID='' limit 1");
   for (const char* none : {"", "0", "-2", "x"}) {
     EXPECT_EQ(OperatorStore(none), 0) << none;

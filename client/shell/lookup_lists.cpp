@@ -175,7 +175,7 @@ std::string DropDownListSql(std::string_view table, std::string_view condition, 
     const std::string like = " MC like '%" + EscapeSqlLike(typed) + "%'";
     narrowed = narrowed.empty() ? " where " + like : narrowed + " and " + like;
   }
-  return " select * from " + std::string(table) + "  " + narrowed + " limit 0,200";
+  return " select * from " + std::string(table) + "  " + narrowed + " order by ID limit 0,200";
 }
 
 }  // namespace vz

@@ -104,11 +104,11 @@ TEST(LookupListsTest, FixedOptionFieldsOfferTheirOptionsInOrder) {
 TEST(LookupListsTest, PickerAndTypedTextConditionsEscapeWhatTheOperatorTyped) {
   EXPECT_EQ(PickerCondition(" where XS <>'真' and YWY ='真' "), " and XS <>'真' and YWY ='真' ");
   EXPECT_EQ(PickerCondition(" WHERE LBBM ='1010'"), " WHERE LBBM ='1010'") << "only the lower-case word";
-  EXPECT_EQ(DropDownListSql("dqpp", "", "张"), " select * from dqpp   where  MC like '%张%' limit 0,200");
+  EXPECT_EQ(DropDownListSql("dqpp", "", "张"), " select * from dqpp   where  MC like '%张%' order by ID limit 0,200");
   EXPECT_EQ(DropDownListSql("ygsj", " where XS <>'真'", ""),
-            " select * from ygsj   where XS <>'真' limit 0,200");
+            " select * from ygsj   where XS <>'真' order by ID limit 0,200");
   EXPECT_EQ(DropDownListSql("jcxx", " where LBBM = '2010'", "5%_'"),
-            " select * from jcxx   where LBBM = '2010' and  MC like '%5\\\\%\\\\_\\'%' limit 0,200");
+            " select * from jcxx   where LBBM = '2010' and  MC like '%5\\\\%\\\\_\\'%' order by ID limit 0,200");
 }
 
 }  // namespace

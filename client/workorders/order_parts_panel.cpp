@@ -73,7 +73,7 @@ void OrderListController::LoadOrderParts() {
     const RowSet lines = Session().data_service().SelectRows(
         "select wxmx.ID as mxid,wxmx.*,pjsj.MC,pjsj.BH as pjbh,pjsj.PJCB as pjcb,pjsj.ID as pjid from wxmx "
         "join pjsj on wxmx.PJID = pjsj.ID where GDID = '" +
-        id + "' and DJID ='" + id + "' LIMIT 0," + std::to_string(kPartsShown));
+        id + "' and DJID ='" + id + "' order by wxmx.ID LIMIT 0," + std::to_string(kPartsShown));
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
       const int row = grid->RowCount();

@@ -138,7 +138,8 @@ RowSet WorkOrderToolsController::OrderHistory(std::string_view statement) {
 RowSet WorkOrderToolsController::ContactCards(std::string_view order_id) {
   // An order not saved yet has no cards; cards kept without an order must not show on it.
   if (PositiveId(order_id) <= 0) return {};
-  return data_.SelectRows("select * from khlx where DJID = '" + IdText(order_id) + "' limit 0 , 100");
+  return data_.SelectRows("select * from khlx where DJID = '" + IdText(order_id) +
+                          "' order by ID limit 0 , 100");
 }
 
 std::string WorkOrderToolsController::MissingParts(std::string_view order_id,
