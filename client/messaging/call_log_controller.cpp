@@ -27,12 +27,15 @@ std::string CallLogSql(const DateTime& from, const DateTime& to, std::string_vie
   // call and reads the whole customer table each time; as three selects each number is looked up by key.
   // A customer whose two numbers are the same is matched by the first select only. The calls without a
   // customer are found through joins too: as "not exists" the server reads both number indexes whole.
-  const std::string columns = " select ldrz.*,khsj.MC,khsj.LXDZ,khsj.JDRQ,ldrz.ID as ldid from ldrz ";
+  // A call of a number that two customers share shows twice: their IDs order the two rows.
+  const std::string columns =
+      " select ldrz.*,khsj.MC,khsj.LXDZ,khsj.JDRQ,ldrz.ID as ldid,khsj.ID as khid from ldrz ";
   return columns + "join khsj on ldrz.LDHM = khsj.GDDH where " + condition + " union all" + columns +
          "join khsj on ldrz.LDHM = khsj.YDDH and not (ldrz.LDHM <=> khsj.GDDH) where " + condition +
-         " union all select ldrz.*,null,null,null,ldrz.ID from ldrz left join khsj as g on ldrz.LDHM = g.GDDH "
+         " union all select ldrz.*,null,null,null,ldrz.ID,null from ldrz "
+         "left join khsj as g on ldrz.LDHM = g.GDDH "
          "left join khsj as y on ldrz.LDHM = y.YDDH where " +
-         condition + " and g.ID is null and y.ID is null order by ldid desc";
+         condition + " and g.ID is null and y.ID is null order by ldid desc,khid";
 }
 
 void CallLogController::Search(const DateTime& from, const DateTime& to, std::string_view number_part) {

@@ -131,18 +131,12 @@ TEST_F(CallLogWindowTest, TheLogAnswersWhatAJoinOnEitherNumberWould) {
     const std::string sql = CallLogSql({2026, 1, 1}, {2026, 1, 31}, typed);
     const std::string condition = sql.substr(sql.find("RQ>="), sql.find("%'") + 2 - sql.find("RQ>="));
     const std::string joined =
-        " select ldrz.*,khsj.MC,khsj.LXDZ,khsj.JDRQ,ldrz.ID as ldid from ldrz left join khsj on ldrz.LDHM = "
-        "khsj.GDDH or ldrz.LDHM = khsj.YDDH where " +
-        condition + " order by ldrz.ID desc";
-    std::vector<std::string> expected = texts(joined), found = texts(sql);
-    // Rows of one call may come in either order; the calls themselves come newest first.
-    std::vector<std::string> expected_ids, found_ids;
-    for (const std::string& row : expected) expected_ids.push_back(row.substr(0, row.find('|')));
-    for (const std::string& row : found) found_ids.push_back(row.substr(0, row.find('|')));
-    EXPECT_EQ(found_ids, expected_ids) << typed;
-    std::sort(expected.begin(), expected.end());
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, expected) << typed;
+        " select ldrz.*,khsj.MC,khsj.LXDZ,khsj.JDRQ,ldrz.ID as ldid,khsj.ID as khid from ldrz left join khsj "
+        "on ldrz.LDHM = khsj.GDDH or ldrz.LDHM = khsj.YDDH where " +
+        condition + " order by ldrz.ID desc,khsj.ID";
+    // The calls newest first, the customers of one call in the order they were entered.
+    const std::vector<std::string> expected = texts(joined);
+    EXPECT_EQ(texts(sql), expected) << typed;
     EXPECT_EQ(texts(CountQueryFor(sql)), std::vector<std::string>{std::to_string(expected.size()) + "|"}) << typed;
   }
   EXPECT_EQ(texts(CallLogSql({2026, 1, 1}, {2026, 1, 31}, "15800000101")).size(), 4u)
