@@ -173,10 +173,12 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
       queries.push_back(list + ordering + " limit 1000,100");
       queries.push_back(CountQueryFor(list + ordering));
       queries.push_back(OrderTotalsQuery(ConditionTail(list + ordering)));
+      queries.push_back(OrderListPageQuery(list, ordering, 0, 100));
     }
     queries.push_back(Lists().front() + OrderListOrdering(true, false) + " limit 0,100");
     queries.push_back("select * from wxsj where " +
                       OrderHistoryCondition("GDDH", "13800000012", 0, DateTime{}) + " limit 0,20");
+    queries.push_back(OrderHistoryQuery("GDDH", "13800000012", 0, DateTime{}));
     for (const char* number : {"13800000012", "138000", "13900000007"}) {
       queries.push_back("select ID,MC,GDDH,YDDH,LXDZ,CZ,DZYJ,JDRQ from khsj where GDDH like'" +
                         std::string(number) + "%' or YDDH like '" + number + "%' limit 0,1");
