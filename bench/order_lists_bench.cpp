@@ -16,12 +16,16 @@
 //     ran for one such save, taken the same way, run again in one transaction and rolled back).
 // Rounds alternate the two paths (two warm-up rounds, then the counted ones); the report gives the
 // median and the 90th percentile per path. The database has every secondary index (those the host's
-// start-up routine adds). Each list page is timed twice in a row: as the desk asked it before (the
-// plain select with " limit offset,100", whatever the condition reads) and as it asks it now (the path
-// chosen by what the condition reads, the page reached through its IDs first and counted in the same
-// pass); the rest once, as the desk asks it.
+// start-up routine adds). Each workload is timed twice in a row: as the desk asked it before (a list
+// page as the plain select with " limit offset,100", whatever the condition reads, and its count; the
+// editor's history by phone through both phone indexes) and as it asks it now (the path chosen by what
+// the condition reads, the page reached through its IDs first and counted in the same pass).
+// With --before-host the "before" of every workload goes through a second host started from that
+// program (another build) over the same company database, so that one run sets the earlier statements
+// on the earlier host beside the current ones on this build's host; without it both go through this
+// build's host.
 //
-//   build/bench/order_lists_bench [--orders N] [--rounds R]
+//   build/bench/order_lists_bench [--orders N] [--rounds R] [--before-host PATH]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 #include <QApplication>
@@ -131,6 +135,15 @@ int GridColumn(vz::WorkOrderWindow& window, const char* grid_name, const QString
   return 1;
 }
 
+// The statement the desk sent before the current one, kept to time beside it.
+// The editor's history by phone: the IDs from both phone indexes through a union.
+std::string HistoryByPhoneBefore(const std::string& typed) {
+  const std::string pattern = "'%" + vz::EscapeSqlLike(typed) + "%'";
+  return "select straight_join wxsj.* from (select ID from wxsj where GDDH like " + pattern +
+         " union select ID from wxsj where YDDH like " + pattern +
+         ") as m join wxsj on wxsj.ID = m.ID order by wxsj.ID limit 0,20";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,20 +157,28 @@ int main(int argc, char** argv) {
   if (!company.Start(options.plan)) return 1;
   vz::MysqlConnection& db = company.db();
   vz::DeskSession& session = company.session();
-  vz::DataService& data = session.data_service();
+  if (!options.before_host.empty() && !company.StartBeforeHost(options.before_host)) return 1;
+  // "Before" asks through the host of --before-host where there is one, else through this build's.
+  vz::DeskSession& before_session = company.before_session();
+  const auto session_of = [&](bool earlier) -> vz::DeskSession& {
+    vz::DeskSession& side = earlier ? before_session : session;
+    vz::SetSession(&side);
+    return side;
+  };
   // The editor copies the customer's numbers into the order.
   (void)db.Execute(
       "update wxsj join khsj on wxsj.DWID = khsj.ID set wxsj.GDDH = khsj.GDDH, wxsj.YDDH = khsj.YDDH "
       "where wxsj.KID = '1'");
+  const auto secondary_indexes = [&] {
+    return FirstValue(
+        db,
+        "select group_concat(distinct concat(TABLE_NAME, '.', INDEX_NAME)) from "
+        "information_schema.STATISTICS where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'");
+  };
   const char* const kAnalyze = "analyze table wxsj, khsj, wxmx, wxyg, wxfwxm, sfkmx, djfygl, pjkc, ldrz";
   (void)db.Execute(kAnalyze);
   std::printf("seeded in %.1f s; %s work orders; secondary indexes: %s\n", company.seeded().seconds,
-              FirstValue(db, "select count(*) from wxsj where KID='1'").c_str(),
-              FirstValue(db,
-                         "select group_concat(distinct concat(TABLE_NAME, '.', INDEX_NAME)) from "
-                         "information_schema.STATISTICS where TABLE_SCHEMA = database() and INDEX_NAME <> "
-                         "'PRIMARY'")
-                  .c_str());
+              FirstValue(db, "select count(*) from wxsj where KID='1'").c_str(), secondary_indexes().c_str());
 
   const std::string last_day = FirstValue(db, "select left(max(RQ), 10) from wxsj where KID='1'");
   const QDate last = QDate::fromString(QString::fromStdString(last_day), QStringLiteral("yyyy-MM-dd"));
@@ -182,9 +203,8 @@ int main(int argc, char** argv) {
   // One of the seeded stores (the orders saved by the benchmark carry none).
   const std::string store = FirstValue(db, "select min(MDID) from wxsj where KID = '1'");
   vz::RegisterWorkOrderWindows();
-  // The list pages as the desk asked them before (the plain select with its limit, no path chosen for a
-  // condition the list's index lacks) and as it asks them now, each timed right after the other.
-  std::vector<Result> lists_before;
+  // Each workload as the desk asked it before and as it asks it now, timed right after each other.
+  std::vector<Result> before;
   const auto run_all = [&]() -> std::vector<Result> {
     std::vector<Result> results;
     // A list page as the list asks it: its page of 100 rows, then its count.
@@ -218,7 +238,7 @@ int main(int argc, char** argv) {
             options.rounds,
             [&] {
               page.SetPage(page_index + 1);
-              const vz::Pager pager = data.QueryPage(page);
+              const vz::Pager pager = session_of(earlier).data_service().QueryPage(page);
               host_rows = pager.GetRows().GetCount();
               host_total = pager.GetTotal();
             },
@@ -235,7 +255,7 @@ int main(int argc, char** argv) {
                        (host_rows == direct_rows && host_total == direct_total ? "" : " (direct differs!)");
         std::printf("%s", earlier ? "before:" : "now:");
         PrintResults({result});
-        (earlier ? lists_before : results).push_back(result);
+        (earlier ? before : results).push_back(result);
       }
     };
     const auto list_page = [&](const std::string& what, const std::string& select, int page_number) {
@@ -290,22 +310,40 @@ int main(int argc, char** argv) {
       list_page("advanced search (brand and technician), a year", vz::BuildOrderListQuery(input), 0);
     }
 
-    // Single statements and groups of them, timed as the desk asks them.
-    const auto single = [&](const std::string& what, const std::function<std::string()>& through_host,
-                            const std::vector<std::string>& statements) {
-      std::string host_found;
-      Result result{what, {}, {}};
-      result.timings = vz::bench::AlternateRounds(
-          options.rounds, [&] { host_found = through_host(); }, [&] { (void)RunStatements(db, statements); });
-      result.found = host_found;
-      results.push_back(result);
-      PrintResults({result});
+    // Single statements and groups of them, timed as the desk asked them before (`earlier`) and as it
+    // asks them now.
+    const auto compared = [&](const std::string& what, const std::function<std::string(bool)>& through_host,
+                              const std::function<std::vector<std::string>(bool)>& statements) {
+      for (const bool earlier : {true, false}) {
+        const std::vector<std::string> sql = statements(earlier);
+        std::string host_found;
+        Result result{what, {}, {}};
+        result.timings = vz::bench::AlternateRounds(
+            options.rounds,
+            [&] {
+              (void)session_of(earlier);
+              host_found = through_host(earlier);
+            },
+            [&] { (void)RunStatements(db, sql); });
+        result.found = host_found;
+        std::printf("%s", earlier ? "before:" : "now:");
+        PrintResults({result});
+        (earlier ? before : results).push_back(result);
+      }
+    };
+    const auto same = [](const std::vector<std::string>& statements) {
+      return [statements](bool) { return statements; };
     };
 
     {
       const std::string tail = vz::ConditionTail(vz::BuildOrderListQuery(list_input(365)) + ordering);
+      // The same statement before and now: it reads the orders' sums in wxsj_list and the technicians'
+      // in wxyg_sums already.
       const std::string sql = vz::OrderTotalsQuery(tail);
-      single("totals line, a year", [&] { return data.SelectRow(sql).Get("hjf"); }, {sql});
+      compared(
+          "totals line, a year",
+          [&](bool earlier) { return session_of(earlier).data_service().SelectRow(sql).Get("hjf"); },
+          same({sql}));
     }
 
     vz::IncomingCallController calls;
@@ -318,63 +356,85 @@ int main(int argc, char** argv) {
           "wxsj "
           "where DWID='" +
               customer + "' limit 0,20"};
-      single(
+      compared(
           "a customer's repair history (incoming call)",
-          [&] { return std::to_string(calls.LookUp(phone, false).orders.GetCount()) + " orders"; },
-          statements);
+          [&](bool) { return std::to_string(calls.LookUp(phone, false).orders.GetCount()) + " orders"; },
+          same(statements));
       const std::vector<std::string> by_phone = {
           statements[0],
           " select wxsj.BH,wxsj.WGRQ,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.WXCS,wxsj.WXYXM,wxsj.ID as wxid from "
           "wxsj "
           "where GDDH = '" +
               phone + "' or YDDH = '" + phone + "' limit 0,20"};
-      single(
+      compared(
           "a caller's phone search (incoming call)",
-          [&] { return std::to_string(calls.LookUp(phone, true).orders.GetCount()) + " orders"; }, by_phone);
+          [&](bool) { return std::to_string(calls.LookUp(phone, true).orders.GetCount()) + " orders"; },
+          same(by_phone));
     }
 
+    vz::DocumentService before_documents(before_session.data_client());
     vz::DocumentService documents(session.data_client());
+    const auto documents_of = [&](bool earlier) -> vz::DocumentService& {
+      return earlier ? before_documents : documents;
+    };
     {
-      vz::WorkOrderToolsController tools(data, documents);
-      const std::string sql = vz::OrderHistoryQuery("GDDH", phone, 0, vz::DateTime{});
-      single("the editor's history by phone",
-             [&] { return std::to_string(tools.OrderHistory(sql).GetCount()) + " orders"; }, {sql});
+      vz::WorkOrderToolsController before_tools(before_session.data_service(), before_documents);
+      vz::WorkOrderToolsController tools(session.data_service(), documents);
+      const auto sql = [&](bool earlier) {
+        return earlier ? HistoryByPhoneBefore(phone)
+                       : vz::OrderHistoryQuery("GDDH", phone, 0, vz::DateTime{});
+      };
+      compared(
+          "the editor's history by phone",
+          [&](bool earlier) {
+            return std::to_string((earlier ? before_tools : tools).OrderHistory(sql(earlier)).GetCount()) +
+                   " orders";
+          },
+          [&](bool earlier) { return std::vector<std::string>{sql(earlier)}; });
     }
 
     {
-      vz::DocumentQueryController query(data, documents);
+      vz::DocumentQueryController before_query(before_session.data_service(), before_documents);
+      vz::DocumentQueryController query(session.data_service(), documents);
       vz::DocumentQuerySearch search;
       search.start = day_text(last.addDays(-30));
       search.end = last_day;
-      vz::PageState page;
+      vz::PageState before_page, page;
+      before_page.SetPageSize(100);
       page.SetPageSize(100);
+      (void)before_query.Search(search, before_page);
       (void)query.Search(search, page);
       const std::string sql = page.GetSql();
-      single("goods document query, a month, page 1",
-             [&] {
-               vz::Pager pager;
-               page.SetPage(0);
-               (void)query.LoadPage(page, pager);
-               return std::to_string(pager.GetRows().GetCount()) + " / " + std::to_string(pager.GetTotal());
-             },
-             {sql + " limit 0,100", vz::CountQueryFor(sql)});
+      compared(
+          "goods document query, a month, page 1",
+          [&](bool earlier) {
+            vz::Pager pager;
+            vz::PageState& side = earlier ? before_page : page;
+            side.SetPage(0);
+            (void)(earlier ? before_query : query).LoadPage(side, pager);
+            return std::to_string(pager.GetRows().GetCount()) + " / " + std::to_string(pager.GetTotal());
+          },
+          same({sql + " limit 0,100", vz::CountQueryFor(sql)}));
     }
 
     // The editor.
     const std::string stored = FirstValue(
         db, "select DJID from wxmx where KID = '1' group by DJID order by count(*) desc, DJID limit 1");
-    vz::WorkOrderController orders(data, documents, vz::GetTableGateway());
-    single("a stored order's head and lines (the editor's reads)",
-           [&] {
-             const vz::StoredWorkOrder order = orders.LoadStoredOrder(stored);
-             return std::to_string(order.lines.GetCount()) + " part lines";
-           },
-           {"select * from wxsj where ID = '" + stored + "'",
-            "select wxyg.*,ygsj.* from wxyg join ygsj ON wxyg.ygid=ygsj.id  where DJID ='" + stored + "'",
-            "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" +
-                stored + "'",
-            "select wxfwxm.*,fwxm.* from wxfwxm join fwxm ON wxfwxm.FWID=fwxm.id  where DJID ='" + stored +
-                "'"});
+    vz::WorkOrderController before_orders(before_session.data_service(), before_documents,
+                                          vz::GetTableGateway());
+    vz::WorkOrderController orders(session.data_service(), documents, vz::GetTableGateway());
+    compared(
+        "a stored order's head and lines (the editor's reads)",
+        [&](bool earlier) {
+          const vz::StoredWorkOrder order = (earlier ? before_orders : orders).LoadStoredOrder(stored);
+          return std::to_string(order.lines.GetCount()) + " part lines";
+        },
+        same({"select * from wxsj where ID = '" + stored + "'",
+              "select wxyg.*,ygsj.* from wxyg join ygsj ON wxyg.ygid=ygsj.id  where DJID ='" + stored + "'",
+              "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" +
+                  stored + "'",
+              "select wxfwxm.*,fwxm.* from wxfwxm join fwxm ON wxfwxm.FWID=fwxm.id  where DJID ='" + stored +
+                  "'"}));
 
     const auto open_editor = [&](const std::string& id) {
       vz::WorkOrderGlobals() = vz::WorkOrderState();
@@ -387,13 +447,18 @@ int main(int argc, char** argv) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     {
-      const std::vector<std::string> statements = CapturedStatements(db, [&] {
-        open_editor(stored);
-        close_editor();
-      });
-      single(
+      // The statements the window sent through each host.
+      std::vector<std::string> sent[2];
+      for (const bool earlier : {true, false}) {
+        (void)session_of(earlier);
+        sent[earlier ? 0 : 1] = CapturedStatements(db, [&] {
+          open_editor(stored);
+          close_editor();
+        });
+      }
+      compared(
           "a stored order opened in the editor (window)",
-          [&] {
+          [&](bool) {
             vz::WorkOrderWindow* window = open_editor(stored);
             const std::string shown =
                 window
@@ -403,8 +468,8 @@ int main(int argc, char** argv) {
             close_editor();
             return shown;
           },
-          statements);
-      std::printf("(the window sent %zu statements)\n", statements.size());
+          [&](bool earlier) { return sent[earlier ? 0 : 1]; });
+      std::printf("(the window sent %zu statements)\n", sent[1].size());
     }
 
     // A new order with one part line out of a stocked warehouse, a technician and a service line.
@@ -441,42 +506,54 @@ int main(int argc, char** argv) {
       SetCell(window, "高级表格服务", 1, 6, service);
     };
     {
-      bool saved = false;
-      const std::vector<std::string> statements = CapturedStatements(db, [&] {
-        if (vz::WorkOrderWindow* window = open_editor("")) {
-          fill_new_order(*window);
-          saved = window->SaveWorkOrder();
+      // The statements of one such save through each host, replayed in one transaction and rolled back:
+      // the host's own, from the first one that locks the kind row for numbering.
+      std::vector<std::string> replay[2];
+      for (const bool earlier : {true, false}) {
+        (void)session_of(earlier);
+        bool saved = false;
+        const std::vector<std::string> statements = CapturedStatements(db, [&] {
+          if (vz::WorkOrderWindow* window = open_editor("")) {
+            fill_new_order(*window);
+            saved = window->SaveWorkOrder();
+          }
+          close_editor();
+        });
+        if (!saved) std::fprintf(stderr, "the first save failed\n");
+        std::vector<std::string>& side = replay[earlier ? 0 : 1];
+        side = {"start transaction"};
+        for (const std::string& sql : statements) {
+          if (side.size() == 1 && sql.find("for update") == std::string::npos) continue;
+          side.push_back(sql);
         }
-        close_editor();
-      });
-      if (!saved) std::fprintf(stderr, "the first save failed\n");
-      // The host's own statements of the save: from the first one that locks the kind row for numbering.
-      std::vector<std::string> save_statements;
-      for (const std::string& sql : statements) {
-        if (save_statements.empty() && sql.find("for update") == std::string::npos) continue;
-        save_statements.push_back(sql);
+        side.push_back("rollback");
       }
-      std::vector<std::string> replay = {"start transaction"};
-      replay.insert(replay.end(), save_statements.begin(), save_statements.end());
-      replay.push_back("rollback");
-      vz::WorkOrderWindow* window = nullptr;
-      long long saves = 0;
-      Result result{"a new order saved (numbering, stock, technician, service)", {}, {}};
+      Result result[2] = {{"a new order saved (numbering, stock, technician, service)", {}, {}},
+                          {"a new order saved (numbering, stock, technician, service)", {}, {}}};
+      long long saves[2] = {0, 0};
       for (int round = 0; round < options.rounds + 2; ++round) {
-        window = open_editor("");
-        if (!window) break;
-        fill_new_order(*window);
-        const double host = vz::bench::Measure([&] { saves += window->SaveWorkOrder() ? 1 : 0; });
-        close_editor();
-        const double direct = vz::bench::Measure([&] { (void)RunStatements(db, replay); });
-        if (round < 2) continue;
-        result.timings.through_host.push_back(host);
-        result.timings.direct.push_back(direct);
+        for (const bool earlier : {round % 2 == 0, round % 2 != 0}) {
+          const int at = earlier ? 0 : 1;
+          (void)session_of(earlier);
+          vz::WorkOrderWindow* window = open_editor("");
+          if (!window) break;
+          fill_new_order(*window);
+          const double host = vz::bench::Measure([&] { saves[at] += window->SaveWorkOrder() ? 1 : 0; });
+          close_editor();
+          const double direct = vz::bench::Measure([&] { (void)RunStatements(db, replay[at]); });
+          if (round < 2) continue;
+          result[at].timings.through_host.push_back(host);
+          result[at].timings.direct.push_back(direct);
+        }
       }
-      result.found =
-          std::to_string(saves) + " saved; " + std::to_string(save_statements.size()) + " statements";
-      results.push_back(result);
-      PrintResults({result});
+      for (const bool earlier : {true, false}) {
+        const int at = earlier ? 0 : 1;
+        result[at].found =
+            std::to_string(saves[at]) + " saved; " + std::to_string(replay[at].size() - 2) + " statements";
+        std::printf("%s", earlier ? "before:" : "now:");
+        PrintResults({result[at]});
+        (earlier ? before : results).push_back(result[at]);
+      }
     }
 
     return results;
@@ -486,32 +563,23 @@ int main(int argc, char** argv) {
   std::string error;
   const std::vector<std::string> added = vz::AddMissingCompanyIndexes(db, {}, error);
   (void)db.Execute(kAnalyze);
-  std::printf("\nthe host's start-up routine added %zu indexes%s%s\n", added.size(),
-              error.empty() ? "" : "; error: ", error.c_str());
+  std::printf("\nthe host's start-up routine added %zu indexes%s%s; secondary indexes now: %s\n",
+              added.size(), error.empty() ? "" : "; error: ", error.c_str(), secondary_indexes().c_str());
   const std::vector<Result> now = run_all();
 
-  std::printf("\nthe list pages before:\n");
-  PrintResults(lists_before);
-  std::printf("\nnow (the lists compared above, then the rest as the desk asks them):\n");
+  std::printf("\nbefore%s:\n",
+              options.before_host.empty() ? "" : (" (through " + options.before_host + ")").c_str());
+  PrintResults(before);
+  std::printf("\nnow:\n");
   PrintResults(now);
   std::printf(
       "\n| workload | before: desk → host | before: MariaDB | now: desk → host | now: MariaDB | found |\n"
       "|---|---:|---:|---:|---:|---|\n");
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    const bool compared = i < lists_before.size();
-    const auto median = [&](const std::vector<double>& timings) {
-      return compared ? vz::bench::Percentile(timings, 0.5) : 0.0;
-    };
-    if (compared) {
-      std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %s |\n", now[i].what.c_str(),
-                  median(lists_before[i].timings.through_host), median(lists_before[i].timings.direct),
-                  Percentile(now[i].timings.through_host, 0.5), Percentile(now[i].timings.direct, 0.5),
-                  now[i].found.c_str());
-    } else {
-      std::printf("| %s | (same) | (same) | %.1f | %.1f | %s |\n", now[i].what.c_str(),
-                  Percentile(now[i].timings.through_host, 0.5), Percentile(now[i].timings.direct, 0.5),
-                  now[i].found.c_str());
-    }
+  for (std::size_t i = 0; i < now.size() && i < before.size(); ++i) {
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %s |\n", now[i].what.c_str(),
+                Percentile(before[i].timings.through_host, 0.5), Percentile(before[i].timings.direct, 0.5),
+                Percentile(now[i].timings.through_host, 0.5), Percentile(now[i].timings.direct, 0.5),
+                now[i].found.c_str());
   }
   return 0;
 }

@@ -1,15 +1,24 @@
-// What the benchmarks over the seeded company share: their two options, timing a piece of work, the
+// What the benchmarks over the seeded company share: their options, timing a piece of work, the
 // percentile of the timings, and the company itself: a running vidazuro-host over a fresh company
 // database filled by SeedCompany, a straight MariaDB link to it, and a desk session logged in through
-// the host. Header only, so each benchmark links just the desk folders its own statements need.
+// the host; on request a second desk session through a host started from another build's program over
+// the same database. Header only, so each benchmark links just the desk folders its own statements need.
 #pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +33,12 @@
 
 namespace vz::bench {
 
-// "--orders N" and "--rounds R".
+// "--orders N", "--rounds R" and "--before-host PATH" (another build's vidazuro-host, for the benchmarks
+// that compare it).
 struct BenchOptions {
   SeedPlan plan;
   int rounds = 15;
+  std::string before_host;
 };
 
 inline BenchOptions ReadBenchOptions(int argc, char** argv) {
@@ -35,9 +46,72 @@ inline BenchOptions ReadBenchOptions(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--orders") == 0) options.plan.work_orders = std::atoll(argv[i + 1]);
     if (std::strcmp(argv[i], "--rounds") == 0) options.rounds = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--before-host") == 0) options.before_host = argv[i + 1];
   }
   return options;
 }
+
+// A vidazuro-host started from a given program over a company database, in a program folder of its
+// own holding a copy of the company's account file, on a free port; stopped and its folder removed
+// with the object.
+class ProgramHost {
+ public:
+  ProgramHost(const std::string& program, const std::string& name, const std::filesystem::path& accounts)
+      : folder_(std::filesystem::temp_directory_path() /
+                ("vz_host_" + std::to_string(::getpid()) + "_" + name)) {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "sys_gsgl.ini") << "[odbc]\nname=root\n";
+    std::error_code error;
+    std::filesystem::copy_file(accounts, folder_ / accounts.filename(), error);
+    if (error) return;
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(program.c_str(), program.c_str(), "--home", folder_.c_str(), "--port", "0",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    stdout_ = out[0];
+    // The host says "listening on port N" once it serves.
+    std::string line;
+    pollfd p{stdout_, POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0) {
+      char c[256];
+      const ssize_t n = read(stdout_, c, sizeof c);
+      if (n <= 0) break;
+      line.append(c, static_cast<std::size_t>(n));
+    }
+    std::smatch m;
+    if (std::regex_search(line, m, std::regex("listening on port (\\d+)")))
+      port_ = static_cast<std::uint16_t>(std::stoi(m[1]));
+  }
+  ~ProgramHost() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_ >= 0) close(stdout_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  ProgramHost(const ProgramHost&) = delete;
+  ProgramHost& operator=(const ProgramHost&) = delete;
+
+  // 0 when the host does not serve.
+  std::uint16_t port() const { return port_; }
+
+ private:
+  std::filesystem::path folder_;
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  std::uint16_t port_ = 0;
+};
 
 // Milliseconds the work took.
 template <class Work>
@@ -94,7 +168,8 @@ inline void PrintPathTable(const PathTimings& timings) {
 template <class Workload>
 void PrintWorkloadTable(const std::vector<Workload>& workloads) {
   for (const Workload& work : workloads)
-    std::printf("%s: host found %s; straight %s\n", work.name, work.host_found.c_str(), work.direct_found.c_str());
+    std::printf("%s: host found %s; straight %s\n", work.name, work.host_found.c_str(),
+                work.direct_found.c_str());
   std::printf("\n| workload | path | median ms | p90 ms |\n|---|---|---:|---:|\n");
   for (const Workload& work : workloads) {
     std::printf("| %s | desk → host | %.1f | %.1f |\n", work.name, Percentile(work.timings.through_host, 0.5),
@@ -132,8 +207,9 @@ inline void PrintPageAndCountRows(const char* what, const std::string& sql, int 
         direct_rows = rows ? static_cast<long long>(rows->rows.size()) : -1;
         direct_total = LeadingInteger(FirstValue(db, CountQueryFor(sql)));
       });
-  std::printf("| %s | desk → host | %.1f | %.1f | %lld / %lld |\n", what, Percentile(timings.through_host, 0.5),
-              Percentile(timings.through_host, 0.9), host_rows, host_total);
+  std::printf("| %s | desk → host | %.1f | %.1f | %lld / %lld |\n", what,
+              Percentile(timings.through_host, 0.5), Percentile(timings.through_host, 0.9), host_rows,
+              host_total);
   std::printf("| %s | MariaDB C API | %.1f | %.1f | %lld / %lld |\n", what, Percentile(timings.direct, 0.5),
               Percentile(timings.direct, 0.9), direct_rows, direct_total);
 }
@@ -143,6 +219,7 @@ class SeededCompany {
   // `name` names the database, the folders and the messages.
   explicit SeededCompany(std::string name) : name_(std::move(name)), host_(name_), folder_(name_) {}
   ~SeededCompany() {
+    if (before_session_) before_session_->data_client().Disconnect();
     if (session_) {
       session_->data_client().Disconnect();
       SetSession(nullptr);
@@ -157,18 +234,38 @@ class SeededCompany {
       return Fail("seed: " + error);
     folder_.NameHost(host_.port());
     session_ = testing_support::MakeSession(folder_, host_);
+    return LogIn(*session_);
+  }
+
+  // After Start: a second host from `program` over the same database and a desk session logged in
+  // through it, the program's session again after; false after printing why not.
+  bool StartBeforeHost(const std::string& program) {
+    before_host_ = std::make_unique<ProgramHost>(program, name_ + "_before", host_.accounts());
+    if (before_host_->port() == 0) return Fail(program + " did not start");
+    before_folder_.NameHost(before_host_->port());
+    before_session_ = std::make_unique<DeskSession>(before_folder_.path(), before_host_->port());
+    before_session_->login_database = host_.database();
+    const bool logged_in = LogIn(*before_session_);
     SetSession(session_.get());
-    LoginController login(*session_);
-    if (!login.Connect() || !login.LogIn("000", "946").logged_in)
-      return Fail("login: " + session_->data_client().GetLastError());
-    return true;
+    return logged_in;
   }
 
   MysqlConnection& db() { return db_; }
   const SeedResult& seeded() const { return seeded_; }
   DeskSession& session() { return *session_; }
+  // The session through the host of StartBeforeHost, else the only one.
+  DeskSession& before_session() { return before_session_ ? *before_session_ : *session_; }
 
  private:
+  // Makes the session the program's own and logs the administrator in.
+  bool LogIn(DeskSession& session) {
+    SetSession(&session);
+    LoginController login(session);
+    if (!login.Connect() || !login.LogIn("000", "946").logged_in)
+      return Fail("login: " + session.data_client().GetLastError());
+    return true;
+  }
+
   bool Fail(const std::string& why) const {
     std::fprintf(stderr, "%s: %s\n", name_.c_str(), why.c_str());
     return false;
@@ -180,6 +277,9 @@ class SeededCompany {
   MysqlConnection db_;
   SeedResult seeded_;
   std::unique_ptr<DeskSession> session_;
+  std::unique_ptr<ProgramHost> before_host_;
+  testing_support::DeskFolder before_folder_{name_ + "_before"};
+  std::unique_ptr<DeskSession> before_session_;
 };
 
 }  // namespace vz::bench

@@ -19,6 +19,7 @@
 #include "client/stock/document_query_controller.h"
 #include "client/workorders/order_list_query.h"
 #include "client/workorders/work_order_tools.h"
+#include "common/text.h"
 #include "server/provisioning/database_schema.h"
 
 namespace vz {
@@ -172,10 +173,12 @@ class OrderListIndexesTest : public testing_support::DeskHostTest<::testing::Tes
       queries.push_back(list + ordering + " limit 1000,100");
       queries.push_back(CountQueryFor(list + ordering));
       queries.push_back(OrderTotalsQuery(ConditionTail(list + ordering)));
+      queries.push_back(OrderListPageQuery(list, ordering, 0, 100));
     }
     queries.push_back(Lists().front() + OrderListOrdering(true, false) + " limit 0,100");
     queries.push_back("select * from wxsj where " +
                       OrderHistoryCondition("GDDH", "13800000012", 0, DateTime{}) + " limit 0,20");
+    queries.push_back(OrderHistoryQuery("GDDH", "13800000012", 0, DateTime{}));
     for (const char* number : {"13800000012", "138000", "13900000007"}) {
       queries.push_back("select ID,MC,GDDH,YDDH,LXDZ,CZ,DZYJ,JDRQ from khsj where GDDH like'" +
                         std::string(number) + "%' or YDDH like '" + number + "%' limit 0,1");
@@ -307,7 +310,8 @@ TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarli
   };
 
   OrderQueryInput base;
-  base.search_fields = {{"RQ", "2024-01-01", ""}, {"RQ", "2024-12-31", ""}, {"MDID", "", ""}, {"JSDWID", "", ""}};
+  base.search_fields = {
+      {"RQ", "2024-01-01", ""}, {"RQ", "2024-12-31", ""}, {"MDID", "", ""}, {"JSDWID", "", ""}};
   base.column_keys = {"BH", "GDDH", "HHZT", "RQ"};
   base.advanced_fields = {{"BH", "", ""}, {"GDDH", "", ""}, {"DQPP", "", ""}, {"YGID", "", ""}};
   base.keyword_mode = false;
@@ -317,7 +321,8 @@ TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarli
     const char* technician;
     std::function<void(OrderQueryInput&)> change;
   } searches[] = {
-      {"a phone in either column, NULLs and another kind beside it", "13811112222", "", [](OrderQueryInput&) {}},
+      {"a phone in either column, NULLs and another kind beside it", "13811112222", "",
+       [](OrderQueryInput&) {}},
       {"a phone found in hundreds of orders", "138000", "", [](OrderQueryInput&) {}},
       {"typed wildcards literal", "5%_", "", [](OrderQueryInput&) {}},
       {"a phone and a ticked state", "138000", "", [](OrderQueryInput& in) { in.checked_states = {"待修"}; }},
@@ -339,11 +344,22 @@ TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarli
     const std::size_t at = earlier.find(kHint);
     ASSERT_NE(at, std::string::npos) << search.what;
     earlier.erase(at, kHint.size());
-    for (const char* limit : {" limit 0,100", " limit 30,100"}) {
-      EXPECT_EQ(answer(now + ordering + limit), answer(earlier + ordering + limit)) << search.what << limit;
-    }
     const Answer count = answer(CountQueryFor(now + ordering));
     EXPECT_EQ(count, answer(CountQueryFor(earlier + ordering))) << search.what;
+    ASSERT_FALSE(count.empty()) << search.what;
+    for (const int offset : {0, 30}) {
+      const std::string limit = " limit " + std::to_string(offset) + ",100";
+      const Answer plain = answer(now + ordering + limit);
+      EXPECT_EQ(plain, answer(earlier + ordering + limit)) << search.what << limit;
+      // The page as the list asks it: its IDs found and counted in one pass, each row carrying the count.
+      Answer page = answer(OrderListPageQuery(now, ordering, offset, 100));
+      for (auto& row : page) {
+        ASSERT_FALSE(row.empty());
+        EXPECT_EQ(row.back(), count[0][0]) << search.what << limit;
+        row.pop_back();
+      }
+      EXPECT_EQ(page, plain) << search.what << limit;
+    }
     EXPECT_EQ(answer(OrderTotalsQuery(ConditionTail(now + ordering))),
               answer(OrderTotalsQuery(ConditionTail(earlier + ordering))))
         << search.what;
@@ -357,10 +373,26 @@ TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarli
   for (const char* key : {"GDDH", "YDDH"}) {
     for (const char* typed : {"13811112222", "138000", "5%_", "86-1381", "O'B"}) {
       const std::string now = OrderHistoryQuery(key, typed, 30, DateTime{});
-      const std::string earlier =
+      const std::string walk =
           "select * from wxsj where " + OrderHistoryCondition(key, typed, 30, DateTime{}) + " limit 0,20";
-      EXPECT_EQ(answer(now), answer(earlier)) << key << " " << typed;
+      // The form that read both phone indexes through a union.
+      const std::string pattern = "'%" + EscapeSqlLike(typed) + "%'";
+      const std::string earlier = "select straight_join wxsj.* from (select ID from wxsj where GDDH like " +
+                                  pattern + " union select ID from wxsj where YDDH like " + pattern +
+                                  ") as m join wxsj on wxsj.ID = m.ID order by wxsj.ID limit 0,20";
+      const Answer shown = answer(now);
+      EXPECT_EQ(shown, answer(walk)) << key << " " << typed;
+      EXPECT_EQ(shown, answer(earlier)) << key << " " << typed;
     }
+  }
+  // The caller's orders by an exact number still find them through an index, either phone.
+  for (const char* column : {"GDDH", "YDDH"}) {
+    const auto plan =
+        db.Query(std::string("explain select ID from wxsj where ") + column + " = '13811112222'");
+    ASSERT_TRUE(plan && !plan->rows.empty()) << db.error();
+    const int type = plan->FieldIndex("type");
+    ASSERT_GE(type, 0);
+    EXPECT_EQ(plan->rows.front()[type].value_or(""), "ref") << column;
   }
   // Every kind's orders, each once, by ID; a number found in more than 20 orders shows the first 20.
   const Answer history = answer(OrderHistoryQuery("GDDH", "13811112222", 0, DateTime{}));
@@ -369,7 +401,8 @@ TEST_F(OrderListIndexesTest, IndexedSearchesAndThePhoneHistoryAnswerAsTheirEarli
   const Answer many = answer(OrderHistoryQuery("YDDH", "138000", 0, DateTime{}));
   ASSERT_EQ(many.size(), 20u);
   EXPECT_EQ(many.front()[0], "5001");
-  EXPECT_EQ(ids(answer(OrderHistoryQuery("GDDH", "5%_", 0, DateTime{})), false), std::vector<std::string>{"9506"});
+  EXPECT_EQ(ids(answer(OrderHistoryQuery("GDDH", "5%_", 0, DateTime{})), false),
+            std::vector<std::string>{"9506"});
 }
 
 // Each list as the desk asks it now (a path chosen by what the condition reads, a page reached through

@@ -110,16 +110,17 @@ std::string AdvancedConditions(const OrderQueryInput& input) {
 }
 
 // Whether the advanced search holds a phone or a technician: few orders match either, and the list's
-// index (wxsj_list) holds both. The server then finds those orders in the index and sorts them, where
-// walking the orders by ID for a page's hundred rows would read all of them; for other searches and the
-// plain list that walk is the quicker, so the server keeps its own choice there.
+// index (wxsj_list) holds both. The server then finds those orders in the index's range of the list's
+// dates and counts them in the same pass, where walking the orders by ID would read all of them; for
+// other searches and the plain list the server keeps its own choice.
 constexpr std::string_view kFindsFewFrom = " from wxsj ignore index (PRIMARY)";
 
 bool FindsFewByIndex(const OrderQueryInput& input) {
   if (input.keyword_mode) return false;
-  return std::any_of(input.advanced_fields.begin(), input.advanced_fields.end(), [](const SearchFieldValue& f) {
-    return (f.key == "GDDH" || f.key == "YGID") && !Trim(f.value).empty();
-  });
+  return std::any_of(input.advanced_fields.begin(), input.advanced_fields.end(),
+                     [](const SearchFieldValue& f) {
+                       return (f.key == "GDDH" || f.key == "YGID") && !Trim(f.value).empty();
+                     });
 }
 
 std::optional<long long> MinutesOf(std::string_view text) {
@@ -220,10 +221,7 @@ std::string OrderListPageQuery(std::string_view list, std::string_view ordering,
   const std::string limit = " limit " + std::to_string(offset) + "," + std::to_string(count);
   // The select list is plain names and the tables follow it: the first " from " is the list's own.
   const std::size_t from = list.find(" from ");
-  // A phone or technician search finds its few orders in the list's index and reads only those already.
-  if (from == std::string_view::npos || list.substr(from).starts_with(kFindsFewFrom)) {
-    return std::string(list) + std::string(ordering) + limit;
-  }
+  if (from == std::string_view::npos) return std::string(list) + std::string(ordering) + limit;
   const std::string_view columns = list.substr(0, from);
   const std::string_view tables = list.substr(from);
   // The page's IDs come from the list's own condition and ordering: the server finds and sorts them in

@@ -55,8 +55,7 @@ std::string OrderListOrdering(bool ascending, bool by_technician);
 // One page of the list (a select of BuildOrderListQuery and its ordering): the page's IDs found by the
 // list's condition and ordering first, with the list's row count (kPageTotalColumn, last on each row),
 // then only those orders read and joined with their technician.
-// The same rows in the same order as the select + ordering + " limit offset,count", which a phone or
-// technician search keeps: it reads only its few orders already.
+// The same rows in the same order as the select + ordering + " limit offset,count".
 std::string OrderListPageQuery(std::string_view list, std::string_view ordering, int offset, int count);
 
 // The column a search field's key stands for: "DWID" means the customer's name "KHXM".

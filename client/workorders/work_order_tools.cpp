@@ -69,14 +69,15 @@ std::string OrderHistoryQuery(std::string_view key, std::string_view typed, int 
   // The 20 that the walk through the table by ID shows first, whatever index the server reads.
   if (key != "GDDH" && key != "YDDH")
     return "select * from wxsj where " + condition + " order by ID limit 0,20";
-  // A phone matches inside the text, which no index orders; but the two phone indexes hold every
-  // order's numbers beside its ID, and reading them is far cheaper than reading every order. The
-  // union leaves each matching ID once, only those orders are read, and the explicit order by ID keeps
-  // the 20 that the walk through the whole table by ID shows first.
-  const std::string pattern = ContainsPattern(typed);
-  return "select straight_join wxsj.* from (select ID from wxsj where GDDH like " + pattern +
-         " union select ID from wxsj where YDDH like " + pattern +
-         ") as m join wxsj on wxsj.ID = m.ID order by wxsj.ID limit 0,20";
+  // A phone matches inside the text, which no index orders; but the phone index (wxsj_phones) holds
+  // both of every order's numbers beside its ID, and reading it once is far cheaper than reading every
+  // order. Leaving the primary key aside makes the server read the narrowest index holding both; a
+  // database without it reads the table, as before. The distinct IDs are gathered apart (a derived
+  // table the server does not fold into the join, which would make it read the index far slower), only
+  // those orders are read, and the explicit order by ID keeps the 20 that the walk through the whole
+  // table by ID shows first.
+  return "select straight_join wxsj.* from (select distinct ID from wxsj ignore index (PRIMARY) where " +
+         condition + ") as m join wxsj on wxsj.ID = m.ID order by wxsj.ID limit 0,20";
 }
 
 const std::vector<HistoryColumn>& HistoryColumns() {

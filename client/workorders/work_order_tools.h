@@ -47,7 +47,7 @@ std::string NeighbourOrderCondition(std::string_view filter, std::string_view or
 std::string OrderHistoryCondition(std::string_view key, std::string_view typed, int serial_days,
                                   const DateTime& today);
 // The history's statement: at most 20 orders of that condition; for a phone the 20 with the lowest IDs
-// (those the walk through the whole table showed), found through the phone indexes. Empty when the
+// (those the walk through the whole table showed), found through the phone index. Empty when the
 // condition is.
 std::string OrderHistoryQuery(std::string_view key, std::string_view typed, int serial_days,
                               const DateTime& today);

@@ -54,9 +54,22 @@ std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, c
       return added;
     }
     added.emplace_back(index.index.name);
+    indexes.insert(table + "." + Lower(std::string(index.index.name)));
     if (log)
       log("添加索引 " + std::string(index.table) + "." + std::string(index.index.name) + " (" +
           std::string(index.index.columns) + ")");
+  }
+  // An index that a newer one stands for only costs the saves time; it goes once the newer one is there.
+  for (const RetiredSecondaryIndex& retired : RetiredSecondaryIndexes()) {
+    const std::string table = Lower(std::string(retired.table));
+    if (!indexes.contains(table + "." + Lower(std::string(retired.name))) ||
+        !indexes.contains(table + "." + Lower(std::string(retired.replaced_by))))
+      continue;
+    if (!connection.Execute(DropRetiredIndexStatement(retired))) {
+      error = std::string(retired.name) + ": " + connection.error();
+      return added;
+    }
+    if (log) log("删除索引 " + std::string(retired.table) + "." + std::string(retired.name));
   }
   return added;
 }

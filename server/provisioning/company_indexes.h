@@ -18,7 +18,8 @@ using IndexLog = std::function<void(const std::string& line)>;
 // At start-up the voucher lines without a store are also given their voucher's (FillVoucherLineStores).
 //
 // Adds the secondary indexes that the connection's current database lacks, each logged as it is
-// added; an index whose table the database does not have is left out. Answers the names of the
+// added; an index whose table the database does not have is left out. An older index that one of them
+// now stands for (RetiredSecondaryIndexes) is then dropped, logged too. Answers the names of the
 // indexes added, or sets `error` to the first refusal and stops there. Running it again, or while
 // another host runs it on the same database, adds nothing twice.
 std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, const IndexLog& log,

@@ -46,11 +46,13 @@ TEST(CompanyIndexesTest, AddsWhatIsMissingOnceAndLogsEach) {
   EXPECT_EQ(error, "");
   EXPECT_TRUE(log.empty());
 
-  // An older one lacks them; one of its tables (the call log) it does not have at all.
+  // An older one lacks them, or has the mobile phone's index of before; one of its tables (the call log)
+  // it does not have at all.
   for (const SecondaryIndex& index : CompanySecondaryIndexes()) {
     ASSERT_TRUE(db.Execute("alter table " + std::string(index.table) + " drop index " +
                            std::string(index.index.name)));
   }
+  ASSERT_TRUE(db.Execute("alter table wxsj add index wxsj_yddh (YDDH)"));
   ASSERT_TRUE(db.Execute("drop table ldrz"));
   std::vector<std::string> expected;
   for (const std::string& name : AllNames()) {
@@ -58,9 +60,12 @@ TEST(CompanyIndexesTest, AddsWhatIsMissingOnceAndLogsEach) {
   }
   EXPECT_EQ(AddMissingCompanyIndexes(db, record, error), expected);
   EXPECT_EQ(error, "");
-  ASSERT_EQ(log.size(), expected.size());
+  ASSERT_EQ(log.size(), expected.size() + 1);
   EXPECT_EQ(log.front(), "添加索引 wxsj.wxsj_dwid (DWID)");
+  // The index that now begins with the mobile phone stands for the older one, which goes.
+  EXPECT_EQ(log.back(), "删除索引 wxsj.wxsj_yddh");
   for (const std::string& name : expected) EXPECT_TRUE(IndexNames(db).contains(name)) << name;
+  EXPECT_FALSE(IndexNames(db).contains("wxsj_yddh"));
 
   // Again: nothing to add, nothing logged.
   log.clear();

@@ -827,7 +827,9 @@ constexpr TableDefinition kCompanyTables[] = {
 constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxsj", {"wxsj_dwid", "DWID"}},       // a customer's history, the partner statement and document query
     {"wxsj", {"wxsj_gddh", "GDDH"}},       // a caller's orders by phone
-    {"wxsj", {"wxsj_yddh", "YDDH"}},       // a caller's orders by mobile phone
+    // A caller's orders by mobile phone (its first column); with the fixed-line number beside it, the
+    // editor's history by either phone reads this one index once instead of both phone indexes.
+    {"wxsj", {"wxsj_phones", "YDDH,GDDH"}},
     {"wxsj", {"wxsj_rq", "RQ"}},           // date ranges: the goods document query, the statements
     {"wxsj", {"wxsj_bh", "BH"}},           // the save's check that a number is not taken
     // The repair list's conditions (kind, dates, states, technician, store, settlement unit, phones) and
@@ -847,6 +849,10 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"ldrz", {"ldrz_rq", "RQ"}},           // the call log's days
 };
 
+constexpr RetiredSecondaryIndex kRetiredIndexes[] = {
+    {"wxsj", "wxsj_yddh", "wxsj_phones"},  // YDDH alone
+};
+
 // The system reads the two columns as texts; they are wide enough for an account code and a phone
 // number.
 constexpr ColumnDefinition kUsercompany[] = {
@@ -864,6 +870,10 @@ std::span<const TableDefinition> CompanySchema() {
 
 std::span<const SecondaryIndex> CompanySecondaryIndexes() {
   return kSecondaryIndexes;
+}
+
+std::span<const RetiredSecondaryIndex> RetiredSecondaryIndexes() {
+  return kRetiredIndexes;
 }
 
 std::span<const TableDefinition> RegisterSchema() {
@@ -891,6 +901,10 @@ std::string CreateIndexStatement(const TableDefinition& table) {
 std::string AddSecondaryIndexStatement(const SecondaryIndex& index) {
   return "ALTER TABLE " + std::string(index.table) + " ADD INDEX IF NOT EXISTS " +
          std::string(index.index.name) + " (" + std::string(index.index.columns) + ")";
+}
+
+std::string DropRetiredIndexStatement(const RetiredSecondaryIndex& index) {
+  return "ALTER TABLE " + std::string(index.table) + " DROP INDEX IF EXISTS " + std::string(index.name);
 }
 
 }  // namespace vz

@@ -44,6 +44,15 @@ struct SecondaryIndex {
 // Every such index, in the order they are added.
 std::span<const SecondaryIndex> CompanySecondaryIndexes();
 
+// An index that older databases were given and that one of CompanySecondaryIndexes now stands for:
+// the newer one begins with its columns, so it serves every look-up the older one served.
+struct RetiredSecondaryIndex {
+  std::string_view table;
+  std::string_view name;
+  std::string_view replaced_by;
+};
+std::span<const RetiredSecondaryIndex> RetiredSecondaryIndexes();
+
 // The register of company accounts: the database `useradmin` with its table `usercompany`.
 inline constexpr std::string_view kRegisterDatabase = "useradmin";
 std::span<const TableDefinition> RegisterSchema();
@@ -57,5 +66,7 @@ std::string CreateIndexStatement(const TableDefinition& table);
 // "ALTER TABLE table ADD INDEX IF NOT EXISTS name (columns)": a second run, or another host adding the
 // same index at the same time, leaves one index and no error.
 std::string AddSecondaryIndexStatement(const SecondaryIndex& index);
+// "ALTER TABLE table DROP INDEX IF EXISTS name": likewise safe to run twice or side by side.
+std::string DropRetiredIndexStatement(const RetiredSecondaryIndex& index);
 
 }  // namespace vz

@@ -49,6 +49,8 @@ class DeskHost {
   const std::string& problem() const { return problem_; }
   std::uint16_t port() const { return host_ ? host_->port() : 0; }
   const std::string& database() const { return database_.name(); }
+  // The company account file the host reads (a second host over the same database takes a copy).
+  std::filesystem::path accounts() const { return database_.accounts(); }
   [[nodiscard]] bool Connect(MysqlConnection& connection) { return database_.Connect(connection); }
   // Stops the host, as a server that goes down; StartAgain brings it back on the same port.
   void Stop() {
