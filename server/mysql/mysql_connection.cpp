@@ -248,7 +248,9 @@ bool MysqlConnection::Run(std::string_view sql) {
     error_number_ = CR_SERVER_GONE_ERROR;
     return false;
   }
-  if (!SetMultiStatements(false)) return false;
+  // A text that SplitsCleanly accepts is one statement in either mode; any other goes to the server
+  // with the mode off, so that it never runs as several.
+  if (multi_statements_ && !SplitsCleanly(sql) && !SetMultiStatements(false)) return false;
   if (mysql_real_query(handle_, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
     KeepError();
     return false;

@@ -171,8 +171,8 @@ class MysqlConnection {
   st_mysql* handle_ = nullptr;
   MysqlSettings settings_;
   bool lost_ = false;
-  // The server accepts several statements in one text. Only QueryTogether turns it on, and every
-  // other statement turns it off first, so a client's statement never runs as several.
+  // The server accepts several statements in one text. Only QueryTogether turns it on; a statement
+  // that could read as several turns it off first, so a client's statement never runs as several.
   bool multi_statements_ = false;
   std::string error_;
   unsigned error_number_ = 0;

@@ -333,17 +333,20 @@ TEST_F(MysqlConnectionTest, StatementsSentTogetherRunInOrderUntilTheFirstFailure
 }
 
 TEST_F(MysqlConnectionTest, AStatementAfterStatementsSentTogetherStillRunsAsOne) {
-  ASSERT_EQ(db_.QueryTogether(std::vector<std::string>{"select 1", "select 2"}).size(), 2u) << db_.error();
   MysqlConnection alone;
   ASSERT_TRUE(server().ConnectRoot(alone, *database_));
-  for (const std::string two : {"select 1;select 2", "select 1; insert into nosuch values (1)"}) {
-    EXPECT_FALSE(db_.Query(two)) << two;
-    EXPECT_EQ(db_.error(), AloneFailure(alone, two));
-    // Still answered in full: nothing is left waiting on the link.
-    auto one = db_.Query("select 3");
-    ASSERT_TRUE(one) << db_.error();
-    EXPECT_EQ(one->rows[0][0], "3");
+  for (const std::string text : {"select 1;select 2", "select 1; insert into nosuch values (1)",
+                                 "select 1 -- ;", "select 'a;b' as x", "select 1 # x", "select 1"}) {
     ASSERT_EQ(db_.QueryTogether(std::vector<std::string>{"select 4", "select 5"}).size(), 2u) << db_.error();
+    const std::optional<MysqlResult> expected = alone.Query(text);
+    const std::optional<MysqlResult> got = db_.Query(text);
+    ASSERT_EQ(got.has_value(), expected.has_value()) << text << ": " << db_.error();
+    EXPECT_EQ(db_.error(), alone.error()) << text;
+    if (got) EXPECT_EQ(got->rows, expected->rows) << text;
+    // Answered in full: nothing is left waiting on the link.
+    auto next = db_.Query("select 3");
+    ASSERT_TRUE(next) << text << ": " << db_.error();
+    EXPECT_EQ(next->rows[0][0], "3");
   }
 }
 
