@@ -85,6 +85,10 @@ bool SplitsCleanly(std::string_view statement) {
   for (std::size_t at = 0; at < statement.size(); ++at) {
     const char c = statement[at];
     if (c == ';' || c == '\0') return false;
+    // In gbk, big5 or sjis, which a session may have set, a backslash or backquote after a byte from
+    // 0x80 may be the second half of a character: only there could the server read quotes otherwise.
+    if ((c == '\\' || c == '`') && at > 0 && static_cast<unsigned char>(statement[at - 1]) >= 0x80)
+      return false;
     if (quote != 0) {
       if (c == '\\' && quote != '`') {
         ++at;

@@ -34,8 +34,9 @@ unsigned DefaultMysqlPort();
 
 // True for a text that a ';' after it ends as one statement: nothing in it can end a statement or
 // carry the ';' into a quoted value or a comment. Every quote is closed (a backslash escapes within
-// '...' and "...", a doubled quote stands for one), and it holds no ';', no zero byte and no comment
-// outside quotes.
+// '...' and "...", a doubled quote stands for one), and it holds no ';', no zero byte, no comment
+// outside quotes, and no backslash or backquote right after a byte from 0x80, so that it reads so in
+// any character set a session may use.
 bool SplitsCleanly(std::string_view statement);
 
 // True for a name that may stand unquoted in a statement as a database, table or column name: 1 to 64

@@ -370,6 +370,10 @@ TEST(SplitsCleanlyTest, OnlyATextThatASemicolonEndsAsOneStatement) {
       {"insert into t set MC='open", false},
       {"insert into `t set MC='x'", false},
       {"select 1", true},
+      {"insert into t set MC='\xe7\xbb\xb4\xe4\xbf\xae'", true},
+      // Closed as utf8mb4 reads it; in gbk 0xe4 0x5c is one character and the last quote escaped.
+      {"insert into t set MC='\xe4\\\\'", false},
+      {"select `\xe7\xbb\xb4\xe4` from t", false},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitsCleanly(c.text), c.clean) << c.text;
   EXPECT_FALSE(SplitsCleanly(std::string("select '\0'", 11)));
