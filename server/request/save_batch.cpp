@@ -253,7 +253,7 @@ class BatchRun {
     const std::vector<Held> kinds = std::move(held_kinds_);
     held_.clear();
     held_kinds_.clear();
-    if (results.size() == kinds.size()) {
+    if (results.size() >= kinds.size()) {
       if (kinds.back() == Held::kIdQuery) placeholders_.SettleNewestWith(LastInsertIdOf(results.back()));
       return {};
     }
