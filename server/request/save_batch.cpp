@@ -192,8 +192,8 @@ bool PreparesFromDatabase(std::string_view statement) {
 // sent together while nothing still to prepare depends on them: the transaction's start, and then
 // plain row statements, each a single statement (SplitsCleanly), up to a registration's statement
 // with the id query after it, a statement whose preparation reads the database, a statement run
-// alone, or the end before the commit. The server stops at the first that fails, so what runs, what fails and
-// with which message is what running them one by one gives.
+// alone, or the end before the commit. The server stops at the first that fails, so what runs,
+// what fails and with which message is what running them one by one gives.
 class BatchRun {
  public:
   BatchRun(SqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {
@@ -254,7 +254,9 @@ class BatchRun {
     held_.clear();
     held_kinds_.clear();
     if (results.size() >= kinds.size()) {
-      if (kinds.back() == Held::kIdQuery) placeholders_.SettleNewestWith(LastInsertIdOf(results.back()));
+      if (kinds.back() == Held::kIdQuery) {
+        placeholders_.SettleNewestWith(LastInsertIdOf(results[kinds.size() - 1]));
+      }
       return {};
     }
     switch (kinds[results.size()]) {
