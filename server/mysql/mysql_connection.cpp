@@ -48,7 +48,67 @@ bool IsLinkLoss(unsigned error_number) {
   }
 }
 
+// Together, the statements of one exchange stay a small share of the server's packet limit.
+constexpr std::size_t kMostTextTogether = 256 * 1024;
+
+// A whole result set as Query gives it.
+MysqlResult ReadWholeResult(MYSQL_RES* result) {
+  MysqlResult answer;
+  const unsigned count = mysql_num_fields(result);
+  MYSQL_FIELD* fields = mysql_fetch_fields(result);
+  answer.fields.reserve(count);
+  answer.binary.reserve(count);
+  for (unsigned i = 0; i < count; ++i) {
+    answer.fields.emplace_back(fields[i].name, fields[i].name_length);
+    answer.binary.push_back(fields[i].charsetnr == kBinaryCharsetNumber);
+  }
+  answer.rows.reserve(mysql_num_rows(result));
+  while (MYSQL_ROW row = mysql_fetch_row(result)) {
+    const unsigned long* lengths = mysql_fetch_lengths(result);
+    auto& values = answer.rows.emplace_back();
+    values.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+      if (row[i] == nullptr) {
+        values.emplace_back(std::nullopt);
+      } else {
+        values.emplace_back(std::string(row[i], lengths[i]));
+      }
+    }
+  }
+  return answer;
+}
+
 }  // namespace
+
+bool SplitsCleanly(std::string_view statement) {
+  char quote = 0;
+  for (std::size_t at = 0; at < statement.size(); ++at) {
+    const char c = statement[at];
+    if (c == ';' || c == '\0') return false;
+    // In gbk, big5 or sjis, which a session may have set, a backslash or backquote after a byte from
+    // 0x80 may be the second half of a character: only there could the server read quotes otherwise.
+    if ((c == '\\' || c == '`') && at > 0 && static_cast<unsigned char>(statement[at - 1]) >= 0x80)
+      return false;
+    if (quote != 0) {
+      if (c == '\\' && quote != '`') {
+        ++at;
+      } else if (c == quote) {
+        if (at + 1 < statement.size() && statement[at + 1] == quote) {
+          ++at;
+        } else {
+          quote = 0;
+        }
+      }
+      continue;
+    }
+    if (c == '\'' || c == '"' || c == '`') {
+      quote = c;
+    } else if (c == '#' || statement.substr(at, 2) == "--" || statement.substr(at, 2) == "/*") {
+      return false;
+    }
+  }
+  return quote == 0;
+}
 
 unsigned DefaultMysqlPort() {
   const char* text = std::getenv("VIDAZURO_MYSQL_PORT");
@@ -92,6 +152,7 @@ MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
       settings_(std::move(other.settings_)),
       lost_(std::exchange(other.lost_, false)),
+      multi_statements_(std::exchange(other.multi_statements_, false)),
       error_(std::move(other.error_)),
       error_number_(other.error_number_),
       affected_rows_(other.affected_rows_),
@@ -103,6 +164,7 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
     handle_ = std::exchange(other.handle_, nullptr);
     settings_ = std::move(other.settings_);
     lost_ = std::exchange(other.lost_, false);
+    multi_statements_ = std::exchange(other.multi_statements_, false);
     error_ = std::move(other.error_);
     error_number_ = other.error_number_;
     affected_rows_ = other.affected_rows_;
@@ -169,6 +231,18 @@ bool MysqlConnection::Reconnect() {
 void MysqlConnection::Close() {
   if (handle_ != nullptr) mysql_close(handle_);
   handle_ = nullptr;
+  multi_statements_ = false;
+}
+
+bool MysqlConnection::SetMultiStatements(bool on) {
+  if (multi_statements_ == on) return true;
+  if (mysql_set_server_option(
+          handle_, on ? MYSQL_OPTION_MULTI_STATEMENTS_ON : MYSQL_OPTION_MULTI_STATEMENTS_OFF) != 0) {
+    KeepError();
+    return false;
+  }
+  multi_statements_ = on;
+  return true;
 }
 
 bool MysqlConnection::Run(std::string_view sql) {
@@ -178,6 +252,9 @@ bool MysqlConnection::Run(std::string_view sql) {
     error_number_ = CR_SERVER_GONE_ERROR;
     return false;
   }
+  // A text that SplitsCleanly accepts is one statement in either mode; any other goes to the server
+  // with the mode off, so that it never runs as several.
+  if (multi_statements_ && !SplitsCleanly(sql) && !SetMultiStatements(false)) return false;
   if (mysql_real_query(handle_, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
     KeepError();
     return false;
@@ -201,7 +278,6 @@ bool MysqlConnection::Execute(std::string_view sql) {
 
 std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
   if (!Run(sql)) return std::nullopt;
-  MysqlResult answer;
   MYSQL_RES* result = mysql_store_result(handle_);
   if (result == nullptr) {
     if (mysql_field_count(handle_) != 0) {
@@ -211,34 +287,81 @@ std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
     affected_rows_ = mysql_affected_rows(handle_);
     last_insert_id_ = mysql_insert_id(handle_);
     ClearError();
-    return answer;
+    return MysqlResult();
   }
-  const unsigned count = mysql_num_fields(result);
-  MYSQL_FIELD* fields = mysql_fetch_fields(result);
-  answer.fields.reserve(count);
-  answer.binary.reserve(count);
-  for (unsigned i = 0; i < count; ++i) {
-    answer.fields.emplace_back(fields[i].name, fields[i].name_length);
-    answer.binary.push_back(fields[i].charsetnr == kBinaryCharsetNumber);
-  }
-  answer.rows.reserve(mysql_num_rows(result));
-  while (MYSQL_ROW row = mysql_fetch_row(result)) {
-    const unsigned long* lengths = mysql_fetch_lengths(result);
-    auto& values = answer.rows.emplace_back();
-    values.reserve(count);
-    for (unsigned i = 0; i < count; ++i) {
-      if (row[i] == nullptr) {
-        values.emplace_back(std::nullopt);
-      } else {
-        values.emplace_back(std::string(row[i], lengths[i]));
-      }
-    }
-  }
+  MysqlResult answer = ReadWholeResult(result);
   mysql_free_result(result);
   affected_rows_ = answer.rows.size();
   last_insert_id_ = mysql_insert_id(handle_);
   ClearError();
   return answer;
+}
+
+std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::string> statements) {
+  std::vector<MysqlResult> results;
+  std::size_t length = 0;
+  for (const std::string& statement : statements) length += statement.size() + 1;
+  // More text than one exchange should carry: each is sent alone.
+  if (length > kMostTextTogether) {
+    for (const std::string& statement : statements) {
+      std::optional<MysqlResult> result = Query(statement);
+      if (!result) break;
+      results.push_back(std::move(*result));
+    }
+    return results;
+  }
+  if (statements.empty()) return results;
+  std::string text;
+  text.reserve(length);
+  for (const std::string& statement : statements) {
+    if (!text.empty()) text += ';';
+    text += statement;
+  }
+  affected_rows_ = 0;
+  if (handle_ == nullptr) {
+    error_ = "not connected to the MySQL server";
+    error_number_ = CR_SERVER_GONE_ERROR;
+    return results;
+  }
+  // A single statement reads the same either way, so it leaves the mode as it is.
+  if (statements.size() > 1 && !SetMultiStatements(true)) return results;
+  int status = mysql_real_query(handle_, text.data(), static_cast<unsigned long>(text.size()));
+  for (;;) {
+    if (status != 0) {
+      KeepError();
+      break;
+    }
+    MYSQL_RES* result = mysql_store_result(handle_);
+    if (result == nullptr && mysql_field_count(handle_) != 0) {
+      KeepError();
+      break;
+    }
+    if (result != nullptr) {
+      results.push_back(ReadWholeResult(result));
+      mysql_free_result(result);
+      affected_rows_ = results.back().rows.size();
+    } else {
+      results.emplace_back();
+      affected_rows_ = mysql_affected_rows(handle_);
+    }
+    last_insert_id_ = mysql_insert_id(handle_);
+    if (!mysql_more_results(handle_)) {
+      ClearError();
+      return results;
+    }
+    status = mysql_next_result(handle_);
+  }
+  // The server quotes the rest of the text it could not read, which here runs on into the statements
+  // after the one that failed. Nothing of that statement ran, so it is sent again alone for the
+  // message it gives alone, and the ones after it follow one by one.
+  if (error_number_ == ER_PARSE_ERROR && statements.size() > 1 && results.size() < statements.size()) {
+    for (std::size_t next = results.size(); next < statements.size(); ++next) {
+      std::optional<MysqlResult> result = Query(statements[next]);
+      if (!result) break;
+      results.push_back(std::move(*result));
+    }
+  }
+  return results;
 }
 
 MysqlRowStream::~MysqlRowStream() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ struct MysqlSettings {
 
 // The port of the local MariaDB: VIDAZURO_MYSQL_PORT when it holds a port number, else 3306.
 unsigned DefaultMysqlPort();
+
+// True for a text that a ';' after it ends as one statement: nothing in it can end a statement or
+// carry the ';' into a quoted value or a comment. Every quote is closed (a backslash escapes within
+// '...' and "...", a doubled quote stands for one), and it holds no ';', no zero byte, no comment
+// outside quotes, and no backslash or backquote right after a byte from 0x80, so that it reads so in
+// any character set a session may use.
+bool SplitsCleanly(std::string_view statement);
 
 // True for a name that may stand unquoted in a statement as a database, table or column name: 1 to 64
 // ASCII letters, digits and underscores, not digits only.
@@ -122,6 +130,14 @@ class MysqlConnection {
   // Runs one statement and opens its result set for reading row by row (no rows for a statement
   // without one). The rows read count as affected_rows() once the last has been read.
   [[nodiscard]] std::optional<MysqlRowStream> QueryStream(std::string_view sql);
+  // Runs statements one after another as Query would, sent to the server together so that they cost
+  // one exchange: the server stops at the first that fails. The caller gives only texts that hold
+  // exactly one statement each, which a ';' after them ends (see SplitsCleanly). Answers the results
+  // of the statements that ran: one per statement when all did, else those before the one that
+  // failed, whose failure error() then keeps. A statement the server could not read fails with the
+  // message it gives when it is sent alone. Statements sent together run to their end on the server
+  // even when this process dies in the middle, so a commit goes alone, after them.
+  [[nodiscard]] std::vector<MysqlResult> QueryTogether(std::span<const std::string> statements);
 
   [[nodiscard]] bool Begin() { return Execute("start transaction"); }
   [[nodiscard]] bool Commit() { return Execute("commit"); }
@@ -149,12 +165,16 @@ class MysqlConnection {
  private:
   friend class MysqlRowStream;
   bool Run(std::string_view sql);
+  bool SetMultiStatements(bool on);
   void KeepError();
   void ClearError();
 
   st_mysql* handle_ = nullptr;
   MysqlSettings settings_;
   bool lost_ = false;
+  // The server accepts several statements in one text. Only QueryTogether turns it on; a statement
+  // that could read as several turns it off first, so a client's statement never runs as several.
+  bool multi_statements_ = false;
   std::string error_;
   unsigned error_number_ = 0;
   std::uint64_t affected_rows_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/mysql/testing/query_rows.h"
 #include "server/mysql/testing/test_database_server.h"
@@ -287,6 +288,95 @@ TEST_F(MysqlConnectionTest, RefusedLoginsReportTheServerError) {
   MysqlSettings missing = server().RootSettings("vzt_no_such_database");
   EXPECT_FALSE(connection.Connect(missing));
   EXPECT_EQ(connection.error_number(), 1049u) << connection.error();
+}
+
+// The failure a statement gets when it is sent alone on a connection of its own.
+std::string AloneFailure(MysqlConnection& alone, const std::string& statement) {
+  EXPECT_FALSE(alone.Execute(statement)) << statement;
+  return alone.error();
+}
+
+TEST_F(MysqlConnectionTest, StatementsSentTogetherRunInOrderUntilTheFirstFailure) {
+  // A table that no rollback empties shows which statements ran.
+  ASSERT_TRUE(
+      db_.Execute("create table together (ID int auto_increment primary key, MC varchar(20)) "
+                  "engine=myisam"))
+      << db_.error();
+  MysqlConnection alone;
+  ASSERT_TRUE(server().ConnectRoot(alone, *database_));
+  const struct {
+    const char* what;
+    std::string failing;  // empty: every statement runs
+  } cases[] = {
+      {"all run", ""},
+      {"a missing table", "insert into nosuch values (1)"},
+      {"a duplicate key", "insert into together (ID, MC) values (1, 'again')"},
+      // The server quotes the unreadable rest of the text, which the statements after it would lengthen.
+      {"an unreadable statement", "insert into together (MC) valuez ('bad')"},
+      {"an unreadable statement over two lines", "insert into together (MC)\nvaluez ('bad')"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(db_.Execute("truncate table together")) << db_.error();
+    std::vector<std::string> statements{"insert into together (MC) values ('first'' \\\\')",
+                                        "SELECT LAST_INSERT_ID() as id"};
+    if (!c.failing.empty()) statements.push_back(c.failing);
+    statements.push_back("insert into together (MC) values ('last')");
+    const std::vector<MysqlResult> results = db_.QueryTogether(statements);
+    ASSERT_EQ(results.size(), c.failing.empty() ? statements.size() : 2u) << c.what << ": " << db_.error();
+    const std::string error = db_.error();
+    EXPECT_EQ(results[1].Get(0, "id"), "1") << c.what;
+    EXPECT_EQ(testing_support::Value(db_, "select group_concat(MC order by ID separator '|') from together"),
+              c.failing.empty() ? "first' \\|last" : "first' \\")
+        << c.what;
+    EXPECT_EQ(error, c.failing.empty() ? "" : AloneFailure(alone, c.failing)) << c.what;
+  }
+}
+
+TEST_F(MysqlConnectionTest, AStatementAfterStatementsSentTogetherStillRunsAsOne) {
+  MysqlConnection alone;
+  ASSERT_TRUE(server().ConnectRoot(alone, *database_));
+  for (const std::string text : {"select 1;select 2", "select 1; insert into nosuch values (1)",
+                                 "select 1 -- ;", "select 'a;b' as x", "select 1 # x", "select 1"}) {
+    ASSERT_EQ(db_.QueryTogether(std::vector<std::string>{"select 4", "select 5"}).size(), 2u) << db_.error();
+    const std::optional<MysqlResult> expected = alone.Query(text);
+    const std::optional<MysqlResult> got = db_.Query(text);
+    ASSERT_EQ(got.has_value(), expected.has_value()) << text << ": " << db_.error();
+    EXPECT_EQ(db_.error(), alone.error()) << text;
+    if (got) EXPECT_EQ(got->rows, expected->rows) << text;
+    // Answered in full: nothing is left waiting on the link.
+    auto next = db_.Query("select 3");
+    ASSERT_TRUE(next) << text << ": " << db_.error();
+    EXPECT_EQ(next->rows[0][0], "3");
+  }
+}
+
+TEST(SplitsCleanlyTest, OnlyATextThatASemicolonEndsAsOneStatement) {
+  const struct {
+    const char* text;
+    bool clean;
+  } cases[] = {
+      {"insert into t set MC='a', BZ=\"b\"", true},
+      {"insert into `odd``name` set MC='it''s \\'", false},  // the escaped quote leaves it open
+      {"insert into `odd``name` set MC='it''s \\\\'", true},
+      {"insert into t set MC='\\'', BZ='x'", true},
+      {"insert into t set MC=\"say \\\"hi\\\" \"\"\"", true},
+      {"update t set MC='#1 -- /*' where ID=1", true},
+      {"insert into t set MC='a;b'", false},
+      {"select 1; select 2", false},
+      {"select 1 # note", false},
+      {"select 1 -- note", false},
+      {"select 1 /* note */", false},
+      {"select /*!1*/ 2", false},
+      {"insert into t set MC='open", false},
+      {"insert into `t set MC='x'", false},
+      {"select 1", true},
+      {"insert into t set MC='\xe7\xbb\xb4\xe4\xbf\xae'", true},
+      // Closed as utf8mb4 reads it; in gbk 0xe4 0x5c is one character and the last quote escaped.
+      {"insert into t set MC='\xe4\\\\'", false},
+      {"select `\xe7\xbb\xb4\xe4` from t", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitsCleanly(c.text), c.clean) << c.text;
+  EXPECT_FALSE(SplitsCleanly(std::string("select '\0'", 11)));
 }
 
 TEST(PlainIdentifierTest, AcceptsOnlyNamesThatCannotChangeAStatement) {

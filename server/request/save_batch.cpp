@@ -22,6 +22,12 @@ namespace vz {
 namespace {
 
 constexpr std::string_view kAutoNumber = "[自动]";
+constexpr std::string_view kLastInsertIdQuery = "SELECT LAST_INSERT_ID() as id";
+
+long long LastInsertIdOf(const MysqlResult& result) {
+  if (result.rows.empty()) return 0;
+  return LeadingInteger(result.Get(0, "id").value_or(""));
+}
 
 bool HasConnection(const MysqlConnection* mysql) {
   return mysql != nullptr && mysql->connected();
@@ -114,11 +120,15 @@ class Placeholders {
     }
     return nullptr;
   }
+  // The newest entry has no id yet: the statement that runs next is the one it registered, or
+  // follows one that had no id to give.
+  bool NewestUnsettled() const { return !entries_.empty() && entries_.back().second.empty(); }
   // After a statement ran: the newest entry, while still without id, takes the connection's.
   void SettleNewest(MysqlConnection& mysql) {
-    if (!entries_.empty() && entries_.back().second.empty()) {
-      entries_.back().second = std::to_string(GetLastInsertId(mysql));
-    }
+    if (NewestUnsettled()) SettleNewestWith(GetLastInsertId(mysql));
+  }
+  void SettleNewestWith(long long id) {
+    if (NewestUnsettled()) entries_.back().second = std::to_string(id);
   }
   // One member per name that has an id, in registration order; a later id replaces an earlier one.
   std::string ToJson() const {
@@ -146,10 +156,11 @@ class Placeholders {
   std::vector<std::pair<std::string, std::string>> entries_;
 };
 
-// Locks the kind rows of every numbering directive of the batch before any statement runs. The
-// transaction's first plain read fixes what later reads see; taken after these locks, it already
-// holds the numbers that other batches of the same kinds committed, so no number is handed out twice.
-std::string LockNumberedKinds(MysqlConnection& mysql, std::string_view request) {
+// The statement that locks the kind rows of every numbering directive of the batch before any
+// statement runs; empty when the batch has none. The transaction's first plain read fixes what later
+// reads see; taken after these locks, it already holds the numbers that other batches of the same
+// kinds committed, so no number is handed out twice.
+std::string NumberedKindsLock(std::string_view request) {
   std::set<long long> kinds;
   for (int n = 1;; ++n) {
     const std::string statement = Trim(ExtractField(request, "sql" + std::to_string(n)));
@@ -157,7 +168,8 @@ std::string LockNumberedKinds(MysqlConnection& mysql, std::string_view request) 
     if (!statement.starts_with("clBH,")) continue;
     std::vector<std::string_view> parts;
     std::string_view rest = statement;
-    for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos; rest.remove_prefix(comma + 1)) {
+    for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos;
+         rest.remove_prefix(comma + 1)) {
       parts.push_back(rest.substr(0, comma));
     }
     if (parts.size() < 4) continue;
@@ -167,31 +179,107 @@ std::string LockNumberedKinds(MysqlConnection& mysql, std::string_view request) 
   if (kinds.empty()) return {};
   std::string ids;
   for (long long kind : kinds) ids += (ids.empty() ? "" : ",") + std::to_string(kind);
-  if (!mysql.Query("select ID from klb where ID in (" + ids + ") order by ID for update")) return mysql.error();
-  return {};
+  return "select ID from klb where ID in (" + ids + ") order by ID for update";
 }
 
-// Runs the statements of one batch inside its transaction; the first failure ends it.
+// Statements whose preparation reads the database: everything before them has to have run.
+bool PreparesFromDatabase(std::string_view statement) {
+  return statement.starts_with("_pjkc") || statement.starts_with("clBH") || statement.starts_with("clbasebh");
+}
+
+// Runs the statements of one batch inside its transaction; the first failure ends it. Each round
+// trip to the server costs the host a send, a wait and a wake-up, so statements are held back and
+// sent together while nothing still to prepare depends on them: the transaction's start, and then
+// plain row statements, each a single statement (SplitsCleanly), up to a registration's statement
+// with the id query after it, a statement whose preparation reads the database, a statement run
+// alone, or the end before the commit. The server stops at the first that fails, so what runs,
+// what fails and with which message is what running them one by one gives.
 class BatchRun {
  public:
-  BatchRun(SqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {}
+  BatchRun(SqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {
+    Hold("begin", Held::kBegin);
+  }
 
   // Empty when every statement ran, else the failure text.
   std::string Run(std::string_view request) {
+    const std::string lock = NumberedKindsLock(request);
+    if (!lock.empty()) {
+      std::string failure = Execute(lock);
+      if (!failure.empty()) return failure;
+    }
     for (int n = 1;; ++n) {
       std::string statement = Trim(ExtractField(request, "sql" + std::to_string(n)));
       if (statement.empty()) return {};
+      if (PreparesFromDatabase(statement)) {
+        std::string failure = RunHeld();
+        if (!failure.empty()) return failure;
+      }
       std::string failure = Prepare(statement);
-      if (failure.empty()) failure = Execute(statement);
+      if (!failure.empty()) return AfterHeld(std::move(failure));
+      failure = Execute(statement);
       if (!failure.empty()) return failure;
     }
+  }
+
+  // Commits the transaction; empty when it did, else the failure text. The commit is sent only once
+  // every statement has answered: statements sent together run to their end on the server even when
+  // the host dies before them, and only a commit that never came makes their transaction go back.
+  std::string Commit() {
+    std::string failure = RunHeld();
+    if (!failure.empty()) return failure;
+    Hold("commit", Held::kStatement);
+    return RunHeld();
   }
 
   const Placeholders& placeholders() const { return placeholders_; }
   // Every statement run so far only read or changed rows.
   bool rows_only() const { return rows_only_; }
+  // The transaction's start failed: nothing ran.
+  bool begin_failed() const { return begin_failed_; }
 
  private:
+  // What a statement held back is to the batch.
+  enum class Held { kBegin, kStatement, kIdQuery };
+
+  void Hold(std::string statement, Held kind) {
+    held_.push_back(std::move(statement));
+    held_kinds_.push_back(kind);
+  }
+
+  // Sends the statements held back; empty when all ran, else the failure of the one that failed.
+  std::string RunHeld() {
+    if (held_.empty()) return {};
+    const std::vector<MysqlResult> results = mysql_.QueryTogether(held_);
+    const std::vector<Held> kinds = std::move(held_kinds_);
+    held_.clear();
+    held_kinds_.clear();
+    if (results.size() >= kinds.size()) {
+      if (kinds.back() == Held::kIdQuery) {
+        placeholders_.SettleNewestWith(LastInsertIdOf(results[kinds.size() - 1]));
+      }
+      return {};
+    }
+    switch (kinds[results.size()]) {
+      case Held::kBegin:
+        begin_failed_ = true;
+        break;
+      case Held::kIdQuery:
+        // Held last, so nothing after it was left out; a failed id query gives 0, as alone.
+        placeholders_.SettleNewestWith(0);
+        return {};
+      case Held::kStatement:
+        break;
+    }
+    return mysql_.error();
+  }
+
+  // A refusal found before a statement is sent comes after the statements held back before it: the
+  // failure of one of those, which ran first, wins.
+  std::string AfterHeld(std::string refusal) {
+    std::string earlier = RunHeld();
+    return earlier.empty() ? refusal : earlier;
+  }
+
   // Turns the batch's own statement forms into the statement to run; a failure text when refused.
   std::string Prepare(std::string& statement) {
     if (statement.starts_with("_pjkc")) {
@@ -260,7 +348,16 @@ class BatchRun {
   std::string Execute(const std::string& statement) {
     if (statement == "0") return {};  // a stock line that moves nothing
     std::string refusal = CheckWhereClause(statement);
-    if (!refusal.empty()) return refusal;
+    if (!refusal.empty()) return AfterHeld(std::move(refusal));
+    if (IsRowStatement(statement) && SplitsCleanly(statement)) {
+      Hold(statement, Held::kStatement);
+      if (!placeholders_.NewestUnsettled()) return {};
+      // The id of a registration: the statements after it may need it.
+      Hold(std::string(kLastInsertIdQuery), Held::kIdQuery);
+      return RunHeld();
+    }
+    std::string failure = RunHeld();
+    if (!failure.empty()) return failure;
     rows_only_ = rows_only_ && IsRowStatement(statement);
     if (!mysql_.Execute(statement)) return mysql_.error();
     placeholders_.SettleNewest(mysql_);
@@ -270,7 +367,10 @@ class BatchRun {
   SqlHandler& handler_;
   MysqlConnection& mysql_;
   Placeholders placeholders_;
+  std::vector<std::string> held_;
+  std::vector<Held> held_kinds_;
   bool rows_only_ = true;
+  bool begin_failed_ = false;
 };
 
 }  // namespace
@@ -284,9 +384,8 @@ std::string CheckWhereClause(std::string_view statement) {
 }
 
 long long GetLastInsertId(MysqlConnection& mysql) {
-  std::optional<MysqlResult> result = mysql.Query("SELECT LAST_INSERT_ID() as id");
-  if (!result || result->rows.empty()) return 0;
-  return LeadingInteger(result->Get(0, "id").value_or(""));
+  std::optional<MysqlResult> result = mysql.Query(kLastInsertIdQuery);
+  return result ? LastInsertIdOf(*result) : 0;
 }
 
 std::uint64_t SqlHandler::GetAffectedRows(const MysqlConnection& mysql) {
@@ -326,13 +425,12 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
     bool rows_only = true;
     {
       DeadlockRerunTurn turn(*mysql, run);
-      if (!mysql->Execute("begin")) return BuildReply("400", mysql->error());
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
       BatchRun batch(*this, *mysql);
-      failure = LockNumberedKinds(*mysql, request);
-      if (failure.empty()) failure = batch.Run(request);
+      failure = batch.Run(request);
       // A commit that fails has saved nothing, and is answered as the failure it is.
-      if (failure.empty() && !mysql->Execute("commit")) failure = mysql->error();
+      if (failure.empty()) failure = batch.Commit();
+      if (batch.begin_failed()) return BuildReply("400", failure);
       if (failure.empty()) return BuildReply("200", "", batch.placeholders().ToJson(), true);
       // The first failure ended the run, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();

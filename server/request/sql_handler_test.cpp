@@ -433,6 +433,35 @@ TEST_F(SqlHandlerTest, AnyFailingStatementRollsTheWholeBatchBack) {
   EXPECT_EQ(seen->rows.size(), 1u);
 }
 
+// Statements are sent to the server several at a time; the answer, what is stored and what ran stay
+// those of running them one by one.
+TEST_F(SqlHandlerTest, AFailureAmongStatementsSentTogetherAnswersAsOneByOne) {
+  // A table that no rollback empties shows whether a statement after the failing one ran.
+  ASSERT_TRUE(
+      db_.Execute("create table m (ID int auto_increment primary key, MC varchar(20)) engine=myisam"));
+  ASSERT_TRUE(db_.Execute("insert into t (ID, MC) values (100, 'kept')"));
+  for (const std::string failing : {"insert into nosuch values (1)", "insert into u (MC) valuez ('x')",
+                                    "insert into t (ID, MC) values (100, 'again')"}) {
+    const std::string reply = ScriptedSql().RunBatch(
+        &db_, Batch({"_a_ insert into t (MC) values ('head')", "insert into u (a) values ('_a_')", failing,
+                     "insert into m (MC) values ('after')"}));
+    // The failing statement alone, outside the batch, gets the same message.
+    ASSERT_FALSE(db_.Execute(failing));
+    EXPECT_EQ(reply, BuildReply("400", db_.error())) << failing;
+    EXPECT_EQ(Value("select group_concat(MC) from t"), "kept") << failing;
+    EXPECT_EQ(Value("select count(*) from u"), "0") << failing;
+    EXPECT_EQ(Value("select count(*) from m"), "0") << failing;
+  }
+  // Statements that a ';' would not end as one run alone, as they are.
+  const std::string reply = ScriptedSql().RunBatch(
+      &db_,
+      Batch({"_a_ insert into t (MC) values ('x;y')", "insert into u (a, MC) values ('_a_', 'z') # note",
+             "insert into u (a, MC) values ('_a_', 'w')"}));
+  const std::string id = Value("select ID from t where MC = 'x;y'");
+  EXPECT_EQ(reply, R"({"code":"200","message":"","data":[{"_a_":")" + id + R"("}]})");
+  EXPECT_EQ(Value("select group_concat(concat(a, MC) order by ID) from u"), id + "z," + id + "w");
+}
+
 TEST_F(SqlHandlerTest, ABatchWithoutConnectionIsRefused) {
   EXPECT_EQ(ScriptedSql().RunBatch(nullptr, Batch({"insert into t (MC) values ('x')"})),
             R"({"code":"400","message":"没有连接到Mysql数据库！"})");

@@ -27,6 +27,7 @@
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_hooks.h"
 #include "server/provisioning/testing/company_database.h"
+#include "server/request/reply.h"
 #include "server/request/testing/host_process.h"
 #include "server/request/testing/host_protocol.h"
 
@@ -464,6 +465,41 @@ TEST_F(SqlVerbsProtocolTest, AFailureAtAnyStatementOfABatchLeavesNothingBehind) 
   // The next save numbers from where the committed ones stopped.
   ASSERT_EQ(Parsed(Ask(*client, Batch(DocumentBatch(kind, part, "after", "1")))).GetValue("code"), "200");
   EXPECT_EQ(Value("select BH from wxsj where KHXM = 'after'"), "WF0001");
+}
+
+// The host sends a batch's statements to MariaDB several at a time; a client sees what running them
+// one by one gives, and its own statements still run one at a time.
+TEST_F(SqlVerbsProtocolTest, ABatchAnswersAsItsStatementsRunOneByOne) {
+  // A table that no rollback empties shows whether the statement after the failing one ran.
+  ASSERT_TRUE(root_.Execute("create table vz_probe (ID int) engine=myisam")) << root_.error();
+  auto client = LoggedIn();
+  const std::string unreadable = "insert into wxmx set BH='together' valuez";
+  const std::string reply = Ask(*client, Batch({"_jjdid_ insert into wxsj set KHXM='together'",
+                                                "insert into wxmx set DJID='_jjdid_', BH='together'",
+                                                unreadable, "insert into vz_probe values (1)"}));
+  ASSERT_FALSE(root_.Execute(unreadable));
+  EXPECT_EQ(reply, BuildReply("400", root_.error()));
+  EXPECT_EQ(Value("select count(*) from vz_probe"), "0");
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'together'"), "0");
+  EXPECT_EQ(Value("select count(*) from wxmx where BH = 'together'"), "0");
+
+  // The same connection's select and upd: two statements in one text are refused as before.
+  const std::string two = "select 1;select 2";
+  ASSERT_FALSE(root_.Execute(two));
+  EXPECT_EQ(Ask(*client, "sign=select&sql=" + two + "&0xfe=1"), BuildReply("300", root_.error(), "", true));
+  const std::string insert_two = "insert into vz_probe values (2);insert into vz_probe values (3)";
+  ASSERT_FALSE(root_.Execute(insert_two));
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=" + insert_two + "&0xfe=1")).GetValue("message"),
+            Parsed(BuildReply("400", root_.error())).GetValue("message"));
+  EXPECT_EQ(Value("select count(*) from vz_probe"), "0");
+
+  // A save after them commits as a whole.
+  const JsonObject saved =
+      Parsed(Ask(*client, Batch({"_jjdid_ insert into wxsj set KHXM='together'",
+                                 "insert into wxmx set DJID='_jjdid_', BH='together'"})));
+  ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
+  EXPECT_EQ(Value("select DJID from wxmx where BH = 'together'"), saved.GetValue("data[0]._jjdid_"));
+  ASSERT_TRUE(root_.Execute("drop table vz_probe")) << root_.error();
 }
 
 TEST_F(SqlVerbsProtocolTest, AHostKilledInTheMiddleOfABatchLeavesNothingBehind) {
