@@ -109,10 +109,37 @@ std::vector<std::string> CapturedStatements(vz::MysqlConnection& db, const std::
   return statements;
 }
 
-// Runs statements straight on MariaDB, reading every result to its end; false at the first failure.
+// The statements of one logged text: the host sends a save's statements together, joined by ';'
+// outside quotes, and the general log keeps them as one entry.
+std::vector<std::string> SentTogether(const std::string& text) {
+  std::vector<std::string> statements(1);
+  char quote = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (quote == 0 && c == ';') {
+      statements.emplace_back();
+      continue;
+    }
+    statements.back() += c;
+    if (quote != 0 && c == '\\' && quote != '`' && at + 1 < text.size()) {
+      statements.back() += text[++at];
+    } else if (quote != 0 && c == quote) {
+      quote = 0;  // a doubled quote closes and opens again
+    } else if (quote == 0 && (c == '\'' || c == '"' || c == '`')) {
+      quote = c;
+    }
+  }
+  return statements;
+}
+
+// Runs statements straight on MariaDB as the host sent them, reading every result to its end; false
+// at the first failure.
 bool RunStatements(vz::MysqlConnection& db, const std::vector<std::string>& statements) {
   for (const std::string& sql : statements) {
-    if (!db.Query(sql) && !db.error().empty()) {
+    const std::vector<std::string> together = SentTogether(sql);
+    const bool ran = together.size() > 1 ? db.QueryTogether(together).size() == together.size()
+                                         : (db.Query(sql) || db.error().empty());
+    if (!ran) {
       std::fprintf(stderr, "replay: %s: %s\n", sql.substr(0, 120).c_str(), db.error().c_str());
       return false;
     }
@@ -548,8 +575,11 @@ int main(int argc, char** argv) {
       }
       for (const bool earlier : {true, false}) {
         const int at = earlier ? 0 : 1;
-        result[at].found =
-            std::to_string(saves[at]) + " saved; " + std::to_string(replay[at].size() - 2) + " statements";
+        std::size_t statements = 0;
+        for (std::size_t i = 1; i + 1 < replay[at].size(); ++i)
+          statements += SentTogether(replay[at][i]).size();
+        result[at].found = std::to_string(saves[at]) + " saved; " + std::to_string(statements) +
+                           " statements in " + std::to_string(replay[at].size() - 2) + " exchanges";
         std::printf("%s", earlier ? "before:" : "now:");
         PrintResults({result[at]});
         (earlier ? before : results).push_back(result[at]);

@@ -832,6 +832,7 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxsj", {"wxsj_phones", "YDDH,GDDH"}},
     {"wxsj", {"wxsj_rq", "RQ"}},           // date ranges: the goods document query, the statements
     {"wxsj", {"wxsj_bh", "BH"}},           // the save's check that a number is not taken
+    {"wxsj", {"wxsj_numbering", "KID,NO"}},  // a new document's number: the largest of its kind
     // The repair list's conditions (kind, dates, states, technician, store, settlement unit, phones) and
     // the sums of its totals line: its counts and totals read this index alone, and a phone or
     // technician search finds its few orders here before reading any of them.

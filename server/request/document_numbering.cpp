@@ -184,12 +184,20 @@ std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view direc
   const std::string pattern = kind_row->Get(0, "BMFS").value_or("");
   const std::string table = kind_row->Get(0, "XT").value_or("") == "3" ? "ts" : "wxsj";
 
-  auto counters = conn.Query("select MAX(NO) as NO2,COUNT(*) AS CO from " + table + " where KID ='" +
-                             kind_id + "'" + PeriodCondition(reset_period, now));
+  // The largest number alone is read from the kind's numbering index without a row; the period's
+  // count matters only while nothing in it is numbered yet, and counting reads every record of it.
+  const std::string in_period =
+      " from " + table + " where KID ='" + kind_id + "'" + PeriodCondition(reset_period, now);
+  auto counters = conn.Query("select MAX(NO) as NO2" + in_period);
   if (!counters) return "error:" + conn.error();
   const std::string largest_text = counters->Get(0, "NO2").value_or("");
-  const std::string count_text = counters->Get(0, "CO").value_or("0");
   const long long largest = TruncatedRunningNumber(largest_text);
+  std::string count_text;
+  if (largest == 0) {
+    auto count = conn.Query("select COUNT(*) AS CO" + in_period);
+    if (!count) return "error:" + conn.error();
+    count_text = count->Get(0, "CO").value_or("0");
+  }
 
   const std::string number = Trim(number_text) == kAutoNumber
                                  ? ExpandNumberPattern(pattern, prefix, largest, true, now)
