@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/blocking_websocket.h"
+#include "bench/host_program.h"
 #include "platform/net/websocket_client.h"
 
 namespace {
@@ -69,31 +70,9 @@ void RaiseDescriptorLimit() {
 // Starts the host; answers its pid and port (0 when it did not come up).
 std::pair<pid_t, int> StartHost(const std::string& program, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "sys_gsgl.ini") << "[odbc]\n";
-  int out[2];
-  if (pipe(out) != 0) return {0, 0};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(program.c_str(), program.c_str(), "--home", folder.c_str(), "--port", "0",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string line;
-  pollfd p{out[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-    char c[128];
-    ssize_t n = read(out[0], c, sizeof c);
-    if (n <= 0) break;
-    line.append(c, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  std::smatch m;
-  int port = std::regex_search(line, m, std::regex("listening on port (\\d+)")) ? std::stoi(m[1]) : 0;
-  return {pid, port};
+  const vz::bench::StartedHost host = vz::bench::StartHostProgram(program, folder, "[odbc]\n", 10000);
+  if (host.output >= 0) close(host.output);
+  return {host.pid, host.port};
 }
 
 int StopHost(pid_t pid) {

@@ -40,8 +40,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "bench/blocking_websocket.h"
+#include "bench/host_program.h"
 #include "platform/net/websocket_client.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
@@ -71,7 +72,7 @@ struct Options {
   int rounds = 3;
   bool library_client = false;
   std::vector<std::pair<std::string, std::string>> hosts;  // name and program of each host to run
-  pid_t server_pid = 0;                                      // the MariaDB server, for its processor time
+  pid_t server_pid = 0;                                    // the MariaDB server, for its processor time
 };
 
 // The processor time (user and system, all threads) a process has used so far, in seconds; 0 for
@@ -198,7 +199,9 @@ class LibraryHostSocket : public HostSocket {
 class BlockingHostSocket : public HostSocket {
  public:
   bool Connect(int port) override { return socket_.Connect(port); }
-  bool Request(std::string_view request, std::string& reply) override { return socket_.Request(request, reply); }
+  bool Request(std::string_view request, std::string& reply) override {
+    return socket_.Request(request, reply);
+  }
 
  private:
   vz::bench::BlockingWebSocket socket_;
@@ -208,30 +211,10 @@ class BlockingHostSocket : public HostSocket {
 class Host {
  public:
   Host(const std::string& program, const std::filesystem::path& folder) {
-    std::ofstream(folder / "sys_gsgl.ini") << "[odbc]\n";
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(program.c_str(), program.c_str(), "--home", folder.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-      char c[128];
-      const ssize_t n = read(out[0], c, sizeof c);
-      if (n <= 0) break;
-      line.append(c, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    std::smatch m;
-    if (std::regex_search(line, m, std::regex("listening on port (\\d+)"))) port_ = std::stoi(m[1]);
+    const vz::bench::StartedHost host = vz::bench::StartHostProgram(program, folder, "[odbc]\n", 10000);
+    if (host.output >= 0) close(host.output);
+    pid_ = host.pid;
+    port_ = host.port;
   }
   ~Host() {
     if (pid_ <= 0) return;

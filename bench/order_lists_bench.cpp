@@ -81,34 +81,6 @@ void PrintResults(const std::vector<Result>& results) {
   }
 }
 
-// The statements a piece of desk work sent to MariaDB, in order, from the server's general log: every
-// query of the company account's connections while the work ran.
-std::vector<std::string> CapturedStatements(vz::MysqlConnection& db, const std::function<void()>& work) {
-  (void)db.Execute("set global log_output = 'TABLE'");
-  (void)db.Execute("truncate table mysql.general_log");
-  (void)db.Execute("set global general_log = 1");
-  work();
-  (void)db.Execute("set global general_log = 0");
-  std::vector<std::string> statements;
-  const auto logged = db.Query(
-      "select convert(argument using utf8mb4) from mysql.general_log where command_type = 'Query' and "
-      "user_host like 'vz\\_%' order by event_time");
-  if (!logged) return statements;
-  for (const auto& row : logged->rows) {
-    const std::string sql = row[0].value_or("");
-    const std::string lower = vz::Trim(sql).substr(0, 20);
-    // Session set-up and the transaction's own bounds are the replay's to give.
-    if (lower.starts_with("SET ") || lower.starts_with("set ") || lower.starts_with("start transaction") ||
-        lower.starts_with("START TRANSACTION") || lower.starts_with("commit") ||
-        lower.starts_with("COMMIT") || lower.starts_with("rollback") || lower.starts_with("ROLLBACK") ||
-        lower.starts_with("begin")) {
-      continue;
-    }
-    statements.push_back(sql);
-  }
-  return statements;
-}
-
 // The statements of one logged text: the host sends a save's statements together, joined by ';'
 // outside quotes, and the general log keeps them as one entry.
 std::vector<std::string> SentTogether(const std::string& text) {
@@ -128,6 +100,38 @@ std::vector<std::string> SentTogether(const std::string& text) {
     } else if (quote == 0 && (c == '\'' || c == '"' || c == '`')) {
       quote = c;
     }
+  }
+  return statements;
+}
+
+// The statements a piece of desk work sent to MariaDB, in order, from the server's general log: every
+// query of the company account's connections while the work ran.
+std::vector<std::string> CapturedStatements(vz::MysqlConnection& db, const std::function<void()>& work) {
+  (void)db.Execute("set global log_output = 'TABLE'");
+  (void)db.Execute("truncate table mysql.general_log");
+  (void)db.Execute("set global general_log = 1");
+  work();
+  (void)db.Execute("set global general_log = 0");
+  std::vector<std::string> statements;
+  const auto logged = db.Query(
+      "select convert(argument using utf8mb4) from mysql.general_log where command_type = 'Query' and "
+      "user_host like 'vz\\_%' order by event_time");
+  if (!logged) return statements;
+  for (const auto& row : logged->rows) {
+    // Statements the host sent together stay together, but for the transaction's bounds among them.
+    std::string kept;
+    for (const std::string& sql : SentTogether(row[0].value_or(""))) {
+      const std::string lower = vz::Trim(sql).substr(0, 20);
+      // Session set-up and the transaction's own bounds are the replay's to give.
+      if (lower.starts_with("SET ") || lower.starts_with("set ") || lower.starts_with("start transaction") ||
+          lower.starts_with("START TRANSACTION") || lower.starts_with("commit") ||
+          lower.starts_with("COMMIT") || lower.starts_with("rollback") || lower.starts_with("ROLLBACK") ||
+          lower.starts_with("begin")) {
+        continue;
+      }
+      kept += (kept.empty() ? "" : ";") + sql;
+    }
+    if (!kept.empty()) statements.push_back(kept);
   }
   return statements;
 }

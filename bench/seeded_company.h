@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/company_seed.h"
+#include "bench/host_program.h"
 #include "client/data/count_query.h"
 #include "client/data/data_service.h"
 #include "client/shell/desk_session.h"
@@ -61,35 +62,13 @@ class ProgramHost {
                 ("vz_host_" + std::to_string(::getpid()) + "_" + name)) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "sys_gsgl.ini") << "[odbc]\nname=root\n";
     std::error_code error;
     std::filesystem::copy_file(accounts, folder_ / accounts.filename(), error);
     if (error) return;
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(program.c_str(), program.c_str(), "--home", folder_.c_str(), "--port", "0",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    stdout_ = out[0];
-    // The host says "listening on port N" once it serves.
-    std::string line;
-    pollfd p{stdout_, POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 30000) > 0) {
-      char c[256];
-      const ssize_t n = read(stdout_, c, sizeof c);
-      if (n <= 0) break;
-      line.append(c, static_cast<std::size_t>(n));
-    }
-    std::smatch m;
-    if (std::regex_search(line, m, std::regex("listening on port (\\d+)")))
-      port_ = static_cast<std::uint16_t>(std::stoi(m[1]));
+    const StartedHost host = StartHostProgram(program, folder_, "[odbc]\nname=root\n", 30000);
+    pid_ = host.pid > 0 ? host.pid : -1;
+    stdout_ = host.output;
+    port_ = static_cast<std::uint16_t>(host.port);
   }
   ~ProgramHost() {
     if (pid_ > 0) {
