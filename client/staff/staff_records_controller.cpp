@@ -65,8 +65,8 @@ std::vector<std::string> EditorColumns(const SqlValueBuilder& builder, const Sta
 }  // namespace
 
 std::string StaffSearchSql(const StaffRecordSearch& search) {
-  std::string condition = "BH like '%" + EscapeSqlLike(search.number) + "%' and MC like '%" +
-                          EscapeSqlLike(search.name) + "%'";
+  std::string condition =
+      "BH like '%" + EscapeSqlLike(search.number) + "%' and MC like '%" + EscapeSqlLike(search.name) + "%'";
   condition += search.left ? " and XS = '真'" : " and XS <> '真'";
   if (search.store) condition += " and MDID='" + std::to_string(*search.store) + "'";
   return "select * from ygsj where " + condition + " order by ID";
@@ -104,6 +104,17 @@ Row& StaffEditRecord() {
   return record;
 }
 
+namespace {
+
+// The stored record as the editor showed it: a save writes only the columns the operator changed
+// from it, so another desk's change to any other column stays.
+Row& StaffShownRecord() {
+  static Row record;
+  return record;
+}
+
+}  // namespace
+
 StaffRecordsController::StaffRecordsController(DataService& data, TableGateway& gateway,
                                                DocumentService& documents)
     : data_(data), gateway_(gateway), documents_(documents) {}
@@ -135,6 +146,7 @@ void StaffRecordsController::OpenRecord(std::string& edit_id) {
   Row& record = StaffEditRecord();
   if (IsAbove(edit_id)) {
     record = gateway_.GetEmployeeById(IdNumber(edit_id));
+    StaffShownRecord() = record;
     return;
   }
   edit_id.clear();
@@ -146,7 +158,8 @@ void StaffRecordsController::OpenRecord(std::string& edit_id) {
 }
 
 std::string StaffRecordsController::ShownText(std::string_view key, std::string_view value, bool date_field) {
-  if (key == "TCID") return IsAbove(value) ? documents_.GetCommissionFormulaById(IdNumber(value)).Get("MC") : "";
+  if (key == "TCID")
+    return IsAbove(value) ? documents_.GetCommissionFormulaById(IdNumber(value)).Get("MC") : "";
   if (key == "MDID") return IsAbove(value) ? gateway_.GetStoreById(IdNumber(value)).Get("MC") : "";
   // A new record starts with empty dates rather than the dates of the record shown before.
   if (date_field && !HoldsDate(value)) return {};
@@ -173,16 +186,28 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
                                          std::to_string(std::max<long long>(0, record.GetID())) + "'");
   if (same.GetID() > 0) return {std::string(kStaffNumberTakenText), {}};
   if (IsAbove(edit_id)) {
-    const std::string assignments =
-        gateway_.value_builder().BuildClause(record, EditorColumns(gateway_.value_builder(), input));
-    return {gateway_.UpdateEmployees(assignments + " where ID = '" + IdNumber(edit_id) + "'"), {}};
+    const Row& shown = StaffShownRecord();
+    std::vector<std::string> changed;
+    for (const std::string& column : EditorColumns(gateway_.value_builder(), input))
+      if (record.Get(column) != shown.Get(column)) changed.push_back(column);
+    if (!changed.empty()) {
+      const std::string assignments = gateway_.value_builder().BuildClause(record, changed);
+      if (std::string error =
+              gateway_.UpdateEmployees(assignments + " where ID = '" + IdNumber(edit_id) + "'");
+          !error.empty())
+        return {error, {}};
+    }
+    // What is stored now, other desks' changes included, is what the list and a next save start from.
+    record = gateway_.GetEmployeeById(IdNumber(edit_id));
+    StaffShownRecord() = record;
+    return {};
   }
   if (std::string error = gateway_.InsertEmployee(record); !error.empty()) return {error, {}};
 
   // The record is saved; what goes with it is told when it fails, without undoing the save.
   StaffSaveResult result;
-  const std::string counted =
-      gateway_.UpdateDocumentKinds(" NO=NO+1,RQ='" + FormatDateText(GetSessionDateTime(), 0) + "' WHERE KMC='ygsj'");
+  const std::string counted = gateway_.UpdateDocumentKinds(
+      " NO=NO+1,RQ='" + FormatDateText(GetSessionDateTime(), 0) + "' WHERE KMC='ygsj'");
   if (!counted.empty()) result.notice = counted;
   if (record.Get("QXZID") == "真") {
     Row warehouse;

@@ -407,6 +407,30 @@ TEST_F(StaffRecordsWindowTest, APasswordChangedInTheEditorOutlivesItsSaveAndAnOw
   SeedCompanyDatabase({"update ygsj set MM='946' where ID=1"});
 }
 
+TEST_F(StaffRecordsWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesksChangeToTheRest) {
+  SeedCompanyDatabase({"insert into ygsj (ID, BH, MC, DH, BZ, XS) values "
+                       "(753, 'Q1', '甲', '111', '原备注', '假'), (754, 'Q2', '乙', '', '', '假')"});
+  LogInAsAdministrator();
+  dialogs.ModalWindow(kEditCaption, [this](ui::Window& window) {
+    // Another desk changes the phone and the remark while this editor shows the record.
+    SeedCompanyDatabase({"update ygsj set DH='222', BZ='另一台' where ID=753"});
+    SetField(window, "MC", "甲改");
+    // A refused save first: the name typed then is still written by the save that follows.
+    SetField(window, "BH", "Q2");
+    dialogs.Message(kAnswerOk, QStringLiteral("编号重复了，请修改！"));
+    Editor(window).OnSaveClicked();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    SetField(window, "BH", "Q1");
+    Editor(window).OnSaveClicked();
+    EXPECT_TRUE(window.IsFinished());
+  });
+  OpenEditor("753");
+  EXPECT_EQ(Value("select MC from ygsj where ID=753", "MC"), "甲改");
+  EXPECT_EQ(Value("select DH from ygsj where ID=753", "DH"), "222");
+  EXPECT_EQ(Value("select BZ from ygsj where ID=753", "BZ"), "另一台");
+  EXPECT_EQ(StaffEditRecord().Get("DH"), "222");
+}
+
 TEST_F(StaffRecordsWindowTest, ColumnSetupRebuildsTheColumns) {
   LogInAsAdministrator();
   OpenList();
