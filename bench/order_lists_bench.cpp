@@ -405,9 +405,6 @@ int main(int argc, char** argv) {
 
     vz::DocumentService before_documents(before_session.data_client());
     vz::DocumentService documents(session.data_client());
-    const auto documents_of = [&](bool earlier) -> vz::DocumentService& {
-      return earlier ? before_documents : documents;
-    };
     {
       vz::WorkOrderToolsController before_tools(before_session.data_service(), before_documents);
       vz::WorkOrderToolsController tools(session.data_service(), documents);
