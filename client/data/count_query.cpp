@@ -73,12 +73,21 @@ std::string WithoutOwnOrdering(const std::string& tail) {
   return tail.substr(0, start) + tail.substr(end);
 }
 
-}  // namespace
-
-std::string CountQueryFor(std::string_view statement) {
+std::string Lowered(std::string_view statement) {
   std::string lower(statement);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return lower;
+}
+
+}  // namespace
+
+bool HasOwnOrdering(std::string_view statement) {
+  return HasOuterWord(OuterText(Lowered(statement)), R"(\border\s+by\b)");
+}
+
+std::string CountQueryFor(std::string_view statement) {
+  const std::string lower = Lowered(statement);
   const std::string outer = OuterText(lower);
   // The rows of a union are only known once all its selects have run: count what it answers.
   if (HasOuterWord(outer, R"(\bunion\b)")) return " select count(*) as count from (" + lower + ") as a";

@@ -13,4 +13,8 @@ namespace vz {
 // first list item that holds a parenthesis or the first table's id.
 std::string CountQueryFor(std::string_view statement);
 
+// Whether the statement (or a condition's tail) orders its own rows: "order by" outside quoted texts
+// and nested selects, in any case.
+bool HasOwnOrdering(std::string_view statement);
+
 }  // namespace vz

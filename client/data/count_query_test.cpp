@@ -59,4 +59,19 @@ TEST(CountQueryTest, ASelectBecomesACountOverItsTablesAndConditions) {
 }
 
 }  // namespace
+TEST(CountQueryTest, OnlyTheStatementsOwnOrderingCounts) {
+  const struct {
+    const char* statement;
+    bool ordered;
+  } cases[] = {
+      {" where MC like '%%' ORDER BY SH DESC ", true},
+      {"select * from khsj order\n by ID", true},
+      {" where MC like '%order by%'", false},
+      {" where ID in (select ID from khsj order by MC)", false},
+      {" where BZ = 'it''s order by' and XS<>'真'", false},
+      {" where reorder_by=1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasOwnOrdering(c.statement), c.ordered) << c.statement;
+}
+
 }  // namespace vz

@@ -1,9 +1,9 @@
 #include "client/documents/table_gateway.h"
 
-#include <cctype>
 #include <chrono>
 #include <cmath>
 
+#include "client/data/count_query.h"
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/data/system_settings.h"
@@ -23,10 +23,7 @@ std::unique_ptr<TableGateway> g_tableGateway;
 // list by its after-sales mark) keeps its keys and takes the ID last, so rows of equal keys come in
 // the order they were entered and the same rows are offered each time.
 std::string InEntryOrder(std::string_view condition) {
-  std::string lower(condition);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::size_t order = lower.rfind("order by");
-  return order == std::string::npos ? std::string(condition) + " order by ID" : Trim(condition) + ",ID";
+  return HasOwnOrdering(condition) ? Trim(condition) + ",ID" : std::string(condition) + " order by ID";
 }
 
 // An id from a caller as the whole number it reads as.

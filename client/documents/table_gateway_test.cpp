@@ -201,7 +201,7 @@ TEST_F(TableGatewayTest, SearchesMatchTypedTextLiterallyAndOfferAtMost200Rows) {
   EXPECT_EQ(pager.GetTotal(), 205);
   EXPECT_EQ(pager.ComputePageCount(), 3);
 
-  for (const char* name : {"五折50%优惠", "五折50优惠", "a_b单位", "axb单位", "引号'单位"}) {
+  for (const char* name : {"五折50%优惠", "五折50优惠", "a_b单位", "axb单位", "引号'单位", "Order By单位"}) {
     Row partner = MakeRow({{"BH", name}, {"MC", name}});
     ASSERT_EQ(gateway().InsertPartner(partner), "") << name;
   }
@@ -209,7 +209,8 @@ TEST_F(TableGatewayTest, SearchesMatchTypedTextLiterallyAndOfferAtMost200Rows) {
     std::string typed;
     int found;
   };
-  for (const Case& c : {Case{"50%", 1}, Case{"a_b", 1}, Case{"_", 1}, Case{"'", 1}, Case{"\\", 0}}) {
+  for (const Case& c :
+       {Case{"50%", 1}, Case{"a_b", 1}, Case{"_", 1}, Case{"'", 1}, Case{"\\", 0}, Case{"order by", 1}}) {
     EXPECT_EQ(gateway().SearchPartners(ContainsTextCondition("MC", c.typed)).GetCount(), c.found) << c.typed;
   }
   EXPECT_EQ(ContainsTextCondition("MC or 1=1", "x"), " where 1=0");
