@@ -1,8 +1,9 @@
 // A fresh company's first purchase, as an operator clicks and types it on a real display: a staff member
-// marked as salesman in the staff list's editor, then a purchase (进货单) from the spare-parts menu whose
-// supplier and part are added through the pickers' "新增", whose warehouse and salesman are picked from
-// their drop-downs, and whose quantity and price are typed; saved and audited. The stored stock, the
-// part's stock ledger and the supplier's balance show what the purchase did.
+// marked as salesman and given a phone in the staff list's editor (a remark another desk writes
+// meanwhile stays), then a purchase (进货单) from the spare-parts menu whose supplier and part are
+// added through the pickers' "新增", whose warehouse and salesman are picked from their drop-downs,
+// and whose quantity and price are typed; saved and audited. The stored stock, the part's stock
+// ledger and the supplier's balance show what the purchase did.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "client/shell/picker_window.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/part_edit_window.h"
+#include "client/staff/staff_edit_window.h"
 #include "client/stock/partner_edit_window.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
@@ -62,6 +64,9 @@ TEST_F(FirstPurchaseJourney, SupplierAndPartAddedInThePickersAndAPurchaseSavedAn
       Present(editor);
       ClickNamed(editor, QStringLiteral("业务员选择框"));
       EXPECT_TRUE(editor.Find<QCheckBox>(QStringLiteral("业务员选择框"))->isChecked());
+      TypeIntoField(static_cast<StaffEditWindow&>(editor).panel(), "DH", "13900001111");
+      // Meanwhile another desk writes a remark on the same record: the editor's save keeps it.
+      SeedCompanyDatabase({"update ygsj set BZ = 'from the other desk' where MC = 'Li Si'"});
       ClickNamedToClose(editor, QStringLiteral("员工保存按钮"));
     });
     DoubleClickCell(staff, RowHolding(staff, name, QStringLiteral("Li Si")), name);
@@ -70,6 +75,8 @@ TEST_F(FirstPurchaseJourney, SupplierAndPartAddedInThePickersAndAPurchaseSavedAn
   ChooseMenuItem(QStringLiteral("&D 基础数据"), QStringLiteral("员工信息"));
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Stored("select YWY from ygsj where MC='Li Si'"), "真");
+  EXPECT_EQ(Stored("select DH from ygsj where MC='Li Si'"), "13900001111");
+  EXPECT_EQ(Stored("select BZ from ygsj where MC='Li Si'"), "from the other desk");
 
   // The purchase from the spare-parts menu.
   std::string document_id;
