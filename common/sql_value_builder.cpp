@@ -84,6 +84,19 @@ std::string SqlValueBuilder::BuildClause(const Row& row, const std::vector<std::
   return insert ? "(" + names + ") values (" + values + ")" : values;
 }
 
+std::vector<std::string> SqlValueBuilder::ClauseColumns(
+    std::string (SqlValueBuilder::*builder)(const Row&) const) const {
+  // The update clause of a stored record that holds nothing reads "A = '',B = ''": names hold no comma.
+  Row empty;
+  empty.SetID(1);
+  std::vector<std::string> columns;
+  for (const std::string& assignment : SplitAtCommas((this->*builder)(empty))) {
+    const std::size_t end = assignment.find(" = ");
+    if (end != std::string::npos && end > 0) columns.push_back(assignment.substr(0, end));
+  }
+  return columns;
+}
+
 const std::vector<std::string>& SqlValueBuilder::ColumnsOf(Table table) {
   struct TableColumns {
     Table table;

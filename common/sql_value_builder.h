@@ -20,6 +20,8 @@ class SqlValueBuilder {
   // (name = 'value',...) to which the caller appends a where clause on the ID. Every value is escaped
   // here, once; a column the row lacks gives ''.
   std::string BuildClause(const Row& row, const std::vector<std::string>& columns) const;
+  // The columns a table's clause builder writes, in its order.
+  std::vector<std::string> ClauseColumns(std::string (SqlValueBuilder::*builder)(const Row&) const) const;
 
   // One per table; BuildPartnerFlagClause writes only the partner flags of khsj.
   std::string BuildKhlbsjClause(const Row& row) const { return ClauseFor(Table::kKhlbsj, row); }

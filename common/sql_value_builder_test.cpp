@@ -1,5 +1,6 @@
 #include "common/sql_value_builder.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -162,6 +163,16 @@ TEST(SqlValueBuilderTest, TableOperationsWriteTheirColumnLists) {
 }
 
 // The stock-take tables are written as Rows: a column the table lacks would fail every insert.
+TEST(SqlValueBuilderTest, ABuildersColumnsAreTheOnesItsClauseWrites) {
+  const SqlValueBuilder builder;
+  EXPECT_EQ(builder.ClauseColumns(&SqlValueBuilder::BuildKjkmClause),
+            (std::vector<std::string>{"BH", "MC", "XMBH", "FXMBH", "FX", "PX", "YE", "QC", "BZ", "XT", "XS"}));
+  // The head update leaves out the columns others own.
+  const std::vector<std::string> head = builder.ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause);
+  EXPECT_EQ(head.size() + 2, builder.ClauseColumns(&SqlValueBuilder::BuildWxsjClause).size());
+  EXPECT_EQ(std::count(head.begin(), head.end(), "DYCS"), 0);
+}
+
 TEST(SqlValueBuilderTest, StockTakeListsNameTheTablesColumns) {
   const SqlValueBuilder builder;
   const std::string head = builder.BuildKctzClause(Row());

@@ -1,5 +1,6 @@
 #include "client/documents/table_gateway.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -117,6 +118,22 @@ std::string TableGateway::InsertText(GatewayTable table, std::string_view assign
 std::string TableGateway::UpdateRow(GatewayTable table, const Row& row) {
   return ExecuteWrite("update " + NameOf(table) + " set " + Clause(table, row) + " where ID = '" +
                       IdText(row.Get("ID")) + "'");
+}
+
+std::string TableGateway::UpdateChangedRow(GatewayTable table, const Row& row, const Row& shown) {
+  const GatewayTableSpec& spec = SpecOf(table);
+  const std::vector<std::string> columns = !spec.own_columns.empty() ? SplitAtCommas(spec.own_columns)
+                                           : spec.builder != nullptr
+                                               ? value_builder_.ClauseColumns(spec.builder)
+                                               : std::vector<std::string>();
+  std::vector<std::string> changed;
+  for (const std::string& column : columns)
+    if (row.Get(column) != shown.Get(column)) changed.push_back(column);
+  if (changed.empty()) return {};
+  Row stored = row;
+  stored.SetID(std::max<long long>(1, row.GetID()));
+  return ExecuteWrite("update " + NameOf(table) + " set " + value_builder_.BuildClause(stored, changed) +
+                      " where ID = '" + IdText(row.Get("ID")) + "'");
 }
 
 std::string TableGateway::UpdateText(GatewayTable table, std::string_view assignments_and_where) {

@@ -126,6 +126,30 @@ TEST_F(TableGatewayTest, InsertsWriteTheNewIdBackAndEachTableUpdatesAndDeletes) 
   }
 }
 
+TEST_F(TableGatewayTest, AChangedRowUpdateWritesOnlyWhatDiffersFromTheShownRecord) {
+  // The tables whose editors save through it: the builder's list, and a table with columns of its own.
+  const GatewayTable tables[] = {GatewayTable::kKjkm, GatewayTable::kPjlbsj};
+  for (const GatewayTable table : tables) {
+    const std::string name(GatewayTableName(table));
+    Row row = MakeRow({{"BH", "9901"}, {"MC", "旧名"}, {"PX", "1"}, {"BZ", "旧"}});
+    ASSERT_EQ(gateway().Insert(table, row), "") << name;
+    const std::string id = std::to_string(row.GetID());
+    const Row shown = gateway().GetById(table, id);
+    // Another desk changes a column this desk leaves alone.
+    ASSERT_EQ(gateway().UpdateText(table, "PX = '9' where ID = '" + id + "'"), "") << name;
+    Row edited = shown;
+    edited.Set("MC", "新'名");
+    EXPECT_EQ(gateway().UpdateChangedRow(table, edited, shown), "") << name;
+    const Row stored = gateway().GetById(table, id);
+    EXPECT_EQ(stored.Get("MC"), "新'名") << name;
+    EXPECT_EQ(stored.Get("PX"), "9") << name;
+    // Nothing changed: nothing written, not even the columns another desk changed since.
+    ASSERT_EQ(gateway().UpdateText(table, "MC = '第三' where ID = '" + id + "'"), "") << name;
+    EXPECT_EQ(gateway().UpdateChangedRow(table, stored, stored), "") << name;
+    EXPECT_EQ(gateway().GetById(table, id).Get("MC"), "第三") << name;
+  }
+}
+
 TEST_F(TableGatewayTest, TextInsertsUpdatesAndDeletesOfKindsLogsAndPrices) {
   struct Case {
     GatewayTable table;
