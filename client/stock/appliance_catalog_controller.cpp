@@ -121,15 +121,18 @@ std::string CodeOrInitials(std::string_view typed_code, std::string_view name) {
   return WithoutSpaces(typed_code).empty() ? GetPinyinInitials(name) : std::string(typed_code);
 }
 
-std::string SaveApplianceRecord(TableGateway& gateway, const ApplianceMode& mode, Row& record) {
+std::string SaveApplianceRecord(TableGateway& gateway, const ApplianceMode& mode, Row& record, Row& shown) {
   const bool is_new = record.GetID() <= 0;
   switch (mode.kind) {
     case ApplianceKind::kBrand:
-      return is_new ? gateway.InsertBrand(record) : gateway.UpdateBrand(record);
+      return is_new ? gateway.InsertBrand(record)
+                    : UpdateStoredRecord(gateway, GatewayTable::kDqpp, record, shown);
     case ApplianceKind::kCategory:
-      return is_new ? gateway.InsertApplianceCategory(record) : gateway.UpdateApplianceCategory(record);
+      return is_new ? gateway.InsertApplianceCategory(record)
+                    : UpdateStoredRecord(gateway, GatewayTable::kDqlb, record, shown);
     case ApplianceKind::kModel:
-      return is_new ? gateway.InsertApplianceModel(record) : gateway.UpdateApplianceModel(record);
+      return is_new ? gateway.InsertApplianceModel(record)
+                    : UpdateStoredRecord(gateway, GatewayTable::kDqxh, record, shown);
   }
   return {};
 }

@@ -78,7 +78,8 @@ class ApplianceCatalogController {
 Row StartApplianceRecord(TableGateway& gateway, const ApplianceMode& mode, std::string_view id);
 // The code a save stores: the typed code, or the name's pinyin initials when it is blank.
 std::string CodeOrInitials(std::string_view typed_code, std::string_view name);
-// Inserts (ID not above 0) or updates the record; "" on success, else the message to show.
-std::string SaveApplianceRecord(TableGateway& gateway, const ApplianceMode& mode, Row& record);
+// Inserts (ID not above 0) or writes what differs from `shown` and re-reads the stored record into both;
+// "" on success, else the message to show.
+std::string SaveApplianceRecord(TableGateway& gateway, const ApplianceMode& mode, Row& record, Row& shown);
 
 }  // namespace vz

@@ -84,6 +84,7 @@ void ApplianceEditWindow::Initialise() {
   FillLists();
   name_->setFocus();
   record_ = StartApplianceRecord(GetTableGateway(), mode_, ApplianceEditorState(mode_.kind).id);
+  shown_ = record_;
   code_->setText(CatalogText(record_.Get("BH")));
   name_->setText(CatalogText(record_.Get("MC")));
   note_->setText(CatalogText(record_.Get("BZ")));
@@ -96,7 +97,7 @@ bool ApplianceEditWindow::Save() {
   record_.Set("MC", BoxText(name_->text()));
   record_.Set("BZ", BoxText(note_->text()));
   TakeRecord();
-  const std::string answer = SaveApplianceRecord(GetTableGateway(), mode_, record_);
+  const std::string answer = SaveApplianceRecord(GetTableGateway(), mode_, record_, shown_);
   if (!answer.empty()) {
     ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QString(), this);
     return false;

@@ -60,6 +60,7 @@ class ApplianceEditWindow : public ui::Window {
   const ApplianceMode& mode_;
   CatalogForm form_;
   Row record_;
+  Row shown_;  // the record as stored when the editor read it: a save writes only what differs
   QLineEdit* code_;
   QLineEdit* name_;
   QLineEdit* note_ = nullptr;

@@ -1,6 +1,7 @@
 #include "client/stock/catalog_pattern.h"
 
 #include <chrono>
+#include <utility>
 
 #include "client/data/data_service.h"
 #include "client/documents/record_numbering.h"
@@ -89,6 +90,15 @@ void WriteSortOrder(const std::string& ini_path, std::string_view key, std::stri
 std::string ProposeRecordCode(TableGateway& gateway, std::string_view table, std::string_view prefix) {
   const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
   return NextRecordCode(gateway, table, prefix, std::chrono::year_month_day(today));
+}
+
+std::string UpdateStoredRecord(TableGateway& gateway, GatewayTable table, Row& record, Row& shown) {
+  if (std::string error = gateway.UpdateChangedRow(table, record, shown); !error.empty()) return error;
+  // A record gone meanwhile keeps what the operator saw rather than turning into an empty new one.
+  if (Row stored = gateway.GetById(table, std::to_string(record.GetID())); stored.GetID() > 0)
+    record = std::move(stored);
+  shown = record;
+  return {};
 }
 
 std::string TypedText(std::string_view text) {

@@ -17,6 +17,7 @@ namespace vz {
 
 class DataService;
 class TableGateway;
+enum class GatewayTable;
 
 // The pages of a paged catalog list: its select and the page size, and one page of it at a time.
 class CatalogPages {
@@ -101,6 +102,12 @@ void WriteSortOrder(const std::string& ini_path, std::string_view key, std::stri
 
 // The code offered for a new record of the table: the last code plus one, with the prefix.
 std::string ProposeRecordCode(TableGateway& gateway, std::string_view table, std::string_view prefix);
+
+// An editor's save of its stored record (ID above 0): only the columns the operator changed from
+// `shown`, the record as the editor read it, are written, so that another desk's change to any other
+// column stays. Then the stored record, that change included, becomes both the edited and the shown
+// record: the window shows what is stored and a next save starts from it. "" or the error text.
+std::string UpdateStoredRecord(TableGateway& gateway, GatewayTable table, Row& record, Row& shown);
 
 // A category's parameter names: the cells that are not blank once spaces are removed, as they are,
 // joined by "|" in order; and the list split back at "|".

@@ -27,13 +27,14 @@ std::string AddDictionaryEntry(TableGateway& gateway, std::string_view group_cod
 
 std::string RenameDictionaryEntry(TableGateway& gateway, std::string_view id, std::string_view group_code,
                                   std::string_view text) {
-  // The update writes every column, so the stored entry is the base: its code, brand and note stay.
-  Row entry = gateway.GetDictionaryEntryById(IdText(id));
+  // Only the text and the group are the rename's: the entry's code, brand and note stay as stored.
+  Row shown = gateway.GetDictionaryEntryById(IdText(id));
   if (const std::string error = gateway.client().GetLastError(); !error.empty()) return error;
-  if (entry.GetID() <= 0) entry.Set("ID", IdText(id));
+  if (shown.GetID() <= 0) shown.Set("ID", IdText(id));
+  Row entry = shown;
   entry.Set("MC", text);
   entry.Set("LBBM", group_code);
-  return gateway.UpdateDictionaryEntry(entry);
+  return gateway.UpdateChangedRow(GatewayTable::kJcxx, entry, shown);
 }
 
 std::string DeleteDictionaryEntry(TableGateway& gateway, std::string_view id) {

@@ -9,6 +9,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/lookup_lists.h"
 #include "client/shell/move_to_dialog_controller.h"
+#include "client/stock/catalog_pattern.h"
 #include "common/text.h"
 
 namespace vz {
@@ -49,6 +50,7 @@ void PartEditController::OpenRecord(std::string& part_id) {
   Row& record = PartEditRecord();
   if (IsAbove(part_id)) {
     record = gateway_.GetPartById(IdNumber(part_id));
+    shown_ = record;
     return;
   }
   part_id.clear();
@@ -57,6 +59,7 @@ void PartEditController::OpenRecord(std::string& part_id) {
   fresh.Set("BH", NextRecordCode(gateway_, "pjsj", "PJ", Today()));
   fresh.Set("PJFL", kind);
   record = fresh;
+  shown_ = Row();
 }
 
 std::string PartEditController::ShownText(std::string_view key, std::string_view value) {
@@ -95,7 +98,7 @@ std::string PartEditController::Save(std::string_view part_id, const PartEditInp
   const Row same = gateway_.FindPart(" where BH='" + EscapeSqlText(record.Get("BH")) + "' and ID<>'" +
                                      std::to_string(std::max<long long>(0, record.GetID())) + "'");
   if (same.GetID() > 0) return std::string(kPartCodeTakenText);
-  if (record.GetID() > 0) return gateway_.UpdatePart(record);
+  if (record.GetID() > 0) return UpdateStoredRecord(gateway_, GatewayTable::kPjsj, record, shown_);
   if (std::string error = gateway_.InsertPart(record); !error.empty()) return error;
   return gateway_.UpdateDocumentKinds(" NO=NO+1,RQ='" + FormatDateText(GetSessionDateTime(), 0) +
                                       "' WHERE KMC='pjsj'");

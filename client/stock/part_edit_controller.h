@@ -58,7 +58,9 @@ class PartEditController {
   // The text a field shows for its stored value: the kind's name, the brand's or appliance category's
   // name for an ID other than 0 (nothing for an ID below 0), any other value as it stands.
   std::string ShownText(std::string_view key, std::string_view value);
-  // Writes the input into PartEditRecord() and saves it: "" on success, else the text to show.
+  // Writes the input into PartEditRecord() and saves it: "" on success, else the text to show. A stored
+  // part is written as what differs from the part as it was opened, then re-read: PartEditRecord()
+  // shows what is stored, other desks' changes included.
   std::string Save(std::string_view part_id, const PartEditInput& input);
 
  private:
@@ -66,6 +68,7 @@ class PartEditController {
 
   DataService& data_;
   TableGateway& gateway_;
+  Row shown_;  // the part as stored when it was opened
 };
 
 }  // namespace vz

@@ -212,6 +212,33 @@ TEST_F(PartEditWindowTest, AnEditedPartShowsItsNamesAndRewritesItsListRow) {
   EXPECT_EQ(list_->grid().Text(row, 15), QStringLiteral("2")) << "the stored code until the next load";
 }
 
+TEST_F(PartEditWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesksChangeToTheRest) {
+  SeedCompanyDatabase(
+      {"insert into pjsj (ID, BH, MC, LBBM, XS, PJFL, JHJ) values "
+       "(503, 'PJ-0030', '电容', '00000301#', '假', '2', 5)"});
+  SetWindowParam("g_partEditIdParam", "503");
+  dialogs.ModalWindow(kCaption, [](ui::Window& window) {
+    // While this editor shows the part, the goods list files it elsewhere and another desk sets a price.
+    SeedCompanyDatabase({"update pjsj set LBBM='00000302#', JHJ=8 where ID=503"});
+    SetField(window, "MC", "电容改");
+    // A refused save first: the name typed then is still written by the save that follows.
+    SetField(window, "BH", "PJ-0007");
+    Editor(window).OnSave();
+    SetField(window, "BH", "PJ-0030");
+    Editor(window).OnSave();
+    EXPECT_TRUE(window.IsFinished());
+  });
+  dialogs.Message(kAnswerOk, Q(kPartCodeTakenText));
+  ASSERT_TRUE(OpenMenuWindow("配件信息编辑"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::string row = "select * from pjsj where ID=503";
+  EXPECT_EQ(Value(row, "MC"), "电容改");
+  EXPECT_EQ(Value(row, "LBBM"), "00000302#");
+  EXPECT_EQ(LeadingNumber(Value(row, "JHJ")), 8);
+  EXPECT_EQ(PartEditRecord().Get("LBBM"), "00000302#") << "the editor's record is the stored one";
+  EXPECT_EQ(LeadingNumber(PartEditRecord().Get("JHJ")), 8);
+}
+
 TEST_F(PartEditWindowTest, PicturesNeedASavedPartAndAnUploadRefillsTheList) {
   dialogs.ModalWindow(kCaption, [this](ui::Window& window) {
     window.Find<QTabWidget>(QStringLiteral("高级选择夹2"))->setCurrentIndex(1);

@@ -92,8 +92,9 @@ Row StartRepairItem(TableGateway& gateway, std::string_view id) {
   return record;
 }
 
-std::string SaveRepairItem(TableGateway& gateway, Row& record) {
-  return record.GetID() <= 0 ? gateway.InsertRepairItem(record) : gateway.UpdateRepairItem(record);
+std::string SaveRepairItem(TableGateway& gateway, Row& record, Row& shown) {
+  return record.GetID() <= 0 ? gateway.InsertRepairItem(record)
+                             : UpdateStoredRecord(gateway, GatewayTable::kWxxm, record, shown);
 }
 
 }  // namespace vz

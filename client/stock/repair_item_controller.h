@@ -58,7 +58,8 @@ class RepairItemController {
 };
 
 Row StartRepairItem(TableGateway& gateway, std::string_view id);
-// Inserts (ID not above 0) or updates the item; "" on success, else the message.
-std::string SaveRepairItem(TableGateway& gateway, Row& record);
+// Inserts (ID not above 0) or writes what differs from `shown` and re-reads the stored item into both;
+// "" on success, else the message.
+std::string SaveRepairItem(TableGateway& gateway, Row& record, Row& shown);
 
 }  // namespace vz

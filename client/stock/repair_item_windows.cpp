@@ -217,6 +217,7 @@ void RepairItemEditWindow::Initialise() {
     FillBrandAndCategoryLists(gateway, *brand_, " where MC like '%%' ORDER BY SH DESC ", *category_);
   }
   record_ = StartRepairItem(gateway, hand_over.id);
+  shown_ = record_;
   code_->setText(CatalogText(record_.Get("BH")));
   name_->setText(CatalogText(record_.Get("MC")));
   note_->setText(CatalogText(record_.Get("BZ")));
@@ -234,7 +235,7 @@ bool RepairItemEditWindow::Save() {
   record_.Set("PPID", SelectedValueText(*brand_));
   record_.Set("LBID", SelectedValueText(*category_));
   record_.Set("APP", app_->isChecked() ? "真" : "假");
-  if (const std::string answer = SaveRepairItem(GetTableGateway(), record_); !answer.empty()) {
+  if (const std::string answer = SaveRepairItem(GetTableGateway(), record_, shown_); !answer.empty()) {
     ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QString(), this);
     return false;
   }

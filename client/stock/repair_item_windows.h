@@ -72,6 +72,7 @@ class RepairItemEditWindow : public ui::Window {
 
  private:
   Row record_;
+  Row shown_;  // the record as stored when the editor read it: a save writes only what differs
   QLineEdit* code_;
   QLineEdit* name_;
   QComboBox* category_;

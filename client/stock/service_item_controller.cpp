@@ -51,14 +51,15 @@ Row StartServiceItem(TableGateway& gateway, std::string_view id) {
   return record;
 }
 
-std::string SaveServiceItem(TableGateway& gateway, Row& record) {
+std::string SaveServiceItem(TableGateway& gateway, Row& record, Row& shown) {
   if (record.Get("MC").empty()) return std::string(kServiceItemNameRequiredText);
   // The code is compared exactly: two items may not share even an empty code.
   const Row same_code = gateway.FindServiceItem(" where BH='" + EscapeSqlText(record.Get("BH")) +
                                                 "' and ID<>'" + std::to_string(record.GetID()) + "'");
   if (const std::string error = gateway.client().GetLastError(); !error.empty()) return error;
   if (same_code.GetID() > 0) return std::string(kServiceItemCodeTakenText);
-  return record.GetID() <= 0 ? gateway.InsertServiceItem(record) : gateway.UpdateServiceItem(record);
+  return record.GetID() <= 0 ? gateway.InsertServiceItem(record)
+                             : UpdateStoredRecord(gateway, GatewayTable::kFwxm, record, shown);
 }
 
 Row ReadServiceItemForList(DataService& service, long long id) {

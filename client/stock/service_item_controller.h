@@ -42,8 +42,9 @@ class ServiceItemController {
 
 // The stored item for an ID above 0, else a new Row with its proposed code.
 Row StartServiceItem(TableGateway& gateway, std::string_view id);
-// The checks, then the insert (ID not above 0) or update; "" on success, else the message to show.
-std::string SaveServiceItem(TableGateway& gateway, Row& record);
+// The checks, then the insert (ID not above 0), or the write of what differs from `shown` with the stored
+// item re-read into both; "" on success, else the message to show.
+std::string SaveServiceItem(TableGateway& gateway, Row& record, Row& shown);
 // The item as the list shows it, with its brand and category names; ID 0 when not found.
 Row ReadServiceItemForList(DataService& service, long long id);
 

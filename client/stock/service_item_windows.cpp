@@ -191,6 +191,7 @@ void ServiceItemEditWindow::Initialise() {
     FillBrandAndCategoryLists(gateway, *brand_, "", *category_);
   }
   record_ = StartServiceItem(gateway, WindowParam(kServiceItemEditIdParam));
+  shown_ = record_;
   code_->setText(CatalogText(record_.Get("BH")));
   name_->setText(CatalogText(record_.Get("MC")));
   charge_->setText(CatalogText(record_.Get("JE")));
@@ -211,7 +212,7 @@ std::string ServiceItemEditWindow::Save() {
   record_.Set("XS", out_of_use_->isChecked() ? kOutOfUse : kInUse);
   record_.Set("PPID", SelectedValueText(*brand_));
   record_.Set("LBID", SelectedValueText(*category_));
-  const std::string answer = SaveServiceItem(GetTableGateway(), record_);
+  const std::string answer = SaveServiceItem(GetTableGateway(), record_, shown_);
   if (!answer.empty()) {
     ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QString(), this);
     return answer;

@@ -67,6 +67,7 @@ class ServiceItemEditWindow : public ui::Window {
 
  private:
   Row record_;
+  Row shown_;  // the record as stored when the editor read it: a save writes only what differs
   QLineEdit* code_;
   QLineEdit* name_;
   QLineEdit* charge_;

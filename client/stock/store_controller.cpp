@@ -38,8 +38,9 @@ Row StartStore(TableGateway& gateway, std::string_view id) {
   return record;
 }
 
-std::string SaveStore(TableGateway& gateway, Row& record) {
-  return record.GetID() > 0 ? gateway.UpdateStore(record) : gateway.InsertStore(record);
+std::string SaveStore(TableGateway& gateway, Row& record, Row& shown) {
+  return record.GetID() > 0 ? UpdateStoredRecord(gateway, GatewayTable::kMdxx, record, shown)
+                            : gateway.InsertStore(record);
 }
 
 }  // namespace vz

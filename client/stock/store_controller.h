@@ -22,6 +22,8 @@ RowSet ListStores(TableGateway& gateway, bool with_out_of_use);
 // kept it or the delete failed (then error holds the text to show).
 bool DeleteStore(TableGateway& gateway, std::string_view id, std::string& error);
 Row StartStore(TableGateway& gateway, std::string_view id);
-std::string SaveStore(TableGateway& gateway, Row& record);
+// A new record is inserted; a stored one is written as what differs from `shown` and then re-read
+// into both.
+std::string SaveStore(TableGateway& gateway, Row& record, Row& shown);
 
 }  // namespace vz

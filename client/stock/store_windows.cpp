@@ -126,6 +126,7 @@ void StoreEditWindow::OnCreate() {
 
 void StoreEditWindow::Initialise() {
   record_ = StartStore(GetTableGateway(), StoreEditId());
+  shown_ = record_;
   code_->setText(CatalogText(record_.Get("BH")));
   name_->setText(CatalogText(record_.Get("MC")));
   note_->setText(CatalogText(record_.Get("BZ")));
@@ -137,7 +138,7 @@ bool StoreEditWindow::Save() {
   record_.Set("MC", BoxText(name_->text()));
   record_.Set("BZ", BoxText(note_->text()));
   record_.Set("XS", out_of_use_->isChecked() ? kOutOfUse : kInUse);
-  if (const std::string answer = SaveStore(GetTableGateway(), record_); !answer.empty()) {
+  if (const std::string answer = SaveStore(GetTableGateway(), record_, shown_); !answer.empty()) {
     ui::MessageBox(CatalogText(answer), ui::kButtonsOk, QStringLiteral("错误"), this);
     return false;
   }

@@ -49,6 +49,7 @@ class StoreEditWindow : public ui::Window {
 
  private:
   Row record_;
+  Row shown_;  // the record as stored when the editor read it: a save writes only what differs
   QLineEdit* code_;
   QLineEdit* name_;
   QLineEdit* note_;

@@ -6,6 +6,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/grid_utilities.h"
+#include "client/stock/catalog_pattern.h"
 #include "common/text.h"
 
 namespace vz {
@@ -77,7 +78,7 @@ std::string WarehouseController::NextCode() {
   return NextRecordCode(gateway_, "kfsj", "KF", Today());
 }
 
-std::string WarehouseController::Save(Row& record, const WarehouseEditInput& input) {
+std::string WarehouseController::Save(Row& record, Row& shown, const WarehouseEditInput& input) {
   if (input.name.empty()) return std::string(kWarehouseNameRequiredText);
   if (input.owner_item == 1 && input.holder_id < 0) return std::string(kStaffWarehouseHolderText);
   record.Set("BH", input.code);
@@ -94,7 +95,7 @@ std::string WarehouseController::Save(Row& record, const WarehouseEditInput& inp
   const Row same = gateway_.FindWarehouse(" where BH='" + EscapeSqlText(input.code) + "' and ID<>'" +
                                           std::to_string(std::max<long long>(0, record.GetID())) + "'");
   if (same.GetID() > 0) return std::string(kCodeTakenText);
-  if (record.GetID() > 0) return gateway_.UpdateWarehouse(record);
+  if (record.GetID() > 0) return UpdateStoredRecord(gateway_, GatewayTable::kKfsj, record, shown);
   if (std::string error = gateway_.InsertWarehouse(record); !error.empty()) return error;
   return gateway_.UpdateDocumentKinds(" NO=NO+1,RQ='" + FormatDateText(GetSessionDateTime(), 0) +
                                       "' WHERE KMC='kfsj'");

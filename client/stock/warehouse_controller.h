@@ -69,8 +69,9 @@ class WarehouseController {
   // The next code after the last warehouse's ("KF-0001" for none).
   std::string NextCode();
   // Writes the input into the record (a stored warehouse's Row, or an empty one) and saves it: "" on
-  // success (a new warehouse's ID is then in the record), else the text to show.
-  std::string Save(Row& record, const WarehouseEditInput& input);
+  // success (a new warehouse's ID is then in the record), else the text to show. A stored warehouse is
+  // written as what differs from `shown`, then re-read into both.
+  std::string Save(Row& record, Row& shown, const WarehouseEditInput& input);
 
  private:
   TableGateway& gateway_;

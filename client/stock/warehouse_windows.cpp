@@ -260,6 +260,7 @@ void WarehouseEditWindow::Initialise() {
   const long long id = LeadingInteger(WarehouseId());
   if (id > 0) {
     record_ = GetTableGateway().GetWarehouseById(std::to_string(id));
+    shown_ = record_;
     code_->setText(Q(record_.Get("BH")));
     name_->setText(Q(record_.Get("MC")));
     phone_->setText(Q(record_.Get("DH")));
@@ -272,6 +273,7 @@ void WarehouseEditWindow::Initialise() {
     condition_->setCurrentIndex(static_cast<int>(LeadingInteger(record_.Get("SX2"))));
   } else {
     record_ = Row();
+    shown_ = Row();
     code_->setText(Q(controller_.NextCode()));
     WarehouseKind kind;
     if (NewWarehouseKind(NewKind(), kind)) {
@@ -302,7 +304,7 @@ std::string WarehouseEditWindow::Save() {
   input.owner_item = owner_->currentIndex();
   input.condition_item = condition_->currentIndex();
   input.holder_id = ChosenId(*holder_);
-  std::string result = controller_.Save(record_, input);
+  std::string result = controller_.Save(record_, shown_, input);
   if (result.empty() && g_open_warehouses && !g_open_warehouses->IsFinished()) g_open_warehouses->Search();
   return result;
 }

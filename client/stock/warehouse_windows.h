@@ -86,6 +86,7 @@ class WarehouseEditWindow : public ui::Window {
 
   WarehouseController controller_;
   Row record_;
+  Row shown_;  // the warehouse as stored when the editor read it: a save writes only what differs
   QLineEdit* code_;
   QLineEdit* name_;
   QLineEdit* pinyin_;
