@@ -1,6 +1,7 @@
 #include "client/admin/system_settings_controller.h"
 
 #include <cmath>
+#include <memory>
 
 #include "client/data/system_settings.h"
 #include "client/documents/layout_defaults.h"
@@ -71,6 +72,7 @@ std::string PageSizeMessage(std::string_view text) {
 
 void SystemSettingsController::ReloadSettings() {
   session_.ReplaceSettings(SettingsLoader::LoadSettings(session_.data_service()));
+  shown_ = session_.settings();
 }
 
 WorkstationSettings SystemSettingsController::ReadWorkstation() const {
@@ -114,19 +116,35 @@ bool SystemSettingsController::OnServerMachine() const {
 std::string SystemSettingsController::Save(const std::vector<std::string>& page_statements,
                                            const std::vector<SwitchLine>& switches) {
   SystemSettings& settings = session_.settings();
+  DataService& data = session_.data_service();
+  // The settings text is one stored value holding every company setting: it is written from the
+  // stored settings with only what this window changed put in, and a switch row only when its tick
+  // changed, so that what another desk stored while the window was open stays.
+  std::unique_ptr<SystemSettings> stored = SettingsLoader::LoadSettings(data);
+  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  for (std::size_t i = 0; i < SystemSettings::kNamedCount; ++i) {
+    const std::string_view name = SystemSettings::NameOf(static_cast<SystemSettings::Id>(i));
+    if (const std::string value = settings.GetByName(name); value != shown_.GetByName(name))
+      stored->SetByName(name, value);
+  }
   std::vector<std::string> batch = {
-      SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(settings))};
+      SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*stored))};
   batch.insert(batch.end(), page_statements.begin(), page_statements.end());
   for (const SwitchLine& line : switches) {
+    settings.SetByName(line.code, Flag(line.on));
+    if (line.on == (shown_.GetByName(line.code) == kTrue)) continue;
     batch.push_back("update sysinfo set SZ='" + std::string(Flag(line.on)) + "' where BH ='" +
                     EscapeSqlText(line.code) + "'");
-    settings.SetByName(line.code, Flag(line.on));
+    stored->SetByName(line.code, Flag(line.on));
   }
-  DataService& data = session_.data_service();
   (void)data.ExecuteBatch(batch);
   std::string error = data.GetLastError();
-  if (error.empty())
+  if (error.empty()) {
+    // The desk goes on with what is stored.
+    settings = *stored;
+    shown_ = *stored;
     session_.main_values.list_page_size = static_cast<int>(LeadingInteger(settings.GetPageSize()));
+  }
   return error;
 }
 

@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "client/data/system_settings.h"
+
 namespace vz {
 
 class DeskSession;
-class SystemSettings;
 
 inline constexpr std::string_view kPageSizeRangeText = "只能设置  1-1000之间的数！";
 inline constexpr std::string_view kPageSizeCaption = "每页显示数";
@@ -73,7 +74,8 @@ class SystemSettingsController {
  public:
   explicit SystemSettingsController(DeskSession& session) : session_(session) {}
 
-  // Replaces the session's company settings by a fresh copy from the database.
+  // Replaces the session's company settings by a fresh copy from the database, the copy a save
+  // compares with.
   void ReloadSettings();
   WorkstationSettings ReadWorkstation() const;
   // Writes every key in its order; the idle minutes also go to the session (0 without a number).
@@ -81,13 +83,15 @@ class SystemSettingsController {
   // Whether this workstation is the database server's machine (where the exit backup is offered).
   bool OnServerMachine() const;
 
-  // Sends the settings text, then the page statements, then one update per switch, as one batch;
-  // the switches also go into the session's settings. "" when stored (the list page size then follows
-  // the settings), else the error text.
+  // Sends the settings text (the stored settings with the values that differ from those the last
+  // reload read put in), then the page statements, then one update per switch whose tick changed, as
+  // one batch; the switches also go into the session's settings. "" when stored (the session then
+  // holds the stored settings and the list page size follows them), else the error text.
   std::string Save(const std::vector<std::string>& page_statements, const std::vector<SwitchLine>& switches);
 
  private:
   DeskSession& session_;
+  SystemSettings shown_;
 };
 
 }  // namespace vz

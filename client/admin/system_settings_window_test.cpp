@@ -148,6 +148,27 @@ TEST_F(SystemSettingsWindowTest, SwitchesAreWrittenPerRowAndTheHiddenOneNever) {
   EXPECT_EQ(session_->settings().GetLinkItemsToBrand(), "真");
 }
 
+TEST_F(SystemSettingsWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesksSettings) {
+  SeedCompanyDatabase({"update sysinfo set SZ='假' where BH='9997_01'"});
+  WithSettings([&](SystemSettingsWindow& window) {
+    // Another desk stores its company name, the cloud SMS account and a switch while this window is open.
+    const auto other = Stored();
+    other->SetCompanyName("别台公司");
+    other->SetCloudAccount("acc");
+    SeedCompanyDatabase({SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*other)),
+                         "update sysinfo set SZ='真' where BH='9997_01'"});
+    ASSERT_TRUE(ui::Type(&window, QStringLiteral("服务条款编辑框"), QStringLiteral("本台条款")));
+    Save(window);
+  });
+  const auto stored = Stored();
+  EXPECT_EQ(stored->GetServiceTerms(), "本台条款");
+  EXPECT_EQ(stored->GetCompanyName(), "别台公司");
+  EXPECT_EQ(stored->GetCloudAccount(), "acc");
+  EXPECT_EQ(Query("select SZ from sysinfo where BH='9997_01'", "SZ"), "真");
+  EXPECT_EQ(session_->settings().GetCompanyName(), "别台公司") << "the desk goes on with what is stored";
+  EXPECT_EQ(session_->settings().GetLinkItemsToBrand(), "真");
+}
+
 TEST_F(SystemSettingsWindowTest, AMissingBackupFolderIsOfferedOnlyOnTheServersMachine) {
   const std::string missing = (folder_.path() / "exit_backup").string();
   WithSettings([&](SystemSettingsWindow& window) {

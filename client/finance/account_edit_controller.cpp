@@ -67,6 +67,7 @@ std::string AccountEditController::Prepare(std::string_view account_id, long lon
     if (!link_text_.empty()) account.Set("QC", link_text_);
   }
   account_ = account;
+  shown_ = account;
   form.name = account_.Get("MC");
   form.remark = account_.Get("BZ");
   parent_indicator_ = LeadingInteger(account_.Get("FXMBH"));
@@ -85,9 +86,18 @@ std::string AccountEditController::Save(const AccountEditForm& form) {
   account_.Set("XS", form.disabled ? kDisabledFlag : kEnabledFlag);
   account_.Set("BZ", form.remark);
   if (account_.GetID() > 0) {
-    // The answer of a write is the reply's id; the last error tells whether it failed.
-    static_cast<void>(gateway_.UpdateAccount(account_));
-    return gateway_.client().GetLastError();
+    // Only what the operator changed is written: a balance or an order another desk set meanwhile
+    // stays. The answer of a write is the reply's id, "" when nothing was sent; an answer's last error
+    // tells whether it failed.
+    if (!gateway_.UpdateChangedRow(GatewayTable::kKjkm, account_, shown_).empty())
+      if (std::string error = gateway_.client().GetLastError(); !error.empty()) return error;
+    // What is stored now, other desks' changes included, is what the editor holds and a next save
+    // starts from.
+    const Row stored = gateway_.GetAccountById(std::to_string(account_.GetID()));
+    if (stored.GetID() <= 0) return gateway_.client().GetLastError();
+    account_ = stored;
+    shown_ = stored;
+    return {};
   }
   if (CharacterCount(form.suffix) != kSuffixLength) return std::string(kAccountSuffixLengthText);
   return gateway_.InsertAccount(account_);

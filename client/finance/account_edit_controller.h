@@ -43,7 +43,8 @@ class AccountEditController {
   // Reads the account (an ID above 0) or works out the new sub-account under the parent indicator.
   // "" when the form is ready; otherwise the message after which the window closes unsaved.
   std::string Prepare(std::string_view account_id, long long parent_indicator, AccountEditForm& form);
-  // Saves the form into the prepared account: "" when saved, else the message (the window stays).
+  // Saves the form into the prepared account (a stored one: only what differs from what was read,
+  // then the stored account read back): "" when saved, else the message (the window stays).
   std::string Save(const AccountEditForm& form);
 
   // The account the form edits (its ID once a new one is saved).
@@ -54,6 +55,8 @@ class AccountEditController {
  private:
   TableGateway& gateway_;
   Row account_;
+  // The account as it was read, what a save of a stored account compares the form with.
+  Row shown_;
   long long parent_indicator_ = 0;
   std::string link_text_;
 };

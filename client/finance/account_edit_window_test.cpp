@@ -216,6 +216,38 @@ TEST_F(ChartOfAccountsTest, EditingShowsTheWholeCodeAndStoresTypedQuotesUnchange
   EXPECT_EQ(Value("select count(*) as v from kjkm where BH='1999003'"), "1");
 }
 
+TEST_F(ChartOfAccountsTest, ASaveWritesWhatTheOperatorChangedAndKeepsTheBalanceAnotherDeskEntered) {
+  SeedCompanyDatabase(
+      {"insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, YE, XS) values "
+       "(8041, '旧名', '1995', 8041, 0, '借方', 2, '0', '假'), "
+       "(8042, '原样', '1994', 8042, 0, '借方', 2, '0', '假')"});
+  struct Case {
+    const char* id;
+    const char* shown_name;
+    const char* typed_name;  // nullptr: saved as shown
+  } cases[] = {{"8041", "旧名", "新名"}, {"8042", "原样", nullptr}};
+  ChartOfAccountsWindow* window = OpenChart();
+  for (const Case& c : cases) {
+    const std::string id = c.id;
+    const std::string name = c.typed_name != nullptr ? c.typed_name : c.shown_name;
+    Select(*window, c.shown_name);
+    dialogs.ModalWindow(QStringLiteral("科目编辑"), [&c, &id](ui::Window& editor) {
+      // Another desk enters the account's opening balance and reorders it while this editor is open.
+      SeedCompanyDatabase({"update kjkm set YE='250.5', PX=9 where ID=" + id});
+      if (c.typed_name != nullptr) {
+        ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QString::fromUtf8(c.typed_name)));
+      }
+      ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+      EXPECT_TRUE(editor.IsFinished());
+    });
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("修改按钮3")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Value("select concat(MC, '|', YE, '|', PX) as v from kjkm where ID=" + id), name + "|250.5|9");
+    EXPECT_EQ(Tree(*window).Text(Tree(*window).Current()), QString::fromStdString(name))
+        << "the chart shows the stored name";
+  }
+}
+
 TEST_F(ChartOfAccountsTest, TheCatalogsLinkTextMarksTheNewAccountAndOffersTheSharedChoice) {
   struct Case {
     bool shared;

@@ -36,9 +36,10 @@ class CloudSmsSettingsController {
   explicit CloudSmsSettingsController(DeskSession& session) : session_(session) {}
 
   CloudSmsValues Current() const;
-  // Puts the values into the session's settings, then writes the whole settings text: "" once
-  // written, else the error text (the session keeps the new values either way).
-  std::string Save(const CloudSmsValues& values);
+  // Puts the values into the session's settings, then writes the settings text as stored with the
+  // values that differ from `shown` (what the window showed) put in: "" once written, the session then
+  // holding the stored settings; else the error text (the session keeps the new values).
+  std::string Save(const CloudSmsValues& values, const CloudSmsValues& shown);
 
  private:
   DeskSession& session_;

@@ -82,6 +82,7 @@ CloudSmsSettingsWindow::CloudSmsSettingsWindow() : controller_(Session()) {
 
 void CloudSmsSettingsWindow::OnCreate() {
   const CloudSmsValues values = controller_.Current();
+  shown_ = values;
   company_id_->setText(Q(values.company_id));
   account_->setText(Q(values.account));
   password_->setText(Q(values.password));
@@ -118,7 +119,7 @@ void CloudSmsSettingsWindow::Save() {
   if (IsCloudAccountIncomplete(values) &&
       ShowMessageBox(Q(kIncompleteCloudAccountText), ui::kButtonsYesNo) != ui::kAnswerYes)
     return;
-  const std::string error = controller_.Save(values);
+  const std::string error = controller_.Save(values, shown_);
   if (!error.empty()) {
     ShowMessageBox(Q(error));
     return;

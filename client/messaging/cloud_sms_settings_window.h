@@ -27,6 +27,8 @@ class CloudSmsSettingsWindow : public ui::Window {
   CloudSmsValues Typed() const;
 
   CloudSmsSettingsController controller_;
+  // The values as the window showed them: a save writes only those that differ.
+  CloudSmsValues shown_;
   QLineEdit* company_id_;
   QLineEdit* account_;
   QLineEdit* password_;

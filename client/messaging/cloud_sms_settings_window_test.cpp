@@ -5,6 +5,9 @@
 
 #include <QLineEdit>
 
+#include <functional>
+#include <memory>
+
 #include "client/data/system_settings.h"
 #include "client/messaging/testing/messaging_window_test.h"
 #include "platform/ui/hypertext.h"
@@ -31,6 +34,12 @@ class CloudSmsSettingsWindowTest : public testing_support::MessagingWindowTest {
   }
   std::unique_ptr<SystemSettings> Reloaded() {
     return SettingsLoader::LoadSettings(session_->data_service());
+  }
+  // Another desk stores the company settings with one change of its own.
+  void StoreAsAnotherDesk(const std::function<void(SystemSettings&)>& change) {
+    const std::unique_ptr<SystemSettings> settings = Reloaded();
+    change(*settings);
+    SeedCompanyDatabase({SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*settings))});
   }
 };
 
@@ -64,7 +73,7 @@ TEST_F(CloudSmsSettingsWindowTest, AnIncompleteAccountIsStoredWithItsBlanksOnlyA
 }
 
 TEST_F(CloudSmsSettingsWindowTest, ValuesAreStoredExactlyAndAnAmpersandInTheAccountIsRefused) {
-  session_->settings().SetCompanyName("维修&部");
+  StoreAsAnotherDesk([](SystemSettings& settings) { settings.SetCompanyName("维修&部"); });
   auto* window = Open<CloudSmsSettingsWindow>();
   Fill(*window, "65'43", " acc ", "p\"w\\1", "【维修&部】");
   ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮云确定")));
@@ -74,7 +83,7 @@ TEST_F(CloudSmsSettingsWindowTest, ValuesAreStoredExactlyAndAnAmpersandInTheAcco
   EXPECT_EQ(stored->GetCloudAccount(), " acc ");
   EXPECT_EQ(stored->GetCloudPassword(), "p\"w\\1");
   EXPECT_EQ(stored->GetCloudSignature(), "【维修&部】");
-  EXPECT_EQ(stored->GetCompanyName(), "维修&部") << "the other settings are rewritten unchanged";
+  EXPECT_EQ(stored->GetCompanyName(), "维修&部") << "the other settings are written back unchanged";
 
   auto* refused = Open<CloudSmsSettingsWindow>();
   EXPECT_EQ(ui::TextOf(refused, QStringLiteral("编辑框帐号")), QStringLiteral(" acc "));
@@ -83,6 +92,24 @@ TEST_F(CloudSmsSettingsWindowTest, ValuesAreStoredExactlyAndAnAmpersandInTheAcco
   ASSERT_TRUE(ui::Click(refused, QStringLiteral("超级按钮云确定")));
   EXPECT_FALSE(refused->IsFinished());
   EXPECT_EQ(Reloaded()->GetCloudAccount(), " acc ");
+}
+
+TEST_F(CloudSmsSettingsWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesksSettings) {
+  // Another desk renames the company after this desk read its settings, and sets the SMS company ID
+  // while the window shows the settings.
+  StoreAsAnotherDesk([](SystemSettings& settings) { settings.SetCompanyName("别台公司"); });
+  auto* window = Open<CloudSmsSettingsWindow>();
+  StoreAsAnotherDesk([](SystemSettings& settings) { settings.SetSmsCompanyId("77"); });
+  Fill(*window, "", "mine", "pw", "签名");
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮云确定")));
+  ASSERT_TRUE(window->IsFinished());
+  const std::unique_ptr<SystemSettings> stored = Reloaded();
+  EXPECT_EQ(stored->GetCompanyName(), "别台公司");
+  EXPECT_EQ(stored->GetSmsCompanyId(), "77");
+  EXPECT_EQ(stored->GetCloudAccount(), "mine");
+  EXPECT_EQ(stored->GetCloudPassword(), "pw");
+  EXPECT_EQ(stored->GetCloudSignature(), "签名");
+  EXPECT_EQ(session_->settings().GetCompanyName(), "别台公司") << "the desk goes on with what is stored";
 }
 
 }  // namespace

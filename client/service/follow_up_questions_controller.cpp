@@ -83,13 +83,24 @@ std::string SaveQuestion(Row& node, const QuestionInput& input) {
   const std::string other = Session().data_service().LookupValue("hfxx", "ID", condition);
   if (std::string error = LastError(); !error.empty()) return error;
   if (LeadingInteger(other) > 0) return std::string(kCodeRepeatedText);
+  // Until this save sets them, the node holds the values the editor read and showed.
+  const Row shown = node;
   node.Set("BH", code);
   node.Set("MC", input.name);
   node.Set("JE", input.amount);
   node.Set("BZ", input.remark);
   node.Set("XS", input.out_of_use ? "真" : "假");
   node.Set("isgroup", input.group ? "1" : "0");
-  if (node.GetID() > 0) return GetTableGateway().UpdateFollowUpQuestion(node);
+  if (node.GetID() > 0) {
+    // Only what the operator changed is written: what another desk changed meanwhile stays.
+    TableGateway& gateway = GetTableGateway();
+    if (!gateway.UpdateChangedRow(GatewayTable::kHfxx, node, shown).empty())
+      if (std::string error = LastError(); !error.empty()) return error;
+    const Row stored = gateway.GetFollowUpQuestionById(std::to_string(node.GetID()));
+    if (stored.GetID() <= 0) return LastError();
+    node = stored;
+    return {};
+  }
   return InsertQuestion(node, node.Get("nodeid"));
 }
 

@@ -41,8 +41,9 @@ std::string QuestionPathText(std::string_view path);
 // A new node in the group of that path: the table's next "V" code, the group's path as its own until
 // it is saved.
 Row NewQuestion(std::string_view group_path);
-// The editor's checks, then the node written; a new node gets its ID and its own path. "" when saved,
-// else the message for the operator.
+// The editor's checks, then the node written; a new node gets its ID and its own path, a stored one
+// only the values that differ from what the editor read, after which it holds what is stored. "" when
+// saved, else the message for the operator.
 std::string SaveQuestion(Row& node, const QuestionInput& input);
 // Why the node cannot be deleted (it still holds nodes, even ones out of use, or a visit ticked it), a
 // failed read's error, or "" when it may go.

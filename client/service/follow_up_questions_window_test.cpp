@@ -193,5 +193,25 @@ TEST_F(FollowUpQuestionsTest, APointsNewSiblingGoesIntoItsGroupAndNoGroupGoesUnd
   EXPECT_GE(Position(tree, QStringLiteral("点三")), 0) << "the group is opened again";
 }
 
+TEST_F(FollowUpQuestionsTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesksChangeToTheRest) {
+  Sql(
+      {"insert into hfxx (ID, isgroup, nodeid, BH, MC, JE, XS, BZ) values "
+       "(851, 0, '7.851', 'P851', '旧要点', 3, '假', '原备注')"});
+  FollowUpQuestionsWindow* window = Open<FollowUpQuestionsWindow>();
+  Select(Tree(*window), QStringLiteral("旧要点"));
+  dialogs.ModalWindow(QStringLiteral("回访要点编辑"), [this](ui::Window& editor) {
+    // Another desk changes the amount and the remark while this editor shows the point.
+    Sql({"update hfxx set JE=8, BZ='另一台' where ID=851"});
+    EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框2"), QStringLiteral("新要点")));
+    EXPECT_TRUE(ui::Click(&editor, QStringLiteral("按钮保存")));
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral(" 保存成功！"));
+  Press(*window, Button::kEdit);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select concat(MC, '|', JE, '|', BZ, '|', BH, '|', XS) as v from hfxx where ID=851"),
+            "新要点|8|另一台|P851|假");
+  EXPECT_GE(Position(Tree(*window), QStringLiteral("新要点")), 0) << "the tree shows the stored name";
+}
+
 }  // namespace
 }  // namespace vz

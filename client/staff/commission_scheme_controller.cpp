@@ -58,20 +58,34 @@ std::vector<TokenGroup> LoadTokenGroups(TableGateway& gateway) {
   return groups;
 }
 
-std::optional<std::string> LoadSchemeFormula(TableGateway& gateway, long long scheme_id, std::string& error) {
+std::optional<Row> LoadScheme(TableGateway& gateway, long long scheme_id, std::string& error) {
   const Row row = gateway.runner().SelectRow("select * from tcgs where ID='" + std::to_string(scheme_id) +
                                              "' ORDER BY ID");
   error = gateway.client().GetLastError();
   if (!error.empty()) return std::nullopt;
-  return row.Get("GSMX");
+  return row;
 }
 
-std::string SaveCommissionScheme(DocumentService& documents, Row& scheme,
+std::string SaveCommissionScheme(DocumentService& documents, Row& scheme, const Row& shown,
                                  const std::function<std::optional<std::string>()>& ask_name) {
-  if (LeadingInteger(scheme.Get("ID")) > 0) {
-    const std::string answer = documents.UpdateCommissionFormula(scheme);
-    const std::string error = documents.client().GetLastError();
-    return error.empty() ? std::string() : (answer.empty() ? error : answer);
+  if (const long long id = LeadingInteger(scheme.Get("ID")); id > 0) {
+    // Only what differs from the scheme as it was read is written: a name or a mark another desk
+    // stored meanwhile stays, and an unchanged formula does not put back an older one.
+    const SqlValueBuilder& builder = documents.value_builder();
+    std::vector<std::string> changed;
+    for (const std::string& column : builder.ClauseColumns(&SqlValueBuilder::BuildTcgsClause))
+      if (scheme.HasKey(column) && scheme.Get(column) != shown.Get(column)) changed.push_back(column);
+    if (!changed.empty()) {
+      const std::string answer = documents.UpdateFields(
+          DocumentService::Table::kTcgs,
+          builder.BuildClause(scheme, changed) + " where ID = '" + std::to_string(id) + "'");
+      if (const std::string error = documents.client().GetLastError(); !error.empty())
+        return answer.empty() ? error : answer;
+    }
+    const Row stored = documents.GetCommissionFormulaById(std::to_string(id));
+    if (const std::string error = documents.client().GetLastError(); !error.empty()) return error;
+    if (stored.GetID() > 0) scheme = stored;
+    return {};
   }
   const std::optional<std::string> name = ask_name ? ask_name() : std::nullopt;
   if (!name) return std::string(kCancelledText);

@@ -39,12 +39,15 @@ struct TokenGroup {
 // data dictionary, in that order.
 std::vector<TokenGroup> LoadTokenGroups(TableGateway& gateway);
 
-// The scheme's formula; nothing after a failed read, whose error text is then in `error`.
-std::optional<std::string> LoadSchemeFormula(TableGateway& gateway, long long scheme_id, std::string& error);
+// The stored scheme (its formula in GSMX; an empty Row when there is none); nothing after a failed
+// read, whose error text is then in `error`.
+std::optional<Row> LoadScheme(TableGateway& gateway, long long scheme_id, std::string& error);
 
-// Writes the scheme Row (ID, MC, BH, GSMX): an update when its ID is above 0, else an insert under the
-// name `ask_name` gives (nothing: cancelled). "" on success, "取消", a refusal or the error text.
-std::string SaveCommissionScheme(DocumentService& documents, Row& scheme,
+// Writes the scheme Row (ID, MC, BH, GSMX): when its ID is above 0, only the columns that differ from
+// `shown` (the scheme as the window read it), after which it holds the stored scheme; else an insert
+// under the name `ask_name` gives (nothing: cancelled). "" on success, "取消", a refusal or the error
+// text.
+std::string SaveCommissionScheme(DocumentService& documents, Row& scheme, const Row& shown,
                                  const std::function<std::optional<std::string>()>& ask_name);
 
 // kSchemeInUseText while a staff record names the scheme, else "".

@@ -170,12 +170,13 @@ void CommissionSchemeWindow::FillTokenTree() {
 void CommissionSchemeWindow::LoadSelectedScheme() {
   if (schemes_->currentIndex() < 0) return;
   std::string error;
-  const auto formula = LoadSchemeFormula(GetTableGateway(), schemes_->currentData().toLongLong(), error);
-  if (!formula) {
+  const auto scheme = LoadScheme(GetTableGateway(), schemes_->currentData().toLongLong(), error);
+  shown_scheme_ = scheme.value_or(Row());
+  if (!scheme) {
     ShowMessageBox(Q(error));
     return;
   }
-  editor_->setText(Q(*formula));
+  editor_->setText(Q(scheme->Get("GSMX")));
 }
 
 void CommissionSchemeWindow::Refresh() {
@@ -210,17 +211,23 @@ void CommissionSchemeWindow::OnSaveClicked(bool as_new) {
 
   Row scheme;
   if (!as_new && schemes_->currentIndex() >= 0) {
-    scheme.Set("MC", S(schemes_->currentText()));
-    scheme.Set("ID", std::to_string(schemes_->currentData().toLongLong()));
+    const long long id = schemes_->currentData().toLongLong();
+    if (shown_scheme_.GetID() == id) {
+      scheme = shown_scheme_;
+    } else {
+      scheme.Set("MC", S(schemes_->currentText()));
+      scheme.Set("ID", std::to_string(id));
+    }
   }
   scheme.Set("BH", kSchemeKind);
   scheme.Set("GSMX", formula);
   DocumentService documents(Session().data_client());
-  const std::string outcome = SaveCommissionScheme(documents, scheme, [this]() -> std::optional<std::string> {
-    const auto name = ui::InputBox(QStringLiteral("公式名称"), QString(), QString(), this);
-    if (!name) return std::nullopt;
-    return S(*name);
-  });
+  const std::string outcome =
+      SaveCommissionScheme(documents, scheme, shown_scheme_, [this]() -> std::optional<std::string> {
+        const auto name = ui::InputBox(QStringLiteral("公式名称"), QString(), QString(), this);
+        if (!name) return std::nullopt;
+        return S(*name);
+      });
   // A cancelled name prompt needs no message of its own.
   if (outcome != kCancelledText) ShowMessageBox(Q(outcome.empty() ? std::string(kSchemeSavedText) : outcome));
   Refresh();

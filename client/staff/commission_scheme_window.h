@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/row.h"
 #include "platform/ui/window.h"
 
 class QAction;
@@ -67,6 +68,8 @@ class CommissionSchemeWindow : public ui::Window {
   ui::BalloonTip* balloon_;
   std::vector<QPushButton*> calculator_keys_;
   std::vector<QPushButton*> amount_keys_;
+  // The selected scheme as it was read: what a save of it compares with.
+  Row shown_scheme_;
 };
 
 }  // namespace vz

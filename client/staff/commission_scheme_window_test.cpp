@@ -32,6 +32,8 @@ class CommissionSchemeWindowTest : public testing_support::DeskHostTest<ui::Wind
         "'<人员类别:维修员>*<收费金额>*0.1'), "
         "(9502, 'commission_formula', 'B在用', '<人员类别:维修员>*<直提金额>*15'), (9503, 'other', "
         "'不是方案', '1')",
+        "insert into tcgs (ID, BH, MC, GSMX) values (9504, 'commission_formula', 'C方案', "
+        "'<人员类别:维修员>*1'), (9505, 'commission_formula', 'D方案', '<人员类别:维修员>*1')",
         "insert into ygsj (ID, BH, MC, XS, TCID) values (951, 'T1', '用B的人', '假', '9502')",
         "insert into dqlb (MC) values ('测试冰柜')",
         "insert into dqpp (MC) values ('测试品牌')",
@@ -235,6 +237,32 @@ TEST_F(CommissionSchemeWindowTest, SaveUpdatesTheSelectedScheme) {
   window_->OnSaveClicked(false);
   EXPECT_EQ(Value("select GSMX as v from tcgs where MC='改前'"), "<人员类别:维修员>*2");
   EXPECT_EQ(schemes_->currentText(), QStringLiteral("改前")) << "the selected position is kept";
+}
+
+TEST_F(CommissionSchemeWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesksChangeToTheRest) {
+  struct Case {
+    const char* id;
+    const char* name;
+    const char* typed;  // nullptr: saved as loaded
+    const char* stored;
+  } cases[] = {{"9504", "C方案", "<人员类别:维修员>*3", "C改名|<人员类别:维修员>*3|另一台"},
+               {"9505", "D方案", nullptr, "D改名|<人员类别:维修员>*7|另一台"}};
+  for (const Case& c : cases) {
+    Select(c.name);
+    // Another desk renames the scheme, marks it and, for the second, stores another formula while
+    // this window shows it.
+    SeedCompanyDatabase({"update tcgs set MC=concat(left(MC, 1), '改名'), S1='另一台'" +
+                         std::string(c.typed ? "" : ", GSMX='<人员类别:维修员>*7'") + " where ID=" + c.id});
+    if (c.typed) Type(c.typed);
+    dialogs.Message(kAnswerOk, QStringLiteral(" 保存成功！ "));
+    window_->OnSaveClicked(false);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Value("select concat(MC, '|', GSMX, '|', S1) as v from tcgs where ID=" + std::string(c.id)),
+              c.stored);
+    EXPECT_EQ(schemes_->currentText().toStdString() + "|" + editor_->text().toStdString(),
+              std::string(c.stored).substr(0, std::string(c.stored).rfind('|')))
+        << "the window shows the stored scheme";
+  }
 }
 
 TEST_F(CommissionSchemeWindowTest, DeleteOnlyWhatNoStaffRecordUses) {
