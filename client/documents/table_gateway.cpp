@@ -132,8 +132,12 @@ std::string TableGateway::UpdateChangedRow(GatewayTable table, const Row& row, c
   if (changed.empty()) return {};
   Row stored = row;
   stored.SetID(std::max<long long>(1, row.GetID()));
-  return ExecuteWrite("update " + NameOf(table) + " set " + value_builder_.BuildClause(stored, changed) +
-                      " where ID = '" + IdText(row.Get("ID")) + "'");
+  const std::string answer = ExecuteWrite("update " + NameOf(table) + " set " +
+                                         value_builder_.BuildClause(stored, changed) + " where ID = '" +
+                                         IdText(row.Get("ID")) + "'");
+  // The host answers an id for a statement whose text holds "insert " (a remark may): only the error
+  // tells a failure.
+  return client_.GetLastError().empty() ? std::string() : answer;
 }
 
 std::string TableGateway::UpdateText(GatewayTable table, std::string_view assignments_and_where) {

@@ -240,7 +240,7 @@ class TableGateway {
   std::string UpdateRow(GatewayTable table, const Row& row);
   // An editor's save of a stored record: only the listed columns whose value differs from `shown` (the
   // record as the editor read it) are written, so that what another desk changed meanwhile in any other
-  // column stays. Nothing is sent when nothing differs.
+  // column stays. Nothing is sent when nothing differs. "" on success, otherwise the error text.
   std::string UpdateChangedRow(GatewayTable table, const Row& row, const Row& shown);
   // "update T set " + the caller's assignments and where clause.
   std::string UpdateText(GatewayTable table, std::string_view assignments_and_where);

@@ -138,10 +138,11 @@ TEST_F(TableGatewayTest, AChangedRowUpdateWritesOnlyWhatDiffersFromTheShownRecor
     // Another desk changes a column this desk leaves alone.
     ASSERT_EQ(gateway().UpdateText(table, "PX = '9' where ID = '" + id + "'"), "") << name;
     Row edited = shown;
-    edited.Set("MC", "新'名");
+    // A name reading "insert " makes the host answer an id; the save still succeeds.
+    edited.Set("MC", "新'名 insert into");
     EXPECT_EQ(gateway().UpdateChangedRow(table, edited, shown), "") << name;
     const Row stored = gateway().GetById(table, id);
-    EXPECT_EQ(stored.Get("MC"), "新'名") << name;
+    EXPECT_EQ(stored.Get("MC"), "新'名 insert into") << name;
     EXPECT_EQ(stored.Get("PX"), "9") << name;
     // Nothing changed: nothing written, not even the columns another desk changed since.
     ASSERT_EQ(gateway().UpdateText(table, "MC = '第三' where ID = '" + id + "'"), "") << name;

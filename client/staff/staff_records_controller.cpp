@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/record_numbering.h"
@@ -192,10 +193,10 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
       if (record.Get(column) != shown.Get(column)) changed.push_back(column);
     if (!changed.empty()) {
       const std::string assignments = gateway_.value_builder().BuildClause(record, changed);
-      if (std::string error =
-              gateway_.UpdateEmployees(assignments + " where ID = '" + IdNumber(edit_id) + "'");
-          !error.empty())
-        return {error, {}};
+      // The host answers an id for a text holding "insert " (a remark may): only the error tells a failure.
+      const std::string answer =
+          gateway_.UpdateEmployees(assignments + " where ID = '" + IdNumber(edit_id) + "'");
+      if (!gateway_.client().GetLastError().empty()) return {answer, {}};
     }
     // What is stored now, other desks' changes included, is what the list and a next save start from.
     record = gateway_.GetEmployeeById(IdNumber(edit_id));

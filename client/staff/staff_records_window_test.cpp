@@ -414,7 +414,8 @@ TEST_F(StaffRecordsWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherD
   dialogs.ModalWindow(kEditCaption, [this](ui::Window& window) {
     // Another desk changes the phone and the remark while this editor shows the record.
     SeedCompanyDatabase({"update ygsj set DH='222', BZ='另一台' where ID=753"});
-    SetField(window, "MC", "甲改");
+    // A name reading "insert " makes the host answer an id: the save is still no failure.
+    SetField(window, "MC", "甲改 insert 1");
     // A refused save first: the name typed then is still written by the save that follows.
     SetField(window, "BH", "Q2");
     dialogs.Message(kAnswerOk, QStringLiteral("编号重复了，请修改！"));
@@ -425,7 +426,7 @@ TEST_F(StaffRecordsWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherD
     EXPECT_TRUE(window.IsFinished());
   });
   OpenEditor("753");
-  EXPECT_EQ(Value("select MC from ygsj where ID=753", "MC"), "甲改");
+  EXPECT_EQ(Value("select MC from ygsj where ID=753", "MC"), "甲改 insert 1");
   EXPECT_EQ(Value("select DH from ygsj where ID=753", "DH"), "222");
   EXPECT_EQ(Value("select BZ from ygsj where ID=753", "BZ"), "另一台");
   EXPECT_EQ(StaffEditRecord().Get("DH"), "222");

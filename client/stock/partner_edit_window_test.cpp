@@ -235,12 +235,15 @@ TEST_F(PartnerEditWindowTest, ABalancePostedWhileTheEditorIsOpenSurvivesItsSave)
     MysqlConnection db;
     ASSERT_TRUE(host_->Connect(db));
     ASSERT_TRUE(db.Execute("update khsj set YE = 500 where ID = 8102"));
-    SetField(editor, "LXR", "新联系人");
+    // A contact reading "insert " makes the host answer an id: the save is still no failure.
+    SetField(editor, "LXR", "新联系人 insert 1");
     Press(editor, "单位保存按钮");
+    EXPECT_TRUE(editor.IsFinished());
   });
+  EXPECT_EQ(dialogs.Pending(), 0);
   const Row saved = Partner("ID=8102");
   EXPECT_EQ(LeadingNumber(saved.Get("YE")), 500);
-  EXPECT_EQ(saved.Get("LXR"), "新联系人");
+  EXPECT_EQ(saved.Get("LXR"), "新联系人 insert 1");
 }
 
 TEST_F(PartnerEditWindowTest, TheSavedPartnerIsWrittenIntoItsOwnRowAndANewOneIntoRowOne) {
