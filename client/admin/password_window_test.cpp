@@ -95,14 +95,15 @@ TEST_F(PasswordWindowTest, RefusalsShowTheirMessageAndKeepTheEntries) {
 }
 
 TEST_F(PasswordWindowTest, TheConfirmedPasswordIsStoredAsTypedAndReplacesTheOldOneAtLogin) {
-  TypeAndConfirm(QStringLiteral("946"), QStringLiteral(" n' 1\\"), QStringLiteral(" n' 1\\"),
+  // "insert " in the text makes the host answer an id: that is no failure.
+  TypeAndConfirm(QStringLiteral("946"), QStringLiteral(" n' insert 1\\"), QStringLiteral(" n' insert 1\\"),
                  QStringLiteral("保存成功"),
                  [](ui::Window& window) { EXPECT_TRUE(window.IsFinished()) << "closed after saving"; });
-  EXPECT_EQ(StoredPassword(), " n' 1\\");
-  EXPECT_TRUE(LogsIn(" n' 1\\"));
+  EXPECT_EQ(StoredPassword(), " n' insert 1\\");
+  EXPECT_TRUE(LogsIn(" n' insert 1\\"));
   EXPECT_FALSE(LogsIn("946"));
-  EXPECT_EQ(session_->login_password, " n' 1\\") << "a silent re-login uses the new password";
-  EXPECT_TRUE(Unlocks(QStringLiteral(" n' 1\\"))) << "the idle lock opens with the new password";
+  EXPECT_EQ(session_->login_password, " n' insert 1\\") << "a silent re-login uses the new password";
+  EXPECT_TRUE(Unlocks(QStringLiteral(" n' insert 1\\"))) << "the idle lock opens with the new password";
   dialogs.Message(ui::kAnswerOk, QStringLiteral("您输入的密码有误，请修改！"));
   EXPECT_FALSE(Unlocks(QStringLiteral("946"))) << "and no longer with the old one";
 }

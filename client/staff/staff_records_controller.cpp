@@ -230,8 +230,10 @@ StaffRecordsController::PasswordChange StaffRecordsController::ChangePassword(st
   std::string without_blanks(typed);
   std::erase_if(without_blanks, [](unsigned char c) { return c == ' ' || c == '\t'; });
   if (without_blanks.empty()) return {};
-  std::string error =
+  const std::string answer =
       gateway_.UpdateEmployees("MM='" + EscapeSqlText(typed) + "' where ID='" + IdNumber(edit_id) + "'");
+  // The host answers an id for a text holding "insert " (a password may): only the error tells a failure.
+  std::string error = gateway_.client().GetLastError().empty() ? std::string() : answer;
   const bool changed = error.empty();
   return {std::move(error), changed};
 }

@@ -381,14 +381,15 @@ TEST_F(StaffRecordsWindowTest, APasswordChangedInTheEditorOutlivesItsSaveAndAnOw
       {"insert into ygsj (ID, BH, MC, XS, MM, XT) values (752, 'P2', '保存人', '假', 'old', '')"});
   LogInAsAdministrator();
   dialogs.ModalWindow(kEditCaption, [this](ui::Window& window) {
-    dialogs.Input(QStringLiteral("new2"), QStringLiteral("修改密码！"));
+    // "insert " in the text makes the host answer an id: that is no failure.
+    dialogs.Input(QStringLiteral("new insert 2"), QStringLiteral("修改密码！"));
     Editor(window).OnPasswordLabelDoubleClicked();
     SetField(window, "MC", "保存人乙");
     Editor(window).OnSaveClicked();
     EXPECT_TRUE(window.IsFinished());
   });
   OpenEditor("752");
-  EXPECT_EQ(Value("select MM from ygsj where ID=752", "MM"), "new2");
+  EXPECT_EQ(Value("select MM from ygsj where ID=752", "MM"), "new insert 2");
   EXPECT_EQ(Value("select MC from ygsj where ID=752", "MC"), "保存人乙");
 
   // The administrator's own password: the idle lock and the re-login after a lost link take the new one.
