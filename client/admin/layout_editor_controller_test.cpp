@@ -118,12 +118,13 @@ TEST_F(LayoutEditorControllerTest, ANewTemplateIsNamedAndEditingItLaterWritesOnl
   ASSERT_TRUE(editor->Load("rp_templet_setting", id));
   EXPECT_FALSE(editor->NeedsTemplateName());
   rows = editor->rows();
-  rows[0].caption = "改名";
+  // A caption reading "insert " makes the host answer an id: the save is still no failure.
+  rows[0].caption = "改名 insert 1";
   EXPECT_EQ(SaveAs(*editor, rows), id);
   const std::vector<std::string> stored = StoredRow(id);
   EXPECT_EQ(stored[1], " 模板A ");
   EXPECT_TRUE(stored[2].starts_with(R"({"c":"rp_templet_setting","n":"","H":{)")) << stored[2];
-  EXPECT_NE(stored[2].find("改名"), std::string::npos);
+  EXPECT_NE(stored[2].find("改名 insert 1"), std::string::npos);
 }
 
 TEST_F(LayoutEditorControllerTest, NoRowsAreRefusedAndAClearedTextBringsTheDefaultBack) {

@@ -171,8 +171,11 @@ std::string DocumentService::UpdateRow(Table table, const Row& row) {
 }
 
 std::string DocumentService::UpdateFields(Table table, std::string_view assignments_and_where) {
-  return client_.ExecuteUpdate("update " + std::string(TableName(table)) + " set " +
-                               std::string(assignments_and_where));
+  const std::string answer = client_.ExecuteUpdate("update " + std::string(TableName(table)) + " set " +
+                                                   std::string(assignments_and_where));
+  // The host answers an id for a text holding "insert " (a typed remark may): only the error tells a
+  // failure, and an update has no id to hand back.
+  return client_.GetLastError().empty() ? std::string() : answer;
 }
 
 std::string DocumentService::DeleteById(Table table, std::string_view id) {

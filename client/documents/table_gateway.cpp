@@ -116,8 +116,14 @@ std::string TableGateway::InsertText(GatewayTable table, std::string_view assign
 }
 
 std::string TableGateway::UpdateRow(GatewayTable table, const Row& row) {
-  return ExecuteWrite("update " + NameOf(table) + " set " + Clause(table, row) + " where ID = '" +
-                      IdText(row.Get("ID")) + "'");
+  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " + Clause(table, row) + " where ID = '" +
+                                   IdText(row.Get("ID")) + "'"));
+}
+
+std::string TableGateway::UpdateAnswer(const std::string& answer) {
+  // The host answers an id for a text holding "insert " (a typed name or remark may): only the error
+  // tells a failure, and an update has no id to hand back.
+  return client_.GetLastError().empty() ? std::string() : answer;
 }
 
 std::string TableGateway::UpdateChangedRow(GatewayTable table, const Row& row, const Row& shown) {
@@ -132,16 +138,13 @@ std::string TableGateway::UpdateChangedRow(GatewayTable table, const Row& row, c
   if (changed.empty()) return {};
   Row stored = row;
   stored.SetID(std::max<long long>(1, row.GetID()));
-  const std::string answer = ExecuteWrite("update " + NameOf(table) + " set " +
-                                         value_builder_.BuildClause(stored, changed) + " where ID = '" +
-                                         IdText(row.Get("ID")) + "'");
-  // The host answers an id for a statement whose text holds "insert " (a remark may): only the error
-  // tells a failure.
-  return client_.GetLastError().empty() ? std::string() : answer;
+  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " +
+                                   value_builder_.BuildClause(stored, changed) + " where ID = '" +
+                                   IdText(row.Get("ID")) + "'"));
 }
 
 std::string TableGateway::UpdateText(GatewayTable table, std::string_view assignments_and_where) {
-  return ExecuteWrite("update " + NameOf(table) + " set " + std::string(assignments_and_where));
+  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " + std::string(assignments_and_where)));
 }
 
 std::string TableGateway::DeleteById(GatewayTable table, std::string_view id) {

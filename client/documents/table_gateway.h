@@ -236,6 +236,7 @@ class TableGateway {
   std::string Insert(GatewayTable table, Row& row);
   // "insert into T " + the value clause of an assignment text: the new id as text, or the error.
   std::string InsertText(GatewayTable table, std::string_view assignments);
+  // The updates answer "" on success, otherwise the error text.
   // Every listed column of the Row rewritten; the where clause is on the Row's ID as a number.
   std::string UpdateRow(GatewayTable table, const Row& row);
   // An editor's save of a stored record: only the listed columns whose value differs from `shown` (the
@@ -370,6 +371,8 @@ class TableGateway {
 
  private:
   std::string ExecuteWrite(const std::string& statement);
+  // An update's answer as the caller reads it: "" when the host took it, otherwise the error text.
+  std::string UpdateAnswer(const std::string& answer);
   // The table's column-and-value clause of a Row (an insert clause for ID 0 or less).
   std::string Clause(GatewayTable table, const Row& row) const;
   // The first failed insert check's message (or the error of its query); "" when all pass.

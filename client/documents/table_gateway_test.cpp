@@ -116,9 +116,12 @@ TEST_F(TableGatewayTest, InsertsWriteTheNewIdBackAndEachTableUpdatesAndDeletes) 
     for (const auto& [name, value] : c.fields)
       EXPECT_EQ(gateway().GetById(c.table, id).Get(name), value) << table;
 
-    row.Set(c.changed, "改'过");
+    // "insert " in a value makes the host answer an id: the update still answers "" for success.
+    row.Set(c.changed, "改'过 insert 1");
     EXPECT_EQ(gateway().UpdateRow(c.table, row), "") << table;
-    EXPECT_EQ(gateway().GetById(c.table, id).Get(c.changed), "改'过") << table;
+    EXPECT_EQ(gateway().GetById(c.table, id).Get(c.changed), "改'过 insert 1") << table;
+    EXPECT_EQ(gateway().UpdateText(c.table, c.changed + " = 'insert 2' where ID = '" + id + "'"), "") << table;
+    EXPECT_EQ(gateway().GetById(c.table, id).Get(c.changed), "insert 2") << table;
     EXPECT_EQ(gateway().List(c.table, " where ID='" + id + "'").GetCount(), 1) << table;
 
     EXPECT_EQ(gateway().DeleteById(c.table, id), "") << table;

@@ -162,14 +162,15 @@ TEST_F(GoodsDocumentWindowTest, AnAuditedDocumentIsReadOnlyButItsRemark) {
   EXPECT_FALSE(Tool(*window, "sh")->isEnabled());
 
   // Saving it asks first and then writes the remark only, whatever the lines say.
-  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("新摘要'")));
+  // A remark reading "insert " makes the host answer an id: the save is still no failure.
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("新摘要' insert 1")));
   GridOf(*window).SetText(1, Column(*window, QStringLiteral("数量")), QStringLiteral("40"));
   dialogs.Message(kAnswerNo, QStringLiteral("此单已审核，只能修改[摘要]栏"));
   Press(*window, "save");
   EXPECT_EQ(Value("select BZ from wxsj where ID=9005", "BZ"), "旧摘要");
   dialogs.Message(kAnswerYes, QStringLiteral("此单已审核"));
   Press(*window, "save");
-  EXPECT_EQ(Value("select BZ from wxsj where ID=9005", "BZ"), "新摘要'");
+  EXPECT_EQ(Value("select BZ from wxsj where ID=9005", "BZ"), "新摘要' insert 1");
   EXPECT_EQ(Value("select SL from wxmx where DJID=9005", "SL"), "4");
   EXPECT_EQ(Value("select SH from wxsj where ID=9005", "SH"), "3");
   EXPECT_EQ(dialogs.Pending(), 0);

@@ -477,7 +477,8 @@ TEST_F(WorkOrderSaveWindowTest, AnAuditedOrderSavesOnlyItsRemarkAsTyped) {
   WorkOrderWindow* window = Open("1201");
   ASSERT_NE(window, nullptr);
   window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("HHZT"), "待修");
-  const QString remark = QStringLiteral("它's \\ 备注");
+  // "insert " in the remark makes the host answer an id: the save is still no failure.
+  const QString remark = QStringLiteral("它's \\ insert 备注");
   window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(remark);
   dialogs.Message(ui::kAnswerOk, QStringLiteral("数据保存成功！ 已审核单据只能保存[备注] 栏。"));
   EXPECT_FALSE(window->SaveWorkOrder());
