@@ -166,13 +166,17 @@ std::string DocumentService::InsertRow(Table table, Row& row) {
 }
 
 std::string DocumentService::UpdateRow(Table table, const Row& row) {
-  return client_.ExecuteUpdate("update " + std::string(TableName(table)) + " set " + BuildClause(table, row) +
-                               " where ID = '" + IdText(row.Get("ID")) + "'");
+  return UpdateAnswer(client_.ExecuteUpdate("update " + std::string(TableName(table)) + " set " +
+                                            BuildClause(table, row) + " where ID = '" + IdText(row.Get("ID")) +
+                                            "'"));
 }
 
 std::string DocumentService::UpdateFields(Table table, std::string_view assignments_and_where) {
-  const std::string answer = client_.ExecuteUpdate("update " + std::string(TableName(table)) + " set " +
-                                                   std::string(assignments_and_where));
+  return UpdateAnswer(client_.ExecuteUpdate("update " + std::string(TableName(table)) + " set " +
+                                            std::string(assignments_and_where)));
+}
+
+std::string DocumentService::UpdateAnswer(const std::string& answer) {
   // The host answers an id for a text holding "insert " (a typed remark may): only the error tells a
   // failure, and an update has no id to hand back.
   return client_.GetLastError().empty() ? std::string() : answer;

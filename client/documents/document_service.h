@@ -267,6 +267,9 @@ class DocumentService {
   Row GetWageLineWhere(std::string_view c) { return FirstWhere(Table::kGzmx, c); }
 
  private:
+  // An update's answer as the caller reads it: "" when the host took it, otherwise the error text.
+  std::string UpdateAnswer(const std::string& answer);
+
   DataClient& client_;
   SqlValueBuilder value_builder_;
   QueryRunner runner_;
