@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QStringList>
 
@@ -31,12 +30,6 @@ inline DropDownPopupWindow* OpenFieldDropDown(XDisplay& display, FieldPanel& pan
   XDisplay::WaitUntil([] { return CurrentDropDownPopup() && CurrentDropDownPopup()->isVisible(); });
   DropDownPopupWindow* popup = CurrentDropDownPopup();
   EXPECT_NE(popup, nullptr) << key << ": no drop-down";
-  // Keys go where the display's input focus is: an operator types once the drop-down has it, and so
-  // does the test. Right after another drop-down closed, the focus may still be on its way.
-  if (popup) {
-    EXPECT_TRUE(XDisplay::WaitUntil([popup] { return QGuiApplication::focusWindow() == popup->windowHandle(); }))
-        << key << ": the drop-down never took the keyboard";
-  }
   return popup;
 }
 

@@ -23,6 +23,7 @@ namespace {
 constexpr QEvent::Type kButtonDown = QEvent::MouseButtonPress;
 constexpr QEvent::Type kButtonUp = QEvent::MouseButtonRelease;
 constexpr QEvent::Type kDoubleClick = QEvent::MouseButtonDblClick;
+constexpr QEvent::Type kKeyDown = QEvent::KeyPress;
 constexpr QEvent::Type kKeyUp = QEvent::KeyRelease;
 }  // namespace
 
@@ -207,7 +208,12 @@ void XDisplay::PressAndRelease(unsigned keycode, bool shifted) {
   XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
   XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
   if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
-  Settle(kKeyUp);
+  // The press always reaches the program. The release goes to the window that has the focus by then: a
+  // press that closes that window (Return in a drop-down) can, on a busy machine, leave the release to
+  // no window of the program. So the press is required and the release is waited for while it comes.
+  const int releases = seen_ ? seen_->Count(kKeyUp) : 0;
+  Settle(kKeyDown);
+  WaitUntil([&] { return seen_->Count(kKeyUp) > releases; }, 2);
 }
 
 void XDisplay::Type(const std::string& text) {
