@@ -1,6 +1,5 @@
 #include "client/admin/layout_editor_controller.h"
 
-#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
@@ -112,10 +111,8 @@ std::string LayoutEditorController::Save(const std::string& text, std::string_vi
     const std::string id = IdText(loaded_.Get("ID"));
     const std::string answer =
         gateway_.UpdateConfigRows(" SZ ='" + EscapeSqlText(text) + "' where ID = '" + id + "'");
-    // The host answers an id for a text holding "insert " (a caption may): only the error tells a failure.
-    if (!gateway_.client().GetLastError().empty()) return answer;
-    saved_id = id;
-    return {};
+    if (answer.empty()) saved_id = id;
+    return answer;
   }
   Row row;
   row.Set("BH", key_);

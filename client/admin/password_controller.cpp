@@ -31,10 +31,11 @@ std::string PasswordController::ChangePassword(std::string_view old_password, st
   std::string error;
   if (!OldPasswordLogsIn(old_password, error))
     return error.empty() ? std::string(kWrongOldPasswordText) : error;
-  (void)GetTableGateway().UpdateEmployees("MM='" + EscapeSqlText(new_password) + "' where ID='" +
-                                          std::to_string(LeadingInteger(session_.staff_id)) + "'");
-  // The host answers an id for a text holding "insert " (a password may): only the error tells a failure.
-  if (std::string failed = session_.data_client().GetLastError(); !failed.empty()) return failed;
+  if (std::string failed =
+          GetTableGateway().UpdateEmployees("MM='" + EscapeSqlText(new_password) + "' where ID='" +
+                                            std::to_string(LeadingInteger(session_.staff_id)) + "'");
+      !failed.empty())
+    return failed;
   session_.login_password = std::string(new_password);
   // The idle lock compares with the staff row read at login: it now holds the new password, in the
   // form the row stores it.

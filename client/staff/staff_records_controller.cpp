@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/record_numbering.h"
@@ -193,10 +192,10 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
       if (record.Get(column) != shown.Get(column)) changed.push_back(column);
     if (!changed.empty()) {
       const std::string assignments = gateway_.value_builder().BuildClause(record, changed);
-      // The host answers an id for a text holding "insert " (a remark may): only the error tells a failure.
-      const std::string answer =
-          gateway_.UpdateEmployees(assignments + " where ID = '" + IdNumber(edit_id) + "'");
-      if (!gateway_.client().GetLastError().empty()) return {answer, {}};
+      if (std::string error =
+              gateway_.UpdateEmployees(assignments + " where ID = '" + IdNumber(edit_id) + "'");
+          !error.empty())
+        return {error, {}};
     }
     // What is stored now, other desks' changes included, is what the list and a next save start from.
     record = gateway_.GetEmployeeById(IdNumber(edit_id));
@@ -230,10 +229,8 @@ StaffRecordsController::PasswordChange StaffRecordsController::ChangePassword(st
   std::string without_blanks(typed);
   std::erase_if(without_blanks, [](unsigned char c) { return c == ' ' || c == '\t'; });
   if (without_blanks.empty()) return {};
-  const std::string answer =
+  std::string error =
       gateway_.UpdateEmployees("MM='" + EscapeSqlText(typed) + "' where ID='" + IdNumber(edit_id) + "'");
-  // The host answers an id for a text holding "insert " (a password may): only the error tells a failure.
-  std::string error = gateway_.client().GetLastError().empty() ? std::string() : answer;
   const bool changed = error.empty();
   return {std::move(error), changed};
 }

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/record_numbering.h"
 #include "client/documents/table_gateway.h"
@@ -89,10 +88,9 @@ std::string PartnerEditController::Save(Row& record, std::string_view partner_id
     for (const std::string& column : UpdatedColumns())
       if (record.Get(column) != shown.Get(column)) changed.push_back(column);
     if (!changed.empty()) {
-      const std::string answer = gateway_.UpdatePartners(gateway_.value_builder().BuildClause(record, changed) +
-                                                         " where ID = '" + std::to_string(id) + "'");
-      // The host answers an id for a text holding "insert " (a remark may): only the error tells a failure.
-      if (!gateway_.client().GetLastError().empty()) return answer;
+      std::string result = gateway_.UpdatePartners(gateway_.value_builder().BuildClause(record, changed) +
+                                                   " where ID = '" + std::to_string(id) + "'");
+      if (!result.empty()) return result;
     }
     record = gateway_.GetPartnerById(std::to_string(id));
     return {};
