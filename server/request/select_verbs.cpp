@@ -379,6 +379,7 @@ class ResultColumns {
  public:
   explicit ResultColumns(MysqlRowStream& result) : result_(result) {
     names_.reserve(result.fields().size());
+    source_.reserve(result.fields().size());
     for (const std::string& field : result.fields()) names_.push_back(Trim(field));
     for (std::size_t i = 0; i < names_.size(); ++i) {
       std::size_t first = 0;
@@ -484,6 +485,8 @@ std::string SqlHandler::Select(std::string_view sql, MysqlConnection* mysql) {
   std::vector<std::size_t> members;
   // Each member's text before its value: the comma or brace before it, its name and `:"`.
   std::vector<MemberPrefix> prefixes;
+  members.reserve(columns.count());
+  prefixes.reserve(columns.count());
   for (std::size_t i = 0; i < columns.count(); ++i) {
     bool repeated = false;
     for (std::size_t earlier : members) repeated = repeated || columns.name(earlier) == columns.name(i);
