@@ -141,7 +141,7 @@ class XDisplay::InputSeen : public QObject {
   QHash<QEvent::Type, int> counts_;
 };
 
-void XDisplay::Settle(QEvent::Type awaited) {
+void XDisplay::Settle(QEvent::Type awaited, const char* what) {
   XSync(display_, False);
   if (!seen_) {
     seen_ = new InputSeen;
@@ -149,7 +149,20 @@ void XDisplay::Settle(QEvent::Type awaited) {
   }
   const int before = seen_->Count(awaited);
   if (!WaitUntil([&] { return seen_->Count(awaited) > before; })) {
-    ADD_FAILURE() << "the program never received the input (event type " << int(awaited) << ")";
+    // Where the server sent it and where the program thinks the keyboard is, to tell a lost event from
+    // one sent elsewhere.
+    Window x_focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &x_focus, &revert);
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* active = QApplication::activeWindow();
+    ADD_FAILURE() << "the program never received the input (event type " << int(awaited)
+                  << (*what ? ", " : "") << what << "); the server's input focus is window " << x_focus
+                  << ", the active window "
+                  << (active ? std::to_string(active->winId()) + " " + active->objectName().toStdString()
+                             : std::string("none"))
+                  << ", the focus widget "
+                  << (focus ? focus->objectName().toStdString() : std::string("none"));
   }
   // What the input sets off (focus, enter and leave, repaints) runs before the next step.
   for (int i = 0; i < 5; ++i) {
@@ -212,7 +225,8 @@ void XDisplay::PressAndRelease(unsigned keycode, bool shifted) {
   // press that closes that window (Return in a drop-down) can, on a busy machine, leave the release to
   // no window of the program. So the press is required and the release is waited for while it comes.
   const int releases = seen_ ? seen_->Count(kKeyUp) : 0;
-  Settle(kKeyDown);
+  const char* name = XKeysymToString(XkbKeycodeToKeysym(display_, keycode, 0, shifted ? 1 : 0));
+  Settle(kKeyDown, name ? name : "");
   WaitUntil([&] { return seen_->Count(kKeyUp) > releases; }, 2);
 }
 

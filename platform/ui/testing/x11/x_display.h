@@ -54,7 +54,8 @@ class XDisplay {
   void PressAndRelease(unsigned keycode, bool shifted);
   void WaitOutDoubleClick();
   // Waits until the program has received an input event of the type, then lets it handle what followed.
-  void Settle(QEvent::Type awaited);
+  // `what` names the input in the failure message (a key's name).
+  void Settle(QEvent::Type awaited, const char* what = "");
 
   std::string problem_;
   int pid_ = 0;
