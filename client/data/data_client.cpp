@@ -2,11 +2,17 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <limits>
+#include <memory>
 
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -33,16 +39,45 @@ std::uint16_t ConnectionPort(std::string_view text, std::uint16_t listener_port)
   return static_cast<std::uint16_t>(port);
 }
 
-// Holds the operator's input back from every window while the UI thread waits for a reply. Releases
-// pass, so that a press delivered before the wait does not leave a button held down.
+// Holds the operator's input back from every window while the UI thread waits for a reply, so that a
+// second click cannot start a second save inside the first. Clicks, the wheel and shortcuts are
+// dropped. Keys are kept and delivered once the wait is over, in the order they were typed, to the
+// widget that has the focus then, as a keyboard buffer would: typing on while a key's own lookup waits
+// (a date box asks for its lock at every key) loses no character. Releases of keys pressed before the
+// wait pass, so that such a press does not leave a button held down.
 class InputBlocker : public QObject {
  public:
+  // Set by the first and the last of nested waits.
+  void SetWaiting(bool waiting) {
+    waiting_ = waiting;
+    if (!waiting_ && !held_.empty() && !replay_posted_) {
+      // After the handler that waited has returned: a key held during its wait comes after the key
+      // that started it.
+      replay_posted_ = true;
+      QTimer::singleShot(0, this, [this] {
+        replay_posted_ = false;
+        Replay();
+      });
+    }
+  }
+  // Whether the filter is still needed: while waiting and until the held keys are delivered.
+  bool Busy() const { return waiting_ || !held_.empty(); }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event == replaying_) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        if (Hold(watched, *static_cast<QKeyEvent*>(event))) return true;
+        return QObject::eventFilter(watched, event);
+      default:
+        break;
+    }
+    if (!waiting_) return QObject::eventFilter(watched, event);
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
-      case QEvent::KeyPress:
       case QEvent::Shortcut:
       case QEvent::ContextMenu:
       case QEvent::TouchBegin:
@@ -58,6 +93,58 @@ class InputBlocker : public QObject {
         return QObject::eventFilter(watched, event);
     }
   }
+
+ private:
+  struct HeldKey {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QKeyEvent> event;
+    bool released = false;  // for a press: its release is held behind it
+  };
+
+  // A press is held during a wait, and after it while earlier ones still wait to be delivered; a
+  // release only behind its own held press.
+  bool Hold(QObject* receiver, const QKeyEvent& key) {
+    if (key.type() == QEvent::KeyPress) {
+      if (!Busy()) return false;
+      held_.push_back({receiver, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone()))});
+      return true;
+    }
+    for (HeldKey& held : held_) {
+      if (held.event->type() == QEvent::KeyPress && !held.released && held.event->key() == key.key() &&
+          held.event->nativeScanCode() == key.nativeScanCode()) {
+        held.released = true;
+        held_.push_back({receiver, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone()))});
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Delivers the held keys in order, each to the focus of its time, as the window system delivers a
+  // key (a Tab among them moves the later ones on). A key whose handler waits again holds the keys
+  // typed meanwhile behind those already held.
+  void Replay() {
+    while (!waiting_ && !held_.empty()) {
+      HeldKey key = std::move(held_.front());
+      held_.pop_front();
+      QObject* target = nullptr;
+      if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        target = gui->focusObject();
+      if (!target) target = key.receiver;
+      if (!target) continue;
+      // Straight to notify, as the window system's own delivery: the copy keeps the key's
+      // spontaneous mark, which sendEvent would clear.
+      replaying_ = key.event.get();
+      QCoreApplication::instance()->notify(target, key.event.get());
+      replaying_ = nullptr;
+    }
+    if (!Busy()) QCoreApplication::instance()->removeEventFilter(this);
+  }
+
+  bool waiting_ = false;
+  bool replay_posted_ = false;
+  std::deque<HeldKey> held_;
+  const QEvent* replaying_ = nullptr;
 };
 
 }  // namespace
@@ -150,6 +237,7 @@ void DataClient::BeginUiWait() {
   if (ui_waits_++ > 0) return;
   if (!input_blocker_) input_blocker_ = std::make_unique<InputBlocker>();
   QCoreApplication::instance()->installEventFilter(input_blocker_.get());
+  static_cast<InputBlocker&>(*input_blocker_).SetWaiting(true);
   WaitHandler handler;
   {
     std::lock_guard lock(mutex_);
@@ -160,7 +248,10 @@ void DataClient::BeginUiWait() {
 
 void DataClient::EndUiWait() {
   if (--ui_waits_ > 0) return;
-  QCoreApplication::instance()->removeEventFilter(input_blocker_.get());
+  auto& blocker = static_cast<InputBlocker&>(*input_blocker_);
+  blocker.SetWaiting(false);
+  // Kept while held keys wait for their delivery.
+  if (!blocker.Busy()) QCoreApplication::instance()->removeEventFilter(&blocker);
   WaitHandler handler;
   {
     std::lock_guard lock(mutex_);

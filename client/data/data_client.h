@@ -86,9 +86,10 @@ class DataClient {
   void SetPushHandler(PushHandler handler);
 
   // Told on the UI thread when it begins to wait for a reply (true) and when it stops (false); a wait
-  // that starts inside another (from a timer) is part of it. Meanwhile clicks, keys, the wheel and
+  // that starts inside another (from a timer) is part of it. Meanwhile clicks, the wheel, shortcuts and
   // the operator's closing of a window are not delivered, so that a second click cannot start a second
-  // save inside the first; timers, repaints and push notices go on. (The busy indicator is shown by
+  // save inside the first, and keys are held and delivered in order after it; timers, repaints and push
+  // notices go on. (The busy indicator is shown by
   // the windows that run long work, not for every wait: most replies come in milliseconds.)
   using WaitHandler = std::function<void(bool waiting)>;
   void SetWaitHandler(WaitHandler handler);

@@ -413,9 +413,10 @@ TEST_F(DataClientStandInTest, WhileARequestWaitsInputIsHeldBackTimersRunAndTheWa
   EXPECT_EQ(target.presses, 0) << "a key pressed during the wait was delivered";
   EXPECT_EQ(waits, (std::vector<bool>{true, false}));
 
+  // The key comes once the handler that waited has returned, then what is typed after it.
   QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-  QCoreApplication::sendPostedEvents(&target);
-  EXPECT_EQ(target.presses, 1) << "input after the wait was held back";
+  ASSERT_TRUE(RunEventsUntil([&] { return target.presses == 2; }))
+      << target.presses << " of the key held during the wait and the one after it arrived";
 }
 
 TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {

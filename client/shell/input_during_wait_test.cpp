@@ -1,8 +1,13 @@
 // A window's button whose handler saves through DataClient, double-clicked: the second click arrives
-// while the first save waits for its reply and must not start a second save inside it.
+// while the first save waits for its reply and must not start a second save inside it. Keys typed
+// while a key's own lookup waits are not lost.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,64 @@ TEST_F(InputDuringWaitTest, ADoubleClickOnASaveButtonRunsOneSave) {
   // After the wait the button takes clicks again.
   ui::ClickAt(window->save_, window->save_->rect().center());
   EXPECT_EQ(window->saves_, 2);
+  EXPECT_TRUE(window->Close());
+}
+
+// Two boxes whose keys each ask the host first, as a date box asks for its lock at every key.
+class LookupWindow : public ui::Window {
+ public:
+  explicit LookupWindow(DataClient& client) {
+    first_ = Add<QLineEdit>(QStringLiteral("first"), QRect(10, 10, 120, 24));
+    second_ = Add<QLineEdit>(QStringLiteral("second"), QRect(10, 40, 120, 24));
+    for (QLineEdit* box : {first_, second_}) {
+      ui::OnEvent(box, QEvent::KeyPress, [&client](QEvent*) {
+        std::string request = "sign=lock";
+        client.Request(request);
+        return false;
+      });
+    }
+  }
+
+  QLineEdit* first_;
+  QLineEdit* second_;
+};
+
+// Keys sent to the widget with the focus, as the window system sends typed keys.
+void TypeToFocus(const QString& keys) {
+  for (const QChar c : keys) {
+    const int key = c == '\t' ? int(Qt::Key_Tab) : c.unicode();
+    ui::PressKey(QApplication::focusWidget(), key, c == '\t' ? QString() : QString(c));
+  }
+}
+
+TEST_F(InputDuringWaitTest, KeysTypedWhileAKeysLookupWaitsFollowItInOrderAndTabMovesTheRestOn) {
+  testing_support::StandInHost host(
+      [](const std::string&) { return std::vector<std::string>{R"({"code":200,"message":"","data":[]})"}; });
+  ASSERT_NE(host.port(), 0);
+  host.SetDelay(100ms);
+  testing_support::TempFolder folder("shell_wait_keys");
+  std::ofstream(folder.File("sys_gsgl.ini")) << "[odbc]\nserver=127.0.0.1\n";
+  DataClient client(folder.File("sys_gsgl.ini"), host.port());
+  ASSERT_TRUE(client.Connect(""));
+  auto* window = new LookupWindow(client);
+  window->Show();
+  window->activateWindow();
+  for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  window->first_->setFocus();
+  ASSERT_TRUE(window->first_->hasFocus());
+
+  // "1" waits for its lookup; the rest is typed meanwhile.
+  QTimer::singleShot(20ms, [] { TypeToFocus(QStringLiteral("23\t45")); });
+  TypeToFocus(QStringLiteral("1"));
+  for (int i = 0; i < 100 && window->second_->text().size() < 2; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  EXPECT_EQ(window->first_->text(), QStringLiteral("123"));
+  EXPECT_EQ(window->second_->text(), QStringLiteral("45"));
+  EXPECT_EQ(host.overlaps(), 0);
   EXPECT_TRUE(window->Close());
 }
 
