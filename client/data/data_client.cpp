@@ -102,22 +102,26 @@ class InputBlocker : public QObject {
   };
 
   // A press is held during a wait, and after it while earlier ones still wait to be delivered; a
-  // release only behind its own held press.
+  // release only behind its own held press. A key held down repeats into the one press already held,
+  // as a keyboard buffer folds repeats, so that a long wait does not leave a run of moves to replay.
   bool Hold(QObject* receiver, const QKeyEvent& key) {
-    if (key.type() == QEvent::KeyPress) {
-      if (!Busy()) return false;
-      held_.push_back({receiver, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone()))});
-      return true;
-    }
+    HeldKey* open = nullptr;  // the held press of this key whose release has not come
     for (HeldKey& held : held_) {
       if (held.event->type() == QEvent::KeyPress && !held.released && held.event->key() == key.key() &&
           held.event->nativeScanCode() == key.nativeScanCode()) {
-        held.released = true;
-        held_.push_back({receiver, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone()))});
-        return true;
+        open = &held;
       }
     }
-    return false;
+    if (key.type() == QEvent::KeyPress) {
+      if (!Busy()) return false;
+      if (open && key.isAutoRepeat()) return true;
+    } else {
+      if (!open) return false;
+      if (key.isAutoRepeat()) return true;
+      open->released = true;
+    }
+    held_.push_back({receiver, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone()))});
+    return true;
   }
 
   // Delivers the held keys in order, each to the focus of its time, as the window system delivers a

@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,35 +107,78 @@ void TypeToFocus(const QString& keys) {
   }
 }
 
-TEST_F(InputDuringWaitTest, KeysTypedWhileAKeysLookupWaitsFollowItInOrderAndTabMovesTheRestOn) {
-  testing_support::StandInHost host(
-      [](const std::string&) { return std::vector<std::string>{R"({"code":200,"message":"","data":[]})"}; });
-  ASSERT_NE(host.port(), 0);
-  host.SetDelay(100ms);
-  testing_support::TempFolder folder("shell_wait_keys");
-  std::ofstream(folder.File("sys_gsgl.ini")) << "[odbc]\nserver=127.0.0.1\n";
-  DataClient client(folder.File("sys_gsgl.ini"), host.port());
-  ASSERT_TRUE(client.Connect(""));
-  auto* window = new LookupWindow(client);
-  window->Show();
-  window->activateWindow();
-  for (int i = 0; i < 100 && QApplication::activeWindow() != window; ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+// A window of two such boxes on a stand-in host that answers each lookup after 100 ms, the first box
+// with the keyboard.
+class KeysDuringWaitTest : public ui::WindowTest {
+ protected:
+  void SetUp() override {
+    ui::WindowTest::SetUp();
+    host_ = std::make_unique<testing_support::StandInHost>([](const std::string&) {
+      return std::vector<std::string>{R"({"code":200,"message":"","data":[]})"};
+    });
+    ASSERT_NE(host_->port(), 0);
+    host_->SetDelay(100ms);
+    std::ofstream(folder_.File("sys_gsgl.ini")) << "[odbc]\nserver=127.0.0.1\n";
+    client_ = std::make_unique<DataClient>(folder_.File("sys_gsgl.ini"), host_->port());
+    ASSERT_TRUE(client_->Connect(""));
+    window_ = new LookupWindow(*client_);
+    window_->Show();
+    window_->activateWindow();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != window_; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    window_->first_->setFocus();
+    ASSERT_TRUE(window_->first_->hasFocus());
   }
-  window->first_->setFocus();
-  ASSERT_TRUE(window->first_->hasFocus());
+  void TearDown() override {
+    if (window_) EXPECT_TRUE(window_->Close());
+    ui::WindowTest::TearDown();
+  }
+  // Runs events until the second box shows `count` characters, or two seconds have passed.
+  void RunUntilSecondBoxHolds(int count) {
+    for (int i = 0; i < 100 && window_->second_->text().size() < count; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
 
+  testing_support::TempFolder folder_{"shell_wait_keys"};
+  std::unique_ptr<testing_support::StandInHost> host_;
+  std::unique_ptr<DataClient> client_;
+  QPointer<LookupWindow> window_;
+};
+
+TEST_F(KeysDuringWaitTest, KeysTypedWhileAKeysLookupWaitsFollowItInOrderAndTabMovesTheRestOn) {
   // "1" waits for its lookup; the rest is typed meanwhile.
   QTimer::singleShot(20ms, [] { TypeToFocus(QStringLiteral("23\t45")); });
   TypeToFocus(QStringLiteral("1"));
-  for (int i = 0; i < 100 && window->second_->text().size() < 2; ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
+  RunUntilSecondBoxHolds(2);
 
-  EXPECT_EQ(window->first_->text(), QStringLiteral("123"));
-  EXPECT_EQ(window->second_->text(), QStringLiteral("45"));
-  EXPECT_EQ(host.overlaps(), 0);
-  EXPECT_TRUE(window->Close());
+  EXPECT_EQ(window_->first_->text(), QStringLiteral("123"));
+  EXPECT_EQ(window_->second_->text(), QStringLiteral("45"));
+  EXPECT_EQ(host_->overlaps(), 0);
+}
+
+TEST_F(KeysDuringWaitTest, AKeyHeldDownDuringAWaitRepeatsIntoOnePress) {
+  // While "1" waits: "2" pressed and held down (three repeats), released, then Tab and "3".
+  QTimer::singleShot(20ms, [] {
+    QWidget* box = QApplication::focusWidget();
+    const auto send = [box](QEvent::Type type, bool repeat) {
+      QKeyEvent key(type, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"), repeat);
+      QCoreApplication::sendEvent(box, &key);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+      send(QEvent::KeyRelease, true);
+      send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    TypeToFocus(QStringLiteral("\t3"));
+  });
+  TypeToFocus(QStringLiteral("1"));
+  RunUntilSecondBoxHolds(1);
+
+  EXPECT_EQ(window_->first_->text(), QStringLiteral("12"));
+  EXPECT_EQ(window_->second_->text(), QStringLiteral("3"));
 }
 
 }  // namespace
