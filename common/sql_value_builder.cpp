@@ -1,5 +1,6 @@
 #include "common/sql_value_builder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -84,8 +85,20 @@ std::string SqlValueBuilder::BuildClause(const Row& row, const std::vector<std::
   return insert ? "(" + names + ") values (" + values + ")" : values;
 }
 
-std::vector<std::string> SqlValueBuilder::ClauseColumns(
-    std::string (SqlValueBuilder::*builder)(const Row&) const) const {
+std::string SqlValueBuilder::BuildChangedClause(const Row& row, const Row& shown,
+                                                const std::vector<std::string>& columns) const {
+  std::vector<std::string> changed;
+  for (const std::string& column : columns)
+    if (row.Get(column) != shown.Get(column)) changed.push_back(column);
+  if (changed.empty()) return {};
+  // The row is a stored one whatever its ID field holds: the clause is an update's.
+  Row stored = row;
+  stored.SetID(std::max<long long>(1, row.GetID()));
+  return BuildClause(stored, changed);
+}
+
+std::vector<std::string> SqlValueBuilder::ClauseColumns(std::string (SqlValueBuilder::*builder)(const Row&)
+                                                            const) const {
   // The update clause of a stored record that holds nothing reads "A = '',B = ''": names hold no comma.
   Row empty;
   empty.SetID(1);

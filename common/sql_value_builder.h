@@ -20,6 +20,11 @@ class SqlValueBuilder {
   // (name = 'value',...) to which the caller appends a where clause on the ID. Every value is escaped
   // here, once; a column the row lacks gives ''.
   std::string BuildClause(const Row& row, const std::vector<std::string>& columns) const;
+  // The update clause of a stored row that holds only the listed columns whose value in `row` differs
+  // from `shown` (the row as it was read), so that a save leaves every other column to whoever changed
+  // it meanwhile; "" when none differs.
+  std::string BuildChangedClause(const Row& row, const Row& shown,
+                                 const std::vector<std::string>& columns) const;
   // The columns a table's clause builder writes, in its order.
   std::vector<std::string> ClauseColumns(std::string (SqlValueBuilder::*builder)(const Row&) const) const;
 

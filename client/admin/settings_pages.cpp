@@ -97,6 +97,9 @@ void StatusPage::Load(QComboBox& settlement_states) {
   grid_->SetReadOnly(ui::CellRange(0, kStatusColour, grid_->RowCount() - 1, kStatusColour), true);
   settlement_states_ = &settlement_states;
   FillSettlementStates(lines);
+  // Read back from the grid, so that only what the operator changes in it differs.
+  shown_ = Lines();
+  for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i].order = lines[i].order;
 }
 
 void StatusPage::FillSettlementStates(const std::vector<OrderStatusLine>& lines) {
@@ -140,6 +143,9 @@ void StatusPage::OnDoubleClick(int row, int column) {
     return;
   }
   grid_->SetText(row, kStatusName, *name);
+  // The name is stored already: the save has nothing to write for it.
+  for (OrderStatusLine& line : shown_)
+    if (line.id == id) line.name = S(*name);
   if (settlement_states_) FillSettlementStates(Lines());
 }
 
@@ -178,7 +184,7 @@ std::vector<OrderStatusLine> StatusPage::Lines() const {
 }
 
 void StatusPage::BuildStatements(std::vector<std::string>& batch) const {
-  for (std::string& statement : SettingsPagesController::StatusStatements(Lines()))
+  for (std::string& statement : SettingsPagesController::StatusStatements(Lines(), shown_))
     batch.push_back(std::move(statement));
 }
 
@@ -213,6 +219,8 @@ void DocumentKindPage::Load() {
     grid_->SetText(row, kKindId, Q(line.id));
   }
   grid_->SetReadOnly(grid_->All(), true);
+  shown_ = Lines();
+  for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i].order = lines[i].order;
 }
 
 void DocumentKindPage::OnDoubleClick(int row, int column) {
@@ -232,7 +240,7 @@ void DocumentKindPage::MoveDown() {
   MoveGridRow(*grid_, -1, &window_);
 }
 
-void DocumentKindPage::BuildStatements(std::vector<std::string>& batch) const {
+std::vector<DocumentKindLine> DocumentKindPage::Lines() const {
   std::vector<DocumentKindLine> lines;
   for (int row = 1; row < grid_->RowCount(); ++row) {
     DocumentKindLine line;
@@ -240,7 +248,11 @@ void DocumentKindPage::BuildStatements(std::vector<std::string>& batch) const {
     line.enabled = grid_->Text(row, kKindEnabled) == QStringLiteral("√");
     lines.push_back(std::move(line));
   }
-  for (std::string& statement : SettingsPagesController::KindStatements(lines))
+  return lines;
+}
+
+void DocumentKindPage::BuildStatements(std::vector<std::string>& batch) const {
+  for (std::string& statement : SettingsPagesController::KindStatements(Lines(), shown_))
     batch.push_back(std::move(statement));
 }
 

@@ -1,6 +1,7 @@
 // The two grid pages of the system settings window: 工单状态 (StatusPage) and 单据设置
-// (DocumentKindPage). Each builds its grid and buttons on its page, fills them when the window opens and
-// hands its statements to the window's save batch; the work sits in SettingsPagesController.
+// (DocumentKindPage). Each builds its grid and buttons on its page, fills them when the window opens (and
+// again after a save) and hands its statements to the window's save batch: only what the operator changed
+// against the rows as filled. The work sits in SettingsPagesController.
 #pragma once
 
 #include <string>
@@ -50,6 +51,8 @@ class StatusPage : public QObject {
   SettingsPagesController& controller_;
   ui::Grid* grid_;
   QComboBox* settlement_states_ = nullptr;
+  // The rows as the grid was filled, read back from it, with their stored order.
+  std::vector<OrderStatusLine> shown_;
 };
 
 class DocumentKindPage : public QObject {
@@ -68,9 +71,13 @@ class DocumentKindPage : public QObject {
   ui::Grid& grid() { return *grid_; }
 
  private:
+  std::vector<DocumentKindLine> Lines() const;
+
   ui::Window& window_;
   SettingsPagesController& controller_;
   ui::Grid* grid_;
+  // The rows as the grid was filled, read back from it, with their stored order.
+  std::vector<DocumentKindLine> shown_;
 };
 
 }  // namespace vz

@@ -1,9 +1,12 @@
 #include "client/admin/settings_pages_controller.h"
 
+#include <algorithm>
+
 #include "client/data/data_service.h"
 #include "client/documents/record_numbering.h"
 #include "client/documents/table_gateway.h"
 #include "common/row.h"
+#include "common/sql_value_builder.h"
 #include "common/text.h"
 
 namespace vz {
@@ -12,6 +15,54 @@ namespace {
 // An ID from a grid cell, spliced as the whole number it is.
 std::string IdNumber(std::string_view id) {
   return std::to_string(LeadingInteger(id));
+}
+
+// Whether the operator moved rows: the IDs no longer stand in the order they were shown in.
+template <typename Line>
+bool OrderMoved(const std::vector<Line>& grid_order, const std::vector<Line>& shown) {
+  return !std::equal(grid_order.begin(), grid_order.end(), shown.begin(), shown.end(),
+                     [](const Line& a, const Line& b) { return a.id == b.id; });
+}
+
+// The line of that ID as shown, or nullptr.
+template <typename Line>
+const Line* ShownLine(const std::vector<Line>& shown, const std::string& id) {
+  const auto found =
+      std::find_if(shown.begin(), shown.end(), [&id](const Line& line) { return line.id == id; });
+  return found == shown.end() ? nullptr : &*found;
+}
+
+// The order column of a line at `position`: the position when the operator moved rows, else the
+// stored order.
+std::string OrderText(bool moved, int position, const std::string& stored) {
+  return moved ? std::to_string(position) : stored;
+}
+
+// The update of a grid row with only the columns that differ from the row as shown; "" when none does.
+std::string ChangedRowStatement(std::string_view table, const Row& row, const Row& shown,
+                                const std::vector<std::string>& columns, std::string_view where) {
+  const std::string clause = SqlValueBuilder().BuildChangedClause(row, shown, columns);
+  return clause.empty() ? std::string()
+                        : "update " + std::string(table) + " set " + clause + std::string(where);
+}
+
+Row StatusRow(const OrderStatusLine& line, const std::string& order) {
+  Row row;
+  row.Set("MC", line.name);
+  row.Set("YS", std::to_string(line.colour));
+  row.Set("BJSJ", line.alarm);
+  row.Set("ZHSJ", line.change_date);
+  row.Set("APP", line.app ? "√" : "");
+  row.Set("BZ", line.description);
+  row.Set("I1", order);
+  return row;
+}
+
+Row KindRow(const DocumentKindLine& line, const std::string& order) {
+  Row row;
+  row.Set("PX", order);
+  row.Set("XS", line.enabled ? "真" : "假");
+  return row;
 }
 
 }  // namespace
@@ -30,6 +81,7 @@ std::vector<OrderStatusLine> SettingsPagesController::LoadStatuses() {
     line.change_date = row.Get("ZHSJ");
     line.app = row.Get("APP") == "√";
     line.system = row.Get("XT") == "真";
+    line.order = row.Get("I1");
     lines.push_back(std::move(line));
   }
   return lines;
@@ -68,16 +120,19 @@ std::string_view SettingsPagesController::StatusMoveRefusal(int row, bool up) {
 }
 
 std::vector<std::string> SettingsPagesController::StatusStatements(
-    const std::vector<OrderStatusLine>& grid_order) {
+    const std::vector<OrderStatusLine>& grid_order, const std::vector<OrderStatusLine>& shown) {
+  static const std::vector<std::string> kColumns = {"MC", "YS", "BJSJ", "ZHSJ", "APP", "BZ", "I1"};
+  const bool moved = OrderMoved(grid_order, shown);
   std::vector<std::string> statements;
   int position = 0;
   for (const OrderStatusLine& line : grid_order) {
     ++position;
-    statements.push_back("update ztk set MC='" + EscapeSqlText(line.name) + "',YS='" +
-                         std::to_string(line.colour) + "',BJSJ='" + EscapeSqlText(line.alarm) + "',ZHSJ='" +
-                         EscapeSqlText(line.change_date) + "',APP='" + (line.app ? "√" : "") + "',BZ='" +
-                         EscapeSqlText(line.description) + "',I1='" + std::to_string(position) +
-                         "' where ID='" + IdNumber(line.id) + "'");
+    const OrderStatusLine* before = ShownLine(shown, line.id);
+    const Row row = StatusRow(line, OrderText(moved, position, before ? before->order : ""));
+    std::string statement =
+        ChangedRowStatement("ztk", row, before ? StatusRow(*before, before->order) : Row(), kColumns,
+                            " where ID='" + IdNumber(line.id) + "'");
+    if (!statement.empty()) statements.push_back(std::move(statement));
   }
   return statements;
 }
@@ -95,20 +150,26 @@ std::vector<DocumentKindLine> SettingsPagesController::LoadKinds(std::chrono::ye
     line.direction = row.Get("FX");
     line.example = FormatCodeFromPattern(row.Get("BMFS"), line.prefix, 0, 1, today);
     line.enabled = row.Get("XS") == "真";
+    line.order = row.Get("PX");
     lines.push_back(std::move(line));
   }
   return lines;
 }
 
 std::vector<std::string> SettingsPagesController::KindStatements(
-    const std::vector<DocumentKindLine>& grid_order) {
+    const std::vector<DocumentKindLine>& grid_order, const std::vector<DocumentKindLine>& shown) {
+  static const std::vector<std::string> kColumns = {"PX", "XS"};
+  const bool moved = OrderMoved(grid_order, shown);
   std::vector<std::string> statements;
   int position = 0;
   for (const DocumentKindLine& line : grid_order) {
     ++position;
     if (LeadingInteger(line.id) == 8) continue;
-    statements.push_back("update klb set PX ='" + std::to_string(position) + "',XS = '" +
-                         (line.enabled ? "真" : "假") + "' where ID ='" + IdNumber(line.id) + "'");
+    const DocumentKindLine* before = ShownLine(shown, line.id);
+    const Row row = KindRow(line, OrderText(moved, position, before ? before->order : ""));
+    std::string statement = ChangedRowStatement("klb", row, before ? KindRow(*before, before->order) : Row(),
+                                                kColumns, " where ID ='" + IdNumber(line.id) + "'");
+    if (!statement.empty()) statements.push_back(std::move(statement));
   }
   return statements;
 }

@@ -1,6 +1,8 @@
 // The work of the settings window's pages 工单状态 and 单据设置 without their grids: the work-order
 // statuses (ztk) and the numbered document kinds (klb) as rows, the status rename that is stored at
-// once, the rules for moving statuses, and the statements each page adds to the settings' save batch.
+// once, the rules for moving statuses, and the statements each page adds to the settings' save batch:
+// only what the operator changed against the rows as the page showed them, so that what another desk
+// stored meanwhile in any other row or column stays.
 #pragma once
 
 #include <chrono>
@@ -36,6 +38,7 @@ struct OrderStatusLine {
   std::string change_date;
   bool app = false;
   bool system = false;  // XT "真": name and description fixed
+  std::string order;    // I1 as stored
 };
 
 // One numbered document kind as the grid shows it.
@@ -46,6 +49,7 @@ struct DocumentKindLine {
   std::string direction;
   std::string example;  // the kind's first number for today
   bool enabled = false;
+  std::string order;  // PX as stored
 };
 
 class SettingsPagesController {
@@ -64,13 +68,18 @@ class SettingsPagesController {
   std::string RenameStatus(std::string_view id, std::string_view old_name, std::string_view new_name);
   // The refusal of moving the status in grid row `row` (title row 0) up or down; "" when allowed.
   static std::string_view StatusMoveRefusal(int row, bool up);
-  // One update per status in grid order; I1 becomes the row position (from 1).
-  static std::vector<std::string> StatusStatements(const std::vector<OrderStatusLine>& grid_order);
+  // In grid order, one update per status that differs from its line in `shown` (the statuses as the
+  // grid was filled, with their stored order), holding only the columns that differ. When the operator
+  // moved statuses, I1 becomes the row position (from 1) of every status whose stored I1 is another.
+  static std::vector<std::string> StatusStatements(const std::vector<OrderStatusLine>& grid_order,
+                                                   const std::vector<OrderStatusLine>& shown);
 
   // The numbered kinds except the manufacturer settlement, in their order, with today's example.
   std::vector<DocumentKindLine> LoadKinds(std::chrono::year_month_day today);
-  // Order and enabling per kind in grid order; the kind with ID 8 is never written.
-  static std::vector<std::string> KindStatements(const std::vector<DocumentKindLine>& grid_order);
+  // Order and enabling in grid order, as for the statuses: only what differs from `shown`, and PX the
+  // row position when the operator moved kinds. The kind with ID 8 is never written.
+  static std::vector<std::string> KindStatements(const std::vector<DocumentKindLine>& grid_order,
+                                                 const std::vector<DocumentKindLine>& shown);
 
  private:
   DataService& data_;

@@ -1,5 +1,6 @@
 // The statements and rules of the status and document-kind pages, without a database: what each save
-// statement holds, which statuses may move, which states a settlement can set, which kinds are written.
+// statement holds (only what changed against the rows as shown), which statuses may move, which states a
+// settlement can set, which kinds are written.
 #include "client/admin/settings_pages_controller.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +8,37 @@
 namespace vz {
 namespace {
 
-TEST(SettingsPagesControllerTest, StatusStatementsStoreTheRowPositionAndNoColourAsZero) {
-  OrderStatusLine plain{"3", "待件", 0, "等配件", "5", "完工日期", false, false};
-  OrderStatusLine coloured{"7", "O'B&C", 255, "", "", "", true, false};
-  const std::vector<std::string> statements = SettingsPagesController::StatusStatements({coloured, plain});
+TEST(SettingsPagesControllerTest, StatusStatementsWriteOnlyTheColumnsTheOperatorChanged) {
+  const std::vector<OrderStatusLine> shown = {
+      {"1", "待修", 0, "", "", "", false, true, "1"},
+      {"3", "待件", 0, "等配件", "5", "完工日期", false, false, "2"},
+      {"7", "返修", 255, "", "", "", true, false, "7"},
+  };
+  EXPECT_TRUE(SettingsPagesController::StatusStatements(shown, shown).empty())
+      << "nothing changed, nothing sent";
+  std::vector<OrderStatusLine> edited = shown;
+  edited[1].description = "O'B&C";
+  edited[2].colour = 0;
+  edited[2].app = false;
+  const std::vector<std::string> statements = SettingsPagesController::StatusStatements(edited, shown);
   ASSERT_EQ(statements.size(), 2u);
-  EXPECT_EQ(statements[0],
-            "update ztk set MC='O\\'B＆C',YS='255',BJSJ='',ZHSJ='',APP='√',BZ='',I1='1' where ID='7'");
-  EXPECT_EQ(
-      statements[1],
-      "update ztk set MC='待件',YS='0',BJSJ='5',ZHSJ='完工日期',APP='',BZ='等配件',I1='2' where ID='3'");
+  EXPECT_EQ(statements[0], "update ztk set BZ = 'O\\'B＆C' where ID='3'");
+  EXPECT_EQ(statements[1], "update ztk set YS = '0',APP = '' where ID='7'") << "no colour is stored as 0";
+}
+
+TEST(SettingsPagesControllerTest, MovedStatusesStoreTheRowPositionWhereTheStoredOrderDiffers) {
+  const std::vector<OrderStatusLine> shown = {
+      {"1", "待修", 0, "", "", "", false, true, "1"},
+      {"2", "在修", 0, "", "", "", false, true, "2"},
+      {"5", "甲", 0, "", "", "", false, false, "900"},
+      {"6", "乙", 0, "", "", "", false, false, "901"},
+  };
+  const std::vector<OrderStatusLine> moved = {shown[0], shown[1], shown[3], shown[2]};
+  EXPECT_EQ(SettingsPagesController::StatusStatements(moved, shown),
+            (std::vector<std::string>{"update ztk set I1 = '3' where ID='6'",
+                                      "update ztk set I1 = '4' where ID='5'"}));
+  EXPECT_TRUE(SettingsPagesController::StatusStatements(shown, shown).empty())
+      << "an unmoved grid leaves the stored order alone, however it is numbered";
 }
 
 TEST(SettingsPagesControllerTest, TheFirstTwoStatusesStayAndNothingMovesAboveThem) {
@@ -46,15 +68,22 @@ TEST(SettingsPagesControllerTest, SettlementStatesLeaveOutIdNineAndNamelessStatu
   EXPECT_EQ(states[1], std::make_pair(std::string("已完工"), std::string("5")));
 }
 
-TEST(SettingsPagesControllerTest, KindStatementsKeepTheGridOrderAndNeverWriteKindEight) {
-  std::vector<DocumentKindLine> lines(3);
-  lines[0].id = "2", lines[0].enabled = true;
-  lines[1].id = "8", lines[1].enabled = true;
-  lines[2].id = "1 or 1=1", lines[2].enabled = false;
-  const std::vector<std::string> statements = SettingsPagesController::KindStatements(lines);
-  ASSERT_EQ(statements.size(), 2u);
-  EXPECT_EQ(statements[0], "update klb set PX ='1',XS = '真' where ID ='2'");
-  EXPECT_EQ(statements[1], "update klb set PX ='3',XS = '假' where ID ='1'") << "an ID goes in as its number";
+TEST(SettingsPagesControllerTest, KindStatementsWriteWhatChangedInGridOrderAndNeverKindEight) {
+  std::vector<DocumentKindLine> shown(3);
+  shown[0].id = "2", shown[0].enabled = true, shown[0].order = "1";
+  shown[1].id = "8", shown[1].enabled = true, shown[1].order = "99";
+  shown[2].id = "1 or 1=1", shown[2].enabled = true, shown[2].order = "3";
+  EXPECT_TRUE(SettingsPagesController::KindStatements(shown, shown).empty());
+  std::vector<DocumentKindLine> edited = shown;
+  edited[1].enabled = false;
+  edited[2].enabled = false;
+  EXPECT_EQ(SettingsPagesController::KindStatements(edited, shown),
+            std::vector<std::string>{"update klb set XS = '假' where ID ='1'"})
+      << "kind 8 is never written; an ID goes in as its number";
+  const std::vector<DocumentKindLine> moved = {shown[2], shown[1], shown[0]};
+  EXPECT_EQ(SettingsPagesController::KindStatements(moved, shown),
+            (std::vector<std::string>{"update klb set PX = '1' where ID ='1'",
+                                      "update klb set PX = '3' where ID ='2'"}));
 }
 
 }  // namespace

@@ -462,6 +462,11 @@ void SystemSettingsWindow::OnSave() {
     switches.push_back(
         {S(switch_grid_->Text(row, 0)), S(switch_grid_->Text(row, 2)), switch_grid_->IsChecked(row, 1)});
   const std::string error = controller_.Save(statements, switches);
+  if (error.empty()) {
+    // The grids show what is stored, another desk's rows included, and a further save compares with that.
+    kind_page_->Load();
+    status_page_->Load(*settlement_state_);
+  }
   HideBusyIndicator();
   if (!error.empty()) {
     ShowMessageBox(Q(error));

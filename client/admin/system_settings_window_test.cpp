@@ -1,6 +1,7 @@
 // The system settings window and the reminder switches against the built host and a fresh company
 // database: the start page, the page-size check, what one save stores (settings text, sys.ini, switches,
-// statuses, document kinds), the refusals of the status page, and the reminder keys written per click.
+// statuses, document kinds) and what it leaves to another desk, the refusals of the status page, and the
+// reminder keys written per click.
 #include "client/admin/system_settings_window.h"
 
 #include <QCheckBox>
@@ -316,6 +317,44 @@ TEST_F(SystemSettingsWindowTest, DocumentKindsStoreOrderAndEnablingButNeverKindE
   });
   EXPECT_EQ(Query("select XS from klb where ID=1", "XS"), "假");
   EXPECT_EQ(Query("select PX from klb where ID=8", "PX"), "99");
+}
+
+TEST_F(SystemSettingsWindowTest, GridSavesWriteTheOperatorsRowsAndKeepAnotherDesksRows) {
+  SeedCompanyDatabase({"insert into ztk set ID=71, MC='别台行', XT='', YS='0', BZ='原说明'",
+                       "insert into ztk set ID=72, MC='本台行', XT='', YS='0', BZ='原说明'",
+                       "update klb set XS='真' where ID in (2,3)", "update klb set PX=40 where ID=4"});
+  WithSettings([&](SystemSettingsWindow& window) {
+    // Another desk changes a status and a document kind while this window is open.
+    SeedCompanyDatabase(
+        {"update ztk set BZ='别台说明', YS='255', APP='√' where ID=71", "update klb set XS='假' where ID=2"});
+    ui::Grid& statuses = window.status_page().grid();
+    ui::Grid& kinds = window.kind_page().grid();
+    ASSERT_TRUE(
+        ui::EditCell(statuses, GridRowOf(statuses, 7, QStringLiteral("72")), 3, QStringLiteral("本台说明")));
+    ASSERT_TRUE(ui::DoubleClickCell(kinds, GridRowOf(kinds, 6, QStringLiteral("3")), 5));
+    Save(window);
+    // The grids show what is stored, so a save right after has nothing to write.
+    EXPECT_EQ(statuses.Text(GridRowOf(statuses, 7, QStringLiteral("71")), 3), QStringLiteral("别台说明"));
+    EXPECT_EQ(kinds.Text(GridRowOf(kinds, 6, QStringLiteral("2")), 5), QString());
+    std::vector<std::string> again;
+    window.status_page().BuildStatements(again);
+    window.kind_page().BuildStatements(again);
+    EXPECT_TRUE(again.empty()) << again.front();
+  });
+  EXPECT_EQ(Query("select BZ from ztk where ID=72", "BZ"), "本台说明");
+  EXPECT_EQ(Query("select XS from klb where ID=3", "XS"), "假");
+  EXPECT_EQ(Query("select BZ from ztk where ID=71", "BZ"), "别台说明");
+  EXPECT_EQ(Query("select YS from ztk where ID=71", "YS"), "255");
+  EXPECT_EQ(Query("select APP from ztk where ID=71", "APP"), "√");
+  EXPECT_EQ(Query("select XS from klb where ID=2", "XS"), "假");
+  EXPECT_EQ(Query("select PX from klb where ID=4", "PX"), "40") << "an unmoved grid keeps the stored order";
+  // A save that changes nothing in the grids leaves what another desk stores meanwhile.
+  WithSettings([&](SystemSettingsWindow& window) {
+    SeedCompanyDatabase({"update ztk set BZ='别台再改' where ID=72", "update klb set XS='真' where ID=3"});
+    Save(window);
+  });
+  EXPECT_EQ(Query("select BZ from ztk where ID=72", "BZ"), "别台再改");
+  EXPECT_EQ(Query("select XS from klb where ID=3", "XS"), "真");
 }
 
 // ---- The reminder switches -----------------------------------------------------------------------

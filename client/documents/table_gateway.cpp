@@ -116,8 +116,8 @@ std::string TableGateway::InsertText(GatewayTable table, std::string_view assign
 }
 
 std::string TableGateway::UpdateRow(GatewayTable table, const Row& row) {
-  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " + Clause(table, row) + " where ID = '" +
-                                   IdText(row.Get("ID")) + "'"));
+  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " + Clause(table, row) +
+                                   " where ID = '" + IdText(row.Get("ID")) + "'"));
 }
 
 std::string TableGateway::UpdateAnswer(const std::string& answer) {
@@ -132,14 +132,9 @@ std::string TableGateway::UpdateChangedRow(GatewayTable table, const Row& row, c
                                            : spec.builder != nullptr
                                                ? value_builder_.ClauseColumns(spec.builder)
                                                : std::vector<std::string>();
-  std::vector<std::string> changed;
-  for (const std::string& column : columns)
-    if (row.Get(column) != shown.Get(column)) changed.push_back(column);
-  if (changed.empty()) return {};
-  Row stored = row;
-  stored.SetID(std::max<long long>(1, row.GetID()));
-  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " +
-                                   value_builder_.BuildClause(stored, changed) + " where ID = '" +
+  const std::string clause = value_builder_.BuildChangedClause(row, shown, columns);
+  if (clause.empty()) return {};
+  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " + clause + " where ID = '" +
                                    IdText(row.Get("ID")) + "'"));
 }
 
