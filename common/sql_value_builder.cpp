@@ -97,6 +97,17 @@ std::vector<std::string> SqlValueBuilder::ClauseColumns(
   return columns;
 }
 
+std::string SqlValueBuilder::BuildChangedClause(const Row& row, const Row& shown,
+                                                const std::vector<std::string>& columns) const {
+  std::vector<std::string> changed;
+  for (const std::string& column : columns)
+    if (row.Get(column) != shown.Get(column)) changed.push_back(column);
+  if (changed.empty()) return {};
+  Row stored = row;
+  stored.SetID(1);
+  return BuildClause(stored, changed);
+}
+
 const std::vector<std::string>& SqlValueBuilder::ColumnsOf(Table table) {
   struct TableColumns {
     Table table;

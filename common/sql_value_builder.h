@@ -22,6 +22,11 @@ class SqlValueBuilder {
   std::string BuildClause(const Row& row, const std::vector<std::string>& columns) const;
   // The columns a table's clause builder writes, in its order.
   std::vector<std::string> ClauseColumns(std::string (SqlValueBuilder::*builder)(const Row&) const) const;
+  // The update assignments of those columns whose value in `row` differs from `shown` (the record as a
+  // window read it), so that a save leaves what another desk changed in the others; "" when none
+  // differs. The row's ID plays no part.
+  std::string BuildChangedClause(const Row& row, const Row& shown,
+                                 const std::vector<std::string>& columns) const;
 
   // One per table; BuildPartnerFlagClause writes only the partner flags of khsj.
   std::string BuildKhlbsjClause(const Row& row) const { return ClauseFor(Table::kKhlbsj, row); }

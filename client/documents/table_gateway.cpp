@@ -132,14 +132,9 @@ std::string TableGateway::UpdateChangedRow(GatewayTable table, const Row& row, c
                                            : spec.builder != nullptr
                                                ? value_builder_.ClauseColumns(spec.builder)
                                                : std::vector<std::string>();
-  std::vector<std::string> changed;
-  for (const std::string& column : columns)
-    if (row.Get(column) != shown.Get(column)) changed.push_back(column);
-  if (changed.empty()) return {};
-  Row stored = row;
-  stored.SetID(std::max<long long>(1, row.GetID()));
-  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " +
-                                   value_builder_.BuildClause(stored, changed) + " where ID = '" +
+  const std::string assignments = value_builder_.BuildChangedClause(row, shown, columns);
+  if (assignments.empty()) return {};
+  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " + assignments + " where ID = '" +
                                    IdText(row.Get("ID")) + "'"));
 }
 
