@@ -48,7 +48,7 @@ long long NewId(const SaveBatchResult& result, std::string_view placeholder) {
 
 }  // namespace
 
-std::string SaveComplaint(DocumentService& service, Row& record, const TextGrid& penalties,
+std::string SaveComplaint(DocumentService& service, Row& record, const Row& shown, const TextGrid& penalties,
                           std::string_view type) {
   SaveBatch batch;
   std::string reference;
@@ -62,7 +62,10 @@ std::string SaveComplaint(DocumentService& service, Row& record, const TextGrid&
     // an order and a record may share a number.
     batch.Add("delete from ygjlcf where DJID ='" + reference + "' and (TYPE='" +
               std::string(kComplaintPenaltyType) + "' or TYPE='" + std::string(kReworkPenaltyType) + "')");
-    batch.Add("update ts set " + service.BuildClause(Table::kTs, record) + " where ID ='" + reference + "'");
+    const SqlValueBuilder& builder = service.value_builder();
+    const std::string changed =
+        builder.BuildChangedClause(record, shown, builder.ClauseColumns(&SqlValueBuilder::BuildTsClause));
+    if (!changed.empty()) batch.Add("update ts set " + changed + " where ID ='" + reference + "'");
   }
   const std::string time = PostingTime();
   for (std::size_t r = 1; r < penalties.size(); ++r) {

@@ -30,7 +30,7 @@ TEST_F(AfterSales, AComplaintIsNumberedAndItsPenaltiesAreReplacedOnEverySave) {
                      {"1", "张三", "", "", "50", " 1 2 "},
                      {"2", "李四", "", "", "0", "13"},
                      {"3", "王五", "", "", "-5", "14"}};
-  ASSERT_EQ(SaveComplaint(*service_, record, penalties, "2"), "");
+  ASSERT_EQ(SaveComplaint(*service_, record, Row(), penalties, "2"), "");
   ASSERT_GT(record.GetID(), 0);
   const std::string id = Id(record.GetID());
   const Row stored = service_->GetComplaintWhere(" where ID='" + id + "'");
@@ -41,7 +41,7 @@ TEST_F(AfterSales, AComplaintIsNumberedAndItsPenaltiesAreReplacedOnEverySave) {
   // The same number may belong to an order with follow-up rewards: those stay.
   Exec("insert into ygjlcf (DJID,YGID,JE,TYPE,WXID) values ('" + id + "','9','8','4','" + id + "')");
   penalties[1][4] = "30";
-  ASSERT_EQ(SaveComplaint(*service_, record, penalties, "2"), "");
+  ASSERT_EQ(SaveComplaint(*service_, record, stored, penalties, "2"), "");
   EXPECT_EQ(Rewards(id), "9/8/4/" + id + " 12/-30/2/" + order);
   EXPECT_EQ(Count("ts where ID='" + id + "'"), 1);
   EXPECT_EQ(service_->GetComplaintWhere(" where ID='" + id + "'").GetBH(), stored.GetBH());
