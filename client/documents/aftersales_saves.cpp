@@ -125,7 +125,7 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
   return service.SendBatch(batch).error;
 }
 
-std::string SaveContactCard(DocumentService& service, Row& card, const Row& reminder) {
+std::string SaveContactCard(DocumentService& service, Row& card, const Row& shown, const Row& reminder) {
   SaveBatch batch;
   std::string reference;
   const bool is_new = card.GetID() < 1;
@@ -137,8 +137,10 @@ std::string SaveContactCard(DocumentService& service, Row& card, const Row& remi
   } else {
     reference = std::to_string(card.GetID());
     batch.Add("delete from tctx where DJID ='" + reference + "' and KID='khlx'");
-    batch.Add("update khlx set " + service.BuildClause(Table::kKhlx, card) + " where ID ='" + reference +
-              "'");
+    const SqlValueBuilder& builder = service.value_builder();
+    const std::string changed =
+        builder.BuildChangedClause(card, shown, builder.ClauseColumns(&SqlValueBuilder::BuildKhlxClause));
+    if (!changed.empty()) batch.Add("update khlx set " + changed + " where ID ='" + reference + "'");
   }
   const std::string deadline = ReminderDeadline(reminder.Get("TXRQ"));
   if (!reminder.Get("TXSZ").empty() && !deadline.empty() && deadline >= NowText()) {

@@ -32,7 +32,9 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
                          std::string_view order_id);
 
 // A contact card (khlx) with its reminder (tctx); a reminder whose time has passed is dropped. A new
-// card's Row receives its ID. "" or the error text.
-std::string SaveContactCard(DocumentService& service, Row& card, const Row& reminder);
+// card's Row receives its ID; a stored card writes only the columns that differ from `shown`, the card
+// as the window read it, so that what another desk changed meanwhile in the others stays. "" or the
+// error text.
+std::string SaveContactCard(DocumentService& service, Row& card, const Row& shown, const Row& reminder);
 
 }  // namespace vz

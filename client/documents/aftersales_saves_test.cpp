@@ -92,7 +92,7 @@ TEST_F(AfterSales, AContactCardKeepsOnlyAReminderStillToCome) {
   reminder.Set("TXSZ", "指定{2027-01-01}");
   reminder.Set("TXRQ", FormatDateText(now + 48h, 3));
   reminder.Set("NR", "提醒");
-  ASSERT_EQ(SaveContactCard(*service_, card, reminder), "");
+  ASSERT_EQ(SaveContactCard(*service_, card, Row(), reminder), "");
   ASSERT_GT(card.GetID(), 0);
   const std::string id = Id(card.GetID());
   EXPECT_EQ(Rows("tctx", "KID,TXRQ,NR", "DJID='" + id + "'"), "khlx/" + reminder.Get("TXRQ") + "/提醒");
@@ -111,8 +111,9 @@ TEST_F(AfterSales, AContactCardKeepsOnlyAReminderStillToCome) {
   for (const Case& c : cases) {
     reminder.Set("TXRQ", c.time);
     reminder.Set("TXSZ", c.rule);
+    const Row shown = service_->GetContactCardById(id);
     card.Set("TZNR", c.what);
-    ASSERT_EQ(SaveContactCard(*service_, card, reminder), "") << c.what;
+    ASSERT_EQ(SaveContactCard(*service_, card, shown, reminder), "") << c.what;
     EXPECT_EQ(Count("tctx where DJID='" + id + "'"), c.kept) << c.what;
     EXPECT_EQ(service_->GetContactCardById(id).Get("TZNR"), c.what);
   }
