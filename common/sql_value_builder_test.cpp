@@ -53,6 +53,19 @@ TEST(SqlValueBuilderTest, EmptyColumnListGivesEmptyClauses) {
   EXPECT_EQ(builder.BuildClause(RowOf({{"ID", "3"}}), {}), "");
 }
 
+TEST(SqlValueBuilderTest, ChangedClauseAssignsOnlyTheListedColumnsThatDiffer) {
+  const SqlValueBuilder builder;
+  const Row shown = RowOf({{"MC", "a"}, {"BZ", "b"}, {"JE", "1"}});
+  // The row's ID plays no part: a row without one still gives assignments.
+  EXPECT_EQ(builder.BuildChangedClause(RowOf({{"MC", "a"}, {"BZ", "O'B"}, {"JE", "2"}}), shown, {"MC", "BZ"}),
+            "BZ = 'O\\'B'")
+      << "JE differs but is not listed";
+  EXPECT_EQ(
+      builder.BuildChangedClause(RowOf({{"ID", "0"}, {"MC", ""}, {"BZ", "b"}}), shown, {"MC", "BZ", "JE"}),
+      "MC = '',JE = ''");
+  EXPECT_EQ(builder.BuildChangedClause(shown, shown, {"MC", "BZ", "JE", "XS"}), "");
+}
+
 TEST(SqlValueBuilderTest, AssignmentTextBecomesInsertClause) {
   struct Case {
     const char* text;

@@ -48,7 +48,7 @@ long long NewId(const SaveBatchResult& result, std::string_view placeholder) {
 
 }  // namespace
 
-std::string SaveComplaint(DocumentService& service, Row& record, const TextGrid& penalties,
+std::string SaveComplaint(DocumentService& service, Row& record, const Row& shown, const TextGrid& penalties,
                           std::string_view type) {
   SaveBatch batch;
   std::string reference;
@@ -62,7 +62,10 @@ std::string SaveComplaint(DocumentService& service, Row& record, const TextGrid&
     // an order and a record may share a number.
     batch.Add("delete from ygjlcf where DJID ='" + reference + "' and (TYPE='" +
               std::string(kComplaintPenaltyType) + "' or TYPE='" + std::string(kReworkPenaltyType) + "')");
-    batch.Add("update ts set " + service.BuildClause(Table::kTs, record) + " where ID ='" + reference + "'");
+    const SqlValueBuilder& builder = service.value_builder();
+    const std::string changed =
+        builder.BuildChangedClause(record, shown, builder.ClauseColumns(&SqlValueBuilder::BuildTsClause));
+    if (!changed.empty()) batch.Add("update ts set " + changed + " where ID ='" + reference + "'");
   }
   const std::string time = PostingTime();
   for (std::size_t r = 1; r < penalties.size(); ++r) {
@@ -122,7 +125,7 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
   return service.SendBatch(batch).error;
 }
 
-std::string SaveContactCard(DocumentService& service, Row& card, const Row& reminder) {
+std::string SaveContactCard(DocumentService& service, Row& card, const Row& shown, const Row& reminder) {
   SaveBatch batch;
   std::string reference;
   const bool is_new = card.GetID() < 1;
@@ -134,8 +137,10 @@ std::string SaveContactCard(DocumentService& service, Row& card, const Row& remi
   } else {
     reference = std::to_string(card.GetID());
     batch.Add("delete from tctx where DJID ='" + reference + "' and KID='khlx'");
-    batch.Add("update khlx set " + service.BuildClause(Table::kKhlx, card) + " where ID ='" + reference +
-              "'");
+    const SqlValueBuilder& builder = service.value_builder();
+    const std::string changed =
+        builder.BuildChangedClause(card, shown, builder.ClauseColumns(&SqlValueBuilder::BuildKhlxClause));
+    if (!changed.empty()) batch.Add("update khlx set " + changed + " where ID ='" + reference + "'");
   }
   const std::string deadline = ReminderDeadline(reminder.Get("TXRQ"));
   if (!reminder.Get("TXSZ").empty() && !deadline.empty() && deadline >= NowText()) {

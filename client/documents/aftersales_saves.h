@@ -19,8 +19,10 @@ inline constexpr std::string_view kFollowUpRewardType = "4";
 
 // A complaint (kind 35) or rework record (kind 36) in ts with its penalties: the grid's data rows with an
 // amount above 0 in column 4 and the employee's YGID in the last column. `type` is "2" or "3". A new
-// record's Row receives its ID. "" or the error text.
-std::string SaveComplaint(DocumentService& service, Row& record, const TextGrid& penalties,
+// record's Row receives its ID. A stored record writes only the columns that differ from `shown`, the
+// record as the window read it, so that what another desk changed meanwhile in the others stays; its
+// penalties are replaced by the grid's. "" or the error text.
+std::string SaveComplaint(DocumentService& service, Row& record, const Row& shown, const TextGrid& penalties,
                           std::string_view type);
 
 // The visit's assignments to the order's follow-up fields followed by " where ID='" + order + "'"
@@ -30,7 +32,9 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
                          std::string_view order_id);
 
 // A contact card (khlx) with its reminder (tctx); a reminder whose time has passed is dropped. A new
-// card's Row receives its ID. "" or the error text.
-std::string SaveContactCard(DocumentService& service, Row& card, const Row& reminder);
+// card's Row receives its ID; a stored card writes only the columns that differ from `shown`, the card
+// as the window read it, so that what another desk changed meanwhile in the others stays. "" or the
+// error text.
+std::string SaveContactCard(DocumentService& service, Row& card, const Row& shown, const Row& reminder);
 
 }  // namespace vz

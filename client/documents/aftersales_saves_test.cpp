@@ -30,7 +30,7 @@ TEST_F(AfterSales, AComplaintIsNumberedAndItsPenaltiesAreReplacedOnEverySave) {
                      {"1", "张三", "", "", "50", " 1 2 "},
                      {"2", "李四", "", "", "0", "13"},
                      {"3", "王五", "", "", "-5", "14"}};
-  ASSERT_EQ(SaveComplaint(*service_, record, penalties, "2"), "");
+  ASSERT_EQ(SaveComplaint(*service_, record, Row(), penalties, "2"), "");
   ASSERT_GT(record.GetID(), 0);
   const std::string id = Id(record.GetID());
   const Row stored = service_->GetComplaintWhere(" where ID='" + id + "'");
@@ -41,7 +41,7 @@ TEST_F(AfterSales, AComplaintIsNumberedAndItsPenaltiesAreReplacedOnEverySave) {
   // The same number may belong to an order with follow-up rewards: those stay.
   Exec("insert into ygjlcf (DJID,YGID,JE,TYPE,WXID) values ('" + id + "','9','8','4','" + id + "')");
   penalties[1][4] = "30";
-  ASSERT_EQ(SaveComplaint(*service_, record, penalties, "2"), "");
+  ASSERT_EQ(SaveComplaint(*service_, record, stored, penalties, "2"), "");
   EXPECT_EQ(Rewards(id), "9/8/4/" + id + " 12/-30/2/" + order);
   EXPECT_EQ(Count("ts where ID='" + id + "'"), 1);
   EXPECT_EQ(service_->GetComplaintWhere(" where ID='" + id + "'").GetBH(), stored.GetBH());
@@ -92,7 +92,7 @@ TEST_F(AfterSales, AContactCardKeepsOnlyAReminderStillToCome) {
   reminder.Set("TXSZ", "指定{2027-01-01}");
   reminder.Set("TXRQ", FormatDateText(now + 48h, 3));
   reminder.Set("NR", "提醒");
-  ASSERT_EQ(SaveContactCard(*service_, card, reminder), "");
+  ASSERT_EQ(SaveContactCard(*service_, card, Row(), reminder), "");
   ASSERT_GT(card.GetID(), 0);
   const std::string id = Id(card.GetID());
   EXPECT_EQ(Rows("tctx", "KID,TXRQ,NR", "DJID='" + id + "'"), "khlx/" + reminder.Get("TXRQ") + "/提醒");
@@ -111,8 +111,9 @@ TEST_F(AfterSales, AContactCardKeepsOnlyAReminderStillToCome) {
   for (const Case& c : cases) {
     reminder.Set("TXRQ", c.time);
     reminder.Set("TXSZ", c.rule);
+    const Row shown = service_->GetContactCardById(id);
     card.Set("TZNR", c.what);
-    ASSERT_EQ(SaveContactCard(*service_, card, reminder), "") << c.what;
+    ASSERT_EQ(SaveContactCard(*service_, card, shown, reminder), "") << c.what;
     EXPECT_EQ(Count("tctx where DJID='" + id + "'"), c.kept) << c.what;
     EXPECT_EQ(service_->GetContactCardById(id).Get("TZNR"), c.what);
   }

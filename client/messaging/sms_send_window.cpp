@@ -311,6 +311,7 @@ void SmsSendWindow::ShowTemplateRow(int row) {
   template_name_->setText(template_list_->Text(row, 0));
   template_text_->setPlainText(template_list_->Text(row, 1));
   editing_template_ = template_list_->Value(row).toLongLong();
+  shown_template_ = {editing_template_, S(template_list_->Text(row, 0)), S(template_list_->Text(row, 1))};
 }
 
 void SmsSendWindow::NewTemplate() {
@@ -323,15 +324,16 @@ void SmsSendWindow::NewTemplate() {
 void SmsSendWindow::SaveTemplate() {
   const std::string name = S(template_name_->text());
   const std::string text = S(template_text_->toPlainText());
-  const TemplateSave saved = templates_.Save(editing_template_, name, text);
+  const TemplateSave saved = templates_.Save(editing_template_, name, text, shown_template_);
   ShowMessageBox(Q(saved.message));
   if (!saved.saved) return;
   if (editing_template_ != 0) {
     const int row = template_list_->Current();
     if (row < 0) return;
-    template_list_->SetText(row, Q(name), 0);
-    template_list_->SetText(row, Q(text), 1);
-    template_chooser_->setItemText(row, Q(name));
+    template_list_->SetText(row, Q(saved.stored.name), 0);
+    template_list_->SetText(row, Q(saved.stored.text), 1);
+    template_chooser_->setItemText(row, Q(saved.stored.name));
+    ShowTemplateRow(row);
     return;
   }
   const int added = template_list_->AddItem(Q(name), 0, -1, saved.id);

@@ -77,6 +77,8 @@ class SmsSendWindow : public ui::Window {
   std::string order_id_;
   std::string record_id_;
   long long editing_template_ = 0;
+  // The edited template as the list showed it: a save writes only what differs from it.
+  SmsTemplate shown_template_;
   std::vector<OrderField> order_fields_;
 
   QTabWidget* tabs_;

@@ -125,7 +125,8 @@ std::string SmsTemplateStore::TextToApply(long long template_id, std::string_vie
   });
 }
 
-TemplateSave SmsTemplateStore::Save(long long id, std::string_view name, std::string_view text) {
+TemplateSave SmsTemplateStore::Save(long long id, std::string_view name, std::string_view text,
+                                    const SmsTemplate& shown) {
   TemplateSave result;
   if (name.empty() || text.empty()) {
     result.message = kTemplateIncompleteText;
@@ -133,11 +134,20 @@ TemplateSave SmsTemplateStore::Save(long long id, std::string_view name, std::st
   }
   TableGateway& gateway = GetTableGateway();
   if (id != 0) {
-    const std::string answer =
-        gateway.UpdateDictionaryEntries(Assignments(name, text) + " where ID='" + std::to_string(id) + "'");
-    const std::string error = session_.data_client().GetLastError();
-    result.message = error.empty() ? std::string() : (answer.empty() ? error : answer);
+    Row entry;
+    entry.SetID(id);
+    entry.Set("MC", name);
+    entry.Set("BZ", text);
+    Row as_shown = entry;
+    as_shown.Set("MC", shown.name);
+    as_shown.Set("BZ", shown.text);
+    result.message = gateway.UpdateChangedRow(GatewayTable::kJcxx, entry, as_shown);
     result.id = id;
+    if (result.message.empty()) {
+      const Row stored = gateway.GetDictionaryEntryById(std::to_string(id));
+      result.message = session_.data_client().GetLastError();
+      result.stored = {id, stored.Get("MC"), stored.Get("BZ")};
+    }
   } else {
     const std::string answer = gateway.InsertDictionaryEntryFromText(Assignments(name, text) + ",LBBM='" +
                                                                      std::string(kTemplateGroup) + "';");

@@ -51,6 +51,7 @@ struct TemplateSave {
   std::string message;  // kSmsTemplateSavedText, or the refusal or the error text
   bool saved = false;
   long long id = 0;  // the template's ID once saved
+  SmsTemplate stored;  // an updated template as it is stored after the save
 };
 
 class SmsTemplateStore {
@@ -64,8 +65,11 @@ class SmsTemplateStore {
   // number above 0 and the order is found; "" when the template is gone.
   std::string TextToApply(long long template_id, std::string_view order_id);
 
-  // Updates the template of `id` (a number other than 0), else inserts a new one.
-  TemplateSave Save(long long id, std::string_view name, std::string_view text);
+  // Updates the template of `id` (a number other than 0), else inserts a new one. An update writes only
+  // the name or text that differs from `shown`, the template as the list showed it, so that what
+  // another desk changed in the other stays; the result then carries the template as stored.
+  TemplateSave Save(long long id, std::string_view name, std::string_view text,
+                    const SmsTemplate& shown = {});
   // "" once deleted, else the error text.
   std::string Delete(long long id);
 

@@ -124,5 +124,30 @@ TEST_F(SmsTemplatesWindowTest, ANewTemplateIsAddedOnceThenUpdatedAndDeletedOnlyO
   EXPECT_EQ(Value("select count(*) as v from jcxx where MC like 'O\\'Neil%'"), "0");
 }
 
+TEST_F(SmsTemplatesWindowTest, ASavedTemplateKeepsWhatAnotherDeskChangedMeanwhile) {
+  const std::string id = Stored("回访提醒", "原来的内容");
+  auto* window = Open<SmsSendWindow>(QStringLiteral("新增"));
+  ui::ListView& list = Templates(*window);
+  int row = -1;
+  for (int i = 0; i < list.ItemCount(); ++i)
+    if (list.Text(i, 0) == QStringLiteral("回访提醒")) row = i;
+  ASSERT_GE(row, 0);
+  list.SetCurrent(row);
+  ASSERT_EQ(window->Find<QPlainTextEdit>(QStringLiteral("编辑框模板"))->toPlainText(),
+            QStringLiteral("原来的内容"));
+
+  // Another desk rewrites the text; the operator here renames the template and saves.
+  SeedCompanyDatabase({"update jcxx set BZ='别处改的内容' where ID=" + id});
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框模板名称"), QStringLiteral("回访提醒二")));
+  dialogs.Message(kAnswerOk, QStringLiteral("保存成功"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮模板保存")));
+  EXPECT_EQ(Value("select MC as v from jcxx where ID=" + id), "回访提醒二");
+  EXPECT_EQ(Value("select BZ as v from jcxx where ID=" + id), "别处改的内容")
+      << "the other desk's text was written over";
+  EXPECT_EQ(list.Text(row, 1), QStringLiteral("别处改的内容")) << "the list shows what is stored";
+  EXPECT_EQ(window->Find<QPlainTextEdit>(QStringLiteral("编辑框模板"))->toPlainText(),
+            QStringLiteral("别处改的内容"));
+}
+
 }  // namespace
 }  // namespace vz

@@ -109,9 +109,10 @@ std::string ComplaintRemark(std::string_view order_number, const ComplaintKind& 
   return "此单由" + std::string(order_number) + std::string(kind.category_label.substr(0, 6));
 }
 
-std::string SaveComplaintRecord(Row& record, const TextGrid& technicians, const ComplaintKind& kind) {
+std::string SaveComplaintRecord(Row& record, const Row& shown, const TextGrid& technicians,
+                                const ComplaintKind& kind) {
   DocumentService documents(Session().data_client());
-  return SaveComplaint(documents, record, technicians, kind.penalty_type);
+  return SaveComplaint(documents, record, shown, technicians, kind.penalty_type);
 }
 
 }  // namespace vz

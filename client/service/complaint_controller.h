@@ -78,7 +78,9 @@ std::string StaffNamesQuery(const std::vector<long long>& ids);
 std::string ComplaintRemark(std::string_view order_number, const ComplaintKind& kind);
 
 // Saves the record with one penalty row per technician fined above 0 in one batch; a new record
-// receives its ID and number. "" or the error text.
-std::string SaveComplaintRecord(Row& record, const TextGrid& technicians, const ComplaintKind& kind);
+// receives its ID and number, a stored one writes only what differs from `shown` (the record as the
+// window read it). "" or the error text.
+std::string SaveComplaintRecord(Row& record, const Row& shown, const TextGrid& technicians,
+                                const ComplaintKind& kind);
 
 }  // namespace vz

@@ -183,6 +183,7 @@ void ComplaintWindow::OnCreate() {
   if (LeadingNumber(record_id) > kNumberTolerance) {
     std::string error;
     record_ = ReadComplaint(LeadingInteger(record_id), error);
+    shown_ = record_;
     read_error_ = error;
     if (!error.empty()) ui::MessageBox(Q(error));
   } else {
@@ -378,7 +379,8 @@ void ComplaintWindow::Save() {
     return;
   if (kind_->rework && record_.GetID() < 1 && !StartReworkOrder(remark)) return;
   FillRecord(penalties, remark);
-  if (const std::string error = SaveComplaintRecord(record_, GridTexts(*technicians_), *kind_); !error.empty()) {
+  if (const std::string error = SaveComplaintRecord(record_, shown_, GridTexts(*technicians_), *kind_);
+      !error.empty()) {
     ui::MessageBox(Q(error));
     return;
   }

@@ -59,6 +59,8 @@ class ComplaintWindow : public ui::Window {
 
   const ComplaintKind* kind_ = nullptr;
   Row record_;
+  // A stored record as the window read it: a save writes only what differs from it.
+  Row shown_;
   std::string order_id_;
   std::string lineage_;
   // The rework order the editor saved for this record, kept across refused saves.

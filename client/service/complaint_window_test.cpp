@@ -158,6 +158,23 @@ TEST_F(ComplaintWindowTest, AReSaveReplacesThePenaltiesKeepsTheReworkOrderAndNam
       << "a follow-up reward of an order with the same number stays";
 }
 
+TEST_F(ComplaintWindowTest, AReSaveKeepsTheHandlingAnotherDeskEnteredMeanwhile) {
+  Sql(
+      {"insert into ts (ID, KID, BH, RQ, YGID, LB, CSYY, CLFF, CLYGID, ZDYG, WXID, LSID) values "
+       "(8010, '35', 'TS8010', '2026-01-03 10:00', '41', '服务态度', '原因甲', '', '', '别人', '7001', "
+       "'7001')"});
+  QPointer<ComplaintWindow> window = OpenRecord("35", "8010", "");
+  ASSERT_EQ(Text(*window, "产生原因编辑框"), "原因甲");
+
+  // Another desk enters how the complaint was handled; the operator here corrects the cause and saves.
+  Sql({"update ts set CLFF='已上门处理', CLYGID='32' where ID=8010"});
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("产生原因编辑框"), QStringLiteral("原因乙")));
+  Save(*window);
+  EXPECT_EQ(Value("select concat_ws('|', CSYY, CLFF, CLYGID, BH) as v from ts where ID=8010"),
+            "原因乙|已上门处理|32|TS8010")
+      << "the other desk's handling was written over";
+}
+
 TEST_F(ComplaintWindowTest, PenaltiesFollowTheirStaffIdsAfterTheOrdersTechniciansChanged) {
   // Fined 31 and 32; since then 31 left the order and 33 joined it ahead of 32.
   Sql({"insert into wxsj (ID, KID, BH) values (7005, '1', 'WX7005')",

@@ -308,7 +308,7 @@ void ContactCardWindow::Save() {
     return;
   }
   DocumentService documents(session.data_client());
-  if (const std::string error = SaveContactCard(documents, save.card, save.reminder); !error.empty()) {
+  if (const std::string error = SaveContactCard(documents, save.card, card_, save.reminder); !error.empty()) {
     ui::MessageBox(Q(error));
     return;
   }

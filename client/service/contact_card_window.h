@@ -57,6 +57,7 @@ class ContactCardWindow : public ui::Window {
 
   long long order_id_ = 0;
   long long card_id_ = 0;
+  // The card as read: a save of a stored card writes only what differs from it.
   Row card_;
   std::string loaded_rule_;
   ui::ToolBar* toolbar_;

@@ -220,6 +220,22 @@ TEST_F(ContactCardWindowTest, ReminderRulesComeBackAsSettingsAndAClearedSwitchRe
   window->Close();
 }
 
+TEST_F(ContactCardWindowTest, ASavedCardKeepsTheReplyAnotherDeskEnteredMeanwhile) {
+  const std::string order = MakeOrder("两处客户");
+  const std::string card = MakeCard(order, "原通知");
+  ContactCardWindow* window = OpenCard(order, card);
+  ASSERT_EQ(Notice(*window), "原通知");
+
+  // Another desk enters the customer's reply; the operator here rewrites the notice and saves.
+  Sql({"update khlx set HFRQ='2026-12-02 10:00', HFNR='客户已回复' where ID=" + card});
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框2"), QStringLiteral("新通知")));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
+  ASSERT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select concat_ws('|', TZNR, HFRQ, HFNR, LB) as v from khlx where ID=" + card),
+            "新通知|2026-12-02 10:00|客户已回复|电话")
+      << "the other desk's reply was written over";
+}
+
 TEST_F(ContactCardWindowTest, ACardFromALinkKeepsItsOwnOrder) {
   const std::string editor_order = MakeOrder("编辑器客户");
   const std::string card_order = MakeOrder("链接客户");

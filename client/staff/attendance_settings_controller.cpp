@@ -25,15 +25,36 @@ AttendanceSetting AttendanceSettingsController::Read(std::string_view id) {
   return {row.Get("ID"), row.Get("MC"), row.Get("RQ"), row.Get("RQ1"), row.Get("YCSJ")};
 }
 
+namespace {
+
+Row StoredForm(int tab, const AttendanceSetting& entry) {
+  Row row;
+  row.Set("MC", entry.name);
+  row.Set("RQ", entry.from);
+  row.Set("RQ1", entry.to);
+  row.Set("LX", std::to_string(tab));
+  row.Set("YCSJ", entry.value);
+  return row;
+}
+
+}  // namespace
+
 std::string AttendanceSettingsController::Save(int tab, std::string_view mode, std::string_view selected_id,
-                                               const AttendanceSetting& entry) {
+                                               const AttendanceSetting& entry,
+                                               const AttendanceSetting& shown) {
   if (entry.name.empty()) return std::string(kEnterNameText);
-  const std::string assignments = "MC=" + QuotedSqlText(entry.name) + ",RQ=" + QuotedSqlText(entry.from) + ",RQ1=" +
-                                  QuotedSqlText(entry.to) + ",LX='" + std::to_string(tab) + "',YCSJ=" + QuotedSqlText(entry.value);
   if (mode == kEditModeNew) {
+    const std::string assignments = "MC=" + QuotedSqlText(entry.name) + ",RQ=" + QuotedSqlText(entry.from) +
+                                    ",RQ1=" + QuotedSqlText(entry.to) + ",LX='" + std::to_string(tab) +
+                                    "',YCSJ=" + QuotedSqlText(entry.value);
     (void)documents_.InsertAttendanceSettingText(assignments);
   } else if (mode == kEditModeChange && std::atoll(std::string(selected_id).c_str()) > 0) {
-    (void)documents_.UpdateAttendanceSettingsFields(assignments + " where ID ='" + SqlIdText(selected_id) + "'");
+    const SqlValueBuilder& builder = documents_.value_builder();
+    const std::string changed =
+        builder.BuildChangedClause(StoredForm(tab, entry), StoredForm(tab, shown),
+                                   builder.ClauseColumns(&SqlValueBuilder::BuildKqszClause));
+    if (changed.empty()) return {};
+    (void)documents_.UpdateAttendanceSettingsFields(changed + " where ID ='" + SqlIdText(selected_id) + "'");
   } else {
     return {};
   }

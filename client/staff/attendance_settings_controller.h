@@ -34,8 +34,10 @@ class AttendanceSettingsController {
   // The row of that ID; an empty id when none.
   AttendanceSetting Read(std::string_view id);
   // Inserts (mode "新增") or updates the selected row (mode "修改"; nothing is written without one).
-  // "" when saved, else the message to show.
-  std::string Save(int tab, std::string_view mode, std::string_view selected_id, const AttendanceSetting& entry);
+  // An update writes only the values that differ from `shown`, the row as the edit row read it, so
+  // that what another desk changed in the others stays. "" when saved, else the message to show.
+  std::string Save(int tab, std::string_view mode, std::string_view selected_id,
+                   const AttendanceSetting& entry, const AttendanceSetting& shown = {});
   // Deletes the row; a refusal is not reported (the reloaded list still shows the row).
   void Delete(std::string_view id);
 

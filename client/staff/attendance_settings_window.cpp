@@ -116,8 +116,9 @@ void AttendanceSettingsWindow::OnToolbarClicked(int index) {
                                           : S(name_->currentText());
       const int row = list_->Current();
       const std::string selected = row >= 0 ? S(list_->Value(row).toString()) : std::string();
-      const std::string message = controller_->Save(
-          Tab(), S(ui::Tag(frame_)), selected, {"", name, S(from_->text()), S(to_->text()), S(value_->text())});
+      const std::string message =
+          controller_->Save(Tab(), S(ui::Tag(frame_)), selected,
+                            {"", name, S(from_->text()), S(to_->text()), S(value_->text())}, shown_);
       if (!message.empty()) {
         ShowMessageBox(Q(message));
         return;
@@ -168,6 +169,7 @@ void AttendanceSettingsWindow::OnListItemSelected() {
   if (row < 0) return;
   ui::SetTag(frame_, Q(kEditModeChange));
   const AttendanceSetting entry = controller_->Read(S(list_->Value(row).toString()));
+  shown_ = entry;
   if (!entry.id.empty()) {
     if (Tab() == 1) {
       name_->setCurrentIndex(name_->findText(Q(entry.name)));

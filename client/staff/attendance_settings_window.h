@@ -52,6 +52,8 @@ class AttendanceSettingsWindow : public ui::Window {
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<AttendanceSettingsController> controller_;
   std::function<void()> shifts_changed_;
+  // The selected row as the edit row read it: a save writes only what differs from it.
+  AttendanceSetting shown_;
   ui::ToolBar* toolbar_;
   QTabBar* tabs_;
   ui::ListView* list_;

@@ -5,13 +5,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
-#include <QCoreApplication>
-#include <QKeyEvent>
 
 #include "client/shell/desk_session.h"
 #include "client/shell/testing/desk_host.h"
@@ -273,6 +274,67 @@ TEST_F(ClockInWindowTest, SettingsButtonOpensTheSettingsModallyAndTheirSaveChoos
   EXPECT_EQ(shift.currentText(), QStringLiteral("早班"));
   EXPECT_FALSE(Control<QCheckBox>(clock_in, "选择框_补签").isChecked());
   clock_in.Destroy();
+}
+
+}  // namespace
+}  // namespace vz
+
+namespace vz {
+namespace {
+
+// A settings row another desk changes while this desk has it selected: the save writes only what the
+// operator changed here.
+class AttendanceSettingsSaveTest : public testing_support::DeskHostTest<ui::WindowTest> {
+ protected:
+  static void SetUpTestSuite() {
+    DeskHostTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    SeedCompanyDatabase(
+        {"insert into kqsz (ID, LX, MC, RQ, RQ1, YCSJ) values "
+         "(9701, '1', '迟到', '0', '10', '10'), (9702, '1', '早退', '0', '10', '15')"});
+  }
+  void SetUp() override { SetUpAsAdministrator(); }
+  void TearDown() override {
+    if (window_ && !window_->IsFinished()) window_->Destroy();
+    DeskHostTest::TearDown();
+  }
+  // What another desk writes straight into the company database.
+  static void OtherDesk(const std::string& sql) { SeedCompanyDatabase({sql}); }
+  static Row Stored(const std::string& id) {
+    return Session().data_service().SelectRow("select * from kqsz where ID='" + id + "'");
+  }
+
+  QPointer<AttendanceSettingsWindow> window_;
+};
+
+TEST_F(AttendanceSettingsSaveTest, SaveKeepsWhatAnotherDeskChangedInTheSelectedRow) {
+  window_ = new AttendanceSettingsWindow();
+  window_->Show();
+  window_->Find<QTabBar>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+  auto* list = window_->Find<ui::ListView>(QStringLiteral("超级列表框1"));
+  auto* to = window_->Find<QLineEdit>(QStringLiteral("时间编辑框1"));
+  ASSERT_EQ(list->ItemCount(), 2);
+  ASSERT_EQ(list->Current(), 0);
+  ASSERT_EQ(to->text(), QStringLiteral("10"));
+
+  // The other desk raises the deduction; the operator here widens the range and saves.
+  OtherDesk("update kqsz set YCSJ='12' where ID=9701");
+  to->setText(QStringLiteral("20"));
+  window_->OnToolbarClicked(2);
+  Row stored = Stored("9701");
+  EXPECT_EQ(stored.Get("RQ1"), "20");
+  EXPECT_EQ(stored.Get("YCSJ"), "12") << "the other desk's deduction was written over";
+  EXPECT_EQ(stored.Get("MC"), "迟到");
+  EXPECT_EQ(list->Text(0, 3), QStringLiteral("12")) << "the reloaded list shows what is stored";
+
+  // A save with nothing changed writes nothing over the other desk's range.
+  list->SetCurrent(1);
+  window_->OnListItemSelected();
+  OtherDesk("update kqsz set RQ='3' where ID=9702");
+  window_->OnToolbarClicked(2);
+  stored = Stored("9702");
+  EXPECT_EQ(stored.Get("RQ"), "3");
+  EXPECT_EQ(stored.Get("YCSJ"), "15");
 }
 
 }  // namespace

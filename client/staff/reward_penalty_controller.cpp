@@ -27,6 +27,17 @@ std::optional<DateTime> ParseEntryDate(std::string_view text) {
   return std::nullopt;
 }
 
+// A line's values as an update writes them; the date in its stored form when it reads as one.
+Row StoredForm(const RewardPenaltyLine& line) {
+  Row row;
+  const std::optional<DateTime> date = ParseEntryDate(line.date);
+  row.Set("RQ", date && !date->IsEmpty() ? FormatDateText(*date, 3) : line.date);
+  row.Set("YGID", std::to_string(LeadingInteger(line.staff_id)));
+  row.Set("JE", Trim(line.amount));
+  row.Set("BZ", line.remark);
+  return row;
+}
+
 }  // namespace
 
 std::string GetRewardPenaltyTypeName(std::string_view type) {
@@ -74,9 +85,11 @@ RowSet RewardPenaltyController::LoadEntry(long long id) {
                           std::to_string(id) + "'");
 }
 
-std::string RewardPenaltyController::Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines) {
+std::string RewardPenaltyController::Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines,
+                                          const std::vector<RewardPenaltyLine>& shown) {
   std::vector<std::string> statements;
-  for (const RewardPenaltyLine& line : lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const RewardPenaltyLine& line = lines[i];
     const long long staff = LeadingInteger(line.staff_id);
     if (staff <= 0) continue;
     const std::optional<double> amount = ParseAmount(line.amount);
@@ -88,11 +101,17 @@ std::string RewardPenaltyController::Save(long long edit_id, const std::vector<R
                                     std::to_string(staff) + "',TYPE ='1',JE ='" + Trim(line.amount) +
                                     "',BZ ='" + EscapeSqlText(line.remark) + "'";
     if (edit_id != 0) {
-      statements.push_back("update ygjlcf set " + assignments + " where ID = '" + std::to_string(edit_id) + "'");
+      const std::string changed = data_.value_builder().BuildChangedClause(
+          StoredForm(line), i < shown.size() ? StoredForm(shown[i]) : Row(), {"RQ", "YGID", "JE", "BZ"});
+      if (!changed.empty())
+        statements.push_back("update ygjlcf set " + changed + " where ID = '" + std::to_string(edit_id) +
+                             "'");
     } else {
       statements.push_back("insert into ygjlcf " + data_.value_builder().BuildInsertFromAssignments(assignments));
     }
   }
+  // An edit that changed nothing sends nothing.
+  if (edit_id != 0 && statements.empty()) return {};
   (void)data_.ExecuteBatch(statements);
   return data_.GetLastError();
 }

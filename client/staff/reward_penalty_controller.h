@@ -55,8 +55,11 @@ class RewardPenaltyController {
   RowSet LoadEntry(long long id);
   // Saves the lines (an update of edit_id when it is above 0, else inserts): "" when saved, else the
   // message. Lines without a staff member or with an amount of 0 are left out; a typed amount that is
-  // not a number or a date that is not a date saves nothing.
-  std::string Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines);
+  // not a number or a date that is not a date saves nothing. An update writes only the date, staff
+  // member, amount or remark that differs from `shown` (the entry's line as the editor read it), so
+  // that what another desk changed in the others stays.
+  std::string Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines,
+                   const std::vector<RewardPenaltyLine>& shown = {});
 
  private:
   DataService& data_;

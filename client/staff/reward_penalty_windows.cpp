@@ -235,9 +235,19 @@ void RewardPenaltyEditWindow::OnCreate() {
       // Entries the system made are only looked at.
       toolbar_->SetButtonEnabled(0, LeadingNumber(row.Get("TYPE")) - 1 <= kNumberTolerance);
     }
+    shown_lines_ = Lines();
     return;
   }
   grid_->SetRowCount(2);
+}
+
+std::vector<RewardPenaltyLine> RewardPenaltyEditWindow::Lines() const {
+  std::vector<RewardPenaltyLine> lines;
+  for (int r = 1; r < grid_->RowCount(); ++r) {
+    lines.push_back({grid_->Text(r, 3).toStdString(), grid_->Text(r, 6).toStdString(),
+                     grid_->Text(r, 4).toStdString(), grid_->Text(r, 5).toStdString()});
+  }
+  return lines;
 }
 
 void RewardPenaltyEditWindow::OnResize() {
@@ -291,12 +301,8 @@ void RewardPenaltyEditWindow::OnToolbarClicked(int index) {
   }
   toolbar_->setFocus();
   QCoreApplication::processEvents();
-  std::vector<RewardPenaltyLine> lines;
-  for (int r = 1; r < grid_->RowCount(); ++r) {
-    lines.push_back({grid_->Text(r, 3).toStdString(), grid_->Text(r, 6).toStdString(),
-                     grid_->Text(r, 4).toStdString(), grid_->Text(r, 5).toStdString()});
-  }
-  if (const std::string error = controller_.Save(LeadingInteger(entry_id_), lines); !error.empty()) {
+  if (const std::string error = controller_.Save(LeadingInteger(entry_id_), Lines(), shown_lines_);
+      !error.empty()) {
     ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
     return;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "client/documents/document_service.h"
 #include "client/staff/reward_penalty_controller.h"
@@ -77,9 +78,14 @@ class RewardPenaltyEditWindow : public ui::Window {
   void OnResize() override;
 
  private:
+  // The grid's lines as the controller saves them.
+  std::vector<RewardPenaltyLine> Lines() const;
+
   DocumentService documents_;
   RewardPenaltyController controller_;
   std::string entry_id_;
+  // An edited entry's line as the editor read it: its save writes only what differs from it.
+  std::vector<RewardPenaltyLine> shown_lines_;
   bool* saved_;
   ui::ToolBar* toolbar_;
   QFrame* frame_;

@@ -175,5 +175,25 @@ TEST_F(RewardPenaltyWindowsTest, ListCoversTheRangeToTheLastMinuteAndGuardsSyste
   EXPECT_EQ(Value("select count(*) n from ygjlcf where ID=7803", "n"), "0");
 }
 
+TEST_F(RewardPenaltyWindowsTest, AnEditedEntryKeepsWhatAnotherDeskChangedMeanwhile) {
+  SeedCompanyDatabase(
+      {"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
+       "(7890, '', '2023-04-02 09:00', '761', '1', 30, '原备注', 0)"});
+  editor_ = new RewardPenaltyEditWindow("7890", &saved_);
+  editor_->Show();
+  ASSERT_EQ(editor_->grid().Text(1, 5), QStringLiteral("原备注"));
+
+  // Another desk rewrites the remark; the operator here changes the amount and saves.
+  SeedCompanyDatabase({"update ygjlcf set BZ='别处改的备注' where ID=7890"});
+  editor_->grid().SetText(1, 4, QStringLiteral("35"));
+  editor_->OnToolbarClicked(0);
+  EXPECT_TRUE(saved_);
+  const Row stored = session_->data_client().SelectFirst("select * from ygjlcf where ID=7890");
+  EXPECT_EQ(stored.Get("JE"), "35");
+  EXPECT_EQ(stored.Get("BZ"), "别处改的备注") << "the other desk's remark was written over";
+  EXPECT_EQ(stored.Get("YGID"), "761");
+  EXPECT_EQ(stored.Get("TYPE"), "1");
+}
+
 }  // namespace
 }  // namespace vz
