@@ -13,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -50,15 +51,9 @@ class InputBlocker : public QObject {
   // Set by the first and the last of nested waits.
   void SetWaiting(bool waiting) {
     waiting_ = waiting;
-    if (!waiting_ && !held_.empty() && !replay_posted_) {
-      // After the handler that waited has returned: a key held during its wait comes after the key
-      // that started it.
-      replay_posted_ = true;
-      QTimer::singleShot(0, this, [this] {
-        replay_posted_ = false;
-        Replay();
-      });
-    }
+    // After the handler that waited has returned: a key held during its wait comes after the key that
+    // started it.
+    if (!waiting_) ScheduleReplay();
   }
   // Whether the filter is still needed: while waiting and until the held keys are delivered.
   bool Busy() const { return waiting_ || !held_.empty(); }
@@ -124,23 +119,36 @@ class InputBlocker : public QObject {
     return true;
   }
 
-  // Delivers the held keys in order, each to the focus of its time, as the window system delivers a
-  // key (a Tab among them moves the later ones on). A key whose handler waits again holds the keys
+  // The next held key, at the next turn of whichever event loop runs then.
+  void ScheduleReplay() {
+    if (held_.empty() || replay_posted_) return;
+    replay_posted_ = true;
+    QTimer::singleShot(0, this, [this] {
+      replay_posted_ = false;
+      ReplayOne();
+    });
+  }
+
+  // Delivers the first held key to the focus of its time, as the window system delivers a key (a Tab
+  // among them moves the later ones on), one key per turn of the event loop: a key that opens a
+  // modal box leaves the keys behind it to that box, and one whose handler waits again holds the keys
   // typed meanwhile behind those already held.
-  void Replay() {
-    while (!waiting_ && !held_.empty()) {
+  void ReplayOne() {
+    if (!waiting_ && !held_.empty()) {
       HeldKey key = std::move(held_.front());
       held_.pop_front();
+      ScheduleReplay();
       QObject* target = nullptr;
       if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         target = gui->focusObject();
       if (!target) target = key.receiver;
-      if (!target) continue;
-      // Straight to notify, as the window system's own delivery: the copy keeps the key's
-      // spontaneous mark, which sendEvent would clear.
-      replaying_ = key.event.get();
-      QCoreApplication::instance()->notify(target, key.event.get());
-      replaying_ = nullptr;
+      if (target) {
+        // Straight to notify, as the window system's own delivery: the copy keeps the key's
+        // spontaneous mark, which sendEvent would clear.
+        const QEvent* outer = std::exchange(replaying_, key.event.get());
+        QCoreApplication::instance()->notify(target, key.event.get());
+        replaying_ = outer;
+      }
     }
     if (!Busy()) QCoreApplication::instance()->removeEventFilter(this);
   }

@@ -3,6 +3,8 @@
 // while a key's own lookup waits are not lost.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -102,8 +104,8 @@ class LookupWindow : public ui::Window {
 // Keys sent to the widget with the focus, as the window system sends typed keys.
 void TypeToFocus(const QString& keys) {
   for (const QChar c : keys) {
-    const int key = c == '\t' ? int(Qt::Key_Tab) : c.unicode();
-    ui::PressKey(QApplication::focusWidget(), key, c == '\t' ? QString() : QString(c));
+    const int key = c == '\t' ? int(Qt::Key_Tab) : c == '\n' ? int(Qt::Key_Return) : c.unicode();
+    ui::PressKey(QApplication::focusWidget(), key, c == '\t' || c == '\n' ? QString() : QString(c));
   }
 }
 
@@ -179,6 +181,37 @@ TEST_F(KeysDuringWaitTest, AKeyHeldDownDuringAWaitRepeatsIntoOnePress) {
 
   EXPECT_EQ(window_->first_->text(), QStringLiteral("12"));
   EXPECT_EQ(window_->second_->text(), QStringLiteral("3"));
+}
+
+TEST_F(KeysDuringWaitTest, KeysBehindOneThatOpensAModalBoxGoToTheBox) {
+  // Enter in the first box opens a box of its own that takes a text.
+  QString typed_into_box;
+  ui::OnEvent(window_->first_, QEvent::KeyPress, [&](QEvent* event) {
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return) return false;
+    QDialog box(window_);
+    auto* edit = new QLineEdit(&box);
+    edit->setFocus();
+    QTimer poll;
+    QElapsedTimer open;
+    open.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (edit->text().size() >= 2) box.accept();
+      if (open.elapsed() > 3000) box.reject();  // the keys never came: the test fails below
+    });
+    poll.start(20);
+    box.exec();
+    typed_into_box = edit->text();
+    return true;
+  });
+  // While "1" waits: Enter, then "ab" meant for the box that Enter opens.
+  QTimer::singleShot(20ms, [] { TypeToFocus(QStringLiteral("\nab")); });
+  TypeToFocus(QStringLiteral("1"));
+  for (int i = 0; i < 200 && typed_into_box.isEmpty(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+  EXPECT_EQ(typed_into_box, QStringLiteral("ab"));
+  EXPECT_EQ(window_->first_->text(), QStringLiteral("1"));
 }
 
 }  // namespace
