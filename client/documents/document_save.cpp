@@ -72,7 +72,8 @@ std::string DocumentService::TakeBackTakenOver(const Row& line) {
 std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
                                           const RowSet& staff, const RowSet& service_items,
                                           std::string_view /*note*/,
-                                          const std::vector<std::string>& extra_statements) {
+                                          const std::vector<std::string>& extra_statements,
+                                          const ShownDocument& shown) {
   const long long id = std::max(head.GetID(), 0LL);
   // A stored head still holding the placeholder (a window that saved and never reloaded) keeps the
   // number the host gave it, on the head and on its lines.
@@ -114,6 +115,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     return true;
   };
 
+  const bool held = id > 0 && shown.head != nullptr;
   if (id > 0) {
     batch.Add("delete from wxyg where DJID ='" + reference + "'");
     batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
@@ -127,8 +129,12 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       intake_id = intake.GetID();
       if (intake_id > 0 && !take_back_stored_lines(intake_id, true, false)) return client_.GetLastError();
     }
-    batch.Add(" update wxsj set " + value_builder_.BuildWxsjHeadUpdateClause(head) + " where ID ='" +
-              reference + "'");
+    const std::string assignments =
+        held ? value_builder_.BuildChangedClause(
+                   head, *shown.head,
+                   value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause))
+             : value_builder_.BuildWxsjHeadUpdateClause(head);
+    if (!assignments.empty()) batch.Add(" update wxsj set " + assignments + " where ID ='" + reference + "'");
   } else {
     head.Set("NO", "0");
     head.SetID(0);

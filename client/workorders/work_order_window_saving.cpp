@@ -421,8 +421,10 @@ std::string WorkOrderWindow::SaveOrder() {
   head_row_.Set("QTF", fees.total);
   head_row_.Set("DQCS", ParameterText(ReadGridTexts(*param_grid_)));
 
+  // A stored order writes only what the operator changed.
+  const ShownDocument shown{.head = existing ? &saved_row_ : nullptr};
   if (const std::string refused =
-          documents_->SaveDocument(head_row_, lines, options, staff, services, notify_list, {});
+          documents_->SaveDocument(head_row_, lines, options, staff, services, notify_list, {}, shown);
       !refused.empty()) {
     return refused;
   }

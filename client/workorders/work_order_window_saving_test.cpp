@@ -500,6 +500,43 @@ TEST_F(WorkOrderSaveWindowTest, AnAuditedOrderSavesOnlyItsRemarkAsTyped) {
             remark.toStdString());
 }
 
+// Another desk stores a follow-up visit's result and a technician's acceptance while the order is
+// open here: the operator's save writes the remark and head field it changed and leaves the rest.
+TEST_F(WorkOrderSaveWindowTest, ASaveOfAStoredOrderKeepsWhatAnotherDeskStoredMeanwhile) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, CPBH, WXYID, WXYXM, WXYTC) "
+          "values (1251, '1', 'WX1251', 6, '0', '1', '701', '王五', '2024-01-02 10:00', '在修', '旧', "
+          "'CP-1', '901 ', '李四 ', '5 ')"));
+  ASSERT_TRUE(Sql(
+      "insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC, S2) values (7001, 1251, 901, '5', '0', '已接单')"));
+  ASSERT_TRUE(
+      Sql("insert into wxfwxm (ID, DJID, FWID, FWJE, JSLX) values (7101, 1251, 501, '40', '厂家结算')"));
+  WorkOrderWindow* window = Open("1251");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(
+      Sql("update wxsj set HFSJ = '2024-01-05 09:00', HFRY = '回访员甲', HFJG = '满意', HFNR = '已修好', "
+          "JDRQ = '2024-01-03 08:30', JDYID = '901' where ID = 1251"));
+
+  window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("CPBH"), "CP-2");
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  ASSERT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  const Row head = SelectRow("select * from wxsj where ID = 1251");
+  EXPECT_EQ(head.Get("BZ"), "新备注");
+  EXPECT_EQ(head.Get("CPBH"), "CP-2");
+  EXPECT_EQ(head.Get("HFSJ").substr(0, 16), "2024-01-05 09:00");
+  EXPECT_EQ(head.Get("HFRY"), "回访员甲");
+  EXPECT_EQ(head.Get("HFJG"), "满意");
+  EXPECT_EQ(head.Get("HFNR"), "已修好");
+  EXPECT_EQ(head.Get("JDRQ").substr(0, 16), "2024-01-03 08:30");
+  EXPECT_EQ(head.Get("JDYID"), "901");
+  EXPECT_EQ(head.Get("SH"), "1");
+  // The window shows the order as stored, the other desk's results with it.
+  EXPECT_EQ(window->BuildChangeLog(), "");
+  EXPECT_EQ(window->HeadRow().Get("HFJG"), "满意");
+}
+
 TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
   WorkOrderWindow* window = Open("");
   ASSERT_NE(window, nullptr);
