@@ -117,6 +117,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
 
   const bool held = id > 0 && shown.head != nullptr;
   if (id > 0) {
+    // First, so that it locks the head before anything of the save happens.
+    if (held) batch.AddStateHeld("wxsj", id, "SH", shown.head->Get("SH"));
     batch.Add("delete from wxyg where DJID ='" + reference + "'");
     batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
     batch.Add("delete from tctx where DJID ='" + reference + "'");

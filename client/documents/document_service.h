@@ -35,7 +35,7 @@ inline constexpr std::string_view kNoPictureDataText = "无图片数据";
 // operator did not change. With no head the save rewrites the whole head and its dependent rows.
 struct ShownDocument {
   // The head as the window loaded or last saved it: the update writes only the columns that differ
-  // from it.
+  // from it, and the batch holds its audit state SH (refused when another desk audited meanwhile).
   const Row* head = nullptr;
 };
 

@@ -152,6 +152,19 @@ void WorkOrderWindow::AfterWorkOrderLoaded() {
   ApplyRightsAndLock();
 }
 
+std::string WorkOrderWindow::AuditStateMovedOn() {
+  const Row stored = documents_->GetHeadById(WorkOrderGlobals().id);
+  if (stored.GetID() <= 0 || stored.Get("SH") == saved_row_.Get("SH")) return {};
+  // The window takes the audit as stored, so that it locks what the audit locks.
+  for (const char* key : {"SH", "SHYG", "SHRQ"}) {
+    head_row_.Set(key, stored.Get(key));
+    saved_row_.Set(key, stored.Get(key));
+  }
+  WorkOrderGlobals().audit_state = stored.Get("SH");
+  ApplyRightsAndLock();
+  return std::string(kAuditedElsewhereText);
+}
+
 DocumentTypeOptions WorkOrderWindow::KindOptions() {
   DocumentTypeOptions options;
   LayoutTexts layouts(GetTableGateway(), [](const std::string& text) { ShowMessageBox(Q(text)); });
@@ -421,11 +434,14 @@ std::string WorkOrderWindow::SaveOrder() {
   head_row_.Set("QTF", fees.total);
   head_row_.Set("DQCS", ParameterText(ReadGridTexts(*param_grid_)));
 
-  // A stored order writes only what the operator changed.
+  // A stored order writes only what the operator changed and holds the audit state it showed.
   const ShownDocument shown{.head = existing ? &saved_row_ : nullptr};
   if (const std::string refused =
           documents_->SaveDocument(head_row_, lines, options, staff, services, notify_list, {}, shown);
       !refused.empty()) {
+    if (existing) {
+      if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
+    }
     return refused;
   }
 

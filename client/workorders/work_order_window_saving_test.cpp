@@ -537,6 +537,39 @@ TEST_F(WorkOrderSaveWindowTest, ASaveOfAStoredOrderKeepsWhatAnotherDeskStoredMea
   EXPECT_EQ(window->HeadRow().Get("HFJG"), "满意");
 }
 
+// Another desk audits the order while it is open here: the save is refused, nothing of it is stored,
+// and the window takes the audit.
+TEST_F(WorkOrderSaveWindowTest, ASaveOfAnOrderAuditedElsewhereMeanwhileIsRefusedAndStoresNothing) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC) "
+          "values (1252, '1', 'WX1252', 7, '0', '1', '701', '王五', '2024-01-02 10:00', '已完工', '旧', "
+          "'901 ', '李四 ', '5 ')"));
+  ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (8001, 1252, 901, '5', '0')"));
+  WorkOrderWindow* window = Open("1252");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(
+      Sql("update wxsj set SH = '3', SHYG = '审核员乙', SHRQ = '2024-01-06 10:00' where ID = 1252"));
+
+  window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("HHZT"), "待修");
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  AddTechnician(*window, 2, "902", "张三", "3");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("当前单据已审核，不能更改！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row head = SelectRow("select * from wxsj where ID = 1252");
+  EXPECT_EQ(head.Get("SH"), "3");
+  EXPECT_EQ(head.Get("SHYG"), "审核员乙");
+  EXPECT_EQ(head.Get("BZ"), "旧");
+  EXPECT_EQ(head.Get("HHZT"), "已完工");
+  EXPECT_EQ(head.Get("WXYID"), "901 ");
+  EXPECT_EQ(SelectRow("select group_concat(YGID) as ids from wxyg where DJID = 1252").Get("ids"), "901");
+  EXPECT_EQ(SelectRow("select ID from wxyg where DJID = 1252").Get("ID"), "8001");
+  // The window now shows the order audited.
+  EXPECT_EQ(WorkOrderGlobals().audit_state, "3");
+  EXPECT_TRUE(window->CurrentLock().audited);
+}
+
 TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
   WorkOrderWindow* window = Open("");
   ASSERT_NE(window, nullptr);
