@@ -116,11 +116,13 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   };
 
   const bool held = id > 0 && shown.head != nullptr;
+  const bool writes_staff = !held || shown.staff_changed;
+  const bool writes_service_items = !held || shown.service_items_changed;
   if (id > 0) {
     // First, so that it locks the head before anything of the save happens.
     if (held) batch.AddStateHeld("wxsj", id, "SH", shown.head->Get("SH"));
-    batch.Add("delete from wxyg where DJID ='" + reference + "'");
-    batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
+    if (writes_staff) batch.Add("delete from wxyg where DJID ='" + reference + "'");
+    if (writes_service_items) batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
     batch.Add("delete from tctx where DJID ='" + reference + "'");
     if (has_kind) {
       // Stored lines moved stock only when the kind counts it; the intake lines always did.
@@ -145,13 +147,13 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     batch.AddDocumentNumbering(kInvoiceIdPlaceholder, number, IdText(LeadingInteger(head.Get("KID"))));
   }
 
-  for (int i = 1; i <= staff.GetCount(); ++i) {
+  for (int i = 1; writes_staff && i <= staff.GetCount(); ++i) {
     Row row = staff.GetItem(i);
     row.Set("DJID", reference);
     row.SetID(0);
     batch.Add(" insert into wxyg " + value_builder_.BuildWxygClause(row));
   }
-  for (int i = 1; i <= service_items.GetCount(); ++i) {
+  for (int i = 1; writes_service_items && i <= service_items.GetCount(); ++i) {
     Row row = service_items.GetItem(i);
     row.Set("DJID", reference);
     row.SetID(0);

@@ -37,6 +37,10 @@ struct ShownDocument {
   // The head as the window loaded or last saved it: the update writes only the columns that differ
   // from it, and the batch holds its audit state SH (refused when another desk audited meanwhile).
   const Row* head = nullptr;
+  // Whether the technician (wxyg) and service-item (wxfwxm) rows differ from those the window loaded;
+  // rows left as loaded are not rewritten, so a dispatch from another desk stays.
+  bool staff_changed = true;
+  bool service_items_changed = true;
 };
 
 class DocumentService {

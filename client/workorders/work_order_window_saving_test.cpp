@@ -532,6 +532,10 @@ TEST_F(WorkOrderSaveWindowTest, ASaveOfAStoredOrderKeepsWhatAnotherDeskStoredMea
   EXPECT_EQ(head.Get("JDRQ").substr(0, 16), "2024-01-03 08:30");
   EXPECT_EQ(head.Get("JDYID"), "901");
   EXPECT_EQ(head.Get("SH"), "1");
+  // Technicians and service items left as loaded are not written again: what the app stored on them stays.
+  EXPECT_EQ(SelectRow("select S2 from wxyg where ID = 7001").Get("S2"), "已接单");
+  EXPECT_EQ(CountRows("wxyg where DJID = 1251"), 1);
+  EXPECT_EQ(SelectRow("select ID from wxfwxm where DJID = 1251").Get("ID"), "7101");
   // The window shows the order as stored, the other desk's results with it.
   EXPECT_EQ(window->BuildChangeLog(), "");
   EXPECT_EQ(window->HeadRow().Get("HFJG"), "满意");
@@ -568,6 +572,47 @@ TEST_F(WorkOrderSaveWindowTest, ASaveOfAnOrderAuditedElsewhereMeanwhileIsRefused
   // The window now shows the order audited.
   EXPECT_EQ(WorkOrderGlobals().audit_state, "3");
   EXPECT_TRUE(window->CurrentLock().audited);
+}
+
+// Another desk dispatches the order to another technician while it is open here: a save that leaves
+// the technicians as loaded keeps the dispatch; one that changes them writes the grid.
+TEST_F(WorkOrderSaveWindowTest, ADispatchFromAnotherDeskStaysUnlessTheOperatorChangesTheTechnicians) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC) "
+          "values (1253, '1', 'WX1253', 8, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '旧', "
+          "'901 ', '李四 ', '5 ')"));
+  ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9001, 1253, 901, '5', '0')"));
+  WorkOrderWindow* window = Open("1253");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(Sql("delete from wxyg where DJID = 1253"));
+  ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9002, 1253, 902, '6', '0')"));
+  ASSERT_TRUE(Sql("insert into wxfwxm (ID, DJID, FWID, FWJE, JSLX) values (9104, 1253, 501, '40', '用户结算')"));
+  ASSERT_TRUE(Sql("update wxsj set WXYID = '902 ', WXYXM = '张三 ', WXYTC = '6 ' where ID = 1253"));
+
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  ASSERT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  Row head = SelectRow("select * from wxsj where ID = 1253");
+  EXPECT_EQ(head.Get("BZ"), "新备注");
+  EXPECT_EQ(head.Get("WXYID"), "902 ");
+  EXPECT_EQ(head.Get("WXYXM"), "张三 ");
+  EXPECT_EQ(head.Get("WXYTC"), "6 ");
+  EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxyg where DJID = 1253").Get("ids"), "9002");
+  EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxfwxm where DJID = 1253").Get("ids"), "9104");
+
+  // Reloaded after the save, the window shows the dispatch; a changed commission writes the grid.
+  SetCell(*window, "高级表格维修员", 1, 2, "7");
+  ASSERT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  head = SelectRow("select * from wxsj where ID = 1253");
+  EXPECT_EQ(head.Get("WXYID"), "902 ");
+  EXPECT_EQ(head.Get("WXYTC"), "7 ");
+  const Row technician = SelectRow("select * from wxyg where DJID = 1253");
+  EXPECT_EQ(technician.Get("YGID"), "902");
+  EXPECT_EQ(technician.Get("WXYTC"), "7");
+  EXPECT_EQ(CountRows("wxyg where DJID = 1253"), 1);
+  EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxfwxm where DJID = 1253").Get("ids"), "9104");
 }
 
 TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
