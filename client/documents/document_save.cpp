@@ -118,13 +118,14 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   const bool held = id > 0 && shown.head != nullptr;
   const bool writes_staff = !held || shown.staff_changed;
   const bool writes_service_items = !held || shown.service_items_changed;
+  const bool writes_lines = has_kind && (!held || shown.lines_changed);
   if (id > 0) {
     // First, so that it locks the head before anything of the save happens.
     if (held) batch.AddStateHeld("wxsj", id, "SH", shown.head->Get("SH"));
     if (writes_staff) batch.Add("delete from wxyg where DJID ='" + reference + "'");
     if (writes_service_items) batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
     batch.Add("delete from tctx where DJID ='" + reference + "'");
-    if (has_kind) {
+    if (writes_lines) {
       // Stored lines moved stock only when the kind counts it; the intake lines always did.
       if (!take_back_stored_lines(id, counts_stock, true)) return client_.GetLastError();
       const Row intake =
@@ -173,7 +174,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   }
 
   std::vector<Row> old_parts;
-  if (has_kind) {
+  if (writes_lines) {
     const std::string warehouse = IdText(LeadingInteger(head.Get("KFID")));
     const long long target = LeadingInteger(head.Get("TOKFID"));
     for (int i = 1; i <= lines.GetCount(); ++i) {

@@ -41,6 +41,10 @@ struct ShownDocument {
   // rows left as loaded are not rewritten, so a dispatch from another desk stays.
   bool staff_changed = true;
   bool service_items_changed = true;
+  // Whether the part lines differ from those the window loaded. Lines left as loaded keep their rows
+  // (their ids, what other documents took over from them) and move no stock; nor does the order's
+  // old-part intake change.
+  bool lines_changed = true;
 };
 
 class DocumentService {

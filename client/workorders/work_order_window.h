@@ -258,6 +258,9 @@ class WorkOrderWindow : public ui::Window {
   RowSet ServiceLines() const;
   RowSet loaded_technicians_;
   RowSet loaded_services_;
+  // The part grid's lines (every cell and tick) as loaded or last saved.
+  std::string PartGridText() const;
+  std::string loaded_parts_;
   // After a refused save: when another desk audited the order meanwhile, the window takes the stored
   // audit and the refusal to show; "" when the audit state is as shown.
   std::string AuditStateMovedOn();

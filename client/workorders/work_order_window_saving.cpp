@@ -169,7 +169,23 @@ void WorkOrderWindow::AfterWorkOrderLoaded() {
   }
   loaded_technicians_ = TechnicianLines();
   loaded_services_ = ServiceLines();
+  loaded_parts_ = PartGridText();
   ApplyRightsAndLock();
+}
+
+std::string WorkOrderWindow::PartGridText() const {
+  std::string text;
+  const int id_column = part_grid_->ColumnCount() - 1;
+  for (int row = 1; row < part_grid_->RowCount(); ++row) {
+    if (PositiveId(S(part_grid_->Text(row, id_column))) <= 0) continue;
+    for (int column = 1; column <= id_column; ++column) {
+      text += S(part_grid_->Text(row, column));
+      text += '\x1f';
+      text += part_grid_->IsChecked(row, column) ? '1' : '0';
+    }
+    text += '\x1e';
+  }
+  return text;
 }
 
 RowSet WorkOrderWindow::TechnicianLines() const {
@@ -420,6 +436,11 @@ std::string WorkOrderWindow::SaveOrder() {
       line.Set(key, head_row_.Get(key));
     lines.Append(line);
   }
+  // Lines read as loaded, on a head that gives them the same warehouse, number, dates and partners,
+  // stay as stored.
+  bool lines_changed = !existing || PartGridText() != loaded_parts_;
+  for (const char* key : {"BH", "YGID", "RQ", "DWID", "ZHID", "KFID", "MDID"})
+    lines_changed = lines_changed || head_row_.Get(key) != saved_row_.Get(key);
   head_row_.Set("SYPJ", parts_summary);
   head_row_.Set("CLF", FormatFixed(std::abs(parts_sum), 2));
 
@@ -484,7 +505,8 @@ std::string WorkOrderWindow::SaveOrder() {
   // A stored order writes only what the operator changed and holds the audit state it showed.
   const ShownDocument shown{.head = existing ? &saved_row_ : nullptr,
                             .staff_changed = staff_changed,
-                            .service_items_changed = services_changed};
+                            .service_items_changed = services_changed,
+                            .lines_changed = lines_changed};
   if (const std::string refused =
           documents_->SaveDocument(head_row_, lines, options, staff, services, notify_list, {}, shown);
       !refused.empty()) {
@@ -511,11 +533,12 @@ std::string WorkOrderWindow::SaveOrder() {
     Session().data_service().CallService(
         "tuisong", NoticeFields(notify_list, state.id, head_row_.Get("KHXM"), head_row_.Get("LXDZ")));
   }
-  stored_lines_ = lines;
+  if (lines_changed) stored_lines_ = lines;
   RefreshOrderListRow(state.install_flag == "1", state.id);
   saved_row_ = head_row_;
   loaded_technicians_ = technicians;
   loaded_services_ = service_lines;
+  loaded_parts_ = PartGridText();
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};

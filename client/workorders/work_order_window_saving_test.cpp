@@ -552,8 +552,7 @@ TEST_F(WorkOrderSaveWindowTest, ASaveOfAnOrderAuditedElsewhereMeanwhileIsRefused
   WorkOrderWindow* window = Open("1252");
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
-  ASSERT_TRUE(
-      Sql("update wxsj set SH = '3', SHYG = '审核员乙', SHRQ = '2024-01-06 10:00' where ID = 1252"));
+  ASSERT_TRUE(Sql("update wxsj set SH = '3', SHYG = '审核员乙', SHRQ = '2024-01-06 10:00' where ID = 1252"));
 
   window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("HHZT"), "待修");
   window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
@@ -587,7 +586,8 @@ TEST_F(WorkOrderSaveWindowTest, ADispatchFromAnotherDeskStaysUnlessTheOperatorCh
   FillRequiredHead(*window);
   ASSERT_TRUE(Sql("delete from wxyg where DJID = 1253"));
   ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9002, 1253, 902, '6', '0')"));
-  ASSERT_TRUE(Sql("insert into wxfwxm (ID, DJID, FWID, FWJE, JSLX) values (9104, 1253, 501, '40', '用户结算')"));
+  ASSERT_TRUE(
+      Sql("insert into wxfwxm (ID, DJID, FWID, FWJE, JSLX) values (9104, 1253, 501, '40', '用户结算')"));
   ASSERT_TRUE(Sql("update wxsj set WXYID = '902 ', WXYXM = '张三 ', WXYTC = '6 ' where ID = 1253"));
 
   window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
@@ -613,6 +613,46 @@ TEST_F(WorkOrderSaveWindowTest, ADispatchFromAnotherDeskStaysUnlessTheOperatorCh
   EXPECT_EQ(technician.Get("WXYTC"), "7");
   EXPECT_EQ(CountRows("wxyg where DJID = 1253"), 1);
   EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxfwxm where DJID = 1253").Get("ids"), "9104");
+}
+
+// Another desk takes over part of the order's part line while it is open here: a save that leaves the
+// lines as loaded keeps the line (its id, the quantity taken over) and moves no stock; a changed
+// quantity writes the lines and their stock again.
+TEST_F(WorkOrderSaveWindowTest, PartLinesLeftAsLoadedKeepTheirStoredRowsAndStock) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, BZ) values (1254, '1', "
+          "'WX1254', 10, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
+          warehouse + "', '旧')"));
+  ASSERT_TRUE(
+      Sql("insert into wxmx (ID, DJID, PJID, SL, DJ, JE, KFID, KID) values (9501, '1254', '601', -2, 15, "
+          "-30, '" +
+          warehouse + "', '1')"));
+  ASSERT_TRUE(Sql("delete from pjkc where PJID = 601"));
+  ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 601, 8, 12)"));
+  WorkOrderWindow* window = Open("1254");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Sql("update wxmx set TYSL = 1 where ID = 9501"));
+  const auto stock = [&] {
+    return LeadingNumber(
+        SelectRow("select Qty from pjkc where PJID = 601 and KFID = '" + warehouse + "'").Get("Qty"));
+  };
+
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  ASSERT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1254").Get("BZ"), "新备注");
+  EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxmx where DJID = '1254'").Get("ids"), "9501");
+  EXPECT_EQ(LeadingNumber(SelectRow("select TYSL from wxmx where ID = 9501").Get("TYSL")), 1);
+  EXPECT_EQ(stock(), 8);
+
+  SetCell(*window, "高级表格配件", 1, PartColumn(*window, QStringLiteral("数量")), "3");
+  ASSERT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  const Row line = SelectRow("select * from wxmx where DJID = '1254'");
+  EXPECT_EQ(LeadingNumber(line.Get("SL")), -3);
+  EXPECT_EQ(CountRows("wxmx where DJID = '1254'"), 1);
+  EXPECT_EQ(stock(), 7);
 }
 
 TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
