@@ -18,6 +18,7 @@ inline constexpr std::string_view kSavedBalloonText = "  数据保存成功！  
 inline constexpr std::string_view kSavedAndCopiedBalloonText = "  数据保存成功，并且新工单已升成！      ";
 inline constexpr std::string_view kAuditedRemarkSavedText = "数据保存成功！ 已审核单据只能保存[备注] 栏。";
 inline constexpr std::string_view kAuditedElsewhereText = "当前单据已审核，不能更改！";
+inline constexpr std::string_view kAuditStateMovedText = "单据审核状态已被他人更改，请重新保存！";
 inline constexpr std::string_view kAutoNumberOnEditText = "修改单据时，维修单号不能为 [自动] ！";
 inline constexpr std::string_view kZeroNumberOnEditText = "修改单据时，检测到错误数据，NO不能为零 ！";
 inline constexpr std::string_view kNoOldPartsWarehouseText = "【旧件仓库】还没有选择！";

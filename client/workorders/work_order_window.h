@@ -261,8 +261,8 @@ class WorkOrderWindow : public ui::Window {
   // The part grid's lines (every cell and tick) as loaded or last saved.
   std::string PartGridText() const;
   std::string loaded_parts_;
-  // After a refused save: when another desk audited the order meanwhile, the window takes the stored
-  // audit and the refusal to show; "" when the audit state is as shown.
+  // After a refused save: when another desk audited (or audited and took back) the order meanwhile,
+  // the window takes the stored audit and the refusal to show; "" when the audit state is as shown.
   std::string AuditStateMovedOn();
   Row loaded_head_;  // the stored head as read by the last load
   // When the tab comes to the front: an order whose stored head changed elsewhere meanwhile (batch

@@ -573,6 +573,28 @@ TEST_F(WorkOrderSaveWindowTest, ASaveOfAnOrderAuditedElsewhereMeanwhileIsRefused
   EXPECT_TRUE(window->CurrentLock().audited);
 }
 
+// Audited and taken back by another desk meanwhile: the save is refused once, the window takes the
+// stored state, and the operator's next save goes through.
+TEST_F(WorkOrderSaveWindowTest, AnOrderAuditedAndTakenBackElsewhereIsSavedOnTheNextTry) {
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ) values (1255, '1', 'WX1255', 11, "
+      "'0', '', '701', '王五', '2024-01-02 10:00', '待修', '旧')"));
+  WorkOrderWindow* window = Open("1255");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(Sql("update wxsj set SH = '1' where ID = 1255"));
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("单据审核状态已被他人更改，请重新保存！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1255").Get("BZ"), "旧");
+  ASSERT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  const Row head = SelectRow("select BZ, SH from wxsj where ID = 1255");
+  EXPECT_EQ(head.Get("BZ"), "新备注");
+  EXPECT_EQ(head.Get("SH"), "1");
+}
+
 // Another desk dispatches the order to another technician while it is open here: a save that leaves
 // the technicians as loaded keeps the dispatch; one that changes them writes the grid.
 TEST_F(WorkOrderSaveWindowTest, ADispatchFromAnotherDeskStaysUnlessTheOperatorChangesTheTechnicians) {
