@@ -268,6 +268,25 @@ class WorkOrderSaveWindowTest : public WorkOrderSavingWindowTest {
   long long CountRows(const std::string& table) {
     return LeadingInteger(SelectRow("select count(*) as n from " + table).Get("n"));
   }
+  // A stored order of technician 901 (李四, commission 5, its wxyg row under the given ID), remark "旧".
+  void SeedOrderOfTechnician901(int id, const char* status, int technician_row_id) {
+    const std::string order = std::to_string(id);
+    ASSERT_TRUE(Sql(
+        "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC) values (" +
+        order + ", '1', 'WX" + order + "', " + order + ", '0', '1', '701', '王五', '2024-01-02 10:00', '" +
+        status + "', '旧', '901 ', '李四 ', '5 ')"));
+    ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (" +
+                    std::to_string(technician_row_id) + ", " + order + ", 901, '5', '0')"));
+  }
+  static void TypeRemark(WorkOrderWindow& window, const char* text) {
+    window.Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QString::fromUtf8(text));
+  }
+  // The save button's save; a refusal names the last message shown.
+  testing::AssertionResult Saved(WorkOrderWindow& window) {
+    if (window.SaveWorkOrder()) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+  }
 };
 
 TEST_F(WorkOrderSaveWindowTest, ANewOrderIsNumberedByTheHostWithItsLinesAndItsLog) {
@@ -503,12 +522,9 @@ TEST_F(WorkOrderSaveWindowTest, AnAuditedOrderSavesOnlyItsRemarkAsTyped) {
 // Another desk stores a follow-up visit's result and a technician's acceptance while the order is
 // open here: the operator's save writes the remark and head field it changed and leaves the rest.
 TEST_F(WorkOrderSaveWindowTest, ASaveOfAStoredOrderKeepsWhatAnotherDeskStoredMeanwhile) {
-  ASSERT_TRUE(
-      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, CPBH, WXYID, WXYXM, WXYTC) "
-          "values (1251, '1', 'WX1251', 6, '0', '1', '701', '王五', '2024-01-02 10:00', '在修', '旧', "
-          "'CP-1', '901 ', '李四 ', '5 ')"));
-  ASSERT_TRUE(Sql(
-      "insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC, S2) values (7001, 1251, 901, '5', '0', '已接单')"));
+  SeedOrderOfTechnician901(1251, "在修", 7001);
+  ASSERT_TRUE(Sql("update wxsj set CPBH = 'CP-1' where ID = 1251"));
+  ASSERT_TRUE(Sql("update wxyg set S2 = '已接单' where ID = 7001"));
   ASSERT_TRUE(
       Sql("insert into wxfwxm (ID, DJID, FWID, FWJE, JSLX) values (7101, 1251, 501, '40', '厂家结算')"));
   WorkOrderWindow* window = Open("1251");
@@ -519,9 +535,8 @@ TEST_F(WorkOrderSaveWindowTest, ASaveOfAStoredOrderKeepsWhatAnotherDeskStoredMea
           "JDRQ = '2024-01-03 08:30', JDYID = '901' where ID = 1251"));
 
   window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("CPBH"), "CP-2");
-  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
-  ASSERT_TRUE(window->SaveWorkOrder())
-      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  TypeRemark(*window, "新备注");
+  ASSERT_TRUE(Saved(*window));
   const Row head = SelectRow("select * from wxsj where ID = 1251");
   EXPECT_EQ(head.Get("BZ"), "新备注");
   EXPECT_EQ(head.Get("CPBH"), "CP-2");
@@ -544,18 +559,14 @@ TEST_F(WorkOrderSaveWindowTest, ASaveOfAStoredOrderKeepsWhatAnotherDeskStoredMea
 // Another desk audits the order while it is open here: the save is refused, nothing of it is stored,
 // and the window takes the audit.
 TEST_F(WorkOrderSaveWindowTest, ASaveOfAnOrderAuditedElsewhereMeanwhileIsRefusedAndStoresNothing) {
-  ASSERT_TRUE(
-      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC) "
-          "values (1252, '1', 'WX1252', 7, '0', '1', '701', '王五', '2024-01-02 10:00', '已完工', '旧', "
-          "'901 ', '李四 ', '5 ')"));
-  ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (8001, 1252, 901, '5', '0')"));
+  SeedOrderOfTechnician901(1252, "已完工", 8001);
   WorkOrderWindow* window = Open("1252");
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
   ASSERT_TRUE(Sql("update wxsj set SH = '3', SHYG = '审核员乙', SHRQ = '2024-01-06 10:00' where ID = 1252"));
 
   window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("HHZT"), "待修");
-  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  TypeRemark(*window, "新备注");
   AddTechnician(*window, 2, "902", "张三", "3");
   dialogs.Message(ui::kAnswerOk, QStringLiteral("当前单据已审核，不能更改！"));
   EXPECT_FALSE(window->SaveWorkOrder());
@@ -583,13 +594,12 @@ TEST_F(WorkOrderSaveWindowTest, AnOrderAuditedAndTakenBackElsewhereIsSavedOnTheN
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
   ASSERT_TRUE(Sql("update wxsj set SH = '1' where ID = 1255"));
-  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  TypeRemark(*window, "新备注");
   dialogs.Message(ui::kAnswerOk, QStringLiteral("单据审核状态已被他人更改，请重新保存！"));
   EXPECT_FALSE(window->SaveWorkOrder());
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1255").Get("BZ"), "旧");
-  ASSERT_TRUE(window->SaveWorkOrder())
-      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  ASSERT_TRUE(Saved(*window));
   const Row head = SelectRow("select BZ, SH from wxsj where ID = 1255");
   EXPECT_EQ(head.Get("BZ"), "新备注");
   EXPECT_EQ(head.Get("SH"), "1");
@@ -598,11 +608,7 @@ TEST_F(WorkOrderSaveWindowTest, AnOrderAuditedAndTakenBackElsewhereIsSavedOnTheN
 // Another desk dispatches the order to another technician while it is open here: a save that leaves
 // the technicians as loaded keeps the dispatch; one that changes them writes the grid.
 TEST_F(WorkOrderSaveWindowTest, ADispatchFromAnotherDeskStaysUnlessTheOperatorChangesTheTechnicians) {
-  ASSERT_TRUE(
-      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC) "
-          "values (1253, '1', 'WX1253', 8, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '旧', "
-          "'901 ', '李四 ', '5 ')"));
-  ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9001, 1253, 901, '5', '0')"));
+  SeedOrderOfTechnician901(1253, "待修", 9001);
   WorkOrderWindow* window = Open("1253");
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
@@ -612,9 +618,8 @@ TEST_F(WorkOrderSaveWindowTest, ADispatchFromAnotherDeskStaysUnlessTheOperatorCh
       Sql("insert into wxfwxm (ID, DJID, FWID, FWJE, JSLX) values (9104, 1253, 501, '40', '用户结算')"));
   ASSERT_TRUE(Sql("update wxsj set WXYID = '902 ', WXYXM = '张三 ', WXYTC = '6 ' where ID = 1253"));
 
-  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
-  ASSERT_TRUE(window->SaveWorkOrder())
-      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  TypeRemark(*window, "新备注");
+  ASSERT_TRUE(Saved(*window));
   Row head = SelectRow("select * from wxsj where ID = 1253");
   EXPECT_EQ(head.Get("BZ"), "新备注");
   EXPECT_EQ(head.Get("WXYID"), "902 ");
@@ -625,8 +630,7 @@ TEST_F(WorkOrderSaveWindowTest, ADispatchFromAnotherDeskStaysUnlessTheOperatorCh
 
   // Reloaded after the save, the window shows the dispatch; a changed commission writes the grid.
   SetCell(*window, "高级表格维修员", 1, 2, "7");
-  ASSERT_TRUE(window->SaveWorkOrder())
-      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  ASSERT_TRUE(Saved(*window));
   head = SelectRow("select * from wxsj where ID = 1253");
   EXPECT_EQ(head.Get("WXYID"), "902 ");
   EXPECT_EQ(head.Get("WXYTC"), "7 ");
@@ -660,17 +664,15 @@ TEST_F(WorkOrderSaveWindowTest, PartLinesLeftAsLoadedKeepTheirStoredRowsAndStock
         SelectRow("select Qty from pjkc where PJID = 601 and KFID = '" + warehouse + "'").Get("Qty"));
   };
 
-  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
-  ASSERT_TRUE(window->SaveWorkOrder())
-      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  TypeRemark(*window, "新备注");
+  ASSERT_TRUE(Saved(*window));
   EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1254").Get("BZ"), "新备注");
   EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxmx where DJID = '1254'").Get("ids"), "9501");
   EXPECT_EQ(LeadingNumber(SelectRow("select TYSL from wxmx where ID = 9501").Get("TYSL")), 1);
   EXPECT_EQ(stock(), 8);
 
   SetCell(*window, "高级表格配件", 1, PartColumn(*window, QStringLiteral("数量")), "3");
-  ASSERT_TRUE(window->SaveWorkOrder())
-      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  ASSERT_TRUE(Saved(*window));
   const Row line = SelectRow("select * from wxmx where DJID = '1254'");
   EXPECT_EQ(LeadingNumber(line.Get("SL")), -3);
   EXPECT_EQ(CountRows("wxmx where DJID = '1254'"), 1);
@@ -782,7 +784,7 @@ TEST_F(WorkOrderSaveWindowTest, TheChangeLogNamesEachDifferenceAndTheCloseQuesti
   window = Open("1301");
   FillRequiredHead(*window);
   ASSERT_NE(window, nullptr);
-  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  TypeRemark(*window, "新备注");
   EXPECT_EQ(window->BuildChangeLog(), "备注:{旧备注>>新备注}");
   FieldPanel& head = window->HeadPanel();
   head.SetFieldData(head.FindField("DWID"), "702");
