@@ -72,7 +72,8 @@ std::string DocumentService::TakeBackTakenOver(const Row& line) {
 std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
                                           const RowSet& staff, const RowSet& service_items,
                                           std::string_view /*note*/,
-                                          const std::vector<std::string>& extra_statements) {
+                                          const std::vector<std::string>& extra_statements,
+                                          const ShownDocument& shown) {
   const long long id = std::max(head.GetID(), 0LL);
   // A stored head still holding the placeholder (a window that saved and never reloaded) keeps the
   // number the host gave it, on the head and on its lines.
@@ -114,11 +115,17 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     return true;
   };
 
+  const bool held = id > 0 && shown.head != nullptr;
+  const bool writes_staff = !held || shown.staff_changed;
+  const bool writes_service_items = !held || shown.service_items_changed;
+  const bool writes_lines = has_kind && (!held || shown.lines_changed);
   if (id > 0) {
-    batch.Add("delete from wxyg where DJID ='" + reference + "'");
-    batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
+    // First, so that it locks the head before anything of the save happens.
+    if (held) batch.AddStateHeld("wxsj", id, "SH", shown.head->Get("SH"));
+    if (writes_staff) batch.Add("delete from wxyg where DJID ='" + reference + "'");
+    if (writes_service_items) batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
     batch.Add("delete from tctx where DJID ='" + reference + "'");
-    if (has_kind) {
+    if (writes_lines) {
       // Stored lines moved stock only when the kind counts it; the intake lines always did.
       if (!take_back_stored_lines(id, counts_stock, true)) return client_.GetLastError();
       const Row intake =
@@ -127,8 +134,12 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       intake_id = intake.GetID();
       if (intake_id > 0 && !take_back_stored_lines(intake_id, true, false)) return client_.GetLastError();
     }
-    batch.Add(" update wxsj set " + value_builder_.BuildWxsjHeadUpdateClause(head) + " where ID ='" +
-              reference + "'");
+    const std::string assignments =
+        held ? value_builder_.BuildChangedClause(
+                   head, *shown.head,
+                   value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause))
+             : value_builder_.BuildWxsjHeadUpdateClause(head);
+    if (!assignments.empty()) batch.Add(" update wxsj set " + assignments + " where ID ='" + reference + "'");
   } else {
     head.Set("NO", "0");
     head.SetID(0);
@@ -137,13 +148,13 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     batch.AddDocumentNumbering(kInvoiceIdPlaceholder, number, IdText(LeadingInteger(head.Get("KID"))));
   }
 
-  for (int i = 1; i <= staff.GetCount(); ++i) {
+  for (int i = 1; writes_staff && i <= staff.GetCount(); ++i) {
     Row row = staff.GetItem(i);
     row.Set("DJID", reference);
     row.SetID(0);
     batch.Add(" insert into wxyg " + value_builder_.BuildWxygClause(row));
   }
-  for (int i = 1; i <= service_items.GetCount(); ++i) {
+  for (int i = 1; writes_service_items && i <= service_items.GetCount(); ++i) {
     Row row = service_items.GetItem(i);
     row.Set("DJID", reference);
     row.SetID(0);
@@ -163,7 +174,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   }
 
   std::vector<Row> old_parts;
-  if (has_kind) {
+  if (writes_lines) {
     const std::string warehouse = IdText(LeadingInteger(head.Get("KFID")));
     const long long target = LeadingInteger(head.Get("TOKFID"));
     for (int i = 1; i <= lines.GetCount(); ++i) {

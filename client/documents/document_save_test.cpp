@@ -121,6 +121,38 @@ TEST_F(DocumentSave, AStaleHeadSavedAgainKeepsTheHostsNumberAndThePrintCount) {
   EXPECT_NE(next.Get("BH"), numbered.Get("BH"));
 }
 
+// A stored head saved with the head its window showed writes only the columns that differ from it;
+// what another desk stored meanwhile stays. Saved with none (the goods documents), the whole head is
+// written as before.
+TEST_F(DocumentSave, AStoredHeadWithTheHeadItShowedWritesOnlyItsChanges) {
+  const long long warehouse = MakeWarehouse("shown");
+  Row head = Head("1", warehouse);
+  ASSERT_EQ(Save(head, RowSet(), stock_), "");
+  const std::string id = Id(head.GetID());
+  const Row shown = head;
+  struct Case {
+    const char* name;
+    const char* typed_cpbh;  // nullptr: the operator changed nothing
+    bool with_shown;
+    const char *cpbh, *hfjg, *bz;
+  };
+  for (const Case& c : {Case{"a changed field", "CP-1", true, "CP-1", "满意", "他人"},
+                        Case{"nothing changed: no head update", nullptr, true, "CP-0", "满意", "他人"},
+                        Case{"no shown head: the whole head", "CP-1", false, "CP-1", "", ""}}) {
+    Exec("update wxsj set CPBH='CP-0', HFJG='满意', BZ='他人' where ID='" + id + "'");
+    Row edited = shown;
+    if (c.typed_cpbh) edited.Set("CPBH", c.typed_cpbh);
+    ASSERT_EQ(service_->SaveDocument(edited, RowSet(), stock_, RowSet(), RowSet(), "", {},
+                                     ShownDocument{.head = c.with_shown ? &shown : nullptr}),
+              "")
+        << c.name;
+    const Row stored = service_->GetHeadById(id);
+    EXPECT_EQ(stored.Get("CPBH"), c.cpbh) << c.name;
+    EXPECT_EQ(stored.Get("HFJG"), c.hfjg) << c.name;
+    EXPECT_EQ(stored.Get("BZ"), c.bz) << c.name;
+  }
+}
+
 TEST_F(DocumentSave, AnUnchangedResaveLeavesStockWhereItWasAndRenewsTheLines) {
   const long long warehouse = MakeWarehouse("resave");
   const long long a = MakePart("resave-a");

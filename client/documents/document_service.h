@@ -31,6 +31,22 @@ inline constexpr std::string_view kNumberTakenOverallText = "系统编号重复�
 inline constexpr std::string_view kNewOrderOldPartText = "新增的工单旧件不能打勾！";
 inline constexpr std::string_view kNoPictureDataText = "无图片数据";
 
+// What the window saving a stored document showed, so that its save leaves to other desks what the
+// operator did not change. With no head the save rewrites the whole head and its dependent rows.
+struct ShownDocument {
+  // The head as the window loaded or last saved it: the update writes only the columns that differ
+  // from it, and the batch holds its audit state SH (refused when another desk audited meanwhile).
+  const Row* head = nullptr;
+  // Whether the technician (wxyg) and service-item (wxfwxm) rows differ from those the window loaded;
+  // rows left as loaded are not rewritten, so a dispatch from another desk stays.
+  bool staff_changed = true;
+  bool service_items_changed = true;
+  // Whether the part lines differ from those the window loaded. Lines left as loaded keep their rows
+  // (their ids, what other documents took over from them) and move no stock; nor does the order's
+  // old-part intake change.
+  bool lines_changed = true;
+};
+
 class DocumentService {
  public:
   explicit DocumentService(DataClient& client, QueryRunner::MessageShower show_message = {});
@@ -123,7 +139,8 @@ class DocumentService {
   [[nodiscard]] std::string SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
                                          const RowSet& staff, const RowSet& service_items,
                                          std::string_view note,
-                                         const std::vector<std::string>& extra_statements);
+                                         const std::vector<std::string>& extra_statements,
+                                         const ShownDocument& shown = {});
 
   // The statement that gives a stored line's taken-over quantity (TYSL) back to its source line; ""
   // when it took none (a transfer's mirror line carries the copied TYSL but never added it).

@@ -253,6 +253,17 @@ class WorkOrderWindow : public ui::Window {
   bool HabitTicked(std::string_view caption);
   void ToggleHabit(std::string_view chosen_caption, std::string_view other_caption);
   Row saved_row_;    // the head as loaded or last saved: what the change log compares with
+  // The technician and service rows of the grids as loaded or last saved, without the save's stamps.
+  RowSet TechnicianLines() const;
+  RowSet ServiceLines() const;
+  RowSet loaded_technicians_;
+  RowSet loaded_services_;
+  // The part grid's lines (every cell and tick) as loaded or last saved.
+  std::string PartGridText() const;
+  std::string loaded_parts_;
+  // After a refused save: when another desk audited (or audited and took back) the order meanwhile,
+  // the window takes the stored audit and the refusal to show; "" when the audit state is as shown.
+  std::string AuditStateMovedOn();
   Row loaded_head_;  // the stored head as read by the last load
   // When the tab comes to the front: an order whose stored head changed elsewhere meanwhile (batch
   // dispatch in another tab, another desk) is loaded again, so no save writes the stale head back.

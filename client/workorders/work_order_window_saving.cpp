@@ -13,6 +13,7 @@
 #include <QTabWidget>
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "client/data/data_service.h"
 #include "client/data/system_settings.h"
@@ -87,6 +88,23 @@ bool IsNumberText(std::string_view text) {
   return end && *end == '\0';
 }
 
+// What the save writes of a technician or service row as the operator keyed it (not its stamps):
+// rows that still read as loaded are left as stored.
+constexpr std::initializer_list<const char*> kTechnicianKeys = {"YGID", "WXYTC", "WXYQTTC"};
+constexpr std::initializer_list<const char*> kServiceKeys = {"FWID", "JSLX", "FWJE", "BZ"};
+
+bool SameLines(const RowSet& lines, const RowSet& loaded, std::initializer_list<const char*> keys) {
+  if (lines.GetCount() != loaded.GetCount()) return false;
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    const Row before = loaded.GetItem(i);
+    for (const char* key : keys) {
+      if (line.Get(key) != before.Get(key)) return false;
+    }
+  }
+  return true;
+}
+
 // The controls that an audited or completed order locks together.
 const char* const kLockList[] = {
     "超级列表框图",         "超级按钮服务加", "超级按钮服务删", "超级按钮配件加", "超级按钮配件删",
@@ -149,7 +167,71 @@ void WorkOrderWindow::AfterWorkOrderLoaded() {
       if (stored != shown && reformatted) saved_row_.Set(key, shown);
     }
   }
+  loaded_technicians_ = TechnicianLines();
+  loaded_services_ = ServiceLines();
+  loaded_parts_ = PartGridText();
   ApplyRightsAndLock();
+}
+
+std::string WorkOrderWindow::PartGridText() const {
+  std::string text;
+  const int id_column = part_grid_->ColumnCount() - 1;
+  for (int row = 1; row < part_grid_->RowCount(); ++row) {
+    if (PositiveId(S(part_grid_->Text(row, id_column))) <= 0) continue;
+    for (int column = 1; column <= id_column; ++column) {
+      text += S(part_grid_->Text(row, column));
+      text += '\x1f';
+      text += part_grid_->IsChecked(row, column) ? '1' : '0';
+    }
+    text += '\x1e';
+  }
+  return text;
+}
+
+RowSet WorkOrderWindow::TechnicianLines() const {
+  RowSet lines;
+  const int id_column = staff_grid_->ColumnCount() - 1;
+  for (int row = 1; row < staff_grid_->RowCount(); ++row) {
+    const long long staff_id = PositiveId(S(staff_grid_->Text(row, id_column)));
+    if (staff_id <= 0) continue;
+    Row line;
+    line.Set("YGID", std::to_string(staff_id));
+    line.Set("MC", S(staff_grid_->Text(row, 1)));
+    line.Set("WXYTC", S(staff_grid_->Text(row, 2)));
+    line.Set("WXYQTTC", S(staff_grid_->Text(row, 3)));
+    lines.Append(line);
+  }
+  return lines;
+}
+
+RowSet WorkOrderWindow::ServiceLines() const {
+  RowSet lines;
+  const int id_column = service_grid_->ColumnCount() - 1;
+  for (int row = 1; row < service_grid_->RowCount(); ++row) {
+    const long long service_id = PositiveId(S(service_grid_->Text(row, id_column)));
+    if (service_id <= 0) continue;
+    Row line;
+    line.Set("FWID", std::to_string(service_id));
+    line.Set("JSLX", S(service_grid_->Text(row, 3)));
+    line.Set("FWJE", S(service_grid_->Text(row, 4)));
+    line.Set("BZ", S(service_grid_->Text(row, 5)));
+    lines.Append(line);
+  }
+  return lines;
+}
+
+std::string WorkOrderWindow::AuditStateMovedOn() {
+  const Row stored = documents_->GetHeadById(WorkOrderGlobals().id);
+  if (stored.GetID() <= 0 || stored.Get("SH") == saved_row_.Get("SH")) return {};
+  // The window takes the audit as stored, so that it locks what the audit locks. An order audited
+  // and taken back meanwhile is open again: the operator's next save goes through.
+  for (const char* key : {"SH", "SHYG", "SHRQ"}) {
+    head_row_.Set(key, stored.Get(key));
+    saved_row_.Set(key, stored.Get(key));
+  }
+  WorkOrderGlobals().audit_state = stored.Get("SH");
+  ApplyRightsAndLock();
+  return std::string(stored.Get("SH") == "3" ? kAuditedElsewhereText : kAuditStateMovedText);
 }
 
 DocumentTypeOptions WorkOrderWindow::KindOptions() {
@@ -355,26 +437,28 @@ std::string WorkOrderWindow::SaveOrder() {
       line.Set(key, head_row_.Get(key));
     lines.Append(line);
   }
+  // Lines read as loaded, on a head that gives them the same warehouse, number, dates and partners,
+  // stay as stored.
+  bool lines_changed = !existing || PartGridText() != loaded_parts_;
+  for (const char* key : {"BH", "YGID", "RQ", "DWID", "ZHID", "KFID", "MDID"})
+    lines_changed = lines_changed || head_row_.Get(key) != saved_row_.Get(key);
   head_row_.Set("SYPJ", parts_summary);
   head_row_.Set("CLF", FormatFixed(std::abs(parts_sum), 2));
 
-  // Technicians; the ones new on an order in repair are told of it.
+  // Technicians; the ones new on an order in repair are told of it. Rows left as loaded are not
+  // rewritten, so technicians another desk dispatched meanwhile stay.
   const std::string old_technicians = head_row_.Get("WXYID");
   const bool completed = IsRealDateText(PanelValue(*foot_panel_, "WGRQ"));
   const std::string now_text = FormatDateText(GetSessionDateTime(), 2);
   std::string ids, names, commissions, other_commissions, notify_list;
+  const RowSet technicians = TechnicianLines();
+  const bool staff_changed = !existing || !SameLines(technicians, loaded_technicians_, kTechnicianKeys);
   RowSet staff;
-  const int staff_id_column = staff_grid_->ColumnCount() - 1;
-  for (int row = 1; row < staff_grid_->RowCount(); ++row) {
-    const long long staff_id = PositiveId(S(staff_grid_->Text(row, staff_id_column)));
-    if (staff_id <= 0) continue;
-    const std::string id = std::to_string(staff_id);
-    const std::string commission = S(staff_grid_->Text(row, 2));
-    const std::string other_commission = S(staff_grid_->Text(row, 3));
-    Row line;
-    line.Set("YGID", id);
-    line.Set("WXYTC", commission);
-    line.Set("WXYQTTC", other_commission);
+  for (int i = 1; i <= technicians.GetCount(); ++i) {
+    Row line = technicians.GetItem(i);
+    const std::string id = line.Get("YGID");
+    const std::string commission = line.Get("WXYTC");
+    const std::string other_commission = line.Get("WXYQTTC");
     line.Set("DJID", order_id);
     line.Set("RQ", now_text);
     line.Set("S1", head_row_.Get("HHZT"));
@@ -390,28 +474,26 @@ std::string WorkOrderWindow::SaveOrder() {
     }
     staff.Append(line);
     ids += id + " ";
-    names += S(staff_grid_->Text(row, 1)) + " ";
+    names += line.Get("MC") + " ";
     commissions += commission + " ";
     other_commissions += other_commission + " ";
-    if (IsNewTechnicianToNotify(old_technicians, id, head_row_.Get("HHZT"))) notify_list += "," + id;
+    if (staff_changed && IsNewTechnicianToNotify(old_technicians, id, head_row_.Get("HHZT")))
+      notify_list += "," + id;
   }
-  head_row_.Set("WXYID", ids);
-  head_row_.Set("WXYXM", names);
-  head_row_.Set("WXYTC", commissions);
-  head_row_.Set("WXYQTTC", other_commissions);
+  if (staff_changed) {
+    head_row_.Set("WXYID", ids);
+    head_row_.Set("WXYXM", names);
+    head_row_.Set("WXYTC", commissions);
+    head_row_.Set("WXYQTTC", other_commissions);
+  }
 
   RowSet services;
   const std::string local_now = FormatDateText(LocalNow(), 2);
-  const int service_id_column = service_grid_->ColumnCount() - 1;
-  for (int row = 1; row < service_grid_->RowCount(); ++row) {
-    const long long service_id = PositiveId(S(service_grid_->Text(row, service_id_column)));
-    if (service_id <= 0) continue;
-    Row line;
-    line.Set("FWID", std::to_string(service_id));
-    line.Set("JSLX", S(service_grid_->Text(row, 3)));
-    line.Set("FWJE", S(service_grid_->Text(row, 4)));
+  const RowSet service_lines = ServiceLines();
+  const bool services_changed = !existing || !SameLines(service_lines, loaded_services_, kServiceKeys);
+  for (int i = 1; i <= service_lines.GetCount(); ++i) {
+    Row line = service_lines.GetItem(i);
     line.Set("RQ", local_now);
-    line.Set("BZ", S(service_grid_->Text(row, 5)));
     line.Set("DJID", order_id);
     services.Append(line);
   }
@@ -421,9 +503,17 @@ std::string WorkOrderWindow::SaveOrder() {
   head_row_.Set("QTF", fees.total);
   head_row_.Set("DQCS", ParameterText(ReadGridTexts(*param_grid_)));
 
+  // A stored order writes only what the operator changed and holds the audit state it showed.
+  const ShownDocument shown{.head = existing ? &saved_row_ : nullptr,
+                            .staff_changed = staff_changed,
+                            .service_items_changed = services_changed,
+                            .lines_changed = lines_changed};
   if (const std::string refused =
-          documents_->SaveDocument(head_row_, lines, options, staff, services, notify_list, {});
+          documents_->SaveDocument(head_row_, lines, options, staff, services, notify_list, {}, shown);
       !refused.empty()) {
+    if (existing) {
+      if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
+    }
     return refused;
   }
 
@@ -444,9 +534,12 @@ std::string WorkOrderWindow::SaveOrder() {
     Session().data_service().CallService(
         "tuisong", NoticeFields(notify_list, state.id, head_row_.Get("KHXM"), head_row_.Get("LXDZ")));
   }
-  stored_lines_ = lines;
+  if (lines_changed) stored_lines_ = lines;
   RefreshOrderListRow(state.install_flag == "1", state.id);
   saved_row_ = head_row_;
+  loaded_technicians_ = technicians;
+  loaded_services_ = service_lines;
+  loaded_parts_ = PartGridText();
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};

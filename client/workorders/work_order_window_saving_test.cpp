@@ -268,6 +268,25 @@ class WorkOrderSaveWindowTest : public WorkOrderSavingWindowTest {
   long long CountRows(const std::string& table) {
     return LeadingInteger(SelectRow("select count(*) as n from " + table).Get("n"));
   }
+  // A stored order of technician 901 (李四, commission 5, its wxyg row under the given ID), remark "旧".
+  void SeedOrderOfTechnician901(int id, const char* status, int technician_row_id) {
+    const std::string order = std::to_string(id);
+    ASSERT_TRUE(Sql(
+        "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC) values (" +
+        order + ", '1', 'WX" + order + "', " + order + ", '0', '1', '701', '王五', '2024-01-02 10:00', '" +
+        status + "', '旧', '901 ', '李四 ', '5 ')"));
+    ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (" +
+                    std::to_string(technician_row_id) + ", " + order + ", 901, '5', '0')"));
+  }
+  static void TypeRemark(WorkOrderWindow& window, const char* text) {
+    window.Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QString::fromUtf8(text));
+  }
+  // The save button's save; a refusal names the last message shown.
+  testing::AssertionResult Saved(WorkOrderWindow& window) {
+    if (window.SaveWorkOrder()) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+  }
 };
 
 TEST_F(WorkOrderSaveWindowTest, ANewOrderIsNumberedByTheHostWithItsLinesAndItsLog) {
@@ -500,6 +519,166 @@ TEST_F(WorkOrderSaveWindowTest, AnAuditedOrderSavesOnlyItsRemarkAsTyped) {
             remark.toStdString());
 }
 
+// Another desk stores a follow-up visit's result and a technician's acceptance while the order is
+// open here: the operator's save writes the remark and head field it changed and leaves the rest.
+TEST_F(WorkOrderSaveWindowTest, ASaveOfAStoredOrderKeepsWhatAnotherDeskStoredMeanwhile) {
+  SeedOrderOfTechnician901(1251, "在修", 7001);
+  ASSERT_TRUE(Sql("update wxsj set CPBH = 'CP-1' where ID = 1251"));
+  ASSERT_TRUE(Sql("update wxyg set S2 = '已接单' where ID = 7001"));
+  ASSERT_TRUE(
+      Sql("insert into wxfwxm (ID, DJID, FWID, FWJE, JSLX) values (7101, 1251, 501, '40', '厂家结算')"));
+  WorkOrderWindow* window = Open("1251");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(
+      Sql("update wxsj set HFSJ = '2024-01-05 09:00', HFRY = '回访员甲', HFJG = '满意', HFNR = '已修好', "
+          "JDRQ = '2024-01-03 08:30', JDYID = '901' where ID = 1251"));
+
+  window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("CPBH"), "CP-2");
+  TypeRemark(*window, "新备注");
+  ASSERT_TRUE(Saved(*window));
+  const Row head = SelectRow("select * from wxsj where ID = 1251");
+  EXPECT_EQ(head.Get("BZ"), "新备注");
+  EXPECT_EQ(head.Get("CPBH"), "CP-2");
+  EXPECT_EQ(head.Get("HFSJ").substr(0, 16), "2024-01-05 09:00");
+  EXPECT_EQ(head.Get("HFRY"), "回访员甲");
+  EXPECT_EQ(head.Get("HFJG"), "满意");
+  EXPECT_EQ(head.Get("HFNR"), "已修好");
+  EXPECT_EQ(head.Get("JDRQ").substr(0, 16), "2024-01-03 08:30");
+  EXPECT_EQ(head.Get("JDYID"), "901");
+  EXPECT_EQ(head.Get("SH"), "1");
+  // Technicians and service items left as loaded are not written again: what the app stored on them stays.
+  EXPECT_EQ(SelectRow("select S2 from wxyg where ID = 7001").Get("S2"), "已接单");
+  EXPECT_EQ(CountRows("wxyg where DJID = 1251"), 1);
+  EXPECT_EQ(SelectRow("select ID from wxfwxm where DJID = 1251").Get("ID"), "7101");
+  // The window shows the order as stored, the other desk's results with it.
+  EXPECT_EQ(window->BuildChangeLog(), "");
+  EXPECT_EQ(window->HeadRow().Get("HFJG"), "满意");
+}
+
+// Another desk audits the order while it is open here: the save is refused, nothing of it is stored,
+// and the window takes the audit.
+TEST_F(WorkOrderSaveWindowTest, ASaveOfAnOrderAuditedElsewhereMeanwhileIsRefusedAndStoresNothing) {
+  SeedOrderOfTechnician901(1252, "已完工", 8001);
+  WorkOrderWindow* window = Open("1252");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(Sql("update wxsj set SH = '3', SHYG = '审核员乙', SHRQ = '2024-01-06 10:00' where ID = 1252"));
+
+  window->HeadPanel().SetFieldValue(window->HeadPanel().FindField("HHZT"), "待修");
+  TypeRemark(*window, "新备注");
+  AddTechnician(*window, 2, "902", "张三", "3");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("当前单据已审核，不能更改！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row head = SelectRow("select * from wxsj where ID = 1252");
+  EXPECT_EQ(head.Get("SH"), "3");
+  EXPECT_EQ(head.Get("SHYG"), "审核员乙");
+  EXPECT_EQ(head.Get("BZ"), "旧");
+  EXPECT_EQ(head.Get("HHZT"), "已完工");
+  EXPECT_EQ(head.Get("WXYID"), "901 ");
+  EXPECT_EQ(SelectRow("select group_concat(YGID) as ids from wxyg where DJID = 1252").Get("ids"), "901");
+  EXPECT_EQ(SelectRow("select ID from wxyg where DJID = 1252").Get("ID"), "8001");
+  // The window now shows the order audited.
+  EXPECT_EQ(WorkOrderGlobals().audit_state, "3");
+  EXPECT_TRUE(window->CurrentLock().audited);
+}
+
+// Audited and taken back by another desk meanwhile: the save is refused once, the window takes the
+// stored state, and the operator's next save goes through.
+TEST_F(WorkOrderSaveWindowTest, AnOrderAuditedAndTakenBackElsewhereIsSavedOnTheNextTry) {
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ) values (1255, '1', 'WX1255', 11, "
+      "'0', '', '701', '王五', '2024-01-02 10:00', '待修', '旧')"));
+  WorkOrderWindow* window = Open("1255");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(Sql("update wxsj set SH = '1' where ID = 1255"));
+  TypeRemark(*window, "新备注");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("单据审核状态已被他人更改，请重新保存！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1255").Get("BZ"), "旧");
+  ASSERT_TRUE(Saved(*window));
+  const Row head = SelectRow("select BZ, SH from wxsj where ID = 1255");
+  EXPECT_EQ(head.Get("BZ"), "新备注");
+  EXPECT_EQ(head.Get("SH"), "1");
+}
+
+// Another desk dispatches the order to another technician while it is open here: a save that leaves
+// the technicians as loaded keeps the dispatch; one that changes them writes the grid.
+TEST_F(WorkOrderSaveWindowTest, ADispatchFromAnotherDeskStaysUnlessTheOperatorChangesTheTechnicians) {
+  SeedOrderOfTechnician901(1253, "待修", 9001);
+  WorkOrderWindow* window = Open("1253");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(Sql("delete from wxyg where DJID = 1253"));
+  ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9002, 1253, 902, '6', '0')"));
+  ASSERT_TRUE(
+      Sql("insert into wxfwxm (ID, DJID, FWID, FWJE, JSLX) values (9104, 1253, 501, '40', '用户结算')"));
+  ASSERT_TRUE(Sql("update wxsj set WXYID = '902 ', WXYXM = '张三 ', WXYTC = '6 ' where ID = 1253"));
+
+  TypeRemark(*window, "新备注");
+  ASSERT_TRUE(Saved(*window));
+  Row head = SelectRow("select * from wxsj where ID = 1253");
+  EXPECT_EQ(head.Get("BZ"), "新备注");
+  EXPECT_EQ(head.Get("WXYID"), "902 ");
+  EXPECT_EQ(head.Get("WXYXM"), "张三 ");
+  EXPECT_EQ(head.Get("WXYTC"), "6 ");
+  EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxyg where DJID = 1253").Get("ids"), "9002");
+  EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxfwxm where DJID = 1253").Get("ids"), "9104");
+
+  // Reloaded after the save, the window shows the dispatch; a changed commission writes the grid.
+  SetCell(*window, "高级表格维修员", 1, 2, "7");
+  ASSERT_TRUE(Saved(*window));
+  head = SelectRow("select * from wxsj where ID = 1253");
+  EXPECT_EQ(head.Get("WXYID"), "902 ");
+  EXPECT_EQ(head.Get("WXYTC"), "7 ");
+  const Row technician = SelectRow("select * from wxyg where DJID = 1253");
+  EXPECT_EQ(technician.Get("YGID"), "902");
+  EXPECT_EQ(technician.Get("WXYTC"), "7");
+  EXPECT_EQ(CountRows("wxyg where DJID = 1253"), 1);
+  EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxfwxm where DJID = 1253").Get("ids"), "9104");
+}
+
+// Another desk takes over part of the order's part line while it is open here: a save that leaves the
+// lines as loaded keeps the line (its id, the quantity taken over) and moves no stock; a changed
+// quantity writes the lines and their stock again.
+TEST_F(WorkOrderSaveWindowTest, PartLinesLeftAsLoadedKeepTheirStoredRowsAndStock) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, BZ) values (1254, '1', "
+          "'WX1254', 10, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
+          warehouse + "', '旧')"));
+  ASSERT_TRUE(
+      Sql("insert into wxmx (ID, DJID, PJID, SL, DJ, JE, KFID, KID) values (9501, '1254', '601', -2, 15, "
+          "-30, '" +
+          warehouse + "', '1')"));
+  ASSERT_TRUE(Sql("delete from pjkc where PJID = 601"));
+  ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 601, 8, 12)"));
+  WorkOrderWindow* window = Open("1254");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Sql("update wxmx set TYSL = 1 where ID = 9501"));
+  const auto stock = [&] {
+    return LeadingNumber(
+        SelectRow("select Qty from pjkc where PJID = 601 and KFID = '" + warehouse + "'").Get("Qty"));
+  };
+
+  TypeRemark(*window, "新备注");
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1254").Get("BZ"), "新备注");
+  EXPECT_EQ(SelectRow("select group_concat(ID) as ids from wxmx where DJID = '1254'").Get("ids"), "9501");
+  EXPECT_EQ(LeadingNumber(SelectRow("select TYSL from wxmx where ID = 9501").Get("TYSL")), 1);
+  EXPECT_EQ(stock(), 8);
+
+  SetCell(*window, "高级表格配件", 1, PartColumn(*window, QStringLiteral("数量")), "3");
+  ASSERT_TRUE(Saved(*window));
+  const Row line = SelectRow("select * from wxmx where DJID = '1254'");
+  EXPECT_EQ(LeadingNumber(line.Get("SL")), -3);
+  EXPECT_EQ(CountRows("wxmx where DJID = '1254'"), 1);
+  EXPECT_EQ(stock(), 7);
+}
+
 TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
   WorkOrderWindow* window = Open("");
   ASSERT_NE(window, nullptr);
@@ -605,7 +784,7 @@ TEST_F(WorkOrderSaveWindowTest, TheChangeLogNamesEachDifferenceAndTheCloseQuesti
   window = Open("1301");
   FillRequiredHead(*window);
   ASSERT_NE(window, nullptr);
-  window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("新备注"));
+  TypeRemark(*window, "新备注");
   EXPECT_EQ(window->BuildChangeLog(), "备注:{旧备注>>新备注}");
   FieldPanel& head = window->HeadPanel();
   head.SetFieldData(head.FindField("DWID"), "702");
