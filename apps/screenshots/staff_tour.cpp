@@ -154,7 +154,7 @@ void ShootAssessments(const QString& dir) {
   auto* states = technicians->findChild<QComboBox*>(QStringLiteral("录单状态组合框1"));
   states->setCurrentIndex(states->findText(QStringLiteral("电话")));
   auto* brands = technicians->findChild<QListWidget*>(QStringLiteral("选择列表框1"));
-  for (const QString brand : {QStringLiteral("格力"), QStringLiteral("美的")}) {
+  for (const QString& brand : {QStringLiteral("格力"), QStringLiteral("美的")}) {
     const QList<QListWidgetItem*> found = brands->findItems(brand, Qt::MatchExactly);
     if (!found.isEmpty()) found.front()->setCheckState(Qt::Checked);
   }

@@ -122,7 +122,7 @@ void RunStatisticsTour(const QString& dir) {
   satisfaction->Show();
   satisfaction->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate::currentDate().addDays(-30));
   auto* groups = satisfaction->Find<QuestionTreeView>(QStringLiteral("超级列表框员工"));
-  for (const QString name : {QStringLiteral("服务评价"), QStringLiteral("上门服务")})
+  for (const QString& name : {QStringLiteral("服务评价"), QStringLiteral("上门服务")})
     for (int i = 0; i < groups->ItemCount(); ++i)
       if (groups->Text(i) == name) groups->SetCurrent(i);
   Settle(100);

@@ -168,7 +168,7 @@ TEST_F(AssessmentWindowsTest, AStateAndTwoBrandsAddTheirColumns) {
   ASSERT_TRUE(ui::Choose(&window, QStringLiteral("录单状态组合框1"), QStringLiteral("电话")));
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_品牌选择")));
   auto* brands = window.Find<QListWidget>(QStringLiteral("选择列表框1"));
-  for (const QString brand : {QStringLiteral("格力"), QStringLiteral("海尔")}) {
+  for (const QString& brand : {QStringLiteral("格力"), QStringLiteral("海尔")}) {
     const QList<QListWidgetItem*> found = brands->findItems(brand, Qt::MatchExactly);
     ASSERT_FALSE(found.isEmpty()) << brand.toStdString();
     found.front()->setCheckState(Qt::Checked);
