@@ -300,7 +300,7 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
 
 std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head, RowSet& lines) {
   if (std::string refused = BuildSave(input, head, lines); !refused.empty()) return refused;
-  return documents_.SaveDocument(head, lines, input.options, RowSet(), RowSet(), "", {});
+  return documents_.SaveDocument(head, lines, input.options, RowSet(), RowSet(), "", {}, input.shown);
 }
 
 std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark) {

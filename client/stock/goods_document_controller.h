@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/documents/document_service.h"
 #include "client/documents/document_type_options.h"
 #include "client/documents/part_lines.h"
 #include "client/documents/posting_rows.h"
@@ -103,6 +104,9 @@ struct GoodsSaveInput {
   LinesGrid grid;                    // cells as shown; tick cells "1" when ticked
   RowSet stored_lines;               // the lines as loaded or last saved
   DocumentTypeOptions options;
+  // For a stored document, the head as the window loaded or last saved it: the save writes only what
+  // differs from it and holds its audit state.
+  ShownDocument shown;
 };
 
 // What an audit needs besides the stored lines.

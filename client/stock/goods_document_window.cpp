@@ -262,6 +262,7 @@ void GoodsDocumentWindow::LoadDocument() {
     prefill_ = GoodsDocumentController::PrefillForLaterDocuments(prefill_);
   }
   head_row_ = head;
+  shown_row_ = head;
   ShowHead(head);
   if (LeadingInteger(document_id_) > 0) stored_lines_ = controller_->LoadLines(document_id_);
   ShowLines();
@@ -644,11 +645,35 @@ std::string GoodsDocumentWindow::SaveDocument() {
   input.grid = ReadGrid();
   input.stored_lines = stored_lines_;
   input.options = options_;
+  const bool stored = LeadingInteger(document_id_) > 0;
+  if (stored) input.shown.head = &shown_row_;
   RowSet lines;
-  if (std::string refused = controller_->Save(input, head_row_, lines); !refused.empty()) return refused;
+  if (std::string refused = controller_->Save(input, head_row_, lines); !refused.empty()) {
+    if (stored) {
+      if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
+    }
+    return refused;
+  }
   stored_lines_ = lines;
+  shown_row_ = head_row_;
   document_id_ = std::to_string(head_row_.GetID());
   return {};
+}
+
+std::string GoodsDocumentWindow::AuditStateMovedOn() {
+  const Row stored = controller_->LoadHead(document_id_);
+  if (stored.GetID() <= 0) return {};
+  std::string moved = AuditStateRefusal(shown_row_.Get("SH"), stored.Get("SH"));
+  if (moved.empty()) return {};
+  // The window takes the audit as stored and locks what an audit locks; taken back meanwhile, the
+  // document is open again and the operator's next save goes through.
+  for (const char* key : {"SH", "SHYG", "SHRQ"}) {
+    head_row_.Set(key, stored.Get(key));
+    shown_row_.Set(key, stored.Get(key));
+  }
+  audit_state_ = stored.Get("SH");
+  SetAuditedState(audit_state_ == kGoodsAuditedState);
+  return moved;
 }
 
 bool GoodsDocumentWindow::CanAudit() {

@@ -110,6 +110,9 @@ class GoodsDocumentWindow : public ui::Window {
   std::string FieldValue(std::string_view key) const;
   bool CanAudit();
   void AfterSave(const std::string& result, bool audited);
+  // After a refused save of the stored document: the message when another desk audited it (or took
+  // an audit back) meanwhile, the window then taking the stored audit state; "" otherwise.
+  std::string AuditStateMovedOn();
   void PickParts(int row);
   void ShowPriceMenu();
   std::string PrintKey() const;
@@ -133,6 +136,9 @@ class GoodsDocumentWindow : public ui::Window {
   std::vector<std::string> source_lines_;
   RowSet stored_lines_;
   Row head_row_;
+  // The head as loaded or last saved: what a save of the stored document leaves as stored when the
+  // operator did not change it, and the audit state it holds.
+  Row shown_row_;
   std::string audit_state_;
   ButtonStrip toolbar_;
 

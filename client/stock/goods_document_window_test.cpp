@@ -541,6 +541,69 @@ TEST_F(GoodsDocumentWindowTest, AKindThatAuditsOnSaveAsksTheAuditRightFirst) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// Another desk changes a stored purchase while it is open here, then the operator types a remark and
+// saves: what the other desk stored stays beside the remark; an audit made there meanwhile refuses the
+// save, which stores nothing and leaves the window showing the document audited.
+TEST_F(GoodsDocumentWindowTest, ASaveOfAStoredDocumentKeepsWhatAnotherDeskStoredMeanwhile) {
+  struct Case {
+    int id;
+    const char* other_desk;  // what the other desk stores, "%" standing for the document's ID
+    const char* message;     // the refusal, "" when the save goes through
+  };
+  const Case cases[] = {
+      {9201, "update wxsj set JSBH = 'JS-乙', JSID = '55', HFNR = '乙的记录' where ID = %", ""},
+      {9202, "update wxsj set SH = '3', SHYG = '审核员乙', SHRQ = '2024-01-06 10:00' where ID = %",
+       "当前单据已审核，不能更改！"},
+  };
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string id = std::to_string(c.id);
+    for (const std::string& sql :
+         {"insert into wxsj (ID, KID, NO, BH, SH, HJJE, KFID, DWID, YGID, BZ) values (" + id + ", '2', " +
+              id + ", 'JH-" + id + "', '1', -20, '7001', '701', '901', '甲的旧摘要')",
+          "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, KFID) values (" + id +
+              ", '2', 603, 2, 10, 20, '7001')"}) {
+      ASSERT_TRUE(db.Execute(sql)) << db.error();
+    }
+    const std::string line_id = Value("select ID from wxmx where DJID=" + id, "ID");
+    GoodsDocumentWindow* window = Open("2", id);
+    ASSERT_NE(window, nullptr);
+    const double stock = Stock(7001, 603);
+
+    std::string other_desk = c.other_desk;
+    other_desk.replace(other_desk.find('%'), 1, id);
+    ASSERT_TRUE(db.Execute(other_desk)) << db.error();
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("甲的新摘要")));
+    const bool refused = *c.message != '\0';
+    if (refused) dialogs.Message(kAnswerOk, QString::fromUtf8(c.message));
+    Press(*window, "save");
+    EXPECT_EQ(dialogs.Pending(), 0);
+
+    const auto stored = [&](const char* column) {
+      return Value("select * from wxsj where ID=" + id, column);
+    };
+    if (refused) {
+      EXPECT_EQ(stored("BZ"), "甲的旧摘要");
+      EXPECT_EQ(stored("SH"), "3");
+      EXPECT_EQ(stored("SHYG"), "审核员乙");
+      EXPECT_EQ(Value("select ID from wxmx where DJID=" + id, "ID"), line_id);
+      EXPECT_TRUE(window->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(window));
+      EXPECT_FALSE(window->Find<QWidget>(QStringLiteral("单号编辑框"))->isEnabled());
+      EXPECT_FALSE(Tool(*window, "sh")->isEnabled());
+    } else {
+      EXPECT_EQ(stored("BZ"), "甲的新摘要");
+      EXPECT_EQ(stored("SH"), "1");
+      EXPECT_EQ(stored("JSBH"), "JS-乙");
+      EXPECT_EQ(stored("JSID"), "55");
+      EXPECT_EQ(stored("HFNR"), "乙的记录");
+    }
+    EXPECT_EQ(LeadingNumber(Value("select sum(SL) as s from wxmx where DJID=" + id, "s")), 2);
+    EXPECT_EQ(Stock(7001, 603), stock);
+  }
+}
+
 TEST_F(GoodsDocumentWindowTest, TheHeadArrangementIsAskedAndRememberedForTheKind) {
   GoodsDocumentWindow* window = Open("2");
   ASSERT_NE(window, nullptr);

@@ -31,8 +31,8 @@
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
-#include "client/shell/module_registry.h"
 #include "client/shell/message_window.h"
+#include "client/shell/module_registry.h"
 #include "client/shell/operation_log.h"
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
@@ -222,7 +222,9 @@ RowSet WorkOrderWindow::ServiceLines() const {
 
 std::string WorkOrderWindow::AuditStateMovedOn() {
   const Row stored = documents_->GetHeadById(WorkOrderGlobals().id);
-  if (stored.GetID() <= 0 || stored.Get("SH") == saved_row_.Get("SH")) return {};
+  if (stored.GetID() <= 0) return {};
+  std::string moved = AuditStateRefusal(saved_row_.Get("SH"), stored.Get("SH"));
+  if (moved.empty()) return {};
   // The window takes the audit as stored, so that it locks what the audit locks. An order audited
   // and taken back meanwhile is open again: the operator's next save goes through.
   for (const char* key : {"SH", "SHYG", "SHRQ"}) {
@@ -231,7 +233,7 @@ std::string WorkOrderWindow::AuditStateMovedOn() {
   }
   WorkOrderGlobals().audit_state = stored.Get("SH");
   ApplyRightsAndLock();
-  return std::string(stored.Get("SH") == "3" ? kAuditedElsewhereText : kAuditStateMovedText);
+  return moved;
 }
 
 DocumentTypeOptions WorkOrderWindow::KindOptions() {
