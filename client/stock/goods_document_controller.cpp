@@ -300,7 +300,29 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
 
 std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head, RowSet& lines) {
   if (std::string refused = BuildSave(input, head, lines); !refused.empty()) return refused;
-  return documents_.SaveDocument(head, lines, input.options, RowSet(), RowSet(), "", {}, input.shown);
+  ShownDocument shown = input.shown;
+  if (shown.head != nullptr && !shown.lines_changed) {
+    // The lines carry these head columns: a change to one writes them again. An ID counts by its
+    // number (a stored NULL account reads "", the save writes "0"); the date by its day, the save
+    // stamping the head with the clock time of each save.
+    for (const char* key : {"BH", "KID"})
+      shown.lines_changed = shown.lines_changed || head.Get(key) != shown.head->Get(key);
+    for (const char* key : {"YGID", "DWID", "ZHID", "KFID", "TOKFID", "GDID", "YJYGID"}) {
+      shown.lines_changed =
+          shown.lines_changed || LeadingInteger(head.Get(key)) != LeadingInteger(shown.head->Get(key));
+    }
+    shown.lines_changed =
+        shown.lines_changed || head.Get("RQ").substr(0, 10) != shown.head->Get("RQ").substr(0, 10);
+    // The host numbers only the head of a new document: its lines keep the placeholder until a later
+    // save writes them with the number.
+    if (!shown.lines_changed) {
+      const RowSet unnumbered =
+          documents_.QueryLines("select ID from wxmx where DJID ='" + IdText(head.GetID()) + "' and BH ='" +
+                                std::string(kAutoNumberText) + "' limit 1");
+      shown.lines_changed = unnumbered.GetCount() > 0;
+    }
+  }
+  return documents_.SaveDocument(head, lines, input.options, RowSet(), RowSet(), "", {}, shown);
 }
 
 std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark) {

@@ -3,6 +3,8 @@
 // quantities, taken-over quantities, the stock guard) against the built host.
 #include "client/stock/goods_document_controller.h"
 
+#include <functional>
+
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/testing/desk_host.h"
@@ -245,6 +247,51 @@ TEST_F(GoodsDocumentControllerTest, ARepeatedSaveAddsATakenOverQuantityToItsSour
   ASSERT_EQ(controller_->Save(input, head, lines), "");
   const Row source = session_->data_service().SelectRow("select TYSL from wxmx where ID=8801");
   EXPECT_EQ(LeadingNumber(source.Get("TYSL")), 2);
+}
+
+// A stored document's lines, left as shown, stay as stored unless the head gives them another value
+// they carry (the day counts, the clock time of the save does not) or they still hold the placeholder
+// number of a new document.
+TEST_F(GoodsDocumentControllerTest, LinesLeftAsShownAreWrittenAgainOnlyForAHeadValueTheyCarry) {
+  GoodsSaveInput input = Input("i,o", "2");
+  input.kind_id = "2";
+  Row head;
+  head.Set("KFID", "7101");
+  head.Set("KID", "2");
+  RowSet lines;
+  ASSERT_EQ(controller_->Save(input, head, lines), "");
+  input.document_id = std::to_string(head.GetID());
+  const auto line_id = [&] {
+    return session_->data_service()
+        .SelectRow("select ID from wxmx where DJID=" + input.document_id)
+        .Get("ID");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(GoodsSaveInput&, Row&)> change;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      // The first save left the placeholder number on the lines: the host's number replaces it once.
+      {"the lines' number", [](GoodsSaveInput&, Row&) {}, true},
+      {"nothing", [](GoodsSaveInput&, Row&) {}, false},
+      {"the clock time", [](GoodsSaveInput& in, Row&) { in.time = "18:05"; }, false},
+      {"the day", [](GoodsSaveInput& in, Row&) { in.date = "2026-03-05"; }, true},
+      {"the salesman", [](GoodsSaveInput&, Row& h) { h.Set("YGID", "902"); }, true},
+      {"the number", [](GoodsSaveInput& in, Row&) { in.number = "JH-改号"; }, true},
+  };
+  for (const Case& c : cases) {
+    const Row shown = controller_->LoadHead(input.document_id);
+    Row edited = shown;
+    input.number = shown.Get("BH");
+    input.date = shown.Get("RQ").substr(0, 10);
+    input.stored_lines = lines;
+    c.change(input, edited);
+    input.shown = ShownDocument{.head = &shown, .lines_changed = false};
+    const std::string before = line_id();
+    ASSERT_EQ(controller_->Save(input, edited, lines), "") << c.what;
+    EXPECT_EQ(line_id() != before, c.rewritten) << c.what;
+  }
 }
 
 TEST_F(GoodsDocumentControllerTest, AHandOverTakesOnlyIdsAboveZeroAndItsPartsKeepTheirIds) {

@@ -272,6 +272,7 @@ void GoodsDocumentWindow::LoadDocument() {
   setWindowTitle(caption);
   SetAuditedState(audit_state_ == kGoodsAuditedState);
   RecomputeTotals();
+  shown_lines_ = LinesText();
   HideBusyIndicator();
 }
 
@@ -384,6 +385,20 @@ LinesGrid GoodsDocumentWindow::ReadGrid() const {
   lines.references.resize(static_cast<std::size_t>(std::max(0, grid_->RowCount() - 1)));
   lines.current_row = std::max(grid_->CurrentRow(), 0);
   return lines;
+}
+
+std::string GoodsDocumentWindow::LinesText() const {
+  const LinesGrid grid = ReadGrid();
+  std::string text;
+  for (int row = 1; row <= grid.LastRow(); ++row) {
+    if (!grid.IsTaken(row)) continue;
+    const std::vector<std::string>& cells = grid.rows[static_cast<std::size_t>(row)];
+    for (std::size_t column = 1; column < cells.size(); ++column) text += cells[column] + '\x1f';
+    const std::size_t entry = static_cast<std::size_t>(row) - 1;
+    if (entry < grid.references.size()) text += grid.references[entry];
+    text += '\x1e';
+  }
+  return text;
 }
 
 void GoodsDocumentWindow::WriteGrid(const LinesGrid& lines) {
@@ -646,7 +661,10 @@ std::string GoodsDocumentWindow::SaveDocument() {
   input.stored_lines = stored_lines_;
   input.options = options_;
   const bool stored = LeadingInteger(document_id_) > 0;
-  if (stored) input.shown.head = &shown_row_;
+  if (stored) {
+    input.shown.head = &shown_row_;
+    input.shown.lines_changed = LinesText() != shown_lines_;
+  }
   RowSet lines;
   if (std::string refused = controller_->Save(input, head_row_, lines); !refused.empty()) {
     if (stored) {
@@ -656,6 +674,7 @@ std::string GoodsDocumentWindow::SaveDocument() {
   }
   stored_lines_ = lines;
   shown_row_ = head_row_;
+  shown_lines_ = LinesText();
   document_id_ = std::to_string(head_row_.GetID());
   return {};
 }

@@ -104,6 +104,8 @@ class GoodsDocumentWindow : public ui::Window {
   void SetAuditedState(bool audited);
   // The grid as plain data, and back.
   LinesGrid ReadGrid() const;
+  // The grid's part lines as text (cells, ticks and sources), to tell whether the operator changed them.
+  std::string LinesText() const;
   void WriteGrid(const LinesGrid& lines);
   int ColumnOfKey(std::string_view key) const;
   std::string FieldData(std::string_view key) const;
@@ -139,6 +141,8 @@ class GoodsDocumentWindow : public ui::Window {
   // The head as loaded or last saved: what a save of the stored document leaves as stored when the
   // operator did not change it, and the audit state it holds.
   Row shown_row_;
+  // LinesText() as loaded or last saved.
+  std::string shown_lines_;
   std::string audit_state_;
   ButtonStrip toolbar_;
 

@@ -604,6 +604,42 @@ TEST_F(GoodsDocumentWindowTest, ASaveOfAStoredDocumentKeepsWhatAnotherDeskStored
   }
 }
 
+// Lines the operator left alone keep their stored rows: their ids, what a later document took over
+// from them, and the stock they moved. A changed quantity writes the lines again.
+TEST_F(GoodsDocumentWindowTest, ASaveOfAStoredDocumentWritesItsLinesOnlyWhenTheOperatorChangedThem) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  for (const char* sql : {
+           "insert into wxsj (ID, KID, NO, BH, SH, HJJE, RQ, KFID, DWID, YGID, BZ) values (9203, '2', 9203, "
+           "'JH-9203', '1', -20, '2024-03-01 09:00:00', '7001', '701', '901', '旧摘要')",
+           "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, YGID, DWID, ZHID) values (9203, "
+           "'2', "
+           "604, 2, 10, 20, '2024-03-01 09:00:00', '7001', 'JH-9203', '901', '701', '0')",
+       }) {
+    ASSERT_TRUE(db.Execute(sql)) << db.error();
+  }
+  const std::string line = Value("select ID from wxmx where DJID=9203", "ID");
+  GoodsDocumentWindow* window = Open("2", "9203");
+  ASSERT_NE(window, nullptr);
+  const double stock = Stock(7001, 604);
+  // A later document takes one over from the line meanwhile.
+  ASSERT_TRUE(db.Execute("update wxmx set TYSL = 1 where ID = " + line)) << db.error();
+
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("新摘要")));
+  Press(*window, "save");
+  EXPECT_EQ(Value("select BZ from wxsj where ID=9203", "BZ"), "新摘要");
+  EXPECT_EQ(Value("select ID from wxmx where DJID=9203", "ID"), line);
+  EXPECT_EQ(LeadingNumber(Value("select TYSL from wxmx where DJID=9203", "TYSL")), 1);
+  EXPECT_EQ(Stock(7001, 604), stock);
+
+  ASSERT_TRUE(ui::EditCell(GridOf(*window), 1, Column(*window, QStringLiteral("数量")), QStringLiteral("3")));
+  Press(*window, "save");
+  EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where DJID=9203", "SL")), 3);
+  EXPECT_NE(Value("select ID from wxmx where DJID=9203", "ID"), line);
+  EXPECT_EQ(Stock(7001, 604), stock + 1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(GoodsDocumentWindowTest, TheHeadArrangementIsAskedAndRememberedForTheKind) {
   GoodsDocumentWindow* window = Open("2");
   ASSERT_NE(window, nullptr);
