@@ -69,6 +69,15 @@ std::string DocumentService::TakeBackTakenOver(const Row& line) {
   return "update wxmx set TYSL = TYSL -(" + PlainDecimal(taken) + ") where ID ='" + IdText(source) + "'";
 }
 
+std::string TakeMovedAuditState(const Row& stored, Row& head, Row& shown) {
+  if (stored.GetID() <= 0 || stored.Get("SH") == shown.Get("SH")) return {};
+  for (const char* key : {"SH", "SHYG", "SHRQ"}) {
+    head.Set(key, stored.Get(key));
+    shown.Set(key, stored.Get(key));
+  }
+  return std::string(stored.Get("SH") == "3" ? kAuditedElsewhereText : kAuditStateMovedText);
+}
+
 std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
                                           const RowSet& staff, const RowSet& service_items,
                                           std::string_view /*note*/,

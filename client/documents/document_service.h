@@ -34,13 +34,11 @@ inline constexpr std::string_view kNoPictureDataText = "无图片数据";
 inline constexpr std::string_view kAuditedElsewhereText = "当前单据已审核，不能更改！";
 inline constexpr std::string_view kAuditStateMovedText = "单据审核状态已被他人更改，请重新保存！";
 
-// Why a save that held the audit state it showed was refused, told from the state stored now: ""
-// when it is still the one shown (the refusal had another cause); audited ("3") meanwhile, or audited
-// and taken back, each with its message.
-inline std::string AuditStateRefusal(std::string_view shown_state, std::string_view stored_state) {
-  if (stored_state == shown_state) return {};
-  return std::string(stored_state == "3" ? kAuditedElsewhereText : kAuditStateMovedText);
-}
+// After a save refused while holding the audit state it showed: when the stored head's state moved on
+// from the shown one (audited meanwhile, "3", or audited and taken back), the window's head and shown
+// head take the stored audit (SH, SHYG, SHRQ) and the answer is the message; otherwise "" and nothing
+// is taken (the refusal had another cause).
+std::string TakeMovedAuditState(const Row& stored, Row& head, Row& shown);
 
 // What the window saving a stored document showed, so that its save leaves to other desks what the
 // operator did not change. With no head the save rewrites the whole head and its dependent rows.

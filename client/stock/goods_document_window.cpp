@@ -681,15 +681,10 @@ std::string GoodsDocumentWindow::SaveDocument() {
 
 std::string GoodsDocumentWindow::AuditStateMovedOn() {
   const Row stored = controller_->LoadHead(document_id_);
-  if (stored.GetID() <= 0) return {};
-  std::string moved = AuditStateRefusal(shown_row_.Get("SH"), stored.Get("SH"));
+  std::string moved = TakeMovedAuditState(stored, head_row_, shown_row_);
   if (moved.empty()) return {};
-  // The window takes the audit as stored and locks what an audit locks; taken back meanwhile, the
-  // document is open again and the operator's next save goes through.
-  for (const char* key : {"SH", "SHYG", "SHRQ"}) {
-    head_row_.Set(key, stored.Get(key));
-    shown_row_.Set(key, stored.Get(key));
-  }
+  // Locked as an audit locks it; taken back meanwhile, the document is open again and the operator's
+  // next save goes through.
   audit_state_ = stored.Get("SH");
   SetAuditedState(audit_state_ == kGoodsAuditedState);
   return moved;

@@ -222,15 +222,10 @@ RowSet WorkOrderWindow::ServiceLines() const {
 
 std::string WorkOrderWindow::AuditStateMovedOn() {
   const Row stored = documents_->GetHeadById(WorkOrderGlobals().id);
-  if (stored.GetID() <= 0) return {};
-  std::string moved = AuditStateRefusal(saved_row_.Get("SH"), stored.Get("SH"));
+  std::string moved = TakeMovedAuditState(stored, head_row_, saved_row_);
   if (moved.empty()) return {};
   // The window takes the audit as stored, so that it locks what the audit locks. An order audited
   // and taken back meanwhile is open again: the operator's next save goes through.
-  for (const char* key : {"SH", "SHYG", "SHRQ"}) {
-    head_row_.Set(key, stored.Get(key));
-    saved_row_.Set(key, stored.Get(key));
-  }
   WorkOrderGlobals().audit_state = stored.Get("SH");
   ApplyRightsAndLock();
   return moved;
