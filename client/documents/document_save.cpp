@@ -127,7 +127,15 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   const bool held = id > 0 && shown.head != nullptr;
   const bool writes_staff = !held || shown.staff_changed;
   const bool writes_service_items = !held || shown.service_items_changed;
-  const bool writes_lines = has_kind && (!held || shown.lines_changed);
+  bool writes_lines = has_kind && (!held || shown.lines_changed);
+  if (has_kind && !writes_lines) {
+    // The host numbers only the head of a new document: its lines keep the placeholder until a later
+    // save writes them with the number, whatever else changed.
+    const Row unnumbered = runner_.SelectRow("select ID from wxmx where DJID ='" + reference + "' and BH ='" +
+                                             std::string(kAutoNumberText) + "' limit 0,1");
+    if (!client_.GetLastError().empty()) return client_.GetLastError();
+    writes_lines = unnumbered.GetID() > 0;
+  }
   if (id > 0) {
     // First, so that it locks the head before anything of the save happens.
     if (held) batch.AddStateHeld("wxsj", id, "SH", shown.head->Get("SH"));

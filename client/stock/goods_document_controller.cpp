@@ -313,14 +313,6 @@ std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head
     }
     shown.lines_changed =
         shown.lines_changed || head.Get("RQ").substr(0, 10) != shown.head->Get("RQ").substr(0, 10);
-    // The host numbers only the head of a new document: its lines keep the placeholder until a later
-    // save writes them with the number.
-    if (!shown.lines_changed) {
-      const RowSet unnumbered =
-          documents_.QueryLines("select ID from wxmx where DJID ='" + IdText(head.GetID()) + "' and BH ='" +
-                                std::string(kAutoNumberText) + "' limit 1");
-      shown.lines_changed = unnumbered.GetCount() > 0;
-    }
   }
   return documents_.SaveDocument(head, lines, input.options, RowSet(), RowSet(), "", {}, shown);
 }

@@ -679,6 +679,27 @@ TEST_F(WorkOrderSaveWindowTest, PartLinesLeftAsLoadedKeepTheirStoredRowsAndStock
   EXPECT_EQ(stock(), 7);
 }
 
+// A new order's lines are stored under the placeholder number, the host numbering only its head: a
+// later save that leaves the parts alone still writes them with the order's number.
+TEST_F(WorkOrderSaveWindowTest, LinesStillUnderThePlaceholderGetTheNumberAtTheNextSave) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, BZ) values (1256, '1', "
+          "'WX1256', 12, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
+          warehouse + "', '旧')"));
+  ASSERT_TRUE(
+      Sql("insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID) values (9601, '1256', "
+          "'[自动]', '601', -2, 15, -30, '" +
+          warehouse + "', '1')"));
+  WorkOrderWindow* window = Open("1256");
+  ASSERT_NE(window, nullptr);
+
+  TypeRemark(*window, "新备注");
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(SelectRow("select group_concat(BH) as numbers from wxmx where DJID = '1256'").Get("numbers"),
+            "WX1256");
+}
+
 TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {
   WorkOrderWindow* window = Open("");
   ASSERT_NE(window, nullptr);
@@ -1044,8 +1065,10 @@ class ReworkOrderTest : public WorkOrderSaveWindowTest {
     // The only acceptor (preselected), the source order with its technician, a rework category.
     const char* const statements[] = {
         "insert into ygsj (ID, BH, MC, YWY, XS) values (941, 'S41', '受理甲', '真', '假')",
-        "insert into wxsj (ID, KID, NO, BH, ZH, SH, DWID, KHXM, GDDH, DQPP, PPID, DQLB, DQXH, JH1, BX, RQ) values "
-        "(1501, '1', 1, 'WX1501', '0', '1', '701', '王五', '13800000001', '海尔', '0', '空调', 'KFR-35', 'SN-15', "
+        "insert into wxsj (ID, KID, NO, BH, ZH, SH, DWID, KHXM, GDDH, DQPP, PPID, DQLB, DQXH, JH1, BX, RQ) "
+        "values "
+        "(1501, '1', 1, 'WX1501', '0', '1', '701', '王五', '13800000001', '海尔', '0', '空调', 'KFR-35', "
+        "'SN-15', "
         "'保内', '2024-01-02 10:00')",
         "insert into wxyg (DJID, YGID, WXYTC) values ('1501', '901', '5')",
         "insert into jcxx (LBBM, MC) values ('3020', '重复故障')",
@@ -1066,13 +1089,15 @@ class ReworkOrderTest : public WorkOrderSaveWindowTest {
 
   // Opens a new rework for order 1501 from the list, fines the technician 20, and saves; `editor`
   // drives the work-order editor and `after` queues what follows it.
-  void SaveNewRework(const std::function<void(WorkOrderWindow&)>& editor, const std::function<void()>& after) {
+  void SaveNewRework(const std::function<void(WorkOrderWindow&)>& editor,
+                     const std::function<void()>& after) {
     SetWindowParam(kComplaintOrderParam, "1501");
     bool shown = false;
     dialogs.ModalWindow(QStringLiteral("返修投诉"), [&](ui::Window& window) {
       shown = true;
       QPointer<ui::Window> alive(&window);
-      EXPECT_EQ(ui::TextOf(&window, QStringLiteral("经手人组合框")).value_or(QString()), QStringLiteral("受理甲"));
+      EXPECT_EQ(ui::TextOf(&window, QStringLiteral("经手人组合框")).value_or(QString()),
+                QStringLiteral("受理甲"));
       ASSERT_TRUE(ui::EditCell(*window.Find<ui::Grid>(QStringLiteral("服务人员高级表格")), 1, 4, "20"));
       ASSERT_TRUE(ui::Choose(&window, QStringLiteral("返修类别组合框"), QStringLiteral("重复故障")));
       dialogs.ModalWindow(QStringLiteral("维修安装工单"), [&](ui::Window& opened) {
@@ -1094,7 +1119,8 @@ class ReworkOrderTest : public WorkOrderSaveWindowTest {
     return WorkOrderGlobals().last_saved_id;
   }
   std::string Reworks() {
-    return SelectRow("select group_concat(concat(XID, ':', CHMX) order by ID) as v from ts where WXID='1501'").Get("v");
+    return SelectRow("select group_concat(concat(XID, ':', CHMX) order by ID) as v from ts where WXID='1501'")
+        .Get("v");
   }
 };
 
@@ -1119,7 +1145,8 @@ TEST_F(ReworkOrderTest, ANewReworkStartsItsOrderFromTheSourceOrderAndKeepsItsId)
   EXPECT_EQ(order.Get("KHXM") + "|" + order.Get("JH1") + "|" + order.Get("DQXH"), "王五|SN-15|KFR-35");
   EXPECT_EQ(SelectRow("select concat(YGID, ':', JE, ':', TYPE) as v from ygjlcf where WXID=1501").Get("v"),
             "901:-20:3");
-  EXPECT_EQ(WindowParam(kReworkRemarkParam), "") << "the remark serves the editor only while the record is open";
+  EXPECT_EQ(WindowParam(kReworkRemarkParam), "")
+      << "the remark serves the editor only while the record is open";
   ASSERT_TRUE(Sql("delete from ts where WXID='1501'"));
   ASSERT_TRUE(Sql("delete from ygjlcf where WXID=1501"));
 }
@@ -1129,7 +1156,8 @@ TEST_F(ReworkOrderTest, AnEditorClosedUnsavedAsksAndYesSavesTheRecordWithoutAnOr
     SaveNewRework([](WorkOrderWindow&) {},
                   [&] {
                     dialogs.Message(answer, QStringLiteral("返修新工单未保存，是否继续保存返修信息？"));
-                    if (answer == ui::kAnswerYes) dialogs.Message(ui::kAnswerOk, QStringLiteral("保存完毕！"));
+                    if (answer == ui::kAnswerYes)
+                      dialogs.Message(ui::kAnswerOk, QStringLiteral("保存完毕！"));
                   });
     EXPECT_EQ(Reworks(), answer == ui::kAnswerYes ? ":20 " : "") << answer;
   }
