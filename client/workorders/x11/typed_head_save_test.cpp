@@ -130,5 +130,45 @@ TEST_F(TypedHeadSaveTest, AFieldStillBeingTypedIntoIsStoredByTheSaveButton) {
       << "stored " << StoredOrder("1302").Get("YYRQ");
 }
 
+// Another desk records a visit's result on the open order between the operator's typed saves: each save
+// stores what was typed and leaves the other desk's result; once the other desk audits the order, the
+// next save is refused and stores nothing.
+TEST_F(TypedHeadSaveTest, TypedSavesKeepWhatAnotherDeskStoredAndStopAtItsAudit) {
+  WorkOrderWindow* window = OpenOrder("1303");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  const auto stored = [this](const char* columns) {
+    return session_->data_service().SelectRow(std::string("select ") + columns +
+                                              " from wxsj where ID = 1303");
+  };
+
+  ASSERT_TRUE(Sql("update wxsj set HFJG = '满意', HFRY = '回访员甲' where ID = 1303"));
+  TypeIntoField(head, "JH1", "B-1");
+  display_->Type("\t");
+  ClickSave(*window);
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return stored("JH1").Get("JH1") == "B-1"; }));
+  EXPECT_EQ(stored("HFJG").Get("HFJG"), "满意");
+  EXPECT_EQ(stored("HFRY").Get("HFRY"), "回访员甲");
+
+  ASSERT_TRUE(Sql("update wxsj set JDRQ = '2026-12-03 08:00' where ID = 1303"));
+  TypeIntoField(head, "BXGZ", "no cooling");
+  display_->Type("\t");
+  ClickSave(*window);
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return stored("BXGZ").Get("BXGZ") == "no cooling"; }));
+  EXPECT_EQ(stored("JH1").Get("JH1"), "B-1");
+  EXPECT_EQ(stored("HFJG").Get("HFJG"), "满意");
+  EXPECT_EQ(stored("JDRQ").Get("JDRQ"), "2026-12-03 08:00");
+
+  ASSERT_TRUE(Sql("update wxsj set SH = '3', SHYG = '审核员乙' where ID = 1303"));
+  TypeIntoField(head, "JH1", "C-2");
+  display_->Type("\t");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("当前单据已审核，不能更改！"));
+  ClickSave(*window);
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; })) << "no refusal shown";
+  EXPECT_EQ(stored("JH1").Get("JH1"), "B-1");
+  EXPECT_EQ(stored("SH").Get("SH"), "3");
+  EXPECT_EQ(stored("SHYG").Get("SHYG"), "审核员乙");
+}
+
 }  // namespace
 }  // namespace vz
