@@ -138,7 +138,12 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   }
   if (id > 0) {
     // First, so that it locks the head before anything of the save happens.
-    if (held) batch.AddStateHeld("wxsj", id, "SH", shown.head->Get("SH"));
+    if (held) {
+      batch.AddHeld({.table = "wxsj",
+                     .id = id,
+                     .shown = {{"SH", shown.head->Get("SH")}},
+                     .moved_message = std::string(kAuditStateMovedText)});
+    }
     if (writes_staff) batch.Add("delete from wxyg where DJID ='" + reference + "'");
     if (writes_service_items) batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
     batch.Add("delete from tctx where DJID ='" + reference + "'");

@@ -17,6 +17,13 @@ std::string WhereRefusal(const std::string& statement) {
   return "更新 或 删除 语句中没有【where】关键字。\r\n\r\n  " + statement;
 }
 
+// One check of a hold: the host recognises a compound statement made only of these as one that reads
+// rows, so a batch holding it still runs again after a deadlock.
+std::string RefusalClause(std::string_view select, bool when_found, std::string_view message) {
+  return " IF " + std::string(when_found ? "" : "NOT ") + "EXISTS (" + std::string(select) +
+         ") THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" + EscapeSqlText(message) + "'; END IF;";
+}
+
 }  // namespace
 
 std::string PlainDecimal(double value) {
@@ -43,19 +50,28 @@ std::string StockDeltaLineText(std::string_view warehouse_id, std::string_view p
   return line;
 }
 
-void SaveBatch::AddStateHeld(std::string_view table, long long id, std::string_view column,
-                             std::string_view shown) {
-  // A row that moved on makes the scalar subquery answer two rows, which MariaDB refuses; a row that
-  // still holds the state is only locked.
-  const std::string cell = std::string(table) + "." + std::string(column);
-  Add("update " + std::string(table) + " set " + std::string(column) + " = (select " + cell +
-      " union all select " + cell + ") where ID ='" + std::to_string(id) + "' and ifnull(" + cell +
-      ",'') <> '" + EscapeSqlText(shown) + "'");
+std::string ShownCondition(const HeldRow& row) {
+  std::string condition = "ID = '" + std::to_string(row.id) + "'";
+  for (const ShownValue& value : row.shown) {
+    condition += " and ifnull(" + value.column + ",'') = '" + EscapeSqlText(value.value) + "'";
+  }
+  return condition;
+}
+
+std::string HoldStatement(const HeldRow& row) {
+  // The first check locks the row; the second reads it again under that lock.
+  std::string text = "BEGIN NOT ATOMIC" + RefusalClause("select 1 from " + row.table + " where ID = '" +
+                                                            std::to_string(row.id) + "' for update",
+                                                        false, row.gone_message);
+  if (!row.shown.empty()) {
+    text += RefusalClause("select 1 from " + row.table + " where " + ShownCondition(row), false,
+                          row.moved_message);
+  }
+  return text + " END";
 }
 
 std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message) {
-  return "BEGIN NOT ATOMIC IF " + std::string(when_found ? "" : "NOT ") + "EXISTS (" + std::string(select) +
-         ") THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" + EscapeSqlText(message) + "'; END IF; END";
+  return "BEGIN NOT ATOMIC" + RefusalClause(select, when_found, message) + " END";
 }
 
 std::string SaveBatchResult::GetId(std::string_view placeholder) const {
@@ -67,6 +83,14 @@ std::string SaveBatchResult::GetId(std::string_view placeholder) const {
 
 void SaveBatch::Add(std::string statement) {
   statements_.push_back(std::move(statement));
+}
+
+void SaveBatch::AddHeld(const HeldRow& row) {
+  Add(HoldStatement(row));
+}
+
+void SaveBatch::AddRefusal(std::string_view select, bool when_found, std::string_view message) {
+  Add(RefusalStatement(select, when_found, message));
 }
 
 void SaveBatch::Append(const std::vector<std::string>& statements) {

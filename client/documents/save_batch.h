@@ -30,6 +30,8 @@ inline constexpr std::string_view kEmptyStatementText = "保存的语句中有�
 inline constexpr std::string_view kAmpersandText = "保存的内容中不能有字符“&”，请修改后再保存：";
 // The outcome of a batch that got no reply at all (no link, a failed send).
 inline constexpr std::string_view kNoReplyText = "服务器未连接！";
+// A save of a stored record that another desk deleted meanwhile.
+inline constexpr std::string_view kRecordGoneText = "此单据已被删除，不能保存！";
 
 // The text of a stock line: "_pjkc," + warehouse, part, signed quantity, unit cost, cost mode and
 // fallback cost, each followed by ",". The quantity is a plain decimal number (no exponent, no
@@ -41,10 +43,32 @@ std::string StockDeltaLineText(std::string_view warehouse_id, std::string_view p
 // A quantity, cost or amount as a plain decimal number: "-5", "2.5", "0".
 std::string PlainDecimal(double value);
 
-// A statement that ends its batch with `message` (rolling back all of it) when `select` finds a row, or,
-// with `when_found` false, when it finds none: a save holds, inside its own transaction, the state of a
-// row it was shown and refuses when another desk moved it on meanwhile. Batches that number a document
-// lock the kind first, so a check that follows sees every save of that kind committed before it.
+// What a save holds of a stored row it was shown: that the row still exists, and that each named column
+// still holds the value shown ("" stands for NULL too). Whatever differs ends the save's batch with the
+// operator's message, so nothing of it is stored: a record deleted meanwhile is never saved again and
+// another desk's change is never written over.
+struct ShownValue {
+  std::string column;
+  std::string value;
+};
+struct HeldRow {
+  std::string table;
+  long long id = 0;
+  std::vector<ShownValue> shown;  // none: only the row's existence is held
+  std::string moved_message;      // a shown column holds another value now
+  std::string gone_message = std::string(kRecordGoneText);
+};
+
+// The statement that holds `row`: put first in a batch, it also locks the row to the batch's end, so a
+// second desk's save of it waits for this one and then sees what it stored.
+std::string HoldStatement(const HeldRow& row);
+// The condition a list command puts into its own update or delete so that it acts only on a row still
+// in the state it listed: "ID = '5' and ifnull(SH,'') = '0'".
+std::string ShownCondition(const HeldRow& row);
+// The same routine for a condition that is not one row's columns: a statement that ends its batch with
+// `message` when `select` finds a row, or, with `when_found` false, when it finds none. Batches that
+// number a document lock the kind first, so a check that follows sees every save of that kind
+// committed before it.
 std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message);
 
 // What came back for a sent batch.
@@ -76,11 +100,10 @@ class SaveBatch {
   void AddStockDelta(std::string_view warehouse_id, std::string_view part_id, double quantity,
                      std::string_view unit_cost, std::string_view cost_mode, std::string_view fallback_cost);
 
-  // Holds the state a window showed: a statement that fails the whole batch, so that nothing of it
-  // is stored, when the record's column (an empty one also NULL) no longer holds `shown`. Put first,
-  // it locks the record, so a second desk's batch waits and then fails. The table and column are the
-  // caller's own names; the caller tells the operator why once it has read the state again.
-  void AddStateHeld(std::string_view table, long long id, std::string_view column, std::string_view shown);
+  // Holds what the window showed of a stored row (HoldStatement).
+  void AddHeld(const HeldRow& row);
+  // Holds a condition (RefusalStatement).
+  void AddRefusal(std::string_view select, bool when_found, std::string_view message);
 
   const std::vector<std::string>& statements() const { return statements_; }
   bool empty() const { return statements_.empty(); }

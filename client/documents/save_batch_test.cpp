@@ -167,5 +167,41 @@ TEST_F(SaveBatchOnHost, AFailingStatementLeavesNothingOfTheBatch) {
   EXPECT_EQ(Count("pjkc where PJID='" + std::to_string(part) + "'"), 0);
 }
 
+TEST_F(SaveBatchOnHost, AHeldRowEndsTheBatchWithItsMessageWhenGoneOrMovedOnAndOtherwiseSaves) {
+  const auto stored_head = [&](std::string_view remark) {
+    return Exec("insert into wxsj (BH,KID,NO,SH,BZ) values ('HR','','0','0','" + std::string(remark) + "')");
+  };
+  struct Case {
+    std::string what;
+    std::string other_desk;  // run between the window's read and its save; "{id}" is the row's id
+    std::string expected_error;
+    std::string expected_remark;  // the stored BZ after the save ("" when the row is gone)
+  } cases[] = {
+      {"unchanged", "", "", "saved"},
+      {"a shown column changed", "update wxsj set SH='3' where ID='{id}'", "moved on", "shown"},
+      {"a shown NULL still empty", "update wxsj set SH=NULL where ID='{id}'", "moved on", "shown"},
+      {"another column changed", "update wxsj set ZDYG='b' where ID='{id}'", "", "saved"},
+      {"deleted", "delete from wxsj where ID='{id}'", std::string(kRecordGoneText), ""},
+  };
+  for (const Case& c : cases) {
+    const long long id = stored_head("shown");
+    std::string other = c.other_desk;
+    if (const auto at = other.find("{id}"); at != std::string::npos) other.replace(at, 4, std::to_string(id));
+    if (!other.empty()) Exec(other);
+    SaveBatch save;
+    save.AddHeld(
+        {.table = "wxsj", .id = id, .shown = {{"SH", "0"}, {"BZ", "shown"}}, .moved_message = "moved on"});
+    save.Add("update wxsj set BZ='saved' where ID='" + std::to_string(id) + "'");
+    save.Add("insert into wxmx (DJID,BH) values ('" + std::to_string(id) + "','HR')");
+    const SaveBatchResult result = service_->SendBatch(save);
+    EXPECT_EQ(result.error, c.expected_error) << c.what;
+    EXPECT_EQ(Value("select BZ from wxsj where ID='" + std::to_string(id) + "'", "BZ"), c.expected_remark)
+        << c.what;
+    // Nothing of a refused batch is stored: no line under a head that is gone or moved on.
+    EXPECT_EQ(Count("wxmx where DJID='" + std::to_string(id) + "'"), c.expected_error.empty() ? 1 : 0)
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vz

@@ -91,14 +91,16 @@ FreightCommands FreightCommandsOf(const Row& head) {
 
 RowSet FreightController::ShippingLines(std::string_view document_id) {
   return data_.SelectRows(
-      "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid from wxmx join pjsj on "
+      "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid from wxmx join "
+      "pjsj on "
       "wxmx.PJID=pjsj.ID where XHY = '真' and wxmx.djid ='" +
       IdOf(document_id) + "'");
 }
 
 RowSet FreightController::SignOffLines(std::string_view document_id) {
   return data_.SelectRows(
-      " select wxmx.ID as ID,pjsj.BH as BH,pjsj.MC as MC,pjsj.XH as XH,pjsj.jldw as JLDW,wxmx.XSL as XSL from wxmx "
+      " select wxmx.ID as ID,pjsj.BH as BH,pjsj.MC as MC,pjsj.XH as XH,pjsj.jldw as JLDW,wxmx.XSL as XSL "
+      "from wxmx "
       "join pjsj on pjsj.id = wxmx.pjid where wxmx.djid ='" +
       IdOf(document_id) + "' and wxmx.XHY ='真'");
 }
@@ -116,14 +118,17 @@ std::string FreightController::FreightState(std::string_view document_id) {
 std::string FreightController::Ship(const RowSet& lines, const ShipInput& input) {
   if (Trimmed(input.waybill).empty()) return std::string(kShipNoWaybillText);
   const std::string head = "update wxsj set HFXS='" + EscapeSqlText(input.way) + "',HFSM='" +
-                           EscapeSqlText(input.remark) + "',FJPH='" + EscapeSqlText(input.waybill) + "',BFHR='" +
-                           std::to_string(input.carrier_id > 0 ? input.carrier_id : -1) + "',HFJG='2',FJRQ='" +
-                           EscapeSqlText(input.shipped_at) + "',HFNR='" + EscapeSqlText(input.plate) +
-                           "' where ID ='" + IdOf(input.document_id) + "'";
+                           EscapeSqlText(input.remark) + "',FJPH='" + EscapeSqlText(input.waybill) +
+                           "',BFHR='" + std::to_string(input.carrier_id > 0 ? input.carrier_id : -1) +
+                           "',HFJG='2',FJRQ='" + EscapeSqlText(input.shipped_at) + "',HFNR='" +
+                           EscapeSqlText(input.plate) + "' where ID ='" + IdOf(input.document_id) + "'";
   // Only a waiting document is shipped: one that another desk shipped (or signed) meanwhile keeps
   // its stock and state.
   SaveBatch held;
-  held.AddStateHeld("wxsj", LeadingInteger(IdOf(input.document_id)), "HFJG", "");
+  held.AddHeld({.table = "wxsj",
+                .id = LeadingInteger(IdOf(input.document_id)),
+                .shown = {{"HFJG", ""}},
+                .moved_message = "此单的发货状态已被他人更改，不能再发货！"});
   std::string error = SaveShipment(documents_, lines, {head}, std::move(held));
   if (error.empty()) return error;
   const std::string state = FreightState(input.document_id);
@@ -138,7 +143,8 @@ std::string FreightController::Book(std::string_view document_id, const DateTime
   const DateTime day{date.year, date.month, date.day};
   const DateTime today{now.year, now.month, now.day};
   if (SecondsOf(day) < SecondsOf(today)) return std::string(kShipPastBookingText) + FormatDateText(now, 0);
-  (void)documents_.UpdateHeadFields("YYRQ='" + FormatDateText(date, 0) + "' where ID ='" + IdOf(document_id) + "'");
+  (void)documents_.UpdateHeadFields("YYRQ='" + FormatDateText(date, 0) + "' where ID ='" + IdOf(document_id) +
+                                    "'");
   return data_.GetLastError();
 }
 
@@ -148,8 +154,9 @@ std::string FreightController::SignOff(std::string_view document_id, long long s
   if (signer_id <= 0) return std::string(kSignNoSignerText);
   const std::optional<DateTime> when = StoredDate(Trimmed(entered));
   if (!when) return std::string(kSignBadTimeText);
-  (void)documents_.UpdateHeadFields("HFRY ='" + EscapeSqlText(signer_name) + "',WGRQ='" + FormatDateText(*when, 0) +
-                                    " " + EscapeSqlText(clock) + "',HFJG='3' where ID='" + IdOf(document_id) + "'");
+  (void)documents_.UpdateHeadFields("HFRY ='" + EscapeSqlText(signer_name) + "',WGRQ='" +
+                                    FormatDateText(*when, 0) + " " + EscapeSqlText(clock) +
+                                    "',HFJG='3' where ID='" + IdOf(document_id) + "'");
   return data_.GetLastError();
 }
 

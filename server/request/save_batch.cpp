@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -106,6 +107,20 @@ std::vector<QuotedValue> QuotedValues(std::string_view statement) {
     at = end;
   }
   return values;
+}
+
+// A save's hold of what its window showed: a compound statement made only of checks that end the batch
+// with a message ("IF <condition> THEN SIGNAL ...; END IF;"). It reads rows and nothing else, so a batch
+// holding it may run again after a deadlock like one of plain row statements. Quoted values are blanked
+// first, so a message or value cannot make another statement look like one.
+bool IsHoldStatement(std::string_view statement) {
+  if (!statement.starts_with("BEGIN NOT ATOMIC IF ")) return false;
+  std::string shape(statement);
+  for (const QuotedValue& value : QuotedValues(statement))
+    shape.replace(value.start, value.length, value.length, ' ');
+  static const std::regex kHoldShape(
+      R"(BEGIN NOT ATOMIC( IF [^;]+ THEN SIGNAL SQLSTATE ' +' SET MESSAGE_TEXT = ' *'; END IF;)+ END)");
+  return std::regex_match(shape, kHoldShape);
 }
 
 // The ids a batch has registered, in registration order; a name may appear more than once and the
@@ -358,7 +373,7 @@ class BatchRun {
     }
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
-    rows_only_ = rows_only_ && IsRowStatement(statement);
+    rows_only_ = rows_only_ && (IsRowStatement(statement) || IsHoldStatement(statement));
     if (!mysql_.Execute(statement)) return mysql_.error();
     placeholders_.SettleNewest(mysql_);
     return {};

@@ -744,6 +744,26 @@ TEST_F(SqlVerbsProtocolTest, ASaveGivenUpToEndADeadlockRunsAgainAndAnswersAsOneC
   EXPECT_EQ(Value("select group_concat(ID) from wxsj where KHXM = 'crossed'"), id);
   EXPECT_EQ(Value("select group_concat(S1) from wxyg where DJID = 'zz-saved'"), id);
 
+  // A save that holds what its window showed (a compound of checks that only read) runs again too; a
+  // compound that does anything else is not a hold.
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='held', SH = 0"));
+  const std::string held_id = std::to_string(root_.last_insert_id());
+  const std::string hold =
+      "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from wxsj where ID = '" + held_id +
+      "' for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'gone; END IF;'; END IF;"
+      " IF NOT EXISTS (select 1 from wxsj where ID = '" +
+      held_id +
+      "' and ifnull(SH,'') = '0') THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'moved';"
+      " END IF; END";
+  const std::string held = CrossedByHeavierTransaction(
+      *client,
+      Batch({hold, "update wxsj set KHXM='held and saved' where ID ='" + held_id + "'",
+             "delete from wxyg where DJID ='zz-held'", "insert into wxyg set DJID ='zz-held'"}),
+      "delete from wxyg where DJID ='zz-held-other'", "insert into wxyg set DJID ='zz-held-other'");
+  EXPECT_EQ(Parsed(held).GetValue("code"), "200") << held;
+  EXPECT_EQ(Value("select KHXM from wxsj where ID = " + held_id), "held and saved");
+  EXPECT_EQ(Value("select count(*) from wxyg where DJID = 'zz-held'"), "1");
+
   // A single statement of `upd` outside a transaction is a transaction of its own, and runs again the
   // same way: it changed one row and waited for the other.
   ASSERT_TRUE(root_.Execute("insert into wxyg (DJID, S1) values ('zz-a', '')"));
