@@ -23,6 +23,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/text_sizes.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/field_panel.h"
@@ -496,6 +497,10 @@ std::string WorkOrderWindow::SaveOrder() {
   }
 
   const FeeSummary fees = SummariseFees(ReadGridTexts(*fee_grid_));
+  // The other fees are stored only as this summary: one the column would cut loses fees.
+  if (std::string refusal = TextSizeRefusal(Session().data_client(), "wxsj", "HJFXX", "其它支出", fees.text);
+      !refusal.empty())
+    return refusal;
   head_row_.Set("HJFXX", fees.text);
   head_row_.Set("QTF", fees.total);
   head_row_.Set("DQCS", ParameterText(ReadGridTexts(*param_grid_)));

@@ -466,6 +466,49 @@ TEST_F(WorkOrderSaveWindowTest, ATypedDateThatCannotBeReadIsRefusedNamingItsFiel
   EXPECT_EQ(stored_fault(), "new fault");
 }
 
+// Texts longer than their column, as an operator pastes them: a panel field takes no more than its
+// column holds, so the stored text is the one the window shows; the other fees, stored only as their
+// summary, are refused naming the field when the summary would not fit, and nothing is stored.
+TEST_F(WorkOrderSaveWindowTest, TextsLongerThanTheirColumnAreNeverCutSilently) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BXGZ, WXCS) values "
+          "(1593, '1', 'WX1593', 1, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '', '')"));
+  WorkOrderWindow* window = Open("1593");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  const QString pasted(200, QChar(0x4FEE));  // 200 characters "修"
+  for (const char* key : {"BXGZ", "WXCS"}) {
+    SCOPED_TRACE(key);
+    FieldPanel* panel = nullptr;
+    for (FieldPanel* candidate : {&window->HeadPanel(), &window->FootPanel(), &window->FinancePanel()})
+      if (candidate->FindField(key) > 0) panel = candidate;
+    ASSERT_NE(panel, nullptr);
+    const int field = panel->FindField(key);
+    testing_support::ClickIntoField(*panel, field);
+    panel->EditBox()->selectAll();
+    panel->EditBox()->insert(pasted);
+    panel->CommitEdit();
+    const std::string shown = panel->GetFieldValue(field);
+    EXPECT_LT(QString::fromStdString(shown).size(), pasted.size());
+    ASSERT_TRUE(window->SaveWorkOrder())
+        << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+    EXPECT_EQ(SelectRow(std::string("select ") + key + " as v from wxsj where ID = 1593").Get("v"), shown);
+  }
+
+  // Fifteen fees of 12 or 13 characters each: a summary of 192 characters.
+  for (int row = 1; row <= 15; ++row) {
+    SetCell(*window, "高级表格其它费", row, 1, "运费" + std::to_string(row));
+    SetCell(*window, "高级表格其它费", row, 2, "10");
+    SetCell(*window, "高级表格其它费", row, 3, "用户结算");
+  }
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("【其它支出】内容太长，最多150个字符！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row stored = SelectRow("select HJFXX, QTF from wxsj where ID = 1593");
+  EXPECT_EQ(stored.Get("HJFXX"), "");
+  EXPECT_EQ(LeadingNumber(stored.Get("QTF")), 0);
+}
+
 TEST_F(WorkOrderSaveWindowTest, ATabLeftOpenDuringBatchDispatchReloadsWhenItComesToTheFront) {
   ASSERT_TRUE(Sql(
       "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, PGRQ) values "
