@@ -8,6 +8,7 @@
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
+#include "client/shell/permission.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -49,7 +50,7 @@ std::string SignedAmount(std::string_view typed, bool incoming) {
 }  // namespace
 
 std::string AuditRightOf(std::string_view kind_id) {
-  return "913" + PositiveIdText(kind_id) + "04";
+  return KindRight(kind_id, KindAction::kAudit);
 }
 
 std::string DirectionOf(const DocumentTypeOptions& options) {

@@ -566,13 +566,16 @@ bool WorkOrderWindow::SaveWorkOrder() {
     }
     return true;
   }
-  if (HabitTicked(kNewAfterSaveHabit)) WorkOrderGlobals().id.clear();
+  // The habit starts a new order only for an operator who may add one; the saved order stays shown.
+  if (HabitTicked(kNewAfterSaveHabit) && CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true))
+    WorkOrderGlobals().id.clear();
   LoadWorkOrder();
   HideBusyIndicator();
   return true;
 }
 
 void WorkOrderWindow::OnSaveAndNew() {
+  if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true)) return;
   ShowBusyIndicator();
   const std::string result = SaveOrder();
   if (result.empty()) {
@@ -586,6 +589,7 @@ void WorkOrderWindow::OnSaveAndNew() {
 }
 
 void WorkOrderWindow::OnSaveCopyAndNew() {
+  if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true)) return;
   ShowBusyIndicator(this);
   const std::string result = SaveOrder();
   HideBusyIndicator();

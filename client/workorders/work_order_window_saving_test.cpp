@@ -961,10 +961,11 @@ TEST_F(WorkOrderSaveWindowTest, RightsDecideTabsFieldsAndColumns) {
   session_->settings().SetReceiverFixed("");
   window->Destroy();
 
-  // An operator with only some rights: first enabled tab, the completion lock without the stamp.
+  // An operator with only some rights (among them editing orders, which opening a stored one takes):
+  // first enabled tab, the completion lock without the stamp.
   const Row administrator = session_->current_staff;
   session_->current_staff.SetID(901);
-  session_->current_staff.Set("QX", "#21025=1#21017=1#21024=1#2109=1");
+  session_->current_staff.Set("QX", "#913102=1#21025=1#21017=1#21024=1#2109=1");
   window = Open("1501");
   ASSERT_NE(window, nullptr);
   auto* tabs = window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"));
