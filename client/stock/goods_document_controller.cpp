@@ -319,8 +319,12 @@ std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head
 }
 
 std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark) {
-  return documents_.UpdateHeadFields("BZ='" + EscapeSqlText(remark) + "' where ID='" +
-                                     IdText(LeadingInteger(document_id)) + "'");
+  // Held as every save of a stored document is: the remark of a document deleted meanwhile is not saved.
+  SaveBatch batch;
+  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(document_id)});
+  batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" +
+            IdText(LeadingInteger(document_id)) + "'");
+  return documents_.SendBatch(batch).error;
 }
 
 std::string GoodsDocumentController::Audit(const GoodsAuditInput& input, std::string_view /*audit_time*/) {

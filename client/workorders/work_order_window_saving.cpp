@@ -280,9 +280,11 @@ std::string WorkOrderWindow::SaveOrder() {
 
   // An audited order keeps everything but its remark.
   if (state.audit_state == "3") {
-    const std::string answer =
-        documents_->UpdateHeadFields("BZ='" + EscapeSqlText(remark) + "' where ID='" + order_id + "'");
-    if (!answer.empty()) return answer;
+    // Held as every save of a stored order is: the remark of an order deleted meanwhile is not saved.
+    SaveBatch batch;
+    batch.AddHeld({.table = "wxsj", .id = PositiveId(state.id)});
+    batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" + order_id + "'");
+    if (const std::string answer = documents_->SendBatch(batch).error; !answer.empty()) return answer;
     head_row_.Set("BZ", remark);
     saved_row_.Set("BZ", remark);
     return std::string(kAuditedRemarkSavedText);
