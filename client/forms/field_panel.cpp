@@ -46,7 +46,7 @@ struct FieldPanel::Binding : QObject {
     const PanelField* field = panel_->FieldAt(panel_->GetActiveFieldIndex());
     auto* box = qobject_cast<QLineEdit*>(edit_box_.data());
     const bool date = field && (field->input_type == "6" || field->input_type == "7");
-    return box && date && field->read_only != 1 && RefuseDateBoxKey(*box, key);
+    return box && date && field->read_only != 1 && RefuseDateBoxKey(*box, key, true);
   }
 
   ~Binding() override {
