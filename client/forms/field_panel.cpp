@@ -275,7 +275,11 @@ void FieldPanel::SetFieldWidth(int index, int width) {
 }
 
 void FieldPanel::SetFieldReadOnly(int index, int read_only) {
-  if (PanelField* field = FieldAt(index)) field->read_only = read_only;
+  PanelField* field = FieldAt(index);
+  if (!field || field->read_only == read_only) return;
+  field->read_only = read_only;
+  // The value is drawn grey while it cannot be edited: a field unlocked or locked shows it at once.
+  DrawFieldText(canvas_, field->rect, field->value, field->read_only);
 }
 
 void FieldPanel::SetFieldValue(int index, std::string_view value) {
