@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <map>
 
 #include "platform/ui/color.h"
@@ -256,25 +255,16 @@ BalloonTip::BalloonTip(QWidget* parent)
 
 void BalloonTip::ShowAt(const QPoint& screen_position, const QString& hypertext) {
   box_->SetHypertext(hypertext);
-  move(screen_position);
-  FitToText();
-  show();
-  raise();
-  // A balloon shown for the first time takes the font it is drawn with only now: measured before, its
-  // text would come out wider than the balloon.
-  FitToText();
-}
-
-void BalloonTip::FitToText() {
   QTextDocument* document = box_->document();
-  document->setDefaultFont(box_->font());
   document->adjustSize();
-  const QSizeF text = document->size();
-  QSize content = QSize(int(std::ceil(text.width())), int(std::ceil(text.height()))) + QSize(2, 2);
-  if (QScreen* screen = QApplication::screenAt(pos())) {
+  QSize content = document->size().toSize() + QSize(2, 2);
+  if (QScreen* screen = QApplication::screenAt(screen_position)) {
     content = content.boundedTo(screen->availableSize() / 2);
   }
-  if (size() != content + QSize(2, 2)) resize(content + QSize(2, 2));
+  resize(content + QSize(2, 2));
+  move(screen_position);
+  show();
+  raise();
 }
 
 void BalloonTip::ShowAtCursor(const QString& hypertext) {

@@ -70,9 +70,6 @@ class BalloonTip : public QFrame {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  // The balloon sized to its text in the font the box draws it with.
-  void FitToText();
-
   HypertextBox* box_;
 };
 
