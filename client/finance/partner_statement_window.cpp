@@ -1,9 +1,11 @@
 #include "client/finance/partner_statement_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,7 +88,8 @@ PartnerStatementWindow::PartnerStatementWindow() : controller_(Session()) {
 
   connect(pick, &QPushButton::clicked, this, &PartnerStatementWindow::PickPartner);
   connect(tally, &QPushButton::clicked, this, &PartnerStatementWindow::Tally);
-  connect(export_grid, &QPushButton::clicked, this, [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
+  connect(export_grid, &QPushButton::clicked, this,
+          [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
   connect(print, &QPushButton::clicked, this, [this] { (void)grid_->PrintPreview(this); });
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) { OpenDocument(row); });
   ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
@@ -119,22 +122,24 @@ void PartnerStatementWindow::FillFilterBoxes() {
 }
 
 void PartnerStatementWindow::SetUpStatementGrid() {
-  SetUpGrid(*grid_, kStatementRowHeight, 1, {40, 110, 160, 120, 60, 100, 80, 150, 100, 100, 80, 80, 200, 0},
-            {QStringLiteral("行号"), QStringLiteral("单位编号"), QStringLiteral("单位名称"),
-             QStringLiteral("单位电话"), QStringLiteral("经手人"), QStringLiteral("日期"), QStringLiteral("单据类型"),
-             QStringLiteral("单据编号"), QStringLiteral("金额"), QStringLiteral("款项"), QStringLiteral("优惠"),
-             QStringLiteral("余额"), QStringLiteral("备注"), QStringLiteral("id")});
+  SetUpGrid(
+      *grid_, kStatementRowHeight, 1, {40, 110, 160, 120, 60, 140, 80, 150, 100, 100, 80, 80, 200, 0},
+      {QStringLiteral("行号"), QStringLiteral("单位编号"), QStringLiteral("单位名称"),
+       QStringLiteral("单位电话"), QStringLiteral("经手人"), QStringLiteral("日期"),
+       QStringLiteral("单据类型"), QStringLiteral("单据编号"), QStringLiteral("金额"), QStringLiteral("款项"),
+       QStringLiteral("优惠"), QStringLiteral("余额"), QStringLiteral("备注"), QStringLiteral("id")});
 }
 
 // The goods detail has its columns and no rows yet.
 void PartnerStatementWindow::SetUpGoodsDetailGrid() {
   SetUpGrid(*grid_, kStatementRowHeight, 1,
-            {40, 100, 100, 60, 40, 100, 80, 150, 100, 100, 60, 60, 70, 100, 80, 100, 200, 0},
+            {40, 100, 100, 60, 40, 140, 80, 150, 100, 100, 60, 60, 70, 100, 80, 100, 200, 0},
             {QStringLiteral("行号"), QStringLiteral("单位编号"), QStringLiteral("单位名称"),
-             QStringLiteral("单位电话"), QStringLiteral("经手人"), QStringLiteral("日期"), QStringLiteral("单据类型"),
-             QStringLiteral("单据编号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
-             QStringLiteral("商品单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"),
-             QStringLiteral("款项"), QStringLiteral("余额"), QStringLiteral("备注"), QStringLiteral("id")});
+             QStringLiteral("单位电话"), QStringLiteral("经手人"), QStringLiteral("日期"),
+             QStringLiteral("单据类型"), QStringLiteral("单据编号"), QStringLiteral("商品编号"),
+             QStringLiteral("商品名称"), QStringLiteral("商品单位"), QStringLiteral("数量"),
+             QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("款项"), QStringLiteral("余额"),
+             QStringLiteral("备注"), QStringLiteral("id")});
 }
 
 void PartnerStatementWindow::Tally() {
@@ -158,10 +163,14 @@ void PartnerStatementWindow::ShowPage(int page) {
   ShowListPage({this, grid_, footer_},
                [&] {
                  const PartnerStatementPage shown = controller_.ShowPage(page);
+                 // 行号 numbers the statement's lines across its pages.
+                 long long number = std::max(0LL, static_cast<long long>(shown.pager.GetCurrentPage()) - 1) *
+                                    std::max(0, shown.pager.GetPageSize());
                  for (const PartnerStatementLine& line : shown.lines) {
                    const int row = AppendGridRow(*grid_, kStatementRowHeight);
+                   const std::string line_number = std::to_string(++number);
                    SetRowTexts(*grid_, row,
-                               {nullptr, &line.partner_number, &line.partner_name, nullptr, nullptr,
+                               {&line_number, &line.partner_number, &line.partner_name, nullptr, nullptr,
                                 &line.date, &line.kind, &line.number, &line.amount, &line.payment,
                                 &line.discount, &line.balance, &line.remark, &line.id});
                  }

@@ -88,8 +88,11 @@ int VirtualKeyCode(int qt_key) {
   return qt_key > 0 && qt_key < 0x80 ? qt_key : 0;
 }
 
-bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key) {
+bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key, bool may_clear) {
   const int code = VirtualKeyCode(key.key());
+  if (may_clear && (code == 8 || code == 46) && !edit_box.text().isEmpty() &&
+      edit_box.selectedText() == edit_box.text())
+    return false;
   const bool typing = !key.text().isEmpty() && key.text().front().isPrint();
   if (typing && IsDateSeparator(key.text().front())) {
     StepOverSeparator(edit_box);

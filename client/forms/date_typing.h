@@ -22,13 +22,15 @@ int HandleDateEditKey(QLineEdit& edit_box, int key_code);
 int VirtualKeyCode(int qt_key);
 // A key pressed in a date box, by the rule above: true when the box's own handling must not see it (it
 // was refused, or it was a separator stepped over). Enter, Tab and the like keep their own handling, so
-// that the box never holds the keyboard.
-bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key);
+// that the box never holds the keyboard. A box that may be left empty (`may_clear`, the optional dates
+// of the field panels) lets Backspace and Delete through when its whole text is selected (Ctrl+A): the
+// box is then emptied.
+bool RefuseDateBoxKey(QLineEdit& edit_box, const QKeyEvent& key, bool may_clear = false);
 // Tab, Shift+Tab and Enter: the keys that move on from a box, which even a lock that refuses all typing
 // into a date box lets through.
 bool IsMoveOnKey(const QKeyEvent& key);
 // The refusal of a save whose panels hold a date that cannot be read: a date the operator typed that the
-// panel could not read (it keeps the empty date "0000-00-00" in its place), or a text that is no date.
+// panel could not read (the field keeps it as typed), or a text that is no date.
 // "【" + the first such field's caption + "】 信息日期格式错误！"; "" when every date field holds a date, the
 // empty date or nothing. Every window that saves date fields of its panels asks it before it stores.
 std::string UnreadableDateMessage(std::initializer_list<const FieldPanel*> panels);

@@ -46,7 +46,7 @@ struct FieldPanel::Binding : QObject {
     const PanelField* field = panel_->FieldAt(panel_->GetActiveFieldIndex());
     auto* box = qobject_cast<QLineEdit*>(edit_box_.data());
     const bool date = field && (field->input_type == "6" || field->input_type == "7");
-    return box && date && field->read_only != 1 && RefuseDateBoxKey(*box, key);
+    return box && date && field->read_only != 1 && RefuseDateBoxKey(*box, key, true);
   }
 
   ~Binding() override {
@@ -280,7 +280,11 @@ void FieldPanel::SetFieldWidth(int index, int width) {
 }
 
 void FieldPanel::SetFieldReadOnly(int index, int read_only) {
-  if (PanelField* field = FieldAt(index)) field->read_only = read_only;
+  PanelField* field = FieldAt(index);
+  if (!field || field->read_only == read_only) return;
+  field->read_only = read_only;
+  // The value is drawn grey while it cannot be edited: a field unlocked or locked shows it at once.
+  DrawFieldText(canvas_, field->rect, field->value, field->read_only);
 }
 
 void FieldPanel::SetFieldValue(int index, std::string_view value) {

@@ -126,7 +126,8 @@ void FieldPanel::PrepareEditBox(const PanelField& field) {
   edit.setEchoMode(IsMasked(field) ? QLineEdit::Password : QLineEdit::Normal);
   if (IsDateField(field)) {
     edit.setMaxLength(forms::DateFieldLength(field.input_type));
-    edit.setText(ToQString(forms::DateFieldText(field.value, field.input_type)));
+    edit.setText(
+        ToQString(field.unreadable_date ? field.value : forms::DateFieldText(field.value, field.input_type)));
   } else {
     // Only a typed text is what its column stores; a pick or lookup field shows a name for an ID.
     const bool stores_text = !IsMasked(field) && !IsPickOnly(field) && !IsLookupField(field);
@@ -159,8 +160,9 @@ void FieldPanel::CommitEdit(int, int) {
   std::string text = edit_box_->text().toStdString();
   bool unreadable = false;
   if (IsDateField(field)) {
+    // A date that cannot be read stays as typed, shown and refused by the save, until the operator
+    // corrects it or clears the field.
     unreadable = UnreadableAfterEdit(field, *edit_box_);
-    if (!forms::IsAcceptedDateText(text)) text = forms::DateFieldText(text, field.input_type);
   } else if (!field.input_type.empty() && lookup_keys_.find("'" + field.key + "'") != std::string::npos) {
     // A lookup field keeps no text typed without a picked record; clearing the text drops the record.
     if (std::fabs(LeadingNumber(field.data)) > kNumberTolerance) {

@@ -394,8 +394,9 @@ TEST_F(FieldPanelTest, DateFieldsStartAndCommitOnlyPossibleDates) {
   Click(InCell(3));
   TypeText(QStringLiteral("2024-13-01"));
   Click(Elsewhere());
-  EXPECT_EQ(panel_.GetFieldValue(3), "0000-00-00");
+  EXPECT_EQ(panel_.GetFieldValue(3), "2024-13-01");  // kept as typed, for the save to refuse
   Click(InCell(3));
+  EXPECT_EQ(edit_->text(), QStringLiteral("2024-13-01")) << "back in the field, the typed date is corrected";
   TypeText(QStringLiteral("2024-02-29"));
   Click(Elsewhere());
   EXPECT_EQ(panel_.GetFieldValue(3), "2024-02-29");
@@ -429,7 +430,7 @@ TEST_F(FieldPanelTest, ADateTypedThatCannotBeReadIsRefusedAtSaveUntilTheFieldHol
   Click(InCell(2));
   TypeText(QStringLiteral("2024-13-05 10:00"));
   Click(Elsewhere());
-  EXPECT_EQ(panel_.GetFieldValue(2), "0000-00-00 00:00");
+  EXPECT_EQ(panel_.GetFieldValue(2), "2024-13-05 10:00");
   EXPECT_EQ(refusal(), "【预约时间】 信息日期格式错误！");
   panel_.CommitEdit();  // the save commits again: the field stays refused
   EXPECT_EQ(refusal(), "【预约时间】 信息日期格式错误！");

@@ -1,9 +1,11 @@
 #include "client/reports/document_printing.h"
 
+#include <QFontMetrics>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -38,7 +40,8 @@ int GridPixels(int tenths) {
 QPageSize PaperSize(const SheetPrintSettings& settings) {
   const int paper = settings.paper;
   if ((paper == -1 || paper > 999) && settings.custom_width > 0 && settings.custom_height > 0)
-    return QPageSize(QSizeF(settings.custom_width / 10.0, settings.custom_height / 10.0), QPageSize::Millimeter);
+    return QPageSize(QSizeF(settings.custom_width / 10.0, settings.custom_height / 10.0),
+                     QPageSize::Millimeter);
   switch (paper) {
     case 1:
       return QPageSize(QPageSize::A3);
@@ -146,14 +149,46 @@ QPageSize PrintPaperSize(const SheetPrintSettings& settings) {
 
 namespace {
 
-// The sheet as the toolkit grid prints it: no title rows, no lines but the sheet's own borders.
-std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
-  auto grid = std::make_unique<ui::Grid>();
-  ShowSheetOnGrid(sheet, *grid);
-  return grid;
+// The space the grid leaves between a cell's text and its left and right edges.
+constexpr int kCellTextPadding = 3;
+
+// A row is made as tall as the text of its cells needs once the values are in: a value longer than its
+// cell (a brand in two scripts) wraps onto further lines, which the row's designed height would cut off.
+// Merged areas over several rows keep their heights.
+void FitRowsToTheirText(ui::Grid& grid) {
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    int needed = grid.RowHeight(row);
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+      const QRect area = grid.MergedArea(row, column);
+      if (area.top() != row || area.left() != column || area.height() > 1) continue;
+      const ui::GridCell cell = grid.Cell(row, column);
+      if (cell.type == ui::CellType::Picture || cell.text.isEmpty()) continue;
+      int width = 0;
+      for (int c = area.left(); c <= area.right(); ++c) width += grid.ColumnWidth(c);
+      // As the grid draws on paper: the point size in pixels of 96 to the inch.
+      QFont font = grid.font();
+      if (cell.font_size > 0) font.setPointSize(cell.font_size);
+      font.setBold((cell.font_flags & ui::kFontBold) != 0);
+      font.setItalic((cell.font_flags & ui::kFontItalic) != 0);
+      if (font.pointSizeF() > 0) font.setPixelSize(qRound(font.pointSizeF() * 96 / 72));
+      const QRect text =
+          QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, width - 2 * kCellTextPadding), 0),
+                                          int(cell.alignment) | Qt::TextWordWrap, cell.text);
+      needed = std::max(needed, text.height() + 2);
+    }
+    if (needed > grid.RowHeight(row)) grid.SetRowHeight(row, needed);
+  }
 }
 
 }  // namespace
+
+// No title rows and no lines but the sheet's own borders.
+std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet) {
+  auto grid = std::make_unique<ui::Grid>();
+  ShowSheetOnGrid(sheet, *grid);
+  FitRowsToTheirText(*grid);
+  return grid;
+}
 
 std::string TodayText() {
   DateTime now = LastDateTime();

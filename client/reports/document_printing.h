@@ -5,6 +5,7 @@
 // in their own list); PreviewPrintSheet shows a sheet the caller filled itself.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ bool PrintWithTemplate(std::string_view template_id, std::string_view document_i
 void ShowSheetOnGrid(const PrintSheet& sheet, ui::Grid& grid, double zoom = 1.0);
 // The paper a sheet prints on: a standard paper by its number, a custom paper by its size, else A4.
 QPageSize PrintPaperSize(const SheetPrintSettings& settings);
+
+// The grid a filled sheet prints from: as ShowSheetOnGrid shows it, each row as tall as the text its
+// cells wrap onto.
+std::unique_ptr<ui::Grid> MakePrintGrid(const PrintSheet& sheet);
 
 // The print preview of a filled sheet, with its paper, orientation and margins; true when printed.
 bool PreviewPrintSheet(const PrintSheet& sheet, QWidget* owner = nullptr);

@@ -141,7 +141,8 @@ FollowUpListWindow::FollowUpListWindow() {
 }
 
 void FollowUpListWindow::OnCreate() {
-  SetUpGrid(*grid_, 22, 1, {90, 100, 70, 70, 90, 70, 120, 80, 100, 130, 80, 80, 80, 60, 80, 0},
+  // Order numbers, dates with their time and phones show whole.
+  SetUpGrid(*grid_, 22, 1, {150, 100, 70, 70, 140, 70, 120, 110, 110, 130, 140, 80, 80, 60, 80, 0},
             {QStringLiteral("维修编号"), QStringLiteral("客户名称"), QStringLiteral("回访结果"),
              QStringLiteral("回访形式"), QStringLiteral("接机日期"), QStringLiteral("维护措施"),
              QStringLiteral("用户地址"), QStringLiteral("电话"), QStringLiteral("移动电话"),

@@ -39,12 +39,20 @@ constexpr int kPanelHeight = 100;
 constexpr int kFooterHeight = 24;
 constexpr int kIdColumn = 13;
 // The listed columns after the tick column and their fields; 服务人员 stays empty, the hidden last
-// column holds the order's ID.
-constexpr const char* kColumns[][3] = {
-    {"维修单号", "BH", "80"},   {"厂编号", "CPBH", "100"},  {"客户名称", "KHXM", "120"}, {"状态", "HHZT", "100"},
-    {"单据类型", "DJLX", "80"}, {"故障现象", "GZYY", "120"}, {"用户地址", "LXDZ", "120"}, {"电话", "GDDH", "80"},
-    {"品牌", "DQPP", "80"},     {"型号", "DQXH", "80"},     {"完工日期", "WGRQ", "80"},  {"服务人员", "", "80"},
-    {"", "ID", "0"}};
+// column holds the order's ID. Order numbers, phones and dates with their time show whole.
+constexpr const char* kColumns[][3] = {{"维修单号", "BH", "150"},
+                                       {"厂编号", "CPBH", "100"},
+                                       {"客户名称", "KHXM", "120"},
+                                       {"状态", "HHZT", "100"},
+                                       {"单据类型", "DJLX", "80"},
+                                       {"故障现象", "GZYY", "120"},
+                                       {"用户地址", "LXDZ", "120"},
+                                       {"电话", "GDDH", "110"},
+                                       {"品牌", "DQPP", "80"},
+                                       {"型号", "DQXH", "80"},
+                                       {"完工日期", "WGRQ", "140"},
+                                       {"服务人员", "", "80"},
+                                       {"", "ID", "0"}};
 constexpr std::string_view kDateFieldMenu =
     "日期选择：<br><br><hr color=red><br><a event=WGRQ>→  完工日期</a><br><br><a event=FJRQ>→  "
     "发件日期</a><br><br>";
@@ -150,7 +158,8 @@ OrderPickerWindow::OrderPickerWindow() {
     balloon_->ShowAt(date_button_->mapToGlobal(QPoint(date_button_->width(), date_button_->height() + 30)),
                      Q(kDateFieldMenu));
   });
-  connect(panel_, &QWidget::customContextMenuRequested, this, [this] { balloon_->ShowAtCursor(Q(kClearMenu)); });
+  connect(panel_, &QWidget::customContextMenuRequested, this,
+          [this] { balloon_->ShowAtCursor(Q(kClearMenu)); });
   connect(balloon_, &ui::BalloonTip::LinkClicked, this, [this](const QString& link) {
     balloon_->Hide();
     OnBalloonLink(S(link));
@@ -187,7 +196,8 @@ void OrderPickerWindow::OnCreate() {
   FillComboFromTable(data, "dqpp", *brand_, "MC", condition, -1);
   condition.clear();
   FillComboFromTable(data, "dqlb", *category_, "MC", condition, -1);
-  for (QComboBox* box : {store_, order_type_, status_, technician_, brand_, category_}) box->setCurrentIndex(-1);
+  for (QComboBox* box : {store_, order_type_, status_, technician_, brand_, category_})
+    box->setCurrentIndex(-1);
 
   const std::string partner = WindowParam(kOrderPickerPartnerParam);
   if (LeadingInteger(partner) > 0) SelectComboItemById(data, "khsj", *partner_, partner);
@@ -305,7 +315,8 @@ void OrderPickerWindow::ChoosePartner() {
 void OrderPickerWindow::OnResize() {
   panel_->setGeometry(0, kButtonRowHeight + 2, width(), kPanelHeight);
   const int top = panel_->geometry().bottom() + 1 - 3;
-  grid_->setGeometry(0, top, width(), std::max(60, height() - kButtonRowHeight - kPanelHeight - kFooterHeight));
+  grid_->setGeometry(0, top, width(),
+                     std::max(60, height() - kButtonRowHeight - kPanelHeight - kFooterHeight));
   all_->move(3, 3);
   footer_->setGeometry(0, grid_->geometry().bottom() + 1, width(), kFooterHeight);
 }

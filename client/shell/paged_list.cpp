@@ -1,5 +1,11 @@
 #include "client/shell/paged_list.h"
 
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QVariant>
+
+#include <algorithm>
+
 #include "client/shell/busy_indicator.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
@@ -8,6 +14,47 @@
 #include "platform/ui/hypertext.h"
 
 namespace vz {
+
+namespace {
+
+// What the footer counted at its load, kept on the footer itself.
+constexpr char kLoadedTotalProperty[] = "vzLoadedTotal";
+constexpr char kLoadedRowsProperty[] = "vzLoadedRows";
+constexpr char kTrackedGridProperty[] = "vzTrackedGrid";
+
+int DataRows(const ui::Grid& grid) {
+  return grid.RowCount() - std::min(grid.TitleRows(), grid.RowCount());
+}
+
+}  // namespace
+
+void TrackListFooter(ui::Grid& grid, ui::HypertextBox& footer) {
+  const std::optional<long long> total = FooterTotal(footer.Hypertext().toStdString());
+  footer.setProperty(kLoadedTotalProperty, total ? QVariant(*total) : QVariant());
+  footer.setProperty(kLoadedRowsProperty, DataRows(grid));
+  // One connection per grid and footer, made at the first load.
+  if (footer.property(kTrackedGridProperty).value<QObject*>() == &grid) return;
+  footer.setProperty(kTrackedGridProperty, QVariant::fromValue<QObject*>(&grid));
+  const QPointer<ui::Grid> tracked(&grid);
+  const QPointer<ui::HypertextBox> box(&footer);
+  const auto recount = [tracked, box] {
+    if (tracked && box && box->property(kTrackedGridProperty).value<QObject*>() == tracked.data())
+      RecountListFooter(*tracked, *box);
+  };
+  QAbstractItemModel* model = grid.model();
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, &footer, recount);
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, &footer, recount);
+  QObject::connect(model, &QAbstractItemModel::modelReset, &footer, recount);
+}
+
+void RecountListFooter(ui::Grid& grid, ui::HypertextBox& footer) {
+  const QVariant total = footer.property(kLoadedTotalProperty);
+  const QVariant rows = footer.property(kLoadedRowsProperty);
+  if (!total.isValid() || !rows.isValid()) return;
+  const long long now = std::max(0LL, total.toLongLong() + DataRows(grid) - rows.toInt());
+  const QString text = QString::fromStdString(FooterWithTotal(footer.Hypertext().toStdString(), now));
+  if (text != footer.Hypertext()) footer.SetHypertext(text);
+}
 
 void ShowListPage(const PagedListControls& list, const std::function<ListPageOutcome()>& write_rows,
                   const PagedListStyle& style) {
@@ -20,10 +67,12 @@ void ShowListPage(const PagedListControls& list, const std::function<ListPageOut
     if (style.footer_on_failure == FooterOnFailure::kBeforeMessage) list.footer->SetHypertext(footer);
     ShowMessageBox(QString::fromStdString(outcome.error));
     if (style.footer_on_failure == FooterOnFailure::kAfterMessage) list.footer->SetHypertext(footer);
+    if (style.footer_on_failure != FooterOnFailure::kLeft) TrackListFooter(*list.grid, *list.footer);
     return;
   }
   if (style.read_only) list.grid->SetReadOnly(list.grid->All(), true);
   list.footer->SetHypertext(footer);
+  TrackListFooter(*list.grid, *list.footer);
   if (style.busy_indicator) HideBusyIndicator();
 }
 

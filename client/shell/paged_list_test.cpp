@@ -2,6 +2,8 @@
 // in which order the indicator, the message and the footer come, and the footer's page links.
 #include "client/shell/paged_list.h"
 
+#include "client/shell/grid_utilities.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -106,6 +108,43 @@ TEST_F(PagedListTest, WritesOneRowPerRecordNumberedOnThePageThenThePagersFooter)
     EXPECT_EQ(footer_->Hypertext().toStdString(), BuildPagerHtml(pager));
     EXPECT_EQ(BusyIndicatorWindow(), nullptr);
   }
+}
+
+// After a load, rows the window adds (a saved record) or removes (a deleted one) are counted by the
+// footer, with the pages they make; a footer text set again keeps the count, and the next load counts
+// afresh.
+TEST_F(PagedListTest, TheFooterCountsTheRowsAddedOrRemovedAfterTheLoad) {
+  const auto count_of = [this] {
+    const std::optional<long long> total = FooterTotal(footer_->Hypertext().toStdString());
+    return total ? *total : -1;
+  };
+  const auto show = [this](std::vector<std::string> names, long long total) {
+    ShowPagedRecords(
+        Controls(), [&](std::string&) { return PageOf(names, total); },
+        [this](int i, const Row& record) { grid_->SetText(i, 1, QString::fromStdString(record.Get("MC"))); });
+  };
+  show({"甲", "乙"}, 4);  // page 2 of 2
+  ASSERT_EQ(count_of(), 4);
+  InsertGridRowAt(*grid_, 1);
+  EXPECT_EQ(count_of(), 5);
+  EXPECT_NE(footer_->Hypertext().indexOf(QStringLiteral("共[3]页，当前第[2]页")), -1)
+      << footer_->Hypertext().toStdString();
+  grid_->RemoveRow(1);
+  grid_->RemoveRow(1);
+  EXPECT_EQ(count_of(), 3);
+  const QString shown = footer_->Hypertext();
+  RecountListFooter(*grid_, *footer_);
+  EXPECT_EQ(footer_->Hypertext(), shown) << "a count already right stays";
+
+  show({}, 0);  // an empty list, then the first record saved into it
+  ASSERT_EQ(count_of(), 0);
+  InsertGridRowAt(*grid_, 1);
+  EXPECT_EQ(count_of(), 1);
+  EXPECT_NE(footer_->Hypertext().indexOf(QStringLiteral("共[1]页，当前第[1]页")), -1)
+      << footer_->Hypertext().toStdString();
+  footer_->SetHypertext(QString::fromStdString(BuildPagerHtml(PageOf({}, 0))));  // written again as loaded
+  RecountListFooter(*grid_, *footer_);
+  EXPECT_EQ(count_of(), 1);
 }
 
 TEST_F(PagedListTest, AFailedLoadClosesTheIndicatorShowsTheErrorAndWritesNoRows) {

@@ -1,5 +1,7 @@
 #include "client/shell/paging_footer.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 
 namespace vz {
@@ -35,6 +37,60 @@ std::string BuildPagerHtml(Pager pager) {
     html += page == current ? Cell(number) : Cell(PageLink(page, number));
   }
   return html + "</tr></table>";
+}
+
+namespace {
+
+// The number between the brackets of the first "<before>[n]<after>" at or after from; its bracket
+// positions in open and close.
+std::optional<long long> BracketedNumber(std::string_view text, std::string_view before,
+                                         std::string_view after, std::size_t from, std::size_t& open,
+                                         std::size_t& close) {
+  const std::string head = std::string(before) + "[";
+  for (std::size_t at = text.find(head, from); at != std::string_view::npos; at = text.find(head, at + 1)) {
+    open = at + before.size();
+    close = text.find(']', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = text.substr(open + 1, close - open - 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    if (text.substr(close + 1, after.size()) != after) continue;
+    return LeadingInteger(digits);
+  }
+  return std::nullopt;
+}
+
+void ReplaceBracketed(std::string& text, std::size_t open, std::size_t close, long long value) {
+  text.replace(open + 1, close - open - 1, std::to_string(value));
+}
+
+}  // namespace
+
+std::optional<long long> FooterTotal(std::string_view footer) {
+  std::size_t open = 0, close = 0;
+  return BracketedNumber(footer, "共", "条记录", 0, open, close);
+}
+
+std::string FooterWithTotal(std::string_view footer, long long total) {
+  std::string text(footer);
+  std::size_t open = 0, close = 0;
+  if (!BracketedNumber(text, "共", "条记录", 0, open, close)) return text;
+  ReplaceBracketed(text, open, close, total);
+  std::size_t size_open = 0, size_close = 0;
+  const std::optional<long long> size = BracketedNumber(text, "每页", "条", close, size_open, size_close);
+  if (!size) return text;
+  Pager pager;
+  pager.SetTotal(total);
+  pager.SetPageSize(static_cast<int>(*size));
+  const long long pages = pager.ComputePageCount();
+  std::size_t pages_open = 0, pages_close = 0;
+  if (!BracketedNumber(text, ",共", "页", size_close, pages_open, pages_close)) return text;
+  ReplaceBracketed(text, pages_open, pages_close, pages);
+  std::size_t page_open = 0, page_close = 0;
+  const std::optional<long long> page =
+      BracketedNumber(text, "当前第", "页", pages_close, page_open, page_close);
+  if (page && pages > 0)
+    ReplaceBracketed(text, page_open, page_close, std::clamp<long long>(*page, 1, pages));
+  return text;
 }
 
 std::optional<int> PageOfLinkCommand(std::string_view command) {

@@ -76,6 +76,32 @@ TEST(PagingFooter, LinksFollowTheCurrentPage) {
   }
 }
 
+TEST(PagingFooter, ANewTotalRewritesTheCountAndPagesAndKeepsTheRest) {
+  const struct {
+    long long total, page_size;
+    int current;
+    long long new_total;
+    const char* counts;  // the count cell's text afterwards
+  } cases[] = {
+      {0, 45, 1, 1, "共[1]条记录，每页[45]条,共[1]页，当前第[1]页"},
+      {1, 100, 1, 2, "共[2]条记录，每页[100]条,共[1]页，当前第[1]页"},
+      {100, 100, 1, 101, "共[101]条记录，每页[100]条,共[2]页，当前第[1]页"},
+      {101, 100, 2, 100, "共[100]条记录，每页[100]条,共[1]页，当前第[1]页"},
+      {3, 100, 1, 0, "共[0]条记录，每页[100]条,共[0]页，当前第[1]页"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.new_total);
+    const std::string footer = BuildPagerHtml(PagerOf(c.total, int(c.page_size), c.current));
+    const std::string rewritten = FooterWithTotal(footer, c.new_total);
+    EXPECT_NE(rewritten.find(c.counts), std::string::npos) << rewritten;
+    EXPECT_EQ(FooterTotal(rewritten), c.new_total);
+    // The links and cells after the count cell stay as they were.
+    EXPECT_EQ(rewritten.substr(rewritten.find("</td>")), footer.substr(footer.find("</td>")));
+  }
+  EXPECT_EQ(FooterWithTotal("合计 12", 3), "合计 12");
+  EXPECT_EQ(FooterTotal("合计 12"), std::nullopt);
+}
+
 TEST(PagingFooter, OnlyCommandsThatBeginPageColonLoadAPage) {
   EXPECT_EQ(PageOfLinkCommand("page:7"), 7);
   EXPECT_EQ(PageOfLinkCommand("page:"), 0);

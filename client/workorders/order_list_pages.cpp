@@ -12,6 +12,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/workorders/order_list_controller.h"
 #include "common/ini_file.h"
@@ -57,6 +58,7 @@ void OrderListController::LoadPage(int page) {
   }
   const std::string html = BuildTotalsHtml(BuildPagerHtml(pager), list_page_);
   controls_.footer_box->SetHypertext(Q(html));
+  TrackListFooter(grid, *controls_.footer_box);
   footer_html_ = MarkFooterRow(html, pager.GetCurrentPage());
   HideBusyIndicator();
 }

@@ -16,6 +16,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/permission.h"
 #include "client/workorders/order_list_controller.h"
 #include "common/row.h"
@@ -62,10 +63,12 @@ void OrderListController::LoadOrderParts() {
   const int list_row = list.CurrentRow();
 
   std::string footer = footer_html_;
+  // The row mark names the current order's row; with none current (after a delete) it is left out.
   if (const std::size_t mark = footer.find(" #"); mark != std::string::npos) {
-    footer.replace(mark + 1, 1, "，第[" + std::to_string(list_row) + "]行");
+    footer.replace(mark + 1, 1, list_row > 0 ? "，第[" + std::to_string(list_row) + "]行" : std::string());
   }
   controls_.footer_box->SetHypertext(Q(footer));
+  RecountListFooter(list, *controls_.footer_box);
 
   grid->SetRowCount(1);
   if (list_row > 0) {

@@ -42,6 +42,7 @@ bool IsTickKey(std::string_view key) {
 void WorkOrderWindow::LoadWorkOrder() {
   WorkOrderState& state = WorkOrderGlobals();
   const bool stored = PositiveId(state.id) > 0;
+  if (!stored || loaded_head_.GetID() != PositiveId(state.id)) CloseStaffChooser();
   StoredWorkOrder order;
   if (stored) {
     order = controller_->LoadStoredOrder(state.id);

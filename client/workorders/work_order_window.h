@@ -244,6 +244,9 @@ class WorkOrderWindow : public ui::Window {
   // Removes the current technician after the question; true when removed.
   bool AskToRemoveTechnician();
   void OpenStaffChooser();
+  // The side tab serving as staff chooser goes back to the repair history, empty: the chooser listed
+  // the staff of the order it was opened for.
+  void CloseStaffChooser();
   std::unique_ptr<WorkOrderLinesController> lines_;
 
   // Saving, auditing and the rights lock.
@@ -253,7 +256,7 @@ class WorkOrderWindow : public ui::Window {
   DocumentTypeOptions KindOptions();
   bool HabitTicked(std::string_view caption);
   void ToggleHabit(std::string_view chosen_caption, std::string_view other_caption);
-  Row saved_row_;    // the head as loaded or last saved: what the change log compares with
+  Row saved_row_;  // the head as loaded or last saved: what the change log compares with
   // The technician and service rows of the grids as loaded or last saved, without the save's stamps.
   RowSet TechnicianLines() const;
   RowSet ServiceLines() const;
@@ -281,7 +284,7 @@ class WorkOrderWindow : public ui::Window {
   void RepriceRow(int row, const std::string& price_kind);
   std::vector<QPointer<ui::Button>> toolbar_buttons_;  // g_workOrderToolbarButtons
   std::vector<QPointer<ui::Button>> nav_buttons_;      // g_workOrderNavButtons
-  bool laid_out_ = false;  // the window lays itself out once it is built
+  bool laid_out_ = false;                              // the window lays itself out once it is built
 };
 
 // Registers the work-order windows' factories in the module table.

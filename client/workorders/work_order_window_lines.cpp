@@ -409,6 +409,14 @@ void WorkOrderWindow::OpenStaffChooser() {
   OnStaffSearchKey(Qt::Key_Return);
 }
 
+void WorkOrderWindow::CloseStaffChooser() {
+  if (side_tabs_->tabText(2) != Q(kStaffChooserCaption)) return;
+  side_tabs_->setTabText(2, QStringLiteral("维修历史"));
+  staff_search_->hide();
+  staff_search_->clear();
+  staff_list_->ClearItems();
+}
+
 void WorkOrderWindow::OnStaffSearchKey(int key_code) {
   if (key_code != Qt::Key_Return && key_code != Qt::Key_Enter) return;
   ShowBusyIndicator(this);
@@ -419,13 +427,19 @@ void WorkOrderWindow::OnStaffSearchKey(int key_code) {
   search.own_store_only = !CheckPermission("5225");
   search.with_load = Session().settings().GetShowTechnicianLoad() == "真";
   staff_list_->ClearItems();
-  staff_list_->SetColumns({Q(kStaffChooserCaption)}, {std::max(200, staff_list_->width() - 8)});
+  // The load column shows only where the setting asks for each technician's open orders.
+  staff_list_->SetColumns(
+      {QString(), QStringLiteral("编号"), QStringLiteral("员工姓名"), QStringLiteral("在修数量")},
+      {60, 110, 190, search.with_load ? 100 : 0});
+  staff_list_->setColumnHidden(3, !search.with_load);
   const RowSet staff = lines_->SearchStaff(search);
   for (int i = 1; i <= staff.GetCount(); ++i) {
     const Row person = staff.GetItem(i);
-    QString text = Q(person.Get("BH")) + QStringLiteral("  ") + Q(person.Get("MC"));
-    if (search.with_load) text += QStringLiteral("  在修:") + Q(person.Get("count"));
-    QTreeWidgetItem* item = staff_list_->topLevelItem(staff_list_->AddItem(text));
+    const int position = staff_list_->AddItem(QString(), 0, -1, Q(person.Get("ID")));
+    staff_list_->SetText(position, Q(person.Get("BH")), 1);
+    staff_list_->SetText(position, Q(person.Get("MC")), 2);
+    if (search.with_load) staff_list_->SetText(position, Q(person.Get("count")), 3);
+    QTreeWidgetItem* item = staff_list_->topLevelItem(position);
     item->setData(0, kStaffIdRole, Q(person.Get("ID")));
     item->setData(0, kStaffCodeRole, Q(person.Get("BH")));
     item->setData(0, kStaffNameRole, Q(person.Get("MC")));

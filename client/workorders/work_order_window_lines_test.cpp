@@ -3,6 +3,7 @@
 // fee lines, the technicians with the staff chooser, and the commissions they get.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +18,8 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/testing/ui_testing.h"
@@ -139,11 +142,33 @@ class WorkOrderLinesWindowTest : public testing_support::DeskHostTest<ui::Window
       picker.Close();
     });
   }
+  // Each listed staff member as "code|name|open orders", the columns as shown (a hidden one as empty).
   static QStringList StaffListed(WorkOrderWindow& window) {
     QStringList texts;
     auto* list = window.Find<ui::ListView>(QStringLiteral("超级列表框1"));
-    for (int i = 0; i < list->ItemCount(); ++i) texts << list->Text(i);
+    for (int i = 0; i < list->ItemCount(); ++i) {
+      QStringList cells;
+      for (int column = 1; column < list->columnCount(); ++column)
+        cells << (list->isColumnHidden(column) ? QString() : list->Text(i, column));
+      texts << cells.join(QLatin1Char('|'));
+    }
     return texts;
+  }
+  // The chooser's column titles and widths, "title:width" each; the last column, which fills what the
+  // list leaves, as "title:shown" or "title:hidden" (shown at least at its given width).
+  static QStringList StaffColumns(WorkOrderWindow& window) {
+    QStringList columns;
+    auto* list = window.Find<ui::ListView>(QStringLiteral("超级列表框1"));
+    for (int column = 0; column < list->columnCount(); ++column) {
+      const QString title = list->headerItem()->text(column) + QLatin1Char(':');
+      if (column + 1 < list->columnCount()) {
+        columns << title + QString::number(list->isColumnHidden(column) ? 0 : list->columnWidth(column));
+      } else {
+        const bool shown = !list->isColumnHidden(column) && list->columnWidth(column) >= 100;
+        columns << title + (shown ? QStringLiteral("shown") : QStringLiteral("hidden"));
+      }
+    }
+    return columns;
   }
   void SearchStaff(WorkOrderWindow& window, const QString& text) {
     window.Find<QLineEdit>(QStringLiteral("编辑框员工搜索"))->setText(text);
@@ -401,15 +426,18 @@ TEST_F(WorkOrderLinesWindowTest, TheStaffChooserListsDispatchableStaffNotOnTheOr
   DoubleClick(GridOf(*window, "高级表格维修员"), 0, 0);
   EXPECT_EQ(tabs->currentIndex(), 2);
   EXPECT_EQ(tabs->tabText(2), QStringLiteral("员工选择"));
-  // 9997_08: each one's orders in repair; out-of-use and non-dispatchable staff are never listed.
-  EXPECT_EQ(StaffListed(*window),
-            (QStringList{QStringLiteral("Y01  李四  在修:2"), QStringLiteral("Y02  王'五%  在修:0"),
-                         QStringLiteral("Y03  张三  在修:0")}));
+  // An untitled column, then code, name and (9997_08) each one's orders in repair, each in its column.
+  EXPECT_EQ(StaffColumns(*window),
+            (QStringList{QStringLiteral(":60"), QStringLiteral("编号:110"), QStringLiteral("员工姓名:190"),
+                         QStringLiteral("在修数量:shown")}));
+  // Out-of-use and non-dispatchable staff are never listed.
+  EXPECT_EQ(StaffListed(*window), (QStringList{QStringLiteral("Y01|李四|2"), QStringLiteral("Y02|王'五%|0"),
+                                               QStringLiteral("Y03|张三|0")}));
   // Typed quotes and wildcards are matched as they stand.
   SearchStaff(*window, QStringLiteral("'"));
-  EXPECT_EQ(StaffListed(*window), QStringList{QStringLiteral("Y02  王'五%  在修:0")});
+  EXPECT_EQ(StaffListed(*window), QStringList{QStringLiteral("Y02|王'五%|0")});
   SearchStaff(*window, QStringLiteral("%"));
-  EXPECT_EQ(StaffListed(*window), QStringList{QStringLiteral("Y02  王'五%  在修:0")});
+  EXPECT_EQ(StaffListed(*window), QStringList{QStringLiteral("Y02|王'五%|0")});
   SearchStaff(*window, QStringLiteral("_"));
   EXPECT_TRUE(StaffListed(*window).isEmpty());
   window->Destroy();
@@ -422,14 +450,16 @@ TEST_F(WorkOrderLinesWindowTest, TheStaffChooserListsDispatchableStaffNotOnTheOr
   dialogs.Message(ui::kAnswerNo, QStringLiteral("确定移除维修员【李四】吗？"));
   DoubleClick(technicians, 1, 1);
   EXPECT_EQ(technicians.RowCount(), 2);
-  EXPECT_EQ(StaffListed(*window), (QStringList{QStringLiteral("Y02  王'五%"), QStringLiteral("Y03  张三")}));
+  // Without the setting, the load column is left out.
+  EXPECT_EQ(StaffColumns(*window).last(), QStringLiteral("在修数量:hidden"));
+  EXPECT_EQ(StaffListed(*window), (QStringList{QStringLiteral("Y02|王'五%|"), QStringLiteral("Y03|张三|")}));
 
   // Without the right to other stores' staff: the operator's store only; without a store, all.
   session_->current_staff.Set("ID", "905");
   session_->current_staff.Set("QX", "");
   session_->store_id = "301";
   SearchStaff(*window, QString());
-  EXPECT_EQ(StaffListed(*window), QStringList{QStringLiteral("Y03  张三")});
+  EXPECT_EQ(StaffListed(*window), QStringList{QStringLiteral("Y03|张三|")});
   session_->store_id = "0";
   SearchStaff(*window, QString());
   EXPECT_EQ(StaffListed(*window).size(), 2);
@@ -448,7 +478,7 @@ TEST_F(WorkOrderLinesWindowTest, AddingATechnicianStampsTheDispatchAndRecomputes
   auto* list = window->Find<ui::ListView>(QStringLiteral("超级列表框1"));
   int li = -1;
   for (int i = 0; i < list->ItemCount(); ++i) {
-    if (list->Text(i).contains(QStringLiteral("李四"))) li = i;
+    if (list->Text(i, 2).contains(QStringLiteral("李四"))) li = i;
   }
   ASSERT_GE(li, 0);
   list->SetCurrent(li);
@@ -509,6 +539,58 @@ TEST_F(WorkOrderLinesWindowTest, AnAuditedOrderOpensNoChooserButDeleteStillAsks)
   dialogs.Message(ui::kAnswerNo, QStringLiteral("确定移除维修员【李四】吗？"));
   window->OnTechnicianKey(Qt::Key_Delete);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// 新建 in a tab that showed an audited order, or a dispatched one with its staff chooser open: the new
+// order's fields are drawn as editable (black, not the grey of a locked field) and the chooser is gone.
+TEST_F(WorkOrderLinesWindowTest, ANewOrderStartsUnlockedAndWithoutThePreviousOrdersChooser) {
+  // The darkest pixel of a field's cell: black text is far darker than the grey of a locked field.
+  const auto darkest_in = [](FieldPanel& panel, std::string_view key) {
+    const QStringList cell = QString::fromStdString(panel.GetFieldRect(panel.FindField(key))).split(',');
+    if (cell.size() != 4 || cell[2].toInt() < 6 || cell[3].toInt() < 6) return -1;  // not drawn
+    const QImage image = panel.Canvas()->ToImage().copy(cell[0].toInt() + 2, cell[1].toInt() + 2,
+                                                        cell[2].toInt() - 4, cell[3].toInt() - 4);
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+  };
+  const auto new_order = [](WorkOrderWindow& window) {
+    for (auto* button : window.Find<QWidget>(QStringLiteral("画板保存"))->findChildren<ui::Button*>())
+      if (ui::Tag(button) == QStringLiteral("xz")) button->click();
+  };
+
+  WorkOrderWindow* window = Open("1003");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  ASSERT_GT(head.FindField("RQ"), 0);
+  new_order(*window);
+  ASSERT_EQ(WorkOrderGlobals().id, "");
+  ASSERT_FALSE(head.GetFieldValue(head.FindField("RQ")).empty()) << "a new order is taken in now";
+  // Every field the new order lets the operator edit shows its value in black.
+  int drawn = 0;
+  for (FieldPanel* panel : {&window->HeadPanel(), &window->FootPanel()}) {
+    for (int i = 1; i <= panel->GetFieldCount(); ++i) {
+      if (panel->GetFieldReadOnly(i) == 1 || panel->GetFieldValue(i).empty()) continue;
+      if (darkest_in(*panel, panel->GetFieldKey(i)) < 0) continue;
+      EXPECT_LT(darkest_in(*panel, panel->GetFieldKey(i)), 0x40)
+          << panel->GetFieldKey(i) << " \"" << panel->GetFieldValue(i) << "\" is drawn grey";
+      ++drawn;
+    }
+  }
+  EXPECT_GE(drawn, 2);
+
+  window->Destroy();
+  window = Open("1001");
+  ASSERT_NE(window, nullptr);
+  auto* tabs = window->Find<QTabWidget>(QStringLiteral("高级选择夹1"));
+  DoubleClick(GridOf(*window, "高级表格维修员"), 0, 0);
+  ASSERT_EQ(tabs->tabText(2), QStringLiteral("员工选择"));
+  ASSERT_FALSE(StaffListed(*window).isEmpty());
+  new_order(*window);
+  EXPECT_EQ(tabs->tabText(2), QStringLiteral("维修历史"));
+  EXPECT_TRUE(StaffListed(*window).isEmpty()) << StaffListed(*window).join(' ').toStdString();
+  EXPECT_FALSE(window->Find<QLineEdit>(QStringLiteral("编辑框员工搜索"))->isVisibleTo(window));
 }
 
 TEST_F(WorkOrderLinesWindowTest, CommissionsFollowEachTechniciansScheme) {

@@ -427,7 +427,7 @@ bool WorkOrderWindow::OnHeadEditKey(const QKeyEvent& key_event) {
         !IsMoveOnKey(key_event)) {
       return false;
     }
-    if (RefuseDateBoxKey(*head_edit_, key_event)) return false;
+    if (RefuseDateBoxKey(*head_edit_, key_event, true)) return false;
   }
   timer_->SetPeriod(300);
   return true;
@@ -456,7 +456,7 @@ bool WorkOrderWindow::OnFeedbackEditKey(const QKeyEvent& key_event) {
   if (active < 1) return true;
   if (IsDateInputType(foot_panel_->GetFieldInputType(active))) {
     if (Session().settings().GetOrderDateLocked() == "真" && !IsMoveOnKey(key_event)) return false;
-    if (RefuseDateBoxKey(*foot_edit_, key_event)) return false;
+    if (RefuseDateBoxKey(*foot_edit_, key_event, true)) return false;
   }
   timer_->SetPeriod(0);
   timer_->SetPeriod(1000);

@@ -170,5 +170,50 @@ TEST_F(TypedHeadSaveTest, TypedSavesKeepWhatAnotherDeskStoredAndStopAtItsAudit) 
   EXPECT_EQ(stored("SHYG").Get("SHYG"), "审核员乙");
 }
 
+// A date that cannot be read is refused at every save and stays shown as typed, to be corrected; cleared
+// with Ctrl+A and Backspace, the field is empty, the refusal goes and the save stores the order without it.
+TEST_F(TypedHeadSaveTest, ARefusedDateStaysAsTypedUntilClearedAndTheClearedFieldSavesEmpty) {
+  WorkOrderWindow* window = OpenOrder("1304");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  const int field = head.FindField("YYRQ");
+  ClickFieldCell(*display_, head, "YYRQ");
+  QLineEdit& box = *head.EditBox();
+  ASSERT_TRUE(box.hasFocus());
+  display_->PressKeyWithControl("a");
+  display_->Type("202613450900");
+  ASSERT_EQ(box.text().toStdString(), "2026-13-45 09:00");
+  display_->Type("\t");
+  for (int save = 1; save <= 2; ++save) {
+    SCOPED_TRACE(save);
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("信息日期格式错误！"));
+    ClickSave(*window);
+    EXPECT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; })) << "no refusal shown";
+    EXPECT_EQ(head.GetFieldValue(field), "2026-13-45 09:00") << "the field shows what was typed";
+  }
+  EXPECT_EQ(StoredOrder("1304").Get("YYRQ"), "2026-12-02 09:00");
+
+  ClickFieldCell(*display_, head, "YYRQ");
+  display_->Click(&box, QPoint(2, box.height() / 2));
+  ASSERT_TRUE(box.hasFocus());
+  EXPECT_EQ(box.text().toStdString(), "2026-13-45 09:00") << "the typed date comes back to be corrected";
+  display_->PressKeyWithControl("a");
+  display_->Type("\b");
+  EXPECT_EQ(box.text().toStdString(), "") << "Ctrl+A and Backspace clear the date";
+  display_->Type("\t");
+  ClickSave(*window);
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return StoredOrder("1304").Get("YYRQ") != "2026-12-02 09:00"; }))
+      << "the save with the cleared date stored nothing";
+  EXPECT_EQ(StoredOrder("1304").Get("YYRQ"), "");
+  // Shown again as stored, as the empty date, which the next save takes without a refusal.
+  EXPECT_EQ(head.GetFieldValue(field), "0000-00-00 00:00");
+  TypeIntoField(head, "BXGZ", "no power");
+  display_->Type("\t");
+  ClickSave(*window);
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return StoredOrder("1304").Get("BXGZ") == "no power"; }))
+      << "the next save stored nothing";
+  EXPECT_EQ(StoredOrder("1304").Get("YYRQ"), "");
+}
+
 }  // namespace
 }  // namespace vz

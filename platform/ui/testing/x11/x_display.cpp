@@ -227,12 +227,14 @@ void XDisplay::DoubleClick(QWidget* widget, const QPoint& point) {
   Settle(kDoubleClick);
 }
 
-void XDisplay::PressAndRelease(unsigned keycode, bool shifted) {
+void XDisplay::PressAndRelease(unsigned keycode, bool shifted, unsigned modifier) {
   const unsigned shift = XKeysymToKeycode(display_, XK_Shift_L);
+  if (modifier != 0) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
   if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
   XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
   XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
   if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+  if (modifier != 0) XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
   // The press always reaches the program. The release goes to the window that has the focus by then: a
   // press that closes that window (Return in a drop-down) can, on a busy machine, leave the release to
   // no window of the program. So the press is required and the release is waited for while it comes.
@@ -267,6 +269,18 @@ void XDisplay::PressKey(const char* name) {
     return;
   }
   PressAndRelease(code, false);
+}
+
+void XDisplay::PressKeyWithControl(const char* name) {
+  if (!display_) return;
+  const KeySym symbol = XStringToKeysym(name);
+  const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+  const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+  if (code == 0 || control == 0) {
+    ADD_FAILURE() << "the display's keyboard has no key named " << name << " or no Ctrl";
+    return;
+  }
+  PressAndRelease(code, false, control);
 }
 
 bool XDisplay::Present(QWidget& window) {

@@ -44,6 +44,8 @@ class XDisplay {
   // Presses and releases the key of that X name ("Down", "Up", "Escape", "F2"); an unknown name or a key
   // the keyboard lacks fails the running test.
   void PressKey(const char* name);
+  // The same key pressed while Ctrl is held down ("a" for Ctrl+A).
+  void PressKeyWithControl(const char* name);
   // Puts the window at the screen's top left, shown, raised and holding the keyboard; false when it
   // never became the active window.
   static bool Present(QWidget& window);
@@ -53,7 +55,9 @@ class XDisplay {
  private:
   class InputSeen;
 
-  void PressAndRelease(unsigned keycode, bool shifted);
+  // The key pressed and released while Shift (shifted) or the given modifier key (a keycode, 0 for none)
+  // is held down.
+  void PressAndRelease(unsigned keycode, bool shifted, unsigned modifier = 0);
   void WaitOutDoubleClick();
   // Waits until the program has received an input event of the type, then lets it handle what followed.
   // `what` names the input in the failure message (a key's name).

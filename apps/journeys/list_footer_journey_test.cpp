@@ -1,0 +1,131 @@
+// List footers count the rows their list shows, on a real display: the repair list as first shown and
+// after a delete, the staff list after a staff member is added in its editor, the partner list after a
+// partner is added in its editor. The footer's record count follows each list's rows and the stored
+// records, without a new search.
+#include <QPointer>
+
+#include <optional>
+
+#include "apps/journeys/journey_display.h"
+#include "client/shell/main_window.h"
+#include "client/shell/paging_footer.h"
+#include "client/staff/staff_edit_window.h"
+#include "client/stock/partner_edit_window.h"
+#include "client/stock/partner_list_window.h"
+#include "client/workorders/order_list_controller.h"
+#include "client/workorders/service_order_list_window.h"
+#include "common/text.h"
+#include "platform/ui/bars.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+
+namespace vz {
+namespace {
+
+using testing_support::XDisplay;
+
+class ListFooterJourney : public testing_support::JourneyTest {
+ protected:
+  static void SetUpTestSuite() {
+    JourneyTest::SetUpTestSuite();
+    SeedCompanyDatabase(
+        {"insert into wxsj (ID, KID, BH, NO, RQ, KHXM, SH, HHZT, ZH) values "
+         "(8701, '1', 'WX-8701', 1, '2026-12-14 09:00', 'Wang Wu', '1', '待修', '0'), "
+         "(8702, '1', 'WX-8702', 2, '2026-12-14 10:00', 'Zhao Liu', '1', '待修', '0'), "
+         "(8703, '1', 'WX-8703', 3, '2026-12-14 11:00', 'Sun Qi', '1', '待修', '0')",
+         "insert into ygsj (BH, MC, XS, MM) values ('302', 'Zhou Ba', '假', '1')",
+         "insert into khsj (BH, MC, XS, LBBM) values ('DW-8701', 'Old Partner', '假', '')"});
+  }
+
+  // The list's data rows and the record count its footer shows (-1 when it shows none).
+  static int Rows(const ui::Grid& grid) {
+    return grid.RowCount() - std::min(grid.TitleRows(), grid.RowCount());
+  }
+  static long long Counted(const ui::HypertextBox& footer) {
+    return FooterTotal(footer.Hypertext().toStdString()).value_or(-1);
+  }
+};
+
+TEST_F(ListFooterJourney, TheRepairListCountsItsOrdersAsFirstShownAndAfterADelete) {
+  ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修检测"));
+  ServiceOrderListWindow* list = nullptr;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return (list = Main().findChild<ServiceOrderListWindow*>()) != nullptr;
+  })) << "the repair list did not open";
+  auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  auto& footer = *list->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+  const int stored = int(LeadingInteger(Stored("select count(*) from wxsj where KID='1' and ZH='0'")));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return Rows(grid) == stored; })) << Rows(grid) << " rows listed";
+  EXPECT_EQ(Counted(footer), stored) << footer.Hypertext().toStdString();
+
+  const int number = ColumnTitled(grid, QStringLiteral("维修单号")) >= 0
+                         ? ColumnTitled(grid, QStringLiteral("维修单号"))
+                         : ColumnTitled(grid, QStringLiteral("单号"));
+  ASSERT_GE(number, 0);
+  const int row = RowHolding(grid, number, QStringLiteral("WX-8702"));
+  ASSERT_GT(row, 0);
+  ClickCell(grid, row, number);
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("是否确认删除 1条 数据？"));
+  OrderListController& orders = list->Controller();
+  for (const QPointer<ui::Button>& button : orders.GetToolbarButtons())
+    if (button && ui::Tag(button) == QStringLiteral("del")) Display().Click(button);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_EQ(Stored("select count(*) from wxsj where ID=8702"), "0") << "the order was not deleted";
+  EXPECT_EQ(Rows(grid), stored - 1);
+  EXPECT_EQ(Counted(footer), stored - 1) << footer.Hypertext().toStdString();
+  EXPECT_EQ(footer.Hypertext().indexOf(QStringLiteral("第[0]行")), -1) << footer.Hypertext().toStdString();
+}
+
+TEST_F(ListFooterJourney, TheStaffListCountsAStaffMemberAddedInItsEditor) {
+  dialogs.ModalWindow(QStringLiteral("员工信息"), [this](ui::Window& list) {
+    Present(list);
+    auto& grid = *list.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    auto& footer = *list.Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+    const int name = ColumnTitled(grid, QStringLiteral("姓名"));
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(grid, name, QStringLiteral("Zhou Ba")) > 0; }));
+    const int before = Rows(grid);
+    EXPECT_EQ(Counted(footer), before);
+    dialogs.ModalWindow(QStringLiteral("员工编辑"), [](ui::Window& editor) {
+      Present(editor);
+      TypeIntoField(static_cast<StaffEditWindow&>(editor).panel(), "MC", "Wu Jiu");
+      ClickNamedToClose(editor, QStringLiteral("员工保存按钮"));
+    });
+    ClickToolBarButton(*list.Find<ui::ToolBar>(QStringLiteral("工具条_员工")), 1);
+    EXPECT_GT(RowHolding(grid, name, QStringLiteral("Wu Jiu")), 0) << "the list does not show the new record";
+    EXPECT_EQ(Rows(grid), before + 1);
+    EXPECT_EQ(Counted(footer), before + 1) << footer.Hypertext().toStdString();
+    list.Close();
+  });
+  ChooseMenuItem(QStringLiteral("&D 基础数据"), QStringLiteral("员工信息"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Stored("select count(*) from ygsj where MC='Wu Jiu'"), "1");
+}
+
+TEST_F(ListFooterJourney, ThePartnerListCountsAPartnerAddedInItsEditor) {
+  ChooseMenuItem(QStringLiteral("&D 基础数据"), QStringLiteral("单位信息"));
+  PartnerListWindow* list = nullptr;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return (list = Main().findChild<PartnerListWindow*>()) != nullptr; }))
+      << "the partner list did not open";
+  auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  auto& footer = *list->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+  const int name = ColumnTitled(grid, QStringLiteral("单位名称"));
+  ASSERT_GE(name, 0);
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return Counted(footer) >= 0; })) << "the list was never loaded";
+  const int before = Rows(grid);
+  EXPECT_EQ(Counted(footer), before);
+  dialogs.ModalWindow(QStringLiteral("单位信息编辑"), [](ui::Window& editor) {
+    Present(editor);
+    TypeIntoField(static_cast<PartnerEditWindow&>(editor).Panel(), "MC", "New Partner");
+    ClickNamedToClose(editor, QStringLiteral("单位保存按钮"));
+  });
+  ClickToolBarButton(*list->Find<ui::ToolBar>(QStringLiteral("工具条1")), 1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_GT(RowHolding(grid, name, QStringLiteral("New Partner")), 0)
+      << "the list does not show the new record";
+  EXPECT_EQ(Rows(grid), before + 1);
+  EXPECT_EQ(Counted(footer), before + 1) << footer.Hypertext().toStdString();
+}
+
+}  // namespace
+}  // namespace vz
