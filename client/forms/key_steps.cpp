@@ -174,6 +174,12 @@ bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
+void KeySteps::TakeKeyboardBack() {
+  // A picker the lookup opened has closed: the window takes the keyboard again before the step goes on
+  // (a display without a window manager gives it back to no window).
+  if (window_ && !window_->isActiveWindow()) window_->activateWindow();
+}
+
 // ---- the lines grid
 
 bool KeySteps::IsEmptyLine(int row) const {
@@ -226,6 +232,7 @@ void KeySteps::ArriveAtLine(int row) {
   // closing the picker with nothing chosen ends the lines.
   if (column == grid_.lookup_column && grid.IsReadOnly(row, column) && IsEmptyLine(row) && grid_.lookup) {
     grid_.lookup(row, QString());
+    TakeKeyboardBack();
     if (IsEmptyLine(row)) {
       EnterAfter(&grid);
     } else {
@@ -252,7 +259,10 @@ void KeySteps::StepInGrid() {
       EnterAfter(&grid);
       return;
     }
-    if (grid_.lookup) grid_.lookup(row, typed);
+    if (grid_.lookup) {
+      grid_.lookup(row, typed);
+      TakeKeyboardBack();
+    }
     if (IsEmptyLine(row)) {
       grid.SetCurrentCell(row, column);
       return;

@@ -60,6 +60,7 @@ class KeySteps : public QObject {
   int StopIndexOf(const std::vector<QWidget*>& stops, const QWidget* widget) const;
   // The keyboard on to the stop after the one that is or holds the widget.
   void EnterAfter(const QWidget* widget);
+  void TakeKeyboardBack();
   void StepInGrid();
   void EnterGrid();
   void ArriveAtLine(int row);
