@@ -1,8 +1,9 @@
 // Documents typed with the keyboard alone, as an operator who never takes the mouse types them on a real
 // display: an income voucher (日常收入单) and a purchase (进货单) opened from the menus, every head field
 // reached by Enter and Tab, drop-down lists and pickers answered by Up, Down, Enter and Escape, a date
-// box left by one Tab, lines typed (the purchase's part found from its typed code, the voucher's category
-// from the picker its line offers), the footer typed; then saved. The stored rows hold what was typed.
+// box left by one Tab, lines typed (the purchase's parts found from a typed code or from the picker
+// searched for a typed text, the voucher's category from the picker its line offers), the footer typed;
+// then saved. The stored rows hold what was typed.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -32,6 +33,7 @@ class KeyboardDocumentJourney : public testing_support::JourneyTest {
          "insert into khsj (ID, BH, MC, KFBZ, CJBZ, XS, LBBM) "
          "values (8302, 'DW-0001', 'Acme Parts', '真', '真', '假', '')",
          "insert into pjsj (ID, BH, MC, JHJ, XS) values (8303, 'FAN-7', 'Fan motor', '12.5', '假')",
+         "insert into pjsj (ID, BH, MC, JHJ, XS) values (8305, 'FAN-8', 'Fan blade', '3', '假')",
          "insert into ygsj (ID, BH, MC, XS, YWY, MM) values (8304, '301', 'Li Si', '假', '真', '1')",
          "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) "
          "values (8310, 'Scrap sale', '6051101', 8310, 219, '贷方', '假')"});
@@ -198,10 +200,30 @@ TEST_F(KeyboardDocumentJourney, APurchaseTypedWithKeysAloneIsSavedAsTyped) {
     ASSERT_EQ(lines.CurrentColumn(), quantity);
     Press("4\n12.5\n");
     EXPECT_EQ(purchase.Find<QLineEdit>(QStringLiteral("应付金额编辑框"))->text().toStdString(), "50");
-    // On through the line's other cells to the next (empty) line, whose Enter leaves the lines.
-    for (int presses = 0; presses < 8 && lines.hasFocus() && lines.CurrentRow() == 1; ++presses) Press("\n");
-    ASSERT_EQ(lines.CurrentRow(), 2);
-    ASSERT_EQ(lines.CurrentColumn(), code);
+    // On through the line's other cells to the next (empty) line.
+    const auto to_next_line = [&](int row) {
+      for (int presses = 0; presses < 8 && lines.hasFocus() && lines.CurrentRow() == row; ++presses)
+        Press("\n");
+      ASSERT_EQ(lines.CurrentRow(), row + 1);
+      ASSERT_EQ(lines.CurrentColumn(), code);
+    };
+    to_next_line(1);
+    // A text that is no part's code: the parts picker opens searched for it.
+    dialogs.ModalWindow(QStringLiteral("请选择"), [](ui::Window& picker) {
+      Present(picker);
+      EXPECT_EQ(picker.Find<QLineEdit>(QStringLiteral("编辑框_搜索选择"))->text(), QStringLiteral("blade"));
+      auto& found = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+      ASSERT_EQ(found.RowCount(), 2) << "the list was not searched for the typed text";
+      Display().PressKey("Down");
+      Display().Type("\n");
+    });
+    Press("blade\n");
+    ASSERT_EQ(lines.Text(2, ColumnTitled(lines, QStringLiteral("货品名称"))), QStringLiteral("Fan blade"));
+    ASSERT_EQ(lines.CurrentColumn(), quantity);
+    Press("2\t3\n");
+    EXPECT_EQ(purchase.Find<QLineEdit>(QStringLiteral("应付金额编辑框"))->text().toStdString(), "56");
+    to_next_line(2);
+    // Enter on the empty line leaves the lines.
     Press("\n");
     ASSERT_FALSE(lines.hasFocus()) << "Enter on the empty line did not leave the lines";
     // The footer: the keys go on to the remark.
@@ -224,10 +246,10 @@ TEST_F(KeyboardDocumentJourney, APurchaseTypedWithKeysAloneIsSavedAsTyped) {
 
   EXPECT_EQ(Stored("select concat(DWID, '|', KFID, '|', YGID, '|', BZ) from wxsj where ID=" + document_id),
             "8302|8301|8304|purchase by keys");
-  EXPECT_EQ(Stored("select concat(count(*), '|', max(PJID), '|', sum(SL) + 0, '|', max(DJ) + 0) from wxmx "
+  EXPECT_EQ(Stored("select group_concat(concat(PJID, ':', SL + 0, 'x', DJ + 0) order by PJID) from wxmx "
                    "where DJID=" +
                    document_id),
-            "1|8303|4|12.5");
+            "8303:4x12.5,8305:2x3");
 }
 
 }  // namespace
