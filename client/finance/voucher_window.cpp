@@ -13,6 +13,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/key_steps.h"
 #include "client/reports/document_printing.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/data_service_widgets.h"
@@ -169,6 +170,18 @@ void VoucherWindow::BuildControls() {
   connect(settled_, &QComboBox::editTextChanged, this, [this] { MarkChanged(); });
   connect(date_, &QDateTimeEdit::dateTimeChanged, this, [this] { MarkChanged(); });
   ClearOnDeleteKey(staff_);
+
+  // A voucher is typed with keys alone: the head, the lines (a line's account or category comes from
+  // the picker its double-click opens) and the footer.
+  GridSteps lines;
+  lines.grid = grid_;
+  lines.lookup_column = kCodeColumn;
+  lines.id_column = kIdColumn;
+  lines.lookup = [this](int row, const QString&) { emit grid_->CellDoubleClicked(row, kCodeColumn); };
+  lines.add_line = [this] {
+    if (!Audited()) AppendEmptyRow();
+  };
+  new KeySteps(*this, {head_frame_, grid_, footer_}, {}, std::move(lines));
 }
 
 void VoucherWindow::AttachDropDown(ui::ToolBar& toolbar, int button, QMenu* menu) {

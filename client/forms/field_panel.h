@@ -169,9 +169,22 @@ class FieldPanel {
   void BeginEditAt(int x, int y);
   // Stores the edit box's text into the active field (date, lookup and masking rules applied).
   void CommitEdit(int x = 0, int y = 0);
-  // The Enter step: stores the edit box into the active field and moves it onto the next field (the
-  // first after the last).
+  // The Enter step: stores the edit box into the active field and moves it onto the next editable
+  // field, passing over read-only fields, separators and fields without a cell; a list or picker field
+  // stepped onto opens its list. After the last editable field the step-out routine runs when one is
+  // set (the keyboard goes on to the window's next control), else the step starts over at the first.
   void MoveToNextField();
+  // The keyboard's way into the panel: the first editable field takes the edit box and opens its list
+  // when it has one. False when the panel has no editable field.
+  bool StepIntoFirstField();
+  // The first field from index `from` on that the Enter step stops at (shown, editable, no separator);
+  // 0 when none.
+  int NextEditableField(int from) const;
+  // What the Enter step does after the last editable field (see MoveToNextField); empty: start over.
+  void SetStepOut(std::function<void()> step_out);
+  // True while the first handler runs because the keyboard stepped onto the field: a picker field
+  // then drops down its list instead of opening the picker window.
+  bool IsSteppingIn() const { return stepping_in_; }
   void OnMouseMove(int x, int y);
   void AddEventHandler(int kind, std::function<void()> routine);
   // The first active field; -1 when none.
@@ -212,6 +225,8 @@ class FieldPanel {
   bool IsLookupField(const PanelField& field) const;
   void MoveEditBoxOnto(const PanelField& field);
   void MoveEditBoxOutOfSight();
+  // The Enter step's arrival on a field: the edit box onto it, its list opened when it has one.
+  void ArriveAt(int index);
 
   QPointer<ui::Canvas> canvas_;
   QPointer<QLineEdit> edit_box_;
@@ -227,6 +242,8 @@ class FieldPanel {
   std::function<int(std::string_view key)> text_size_of_;
   std::function<void()> popup_callback_;
   bool moving_edit_box_ = false;  // MoveEditBoxOnto is moving the edit box onto another field
+  bool stepping_in_ = false;      // ArriveAt is running the first handler
+  std::function<void()> step_out_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // popup_callback_ checks the panel still exists
 };
 

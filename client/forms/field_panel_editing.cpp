@@ -198,8 +198,43 @@ void FieldPanel::MoveToNextField() {
       current.unreadable_date = unreadable;
     }
   }
-  const int n = a == GetFieldCount() ? 1 : a + 1;
-  PanelField& next = fields_[std::size_t(n - 1)];
+  int n = NextEditableField(a + 1);
+  if (n == 0 && step_out_) {
+    DrawFieldFrame(a, 0);
+    MoveEditBoxOutOfSight();
+    // A copy: the routine may set another one while it runs.
+    const std::function<void()> step_out = step_out_;
+    step_out();
+    return;
+  }
+  if (n == 0) n = NextEditableField(1);
+  // A panel without an editable field keeps the edit box where it was.
+  ArriveAt(n == 0 ? a : n);
+}
+
+bool FieldPanel::StepIntoFirstField() {
+  const int first = NextEditableField(1);
+  if (first == 0) return false;
+  for (PanelField& field : fields_) field.active = 0;
+  ArriveAt(first);
+  return true;
+}
+
+void FieldPanel::SetStepOut(std::function<void()> step_out) {
+  step_out_ = std::move(step_out);
+}
+
+int FieldPanel::NextEditableField(int from) const {
+  for (int i = std::max(from, 1); i <= GetFieldCount(); ++i) {
+    const PanelField& field = fields_[std::size_t(i - 1)];
+    const std::optional<forms::CellRect> cell = forms::ParseCellRect(field.rect);
+    if (field.read_only != 1 && field.key != "-" && cell && cell->width > 0) return i;
+  }
+  return 0;
+}
+
+void FieldPanel::ArriveAt(int index) {
+  PanelField& next = fields_[std::size_t(index - 1)];
   next.active = 1;
   const PanelField field = next;
   if (edit_box_) {
@@ -207,9 +242,17 @@ void FieldPanel::MoveToNextField() {
     PrepareEditBox(field);
     if (IsDateField(field)) edit_box_->setText(ToQString(field.value));
     PutCaretAtEnd(*edit_box_);
+    // Nothing typed yet: an Enter now steps on instead of searching the list for the shown text.
+    edit_box_->setModified(false);
   }
-  if (field.read_only != 1 && IsPickOnly(field)) RunHandler(0);
-  if (edit_box_) edit_box_->setFocus();
+  // Every drop-down and picker field offers its list to the keyboard; a date drops down no calendar.
+  if (field.read_only != 1 && forms::PictureForInputType(field.input_type) != forms::ButtonPicture::kNone &&
+      !IsDateField(field)) {
+    const bool was_stepping = std::exchange(stepping_in_, true);
+    RunHandler(0);
+    stepping_in_ = was_stepping;
+  }
+  if (edit_box_ && !IsDropDownPopupOpen()) edit_box_->setFocus();
 }
 
 int FieldPanel::GetActiveFieldIndex() const {

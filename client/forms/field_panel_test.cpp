@@ -547,11 +547,10 @@ TEST_F(FieldPanelTest, EnterKeepsPasswordsHiddenAndReadOnlyFieldsUnchanged) {
   PressKey(edit_, Qt::Key_Return);
   EXPECT_EQ(panel_.GetFieldData(2), "n3w-pass");
   EXPECT_EQ(panel_.GetFieldValue(2), "********");
-  EXPECT_EQ(panel_.GetActiveFieldIndex(), 3);
+  // The read-only field is passed over and keeps its value.
+  EXPECT_EQ(panel_.GetActiveFieldIndex(), 4);
   EXPECT_EQ(edit_->echoMode(), QLineEdit::Normal);
-  EXPECT_FALSE(edit_->isEnabled());  // read-only
-
-  PressKey(edit_, Qt::Key_Return);
+  EXPECT_TRUE(edit_->isEnabled());
   EXPECT_EQ(panel_.GetFieldValue(3), "007");
   EXPECT_EQ(edit_->maxLength(), 10);
   PressKey(edit_, Qt::Key_Return);

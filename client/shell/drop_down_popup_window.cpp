@@ -26,6 +26,14 @@ QPointer<DropDownPopupWindow>& OpenWindow() {
   return window;
 }
 
+// The keyboard back in the field the list dropped down from, once the list is gone: on a display
+// without a window manager nothing else hands it back to the field's window.
+void GiveKeyboardBack(QLineEdit* target) {
+  if (!target || !target->isVisible()) return;
+  target->activateWindow();
+  target->setFocus();
+}
+
 bool IsCalendar(const std::string& input_type) {
   return input_type == "6" || input_type == "7";
 }
@@ -48,6 +56,25 @@ DropDownPopupWindow::DropDownPopupWindow() {
   }
   connect(calendar_, &ui::Grid::CellClicked, this, &DropDownPopupWindow::OnDayPicked);
   connect(list_, &QListWidget::itemClicked, this, &DropDownPopupWindow::OnListItemPicked);
+  // The list takes Up, Down, Enter and Tab; a character typed while it is down goes on into the field
+  // (whose Enter then searches the list for the typed text), and the list closes.
+  ui::OnEvent(list_, QEvent::KeyPress, [this](QEvent* event) {
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (key.key() == Qt::Key_Tab) {
+      OnListItemPicked(list_->currentItem());
+      return true;
+    }
+    const QString text = key.text();
+    const bool typed = !text.isEmpty() && text.front().isPrint() &&
+                       !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    QLineEdit* target = PopupHandOver().target_edit;
+    if (!typed || !target || !target->isEnabled()) return false;
+    Destroy();
+    GiveKeyboardBack(target);
+    QKeyEvent forwarded(QEvent::KeyPress, key.key(), key.modifiers(), text);
+    QCoreApplication::sendEvent(target, &forwarded);
+    return true;
+  });
 }
 
 void DropDownPopupWindow::OnCreate() {
@@ -154,6 +181,7 @@ void DropDownPopupWindow::Pick(const QString& text, const QString& tag) {
     target->end(false);
   }
   Destroy();
+  GiveKeyboardBack(hand_over.target_edit);
   // The callback may send requests and show boxes, which run events: it runs once the grid's or the
   // list's click has been handled, never while the closed window's handler is still on the stack.
   if (hand_over.callback) ui::AfterHandler(nullptr, hand_over.callback);
@@ -176,6 +204,7 @@ bool DropDownPopupWindow::eventFilter(QObject* watched, QEvent* event) {
 void DropDownPopupWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     Destroy();
+    GiveKeyboardBack(PopupHandOver().target_edit);
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -19,6 +19,8 @@ namespace vz {
 
 namespace {
 
+constexpr int kEnterKey = 13;
+
 void ShowError(const std::string& text) {
   ui::MessageBox(Q(text));
 }
@@ -88,6 +90,11 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
     return "";
   }
   if (type == "6" || type == "7") {
+    if (key_code == kEnterKey) {
+      // Enter leaves a date field as it leaves any other: the keyboard types a whole document.
+      panel.MoveToNextField();
+      return "";
+    }
     if (key_code != 0) {
       if (edit_box) HandleDateEditKey(*edit_box, key_code);
       return std::string(kDateKeyHandledText);
@@ -95,10 +102,20 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
     panel.ShowOptionPopup(1);
     return "";
   }
+  // Nothing typed since the field took the edit box (or since its list last dropped down): Enter steps
+  // on, keeping what the field holds, instead of offering the same list again.
+  if (key_code == kEnterKey && (!edit_box || !edit_box->isModified())) {
+    panel.MoveToNextField();
+    return "";
+  }
   const LookupSource source =
       ChooseLookupSource(panel.GetActiveFieldKey(), type, panel.GetFieldAttribute1(index),
                          panel.GetFieldAttribute2(index), panel.GetFieldPartnerType(index), extra_condition);
+  // The keyboard stepping onto a field drops its list down; the picker and address windows open on a
+  // click of the field's button.
+  const bool stepping_in = key_code == 0 && panel.IsSteppingIn();
   if (source.address_window) {
+    if (stepping_in) return "";
     const std::string address = windows.address ? windows.address() : ChooseRegionAddress();
     if (!address.empty() && edit_box) edit_box->setText(Q(address));
     return "";
@@ -106,7 +123,7 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
   if (source.drop_empty_option) panel.ClearFieldOptions(index);
   for (const FieldOption& option : source.options) panel.AddFieldOption(index, option.text, option.value);
 
-  if ((type == "2" || type == "3" || type == "5") && key_code == 0) {
+  if ((type == "2" || type == "3" || type == "5") && key_code == 0 && !stepping_in) {
     if (source.table.empty()) return "";
     const std::string condition = PickerCondition(source.condition);
     const std::string picked = windows.picker ? windows.picker(source.table, condition)
@@ -126,6 +143,8 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
     }
   }
   panel.ShowOptionPopup(1);
+  // The list now offers what was typed: a further Enter without typing steps on.
+  if (edit_box) edit_box->setModified(false);
   return "";
 }
 

@@ -115,6 +115,7 @@ void ClearPickerRequest() {
   values.role_filter.clear();
   values.parts_multi_select.clear();
   values.ticked_list.clear();
+  values.search_text.clear();
   values.multi_select = 0;
 }
 

@@ -45,6 +45,7 @@ struct PickerValues {
   std::string price_caption;       // parts: caption of column 5; "库存数量"/"旧件库存" list stock
   std::string parts_multi_select;  // parts: not empty offers tick boxes
   int multi_select = 0;            // 1: partner and staff modes offer tick boxes
+  std::string search_text;         // what the list is first searched for ("": the whole list)
   // Answer: one ID, or "|" + ID + "|" per ticked row in the order of ticking; "" for nothing.
   std::string result;
   // What the balloon shows in tick mode: "|" + code + "_" + column 3 + "|" per ticked row.

@@ -114,8 +114,26 @@ PickerWindow::PickerWindow(DataService& data, TableGateway& gateway) : controlle
   });
   ui::OnEvent(search_box_, QEvent::KeyPress, [this](QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Down && grid_->RowCount() > 1) {
+      grid_->SetCurrentCell(1, 1);
+      grid_->setFocus();
+      return true;
+    }
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     Search(0);
+    return true;
+  });
+  // Escape closes the picker with nothing chosen, wherever the keyboard is in it.
+  ui::OnEvent(this, QEvent::KeyPress, [this](QEvent* event) {
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    Close();
+    return true;
+  });
+  // Enter on a row of the list chooses it, as a double-click does.
+  ui::OnEvent(grid_, QEvent::KeyPress, [this](QEvent* event) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || grid_->CurrentRow() < 1) return false;
+    OnChoose();
     return true;
   });
   ui::OnEvent(tree_, QEvent::FocusOut, [this](QEvent*) {
@@ -143,7 +161,10 @@ void PickerWindow::OnCreate() {
     return;
   }
   ApplyLayout();
+  if (!Picker().search_text.empty()) search_box_->setText(Q(Picker().search_text));
   Search(0);
+  // The keyboard starts in the search box: Enter searches, Down goes into the list.
+  search_box_->setFocus();
 }
 
 void PickerWindow::ApplyLayout() {

@@ -20,6 +20,7 @@
 #include "client/forms/date_typing.h"
 #include "client/forms/document_form_layout.h"
 #include "client/forms/field_panel.h"
+#include "client/forms/key_steps.h"
 #include "client/forms/panel_customer_fields.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
@@ -234,6 +235,20 @@ void GoodsDocumentWindow::OnCreate() {
   for (int row = 0; row < grid_->RowCount(); ++row) grid_->SetRowHeight(row, kRowHeight);
   source_lines_.clear();
   InsertGridRowAfter(*grid_, &source_lines_);
+
+  // A document is typed with keys alone: a part code typed into a line's 编号 finds the part, or opens
+  // the parts picker searched for the typed text.
+  GridSteps lines;
+  lines.grid = grid_;
+  lines.lookup_column = ColumnOfKey("BH");
+  lines.id_column = grid_->ColumnCount() - 1;
+  lines.lookup = [this](int row, const QString& typed) {
+    if (audit_state_ != kGoodsAuditedState) PickParts(row, S(typed));
+  };
+  lines.add_line = [this] {
+    if (audit_state_ != kGoodsAuditedState) AddLine();
+  };
+  new KeySteps(*this, {number_canvas_, tabs_, footer_}, {head_panel_.get()}, std::move(lines));
 
   if (options_.GetPostFinance() != "1") {
     for (const char* name :
@@ -501,9 +516,10 @@ void GoodsDocumentWindow::OnGridDoubleClick(int row, int column) {
   }
 }
 
-void GoodsDocumentWindow::PickParts(int row) {
+void GoodsDocumentWindow::PickParts(int row, std::string_view search) {
   PickerValues& picker = Picker();
   picker.mode_tag = "pjsj";
+  picker.search_text = search;
   picker.parts_multi_select = "1";
   picker.price_caption.clear();
   picker.extra_condition.clear();

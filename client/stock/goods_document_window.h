@@ -115,7 +115,8 @@ class GoodsDocumentWindow : public ui::Window {
   // After a refused save of the stored document: the message when another desk audited it (or took
   // an audit back) meanwhile, the window then taking the stored audit state; "" otherwise.
   std::string AuditStateMovedOn();
-  void PickParts(int row);
+  // The parts picker for a line, its list first searched for `search` when given.
+  void PickParts(int row, std::string_view search = {});
   void ShowPriceMenu();
   std::string PrintKey() const;
   // The print-menu values: "打印时保存", "样式设计" and a template's ID; false for any other value.

@@ -102,8 +102,10 @@ TEST_F(DateKeysTest, ADayClickedInTheCalendarOfTheCompletionOrAppointmentDateFil
     const QDate month = popup->ShownDate();
     // The pick leads to a status lookup (a request whose wait runs events) while the calendar's
     // click is still being handled.
+    const QPointer<DropDownPopupWindow> calendar(popup);
     testing_support::ClickCalendarDay(*display_, *popup, 14);
-    ASSERT_TRUE(XDisplay::WaitUntil([] { return CurrentDropDownPopup() == nullptr; })) << key;
+    // The head steps on after a pick, and a list field stepped onto drops its own list down.
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return !calendar || calendar->IsFinished(); })) << key;
     const std::string day =
         QDate(month.year(), month.month(), 14).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     const std::string value = panel->GetFieldValue(panel->FindField(key));
