@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -252,7 +253,7 @@ class WorkOrderWindow : public ui::Window {
   DocumentTypeOptions KindOptions();
   bool HabitTicked(std::string_view caption);
   void ToggleHabit(std::string_view chosen_caption, std::string_view other_caption);
-  Row saved_row_;    // the head as loaded or last saved: what the change log compares with
+  Row saved_row_;  // the head as loaded or last saved: what the change log compares with
   // The technician and service rows of the grids as loaded or last saved, without the save's stamps.
   RowSet TechnicianLines() const;
   RowSet ServiceLines() const;
@@ -261,6 +262,14 @@ class WorkOrderWindow : public ui::Window {
   // The part grid's lines (every cell and tick) as loaded or last saved.
   std::string PartGridText() const;
   std::string loaded_parts_;
+  // One row of the part grid as PartGridText reads it; each stored line's row as loaded or last saved,
+  // by the line's ID (the row's key), so that a save writes again only the lines the operator changed.
+  std::string PartRowText(int row) const;
+  std::map<long long, std::string> loaded_part_rows_;
+  void TakeLoadedParts();
+  // The order's child rows as loaded or last saved: what a save holds (another desk's change to one
+  // of them refuses the save, and the editor offers to load the stored order).
+  OrderChildRows held_rows_;
   // After a refused save: when another desk audited (or audited and took back) the order meanwhile,
   // the window takes the stored audit and the refusal to show; "" when the audit state is as shown.
   std::string AuditStateMovedOn();
@@ -280,7 +289,7 @@ class WorkOrderWindow : public ui::Window {
   void RepriceRow(int row, const std::string& price_kind);
   std::vector<QPointer<ui::Button>> toolbar_buttons_;  // g_workOrderToolbarButtons
   std::vector<QPointer<ui::Button>> nav_buttons_;      // g_workOrderNavButtons
-  bool laid_out_ = false;  // the window lays itself out once it is built
+  bool laid_out_ = false;                              // the window lays itself out once it is built
 };
 
 // Registers the work-order windows' factories in the module table.
