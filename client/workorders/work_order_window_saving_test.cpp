@@ -852,9 +852,9 @@ TEST_F(WorkOrderSaveWindowTest, ChangingOnlyTheOldPartsWarehouseMovesTheOldParts
             8);
 }
 
-// Desk B dispatches the order to another technician, whom the app marks as accepted; desk A, with the
-// automatic commissions ticked, types a check fee (so the charge and his technician's commission move)
-// and saves: refused with the message, B's dispatch and mark stay, and A may load the stored order.
+// Desk B dispatches the order to another technician, whom the app marks as accepted; desk A changes its
+// technician's commission and saves: refused with the message, B's dispatch and mark stay, and A may
+// load the stored order.
 TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldReplaceTheTechnicians) {
   ASSERT_TRUE(Sql("insert into tcgs (ID, MC, GSMX) values (72, '按收费', '<收费金额>*0.1')"));
   ASSERT_TRUE(Sql("insert into ygsj (ID, BH, MC, TCID) values (905, 'Y05', '王工', 72)"));
@@ -874,16 +874,15 @@ TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldR
   ASSERT_EQ(desk_b.Dispatch({"1261"}, {"902", "张三"}, "2024-01-04 08:00"), "");
   ASSERT_TRUE(Sql("update wxyg set S2 = '已接单' where DJID = 1261"));
 
-  FieldPanel& finance = window->FinancePanel();
-  ASSERT_GT(finance.FindField("JCF"), 0);
-  finance.SetFieldValue(finance.FindField("JCF"), "50");
-  window->RecalculateWorkOrderTotals();
+  // The operator types his technician's commission (which switches the automatic one off).
+  window->Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->setChecked(false);
   ui::Grid& technicians = *window->Find<ui::Grid>(QStringLiteral("高级表格维修员"));
-  ASSERT_NE(technicians.Text(1, 2), QStringLiteral("0")) << "the commission moved with the charge";
+  ASSERT_EQ(technicians.Text(1, 1), QStringLiteral("王工"));
+  technicians.SetText(1, 2, QStringLiteral("5"));
   const QString refusal = QString::fromUtf8("此单据的维修人员已被他人更改，不能保存！\n\n") +
                           QString::fromUtf8(std::string(kLoadStoredOrderQuestion).c_str());
   dialogs.Message(ui::kAnswerNo, refusal);
-  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(window->SaveOrder(), kSaveCancelledText);
   EXPECT_EQ(dialogs.Pending(), 0);
   const auto stored_dispatch = [&] {
     const Row technician = SelectRow("select * from wxyg where DJID = 1261");
@@ -898,8 +897,9 @@ TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldR
 
   // Yes loads the stored order; its next save keeps the dispatch.
   dialogs.Message(ui::kAnswerYes, refusal);
-  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(window->SaveOrder(), kSaveCancelledText);
   EXPECT_EQ(technicians.Text(1, 1), QStringLiteral("张三"));
+  FillRequiredHead(*window);
   TypeRemark(*window, "新备注");
   ASSERT_TRUE(Saved(*window));
   EXPECT_EQ(stored_dispatch(), "902/已接单/1/902 ");
