@@ -154,7 +154,9 @@ class DocumentService {
   RowSet SelectHeads(std::string_view condition) { return SelectWhere(Table::kWxsj, condition); }
 
   // The save of a document head with its lines, staff, service items and appointment reminder, in one
-  // batch; "" on success (a new head's ID is then set), otherwise the message to show.
+  // batch; "" on success (a new head's ID is then set), otherwise the message to show. A stored head
+  // that another desk deleted meanwhile is refused with kRecordGoneText and nothing is stored, whether
+  // or not the caller passes what it showed.
   // A line whose ID is one of the document's stored lines is that line written again: it keeps every
   // stored column it does not carry and its ID, and moves stock only by what changed of its part,
   // warehouse, quantity or price. A line with ID 0 is new; a stored line that none of `lines` names is

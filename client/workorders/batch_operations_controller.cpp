@@ -1,6 +1,7 @@
 #include "client/workorders/batch_operations_controller.h"
 
 #include "client/data/data_service.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/operation_log.h"
 #include "common/text.h"
@@ -90,8 +91,11 @@ DeleteOutcome BatchOperationsController::DeleteOrder(std::string_view order_id, 
   }
   std::string by_id = "ID='" + id + "'";
   const std::string number = data_.LookupValue("wxsj", "BH", by_id);
-  data_.ExecuteBatch({"delete from wxsj where ID ='" + id + "'", "delete from wxyg where DJID ='" + id + "'",
-                      "delete from wxfwxm where DJID ='" + id + "'"});
+  std::vector<std::string> statements = DocumentDependentStatements(id);
+  for (const char* start :
+       {"delete from wxsj where ID ='", "delete from wxyg where DJID ='", "delete from wxfwxm where DJID ='"})
+    statements.push_back(start + id + "'");
+  data_.ExecuteBatch(statements);
   message = data_.GetLastError();
   if (!message.empty()) return DeleteOutcome::kFailed;
   // The deletion stands whether or not its log row could be written.

@@ -334,6 +334,38 @@ TEST_F(OrderListCommandsTest, DeleteRemovesTheDeletableOrdersWithTheirTechnician
   EXPECT_EQ(Orders(*repair).CurrentRow(), 0);
 }
 
+// An order deleted from the list takes its reminders, contact cards (with theirs), follow-up answers and
+// rewards; a complaint about an order keeps it, and the list says why.
+TEST_F(OrderListCommandsTest, DeleteTakesTheOrdersDependentsAndAComplaintKeepsItsOrder) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, ZH, SH) values (2107, '1', 'WX2107', '0', '1'), "
+          "(2108, '1', 'WX2108', '0', '1')"));
+  ASSERT_TRUE(Sql("insert into khlx (ID, DJID, TZNR) values (52107, '2107', '通知')"));
+  ASSERT_TRUE(
+      Sql("insert into tctx (DJID, KID) values ('2107', '预约'), ('2107', '派单'), ('52107', 'khlx'), "
+          "('2107', '收到短信'), ('2108', '派单')"));
+  ASSERT_TRUE(Sql("insert into hfmx (DJID, HFID) values ('2107', '1')"));
+  ASSERT_TRUE(Sql("insert into ygjlcf (DJID, YGID, TYPE, JE) values ('2107', '1', '4', 5)"));
+  ASSERT_TRUE(Sql("insert into ts (BH, WXID) values ('TS2108', '2108')"));
+  ServiceOrderListWindow* repair = Open("2111");
+  ASSERT_NE(repair, nullptr);
+  ShowOrders(*repair, {"2107", "2108"});
+  SelectRows(Orders(*repair), 1, 2);
+
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("是否确认删除 2条 数据？"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("此单据已有投诉记录，不能删除！"));
+  repair->Controller().DeleteSelectedOrders();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2107"), "0");
+  EXPECT_EQ(Value("select group_concat(KID) as V from tctx where DJID in ('2107', '52107')"), "收到短信");
+  EXPECT_EQ(Value("select (select count(*) from khlx where DJID = '2107') + (select count(*) from hfmx where "
+                  "DJID = '2107') + (select count(*) from ygjlcf where DJID = '2107') as V"),
+            "0");
+  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2108"), "1");
+  EXPECT_EQ(Value("select group_concat(KID) as V from tctx where DJID = '2108'"), "派单");
+  EXPECT_EQ(Listed(*repair), std::vector<std::string>{"2108"});
+}
+
 TEST_F(OrderListCommandsTest, AFailedDeleteStopsWithTheServersTextAndKeepsTheTechnicianRows) {
   ASSERT_TRUE(
       Sql("create trigger wxsj_kept before delete on wxsj for each row begin if OLD.ID = 2106 then "
