@@ -114,6 +114,10 @@ std::string Row::GetBH() const {
   return Get("BH");
 }
 
+bool Row::Has(std::string_view name) const {
+  return FindKeyed(name) != nullptr;
+}
+
 bool Row::HasKey(std::string_view bytes) const {
   return SerialiseIndex(/*wrap_offsets=*/true).find(bytes) != std::string::npos;
 }

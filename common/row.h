@@ -37,6 +37,8 @@ class Row {
   void Set(std::string_view name, std::string_view value);
   // The value stored under the name (case matters), cut at a zero byte; empty when there is none.
   std::string Get(std::string_view name) const;
+  // Whether a value is stored under the name (an empty one counts).
+  bool Has(std::string_view name) const;
 
   // Readers of a buffer at a 1-based position; bytes outside the buffer count as zero.
   static std::uint16_t ReadUInt16(std::string_view buffer, long long position);

@@ -1,10 +1,14 @@
 // The save of a wxsj document with its lines: one batch that rewrites the dependent rows, reverses and
 // reapplies stock, numbers a new head, mirrors transfer lines and keeps a work order's old-part
 // intake document in step.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
@@ -70,6 +74,120 @@ std::string AppointmentInsert(const Row& head, const std::string& reference) {
          reference + "'";
 }
 
+// What a save holds of the child rows it replaces, besides their IDs: the columns the window shows of
+// them, and a technician's acceptance mark.
+constexpr std::initializer_list<const char*> kHeldStaffColumns = {"YGID", "WXYTC", "WXYQTTC", "S2"};
+constexpr std::initializer_list<const char*> kHeldServiceColumns = {"FWID", "JSLX", "FWJE", "BZ"};
+constexpr std::initializer_list<const char*> kHeldLineColumns = {"PJID", "KFID", "SL",  "XSL",
+                                                                 "DJ",   "ZT",   "JJRK"};
+
+void HoldChildRows(SaveBatch& batch, long long parent, const RowSet* rows, const char* table,
+                   std::initializer_list<const char*> columns, std::string_view message) {
+  if (rows == nullptr) return;
+  HeldChildRows held{
+      .table = table, .parent_column = "DJID", .parent_id = parent, .moved_message = std::string(message)};
+  for (int i = 1; i <= rows->GetCount(); ++i) {
+    const Row row = rows->GetItem(i);
+    HeldRow shown{.id = row.GetID()};
+    for (const char* column : columns) shown.shown.push_back({column, row.Get(column)});
+    held.rows.push_back(std::move(shown));
+  }
+  batch.AddHeldChildRows(held);
+}
+
+bool SameId(const Row& a, const Row& b, std::string_view key) {
+  return LeadingInteger(a.Get(key)) == LeadingInteger(b.Get(key));
+}
+
+bool SameNumber(const Row& a, const Row& b, std::string_view key) {
+  return IsZeroNumber(LeadingNumber(a.Get(key)) - LeadingNumber(b.Get(key)));
+}
+
+// One line as a save writes it.
+struct PlannedLine {
+  Row row;                    // what is stored afterwards
+  std::optional<Row> stored;  // the stored line it writes again; none for a new line
+  bool moves_stock = false;   // its stock is applied (a stored line's was taken back first)
+  bool takes_over = false;    // its taken-over quantity is added to its source (a stored line's given back)
+};
+
+struct LineWrite {
+  std::vector<PlannedLine> lines;
+  std::vector<Row> taken_back;  // stored lines whose stock goes back: deleted, moved, transfer mirrors
+  std::vector<Row> given_back;  // stored lines whose taken-over quantity goes back to its source
+  std::vector<long long> deleted;
+  bool moves_stock = false;  // stock of a line moves, so a transfer's mirrors and the old parts follow
+  bool old_parts_changed = false;
+};
+
+// The lines matched to the stored lines by ID: a stored line written again carries every stored
+// column the line does not set; only a change of part, warehouse, quantity or price moves its stock.
+// A stored line no line names goes; a transfer's mirror lines are written again when stock moves.
+LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::vector<std::string>& columns,
+                        const std::string& number, bool counts_stock) {
+  LineWrite write;
+  std::vector<Row> own;
+  std::vector<Row> mirrors;
+  for (int i = 1; i <= stored.GetCount(); ++i) {
+    const Row line = stored.GetItem(i);
+    (line.Get("ZT") == kTransferMirrorState ? mirrors : own).push_back(line);
+  }
+  const auto moving = [counts_stock](const Row& line) {
+    return counts_stock && !IsZeroNumber(LeadingNumber(line.Get("SL")));
+  };
+  std::vector<bool> kept(own.size(), false);
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    PlannedLine planned;
+    std::size_t match = own.size();
+    for (std::size_t k = 0; line.GetID() > 0 && k < own.size(); ++k) {
+      if (!kept[k] && own[k].GetID() == line.GetID()) match = k;
+    }
+    if (match < own.size()) {
+      kept[match] = true;
+      planned.stored = own[match];
+      planned.row = own[match];
+      for (const std::string& column : columns) {
+        if (line.Has(column)) planned.row.Set(column, line.Get(column));
+      }
+    } else {
+      planned.row = line;
+      planned.row.SetID(0);
+    }
+    if (!number.empty() && planned.row.GetBH() == kAutoNumberText) planned.row.SetBH(number);
+    if (planned.stored) {
+      const Row& before = *planned.stored;
+      const Row& after = planned.row;
+      planned.moves_stock = !SameId(before, after, "PJID") || !SameId(before, after, "KFID") ||
+                            !SameNumber(before, after, "SL") || !SameNumber(before, after, "DJ");
+      planned.takes_over = !SameId(before, after, "TYDID") || !SameNumber(before, after, "TYSL");
+      if (planned.moves_stock) write.taken_back.push_back(before);
+      if (planned.takes_over) write.given_back.push_back(before);
+      write.moves_stock = write.moves_stock || (planned.moves_stock && (moving(before) || moving(after)));
+      write.old_parts_changed = write.old_parts_changed || before.Get("JJRK") != after.Get("JJRK");
+    } else {
+      planned.moves_stock = true;
+      planned.takes_over = true;
+      write.moves_stock = write.moves_stock || moving(planned.row);
+    }
+    write.lines.push_back(std::move(planned));
+  }
+  for (std::size_t k = 0; k < own.size(); ++k) {
+    if (kept[k]) continue;
+    write.taken_back.push_back(own[k]);
+    write.given_back.push_back(own[k]);
+    write.deleted.push_back(own[k].GetID());
+    write.moves_stock = write.moves_stock || moving(own[k]);
+  }
+  if (write.moves_stock) {
+    for (const Row& mirror : mirrors) {
+      write.taken_back.push_back(mirror);
+      write.deleted.push_back(mirror.GetID());
+    }
+  }
+  return write;
+}
+
 }  // namespace
 
 std::string DocumentService::TakeBackTakenOver(const Row& line) {
@@ -88,11 +206,19 @@ std::string TakeMovedAuditState(const Row& stored, Row& head, Row& shown) {
   return std::string(stored.Get("SH") == "3" ? kAuditedElsewhereText : kAuditStateMovedText);
 }
 
+std::string DocumentService::TakeBackStockLine(const Row& line, const DocumentTypeOptions& options) {
+  const bool averages = options.GetStep1Nature() == "3";
+  return MakeStockDeltaLine(IdText(LeadingInteger(line.Get("KFID"))),
+                            IdText(LeadingInteger(line.Get("PJID"))), -LeadingNumber(line.Get("SL")),
+                            averages ? CostText(line.Get("DJ")) : std::string(),
+                            averages ? options : DocumentTypeOptions(), "");
+}
+
 std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
                                           const RowSet& staff, const RowSet& service_items,
                                           std::string_view /*note*/,
                                           const std::vector<std::string>& extra_statements,
-                                          const ShownDocument& shown) {
+                                          const ShownDocument& shown, std::vector<long long>* line_ids) {
   const long long id = std::max(head.GetID(), 0LL);
   // A stored head still holding the placeholder (a window that saved and never reloaded) keeps the
   // number the host gave it, on the head and on its lines.
@@ -112,27 +238,6 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   const std::string now_text = FormatDateText(std::chrono::system_clock::now(), 2);
   const DocumentTypeOptions no_options;
   SaveBatch batch;
-  long long intake_id = 0;
-
-  // Undoes what a stored line moved: its stock, and the quantity it took over from its source line.
-  // False when the stored lines could not be read: saving without their reversal would corrupt stock.
-  auto take_back_stored_lines = [&](long long document_id, bool reverse_stock, bool take_back_taken_over) {
-    const RowSet stored = runner_.SelectRows("select * from wxmx where DJID = '" + IdText(document_id) + "'");
-    if (!client_.GetLastError().empty()) return false;
-    for (int i = 1; i <= stored.GetCount(); ++i) {
-      const Row line = stored.GetItem(i);
-      const double sl = LeadingNumber(line.Get("SL"));
-      if (reverse_stock && !IsZeroNumber(sl)) {
-        batch.Add(MakeStockDeltaLine(IdText(LeadingInteger(line.Get("KFID"))),
-                                     IdText(LeadingInteger(line.Get("PJID"))), -sl, "", no_options, ""));
-      }
-      if (take_back_taken_over) {
-        if (std::string give_back = TakeBackTakenOver(line); !give_back.empty()) batch.Add(give_back);
-      }
-      batch.Add("delete from wxmx where ID ='" + IdText(line.GetID()) + "'");
-    }
-    return true;
-  };
 
   const bool held = id > 0 && shown.head != nullptr;
   const bool writes_staff = !held || shown.staff_changed;
@@ -146,6 +251,25 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     if (!client_.GetLastError().empty()) return client_.GetLastError();
     writes_lines = unnumbered.GetID() > 0;
   }
+
+  // The lines as the save writes them, against the stored lines of the document.
+  LineWrite write;
+  if (writes_lines) {
+    RowSet stored;
+    if (id > 0) {
+      stored = runner_.SelectRows("select * from wxmx where DJID = '" + IdText(id) + "'");
+      if (!client_.GetLastError().empty()) return client_.GetLastError();
+    }
+    write = PlanLineWrite(stored, lines, value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxmxClause),
+                          id > 0 ? number : std::string(), counts_stock);
+  }
+  // The old parts go to the intake again when anything of the lines moved, or their warehouse changed.
+  const bool writes_old_parts =
+      writes_lines && (!held || write.moves_stock || write.old_parts_changed ||
+                       LeadingInteger(head.Get("FPKFID")) != LeadingInteger(shown.head->Get("FPKFID")));
+
+  long long intake_id = 0;
+  std::string intake_number;
   if (id > 0) {
     // First, so that it locks the head before anything of the save happens. Every save of a stored
     // head holds at least that it still exists: lines saved under a head another desk deleted would
@@ -156,6 +280,14 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       head_held.moved_message = std::string(kAuditStateMovedText);
     }
     batch.AddHeld(head_held);
+    if (held) {
+      HoldChildRows(batch, id, writes_staff ? shown.staff_rows : nullptr, "wxyg", kHeldStaffColumns,
+                    kStaffMovedText);
+      HoldChildRows(batch, id, writes_service_items ? shown.service_item_rows : nullptr, "wxfwxm",
+                    kHeldServiceColumns, kServiceItemsMovedText);
+      HoldChildRows(batch, id, writes_lines ? shown.line_rows : nullptr, "wxmx", kHeldLineColumns,
+                    kPartLinesMovedText);
+    }
     if (writes_staff) batch.Add("delete from wxyg where DJID ='" + reference + "'");
     if (writes_service_items) batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
     // Only the order's own appointment reminder is the save's to replace: a store's dispatch reminder
@@ -163,13 +295,34 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     batch.Add("delete from tctx where DJID ='" + reference + "' and KID ='" + std::string(kAppointmentKind) +
               "'");
     if (writes_lines) {
-      // Stored lines moved stock only when the kind counts it; the intake lines always did.
-      if (!take_back_stored_lines(id, counts_stock, true)) return client_.GetLastError();
-      const Row intake =
-          runner_.SelectRow("select ID from wxsj where ZDYGID ='" + reference + "' and KID ='37' limit 0,1");
+      // Stored lines moved stock only when the kind counts it; a transfer's mirror lines without a cost.
+      for (const Row& line : write.taken_back) {
+        const bool mirror = line.Get("ZT") == kTransferMirrorState;
+        if (counts_stock && !IsZeroNumber(LeadingNumber(line.Get("SL"))))
+          batch.Add(TakeBackStockLine(line, mirror ? no_options : options));
+      }
+      for (const Row& line : write.given_back) {
+        if (std::string give_back = TakeBackTakenOver(line); !give_back.empty()) batch.Add(give_back);
+      }
+      for (long long gone : write.deleted) batch.Add("delete from wxmx where ID ='" + IdText(gone) + "'");
+    }
+    if (writes_old_parts) {
+      const Row intake = runner_.SelectRow("select ID,BH from wxsj where ZDYGID ='" + reference +
+                                           "' and KID ='37' limit 0,1");
       if (!client_.GetLastError().empty()) return client_.GetLastError();
       intake_id = intake.GetID();
-      if (intake_id > 0 && !take_back_stored_lines(intake_id, true, false)) return client_.GetLastError();
+      intake_number = intake.GetBH();
+      if (intake_id > 0) {
+        // The intake's lines moved old parts without a cost.
+        const RowSet intake_lines =
+            runner_.SelectRows("select * from wxmx where DJID = '" + IdText(intake_id) + "'");
+        if (!client_.GetLastError().empty()) return client_.GetLastError();
+        for (int i = 1; i <= intake_lines.GetCount(); ++i) {
+          const Row line = intake_lines.GetItem(i);
+          if (!IsZeroNumber(LeadingNumber(line.Get("SL")))) batch.Add(TakeBackStockLine(line, no_options));
+          batch.Add("delete from wxmx where ID ='" + IdText(line.GetID()) + "'");
+        }
+      }
     }
     const std::string assignments =
         held ? value_builder_.BuildChangedClause(
@@ -206,19 +359,25 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   }
 
   std::vector<Row> old_parts;
+  const std::vector<std::string> line_columns =
+      value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxmxClause);
   if (writes_lines) {
-    const std::string warehouse = IdText(LeadingInteger(head.Get("KFID")));
+    const std::string head_warehouse = IdText(LeadingInteger(head.Get("KFID")));
     const long long target = LeadingInteger(head.Get("TOKFID"));
-    for (int i = 1; i <= lines.GetCount(); ++i) {
-      Row line = lines.GetItem(i);
+    for (std::size_t i = 0; i < write.lines.size(); ++i) {
+      PlannedLine& planned = write.lines[i];
+      Row& line = planned.row;
       line.Set("DJID", reference);
-      if (id > 0 && line.GetBH() == kAutoNumberText) line.SetBH(number);
       const double sl = LeadingNumber(line.Get("SL"));
       const std::string part = IdText(LeadingInteger(line.Get("PJID")));
+      const std::string warehouse =
+          LeadingInteger(line.Get("KFID")) > 0 ? IdText(LeadingInteger(line.Get("KFID"))) : head_warehouse;
       if (counts_stock && !IsZeroNumber(sl)) {
-        batch.Add(MakeStockDeltaLine(warehouse, part, sl, CostText(line.Get("DJ")), options,
-                                     CostText(line.Get("CBDJ"))));
-        if (target > 0) {
+        if (planned.moves_stock) {
+          batch.Add(MakeStockDeltaLine(warehouse, part, sl, CostText(line.Get("DJ")), options,
+                                       CostText(line.Get("CBDJ"))));
+        }
+        if (target > 0 && write.moves_stock) {
           Row mirror = line;
           mirror.Set("ZT", kTransferMirrorState);
           mirror.Set("KFID", IdText(target));
@@ -231,21 +390,33 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
         }
         if (line.Get("JJRK") == "真") old_parts.push_back(line);
       }
-      const long long source = LeadingInteger(line.Get("TYDID"));
-      const double taken = LeadingNumber(line.Get("TYSL"));
-      if (source > 0 && !IsZeroNumber(taken)) {
-        batch.Add("update wxmx set TYSL = TYSL +(" + PlainDecimal(taken) + ") where ID ='" + IdText(source) +
-                  "'");
+      if (planned.takes_over) {
+        const long long source = LeadingInteger(line.Get("TYDID"));
+        const double taken = LeadingNumber(line.Get("TYSL"));
+        if (source > 0 && !IsZeroNumber(taken)) {
+          batch.Add("update wxmx set TYSL = TYSL +(" + PlainDecimal(taken) + ") where ID ='" +
+                    IdText(source) + "'");
+        }
       }
-      line.SetID(0);
-      batch.Add(" insert into wxmx " + value_builder_.BuildWxmxClause(line));
+      if (planned.stored) {
+        const std::string changed = value_builder_.BuildChangedClause(line, *planned.stored, line_columns);
+        if (!changed.empty())
+          batch.Add("update wxmx set " + changed + " where ID ='" + IdText(planned.stored->GetID()) + "'");
+      } else {
+        line.SetID(0);
+        batch.Add(" insert into wxmx " + value_builder_.BuildWxmxClause(line));
+      }
+    }
+    // A transfer's mirror lines that stay take the number too.
+    if (id > 0) {
+      batch.Add("update wxmx set BH = '" + EscapeSqlText(number) + "' where DJID ='" + reference +
+                "' and BH ='" + std::string(kAutoNumberText) + "'");
     }
   }
 
-  if (!old_parts.empty()) {
+  if (writes_old_parts && !old_parts.empty()) {
     if (id <= 0) return std::string(kNewOrderOldPartText);
     const std::string old_parts_warehouse = IdText(LeadingInteger(head.Get("FPKFID")));
-    std::string intake_number;
     std::string intake_reference = IdText(intake_id);
     // The intake and its lines name the order they come from and stand as made and audited now.
     auto mark_from_order = [&](Row& row) {
@@ -276,6 +447,9 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       batch.AddDocumentNumbering(kIntakeIdPlaceholder, kAutoNumberText, kIntakeKind);
       intake_number = kAutoNumberText;
       intake_reference = kIntakeIdPlaceholder;
+    } else {
+      // The intake that stays follows the order's old-parts warehouse.
+      batch.Add("update wxsj set KFID = '" + old_parts_warehouse + "' where ID ='" + intake_reference + "'");
     }
     for (Row line : old_parts) {
       const double quantity = std::fabs(LeadingNumber(line.Get("SL")));
@@ -287,6 +461,9 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       line.Set("ZT", "旧件");
       line.Set("SL", PlainDecimal(quantity));
       line.Set("JE", PlainDecimal(std::fabs(LeadingNumber(line.Get("JE")))));
+      // The intake line takes nothing over: what the order's line took stays with that line.
+      line.Set("TYDID", "");
+      line.Set("TYSL", "");
       line.SetID(0);
       batch.Add("insert into wxmx " + value_builder_.BuildWxmxClause(line));
       batch.AddStockDelta(old_parts_warehouse, IdText(LeadingInteger(line.Get("PJID"))), quantity, "", "",
@@ -299,6 +476,32 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   if (!result.ok()) return result.error;
   const long long new_id = LeadingInteger(result.GetId(kInvoiceIdPlaceholder));
   if (id <= 0 && new_id > 0) head.SetID(new_id);
+  if (line_ids != nullptr) {
+    line_ids->clear();
+    for (int i = 1; i <= lines.GetCount(); ++i) line_ids->push_back(std::max(lines.GetItem(i).GetID(), 0LL));
+    if (writes_lines) {
+      // The new lines are the document's lines that no written line named, in the order inserted.
+      std::vector<long long> named;
+      for (const PlannedLine& planned : write.lines) {
+        if (planned.stored) named.push_back(planned.stored->GetID());
+      }
+      const RowSet stored = runner_.SelectRows("select ID from wxmx where DJID = '" + IdText(head.GetID()) +
+                                               "' and ifnull(ZT,'') <> '" +
+                                               std::string(kTransferMirrorState) + "' order by ID");
+      std::vector<long long> inserted;
+      for (int i = 1; i <= stored.GetCount(); ++i) {
+        const long long line = stored.GetItem(i).GetID();
+        if (std::find(named.begin(), named.end(), line) == named.end()) inserted.push_back(line);
+      }
+      std::size_t next = 0;
+      for (std::size_t i = 0; i < write.lines.size() && i < line_ids->size(); ++i) {
+        const PlannedLine& planned = write.lines[i];
+        (*line_ids)[i] = planned.stored           ? planned.stored->GetID()
+                         : next < inserted.size() ? inserted[next++]
+                                                  : 0;
+      }
+    }
+  }
   return {};
 }
 

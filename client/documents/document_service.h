@@ -33,6 +33,10 @@ inline constexpr std::string_view kNoPictureDataText = "无图片数据";
 
 inline constexpr std::string_view kAuditedElsewhereText = "当前单据已审核，不能更改！";
 inline constexpr std::string_view kAuditStateMovedText = "单据审核状态已被他人更改，请重新保存！";
+// A save refused because another desk changed the child rows it would replace.
+inline constexpr std::string_view kStaffMovedText = "此单据的维修人员已被他人更改，不能保存！";
+inline constexpr std::string_view kServiceItemsMovedText = "此单据的服务项目已被他人更改，不能保存！";
+inline constexpr std::string_view kPartLinesMovedText = "此单据的配件已被他人更改，不能保存！";
 
 // After a save refused while holding the audit state it showed: when the stored head's state moved on
 // from the shown one (audited meanwhile, "3", or audited and taken back), the window's head and shown
@@ -54,6 +58,12 @@ struct ShownDocument {
   // (their ids, what other documents took over from them) and move no stock; nor does the order's
   // old-part intake change.
   bool lines_changed = true;
+  // The child rows as the window loaded them (each with its ID and stored columns), or none: a save
+  // that writes technicians, service items or part lines holds the loaded rows of that table, refused
+  // with its message (kStaffMovedText, ...) when another desk added, removed or changed one meanwhile.
+  const RowSet* staff_rows = nullptr;
+  const RowSet* service_item_rows = nullptr;
+  const RowSet* line_rows = nullptr;
 };
 
 class DocumentService {
@@ -147,15 +157,24 @@ class DocumentService {
   // batch; "" on success (a new head's ID is then set), otherwise the message to show. A stored head
   // that another desk deleted meanwhile is refused with kRecordGoneText and nothing is stored, whether
   // or not the caller passes what it showed.
+  // A line whose ID is one of the document's stored lines is that line written again: it keeps every
+  // stored column it does not carry and its ID, and moves stock only by what changed of its part,
+  // warehouse, quantity or price. A line with ID 0 is new; a stored line that none of `lines` names is
+  // deleted. `line_ids`, when given, receives the stored ID of each of `lines` after the save.
   [[nodiscard]] std::string SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
                                          const RowSet& staff, const RowSet& service_items,
                                          std::string_view note,
                                          const std::vector<std::string>& extra_statements,
-                                         const ShownDocument& shown = {});
+                                         const ShownDocument& shown = {},
+                                         std::vector<long long>* line_ids = nullptr);
 
   // The statement that gives a stored line's taken-over quantity (TYSL) back to its source line; ""
   // when it took none (a transfer's mirror line carries the copied TYSL but never added it).
   static std::string TakeBackTakenOver(const Row& line);
+  // The stock line that takes back what a stored line moved: its pieces, and, for a kind whose
+  // purchases average the cost (business nature "3"), its effect on the moving average too, so that a
+  // deleted or rewritten purchase leaves the average cost as it was before it.
+  static std::string TakeBackStockLine(const Row& line, const DocumentTypeOptions& options);
 
   // data[0].<key> of a reply text; "" when it is not JSON or has no such value.
   static std::string GetReplyValue(std::string_view reply, std::string_view key);

@@ -70,6 +70,8 @@ int LinesGrid::InsertRowAfter(int row) {
   rows.insert(rows.begin() + position, std::vector<std::string>(LastColumn() + 1));
   if (static_cast<int>(references.size()) >= position - 1)
     references.insert(references.begin() + (position - 1), std::string());
+  if (static_cast<int>(line_ids.size()) >= position - 1)
+    line_ids.insert(line_ids.begin() + (position - 1), std::string());
   return position;
 }
 

@@ -24,12 +24,15 @@ struct LinesGrid {
   std::vector<std::vector<std::string>> rows;
   int current_row = 0;
   std::vector<std::string> references;
+  // One entry per grid row like references: the stored line (wxmx ID) the row stands for, "" for a
+  // row that is no stored line.
+  std::vector<std::string> line_ids;
 
   int LastColumn() const { return static_cast<int>(columns.size()) + 1; }
   int LastRow() const { return static_cast<int>(rows.size()) - 1; }
   // Taken: the last column holds a number above 1e-7.
   bool IsTaken(int row) const;
-  // An empty row after the given one; the reference list gains an empty entry at its place.
+  // An empty row after the given one; the reference and line lists gain an empty entry at its place.
   int InsertRowAfter(int row);
 };
 

@@ -70,6 +70,21 @@ std::string HoldStatement(const HeldRow& row) {
   return text + " END";
 }
 
+std::string ChildRowsHoldStatement(const HeldChildRows& rows) {
+  const std::string parent = "select 1 from " + rows.table + " where " + rows.parent_column + " = '" +
+                             std::to_string(rows.parent_id) + "'";
+  std::string shown_ids;
+  for (const HeldRow& row : rows.rows)
+    shown_ids += (shown_ids.empty() ? "'" : ",'") + std::to_string(row.id) + "'";
+  std::string text =
+      "BEGIN NOT ATOMIC" +
+      RefusalClause(parent + (shown_ids.empty() ? "" : " and ID not in (" + shown_ids + ")") + " for update",
+                    true, rows.moved_message);
+  for (const HeldRow& row : rows.rows)
+    text += RefusalClause(parent + " and " + ShownCondition(row) + " for update", false, rows.moved_message);
+  return text + " END";
+}
+
 std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message) {
   return "BEGIN NOT ATOMIC" + RefusalClause(select, when_found, message) + " END";
 }
@@ -87,6 +102,10 @@ void SaveBatch::Add(std::string statement) {
 
 void SaveBatch::AddHeld(const HeldRow& row) {
   Add(HoldStatement(row));
+}
+
+void SaveBatch::AddHeldChildRows(const HeldChildRows& rows) {
+  Add(ChildRowsHoldStatement(rows));
 }
 
 void SaveBatch::AddRefusal(std::string_view select, bool when_found, std::string_view message) {

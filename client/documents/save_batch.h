@@ -65,6 +65,18 @@ std::string HoldStatement(const HeldRow& row);
 // The condition a list command puts into its own update or delete so that it acts only on a row still
 // in the state it listed: "ID = '5' and ifnull(SH,'') = '0'".
 std::string ShownCondition(const HeldRow& row);
+// What a save holds of the child rows it replaces (a document's technicians, service items, lines):
+// the parent has exactly the shown rows, none added or removed, and each still holds its shown values.
+// Otherwise the save's batch ends with `moved_message`. Every check reads under lock, so a second
+// desk's save of the same rows waits for this one.
+struct HeldChildRows {
+  std::string table;
+  std::string parent_column;  // "DJID"
+  long long parent_id = 0;
+  std::vector<HeldRow> rows;  // each row's id and shown values; their table and messages are not read
+  std::string moved_message;
+};
+std::string ChildRowsHoldStatement(const HeldChildRows& rows);
 // The same routine for a condition that is not one row's columns: a statement that ends its batch with
 // `message` when `select` finds a row, or, with `when_found` false, when it finds none. Batches that
 // number a document lock the kind first, so a check that follows sees every save of that kind
@@ -102,6 +114,8 @@ class SaveBatch {
 
   // Holds what the window showed of a stored row (HoldStatement).
   void AddHeld(const HeldRow& row);
+  // Holds the child rows a save replaces (ChildRowsHoldStatement).
+  void AddHeldChildRows(const HeldChildRows& rows);
   // Holds a condition (RefusalStatement).
   void AddRefusal(std::string_view select, bool when_found, std::string_view message);
 

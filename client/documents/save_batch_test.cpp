@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "client/data/query_runner.h"
 #include "client/data/testing/stand_in_host.h"
@@ -199,6 +202,61 @@ TEST_F(SaveBatchOnHost, AHeldRowEndsTheBatchWithItsMessageWhenGoneOrMovedOnAndOt
         << c.what;
     // Nothing of a refused batch is stored: no line under a head that is gone or moved on.
     EXPECT_EQ(Count("wxmx where DJID='" + std::to_string(id) + "'"), c.expected_error.empty() ? 1 : 0)
+        << c.what;
+  }
+}
+
+// The technicians a save replaces, held as the window loaded them: what another desk did to them
+// meanwhile ends the batch with the message, with nothing of it stored; a change to a column the
+// window did not show lets it through.
+TEST_F(SaveBatchOnHost, HeldChildRowsEndTheBatchWhenAnotherDeskAddedRemovedOrChangedOne) {
+  struct Case {
+    std::string what;
+    bool shown_rows;                      // the window showed the two rows; otherwise none
+    std::vector<std::string> other_desk;  // "{a}", "{b}": the rows' ids; "{p}": the parent's
+    bool refused;
+  } cases[] = {
+      {"unchanged", true, {}, false},
+      {"a column not shown changed", true, {"update wxyg set RQ='2024-01-01' where ID='{a}'"}, false},
+      {"a shown column changed", true, {"update wxyg set WXYTC='9' where ID='{b}'"}, true},
+      {"a row removed", true, {"delete from wxyg where ID='{a}'"}, true},
+      {"a row added", true, {"insert into wxyg (DJID,YGID,WXYTC) values ('{p}','903','1')"}, true},
+      {"replaced by a dispatch",
+       true,
+       {"delete from wxyg where DJID='{p}'", "insert into wxyg (DJID,YGID,WXYTC) values ('{p}','901','5')"},
+       true},
+      {"none shown, none added", false, {"delete from wxyg where DJID='{p}'"}, false},
+      {"none shown, one added",
+       false,
+       {"delete from wxyg where DJID='{p}'", "insert into wxyg (DJID,YGID,WXYTC) values ('{p}','903','1')"},
+       true},
+  };
+  for (const Case& c : cases) {
+    const long long parent = Exec("insert into wxsj (BH,KID,NO,SH,BZ) values ('HC','','0','0','shown')");
+    const std::string p = std::to_string(parent);
+    const long long a =
+        Exec("insert into wxyg (DJID,YGID,WXYTC,WXYQTTC) values ('" + p + "','901','5',NULL)");
+    const long long b = Exec("insert into wxyg (DJID,YGID,WXYTC,WXYQTTC) values ('" + p + "','902','','0')");
+    for (std::string other : c.other_desk) {
+      for (const auto& [mark, value] :
+           {std::pair{"{a}", std::to_string(a)}, std::pair{"{b}", std::to_string(b)}, std::pair{"{p}", p}}) {
+        for (auto at = other.find(mark); at != std::string::npos; at = other.find(mark))
+          other.replace(at, 3, value);
+      }
+      Exec(other);
+    }
+    HeldChildRows held{
+        .table = "wxyg", .parent_column = "DJID", .parent_id = parent, .moved_message = "moved"};
+    if (c.shown_rows) {
+      held.rows.push_back({.id = a, .shown = {{"YGID", "901"}, {"WXYTC", "5"}, {"WXYQTTC", ""}}});
+      held.rows.push_back({.id = b, .shown = {{"YGID", "902"}, {"WXYTC", ""}, {"WXYQTTC", "0"}}});
+    }
+    SaveBatch save;
+    save.AddHeldChildRows(held);
+    save.Add("update wxsj set BZ='saved' where ID='" + p + "'");
+    const SaveBatchResult result = service_->SendBatch(save);
+    EXPECT_EQ(result.error, c.refused ? "moved" : "") << c.what;
+    EXPECT_EQ(Value("select BZ from wxsj where ID='" + p + "'", "BZ"), c.refused ? "shown" : "saved")
         << c.what;
   }
 }

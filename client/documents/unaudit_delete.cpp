@@ -1,7 +1,9 @@
 #include "client/documents/unaudit_delete.h"
 
 #include "client/data/data_client.h"
+#include "client/documents/layout_text.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
 #include "common/document_dependents.h"
 #include "common/text.h"
 
@@ -10,6 +12,15 @@ namespace {
 
 constexpr std::string_view kHeadMissingText = "获取主单数据失败！";
 constexpr std::string_view kNotAuditedText = "未审核单据，不需反审核！";
+
+// The options of the document's kind, from its layout: how its lines moved stock and cost.
+DocumentTypeOptions KindOptionsOf(DocumentService& service, const Row& head) {
+  DocumentTypeOptions options;
+  TableGateway gateway(service.client());
+  const std::string kind_name = gateway.GetDocumentKindById(IdNumber(head.Get("KID"))).Get("KMC");
+  if (!kind_name.empty()) (void)LayoutTexts(gateway, {}).GetLayoutText(kind_name, &options);
+  return options;
+}
 
 bool IsDraftKeepingKind(const std::string& kind) {
   return kind == "7" || kind == "21" || kind == "38";
@@ -134,11 +145,13 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   const RowSet lines = service.QueryLines(
       " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  // A deleted purchase takes its pieces back out of the moving average too; a transfer's mirror lines
+  // moved stock without a cost.
+  const DocumentTypeOptions options = KindOptionsOf(service, head);
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    batch_statements.push_back(DocumentService::MakeStockDeltaLine(line.Get("KFID"), line.Get("PJID"),
-                                                                   -FiniteLeadingNumber(line.Get("SL")), "",
-                                                                   DocumentTypeOptions(), ""));
+    batch_statements.push_back(
+        DocumentService::TakeBackStockLine(line, line.Get("ZT") == "DB" ? DocumentTypeOptions() : options));
     // The quantity the line took over from an earlier document becomes open there again.
     if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
       batch_statements.push_back(std::move(give_back));

@@ -115,6 +115,26 @@ std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid) {
   return totals;
 }
 
+std::string GoodsLineRowText(const LinesGrid& grid, int row) {
+  std::string text;
+  if (row < 1 || row > grid.LastRow()) return text;
+  const std::vector<std::string>& cells = grid.rows[static_cast<std::size_t>(row)];
+  for (std::size_t column = 1; column < cells.size(); ++column) text += cells[column] + '\x1f';
+  const std::size_t entry = static_cast<std::size_t>(row) - 1;
+  if (entry < grid.references.size()) text += grid.references[entry];
+  return text;
+}
+
+std::map<long long, std::string> GoodsLineRowTexts(const LinesGrid& grid) {
+  std::map<long long, std::string> texts;
+  for (int row = 1; row <= grid.LastRow(); ++row) {
+    const std::size_t entry = static_cast<std::size_t>(row) - 1;
+    const long long line = entry < grid.line_ids.size() ? LeadingInteger(grid.line_ids[entry]) : 0;
+    if (line > 0 && grid.IsTaken(row)) texts[line] = GoodsLineRowText(grid, row);
+  }
+  return texts;
+}
+
 Row GoodsDocumentController::KindRow(std::string_view kind_id) {
   return gateway_.GetDocumentKindById(IdText(LeadingInteger(kind_id)));
 }
@@ -184,7 +204,8 @@ Row GoodsDocumentController::NeighbourHead(std::string_view navigation, std::str
 
 RowSet GoodsDocumentController::LoadLines(std::string_view id) {
   return documents_.QueryLines(
-      "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" +
+      "select pjsj.BH as BH,wxmx.*,pjsj.*,wxmx.ID as MXID from wxmx join pjsj ON wxmx.pjid=pjsj.id  where "
+      "DJID ='" +
       IdText(LeadingInteger(id)) + "' and ZT <> 'DB'");
 }
 
@@ -212,8 +233,10 @@ Row GoodsDocumentController::FindPartByCode(std::string_view key, std::string_vi
   return gateway_.FindPart(" where " + std::string(key) + " ='" + EscapeSqlText(code) + "'");
 }
 
-std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row& head, RowSet& lines) {
+std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row& head, RowSet& lines,
+                                               RowSet* written) {
   lines.Clear();
+  if (written != nullptr) written->Clear();
   const bool incoming = DirectionOf(input.options) == "i";
   const bool outgoing = DirectionOf(input.options) == "o";
   const bool is_new = head.GetID() <= 0;
@@ -235,10 +258,23 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
   const std::string document_id = PositiveIdText(input.document_id);
   const bool counts_now = input.options.GetPostStockQuantity() == "1";
   const bool guard_stock = outgoing && input.options.GetNoNegativeStock() == "1";
+  // The head columns the lines carry that changed since the document was shown: every line follows.
+  std::vector<const char*> moved_head_keys;
+  const Row* shown = is_new ? nullptr : input.shown.head;
+  for (const char* key : {"YGID", "DWID", "ZHID", "KFID", "GDID", "YJYGID"}) {
+    if (shown == nullptr || LeadingInteger(head.Get(key)) != LeadingInteger(shown->Get(key)))
+      moved_head_keys.push_back(key);
+  }
+  if (shown == nullptr || head.Get("RQ").substr(0, 10) != shown->Get("RQ").substr(0, 10))
+    moved_head_keys.push_back("RQ");
+  if (shown == nullptr || head.Get("BH") != shown->Get("BH")) moved_head_keys.push_back("BH");
   double total = 0;
   for (int row = 1; row <= grid.LastRow(); ++row) {
     if (!grid.IsTaken(row)) continue;
     const std::string part = IdText(LeadingInteger(CellOf(grid, row, grid.LastColumn())));
+    const std::size_t row_entry = static_cast<std::size_t>(row) - 1;
+    const long long stored_line =
+        is_new || row_entry >= grid.line_ids.size() ? 0 : LeadingInteger(grid.line_ids[row_entry]);
     Row line;
     for (std::size_t i = 0; i < grid.columns.size(); ++i) {
       const std::string& key = grid.columns[i];
@@ -282,25 +318,44 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
     line.Set("JE", PlainDecimal(amount));
     total += amount;
     line.Set("PJID", part);
-    line.Set("DJID", document_id);
-    line.Set("KID", input.kind_id);
-    line.Set("BH", head.Get("BH"));
-    for (const char* key : {"YGID", "RQ", "DWID", "ZHID", "KFID", "GDID"}) line.Set(key, head.Get(key));
-    line.Set("TYGID", head.Get("YJYGID"));
     const std::size_t entry = static_cast<std::size_t>(row) - 1;
     const std::string source = entry < grid.references.size() ? PositiveIdText(grid.references[entry]) : "";
     if (!source.empty() && !IsZeroNumber(FiniteLeadingNumber(line.Get("SL")))) {
       line.Set("TYDID", source);
       line.Set("TYSL", line.Get("SL"));
     }
+    // A stored line written again keeps what the layout does not show (the goods-process note, the
+    // state, the steps' marks, what others took over from it); it carries its document's number (the
+    // grid's BH is the part's code), its warehouse, and the head's columns that changed.
+    Row write = line;
+    write.Set("BH", head.Get("BH"));
+    write.Set("KFID", head.Get("KFID"));
+    for (const char* key : moved_head_keys)
+      write.Set(std::string_view(key) == "YJYGID" ? "TYGID" : key, head.Get(key));
+    line.Set("DJID", document_id);
+    line.Set("KID", input.kind_id);
+    line.Set("BH", head.Get("BH"));
+    for (const char* key : {"YGID", "RQ", "DWID", "ZHID", "KFID", "GDID"}) line.Set(key, head.Get(key));
+    line.Set("TYGID", head.Get("YJYGID"));
     lines.Append(line);
+    const auto loaded = input.shown_rows.find(stored_line);
+    if (stored_line <= 0) {
+      write = line;
+    } else if (moved_head_keys.empty() && loaded != input.shown_rows.end() &&
+               loaded->second == GoodsLineRowText(grid, row)) {
+      write = Row();
+    }
+    write.SetID(stored_line);
+    if (written != nullptr) written->Append(write);
   }
   if (IsZeroNumber(total) && input.options.GetPostFinance() == "1") return std::string(kGoodsZeroTotalText);
   return {};
 }
 
-std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head, RowSet& lines) {
-  if (std::string refused = BuildSave(input, head, lines); !refused.empty()) return refused;
+std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head, RowSet& lines,
+                                          std::vector<long long>* line_ids) {
+  RowSet written;
+  if (std::string refused = BuildSave(input, head, lines, &written); !refused.empty()) return refused;
   ShownDocument shown = input.shown;
   if (shown.head != nullptr && !shown.lines_changed) {
     // The lines carry these head columns: a change to one writes them again. An ID counts by its
@@ -315,7 +370,7 @@ std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head
     shown.lines_changed =
         shown.lines_changed || head.Get("RQ").substr(0, 10) != shown.head->Get("RQ").substr(0, 10);
   }
-  return documents_.SaveDocument(head, lines, input.options, RowSet(), RowSet(), "", {}, shown);
+  return documents_.SaveDocument(head, written, input.options, RowSet(), RowSet(), "", {}, shown, line_ids);
 }
 
 std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark) {

@@ -4,6 +4,7 @@
 // save itself, the remark of an audited document, audit and un-audit.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,12 @@ struct GoodsTotals {
 };
 std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid);
 
+// One grid row as a save compares it with its row as loaded: its cells after the row number and the
+// line it took over from.
+std::string GoodsLineRowText(const LinesGrid& grid, int row);
+// The rows of the grid that stand for stored lines (grid.line_ids), by line ID.
+std::map<long long, std::string> GoodsLineRowTexts(const LinesGrid& grid);
+
 // What the window hands to a save besides the head Row (already filled from the head panel).
 struct GoodsSaveInput {
   std::string document_id;  // "" or not above 0 for a new document
@@ -103,6 +110,9 @@ struct GoodsSaveInput {
   bool old_parts_warehouse = false;  // the KFID field's attribute g is "1"
   LinesGrid grid;                    // cells as shown; tick cells "1" when ticked
   RowSet stored_lines;               // the lines as loaded or last saved
+  // Each stored line's grid row as loaded or last saved (GoodsLineRowText), by the line's ID: a line
+  // whose row still reads so, on a head whose line columns did not change, is not written again.
+  std::map<long long, std::string> shown_rows;
   DocumentTypeOptions options;
   // For a stored document, the head as the window loaded or last saved it: the save writes only what
   // differs from it and holds its audit state.
@@ -154,10 +164,14 @@ class GoodsDocumentController {
 
   // Writes the save's head fields into the head, checks and builds the lines, refuses a shortage and a
   // zero total; "" with `lines` filled, else the message.
-  std::string BuildSave(const GoodsSaveInput& input, Row& head, RowSet& lines);
+  // `written`, when given, receives what the save writes of each line: a stored line's ID with what
+  // the operator changed of it (nothing when he left its row as loaded), a new line whole.
+  std::string BuildSave(const GoodsSaveInput& input, Row& head, RowSet& lines, RowSet* written = nullptr);
   // BuildSave, then the one batch of the document services; "" (the head then has its ID) or the
   // message.
-  std::string Save(const GoodsSaveInput& input, Row& head, RowSet& lines);
+  // `line_ids`, when given, receives the stored ID of each grid row that holds a part, in order.
+  std::string Save(const GoodsSaveInput& input, Row& head, RowSet& lines,
+                   std::vector<long long>* line_ids = nullptr);
   // An audited document takes only its remark.
   std::string SaveRemark(std::string_view document_id, std::string_view remark);
   std::string Audit(const GoodsAuditInput& input, std::string_view audit_time);

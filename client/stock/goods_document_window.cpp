@@ -292,6 +292,7 @@ void GoodsDocumentWindow::LoadDocument() {
   SetAuditedState(audit_state_ == kGoodsAuditedState);
   RecomputeTotals();
   shown_lines_ = LinesText();
+  shown_line_rows_ = GoodsLineRowTexts(ReadGrid());
   HideBusyIndicator();
 }
 
@@ -354,6 +355,7 @@ void GoodsDocumentWindow::ShowLines() {
       }
     }
     grid_->SetText(row, last_column, Q(line.Get("PJID")));
+    grid_->SetRowKey(row, Q(line.Get("MXID")));
   }
   if (!grid_->Text(grid_->RowCount() - 1, last_column).isEmpty()) {
     InsertGridRowAfter(*grid_, &source_lines_, grid_->RowCount() - 1);
@@ -402,6 +404,7 @@ LinesGrid GoodsDocumentWindow::ReadGrid() const {
   }
   lines.references = source_lines_;
   lines.references.resize(static_cast<std::size_t>(std::max(0, grid_->RowCount() - 1)));
+  for (int row = 1; row < grid_->RowCount(); ++row) lines.line_ids.push_back(S(grid_->RowKey(row)));
   lines.current_row = std::max(grid_->CurrentRow(), 0);
   return lines;
 }
@@ -425,6 +428,8 @@ void GoodsDocumentWindow::WriteGrid(const LinesGrid& lines) {
   while (grid_->RowCount() < rows) InsertGridRowAfter(*grid_, nullptr, grid_->RowCount() - 1);
   const int columns = grid_->ColumnCount();
   for (int row = 1; row < rows; ++row) {
+    const std::size_t entry = static_cast<std::size_t>(row) - 1;
+    grid_->SetRowKey(row, Q(entry < lines.line_ids.size() ? lines.line_ids[entry] : std::string()));
     const std::vector<std::string>& cells = lines.rows[static_cast<std::size_t>(row)];
     for (int column = 1; column < columns && column < static_cast<int>(cells.size()); ++column) {
       const std::string key = column <= grid_columns_.GetCount()
@@ -684,17 +689,26 @@ std::string GoodsDocumentWindow::SaveDocument() {
   if (stored) {
     input.shown.head = &shown_row_;
     input.shown.lines_changed = LinesText() != shown_lines_;
+    input.shown_rows = shown_line_rows_;
   }
   RowSet lines;
-  if (std::string refused = controller_->Save(input, head_row_, lines); !refused.empty()) {
+  std::vector<long long> line_ids;
+  if (std::string refused = controller_->Save(input, head_row_, lines, &line_ids); !refused.empty()) {
     if (stored) {
       if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
     }
     return refused;
   }
+  // Each row that holds a part stands for its stored line from now on.
+  std::size_t saved = 0;
+  for (int row = 1; row < grid_->RowCount() && saved < line_ids.size(); ++row) {
+    if (!input.grid.IsTaken(row)) continue;
+    grid_->SetRowKey(row, Q(std::to_string(line_ids[saved++])));
+  }
   stored_lines_ = lines;
   shown_row_ = head_row_;
   shown_lines_ = LinesText();
+  shown_line_rows_ = GoodsLineRowTexts(ReadGrid());
   document_id_ = std::to_string(head_row_.GetID());
   return {};
 }

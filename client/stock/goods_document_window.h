@@ -5,6 +5,7 @@
 // takes an audit back.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -144,6 +145,8 @@ class GoodsDocumentWindow : public ui::Window {
   Row shown_row_;
   // LinesText() as loaded or last saved.
   std::string shown_lines_;
+  // Each stored line's grid row as loaded or last saved, by line ID (the row's key).
+  std::map<long long, std::string> shown_line_rows_;
   std::string audit_state_;
   ButtonStrip toolbar_;
 

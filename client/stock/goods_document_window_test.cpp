@@ -9,6 +9,11 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/documents/document_service.h"
 #include "client/documents/layout_defaults.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
@@ -694,8 +699,119 @@ TEST_F(GoodsDocumentWindowTest, ASaveOfAStoredDocumentWritesItsLinesOnlyWhenTheO
   ASSERT_TRUE(ui::EditCell(GridOf(*window), 1, Column(*window, QStringLiteral("数量")), QStringLiteral("3")));
   Press(*window, "save");
   EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where DJID=9203", "SL")), 3);
-  EXPECT_NE(Value("select ID from wxmx where DJID=9203", "ID"), line);
+  // Written again in place: the later document's take-over still names the line and its quantity.
+  EXPECT_EQ(Value("select ID from wxmx where DJID=9203", "ID"), line);
+  EXPECT_EQ(LeadingNumber(Value("select TYSL from wxmx where DJID=9203", "TYSL")), 1);
   EXPECT_EQ(Stock(7001, 604), stock + 1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A save that writes a document's lines again keeps of each line what the layout does not show (the
+// goods-process note and state, the steps' marks, its audit, what later documents took over from it)
+// and its ID, so a later document's take-over still names it; a line the operator deleted goes with
+// its stock, and a new row becomes a new line.
+TEST_F(GoodsDocumentWindowTest, ALineWrittenAgainKeepsWhatTheLayoutDoesNotShowAndALineDeletedGoes) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  for (const char* sql : {
+           "insert into wxsj (ID, KID, NO, BH, SH, HJJE, RQ, KFID, DWID, YGID, BZ) values (9204, '2', 9204, "
+           "'JH-9204', '1', -40, '2024-03-01 09:00:00', '7001', '701', '901', '旧摘要')",
+           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, YGID, DWID, ZHID, SM, ZT, "
+           "TDWID, "
+           "TYGID, TPPID, TDWJSID, S1, S2, S3, S4, S5, SH, SHRQ, SHYG, TYSL) values (95001, 9204, '2', 604, "
+           "2, 10, 20, '2024-03-01', '7001', 'JH-9204', '901', '701', '0', '到货待检', '退新', '5', '王工', "
+           "'2024-03-02 10:00', '2', '申请人', '2024-03-01 11:00', '备注三', '备注四', '李四', '3', "
+           "'2024-03-03 09:00', '审核员', '1')",
+           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH) values (95002, 9204, '2', 605, "
+           "2, "
+           "10, 20, '2024-03-01', '7001', 'JH-9204')",
+           // A later document took one piece over from the first line.
+           "insert into wxsj (ID, KID, NO, BH, SH, KFID) values (9205, '3', 9205, 'XS-9205', '1', '7001')",
+           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, KFID, TYDID, TYSL) values (95003, 9205, '3', 604, "
+           "-1, 10, '7001', '95001', '-1')",
+       }) {
+    ASSERT_TRUE(db.Execute(sql)) << db.error();
+  }
+  GoodsDocumentWindow* window = Open("2", "9204");
+  ASSERT_NE(window, nullptr);
+  const double stock_604 = Stock(7001, 604);
+  const double stock_605 = Stock(7001, 605);
+  ASSERT_EQ(PartOf(*window, 2), "605");
+
+  ui::Grid& grid = GridOf(*window);
+  ASSERT_TRUE(ui::EditCell(grid, 1, Column(*window, QStringLiteral("数量")), QStringLiteral("3")));
+  grid.SetCurrentCell(2, 1);
+  window->Find<ui::Button>(QStringLiteral("超级按钮配件删"))->click();
+  ASSERT_EQ(PartOf(*window, 2), "");
+  TypeLine(*window, 2, "P03", "1", "10");
+  Press(*window, "save");
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  const Row kept = session_->data_service().SelectRow("select * from wxmx where ID = 95001");
+  ASSERT_EQ(kept.GetID(), 95001) << "the line keeps its ID";
+  EXPECT_EQ(LeadingNumber(kept.Get("SL")), 3);
+  const std::pair<const char*, const char*> unseen[] = {{"SM", "到货待检"},
+                                                        {"ZT", "退新"},
+                                                        {"TDWID", "5"},
+                                                        {"TYGID", "王工"},
+                                                        {"TPPID", "2024-03-02 10:00"},
+                                                        {"TDWJSID", "2"},
+                                                        {"S1", "申请人"},
+                                                        {"S3", "备注三"},
+                                                        {"S4", "备注四"},
+                                                        {"S5", "李四"},
+                                                        {"SH", "3"},
+                                                        {"SHYG", "审核员"},
+                                                        {"TYSL", "1"}};
+  for (const auto& [column, value] : unseen) EXPECT_EQ(kept.Get(column), value) << column;
+  EXPECT_EQ(kept.Get("S2").substr(0, 16), "2024-03-01 11:00");
+  EXPECT_EQ(kept.Get("SHRQ").substr(0, 16), "2024-03-03 09:00");
+  EXPECT_EQ(Value("select count(*) as n from wxmx where ID = (select TYDID from wxmx where ID = 95003)", "n"),
+            "1")
+      << "the later document's take-over names a stored line";
+  EXPECT_EQ(Value("select count(*) as n from wxmx where ID = 95002", "n"), "0") << "the deleted line goes";
+  EXPECT_EQ(Value("select group_concat(PJID order by PJID) as p from wxmx where DJID = 9204", "p"),
+            "603,604");
+  EXPECT_EQ(Stock(7001, 604), stock_604 + 1);
+  EXPECT_EQ(Stock(7001, 605), stock_605 - 2);
+}
+
+// A purchase written again or deleted moves the part's moving average cost only by what it changed:
+// the pieces taken back take their cost back out of the average.
+TEST_F(GoodsDocumentWindowTest, APurchaseWrittenAgainOrDeletedLeavesNoTraceInTheAverageCost) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  for (const char* sql : {"insert into pjsj (ID, BH, MC, JHJ, XSJ) values (611, 'P11', '压板', '8', '12')",
+                          "insert into pjkc (KFID, PJID, Qty, Price) values (7001, 611, 10, 8)"}) {
+    ASSERT_TRUE(db.Execute(sql)) << db.error();
+  }
+  const auto price = [&] {
+    return LeadingNumber(Value("select Price from pjkc where KFID=7001 and PJID=611", "Price"));
+  };
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P11", "5", "10");
+  Press(*window, "save");
+  const std::string id = window->DocumentId();
+  ASSERT_NE(id, "");
+  EXPECT_NEAR(price(), (10 * 8 + 5 * 10) / 15.0, 1e-4);
+
+  // 6 pieces instead of 5: as if 6 had been bought at once.
+  ASSERT_TRUE(ui::EditCell(GridOf(*window), 1, Column(*window, QStringLiteral("数量")), QStringLiteral("6")));
+  Press(*window, "save");
+  EXPECT_EQ(Stock(7001, 611), 16);
+  EXPECT_NEAR(price(), (10 * 8 + 6 * 10) / 16.0, 5e-4);
+  // A save that leaves the line alone moves nothing.
+  const double written = price();
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("新摘要")));
+  Press(*window, "save");
+  EXPECT_EQ(price(), written);
+
+  std::vector<std::string> statements;
+  DocumentService documents(session_->data_client());
+  ASSERT_EQ(DeleteDocument(documents, id, statements), "");
+  EXPECT_EQ(Stock(7001, 611), 10);
+  EXPECT_NEAR(price(), 8, 5e-4);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

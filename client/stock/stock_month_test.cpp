@@ -132,15 +132,16 @@ TEST_F(StockMonthTest, StockListLedgerAndStockRowAgreeWithTheMonthWorkedOutByHan
   ASSERT_NE(deleted, "");
   ASSERT_EQ(Value("select TYDID from wxmx where DJID=" + deleted, "TYDID"), "9450");
   ASSERT_DOUBLE_EQ(LeadingNumber(StockRow("7001").Get("Qty")), 14);
+  ASSERT_EQ(StockRow("7001").Get("Price"), "9.6191");
   std::vector<std::string> statements;
   ASSERT_EQ(DeleteDocument(documents, deleted, statements), "");
 
   // 10 + 5 − 2 − 3 + 1 − 1 + 4 − 4 pieces stay in the warehouse.
   const Row warehouse = StockRow("7001");
   EXPECT_DOUBLE_EQ(LeadingNumber(warehouse.Get("Qty")), 10);
-  // Only purchases average the cost: (10 × 8 + 5 × 10) / 15 = 8.6667, later (10 × 8.6667 + 4 × 12) / 14;
-  // the delete takes the 4 pieces back, not their cost.
-  EXPECT_EQ(warehouse.Get("Price"), "9.6191");
+  // Only purchases average the cost: (10 × 8 + 5 × 10) / 15 = 8.6667, later (10 × 8.6667 + 4 × 12) / 14
+  // = 9.6191; the delete takes the 4 pieces back out of the average: (14 × 9.6191 − 4 × 12) / 10.
+  EXPECT_EQ(warehouse.Get("Price"), "8.6667");
   // 3 lent, 1 returned.
   EXPECT_DOUBLE_EQ(LeadingNumber(StockRow("7003").Get("Qty")), 2);
 

@@ -15,7 +15,6 @@ namespace vz {
 
 namespace {
 
-
 std::string Id(long long id) {
   return std::to_string(id);
 }
@@ -233,11 +232,22 @@ StoredWorkOrder WorkOrderController::LoadStoredOrder(std::string_view id) {
   order.staff = documents_.QueryStaffLines(
       "select wxyg.*,ygsj.* from wxyg join ygsj ON wxyg.ygid=ygsj.id  where DJID ='" + number + "'");
   order.lines = documents_.QueryLines(
-      "select pjsj.BH as BH,wxmx.*,pjsj.* from wxmx join pjsj ON wxmx.pjid=pjsj.id  where DJID ='" + number +
-      "'");
+      "select pjsj.BH as BH,wxmx.*,pjsj.*,wxmx.ID as MXID from wxmx join pjsj ON wxmx.pjid=pjsj.id  where "
+      "DJID ='" +
+      number + "'");
   order.services = documents_.QueryServiceItems(
       "select wxfwxm.*,fwxm.* from wxfwxm join fwxm ON wxfwxm.FWID=fwxm.id  where DJID ='" + number + "'");
+  order.rows = ChildRows(number);
   return order;
+}
+
+OrderChildRows WorkOrderController::ChildRows(std::string_view id) {
+  const std::string number = Id(PositiveId(id));
+  OrderChildRows rows;
+  rows.staff = documents_.QueryStaffLines("select * from wxyg where DJID ='" + number + "'");
+  rows.lines = documents_.QueryLines("select * from wxmx where DJID ='" + number + "'");
+  rows.services = documents_.QueryServiceItems("select * from wxfwxm where DJID ='" + number + "'");
+  return rows;
 }
 
 Row WorkOrderController::Warehouse(std::string_view id) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/documents/parts_status.h"  // kNoStepText
+#include "client/documents/parts_status.h"   // kNoStepText
 #include "client/shell/order_field_texts.h"  // FeeLine, DateFieldText
 #include "common/row.h"
 
@@ -60,7 +60,6 @@ std::string CopiedOrderKeys(int mode);
 // The appliance parameters of DQCS: name and value pairs (the value trimmed); an odd last piece drops.
 std::vector<std::pair<std::string, std::string>> SplitParameterText(std::string_view text);
 
-
 // "安装单" for an installation order, else the kind's name; "  制单:" + the maker when there is one.
 std::string OrderCaption(std::string_view install_flag, std::string_view kind_name, std::string_view maker);
 
@@ -110,11 +109,19 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& input);
 // ---- reads
 
 // A stored order as the editor shows it.
+// An order's child rows as stored, their own columns only: what a save of the order holds as loaded.
+struct OrderChildRows {
+  RowSet staff;     // wxyg
+  RowSet lines;     // wxmx
+  RowSet services;  // wxfwxm
+};
+
 struct StoredWorkOrder {
   Row head;
   RowSet staff;     // wxyg joined with ygsj
-  RowSet lines;     // wxmx joined with pjsj
+  RowSet lines;     // wxmx joined with pjsj; MXID is the line's own ID
   RowSet services;  // wxfwxm joined with fwxm
+  OrderChildRows rows;
 };
 
 class WorkOrderController {
@@ -125,6 +132,7 @@ class WorkOrderController {
   // The defaults of a new order; the operator's staff row gives the salesman when it is one and shown.
   Row NewOrderHead(const DateTime& now, std::string_view store_id, const Row& operator_staff);
   StoredWorkOrder LoadStoredOrder(std::string_view id);
+  OrderChildRows ChildRows(std::string_view id);
   Row OrderHead(std::string_view id);
 
   // Names of the records a head names; "" when the ID is not above 0 or nothing is found.

@@ -48,8 +48,10 @@ void WorkOrderWindow::LoadWorkOrder() {
     order = controller_->LoadStoredOrder(state.id);
     head_row_ = order.head;
     loaded_head_ = order.head;
+    held_rows_ = order.rows;
   } else {
     loaded_head_ = Row();
+    held_rows_ = OrderChildRows();
     head_edit_->clear();
     foot_edit_->clear();
     finance_edit_->clear();
@@ -186,6 +188,7 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
       }
     }
     part_grid_->SetText(row, id_column, Q(line.Get("PJID")));
+    part_grid_->SetRowKey(row, Q(line.Get("MXID")));
     if (!part_grid_->Text(row, id_column).isEmpty()) InsertGridRowAfter(*part_grid_, nullptr, row);
   }
 

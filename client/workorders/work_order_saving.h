@@ -14,6 +14,10 @@
 namespace vz {
 
 inline constexpr std::string_view kSaveCancelledText = "取消";
+// Asked after a save refused because another desk changed the order's technicians, service items or
+// part lines meanwhile.
+inline constexpr std::string_view kLoadStoredOrderQuestion =
+    "是否载入他人保存后的工单？（本窗口未保存的修改将丢失）";
 inline constexpr std::string_view kSavedBalloonText = "  数据保存成功！      ";
 inline constexpr std::string_view kSavedAndCopiedBalloonText = "  数据保存成功，并且新工单已升成！      ";
 inline constexpr std::string_view kAuditedRemarkSavedText = "数据保存成功！ 已审核单据只能保存[备注] 栏。";

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -265,6 +266,14 @@ class WorkOrderWindow : public ui::Window {
   // The part grid's lines (every cell and tick) as loaded or last saved.
   std::string PartGridText() const;
   std::string loaded_parts_;
+  // One row of the part grid as PartGridText reads it; each stored line's row as loaded or last saved,
+  // by the line's ID (the row's key), so that a save writes again only the lines the operator changed.
+  std::string PartRowText(int row) const;
+  std::map<long long, std::string> loaded_part_rows_;
+  void TakeLoadedParts();
+  // The order's child rows as loaded or last saved: what a save holds (another desk's change to one
+  // of them refuses the save, and the editor offers to load the stored order).
+  OrderChildRows held_rows_;
   // After a refused save: when another desk audited (or audited and took back) the order meanwhile,
   // the window takes the stored audit and the refusal to show; "" when the audit state is as shown.
   std::string AuditStateMovedOn();

@@ -143,6 +143,8 @@ void WorkOrderWindow::AddPartLines(const std::string& ids) {
   for (int j = 1; j <= part_grid_rows_.GetCount(); ++j)
     lines.columns.push_back(part_grid_rows_.GetItem(j).Get("LM"));
   lines.rows = ReadGridTexts(*part_grid_);
+  // The rows' stored lines travel with them when a picked part is inserted between rows.
+  for (int row = 1; row < part_grid_->RowCount(); ++row) lines.line_ids.push_back(S(part_grid_->RowKey(row)));
   lines.current_row = part_grid_->CurrentRow() > 0 ? part_grid_->CurrentRow() : 0;
   PartLinesRequest request;
   request.ids = ids;
@@ -157,6 +159,8 @@ void WorkOrderWindow::AddPartLines(const std::string& ids) {
   while (part_grid_->RowCount() < static_cast<int>(lines.rows.size())) InsertGridRowAt(*part_grid_);
   const int last_column = std::min(lines.LastColumn(), part_grid_->ColumnCount() - 1);
   for (int row = 1; row < static_cast<int>(lines.rows.size()); ++row) {
+    const std::size_t entry = static_cast<std::size_t>(row) - 1;
+    part_grid_->SetRowKey(row, Q(entry < lines.line_ids.size() ? lines.line_ids[entry] : std::string()));
     const std::vector<std::string>& cells = lines.rows[row];
     for (int column = 1; column <= last_column; ++column) {
       const std::string value = column < static_cast<int>(cells.size()) ? cells[column] : std::string();

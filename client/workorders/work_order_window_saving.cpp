@@ -170,8 +170,28 @@ void WorkOrderWindow::AfterWorkOrderLoaded() {
   }
   loaded_technicians_ = TechnicianLines();
   loaded_services_ = ServiceLines();
-  loaded_parts_ = PartGridText();
+  TakeLoadedParts();
   ApplyRightsAndLock();
+}
+
+void WorkOrderWindow::TakeLoadedParts() {
+  loaded_parts_ = PartGridText();
+  loaded_part_rows_.clear();
+  for (int row = 1; row < part_grid_->RowCount(); ++row) {
+    if (const long long line = PositiveId(S(part_grid_->RowKey(row))); line > 0)
+      loaded_part_rows_[line] = PartRowText(row);
+  }
+}
+
+std::string WorkOrderWindow::PartRowText(int row) const {
+  std::string text;
+  const int id_column = part_grid_->ColumnCount() - 1;
+  for (int column = 1; column <= id_column; ++column) {
+    text += S(part_grid_->Text(row, column));
+    text += '\x1f';
+    text += part_grid_->IsChecked(row, column) ? '1' : '0';
+  }
+  return text;
 }
 
 std::string WorkOrderWindow::PartGridText() const {
@@ -179,12 +199,7 @@ std::string WorkOrderWindow::PartGridText() const {
   const int id_column = part_grid_->ColumnCount() - 1;
   for (int row = 1; row < part_grid_->RowCount(); ++row) {
     if (PositiveId(S(part_grid_->Text(row, id_column))) <= 0) continue;
-    for (int column = 1; column <= id_column; ++column) {
-      text += S(part_grid_->Text(row, column));
-      text += '\x1f';
-      text += part_grid_->IsChecked(row, column) ? '1' : '0';
-    }
-    text += '\x1e';
+    text += S(part_grid_->RowKey(row)) + '\x1f' + PartRowText(row) + '\x1e';
   }
   return text;
 }
@@ -382,12 +397,23 @@ std::string WorkOrderWindow::SaveOrder() {
   const bool stock_guarded = outgoing && options.GetOption("zs") == "1";
   const std::string warehouse_id = std::to_string(PositiveId(head_row_.Get("KFID")));
   RowSet lines;
+  // What the save writes of each line: a line the operator left as loaded, on a head whose line
+  // columns did not change, stays as stored; a stored line he changed is written again in place with
+  // what the grid shows, keeping what the grid does not show (a request's pending quantity and
+  // applicant, what other documents took over from it).
+  RowSet written;
+  std::vector<int> written_rows;
+  std::vector<const char*> moved_head_keys;
+  for (const char* key : {"BH", "YGID", "RQ", "DWID", "ZHID", "KFID", "MDID"}) {
+    if (head_row_.Get(key) != saved_row_.Get(key)) moved_head_keys.push_back(key);
+  }
   std::string parts_summary;
   double parts_sum = 0;
   const int part_id_column = part_grid_->ColumnCount() - 1;
   for (int row = 1; row < part_grid_->RowCount(); ++row) {
     const long long part_id = PositiveId(S(part_grid_->Text(row, part_id_column)));
     if (part_id <= 0) continue;
+    const long long stored_line = existing ? PositiveId(S(part_grid_->RowKey(row))) : 0;
     Row line;
     for (int j = 1; j <= part_grid_rows_.GetCount() && j < part_id_column; ++j) {
       const std::string key = part_grid_rows_.GetItem(j).Get("LM");
@@ -431,17 +457,33 @@ std::string WorkOrderWindow::SaveOrder() {
     line.Set("JE", FormatNumber(amount));
     parts_sum += amount;
     line.Set("PJID", std::to_string(part_id));
+    Row write = line;
     line.Set("DJID", order_id);
     line.Set("KID", kind_id);
     for (const char* key : {"BH", "YGID", "RQ", "DWID", "ZHID", "KFID", "MDID"})
       line.Set(key, head_row_.Get(key));
     lines.Append(line);
+    const auto loaded = loaded_part_rows_.find(stored_line);
+    if (stored_line <= 0) {
+      write = line;
+    } else if (moved_head_keys.empty() && loaded != loaded_part_rows_.end() &&
+               loaded->second == PartRowText(row)) {
+      write = Row();
+    } else {
+      // The line carries its document's number (the grid's BH is the part's code) and follows the
+      // head's columns that changed; a quantity leaves the head's warehouse.
+      write.Set("BH", head_row_.Get("BH"));
+      for (const char* key : moved_head_keys) write.Set(key, head_row_.Get(key));
+      if (!IsZeroNumber(FiniteLeadingNumber(write.Get("SL")))) write.Set("KFID", head_row_.Get("KFID"));
+    }
+    write.SetID(stored_line);
+    written.Append(write);
+    written_rows.push_back(row);
   }
   // Lines read as loaded, on a head that gives them the same warehouse, number, dates and partners,
-  // stay as stored.
-  bool lines_changed = !existing || PartGridText() != loaded_parts_;
-  for (const char* key : {"BH", "YGID", "RQ", "DWID", "ZHID", "KFID", "MDID"})
-    lines_changed = lines_changed || head_row_.Get(key) != saved_row_.Get(key);
+  // stay as stored; a changed old-parts warehouse moves their old parts.
+  const bool lines_changed = !existing || PartGridText() != loaded_parts_ || !moved_head_keys.empty() ||
+                             head_row_.Get("FPKFID") != saved_row_.Get("FPKFID");
   head_row_.Set("SYPJ", parts_summary);
   head_row_.Set("CLF", FormatFixed(std::abs(parts_sum), 2));
 
@@ -511,15 +553,31 @@ std::string WorkOrderWindow::SaveOrder() {
   const ShownDocument shown{.head = existing ? &saved_row_ : nullptr,
                             .staff_changed = staff_changed,
                             .service_items_changed = services_changed,
-                            .lines_changed = lines_changed};
-  if (const std::string refused =
-          documents_->SaveDocument(head_row_, lines, options, staff, services, notify_list, {}, shown);
+                            .lines_changed = lines_changed,
+                            .staff_rows = existing ? &held_rows_.staff : nullptr,
+                            .service_item_rows = existing ? &held_rows_.services : nullptr,
+                            .line_rows = existing ? &held_rows_.lines : nullptr};
+  std::vector<long long> line_ids;
+  if (const std::string refused = documents_->SaveDocument(head_row_, written, options, staff, services,
+                                                           notify_list, {}, shown, &line_ids);
       !refused.empty()) {
     if (existing) {
       if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
+      if (refused == kStaffMovedText || refused == kServiceItemsMovedText || refused == kPartLinesMovedText) {
+        // Another desk changed the rows this save would replace: the operator may load them, or keep
+        // what he typed.
+        if (ui::MessageBox(Q(refused + "\n\n" + std::string(kLoadStoredOrderQuestion)), ui::kButtonsYesNo,
+                           QStringLiteral("信息："), this) == ui::kAnswerYes) {
+          LoadWorkOrder();
+        }
+        return std::string(kSaveCancelledText);
+      }
     }
     return refused;
   }
+  // Each written line's row stands for its stored line from now on.
+  for (std::size_t i = 0; i < line_ids.size() && i < written_rows.size(); ++i)
+    part_grid_->SetRowKey(written_rows[i], Q(std::to_string(line_ids[i])));
 
   state.id = std::to_string(head_row_.GetID());
   if (!existing) {
@@ -543,7 +601,8 @@ std::string WorkOrderWindow::SaveOrder() {
   saved_row_ = head_row_;
   loaded_technicians_ = technicians;
   loaded_services_ = service_lines;
-  loaded_parts_ = PartGridText();
+  TakeLoadedParts();
+  held_rows_ = controller_->ChildRows(state.id);
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};

@@ -2,6 +2,7 @@
 // its dates lead to and the head edit's double-click; a tab left open during a batch dispatch reloads the
 // dispatched order when it comes to the front.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
@@ -794,6 +796,211 @@ TEST_F(WorkOrderSaveWindowTest, LinesStillUnderThePlaceholderGetTheNumberAtTheNe
   ASSERT_TRUE(Saved(*window));
   EXPECT_EQ(SelectRow("select group_concat(BH) as numbers from wxmx where DJID = '1256'").Get("numbers"),
             "WX1256");
+}
+
+// The parts panel stored a request line on the order, another document took a piece over from one of
+// its lines, and another of its lines took its piece over from an earlier document. The operator
+// changes a quantity and deletes a line in the editor: the changed line is written again in place (its
+// ID, what was taken over from it), the request line stays whole in the panel, and the deleted line
+// goes with its stock and gives its taken-over piece back.
+TEST_F(WorkOrderSaveWindowTest, ASaveThatChangesAPartLineKeepsWhatTheGridDoesNotShow) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  for (const std::string& sql : std::vector<std::string>{
+           "insert into pjsj (ID, BH, MC) values (606, 'P06', '电机')",
+           "insert into pjsj (ID, BH, MC) values (607, 'P07', '滤网')",
+           "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, BZ) values (1260, "
+           "'1', "
+           "'WX1260', 13, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
+               warehouse + "', '旧')",
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, TYSL) values (9701, '1260', "
+           "'WX1260', "
+           "'601', -2, 15, -30, '" +
+               warehouse + "', '1', '1')",
+           // The parts panel's request: no quantity taken yet, its pending quantity, applicant and time.
+           "insert into wxmx (ID, DJID, KID, PJID, SL, XSL, DJ, JE, TDWID, YGID, RQ, DWID, ZHID, KFID, S1, "
+           "S2, "
+           "GDID) values (9702, '1260', '1', '606', '', '-1', 40, -40, '1', '901', '2024-01-03', '', '', '', "
+           "'李四', '2024-01-03 09:30', '1260')",
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, TYDID, TYSL) values (9703, '1260', "
+           "'WX1260', '607', -1, 9, -9, '" +
+               warehouse + "', '1', '9801', '-1')",
+           // The earlier document 607 was taken over from, and the later one that took from 9701.
+           "insert into wxsj (ID, KID, BH, NO, SH) values (1265, '15', 'JJ1265', 1265, '1')",
+           "insert into wxmx (ID, DJID, PJID, SL, XSL, KID, TYSL) values (9801, '1265', '607', 0, -1, '15', "
+           "'-1')",
+           "insert into wxsj (ID, KID, BH, NO, SH) values (1266, '16', 'HJ1266', 1266, '1')",
+           "insert into wxmx (ID, DJID, PJID, SL, KID, TYDID, TYSL) values (9802, '1266', '601', 1, '16', "
+           "'9701', "
+           "'1')",
+           "delete from pjkc where PJID in (601, 607)",
+           "insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 601, 8, 12), ('" +
+               warehouse + "', 607, 5, 9)",
+       }) {
+    ASSERT_TRUE(Sql(sql)) << sql;
+  }
+  WorkOrderWindow* window = Open("1260");
+  ASSERT_NE(window, nullptr);
+  ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const auto row_of = [&](const char* part) {
+    for (int row = 1; row < parts.RowCount(); ++row) {
+      if (parts.Text(row, parts.ColumnCount() - 1) == QString::fromUtf8(part)) return row;
+    }
+    return -1;
+  };
+  ASSERT_GT(row_of("606"), 0);
+  SetCell(*window, "高级表格配件", row_of("601"), PartColumn(*window, QStringLiteral("数量")), "3");
+  parts.SetCurrentCell(row_of("607"), 1);
+  window->OnRemovePartLine();
+  ASSERT_EQ(row_of("607"), -1);
+  ASSERT_TRUE(Saved(*window));
+
+  const Row request = SelectRow("select * from wxmx where ID = 9702");
+  ASSERT_EQ(request.GetID(), 9702) << "the request line keeps its row";
+  EXPECT_EQ(LeadingNumber(request.Get("SL")), 0);
+  EXPECT_EQ(request.Get("XSL"), "-1");
+  EXPECT_EQ(request.Get("TDWID"), "1");
+  EXPECT_EQ(request.Get("S1"), "李四");
+  EXPECT_EQ(request.Get("S2"), "2024-01-03 09:30");
+  EXPECT_EQ(request.Get("GDID"), "1260");
+  EXPECT_EQ(request.Get("YGID"), "901");
+  EXPECT_EQ(
+      SelectRow("select group_concat(ID) as ids from wxmx where GDID = '1260' and DJID = '1260'").Get("ids"),
+      "9702")
+      << "the parts panel still lists it";
+
+  const Row changed = SelectRow("select * from wxmx where ID = 9701");
+  ASSERT_EQ(changed.GetID(), 9701) << "the changed line keeps its ID";
+  EXPECT_EQ(LeadingNumber(changed.Get("SL")), -3);
+  EXPECT_EQ(LeadingNumber(changed.Get("TYSL")), 1) << "what the later document took over stays";
+  EXPECT_EQ(SelectRow("select count(*) as n from wxmx where ID = (select TYDID from wxmx where ID = 9802)")
+                .Get("n"),
+            "1");
+  EXPECT_EQ(CountRows("wxmx where ID = 9703"), 0) << "the deleted line goes";
+  EXPECT_EQ(LeadingNumber(SelectRow("select TYSL from wxmx where ID = 9801").Get("TYSL")), 0)
+      << "and gives back the piece it took over";
+  const auto stock = [&](int part) {
+    return LeadingNumber(SelectRow("select Qty from pjkc where PJID = " + std::to_string(part) +
+                                   " and KFID = '" + warehouse + "'")
+                             .Get("Qty"));
+  };
+  EXPECT_EQ(stock(601), 7) << "one more piece taken";
+  EXPECT_EQ(stock(607), 6) << "the deleted line's piece back";
+
+  // Saved again without a change, nothing moves.
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(SelectRow("select group_concat(ID order by ID) as ids from wxmx where DJID = '1260'").Get("ids"),
+            "9701,9702");
+  EXPECT_EQ(stock(601), 7);
+}
+
+// Changing only the old-parts warehouse moves the old parts: the order's intake follows it, head and
+// lines, and its lines keep the intake's number.
+TEST_F(WorkOrderSaveWindowTest, ChangingOnlyTheOldPartsWarehouseMovesTheOldParts) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  for (const std::string& sql : std::vector<std::string>{
+           "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7301, 'J1', '旧件甲', '0', '1', '假')",
+           "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7302, 'J2', '旧件乙', '0', '1', '假')",
+           "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, FPKFID, BZ) values "
+           "(1262, "
+           "'1', 'WX1262', 14, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
+               warehouse + "', '7301', '旧')",
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, JJRK) values (9711, '1262', "
+           "'WX1262', "
+           "'601', -1, 15, -15, '" +
+               warehouse + "', '1', '真')",
+           // The intake an earlier save made for the old part.
+           "insert into wxsj (ID, KID, BH, NO, SH, ZDYGID, KFID, GDID) values (1263, '37', 'JJ-1263', 1263, "
+           "'3', "
+           "'1262', '7301', '1262')",
+           "insert into wxmx (ID, DJID, BH, PJID, SL, KFID, KID, ZT, GDID) values (9712, '1263', 'JJ-1263', "
+           "'601', 1, '7301', '37', '旧件', '1262')",
+           "delete from pjkc where PJID = 601",
+           "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values ('" + warehouse +
+               "', 601, 8, 0, 12), "
+               "('7301', 601, 0, 1, 0)",
+       }) {
+    ASSERT_TRUE(Sql(sql)) << sql;
+  }
+  WorkOrderWindow* window = Open("1262");
+  ASSERT_NE(window, nullptr);
+  auto* old_parts = window->Find<QComboBox>(QStringLiteral("废品库房组合框"));
+  ASSERT_EQ(old_parts->currentData().toString(), QStringLiteral("7301"));
+  old_parts->setCurrentIndex(old_parts->findData(QStringLiteral("7302")));
+  ASSERT_TRUE(Saved(*window));
+
+  EXPECT_EQ(SelectRow("select FPKFID from wxsj where ID = 1262").Get("FPKFID"), "7302");
+  EXPECT_EQ(SelectRow("select KFID from wxsj where ID = 1263").Get("KFID"), "7302") << "the intake follows";
+  const Row intake_line = SelectRow("select * from wxmx where DJID = '1263'");
+  EXPECT_EQ(intake_line.Get("KFID"), "7302");
+  EXPECT_EQ(intake_line.Get("BH"), "JJ-1263");
+  EXPECT_EQ(LeadingNumber(intake_line.Get("SL")), 1);
+  EXPECT_EQ(CountRows("wxmx where DJID = '1263'"), 1);
+  const auto old_stock = [&](const char* at) {
+    return LeadingNumber(
+        SelectRow("select JJSL from pjkc where PJID = 601 and KFID = '" + std::string(at) + "'").Get("JJSL"));
+  };
+  EXPECT_EQ(old_stock("7301"), 0);
+  EXPECT_EQ(old_stock("7302"), 1);
+  EXPECT_EQ(SelectRow("select ID from wxmx where DJID = '1262'").Get("ID"), "9711")
+      << "the order's line stays";
+  EXPECT_EQ(LeadingNumber(
+                SelectRow("select Qty from pjkc where PJID = 601 and KFID = '" + warehouse + "'").Get("Qty")),
+            8);
+}
+
+// Desk B dispatches the order to another technician, whom the app marks as accepted; desk A changes its
+// technician's commission and saves: refused with the message, B's dispatch and mark stay, and A may
+// load the stored order.
+TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldReplaceTheTechnicians) {
+  ASSERT_TRUE(Sql("insert into tcgs (ID, MC, GSMX) values (72, '按收费', '<收费金额>*0.1')"));
+  ASSERT_TRUE(Sql("insert into ygsj (ID, BH, MC, TCID) values (905, 'Y05', '王工', 72)"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC, ZDSX) "
+          "values "
+          "(1261, '1', 'WX1261', 1261, '0', '1', '701', '王五', '2024-01-02 10:00', '在修', '旧', '905 ', "
+          "'王工 ', "
+          "'0 ', '真')"));
+  ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9901, 1261, 905, '0', '0')"));
+  WorkOrderWindow* window = Open("1261");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  ASSERT_TRUE(window->Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->isChecked());
+
+  BatchOperationsController desk_b(session_->data_service());
+  ASSERT_EQ(desk_b.Dispatch({"1261"}, {"902", "张三"}, "2024-01-04 08:00"), "");
+  ASSERT_TRUE(Sql("update wxyg set S2 = '已接单' where DJID = 1261"));
+
+  // The operator types his technician's commission (which switches the automatic one off).
+  window->Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->setChecked(false);
+  ui::Grid& technicians = *window->Find<ui::Grid>(QStringLiteral("高级表格维修员"));
+  ASSERT_EQ(technicians.Text(1, 1), QStringLiteral("王工"));
+  technicians.SetText(1, 2, QStringLiteral("5"));
+  const QString refusal = QString::fromUtf8("此单据的维修人员已被他人更改，不能保存！\n\n") +
+                          QString::fromUtf8(std::string(kLoadStoredOrderQuestion).c_str());
+  dialogs.Message(ui::kAnswerNo, refusal);
+  EXPECT_EQ(window->SaveOrder(), kSaveCancelledText);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const auto stored_dispatch = [&] {
+    const Row technician = SelectRow("select * from wxyg where DJID = 1261");
+    return technician.Get("YGID") + "/" + technician.Get("S2") + "/" +
+           std::to_string(CountRows("wxyg where DJID = 1261")) + "/" +
+           SelectRow("select WXYID from wxsj where ID = 1261").Get("WXYID");
+  };
+  EXPECT_EQ(stored_dispatch(), "902/已接单/1/902 ");
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1261").Get("BZ"), "旧")
+      << "nothing of the save is stored";
+  EXPECT_EQ(technicians.Text(1, 1), QStringLiteral("王工")) << "No keeps what the operator typed";
+
+  // Yes loads the stored order; its next save keeps the dispatch.
+  dialogs.Message(ui::kAnswerYes, refusal);
+  EXPECT_EQ(window->SaveOrder(), kSaveCancelledText);
+  EXPECT_EQ(technicians.Text(1, 1), QStringLiteral("张三"));
+  FillRequiredHead(*window);
+  TypeRemark(*window, "新备注");
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(stored_dispatch(), "902/已接单/1/902 ");
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1261").Get("BZ"), "新备注");
+  EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST_F(WorkOrderSaveWindowTest, HabitsPersistAndCloseOrStartANewOrder) {

@@ -61,7 +61,8 @@ struct Grid::Data {
 
   std::vector<std::vector<GridCell>> cells;
   std::vector<Column> columns;
-  std::vector<int> heights;  // per row; -1 takes the default height
+  std::vector<int> heights;   // per row; -1 takes the default height
+  std::vector<QString> keys;  // per row: SetRowKey
   int title_rows = 1;
   int default_height = 22;
   QColor odd;
@@ -545,15 +546,18 @@ void Grid::SetRowCount(int rows) {
   if (titles_change) {
     data_->cells.resize(rows, std::vector<GridCell>(ColumnCount()));
     data_->heights.resize(rows, -1);
+    data_->keys.resize(rows);
   } else if (rows > old) {
     model_->beginInsertRows(QModelIndex(), ViewRow(old), ViewRow(rows - 1));
     data_->cells.resize(rows, std::vector<GridCell>(ColumnCount()));
     data_->heights.resize(rows, -1);
+    data_->keys.resize(rows);
     model_->endInsertRows();
   } else {
     model_->beginRemoveRows(QModelIndex(), ViewRow(rows), ViewRow(old - 1));
     data_->cells.resize(rows);
     data_->heights.resize(rows);
+    data_->keys.resize(rows);
     model_->endRemoveRows();
   }
   auto outside = [rows](const QRect& area) { return area.bottom() >= rows; };
@@ -596,6 +600,7 @@ void Grid::InsertRow(int row) {
   if (in_view) model_->beginInsertRows(QModelIndex(), ViewRow(row), ViewRow(row));
   data_->cells.insert(data_->cells.begin() + row, std::vector<GridCell>(ColumnCount()));
   data_->heights.insert(data_->heights.begin() + row, -1);
+  data_->keys.insert(data_->keys.begin() + row, QString());
   ShiftMerges(true, row, 1);
   if (!in_view) {
     Rebuild();
@@ -611,6 +616,7 @@ void Grid::RemoveRow(int row) {
   if (in_view) model_->beginRemoveRows(QModelIndex(), ViewRow(row), ViewRow(row));
   data_->cells.erase(data_->cells.begin() + row);
   data_->heights.erase(data_->heights.begin() + row);
+  data_->keys.erase(data_->keys.begin() + row);
   ShiftMerges(true, row, -1);
   if (!in_view) {
     Rebuild();
@@ -635,6 +641,7 @@ void Grid::MoveRow(int from, int to) {
   };
   move(data_->cells);
   move(data_->heights);
+  move(data_->keys);
   if (in_view) {
     model_->endMoveRows();
     ApplyRowHeights();
@@ -939,6 +946,14 @@ int Grid::RowHeight(int row) const {
   return row >= 0 && row < RowCount() ? data_->Height(row) : 0;
 }
 
+void Grid::SetRowKey(int row, const QString& key) {
+  if (row >= 0 && row < RowCount()) data_->keys[row] = key;
+}
+
+QString Grid::RowKey(int row) const {
+  return row >= 0 && row < RowCount() ? data_->keys[row] : QString();
+}
+
 void Grid::SetAlternateColors(const QColor& odd, const QColor& even) {
   data_->odd = odd;
   data_->even = even;
@@ -1046,13 +1061,16 @@ void Grid::SortRows(int column, bool ascending, int first_row, int last_row, con
   });
   std::vector<std::vector<GridCell>> cells;
   std::vector<int> heights;
+  std::vector<QString> keys;
   for (int row : order) {
     cells.push_back(std::move(data_->cells[row]));
     heights.push_back(data_->heights[row]);
+    keys.push_back(data_->keys[row]);
   }
   for (int i = 0; i < int(order.size()); ++i) {
     data_->cells[first + i] = std::move(cells[i]);
     data_->heights[first + i] = heights[i];
+    data_->keys[first + i] = keys[i];
   }
   CellsChanged(CellRange(first, 0, last, ColumnCount() - 1));
   ApplyRowHeights();

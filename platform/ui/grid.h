@@ -123,6 +123,10 @@ class Grid : public QTableView {
   // A height of 0 hides the row.
   void SetRowHeight(int row, int height);
   int RowHeight(int row) const;
+  // A value of the row's own that no cell shows (the stored record the row stands for): it moves with
+  // its row when rows are inserted, removed, moved or sorted; a new row has none.
+  void SetRowKey(int row, const QString& key);
+  QString RowKey(int row) const;
   // Odd rows take odd, even rows even, where a cell has no colour of its own; invalid colours stop it.
   void SetAlternateColors(const QColor& odd, const QColor& even);
 

@@ -233,6 +233,32 @@ TEST_F(GridTest, SortingMovesWholeRowsAndKeepsEqualKeysInOrder) {
   EXPECT_EQ(grid->Text(0, kCode), QStringLiteral("编号"));
 }
 
+TEST_F(GridTest, RowKeysTravelWithTheirRowsAndNewRowsHaveNone) {
+  for (int row = 1; row <= 3; ++row) grid->SetRowKey(row, QStringLiteral("id%1").arg(row));
+  const auto keys = [this] {
+    QStringList list;
+    for (int row = 0; row < grid->RowCount(); ++row) list << grid->RowKey(row);
+    return list;
+  };
+  grid->InsertRow(2);
+  EXPECT_EQ(keys(), QStringList({"", "id1", "", "id2", "id3"}));
+  grid->RemoveRow(1);
+  EXPECT_EQ(keys(), QStringList({"", "", "id2", "id3"}));
+  grid->MoveRow(3, 1);
+  EXPECT_EQ(keys(), QStringList({"", "id3", "", "id2"}));
+  grid->SetText(1, kAmount, QStringLiteral("3"));
+  grid->SetText(2, kAmount, QStringLiteral("1"));
+  grid->SetText(3, kAmount, QStringLiteral("2"));
+  grid->SortRows(kAmount, true);
+  EXPECT_EQ(keys(), QStringList({"", "", "id2", "id3"})) << "sorting carries the keys with the rows";
+  EXPECT_EQ(grid->Text(3, kAmount), QStringLiteral("3"));
+  grid->SetRowCount(2);
+  grid->SetRowCount(4);
+  EXPECT_EQ(keys(), QStringList({"", "", "", ""})) << "rows cut off take their keys with them";
+  grid->SetRowKey(9, QStringLiteral("x"));
+  EXPECT_EQ(grid->RowKey(9), QString());
+}
+
 TEST_F(GridTest, CursorSelectionAndKeysAreReported) {
   QList<QList<int>> moves;
   QObject::connect(grid, &Grid::CurrentCellChanged, [&](int row, int column, int old_row, int old_column) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/text.h"
 #include "server/transactions/testing/bill_fixtures.h"
 
 namespace vz {
@@ -205,6 +206,35 @@ TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts)
             R"({"code":"300","message":"编号重复了，请修改！","data":[null]})");
 }
 
+// A document of a kind whose incoming lines average the cost, saved again with its line unchanged and
+// then with one piece more: the pieces taken back leave the average as they entered it, so the cost is
+// the one a single save of the last quantity gives.
+TEST_F(BillSaveProtocolTest, SavingAnAveragingDocumentAgainLeavesNoTraceInTheAverageCost) {
+  const std::string kind = NewKind("AV", "[0000]");
+  const std::string part = NewPart(10, 8);
+  auto client = LoggedIn();
+  std::string number = "[自动]";
+  const auto document = [&](const std::string& id, const std::string& quantity) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + kind +
+           R"(","KFID":"1","SH":"1"},"pjlist":[{"PJID":")" + part + R"(","SL":")" + quantity +
+           R"(","DJ":"10","JE":"0"}],"B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}}})";
+  };
+  const JsonObject first = Parsed(Ask(*client, BillSaveRequest(document("0", "5"))));
+  ASSERT_EQ(first.GetValue("code"), "200");
+  const std::string id = first.GetValue("data[0].id");
+  number = first.GetValue("data[0].BH");
+  const auto price = [&] { return LeadingNumber(Stock(part, "1", "Price")); };
+  EXPECT_EQ(Stock(part, "1"), "15");
+  EXPECT_NEAR(price(), (10 * 8 + 5 * 10) / 15.0, 1e-4);
+
+  ASSERT_EQ(Parsed(Ask(*client, BillSaveRequest(document(id, "5")))).GetValue("code"), "200");
+  EXPECT_EQ(Stock(part, "1"), "15");
+  EXPECT_NEAR(price(), (10 * 8 + 5 * 10) / 15.0, 5e-4);
+  ASSERT_EQ(Parsed(Ask(*client, BillSaveRequest(document(id, "6")))).GetValue("code"), "200");
+  EXPECT_EQ(Stock(part, "1"), "16");
+  EXPECT_NEAR(price(), (10 * 8 + 6 * 10) / 16.0, 5e-4);
+}
+
 TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSaved) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
@@ -287,7 +317,8 @@ TEST_F(BillSaveProtocolTest, ConcurrentSavesTakeConsecutiveNumbersAndKeepStockRi
               "1-16/16");
   }
   EXPECT_EQ(Value("select concat(count(*), '/', count(distinct NO), '/', count(distinct BH)) from wxsj where "
-                  "KID='37' and ID > " + intake_before),
+                  "KID='37' and ID > " +
+                  intake_before),
             "32/32/32");
   EXPECT_EQ(Stock(part, "1"), "136");
   // The old-part row did not exist before: exactly one was made.

@@ -195,16 +195,20 @@ class WorkOrderSave {
     return {};
   }
 
-  // The lines of a document are removed and the stock they moved is given back.
+  // The lines of a document are removed and the stock they moved is given back, with the cost mode they
+  // moved it by: a purchase's pieces leave the moving average as they entered it.
   std::string QueueReversalOfLines(const std::string& document_id) {
     const RowSet lines = handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + document_id + "'");
     if (!handler_.last_error().empty()) return handler_.last_error();
+    JsonObject options;
+    const std::string cost_mode = options.Parse(root_.GetPathJson("B")) ? options.GetValue("S1.a") : "";
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
       const double quantity = FiniteLeadingNumber(line.Get("SL"));
       if (!IsZeroNumber(quantity)) {
-        const BillSqlHandler::StockStatement stock = handler_.UpdateStock(
-            mysql_, line.Get("KFID"), line.Get("PJID"), -quantity, line.Get("DJ"), "", line.Get("CBDJ"));
+        const BillSqlHandler::StockStatement stock =
+            handler_.UpdateStock(mysql_, line.Get("KFID"), line.Get("PJID"), -quantity, line.Get("DJ"),
+                                 cost_mode, line.Get("CBDJ"));
         if (!stock.error.empty()) return stock.error;
         if (!stock.statement.empty()) Queue(stock.statement);
       }
