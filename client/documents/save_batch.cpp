@@ -74,6 +74,27 @@ std::string RefusalStatement(std::string_view select, bool when_found, std::stri
   return "BEGIN NOT ATOMIC" + RefusalClause(select, when_found, message) + " END";
 }
 
+std::vector<std::string> HoldRowsAsRead(const std::string& table, const RowSet& rows,
+                                        const std::vector<std::string>& columns,
+                                        const std::string& set_condition, std::string_view message) {
+  std::vector<std::string> holds;
+  std::string ids;
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    HeldRow held{.table = table,
+                 .id = row.GetID(),
+                 .moved_message = std::string(message),
+                 .gone_message = std::string(message)};
+    for (const std::string& column : columns) held.shown.push_back({column, row.Get(column)});
+    holds.push_back(HoldStatement(held));
+    ids += (ids.empty() ? "" : ",") + std::to_string(row.GetID());
+  }
+  holds.push_back(RefusalStatement("select 1 from " + table + " where " + set_condition +
+                                       (ids.empty() ? std::string() : " and ID not in (" + ids + ")"),
+                                   true, message));
+  return holds;
+}
+
 std::string SaveBatchResult::GetId(std::string_view placeholder) const {
   if (reply.empty()) return {};
   JsonObject json;
