@@ -102,6 +102,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   const std::string now_text = FormatDateText(std::chrono::system_clock::now(), 2);
   const DocumentTypeOptions no_options;
   SaveBatch batch;
+  batch.Append(shown.holds);
   long long intake_id = 0;
 
   // Undoes what a stored line moved: its stock, and the quantity it took over from its source line.

@@ -54,6 +54,8 @@ struct ShownDocument {
   // (their ids, what other documents took over from them) and move no stock; nor does the order's
   // old-part intake change.
   bool lines_changed = true;
+  // Holds of other rows the save relies on (HoldStatement, RefusalStatement), first in its batch.
+  std::vector<std::string> holds;
 };
 
 class DocumentService {
