@@ -1,9 +1,11 @@
 #include "client/documents/aftersales_saves.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <regex>
+#include <set>
 
 #include "client/data/data_client.h"
 #include "common/text.h"
@@ -44,6 +46,39 @@ std::string NowText() {
 
 long long NewId(const SaveBatchResult& result, std::string_view placeholder) {
   return LeadingInteger(result.GetId(placeholder));
+}
+
+// The follow-up rewards of an order as the earlier saves wrote them, which a save replaces, and the
+// technicians whose reward was edited by hand since (another amount than the stored answers give, or a
+// remark or note): that reward is the operator's and stays, and its technician gets no second one.
+struct HandEditedRewards {
+  std::string replaced_ids;  // "7,9": the rewards written by a save
+  std::set<std::string> staff;
+};
+
+std::string ReadRewardsToReplace(DocumentService& service, const std::string& order,
+                                 HandEditedRewards& kept) {
+  const RowSet rewards = service.Query("select ID,YGID,JE,BZ,S1,S2,S3 from ygjlcf where DJID ='" + order +
+                                       "' and TYPE='" + std::string(kFollowUpRewardType) + "'");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  if (rewards.GetCount() == 0) return {};
+  const RowSet points = service.Query(
+      "select sum(hfxx.JE) as JE from hfmx join hfxx on hfmx.HFID = hfxx.ID where hfmx.DJID ='" + order +
+      "'");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  const double written = FiniteLeadingNumber(points.GetItem(1).Get("JE"));
+  for (int i = 1; i <= rewards.GetCount(); ++i) {
+    const Row reward = rewards.GetItem(i);
+    const bool as_written = std::abs(FiniteLeadingNumber(reward.Get("JE")) - written) < 0.005 &&
+                            reward.Get("BZ").empty() && reward.Get("S1").empty() &&
+                            reward.Get("S2").empty() && reward.Get("S3").empty();
+    if (as_written) {
+      kept.replaced_ids += (kept.replaced_ids.empty() ? "" : ",") + std::to_string(reward.GetID());
+    } else {
+      kept.staff.insert(reward.Get("YGID"));
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -89,11 +124,12 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
 std::string SaveFollowUp(DocumentService& service, std::string_view visit, const RowSet& answers,
                          std::string_view order_id) {
   const std::string order = IdNumber(order_id);
+  HandEditedRewards kept;
+  if (std::string error = ReadRewardsToReplace(service, order, kept); !error.empty()) return error;
   SaveBatch batch;
   batch.Add("update wxsj set " + std::string(visit));
   batch.Add("delete from hfmx where DJID ='" + order + "'");
-  batch.Add("delete from ygjlcf where DJID ='" + order + "' and TYPE='" + std::string(kFollowUpRewardType) +
-            "'");
+  if (!kept.replaced_ids.empty()) batch.Add("delete from ygjlcf where ID in (" + kept.replaced_ids + ")");
   std::string condition;
   for (int i = 1; i <= answers.GetCount(); ++i) {
     Row answer = answers.GetItem(i);
@@ -111,6 +147,7 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;
       const std::string time = PostingTime();
       for (int i = 1; i <= technicians.GetCount(); ++i) {
+        if (kept.staff.contains(technicians.GetItem(i).Get("YGID"))) continue;
         Row reward;
         reward.Set("DJID", order);
         reward.Set("YGID", technicians.GetItem(i).Get("YGID"));

@@ -27,7 +27,8 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
 
 // The visit's assignments to the order's follow-up fields followed by " where ID='" + order + "'"
 // (composed by the caller, values escaped), the ticked answer points (hfmx rows), and the order. A
-// follow-up saved again for the order replaces its earlier answers and rewards. "" or the error text.
+// follow-up saved again for the order replaces its earlier answers and the rewards earlier saves wrote;
+// a reward edited by hand since stays as it is. "" or the error text.
 std::string SaveFollowUp(DocumentService& service, std::string_view visit, const RowSet& answers,
                          std::string_view order_id);
 

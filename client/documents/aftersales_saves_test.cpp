@@ -83,6 +83,29 @@ TEST_F(AfterSales, AFollowUpRewardsEveryTechnicianWithTheWholeSumAndReplacesAnEa
   EXPECT_EQ(Count("hfmx where DJID='" + order + "'"), 0);
 }
 
+TEST_F(AfterSales, AFollowUpSavedAgainKeepsARewardEditedByHand) {
+  const std::string order = MakeHead("KID='1'");
+  Exec("insert into wxyg (DJID,YGID) values ('" + order + "','31')");
+  Exec("insert into wxyg (DJID,YGID) values ('" + order + "','32')");
+  const std::string good = Id(Exec("insert into hfxx (MC,JE) values ('好评','8')"));
+  RowSet answers;
+  Row answer;
+  answer.Set("DJID", order);
+  answer.Set("HFID", good);
+  answers.Append(answer);
+  const std::string visit = "HFJG='满意' where ID='" + order + "'";
+  ASSERT_EQ(SaveFollowUp(*service_, visit, answers, order), "");
+  ASSERT_EQ(Rewards(order), "31/8/4/" + order + " 32/8/4/" + order);
+
+  // In the reward and penalty window: 31's amount raised, 32's remark written.
+  Exec("update ygjlcf set JE='20' where DJID='" + order + "' and YGID='31'");
+  Exec("update ygjlcf set BZ='当面表扬' where DJID='" + order + "' and YGID='32'");
+  Exec("insert into wxyg (DJID,YGID) values ('" + order + "','33')");
+  ASSERT_EQ(SaveFollowUp(*service_, visit, answers, order), "");
+  EXPECT_EQ(Rewards(order), "31/20/4/" + order + " 32/8/4/" + order + " 33/8/4/" + order);
+  EXPECT_EQ(Rows("ygjlcf", "BZ", "DJID='" + order + "' and YGID='32'"), "当面表扬");
+}
+
 TEST_F(AfterSales, AContactCardKeepsOnlyAReminderStillToCome) {
   const auto now = std::chrono::system_clock::now();
   Row card;

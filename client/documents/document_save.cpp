@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::string_view kIntakeKind = "37";
 constexpr std::string_view kTransferMirrorState = "DB";
+// The reminder kind of an order's appointment: the one reminder its save writes.
+constexpr std::string_view kAppointmentKind = "预约";
 
 std::string IdText(long long id) {
   return std::to_string(id);
@@ -54,10 +56,18 @@ bool IsOpenOrderState(std::string_view state) {
   return state == "待修" || state == "在修";
 }
 
-// The reminder's NR: four JSON members without the enclosing braces.
-std::string AppointmentText(const Row& head) {
-  return "\"名称\":" + JsonQuote(head.Get("KHXM")) + ",\"预约\":" + JsonQuote(head.Get("YYRQ")) +
-         ",\"单据编号\":" + JsonQuote(head.Get("BH")) + ",\"单据ID\":" + JsonQuote(head.Get("ID"));
+// The appointment reminder of the head saved under `reference`, read from the head as the batch stored
+// it: a new order's reminder names the number and id the host gave it. Its NR holds four JSON members
+// without the enclosing braces.
+std::string AppointmentInsert(const Row& head, const std::string& reference) {
+  const std::string appointment = EscapeSqlText(head.Get("YYRQ"));
+  const std::string members =
+      EscapeSqlText("\"名称\":" + JsonQuote(head.Get("KHXM")) + ",\"预约\":" + JsonQuote(head.Get("YYRQ")));
+  return "insert into tctx (DJID,KID,RQ,TXRQ,NR,TXSZ,YDBZ,LB) select ID,'" + std::string(kAppointmentKind) +
+         "','" + appointment + "','" + appointment + "',concat('" + members +
+         ",\"单据编号\":',JSON_QUOTE(BH),',\"单据ID\":\"',ID,'\"'),'指定{" +
+         EscapeSqlText(Trim(head.Get("YYRQ")).substr(0, 10)) + "}','','指定' from wxsj where ID ='" +
+         reference + "'";
 }
 
 }  // namespace
@@ -138,16 +148,21 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     writes_lines = unnumbered.GetID() > 0;
   }
   if (id > 0) {
-    // First, so that it locks the head before anything of the save happens.
+    // First, so that it locks the head before anything of the save happens. Every save of a stored
+    // head holds at least that it still exists: lines saved under a head another desk deleted would
+    // take stock for a document nobody sees.
+    HeldRow head_held{.table = "wxsj", .id = id};
     if (held) {
-      batch.AddHeld({.table = "wxsj",
-                     .id = id,
-                     .shown = {{"SH", shown.head->Get("SH")}},
-                     .moved_message = std::string(kAuditStateMovedText)});
+      head_held.shown = {{"SH", shown.head->Get("SH")}};
+      head_held.moved_message = std::string(kAuditStateMovedText);
     }
+    batch.AddHeld(head_held);
     if (writes_staff) batch.Add("delete from wxyg where DJID ='" + reference + "'");
     if (writes_service_items) batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
-    batch.Add("delete from tctx where DJID ='" + reference + "'");
+    // Only the order's own appointment reminder is the save's to replace: a store's dispatch reminder
+    // stays until the store accepts, and other records' reminders share the DJID column.
+    batch.Add("delete from tctx where DJID ='" + reference + "' and KID ='" + std::string(kAppointmentKind) +
+              "'");
     if (writes_lines) {
       // Stored lines moved stock only when the kind counts it; the intake lines always did.
       if (!take_back_stored_lines(id, counts_stock, true)) return client_.GetLastError();
@@ -188,12 +203,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   const auto appointment_time = ParseDateTime(appointment);
   if (IsOpenOrderState(head.Get("HHZT")) && appointment_time &&
       *appointment_time >= std::chrono::system_clock::now()) {
-    if (id > 0) batch.Add("DELETE from tctx where djid = '" + reference + "' and KID ='预约'");
-    const std::string assignments = "DJID ='" + reference + "',KID ='预约',RQ ='" +
-                                    EscapeSqlText(appointment) + "',TXRQ ='" + EscapeSqlText(appointment) +
-                                    "',NR ='" + EscapeSqlText(AppointmentText(head)) + "',TXSZ ='指定{" +
-                                    EscapeSqlText(Trim(appointment).substr(0, 10)) + "}',YDBZ ='',LB ='指定'";
-    batch.Add("insert into tctx  " + value_builder_.BuildInsertFromAssignments(assignments));
+    batch.Add(AppointmentInsert(head, reference));
   }
 
   std::vector<Row> old_parts;

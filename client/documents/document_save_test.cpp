@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
+#include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/testing/document_service_fixture.h"
+#include "client/documents/unaudit_delete.h"
 
 namespace vz {
 namespace {
@@ -236,9 +239,10 @@ TEST_F(DocumentSave, AnOpenOrderWithAComingAppointmentGetsOneReminder) {
   EXPECT_EQ(reminder.Get("LB"), "指定");
   EXPECT_EQ(reminder.Get("TXRQ"), head.Get("YYRQ"));
   EXPECT_EQ(reminder.Get("TXSZ"), "指定{" + head.Get("YYRQ").substr(0, 10) + "}");
-  // A new document's reminder names the number and id as they stood before the host gave them.
+  // A new document's reminder names the number the host gave it and its id.
+  ASSERT_NE(head.Get("BH"), kAutoNumberText);
   EXPECT_EQ(reminder.Get("NR"), "\"名称\":\"李\\\"四\",\"预约\":\"" + head.Get("YYRQ") +
-                                    "\",\"单据编号\":\"[自动]\",\"单据ID\":\"0\"");
+                                    "\",\"单据编号\":\"" + head.Get("BH") + "\",\"单据ID\":\"" + doc + "\"");
 
   struct Case {
     const char* what;
@@ -261,6 +265,93 @@ TEST_F(DocumentSave, AnOpenOrderWithAComingAppointmentGetsOneReminder) {
   EXPECT_NE(
       service_->GetReminderWhere(" where DJID='" + doc + "'").Get("NR").find("\"单据ID\":\"" + doc + "\""),
       std::string::npos);
+}
+
+// A save of a stored order replaces only its own appointment reminder: a store's dispatch reminder
+// of the order, and the reminder of a contact card that carries the same number, stay.
+TEST_F(DocumentSave, ASaveReplacesOnlyTheOrdersOwnAppointmentReminder) {
+  const long long warehouse = MakeWarehouse("own-reminder");
+  const auto now = std::chrono::system_clock::now();
+  Row head = Head("1", warehouse);
+  head.Set("HHZT", "待修");
+  ASSERT_EQ(Save(head, RowSet(), stock_), "");
+  const std::string doc = Id(head.GetID());
+  Exec("insert into tctx (DJID,KID,TXSZ,NR,TXRQ) values ('" + doc +
+       "','派单','按小时{1}','【派单到】一店','" + FormatDateText(now, 3) + "')");
+  Exec("insert into tctx (DJID,KID,TXSZ,NR,TXRQ) values ('" + doc + "','khlx','每天','回访客户','" +
+       FormatDateText(now + 24h, 3) + "')");
+  const auto kinds = [&] {
+    return Value("select group_concat(KID order by ID separator '|') as k from tctx where DJID='" + doc + "'",
+                 "k");
+  };
+
+  struct Case {
+    const char* what;
+    const char* state;
+    std::chrono::system_clock::time_point appointment;
+    const char* kinds;
+  } cases[] = {
+      {"an appointment to come", "待修", now + 2h, "派单|khlx|预约"},
+      {"another appointment", "在修", now + 3h, "派单|khlx|预约"},
+      {"the appointment passed", "在修", now - 1h, "派单|khlx"},
+  };
+  for (const Case& c : cases) {
+    head.Set("HHZT", c.state);
+    head.Set("YYRQ", FormatDateText(c.appointment, 3));
+    ASSERT_EQ(Save(head, RowSet(), stock_), "") << c.what;
+    EXPECT_EQ(kinds(), c.kinds) << c.what;
+  }
+  EXPECT_EQ(Value("select NR from tctx where DJID='" + doc + "' and KID='派单'", "NR"), "【派单到】一店");
+}
+
+// Desk B deletes a stored document (as 单据查询 does) while desk A still shows it; A's save afterwards
+// is refused with the gone message and stores nothing: no line under the missing head, no stock taken,
+// no technician, service item or reminder, and no new document; A's head keeps its ID.
+TEST_F(DocumentSave, AStoredDocumentAnotherDeskDeletedIsNotSavedAgain) {
+  const std::unique_ptr<DataClient> other_link = host_->Link();
+  ASSERT_FALSE(DataService(*other_link)
+                   .LogIn("", testing_support::kAdminCode, testing_support::kAdminPassword, host_->database())
+                   .Get("ID")
+                   .empty());
+  DocumentService desk_b(*other_link);
+  const long long warehouse = MakeWarehouse("gone");
+  const long long part = MakePart("gone");
+  SetStock(warehouse, part, 10);
+  Row technician;
+  technician.Set("YGID", login_.Get("ID"));
+  Row item;
+  item.Set("FWID", "3");
+  item.Set("FWJE", "20");
+
+  struct Case {
+    const char* what;
+    bool shown;
+  } cases[] = {{"an editor holding the head it showed", true}, {"a caller that passes no shown head", false}};
+  for (const Case& c : cases) {
+    Row head = Head("1", warehouse);
+    ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -2)}), stock_), "") << c.what;
+    const long long id = head.GetID();
+    const Row loaded = head;
+    std::vector<std::string> statements;
+    ASSERT_EQ(DeleteDocument(desk_b, Id(id), statements), "") << c.what;
+    ASSERT_DOUBLE_EQ(Stock(warehouse, part), 10) << c.what;
+    const int heads = Count("wxsj");
+
+    head.Set("BZ", "typed on desk A");
+    head.Set("HHZT", "待修");
+    head.Set("YYRQ", FormatDateText(std::chrono::system_clock::now() + 1h, 3));
+    ShownDocument shown;
+    if (c.shown) shown.head = &loaded;
+    EXPECT_EQ(service_->SaveDocument(head, Rows({Line(warehouse, part, -2), Line(warehouse, part, -3)}),
+                                     stock_, Rows({technician}), Rows({item}), "", {}, shown),
+              kRecordGoneText)
+        << c.what;
+    EXPECT_EQ(head.GetID(), id) << c.what;
+    EXPECT_EQ(Count("wxsj"), heads) << c.what;
+    for (const char* table : {"wxmx", "wxyg", "wxfwxm", "tctx"})
+      EXPECT_EQ(Count(std::string(table) + " where DJID='" + Id(id) + "'"), 0) << c.what << ": " << table;
+    EXPECT_DOUBLE_EQ(Stock(warehouse, part), 10) << c.what;
+  }
 }
 
 TEST_F(DocumentSave, OldPartsGoToOneIntakeDocumentThatFollowsTheOrder) {

@@ -146,7 +146,9 @@ class DocumentService {
   RowSet SelectHeads(std::string_view condition) { return SelectWhere(Table::kWxsj, condition); }
 
   // The save of a document head with its lines, staff, service items and appointment reminder, in one
-  // batch; "" on success (a new head's ID is then set), otherwise the message to show.
+  // batch; "" on success (a new head's ID is then set), otherwise the message to show. A stored head
+  // that another desk deleted meanwhile is refused with kRecordGoneText and nothing is stored, whether
+  // or not the caller passes what it showed.
   [[nodiscard]] std::string SaveDocument(Row& head, const RowSet& lines, const DocumentTypeOptions& options,
                                          const RowSet& staff, const RowSet& service_items,
                                          std::string_view note,

@@ -12,10 +12,18 @@ namespace {
 // Where a record may still be named: a table, the columns of it that can name the record, and a
 // condition that narrows the rows that count (a stock-take counts only while it is open). Only tables
 // that have the columns, so that every look-up can be answered.
+// How a column names the record: as its whole value, or as one member of a list it holds.
+enum class Naming {
+  kWhole,
+  kBlankList,  // "3 7 ": each ID followed by one blank (a complaint's penalised staff)
+  kBarList,    // "|3|7|": each ID between bars (a staff message's recipients)
+};
+
 struct Reference {
   std::string_view table;
   std::initializer_list<std::string_view> columns;
   std::string_view only = {};
+  Naming naming = Naming::kWhole;
 };
 
 struct GuardField {
@@ -58,13 +66,26 @@ const GuardField kGuardFields[] = {
       {"qc", {"ZHID"}},
       {"cg_djfygl", {"ZHID"}},
       {"cg_sfkmx", {"ZHID"}}}},
+    // A staff member is named by clock-ins, rewards and penalties, wage lines, messages, contact cards and
+    // complaints too: their reports would show blank names.
     {"YGID",
      {{"wxsj", {"YGID"}},
       {"wxmx", {"YGID"}},
       {"djfygl", {"YGID"}},
       {"qc", {"YGID"}},
       {"wxyg", {"YGID"}},
-      {"ygpjkc", {"YGID"}}}},
+      {"ygpjkc", {"YGID"}},
+      {"kqdk", {"YGID"}},
+      {"ygjlcf", {"YGID"}},
+      {"gzmx", {"YGID"}},
+      {"xx", {"YGID"}},
+      {"xx", {"SYGID"}, {}, Naming::kBarList},
+      {"khlx", {"YGID"}},
+      {"ts", {"YGID", "CLYGID"}},
+      {"ts", {"CHYGID"}, {}, Naming::kBlankList}}},
+    // An appliance brand or category is named by its models, repair items and service items.
+    {"PPID", {{"dqxh", {"PPID"}}, {"wxxm", {"PPID"}}, {"fwxm", {"PPID"}}}},
+    {"LBID", {{"dqxh", {"LBID"}}, {"wxxm", {"LBID"}}, {"fwxm", {"LBID"}}}},
     // Staff and partners belong to a store as well as documents and money lines do.
     {"MDID",
      {{"wxsj", {"MDID"}},
@@ -79,7 +100,20 @@ const GuardField kGuardFields[] = {
 std::string Condition(const Reference& reference, const std::string& value) {
   std::string names;
   for (std::string_view column : reference.columns) {
-    names += (names.empty() ? "" : " or ") + std::string(column) + "='" + value + "'";
+    const std::string name(column);
+    std::string test;
+    switch (reference.naming) {
+      case Naming::kWhole:
+        test = name + "='" + value + "'";
+        break;
+      case Naming::kBlankList:
+        test = "concat(' '," + name + ") like '% " + value + " %'";
+        break;
+      case Naming::kBarList:
+        test = name + " like '%|" + value + "|%'";
+        break;
+    }
+    names += (names.empty() ? "" : " or ") + test;
   }
   std::string condition = " where (" + names + ")";
   if (!reference.only.empty()) condition += " and " + std::string(reference.only);

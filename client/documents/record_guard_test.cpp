@@ -51,7 +51,7 @@ TEST_F(RecordGuardTest, ARecordInUseIsRefusedWithTheMessageAndKept) {
   }
 }
 
-TEST_F(RecordGuardTest, CarriersMakersParentsOpenStockTakesAndAStoresPeopleHoldTheirRecord) {
+TEST_F(RecordGuardTest, CarriersMakersParentsOpenStockTakesStaffRecordsAndCatalogItemsHoldTheirRecord) {
   struct Case {
     const char* what;
     const char* table;
@@ -68,6 +68,25 @@ TEST_F(RecordGuardTest, CarriersMakersParentsOpenStockTakesAndAStoresPeopleHoldT
       {"counted part", "pjsj", "PJID", "insert into kctzmx (PJID,KFID,ZDYGID) values ('?','1','0')", true},
       {"store of staff", "mdxx", "MDID", "insert into ygsj (BH,MC,MDID) values ('YG','员工','?')", true},
       {"store of a partner", "mdxx", "MDID", "insert into khsj (BH,MC,MDID) values ('DM','客户','?')", true},
+      {"staff clocked in", "ygsj", "YGID", "insert into kqdk (YGID,RQ) values ('?','2026-12-01')", true},
+      {"staff rewarded", "ygsj", "YGID", "insert into ygjlcf (YGID,JE) values ('?','20')", true},
+      {"staff paid", "ygsj", "YGID", "insert into gzmx (DJID,YGID) values ('1','?')", true},
+      {"message publisher", "ygsj", "YGID", "insert into xx (MC,YGID,SYGID) values ('m','?','')", true},
+      {"message recipient", "ygsj", "YGID", "insert into xx (MC,YGID,SYGID) values ('m','0','|3|?|')", true},
+      {"digits of another recipient", "ygsj", "YGID",
+       "insert into xx (MC,YGID,SYGID) values ('m','0','|?9|')", false},
+      {"contact card", "ygsj", "YGID", "insert into khlx (YGID,LB) values ('?','x')", true},
+      {"complaint handler", "ygsj", "YGID", "insert into ts (BH,CLYGID) values ('T1','?')", true},
+      {"complaint penalised", "ygsj", "YGID", "insert into ts (BH,CHYGID,CHMX) values ('T2','3 ? ','0 50 ')",
+       true},
+      {"digits of another penalised", "ygsj", "YGID", "insert into ts (BH,CHYGID) values ('T3','1? ')",
+       false},
+      {"brand of a model", "dqpp", "PPID", "insert into dqxh (BH,MC,PPID) values ('X1','型号','?')", true},
+      {"brand of a service item", "dqpp", "PPID", "insert into fwxm (BH,MC,PPID) values ('F1','服务','?')",
+       true},
+      {"category of a repair item", "dqlb", "LBID", "insert into wxxm (BH,MC,LBID) values ('W1','维修','?')",
+       true},
+      {"category of a model", "dqlb", "LBID", "insert into dqxh (BH,MC,LBID) values ('X2','型号','?')", true},
   };
   for (const Case& c : cases) {
     const std::string table = c.table;

@@ -1,6 +1,8 @@
 #include "client/documents/unaudit_delete.h"
 
 #include "client/data/data_client.h"
+#include "client/documents/save_batch.h"
+#include "common/document_dependents.h"
 #include "common/text.h"
 
 namespace vz {
@@ -118,6 +120,15 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
   return service.SendBatch(batch).error;
 }
 
+std::vector<std::string> DocumentDependentStatements(std::string_view document_id) {
+  std::vector<std::string> statements;
+  for (const DocumentKeeper& keeper : DocumentKeepers(document_id))
+    statements.push_back(RefusalStatement(keeper.select, true, keeper.message));
+  for (std::string& statement : DependentDeleteStatements(document_id))
+    statements.push_back(std::move(statement));
+  return statements;
+}
+
 std::string DeleteDocument(DocumentService& service, std::string_view document_id,
                            std::vector<std::string>& statements) {
   const Row head = service.GetHeadById(document_id);
@@ -155,6 +166,8 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
     if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
       batch_statements.push_back(std::move(give_back));
   }
+  for (std::string& statement : DocumentDependentStatements(id))
+    batch_statements.push_back(std::move(statement));
   // The posting tables too: a document that posts without being audited (the wage sheet) leaves no
   // rows behind, and the orders a wage sheet settled are free again.
   for (std::string_view start :

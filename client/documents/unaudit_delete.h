@@ -25,6 +25,12 @@ inline constexpr std::string_view kDocumentMovedText = "此单据已被他人更
 std::string UnauditDocument(DocumentService& service, std::string_view document_id, bool without_asking,
                             const Confirmation& ask = {});
 
+// What a document's delete does with the records that name it, for the delete's own batch: first the
+// refusals of the records that keep it (a complaint, a picture), then the deletes of the rows that go
+// with it (its reminders, follow-up answers and rewards, contact cards with their reminders). Every
+// delete of a document puts these into its batch.
+std::vector<std::string> DocumentDependentStatements(std::string_view document_id);
+
 // "" on success, else the refusal or error text. An audited document is un-audited in the same batch
 // as its delete, so a delete that fails leaves the document as it was. `statements` receives the
 // batch whenever it is built.

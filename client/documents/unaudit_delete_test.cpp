@@ -156,5 +156,51 @@ TEST_F(UnauditDelete, AnAuditedDocumentIsUnauditedAndDeletedInOneBatchOrNotAtAll
             0);
 }
 
+// Deleted from the document query, an order takes its own reminders, contact cards (with theirs),
+// follow-up answers and rewards; another record's rows under the same number stay. A complaint about
+// the order or a picture of it keeps it: the delete is refused and changes nothing.
+TEST_F(UnauditDelete, ADeletedOrderTakesItsDependentsAndAComplaintOrPictureKeepsIt) {
+  const std::string order = MakeHead("KID='1',SH='1',BH='WX-dependents'");
+  const std::string card = Id(Exec("insert into khlx (DJID,TZNR) values ('" + order + "','通知')"));
+  ASSERT_NE(card, order) << "the card's reminder must not read as the other card's below";
+  for (const char* kind : {"预约", "派单", "收到短信", "khlx"})
+    Exec("insert into tctx (DJID,KID) values ('" + order + "','" + kind + "')");
+  Exec("insert into tctx (DJID,KID) values ('" + card + "','khlx')");
+  Exec("insert into hfmx (DJID,HFID) values ('" + order + "','1')");
+  Exec("insert into ygjlcf (DJID,YGID,TYPE,JE,WXID) values ('" + order + "','1','4',5,'" + order + "')");
+  Exec("insert into ygjlcf (DJID,YGID,TYPE,JE) values ('" + order + "','1','2',-5)");
+  const auto left = [&] {
+    return Rows("tctx", "KID", "DJID='" + order + "' or DJID='" + card + "'") + "/" +
+           Rows("khlx", "ID", "DJID='" + order + "'") + "/" + Rows("hfmx", "HFID", "DJID='" + order + "'") +
+           "/" + Rows("ygjlcf", "TYPE", "DJID='" + order + "'");
+  };
+  const std::string before = left();
+
+  struct Keeper {
+    std::string table, insert, message;
+  } keepers[] = {
+      {"ts", "insert into ts (BH,WXID) values ('TS-k1','" + order + "')", "此单据已有投诉记录，不能删除！"},
+      {"ts", "insert into ts (BH,XID) values ('TS-k2','" + order + "')", "此单据已有投诉记录，不能删除！"},
+      {"pic", "insert into pic (MC,DJID,TYPE) values ('a.jpg','" + order + "','2')",
+       "此单据已有图片，请先删除图片再删除单据！"},
+  };
+  std::vector<std::string> statements;
+  for (const Keeper& keeper : keepers) {
+    const long long id = Exec(keeper.insert);
+    EXPECT_EQ(DeleteDocument(*service_, order, statements), keeper.message) << keeper.insert;
+    EXPECT_EQ(service_->GetHeadById(order).GetID(), LeadingInteger(order)) << keeper.insert;
+    EXPECT_EQ(left(), before) << keeper.insert;
+    Exec("delete from " + keeper.table + " where ID='" + Id(id) + "'");
+  }
+
+  ASSERT_EQ(DeleteDocument(*service_, order, statements), "");
+  EXPECT_EQ(service_->GetHeadById(order).GetID(), 0);
+  EXPECT_EQ(Count("tctx where DJID='" + card + "'") + Count("khlx where DJID='" + order + "'") +
+                Count("hfmx where DJID='" + order + "'"),
+            0);
+  EXPECT_EQ(Rows("tctx", "KID", "DJID='" + order + "'"), "收到短信 khlx");
+  EXPECT_EQ(Rows("ygjlcf", "TYPE", "DJID='" + order + "'"), "2");
+}
+
 }  // namespace
 }  // namespace vz

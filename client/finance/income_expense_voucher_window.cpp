@@ -151,6 +151,9 @@ void IncomeExpenseVoucherWindow::OnSettleChoice(int index) {
 }
 
 bool IncomeExpenseVoucherWindow::Save(bool draft) {
+  // A final save posts the voucher: it takes the audit right too; a draft, or an audited voucher's
+  // remark, only the edit right.
+  if (!MaySave(!draft && !Audited())) return false;
   action_toolbar_->setFocus();
   grid_->CommitEdit();
   ShowSaving(true);

@@ -16,7 +16,7 @@ namespace vz {
 inline constexpr std::string_view kSettlementIdParam = "g_settlementIdParam";
 inline constexpr std::string_view kSettlementKindParam = "g_settlementKindParam";
 
-inline constexpr std::string_view kSettlementNoEditRightText = "对不起，你无权修改单据！";
+inline constexpr std::string_view kSettlementNoEditRightText = kVoucherNoEditRightText;
 inline constexpr std::string_view kSettlementAuditedSaveQuestion = "此单已审核，只能修改[备注]栏，是否继续保存？";
 inline constexpr std::string_view kSettlementRequiredText = "此信息不能为空,请输入！";
 inline constexpr std::string_view kSettlementNoLinesText = "无保存明细！";

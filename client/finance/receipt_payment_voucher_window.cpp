@@ -232,6 +232,8 @@ void ReceiptPaymentVoucherWindow::OnKey(int key) {
 }
 
 bool ReceiptPaymentVoucherWindow::Save(bool) {
+  // A save posts the voucher: it takes the audit right too, an audited one's remark only the edit right.
+  if (!MaySave(!Audited())) return false;
   action_toolbar_->setFocus();
   grid_->CommitEdit();
   ShowSaving(true);

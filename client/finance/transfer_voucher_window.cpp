@@ -137,6 +137,8 @@ void TransferVoucherWindow::PickAccount(int row, int column) {
 }
 
 bool TransferVoucherWindow::Save(bool /*draft*/) {
+  // A save posts the transfer: it takes the audit right too, an audited one's remark only the edit right.
+  if (!MaySave(!Audited())) return false;
   action_toolbar_->setFocus();
   grid_->CommitEdit();
   ShowSaving(true);

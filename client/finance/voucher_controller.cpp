@@ -7,6 +7,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 
 namespace vz {
@@ -17,11 +18,11 @@ std::string IdNumberText(std::string_view id) {
 }
 
 std::string VoucherPrintRight(std::string_view kind_id) {
-  return "913" + IdNumberText(kind_id) + "06";
+  return KindRight(kind_id, KindAction::kPrint);
 }
 
 std::string VoucherDesignRight(std::string_view kind_id) {
-  return "913" + IdNumberText(kind_id) + "07";
+  return KindRight(kind_id, KindAction::kDesign);
 }
 
 bool StoresNegated(const DocumentTypeOptions& options) {

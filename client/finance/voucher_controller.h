@@ -24,6 +24,7 @@ inline constexpr std::string_view kVoucherRequiredText = "此信息不能为空,
 inline constexpr std::string_view kVoucherFirstText = "已是第一条了！";
 inline constexpr std::string_view kVoucherLastText = "已是最后一条了！";
 inline constexpr std::string_view kVoucherNoUnauditRightText = "对不起，你无权审核/取消单据！";
+inline constexpr std::string_view kVoucherNoEditRightText = "对不起，你无权修改单据！";
 inline constexpr std::string_view kVoucherNoTemplateText = "选择报表名称！";
 inline constexpr std::string_view kVoucherSaveFirstText = "请先保存数据！";
 inline constexpr std::string_view kVoucherChangedQuestion = "内容已改变，是否保存？";

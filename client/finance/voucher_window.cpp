@@ -209,6 +209,18 @@ bool VoucherWindow::OpenKind() {
   return true;
 }
 
+bool VoucherWindow::MaySave(bool audits) const {
+  if (!CheckPermission(KindRight(kind_id_, KindAction::kEdit))) {
+    ShowMessageBox(Q(kVoucherNoEditRightText));
+    return false;
+  }
+  if (audits && !CheckPermission(KindRight(kind_id_, KindAction::kAudit))) {
+    ShowMessageBox(Q(kVoucherNoUnauditRightText));
+    return false;
+  }
+  return true;
+}
+
 void VoucherWindow::FillCommonLists() {
   TableGateway& gateway = GetTableGateway();
   ShowComboItems(*staff_, gateway.FillEmployeeCombo(" where YWY='真' and XS<>'真'", -1));

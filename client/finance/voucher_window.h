@@ -102,6 +102,9 @@ class VoucherWindow : public ui::Window {
 
   // The kind row and its options; false (the window closing after its message) when either is missing.
   bool OpenKind();
+  // Before any save: the kind's edit right, and its audit right for a save that audits (posts); a
+  // refusal shows its message and the save does not start.
+  bool MaySave(bool audits) const;
   // Staff, money account, settlement mode and print template lists.
   void FillCommonLists();
   // The head the window shows next: the stored voucher of VoucherId(), or `fresh` for a new one.

@@ -127,6 +127,7 @@ void FieldPanel::CopySettingsFrom(const FieldPanel& other) {
   left_margin_ = other.left_margin_;
   top_margin_ = other.top_margin_;
   columns_per_row_ = other.columns_per_row_;
+  text_size_of_ = other.text_size_of_;
 }
 
 void FieldPanel::Attach(ui::Canvas* canvas, QLineEdit* edit_box, std::string_view layout_text,
@@ -178,6 +179,10 @@ void FieldPanel::AddField(std::string_view caption, std::string_view key, int wi
   field.input_type = masked == 1 ? "-1" : "";
   field.span = forms::SpanFromText(span);
   fields_.push_back(std::move(field));
+}
+
+void FieldPanel::SetTextSizes(std::function<int(std::string_view key)> size_of) {
+  text_size_of_ = std::move(size_of);
 }
 
 void FieldPanel::SetColumnCount(int columns) {

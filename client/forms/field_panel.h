@@ -101,6 +101,9 @@ class FieldPanel {
   // Paints a value into a cell given as "left,top,width,height": line breaks left out, cut to the
   // cell. Returns 0 when the rectangle is not usable. The value itself is not changed.
   int DrawFieldText(ui::Canvas* canvas, const std::string& rect, const std::string& value, int read_only);
+  // How many characters the column behind a field's key holds (0: no limit). A plain text field then
+  // takes no more than that while the operator types or pastes, so nothing typed is cut when stored.
+  void SetTextSizes(std::function<int(std::string_view key)> size_of);
   // Sets the number of equal field columns for the next Layout (0: fields flow by their widths).
   void SetColumnCount(int columns);
 
@@ -205,6 +208,8 @@ class FieldPanel {
   void WindowProc(int message, int x, int y);
   void RunHandler(std::size_t position);
   void PrepareEditBox(const PanelField& field);
+  // A field that holds a record picked by typing its name: the value shown is no stored text.
+  bool IsLookupField(const PanelField& field) const;
   void MoveEditBoxOnto(const PanelField& field);
   void MoveEditBoxOutOfSight();
 
@@ -219,6 +224,7 @@ class FieldPanel {
   int left_margin_ = 0;
   int top_margin_ = 0;
   int columns_per_row_ = 0;
+  std::function<int(std::string_view key)> text_size_of_;
   std::function<void()> popup_callback_;
   bool moving_edit_box_ = false;  // MoveEditBoxOnto is moving the edit box onto another field
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // popup_callback_ checks the panel still exists

@@ -113,6 +113,10 @@ int FieldPanel::HitTest(int x, int y) {
   return hit;
 }
 
+bool FieldPanel::IsLookupField(const PanelField& field) const {
+  return !field.input_type.empty() && lookup_keys_.find("'" + field.key + "'") != std::string::npos;
+}
+
 // The edit box set for the kind of field it is put on: password entry and the clear text for a masked
 // field, the length of a date, and no typing where the value comes from a list or picker only.
 void FieldPanel::PrepareEditBox(const PanelField& field) {
@@ -124,7 +128,10 @@ void FieldPanel::PrepareEditBox(const PanelField& field) {
     edit.setMaxLength(forms::DateFieldLength(field.input_type));
     edit.setText(ToQString(forms::DateFieldText(field.value, field.input_type)));
   } else {
-    edit.setMaxLength(kUnlimitedLength);
+    // Only a typed text is what its column stores; a pick or lookup field shows a name for an ID.
+    const bool stores_text = !IsMasked(field) && !IsPickOnly(field) && !IsLookupField(field);
+    const int size = stores_text && text_size_of_ ? text_size_of_(field.key) : 0;
+    edit.setMaxLength(size > 0 ? size : kUnlimitedLength);
     edit.setText(ToQString(IsMasked(field) ? field.data : field.value));
   }
   edit.setFocus();

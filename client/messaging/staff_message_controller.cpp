@@ -151,8 +151,13 @@ std::string StaffMessageController::CheckDeletable(std::string_view id) {
 }
 
 std::string StaffMessageController::Delete(std::string_view id) {
+  // The attachment goes with its message, or its file would stay on the host with nothing to reach it.
+  const Row attachment = Attachment(id);
+  if (std::string error = LastError(); !error.empty()) return error;
   DocumentService documents(Session().data_client());
   (void)documents.DeleteMessagesWhere("ID='" + MessageIdText(id) + "'");
+  if (std::string error = LastError(); !error.empty() || attachment.GetID() <= 0) return error;
+  (void)documents.DeletePicture(std::to_string(attachment.GetID()));
   return LastError();
 }
 

@@ -195,6 +195,27 @@ TEST_F(StaffMessageWindowTest, AnAttachmentIsUploadedAfterSavingThenFetchedAndOp
   EXPECT_EQ(bytes, "维修报告 2026");
   EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::owner_exec,
             std::filesystem::perms::none);
+  window->Destroy();
+
+  // Deleting the message takes its attachment with it: its row and the host's file.
+  const auto host_files = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(host_->folder() / "pic"))
+      count += entry.is_regular_file() ? 1 : 0;
+    return count;
+  };
+  const int files_before = host_files();
+  auto* list = new StaffMessageWindow();
+  windows_.emplace_back(list);
+  list->Show();
+  ASSERT_TRUE(ui::Type(list, QStringLiteral("编辑框1"), QStringLiteral("ATTACH")));
+  ASSERT_TRUE(ui::Click(list, QStringLiteral("消息搜索按钮")));
+  list->Find<ui::Grid>(QStringLiteral("高级表格1"))->SetCurrentCell(1, 1);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("确定删除吗?"));
+  list->DeleteCurrent();
+  EXPECT_EQ(Value("select count(*) as v from xx where ID = '" + id + "'"), "0");
+  EXPECT_EQ(Value("select count(*) as v from pic where DJID = '" + id + "' and TYPE = '5'"), "0");
+  EXPECT_EQ(host_files(), files_before - 1);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

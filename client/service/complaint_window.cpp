@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "client/documents/table_gateway.h"
+#include "client/documents/text_sizes.h"
 #include "client/service/complaint_params.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
@@ -377,6 +378,22 @@ void ComplaintWindow::Save() {
   if (CheckDocumentNumberTaken(Session().data_service(), kind_->kind, "BH", *number_,
                                std::to_string(record_.GetID())))
     return;
+  // The content and the penalty lists are stored only here: a text the column would cut is refused.
+  const struct {
+    const char* column;
+    const char* caption;
+    std::string text;
+  } stored_only_here[] = {{"FYNR", "反映内容", S(content_->toPlainText())},
+                          {"CHYGID", "处罚员工", penalties.staff_ids},
+                          {"CHMX", "处罚", penalties.amounts}};
+  for (const auto& entry : stored_only_here) {
+    const std::string refusal =
+        TextSizeRefusal(Session().data_client(), "ts", entry.column, entry.caption, entry.text);
+    if (!refusal.empty()) {
+      ui::MessageBox(Q(refusal));
+      return;
+    }
+  }
   if (kind_->rework && record_.GetID() < 1 && !StartReworkOrder(remark)) return;
   FillRecord(penalties, remark);
   if (const std::string error = SaveComplaintRecord(record_, shown_, GridTexts(*technicians_), *kind_);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "client/service/complaint_params.h"
@@ -239,6 +240,33 @@ TEST_F(ComplaintWindowTest, AMissingAcceptorOrCategoryWritesNothing) {
     EXPECT_TRUE(window && !window->IsFinished()) << c.message;
   }
   EXPECT_EQ(Value("select count(*) as v from ts"), before);
+}
+
+// The content and the penalty lists are stored only in the record: a text its column would cut is
+// refused naming the field, and nothing is stored.
+TEST_F(ComplaintWindowTest, ContentOrPenaltiesLongerThanTheirColumnAreRefusedAndNothingIsStored) {
+  const struct {
+    const char* what;
+    QString content;
+    QString penalty;  // each technician's
+    const char* message;
+  } cases[] = {
+      {"content", QString(200, QChar(0x5DEE)), QStringLiteral("10"), "【反映内容】内容太长，最多150个字符！"},
+      {"penalties", QStringLiteral("态度差"), QStringLiteral("12345678901234567890123456789012.5"),
+       "【处罚】内容太长，最多100个字符！"},
+  };
+  const std::string before = Value("select count(*) as v from ts");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPointer<ComplaintWindow> window = OpenRecord("35", "", "7001");
+    for (int row = 1; row <= 3; ++row) ASSERT_TRUE(ui::EditCell(Technicians(*window), row, 4, c.penalty));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+    window->Find<QPlainTextEdit>(QStringLiteral("反映内容编辑框"))->setPlainText(c.content);
+    Save(*window, QString::fromUtf8(c.message));
+    EXPECT_TRUE(window && !window->IsFinished());
+    EXPECT_EQ(Value("select count(*) as v from ts"), before);
+  }
 }
 
 TEST_F(ComplaintWindowTest, TheHistoryListsTheLineagesRecordsOfTheKindThatStartedAReworkOrder) {

@@ -15,12 +15,11 @@
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/document_router.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
-#include "client/shell/module_registry.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
-#include "client/stock/goods_document_controller.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -181,11 +180,8 @@ void MissingPartListWindow::OpenRequest() {
   const long long document = LeadingInteger(line.Get("DJID"));
   const long long kind = LeadingInteger(line.Get("KID"));
   if (document <= 0 || kind <= 0) return;
-  const ModuleEntry* entry = FindModule("单据", true);
-  if (!entry) return;
-  SetWindowParam(kGoodsKindParam, std::to_string(kind));
-  SetWindowParam(kGoodsIdParam, std::to_string(document));
-  OpenEntry(*entry);
+  // Through the router, as every document opens: the request kind's own right applies here too.
+  OpenDocumentByKind(std::to_string(kind), std::to_string(document), 0);
 }
 
 void MissingPartListWindow::OnResize() {

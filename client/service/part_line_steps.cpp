@@ -36,7 +36,10 @@ struct GuardedStep {
   std::string_view action;
   std::string_view right;  // "" for none
 };
-constexpr GuardedStep kRights[] = {{"入库", "913201"}, {"退新", "913501"}, {"退旧", "9133701"}, {"核销", "913101"}};
+// Deleting a line and lending its part change the order's part lines: in the work-order editor that
+// takes the right to edit the order.
+constexpr GuardedStep kRights[] = {{"入库", "913201"}, {"退新", "913501"}, {"退旧", "9133701"},
+                                   {"核销", "913101"}, {"出库", "913102"}, {"删除", "913102"}};
 
 std::string_view RightOf(std::string_view action) {
   for (const GuardedStep& step : kRights)

@@ -31,6 +31,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
+#include "client/shell/picture_dialog_controller.h"
 #include "common/base64.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -646,6 +647,8 @@ void RepairAssistantWindow::OnAttachmentLink(const QString& link) {
   if (action == QStringLiteral("show_")) {
     OpenAttachment(picture_id);
   } else if (action == QStringLiteral("del_")) {
+    // An attachment is a stored picture: deleting it takes the right the picture window asks for.
+    if (!CheckPermission(kPictureDeleteRight, true)) return;
     if (ShowMessageBox(Q(kRepairDeleteAttachmentQuestionText), 4 + 32) != 5) return;
     if (const std::string error = DeleteRepairAttachment(picture_id); !error.empty()) ShowMessageBox(Q(error));
     ShowAttachments();

@@ -5,7 +5,9 @@
 #include <QCursor>
 #include <QLineEdit>
 
+#include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/shell/desk_session.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/tree_view.h"
 
@@ -94,6 +96,10 @@ bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::
       service.CheckDocumentNumberTaken(kind, column, number_box.text().toStdString(), current_id);
   if (taken) number_box.setFocus();
   return taken;
+}
+
+void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column) {
+  if (const int size = Session().data_client().TextColumnSize(table, column); size > 0) box.setMaxLength(size);
 }
 
 }  // namespace vz

@@ -46,4 +46,8 @@ long long AddCategoryNode(DataService& service, std::string_view table, ui::Tree
 bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::string_view column,
                               QLineEdit& number_box, std::string_view current_id);
 
+// The box takes no more characters than the text column it is saved into holds, so nothing typed or
+// pasted is cut by the server when stored (no limit while the size is unknown).
+void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column);
+
 }  // namespace vz

@@ -6,6 +6,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/tab_bar.h"
 #include "common/ini_file.h"
 
@@ -35,6 +36,15 @@ double Number(const std::string& text) {
   } catch (...) {
     return 0;
   }
+}
+
+// The right that opening a document takes, whoever opens it (a menu, a list, a report's drill-down, a
+// notice): the kind's own right. The work-order editor edits the order it opens at once, so a stored
+// order takes the right to edit orders and a new one the right to add one, as every guarded door to
+// the editor asks.
+PermissionCode OpeningRight(const Row& kind, const std::string& document_id) {
+  if (kind.Get("KMC") != "wxsj") return KindRight(kind.Get("ID"));
+  return KindRight(kind.Get("ID"), Number(document_id) >= 1 ? KindAction::kEdit : KindAction::kNew);
 }
 
 void OpenWorkOrder(const std::string& kind_id, const std::string& document_id, int install) {
@@ -73,6 +83,7 @@ void OpenDocumentByKind(const std::string& kind_id, const std::string& document_
         "此单据已被关闭，不能打开！\r\n\r\n  可在系统管理-系统设置里单据设置选项卡启用此单据。"));
     return;
   }
+  if (!CheckPermission(OpeningRight(kind, document_id), true)) return;
   const std::string key = kind.Get("KMC");
   for (const EditorRoute& route : kRoutes) {
     if (key != route.keys[0] && !(route.keys[1] && key == route.keys[1])) continue;

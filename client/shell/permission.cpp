@@ -5,6 +5,7 @@
 
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
+#include "common/text.h"
 
 namespace vz {
 
@@ -46,6 +47,13 @@ bool CheckPermission(std::string_view code, bool show_message, std::optional<std
   if (!granted && show_message && text != kAllRightsMarker)
     ShowMessageBox(QString::fromUtf8(kNoPermissionText.data(), qsizetype(kNoPermissionText.size())));
   return granted;
+}
+
+PermissionCode KindRight(std::string_view kind_id, KindAction action) {
+  const long long kind = LeadingInteger(kind_id);
+  PermissionCode code = "913" + std::to_string(kind > 0 ? kind : 0);
+  if (action != KindAction::kOpen) code += "0" + std::to_string(static_cast<int>(action));
+  return code;
 }
 
 }  // namespace vz

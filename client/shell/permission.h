@@ -32,4 +32,10 @@ bool RightsGrant(std::string_view code, std::string_view rights);
 bool CheckPermission(std::string_view code, bool show_message = false,
                      std::optional<std::string_view> rights = std::nullopt);
 
+// The rights of a document kind, as the rights editor lists them under "913": "913" + the kind's ID
+// to open its documents, and that with a two-digit action appended for the action on them.
+enum class KindAction { kOpen, kNew, kEdit, kDelete, kAudit, kExport, kPrint, kDesign };
+// The kind's ID is taken as the whole number it is ("0" for none).
+PermissionCode KindRight(std::string_view kind_id, KindAction action = KindAction::kOpen);
+
 }  // namespace vz

@@ -31,6 +31,8 @@ struct PictureRequest {
 };
 PictureRequest& PictureWindowRequest();
 
+// The right to delete a stored picture, wherever it is deleted from.
+inline constexpr std::string_view kPictureDeleteRight = "21027";
 inline constexpr std::string_view kSaveFirstText = "请先保存数据！";
 inline constexpr std::string_view kNoUploadNameText = "您没有输入文件名称！";
 inline constexpr std::string_view kTempWriteFailedText = "写出到临时文件出错，可能文件非读写状态！";

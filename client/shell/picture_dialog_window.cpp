@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kListWidth = 200;
 constexpr int kThumbnail = 64;
-constexpr std::string_view kDeleteRight = "21027";
 
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -316,7 +315,7 @@ void PictureWindow::OnUpload() {
 void PictureWindow::OnDelete() {
   const long long value = CurrentValue();
   if (value <= 0) return;
-  if (!CheckPermission(kDeleteRight, true)) return;
+  if (!CheckPermission(kPictureDeleteRight, true)) return;
   if (ShowMessageBox(QStringLiteral("确定要删除当前图片吗？"), ui::kButtonsYesNo + ui::kIconQuestion) !=
       ui::kAnswerYes)
     return;

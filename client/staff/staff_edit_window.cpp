@@ -10,6 +10,7 @@
 #include "client/data/data_client.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/text_sizes.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
@@ -41,6 +42,8 @@ StaffEditWindow::StaffEditWindow()
       panel_(std::make_unique<FieldPanel>()) {
   setWindowTitle(Q(kStaffEditCaption));
   resize(640, 520);
+  panel_->SetTextSizes(
+      [](std::string_view key) { return Session().data_client().TextColumnSize("ygsj", key); });
   canvas_ = Add<ui::Canvas>(QStringLiteral("画板1"));
   edit_box_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(), canvas_);
   operator_box_ = Add<QCheckBox>(QStringLiteral("操作员选择框1"));
@@ -142,6 +145,10 @@ std::string StaffEditWindow::Save() {
                                                                   : panel_->GetFieldValue(i));
   }
   input.remark = remark_->toPlainText().toStdString();
+  // A multi-line box has no length of its own: a remark the column would cut is refused.
+  if (std::string refused = TextSizeRefusal(Session().data_client(), "ygsj", "BZ", "备注", input.remark);
+      !refused.empty())
+    return refused;
   input.operator_flag = operator_box_->isChecked();
   input.salesman = salesman_box_->isChecked();
   input.technician = technician_box_->isChecked();

@@ -302,6 +302,15 @@ TEST_F(StaffRecordsWindowTest, SaveRefusesInOrderAndUnreadableDatesAndStoresType
     }
     SetField(window, "BH", "E9");
     SetField(window, "MC", "日期人");
+    // A remark longer than its column is refused, naming it, rather than cut by the server.
+    auto* remark = window.Find<QPlainTextEdit>(QStringLiteral("编辑框备注"));
+    ASSERT_NE(remark, nullptr);
+    remark->setPlainText(QString(251, QChar(0x5907)));
+    dialogs.Message(kAnswerOk, QStringLiteral("【备注】内容太长，最多250个字符！"));
+    Editor(window).OnSaveClicked();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Value("select count(*) n from ygsj where MC='日期人'", "n"), "0");
+    remark->setPlainText(QString(250, QChar(0x5907)));
     // The birth date typed as digits alone into its empty field, as an operator types it.
     FieldPanel& panel = Editor(window).panel();
     const QStringList cell = QString::fromStdString(panel.GetFieldRect(panel.FindField("CSRQ"))).split(',');
@@ -329,6 +338,7 @@ TEST_F(StaffRecordsWindowTest, SaveRefusesInOrderAndUnreadableDatesAndStoresType
   OpenEditor("");
   const Row saved = session_->data_client().SelectFirst("select * from ygsj where MC='日期人'");
   EXPECT_EQ(saved.Get("CSRQ").substr(0, 10), "1990-05-06");
+  EXPECT_EQ(QString::fromStdString(saved.Get("BZ")), QString(250, QChar(0x5907)));
   EXPECT_EQ(saved.Get("DZRQ"), "");
   EXPECT_EQ(Value("select count(*) n from kfsj where MC='日期人库'", "n"), "0") << "not a technician";
 

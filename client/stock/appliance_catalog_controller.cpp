@@ -1,6 +1,7 @@
 #include "client/stock/appliance_catalog_controller.h"
 
 #include "client/data/data_service.h"
+#include "client/documents/record_guard.h"
 #include "client/documents/table_gateway.h"
 #include "common/pinyin_initials.h"
 #include "common/text.h"
@@ -84,6 +85,18 @@ std::string ApplianceCatalogController::RememberTitleClick(const ApplianceMode& 
   const std::string order = OrderForTitleClick(clicked_title, direction, kSortTitles);
   WriteSortOrder(sys_ini_path_, ModeKey(mode), order);
   return order;
+}
+
+bool ApplianceCatalogController::MayDelete(const ApplianceMode& mode, std::string_view id) {
+  switch (mode.kind) {
+    case ApplianceKind::kBrand:
+      return EnsureRecordUnused(gateway_, "PPID", id);
+    case ApplianceKind::kCategory:
+      return EnsureRecordUnused(gateway_, "LBID", id);
+    case ApplianceKind::kModel:
+      break;
+  }
+  return true;
 }
 
 std::string ApplianceCatalogController::Delete(const ApplianceMode& mode, std::string_view id) {

@@ -63,6 +63,9 @@ class ApplianceCatalogController {
   // The direction the next title click sorts in: 1 ascending, 0 descending.
   static int& SortDirection();
 
+  // False, after the in-use message, while models, repair items or service items name the brand or
+  // category; a model may always go.
+  bool MayDelete(const ApplianceMode& mode, std::string_view id);
   // Deletes the record of the mode; the data service's error text, "" when it went.
   std::string Delete(const ApplianceMode& mode, std::string_view id);
 

@@ -131,11 +131,11 @@ void ApplianceCatalogWindow::OpenEditor(const std::string& id) {
 void ApplianceCatalogWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
+  const ApplianceMode* mode = FindApplianceMode(Mode());
+  if (!mode || !controller_->MayDelete(*mode, id)) return;
   if (ui::MessageBox(CatalogText(kCatalogDeleteQuestion), ui::kButtonsOkCancel, QString(), this) !=
       ui::kAnswerOk)
     return;
-  const ApplianceMode* mode = FindApplianceMode(Mode());
-  if (!mode) return;
   if (const std::string error = controller_->Delete(*mode, id); !error.empty()) {
     ui::MessageBox(CatalogText(error), ui::kButtonsOk, QString(), this);
     return;

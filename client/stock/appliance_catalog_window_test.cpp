@@ -149,7 +149,12 @@ TEST_F(ApplianceCatalogTest, DeleteAndTheBrandAccountActOnTheCurrentRowOnly) {
   EXPECT_EQ(WindowParam(kAccountEditParentParam), "-219");
   EXPECT_EQ(WindowParam(kAccountEditLinkParam), "<8102>");
 
-  // Cancel keeps the row; OK deletes it without asking who uses it.
+  // A brand that a model names stays, with the in-use message and no question; once no model, repair
+  // item or service item names it, Cancel keeps the row and OK deletes it.
+  dialogs.Message(kAnswerOk, QStringLiteral("此记录还有相关数据，不能删除或设置期初！"));
+  ToolbarOf(*window).Press(kCatalogDeleteButton);
+  EXPECT_EQ(Count("select ID from dqpp where ID=8102"), 1);
+  SeedCompanyDatabase({"update dqxh set PPID='8101' where ID=8302"});
   dialogs.Message(kAnswerCancel, QStringLiteral("确定删除吗?"))
       .Message(kAnswerOk, QStringLiteral("确定删除吗?"));
   ToolbarOf(*window).Press(kCatalogDeleteButton);
@@ -157,7 +162,6 @@ TEST_F(ApplianceCatalogTest, DeleteAndTheBrandAccountActOnTheCurrentRowOnly) {
   ToolbarOf(*window).Press(kCatalogDeleteButton);
   EXPECT_EQ(Column(grid, 2).contains(QStringLiteral("格力")), false);
   EXPECT_EQ(Count("select ID from dqpp where ID=8102"), 0);
-  EXPECT_EQ(Count("select ID from dqxh where PPID='8102'"), 1);
 
   ChooseMode(*window, 2);
   ASSERT_TRUE(ClickCell(grid, 1, 2));

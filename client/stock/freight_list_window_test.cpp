@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "client/documents/document_service.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/login_controller.h"
 #include "client/shell/module_registry.h"
@@ -118,6 +119,12 @@ class FreightListWindowTest : public testing_support::StockWindowTest {
         "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values "
         "(8181, 8008, '3', '7870', '7851', 0, -4, '真')",
         "insert into pjkc (KFID, PJID, Qty) values ('7851', '7870', 10)",
+        // A waiting sale that another desk deletes while this desk ships it.
+        "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values "
+        "(8009, '3', 'FX-9', '1', NOW() - INTERVAL 60 DAY, '')",
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values "
+        "(8191, 8009, '3', '7870', '7852', 0, -4, '真')",
+        "insert into pjkc (KFID, PJID, Qty) values ('7852', '7870', 10)",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
@@ -282,6 +289,39 @@ TEST_F(FreightListWindowTest, ADocumentShippedFromAnotherDeskMeanwhileIsNotShipp
   EXPECT_EQ(stock(), 6) << "moved once";
   EXPECT_EQ(LeadingNumber(Select("select SL from wxmx where ID=8181").Get("SL")), -4);
   EXPECT_EQ(Select("select FJPH from wxsj where ID=8008").Get("FJPH"), "SF-OTHER");
+  other->data_client().Disconnect();
+}
+
+TEST_F(FreightListWindowTest, ADocumentDeletedFromAnotherDeskMeanwhileIsNotShipped) {
+  testing_support::DeskFolder other_folder("other");
+  other_folder.NameHost(host_->port());
+  const std::unique_ptr<DeskSession> other = testing_support::MakeSession(other_folder, *host_);
+  LoginController login(*other);
+  ASSERT_TRUE(login.Connect());
+  ASSERT_TRUE(login.LogIn("000", "946").logged_in) << other->data_client().GetLastError();
+  const auto stock = [this] {
+    return LeadingNumber(Select("select Qty from pjkc where KFID='7852' and PJID='7870'").Get("Qty"));
+  };
+
+  SetWindowParam(kShipDocumentIdParam, "8009");
+  SetWindowParam(kShipBookingModeParam, "0");
+  dialogs.ModalWindow(QStringLiteral("发货"), [&](ui::Window& dialog) {
+    // The other desk deletes the document from the document query while this dialog is open.
+    DocumentService documents(other->data_client());
+    std::vector<std::string> statements;
+    ASSERT_EQ(DeleteDocument(documents, "8009", statements), "");
+
+    ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral("SF-GONE")));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(dialog.IsFinished());
+    dialog.Close();
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral("此单据已被删除，不能保存！"));
+  (new ShipGoodsWindow())->ShowModal();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(stock(), 10) << "nothing taken for a deleted document";
+  EXPECT_EQ(Select("select count(*) as n from wxmx where ID=8191 or DJID=8009").Get("n"), "0");
+  EXPECT_EQ(Select("select count(*) as n from wxsj where ID=8009 or FJPH='SF-GONE'").Get("n"), "0");
   other->data_client().Disconnect();
 }
 

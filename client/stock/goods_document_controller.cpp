@@ -8,6 +8,7 @@
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
+#include "client/shell/permission.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -49,7 +50,7 @@ std::string SignedAmount(std::string_view typed, bool incoming) {
 }  // namespace
 
 std::string AuditRightOf(std::string_view kind_id) {
-  return "913" + PositiveIdText(kind_id) + "04";
+  return KindRight(kind_id, KindAction::kAudit);
 }
 
 std::string DirectionOf(const DocumentTypeOptions& options) {
@@ -318,8 +319,12 @@ std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head
 }
 
 std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark) {
-  return documents_.UpdateHeadFields("BZ='" + EscapeSqlText(remark) + "' where ID='" +
-                                     IdText(LeadingInteger(document_id)) + "'");
+  // Held as every save of a stored document is: the remark of a document deleted meanwhile is not saved.
+  SaveBatch batch;
+  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(document_id)});
+  batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" +
+            IdText(LeadingInteger(document_id)) + "'");
+  return documents_.SendBatch(batch).error;
 }
 
 std::string GoodsDocumentController::Audit(const GoodsAuditInput& input, std::string_view /*audit_time*/) {

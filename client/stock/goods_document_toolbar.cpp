@@ -52,6 +52,7 @@ void GoodsDocumentWindow::StepDocument(int direction) {
 }
 
 void GoodsDocumentWindow::PrintDocument(const std::string& template_id) {
+  if (!CheckPermission(KindRight(KindId(), KindAction::kPrint), true)) return;
   if (SysIni().Read(kGoodsPrintSaveSection, PrintKey()) == "真" && audit_state_ != kGoodsAuditedState) {
     ShowBusyIndicator(this);
     const std::string result = SaveDocument();
@@ -83,7 +84,7 @@ bool GoodsDocumentWindow::OnPrintChoice(const QString& value) {
     return true;
   }
   if (chosen == kGoodsDesignValue) {
-    if (!CheckPermission("913" + KindId() + "07", true)) return true;
+    if (!CheckPermission(KindRight(KindId(), KindAction::kDesign), true)) return true;
     const std::string remembered = SysIni().Read(kPrintChoiceSection, PrintKey());
     // Without a remembered template the designer opens the kind's first.
     const bool remembered_one = LeadingInteger(remembered) > 0;

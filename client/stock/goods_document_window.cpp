@@ -23,6 +23,7 @@
 #include "client/forms/panel_customer_fields.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -72,6 +73,8 @@ bool IsTickKey(std::string_view key) {
 GoodsDocumentWindow::GoodsDocumentWindow() : head_panel_(std::make_unique<FieldPanel>()) {
   setWindowTitle(QStringLiteral("单据"));
   resize(kWidth, kHeight);
+  head_panel_->SetTextSizes(
+      [](std::string_view key) { return Session().data_client().TextColumnSize("wxsj", key); });
   BuildControls();
 }
 
@@ -110,6 +113,7 @@ void GoodsDocumentWindow::BuildControls() {
   delete_line_->setText(QStringLiteral("删行"));
   AddLabel(*this, footer_, QStringLiteral("标签摘要"), QStringLiteral("摘要："), QRect(10, 42, 48, 26));
   remark_ = Add<QLineEdit>(QStringLiteral("备注编辑框"), QRect(58, 42, 420, 26), footer_);
+  LimitToColumn(*remark_, "wxsj", "BZ");
   AddLabel(*this, footer_, QStringLiteral("标签18"), QStringLiteral("帐户："), QRect(150, 6, 48, 26));
   account_ = Add<QComboBox>(QStringLiteral("帐户组合框"), QRect(198, 6, 160, 26), footer_);
   AddLabel(*this, footer_, QStringLiteral("标签合计"), QStringLiteral("合计金额"), QRect(370, 6, 64, 26));

@@ -10,8 +10,10 @@
 #include <QPointer>
 
 #include "client/documents/layout_defaults.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/document_router.h"
+#include "client/shell/login_controller.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/testing/desk_host.h"
@@ -602,6 +604,63 @@ TEST_F(GoodsDocumentWindowTest, ASaveOfAStoredDocumentKeepsWhatAnotherDeskStored
     EXPECT_EQ(LeadingNumber(Value("select sum(SL) as s from wxmx where DJID=" + id, "s")), 2);
     EXPECT_EQ(Stock(7001, 603), stock);
   }
+}
+
+// Another desk deletes the purchase from the document query while it is open here. The operator changes
+// a quantity and the remark and saves: refused with the gone message; nothing is stored (no head, no
+// line, no stock moved, no new document) and what was typed stays in the window.
+TEST_F(GoodsDocumentWindowTest, ASaveOfADocumentDeletedElsewhereStoresNothingAndKeepsTheTyping) {
+  testing_support::DeskFolder other_folder("other");
+  other_folder.NameHost(host_->port());
+  const std::unique_ptr<DeskSession> other = testing_support::MakeSession(other_folder, *host_);
+  LoginController login(*other);
+  ASSERT_TRUE(login.Connect());
+  ASSERT_TRUE(login.LogIn("000", "946").logged_in) << other->data_client().GetLastError();
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  for (const char* sql : {
+           "insert into wxsj (ID, KID, NO, BH, SH, HJJE, KFID, DWID, YGID, BZ) values (9204, '2', 9204, "
+           "'JH-9204', '1', -20, '7001', '701', '901', '旧摘要')",
+           "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, KFID) values (9204, '2', 603, 2, 10, 20, '7001')",
+           "update pjkc set Qty = Qty + 2 where KFID = '7001' and PJID = 603",
+       }) {
+    ASSERT_TRUE(db.Execute(sql)) << db.error();
+  }
+  GoodsDocumentWindow* window = Open("2", "9204");
+  ASSERT_NE(window, nullptr);
+  DocumentService theirs(other->data_client());
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(theirs, "9204", statements), "");
+  const double stock = Stock(7001, 603);
+  const std::string documents = Value("select count(*) as n from wxsj", "n");
+
+  ASSERT_TRUE(ui::EditCell(GridOf(*window), 1, Column(*window, QStringLiteral("数量")), QStringLiteral("3")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("新摘要")));
+  dialogs.Message(kAnswerOk, QStringLiteral("此单据已被删除，不能保存！"));
+  Press(*window, "save");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as n from wxsj", "n"), documents);
+  EXPECT_EQ(Value("select count(*) as n from wxmx where DJID=9204", "n"), "0");
+  EXPECT_EQ(Stock(7001, 603), stock);
+  EXPECT_EQ(window->DocumentId(), "9204");
+  EXPECT_EQ(Text(*window, "备注编辑框"), "新摘要");
+  EXPECT_EQ(Cell(*window, 1, QStringLiteral("数量")), "3");
+
+  // The remark-only save of an audited document deleted meanwhile is refused the same way.
+  ASSERT_TRUE(
+      db.Execute("insert into wxsj (ID, KID, NO, BH, SH, HJJE, KFID, DWID, YGID, BZ) values (9205, '2', "
+                 "9205, 'JH-9205', '3', -20, '7001', '701', '901', '旧摘要')"))
+      << db.error();
+  GoodsDocumentWindow* audited = Open("2", "9205");
+  ASSERT_NE(audited, nullptr);
+  ASSERT_EQ(DeleteDocument(theirs, "9205", statements), "");
+  ASSERT_TRUE(ui::Type(audited, QStringLiteral("备注编辑框"), QStringLiteral("审核后摘要")));
+  dialogs.Message(kAnswerYes, QStringLiteral("此单已审核"));
+  dialogs.Message(kAnswerOk, QStringLiteral("此单据已被删除，不能保存！"));
+  Press(*audited, "save");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as n from wxsj where ID=9205 or BZ='审核后摘要'", "n"), "0");
+  other->data_client().Disconnect();
 }
 
 // Lines the operator left alone keep their stored rows: their ids, what a later document took over

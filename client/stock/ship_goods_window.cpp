@@ -11,6 +11,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -55,6 +56,7 @@ ShipGoodsWindow::ShipGoodsWindow() {
   way_ = Add<QComboBox>(QStringLiteral("组合框方式"), QRect(370, 42, 230, 24), shipping);
   label(shipping, "备注", QRect(10, 74, 70, 24));
   remark_ = Add<QLineEdit>(QStringLiteral("编辑框说明"), QRect(80, 74, 400, 24), shipping);
+  LimitToColumn(*remark_, "wxsj", "HFSM");
   ship_ = Add<QPushButton>(QStringLiteral("按钮确定"), QRect(510, 72, 90, 28), shipping);
   ship_->setText(QStringLiteral("确定"));
   label(booking, "预约时间", QRect(10, 10, 70, 24));

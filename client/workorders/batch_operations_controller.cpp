@@ -2,6 +2,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/listed_rows.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/operation_log.h"
@@ -138,8 +139,10 @@ DeleteOutcome BatchOperationsController::DeleteOrder(std::string_view order_id, 
   row.id = LeadingInteger(id);
   row.shown = {{"SHYG", ""}, {"KID", "1"}};
   row.refusals = {"select 1 from wxmx where GDID='" + id + "' or DJID='" + id + "'"};
-  row.statements = {"delete from wxsj where ID ='" + id + "'", "delete from wxyg where DJID ='" + id + "'",
-                    "delete from wxfwxm where DJID ='" + id + "'"};
+  row.statements = DocumentDependentStatements(id);
+  for (const char* start :
+       {"delete from wxsj where ID ='", "delete from wxyg where DJID ='", "delete from wxfwxm where DJID ='"})
+    row.statements.push_back(start + id + "'");
   QueryRunner runner(Session().data_client());
   const ListedOutcome sent = SendListedEach(runner, {row});
   if (!sent.left_out.empty()) {

@@ -270,6 +270,33 @@ TEST_F(BatchOperationsWindowTest,
   EXPECT_TRUE(window->Close());
 }
 
+// A batch delete takes each order's reminders, contact cards (with theirs), follow-up answers and
+// rewards; a complaint about an order keeps it, with a message, and the next ticked order still goes.
+TEST_F(BatchOperationsWindowTest, DeleteTakesTheOrdersDependentsAndAComplaintKeepsItsOrder) {
+  for (const char* sql :
+       {"delete from tctx", "delete from khlx", "delete from hfmx", "delete from ygjlcf", "delete from ts",
+        "insert into khlx (ID, DJID, TZNR) values (51002, '1002', '通知')",
+        "insert into tctx (DJID, KID) values ('1002', '预约'), ('1002', '派单'), ('51002', 'khlx'), "
+        "('1002', '收到短信'), ('1001', '派单')",
+        "insert into hfmx (DJID, HFID) values ('1002', '1')",
+        "insert into ygjlcf (DJID, YGID, TYPE, JE) values ('1002', '1', '4', 5)",
+        "insert into ts (BH, WXID) values ('TS1001', '1001')"}) {
+    ASSERT_TRUE(Sql(sql)) << sql;
+  }
+  BatchOperationsWindow* window = Open();
+  for (const char* number : {"WX1001", "WX1002"}) Tick(*window, number);
+  dialogs.Message(ui::kAnswerYes, Q("是否确认删除数据？"));
+  dialogs.Message(ui::kAnswerOk, Q("此单据已有投诉记录，不能删除！"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, Q("操作"), Q("删除")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Column("select ID from wxsj where ID in (1001, 1002)"), std::vector<std::string>{"1001"});
+  EXPECT_EQ(Column("select KID from tctx order by ID"), (std::vector<std::string>{"收到短信", "派单"}));
+  EXPECT_EQ(Column("select DJID from khlx union all select DJID from hfmx union all select DJID from ygjlcf"),
+            std::vector<std::string>{});
+  EXPECT_EQ(Column("select count(*) from wxyg where DJID = '1001'"), std::vector<std::string>{"2"});
+  EXPECT_TRUE(window->Close());
+}
+
 TEST_F(BatchOperationsWindowTest, DeleteNeedsItsRight) {
   session_->current_staff.SetID(77);
   session_->current_staff.Set("QX", "#0000=1#913103=0#");

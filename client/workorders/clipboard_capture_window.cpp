@@ -217,7 +217,9 @@ void ClipboardCaptureWindow::FillWorkOrder(const std::vector<std::pair<std::stri
   FieldPanel& head = target_->HeadPanel();
   for (const auto& [key, text] : records) {
     const int field = head.FindField(CaptureTargetKey(key));
-    if (field > 0) head.SetFieldValue(field, text);
+    // A field the operator could not type into (no right to register intake, the completion lock)
+    // is not filled either.
+    if (field > 0 && head.GetFieldReadOnly(field) == 0) head.SetFieldValue(field, text);
   }
 }
 

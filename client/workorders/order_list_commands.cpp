@@ -13,6 +13,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/date_texts.h"
@@ -84,7 +85,10 @@ std::string DeletableOrdersQuery(const std::vector<std::string>& ids) {
 std::vector<std::string> OrderDeleteStatements(std::string_view id) {
   const std::string number = OrderIdText(id);
   if (number.empty()) return {};
-  return {"delete from wxsj where ID ='" + number + "'", "delete from wxyg where DJID ='" + number + "'"};
+  std::vector<std::string> statements = DocumentDependentStatements(number);
+  statements.push_back("delete from wxsj where ID ='" + number + "'");
+  statements.push_back("delete from wxyg where DJID ='" + number + "'");
+  return statements;
 }
 
 ListedRow DeletableOrderRow(const Row& listed) {

@@ -25,8 +25,8 @@ std::string DeleteQuestion(int selected, int deletable);
 // The select of the orders among the IDs that may be deleted: no part lines, no service items, not
 // audited; "" without IDs. The IDs are escaped as they are given.
 std::string DeletableOrdersQuery(const std::vector<std::string>& ids);
-// The statements of one batch that delete an order with its technician rows; none for a text that
-// names no order.
+// The statements of one batch that delete an order with its technician rows and the records that go
+// with it, refused while a record that keeps it exists; none for a text that names no order.
 std::vector<std::string> OrderDeleteStatements(std::string_view id);
 // Leads the numbers of the orders that another desk changed while the question was open.
 inline constexpr std::string_view kDeleteLeftOutText =

@@ -335,6 +335,38 @@ TEST_F(OrderListCommandsTest, DeleteRemovesTheDeletableOrdersWithTheirTechnician
   EXPECT_EQ(Orders(*repair).CurrentRow(), 0);
 }
 
+// An order deleted from the list takes its reminders, contact cards (with theirs), follow-up answers and
+// rewards; a complaint about an order keeps it, and the list says why.
+TEST_F(OrderListCommandsTest, DeleteTakesTheOrdersDependentsAndAComplaintKeepsItsOrder) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, ZH, SH) values (2107, '1', 'WX2107', '0', '1'), "
+          "(2108, '1', 'WX2108', '0', '1')"));
+  ASSERT_TRUE(Sql("insert into khlx (ID, DJID, TZNR) values (52107, '2107', '通知')"));
+  ASSERT_TRUE(
+      Sql("insert into tctx (DJID, KID) values ('2107', '预约'), ('2107', '派单'), ('52107', 'khlx'), "
+          "('2107', '收到短信'), ('2108', '派单')"));
+  ASSERT_TRUE(Sql("insert into hfmx (DJID, HFID) values ('2107', '1')"));
+  ASSERT_TRUE(Sql("insert into ygjlcf (DJID, YGID, TYPE, JE) values ('2107', '1', '4', 5)"));
+  ASSERT_TRUE(Sql("insert into ts (BH, WXID) values ('TS2108', '2108')"));
+  ServiceOrderListWindow* repair = Open("2111");
+  ASSERT_NE(repair, nullptr);
+  ShowOrders(*repair, {"2107", "2108"});
+  SelectRows(Orders(*repair), 1, 2);
+
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("是否确认删除 2条 数据？"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("此单据已有投诉记录，不能删除！"));
+  repair->Controller().DeleteSelectedOrders();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2107"), "0");
+  EXPECT_EQ(Value("select group_concat(KID) as V from tctx where DJID in ('2107', '52107')"), "收到短信");
+  EXPECT_EQ(Value("select (select count(*) from khlx where DJID = '2107') + (select count(*) from hfmx where "
+                  "DJID = '2107') + (select count(*) from ygjlcf where DJID = '2107') as V"),
+            "0");
+  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2108"), "1");
+  EXPECT_EQ(Value("select group_concat(KID) as V from tctx where DJID = '2108'"), "派单");
+  EXPECT_EQ(Listed(*repair), std::vector<std::string>{"2108"});
+}
+
 TEST_F(OrderListCommandsTest, AFailedDeleteStopsWithTheServersTextAndKeepsTheTechnicianRows) {
   ASSERT_TRUE(
       Sql("create trigger wxsj_kept before delete on wxsj for each row begin if OLD.ID = 2106 then "
@@ -355,37 +387,37 @@ TEST_F(OrderListCommandsTest, AFailedDeleteStopsWithTheServersTextAndKeepsTheTec
 }
 
 TEST_F(OrderListCommandsTest, AnOrderThatGotALineWhileTheQuestionWasOpenIsNotDeleted) {
-  ASSERT_TRUE(Sql("delete from wxsj where ID in (2107, 2108)"));
-  ASSERT_TRUE(Sql("delete from wxmx where DJID in ('2107', '2108')"));
+  ASSERT_TRUE(Sql("delete from wxsj where ID in (2191, 2192)"));
+  ASSERT_TRUE(Sql("delete from wxmx where DJID in ('2191', '2192')"));
   ASSERT_TRUE(
-      Sql("insert into wxsj (ID, KID, BH, ZH, SH) values (2107, '1', 'WX2107', '0', '1'), "
-          "(2108, '1', 'WX2108', '0', '1')"));
-  ASSERT_TRUE(Sql("insert into wxyg (DJID, YGID) values ('2107', '1')"));
+      Sql("insert into wxsj (ID, KID, BH, ZH, SH) values (2191, '1', 'WX2191', '0', '1'), "
+          "(2192, '1', 'WX2192', '0', '1')"));
+  ASSERT_TRUE(Sql("insert into wxyg (DJID, YGID) values ('2191', '1')"));
   ServiceOrderListWindow* repair = Open("2111");
   ASSERT_NE(repair, nullptr);
-  ShowOrders(*repair, {"2107", "2108"});
+  ShowOrders(*repair, {"2191", "2192"});
   SelectRows(Orders(*repair), 1, 2);
   testing_support::DeskFolder other_folder("other");
   const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
   ASSERT_NE(other, nullptr);
-  // While the question is open, another desk stores a part line on WX2107 (stock taken with it).
+  // While the question is open, another desk stores a part line on WX2191 (stock taken with it).
   dialogs.Message(ui::kAnswerYes, QStringLiteral("是否确认删除 2条 数据？"), [&other] {
-    other->data_service().ExecuteBatch({"insert into wxmx (DJID, PJID, SL) values ('2107', '1', '-1')"});
+    other->data_service().ExecuteBatch({"insert into wxmx (DJID, PJID, SL) values ('2191', '1', '-1')"});
     EXPECT_EQ(other->data_service().GetLastError(), "");
   });
   dialogs.Message(
       ui::kAnswerOk,
       QStringLiteral(
-          "以下单据在确认删除期间已被他人更改（已有配件信息或服务项目，或已审核），未删除：WX2107"));
+          "以下单据在确认删除期间已被他人更改（已有配件信息或服务项目，或已审核），未删除：WX2191"));
   repair->Controller().DeleteSelectedOrders();
   EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2107"), "1")
+  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2191"), "1")
       << "no line left under a missing order";
-  EXPECT_EQ(Value("select count(*) as V from wxmx where DJID = '2107'"), "1");
-  EXPECT_EQ(Value("select count(*) as V from wxyg where DJID = '2107'"), "1");
-  EXPECT_EQ(Value("select count(*) as V from czjl where DJID = '2107'"), "0");
-  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2108"), "0") << "the order still as asked goes";
-  EXPECT_EQ(Listed(*repair), std::vector<std::string>{"2107"});
+  EXPECT_EQ(Value("select count(*) as V from wxmx where DJID = '2191'"), "1");
+  EXPECT_EQ(Value("select count(*) as V from wxyg where DJID = '2191'"), "1");
+  EXPECT_EQ(Value("select count(*) as V from czjl where DJID = '2191'"), "0");
+  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2192"), "0") << "the order still as asked goes";
+  EXPECT_EQ(Listed(*repair), std::vector<std::string>{"2191"});
   other->data_client().Disconnect();
 }
 

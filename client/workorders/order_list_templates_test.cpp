@@ -71,9 +71,13 @@ TEST(OrderListDelete, TheQuestionNamesWhatCanAndCannotBeDeleted) {
 }
 
 TEST(OrderListDelete, StatementsTakeTheIdAsANumberAndDeleteTheTechnicianRowsToo) {
+  const std::vector<std::string> statements = OrderDeleteStatements("12' or '1'='1");
+  ASSERT_GE(statements.size(), 2u);
   EXPECT_EQ(
-      OrderDeleteStatements("12' or '1'='1"),
+      std::vector<std::string>(statements.end() - 2, statements.end()),
       (std::vector<std::string>{"delete from wxsj where ID ='12'", "delete from wxyg where DJID ='12'"}));
+  for (const std::string& statement : statements)
+    EXPECT_EQ(statement.find("'1'='1"), std::string::npos) << statement;
   EXPECT_TRUE(OrderDeleteStatements("abc").empty());
   EXPECT_EQ(DeletableOrdersQuery({}), "");
   const std::string query = DeletableOrdersQuery({"5", "7"});

@@ -215,12 +215,13 @@ void WorkOrderWindow::ShowStoredLines(const StoredWorkOrder& order) {
   }
 }
 
-void WorkOrderWindow::CopyOrderFieldsToHead(std::string_view order_id, int mode) {
+void WorkOrderWindow::CopyOrderFieldsToHead(std::string_view order_id, int mode, bool as_typed) {
   const Row source = controller_->OrderHead(order_id);
   const std::string keys = CopiedOrderKeys(mode);
   for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
     const std::string key = head_panel_->GetFieldKey(i);
     if (key.empty() || keys.find("," + key + ",") == std::string::npos) continue;
+    if (as_typed && head_panel_->GetFieldReadOnly(i) != 0) continue;
     if (key == "DWID") {
       head_panel_->SetFieldData(i, source.Get("DWID"));
       head_panel_->SetFieldValue(i, source.Get("KHXM"));

@@ -70,6 +70,12 @@ WorkOrderWindow::WorkOrderWindow()
       finance_panel_(std::make_unique<FieldPanel>()) {
   setWindowTitle(QStringLiteral("维修安装工单"));
   resize(kWidth, kHeight);
+  // Every panel field is a column of the order's head.
+  const auto head_size = [](std::string_view key) {
+    return Session().data_client().TextColumnSize("wxsj", key);
+  };
+  for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()})
+    panel->SetTextSizes(head_size);
   BuildControls();
   BuildGrids();
 }

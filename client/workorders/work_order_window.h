@@ -51,8 +51,9 @@ class WorkOrderWindow : public ui::Window {
   // Fills the window with the order of WorkOrderGlobals().id, or a new order.
   void LoadWorkOrder();
   void RecalculateWorkOrderTotals();
-  // Copies the customer (mode 0) or customer and appliance (mode 1) fields of another order.
-  void CopyOrderFieldsToHead(std::string_view order_id, int mode);
+  // Copies the customer (mode 0) or customer and appliance (mode 1) fields of another order. As the
+  // operator's own fill (`as_typed`) it leaves the fields that typing cannot change as they are.
+  void CopyOrderFieldsToHead(std::string_view order_id, int mode, bool as_typed = false);
   void FillHeadFromCustomer(std::string_view customer_id);
   void FillParameterGridFromCategory(std::string_view category_id);
   void FillBrandAndCategoryFromModel(std::string_view model_id);

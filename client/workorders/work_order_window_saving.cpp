@@ -23,6 +23,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/text_sizes.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/field_panel.h"
@@ -279,9 +280,11 @@ std::string WorkOrderWindow::SaveOrder() {
 
   // An audited order keeps everything but its remark.
   if (state.audit_state == "3") {
-    const std::string answer =
-        documents_->UpdateHeadFields("BZ='" + EscapeSqlText(remark) + "' where ID='" + order_id + "'");
-    if (!answer.empty()) return answer;
+    // Held as every save of a stored order is: the remark of an order deleted meanwhile is not saved.
+    SaveBatch batch;
+    batch.AddHeld({.table = "wxsj", .id = PositiveId(state.id)});
+    batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" + order_id + "'");
+    if (const std::string answer = documents_->SendBatch(batch).error; !answer.empty()) return answer;
     head_row_.Set("BZ", remark);
     saved_row_.Set("BZ", remark);
     return std::string(kAuditedRemarkSavedText);
@@ -496,6 +499,10 @@ std::string WorkOrderWindow::SaveOrder() {
   }
 
   const FeeSummary fees = SummariseFees(ReadGridTexts(*fee_grid_));
+  // The other fees are stored only as this summary: one the column would cut loses fees.
+  if (std::string refusal = TextSizeRefusal(Session().data_client(), "wxsj", "HJFXX", "其它支出", fees.text);
+      !refusal.empty())
+    return refusal;
   head_row_.Set("HJFXX", fees.text);
   head_row_.Set("QTF", fees.total);
   head_row_.Set("DQCS", ParameterText(ReadGridTexts(*param_grid_)));
@@ -561,13 +568,16 @@ bool WorkOrderWindow::SaveWorkOrder() {
     }
     return true;
   }
-  if (HabitTicked(kNewAfterSaveHabit)) WorkOrderGlobals().id.clear();
+  // The habit starts a new order only for an operator who may add one; the saved order stays shown.
+  if (HabitTicked(kNewAfterSaveHabit) && CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true))
+    WorkOrderGlobals().id.clear();
   LoadWorkOrder();
   HideBusyIndicator();
   return true;
 }
 
 void WorkOrderWindow::OnSaveAndNew() {
+  if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true)) return;
   ShowBusyIndicator();
   const std::string result = SaveOrder();
   if (result.empty()) {
@@ -581,6 +591,7 @@ void WorkOrderWindow::OnSaveAndNew() {
 }
 
 void WorkOrderWindow::OnSaveCopyAndNew() {
+  if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true)) return;
   ShowBusyIndicator(this);
   const std::string result = SaveOrder();
   HideBusyIndicator();

@@ -30,6 +30,7 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/workorders/batch_operations_controller.h"
+#include "client/workorders/order_list_commands.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -466,6 +467,49 @@ TEST_F(WorkOrderSaveWindowTest, ATypedDateThatCannotBeReadIsRefusedNamingItsFiel
   EXPECT_EQ(stored_fault(), "new fault");
 }
 
+// Texts longer than their column, as an operator pastes them: a panel field takes no more than its
+// column holds, so the stored text is the one the window shows; the other fees, stored only as their
+// summary, are refused naming the field when the summary would not fit, and nothing is stored.
+TEST_F(WorkOrderSaveWindowTest, TextsLongerThanTheirColumnAreNeverCutSilently) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BXGZ, WXCS) values "
+          "(1593, '1', 'WX1593', 1, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '', '')"));
+  WorkOrderWindow* window = Open("1593");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  const QString pasted(200, QChar(0x4FEE));  // 200 characters "修"
+  for (const char* key : {"BXGZ", "WXCS"}) {
+    SCOPED_TRACE(key);
+    FieldPanel* panel = nullptr;
+    for (FieldPanel* candidate : {&window->HeadPanel(), &window->FootPanel(), &window->FinancePanel()})
+      if (candidate->FindField(key) > 0) panel = candidate;
+    ASSERT_NE(panel, nullptr);
+    const int field = panel->FindField(key);
+    testing_support::ClickIntoField(*panel, field);
+    panel->EditBox()->selectAll();
+    panel->EditBox()->insert(pasted);
+    panel->CommitEdit();
+    const std::string shown = panel->GetFieldValue(field);
+    EXPECT_LT(QString::fromStdString(shown).size(), pasted.size());
+    ASSERT_TRUE(window->SaveWorkOrder())
+        << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+    EXPECT_EQ(SelectRow(std::string("select ") + key + " as v from wxsj where ID = 1593").Get("v"), shown);
+  }
+
+  // Fifteen fees of 12 or 13 characters each: a summary of 192 characters.
+  for (int row = 1; row <= 15; ++row) {
+    SetCell(*window, "高级表格其它费", row, 1, "运费" + std::to_string(row));
+    SetCell(*window, "高级表格其它费", row, 2, "10");
+    SetCell(*window, "高级表格其它费", row, 3, "用户结算");
+  }
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("【其它支出】内容太长，最多150个字符！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row stored = SelectRow("select HJFXX, QTF from wxsj where ID = 1593");
+  EXPECT_EQ(stored.Get("HJFXX"), "");
+  EXPECT_EQ(LeadingNumber(stored.Get("QTF")), 0);
+}
+
 TEST_F(WorkOrderSaveWindowTest, ATabLeftOpenDuringBatchDispatchReloadsWhenItComesToTheFront) {
   ASSERT_TRUE(Sql(
       "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, PGRQ) values "
@@ -603,6 +647,58 @@ TEST_F(WorkOrderSaveWindowTest, AnOrderAuditedAndTakenBackElsewhereIsSavedOnTheN
   const Row head = SelectRow("select BZ, SH from wxsj where ID = 1255");
   EXPECT_EQ(head.Get("BZ"), "新备注");
   EXPECT_EQ(head.Get("SH"), "1");
+}
+
+// Another desk deletes the order from the list while it is open here. The operator adds a part line
+// and saves: refused with the gone message, nothing is stored (no line, no stock taken, no new order),
+// and what was typed stays in the window; a second try is refused the same way.
+TEST_F(WorkOrderSaveWindowTest, ASaveOfAnOrderDeletedElsewhereStoresNothingAndKeepsTheTyping) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, BZ) values (1257, '1', "
+          "'WX1257', 13, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
+          warehouse + "', '旧')"));
+  ASSERT_TRUE(Sql("delete from pjkc where PJID = 601"));
+  ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 601, 8, 12)"));
+  WorkOrderWindow* window = Open("1257");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  for (const std::string& statement : OrderDeleteStatements("1257")) ASSERT_TRUE(Sql(statement)) << statement;
+  const long long orders = CountRows("wxsj");
+
+  TypeRemark(*window, "新备注");
+  AddPart(*window, 1, "2", "15");
+  ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("此单据已被删除，不能保存！"));
+    EXPECT_FALSE(window->SaveWorkOrder()) << attempt;
+    EXPECT_EQ(dialogs.Pending(), 0) << attempt;
+    EXPECT_EQ(CountRows("wxsj"), orders) << attempt;
+    EXPECT_EQ(CountRows("wxmx where DJID = '1257'"), 0) << attempt;
+    EXPECT_EQ(
+        LeadingNumber(
+            SelectRow("select Qty from pjkc where PJID = 601 and KFID = '" + warehouse + "'").Get("Qty")),
+        8)
+        << attempt;
+    EXPECT_EQ(window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->toPlainText(),
+              QStringLiteral("新备注"));
+    EXPECT_EQ(parts.Text(1, PartColumn(*window, QStringLiteral("数量"))), QStringLiteral("2"));
+    EXPECT_EQ(WorkOrderGlobals().id, "1257");
+  }
+
+  // The remark-only save of an audited order deleted meanwhile is refused the same way.
+  window->Destroy();
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ) values (1258, '1', 'WX1258', 14, "
+      "'0', '3', '701', '王五', '2024-01-02 10:00', '已完工', '旧')"));
+  WorkOrderWindow* audited = Open("1258");
+  ASSERT_NE(audited, nullptr);
+  ASSERT_TRUE(Sql("delete from wxsj where ID = 1258"));
+  TypeRemark(*audited, "审核后备注");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("此单据已被删除，不能保存！"));
+  EXPECT_FALSE(audited->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(CountRows("wxsj where ID = 1258 or BZ = '审核后备注'"), 0);
 }
 
 // Another desk dispatches the order to another technician while it is open here: a save that leaves
@@ -918,10 +1014,11 @@ TEST_F(WorkOrderSaveWindowTest, RightsDecideTabsFieldsAndColumns) {
   session_->settings().SetReceiverFixed("");
   window->Destroy();
 
-  // An operator with only some rights: first enabled tab, the completion lock without the stamp.
+  // An operator with only some rights (among them editing orders, which opening a stored one takes):
+  // first enabled tab, the completion lock without the stamp.
   const Row administrator = session_->current_staff;
   session_->current_staff.SetID(901);
-  session_->current_staff.Set("QX", "#21025=1#21017=1#21024=1#2109=1");
+  session_->current_staff.Set("QX", "#913102=1#21025=1#21017=1#21024=1#2109=1");
   window = Open("1501");
   ASSERT_NE(window, nullptr);
   auto* tabs = window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"));

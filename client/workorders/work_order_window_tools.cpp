@@ -198,10 +198,13 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
   const auto pop_up = [this](const char* menu) {
     if (auto* found = Find<QMenu>(Q(menu))) found->popup(QCursor::pos());
   };
+  // A new order and another stored order take the rights the router asks for opening them.
   if (key == "xz") {
+    if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true)) return;
     state.id.clear();
     LoadWorkOrder();
   } else if (key == "pre" || key == "next") {
+    if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kEdit), true)) return;
     ShowNeighbourOrder(key == "pre" ? -1 : 1);
   } else if (key == "print") {
     PrintOrder("");
@@ -376,7 +379,9 @@ void WorkOrderWindow::OnBalloonLinkClicked(const std::string& link) {
     set_current(*fee_grid_, fee_grid_->CurrentColumn(), link.substr(4));
   } else if (link == "填写接机信息" || link == "填写客户信息") {
     const std::string order = selected_order();
-    if (PositiveId(order) > 0) CopyOrderFieldsToHead(order, link == "填写接机信息" ? 1 : 0);
+    // A fill the operator asks for reaches only the fields typing could change (the right to register
+    // intake, the completion lock).
+    if (PositiveId(order) > 0) CopyOrderFieldsToHead(order, link == "填写接机信息" ? 1 : 0, true);
   } else if (link == "显示详细信息") {
     OpenEntryWith(kOrderDetailEntry, {{kOrderDetailIdParam, selected_order()}});
   } else if (link == kDesignLink) {

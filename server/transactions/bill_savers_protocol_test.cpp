@@ -279,5 +279,75 @@ TEST_F(BillSaversProtocolTest, AWageSheetLeavesTheOrdersAnotherExistingSheetSett
   EXPECT_EQ(marks(), expected);
 }
 
+// Desk A holds a record that desk B deletes; A's save of it afterwards, through each bill verb, is
+// refused and stores nothing: no head comes back, no line, technician, penalty, wage line or payment
+// hangs on the missing head, no stock moves, and no new record is made of it.
+TEST_F(BillSaversProtocolTest, EachBillVerbRefusesASaveOfARecordAnotherDeskDeleted) {
+  NumberKinds();
+  const std::string part = NewPart(10, 5);
+  const std::string options = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+  auto desk_a = LoggedIn();
+  auto desk_b = LoggedIn();
+
+  const JsonObject order = Saved(*desk_a, "billsave",
+                                 R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1"},"pjlist":[{"PJID":")" +
+                                     part + R"(","SL":"2","DJ":"5","JE":"10"}],)" + options + "}");
+  ASSERT_EQ(Stock(part, "1"), "8");
+  const std::string goods = Insert("insert into wxsj (KID, BH, HHZT) values ('2', 'CK-gone', '待发')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + goods + "', '" + part +
+         "', '1', 0, '-4', 5)");
+  const std::string complaint =
+      Saved(*desk_a, "billtssave", R"({"H":{"ID":"0","BH":"[自动]","KID":"35","WXID":"1"},"tslist":[]})")
+          .GetValue("id");
+  const std::string sheet =
+      Saved(
+          *desk_a, "billgzsave",
+          R"({"H":{"ID":"0","BH":"GZ-gone","KID":"39","JSFS":"SHRQ","ZDY1":"2034-01-01","ZDY2":"2034-01-31",)"
+          R"("HJJE":"80","ZHID":"7","DWID":"0","MDID":"1"},"gzlist":""})")
+          .GetValue("id");
+
+  // Desk B deletes them: the documents through delbill, the complaint as its window does.
+  for (const std::string& document : {order.GetValue("id"), goods, sheet})
+    ASSERT_EQ(Answer(*desk_b, "delbill", document), "200 ") << document;
+  Insert("delete from ts where ID='" + complaint + "'");
+  ASSERT_EQ(Stock(part, "1"), "10");
+  const std::string heads = Value("select count(*) from wxsj") + "/" + Value("select count(*) from ts");
+
+  struct Case {
+    std::string verb, document, left;
+  } cases[] = {
+      {"billsave",
+       R"({"H":{"ID":")" + order.GetValue("id") + R"(","BH":")" + order.GetValue("BH") +
+           R"(","KID":"1","KFID":"1","BZ":"typed"},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"3","DJ":"5","JE":"15"}],"pglist":[{"YGID":"2","WXYTC":"5"}],)" +
+           R"("fwlist":[{"FWID":"3","FWJE":"50","JSLX":"1","BZ":"x"}],)" + options + "}",
+       "select (select count(*) from wxsj where ID='" + order.GetValue("id") +
+           "') + (select count(*) from wxmx where DJID='" + order.GetValue("id") +
+           "') + (select count(*) from wxyg where DJID='" + order.GetValue("id") +
+           "') + (select count(*) from wxfwxm where DJID='" + order.GetValue("id") + "')"},
+      {"billsendgoods", R"({"H":{"ID":")" + goods + R"(","HHZT":"已发货"}})",
+       "select (select count(*) from wxsj where ID='" + goods +
+           "') + (select count(*) from wxmx where DJID='" + goods + "')"},
+      {"billtssave",
+       R"({"H":{"ID":")" + complaint + R"(","BH":"TS-x","KID":"35","WXID":"1"},)" +
+           R"("tslist":[{"YGID":"2","TYPE":"罚款","JE":"50"}]})",
+       "select (select count(*) from ts where ID='" + complaint +
+           "') + (select count(*) from ygjlcf where DJID='" + complaint + "')"},
+      {"billgzsave",
+       R"({"H":{"ID":")" + sheet + R"(","BH":"GZ-gone","KID":"39","JSFS":"SHRQ","ZDY1":"2034-01-01",)" +
+           R"("ZDY2":"2034-01-31","HJJE":"80","ZHID":"7","DWID":"0","MDID":"1"},"gzlist":""})",
+       "select (select count(*) from wxsj where ID='" + sheet +
+           "') + (select count(*) from gzmx where DJID='" + sheet +
+           "') + (select count(*) from djfygl where DJID='" + sheet +
+           "') + (select count(*) from sfkmx where DJID='" + sheet + "')"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Answer(*desk_a, c.verb, c.document), "300 此单据已被删除，不能保存！") << c.verb;
+    EXPECT_EQ(Value(c.left), "0") << c.verb;
+  }
+  EXPECT_EQ(Stock(part, "1"), "10");
+  EXPECT_EQ(Value("select count(*) from wxsj") + "/" + Value("select count(*) from ts"), heads);
+}
+
 }  // namespace
 }  // namespace vz

@@ -23,6 +23,17 @@ std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>
   return {};
 }
 
+std::string LockStoredRow(MysqlConnection& mysql, std::string_view table, std::string_view id,
+                          std::string_view columns, MysqlResult* row) {
+  std::optional<MysqlResult> found =
+      mysql.Query("select " + std::string(columns) + " from " + std::string(table) + " where ID = '" +
+                  IdText(id) + "' for update");
+  if (!found) return mysql.error();
+  if (found->rows.empty()) return std::string(kRecordGoneText);
+  if (row != nullptr) *row = std::move(*found);
+  return {};
+}
+
 std::string IdText(std::string_view text) {
   const double value = std::trunc(LeadingNumber(text));
   if (!std::isfinite(value) || std::fabs(value) >= 1e18 || value == 0) return "0";

@@ -16,6 +16,16 @@ std::string QuotedList(const MysqlConnection& mysql, const std::vector<std::stri
 // Runs the statements in their order; "" or MariaDB's text for the first one that fails.
 std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>& statements);
 
+// A save of a stored record whose row another desk deleted meanwhile.
+inline constexpr std::string_view kRecordGoneText = "此单据已被删除，不能保存！";
+
+// Locks the stored row `id` of `table` to the end of the transaction, before a save writes anything
+// of it: "" when it is there, kRecordGoneText when it is gone (nothing of the save may be stored then:
+// its lines and stock would hang on a record nobody sees), or MariaDB's text. `columns` are read into
+// `row` when given.
+std::string LockStoredRow(MysqlConnection& mysql, std::string_view table, std::string_view id,
+                          std::string_view columns = "ID", MysqlResult* row = nullptr);
+
 // An id as it goes into a statement: the whole number that the text reads as ("12abc" gives "12",
 // "" gives "0").
 std::string IdText(std::string_view text);

@@ -42,9 +42,13 @@ class ComplaintSave {
     return columns_.Read(mysql_, "ts");
   }
 
-  // The kinds whose numbers this save takes are locked before any plain read of the transaction, so
-  // that the largest numbers read afterwards include every save that held them before.
+  // The stored record (refused when another desk deleted it) and the kinds whose numbers this save
+  // takes are locked before any plain read of the transaction, so that the largest numbers read
+  // afterwards include every save that held them before.
   std::string LockKinds() {
+    if (existing_) {
+      if (std::string failure = LockStoredRow(mysql_, "ts", record_id_); !failure.empty()) return failure;
+    }
     std::vector<std::string> kinds;
     if (copy_order_) kinds.emplace_back("1");
     if (!existing_) kinds.push_back(IdText(header_.Get("KID")));

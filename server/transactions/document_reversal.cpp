@@ -2,6 +2,7 @@
 // lines moved given back; both refuse a document that another document already depends on.
 #include <cmath>
 
+#include "common/document_dependents.h"
 #include "common/text.h"
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
@@ -160,12 +161,18 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   }
   if (std::string failure = RefuseSettledLater(*this, mysql, id, head.Get("KID")); !failure.empty())
     return failure;
+  for (const DocumentKeeper& keeper : DocumentKeepers(id)) {
+    const Row kept = QueryRow(mysql, keeper.select + " limit 1");
+    if (!last_error_.empty()) return last_error_;
+    if (kept.GetID() > 0) return keeper.message;
+  }
   if (head.Get("SH") == "3") {
     if (std::string failure = CancelWorkOrderAudit(id, mysql, true); !failure.empty())
       return "反审核失败！\r\n\r\n   " + failure;
   }
 
-  std::vector<std::string> statements;
+  // Its reminders, follow-up answers and rewards and its contact cards go with it.
+  std::vector<std::string> statements = DependentDeleteStatements(id);
   if (head.Get("SH") != "3") {
     // What a document posted without an audit goes too: a wage sheet's payment, or a carrier's charge
     // kept through an earlier un-audit, whose balance moves back as an audited document's does.

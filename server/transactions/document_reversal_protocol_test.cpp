@@ -316,5 +316,55 @@ TEST_F(DocumentReversalProtocolTest, ConcurrentCancelsOfOneDocumentMoveTheBalanc
   EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), "0");
 }
 
+// A deleted order takes with it what exists only for it: its own reminders, follow-up answers and the
+// rewards built from them, contact cards with their reminders. Rows of other records that carry the
+// same number in the same columns stay. A complaint about the order, or a picture of it, keeps it.
+TEST_F(DocumentReversalProtocolTest, ADeletedOrderTakesItsDependentsAndAComplaintOrPictureKeepsIt) {
+  const std::string order = Insert("insert into wxsj (KID, BH, SH) values ('1', 'WX-dep', '1')");
+  const std::string card = Insert("insert into khlx (DJID, TZNR) values ('" + order + "', '通知')");
+  ASSERT_NE(card, order) << "the card's reminder must not read as the other card's below";
+  for (const std::string& kind : {std::string("预约"), std::string("派单")})
+    Insert("insert into tctx (DJID, KID) values ('" + order + "', '" + kind + "')");
+  Insert("insert into tctx (DJID, KID) values ('" + card + "', 'khlx')");
+  Insert("insert into hfmx (DJID, HFID) values ('" + order + "', '1')");
+  Insert("insert into ygjlcf (DJID, YGID, TYPE, JE, WXID) values ('" + order + "', '2', '4', 5, " + order +
+         ")");
+  // Another record's rows under the same number: an SMS notice, a card's reminder, a complaint's penalty.
+  Insert("insert into tctx (DJID, KID) values ('" + order + "', '收到短信'), ('" + order + "', 'khlx')");
+  Insert("insert into ygjlcf (DJID, YGID, TYPE, JE) values ('" + order + "', '2', '2', -5)");
+  const auto left = [&] {
+    return Value("select count(*) from tctx where DJID='" + order + "' or DJID='" + card + "'") + "/" +
+           Value("select count(*) from khlx where DJID='" + order + "'") + "/" +
+           Value("select count(*) from hfmx where DJID='" + order + "'") + "/" +
+           Value("select count(*) from ygjlcf where DJID='" + order + "'");
+  };
+  ASSERT_EQ(left(), "5/1/1/2");
+
+  auto client = LoggedIn();
+  // Kept by a complaint (about the order, or naming it as its rework order) or by a picture.
+  struct Keeper {
+    std::string insert, message;
+  } keepers[] = {
+      {"insert into ts (BH, WXID) values ('TS-1', '" + order + "')", "此单据已有投诉记录，不能删除！"},
+      {"insert into ts (BH, XID) values ('TS-2', '" + order + "')", "此单据已有投诉记录，不能删除！"},
+      {"insert into pic (MC, DJID, TYPE) values ('a.jpg', '" + order + "', '1')",
+       "此单据已有图片，请先删除图片再删除单据！"},
+  };
+  for (const Keeper& keeper : keepers) {
+    const std::string id = Insert(keeper.insert);
+    EXPECT_EQ(Answer(*client, "delbill", order), "300 " + keeper.message) << keeper.insert;
+    EXPECT_EQ(Head(order, "BH"), "WX-dep") << keeper.insert;
+    EXPECT_EQ(left(), "5/1/1/2") << keeper.insert;
+    const std::string table = keeper.insert.substr(12, keeper.insert.find(' ', 12) - 12);
+    Insert("delete from " + table + " where ID='" + id + "'");
+  }
+
+  EXPECT_EQ(Answer(*client, "delbill", order), "200 ");
+  EXPECT_EQ(Head(order, "BH"), "");
+  EXPECT_EQ(left(), "2/0/0/1");
+  EXPECT_EQ(Values("select KID from tctx where DJID='" + order + "' order by KID"), "khlx 收到短信");
+  EXPECT_EQ(Value("select TYPE from ygjlcf where DJID='" + order + "'"), "2");
+}
+
 }  // namespace
 }  // namespace vz

@@ -24,7 +24,7 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
     return failure;
   // The head is locked before its lines are read: a second send of the same document waits, then
   // finds the pending quantities already sent instead of moving the stock twice.
-  if (!mysql.Execute("select ID from wxsj where ID = '" + id + "' for update")) return mysql.error();
+  if (std::string failure = LockStoredRow(mysql, "wxsj", id); !failure.empty()) return failure;
 
   std::vector<std::string> statements{"update wxsj set " + AssignmentList(mysql, pairs) + " where ID = '" +
                                       id + "'"};

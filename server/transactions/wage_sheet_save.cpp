@@ -43,6 +43,7 @@ class WageSheetSave {
   std::string WriteHead() {
     HeadColumns::Pairs pairs;
     if (IsPositiveId(record_id_)) {
+      if (std::string failure = LockStoredRow(mysql_, "wxsj", record_id_); !failure.empty()) return failure;
       if (std::string failure = columns_.Collect(header_, {"pjlist", "B"}, record_id_, pairs);
           !failure.empty())
         return failure;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <functional>
 
+#include "common/pinyin_initials.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
 #include "server/transactions/head_columns.h"
-#include "common/pinyin_initials.h"
 #include "server/transactions/stock_row.h"
 
 namespace vz {
@@ -80,9 +80,10 @@ class WorkOrderSave {
   // kinds whose numbers the save takes. Later reads then see every save that held them before.
   std::string LockRows() {
     if (existing_) {
-      auto head = mysql_.Query("select ID,SH from wxsj where ID = '" + order_id_ + "' for update");
-      if (!head) return mysql_.error();
-      stored_audited_ = head->Get(0, "SH").value_or("") == "3";
+      MysqlResult head;
+      if (std::string failure = LockStoredRow(mysql_, "wxsj", order_id_, "ID,SH", &head); !failure.empty())
+        return failure;
+      stored_audited_ = head.Get(0, "SH").value_or("") == "3";
     }
     std::vector<std::string> kinds;
     if (!existing_) kinds.push_back(IdText(header_.Get("KID")));
@@ -163,7 +164,9 @@ class WorkOrderSave {
       Queue("update wxsj set " + AssignmentList(mysql_, pairs) + " where ID = '" + order_id_ + "'");
     Queue("delete from wxyg where DJID = '" + order_id_ + "'");
     Queue("delete from wxfwxm where DJID ='" + order_id_ + "'");
-    Queue("delete from tctx where DJID ='" + order_id_ + "'");
+    // Only the order's appointment reminder: a store's dispatch reminder stays until the store
+    // accepts, and other records' reminders share the DJID column.
+    Queue("delete from tctx where DJID ='" + order_id_ + "' and KID ='预约'");
     Queue("delete from cg_djfygl where DJID ='" + order_id_ + "'");
     // The document's receipt lines are written again from its list, so the earlier ones go.
     Queue("delete from cg_sfkmx where DJID ='" + order_id_ + "'");

@@ -51,6 +51,8 @@ class DeskHost {
   const std::string& database() const { return database_.name(); }
   // The company account file the host reads (a second host over the same database takes a copy).
   std::filesystem::path accounts() const { return database_.accounts(); }
+  // The host's program folder (its pictures and attachments lie below it).
+  std::filesystem::path folder() const { return host_ ? host_->folder() : std::filesystem::path(); }
   [[nodiscard]] bool Connect(MysqlConnection& connection) { return database_.Connect(connection); }
   // Stops the host, as a server that goes down; StartAgain brings it back on the same port.
   void Stop() {

@@ -194,6 +194,18 @@ void XDisplay::Click(QWidget* widget, const QPoint& point) {
   Settle(kButtonUp);
 }
 
+void XDisplay::RightClick(QWidget* widget, const QPoint& point) {
+  if (!display_ || !widget) return;
+  WaitOutDoubleClick();
+  const QPoint global = widget->mapToGlobal(point);
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
+  XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+  last_press_.start();
+  Settle(kButtonDown);
+  XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+  Settle(kButtonUp);
+}
+
 void XDisplay::Click(QWidget* widget) {
   if (!widget) {
     ADD_FAILURE() << "no widget to click";

@@ -34,7 +34,9 @@ class XDisplay {
   void Click(QWidget* widget, const QPoint& point);
   // A click in the middle of the widget; a missing widget fails the running test.
   void Click(QWidget* widget);
-  // The same with two presses in quick succession, as a double-click.
+  // A click of the right button at the point, as the one that asks for a context menu.
+  void RightClick(QWidget* widget, const QPoint& point);
+  // A click at the point with two presses in quick succession, as a double-click.
   void DoubleClick(QWidget* widget, const QPoint& point);
   // Types ASCII text key by key ("\n" is Return, "\t" Tab, "\b" Backspace), shifted where the keyboard
   // needs it; a character the keyboard has no key for fails the running test.

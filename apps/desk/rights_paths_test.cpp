@@ -1,0 +1,468 @@
+// Every door to a guarded action, offscreen against the built host and a fresh company database: an
+// operator who holds every right but the one under test tries the door and is refused with the rights
+// message, nothing stored or opened; the same door with the right takes the action. The doors are the
+// windows' own handlers and menu items, the grid double-click a real mouse double-click.
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/desk/desk_windows.h"
+#include "client/finance/income_expense_voucher_window.h"
+#include "client/finance/receipt_payment_voucher_window.h"
+#include "client/finance/testing/voucher_window_test.h"
+#include "client/finance/transfer_voucher_window.h"
+#include "client/forms/field_panel.h"
+#include "client/service/missing_part_list_controller.h"
+#include "client/service/missing_part_list_window.h"
+#include "client/service/part_line_steps.h"
+#include "client/service/part_status_controller.h"
+#include "client/service/part_status_window.h"
+#include "client/service/repair_assistant_controller.h"
+#include "client/service/repair_assistant_window.h"
+#include "client/shell/document_router.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
+#include "client/stock/document_query_window.h"
+#include "client/stock/goods_document_controller.h"
+#include "client/stock/goods_document_window.h"
+#include "client/workorders/clipboard_capture_window.h"
+#include "client/workorders/service_order_list_window.h"
+#include "client/workorders/work_order_window.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/tree_view.h"
+
+namespace vz {
+namespace {
+
+using ui::kAnswerOk;
+using ui::kAnswerYes;
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Every right an operator can be given, less the scopes and flags that narrow what he sees or may
+// change (own orders or store only, the completion lock, hidden commissions).
+constexpr const char* kEveryRight = "#0000=1#90010=0#90011=0#21017=0#21024=0#";
+constexpr std::string_view kRightsRefusal = kNoPermissionText;
+
+ui::Window* RecordOpenedGoodsDocument(const ModuleEntry&) {
+  SetWindowParam("opened document", WindowParam(kGoodsKindParam) + "/" + WindowParam(kGoodsIdParam));
+  return nullptr;
+}
+
+// One door to one action.
+struct Door {
+  std::string path;     // what the operator does
+  std::string right;    // the right it takes
+  std::string refusal;  // what a refusal says
+  // Brings the windows to where the operator stands, before each attempt.
+  std::function<void()> prepare;
+  // The operator's act; `granted`: the right is held, so the act's own questions come and are answered.
+  std::function<void(bool granted)> act;
+  // Whether the act took place (stored, deleted, opened, filled), judged against what prepare left.
+  std::function<bool()> happened;
+};
+
+class RightsPathsTest : public testing_support::VoucherWindowTest {
+ protected:
+  static std::string DaysAgo(int days) {
+    return QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+  }
+
+  static void SetUpTestSuite() {
+    FinanceWindowTest::SetUpTestSuite();
+    if (!host_->problem().empty()) return;
+    std::vector<std::string> seed = VoucherSeed();
+    const std::vector<std::string> more = {
+        "insert into mdxx (ID, MC) values (61, '总店')",
+        "insert into ygsj (ID, BH, MC, QXZID, XS) values (7951, 'RPY', '钱师傅', '真', '假')",
+        "insert into pjsj (ID, BH, MC, PJCB) values (7601, 'RP1', '压缩机', 'RPA-1')",
+        // Stored repair orders to open, step through and save.
+        "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, GDDH, HHZT, BX, RQ) values "
+        "(7101, '1', 'RW7101', 7101, '0', '1', '甲客户', '13800007101', '待修', '保内', now()), "
+        "(7102, '1', 'RW7102', 7102, '0', '1', '乙客户', '13800007102', '待修', '保内', now()), "
+        "(7103, '1', 'RW7103', 7103, '0', '1', '丙客户', '13800007103', '待修', '保内', now())",
+        // An order with part lines in the parts-status list, with its technician.
+        "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, WXYXM, RQ) values (7110, '1', 'RW7110', 7110, '0', "
+        "'1', '丁客户', '钱师傅', '" +
+            DaysAgo(3) + "')",
+        "insert into wxyg (DJID, YGID) values (7110, '7951')",
+        "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, TDWID, RQ) values "
+        "(7210, 7110, 7110, '1', 7601, '1', '', '30', '1', '" +
+            DaysAgo(2) + "'), (7211, 7110, 7110, '1', 7601, '1', '', '30', '1', '" + DaysAgo(2) +
+            "'), (7212, 7110, 7110, '1', 7601, '1', '', '30', '1', '" + DaysAgo(2) + "')",
+        // An earlier order of the same appliance, for the history list's fills.
+        "insert into wxsj (ID, KID, BH, NO, KHXM, JH1, DQXH, RQ) values (7120, '2', 'RH7120', 7120, "
+        "'旧客户', "
+        "'SN-R7', 'OLD-R7', '2024-01-01')",
+        // Goods documents of the purchase kind: to open, delete and print.
+        "insert into wxsj (ID, KID, BH, NO, SH, RQ, MDID, HJJE, ZDYG) values "
+        "(7301, '2', 'JH-R1', 7301, '1', now(), '61', 1, '管理员'), "
+        "(7303, '2', 'JH-R3', 7303, '1', now(), '61', 1, '管理员'), "
+        "(7302, '2', 'JH-R2', 7302, '1', now(), '61', 1, '管理员')",
+        TemplateRow(7901, "2"),
+        // A missing-part request with its line.
+        "insert into wxsj (ID, KID, BH, NO, YJYGID) values (7311, '31', 'QJ-R1', 7311, '7951')",
+        "insert into wxmx (ID, DJID, KID, PJID, XSL, TYSL, TYGID, RQ) values (7221, 7311, '31', 7601, '1', "
+        "'0', "
+        "'7951', '" +
+            DaysAgo(1) + "')",
+        // A knowledge-base attachment.
+        "insert into pic (ID, DJID, TYPE, MC, LJ) values (7401, 7501, '4', '说明.txt', "
+        "'pic\\\\zl\\\\7401.txt')",
+        // The clipboard capture's mapping: the first row fills the phone.
+        "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',GDDH,')",
+    };
+    seed.insert(seed.end(), more.begin(), more.end());
+    SeedCompanyDatabase(seed);
+  }
+
+  void SetUp() override {
+    VoucherWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterDeskWindows();
+    RegisterModuleFactory("单据", &RecordOpenedGoodsDocument, true);
+    SetWindowParam("opened document", "");
+  }
+
+  void TearDown() override {
+    CloseAll();
+    VoucherWindowTest::TearDown();
+  }
+
+  void CloseAll() {
+    if (ui::Window* editor = OpenWorkOrderEditor()) editor->Destroy();
+    for (const QPointer<ui::Window>& window : windows_)
+      if (window && !window->IsFinished()) window->Destroy();
+    windows_.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WorkOrderGlobals() = WorkOrderState();
+    SetWindowParam("opened document", "");
+  }
+
+  // Runs `step` with every right (the administrator's), then gives the operator his rights back.
+  void AsAdministrator(const std::function<void()>& step) {
+    const Row operator_row = session_->current_staff;
+    session_->current_staff.SetID(1);
+    step();
+    session_->current_staff = operator_row;
+  }
+
+  WorkOrderWindow* Editor() { return dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor()); }
+  std::string EditorOrder() { return Editor() ? WorkOrderGlobals().id : std::string("<closed>"); }
+  std::string HeadValue(const char* key) {
+    FieldPanel& head = Editor()->HeadPanel();
+    return head.GetFieldValue(head.FindField(key));
+  }
+  void OpenOrder(const std::string& id) {
+    AsAdministrator([&] { OpenDocumentByKind("1", id, 0); });
+    ASSERT_NE(Editor(), nullptr);
+  }
+  std::string Count(const std::string& from_where) {
+    return Value("select count(*) as v from " + from_where);
+  }
+
+  // The row of the grid whose column holds the text.
+  static int RowWith(ui::Grid& grid, int column, const QString& text) {
+    for (int row = 1; row < grid.RowCount(); ++row)
+      if (grid.Text(row, column) == text) return row;
+    ADD_FAILURE() << "no row with " << text.toStdString();
+    return -1;
+  }
+
+  template <typename W>
+  W* Keep(W* window) {
+    return ShowKept(window);
+  }
+
+  std::vector<Door> Doors();
+
+  QPointer<ui::Window> window_;
+  std::string before_;
+  int doors_made_ = 0;
+};
+
+std::vector<Door> RightsPathsTest::Doors() {
+  const std::string no_right(kRightsRefusal);
+  std::vector<Door> doors;
+
+  // Documents opened from a report's drill-down: the kind's own right.
+  doors.push_back({"单据查询 double-click opens a purchase", KindRight("2"), no_right,
+                   [this] {
+                     auto* query = Keep(new DocumentQueryWindow());
+                     window_ = query;
+                     ui::Grid& grid = *query->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                     grid.SetCurrentCell(RowWith(grid, 2, QStringLiteral("JH-R1")), 1);
+                   },
+                   [this](bool) { static_cast<DocumentQueryWindow*>(window_.data())->OpenDocument(); },
+                   [] { return WindowParam("opened document") == "2/7301"; }});
+  // A work order opened from the parts-status list: the right to edit orders.
+  doors.push_back({"配件状态 opens the line's order", "913102", no_right,
+                   [this] {
+                     auto* parts = Keep(new PartStatusWindow());
+                     window_ = parts;
+                     ui::Grid& grid = *parts->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                     grid.SetCurrentCell(RowWith(grid, kPartIdColumn, QStringLiteral("7210")), 3);
+                   },
+                   [this](bool) { static_cast<PartStatusWindow*>(window_.data())->OpenOrder(); },
+                   [this] { return EditorOrder() == "7110"; }});
+  // The missing-part list opens its request through the router: the request kind's own right.
+  doors.push_back({"缺件申请 opens the request", KindRight("31"), no_right,
+                   [this] {
+                     auto* list = Keep(new MissingPartListWindow());
+                     window_ = list;
+                     ui::Grid& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                     grid.SetCurrentCell(RowWith(grid, kMissingPartIdColumn, QStringLiteral("7221")), 4);
+                   },
+                   [this](bool) { static_cast<MissingPartListWindow*>(window_.data())->OpenRequest(); },
+                   [] { return WindowParam("opened document") == "31/7311"; }});
+
+  // The work-order list: right-click 新增 and 编辑, and a double-click on a row.
+  const auto open_list = [this] {
+    auto* list = dynamic_cast<ServiceOrderListWindow*>(OpenEntry(*FindModule("2111")));
+    ASSERT_NE(list, nullptr);
+    windows_.emplace_back(list);
+    window_ = list;
+    ui::Grid& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+    grid.SetRowCount(2);
+    grid.SetText(1, 1, QStringLiteral("RW7101"));
+    grid.SetText(1, grid.ColumnCount() - 1, QStringLiteral("7101"));
+    grid.SetCurrentCell(1, 1);
+  };
+  const auto list_item = [this](const char* caption) {
+    for (QAction* action : window_->Find<QMenu>(QStringLiteral("右键"))->actions())
+      if (action->text() == QString::fromUtf8(caption)) return action;
+    ADD_FAILURE() << "no menu item " << caption;
+    return static_cast<QAction*>(nullptr);
+  };
+  doors.push_back({"工单列表 right-click 新增", "913101", no_right, open_list,
+                   [list_item](bool) { list_item("新增")->trigger(); },
+                   [this] { return EditorOrder().empty(); }});
+  doors.push_back({"工单列表 right-click 编辑", "913102", no_right, open_list,
+                   [list_item](bool) { list_item("编辑")->trigger(); },
+                   [this] { return EditorOrder() == "7101"; }});
+  doors.push_back({"工单列表 double-click on a row", "913102", no_right, open_list,
+                   [this](bool) {
+                     ASSERT_TRUE(
+                         ui::DoubleClickCell(*window_->Find<ui::Grid>(QStringLiteral("高级表格1")), 1, 1));
+                   },
+                   [this] { return EditorOrder() == "7101"; }});
+
+  // The work-order editor's own buttons.
+  doors.push_back({"工单 toolbar 新增", "913101", no_right, [this] { OpenOrder("7101"); },
+                   [this](bool) { Editor()->OnToolbarClicked("xz"); },
+                   [this] { return EditorOrder().empty(); }});
+  doors.push_back({"工单 toolbar 上一条", "913102", no_right, [this] { OpenOrder("7102"); },
+                   [this](bool) { Editor()->OnToolbarClicked("pre"); },
+                   [this] { return EditorOrder() != "7102"; }});
+  doors.push_back({"工单 toolbar 下一条", "913102", no_right, [this] { OpenOrder("7102"); },
+                   [this](bool) { Editor()->OnToolbarClicked("next"); },
+                   [this] { return EditorOrder() != "7102"; }});
+  doors.push_back(
+      {"工单 直接保存并新建", "913101", no_right, [this] { OpenOrder("7101"); },
+       [this](bool) {
+         ASSERT_TRUE(ui::TriggerMenuItem(Editor(), QStringLiteral("保存"), QStringLiteral("直接保存并新建")));
+       },
+       [this] { return EditorOrder().empty(); }});
+  doors.push_back(
+      {"工单 保存并复制并增", "913101", no_right, [this] { OpenOrder("7101"); },
+       [this](bool) {
+         ASSERT_TRUE(ui::TriggerMenuItem(Editor(), QStringLiteral("保存"), QStringLiteral("保存并复制并增")));
+       },
+       [this] { return EditorOrder().empty(); }});
+
+  // Money vouchers: a save posts, so it takes the kind's edit and audit rights.
+  struct VoucherDoor {
+    const char* name;
+    const char* kind;
+    std::function<ui::Window*()> fill;
+    const char* toolbar;
+    int button;
+  };
+  const VoucherDoor vouchers[] = {
+      {"收款单", "4",
+       [this]() -> ui::Window* {
+         SetWindowParam(kReceiptPaymentKindParam, "4");
+         SetWindowParam(kReceiptPaymentIdParam, "");
+         const std::string partner = "收款户" + std::to_string(doors_made_++);
+         MakePartner(partner);
+         auto* window = Keep(new ReceiptPaymentVoucherWindow());
+         EXPECT_TRUE(ui::Choose(window, QStringLiteral("组合框_往来单位_收付"), Q(partner)));
+         EXPECT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+         EXPECT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
+         EXPECT_TRUE(ui::Type(window, QStringLiteral("收款金额编辑框"), QStringLiteral("40")));
+         return window;
+       },
+       "工具条_收付1", 2},
+      {"支出单", "21",
+       [this]() -> ui::Window* {
+         SetWindowParam(kVoucherKindParam, "21");
+         SetWindowParam(kVoucherIdParam, "");
+         const std::string partner = "支出户" + std::to_string(doors_made_++);
+         MakePartner(partner);
+         auto* window = Keep(new IncomeExpenseVoucherWindow());
+         EXPECT_TRUE(ui::Choose(window, QStringLiteral("往来单位组合框"), Q(partner)));
+         EXPECT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+         EXPECT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
+         PutLine(*window, 1, "8301", "120");
+         EXPECT_TRUE(ui::Type(window, QStringLiteral("本次结算编辑框"), QStringLiteral("120")));
+         return window;
+       },
+       "工具条_收支1", 3},
+      {"转账", "38",
+       [this]() -> ui::Window* {
+         SetWindowParam(kTransferKindParam, "38");
+         SetWindowParam(kTransferIdParam, "");
+         auto* window = Keep(new TransferVoucherWindow());
+         EXPECT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+         EXPECT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("工商银行")));
+         PutLine(*window, 1, "284", "100");
+         return window;
+       },
+       "工具条_转账1", 2},
+  };
+  for (const VoucherDoor& voucher : vouchers) {
+    const std::string kind = voucher.kind;
+    const auto prepare = [this, fill = voucher.fill, kind] {
+      before_ = Count("wxsj where KID='" + kind + "'");
+      window_ = fill();
+    };
+    const auto act = [this, toolbar = std::string(voucher.toolbar), button = voucher.button](bool) {
+      PressNav(*window_, toolbar.c_str(), button);
+    };
+    const auto happened = [this, kind] { return Count("wxsj where KID='" + kind + "'") != before_; };
+    doors.push_back({std::string(voucher.name) + " saved", KindRight(kind, KindAction::kEdit),
+                     std::string(kVoucherNoEditRightText), prepare, act, happened});
+    doors.push_back({std::string(voucher.name) + " saved and posted", KindRight(kind, KindAction::kAudit),
+                     std::string(kVoucherNoUnauditRightText), prepare, act, happened});
+  }
+
+  // Goods documents: printing takes the kind's print right; 单据查询's 删除 the kind's delete right.
+  doors.push_back({"进货单 printed", KindRight("2", KindAction::kPrint), no_right,
+                   [this] {
+                     SetWindowParam(kGoodsKindParam, "2");
+                     SetWindowParam(kGoodsIdParam, "7302");
+                     window_ = Keep(new GoodsDocumentWindow());
+                     before_ = std::to_string(dialogs.ShownBoxes().size());
+                   },
+                   [this](bool granted) {
+                     if (granted) dialogs.Preview(false);
+                     static_cast<GoodsDocumentWindow*>(window_.data())->PrintDocument("7901");
+                   },
+                   [this] {
+                     for (const auto& shown : dialogs.ShownBoxes())
+                       if (shown.kind == ui::DialogKind::PrintPreview) return true;
+                     return false;
+                   }});
+  doors.push_back({"单据查询 删除 a purchase", KindRight("2", KindAction::kDelete), no_right,
+                   [this] {
+                     auto* query = Keep(new DocumentQueryWindow());
+                     window_ = query;
+                     ui::Grid& grid = *query->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                     grid.SetCurrentCell(RowWith(grid, 2, QStringLiteral("JH-R3")), 1);
+                   },
+                   [this](bool granted) {
+                     if (granted) {
+                       dialogs.Message(kAnswerYes, QStringLiteral("此操作将在信息库中删除一条记录"))
+                           .Message(kAnswerOk, QStringLiteral("数据已删除！"));
+                     }
+                     static_cast<DocumentQueryWindow*>(window_.data())->DeleteDocument();
+                   },
+                   [this] { return Count("wxsj where ID=7303") == "0"; }});
+
+  // The parts-status steps that change an order's part lines: the right to edit orders.
+  doors.push_back({"配件状态 删除 a part line", "913102", no_right, [] {},
+                   [this](bool granted) {
+                     if (granted) {
+                       dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+                           .Message(kAnswerOk, QStringLiteral("删除成功！"));
+                     }
+                     (void)RunPartLineStep("删除", 7110, "7211", nullptr);
+                   },
+                   [this] { return Count("wxmx where ID=7211") == "0"; }});
+  doors.push_back({"配件状态 出库 a part line", "913102", no_right, [this] { before_.clear(); },
+                   [this](bool granted) {
+                     if (granted) {
+                       dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [this](ui::Window& window) {
+                         before_ = "asked";
+                         ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
+                       });
+                     }
+                     (void)RunPartLineStep("出库", 7110, "7212", nullptr);
+                   },
+                   [this] { return before_ == "asked"; }});
+
+  // The knowledge base's attachment link: deleting a stored picture.
+  doors.push_back(
+      {"维修资料 attachment 删除", "21027", no_right, [this] { window_ = Keep(new RepairAssistantWindow()); },
+       [this](bool granted) {
+         if (granted) dialogs.Message(kAnswerYes, Q(kRepairDeleteAttachmentQuestionText));
+         static_cast<RepairAssistantWindow*>(window_.data())->OnAttachmentLink(QStringLiteral("del_7401"));
+       },
+       [this] { return Count("pic where ID=7401") == "0"; }});
+
+  // Fills the program makes respect the head's read-only state: without the intake right they write
+  // nothing; there is no message, as typing into a read-only field gives none.
+  doors.push_back(
+      {"工单 录制 fills the phone", "2109", "",
+       [this] {
+         OpenDocumentByKind("1", "", 0);
+         ASSERT_NE(Editor(), nullptr);
+       },
+       [this](bool) {
+         ClipboardCaptureWindow* capture = OpenClipboardCaptureWindow(*Editor());
+         windows_.emplace_back(capture);
+         capture->Find<ui::Grid>(QStringLiteral("高级表格1"))->SetText(1, 1, QStringLiteral("13977770000"));
+         capture->OnConfirm();
+       },
+       [this] { return HeadValue("GDDH") == "13977770000"; }});
+  doors.push_back({"工单 history 填写客户信息", "2109", "",
+                   [this] {
+                     OpenDocumentByKind("1", "", 0);
+                     ASSERT_NE(Editor(), nullptr);
+                     Editor()->SearchOrderHistory(1, "JH1", "SN-R7");
+                     auto& list = *Editor()->Find<ui::ListView>(QStringLiteral("超级列表框1"));
+                     ASSERT_EQ(list.ItemCount(), 1);
+                     list.SetCurrent(0);
+                   },
+                   [this](bool) { Editor()->OnBalloonLinkClicked("填写客户信息"); },
+                   [this] { return HeadValue("DWID") == "旧客户"; }});
+  doors.push_back({"工单 history 填写接机信息", "2109", "",
+                   [this] {
+                     OpenDocumentByKind("1", "", 0);
+                     ASSERT_NE(Editor(), nullptr);
+                     Editor()->SearchOrderHistory(1, "JH1", "SN-R7");
+                     auto& list = *Editor()->Find<ui::ListView>(QStringLiteral("超级列表框1"));
+                     ASSERT_EQ(list.ItemCount(), 1);
+                     list.SetCurrent(0);
+                   },
+                   [this](bool) { Editor()->OnBalloonLinkClicked("填写接机信息"); },
+                   [this] { return HeadValue("JH1") == "SN-R7"; }});
+  return doors;
+}
+
+TEST_F(RightsPathsTest, EveryDoorToAnActionAsksForItsRight) {
+  for (const Door& door : Doors()) {
+    for (const bool granted : {false, true}) {
+      SCOPED_TRACE(door.path + (granted ? " with " : " without ") + door.right);
+      GiveRights(std::string(kEveryRight) + (granted ? "" : "#" + door.right + "=0#"));
+      door.prepare();
+      if (HasFatalFailure()) return;
+      if (!granted && !door.refusal.empty()) dialogs.Message(kAnswerOk, Q(door.refusal));
+      door.act(granted);
+      EXPECT_EQ(door.happened(), granted);
+      EXPECT_EQ(dialogs.Pending(), 0);
+      CloseAll();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,17 @@
+// Texts the desk composes from several entries (the other fees of an order, a complaint's penalties)
+// and stores in one column as their only record: refused, naming the field, when the column cannot hold
+// them, since the server would cut them with a warning only and the cut entries would be lost.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+class DataClient;
+
+// "" when the text fits the column (or its size is unknown), else "【caption】内容太长，最多N个字符！".
+std::string TextSizeRefusal(DataClient& client, std::string_view table, std::string_view column,
+                            std::string_view caption, std::string_view text);
+
+}  // namespace vz

@@ -1,0 +1,38 @@
+#include "common/document_dependents.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+
+namespace vz {
+namespace {
+
+std::string IdOf(std::string_view text) {
+  return std::to_string(std::max(LeadingInteger(text), 0LL));
+}
+
+}  // namespace
+
+std::vector<DocumentKeeper> DocumentKeepers(std::string_view document_id) {
+  const std::string id = IdOf(document_id);
+  return {
+      {"select ID from ts where WXID ='" + id + "' or XID ='" + id + "'", std::string(kKeptByComplaintText)},
+      // The picture kinds that count on a document head (TPSL).
+      {"select ID from pic where DJID ='" + id + "' and (TYPE ='1' or TYPE ='2')",
+       std::string(kKeptByPictureText)},
+  };
+}
+
+std::vector<std::string> DependentDeleteStatements(std::string_view document_id) {
+  const std::string id = IdOf(document_id);
+  return {
+      "delete from tctx where DJID ='" + id + "' and (KID ='预约' or KID ='派单')",
+      // A card's reminder names the card, so it goes before the card.
+      "delete from tctx where KID ='khlx' and DJID in (select ID from khlx where DJID ='" + id + "')",
+      "delete from khlx where DJID ='" + id + "'",
+      "delete from hfmx where DJID ='" + id + "'",
+      "delete from ygjlcf where DJID ='" + id + "' and TYPE ='4'",
+  };
+}
+
+}  // namespace vz
