@@ -238,6 +238,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   const std::string now_text = FormatDateText(std::chrono::system_clock::now(), 2);
   const DocumentTypeOptions no_options;
   SaveBatch batch;
+  // Holds of other rows the save relies on (the parts-status steps'), before anything is written.
+  batch.Append(shown.holds);
 
   const bool held = id > 0 && shown.head != nullptr;
   const bool writes_staff = !held || shown.staff_changed;

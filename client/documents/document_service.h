@@ -64,6 +64,8 @@ struct ShownDocument {
   const RowSet* staff_rows = nullptr;
   const RowSet* service_item_rows = nullptr;
   const RowSet* line_rows = nullptr;
+  // Holds of other rows the save relies on (HoldStatement, RefusalStatement), first in its batch.
+  std::vector<std::string> holds;
 };
 
 class DocumentService {

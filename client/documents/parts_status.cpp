@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "client/documents/audit_posting.h"
 #include "client/data/data_client.h"
+#include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "common/json_object.h"
@@ -50,7 +50,8 @@ PartsStatus::PartsStatus(DocumentService& service, const LayoutTexts& layouts, G
 
 std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, std::string_view kind,
                                                      std::string_view line_id, std::string_view line_update,
-                                                     std::string_view note) {
+                                                     std::string_view note,
+                                                     const std::vector<std::string>& holds) {
   if (work_order_id < 1) return std::string(kNothingChosenText);
   const StepKind* step = nullptr;
   for (const StepKind& candidate : kStepKinds)
@@ -164,7 +165,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                        "' where ID = '" + order + "'");
 
   if (head.GetID() <= 0 || !purchase) {
-    if (std::string error = service_.SaveDocument(head, lines, options, {}, {}, "", statements);
+    if (std::string error =
+            service_.SaveDocument(head, lines, options, {}, {}, "", statements, {.holds = holds});
         !error.empty())
       return error;
     AuditArguments audit;
@@ -189,11 +191,13 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                        head_id + "'");
   statements.push_back("update sfkmx set JE = '" + total_text + "' where DJID = '" + head_id + "'");
   SaveBatch batch;
+  batch.Append(holds);
   batch.Append(statements);
   return service_.SendBatch(batch).error;
 }
 
-std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long line_id) {
+std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long line_id,
+                                           const std::vector<std::string>& holds) {
   if (line_id < 1) return std::string(kNothingChosenText);
   DocumentTypeOptions options;
   (void)layouts_.GetLayoutText("wxsj", &options);
@@ -213,6 +217,7 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   TakeAnswer(answer, line);
 
   SaveBatch batch;
+  batch.Append(holds);
   batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
             "',SL = '" +
             PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"))) +

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vz {
 
@@ -34,12 +35,17 @@ class PartsStatus {
 
   // One step for one part line. kind: "2", "15", "16" or "37". line_update: for 2, 15 and 16 the
   // text after "update wxmx " that marks the line (its values escaped by the caller); for 37 the line's
-  // ID. note (kind 2): the text for the work order's KF. "" on success, else the text to show.
+  // ID. note (kind 2): the text for the work order's KF. `holds` go first in the step's batch (the
+  // line's step and its order's audit state as the caller read them): what another desk changed
+  // meanwhile ends the batch with its message and nothing is written. "" on success, else the text to
+  // show.
   [[nodiscard]] std::string MakeStockDocumentsFromLines(long long work_order_id, std::string_view kind,
                                                         std::string_view line_id,
-                                                        std::string_view line_update, std::string_view note);
+                                                        std::string_view line_update, std::string_view note,
+                                                        const std::vector<std::string>& holds = {});
   // Writes the line off as used and moves its stock out of the chosen warehouse.
-  [[nodiscard]] std::string WriteOffPartLines(long long work_order_id, long long line_id);
+  [[nodiscard]] std::string WriteOffPartLines(long long work_order_id, long long line_id,
+                                              const std::vector<std::string>& holds = {});
 
  private:
   DocumentService& service_;

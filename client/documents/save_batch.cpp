@@ -59,13 +59,15 @@ std::string ShownCondition(const HeldRow& row) {
 }
 
 std::string HoldStatement(const HeldRow& row) {
-  // The first check locks the row; the second reads it again under that lock.
+  // The first check locks the row; the second reads it again under that lock. Both read what is
+  // committed now: a plain read would see the batch's snapshot, taken at its first plain read, and so
+  // miss a change another desk committed after it.
   std::string text = "BEGIN NOT ATOMIC" + RefusalClause("select 1 from " + row.table + " where ID = '" +
                                                             std::to_string(row.id) + "' for update",
                                                         false, row.gone_message);
   if (!row.shown.empty()) {
-    text += RefusalClause("select 1 from " + row.table + " where " + ShownCondition(row), false,
-                          row.moved_message);
+    text += RefusalClause("select 1 from " + row.table + " where " + ShownCondition(row) + " for update",
+                          false, row.moved_message);
   }
   return text + " END";
 }
@@ -87,6 +89,28 @@ std::string ChildRowsHoldStatement(const HeldChildRows& rows) {
 
 std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message) {
   return "BEGIN NOT ATOMIC" + RefusalClause(select, when_found, message) + " END";
+}
+
+std::vector<std::string> HoldRowsAsRead(const std::string& table, const RowSet& rows,
+                                        const std::vector<std::string>& columns,
+                                        const std::string& set_condition, std::string_view message) {
+  std::vector<std::string> holds;
+  std::string ids;
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    HeldRow held{.table = table,
+                 .id = row.GetID(),
+                 .moved_message = std::string(message),
+                 .gone_message = std::string(message)};
+    for (const std::string& column : columns) held.shown.push_back({column, row.Get(column)});
+    holds.push_back(HoldStatement(held));
+    ids += (ids.empty() ? "" : ",") + std::to_string(row.GetID());
+  }
+  holds.push_back(RefusalStatement("select 1 from " + table + " where " + set_condition +
+                                       (ids.empty() ? std::string() : " and ID not in (" + ids + ")") +
+                                       " for update",
+                                   true, message));
+  return holds;
 }
 
 std::string SaveBatchResult::GetId(std::string_view placeholder) const {

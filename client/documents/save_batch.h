@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/row.h"
+
 namespace vz {
 
 class QueryRunner;
@@ -82,6 +84,13 @@ std::string ChildRowsHoldStatement(const HeldChildRows& rows);
 // number a document lock the kind first, so a check that follows sees every save of that kind
 // committed before it.
 std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message);
+
+// What a save holds of a set of rows it read (a document's lines, its postings): each row still exists
+// with the named columns as read, and `set_condition` ("DJID = '5'") finds no row beyond them. Each
+// statement ends the batch with `message`; they go first in the batch, like HoldStatement.
+std::vector<std::string> HoldRowsAsRead(const std::string& table, const RowSet& rows,
+                                        const std::vector<std::string>& columns,
+                                        const std::string& set_condition, std::string_view message);
 
 // What came back for a sent batch.
 struct SaveBatchResult {

@@ -261,5 +261,53 @@ TEST_F(SaveBatchOnHost, HeldChildRowsEndTheBatchWhenAnotherDeskAddedRemovedOrCha
   }
 }
 
+TEST_F(SaveBatchOnHost, RowsHeldAsReadEndTheBatchWhenOneMovedOnIsGoneOrJoinedAndOtherwiseSave) {
+  struct Case {
+    std::string what;
+    std::string
+        other_desk;  // run between the read and the save; "{id}" the head's id, "{line}" its first line
+    bool refused;
+  } cases[] = {
+      {"unchanged, fractions and negatives included", "", false},
+      {"a held column changed", "update wxmx set SL='-3' where ID='{line}'", true},
+      {"another column changed", "update wxmx set SM='note' where ID='{line}'", false},
+      {"a line deleted", "delete from wxmx where ID='{line}'", true},
+      {"a line added", "insert into wxmx (DJID,SL) values ('{id}','1')", true},
+  };
+  for (const Case& c : cases) {
+    const long long id = Exec("insert into wxsj (BH,KID,NO,BZ) values ('HS','','0','shown')");
+    const std::string head = std::to_string(id);
+    const long long first = Exec("insert into wxmx (DJID,KFID,SL) values ('" + head + "','7','-2.5')");
+    Exec("insert into wxmx (DJID,KFID,SL) values ('" + head + "','7','0.1')");
+    const RowSet read = service_->QueryLines("select * from wxmx where DJID='" + head + "'");
+    ASSERT_EQ(read.GetCount(), 2);
+    std::string other = c.other_desk;
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"{id}", head}, {"{line}", std::to_string(first)}}) {
+      if (const auto at = other.find(mark); at != std::string::npos) other.replace(at, mark.size(), value);
+    }
+    if (!other.empty()) Exec(other);
+    SaveBatch save;
+    save.Append(HoldRowsAsRead("wxmx", read, {"KFID", "SL"}, "DJID='" + head + "'", "lines moved on"));
+    save.Add("update wxsj set BZ='saved' where ID='" + head + "'");
+    EXPECT_EQ(service_->SendBatch(save).error, c.refused ? "lines moved on" : "") << c.what;
+    EXPECT_EQ(Value("select BZ from wxsj where ID='" + head + "'", "BZ"), c.refused ? "shown" : "saved")
+        << c.what;
+  }
+  // A set read empty holds that it stays empty.
+  const std::string empty = std::to_string(Exec("insert into wxsj (BH,KID,NO) values ('HE','','0')"));
+  const std::vector<std::string> none =
+      HoldRowsAsRead("wxmx", RowSet(), {"SL"}, "DJID='" + empty + "'", "joined");
+  SaveBatch quiet;
+  quiet.Append(none);
+  quiet.Add("update wxsj set BZ='saved' where ID='" + empty + "'");
+  EXPECT_EQ(service_->SendBatch(quiet).error, "");
+  Exec("insert into wxmx (DJID,SL) values ('" + empty + "','1')");
+  SaveBatch joined;
+  joined.Append(none);
+  joined.Add("update wxsj set BZ='again' where ID='" + empty + "'");
+  EXPECT_EQ(service_->SendBatch(joined).error, "joined");
+}
+
 }  // namespace
 }  // namespace vz

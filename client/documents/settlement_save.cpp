@@ -39,9 +39,20 @@ double RepairCost(DocumentService& service, const std::vector<std::string>& orde
 std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
                                        const std::vector<std::string>& order_ids,
                                        std::string_view order_state) {
+  if (order_ids.empty()) return std::string(kNoSettlementLinesText);
   SaveBatch batch;
   std::string settlement;
   const bool is_new = head.GetID() < 1;
+  // The picked orders are locked first and must still be free or this settlement's own: two desks
+  // picking one order, the second save is refused.
+  const std::string claimed_text(kSettlementOrdersClaimedText);
+  for (const std::string& order : order_ids) {
+    batch.AddHeld({.table = "wxsj", .id = LeadingInteger(IdNumber(order)), .gone_message = claimed_text});
+  }
+  const std::string own = is_new ? std::string() : IdNumber(head.Get("ID"));
+  const std::string claimed = "select BH from wxsj where (" + OrCondition("ID", order_ids) +
+                              ") and JSBH <> '' and JSBH <> '" + own + "'";
+  batch.AddRefusal(claimed, true, claimed_text);
   if (is_new) {
     service.AddNumberedHead(batch, Table::kWxsj, kInvoiceIdPlaceholder, head);
     settlement = std::string(kInvoiceIdPlaceholder);
@@ -54,14 +65,19 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
     batch.Add("update wxsj set " + service.BuildClause(Table::kWxsj, head) + " where ID = '" + settlement +
               "'");
   }
-  if (order_ids.empty()) return std::string(kNoSettlementLinesText);
-
   std::string mark = "update wxsj set JSBH='" + settlement + "',JSLB='厂家结算',JSDWID='" +
                      EscapeSqlText(head.Get("DWID")) + "'";
   if (!Trim(order_state).empty()) mark += ",HHZT='" + EscapeSqlText(order_state) + "'";
   batch.Add(mark + " where " + OrCondition("ID", order_ids));
 
   const SaveBatchResult result = service.SendBatch(batch);
+  if (result.error == claimed_text) {
+    const RowSet taken = service.QueryLines(claimed);
+    std::string numbers;
+    for (int i = 1; i <= taken.GetCount(); ++i)
+      numbers += (numbers.empty() ? "" : "，") + taken.GetItem(i).Get("BH");
+    return claimed_text + numbers;
+  }
   if (!result.ok()) return result.error;
   if (is_new) service.TakeNumberedHead(result, Table::kWxsj, kInvoiceIdPlaceholder, head);
   return {};

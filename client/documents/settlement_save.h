@@ -14,10 +14,15 @@ namespace vz {
 inline constexpr std::string_view kNoSettlementLinesText = "没有可保存的明细数据";
 inline constexpr std::string_view kSettlementOverAmountText = "本次结算+优惠 金额大于合计金额，不能结算！";
 inline constexpr std::string_view kSettlementAuditedText = "当前单据已审核，不能更改！";
+// Leads the numbers of picked orders that another settlement claimed (or another desk deleted) after
+// they were picked.
+inline constexpr std::string_view kSettlementOrdersClaimedText =
+    "以下工单已被其他结算单选取或已删除，不能保存：";
 
 // Saves the head and attaches the orders (their IDs) to it, releasing the orders an earlier save
-// attached. A non-blank order state becomes the attached orders' HHZT. "" on success (a new
-// settlement's head Row then holds its ID), else the refusal or error text.
+// attached. A non-blank order state becomes the attached orders' HHZT. An order that another settlement
+// claimed since it was picked refuses the save, inside its batch, naming the orders. "" on success (a
+// new settlement's head Row then holds its ID), else the refusal or error text.
 std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
                                        const std::vector<std::string>& order_ids,
                                        std::string_view order_state);

@@ -2,6 +2,10 @@
 // refusal, and the audit's rows with the repair cost weighed by quantity.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
 #include "client/documents/settlement_save.h"
 #include "client/documents/testing/posting_fixture.h"
 #include "client/documents/unaudit_delete.h"
@@ -72,6 +76,36 @@ TEST_F(Settlement, SavingAttachesTheChosenOrdersAndReleasesDroppedOnes) {
   EXPECT_EQ(Count("wxsj where KID='8'"), 1);
 }
 
+TEST_F(Settlement, AnOrderAnotherDeskSettledAfterItWasPickedRefusesTheSaveAndNamesIt) {
+  const std::string maker = MakePartner("maker");
+  const std::string a = MakeHead("KID='1',SH='3',BH='WX-PICK-A'");
+  const std::string b = MakeHead("KID='1',SH='3',BH='WX-PICK-B'");
+  const int settlements = Count("wxsj where KID='8'");
+  // Both desks picked WX-PICK-A from the list of free orders; the other desk saves first.
+  const std::unique_ptr<DataClient> other = host_->Link();
+  const Row their_login = DataService(*other).LogIn("", testing_support::kAdminCode,
+                                                    testing_support::kAdminPassword, host_->database());
+  ASSERT_FALSE(their_login.Get("ID").empty());
+  DocumentService theirs(*other);
+  theirs.SetOperator({their_login.Get("ID"), "别台", their_login.Get("MDID")});
+  Row their_head = Head(maker, "50", "0", "0");
+  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a}, ""), "");
+  const std::string their_id = Id(their_head.GetID());
+
+  Row head = Head(maker, "100", "0", "0");
+  EXPECT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, "已结算"),
+            "以下工单已被其他结算单选取或已删除，不能保存：WX-PICK-A");
+  EXPECT_EQ(head.GetID(), 0);
+  EXPECT_EQ(Count("wxsj where KID='8'"), settlements + 1) << "no second settlement";
+  EXPECT_EQ(Marks(a), their_id + "/厂家结算/" + maker + "/") << "the other desk's claim stays";
+  EXPECT_EQ(Marks(b), "///");
+
+  // Saved again, the other desk's own settlement keeps its order.
+  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a}, "已结算"), "");
+  EXPECT_EQ(Marks(a), their_id + "/厂家结算/" + maker + "/已结算");
+  other->Disconnect();
+}
+
 TEST_F(Settlement, AuditRefusesMoreThanTheTotalAndPostsTheRest) {
   const std::string maker = MakePartner("maker", 10);
   const std::string a = MakeHead("KID='1',SH='1'");
@@ -116,7 +150,6 @@ TEST_F(Settlement, AuditRefusesMoreThanTheTotalAndPostsTheRest) {
 
 TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlementNone) {
   const std::string maker = MakePartner("maker");
-  const std::string order = MakeHead("KID='1',SH='1'");
   struct Case {
     const char* what;
     Row head;
@@ -129,6 +162,8 @@ TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlem
        "7/" + maker + "/90.00 231/" + maker + "/10.00 212/" + maker + "/100.00", 30},
   };
   for (Case& c : cases) {
+    // Each settlement its own order: an order one settlement holds is not free for another.
+    const std::string order = MakeHead("KID='1',SH='1'");
     ASSERT_EQ(SaveManufacturerSettlement(*service_, c.head, {order}, ""), "") << c.what;
     const std::string id = Id(c.head.GetID());
     ASSERT_EQ(AuditManufacturerSettlement(*service_, c.head, RowSet(), Options("1", "o,i", "5")), "")

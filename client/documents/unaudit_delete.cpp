@@ -22,6 +22,19 @@ DocumentTypeOptions KindOptionsOf(DocumentService& service, const Row& head) {
   return options;
 }
 
+void AppendRowsAsRead(const std::string& table, const RowSet& rows, const std::vector<std::string>& columns,
+                      const std::string& set_condition, std::vector<std::string>& holds) {
+  std::vector<std::string> held = HoldRowsAsRead(table, rows, columns, set_condition, kDocumentMovedText);
+  holds.insert(holds.end(), held.begin(), held.end());
+}
+
+// The head as read: its audit state and what holds it (a settlement, a wage sheet).
+std::string HoldHead(const Row& head) {
+  HeldRow held{.table = "wxsj", .id = head.GetID(), .moved_message = std::string(kDocumentMovedText)};
+  for (const char* column : {"SH", "SHYG", "JSBH", "JSID"}) held.shown.push_back({column, head.Get(column)});
+  return HoldStatement(held);
+}
+
 bool IsDraftKeepingKind(const std::string& kind) {
   return kind == "7" || kind == "21" || kind == "38";
 }
@@ -49,9 +62,10 @@ std::string LaterSettlementRefusal(DocumentService& service, const Row& head) {
 // Checks an audited document and builds its un-audit; "" when `statements` holds it, else the
 // refusal (or "取消").
 // A carrier's charge booked on the document stays unless `with_charges` (a delete takes it too).
+// `holds` receives the checks that go first in its batch.
 std::string BuildUnaudit(DocumentService& service, const Row& head, bool without_asking,
-                         const Confirmation& ask, std::vector<std::string>& statements,
-                         bool with_charges = false) {
+                         const Confirmation& ask, std::vector<std::string>& holds,
+                         std::vector<std::string>& statements, bool with_charges = false) {
   if (head.Get("SH") != "3") return std::string(kNotAuditedText);
   if (std::string refusal = SettlementRefusal(service, head, false); !refusal.empty()) return refusal;
   if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
@@ -72,6 +86,8 @@ std::string BuildUnaudit(DocumentService& service, const Row& head, bool without
       service.QueryPostingLines(" select * from djfygl where DJID ='" + id + "'" + own);
   const RowSet partner_lines = service.QueryPostingLines(PartnerLinesQuery(id, with_charges));
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  AppendRowsAsRead("sfkmx", money_lines, {"DWID", "ZHID", "JE"}, "DJID ='" + id + "'", holds);
+  AppendRowsAsRead("djfygl", posting_lines, {"DWID", "ZHID", "JE"}, "DJID ='" + id + "'" + own, holds);
 
   PostingRows::ReversePartnerBalances(partner_lines, statements);
   statements.push_back("delete from sfkmx where DJID ='" + id + "'");
@@ -104,10 +120,13 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
                             const Confirmation& ask) {
   const Row head = service.GetHeadById(document_id);
   if (head.GetID() < 1) return std::string(kHeadMissingText);
+  std::vector<std::string> holds = {HoldHead(head)};
   std::vector<std::string> statements;
-  if (std::string refusal = BuildUnaudit(service, head, without_asking, ask, statements); !refusal.empty())
+  if (std::string refusal = BuildUnaudit(service, head, without_asking, ask, holds, statements);
+      !refusal.empty())
     return refusal;
   SaveBatch batch;
+  batch.Append(holds);
   batch.Append(statements);
   return service.SendBatch(batch).error;
 }
@@ -128,9 +147,10 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   if (std::string refusal = SettlementRefusal(service, head, true); !refusal.empty()) return refusal;
   if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
 
+  std::vector<std::string> holds = {HoldHead(head)};
   std::vector<std::string> batch_statements;
   if (head.Get("SH") == "3") {
-    std::string refusal = BuildUnaudit(service, head, true, {}, batch_statements, true);
+    std::string refusal = BuildUnaudit(service, head, true, {}, holds, batch_statements, true);
     if (refusal == kCancelledText) return refusal;
     if (!refusal.empty()) return "反审核失败！\r\n\r\n   " + refusal;
   }
@@ -140,11 +160,14 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
     // moves back as an audited document's does.
     const RowSet charges = service.QueryPostingLines(PartnerLinesQuery(id, true));
     if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    AppendRowsAsRead("djfygl", charges, {"DWID", "ZHID", "JE"},
+                     "DJID ='" + id + "' and (ZHID ='19' or ZHID ='101')", holds);
     PostingRows::ReversePartnerBalances(charges, batch_statements);
   }
   const RowSet lines = service.QueryLines(
       " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  AppendRowsAsRead("wxmx", lines, {"KFID", "PJID", "SL", "TYDID", "TYSL", "ZT"}, "DJID ='" + id + "'", holds);
   // A deleted purchase takes its pieces back out of the moving average too; a transfer's mirror lines
   // moved stock without a cost.
   const DocumentTypeOptions options = KindOptionsOf(service, head);
@@ -170,6 +193,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   }
   statements = batch_statements;
   SaveBatch batch;
+  batch.Append(holds);
   batch.Append(batch_statements);
   return service.SendBatch(batch).error;
 }

@@ -14,6 +14,12 @@
 
 namespace vz {
 
+// A document another desk changed (audited, un-audited, settled, its lines or postings) between the
+// read that computed a reversal and the reversal's batch.
+inline constexpr std::string_view kDocumentMovedText = "此单据已被他人更改，请刷新后再操作！";
+
+// Both hold the head and the rows their reversal was computed from inside their batch: what another
+// desk changed meanwhile refuses the batch with kDocumentMovedText (kRecordGoneText when deleted).
 // "" on success, "取消" when the operator declined the question, else the refusal or error text.
 // `ask` is asked the confirmation unless `without_asking` is set; no `ask` counts as No.
 std::string UnauditDocument(DocumentService& service, std::string_view document_id, bool without_asking,

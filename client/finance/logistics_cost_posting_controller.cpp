@@ -63,10 +63,15 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
   const std::string payables(kPayablesAccount);
 
   // Posting again replaces the earlier charge: its lines go, and their partners' balances are given back.
-  const RowSet earlier = documents_.QueryPostingLines("select ID,DWID,ZHID,JE from djfygl where DJID ='" +
-                                                      document.id + "' and ZHID ='" + payables +
-                                                      "' and FYLX ='" + std::string(kLogisticsFeeKind) + "'");
+  // The batch locks the document first and holds the earlier lines as read here: a charge another desk
+  // replaced meanwhile is not given back a second time.
+  const std::string charges = "DJID ='" + document.id + "' and ZHID ='" + payables + "' and FYLX ='" +
+                              std::string(kLogisticsFeeKind) + "'";
+  const RowSet earlier = documents_.QueryPostingLines("select ID,DWID,ZHID,JE from djfygl where " + charges);
   if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  SaveBatch batch;
+  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(document.id)});
+  batch.Append(HoldRowsAsRead("djfygl", earlier, {"DWID", "ZHID", "JE"}, charges, kLogisticsChargeMovedText));
   std::vector<std::string> statements;
   PostingRows::ReversePartnerBalances(earlier, statements);
   for (int i = 1; i <= earlier.GetCount(); ++i)
@@ -84,8 +89,8 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
   if (IsNonZero(*amount)) statements.push_back(PostingRows::MakePartnerBalanceUpdate(partner, -*amount));
   statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='2',BFHR='" + partner +
                        "' where ID='" + document.id + "'");
-  static_cast<void>(data_.ExecuteBatch(statements));
-  return data_.GetLastError();
+  batch.Append(statements);
+  return documents_.SendBatch(batch).error;
 }
 
 }  // namespace vz

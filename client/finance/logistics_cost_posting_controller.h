@@ -13,6 +13,9 @@ class DataService;
 class DocumentService;
 
 inline constexpr std::string_view kLogisticsNoPartnerText = "物流结算单位不能空！";
+// The document's charge was posted or replaced at another desk after this window read it.
+inline constexpr std::string_view kLogisticsChargeMovedText =
+    "此单的物流费用已被他人更改，请重新打开后再结算！";
 inline constexpr std::string_view kLogisticsRepostQuestion = "已单已结算，是否重新结算？";
 inline constexpr std::string_view kLogisticsFeeNotNumberText = "结算费用要为数字！";
 

@@ -49,4 +49,21 @@ std::vector<std::string> DispatchStatements(const std::vector<long long>& order_
   return statements;
 }
 
+std::vector<ListedRow> DispatchRows(const std::vector<Row>& listed, long long store_id,
+                                    std::string_view store_name, std::string_view now) {
+  std::vector<ListedRow> rows;
+  for (const Row& order : listed) {
+    const long long id = order.GetID();
+    ListedRow row;
+    row.name = Trim(order.Get("BH")).empty() ? std::to_string(id) : order.Get("BH");
+    row.table = "wxsj";
+    row.id = id;
+    for (const char* column : {"HHZT", "KID", "SH", "PDBMID", "JDYID"})
+      row.shown.push_back({column, order.Get(column)});
+    row.statements = DispatchStatements({id}, store_id, store_name, now);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 }  // namespace vz

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "client/documents/listed_rows.h"
+#include "common/row.h"
+
 namespace vz {
 
 class PageState;
@@ -17,6 +20,9 @@ inline constexpr std::string_view kNoOrderTickedText = "您还没有选择需要
 inline constexpr std::string_view kDispatchSearchHint = "搜索项：姓名，电话1，电话2，地址，品牌";
 inline constexpr std::string_view kDispatchStoresCondition = " where XS <> '真'";
 inline constexpr std::string_view kDispatchNoticePrefix = "【派单到】";
+// Leads the numbers of the ticked orders another desk changed after the list was read.
+inline constexpr std::string_view kDispatchLeftOutPrefix =
+    "以下单据已被他人更改（接单、审核或不再待修），未派单：";
 
 // The list's paging, kept between page requests and openings of the window for the whole run.
 PageState& DispatchListPage();
@@ -36,5 +42,11 @@ std::vector<long long> TickedOrderIds(const std::vector<TickedRow>& rows);
 // its "派单" reminder, due at once and every hour after; the store's name is escaped.
 std::vector<std::string> DispatchStatements(const std::vector<long long>& order_ids, long long store_id,
                                             std::string_view store_name, std::string_view now);
+
+// Per listed order (as the list read it), the dispatch that goes only while the order is still in the
+// state listed: waiting, not audited, dispatched to the store and accepted by the acceptor the list
+// showed. An order another desk accepted, audited or moved on meanwhile keeps that and is left out.
+std::vector<ListedRow> DispatchRows(const std::vector<Row>& listed, long long store_id,
+                                    std::string_view store_name, std::string_view now);
 
 }  // namespace vz

@@ -126,6 +126,7 @@ void DispatchWindow::ShowPage(int page) {
   grid_->SetRowCount(1 + rows.GetCount());
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row order = rows.GetItem(i);
+    listed_[order.GetID()] = order;
     grid_->SetRowHeight(i, kRowHeight);
     grid_->SetChecked(i, 0, false);
     for (int column = 1; column < kIdColumn; ++column)
@@ -154,16 +155,38 @@ void DispatchWindow::DispatchChecked() {
     return;
   }
   if (ui::MessageBox(Q(DispatchQuestion(store_name)), ui::kButtonsYesNo) != ui::kAnswerYes) return;
-  DataService& data = Session().data_service();
-  data.ExecuteBatch(DispatchStatements(ids, store_id, store_name, FormatDateText(LocalNow(), 2)));
-  if (const std::string error = data.GetLastError(); !error.empty()) {
-    ui::MessageBox(Q(error));
+  std::vector<Row> orders;
+  for (long long id : ids) {
+    const auto found = listed_.find(id);
+    Row order = found == listed_.end() ? Row() : found->second;
+    order.SetID(id);
+    orders.push_back(std::move(order));
+  }
+  const std::vector<ListedRow> batch =
+      DispatchRows(orders, store_id, store_name, FormatDateText(LocalNow(), 2));
+  QueryRunner runner(Session().data_client());
+  const ListedOutcome outcome = SendListedTogether(runner, batch);
+  if (!outcome.error.empty()) {
+    ui::MessageBox(Q(outcome.error));
     return;
   }
-  // From the bottom up, so that removing a row does not move the next one under the loop.
-  for (int row = grid_->RowCount() - 1; row >= 1; --row)
-    if (grid_->IsChecked(row, 0) && LeadingInteger(Trim(grid_->Text(row, kIdColumn).toStdString())) > 0)
+  // From the bottom up, so that removing a row does not move the next one under the loop. An order
+  // left out stays, unticked.
+  std::vector<long long> dispatched;
+  for (std::size_t index : outcome.done) dispatched.push_back(ids[index]);
+  for (int row = grid_->RowCount() - 1; row >= 1; --row) {
+    if (!grid_->IsChecked(row, 0)) continue;
+    const long long id = LeadingInteger(Trim(grid_->Text(row, kIdColumn).toStdString()));
+    if (std::find(dispatched.begin(), dispatched.end(), id) != dispatched.end()) {
       grid_->RemoveRow(row);
+    } else {
+      grid_->SetChecked(row, 0, false);
+    }
+  }
+  if (const std::string left_out = LeftOutText(kDispatchLeftOutPrefix, batch, outcome.left_out);
+      !left_out.empty()) {
+    ui::MessageBox(Q(left_out));
+  }
 }
 
 void DispatchWindow::OnResize() {

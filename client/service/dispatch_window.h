@@ -3,8 +3,10 @@
 // reminder to every desk until the store accepts it.
 #pragma once
 
+#include <map>
 #include <string>
 
+#include "common/row.h"
 #include "platform/ui/window.h"
 
 class QCheckBox;
@@ -50,6 +52,7 @@ class DispatchWindow : public ui::Window {
   ui::TreeView* stores_;
   QPushButton* dispatch_;
   ui::Grid* grid_;
+  std::map<long long, Row> listed_;  // the orders of the pages shown, as read, by ID
   ui::HypertextBox* footer_;
   ui::BalloonTip* balloon_;
 };

@@ -8,8 +8,10 @@
 #include <QLineEdit>
 
 #include "client/data/page_state.h"
+#include "client/service/accept_orders_controller.h"
 #include "client/service/dispatch_controller.h"
 #include "client/service/testing/service_window_test.h"
+#include "client/shell/testing/desk_host.h"
 #include "common/ini_file.h"
 #include "common/testing/wait_for.h"
 #include "common/text.h"
@@ -197,6 +199,41 @@ TEST_F(DispatchWindowTest, TheKeywordIgnoresTheRedispatchBoxAndARedispatchUndoes
   EXPECT_EQ(Field(accepted, "JDYID"), "");
   EXPECT_EQ(Field(accepted, "JDRQ"), "0000-00-00");
   EXPECT_EQ(Field(waiting, "PDBMID"), "");
+}
+
+TEST_F(DispatchWindowTest, AnOrderAcceptedAtAnotherDeskAfterTheListWasReadKeepsItsAcceptance) {
+  const std::string first_store = MakeStore("先接店");
+  const std::string next_store = MakeStore("后接店");
+  const std::string accepted = MakeOrder("接单甲", "PDBMID='" + first_store + "'");
+  const std::string waiting = MakeOrder("接单乙", "PDBMID='" + first_store + "'");
+  DispatchWindow* window = OpenDispatch();
+  SearchFor(*window, "接单", true);
+  ASSERT_EQ(Listed(), (std::vector<std::string>{accepted, waiting}));
+  grid_->SetChecked(1, 0, true);
+  grid_->SetChecked(2, 0, true);
+  ChooseStore("后接店");
+  // Another desk, logged in on the same company, accepts the first order for its store meanwhile.
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  other->data_service().ExecuteBatch(
+      AcceptStatements({LeadingInteger(accepted)}, LeadingInteger(first_store), "1", "2026-12-14 10:00"));
+  ASSERT_EQ(other->data_service().GetLastError(), "");
+  ASSERT_EQ(Field(accepted, "JDYID"), "1");
+
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("确定要派单到门店：后接店 吗？"));
+  dialogs.Message(ui::kAnswerOk,
+                  QStringLiteral("以下单据已被他人更改（接单、审核或不再待修），未派单：PD-接单甲"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1确定")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Field(accepted, "concat(PDBMID, '|', JDYID, '|', JDRQ)"), first_store + "|1|2026-12-14 10:00")
+      << "the other desk's acceptance stays";
+  EXPECT_EQ(Reminders(accepted), "0") << "no new dispatch reminder for the accepted order";
+  EXPECT_EQ(Field(waiting, "PDBMID"), next_store);
+  EXPECT_EQ(Reminders(waiting), "1");
+  EXPECT_EQ(Listed(), std::vector<std::string>{accepted}) << "the order left out stays listed";
+  EXPECT_FALSE(grid_->IsChecked(1, 0));
+  other->data_client().Disconnect();
 }
 
 TEST_F(DispatchWindowTest, PagesFollowTheOrderIds) {

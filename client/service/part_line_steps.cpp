@@ -10,6 +10,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/parts_status.h"
+#include "client/documents/save_batch.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
@@ -46,7 +47,58 @@ std::string_view RightOf(std::string_view action) {
   return {};
 }
 
-PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documents) {
+// The settlement of a part line whose amount the manufacturer pays (its ZT), as the editor's totals read it.
+constexpr std::string_view kManufacturerSettlesText = "厂家结算";
+
+// The holds of a step's batch: the order's audit state and the line's step as the step read them. The
+// order first, as the editor's save locks it.
+std::vector<std::string> StepHolds(const Row& line, long long order_id, const Row& order) {
+  std::vector<std::string> holds;
+  if (order_id > 0) {
+    holds.push_back(HoldStatement({.table = "wxsj",
+                                   .id = order_id,
+                                   .shown = {{"SH", order.Get("SH")}},
+                                   .moved_message = std::string(kPartOrderMovedText),
+                                   .gone_message = std::string(kRecordGoneText)}));
+  }
+  holds.push_back(HoldStatement({.table = "wxmx",
+                                 .id = line.GetID(),
+                                 .shown = {{"TDWID", line.Get("TDWID")}},
+                                 .moved_message = std::string(kPartLineMovedText),
+                                 .gone_message = std::string(kPartLineMovedText)}));
+  return holds;
+}
+
+// The batch that deletes a line as read: what it moved goes back with it.
+SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order) {
+  SaveBatch batch;
+  batch.Append(StepHolds(line, order_id, order));
+  const std::string id = std::to_string(line.GetID());
+  const double quantity = FiniteLeadingNumber(line.Get("SL"));
+  // A line without a warehouse or part moved no stock.
+  const long long warehouse = LeadingInteger(line.Get("KFID"));
+  const long long part = LeadingInteger(line.Get("PJID"));
+  if (!IsZeroNumber(quantity) && warehouse > 0 && part > 0) {
+    batch.Add(DocumentService::MakeStockDeltaLine(std::to_string(LeadingInteger(line.Get("KFID"))),
+                                                  std::to_string(LeadingInteger(line.Get("PJID"))), -quantity,
+                                                  "", DocumentTypeOptions(), ""));
+  }
+  if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
+    batch.Add(std::move(give_back));
+  // Its amount leaves the order's charged total and the share of whoever settles the line.
+  const double amount = FiniteLeadingNumber(line.Get("JE"));
+  if (order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id && !IsZeroNumber(amount)) {
+    const std::string share = line.Get("ZT") == kManufacturerSettlesText ? "CJHJ" : "YHHJ";
+    const std::string minus = "-(" + PlainDecimal(amount) + ")";
+    batch.Add("update wxsj set HJJE = ifnull(HJJE,0)" + minus + "," + share + " = ifnull(" + share + ",0)" +
+              minus + " where ID = '" + std::to_string(order_id) + "'");
+  }
+  batch.Add("delete from wxmx where ID = '" + id + "'");
+  return batch;
+}
+
+PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documents, const Row& line,
+                              long long order_id, const Row& order) {
   PartLineStepResult result;
   if (ShowMessageBox(Q(kDeleteLineQuestion), 4 + 32) != 5) {
     result.message = std::string(kPartStepDeclinedText);
@@ -56,8 +108,11 @@ PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documen
     ShowMessageBox(Q(kNoLineIdText));
     return result;
   }
-  const std::string error =
-      documents.DeleteLinesWhere("ID = '" + std::to_string(LeadingInteger(line_id)) + "'");
+  if (order.Get("SH") == "3") {
+    ShowMessageBox(Q(kAuditedLineDeleteText));
+    return result;
+  }
+  const std::string error = documents.SendBatch(LineDeleteBatch(line, order_id, order)).error;
   if (error.empty()) {
     ShowMessageBox(Q(kLineDeletedText));
     result.deleted = true;
@@ -135,6 +190,14 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     result.message = std::move(error);
     return result;
   }
+  const Row order_row =
+      order_id > 0
+          ? data.SelectRow("select ID,SH from wxsj where ID = '" + std::to_string(order_id) + "' limit 1")
+          : Row();
+  if (std::string error = data.GetLastError(); !error.empty()) {
+    result.message = std::move(error);
+    return result;
+  }
   const std::string offered = PartLineMenu(stored.GetID() > 0, stored.Get("TDWID"));
   if (offered.find("event =wxmx_" + std::string(action) + ">") == std::string::npos) {
     result.message = std::string(kPartLineMovedText);
@@ -144,7 +207,8 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   DocumentService documents(session.data_client());
   documents.SetOperator({session.staff_id, session.staff_name, session.store_id});
   const std::string order = std::to_string(order_id);
-  if (action == "删除") return DeleteLine(line_id, documents);
+  if (action == "删除") return DeleteLine(line_id, documents, stored, order_id, order_row);
+  const std::vector<std::string> holds = StepHolds(stored, order_id, order_row);
   if (action == "备注") return AskNote(line_id, order, owner);
 
   PartsStatus parts(documents, session.layouts(), [owner](const std::string& request, const std::string& id) {
@@ -160,20 +224,21 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
         session.staff_name, MonthDay(), part.Get("PJCB"), part.Get("MC"),
         FiniteLeadingNumber(stored.Get("SL")) + FiniteLeadingNumber(stored.Get("XSL")), stored.Get("DJ"));
     result.message = parts.MakeStockDocumentsFromLines(
-        order_id, "2", line_id, "set TDWID = '2',S1='" + operator_name + "',S2 = '" + now + where, note);
+        order_id, "2", line_id, "set TDWID = '2',S1='" + operator_name + "',S2 = '" + now + where, note,
+        holds);
   } else if (action == "出库") {
     // The line table has no S6 column: the lending time is not written (an update naming S6 fails).
     result.message = parts.MakeStockDocumentsFromLines(
-        order_id, "15", line_id, "set TDWID = '4',S5='" + operator_name + where, "");
+        order_id, "15", line_id, "set TDWID = '4',S5='" + operator_name + where, "", holds);
   } else if (action == "退新") {
     result.message = parts.MakeStockDocumentsFromLines(
         order_id, "16", line_id,
-        "set TDWID = '5',ZT='退新',TYGID='" + operator_name + "',TPPID = '" + now + where, "");
+        "set TDWID = '5',ZT='退新',TYGID='" + operator_name + "',TPPID = '" + now + where, "", holds);
   } else if (action == "退旧") {
     // For this kind the line is written by the step itself; the line's ID stands for the update.
-    result.message = parts.MakeStockDocumentsFromLines(order_id, "37", line_id, line, "");
+    result.message = parts.MakeStockDocumentsFromLines(order_id, "37", line_id, line, "", holds);
   } else {
-    result.message = parts.WriteOffPartLines(order_id, LeadingInteger(line_id));
+    result.message = parts.WriteOffPartLines(order_id, LeadingInteger(line_id), holds);
   }
   return result;
 }

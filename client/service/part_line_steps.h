@@ -19,6 +19,9 @@ inline constexpr std::string_view kNoLineIdText = "没有获取到ID！";
 inline constexpr std::string_view kPartStepDeclinedText = "取消";
 inline constexpr std::string_view kAwaitingStockInText = "等待签收入库中";
 inline constexpr std::string_view kPartLineMovedText = "此配件的状态已被更改，请重新搜索后再操作！";
+// The line's work order was audited (or its audit taken back) after the step read it.
+inline constexpr std::string_view kPartOrderMovedText = "此工单的审核状态已被更改，请重新搜索后再操作！";
+inline constexpr std::string_view kAuditedLineDeleteText = "工单已审核，不能删除配件！";
 
 // The caption of a line state (TDWID "1" to "7"); "" for anything else.
 std::string PartLineStateName(std::string_view state);
@@ -42,7 +45,11 @@ struct PartLineStepResult {
 // Runs the action word of a menu link ("入库", "出库", "退新", "退旧", "核销", "删除", "备注") on the line
 // of the order; nothing for any other word. A refused right shows its message and answers no message.
 // The line's state is read again first: a link the stored state no longer offers (a menu left open while
-// another desk moved the line on) answers kPartLineMovedText and runs nothing.
+// another desk moved the line on) answers kPartLineMovedText and runs nothing. The step's batch holds
+// that state and the order's audit state as read, so a second desk past the same read is refused
+// (kPartLineMovedText, kPartOrderMovedText) and writes nothing. A deleted line takes back the stock it
+// moved, the quantity it took over from its source line and its amount in the order's totals; a line
+// of an audited order is not deleted.
 std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long long order_id,
                                                   std::string_view line_id, QWidget* owner);
 

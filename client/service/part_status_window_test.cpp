@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "client/documents/document_service.h"
+#include "client/documents/parts_status.h"
 #include "client/service/part_line_steps.h"
 #include "client/service/part_status_controller.h"
 #include "client/service/testing/service_window_test.h"
 #include "client/shell/lookup_combos.h"
+#include "client/shell/testing/desk_host.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -88,6 +91,15 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          Line(9232, 9115, 8601, "1", "", "4"),
          // 9116: a menu left open while another desk moves the line on.
          Line(9241, 9116, 8601, "1", "", "1")});
+    // 9117: two desks on one application; 9118: an audited order; 9119: a line that moved stock and took
+    // over from its source line 9272, in the order's totals.
+    for (int order : {9117, 9118, 9119}) add(Order(order));
+    add({Line(9251, 9117, 8601, "", "-3", "1"), Line(9261, 9118, 8601, "1", "", "1"),
+         Line(9271, 9119, 8602, "-2", "", "1"), Line(9272, 9119, 8602, "-2", "", "7"),
+         "update wxsj set SH = '3' where ID = 9118",
+         "update wxsj set HJJE = '100', YHHJ = '100', CJHJ = '20' where ID = 9119",
+         "update wxmx set KFID = '8701', JE = '60', TYDID = '9272', TYSL = '2' where ID = 9271",
+         "update wxmx set KFID = '8701', TYSL = '2' where ID = 9272"});
     // The purchase of 9113, whose warehouse takes the returned new part.
     add({"insert into wxsj (ID, KID, BH, NO, GDID, KFID, SH) values (9190, '2', 'PSJH', '1', '9113', '8701', '3')"});
     SeedCompanyDatabase(statements);
@@ -331,6 +343,59 @@ TEST_F(PartStatusWindowTest, RightsRemarkAndDeletion) {
   EXPECT_EQ(Of(9231, "ID"), "NULL");
   EXPECT_EQ(RowOf(9231), -1);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(PartStatusWindowTest, TwoDesksPastTheSameReadApplyForAPartOnce) {
+  OpenWindow();
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  // While this desk's confirmation is open, the other desk applies for the same part: it got past the
+  // same read of the line.
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [&other](ui::Window& window) {
+    DocumentService documents(other->data_client());
+    documents.SetOperator({other->staff_id, "别台", other->store_id});
+    PartsStatus theirs(documents, other->layouts(), [](const std::string&, const std::string&) {
+      return std::optional<std::string>(R"({"KFID":"8701","ZHID":"8401","DWID":"8301"})");
+    });
+    EXPECT_EQ(theirs.MakeStockDocumentsFromLines(9117, "2", "9251",
+                                                 "set TDWID = '2',S1='别台' where ID = '9251'", "别台申请"),
+              "");
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1公司库"), QStringLiteral("配件仓")));
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1帐户"), QStringLiteral("配件现金")));
+    SelectComboItemById(Session().data_service(), "khsj",
+                        *window.Find<QComboBox>(QStringLiteral("组合框1单位")), "8301");
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  dialogs.Message(kAnswerOk, QString::fromUtf8(kPartLineMovedText.data()));
+  RunStep(9251, "入库");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Count("wxsj where KID = '2' and GDID = '9117'"), "1") << "one purchase";
+  EXPECT_EQ(Count("wxmx where KID = '2' and GDID = '9117' and PJID = '8601'"), "1") << "one purchase line";
+  EXPECT_EQ(Of(9251, "S1"), "别台") << "the other desk's application stays";
+  EXPECT_EQ(Value("select KF as v from wxsj where ID = 9117"), "别台申请");
+  other->data_client().Disconnect();
+}
+
+TEST_F(PartStatusWindowTest, ADeletedLineTakesBackWhatItMovedAndALineOfAnAuditedOrderStays) {
+  OpenWindow();
+  const double stock = Stock(8701, 8602);
+  dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+      .Message(kAnswerOk, QString::fromUtf8(kAuditedLineDeleteText.data()));
+  RunStep(9261, "删除");
+  EXPECT_EQ(Of(9261, "ID"), "9261");
+
+  dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+      .Message(kAnswerOk, QStringLiteral("删除成功！"));
+  RunStep(9271, "删除");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Of(9271, "ID"), "NULL");
+  EXPECT_EQ(Stock(8701, 8602), stock + 2) << "the two pieces it took are back";
+  EXPECT_EQ(LeadingNumber(Of(9272, "TYSL")), 0) << "the source line is open again";
+  EXPECT_EQ(LeadingNumber(Value("select HJJE as v from wxsj where ID = 9119")), 40);
+  EXPECT_EQ(LeadingNumber(Value("select YHHJ as v from wxsj where ID = 9119")), 40);
+  EXPECT_EQ(LeadingNumber(Value("select CJHJ as v from wxsj where ID = 9119")), 20)
+      << "the customer settles it";
 }
 
 ui::Window* RecordOpenedOrder(const ModuleEntry&) {

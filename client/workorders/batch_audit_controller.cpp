@@ -6,6 +6,7 @@
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/listed_rows.h"
 #include "client/documents/table_gateway.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -75,66 +76,105 @@ Pager BatchAuditController::LoadPage(int page) {
   return data_.QueryPage(page_);
 }
 
+std::string BatchAuditController::BuildOne(const AuditCandidate& row, const AuditChoices& choices,
+                                           std::vector<std::string>& built) {
+  JsonObject key;
+  key.Parse(row.key);
+  const double id = key.GetNumber("ID");
+  if (!Above(std::fabs(id))) return Refusal(row.grid_row, " 条 获取信息ID错误！");
+  if (!IsZeroNumber(Number(row.total)) && !Above(key.GetNumber("DWID"))) {
+    return Refusal(row.grid_row, " 条 有客户结算金额 ，但客户结算信息不存在！");
+  }
+  // The window's choice replaces the order's own only when one is chosen: an empty choice never
+  // wipes an account or manufacturer the order already has.
+  double account = key.GetNumber("ZHID");
+  if (!Above(account) && choices.account <= 0) return Refusal(row.grid_row, " 条 没有结算的 [帐户] 信息！");
+  if (choices.account > 0 && (choices.replace_all || !Above(account))) account = double(choices.account);
+  double manufacturer = key.GetNumber("JSDWID");
+  if (!Above(manufacturer) && choices.manufacturer <= 0) {
+    return Refusal(row.grid_row, " 条 没有结算的 [厂家] 信息！");
+  }
+  if (choices.manufacturer > 0 && (choices.replace_all || !Above(manufacturer))) {
+    manufacturer = double(choices.manufacturer);
+  }
+  if (Above(Number(row.unit_paid) - Number(row.unit_total))) {
+    return Refusal(row.grid_row, " 条 厂家结算费用中 [结算金额] 不能大于 [合计金额]！");
+  }
+  if (Above(Number(row.paid) + Number(row.discount) - Number(row.total))) {
+    return Refusal(row.grid_row, " 条 用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！");
+  }
+
+  AuditArguments audit;
+  audit.document_id = IdText(id);
+  audit.kind = "1";
+  audit.partner = IdText(key.GetNumber("DWID"));
+  audit.employee = IdText(key.GetNumber("YGID"));
+  audit.account = IdText(account);
+  audit.warehouse = IdText(key.GetNumber("KFID"));
+  audit.total = row.total;
+  audit.paid = row.paid;
+  audit.discount = row.discount;
+  audit.options = options_;
+  audit.settling_unit = IdText(manufacturer);
+  audit.unit_paid = row.unit_paid;
+  audit.unit_total = row.unit_total;
+  AuditDocument(documents_, audit, &built);
+  built.push_back("update wxsj set JSDWID = '" + IdText(manufacturer) + "',ZHID = '" + IdText(account) + "'" +
+                  status_part_ + " where ID = '" + IdText(id) + "'");
+  return {};
+}
+
 std::string BatchAuditController::BuildApproval(const std::vector<AuditCandidate>& ticked,
                                                 const AuditChoices& choices,
                                                 std::vector<std::string>& statements) {
   std::vector<std::string> built;
   for (const AuditCandidate& row : ticked) {
-    JsonObject key;
-    key.Parse(row.key);
-    const double id = key.GetNumber("ID");
-    if (!Above(std::fabs(id))) return Refusal(row.grid_row, " 条 获取信息ID错误！");
-    if (!IsZeroNumber(Number(row.total)) && !Above(key.GetNumber("DWID"))) {
-      return Refusal(row.grid_row, " 条 有客户结算金额 ，但客户结算信息不存在！");
-    }
-    // The window's choice replaces the order's own only when one is chosen: an empty choice never
-    // wipes an account or manufacturer the order already has.
-    double account = key.GetNumber("ZHID");
-    if (!Above(account) && choices.account <= 0) return Refusal(row.grid_row, " 条 没有结算的 [帐户] 信息！");
-    if (choices.account > 0 && (choices.replace_all || !Above(account))) account = double(choices.account);
-    double manufacturer = key.GetNumber("JSDWID");
-    if (!Above(manufacturer) && choices.manufacturer <= 0) {
-      return Refusal(row.grid_row, " 条 没有结算的 [厂家] 信息！");
-    }
-    if (choices.manufacturer > 0 && (choices.replace_all || !Above(manufacturer))) {
-      manufacturer = double(choices.manufacturer);
-    }
-    if (Above(Number(row.unit_paid) - Number(row.unit_total))) {
-      return Refusal(row.grid_row, " 条 厂家结算费用中 [结算金额] 不能大于 [合计金额]！");
-    }
-    if (Above(Number(row.paid) + Number(row.discount) - Number(row.total))) {
-      return Refusal(row.grid_row, " 条 用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！");
-    }
-
-    AuditArguments audit;
-    audit.document_id = IdText(id);
-    audit.kind = "1";
-    audit.partner = IdText(key.GetNumber("DWID"));
-    audit.employee = IdText(key.GetNumber("YGID"));
-    audit.account = IdText(account);
-    audit.warehouse = IdText(key.GetNumber("KFID"));
-    audit.total = row.total;
-    audit.paid = row.paid;
-    audit.discount = row.discount;
-    audit.options = options_;
-    audit.settling_unit = IdText(manufacturer);
-    audit.unit_paid = row.unit_paid;
-    audit.unit_total = row.unit_total;
-    AuditDocument(documents_, audit, &built);
-    built.push_back("update wxsj set JSDWID = '" + IdText(manufacturer) + "',ZHID = '" + IdText(account) +
-                    "'" + status_part_ + " where ID = '" + IdText(id) + "'");
+    if (std::string refusal = BuildOne(row, choices, built); !refusal.empty()) return refusal;
   }
   statements.insert(statements.end(), built.begin(), built.end());
   return {};
 }
 
-std::string BatchAuditController::Approve(const std::vector<AuditCandidate>& ticked,
-                                          const AuditChoices& choices) {
-  std::vector<std::string> statements;
-  if (std::string refusal = BuildApproval(ticked, choices, statements); !refusal.empty()) return refusal;
-  if (statements.empty()) return std::string(kNothingToAuditText);
-  data_.ExecuteBatch(statements);
-  return data_.GetLastError();
+BatchAuditController::Outcome BatchAuditController::Approve(const std::vector<AuditCandidate>& ticked,
+                                                            const AuditChoices& choices) {
+  Outcome outcome;
+  std::vector<ListedRow> rows;
+  for (const AuditCandidate& candidate : ticked) {
+    ListedRow row;
+    if (std::string refusal = BuildOne(candidate, choices, row.statements); !refusal.empty()) {
+      outcome.error = std::move(refusal);
+      return outcome;
+    }
+    JsonObject key;
+    key.Parse(candidate.key);
+    const long long id = static_cast<long long>(key.GetNumber("ID"));
+    row.name = Trim(candidate.number).empty() ? std::to_string(id) : candidate.number;
+    // The amounts it posts and the key it settles by are the ones the list showed; an auditor
+    // means another desk audited it meanwhile, and posting it again would post it twice.
+    row.table = "wxsj";
+    row.id = id;
+    row.shown = {{"SHYG", ""},
+                 {"CJHJ", candidate.unit_total},
+                 {"BCJS", candidate.unit_paid},
+                 {"YHHJ", candidate.total},
+                 {"YHJS", candidate.paid},
+                 {"YHJE", candidate.discount}};
+    for (const char* member : kKeyMembers) {
+      if (std::string_view(member) != "ID") row.shown.push_back({member, key.GetValue(member)});
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rows.empty()) {
+    outcome.error = std::string(kNothingToAuditText);
+    return outcome;
+  }
+  QueryRunner runner(documents_.client());
+  const ListedOutcome sent = SendListedTogether(runner, rows);
+  outcome.error = sent.error;
+  if (!outcome.error.empty()) return outcome;
+  for (std::size_t index : sent.done) outcome.audited_rows.push_back(ticked[index].grid_row);
+  outcome.left_out = LeftOutText(kAuditLeftOutText, rows, sent.left_out);
+  return outcome;
 }
 
 }  // namespace vz

@@ -187,16 +187,23 @@ void BatchAuditWindow::Approve() {
   for (int row = 1; row < grid_->RowCount(); ++row) {
     if (!grid_->IsChecked(row, 0)) continue;
     ticked.push_back({row, S(grid_->Text(row, kKeyColumn)), S(grid_->Text(row, 5)), S(grid_->Text(row, 6)),
-                      S(grid_->Text(row, 7)), S(grid_->Text(row, 8)), S(grid_->Text(row, 9))});
+                      S(grid_->Text(row, 7)), S(grid_->Text(row, 8)), S(grid_->Text(row, 9)),
+                      S(grid_->Text(row, 1))});
   }
   const AuditChoices choices{
       manufacturer_->currentIndex() < 0 ? 0 : manufacturer_->currentData().toLongLong(),
       account_->currentIndex() < 0 ? 0 : account_->currentData().toLongLong(), replace_all_->isChecked()};
-  if (const std::string message = controller_.Approve(ticked, choices); !message.empty()) {
-    ui::MessageBox(Q(message));
+  const BatchAuditController::Outcome outcome = controller_.Approve(ticked, choices);
+  if (!outcome.error.empty()) {
+    ui::MessageBox(Q(outcome.error));
     return;
   }
-  for (auto it = ticked.rbegin(); it != ticked.rend(); ++it) grid_->RemoveRow(it->grid_row);
+  // An order left out stays listed, unticked: the list shows it as it was read until it is searched
+  // again.
+  for (const AuditCandidate& row : ticked) grid_->SetChecked(row.grid_row, 0, false);
+  for (auto it = outcome.audited_rows.rbegin(); it != outcome.audited_rows.rend(); ++it)
+    grid_->RemoveRow(*it);
+  if (!outcome.left_out.empty()) ui::MessageBox(Q(outcome.left_out));
   if (ui::MessageBox(Q(kAuditContinueText), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes) Close();
 }
 

@@ -12,6 +12,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
@@ -254,6 +255,56 @@ TEST_F(BatchAuditWindowTest, AnApprovalAuditsAndSettlesEveryTickedOrderAndAsksTo
   EXPECT_TRUE(window->IsFinished()) << "No closes the window";
   EXPECT_EQ(Value("select concat(SH, '|', JSDWID, '|', ZHID) from wxsj where ID=1106"), "3|2002|3002")
       << "ticked, the window's choices replace the order's own";
+}
+
+TEST_F(BatchAuditWindowTest, AnOrderAuditedAtAnotherDeskAfterTheListWasReadIsLeftOutAndPostedOnce) {
+  // The customer leaves 10 owing, so the audit moves the customer's balance.
+  ASSERT_TRUE(Sql("update khsj set YE = 0 where ID = 2101"));
+  ASSERT_TRUE(Sql("update wxsj set YHJS = '30' where ID = 1101"));
+  BatchAuditWindow* window = Open();
+  ui::Grid& grid = GridOf(*window);
+  ASSERT_EQ(Numbers(*window).front(), "WX1101");
+  grid.SetChecked(1, 0, true);
+  grid.SetChecked(2, 0, true);
+
+  // Another desk, logged in on the same company, audits WX1101 while this list shows it.
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  // Money lines of earlier tests' audits of the same ID stay in the database; count from here.
+  const long long lines_before = LeadingInteger(Value("select count(*) from sfkmx where DJID = '1101'"));
+  DocumentService their_documents(other->data_client());
+  their_documents.SetOperator({other->staff_id, "别台", other->store_id});
+  TableGateway their_gateway(other->data_client());
+  BatchAuditController theirs(other->data_service(), their_documents, their_gateway, other->layouts());
+  ASSERT_EQ(theirs.Prepare(), "");
+  AuditCandidate first{
+      1,     AuditRowKey(other->data_service().SelectRow("select * from wxsj where ID = 1101")),
+      "100", "100",
+      "50",  "30",
+      "10",  "WX1101"};
+  const BatchAuditController::Outcome their_audit = theirs.Approve({first}, {});
+  ASSERT_EQ(their_audit.error, "");
+  ASSERT_EQ(their_audit.audited_rows, std::vector<int>{1});
+  const std::string balance = Value("select YE from khsj where ID = 2101");
+  const std::string money_lines = Value("select count(*) from sfkmx where DJID = '1101'");
+  const std::string postings = Value("select count(*) from djfygl where DJID = '1101'");
+  ASSERT_EQ(LeadingInteger(money_lines), lines_before + 2) << "the other desk's audit posts two money lines";
+  ASSERT_EQ(LeadingNumber(balance), 10);
+
+  dialogs.Message(ui::kAnswerOk, Q("以下单据已被他人审核或更改，未审核：WX1101"));
+  dialogs.Message(ui::kAnswerYes, Q("审核已完成，是否继续审核工作？"));
+  ASSERT_TRUE(ui::Click(window, Q("超级按钮1确定")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select YE from khsj where ID = 2101"), balance) << "the customer's balance moved once";
+  EXPECT_EQ(Value("select count(*) from sfkmx where DJID = '1101'"), money_lines) << "no second money lines";
+  EXPECT_EQ(Value("select count(*) from djfygl where DJID = '1101'"), postings) << "no second postings";
+  EXPECT_EQ(Value("select SHYG from wxsj where ID = 1101"), "别台") << "the other desk's audit stays";
+  EXPECT_EQ(Value("select concat(SH, '|', SHYG) from wxsj where ID = 1102"), "3|" + session_->staff_name)
+      << "the order still as listed is audited";
+  EXPECT_EQ(Numbers(*window), (std::vector<std::string>{"WX1101", "WX1103", "WX1104", "WX1106"}));
+  EXPECT_FALSE(grid.IsChecked(1, 0)) << "the order left out stays listed, unticked";
+  other->data_client().Disconnect();
 }
 
 // The detail window whatever the module table makes of its entry, told apart by its name.

@@ -1,8 +1,10 @@
 #include "client/workorders/batch_operations_controller.h"
 
 #include "client/data/data_service.h"
+#include "client/documents/listed_rows.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/shell/date_texts.h"
+#include "client/shell/desk_session.h"
 #include "client/shell/operation_log.h"
 #include "common/text.h"
 
@@ -63,7 +65,13 @@ Pager BatchOperationsController::Search(const BatchOrderFilter& filter, int page
 
 Pager BatchOperationsController::LoadPage(int page) {
   page_.SetPage(page);
-  return data_.QueryPage(page_);
+  Pager found = data_.QueryPage(page_);
+  const RowSet rows = found.GetRows();
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    listed_[LeadingInteger(row.Get("ID"))] = row;
+  }
+  return found;
 }
 
 bool BatchOperationsController::DispatchDateIsFixed() {
@@ -71,11 +79,43 @@ bool BatchOperationsController::DispatchDateIsFixed() {
   return data_.LookupValue("sysinfo", "SZ", condition) == "真";
 }
 
-std::string BatchOperationsController::Dispatch(const std::vector<std::string>& order_ids,
-                                                const DispatchTechnician& technician,
-                                                std::string_view typed_date) {
-  data_.ExecuteBatch(DispatchStatements(order_ids, technician, typed_date, DispatchRowDate(typed_date)));
-  return data_.GetLastError();
+DispatchOutcome BatchOperationsController::Dispatch(const std::vector<std::string>& order_ids,
+                                                    const DispatchTechnician& technician,
+                                                    std::string_view typed_date) {
+  const std::string row_date = DispatchRowDate(typed_date);
+  std::vector<ListedRow> rows;
+  for (const std::string& order : order_ids) {
+    const long long id = LeadingInteger(order);
+    const auto found = listed_.find(id);
+    const Row listed = found == listed_.end() ? Row() : found->second;
+    ListedRow row;
+    row.name = Trim(listed.Get("BH")).empty() ? std::to_string(id) : listed.Get("BH");
+    row.table = "wxsj";
+    row.id = id;
+    // An order this list never read is held only as existing.
+    if (found != listed_.end()) {
+      row.shown = {{"HHZT", listed.Get("HHZT")},
+                   {"WGRQ", listed.Get("WGRQ")},
+                   {"SHYG", listed.Get("SHYG")},
+                   {"WXYID", listed.Get("WXYID")}};
+    }
+    row.statements = DispatchStatements({order}, technician, typed_date, row_date);
+    rows.push_back(std::move(row));
+  }
+  DispatchOutcome outcome;
+  QueryRunner runner(Session().data_client());
+  const ListedOutcome sent = SendListedTogether(runner, rows);
+  outcome.error = sent.error;
+  if (!outcome.error.empty()) return outcome;
+  outcome.dispatched = static_cast<int>(sent.done.size());
+  // The list shows these orders as this dispatch left them, so a second dispatch of them holds that.
+  for (std::size_t index : sent.done) {
+    Row& listed = listed_[LeadingInteger(order_ids[index])];
+    listed.Set("HHZT", "在修");
+    listed.Set("WXYID", technician.id + " ");
+  }
+  outcome.left_out = LeftOutText(kDispatchLeftOutText, rows, sent.left_out);
+  return outcome;
 }
 
 DeleteOutcome BatchOperationsController::DeleteOrder(std::string_view order_id, std::string& message) {
@@ -91,12 +131,25 @@ DeleteOutcome BatchOperationsController::DeleteOrder(std::string_view order_id, 
   }
   std::string by_id = "ID='" + id + "'";
   const std::string number = data_.LookupValue("wxsj", "BH", by_id);
-  std::vector<std::string> statements = DocumentDependentStatements(id);
+  // The checks above are read before the batch; the batch holds them, so an order that got part lines
+  // or an audit from another desk since is left out.
+  ListedRow row;
+  row.name = Trim(number).empty() ? id : number;
+  row.table = "wxsj";
+  row.id = LeadingInteger(id);
+  row.shown = {{"SHYG", ""}, {"KID", "1"}};
+  row.refusals = {"select 1 from wxmx where GDID='" + id + "' or DJID='" + id + "'"};
+  row.statements = DocumentDependentStatements(id);
   for (const char* start :
        {"delete from wxsj where ID ='", "delete from wxyg where DJID ='", "delete from wxfwxm where DJID ='"})
-    statements.push_back(start + id + "'");
-  data_.ExecuteBatch(statements);
-  message = data_.GetLastError();
+    row.statements.push_back(start + id + "'");
+  QueryRunner runner(Session().data_client());
+  const ListedOutcome sent = SendListedEach(runner, {row});
+  if (!sent.left_out.empty()) {
+    message = row.name;
+    return DeleteOutcome::kLeftOut;
+  }
+  message = sent.error;
   if (!message.empty()) return DeleteOutcome::kFailed;
   // The deletion stands whether or not its log row could be written.
   (void)WriteOperationLog("批量删除单据：单号{" + number + "}", id);

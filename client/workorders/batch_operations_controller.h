@@ -3,12 +3,14 @@
 // the deletion of ticked orders that have no part lines and are not audited.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/data/page_state.h"
 #include "common/pager.h"
+#include "common/row.h"
 
 namespace vz {
 
@@ -21,6 +23,10 @@ inline constexpr std::string_view kChooseOrdersText = "请选择工单信息！"
 inline constexpr std::string_view kDeleteOrdersQuestionText =
     "是否确认删除数据？\r\n\r\n有配件信息或已审核单据将不能删除！";
 inline constexpr std::string_view kDeleteOrdersRight = "913103";
+// Lead the numbers of the ticked orders another desk changed after the list was read.
+inline constexpr std::string_view kDispatchLeftOutText = "以下单据已被他人更改（派工、完工或审核），未派工：";
+inline constexpr std::string_view kBatchDeleteLeftOutText =
+    "以下单据已被他人更改（已有配件信息或已审核），未删除：";
 // The company setting that keeps dates typed into order forms from being changed by hand.
 inline constexpr std::string_view kFixedDateSetting = "9997_05";
 
@@ -52,7 +58,16 @@ std::string DispatchRowDate(std::string_view typed_date);
 enum class DeleteOutcome {
   kDeleted,
   kSkipped,  // it has part lines, is audited or is no work order
+  kLeftOut,  // it got part lines or an audit from another desk while its delete was on the way
   kFailed,   // the server refused; the message says why
+};
+
+// What a dispatch did: `error` the server's error (nothing dispatched); else how many orders were
+// dispatched and the message naming the orders left out ("" when none was).
+struct DispatchOutcome {
+  std::string error;
+  int dispatched = 0;
+  std::string left_out;
 };
 
 class BatchOperationsController {
@@ -64,16 +79,19 @@ class BatchOperationsController {
   Pager LoadPage(int page);
   // True when the setting 9997_05 is "真": the dispatch date then takes no typed keys.
   bool DispatchDateIsFixed();
-  // Sends the dispatch of the orders as one batch: "" or the server's error.
-  std::string Dispatch(const std::vector<std::string>& order_ids, const DispatchTechnician& technician,
-                       std::string_view typed_date);
+  // Sends the dispatch of the orders as one batch. Each listed order is dispatched only while its state,
+  // finish date, auditor and technicians are still the ones listed: another desk's dispatch, completion or
+  // audit stays, and that order is left out.
+  DispatchOutcome Dispatch(const std::vector<std::string>& order_ids, const DispatchTechnician& technician,
+                           std::string_view typed_date);
   // Deletes one order with its technician and service-item rows in one batch and logs it; the message
-  // is the server's error of a failed deletion.
+  // is the server's error of a failed deletion, or the order's number when it was left out.
   DeleteOutcome DeleteOrder(std::string_view order_id, std::string& message);
 
  private:
   DataService& data_;
   PageState page_;
+  std::map<long long, Row> listed_;  // the rows of the pages shown, by ID
 };
 
 }  // namespace vz

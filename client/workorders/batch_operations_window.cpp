@@ -180,8 +180,8 @@ void BatchOperationsWindow::OnCreate() {
   for (QComboBox* combo : {source_, document_type_, service_type_}) combo->setCurrentIndex(-1);
 
   delete_action_->setEnabled(CheckPermission(kDeleteOrdersRight));
-  const long long remembered = LeadingInteger(
-      IniFile(Session().sys_ini_path().string()).Read(kBatchPrintSection, kBatchPrintKey));
+  const long long remembered =
+      LeadingInteger(IniFile(Session().sys_ini_path().string()).Read(kBatchPrintSection, kBatchPrintKey));
   std::string print_kinds = "KID = '1'";
   FillComboFromTable(data_, "dylb", *print_templates_, "MC", print_kinds, remembered);
   SetDispatchDateNow();
@@ -290,13 +290,14 @@ void BatchOperationsWindow::Dispatch() {
   }
   const DispatchTechnician chosen{std::to_string(technician_->currentData().toLongLong()),
                                   S(technician_->currentText())};
-  const std::string error = controller_.Dispatch(ids, chosen, S(dispatch_date_->text()));
-  if (!error.empty()) {
-    ui::MessageBox(Q(error));
+  const DispatchOutcome outcome = controller_.Dispatch(ids, chosen, S(dispatch_date_->text()));
+  if (!outcome.error.empty()) {
+    ui::MessageBox(Q(outcome.error));
     return;
   }
   technician_->setCurrentIndex(-1);
-  ui::MessageBox(QStringLiteral("总计派工：%1 条").arg(ids.size()));
+  if (!outcome.left_out.empty()) ui::MessageBox(Q(outcome.left_out));
+  ui::MessageBox(QStringLiteral("总计派工：%1 条").arg(outcome.dispatched));
 }
 
 void BatchOperationsWindow::DeleteOrders() {
@@ -305,6 +306,7 @@ void BatchOperationsWindow::DeleteOrders() {
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // Every ticked row is examined, also after rows before it have left the grid.
+  std::string left_out;
   for (int row = 1; row < grid_->RowCount();) {
     if (!grid_->IsChecked(row, 0)) {
       ++row;
@@ -317,9 +319,11 @@ void BatchOperationsWindow::DeleteOrders() {
       continue;
     }
     if (outcome == DeleteOutcome::kFailed) ui::MessageBox(Q(message));
+    if (outcome == DeleteOutcome::kLeftOut) left_out += (left_out.empty() ? "" : "，") + message;
     ++row;
   }
   QApplication::restoreOverrideCursor();
+  if (!left_out.empty()) ui::MessageBox(Q(std::string(kBatchDeleteLeftOutText) + left_out));
 }
 
 void BatchOperationsWindow::PrintPreview() {
@@ -352,7 +356,8 @@ void BatchOperationsWindow::ShowPrintMenu() {
 
 void BatchOperationsWindow::DesignTemplate() {
   if (!CheckPermission(kBatchPrintRight)) return;
-  const long long template_id = print_templates_->currentIndex() < 0 ? 0 : print_templates_->currentData().toLongLong();
+  const long long template_id =
+      print_templates_->currentIndex() < 0 ? 0 : print_templates_->currentData().toLongLong();
   if (template_id <= 0) return;
   SetWindowParam(kPrintTemplateIdParam, std::to_string(template_id));
   (void)OpenMenuWindow(kPrintTemplateDesignerEntry);
@@ -362,7 +367,8 @@ void BatchOperationsWindow::RememberTemplate() {
   if (print_templates_->currentIndex() < 0) return;
   // A habit: a sys.ini that cannot be written costs only the choice for next time.
   (void)IniFile(Session().sys_ini_path().string())
-      .Write(kBatchPrintSection, kBatchPrintKey, std::to_string(print_templates_->currentData().toLongLong()));
+      .Write(kBatchPrintSection, kBatchPrintKey,
+             std::to_string(print_templates_->currentData().toLongLong()));
 }
 
 }  // namespace vz

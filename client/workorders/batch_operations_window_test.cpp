@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "client/documents/document_service.h"
 #include "client/shell/testing/desk_host.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -235,6 +236,37 @@ TEST_F(BatchOperationsWindowTest, DeleteRemovesOpenOrdersWithTheirRowsAndSkipsTh
   EXPECT_TRUE(Column("select ID from wxfwxm where DJID in ('1001', '1002')").empty());
   EXPECT_EQ(Column("select concat(SZ, '|', DJID) from czjl order by ID"),
             (std::vector<std::string>{"批量删除单据：单号{WX1001}|1001", "批量删除单据：单号{WX1002}|1002"}));
+  EXPECT_TRUE(window->Close());
+}
+
+TEST_F(BatchOperationsWindowTest,
+       AnOrderCompletedAtAnotherDeskAfterTheListWasReadKeepsItsStateAndTechnicians) {
+  BatchOperationsWindow* window = Open();
+  Tick(*window, "WX1001");
+  Tick(*window, "WX1002");
+  ASSERT_TRUE(ui::Choose(window, Q("组合框_维修员"), Q("李四")));
+  // Another desk, logged in on the same company, completes WX1001 while this list shows it waiting.
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  DocumentService theirs(other->data_client());
+  ASSERT_EQ(theirs.UpdateHeadFields("HHZT='已完工',WGRQ='2024-05-02 10:00' where ID='1001'"), "");
+
+  dialogs.Message(ui::kAnswerYes, Q("被选择项目进行派工操作，是否继续？"));
+  dialogs.Message(ui::kAnswerOk, Q("以下单据已被他人更改（派工、完工或审核），未派工：WX1001"));
+  dialogs.Message(ui::kAnswerOk, Q("总计派工：1 条"));
+  ASSERT_TRUE(ui::Click(window, Q("按钮_派工")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Column("select concat(HHZT, '|', WGRQ) from wxsj where ID=1001"),
+            std::vector<std::string>{"已完工|2024-05-02 10:00"})
+      << "the other desk's completion stays";
+  EXPECT_EQ(Column("select YGID from wxyg where DJID='1001' order by YGID"),
+            (std::vector<std::string>{"5", "902"}))
+      << "its technicians keep their rows";
+  EXPECT_EQ(Column("select concat(HHZT, '|', WXYID) from wxsj where ID=1002"),
+            std::vector<std::string>{"在修|901 "});
+  EXPECT_EQ(Column("select YGID from wxyg where DJID='1002'"), std::vector<std::string>{"901"});
+  other->data_client().Disconnect();
   EXPECT_TRUE(window->Close());
 }
 

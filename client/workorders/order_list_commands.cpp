@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
@@ -74,9 +75,10 @@ std::string DeletableOrdersQuery(const std::vector<std::string>& ids) {
   for (const std::string& id : ids) condition += " or wxsj.ID = '" + EscapeSqlText(id) + "'";
   if (condition.empty()) return {};
   condition = " and (" + condition.substr(3) + ")";
-  return " SELECT wxsj.bh as BH,wxsj.id as ID FROM ((wxsj LEFT JOIN wxmx ON wxsj.id = wxmx.djid) LEFT JOIN "
-         "wxfwxm ON wxsj.id = wxfwxm.djid) WHERE wxmx.djid IS NULL AND wxfwxm.djid IS NULL AND wxsj.SH "
-         "<>'3'" +
+  // SH too: the delete holds the audit state the question counted.
+  return " SELECT wxsj.bh as BH,wxsj.id as ID,wxsj.SH as SH FROM ((wxsj LEFT JOIN wxmx ON wxsj.id = "
+         "wxmx.djid) LEFT JOIN wxfwxm ON wxsj.id = wxfwxm.djid) WHERE wxmx.djid IS NULL AND wxfwxm.djid IS "
+         "NULL AND wxsj.SH <>'3'" +
          condition;
 }
 
@@ -87,6 +89,20 @@ std::vector<std::string> OrderDeleteStatements(std::string_view id) {
   statements.push_back("delete from wxsj where ID ='" + number + "'");
   statements.push_back("delete from wxyg where DJID ='" + number + "'");
   return statements;
+}
+
+ListedRow DeletableOrderRow(const Row& listed) {
+  ListedRow row;
+  const std::string id = OrderIdText(listed.Get("ID"));
+  if (id.empty()) return row;
+  row.name = Trim(listed.Get("BH")).empty() ? id : listed.Get("BH");
+  row.table = "wxsj";
+  row.id = LeadingInteger(id);
+  row.shown = {{"SH", listed.Get("SH")}};
+  row.refusals = {"select 1 from wxmx where DJID = '" + id + "'",
+                  "select 1 from wxfwxm where DJID = '" + id + "'"};
+  row.statements = OrderDeleteStatements(id);
+  return row;
 }
 
 // ---- wiring
@@ -255,18 +271,21 @@ void OrderListController::DeleteSelectedOrders() {
   const RowSet deletable = Session().data_service().SelectRows(DeletableOrdersQuery(ids));
   const QString question = Q(DeleteQuestion(static_cast<int>(ids.size()), deletable.GetCount()));
   if (ui::MessageBox(question, ui::kButtonsYesNo, QString(), controls_.list_window) != ui::kAnswerYes) return;
-  DocumentService documents(Session().data_client());
+  // Each order in a batch of its own that holds what the question counted: one that got lines, service
+  // items or an audit while the question was open is left out.
+  std::vector<ListedRow> rows;
+  std::vector<Row> orders;
   for (int i = 1; i <= deletable.GetCount(); ++i) {
-    const Row order = deletable.GetItem(i);
+    ListedRow row = DeletableOrderRow(deletable.GetItem(i));
+    if (row.statements.empty()) continue;
+    rows.push_back(std::move(row));
+    orders.push_back(deletable.GetItem(i));
+  }
+  QueryRunner runner(Session().data_client());
+  const ListedOutcome outcome = SendListedEach(runner, rows);
+  for (std::size_t index : outcome.done) {
+    const Row& order = orders[index];
     const std::string id = OrderIdText(order.Get("ID"));
-    SaveBatch batch;
-    batch.Append(OrderDeleteStatements(id));
-    // The head and its technician rows go together, or neither does.
-    const SaveBatchResult result = documents.SendBatch(batch);
-    if (!result.ok()) {
-      ui::MessageBox(Q(result.error), ui::kButtonsOk, QString(), controls_.list_window);
-      break;
-    }
     (void)WriteOperationLog("删除单据：单号{" + order.Get("BH") + "}", id);
     for (int row = std::min(last, grid.RowCount() - 1); row >= first; --row) {
       if (OrderIdText(grid.Text(row, grid.ColumnCount() - 1).toStdString()) == id) {
@@ -274,6 +293,12 @@ void OrderListController::DeleteSelectedOrders() {
         break;
       }
     }
+  }
+  if (!outcome.error.empty())
+    ui::MessageBox(Q(outcome.error), ui::kButtonsOk, QString(), controls_.list_window);
+  if (const std::string left_out = LeftOutText(kDeleteLeftOutText, rows, outcome.left_out);
+      !left_out.empty()) {
+    ui::MessageBox(Q(left_out), ui::kButtonsOk, QString(), controls_.list_window);
   }
   grid.SetCurrentCell(0, 0);
 }

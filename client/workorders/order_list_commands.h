@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/listed_rows.h"
 #include "client/service/complaint_params.h"  // kComplaintOrderParam
 #include "client/service/follow_up_visit_controller.h"
 #include "client/shell/service_order_params.h"
+#include "common/row.h"
 
 namespace vz {
 
@@ -26,5 +28,12 @@ std::string DeletableOrdersQuery(const std::vector<std::string>& ids);
 // The statements of one batch that delete an order with its technician rows and the records that go
 // with it, refused while a record that keeps it exists; none for a text that names no order.
 std::vector<std::string> OrderDeleteStatements(std::string_view id);
+// Leads the numbers of the orders that another desk changed while the question was open.
+inline constexpr std::string_view kDeleteLeftOutText =
+    "以下单据在确认删除期间已被他人更改（已有配件信息或服务项目，或已审核），未删除：";
+// The delete of an order as DeletableOrdersQuery listed it (BH, ID, SH): its batch deletes it only while
+// it still has no part lines and no service items and its audit state is the one listed. No
+// statements for a row that names no order.
+ListedRow DeletableOrderRow(const Row& listed);
 
 }  // namespace vz

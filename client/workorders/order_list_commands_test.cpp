@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "client/data/data_service.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
@@ -383,6 +384,41 @@ TEST_F(OrderListCommandsTest, AFailedDeleteStopsWithTheServersTextAndKeepsTheTec
   EXPECT_EQ(Value("select count(*) as V from czjl where DJID = '2106'"), "0");
   EXPECT_EQ(Listed(*repair), std::vector<std::string>{"2106"});
   EXPECT_TRUE(Sql("drop trigger wxsj_kept"));
+}
+
+TEST_F(OrderListCommandsTest, AnOrderThatGotALineWhileTheQuestionWasOpenIsNotDeleted) {
+  ASSERT_TRUE(Sql("delete from wxsj where ID in (2191, 2192)"));
+  ASSERT_TRUE(Sql("delete from wxmx where DJID in ('2191', '2192')"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, ZH, SH) values (2191, '1', 'WX2191', '0', '1'), "
+          "(2192, '1', 'WX2192', '0', '1')"));
+  ASSERT_TRUE(Sql("insert into wxyg (DJID, YGID) values ('2191', '1')"));
+  ServiceOrderListWindow* repair = Open("2111");
+  ASSERT_NE(repair, nullptr);
+  ShowOrders(*repair, {"2191", "2192"});
+  SelectRows(Orders(*repair), 1, 2);
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  // While the question is open, another desk stores a part line on WX2191 (stock taken with it).
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("是否确认删除 2条 数据？"), [&other] {
+    other->data_service().ExecuteBatch({"insert into wxmx (DJID, PJID, SL) values ('2191', '1', '-1')"});
+    EXPECT_EQ(other->data_service().GetLastError(), "");
+  });
+  dialogs.Message(
+      ui::kAnswerOk,
+      QStringLiteral(
+          "以下单据在确认删除期间已被他人更改（已有配件信息或服务项目，或已审核），未删除：WX2191"));
+  repair->Controller().DeleteSelectedOrders();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2191"), "1")
+      << "no line left under a missing order";
+  EXPECT_EQ(Value("select count(*) as V from wxmx where DJID = '2191'"), "1");
+  EXPECT_EQ(Value("select count(*) as V from wxyg where DJID = '2191'"), "1");
+  EXPECT_EQ(Value("select count(*) as V from czjl where DJID = '2191'"), "0");
+  EXPECT_EQ(Value("select count(*) as V from wxsj where ID = 2192"), "0") << "the order still as asked goes";
+  EXPECT_EQ(Listed(*repair), std::vector<std::string>{"2191"});
+  other->data_client().Disconnect();
 }
 
 TEST_F(OrderListCommandsTest, ConvertingMovesTheOrderToTheInstallationListAndBack) {

@@ -523,7 +523,7 @@ TEST_F(WorkOrderSaveWindowTest, ATabLeftOpenDuringBatchDispatchReloadsWhenItCome
   ASSERT_EQ(head.GetFieldValue(head.FindField("HHZT")), "待修");
   window->hide();  // the batch operations tab comes to the front
   BatchOperationsController batch(session_->data_service());
-  ASSERT_EQ(batch.Dispatch({"1701"}, {"901", "李四"}, "2024-05-01 08:00"), "");
+  ASSERT_EQ(batch.Dispatch({"1701"}, {"901", "李四"}, "2024-05-01 08:00").error, "");
   window->show();  // and the editor's tab again
   EXPECT_EQ(head.GetFieldValue(head.FindField("HHZT")), "在修");
 

@@ -113,6 +113,20 @@ inline std::unique_ptr<DeskSession> MakeSession(const DeskFolder& folder, const 
   return session;
 }
 
+// A second desk on the same company: its own program folder and session, connected and logged in as
+// the administrator; null (with the failure reported) when the login failed. The folder must outlive
+// the session.
+inline std::unique_ptr<DeskSession> LogInSecondDesk(const DeskFolder& folder, const DeskHost& host) {
+  folder.NameHost(host.port());
+  auto session = MakeSession(folder, host);
+  LoginController login(*session);
+  if (!login.Connect() || !login.LogIn("000", "946").logged_in) {
+    ADD_FAILURE() << "the second desk did not log in: " << session->data_client().GetLastError();
+    return nullptr;
+  }
+  return session;
+}
+
 // The shape the shell's suites share: one host serving a fresh company database for the suite, and a
 // fresh desk folder and session for every test. Base is ::testing::Test or the window fixture.
 template <typename Base>

@@ -130,6 +130,16 @@ ScriptedDialogs& ScriptedDialogs::Message(int button, const QString& expected_te
   });
 }
 
+ScriptedDialogs& ScriptedDialogs::Message(int button, const QString& expected_text,
+                                          std::function<void()> meanwhile) {
+  return Push(DialogKind::Message, expected_text, [button, meanwhile](const DialogRequest&) {
+    if (meanwhile) meanwhile();
+    DialogAnswer answer;
+    answer.button = button;
+    return answer;
+  });
+}
+
 ScriptedDialogs& ScriptedDialogs::Input(std::optional<QString> text, const QString& expected_prompt) {
   return Push(DialogKind::Input, expected_prompt, [text](const DialogRequest&) {
     DialogAnswer answer;

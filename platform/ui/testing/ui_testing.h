@@ -53,6 +53,9 @@ class ScriptedDialogs : public DialogHost {
   // The next message box is answered with button (kAnswer...); with expected_text, its text must
   // contain it.
   ScriptedDialogs& Message(int button, const QString& expected_text = QString());
+  // The same, and `meanwhile` runs while the box is open, before it is answered: what another desk
+  // does while the operator reads a question.
+  ScriptedDialogs& Message(int button, const QString& expected_text, std::function<void()> meanwhile);
   // The next input box is answered with text; std::nullopt cancels it.
   ScriptedDialogs& Input(std::optional<QString> text, const QString& expected_prompt = QString());
   ScriptedDialogs& OpenFile(std::optional<QString> path);
