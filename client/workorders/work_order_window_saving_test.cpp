@@ -967,7 +967,7 @@ TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldR
   ASSERT_TRUE(window->Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->isChecked());
 
   BatchOperationsController desk_b(session_->data_service());
-  ASSERT_EQ(desk_b.Dispatch({"1261"}, {"902", "张三"}, "2024-01-04 08:00"), "");
+  ASSERT_EQ(desk_b.Dispatch({"1261"}, {"902", "张三"}, "2024-01-04 08:00").error, "");
   ASSERT_TRUE(Sql("update wxyg set S2 = '已接单' where DJID = 1261"));
 
   // The operator types his technician's commission (which switches the automatic one off).
