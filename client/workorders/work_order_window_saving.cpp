@@ -284,6 +284,7 @@ std::string WorkOrderWindow::SaveOrder() {
     if (!answer.empty()) return answer;
     head_row_.Set("BZ", remark);
     saved_row_.Set("BZ", remark);
+    TakeOwnWrite();
     return std::string(kAuditedRemarkSavedText);
   }
 
@@ -537,6 +538,7 @@ std::string WorkOrderWindow::SaveOrder() {
   loaded_technicians_ = technicians;
   loaded_services_ = service_lines;
   loaded_parts_ = PartGridText();
+  TakeOwnWrite();
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};
