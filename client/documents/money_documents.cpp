@@ -28,13 +28,12 @@ LineTables TablesOf(MoneyKind kind) {
 }
 
 // The statements that remove the stored copy's rows before the new ones are written; an audited
-// stored copy first has its partner balances taken back.
-std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, const Row& stored,
+// copy first has its partner balances taken back. `audited` is the state the window showed, which the
+// batch holds, so the removal always matches what the batch finds stored.
+std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, std::string_view id, bool audited,
                              std::vector<std::string>& out) {
-  const std::string id = IdNumber(stored.Get("ID"));
-  const bool audited = stored.Get("SH") == "3";
   if (audited && kind != MoneyKind::kTransfer) {
-    const RowSet partner_lines = service.QueryPostingLines(PartnerLinesQuery(id));
+    const RowSet partner_lines = service.QueryPostingLines(PartnerLinesQuery(std::string(id)));
     if (std::string error = service.client().GetLastError(); !error.empty()) return error;
     PostingRows::ReversePartnerBalances(partner_lines, out);
   }
@@ -61,7 +60,8 @@ std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, const Row
   // A carrier's charge booked on the document is not the document's own posting: it stays.
   for (std::string_view start : deletes) {
     const bool postings = start.find("from djfygl") != std::string_view::npos;
-    out.push_back(std::string(start) + id + "'" + (postings ? OwnPostingsCondition() : std::string()));
+    out.push_back(std::string(start) + std::string(id) + "'" +
+                  (postings ? OwnPostingsCondition() : std::string()));
   }
   return {};
 }
@@ -135,7 +135,7 @@ void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
 }
 
 std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& head, const RowSet& lines,
-                              const DocumentTypeOptions& options, int draft) {
+                              const DocumentTypeOptions& options, int draft, std::string_view shown_state) {
   SaveBatch batch;
   std::string document;
   const bool is_new = head.GetID() < 1;
@@ -144,14 +144,25 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
     document = std::string(kInvoiceIdPlaceholder);
   } else {
     const Row stored = service.GetHeadById(head.Get("ID"));
-    if (stored.GetID() == 0) return std::string(kStoredCopyMissingText);
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    if (stored.GetID() == 0) return std::string(kRecordGoneText);
     KeepStoredNumber(stored, head);
     document = IdNumber(head.Get("ID"));
+    // First, so that it locks the head: another desk's audit, un-audit or delete since the window showed
+    // the document ends the batch with its message, and nothing of this save is stored.
+    batch.AddHeld({.table = "wxsj",
+                   .id = head.GetID(),
+                   .shown = {{"SH", std::string(shown_state)}},
+                   .moved_message = std::string(kAuditStateMovedText)});
     std::vector<std::string> removal;
-    if (std::string error = RemoveStoredRows(service, kind, stored, removal); !error.empty()) return error;
+    if (std::string error = RemoveStoredRows(service, kind, document, shown_state == "3", removal);
+        !error.empty())
+      return error;
     batch.Append(removal);
     const std::string where = kind == MoneyKind::kIncomeExpense ? " where ID = '" : " where ID ='";
-    batch.Add("update wxsj set " + service.BuildClause(Table::kWxsj, head) + where + document + "'");
+    // The print count stays as printing left it.
+    batch.Add("update wxsj set " + service.value_builder().BuildWxsjHeadUpdateClause(head) + where +
+              document + "'");
   }
 
   const bool incoming = options.GetStep1Direction().substr(0, 1) == "i";
@@ -204,18 +215,18 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
 }  // namespace
 
 std::string SaveReceiptPayment(DocumentService& service, Row& head, const RowSet& lines,
-                               const DocumentTypeOptions& options, int draft) {
-  return SaveMoneyDocument(service, MoneyKind::kReceiptPayment, head, lines, options, draft);
+                               const DocumentTypeOptions& options, int draft, std::string_view shown_state) {
+  return SaveMoneyDocument(service, MoneyKind::kReceiptPayment, head, lines, options, draft, shown_state);
 }
 
 std::string SaveIncomeExpense(DocumentService& service, Row& head, const RowSet& lines,
-                              const DocumentTypeOptions& options, int draft) {
-  return SaveMoneyDocument(service, MoneyKind::kIncomeExpense, head, lines, options, draft);
+                              const DocumentTypeOptions& options, int draft, std::string_view shown_state) {
+  return SaveMoneyDocument(service, MoneyKind::kIncomeExpense, head, lines, options, draft, shown_state);
 }
 
 std::string SaveTransfer(DocumentService& service, Row& head, const RowSet& lines,
-                         const DocumentTypeOptions& options, int draft) {
-  return SaveMoneyDocument(service, MoneyKind::kTransfer, head, lines, options, draft);
+                         const DocumentTypeOptions& options, int draft, std::string_view shown_state) {
+  return SaveMoneyDocument(service, MoneyKind::kTransfer, head, lines, options, draft, shown_state);
 }
 
 }  // namespace vz

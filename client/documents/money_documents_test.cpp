@@ -34,6 +34,10 @@ class MoneyDocuments : public testing_support::PostingFixture {
     line.Set("KID", "4");
     return line;
   }
+  // The audit state a window shows of the head: the stored one ("" for a new head).
+  static std::string Shown(const Row& head) {
+    return head.GetID() > 0 ? service_->GetHeadById(Id(head.GetID())).Get("SH") : std::string();
+  }
   static RowSet Set(std::initializer_list<Row> rows) {
     RowSet set;
     for (const Row& row : rows) set.Append(row);
@@ -44,7 +48,7 @@ class MoneyDocuments : public testing_support::PostingFixture {
 TEST_F(MoneyDocuments, AFinalReceiptWithoutAllocationSettlesItselfAndLowersTheBalance) {
   const std::string partner = MakePartner("receipt", 200);
   Row head = Head("4", partner, "100", "5");
-  ASSERT_EQ(SaveReceiptPayment(*service_, head, RowSet(), Options("1", "o,i", "0"), 0), "");
+  ASSERT_EQ(SaveReceiptPayment(*service_, head, RowSet(), Options("1", "o,i", "0"), 0, Shown(head)), "");
   ASSERT_GT(head.GetID(), 0);
   const std::string id = Id(head.GetID());
   EXPECT_EQ(service_->GetHeadById(id).GetBH().substr(0, 2), "YS");
@@ -59,7 +63,7 @@ TEST_F(MoneyDocuments, AFinalReceiptWithoutAllocationSettlesItselfAndLowersTheBa
   const std::string sale = MakeHead("KID='3',SH='3'");
   Row allocated = Head("4", partner, "100", "5");
   ASSERT_EQ(SaveReceiptPayment(*service_, allocated, Set({Allocation(sale, partner, "105")}),
-                               Options("1", "o,i", "0"), 0),
+                               Options("1", "o,i", "0"), 0, Shown(allocated)),
             "");
   EXPECT_EQ(Rows("sfkmx", "SFKDID,JE", "DJID='" + Id(allocated.GetID()) + "'"), sale + "/105");
 }
@@ -71,7 +75,7 @@ TEST_F(MoneyDocuments, APaymentBooksItsRestNegativeAndRaisesTheBalance) {
   Row line = Allocation(purchase, partner, "-50");
   line.Set("TYPE", "出");
   line.Set("KID", "5");
-  ASSERT_EQ(SaveReceiptPayment(*service_, head, Set({line}), Options("1", "i,o", "0"), 0), "");
+  ASSERT_EQ(SaveReceiptPayment(*service_, head, Set({line}), Options("1", "i,o", "0"), 0, Shown(head)), "");
   const std::string id = Id(head.GetID());
   // Half allocated: the other half stands on the payment itself, paid out like the allocation.
   EXPECT_EQ(Rows("sfkmx", "SFKDID,JE,TYPE", "DJID='" + id + "'"),
@@ -86,7 +90,7 @@ TEST_F(MoneyDocuments, ADraftPostsNothingAndSavingAgainNeverPostsTwice) {
   Row head = Head("4", partner, "100", "0");
   head.Set("SH", "1");
   const RowSet lines = Set({Allocation(sale, partner, "60")});
-  ASSERT_EQ(SaveReceiptPayment(*service_, head, lines, Options("1", "o,i", "0"), 1), "");
+  ASSERT_EQ(SaveReceiptPayment(*service_, head, lines, Options("1", "o,i", "0"), 1, Shown(head)), "");
   const std::string id = Id(head.GetID());
   EXPECT_EQ(Rows("cg_sfkmx", "SFKDID,JE", "DJID='" + id + "'"), sale + "/60");
   EXPECT_EQ(Postings(id) + MoneyLines(id), "");
@@ -94,7 +98,8 @@ TEST_F(MoneyDocuments, ADraftPostsNothingAndSavingAgainNeverPostsTwice) {
 
   head.Set("SH", "3");
   for (int save = 1; save <= 2; ++save) {
-    ASSERT_EQ(SaveReceiptPayment(*service_, head, lines, Options("1", "o,i", "0"), 0), "") << save;
+    ASSERT_EQ(SaveReceiptPayment(*service_, head, lines, Options("1", "o,i", "0"), 0, Shown(head)), "")
+        << save;
     EXPECT_EQ(Count("cg_sfkmx where DJID='" + id + "'"), 0) << save;
     EXPECT_EQ(Rows("sfkmx", "SFKDID,JE", "DJID='" + id + "'"), sale + "/60 " + id + "/40.00") << save;
     EXPECT_EQ(Postings(id), "7/" + partner + "/100.00 19/" + partner + "/-100.00") << save;
@@ -109,8 +114,8 @@ TEST_F(MoneyDocuments, ADraftPostsNothingAndSavingAgainNeverPostsTwice) {
   // A document that is not there any more cannot be updated.
   Row gone = head;
   gone.SetID(999999);
-  EXPECT_EQ(SaveReceiptPayment(*service_, gone, lines, Options("1", "o,i", "0"), 0),
-            "更新数据时获取原数据失败！");
+  EXPECT_EQ(SaveReceiptPayment(*service_, gone, lines, Options("1", "o,i", "0"), 0, Shown(gone)),
+            std::string(kRecordGoneText));
 }
 
 TEST_F(MoneyDocuments, IncomeAndExpenseVouchersPostTheirSettledPartAndRemainder) {
@@ -139,7 +144,8 @@ TEST_F(MoneyDocuments, IncomeAndExpenseVouchersPostTheirSettledPartAndRemainder)
       return text;
     };
     for (int save = 1; save <= 2; ++save) {
-      ASSERT_EQ(SaveIncomeExpense(*service_, head, RowSet(), Options("1", c.direction, "0"), 0), "")
+      ASSERT_EQ(SaveIncomeExpense(*service_, head, RowSet(), Options("1", c.direction, "0"), 0, Shown(head)),
+                "")
           << c.what;
       const std::string id = Id(head.GetID());
       EXPECT_EQ(Postings(id), named(c.postings)) << c.what << " save " << save;
@@ -161,7 +167,8 @@ TEST_F(MoneyDocuments, ATransferMovesEachTargetAndTheSourceAccount) {
   Row second;
   second.Set("ZHID", "9");
   second.Set("JE", "20");
-  ASSERT_EQ(SaveTransfer(*service_, head, Set({first, second}), Options("1", "o,i", "0"), 0), "");
+  ASSERT_EQ(SaveTransfer(*service_, head, Set({first, second}), Options("1", "o,i", "0"), 0, Shown(head)),
+            "");
   const std::string id = Id(head.GetID());
   EXPECT_EQ(Rows("djfygl", "ZHID,JE", "DJID='" + id + "'"), "8/30 9/20 7/50.00");
   EXPECT_EQ(Rows("sfkmx", "ZHID,JE,TYPE,BZ", "DJID='" + id + "'"),
@@ -169,7 +176,7 @@ TEST_F(MoneyDocuments, ATransferMovesEachTargetAndTheSourceAccount) {
 
   // As a draft its lines wait in the draft table, and the posted rows go.
   head.Set("SH", "1");
-  ASSERT_EQ(SaveTransfer(*service_, head, Set({first}), Options("1", "o,i", "0"), 1), "");
+  ASSERT_EQ(SaveTransfer(*service_, head, Set({first}), Options("1", "o,i", "0"), 1, Shown(head)), "");
   EXPECT_EQ(Rows("cg_djfygl", "ZHID,JE", "DJID='" + id + "'"), "8/30");
   EXPECT_EQ(Postings(id) + MoneyLines(id), "");
 }
@@ -177,7 +184,8 @@ TEST_F(MoneyDocuments, ATransferMovesEachTargetAndTheSourceAccount) {
 TEST_F(MoneyDocuments, SavingADraftLeftByAnUnauditReplacesBothItsDraftTables) {
   struct Case {
     const char* kind;
-    std::string (*save)(DocumentService&, Row&, const RowSet&, const DocumentTypeOptions&, int);
+    std::string (*save)(DocumentService&, Row&, const RowSet&, const DocumentTypeOptions&, int,
+                        std::string_view);
   } cases[] = {{"21", &SaveIncomeExpense}, {"38", &SaveTransfer}};
   for (const Case& c : cases) {
     Row head = Head(c.kind, MakePartner(std::string("draft copies ") + c.kind), "-40", "0");
@@ -185,12 +193,13 @@ TEST_F(MoneyDocuments, SavingADraftLeftByAnUnauditReplacesBothItsDraftTables) {
     Row line;
     line.Set("ZHID", "8");
     line.Set("JE", "40");
-    ASSERT_EQ(c.save(*service_, head, Set({line}), Options("1", "i,o", "0"), 1), "") << c.kind;
+    ASSERT_EQ(c.save(*service_, head, Set({line}), Options("1", "i,o", "0"), 1, Shown(head)), "") << c.kind;
     const std::string id = Id(head.GetID());
     // What an un-audit keeps of the money lines.
     Exec("insert into cg_sfkmx (DJID, ZHID, JE, TYPE) values ('" + id + "', 7, -40, '出')");
     for (int draft : {1, 0}) {
-      ASSERT_EQ(c.save(*service_, head, Set({line}), Options("1", "i,o", "0"), draft), "") << c.kind;
+      ASSERT_EQ(c.save(*service_, head, Set({line}), Options("1", "i,o", "0"), draft, Shown(head)), "")
+          << c.kind;
       EXPECT_EQ(Count("cg_sfkmx where DJID='" + id + "'"), 0) << c.kind << " draft " << draft;
       EXPECT_EQ(Count("cg_djfygl where DJID='" + id + "'"), draft) << c.kind << " draft " << draft;
       head.Set("SH", "3");

@@ -38,7 +38,7 @@ double RepairCost(DocumentService& service, const std::vector<std::string>& orde
 
 std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
                                        const std::vector<std::string>& order_ids,
-                                       std::string_view order_state) {
+                                       std::string_view order_state, std::string_view shown_state) {
   if (order_ids.empty()) return std::string(kNoSettlementLinesText);
   SaveBatch batch;
   std::string settlement;
@@ -58,12 +58,20 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
     settlement = std::string(kInvoiceIdPlaceholder);
   } else {
     const Row stored = service.GetHeadById(head.Get("ID"));
-    if (stored.GetID() == 0) return std::string(kStoredCopyMissingText);
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    if (stored.GetID() == 0) return std::string(kRecordGoneText);
     KeepStoredNumber(stored, head);
     settlement = IdNumber(head.Get("ID"));
+    // First: a settlement deleted, audited or taken back on another desk since the window showed it is
+    // refused before its orders are released or its head rewritten.
+    batch.AddHeld({.table = "wxsj",
+                   .id = head.GetID(),
+                   .shown = {{"SH", std::string(shown_state)}},
+                   .moved_message = std::string(kAuditStateMovedText)});
     batch.Add("update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='" + settlement + "'");
-    batch.Add("update wxsj set " + service.BuildClause(Table::kWxsj, head) + " where ID = '" + settlement +
-              "'");
+    // The print count stays as printing left it.
+    batch.Add("update wxsj set " + service.value_builder().BuildWxsjHeadUpdateClause(head) + " where ID = '" +
+              settlement + "'");
   }
   std::string mark = "update wxsj set JSBH='" + settlement + "',JSLB='厂家结算',JSDWID='" +
                      EscapeSqlText(head.Get("DWID")) + "'";
@@ -89,14 +97,12 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   const double settled = FiniteLeadingNumber(head.Get("BCJS"));
   const double discount = FiniteLeadingNumber(head.Get("YHJE"));
   if (settled + discount - total > kNumberTolerance) return std::string(kSettlementOverAmountText);
-  // An audited settlement has posted already: a second audit would post it again.
-  if (head.GetID() > 0) {
-    const Row stored = service.GetHeadById(IdNumber(head.Get("ID")));
-    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
-    if (stored.Get("SH") == "3") return std::string(kSettlementAuditedText);
-  }
-
+  // An audited settlement has posted already: a second audit would post it again. Held in the batch, so
+  // that two desks auditing at once post it once, and a settlement deleted meanwhile posts nothing.
   SaveBatch batch;
+  batch.AddHeld({.table = "wxsj", .id = head.GetID()});
+  batch.AddRefusal("select 1 from wxsj where ID = '" + IdNumber(head.Get("ID")) + "' and SH = '3'", true,
+                   kSettlementAuditedText);
   std::vector<std::string> orders;  // the last line's order first
   for (int i = 1; i <= settlement_lines.GetCount(); ++i) {
     Row line = settlement_lines.GetItem(i);

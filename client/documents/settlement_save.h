@@ -22,13 +22,18 @@ inline constexpr std::string_view kSettlementOrdersClaimedText =
 // Saves the head and attaches the orders (their IDs) to it, releasing the orders an earlier save
 // attached. A non-blank order state becomes the attached orders' HHZT. An order that another settlement
 // claimed since it was picked refuses the save, inside its batch, naming the orders. "" on success (a
-// new settlement's head Row then holds its ID), else the refusal or error text.
+// new settlement's head Row then holds its ID), else the refusal or error text. A stored settlement is
+// saved only while it still exists and has the audit state SH the window showed (`shown_state`):
+// otherwise kRecordGoneText or kAuditStateMovedText, and nothing is stored. The print count DYCS is never
+// written.
 std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
                                        const std::vector<std::string>& order_ids,
-                                       std::string_view order_state);
+                                       std::string_view order_state, std::string_view shown_state);
 
 // Posts the settlement: `settlement_lines` are the sfkmx rows of the included orders as the window
-// prepared them (XJE the amount settled for the order, SFKDID the order). "" or the refusal or error.
+// prepared them (XJE the amount settled for the order, SFKDID the order). "" or the refusal or error:
+// a settlement deleted meanwhile (kRecordGoneText) or audited already (kSettlementAuditedText) posts
+// nothing.
 std::string AuditManufacturerSettlement(DocumentService& service, const Row& head,
                                         const RowSet& settlement_lines, const DocumentTypeOptions& options);
 

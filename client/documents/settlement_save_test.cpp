@@ -57,21 +57,21 @@ TEST_F(Settlement, SavingAttachesTheChosenOrdersAndReleasesDroppedOnes) {
   const std::string a = MakeHead("KID='1',SH='3',HHZT='已完工'");
   const std::string b = MakeHead("KID='1',SH='3',HHZT='已完工'");
   Row head = Head(maker, "100", "0", "0");
-  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, ""), "");
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, "", ""), "");
   ASSERT_GT(head.GetID(), 0);
   const std::string id = Id(head.GetID());
   EXPECT_EQ(service_->GetHeadById(id).GetBH().substr(0, 2), "JS");
   EXPECT_EQ(Marks(a), id + "/厂家结算/" + maker + "/已完工");
   EXPECT_EQ(Marks(b), id + "/厂家结算/" + maker + "/已完工");
 
-  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {b}, "已结算"), "");
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {b}, "已结算", ""), "");
   EXPECT_EQ(service_->GetHeadById(id).GetBH(), head.GetBH());  // saved again from the same Row
   EXPECT_EQ(head.GetBH().substr(0, 2), "JS");
   EXPECT_EQ(Marks(a), "///已完工");
   EXPECT_EQ(Marks(b), id + "/厂家结算/" + maker + "/已结算");
 
   Row empty = Head(maker, "0", "0", "0");
-  EXPECT_EQ(SaveManufacturerSettlement(*service_, empty, {}, ""), "没有可保存的明细数据");
+  EXPECT_EQ(SaveManufacturerSettlement(*service_, empty, {}, "", ""), "没有可保存的明细数据");
   EXPECT_EQ(empty.GetID(), 0);
   EXPECT_EQ(Count("wxsj where KID='8'"), 1);
 }
@@ -89,11 +89,11 @@ TEST_F(Settlement, AnOrderAnotherDeskSettledAfterItWasPickedRefusesTheSaveAndNam
   DocumentService theirs(*other);
   theirs.SetOperator({their_login.Get("ID"), "别台", their_login.Get("MDID")});
   Row their_head = Head(maker, "50", "0", "0");
-  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a}, ""), "");
+  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a}, "", ""), "");
   const std::string their_id = Id(their_head.GetID());
 
   Row head = Head(maker, "100", "0", "0");
-  EXPECT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, "已结算"),
+  EXPECT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, "已结算", ""),
             "以下工单已被其他结算单选取或已删除，不能保存：WX-PICK-A");
   EXPECT_EQ(head.GetID(), 0);
   EXPECT_EQ(Count("wxsj where KID='8'"), settlements + 1) << "no second settlement";
@@ -101,7 +101,7 @@ TEST_F(Settlement, AnOrderAnotherDeskSettledAfterItWasPickedRefusesTheSaveAndNam
   EXPECT_EQ(Marks(b), "///");
 
   // Saved again, the other desk's own settlement keeps its order.
-  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a}, "已结算"), "");
+  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a}, "已结算", ""), "");
   EXPECT_EQ(Marks(a), their_id + "/厂家结算/" + maker + "/已结算");
   other->Disconnect();
 }
@@ -114,7 +114,7 @@ TEST_F(Settlement, AuditRefusesMoreThanTheTotalAndPostsTheRest) {
   AddLine(a, "CBDJ='5',SL='-1'");
   AddLine(b, "CBDJ='7.5',SL='-2'");
   Row head = Head(maker, "200", "120", "30");
-  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, ""), "");
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, "", ""), "");
   const std::string id = Id(head.GetID());
   const RowSet lines = SettlementLines(id, maker, {{a, "120"}, {b, "80"}});
 
@@ -164,7 +164,7 @@ TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlem
   for (Case& c : cases) {
     // Each settlement its own order: an order one settlement holds is not free for another.
     const std::string order = MakeHead("KID='1',SH='1'");
-    ASSERT_EQ(SaveManufacturerSettlement(*service_, c.head, {order}, ""), "") << c.what;
+    ASSERT_EQ(SaveManufacturerSettlement(*service_, c.head, {order}, "", ""), "") << c.what;
     const std::string id = Id(c.head.GetID());
     ASSERT_EQ(AuditManufacturerSettlement(*service_, c.head, RowSet(), Options("1", "o,i", "5")), "")
         << c.what;

@@ -9,6 +9,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/picker_controller.h"
+#include "client/shell/saved_record_param.h"
 #include "common/text.h"
 #include "platform/ui/qt_strings.h"
 
@@ -104,6 +105,7 @@ bool AccountEditWindow::SaveForm() {
     return false;
   }
   SetWindowParam(kAccountEditSavedParam, "1");
+  SetWindowParam(kSavedRecordIdParam, std::to_string(controller_.account().GetID()));
   return true;
 }
 

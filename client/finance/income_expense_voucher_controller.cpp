@@ -109,8 +109,8 @@ VoucherRefusal IncomeExpenseVoucherController::Save(DataService& data, const Inc
   if (VoucherRefusal refused = Check(input, total); refused.Refused()) return refused;
   if (NumberTaken(data, input.kind_id, input.number, input.voucher_id)) return {{}, VoucherField::kNumber};
   FillHead(input, total, head);
-  const std::string error =
-      SaveIncomeExpense(documents(), head, BuildLines(input), input.options, input.draft ? 1 : 0);
+  const std::string error = SaveIncomeExpense(documents(), head, BuildLines(input), input.options,
+                                              input.draft ? 1 : 0, input.shown_state);
   return {error};
 }
 

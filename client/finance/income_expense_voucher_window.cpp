@@ -121,6 +121,10 @@ void IncomeExpenseVoucherWindow::LoadVoucher() {
   ClearChanged();
 }
 
+void IncomeExpenseVoucherWindow::ShowAuditLocks() {
+  ApplyAuditState(HeadControls());
+}
+
 void IncomeExpenseVoucherWindow::RecomputeTotal() {
   double total = 0;
   for (int row = 1; row < grid_->RowCount(); ++row) {
@@ -161,10 +165,7 @@ bool IncomeExpenseVoucherWindow::Save(bool draft) {
     if (ShowMessageBox(Q(kIncomeExpenseAuditedSaveQuestion), 4 + 32, QStringLiteral("提示")) !=
         ui::kAnswerYes)
       return false;
-    const std::string error = controller_.SaveRemark(voucher_id_, S(remark_->text()));
-    ShowMessageBox(error.empty() ? Q(kVoucherSavedRemarkText) : Q(error));
-    ClearChanged();
-    return true;
+    return SaveAuditedRemark().empty();
   }
   IncomeExpenseSaveInput input;
   ReadHeadInput(input, *partner_);
@@ -173,8 +174,9 @@ bool IncomeExpenseVoucherWindow::Save(bool draft) {
   input.lines = ReadLines();
   input.draft = draft;
   double total = std::nan("");
-  const VoucherRefusal refusal = controller_.Save(Session().data_service(), input, head_row_, total);
+  VoucherRefusal refusal = controller_.Save(Session().data_service(), input, head_row_, total);
   if (!std::isnan(total)) total_->setText(Q(VoucherAmountText(total)));
+  if (refusal.field == VoucherField::kNone) refusal.message = TakeStoredAuditState(refusal.message);
   if (refusal.Refused()) {
     ShowRefusal(refusal, partner_);
     return false;

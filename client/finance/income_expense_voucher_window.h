@@ -32,6 +32,7 @@ class IncomeExpenseVoucherWindow : public VoucherWindow {
   void LoadVoucher() override;
   void OnActionButton(int button) override;
   void NewVoucher() override;
+  void ShowAuditLocks() override;
 
  private:
   VoucherController& Controller() override { return controller_; }

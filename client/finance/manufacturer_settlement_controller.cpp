@@ -196,7 +196,7 @@ SettlementRefusal ManufacturerSettlementController::Save(DataService& data, cons
   std::vector<std::string> orders;  // the last row first
   for (const SettlementRow& row : input.rows)
     if (!row[kSettlementOrderId].empty()) orders.insert(orders.begin(), IdNumberText(row[kSettlementOrderId]));
-  return {SaveManufacturerSettlement(documents(), head, orders, input.order_state)};
+  return {SaveManufacturerSettlement(documents(), head, orders, input.order_state, input.shown_state)};
 }
 
 std::string ManufacturerSettlementController::Audit(const SettlementInput& input, const Row& head) {

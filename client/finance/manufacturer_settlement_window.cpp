@@ -378,6 +378,7 @@ void ManufacturerSettlementWindow::OnSettledChoice(int index) {
 SettlementInput ManufacturerSettlementWindow::ReadInput() const {
   SettlementInput input;
   input.voucher_id = settlement_id_;
+  input.shown_state = audit_state_;
   input.kind_id = kind_id_;
   input.number = S(number_->text());
   input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -412,7 +413,7 @@ std::string ManufacturerSettlementWindow::Save() {
   if (!CheckPermission("913" + kind_id_ + "02")) return std::string(kSettlementNoEditRightText);
   if (Audited()) {
     if (!Yes(std::string(kSettlementAuditedSaveQuestion))) return std::string(kCancelledText);
-    return controller_.SaveRemark(settlement_id_, S(remark_->text()));
+    return TakeStoredAuditState(controller_.SaveRemark(settlement_id_, S(remark_->text()), audit_state_));
   }
   RecomputeAmount();
   const SettlementRefusal refusal = controller_.Save(Session().data_service(), ReadInput(), head_row_, &Yes);
@@ -423,13 +424,25 @@ std::string ManufacturerSettlementWindow::Save() {
     ShowBalloon(anchor, refusal.message);
     return std::string(kCancelledText);
   }
-  if (refusal.Refused()) return refusal.message;
+  if (refusal.Refused()) return TakeStoredAuditState(refusal.message);
   settlement_id_ = std::to_string(head_row_.GetID());
   // The number the host gave a new settlement, so that a later save (the audit's, after printing)
   // does not send "[自动]" again.
   number_->setText(Q(head_row_.Get("BH")));
   ShowBalloon(nav_canvas_, kSettlementSavedText);
   return {};
+}
+
+std::string ManufacturerSettlementWindow::TakeStoredAuditState(const std::string& refusal) {
+  if (refusal.empty() || refusal == kCancelledText || LeadingInteger(settlement_id_) <= 0) return refusal;
+  const Row stored = controller_.LoadHead(settlement_id_);
+  Row shown;
+  shown.Set("SH", audit_state_);
+  std::string moved = TakeMovedAuditState(stored, head_row_, shown);
+  if (moved.empty()) return refusal;
+  audit_state_ = stored.Get("SH");
+  ApplyAuditState();
+  return moved;
 }
 
 void ManufacturerSettlementWindow::Audit() {
@@ -449,7 +462,7 @@ void ManufacturerSettlementWindow::Audit() {
   const std::string result = controller_.Audit(ReadInput(), head_row_);
   HideBusyIndicator();
   if (!result.empty()) {
-    ShowMessageBox(Q(result));
+    ShowMessageBox(Q(TakeStoredAuditState(result)));
     return;
   }
   LoadSettlement();

@@ -76,6 +76,10 @@ class ManufacturerSettlementWindow : public ui::Window {
   void FillLists();
   void ShowHead();
   void ApplyAuditState();
+  // After a refused save or audit: when another desk audited or took back the settlement since the
+  // window showed it, the window takes the stored audit state (what is listed stays, locked as the state
+  // locks it) and the answer is the message that says so; otherwise `refusal` as it stands.
+  std::string TakeStoredAuditState(const std::string& refusal);
   std::vector<SettlementRow> ReadRows() const;
   void WriteRow(int row, const SettlementRow& cells);
   SettlementFeeTicks Ticks() const;

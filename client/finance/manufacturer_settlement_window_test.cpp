@@ -10,10 +10,13 @@
 #include <QMenu>
 #include <QTabWidget>
 
+#include <functional>
 #include <map>
 
 #include "client/documents/document_service.h"
+#include "client/documents/settlement_save.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/finance/balance_fill.h"
 #include "client/finance/business_summary_window.h"
 #include "client/finance/cash_summary_report_window.h"
@@ -263,6 +266,78 @@ TEST_F(ManufacturerSettlementTest, ASettlementSavedByPrintingKeepsItsNumberWhenA
   EXPECT_NE(Value("select NO as v from wxsj where ID=" + id), "0");
   ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印自动保存", "进销8", "假"));
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Two desks on one settlement: shown unaudited here, audited or deleted on the other desk, then saved
+// here. Nothing is posted twice, the other desk's audit stays, and a deleted settlement claims no order.
+TEST_F(ManufacturerSettlementTest, ASettlementAuditedOrDeletedOnTheOtherDeskIsNotSavedOver) {
+  testing_support::OtherDesk other(*host_);
+  ASSERT_TRUE(other.logged_in);
+  DocumentTypeOptions options;
+  options.SetOption("S1_d", "o,i");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& id, const std::string& maker, const std::string& order)> other_desk;
+    const char* command;  // what this desk presses then
+    const char* message;
+  } cases[] = {
+      {"audited",
+       [&](const std::string& id, const std::string& maker, const std::string& order) {
+         Row line;
+         for (const auto& [column, value] :
+              std::initializer_list<std::pair<const char*, std::string>>{{"DJID", id},
+                                                                         {"JE", "0"},
+                                                                         {"XJE", "15"},
+                                                                         {"SFKDID", order},
+                                                                         {"SFKDKID", "1"},
+                                                                         {"TYPE", "进"},
+                                                                         {"DWID", maker},
+                                                                         {"KID", "8"},
+                                                                         {"ZHID", "-1"},
+                                                                         {"JSLB", "1"}})
+           line.Set(column, value);
+         RowSet lines;
+         lines.Append(line);
+         ASSERT_EQ(
+             AuditManufacturerSettlement(*other.documents, other.documents->GetHeadById(id), lines, options),
+             "");
+       },
+       "sh", "当前单据已审核，不能更改！"},
+      {"deleted",
+       [&](const std::string& id, const std::string&, const std::string&) {
+         std::vector<std::string> statements;
+         ASSERT_EQ(DeleteDocument(*other.documents, id, statements), "");
+       },
+       "save", "此单据已被删除，不能保存！"},
+  };
+  for (const Case& c : cases) {
+    const std::string maker = MakeMaker(std::string("两台厂家") + c.what);
+    const std::string order = MakeOrder(maker, std::string("WX-LT-") + c.what);
+    ManufacturerSettlementWindow* window = OpenSettlement();
+    ChooseMaker(*window, maker);
+    PickOrders(*window, 1, {order});
+    Press(*window, "save");
+    const std::string id = window->SettlementId();
+    ASSERT_GT(LeadingInteger(id), 0) << c.what;
+    ASSERT_FALSE(window->Audited()) << c.what;
+
+    c.other_desk(id, maker, order);
+    const auto stored = [&] {
+      return Rows("wxsj", "SH,JSBH", "ID=" + id + " or ID=" + order) + " | " +
+             Rows("sfkmx", "SFKDID,round(XJE,2)", "DJID='" + id + "'") + " | " +
+             Rows("djfygl", "ZHID,round(JE,2)", "DJID='" + id + "'") + " | " +
+             Value("select round(YE,2) as v from khsj where ID=" + maker);
+    };
+    const std::string before = stored();
+
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("本台改过")));
+    dialogs.Message(kAnswerOk, QString::fromUtf8(c.message));
+    Press(*window, c.command);
+    EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    EXPECT_EQ(stored(), before) << c.what << ": nothing posted twice, no order claimed again";
+    EXPECT_EQ(window->Audited(), std::string(c.what) == "audited") << c.what;
+    EXPECT_EQ(Text(*window, "备注编辑框"), QStringLiteral("本台改过")) << c.what;
+  }
 }
 
 TEST_F(ManufacturerSettlementTest, TheChecksRefuseAndADeletedRowIsReleased) {

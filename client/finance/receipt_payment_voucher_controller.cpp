@@ -194,7 +194,7 @@ ReceiptPaymentRefusal ReceiptPaymentVoucherController::Save(DataService& data,
   if (NumberTaken(data, input.kind_id, input.number, input.voucher_id))
     return {{}, ReceiptPaymentField::kNumber};
   FillHead(input, head);
-  return {SaveReceiptPayment(documents(), head, BuildLines(input), input.options, 0)};
+  return {SaveReceiptPayment(documents(), head, BuildLines(input), input.options, 0, input.shown_state)};
 }
 
 }  // namespace vz

@@ -147,8 +147,6 @@ void ReceiptPaymentVoucherWindow::LoadVoucher() {
   loading_ = false;
   std::vector<AllocationRow> rows;
   if (LeadingInteger(voucher_id_) > 0) rows = controller_.LoadAllocations(voucher_id_, Audited());
-  for (QWidget* control : HeadControls()) control->setEnabled(!Audited());
-  stamp_->setVisible(Audited());
   ShowRows(rows, true);
   Reallocate();
   ClearChanged();
@@ -175,12 +173,18 @@ void ReceiptPaymentVoucherWindow::ShowRows(const std::vector<AllocationRow>& row
     grid_->SetRowCount(last + 2);
     grid_->SetRowHeight(last + 1, kRowHeight);
   }
+  filling_ = false;
+  ShowAuditLocks();
+}
+
+void ReceiptPaymentVoucherWindow::ShowAuditLocks() {
+  for (QWidget* control : HeadControls()) control->setEnabled(!Audited());
+  stamp_->setVisible(Audited());
   // Only 本次结算 is typed, and only while the voucher is not audited.
   const QRect all = grid_->All();
   grid_->SetReadOnly(all, true);
   if (!Audited()) grid_->SetReadOnly(QRect(kSettled, 1, 1, grid_->RowCount() - 1), false);
   grid_->SetTextColor(all, Audited() ? kAuditedColor : QColor(Qt::black));
-  filling_ = false;
 }
 
 std::vector<AllocationRow> ReceiptPaymentVoucherWindow::ReadRows() const {
@@ -240,9 +244,7 @@ bool ReceiptPaymentVoucherWindow::Save(bool) {
   if (Audited()) {
     if (ShowMessageBox(Q(kReceiptPaymentAuditedSaveQuestion), 4 + 32, QStringLiteral("提示")) ==
         ui::kAnswerYes) {
-      const std::string error = controller_.SaveRemark(voucher_id_, S(remark_->text()));
-      ShowMessageBox(error.empty() ? Q(kVoucherSavedRemarkText) : Q(error));
-      if (error.empty()) ClearChanged();
+      static_cast<void>(SaveAuditedRemark());
     }
     // Only the remark changed: the voucher stays in the window.
     return false;
@@ -253,8 +255,9 @@ bool ReceiptPaymentVoucherWindow::Save(bool) {
   input.discount = S(discount_->text());
   input.rows = ReadRows();
   ShowBusyIndicator(this);
-  const ReceiptPaymentRefusal refusal = controller_.Save(Session().data_service(), input, head_row_);
+  ReceiptPaymentRefusal refusal = controller_.Save(Session().data_service(), input, head_row_);
   HideBusyIndicator();
+  if (refusal.field == ReceiptPaymentField::kNone) refusal.message = TakeStoredAuditState(refusal.message);
   switch (refusal.field) {
     case ReceiptPaymentField::kPartner:
     case ReceiptPaymentField::kStaff:

@@ -34,6 +34,7 @@ class ReceiptPaymentVoucherWindow : public VoucherWindow {
   void LoadVoucher() override;
   void OnActionButton(int button) override;
   void NewVoucher() override;
+  void ShowAuditLocks() override;
   void AfterUnaudit() override;
   bool PrintNeedsSavedVoucher() const override { return true; }
 

@@ -90,7 +90,7 @@ VoucherRefusal TransferVoucherController::Save(DataService& data, const Transfer
   if (VoucherRefusal refused = Check(input, total); refused.Refused()) return refused;
   if (NumberTaken(data, input.kind_id, input.number, input.transfer_id)) return {{}, VoucherField::kNumber};
   FillHead(input, total, head);
-  return {SaveTransfer(documents(), head, BuildLines(input), input.options, 0)};
+  return {SaveTransfer(documents(), head, BuildLines(input), input.options, 0, input.shown_state)};
 }
 
 }  // namespace vz

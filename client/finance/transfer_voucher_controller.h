@@ -27,6 +27,7 @@ std::string TransferSameAccountText(int row);
 
 struct TransferSaveInput {
   std::string transfer_id;
+  std::string shown_state;  // the audit state SH the window showed of a stored transfer (held by the save)
   std::string kind_id;
   std::string number;
   std::string date;  // "YYYY-MM-DD"

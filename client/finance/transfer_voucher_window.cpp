@@ -136,6 +136,10 @@ void TransferVoucherWindow::PickAccount(int row, int column) {
   RecomputeTotal();
 }
 
+void TransferVoucherWindow::ShowAuditLocks() {
+  ApplyAuditState(HeadControls());
+}
+
 bool TransferVoucherWindow::Save(bool /*draft*/) {
   // A save posts the transfer: it takes the audit right too, an audited one's remark only the edit right.
   if (!MaySave(!Audited())) return false;
@@ -144,13 +148,13 @@ bool TransferVoucherWindow::Save(bool /*draft*/) {
   ShowSaving(true);
   if (Audited()) {
     if (ShowMessageBox(Q(kTransferAuditedSaveQuestion), 4 + 32, QStringLiteral("提示")) == ui::kAnswerYes) {
-      const std::string error = controller_.SaveRemark(voucher_id_, S(remark_->text()));
-      ShowMessageBox(error.empty() ? Q(kVoucherSavedRemarkText) : Q(error));
+      static_cast<void>(SaveAuditedRemark());
     }
     return false;
   }
   TransferSaveInput input;
   input.transfer_id = voucher_id_;
+  input.shown_state = audit_state_;
   input.kind_id = kind_id_;
   input.number = S(number_->text());
   input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -165,7 +169,8 @@ bool TransferVoucherWindow::Save(bool /*draft*/) {
   input.store_id = Session().store_id;
   input.now = TodayAndTime();
   double total = std::nan("");
-  const VoucherRefusal refusal = controller_.Save(Session().data_service(), input, head_row_, total);
+  VoucherRefusal refusal = controller_.Save(Session().data_service(), input, head_row_, total);
+  if (refusal.field == VoucherField::kNone) refusal.message = TakeStoredAuditState(refusal.message);
   if (!std::isnan(total) && (!refusal.Refused() || refusal.field == VoucherField::kNumber))
     total_->setText(Q(VoucherAmountText(total)));
   if (refusal.Refused()) {

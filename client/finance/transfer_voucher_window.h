@@ -28,6 +28,7 @@ class TransferVoucherWindow : public VoucherWindow {
   void LoadVoucher() override;
   void OnActionButton(int button) override;
   void NewVoucher() override;
+  void ShowAuditLocks() override;
   bool GuardsChanges() const override { return false; }
   bool PrintNeedsSavedVoucher() const override { return true; }
 

@@ -131,10 +131,16 @@ RowSet VoucherController::LoadLines(std::string_view voucher_id, bool audited,
   return audited ? documents_.QueryPostingLines(sql) : documents_.QueryDraftPostingLines(sql);
 }
 
-std::string VoucherController::SaveRemark(std::string_view voucher_id, std::string_view remark) {
-  static_cast<void>(documents_.UpdateHeadFields("BZ='" + EscapeSqlText(remark) + "' where ID='" +
-                                                IdNumberText(voucher_id) + "'"));
-  return documents_.client().GetLastError();
+std::string VoucherController::SaveRemark(std::string_view voucher_id, std::string_view remark,
+                                          std::string_view shown_state) {
+  const std::string id = IdNumberText(voucher_id);
+  SaveBatch batch;
+  batch.AddHeld({.table = "wxsj",
+                 .id = LeadingInteger(id),
+                 .shown = {{"SH", std::string(shown_state)}},
+                 .moved_message = std::string(kAuditStateMovedText)});
+  batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" + id + "'");
+  return documents_.SendBatch(batch).error;
 }
 
 std::string VoucherController::Unaudit(std::string_view voucher_id, const Confirmation& ask) {

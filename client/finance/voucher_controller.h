@@ -97,6 +97,9 @@ double SumOfVoucherLines(const std::vector<VoucherLine>& lines, bool only_with_i
 // The head fields every voucher window with a partner hands to its save.
 struct VoucherHeadInput {
   std::string voucher_id;  // "" or not above 0 for a new voucher
+  // The audit state SH the window showed of a stored voucher: the save holds it, so a voucher audited,
+  // taken back or deleted on another desk meanwhile is refused and nothing is stored.
+  std::string shown_state;
   std::string kind_id;
   std::string number;
   std::string date;        // "YYYY-MM-DD"
@@ -136,8 +139,9 @@ class VoucherController {
   // lines of an audited voucher, else from the draft lines; `extra` ends the condition.
   RowSet LoadLines(std::string_view voucher_id, bool audited, const std::vector<std::string>& prefixes,
                    std::string_view extra = {});
-  // Only the remark of an audited voucher changes; "" or the last error.
-  std::string SaveRemark(std::string_view voucher_id, std::string_view remark);
+  // Only the remark of an audited voucher changes, while the voucher still exists and has the audit
+  // state the window showed; "" or the refusal (kRecordGoneText, kAuditStateMovedText) or the error.
+  std::string SaveRemark(std::string_view voucher_id, std::string_view remark, std::string_view shown_state);
   // "" on success, "取消" when the operator declined, else the refusal.
   std::string Unaudit(std::string_view voucher_id, const Confirmation& ask);
   // Whether the number is held by another voucher of the kind (the service shows its message).

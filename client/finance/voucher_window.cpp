@@ -384,6 +384,31 @@ void VoucherWindow::ShowSavedVoucher() {
   LoadVoucher();
 }
 
+std::string VoucherWindow::TakeStoredAuditState(const std::string& refusal) {
+  if (refusal.empty() || LeadingInteger(voucher_id_) <= 0) return refusal;
+  const Row stored = Controller().LoadHead(voucher_id_);
+  Row shown;
+  shown.Set("SH", audit_state_);
+  std::string moved = TakeMovedAuditState(stored, head_row_, shown);
+  if (moved.empty()) return refusal;
+  audit_state_ = stored.Get("SH");
+  ShowAuditLocks();
+  return moved;
+}
+
+std::string VoucherWindow::SaveAuditedRemark() {
+  const std::string error = Controller().SaveRemark(voucher_id_, S(remark_->text()), audit_state_);
+  if (error.empty()) {
+    head_row_.Set("BZ", S(remark_->text()));
+    ClearChanged();
+    ShowMessageBox(Q(kVoucherSavedRemarkText));
+    return {};
+  }
+  const std::string shown = TakeStoredAuditState(error);
+  ShowMessageBox(Q(shown));
+  return shown;
+}
+
 void VoucherWindow::AfterToolbarSave() {
   if (habit_->isChecked()) {
     NewVoucher();
@@ -422,6 +447,7 @@ bool VoucherWindow::PickPartnerInto(QComboBox& partner) {
 
 void VoucherWindow::ReadHeadInput(VoucherHeadInput& input, const QComboBox& partner) const {
   input.voucher_id = voucher_id_;
+  input.shown_state = audit_state_;
   input.kind_id = kind_id_;
   input.number = S(number_->text());
   input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));

@@ -95,6 +95,8 @@ class VoucherWindow : public ui::Window {
   virtual void NewVoucher() = 0;
   // After an un-audit: the voucher shown again.
   virtual void AfterUnaudit();
+  // The stamp and the locks of the head controls and the lines for audit_state_, leaving what is typed.
+  virtual void ShowAuditLocks() = 0;
 
   void OnCreate() override;
   bool OnCanClose() override;
@@ -132,6 +134,12 @@ class VoucherWindow : public ui::Window {
   // After a successful save: the window takes the saved voucher's ID and shows it as stored (number,
   // state, stamp), so a further save updates that voucher and a step moves from it.
   void ShowSavedVoucher();
+  // After a refused save of a stored voucher: when another desk audited or took back the voucher since
+  // the window showed it, the window takes the stored audit state (what is typed stays, locked as the
+  // state locks it) and the answer is the message that says so; otherwise `refusal` as it stands.
+  std::string TakeStoredAuditState(const std::string& refusal);
+  // The remark-only save of an audited voucher, holding the state shown; "" or the message shown.
+  std::string SaveAuditedRemark();
   // The habit after a toolbar save: a new voucher or closing.
   void AfterToolbarSave();
   // The Delete key released in the combo clears its choice.

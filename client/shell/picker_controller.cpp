@@ -340,7 +340,7 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
   return action;
 }
 
-PickerRecord PickerController::NewestRecord(const PickerLayout& layout) {
+PickerSavedRecord PickerController::SavedRecord(const PickerLayout& layout, long long id) {
   // The account list finds by name only; every other mode finds by code.
   const char* table = nullptr;
   const char* found_by = "BH";
@@ -364,9 +364,9 @@ PickerRecord PickerController::NewestRecord(const PickerLayout& layout) {
     default:
       return {};
   }
-  const Row row = data_.SelectRow("select ID, " + std::string(found_by) + " from " + table +
-                                  " order by ID desc limit 0,1");
-  return {LeadingInteger(row.Get("ID")), row.Get(found_by)};
+  const Row row = data_.SelectRow("select " + std::string(found_by) + " from " + table + " where ID = '" +
+                                  std::to_string(id) + "'");
+  return {row.Get(found_by)};
 }
 
 void TickPickerRow(PickerValues& values, bool ticked, std::string_view id, std::string_view code,

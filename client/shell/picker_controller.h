@@ -128,9 +128,8 @@ struct PickerNewRecord {
   std::string window_tag;
 };
 
-// A record the mode's edit window may have added: its ID, and the text that finds it in the search box.
-struct PickerRecord {
-  long long id = 0;
+// A record an edit window opened by "新增" saved: the text that finds it in the search box.
+struct PickerSavedRecord {
   std::string search_text;
 };
 
@@ -143,9 +142,9 @@ class PickerController {
   PickerListing Search(const PickerLayout& layout, const PickerFilters& filters, int page, int page_size,
                        PickerValues& values);
   PickerNewRecord NewRecord(const PickerLayout& layout, const PickerValues& values);
-  // The newest record (highest ID) of the table that the mode's "新增" adds to; ID 0 when the mode adds
-  // nothing or the table is empty. Read before and after "新增", it tells the record just added.
-  PickerRecord NewestRecord(const PickerLayout& layout);
+  // The record of the table the mode's "新增" adds to with the ID: the text that finds it in the search
+  // box (its code; its name in the account modes), "" when there is none.
+  PickerSavedRecord SavedRecord(const PickerLayout& layout, long long id);
 
  private:
   DataService& data_;

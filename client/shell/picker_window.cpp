@@ -19,6 +19,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
+#include "client/shell/saved_record_param.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
@@ -298,24 +299,38 @@ void PickerWindow::OnToolbar(int index) {
   for (const auto& [name, value] : action.params) SetWindowParam(name, value);
   ModuleEntry opened = *entry;
   if (!action.window_tag.empty()) opened.tag = action.window_tag;
-  const long long newest_before = controller_.NewestRecord(layout_).id;
+  SetWindowParam(kSavedRecordIdParam, "");
   OpenEntry(opened);
-  ShowAddedRecord(newest_before);
+  const long long saved = LeadingInteger(WindowParam(kSavedRecordIdParam));
+  SetWindowParam(kSavedRecordIdParam, "");
+  if (saved > 0) ShowSavedRecord(saved);
 }
 
-void PickerWindow::ShowAddedRecord(long long newest_before) {
-  const PickerRecord added = controller_.NewestRecord(layout_);
-  if (added.id <= newest_before) return;
+void PickerWindow::ShowSavedRecord(long long id) {
+  // The list read again under the operator's filters and search text selects the saved record.
   Search(0);
-  if (SelectRecord(added.id)) return;
-  // Filters that hide the new record give way to its own code (its name in the account modes).
+  if (SelectRecord(id)) return;
+  // They hide it: the list shows it by its own code (its name in the account modes), and the operator's
+  // filters and search text stay in their boxes for the next search.
+  const PickerSavedRecord saved = controller_.SavedRecord(layout_, id);
+  if (saved.search_text.empty()) return;
+  const QString category_text = category_box_->text();
+  const QString category_tag = ui::Tag(category_box_);
+  const int goods_class = class_combo_->currentIndex();
+  const int brand = brand_combo_->currentIndex();
+  const QString search = search_box_->text();
   category_box_->clear();
   ui::SetTag(category_box_, QString());
   class_combo_->setCurrentIndex(0);
   brand_combo_->setCurrentIndex(brand_combo_->findData(QVariant::fromValue<qlonglong>(0)));
-  search_box_->setText(Q(added.search_text));
+  search_box_->setText(Q(saved.search_text));
   Search(0);
-  SelectRecord(added.id);
+  category_box_->setText(category_text);
+  ui::SetTag(category_box_, category_tag);
+  class_combo_->setCurrentIndex(goods_class);
+  brand_combo_->setCurrentIndex(brand);
+  search_box_->setText(search);
+  SelectRecord(id);
 }
 
 bool PickerWindow::SelectRecord(long long id) {

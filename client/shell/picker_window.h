@@ -60,9 +60,8 @@ class PickerWindow : public ui::Window {
   void RestoreCategory();
   void HideTree();
   QString SearchText() const;
-  // After "新增": the list shows the record the edit window added (newer than the newest before it was
-  // opened), selected; nothing when none was added.
-  void ShowAddedRecord(long long newest_before);
+  // After "新增": the list read again, the record the edit window reported saving selected.
+  void ShowSavedRecord(long long id);
   bool SelectRecord(long long id);
 
   PickerController controller_;

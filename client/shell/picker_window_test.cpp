@@ -437,39 +437,62 @@ TEST_F(PickerTest, NewRecordOpensTheModesEditWindowWithItsParameters) {
             "无此功能！");
 }
 
-TEST_F(PickerTest, ARecordAddedThroughNewIsListedAndSelectedWithoutASearch) {
+// The edit window reports the record it saved; another desk adds a record of the same table while the
+// editor is open. The picker selects the reported record, not the newest, and keeps the operator's
+// search text in its box, also when that text does not list the saved record (the list then shows the
+// saved record by its code).
+TEST_F(PickerTest, ARecordSavedThroughNewIsSelectedUnderTheOperatorsSearch) {
   const struct {
     const char* tag;
     const char* editor;
-    const char* saved;   // what the editor stores; nullptr: it is left without saving
-    const char* search;  // typed before "新增"; a text that hides the new record gives way to its code
+    const char* saved;   // what the editor stores and reports; nullptr: it is left without saving
+    const char* other;   // what another desk stores meanwhile
+    const char* search;  // typed before "新增"; it stays
     const char* code;    // the code in the selected row afterwards
   } cases[] = {
       {"pjsj", "配件信息编辑", "insert into pjsj (BH, MC, XSJ, XS) values ('A900', '风扇电机', '12', '假')",
-       "压缩机", "A900"},
+       "insert into pjsj (BH, MC, XSJ, XS) values ('A901', '风扇罩', '3', '假')", "风扇", "A900"},
       {"khsj", "单位信息编辑", "insert into khsj (BH, MC, XS, MDID) values ('C900', '新供应商', '假', '3')",
-       "", "C900"},
-      {"ygsj", "员工编辑", "insert into ygsj (BH, MC, XS, MM) values ('290', '王五', '假', '1')", "", "290"},
-      {"fwxm", "服务项目编辑", nullptr, "", "F1"},
+       "insert into khsj (BH, MC, XS, MDID) values ('C901', '别台供应商', '假', '3')", "", "C900"},
+      {"ygsj", "员工编辑", "insert into ygsj (BH, MC, XS, MM) values ('290', '王五', '假', '1')",
+       "insert into ygsj (BH, MC, XS, MM) values ('291', '赵六', '假', '1')", "", "290"},
+      {"pjsj", "配件信息编辑", "insert into pjsj (BH, MC, XSJ, XS) values ('A902', '风扇叶', '5', '假')",
+       "insert into pjsj (BH, MC, XSJ, XS) values ('A903', '压缩机垫', '1', '假')", "压缩机", "A902"},
+      {"fwxm", "服务项目编辑", nullptr, "insert into fwxm (BH, MC, XS) values ('F900', '别台项目', '假')", "",
+       "F1"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.tag);
+    SCOPED_TRACE(std::string(c.tag) + " " + c.search);
     Picker() = PickerValues();
     Picker().mode_tag = c.tag;
     Open([&](PickerWindow& window) {
       if (*c.search) SearchFor(window, QString::fromUtf8(c.search));
       Grid& grid = GridOf(window);
       grid.SetCurrentCell(1, 1);
+      std::string saved_id;
       dialogs.ModalWindow(QString::fromUtf8(c.editor), [&](ui::Window& editor) {
+        MysqlConnection db;
+        ASSERT_TRUE(host_->Connect(db));
         if (c.saved) {
-          MysqlConnection db;
-          EXPECT_TRUE(host_->Connect(db) && db.Execute(c.saved)) << c.saved;
+          EXPECT_TRUE(db.Execute(c.saved)) << c.saved;
+          saved_id = db.Query("select last_insert_id() as v")->Get(0, "v").value_or("");
+          SetWindowParam("g_savedRecordIdParam", saved_id);
         }
+        EXPECT_TRUE(db.Execute(c.other)) << c.other;
         editor.Close();
       });
+      // What the search box holds as a search (its hint is none).
+      const auto searched = [&window] {
+        const QString text = window.Find<QLineEdit>(QStringLiteral("编辑框_搜索选择"))->text();
+        return text == QString::fromUtf8(kPickerSearchHint.data(), kPickerSearchHint.size()) ? QString()
+                                                                                             : text;
+      };
+      ASSERT_EQ(searched(), QString::fromUtf8(c.search));
       window.Find<ui::ToolBar>(QStringLiteral("工具条选择"))->Press(2);
+      EXPECT_EQ(searched(), QString::fromUtf8(c.search));
       ASSERT_GE(grid.CurrentRow(), 1);
       EXPECT_EQ(grid.Text(grid.CurrentRow(), 1).toStdString(), c.code);
+      if (c.saved) EXPECT_EQ(grid.Text(grid.CurrentRow(), grid.ColumnCount() - 1).toStdString(), saved_id);
     });
   }
   EXPECT_EQ(dialogs.Pending(), 0);

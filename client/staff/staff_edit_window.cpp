@@ -16,6 +16,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/saved_record_param.h"
 #include "client/staff/staff_list_window.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
@@ -156,6 +157,7 @@ std::string StaffEditWindow::Save() {
   const StaffSaveResult result = controller_.Save(edit_id_, input);
   if (!result.error.empty()) return result.error;
   UpdateStaffListRow(edit_id_, StaffEditRecord());
+  SetWindowParam(kSavedRecordIdParam, std::to_string(StaffEditRecord().GetID()));
   TellNotice(result.notice);
   return {};
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "client/shell/module_registry.h"
+#include "client/shell/saved_record_param.h"
 #include "client/stock/appliance_edit_windows.h"
 #include "client/stock/catalog_test_support.h"
 #include "client/stock/repair_item_windows.h"
@@ -109,6 +110,22 @@ TEST_F(CatalogEditorsTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesks
     EXPECT_EQ(LeadingNumber(First(row).Get(c.other_column)), 99);
   }
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// The editor answers the record it saved, so that the picker that opened it selects that record.
+TEST_F(CatalogEditorsTest, ANewServiceItemIsReportedToTheOpenerByItsStoredId) {
+  SetWindowParam(kSavedRecordIdParam, "");
+  dialogs.ModalWindow(QStringLiteral("服务项目编辑"), [](ui::Window& editor) {
+    EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框编号"), QStringLiteral("FW-NEW")));
+    EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框名称"), QStringLiteral("拆机费")));
+    // Another desk adds an item while this one is being typed.
+    SeedCompanyDatabase({"insert into fwxm (BH, MC, XS) values ('FW-OTHER', '别台', '假')"});
+    EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
+  });
+  SetWindowParam(kServiceItemEditIdParam, "");
+  (new ServiceItemEditWindow())->ShowModal();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(WindowParam(kSavedRecordIdParam), First("select ID from fwxm where BH='FW-NEW'").Get("ID"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "client/shell/move_to_dialog_controller.h"
 #include "client/shell/picture_dialog_window.h"
 #include "client/shell/picture_thumbnails.h"
+#include "client/shell/saved_record_param.h"
 #include "client/stock/goods_list_controller.h"
 #include "client/stock/goods_list_window.h"
 #include "common/text.h"
@@ -209,7 +210,10 @@ std::string PartEditWindow::SavePartRecord() {
   SetButtonsDisabled(true);
   std::string result = controller_.Save(part_id_, input);
   SetButtonsDisabled(false);
-  if (result.empty()) UpdateGoodsListRow(part_id_, PartEditRecord());
+  if (result.empty()) {
+    UpdateGoodsListRow(part_id_, PartEditRecord());
+    SetWindowParam(kSavedRecordIdParam, std::to_string(PartEditRecord().GetID()));
+  }
   return result;
 }
 

@@ -25,6 +25,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/move_to_dialog_controller.h"
 #include "client/shell/partner_edit_params.h"
+#include "client/shell/saved_record_param.h"
 #include "client/stock/manufacturer_list_window.h"
 #include "client/stock/partner_category_tree.h"
 #include "client/stock/partner_list_window.h"
@@ -186,6 +187,8 @@ std::string PartnerEditWindow::Save() {
     list->UpdateRowAfterSave(partner_id_, record_);
   SetWindowParam(kPartnerEditSavedParam, "1");
   SetWindowParam(kPartnerEditRowParam, PartnerRowText(record_));
+  SetWindowParam(kSavedRecordIdParam,
+                 std::to_string(record_.GetID() > 0 ? record_.GetID() : LeadingInteger(partner_id_)));
   return {};
 }
 

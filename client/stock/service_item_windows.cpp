@@ -15,6 +15,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/saved_record_param.h"
 #include "client/stock/catalog_combos.h"
 #include "client/stock/catalog_form.h"
 #include "common/text.h"
@@ -219,6 +220,7 @@ std::string ServiceItemEditWindow::Save() {
   }
   if (ServiceItemListWindow* list = ServiceItemListWindow::Open())
     list->UpdateRowAfterSave(WindowParam(kServiceItemEditIdParam), record_);
+  SetWindowParam(kSavedRecordIdParam, std::to_string(record_.GetID()));
   return {};
 }
 

@@ -77,6 +77,25 @@ void WorkOrderWindow::LoadWorkOrder() {
   AfterWorkOrderLoaded();
 }
 
+bool WorkOrderWindow::HoldsUnsavedEdits() const {
+  if (!BuildChangeLog().empty() || PartGridText() != loaded_parts_) return true;
+  const RowSet services = ServiceLines();
+  if (services.GetCount() != loaded_services_.GetCount()) return true;
+  for (int i = 1; i <= services.GetCount(); ++i) {
+    for (const char* key : {"FWID", "JSLX", "FWJE", "BZ"}) {
+      if (services.GetItem(i).Get(key) != loaded_services_.GetItem(i).Get(key)) return true;
+    }
+  }
+  return false;
+}
+
+void WorkOrderWindow::TakeOwnWrite() {
+  const long long id = PositiveId(WorkOrderGlobals().id);
+  if (id <= 0) return;
+  const Row stored = documents_->GetHeadById(std::to_string(id));
+  if (stored.GetID() == id) loaded_head_ = stored;
+}
+
 void WorkOrderWindow::ReloadIfChangedElsewhere() {
   const long long id = PositiveId(WorkOrderGlobals().id);
   if (id <= 0 || loaded_head_.GetID() != id) return;
@@ -87,6 +106,9 @@ void WorkOrderWindow::ReloadIfChangedElsewhere() {
   for (Row* row : {&stored, &loaded}) row->Set("DYCS", "");
   if (stored.GetIndexBytes() == loaded.GetIndexBytes() && stored.GetDataBytes() == loaded.GetDataBytes())
     return;
+  // What the operator typed and has not saved stays: the save writes only what was changed here and
+  // holds what the window showed, so it decides against the other desk's change.
+  if (HoldsUnsavedEdits()) return;
   LoadWorkOrder();
 }
 

@@ -279,8 +279,16 @@ class WorkOrderWindow : public ui::Window {
   std::string AuditStateMovedOn();
   Row loaded_head_;  // the stored head as read by the last load
   // When the tab comes to the front: an order whose stored head changed elsewhere meanwhile (batch
-  // dispatch in another tab, another desk) is loaded again, so no save writes the stale head back.
+  // dispatch in another tab, another desk) is loaded again, so no save writes the stale head back;
+  // unless the window holds edits not saved yet, which are never loaded over (the next save holds what
+  // the window showed and writes only what was changed here).
   void ReloadIfChangedElsewhere();
+  // Whether the panels, the remark, the technicians or the part and service lines differ from the
+  // order as loaded or last saved.
+  bool HoldsUnsavedEdits() const;
+  // After a write of the window's own (a save, the customer edit, a picture): the stored head becomes
+  // the one it holds as loaded, so the write is not taken for a change made elsewhere.
+  void TakeOwnWrite();
   LockPlan lock_;
 
   // Toolbar, navigation, printing, field input helpers, side tabs and pictures.

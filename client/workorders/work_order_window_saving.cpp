@@ -302,6 +302,7 @@ std::string WorkOrderWindow::SaveOrder() {
     if (const std::string answer = documents_->SendBatch(batch).error; !answer.empty()) return answer;
     head_row_.Set("BZ", remark);
     saved_row_.Set("BZ", remark);
+    TakeOwnWrite();
     return std::string(kAuditedRemarkSavedText);
   }
 
@@ -603,6 +604,7 @@ std::string WorkOrderWindow::SaveOrder() {
   loaded_services_ = service_lines;
   TakeLoadedParts();
   held_rows_ = controller_->ChildRows(state.id);
+  TakeOwnWrite();
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};

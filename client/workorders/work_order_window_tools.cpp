@@ -247,10 +247,14 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
             head_panel_->SetFieldValue(i, partner.Get(field_key));
           }
         }
-        head_row_.Set("KHXM", partner.Get("MC"));
-        head_row_.Set("YZBM", partner.Get("LXR"));
-        for (const char* field_key : {"GDDH", "YDDH", "LXDZ"})
-          head_row_.Set(field_key, partner.Get(field_key));
+        // Stored: what the order holds as loaded and saved takes them too, so they count as neither the
+        // operator's unsaved edits nor a change made elsewhere.
+        for (Row* row : {&head_row_, &saved_row_}) {
+          row->Set("KHXM", partner.Get("MC"));
+          row->Set("YZBM", partner.Get("LXR"));
+          for (const char* field_key : {"GDDH", "YDDH", "LXDZ"}) row->Set(field_key, partner.Get(field_key));
+        }
+        TakeOwnWrite();
       }
     }
     if (const std::string error = Session().data_service().GetLastError(); !error.empty()) {
@@ -705,6 +709,7 @@ void WorkOrderWindow::OnPictureDoubleClick(int row) {
     ShowMessageBox(Q(error));
     return;
   }
+  TakeOwnWrite();
   FillPictureList();
 }
 

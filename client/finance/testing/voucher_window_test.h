@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "client/documents/document_service.h"
+#include "client/documents/table_gateway.h"
 #include "client/finance/testing/finance_window_test.h"
 #include "client/finance/voucher_window.h"
 #include "client/reports/print_sheet.h"
@@ -18,6 +20,25 @@
 #include "platform/ui/hypertext.h"
 
 namespace vz::testing_support {
+
+// Another desk logged in to the same company as the test's session, with its own link: what it saves
+// goes through its own document service, as the finance windows of a second desk save.
+struct OtherDesk {
+  explicit OtherDesk(const DeskHost& host) {
+    folder.NameHost(host.port());
+    session = MakeSession(folder, host);
+    LoginController login(*session);
+    logged_in = login.Connect() && login.LogIn("000", "946").logged_in;
+    documents = std::make_unique<DocumentService>(session->data_client());
+    documents->SetOperator({session->staff_id, session->staff_name, session->store_id});
+  }
+  ~OtherDesk() { session->data_client().Disconnect(); }
+
+  DeskFolder folder{"other_desk"};
+  std::unique_ptr<DeskSession> session;
+  std::unique_ptr<DocumentService> documents;
+  bool logged_in = false;
+};
 
 class VoucherWindowTest : public FinanceWindowTest {
  protected:
