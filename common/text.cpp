@@ -197,6 +197,18 @@ std::optional<double> WholeTypedNumber(std::string_view text) {
   return value;
 }
 
+std::optional<long long> WholeTypedInteger(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  const char* first = trimmed.data();
+  const char* const last = first + trimmed.size();
+  if (first != last && *first == '+') ++first;
+  if (first == last || *first == '+' || (*first == '-' && first != trimmed.data())) return std::nullopt;
+  long long value = 0;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
 long long LeadingInteger(std::string_view text) {
   std::string_view span = LeadingNumberSpan(text, true);
   if (span.empty()) return 0;

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstddef>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +29,9 @@ long long LeadingInteger(std::string_view text);
 // "10件", "1,000", "abc", "+-1" and "" do not. Amounts, quantities and prices that an operator types
 // are read this way, so that a save never books the leading part of a text.
 std::optional<double> WholeTypedNumber(std::string_view text);
+// The same reading for what must be a whole number (a count, a width, a row number): " 12 ", "+3" and
+// "-3" read; "1.5", "1e2", "3件", "1,200", "99999999999999999999" and "" do not.
+std::optional<long long> WholeTypedInteger(std::string_view text);
 
 // Rounds half away from zero to the given count of decimals, as the number reads in decimal: the
 // value is taken at 15 significant digits first, so 2.675 (held as 2.67499999...) gives 2.68.

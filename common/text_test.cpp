@@ -77,12 +77,62 @@ TEST(NumberTextTest, ReadsATypedNumberOnlyAsAWhole) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"12.5", 12.5}, {" -3 ", -3.0}, {"+7", 7.0}, {"\xe3\x80\x80" "8\xe3\x80\x80", 8.0}, {"0", 0.0},
-      {"", std::nullopt}, {"  ", std::nullopt}, {"10件", std::nullopt}, {"1,000", std::nullopt},
-      {"abc", std::nullopt}, {"12x", std::nullopt}, {"+-1", std::nullopt}, {"++1", std::nullopt},
-      {"-", std::nullopt}, {"1e999", std::nullopt}, {"nan", std::nullopt},
+      {"12.5", 12.5},
+      {" -3 ", -3.0},
+      {"+7", 7.0},
+      {"\xe3\x80\x80"
+       "8\xe3\x80\x80",
+       8.0},
+      {"0", 0.0},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"10件", std::nullopt},
+      {"1,000", std::nullopt},
+      {"abc", std::nullopt},
+      {"12x", std::nullopt},
+      {"+-1", std::nullopt},
+      {"++1", std::nullopt},
+      {"-", std::nullopt},
+      {"1e999", std::nullopt},
+      {"nan", std::nullopt},
+      {"五十", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"12元", std::nullopt},
+      {"1O", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(WholeTypedNumber(c.text), c.value) << "[" << c.text << "]";
+}
+
+TEST(NumberTextTest, ReadsATypedWholeNumberOnlyAsAWhole) {
+  const struct {
+    const char* text;
+    std::optional<long long> value;
+  } cases[] = {
+      {"12", 12},
+      {" -3 ", -3},
+      {"+7", 7},
+      {"\xe3\x80\x80"
+       "8\xe3\x80\x80",
+       8},
+      {"0", 0},
+      {"007", 7},
+      {"9223372036854775807", 9223372036854775807LL},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"2.5", std::nullopt},
+      {"2.0", std::nullopt},
+      {"1e2", std::nullopt},
+      {"3件", std::nullopt},
+      {"1,200", std::nullopt},
+      {"五十", std::nullopt},
+      {"1O0", std::nullopt},
+      {"x", std::nullopt},
+      {"+-1", std::nullopt},
+      {"++1", std::nullopt},
+      {"-", std::nullopt},
+      {"9223372036854775808", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WholeTypedInteger(c.text), c.value) << "[" << c.text << "]";
 }
 
 TEST(RoundingTest, HalvesGoAwayFromZeroAsWrittenInDecimal) {

@@ -7,6 +7,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/record_numbering.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "common/text.h"
 
 namespace vz {
@@ -219,26 +220,29 @@ ValueEditor DocumentTypeController::EditorFor(int index) const {
   return editor;
 }
 
-void DocumentTypeController::Commit(int index, const ValueEditor& editor, std::string_view text,
-                                    int list_index) {
-  if (editor.read_only || index < 0 || index >= int(items_.size())) return;
+std::string DocumentTypeController::Commit(int index, const ValueEditor& editor, std::string_view text,
+                                           int list_index) {
+  if (editor.read_only || index < 0 || index >= int(items_.size())) return {};
   LayoutItem& item = items_[std::size_t(index)];
   const std::string path = PathOf(item.names);
+  const bool width = !editor.list && item.Path().ends_with('w');
+  if (width && !WholeTypedInteger(text)) return NotANumberText(kLayoutWidthField);
   item.value_text = text;
   if (editor.list) {
     for (const NamedValue& named : kNamedValues) {
       if (text == named.name) {
         layout_.SetText(path, named.stored);
-        return;
+        return {};
       }
     }
     layout_.SetNumber(path, list_index);
-  } else if (item.Path().ends_with('w')) {
-    layout_.SetNumber(path, LeadingNumber(text));
+  } else if (width) {
+    layout_.SetNumber(path, static_cast<double>(*WholeTypedInteger(text)));
   } else {
     // As typed: SetText would read the text's backslashes as escapes.
     layout_.SetJson(path, JsonQuote(text));
   }
+  return {};
 }
 
 std::string_view DocumentTypeController::MoveUpRefusal(int index) const {

@@ -19,6 +19,8 @@ class DataService;
 class LayoutTexts;
 class TableGateway;
 
+// The field a width that is no whole number is refused by.
+inline constexpr std::string_view kLayoutWidthField = "宽度";
 inline constexpr std::string_view kDocumentTypeRootCaption = "单据设置";
 inline constexpr std::string_view kKindNameOrCodeEmptyText = "标志或名称不能为空，保存失败！";
 inline constexpr std::string_view kKindNameOrCodeTakenText = "标志或名称不能重复！";
@@ -90,8 +92,9 @@ class DocumentTypeController {
   // The editor for an item's value (read-only under the posting steps and every ZT key).
   ValueEditor EditorFor(int index) const;
   // Stores what the editor holds into the layout and the item: a list by its chosen name, a text box
-  // as a number for a width ("w") and as the text otherwise.
-  void Commit(int index, const ValueEditor& editor, std::string_view text, int list_index);
+  // as a whole number for a width ("w") and as the text otherwise. A width typed that is no whole
+  // number changes nothing: the answer is the refusal to show ("" when stored).
+  std::string Commit(int index, const ValueEditor& editor, std::string_view text, int list_index);
 
   // The caption of a member below a parent path ("" the root).
   std::string NodeCaption(std::string_view name, std::string_view parent_path) const;

@@ -216,7 +216,12 @@ void DocumentTypeWindow::OnTreeDoubleClick(int index, int column) {
 void DocumentTypeWindow::OnEditorLostFocus() {
   if (!editor_->isVisible() || edited_item_ < 0) return;
   editor_->hide();
-  controller_.Commit(edited_item_, editing_, S(editor_->currentText()), editor_->currentIndex());
+  if (const std::string refused =
+          controller_.Commit(edited_item_, editing_, S(editor_->currentText()), editor_->currentIndex());
+      !refused.empty()) {
+    ShowMessageBox(Q(refused));
+    return;
+  }
   if (QTreeWidgetItem* row = tree_->topLevelItem(edited_item_)) row->setText(1, editor_->currentText());
 }
 

@@ -10,10 +10,13 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <vector>
+
 #include "client/admin/admin_windows.h"
 #include "client/documents/layout_text.h"
 #include "client/shell/testing/desk_host.h"
 #include "common/json_object.h"
+#include "common/testing/refused_numbers.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
@@ -238,6 +241,28 @@ TEST_F(DocumentTypeWindowTest, TheDailyIncomeKindHidesItsDetailsAndStillStoresIt
   EXPECT_FALSE(window.Find<QGroupBox>(QStringLiteral("外形框3"))->isVisibleTo(&window));
   SaveExpecting(QStringLiteral("保存成功"));
   EXPECT_NE(Query("select ID from sysinfo where BH='sr'", "ID"), "none");
+}
+
+// A width is read as a whole number: one typed that is no whole number is refused and the layout keeps
+// the width it had; read, it is stored.
+TEST_F(DocumentTypeWindowTest, AWidthThatIsNoWholeNumberIsRefusedAndTheLayoutKeepsItsWidth) {
+  SeedKind(291, "WA", "", "", "tk291");
+  Open(291);
+  const std::string before = window_->controller().layout().GetValue("H.BH.w");
+  std::vector<const char*> refused(testing_support::kRefusedNumberTexts.begin(),
+                                   testing_support::kRefusedNumberTexts.end());
+  refused.push_back("1O0");
+  for (const char* typed : refused) {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("宽度要为数字！"));
+    EditValue("H.BH.w", [&](QComboBox& editor) { editor.setEditText(QString::fromUtf8(typed)); });
+    EXPECT_EQ(dialogs.Pending(), 0) << typed;
+    EXPECT_EQ(window_->controller().layout().GetValue("H.BH.w"), before) << typed;
+  }
+  EditValue("H.BH.w", [](QComboBox& editor) { editor.setEditText(QStringLiteral(" 96 ")); });
+  SaveExpecting(QStringLiteral("保存成功"));
+  JsonObject stored;
+  ASSERT_TRUE(ParseLayoutText(Query("select SZ from sysinfo where BH='tk291'", "SZ"), stored));
+  EXPECT_EQ(stored.GetValue("H.BH.w"), "96");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "client/admin/import_template_window.h"
 #include "client/admin/import_templates.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/sheets/spreadsheet_transfer.h"
 #include "client/sheets/workbook_reader.h"
 #include "client/shell/busy_indicator.h"
@@ -317,7 +318,15 @@ void ImportWizardWindow::FillBrandTree() {
   }
 }
 
+std::string ImportWizardWindow::TitleRowRefusal() const {
+  return WholeTypedInteger(S(title_row_->text())) ? std::string() : NotANumberText(kImportTitleRowField);
+}
+
 void ImportWizardWindow::OnFetchColumnsClicked() {
+  if (const std::string refused = TitleRowRefusal(); !refused.empty()) {
+    ShowMessageBox(Q(refused));
+    return;
+  }
   SpreadsheetTransfer().LoadSheetIntoListView(S(file_->text()), S(sheets_->currentText()), *pairing_list_,
                                               static_cast<int>(LeadingInteger(S(title_row_->text()))));
   std::vector<std::string> titles;
@@ -440,6 +449,10 @@ void ImportWizardWindow::OnImportClicked() {
   }
   if (!FileExists(S(file_->text()))) {
     ShowMessageBox(Q(kImportFileMissingText));
+    return;
+  }
+  if (const std::string refused = TitleRowRefusal(); !refused.empty()) {
+    ShowMessageBox(Q(refused));
     return;
   }
   // Pending events run between rows (and while the busy overlay opens): the wizard takes no input

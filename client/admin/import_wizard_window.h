@@ -38,6 +38,8 @@ inline constexpr std::string_view kImportOpenExcelFailedText = "打开 Excel 文
 inline constexpr std::string_view kImportNoSheetsText = "当前文档查询不到可用工作表！";
 inline constexpr std::string_view kImportRepairQuestion = "此条目已配对，是否清除后重新配对？";
 inline constexpr std::string_view kImportUnpairFailedText = "清除失败";
+// The field a title row that is no whole number is refused by.
+inline constexpr std::string_view kImportTitleRowField = "标题行";
 inline constexpr std::string_view kImportNoFieldText =
     "无对应的新条目字段名称。\r\n\r\n请在表格中 点击右键！";
 inline constexpr std::string_view kImportNoSheetChosenText = "您还没有选择要导入的表！";
@@ -56,6 +58,8 @@ class ImportWizardWindow : public ui::Window {
   void OnBackClicked();
   void OnBrowseClicked();
   void OnFetchColumnsClicked();
+  // The refusal of a title row that is no whole number, "" when it is one.
+  std::string TitleRowRefusal() const;
   // Right click on the current pairing row: the free fields to choose from.
   void OpenFieldList();
   void OnFieldChosen(int position);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
@@ -22,6 +23,7 @@
 #include "client/sheets/testing/workbook_fixtures.h"
 #include "client/shell/module_registry.h"
 #include "common/ini_file.h"
+#include "common/testing/refused_numbers.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/tree_view.h"
 #include "server/mysql/mysql_connection.h"
@@ -580,6 +582,31 @@ TEST_F(ImportWizardWindowTest, TemplatesAreSavedPerKindAppliedAndDeleted) {
   EXPECT_EQ(Pairs(), "[名称->货品物料名称+][型号->型号+][名称->]")
       << "every pairing cleared first; of two equal titles only the first";
   EXPECT_EQ(Select("select count(*) from sysinfo where BH = 'template_pjsj'"), "1");
+}
+
+// The title row is read as a whole number: one typed that is no whole number is refused before the
+// columns are fetched again or any row is imported; read, the rows below it are imported.
+TEST_F(ImportWizardWindowTest, ATitleRowThatIsNoWholeNumberIsRefusedAndNothingIsImported) {
+  Sql("delete from fwxm");
+  Open();
+  Next(Workbook("titles.xlsx", Rows{{"名称"}, {"一"}, {"二"}}), kServiceItems);
+  PairByHand(0, QStringLiteral("名称"));
+  const std::string paired = Pairs();
+  std::vector<const char*> refused(testing_support::kRefusedNumberTexts.begin(),
+                                   testing_support::kRefusedNumberTexts.end());
+  refused.push_back("1O0");
+  for (const char* typed : refused) {
+    EXPECT_TRUE(ui::Type(wizard_, QStringLiteral("编辑框开始行"), QString::fromUtf8(typed)));
+    dialogs.Message(kAnswerOk, QStringLiteral("标题行要为数字！"));
+    EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("按钮1取列")));
+    EXPECT_EQ(dialogs.Pending(), 0) << typed;
+    EXPECT_EQ(Pairs(), paired) << typed << ": the pairing stays";
+    EXPECT_FALSE(Import(QStringLiteral("标题行要为数字！"))) << typed;
+    EXPECT_EQ(Select("select count(*) from fwxm"), "0") << typed;
+  }
+  EXPECT_TRUE(ui::Type(wizard_, QStringLiteral("编辑框开始行"), QStringLiteral(" 1 ")));
+  EXPECT_TRUE(Import(QStringLiteral("导入完成")));
+  EXPECT_EQ(Select("select MC from fwxm order by ID"), "一;二");
 }
 
 }  // namespace

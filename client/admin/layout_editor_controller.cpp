@@ -4,6 +4,7 @@
 #include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "common/text.h"
 
 namespace vz {
@@ -79,6 +80,12 @@ bool LayoutEditorController::Load(std::string_view key, std::string_view mode) {
 
 std::string LayoutEditorController::BuildText(const std::vector<LayoutEditorRow>& rows, std::string_view name,
                                               std::string& text) const {
+  // A width typed that is no whole number is refused; one left as loaded stays as it is.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const LayoutEditorRow& row = rows[i];
+    if (!row.shown || row.width == edited_.GetValue(LayoutPath({"H", row.key, "w"}))) continue;
+    if (!WholeTypedInteger(row.width)) return NotANumberText(CellFieldText(static_cast<int>(i) + 1, "列宽"));
+  }
   JsonObject section;
   for (const LayoutEditorRow& row : rows) {
     JsonObject entry;

@@ -5,9 +5,12 @@
 
 #include <QPushButton>
 
+#include <vector>
+
 #include "client/admin/admin_windows.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "common/testing/refused_numbers.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "server/mysql/mysql_connection.h"
@@ -136,6 +139,46 @@ TEST_F(LayoutEditorWindowTest, ANewTemplateAsksItsNameAndOpensByItsIdWithTheEdit
   const std::optional<MysqlResult> found = db.Query("select MC from sysinfo where ID=" + id);
   ASSERT_TRUE(found && found->rows.size() == 1);
   EXPECT_EQ(found->rows[0][0].value_or(""), "月度模板");
+}
+
+// A column width is read as a whole number: one typed that is no whole number is refused at 确定 naming
+// its row and nothing is stored; read, the layout is stored with it.
+TEST_F(LayoutEditorWindowTest, AWidthThatIsNoWholeNumberIsRefusedAndNothingIsStored) {
+  const auto stored = [this] {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return std::string("no connection");
+    const auto found = db.Query("select count(*) as n from sysinfo where BH = 'toolbar'");
+    return found && !found->rows.empty() ? found->Get(0, "n").value_or("") : std::string("none");
+  };
+  const std::string id = Edit("toolbar", "", [&](ui::Window& window, ui::Grid& grid) {
+    const int row = RowOf(grid, QStringLiteral("c1141"));
+    ASSERT_GT(row, 0);
+    ASSERT_TRUE(ClickCell(grid, row, 2));
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_切换")));
+    std::vector<const char*> refused(testing_support::kRefusedNumberTexts.begin(),
+                                     testing_support::kRefusedNumberTexts.end());
+    refused.push_back("1O0");
+    refused.push_back("80.5");
+    for (const char* typed : refused) {
+      dialogs.Input(QString::fromUtf8(typed));
+      ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_修改列宽")));
+      dialogs.Message(kAnswerOk, QString::fromStdString("第" + std::to_string(row) + "行：列宽要为数字！"));
+      ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_确定")));
+      EXPECT_EQ(dialogs.Pending(), 0) << typed;
+      EXPECT_FALSE(window.IsFinished()) << typed;
+      EXPECT_EQ(stored(), "0") << typed;
+    }
+    dialogs.Input(QStringLiteral("100"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_修改列宽")));
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_确定")));
+  });
+  ASSERT_GT(std::stoll(id), 0);
+  Edit("toolbar", "", [&](ui::Window& window, ui::Grid& grid) {
+    const int row = RowOf(grid, QStringLiteral("c1141"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(grid.Text(row, 4), QStringLiteral("100"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_取消")));
+  });
 }
 
 }  // namespace

@@ -143,6 +143,10 @@ void StatusPage::OnDoubleClick(int row, int column) {
     return;
   }
   grid_->SetText(row, kStatusName, *name);
+  if (rename_follower_) {
+    if (const std::string followed = rename_follower_(S(old_name), S(*name)); !followed.empty())
+      ShowMessageBox(Q(followed));
+  }
   // The name is stored already: the save has nothing to write for it.
   for (OrderStatusLine& line : shown_)
     if (line.id == id) line.name = S(*name);

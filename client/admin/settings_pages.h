@@ -4,6 +4,7 @@
 // against the rows as filled. The work sits in SettingsPagesController.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class StatusPage : public QObject {
   void MoveUp();
   void MoveDown();
   void BuildStatements(std::vector<std::string>& batch) const;
+  // Told of each rename once it is stored (old name, new name); its answer, when not "", is shown.
+  void SetRenameFollower(std::function<std::string(const std::string&, const std::string&)> follower) {
+    rename_follower_ = std::move(follower);
+  }
 
   ui::Grid& grid() { return *grid_; }
 
@@ -51,6 +56,7 @@ class StatusPage : public QObject {
   SettingsPagesController& controller_;
   ui::Grid* grid_;
   QComboBox* settlement_states_ = nullptr;
+  std::function<std::string(const std::string&, const std::string&)> rename_follower_;
   // The rows as the grid was filled, read back from it, with their stored order.
   std::vector<OrderStatusLine> shown_;
 };

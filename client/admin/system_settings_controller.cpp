@@ -113,6 +113,19 @@ bool SystemSettingsController::OnServerMachine() const {
   return MainWindowController(session_).OnServerMachine(session_.main_values.local_ip_address);
 }
 
+std::string SystemSettingsController::FollowStatusRename(std::string_view old_name, std::string_view new_name) {
+  DataService& data = session_.data_service();
+  std::unique_ptr<SystemSettings> stored = SettingsLoader::LoadSettings(data);
+  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  if (old_name.empty() || stored->GetSettlementOrderState() != old_name) return {};
+  stored->SetSettlementOrderState(new_name);
+  (void)data.ExecuteBatch({SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*stored))});
+  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  session_.settings().SetSettlementOrderState(new_name);
+  shown_.SetSettlementOrderState(new_name);
+  return {};
+}
+
 std::string SystemSettingsController::Save(const std::vector<std::string>& page_statements,
                                            const std::vector<SwitchLine>& switches) {
   SystemSettings& settings = session_.settings();

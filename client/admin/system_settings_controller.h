@@ -88,6 +88,10 @@ class SystemSettingsController {
   // one batch; the switches also go into the session's settings. "" when stored (the session then
   // holds the stored settings and the list page size follows them), else the error text.
   std::string Save(const std::vector<std::string>& page_statements, const std::vector<SwitchLine>& switches);
+  // A status renamed on the status page: the stored 厂家结算时工单状态转换 that names the old name names
+  // the new one at once, as the status and the orders do, so that leaving the window with 取消 keeps
+  // the two together; the desk's settings and the shown copy follow. "" or the error.
+  std::string FollowStatusRename(std::string_view old_name, std::string_view new_name);
 
  private:
   DeskSession& session_;

@@ -71,6 +71,9 @@ SystemSettingsWindow::SystemSettingsWindow(DeskSession& session)
   BuildOtherPage();
   BuildCallPage();
   status_page_ = std::make_unique<StatusPage>(*this, AddPage(QStringLiteral("工单状态")), pages_controller_);
+  status_page_->SetRenameFollower([this](const std::string& old_name, const std::string& new_name) {
+    return controller_.FollowStatusRename(old_name, new_name);
+  });
   BuildTermsPage();
   kind_page_ =
       std::make_unique<DocumentKindPage>(*this, AddPage(QStringLiteral("单据设置")), pages_controller_);

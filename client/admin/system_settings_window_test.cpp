@@ -389,5 +389,39 @@ TEST_F(SystemSettingsWindowTest, TheListsKindIsThePageAndPageZeroReadsNothing) {
   EXPECT_EQ(WindowParam(kReminderSettingsKindParam), "") << "the kind is taken once";
 }
 
+// The chosen settlement state renamed and the window left with 取消: the stored setting follows the
+// rename at once, as the status and the orders do, so the two stay together.
+TEST_F(SystemSettingsWindowTest, RenamingTheSettlementStateThenCancellingKeepsTheSettingOnTheStatus) {
+  SeedCompanyDatabase({"insert into ztk set ID=63, MC='结算丙', XT='', YS='0'"});
+  SystemSettings seeded = *Stored();
+  seeded.SetSettlementOrderState("结算丙");
+  SeedCompanyDatabase({SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(seeded))});
+  session_->settings().SetSettlementOrderState("结算丙");
+  WithSettings([this](SystemSettingsWindow& window) {
+    auto* states = window.Find<QComboBox>(QStringLiteral("工单状态组合框"));
+    ASSERT_EQ(states->currentText(), QStringLiteral("结算丙"));
+    ui::Grid& grid = window.status_page().grid();
+    dialogs.Input(QStringLiteral("结算丁"), QStringLiteral("请输入状态名称"));
+    dialogs.Message(ui::kAnswerYes, QStringLiteral("确定要修改状态名称吗？"));
+    ASSERT_TRUE(ui::DoubleClickCell(grid, GridRowOf(grid, 7, QStringLiteral("63")), 1));
+    EXPECT_EQ(states->currentText(), QStringLiteral("结算丁"));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
+  });
+  EXPECT_EQ(Query("select MC from ztk where ID=63", "MC"), "结算丁");
+  EXPECT_EQ(Stored()->GetSettlementOrderState(), "结算丁");
+  EXPECT_EQ(session_->settings().GetSettlementOrderState(), "结算丁");
+
+  // Renaming a status the setting does not name leaves the setting alone.
+  SeedCompanyDatabase({"insert into ztk set ID=64, MC='其它戊', XT='', YS='0'"});
+  WithSettings([this](SystemSettingsWindow& window) {
+    ui::Grid& grid = window.status_page().grid();
+    dialogs.Input(QStringLiteral("其它己"), QStringLiteral("请输入状态名称"));
+    dialogs.Message(ui::kAnswerYes, QStringLiteral("确定要修改状态名称吗？"));
+    ASSERT_TRUE(ui::DoubleClickCell(grid, GridRowOf(grid, 7, QStringLiteral("64")), 1));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
+  });
+  EXPECT_EQ(Stored()->GetSettlementOrderState(), "结算丁");
+}
+
 }  // namespace
 }  // namespace vz

@@ -90,8 +90,8 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
       head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
   if (IsNonZero(left)) {
     const double discount_left = (incoming ? -discount : discount) - allocated_discount;
-    out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), left - discount_left, "",
-                                 "1", incoming ? "出" : "进", discount_left));
+    out.push_back(rows.MoneyLine(head.Get("ZHID"), partner, document, head.Get("KID"), left - discount_left,
+                                 "", "1", incoming ? "出" : "进", discount_left));
   }
   // Money paid out leaves the account: a payment books its amount and discount negative.
   const double sign = incoming ? -1 : 1;
@@ -101,23 +101,20 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
   out.push_back(rows.PostingLine(partner_account, partner, -moved));
 }
 
+// The head keeps an expense's amounts negated; read back as typed, a refund (a negative total) brings
+// money into the account and lowers what the partner is owed, and the posting keeps those signs.
 void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
                        std::vector<std::string>& out) {
-  const double total = std::fabs(FiniteLeadingNumber(head.Get("HJJE")));
-  const double settled = std::fabs(FiniteLeadingNumber(head.Get("BCJS")));
+  const double sign = incoming ? -1 : 1;
+  const double total = sign * FiniteLeadingNumber(head.Get("HJJE"));
+  const double settled = sign * FiniteLeadingNumber(head.Get("BCJS"));
   const double discount = std::fabs(FiniteLeadingNumber(head.Get("YHJE")));
-  double y = discount;
-  double s = settled;
-  double p = 0;
-  std::string_view partner_account = kReceivablesAccount;
-  if (!incoming) {
-    p = total - std::fabs(settled - y);
-  } else {
-    y = -discount;
-    s = -settled;
-    p = std::fabs(-settled - y) - total;
-    partner_account = kPayablesAccount;
-  }
+  // Money into the account (s), the discount line (y) and the partner's balance change (p), all with
+  // the sign of the account they move; money paid out is negative.
+  const double s = sign * settled;
+  const double y = sign * discount;
+  const double p = sign * (total - (settled - discount));
+  const std::string_view partner_account = incoming ? kPayablesAccount : kReceivablesAccount;
   const std::string partner = head.Get("DWID");
   if (IsNonZero(p)) {
     std::string balance = PostingRows::MakePartnerBalanceUpdate(partner, p);
@@ -131,7 +128,7 @@ void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
                                  incoming ? "出" : "进"));
   }
   if (IsNonZero(y)) out.push_back(rows.PostingLine(kDiscountAccount, partner, y));
-  if (IsNonZero(p)) out.push_back(rows.PostingLine(partner_account, partner, std::fabs(p)));
+  if (IsNonZero(p)) out.push_back(rows.PostingLine(partner_account, partner, sign * p));
 }
 
 std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& head, const RowSet& lines,

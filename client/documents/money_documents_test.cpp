@@ -78,8 +78,7 @@ TEST_F(MoneyDocuments, APaymentBooksItsRestNegativeAndRaisesTheBalance) {
   ASSERT_EQ(SaveReceiptPayment(*service_, head, Set({line}), Options("1", "i,o", "0"), 0, Shown(head)), "");
   const std::string id = Id(head.GetID());
   // Half allocated: the other half stands on the payment itself, paid out like the allocation.
-  EXPECT_EQ(Rows("sfkmx", "SFKDID,JE,TYPE", "DJID='" + id + "'"),
-            purchase + "/-50/出 " + id + "/-50.00/出");
+  EXPECT_EQ(Rows("sfkmx", "SFKDID,JE,TYPE", "DJID='" + id + "'"), purchase + "/-50/出 " + id + "/-50.00/出");
   EXPECT_EQ(Postings(id), "7/" + partner + "/-100.00 101/" + partner + "/-100.00");
   EXPECT_DOUBLE_EQ(Balance(partner), 100);
 }
@@ -125,17 +124,26 @@ TEST_F(MoneyDocuments, IncomeAndExpenseVouchersPostTheirSettledPartAndRemainder)
     const char* account;
     const char* total;
     const char* settled;
+    const char* discount;
     std::string postings, money;
     double balance;
   } cases[] = {
-      {"income", "o,i", "7", "100", "60", "7/P/60.00 231/P/10.00 19/P/50.00", "7/P/60.00/进/1", 50},
-      {"expense, stored negative", "i,o", "7", "-100", "-60", "7/P/-60.00 231/P/-10.00 101/P/50.00",
+      {"income", "o,i", "7", "100", "60", "10", "7/P/60.00 231/P/10.00 19/P/50.00", "7/P/60.00/进/1", 50},
+      {"expense, stored negative", "i,o", "7", "-100", "-60", "10", "7/P/-60.00 231/P/-10.00 101/P/50.00",
        "7/P/-60.00/出/1", -50},
-      {"no money account", "o,i", "-1", "100", "60", "231/P/10.00 19/P/50.00", "", 50},
+      {"no money account", "o,i", "-1", "100", "60", "10", "231/P/10.00 19/P/50.00", "", 50},
+      // Refunds: an expense of -120 (stored 120) settled in full brings 120 into the account; settled
+      // 100, the partner owes the 20 still to come back.
+      {"an expense refund settled in full", "i,o", "7", "120", "120", "0", "7/P/120.00", "7/P/120.00/出/1",
+       0},
+      {"an expense refund settled in part", "i,o", "7", "120", "100", "0", "7/P/100.00 101/P/-20.00",
+       "7/P/100.00/出/1", 20},
+      {"an income refund settled in part", "o,i", "7", "-120", "-100", "0", "7/P/-100.00 19/P/-20.00",
+       "7/P/-100.00/进/1", -20},
   };
   for (const Case& c : cases) {
     const std::string partner = MakePartner(c.what);
-    Row head = Head("7", partner, c.total, "10");
+    Row head = Head("7", partner, c.total, c.discount);
     head.Set("ZHID", c.account);
     head.Set("BCJS", c.settled);
     const std::string p = "/" + partner + "/";

@@ -23,12 +23,6 @@ std::string IncomeExpenseNoAmountText(int row) {
   return "第" + std::to_string(row) + "行：金额不能为空，收支失败";
 }
 
-bool SettledOutsideTotal(double settled, double total) {
-  // A settled amount of the other sign would move the partner's balance the wrong way.
-  if (settled * total < 0 && std::fabs(settled) > kNumberTolerance) return true;
-  return std::fabs(settled) - std::fabs(total) > kNumberTolerance;
-}
-
 std::string CategoryPickerTag(const DocumentTypeOptions& options) {
   return options.GetStep1Direction().starts_with("o") ? "6051" : "6402";
 }

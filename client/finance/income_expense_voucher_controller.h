@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "client/finance/voucher_controller.h"
+#include "common/settlement_rule.h"
 
 namespace vz {
 
-inline constexpr std::string_view kIncomeExpenseSettledTooMuchText = "结算金额不能大于合计金额！";
+inline constexpr std::string_view kIncomeExpenseSettledTooMuchText = kSettledAboveTotalText;
 inline constexpr std::string_view kIncomeExpenseNoLinesText = "无保存明细资料";
 inline constexpr std::string_view kIncomeExpenseSettledField = "本次结算";
 inline constexpr std::string_view kIncomeExpenseAuditedSaveQuestion =
@@ -25,10 +26,6 @@ inline constexpr std::string_view kVoucherKindParam = "g_voucherKindParam";
 // "第N行：收支名称不能为空，收支失败" and "第N行：金额不能为空，收支失败".
 std::string IncomeExpenseNoNameText(int row);
 std::string IncomeExpenseNoAmountText(int row);
-
-// Whether the amount settled now exceeds the total in size or has the other sign (a negative total
-// settled in full is valid).
-bool SettledOutsideTotal(double settled, double total);
 
 // The picker's tag: income categories ("6051") for a kind whose step-1 direction begins with "o",
 // expense categories ("6402") otherwise.

@@ -279,11 +279,15 @@ TEST_F(IncomeExpenseVoucherTest, TheChecksRefuseInTheirOrderAndWriteNothing) {
   EXPECT_TRUE(window->IsFinished());
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), 0);
 
-  // A negative total settled in full is valid too.
+  // A negative total settled in full is valid too: a refund of rent comes into the cash account.
   window = FillExpense("检查单位", "-120", "-120");
   PressNav(*window, kActions, kFinalButton);
   EXPECT_TRUE(window->IsFinished());
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), 0);
+  const std::string refund = VoucherOf(partner);
+  EXPECT_EQ(Rows("djfygl", "ZHID,DWID,round(JE,2)", "DJID='" + refund + "'"),
+            "8301/" + partner + "/-120.00 284/" + partner + "/120.00");
+  EXPECT_EQ(Rows("sfkmx", "ZHID,round(JE,2),TYPE,JSLB", "DJID='" + refund + "'"), "284/120.00/出/1");
 }
 
 TEST_F(IncomeExpenseVoucherTest, AnAuditedVoucherTakesOnlyItsRemarkAsTyped) {

@@ -42,18 +42,6 @@ double VoucherAmount(std::string_view typed) {
   return FiniteLeadingNumber(Trim(typed));
 }
 
-bool IsTypedAmount(std::string_view typed) {
-  return Trim(typed).empty() || WholeTypedNumber(typed).has_value();
-}
-
-std::string NotANumberText(std::string_view field) {
-  return std::string(field) + "要为数字！";
-}
-
-std::string CellFieldText(int row, std::string_view title) {
-  return "第" + std::to_string(row) + "行：" + std::string(title);
-}
-
 std::string VoucherNavigationCondition(std::string_view kind_id, bool own_store_only,
                                        std::string_view store_id) {
   std::string condition = " where wxsj.KID='" + IdNumberText(kind_id) + "'";

@@ -10,6 +10,7 @@
 
 #include "client/documents/document_type_options.h"
 #include "client/documents/posting_rows.h"
+#include "client/documents/typed_numbers.h"
 #include "common/row.h"
 
 namespace vz {
@@ -54,13 +55,6 @@ std::string ShownVoucherAmount(std::string_view stored);
 std::string VoucherAmountText(double value);
 // What the operator typed into an amount box, as a number (0 for anything that is none).
 double VoucherAmount(std::string_view typed);
-// Whether a typed amount is a number as a whole (an empty text counts 0): "1,000", "12x" and "abc"
-// are not, so a save never books a leading part of what was typed.
-bool IsTypedAmount(std::string_view typed);
-// The refusal of a typed amount that is no number: the field, then "要为数字！".
-std::string NotANumberText(std::string_view field);
-// "第N行：" + the column's title, for a refused cell.
-std::string CellFieldText(int row, std::string_view title);
 
 // The condition of previous/next: the kind, and the operator's store when the operator holds the
 // own-store right and has a store.

@@ -5,6 +5,7 @@
 #include "client/data/data_client.h"
 #include "client/documents/aftersales_saves.h"
 #include "client/documents/document_service.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/desk_session.h"
 #include "common/text.h"
 
@@ -60,6 +61,8 @@ PenaltyTexts CollectPenalties(const TextGrid& technicians) {
   for (std::size_t row = 1; row < technicians.size(); ++row) {
     texts.staff_ids += WithoutBlanks(GridLastCell(technicians, row)) + " ";
     const std::string amount = WithoutBlanks(GridCell(technicians, row, 4));
+    if (texts.refusal.empty() && !IsTypedAmount(amount))
+      texts.refusal = NotANumberText(CellFieldText(static_cast<int>(row), "处罚"));
     texts.amounts += amount + " ";
     total += FiniteLeadingNumber(amount);
   }

@@ -54,6 +54,7 @@ struct PenaltyTexts {
   std::string staff_ids;  // CHYGID
   std::string amounts;    // CHMX
   std::string total;      // CHHJ
+  std::string refusal;    // the first penalty typed that is no number ("第N行：处罚要为数字！"), else ""
 };
 PenaltyTexts CollectPenalties(const TextGrid& technicians);
 

@@ -373,6 +373,10 @@ void ComplaintWindow::Save() {
     return;
   }
   const PenaltyTexts penalties = CollectPenalties(GridTexts(*technicians_));
+  if (!penalties.refusal.empty()) {
+    ui::MessageBox(Q(penalties.refusal));
+    return;
+  }
   const std::string remark = ComplaintRemark(S(order_fields_[0].second->text()), *kind_);
   SetWindowParam(kReworkRemarkParam, remark);
   if (CheckDocumentNumberTaken(Session().data_service(), kind_->kind, "BH", *number_,

@@ -13,6 +13,7 @@
 #include "client/service/complaint_params.h"
 #include "client/service/testing/service_window_test.h"
 #include "client/shell/date_texts.h"
+#include "common/testing/refused_numbers.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/ui_testing.h"
 
@@ -290,6 +291,33 @@ TEST_F(ComplaintWindowTest, TheHistoryListsTheLineagesRecordsOfTheKindThatStarte
     }
     window->Destroy();
   }
+}
+
+// A penalty is read as a whole number text: one that is no number is refused naming its row and
+// nothing is stored; one typed with blanks is fined as the number it is.
+TEST_F(ComplaintWindowTest, APenaltyThatIsNoNumberIsRefusedAndNothingIsStored) {
+  const std::string records = Value("select count(*) as v from ts");
+  const std::string fines = Value("select count(*) as v from ygjlcf");
+  const auto fill = [&](const QString& penalty) {
+    QPointer<ComplaintWindow> window = OpenRecord("35", "", "7001");
+    EXPECT_TRUE(ui::EditCell(Technicians(*window), 2, 4, penalty));
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+    return window;
+  };
+  for (const char* typed : testing_support::kRefusedNumberTexts) {
+    QPointer<ComplaintWindow> window = fill(QString::fromUtf8(typed));
+    Save(*window, QStringLiteral("第2行：处罚要为数字！"));
+    EXPECT_TRUE(window && !window->IsFinished()) << typed;
+    EXPECT_EQ(Value("select count(*) as v from ts"), records) << typed;
+    EXPECT_EQ(Value("select count(*) as v from ygjlcf"), fines) << typed;
+    if (window) window->Destroy();
+  }
+  QPointer<ComplaintWindow> window = fill(QStringLiteral(" 40 "));
+  Save(*window);
+  const std::string id = Value("select max(ID) as v from ts where WXID='7001' and KID='35'");
+  EXPECT_EQ(Value("select concat_ws('|', CHMX, CHHJ) as v from ts where ID=" + id), " 40  |40");
+  EXPECT_EQ(Penalties(id), "32:-40.00:2");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ inline constexpr std::string_view kKeywordHint = "请输入:客户姓名，电�
 inline constexpr std::string_view kRefreshQuestion = "刷新数据会清除表中数据，确定要进行吗？";
 inline constexpr std::string_view kOrderCountPrompt = "请输入需要创建工单数量";
 inline constexpr std::string_view kOrderCountTitle = "请输入...";
+// The field a count that is no whole number is refused by.
+inline constexpr std::string_view kOrderCountField = "工单数量";
 inline constexpr std::string_view kTooManyOrdersText = "输入数量不能大于原数量";
 inline constexpr std::string_view kRemoveRowQuestion = "确定要删除当前信息条吗？";
 inline constexpr std::string_view kNothingPreparedText = "请双击这里条目,使生成需安装信息！";

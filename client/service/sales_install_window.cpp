@@ -8,6 +8,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/typed_numbers.h"
 #include "client/documents/shipment_orders.h"
 #include "client/service/sales_install_controller.h"
 #include "client/shell/date_texts.h"
@@ -113,7 +114,14 @@ void SalesInstallWindow::SplitLine() {
   long long count = 1;
   if (quantity > 1 + kNumberTolerance) {
     const std::optional<QString> typed = ui::InputBox(Q(kOrderCountPrompt), Q(kOrderCountTitle), shown, this);
-    count = typed ? LeadingInteger(S(*typed)) : 0;
+    // Cancelled, or a count that is no whole number: the line stays pending.
+    if (!typed) return;
+    const std::optional<long long> whole = WholeTypedInteger(S(*typed));
+    if (!whole) {
+      ShowMessageBox(Q(NotANumberText(kOrderCountField)));
+      return;
+    }
+    count = *whole;
     if (static_cast<double>(count) > quantity + kNumberTolerance) {
       ShowMessageBox(Q(kTooManyOrdersText));
       return;

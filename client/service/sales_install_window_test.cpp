@@ -6,10 +6,12 @@
 #include <QLineEdit>
 
 #include <set>
+#include <vector>
 
 #include "client/documents/shipment_orders.h"
 #include "client/service/sales_install_controller.h"
 #include "client/service/testing/service_window_test.h"
+#include "common/testing/refused_numbers.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -228,6 +230,36 @@ TEST_F(SalesInstallTest, ALineGeneratedFromAnotherDeskMeanwhileIsRefusedHere) {
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Prepared().RowCount(), 3) << "the rows stay for the operator to see";
   EXPECT_EQ(Orders(9609), "1");
+}
+
+// The count of orders is read as a whole number: cancelled, or typed as no whole number, the line
+// stays pending and nothing is prepared; a count with blanks prepares that many orders.
+TEST_F(SalesInstallTest, ACountThatIsNoWholeNumberOrCancelledKeepsTheLinePending) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute(SaleLine(9611, 9505, 8621, "3", ""))) << db.error();
+  OpenWindow();
+  std::vector<const char*> refused(testing_support::kRefusedNumberTexts.begin(),
+                                   testing_support::kRefusedNumberTexts.end());
+  refused.push_back("2.5");
+  refused.push_back("x");
+  for (const char* typed : refused) {
+    dialogs.Input(QString::fromUtf8(typed), QStringLiteral("请输入需要创建工单数量"))
+        .Message(kAnswerOk, QStringLiteral("工单数量要为数字！"));
+    ASSERT_TRUE(DoubleClickCell(Pending(), RowOf(9611), 2)) << typed;
+    EXPECT_EQ(dialogs.Pending(), 0) << typed;
+    EXPECT_GT(RowOf(9611), 0) << typed;
+    EXPECT_EQ(Prepared().RowCount(), 1) << typed;
+  }
+  dialogs.Input(std::nullopt, QStringLiteral("请输入需要创建工单数量"));
+  ASSERT_TRUE(DoubleClickCell(Pending(), RowOf(9611), 2));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_GT(RowOf(9611), 0);
+  EXPECT_EQ(Prepared().RowCount(), 1);
+
+  Split(9611, " 2 ");
+  EXPECT_EQ(RowOf(9611), -1);
+  EXPECT_EQ(Prepared().RowCount(), 3);
 }
 
 }  // namespace

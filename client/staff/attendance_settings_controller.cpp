@@ -1,9 +1,11 @@
 #include "client/staff/attendance_settings_controller.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/typed_numbers.h"
 #include "client/staff/staff_sql.h"
 #include "common/text.h"
 
@@ -27,6 +29,19 @@ AttendanceSetting AttendanceSettingsController::Read(std::string_view id) {
 
 namespace {
 
+// A shift's time of day as typed: "H:MM" or "HH:MM", hours below 24 and minutes below 60.
+bool IsTimeOfDayText(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3) return false;
+  const std::optional<long long> hours = WholeTypedInteger(text.substr(0, colon));
+  const std::optional<long long> minutes = WholeTypedInteger(text.substr(colon + 1));
+  const auto digits = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(text.substr(0, colon)) && digits(text.substr(colon + 1)) && hours && *hours < 24 && minutes &&
+         *minutes < 60;
+}
+
 Row StoredForm(int tab, const AttendanceSetting& entry) {
   Row row;
   row.Set("MC", entry.name);
@@ -39,10 +54,35 @@ Row StoredForm(int tab, const AttendanceSetting& entry) {
 
 }  // namespace
 
+std::string RefusedAttendanceValue(int tab, const AttendanceSetting& entry, const AttendanceSetting* shown) {
+  const auto typed = [&](const std::string AttendanceSetting::* member) {
+    return shown == nullptr || entry.*member != shown->*member;
+  };
+  const std::string from = Trim(entry.from);
+  const std::string to = Trim(entry.to);
+  if (tab == 0) {
+    if (typed(&AttendanceSetting::from) && !from.empty() && !IsTimeOfDayText(from))
+      return std::string(kShiftStartNotATimeText);
+    if (typed(&AttendanceSetting::to) && !to.empty() && !IsTimeOfDayText(to))
+      return std::string(kShiftEndNotATimeText);
+  } else {
+    if (typed(&AttendanceSetting::from) && !IsTypedAmount(from)) return NotANumberText("从(分钟)");
+    if (typed(&AttendanceSetting::to) && !IsTypedAmount(to)) return NotANumberText("到(分钟)");
+  }
+  if (typed(&AttendanceSetting::value) && !IsTypedAmount(entry.value))
+    return NotANumberText(tab == 0 ? "延迟" : "扣款");
+  return {};
+}
+
 std::string AttendanceSettingsController::Save(int tab, std::string_view mode, std::string_view selected_id,
                                                const AttendanceSetting& entry,
                                                const AttendanceSetting& shown) {
   if (entry.name.empty()) return std::string(kEnterNameText);
+  // A new row is checked whole; an update only in what the operator changed, so that a value an
+  // older version stored stays readable as it is.
+  if (std::string refused = RefusedAttendanceValue(tab, entry, mode == kEditModeNew ? nullptr : &shown);
+      !refused.empty())
+    return refused;
   if (mode == kEditModeNew) {
     const std::string assignments = "MC=" + QuotedSqlText(entry.name) + ",RQ=" + QuotedSqlText(entry.from) +
                                     ",RQ1=" + QuotedSqlText(entry.to) + ",LX='" + std::to_string(tab) +

@@ -15,6 +15,8 @@ inline constexpr std::string_view kEnterNameText = "请输入名称!";
 inline constexpr std::string_view kConfirmDeleteSettingText = "确定要删除设置吗?";
 inline constexpr std::string_view kEditModeNew = "新增";
 inline constexpr std::string_view kEditModeChange = "修改";
+inline constexpr std::string_view kShiftStartNotATimeText = "【上班时间】 信息时间格式错误！";
+inline constexpr std::string_view kShiftEndNotATimeText = "【下班时间】 信息时间格式错误！";
 
 // One kqsz row as the list and the edit row show it.
 struct AttendanceSetting {
@@ -24,6 +26,11 @@ struct AttendanceSetting {
   std::string to;
   std::string value;
 };
+
+// The refusal of a typed value that cannot be read, "" when all can: a shift's times as "HH:MM" and
+// its delay (tab 0), a rule's minutes and deduction (tab 1) as numbers; each may be left empty. With
+// `shown` only the values that differ from it are checked.
+std::string RefusedAttendanceValue(int tab, const AttendanceSetting& entry, const AttendanceSetting* shown);
 
 class AttendanceSettingsController {
  public:

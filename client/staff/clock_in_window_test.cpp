@@ -18,6 +18,7 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/staff/attendance_settings_window.h"
 #include "common/ini_file.h"
+#include "common/testing/refused_numbers.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
@@ -220,7 +221,7 @@ TEST_F(ClockInWindowTest, SettingsEditShiftsAndRulesAndReloadTheClockIn) {
   EXPECT_EQ(Control<QComboBox>(clock_in, "组合框_班次").currentText(), QStringLiteral("早班"));
   EXPECT_EQ(Control<QComboBox>(clock_in, "组合框_类型").currentIndex(), 0);
 
-  // A new shift needs a name; its grace is stored as typed.
+  // A new shift needs a name and a delay that is a number.
   settings->OnToolbarClicked(1);
   EXPECT_EQ(ui::Tag(&Control<QGroupBox>(*settings, "外形框2")), QStringLiteral("新增"));
   EXPECT_EQ(from.text(), QStringLiteral("00:00"));
@@ -228,8 +229,12 @@ TEST_F(ClockInWindowTest, SettingsEditShiftsAndRulesAndReloadTheClockIn) {
   settings->OnToolbarClicked(2);
   name.setEditText(QStringLiteral("夜班 O'Neil"));
   value.setText(QStringLiteral("abc"));
+  dialogs.Message(kAnswerOk, QStringLiteral("延迟要为数字！"));
   settings->OnToolbarClicked(2);
-  EXPECT_EQ(Rows("select * from kqsz where MC='夜班 O''Neil' and YCSJ='abc' and LX='0'").GetCount(), 1);
+  EXPECT_EQ(Rows("select * from kqsz where MC='夜班 O''Neil'").GetCount(), 0);
+  value.setText(QStringLiteral("5"));
+  settings->OnToolbarClicked(2);
+  EXPECT_EQ(Rows("select * from kqsz where MC='夜班 O''Neil' and YCSJ='5' and LX='0'").GetCount(), 1);
   EXPECT_EQ(list.ItemCount(), 2);
 
   // The deduction tab: its columns, the amount label, and the marks that use only the amount.
@@ -335,6 +340,71 @@ TEST_F(AttendanceSettingsSaveTest, SaveKeepsWhatAnotherDeskChangedInTheSelectedR
   stored = Stored("9702");
   EXPECT_EQ(stored.Get("RQ"), "3");
   EXPECT_EQ(stored.Get("YCSJ"), "15");
+}
+
+// A new deduction rule whose minutes or amount are no number is refused naming the field and nothing is
+// stored; read as a whole, it is stored as typed.
+TEST_F(AttendanceSettingsSaveTest, ARuleWhoseMinutesOrDeductionAreNoNumberIsRefused) {
+  window_ = new AttendanceSettingsWindow();
+  window_->Show();
+  window_->Find<QTabBar>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+  auto* name = window_->Find<QComboBox>(QStringLiteral("名称组合框"));
+  auto* from = window_->Find<QLineEdit>(QStringLiteral("时编辑框1"));
+  auto* to = window_->Find<QLineEdit>(QStringLiteral("时间编辑框1"));
+  auto* value = window_->Find<QLineEdit>(QStringLiteral("延迟编辑框2"));
+  const auto rules = [] {
+    return Session().data_service().SelectRow("select count(*) as n from kqsz where LX='1'").Get("n");
+  };
+  const std::string before = rules();
+  const struct {
+    QLineEdit* box;
+    const char* refusal;
+  } fields[] = {{from, "从(分钟)要为数字！"}, {to, "到(分钟)要为数字！"}, {value, "扣款要为数字！"}};
+  for (const auto& field : fields) {
+    for (const char* typed : testing_support::kRefusedNumberTexts) {
+      window_->OnToolbarClicked(1);
+      name->setCurrentIndex(name->findText(QStringLiteral("迟到")));
+      window_->OnNameSelected();
+      from->setText(QStringLiteral("10"));
+      to->setText(QStringLiteral("30"));
+      value->setText(QStringLiteral("20"));
+      field.box->setText(QString::fromUtf8(typed));
+      dialogs.Message(ui::kAnswerOk, QString::fromUtf8(field.refusal));
+      window_->OnToolbarClicked(2);
+      EXPECT_EQ(dialogs.Pending(), 0) << field.refusal << " " << typed;
+      EXPECT_EQ(rules(), before) << field.refusal << " " << typed;
+    }
+  }
+  value->setText(QStringLiteral("20.5"));
+  window_->OnToolbarClicked(2);
+  EXPECT_EQ(Session()
+                .data_service()
+                .SelectRow("select concat_ws('/', RQ, RQ1, YCSJ) as v from kqsz where LX='1' order by ID desc")
+                .Get("v"),
+            "10/30/20.5");
+}
+
+TEST(AttendanceSettingsRules, ShiftTimesAreTimesOfDayAndOnlyWhatWasTypedIsChecked) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* refusal;
+  } cases[] = {
+      {"09:00", "18:00", ""},          {"9:30", "", ""},
+      {"24:00", "18:00", "【上班时间】 信息时间格式错误！"}, {"09:60", "18:00", "【上班时间】 信息时间格式错误！"},
+      {"0900", "18:00", "【上班时间】 信息时间格式错误！"},  {"九点", "18:00", "【上班时间】 信息时间格式错误！"},
+      {"09:00", "18:0", "【下班时间】 信息时间格式错误！"},  {"09:00", "+8:00", "【下班时间】 信息时间格式错误！"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RefusedAttendanceValue(0, {"", "早班", c.from, c.to, "5"}, nullptr), c.refusal) << c.from << "-" << c.to;
+  }
+  // A stored value an older version wrote is left as it is when the operator did not change it.
+  const AttendanceSetting stored{"1", "早班", "9点", "18:00", "abc"};
+  AttendanceSetting typed = stored;
+  typed.to = "19:00";
+  EXPECT_EQ(RefusedAttendanceValue(0, typed, &stored), "");
+  typed.value = "五";
+  EXPECT_EQ(RefusedAttendanceValue(0, typed, &stored), "延迟要为数字！");
 }
 
 }  // namespace

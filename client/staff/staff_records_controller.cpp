@@ -7,6 +7,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/record_numbering.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/lookup_lists.h"
 #include "client/staff/staff_list_layout.h"
@@ -168,6 +169,15 @@ std::string StaffRecordsController::ShownText(std::string_view key, std::string_
 
 StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const StaffEditInput& input) {
   Row& record = StaffEditRecord();
+  // The base wage typed that is no number is refused before anything is written; a stored one left
+  // alone stays as it is.
+  const Row none;
+  const Row& shown_before = IsAbove(edit_id) ? StaffShownRecord() : none;
+  for (const auto& [key, value] : input.fields) {
+    if (std::string refusal = ChangedAmountRefusal(key, "基本工资", value, shown_before, {"JBGZ"});
+        !refusal.empty())
+      return {refusal, {}};
+  }
   for (const auto& [key, value] : input.fields) {
     if (key == "CSRQ" || key == "DZRQ") {
       record.Set(key, HoldsDate(value) ? value : std::string());

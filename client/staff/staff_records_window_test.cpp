@@ -19,6 +19,7 @@
 #include "client/staff/staff_list_window.h"
 #include "client/staff/staff_records_controller.h"
 #include "client/staff/staff_windows.h"
+#include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/canvas.h"
@@ -485,6 +486,37 @@ TEST_F(StaffRecordsWindowTest, AWarehouseThatCannotBeMadeIsToldAndTheRecordStays
   SeedCompanyDatabase({"delete from kfsj where ID in (99990, 99991)"});
   EXPECT_EQ(Value("select count(*) n from ygsj where MC='李''四'", "n"), "1");
   EXPECT_EQ(Value("select count(*) n from kfsj where MC='李''四库'", "n"), "0");
+}
+
+// The base wage is read as a whole number text: one typed that is no number is refused and nothing is
+// stored; a text an older version stored is kept as it is while the operator leaves it alone.
+TEST_F(StaffRecordsWindowTest, ABaseWageThatIsNoNumberIsRefusedAndAStoredOneLeftAloneIsKept) {
+  SeedCompanyDatabase({"insert into ygsj (ID, BH, MC, DH, JBGZ, XS) values "
+                       "(761, 'W1', '旧工资', '111', '3000元', '假'), (762, 'W2', '新工资', '', '2000', '假')"});
+  LogInAsAdministrator();
+  dialogs.ModalWindow(kEditCaption, [](ui::Window& window) {
+    SetField(window, "DH", "333");
+    Editor(window).OnSaveClicked();
+    EXPECT_TRUE(window.IsFinished());
+  });
+  OpenEditor("761");
+  EXPECT_EQ(Value("select concat_ws('/', DH, JBGZ) as v from ygsj where ID=761", "v"), "333/3000元");
+
+  dialogs.ModalWindow(kEditCaption, [this](ui::Window& window) {
+    for (const char* typed : testing_support::kRefusedNumberTexts) {
+      SetField(window, "JBGZ", typed);
+      dialogs.Message(kAnswerOk, QStringLiteral("基本工资要为数字！"));
+      Editor(window).OnSaveClicked();
+      EXPECT_EQ(dialogs.Pending(), 0) << typed;
+      EXPECT_FALSE(window.IsFinished()) << typed;
+      EXPECT_EQ(Value("select JBGZ from ygsj where ID=762", "JBGZ"), "2000") << typed;
+    }
+    SetField(window, "JBGZ", "2500.5");
+    Editor(window).OnSaveClicked();
+    EXPECT_TRUE(window.IsFinished());
+  });
+  OpenEditor("762");
+  EXPECT_EQ(Value("select JBGZ from ygsj where ID=762", "JBGZ"), "2500.5");
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/shell/permission.h"
 #include "common/json_object.h"
+#include "common/settlement_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -45,6 +47,31 @@ bool IsTickKey(std::string_view key) {
 // A head amount as stored: goods in keep their amounts negated, goods out as typed.
 std::string SignedAmount(std::string_view typed, bool incoming) {
   return incoming ? PlainDecimal(-FiniteLeadingNumber(typed)) : std::string(Trim(typed));
+}
+
+// The typed amounts of a save, head then lines: each a number as a whole or empty; a kind that posts
+// money settles (with its discount) at most its total, and with the total's sign.
+std::string RefusedTypedAmounts(const GoodsSaveInput& input) {
+  if (std::string refused = FirstAmountNotANumber(
+          {{"合计金额", input.payable}, {"本次结算", input.paid}, {"优惠", input.discount}});
+      !refused.empty())
+    return refused;
+  const LinesGrid& grid = input.grid;
+  const int quantity = ColumnOf(grid, "SL");
+  const int price = ColumnOf(grid, "DJ");
+  for (int row = 1; row <= grid.LastRow(); ++row) {
+    if (!grid.IsTaken(row)) continue;
+    if (std::string refused =
+            FirstAmountNotANumber({{CellFieldText(row, "数量"), CellOf(grid, row, quantity)},
+                                   {CellFieldText(row, "单价"), CellOf(grid, row, price)}});
+        !refused.empty())
+      return refused;
+  }
+  if (input.options.GetPostFinance() == "1" &&
+      SettledOutsideTotal(FiniteLeadingNumber(input.paid) + FiniteLeadingNumber(input.discount),
+                          FiniteLeadingNumber(input.payable)))
+    return std::string(kSettledAboveTotalText);
+  return {};
 }
 
 }  // namespace
@@ -237,6 +264,7 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
                                                RowSet* written) {
   lines.Clear();
   if (written != nullptr) written->Clear();
+  if (std::string refused = RefusedTypedAmounts(input); !refused.empty()) return refused;
   const bool incoming = DirectionOf(input.options) == "i";
   const bool outgoing = DirectionOf(input.options) == "o";
   const bool is_new = head.GetID() <= 0;

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "client/documents/customer_fields.h"
@@ -17,6 +18,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/document_form_layout.h"
 #include "client/forms/field_panel.h"
@@ -816,12 +818,16 @@ void GoodsDocumentWindow::OnHeaderArrangement() {
       ui::InputBox(QStringLiteral("输入0：按设置的宽度值接顺序显示\r\n\r\n大于0：按输入数值平分列后显示"),
                    QStringLiteral("单据头排列"), QString(), this);
   if (!typed) return;
-  const double columns = FiniteLeadingNumber(S(*typed));
-  if (columns < -kNumberTolerance) {
+  const std::optional<long long> columns = WholeTypedInteger(S(*typed));
+  if (!columns) {
+    ShowMessageBox(Q(NotANumberText(kHeadColumnsField)));
+    return;
+  }
+  if (*columns < 0) {
     ShowMessageBox(QStringLiteral("输入数值不能小于 0 "));
     return;
   }
-  const int count = static_cast<int>(columns);
+  const int count = static_cast<int>(std::min<long long>(*columns, 1000));
   (void)IniFile(Session().sys_ini_path().string())
       .Write("单据头排列", "进销" + KindId(), std::to_string(count));
   head_panel_->SetColumnCount(count);

@@ -28,6 +28,7 @@
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
+#include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -407,6 +408,146 @@ TEST_F(GoodsDocumentWindowTest, SavesAreRefusedForAZeroTotalAndATakenNumber) {
   dialogs.Message(kAnswerOk, QStringLiteral("系统编号重复！"));
   Press(*window, "save");
   EXPECT_EQ(window->DocumentId(), "");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Every amount, quantity and price of a save is read as a whole: a text that is no number is refused
+// naming its field and nothing is stored; a number with blanks and a plus sign is stored as the number
+// it is. The grid's number cells let "1,200" through the keyboard; other texts reach them as a part's
+// stored price fills the row, or pasted, so the cells are set as those do.
+TEST_F(GoodsDocumentWindowTest, TypedAmountsQuantitiesAndPricesThatAreNoNumbersAreRefused) {
+  using Fill = void (*)(GoodsDocumentWindow&, const QString&);
+  const struct Field {
+    const char* what;
+    Fill fill;
+    const char* refusal;
+  } fields[] = {
+      {"quantity",
+       [](GoodsDocumentWindow& w, const QString& text) {
+         GridOf(w).SetText(1, Column(w, QStringLiteral("数量")), text);
+       },
+       "第1行：数量要为数字！"},
+      {"unit price",
+       [](GoodsDocumentWindow& w, const QString& text) {
+         GridOf(w).SetText(1, Column(w, QStringLiteral("单价")), text);
+       },
+       "第1行：单价要为数字！"},
+      {"total",
+       [](GoodsDocumentWindow& w, const QString& text) {
+         w.Find<QLineEdit>(QStringLiteral("应付金额编辑框"))->setText(text);
+       },
+       "合计金额要为数字！"},
+      {"settled now",
+       [](GoodsDocumentWindow& w, const QString& text) {
+         w.Find<QComboBox>(QStringLiteral("本次结算编辑框"))->setEditText(text);
+       },
+       "本次结算要为数字！"},
+      {"discount",
+       [](GoodsDocumentWindow& w, const QString& text) {
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("优惠编辑框"), text));
+       },
+       "优惠要为数字！"},
+  };
+  const std::string last = LastId("2");
+  for (const Field& field : fields) {
+    for (const char* typed : testing_support::kRefusedNumberTexts) {
+      GoodsDocumentWindow* window = NewDocument("2");
+      ASSERT_NE(window, nullptr);
+      TypeLine(*window, 1, "P02", "2", "3");
+      field.fill(*window, QString::fromUtf8(typed));
+      dialogs.Message(kAnswerOk, QString::fromUtf8(field.refusal));
+      Press(*window, "save");
+      EXPECT_EQ(dialogs.Pending(), 0) << field.what << " " << typed;
+      EXPECT_EQ(window->DocumentId(), "") << field.what << " " << typed;
+      EXPECT_EQ(LastId("2"), last) << field.what << " " << typed;
+      window->Destroy();
+    }
+  }
+
+  // Typed through the cell's editor, a thousands separator still reaches the cell.
+  GoodsDocumentWindow* typed = NewDocument("2");
+  ASSERT_NE(typed, nullptr);
+  TypeLine(*typed, 1, "P02", "1,200", "3");
+  dialogs.Message(kAnswerOk, QStringLiteral("第1行：数量要为数字！"));
+  Press(*typed, "save");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(LastId("2"), last);
+  typed->Destroy();
+
+  // Read as a whole, blanks and a plus sign pass: 2 at 3.5 is 7, settled 4 with 1 discount.
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P02", "2", "3.5");
+  GridOf(*window).SetText(1, Column(*window, QStringLiteral("数量")), QStringLiteral(" 2 "));
+  GridOf(*window).SetText(1, Column(*window, QStringLiteral("单价")), QStringLiteral("+3.5"));
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), "7");
+  window->Find<QComboBox>(QStringLiteral("本次结算编辑框"))->setEditText(QStringLiteral(" 4"));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("优惠编辑框"), QStringLiteral("1")));
+  Press(*window, "save");
+  const std::string id = window->DocumentId();
+  ASSERT_GT(LeadingInteger(id), LeadingInteger(last));
+  EXPECT_EQ(Value("select concat_ws('/', HJJE, BCJS, YHJE) as v from wxsj where ID=" + id, "v"), "-7/-4/1");
+  EXPECT_EQ(Value("select concat_ws('/', SL, DJ, JE) as v from wxmx where DJID=" + id, "v"), "2/3.5/7");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A sale of 100 audited with 本次结算 and 优惠 above the total, or settled the other way, is refused before
+// anything is stored; within it, the money, the discount, the income, the stock cost and what the
+// partner still owes are posted with the partner's balance moved by the same amount.
+TEST_F(GoodsDocumentWindowTest, ASaleSettledAboveItsTotalIsRefusedAndOneWithinPostsMatchingFigures) {
+  // A part and a customer of this test's own.
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  for (const char* sql : {"insert into pjsj (ID, BH, MC) values (611, 'P11', '滤网')",
+                          "insert into pjkc (KFID, PJID, Qty, Price) values (7001, 611, 5, 8)",
+                          "insert into khsj (ID, BH, MC, YE) values (711, 'D11', '客户乙', 0)"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  const auto balance = [this] { return Value("select YE+0 as v from khsj where ID=711", "v"); };
+  const auto sale = [this](const char* paid, const char* discount) {
+    GoodsDocumentWindow* window = NewDocument("3");
+    if (window == nullptr) return window;
+    SetField(*window, "DWID", "711", "客户乙");
+    TypeLine(*window, 1, "P11", "1", "100");
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("测试现金")));
+    window->Find<QComboBox>(QStringLiteral("本次结算编辑框"))->setEditText(QString::fromUtf8(paid));
+    EXPECT_TRUE(ui::Type(window, QStringLiteral("优惠编辑框"), QString::fromUtf8(discount)));
+    return window;
+  };
+  const std::string last = LastId("3");
+  const struct {
+    const char* paid;
+    const char* discount;
+  } refused[] = {{"150", "0"}, {"90", "20"}, {"-10", "0"}, {"0", "-5"}};
+  for (const auto& c : refused) {
+    GoodsDocumentWindow* window = sale(c.paid, c.discount);
+    ASSERT_NE(window, nullptr);
+    dialogs.Message(kAnswerOk, QStringLiteral("结算金额不能大于合计金额！"));
+    Press(*window, "sh");
+    EXPECT_EQ(dialogs.Pending(), 0) << c.paid << "+" << c.discount;
+    EXPECT_EQ(LastId("3"), last) << c.paid << "+" << c.discount;
+    window->Destroy();
+  }
+  EXPECT_EQ(balance(), "0");
+
+  // 100 = 50 paid into 测试现金 + 20 discount + 30 the partner owes; the part cost 8 leaves stock.
+  GoodsDocumentWindow* window = sale("50", "20");
+  ASSERT_NE(window, nullptr);
+  Press(*window, "sh");
+  const std::string id = window->DocumentId();
+  ASSERT_GT(LeadingInteger(id), LeadingInteger(last));
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+  EXPECT_EQ(Value("select group_concat(concat_ws('/', ZHID, DWID, JE+0) order by ID separator ' ') as v "
+                  "from djfygl where DJID=" +
+                      id,
+                  "v"),
+            "8001/711/50 231/711/20 213/711/100 39/711/-8 19/711/30");
+  EXPECT_EQ(Value("select group_concat(concat_ws('/', ZHID, JE+0, TYPE) separator ' ') as v from sfkmx "
+                  "where DJID=" +
+                      id,
+                  "v"),
+            "8001/50/进");
+  EXPECT_EQ(balance(), "30");
+  EXPECT_EQ(Stock(7001, 611), 4);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
@@ -825,7 +966,13 @@ TEST_F(GoodsDocumentWindowTest, TheHeadArrangementIsAskedAndRememberedForTheKind
   dialogs.Input(QStringLiteral("-1")).Message(kAnswerOk, QStringLiteral("输入数值不能小于 0"));
   ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
   EXPECT_EQ(ini.Read("单据头排列", "进销2"), "");
-  dialogs.Input(QStringLiteral("3"));
+  // A count that is no whole number is refused and remembers nothing.
+  for (const char* typed : {"1,200", "五十", "12元", "1.2.3", "2.5", "1O"}) {
+    dialogs.Input(QString::fromUtf8(typed)).Message(kAnswerOk, QStringLiteral("输入数值要为数字！"));
+    ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
+    EXPECT_EQ(ini.Read("单据头排列", "进销2"), "") << typed;
+  }
+  dialogs.Input(QStringLiteral(" 3 "));
   ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
   EXPECT_EQ(ini.Read("单据头排列", "进销2"), "3");
   EXPECT_EQ(dialogs.Pending(), 0);

@@ -6,6 +6,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/record_numbering.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/lookup_lists.h"
 #include "client/shell/move_to_dialog_controller.h"
@@ -85,6 +86,14 @@ std::string PartEditController::CheckMakerNumber(std::string_view part_id, const
 
 std::string PartEditController::Save(std::string_view part_id, const PartEditInput& input) {
   Row& record = PartEditRecord();
+  // Prices and stock limits typed that are no number are refused before anything is written.
+  for (const PartFieldValue& field : input.fields) {
+    if (std::string refusal =
+            ChangedAmountRefusal(field.key, field.caption, field.value, shown_,
+                                 {"JHJ", "WXJ", "XSJ", "XJHJ", "XWXJ", "XXSJ", "ZDKC", "ZXKC"});
+        !refusal.empty())
+      return refusal;
+  }
   for (const PartFieldValue& field : input.fields) {
     if (field.key == "PJCB") {
       if (std::string refusal = CheckMakerNumber(part_id, field); !refusal.empty()) return refusal;

@@ -17,6 +17,7 @@
 #include "client/stock/goods_list_window.h"
 #include "client/stock/grid_test_helpers.h"
 #include "client/stock/stock_windows.h"
+#include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/qt_strings.h"
@@ -281,6 +282,34 @@ TEST_F(PartEditWindowTest, PicturesNeedASavedPartAndAnUploadRefillsTheList) {
   ASSERT_TRUE(OpenMenuWindow("配件信息编辑"));
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select count(*) as n from pic where TYPE='3' and DJID='502'", "n"), "1");
+}
+
+// Prices typed into the part's panel are read as whole number texts: one that is no number is refused
+// naming its field and nothing is stored; read, it is stored as typed.
+TEST_F(PartEditWindowTest, APriceThatIsNoNumberIsRefusedAndNothingIsStored) {
+  const std::string parts = Value("select count(*) as n from pjsj", "n");
+  dialogs.ModalWindow(kCaption, [&](ui::Window& window) {
+    SetField(window, "MC", "价格件");
+    const struct {
+      const char* key;
+      const char* refusal;
+    } fields[] = {{"JHJ", "进货价要为数字！"}, {"XSJ", "销售价要为数字！"}};
+    for (const auto& field : fields) {
+      for (const char* typed : testing_support::kRefusedNumberTexts) {
+        SetField(window, field.key, typed);
+        dialogs.Message(kAnswerOk, QString::fromUtf8(field.refusal));
+        Editor(window).OnSave();
+        EXPECT_EQ(dialogs.Pending(), 0) << field.key << " " << typed;
+        EXPECT_FALSE(window.IsFinished()) << field.key << " " << typed;
+        EXPECT_EQ(Value("select count(*) as n from pjsj", "n"), parts) << field.key << " " << typed;
+      }
+      SetField(window, field.key, "12.5");
+    }
+    Editor(window).OnSave();
+    EXPECT_TRUE(window.IsFinished());
+  });
+  OpenFromPicker();
+  EXPECT_EQ(Value("select concat_ws('/', JHJ, XSJ) as v from pjsj where MC='价格件'", "v"), "12.5/12.5");
 }
 
 }  // namespace

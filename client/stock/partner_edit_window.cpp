@@ -18,6 +18,7 @@
 
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/forms/date_typing.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -177,8 +178,13 @@ std::string PartnerEditWindow::Save() {
   choices.memo = memo_->toPlainText().toStdString();
   choices.category_tab_shown = category_tab_->width() > 10;
   Row record = record_;
-  for (int i = 1; i <= panel_.GetFieldCount(); ++i)
+  for (int i = 1; i <= panel_.GetFieldCount(); ++i) {
+    if (std::string refusal = ChangedAmountRefusal(panel_.GetFieldKey(i), panel_.GetFieldCaption(i),
+                                                   panel_.GetFieldValue(i), record_, {"YSJE", "CSJE", "SC"});
+        !refusal.empty())
+      return refusal;
     record.Set(panel_.GetFieldKey(i), panel_.GetFieldValue(i));
+  }
   if (std::string refusal = ApplyPartnerChoices(record, items, choices); !refusal.empty()) return refusal;
   if (std::string result = controller_->Save(record, partner_id_, record_); !result.empty()) return result;
   record_ = record;

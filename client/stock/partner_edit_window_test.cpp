@@ -22,6 +22,7 @@
 #include "client/stock/partner_list_window.h"
 #include "client/stock/partner_windows_test_fixture.h"
 #include "common/json_object.h"
+#include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
 
@@ -338,6 +339,38 @@ TEST_F(PartnerCodeTest, NewPartnersContinueTheLastCodeAtItsWidthAndCountInTheKin
     EXPECT_EQ(editor.OpeningRecord("", Row()).GetBH(), c.next);
   }
   EXPECT_EQ(counter(), counted + 2) << "each insert counts once";
+}
+
+// An amount field a company gave the partner record is read as a whole number text: one typed that is
+// no number is refused naming the field and nothing of the partner is stored; read, it saves.
+TEST_F(PartnerEditWindowTest, AnAmountTypedThatIsNoNumberIsRefusedAndNothingIsStored) {
+  JsonObject layout;
+  ASSERT_TRUE(layout.Parse(TableColumnSetLayout("khsj")));
+  layout.SetJson("H.CSJE", "{c:\"初始金额\",w:120}");
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("insert into sysinfo (BH, MC, SZ) values ('khsj', '', '" + EscapeSqlText(layout.ToJson()) +
+                         "')"))
+      << db.error();
+  Edit("8104", false, [this](PartnerEditWindow& editor) {
+    SetField(editor, "MC", "金额客户");
+    for (const char* typed : testing_support::kRefusedNumberTexts) {
+      SetField(editor, "CSJE", typed);
+      dialogs.Message(kAnswerOk, QStringLiteral("初始金额要为数字！"));
+      Press(editor, "单位保存按钮");
+      EXPECT_EQ(dialogs.Pending(), 0) << typed;
+      EXPECT_EQ(Partner("ID=8104").Get("MC"), "邻行客户") << typed;
+      ASSERT_FALSE(editor.IsFinished()) << typed;
+    }
+    SetField(editor, "CSJE", "-20.5");
+    Press(editor, "单位保存按钮");
+    EXPECT_TRUE(editor.IsFinished());
+  });
+  ASSERT_TRUE(db.Execute("delete from sysinfo where BH = 'khsj'"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row stored = Partner("ID=8104");
+  EXPECT_EQ(stored.Get("MC") + "/" + stored.Get("CSJE"), "金额客户/-20.5");
+  ASSERT_TRUE(db.Execute("update khsj set MC = '邻行客户', CSJE = NULL where ID = 8104"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "client/documents/document_service.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -333,6 +334,11 @@ void StockTakeWindow::OnLineCommand() {
 }
 
 void StockTakeWindow::MoveTicked() {
+  // A count that is no number is refused before any ticked line moves.
+  for (int row = 1; row < grid_->RowCount(); ++row) {
+    if (grid_->IsChecked(row, kTickColumn) && !IsTypedAmount(S(grid_->Text(row, kCountedColumn))))
+      return Tell(NotANumberText(CellFieldText(row, S(grid_->Text(0, kCountedColumn)))));
+  }
   if (Ask(kStockTakeMoveQuestion, ui::kButtonsYesNo) != ui::kAnswerYes) return;
   const int rows = grid_->RowCount();
   int moved = 0;

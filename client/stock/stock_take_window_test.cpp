@@ -18,6 +18,7 @@
 #include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "common/ini_file.h"
+#include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -300,6 +301,43 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
   EXPECT_FALSE(Enabled(window, "转已盘按钮1"));
   EXPECT_EQ(IniFile(session_->sys_ini_path().string()).Read("盘点仓库", "最后盘点仓库ID"), "");
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A count that is no number is refused naming its row before any ticked line moves; read as a whole, a
+// count with blanks moves with the other ticked lines.
+TEST_F(StockTakeWindowTest, ACountThatIsNoNumberIsRefusedBeforeAnyTickedLineMoves) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  for (const char* sql : {"insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7607, 'PK7', '核对仓', '0', '0', '假')",
+                          "insert into pjkc (KFID, PJID, Qty, Price) values (7607, 7701, 5, 30)"})
+    ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  StockTakeWindow& window = Open();
+  StartOn(window, "核对仓");
+  ui::Grid& grid = GridOf(window);
+  Tabs(window).setCurrentIndex(0);
+  ASSERT_TRUE(ui::Type(&window, QStringLiteral("编辑框1"), QStringLiteral("STC")));
+  ui::PressKey(window.Find<QLineEdit>(QStringLiteral("编辑框1")), Qt::Key_Return);
+  const int counted = RowOf(grid, "7701");
+  const int other = RowOf(grid, "7703");
+  ASSERT_GT(counted, 0);
+  ASSERT_GT(other, 0);
+  ASSERT_TRUE(ui::EditCell(grid, other, 7, QStringLiteral("6")));
+  for (const char* typed : testing_support::kRefusedNumberTexts) {
+    ASSERT_TRUE(ui::EditCell(grid, counted, 7, QString::fromUtf8(typed)));
+    ASSERT_TRUE(grid.IsChecked(counted, 9)) << typed;
+    dialogs.Message(kAnswerOk, QString::fromStdString("第" + std::to_string(counted) + "行：盘点数量要为数字！"));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
+    EXPECT_EQ(dialogs.Pending(), 0) << typed;
+    EXPECT_EQ(Count("kctzmx where KFID='7607'"), 0) << typed;
+  }
+
+  ASSERT_TRUE(ui::EditCell(grid, counted, 7, QStringLiteral(" 3 ")));
+  dialogs.Message(kAnswerYes, QStringLiteral("确定进行盘点吗？"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row line = Select("select concat_ws('/', SL, JE) as v from kctzmx where KFID='7607' and PJID='7701'");
+  EXPECT_EQ(line.Get("v"), "3/-2");
+  EXPECT_EQ(Count("kctzmx where KFID='7607' and PJID='7703'"), 1);
 }
 
 TEST_F(StockTakeWindowTest, TheAdjustmentDocumentTakesTheSignedDifferencesAndMovesStockWithItsFirstSaveOnly) {

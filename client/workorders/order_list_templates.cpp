@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
@@ -232,8 +233,13 @@ void OrderListController::HandleListMenu(std::string_view text) {
         ui::InputBox(QStringLiteral("输入0：按设置的宽度值接顺序显示\r\n\r\n大于0：按输入数值平分列后显示"),
                      QStringLiteral("单据头排列"), QString(), controls_.list_window);
     if (!answer) return;
-    const long long columns = LeadingInteger(answer->toStdString());
-    if (LeadingNumber(answer->toStdString()) < 0) {
+    const std::optional<long long> whole = WholeTypedInteger(answer->toStdString());
+    if (!whole) {
+      ui::MessageBox(Q(NotANumberText(kHeadColumnsField)), ui::kButtonsOk, QString(), controls_.list_window);
+      return;
+    }
+    const long long columns = std::min<long long>(*whole, 1000);
+    if (columns < 0) {
       ui::MessageBox(QStringLiteral("输入数值不能小于 0 "), ui::kButtonsOk, QString(), controls_.list_window);
       return;
     }

@@ -119,6 +119,8 @@ class WorkOrderWindow : public ui::Window {
   // The save itself: "" saved, "取消" cancelled at a question, else the message to show. The window
   // stays on the order, so the audit and printing go on with it.
   std::string SaveOrder();
+  // The refusal of a typed amount, line cell or send date that cannot be read, "" when all can.
+  std::string RefusedTypedValue() const;
   // The save button: the save with its message or balloon, then the habit's close, new order or
   // reload. Whether the order was saved.
   bool SaveWorkOrder();

@@ -313,6 +313,7 @@ std::string WorkOrderWindow::SaveOrder() {
           UnreadableDateMessage({head_panel_.get(), foot_panel_.get(), finance_panel_.get()});
       !refused.empty())
     return refused;
+  if (std::string refused = RefusedTypedValue(); !refused.empty()) return refused;
   RecalculateWorkOrderTotals();
 
   std::string log_text;

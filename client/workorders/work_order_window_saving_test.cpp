@@ -35,6 +35,7 @@
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
@@ -1357,6 +1358,106 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderRefusedByTheAuditChecksCanBeAuditedOnce
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(SelectRow("select SH from wxsj where ID = " + id).Get("SH"), "3");
   EXPECT_EQ(SelectRow("select BH from wxsj where ID = " + id).Get("BH"), number);
+}
+
+// Every amount, line cell and commission the operator types into the editor is read as a whole: a text
+// that is no number is refused naming its field and nothing is stored; numbers typed with blanks or a
+// plus sign are stored as the numbers they are.
+TEST_F(WorkOrderSaveWindowTest, TypedAmountsAndLineCellsThatAreNoNumbersAreRefusedNamingTheirField) {
+  using Fill = std::function<void(WorkOrderWindow&, const std::string&)>;
+  const auto panel_field = [](const char* key) -> Fill {
+    return [key](WorkOrderWindow& w, const std::string& text) {
+      FieldPanel& panel = w.FinancePanel().FindField(key) > 0 ? w.FinancePanel() : w.FootPanel();
+      ASSERT_GT(panel.FindField(key), 0) << key;
+      panel.SetFieldValue(panel.FindField(key), text);
+    };
+  };
+  const struct Field {
+    const char* what;
+    Fill fill;
+    const char* refusal;
+  } fields[] = {
+      {"customer pays", panel_field("YHJS"), "用户本次结算要为数字！"},
+      {"discount", panel_field("YHJE"), "优惠要为数字！"},
+      {"manufacturer pays", panel_field("BCJS"), "本次结算要为数字！"},
+      {"charged", panel_field("HJJE"), "收费金额要为数字！"},
+      {"check fee", panel_field("JCF"), "检查费要为数字！"},
+      {"part quantity", [this](WorkOrderWindow& w, const std::string& t) { AddPart(w, 1, t.c_str(), "15"); },
+       "第1行：数量要为数字！"},
+      {"part price", [this](WorkOrderWindow& w, const std::string& t) { AddPart(w, 1, "1", t.c_str()); },
+       "第1行：单价要为数字！"},
+      {"service fee",
+       [](WorkOrderWindow& w, const std::string& t) {
+         SetCell(w, "高级表格服务", 1, 4, t);
+         SetCell(w, "高级表格服务", 1, 6, "501");
+       },
+       "第1行：服务费要为数字！"},
+      {"commission",
+       [this](WorkOrderWindow& w, const std::string& t) { AddTechnician(w, 1, "901", "李四", t.c_str()); },
+       "第1行：提成要为数字！"},
+      {"other commission",
+       [this](WorkOrderWindow& w, const std::string& t) {
+         AddTechnician(w, 1, "901", "李四", "5");
+         SetCell(w, "高级表格维修员", 1, 3, t);
+       },
+       "第1行：其它提成要为数字！"},
+      {"other fee",
+       [](WorkOrderWindow& w, const std::string& t) {
+         SetCell(w, "高级表格其它费", 1, 1, "运费");
+         SetCell(w, "高级表格其它费", 1, 2, t);
+       },
+       "第1行：金额要为数字！"},
+  };
+  const long long kept = CountRows("wxsj");
+  for (const Field& field : fields) {
+    for (const char* typed : testing_support::kRefusedNumberTexts) {
+      SCOPED_TRACE(std::string(field.what) + " " + typed);
+      WorkOrderWindow* window = Open("");
+      ASSERT_NE(window, nullptr);
+      FillRequiredHead(*window);
+      field.fill(*window, typed);
+      dialogs.Message(ui::kAnswerOk, QString::fromUtf8(field.refusal));
+      EXPECT_FALSE(window->SaveWorkOrder());
+      EXPECT_EQ(dialogs.Pending(), 0);
+      EXPECT_EQ(CountRows("wxsj"), kept);
+      window->Destroy();
+    }
+  }
+
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  panel_field("YHJS")(*window, " 10 ");
+  AddTechnician(*window, 1, "901", "李四", "5.5");
+  SetCell(*window, "高级表格服务", 1, 4, "+40");
+  SetCell(*window, "高级表格服务", 1, 6, "501");
+  ASSERT_TRUE(Saved(*window));
+  const std::string order = std::to_string(WorkOrderGlobals().last_saved_id);
+  EXPECT_EQ(LeadingNumber(SelectRow("select YHJS from wxsj where ID = " + order).Get("YHJS")), 10);
+  EXPECT_EQ(LeadingNumber(SelectRow("select FWJE from wxfwxm where DJID = '" + order + "'").Get("FWJE")), 40);
+  EXPECT_EQ(SelectRow("select WXYTC from wxyg where DJID = '" + order + "'").Get("WXYTC"), "5.5");
+}
+
+// The send date is taken as the panels take their dates: one that cannot be read is refused and the
+// order is not stored; a real one is stored as typed.
+TEST_F(WorkOrderSaveWindowTest, ASendDateThatCannotBeReadIsRefusedAndNothingIsStored) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  auto* send_date = window->Find<QLineEdit>(QStringLiteral("发件时间编辑框"));
+  const long long kept = CountRows("wxsj");
+  for (const char* typed : {"2024-13-45 10:00", "明天", "2024-02-30"}) {
+    send_date->setText(QString::fromUtf8(typed));
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("【发件日期】 信息日期格式错误！"));
+    EXPECT_FALSE(window->SaveWorkOrder()) << typed;
+    EXPECT_EQ(dialogs.Pending(), 0) << typed;
+    EXPECT_EQ(CountRows("wxsj"), kept) << typed;
+  }
+  send_date->setText(QStringLiteral("2024-12-20 10:00"));
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(SelectRow("select FJRQ from wxsj where ID = " + std::to_string(WorkOrderGlobals().last_saved_id))
+                .Get("FJRQ"),
+            "2024-12-20 10:00");
 }
 
 // ---- a new rework record starts its order here

@@ -24,6 +24,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/part_lines.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/forms/field_panel.h"
 #include "client/reports/document_printing.h"
 #include "client/shell/busy_indicator.h"
@@ -500,6 +501,10 @@ void WorkOrderWindow::OnHeaderColumnsMenu() {
       ui::InputBox(QStringLiteral("输入0：按设置的宽度值接顺序显示\n\n大于0：按输入数值平分列后显示"),
                    QStringLiteral("单据头排列"), QString(), this);
   if (!typed) return;
+  if (!WholeTypedInteger(S(*typed))) {
+    ShowMessageBox(Q(NotANumberText(kHeadColumnsField)));
+    return;
+  }
   const std::optional<int> columns = HeadColumnsFromText(S(*typed));
   if (!columns) {
     ShowMessageBox(Q(kNegativeColumnsText));

@@ -276,6 +276,79 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   check("saving it again");
 }
 
+// An audited sale whose 本次结算 and 优惠 go beyond its total (or the other way) is refused whole: no
+// head, no line, no stock move and no balance change. Within the total, the partner's line and
+// balance carry the same amount.
+TEST_F(BillSaveProtocolTest, AnAuditedSaleSettledAboveItsTotalIsRefusedWhole) {
+  const std::string kind = NewKind("XS", "[0000]");
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
+  const std::string part = NewPart(10, 8);
+  auto client = LoggedIn();
+  // A sale of one part at 100 on account 7.
+  auto sale = [&](const std::string& paid, const std::string& discount) {
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","DWID":")" + customer +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","HJJE":"100","BCJS":")" + paid +
+           R"(","YHJE":")" + discount + R"("},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"1","DJ":"100","JE":"100"}],"B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"1"}}})";
+  };
+  for (const auto& [paid, discount] :
+       std::vector<std::pair<std::string, std::string>>{{"150", "0"}, {"90", "20"}, {"0", "-5"}}) {
+    EXPECT_EQ(Ask(*client, BillSaveRequest(sale(paid, discount))),
+              R"({"code":"300","message":"结算金额不能大于合计金额！","data":[null]})")
+        << paid << "+" << discount;
+  }
+  EXPECT_EQ(Value("select count(*) from wxsj where KID='" + kind + "'"), "0");
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), "0");
+  EXPECT_EQ(Stock(part, "1"), "10");
+
+  // 100 = 50 paid + 20 discount + 30 owed; the part's cost 8 leaves stock.
+  const JsonObject saved = Parsed(Ask(*client, BillSaveRequest(sale("50", "20"))));
+  ASSERT_EQ(saved.GetValue("code"), "200");
+  const std::string where = " where DJID='" + saved.GetValue("data[0].id") + "'";
+  EXPECT_EQ(Values("select concat_ws('/', ZHID, JE) from djfygl" + where + " order by ID"),
+            "7/50.00 19/30.00 231/20.00 213/100.00 39/-8.00");
+  EXPECT_EQ(Values("select concat_ws('/', ZHID, JE) from sfkmx" + where + " order by ID"), "7/50.00");
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), "30");
+}
+
+// A receipt's or payment's money lines carry the XJE a peer sends; a peer that sends none has the head's
+// discount split over its lines as the desk splits it (the first documents first), so JE holds only
+// the money that moved. Without a discount the lines stay as sent.
+TEST_F(BillSaveProtocolTest, AReceiptsMoneyLinesCarryTheirDiscountShareInXje) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('收款客户', 0)");
+  auto client = LoggedIn();
+  auto document = [&](const std::string& kind, const std::string& direction, const std::string& discount,
+                      const std::string& lines) {
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":")" + kind + R"(","DWID":")" + customer +
+           R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","HJJE":"100","BCJS":"100","YHJE":")" + discount +
+           R"("},"B":{"ip":"1","S1":{"d":")" + direction + R"("}},"sfklist":[)" + lines + "]}";
+  };
+  auto line = [](const std::string& order, const std::string& amount, const std::string& extra = "") {
+    return R"({"SFKDID":")" + order + R"(","SFKDKID":"3","JE":")" + amount +
+           R"(","TYPE":"进","JSLB":"1","ZHID":"7")" + extra + "}";
+  };
+  struct Case {
+    std::string what, kind, direction, discount, lines, stored;
+  } cases[] = {
+      {"a receipt of 100 with 10 discount over orders of 6 and 104", "4", "o,i", "10",
+       line("501", "6") + "," + line("502", "104"), "501/0/6 502/100/4"},
+      {"a payment of 100 with 5 discount over one order of 105", "5", "i,o", "5", line("503", "-105"),
+       "503/-100/-5"},
+      {"a receipt whose peer sends the split", "4", "o,i", "10",
+       line("504", "95", R"(,"XJE":"5")") + "," + line("505", "10", R"(,"XJE":"5")"), "504/95/5 505/10/5"},
+      {"a receipt without discount", "4", "o,i", "0", line("506", "100"), "506/100/0"},
+  };
+  for (const Case& c : cases) {
+    const JsonObject saved =
+        Parsed(Ask(*client, BillSaveRequest(document(c.kind, c.direction, c.discount, c.lines))));
+    ASSERT_EQ(saved.GetValue("code"), "200") << c.what;
+    EXPECT_EQ(Values("select concat_ws('/', SFKDID, JE, XJE) from sfkmx where DJID='" +
+                     saved.GetValue("data[0].id") + "' and SFKDKID='3' order by ID"),
+              c.stored)
+        << c.what;
+  }
+}
+
 TEST_F(BillSaveProtocolTest, ConcurrentSavesTakeConsecutiveNumbersAndKeepStockRight) {
   // Two kinds saved at once: each kind's orders are numbered in turn, and so are the old-part intake
   // documents that the saves of both kinds make.

@@ -1,6 +1,7 @@
 // The posting of an audited document's money: money lines, posting lines and partner balances.
 #include <cmath>
 
+#include "common/settlement_rule.h"
 #include "common/text.h"
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
@@ -93,6 +94,9 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     customer_remainder =
         FiniteLeadingNumber(header.Get("YHHJ")) - FiniteLeadingNumber(header.Get("YHJS")) - discount;
   } else {
+    // What is settled now, with its discount, stays within the total: beyond it the partner's line
+    // and balance would part ways.
+    if (SettledOutsideTotal(paid + discount, total)) return std::string(kSettledAboveTotalText);
     remainder = total - paid - discount;
     partner = customer;
   }

@@ -1,6 +1,7 @@
 // billsave: a whole work order (head, part lines, technicians, services, money lines) written from
 // one document, with its numbering, a customer created on request, the stock it moves, an automatic
 // old-part intake document and, for an audited order, the posting of its money.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -449,8 +450,26 @@ class WorkOrderSave {
     return {};
   }
 
+  // A receipt or payment whose peer sends no XJE with its money lines: the head's discount settles
+  // the first documents first, as the desk splits it, so that JE keeps only the money that moved.
+  double DiscountToSplit() const {
+    const std::string kind = header_.Get("KID");
+    if (kind != "4" && kind != "5") return 0;
+    JsonObject list;
+    const std::string text = MemberJson(root_, "sfklist");
+    if (text.empty() || !list.Parse(text)) return 0;
+    for (int i = 0; i < ElementCount(list); ++i) {
+      JsonObject item;
+      if (item.Parse(list.GetElement(i, "", true)) && item.HasMember("XJE")) return 0;
+    }
+    return std::fabs(FiniteLeadingNumber(header_.Get("YHJE")));
+  }
+
   std::string SaveLists() {
     const bool audited = header_.Get("SH") == "3";
+    double discount_left = DiscountToSplit();
+    // A payment's money lines are negative.
+    const double direction = options_.GetValue("S1.d") == "i,o" ? -1 : 1;
     const std::string postings = audited ? "djfygl" : "cg_djfygl";
     const std::string money = audited ? "sfkmx" : "cg_sfkmx";
     auto posting_line = [&](const JsonObject& item) {
@@ -481,13 +500,34 @@ class WorkOrderSave {
         {"szlist", "解析派工 JS 数据失败", "收支明细行，解析失败", posting_line},
         {"sfklist", "解析派工 JS 数据失败", "收支明细行，解析失败",
          [&](const JsonObject& item) {
-           Queue(" insert into " + money +
-                 " ( DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,ZHID) values (" +
-                 Values({header_.Get("DWID"), order_id_, now_, item.GetValue("SFKDID"),
-                         item.GetValue("SFKDKID"), item.GetValue("JE"), item.GetValue("BZ"),
-                         header_.Get("MDID"), item.GetValue("TYPE"), header_.Get("KID"),
-                         item.GetValue("JSLB"), item.GetValue("ZHID")}) +
-                 ")");
+           std::vector<std::string> values{header_.Get("DWID"),
+                                           order_id_,
+                                           now_,
+                                           item.GetValue("SFKDID"),
+                                           item.GetValue("SFKDKID"),
+                                           item.GetValue("JE"),
+                                           item.GetValue("BZ"),
+                                           header_.Get("MDID"),
+                                           item.GetValue("TYPE"),
+                                           header_.Get("KID"),
+                                           item.GetValue("JSLB"),
+                                           item.GetValue("ZHID")};
+           std::string columns = "DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,ZHID";
+           // A posted line carries in XJE what it settles without money moving (its share of the
+           // discount); the draft table has no such column.
+           if (audited) {
+             std::string non_cash = item.HasMember("XJE") ? item.GetValue("XJE") : "0";
+             const double settled = direction * FiniteLeadingNumber(values[5]);
+             const double share = settled > 0 ? std::min(discount_left, settled) : 0;
+             if (share > kNumberTolerance) {
+               discount_left -= share;
+               values[5] = FormatNumber(direction * (settled - share));
+               non_cash = FormatNumber(direction * share);
+             }
+             columns += ",XJE";
+             values.push_back(non_cash);
+           }
+           Queue(" insert into " + money + " ( " + columns + ") values (" + Values(values) + ")");
          }},
         {"zzlist", "解析派工 JS 数据失败", "转帐明细行，解析失败",
          [&](const JsonObject& item) {

@@ -1,0 +1,38 @@
+#include "client/documents/typed_numbers.h"
+
+#include "common/text.h"
+
+namespace vz {
+
+bool IsTypedAmount(std::string_view typed) {
+  return Trim(typed).empty() || WholeTypedNumber(typed).has_value();
+}
+
+bool IsTypedWholeNumber(std::string_view typed) {
+  return Trim(typed).empty() || WholeTypedInteger(typed).has_value();
+}
+
+std::string NotANumberText(std::string_view field) {
+  return std::string(field) + "要为数字！";
+}
+
+std::string CellFieldText(int row, std::string_view title) {
+  return "第" + std::to_string(row) + "行：" + std::string(title);
+}
+
+std::string FirstAmountNotANumber(const std::vector<TypedAmount>& amounts) {
+  for (const TypedAmount& amount : amounts) {
+    if (!IsTypedAmount(amount.typed)) return NotANumberText(amount.field);
+  }
+  return {};
+}
+
+std::string ChangedAmountRefusal(std::string_view key, std::string_view caption, std::string_view typed,
+                                 const Row& shown, std::initializer_list<std::string_view> amount_keys) {
+  bool amount = false;
+  for (std::string_view amount_key : amount_keys) amount = amount || key == amount_key;
+  if (!amount || typed == shown.Get(key) || IsTypedAmount(typed)) return {};
+  return NotANumberText(caption);
+}
+
+}  // namespace vz

@@ -1,0 +1,43 @@
+// Numbers as operators type them into any window: an amount, quantity or price is read only as a
+// whole number text, and a save that meets one that is not refuses naming the field before anything
+// is stored. Stored texts are read elsewhere as they always were.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/row.h"
+
+namespace vz {
+
+// Whether a typed amount is a number as a whole (an empty text counts 0): "1,000", "12x" and "abc"
+// are not, so a save never books a leading part of what was typed.
+bool IsTypedAmount(std::string_view typed);
+// Whether a typed count, width or row number is a whole number as a whole (an empty text counts 0).
+bool IsTypedWholeNumber(std::string_view typed);
+// The refusal of a typed amount that is no number: the field, then "要为数字！".
+std::string NotANumberText(std::string_view field);
+// "第N行：" + the column's title, for a refused cell.
+std::string CellFieldText(int row, std::string_view title);
+
+// The field a head arrangement (the count of columns the head's fields are spread over) that is no
+// whole number is refused by.
+inline constexpr std::string_view kHeadColumnsField = "输入数值";
+
+// One typed value of a save and the field the refusal names.
+struct TypedAmount {
+  std::string field;
+  std::string typed;
+};
+// The refusal of the first amount that is no number (an empty one passes), "" when all read.
+std::string FirstAmountNotANumber(const std::vector<TypedAmount>& amounts);
+
+// The refusal of a value typed into a record editor's amount field (`key` among `amount_keys`), ""
+// when it is a number or empty, or when it is not an amount field; a value left as `shown` has it is
+// not checked, so that what an older version stored stays as it is.
+std::string ChangedAmountRefusal(std::string_view key, std::string_view caption, std::string_view typed,
+                                 const Row& shown, std::initializer_list<std::string_view> amount_keys);
+
+}  // namespace vz

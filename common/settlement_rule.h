@@ -1,0 +1,15 @@
+// The one rule for what a document may settle now against its total, shared by the desk's vouchers
+// and goods documents and the host's posting of an audited document.
+#pragma once
+
+#include <string_view>
+
+namespace vz {
+
+inline constexpr std::string_view kSettledAboveTotalText = "结算金额不能大于合计金额！";
+
+// Whether the amount settled now (with any discount it carries) exceeds the total in size or has the
+// other sign (a negative total settled in full is valid).
+bool SettledOutsideTotal(double settled, double total);
+
+}  // namespace vz
