@@ -144,7 +144,7 @@ TEST_F(LayoutEditorWindowTest, ANewTemplateAsksItsNameAndOpensByItsIdWithTheEdit
 // A column width is read as a whole number: one typed that is no whole number is refused at 确定 naming
 // its row and nothing is stored; read, the layout is stored with it.
 TEST_F(LayoutEditorWindowTest, AWidthThatIsNoWholeNumberIsRefusedAndNothingIsStored) {
-  const auto stored = [this] {
+  const auto stored = [] {
     MysqlConnection db;
     if (!host_->Connect(db)) return std::string("no connection");
     const auto found = db.Query("select count(*) as n from sysinfo where BH = 'toolbar'");
