@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -114,13 +113,46 @@ std::vector<QuotedValue> QuotedValues(std::string_view statement) {
 // holding it may run again after a deadlock like one of plain row statements. Quoted values are blanked
 // first, so a message or value cannot make another statement look like one.
 bool IsHoldStatement(std::string_view statement) {
+  constexpr std::string_view kBegin = "BEGIN NOT ATOMIC";
+  constexpr std::string_view kEnd = " END";
+  constexpr std::string_view kSignal = " THEN SIGNAL SQLSTATE '";
+  constexpr std::string_view kMessage = "' SET MESSAGE_TEXT = '";
+  constexpr std::string_view kEndIf = "; END IF;";
   if (!statement.starts_with("BEGIN NOT ATOMIC IF ")) return false;
   std::string shape(statement);
-  for (const QuotedValue& value : QuotedValues(statement))
-    shape.replace(value.start, value.length, value.length, ' ');
-  static const std::regex kHoldShape(
-      R"(BEGIN NOT ATOMIC( IF [^;]+ THEN SIGNAL SQLSTATE ' +' SET MESSAGE_TEXT = ' *'; END IF;)+ END)");
-  return std::regex_match(shape, kHoldShape);
+  for (const QuotedValue& value : QuotedValues(statement)) shape.replace(value.start, value.length, value.length, ' ');
+  // Read by hand rather than by a regular expression: a hold of many rows is long, and a backtracking
+  // matcher's depth grows with the text.
+  std::string_view rest(shape);
+  rest.remove_prefix(kBegin.size());
+  if (!rest.ends_with(kEnd)) return false;
+  rest.remove_suffix(kEnd.size());
+  const auto blanks_then = [](std::string_view& text, std::string_view after, bool one_at_least) {
+    const std::size_t blanks = text.find_first_not_of(' ');
+    if (blanks == std::string_view::npos || (one_at_least && blanks == 0)) return false;
+    text.remove_prefix(blanks);
+    if (!text.starts_with(after)) return false;
+    text.remove_prefix(after.size());
+    return true;
+  };
+  // Each check: " IF <condition> THEN SIGNAL SQLSTATE '…' SET MESSAGE_TEXT = '…'; END IF;", the
+  // condition holding no ";", so it cannot end the check and start another statement.
+  while (!rest.empty()) {
+    if (!rest.starts_with(" IF ")) return false;
+    const std::size_t semicolon = rest.find(';');
+    if (semicolon == std::string_view::npos) return false;
+    std::string_view check = rest.substr(0, semicolon);
+    const std::size_t signal = check.rfind(kSignal);
+    if (signal == std::string_view::npos || signal <= 4) return false;
+    check.remove_prefix(signal + kSignal.size());
+    if (!blanks_then(check, kMessage, true)) return false;
+    if (!check.empty() && check.find_first_not_of(' ') != check.size() - 1) return false;
+    if (check.empty() || check.back() != '\'') return false;
+    rest.remove_prefix(semicolon);
+    if (!rest.starts_with(kEndIf)) return false;
+    rest.remove_prefix(kEndIf.size());
+  }
+  return true;
 }
 
 // The ids a batch has registered, in registration order; a name may appear more than once and the
