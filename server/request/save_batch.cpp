@@ -120,7 +120,8 @@ bool IsHoldStatement(std::string_view statement) {
   constexpr std::string_view kEndIf = "; END IF;";
   if (!statement.starts_with("BEGIN NOT ATOMIC IF ")) return false;
   std::string shape(statement);
-  for (const QuotedValue& value : QuotedValues(statement)) shape.replace(value.start, value.length, value.length, ' ');
+  for (const QuotedValue& value : QuotedValues(statement))
+    shape.replace(value.start, value.length, value.length, ' ');
   // Read by hand rather than by a regular expression: a hold of many rows is long, and a backtracking
   // matcher's depth grows with the text.
   std::string_view rest(shape);
