@@ -235,6 +235,40 @@ TEST_F(BillSaveProtocolTest, SavingAnAveragingDocumentAgainLeavesNoTraceInTheAve
   EXPECT_NEAR(price(), (10 * 8 + 6 * 10) / 16.0, 5e-4);
 }
 
+// An order saved again with another old-part warehouse moves its old parts there: the intake made by the
+// first save follows the order's old-part warehouse, and its lines carry the intake's own number.
+TEST_F(BillSaveProtocolTest, ChangingTheOldPartsWarehouseMovesTheReusedIntakeAndItsParts) {
+  const std::string kind = NewKind("OW", "[0000]");
+  const std::string part = NewPart(10, 8);
+  const std::string other_warehouse = Insert("insert into kfsj (MC, SX2) values ('旧件库二', '1')");
+  auto client = LoggedIn();
+  const auto document = [&](const std::string& id, const std::string& number, const std::string& warehouse) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + kind +
+           R"(","KFID":"1","FPKFID":")" + warehouse + R"(","SH":"1"},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"2","DJ":"20","JE":"40","JJRK":"1"}],)" + std::string(kOutgoingOptions) + "}";
+  };
+  const JsonObject first =
+      Parsed(Ask(*client, BillSaveRequest(document("0", "[自动]", old_part_warehouse_))));
+  ASSERT_EQ(first.GetValue("code"), "200");
+  const std::string id = first.GetValue("data[0].id");
+  const std::string number = first.GetValue("data[0].BH");
+  const std::string intake = Value("select ID from wxsj where ZDYGID='" + id + "' and KID='37'");
+  const std::string intake_number = Value("select BH from wxsj where ID='" + intake + "'");
+  ASSERT_NE(intake_number, number);
+  const auto intake_lines = [&] {
+    return Values("select concat_ws('/', KFID, SL, BH, GDBH) from wxmx where DJID='" + intake + "'");
+  };
+  EXPECT_EQ(intake_lines(), old_part_warehouse_ + "/2/" + intake_number + "/" + number);
+
+  ASSERT_EQ(Parsed(Ask(*client, BillSaveRequest(document(id, number, other_warehouse)))).GetValue("code"),
+            "200");
+  EXPECT_EQ(Values("select concat_ws('/', ID, KFID) from wxsj where ZDYGID='" + id + "'"),
+            intake + "/" + other_warehouse);
+  EXPECT_EQ(intake_lines(), other_warehouse + "/2/" + intake_number + "/" + number);
+  EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL") + " " + Stock(part, other_warehouse, "JJSL"), "0 2");
+  EXPECT_EQ(Stock(part, "1"), "8");
+}
+
 TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSaved) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
