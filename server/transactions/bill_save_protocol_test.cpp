@@ -310,6 +310,62 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   check("saving it again");
 }
 
+// Daily income and expense vouchers saved audited through the host post what the desk posts for the
+// same voucher. The head keeps an expense's amounts negated, so a refund (房租 typed -120) is stored
+// 120: its category line books -120 and the money account +120. Saving again posts once.
+TEST_F(BillSaveProtocolTest, IncomeAndExpenseVouchersPostTheirMoneyWithTheSignItMoves) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    const char* direction;
+    const char* total;
+    const char* settled;
+    const char* discount;
+    const char* category;  // the category line's amount
+    std::string postings, money, balance;
+  } cases[] = {
+      {"an income of 100 settled 60 with 10 discount", "7", "o,i", "100", "60", "10", "100",
+       "226/100 7/60.00 231/10.00 19/50.00", "7/60.00/进/1/备注", "50"},
+      {"an expense of 100 settled 60 with 10 discount", "21", "i,o", "-100", "-60", "10", "100",
+       "226/100 7/-60.00 231/-10.00 101/50.00", "7/-60.00/出/1/备注", "-50"},
+      {"an expense refund of 120 settled in full", "21", "i,o", "120", "120", "0", "-120",
+       "226/-120 7/120.00", "7/120.00/出/1/备注", "0"},
+      {"an expense refund of 120 settled 100", "21", "i,o", "120", "100", "0", "-120",
+       "226/-120 7/100.00 101/-20.00", "7/100.00/出/1/备注", "20"},
+      {"an income refund of 120 settled 100", "7", "o,i", "-120", "-100", "0", "-120",
+       "226/-120 7/-100.00 19/-20.00", "7/-100.00/进/1/备注", "-20"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string partner = Insert("insert into khsj (MC, YE) values ('收支', 0)");
+    const auto voucher = [&](const std::string& id, const std::string& number) {
+      return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + c.kind + R"(","DWID":")" +
+             partner + R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","BZ":"备注","HJJE":")" + c.total +
+             R"(","BCJS":")" + c.settled + R"(","YHJE":")" + c.discount +
+             R"("},"szlist":[{"ZHID":"226","JE":")" + c.category + R"("}],"B":{"ip":"1","S1":{"d":")" +
+             c.direction + R"("}}})";
+    };
+    const JsonObject first = Parsed(Ask(*client, BillSaveRequest(voucher("0", "[自动]"))));
+    ASSERT_EQ(first.GetValue("code"), "200");
+    const std::string where = " where DJID='" + first.GetValue("data[0].id") + "'";
+    for (const char* save : {"the first save", "saving it again"}) {
+      if (std::string(save) != "the first save") {
+        ASSERT_EQ(Parsed(Ask(*client, BillSaveRequest(voucher(first.GetValue("data[0].id"),
+                                                              first.GetValue("data[0].BH")))))
+                      .GetValue("code"),
+                  "200");
+      }
+      EXPECT_EQ(Values("select concat_ws('/', ZHID, JE) from djfygl" + where + " order by ID"), c.postings)
+          << save;
+      EXPECT_EQ(Values("select concat_ws('/', ZHID, JE, TYPE, JSLB, BZ) from sfkmx" + where + " order by ID"),
+                c.money)
+          << save;
+      EXPECT_EQ(Value("select YE from khsj where ID='" + partner + "'"), c.balance) << save;
+    }
+  }
+}
+
 // An audited sale whose 本次结算 and 优惠 go beyond its total (or the other way) is refused whole: no
 // head, no line, no stock move and no balance change. Within the total, the partner's line and
 // balance carry the same amount.

@@ -100,8 +100,10 @@ class BillSqlHandler : public SqlHandler {
 
   // The posting of an audited document's money: money lines (sfkmx), posting lines (djfygl) and the
   // partners' balance changes, appended to `statements` (emptied first). Answers "" or the failure
-  // message. PostSettlement serves work orders and goods documents, PostSettlementLines the
-  // receivable and payable documents (kinds 4 and 5). Nothing is sent on the connection.
+  // message. PostSettlement serves work orders, goods documents and the daily income and expense
+  // vouchers (kinds 7 and 21, posted as the desk posts them, each row with the sign of the money it
+  // moves), PostSettlementLines the receivable and payable documents (kinds 4 and 5). Nothing is sent
+  // on the connection.
   std::string PostSettlement(MysqlConnection& mysql, std::string_view document_id,
                              const DocumentHeader& header, const JsonObject& options, double parts_cost,
                              std::vector<std::string>& statements);
