@@ -61,7 +61,8 @@ class BillSqlHandler : public SqlHandler {
   std::string CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql,
                                    bool with_charges = false);
   // Deletes a document with its lines, staff, services, drafts and wage lines, cancelling its audit
-  // first and giving back the stock its lines moved; the documents it settled are released. The
+  // first and giving back the stock its lines moved (with their price, when the kind's layout keeps a
+  // moving average cost); the documents it settled are released. The
   // records that name it go with it or keep it as DocumentKeepers and DependentDeleteStatements say.
   std::string DeleteWorkOrder(MysqlConnection& mysql, std::string_view document_id);
   // The balance changes that take back what a posted document's partner lines (accounts 19 and

@@ -366,5 +366,45 @@ TEST_F(DocumentReversalProtocolTest, ADeletedOrderTakesItsDependentsAndAComplain
   EXPECT_EQ(Value("select TYPE from ygjlcf where DJID='" + order + "'"), "2");
 }
 
+// A purchase saved through the host and deleted again leaves the part's average cost as it found it:
+// 10 pieces at 8 and 10 bought at 12 average 10; the delete takes the 10 at 12 back out, back to 8. The
+// kind's layout says whether it averages: the built-in one for a purchase, or a stored one.
+TEST_F(DocumentReversalProtocolTest, APurchaseSavedAndDeletedLeavesTheAverageCostAsBefore) {
+  struct Case {
+    const char* what;
+    std::string kind, code, stored_layout, mode;
+    std::string saved_price, deleted_price;
+  } cases[] = {
+      {"a purchase with the built-in layout", "2", "jh", "", "3", "10", "8"},
+      {"a kind whose stored layout averages", "24", "hl",
+       "{H:{BZ:{w:80,f:function(a){return '}';}}},B:{S1:{d:'i,o',a:'3'}}}", "3", "10", "8"},
+      {"a purchase whose stored layout does not average", "2", "jh", "{B:{S1:{d:'i,o',a:'1'}}}", "1", "8",
+       "8"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The stored text holds single quotes.
+    const std::string layout_row = c.stored_layout.empty()
+                                       ? std::string()
+                                       : Insert("insert into sysinfo (BH, MC, SZ) values ('" + c.code +
+                                                "', '', '" + db_.Escape(c.stored_layout) + "')");
+    const std::string part = NewPart(10, 8);
+    const std::string document =
+        R"({"H":{"ID":"0","BH":"[自动]","KID":")" + c.kind + R"(","KFID":"1","SH":"1"},"pjlist":[{"PJID":")" +
+        part + R"(","SL":"10","DJ":"12","JE":"120"}],"B":{"iq":"1","zs":"0","ip":"0","S1":{"d":"i,o","a":")" +
+        c.mode + R"("}}})";
+    const JsonObject saved = Parsed(Ask(*client, BillRequest("billsave", document)));
+    ASSERT_EQ(saved.GetValue("code"), "200");
+    EXPECT_EQ(Stock(part, "1") + " @" + FormatNumber(LeadingNumber(Stock(part, "1", "Price"))),
+              "20 @" + c.saved_price);
+
+    EXPECT_EQ(Answer(*client, "delbill", saved.GetValue("data[0].id")), "200 ");
+    EXPECT_EQ(Stock(part, "1") + " @" + FormatNumber(LeadingNumber(Stock(part, "1", "Price"))),
+              "10 @" + c.deleted_price);
+    if (!layout_row.empty()) Insert("delete from sysinfo where ID='" + layout_row + "'");
+  }
+}
+
 }  // namespace
 }  // namespace vz
