@@ -23,6 +23,9 @@ struct DocumentKeeper {
 
 inline constexpr std::string_view kKeptByComplaintText = "此单据已有投诉记录，不能删除！";
 inline constexpr std::string_view kKeptByPictureText = "此单据已有图片，请先删除图片再删除单据！";
+// A staff message's attachment shares its picture kind (5) with a goods document's pictures and names
+// its message in DJID, so its row carries this mark in S1 (the upload's owner) to be told apart.
+inline constexpr std::string_view kMessageAttachmentMark = "xx";
 
 // `document_id` is the document's id as a number; anything else in the text is dropped.
 std::vector<DocumentKeeper> DocumentKeepers(std::string_view document_id);

@@ -349,6 +349,9 @@ TEST_F(DocumentReversalProtocolTest, ADeletedOrderTakesItsDependentsAndAComplain
       {"insert into ts (BH, XID) values ('TS-2', '" + order + "')", "此单据已有投诉记录，不能删除！"},
       {"insert into pic (MC, DJID, TYPE) values ('a.jpg', '" + order + "', '1')",
        "此单据已有图片，请先删除图片再删除单据！"},
+      // A goods document's picture kind.
+      {"insert into pic (MC, DJID, TYPE) values ('b.jpg', '" + order + "', '5')",
+       "此单据已有图片，请先删除图片再删除单据！"},
   };
   for (const Keeper& keeper : keepers) {
     const std::string id = Insert(keeper.insert);
