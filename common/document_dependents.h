@@ -5,7 +5,9 @@
 //     built from them (ygjlcf of the reward type), contact cards (khlx) with their reminders;
 //   - keep it: a complaint naming it as the order complained about or as its rework order (a record
 //     the company keeps), and its pictures (their files live on the host and go only through the
-//     picture window, which also removes the file). The delete is refused while one exists.
+//     picture window, which also removes the file): a work order's kinds 1 and 2, a goods document's
+//     kind 5 (not a staff message's attachment under the same number). The delete is refused while
+//     one exists.
 #pragma once
 
 #include <string>

@@ -227,6 +227,12 @@ TEST_F(UnauditDelete, AGoodsDocumentsPictureKeepsItAndAMessageAttachmentUnderIts
   EXPECT_EQ(DeleteDocument(*service_, messaged, statements), "");
   EXPECT_EQ(service_->GetHeadById(messaged).GetID(), 0);
   EXPECT_EQ(Count("pic where TYPE='5' and DJID='" + messaged + "'"), 1) << "the message keeps its attachment";
+  // A work order's own pictures are never of that kind: an attachment an older version stored under
+  // its number without the mark does not keep it.
+  const std::string order = MakeHead("KID='1',SH='1',BH='WX-message'");
+  Exec("insert into pic (MC,DJID,TYPE) values ('old.txt','" + order + "','5')");
+  EXPECT_EQ(DeleteDocument(*service_, order, statements), "");
+  EXPECT_EQ(service_->GetHeadById(order).GetID(), 0);
   std::filesystem::remove(file);
 }
 
