@@ -11,6 +11,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/picture_dialog_controller.h"
+#include "common/document_dependents.h"
 #include "common/sms_chars.h"
 #include "common/text.h"
 
@@ -165,7 +166,8 @@ std::string StaffMessageController::Upload(std::string_view id, const std::strin
   if (!Session().server_connected()) return std::string(kStaffMessageOfflineText);
   if (LeadingInteger(id) <= 0) return std::string(kStaffMessageSaveFirstText);
   DocumentService documents(Session().data_client());
-  const std::string answer = documents.UploadPicture(path, kStaffMessageAttachmentKind, MessageIdText(id));
+  const std::string answer =
+      documents.UploadPicture(path, kStaffMessageAttachmentKind, MessageIdText(id), kMessageAttachmentMark);
   if (!answer.empty()) return answer;
   return LastError();
 }

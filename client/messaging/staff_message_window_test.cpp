@@ -184,6 +184,8 @@ TEST_F(StaffMessageWindowTest, AnAttachmentIsUploadedAfterSavingThenFetchedAndOp
   EXPECT_EQ(Value("select SYGMC as v from xx where ID = '" + id + "'"), "report.txt");
   window->Destroy();
   ASSERT_EQ(Value("select count(*) as v from pic where DJID = '" + id + "' and TYPE = '5'"), "1");
+  // Marked as the message's, not a picture of the goods document under the same number.
+  EXPECT_EQ(Value("select S1 as v from pic where DJID = '" + id + "' and TYPE = '5'"), "xx");
 
   window = OpenDialog(QStringLiteral("查看"), id);
   ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮2")));

@@ -20,6 +20,7 @@
 #include "client/service/complaint_params.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
@@ -301,6 +302,13 @@ void WorkOrderWindow::OnCreate() {
 
   part_grid_->SetRowCount(1);  // the title row the columns' captions go into
   part_grid_rows_ = SetUpLinesGrid(*part_grid_, state.layout_text);
+  // A cell takes no more than the column it is saved into holds.
+  LimitLinesToColumns(*part_grid_, part_grid_rows_);
+  LimitToColumn(*staff_grid_, 2, "wxyg", "WXYTC");
+  LimitToColumn(*staff_grid_, 3, "wxyg", "WXYQTTC");
+  LimitToColumn(*service_grid_, 3, "wxfwxm", "JSLX");
+  LimitToColumn(*service_grid_, 4, "wxfwxm", "FWJE");
+  LimitToColumn(*service_grid_, 5, "wxfwxm", "BZ");
   old_parts_combo_->clear();
   const RowSet old_parts = controller_->OldPartsWarehouses();
   for (int i = 1; i <= old_parts.GetCount(); ++i) {

@@ -22,6 +22,8 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/data/system_settings.h"
+#include "client/documents/layout_text.h"
+#include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
 #include "client/service/complaint_params.h"
 #include "client/service/service_windows.h"
@@ -35,6 +37,7 @@
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
 #include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
@@ -511,6 +514,54 @@ TEST_F(WorkOrderSaveWindowTest, TextsLongerThanTheirColumnAreNeverCutSilently) {
   const Row stored = SelectRow("select HJFXX, QTF from wxsj where ID = 1593");
   EXPECT_EQ(stored.Get("HJFXX"), "");
   EXPECT_EQ(LeadingNumber(stored.Get("QTF")), 0);
+}
+
+// A text pasted into a grid cell is stored as the cell shows it: the cell takes no more than the column
+// the line keeps it in.
+TEST_F(WorkOrderSaveWindowTest, GridCellsLongerThanTheirColumnAreStoredAsShown) {
+  // The kind's layout lets the operator type the parts' 结算类型 (wxmx.ZT, 25 characters).
+  JsonObject layout;
+  ASSERT_TRUE(ParseLayoutText(LayoutTexts(GetTableGateway(), {}).GetLayoutText("wxsj"), layout));
+  ASSERT_EQ(layout.GetValue(LayoutPath({"R", "ZT", "c"})), "结算类型");
+  layout.SetJson(LayoutPath({"R", "ZT", "e"}), "1");
+  ASSERT_TRUE(Sql("insert into sysinfo (BH, MC, SZ) values ('wxsj', 'test', '" +
+                  EscapeSqlText(layout.ToJson()) + "')"));
+  ASSERT_TRUE(
+      Sql("insert into pjkc (KFID, PJID, Qty, Price) select ID, 601, 10, 12 from kfsj order by ID limit 1"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, ZDSX) values "
+          "(1596, '1', 'WX1596', 1, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '假')"));
+  WorkOrderWindow* window = Open("1596");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  window->Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->setChecked(false);
+  AddPart(*window, 1, "1", "12");
+  AddTechnician(*window, 1, "901", "李四", "5");
+
+  const struct {
+    const char* grid;
+    int column;  // -1: the parts column captioned 结算类型
+    QString pasted;
+    const char* stored;
+  } cases[] = {
+      {"高级表格配件", -1, QString(40, QChar(0x9000)), "select ZT as v from wxmx where DJID = '1596'"},
+      {"高级表格维修员", 2, QString(40, QLatin1Char('1')), "select WXYTC as v from wxyg where DJID = '1596'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grid);
+    ui::Grid& grid = *window->Find<ui::Grid>(QString::fromUtf8(c.grid));
+    const int column = c.column >= 0 ? c.column : PartColumn(*window, QStringLiteral("结算类型"));
+    auto* editor = qobject_cast<QLineEdit*>(grid.StartEdit(1, column));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(c.pasted);  // as a paste does
+    grid.CommitEdit();
+    const std::string shown = grid.Text(1, column).toStdString();
+    ASSERT_TRUE(Saved(*window));
+    EXPECT_EQ(SelectRow(c.stored).Get("v"), shown);
+    EXPECT_FALSE(shown.empty());
+  }
+  ASSERT_TRUE(Sql("delete from sysinfo where BH = 'wxsj' and MC = 'test'"));
 }
 
 TEST_F(WorkOrderSaveWindowTest, ATabLeftOpenDuringBatchDispatchReloadsWhenItComesToTheFront) {

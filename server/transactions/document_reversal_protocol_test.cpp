@@ -42,6 +42,9 @@ TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChan
   Insert("insert into gzmx (DJID, JSLX, YF) values ('" + by_order_date + "', 'ZDRQ', '2024-04')");
   const std::string counted_by_date =
       Insert("insert into wxsj (KID, BH, SH, JSID) values ('1', 'WX-dated', '3', '" + by_order_date + "')");
+  // A purchase with a picture of its own.
+  const std::string pictured = Insert("insert into wxsj (KID, BH, SH) values ('2', 'JH-pic', '1')");
+  Insert("insert into pic (MC, DJID, TYPE) values ('b.jpg', '" + pictured + "', '5')");
   const std::string audited_before = Value("select count(*) from wxsj where SH='3'");
   const std::string money_before = Value("select count(*) from sfkmx");
 
@@ -65,6 +68,7 @@ TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChan
       {"delbill", sale, "300 此记录已被【SK-001】跟进结算操作，不能删除或反审核！"},
       {"cancelaudit", counted, "300 " + wage_refusal},
       {"delbill", counted, "300 反审核失败！\r\n\r\n   " + wage_refusal},
+      {"delbill", pictured, "300 此单据已有图片，请先删除图片再删除单据！"},
   };
   auto client = LoggedIn();
   for (const Case& c : cases) EXPECT_EQ(Answer(*client, c.verb, c.id), c.answer) << c.verb << " " << c.id;
