@@ -90,8 +90,15 @@ Row StaffMessageController::Message(std::string_view id) {
 }
 
 Row StaffMessageController::Attachment(std::string_view id) {
-  return Session().data_service().SelectRow("select * from pic where DJID ='" + MessageIdText(id) +
-                                            "' and TYPE ='5'");
+  // Goods documents' pictures share the kind and may share the number: the message's own attachment is
+  // the one its upload marked, or one uploaded before the mark existed under the name the message
+  // stores. Anything else under the number is a document's picture, never shown or deleted from here.
+  const std::string message_id = MessageIdText(id);
+  return Session().data_service().SelectRow(
+      "select * from pic where DJID ='" + message_id + "' and TYPE ='" +
+      std::to_string(kStaffMessageAttachmentKind) + "' and (S1 ='" + std::string(kMessageAttachmentMark) +
+      "' or (ifnull(S1,'') = '' and MC <> '' and MC = (select SYGMC from xx where ID ='" + message_id +
+      "'))) order by S1 = '" + std::string(kMessageAttachmentMark) + "' desc, ID desc limit 1");
 }
 
 std::string StaffMessageController::MarkRead(std::string_view id, std::string_view old_marks) {
