@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <functional>
@@ -17,6 +18,8 @@
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/forms/field_panel.h"
+#include "client/service/complaint_params.h"
+#include "client/service/complaint_window.h"
 #include "client/service/missing_part_list_controller.h"
 #include "client/service/missing_part_list_window.h"
 #include "client/service/part_line_steps.h"
@@ -24,6 +27,7 @@
 #include "client/service/part_status_window.h"
 #include "client/service/repair_assistant_controller.h"
 #include "client/service/repair_assistant_window.h"
+#include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
@@ -33,6 +37,7 @@
 #include "client/workorders/clipboard_capture_window.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
+#include "common/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree_view.h"
@@ -117,6 +122,12 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
         // A knowledge-base attachment.
         "insert into pic (ID, DJID, TYPE, MC, LJ) values (7401, 7501, '4', '说明.txt', "
         "'pic\\\\zl\\\\7401.txt')",
+        // A work-order print template; a caller's customer; the rework category.
+        TemplateRow(7902, "1"),
+        "update dylb set LBBM='110' where ID=7902",
+        "insert into khsj (ID, BH, MC, LBBM, GDDH, LXDZ, XS, YE) values (7701, 'RC7701', '来电客户', '1', "
+        "'13911117701', '来电路1号', '假', 0)",
+        "insert into jcxx (LBBM, MC) values ('3020', '重复故障')",
         // The clipboard capture's mapping: the first row fills the phone.
         "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',GDDH,')",
     };
@@ -177,6 +188,34 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
     return -1;
   }
 
+  // What the operator types into a new order's required head fields, where he can type.
+  void TypeRequiredHead(WorkOrderWindow& editor) {
+    FieldPanel& head = editor.HeadPanel();
+    const std::string warehouse = Value("select ID as v from kfsj order by ID limit 0,1");
+    const std::string warehouse_name = Value("select MC as v from kfsj where ID='" + warehouse + "'");
+    auto* combo = editor.Find<QComboBox>(QStringLiteral("库房组合框"));
+    combo->clear();
+    combo->addItem(Q(warehouse_name), Q(warehouse));
+    combo->setCurrentIndex(0);
+    if (const int field = head.FindField("KFID"); field > 0 && head.GetFieldReadOnly(field) == 0) {
+      head.SetFieldData(field, warehouse);
+      head.SetFieldValue(field, warehouse_name);
+    }
+    if (const int field = head.FindField("BX");
+        field > 0 && head.GetFieldReadOnly(field) == 0 && head.GetFieldValue(field).empty())
+      head.SetFieldValue(field, "保外");
+  }
+  // Whether a print preview came up since `from` boxes had been shown.
+  bool PreviewShownSince(std::size_t from) {
+    const auto& shown = dialogs.ShownBoxes();
+    for (std::size_t i = from; i < shown.size(); ++i)
+      if (shown[i].kind == ui::DialogKind::PrintPreview) return true;
+    return false;
+  }
+  static void SetPrintSave(bool on) {
+    ASSERT_TRUE(IniFile(Session().sys_ini_path().string()).Write("打印自动保存", "01", on ? "真" : ""));
+  }
+
   template <typename W>
   W* Keep(W* window) {
     return ShowKept(window);
@@ -186,6 +225,7 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
 
   QPointer<ui::Window> window_;
   std::string before_;
+  std::string stored_before_;
   int doors_made_ = 0;
 };
 
@@ -277,6 +317,30 @@ std::vector<Door> RightsPathsTest::Doors() {
          ASSERT_TRUE(ui::TriggerMenuItem(Editor(), QStringLiteral("保存"), QStringLiteral("保存并复制并增")));
        },
        [this] { return EditorOrder().empty(); }});
+
+  // The rework record's new order: the right to add orders, before the editor opens.
+  doors.push_back(
+      {"返修 starts its rework order", "913101", no_right,
+       [this] {
+         before_.clear();
+         SetWindowParam(kComplaintKindParam, "36");
+         SetWindowParam(kComplaintIdParam, "");
+         SetWindowParam(kComplaintOrderParam, "7101");
+         window_ = Keep(new ComplaintWindow());
+         EXPECT_TRUE(ui::Choose(window_, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+         EXPECT_TRUE(ui::Choose(window_, QStringLiteral("返修类别组合框"), QStringLiteral("重复故障")));
+       },
+       [this](bool granted) {
+         if (granted) {
+           dialogs.ModalWindow(QStringLiteral("维修安装工单"), [this](ui::Window& opened) {
+             before_ = "opened";
+             opened.Destroy();
+           });
+           dialogs.Message(ui::kAnswerNo, QStringLiteral("返修新工单未保存"));
+         }
+         static_cast<ComplaintWindow*>(window_.data())->Save();
+       },
+       [this] { return before_ == "opened" && Count("ts where WXID='7101'") == "0"; }});
 
   // Money vouchers: a save posts, so it takes the kind's edit and audit rights.
   struct VoucherDoor {
