@@ -342,6 +342,40 @@ std::vector<Door> RightsPathsTest::Doors() {
        },
        [this] { return before_ == "opened" && Count("ts where WXID='7101'") == "0"; }});
 
+  // The work-order editor's own print: the toolbar, the template list and print-with-save.
+  const auto print_door = [this](const char* path, const std::function<void()>& print, bool with_save) {
+    return Door{path,
+                KindRight("1", KindAction::kPrint),
+                std::string(kRightsRefusal),
+                [this, with_save] {
+                  OpenOrder("7103");
+                  before_ = std::to_string(dialogs.ShownBoxes().size());
+                  if (!with_save) return;
+                  TypeRequiredHead(*Editor());
+                  Editor()
+                      ->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))
+                      ->setPlainText(QStringLiteral("打印前存"));
+                  SetPrintSave(true);
+                },
+                [this, print, with_save](bool granted) {
+                  if (granted) dialogs.Preview(false);
+                  print();
+                  if (with_save) SetPrintSave(false);
+                },
+                [this, with_save] {
+                  const bool printed = PreviewShownSince(std::stoul(before_));
+                  if (with_save)
+                    EXPECT_EQ(Count("wxsj where ID=7103 and BZ like '%打印前存%'") == "1", printed);
+                  return printed;
+                }};
+  };
+  doors.push_back(print_door(
+      "工单 toolbar 打印", [this] { Editor()->OnToolbarClicked("print"); }, false));
+  doors.push_back(print_door(
+      "工单 打印 list's template", [this] { Editor()->OnBalloonLinkClicked("7902"); }, false));
+  doors.push_back(print_door(
+      "工单 打印 with its save", [this] { Editor()->OnToolbarClicked("print"); }, true));
+
   // Money vouchers: a save posts, so it takes the kind's edit and audit rights.
   struct VoucherDoor {
     const char* name;
@@ -420,11 +454,7 @@ std::vector<Door> RightsPathsTest::Doors() {
                      if (granted) dialogs.Preview(false);
                      static_cast<GoodsDocumentWindow*>(window_.data())->PrintDocument("7901");
                    },
-                   [this] {
-                     for (const auto& shown : dialogs.ShownBoxes())
-                       if (shown.kind == ui::DialogKind::PrintPreview) return true;
-                     return false;
-                   }});
+                   [this] { return PreviewShownSince(std::stoul(before_)); }});
   doors.push_back({"单据查询 删除 a purchase", KindRight("2", KindAction::kDelete), no_right,
                    [this] {
                      auto* query = Keep(new DocumentQueryWindow());
