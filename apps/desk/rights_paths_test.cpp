@@ -376,6 +376,21 @@ std::vector<Door> RightsPathsTest::Doors() {
   doors.push_back(print_door(
       "工单 打印 with its save", [this] { Editor()->OnToolbarClicked("print"); }, true));
 
+  // A new goods document takes the kind's right to add one, from the router and from the editor's menu.
+  doors.push_back({"a new 进货单 through the router", KindRight("2", KindAction::kNew), no_right, [] {},
+                   [](bool) { OpenDocumentByKind("2", "", 0); },
+                   [] { return WindowParam("opened document") == "2/"; }});
+  for (const auto& [caption, kind] :
+       {std::pair<const char*, const char*>{"借件单", "15"}, {"还件单", "16"}, {"缺件申请单", "31"}}) {
+    doors.push_back({std::string("工单 配件右键 ") + caption, KindRight(kind, KindAction::kNew), no_right,
+                     [this] { OpenOrder("7101"); },
+                     [this, caption = QString::fromUtf8(caption)](bool) {
+                       for (QAction* action : Editor()->Find<QMenu>(QStringLiteral("配件右键"))->actions())
+                         if (action->text() == caption) action->trigger();
+                     },
+                     [kind = std::string(kind)] { return WindowParam("opened document") == kind + "/"; }});
+  }
+
   // Money vouchers: a save posts, so it takes the kind's edit and audit rights.
   struct VoucherDoor {
     const char* name;
