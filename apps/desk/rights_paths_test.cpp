@@ -554,6 +554,59 @@ std::vector<Door> RightsPathsTest::Doors() {
                    },
                    [this](bool) { Editor()->OnBalloonLinkClicked("填写接机信息"); },
                    [this] { return HeadValue("JH1") == "SN-R7"; }});
+  // The fills a new order opens with: a caller's customer, a rework's copy of its source order. The
+  // operator types what he can and saves; what he could not type is neither shown nor stored.
+  doors.push_back({"来电 opens a new order with the caller's customer", "2109", "",
+                   [this] { stored_before_ = Count("wxsj where KHXM='来电客户'"); },
+                   [this](bool) {
+                     SetWindowParam(kWorkOrderIntakeParam, "来电wxsj_7701");
+                     OpenDocumentByKind("1", "", 0);
+                     ASSERT_NE(Editor(), nullptr);
+                     TypeRequiredHead(*Editor());
+                     before_ = Editor()->SaveOrder();
+                   },
+                   [this] {
+                     const bool shown = HeadValue("DWID") == "来电客户" || HeadValue("GDDH") == "13911117701";
+                     const bool stored =
+                         Count("wxsj where KHXM='来电客户' or GDDH='13911117701'") != stored_before_;
+                     EXPECT_EQ(stored, shown) << before_;
+                     return shown || stored;
+                   }});
+  doors.push_back(
+      {"返修 opens its order with the source order's customer and appliance", "2109", "",
+       [this] {
+         stored_before_ = Count("wxsj where KHXM='甲客户' or GDDH='13800007101'");
+         SetWindowParam(kComplaintKindParam, "36");
+         SetWindowParam(kComplaintIdParam, "");
+         SetWindowParam(kComplaintOrderParam, "7101");
+         window_ = Keep(new ComplaintWindow());
+         EXPECT_TRUE(ui::Choose(window_, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+         EXPECT_TRUE(ui::Choose(window_, QStringLiteral("返修类别组合框"), QStringLiteral("重复故障")));
+       },
+       [this](bool) {
+         before_.clear();
+         dialogs.ModalWindow(QStringLiteral("维修安装工单"), [this](ui::Window& opened) {
+           auto& editor = dynamic_cast<WorkOrderWindow&>(opened);
+           FieldPanel& head = editor.HeadPanel();
+           if (head.GetFieldValue(head.FindField("DWID")) == "甲客户" ||
+               head.GetFieldValue(head.FindField("GDDH")) == "13800007101")
+             before_ = "shown";
+           TypeRequiredHead(editor);
+           const std::string result = editor.SaveOrder();
+           opened.Destroy();
+           if (result.empty()) {
+             dialogs.Message(kAnswerOk, QStringLiteral("保存完毕！"));
+           } else {
+             dialogs.Message(ui::kAnswerNo, QStringLiteral("返修新工单未保存"));
+           }
+         });
+         static_cast<ComplaintWindow*>(window_.data())->Save();
+       },
+       [this] {
+         const bool stored = Count("wxsj where KHXM='甲客户' or GDDH='13800007101'") != stored_before_;
+         EXPECT_EQ(stored, before_ == "shown");
+         return stored || before_ == "shown";
+       }});
   return doors;
 }
 
