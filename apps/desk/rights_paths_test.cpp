@@ -126,7 +126,7 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
         TemplateRow(7902, "1"),
         "update dylb set LBBM='110' where ID=7902",
         "insert into khsj (ID, BH, MC, LBBM, GDDH, LXDZ, XS, YE) values (7701, 'RC7701', '来电客户', '1', "
-        "'13911117701', '来电路1号', '假', 0)",
+        "'13911117701', '来电路1号', '假', 0), (7702, 'RC7702', '另一客户', '1', '', '', '假', 0)",
         "insert into jcxx (LBBM, MC) values ('3020', '重复故障')",
         // The clipboard capture's mapping: the first row fills the phone.
         "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',GDDH,')",
@@ -200,6 +200,11 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
     if (const int field = head.FindField("KFID"); field > 0 && head.GetFieldReadOnly(field) == 0) {
       head.SetFieldData(field, warehouse);
       head.SetFieldValue(field, warehouse_name);
+    }
+    if (const int field = head.FindField("DWID");
+        field > 0 && head.GetFieldReadOnly(field) == 0 && head.GetFieldValue(field).empty()) {
+      head.SetFieldData(field, "7702");
+      head.SetFieldValue(field, "另一客户");
     }
     if (const int field = head.FindField("BX");
         field > 0 && head.GetFieldReadOnly(field) == 0 && head.GetFieldValue(field).empty())
@@ -556,22 +561,34 @@ std::vector<Door> RightsPathsTest::Doors() {
                    [this] { return HeadValue("JH1") == "SN-R7"; }});
   // The fills a new order opens with: a caller's customer, a rework's copy of its source order. The
   // operator types what he can and saves; what he could not type is neither shown nor stored.
-  doors.push_back({"来电 opens a new order with the caller's customer", "2109", "",
-                   [this] { stored_before_ = Count("wxsj where KHXM='来电客户'"); },
-                   [this](bool) {
-                     SetWindowParam(kWorkOrderIntakeParam, "来电wxsj_7701");
-                     OpenDocumentByKind("1", "", 0);
-                     ASSERT_NE(Editor(), nullptr);
-                     TypeRequiredHead(*Editor());
-                     before_ = Editor()->SaveOrder();
-                   },
-                   [this] {
-                     const bool shown = HeadValue("DWID") == "来电客户" || HeadValue("GDDH") == "13911117701";
-                     const bool stored =
-                         Count("wxsj where KHXM='来电客户' or GDDH='13911117701'") != stored_before_;
-                     EXPECT_EQ(stored, shown) << before_;
-                     return shown || stored;
-                   }});
+  // A caller known as a customer fills the customer's fields; an unknown caller only his number.
+  for (const auto& [path, intake] :
+       {std::pair<const char*, const char*>{"来电 opens a new order with the caller's customer",
+                                            "来电wxsj_7701"},
+        {"来电 opens a new order with an unknown caller's number", "来电wxsj_-13911117702"}}) {
+    doors.push_back({path, "2109", "",
+                     [this] {
+                       stored_before_ =
+                           Count("wxsj where KHXM='来电客户' or GDDH in ('13911117701', '13911117702')");
+                     },
+                     [this, intake = std::string(intake)](bool) {
+                       SetWindowParam(kWorkOrderIntakeParam, intake);
+                       OpenDocumentByKind("1", "", 0);
+                       ASSERT_NE(Editor(), nullptr);
+                       TypeRequiredHead(*Editor());
+                       before_ = Editor()->SaveOrder();
+                     },
+                     [this] {
+                       const bool shown = HeadValue("DWID") == "来电客户" ||
+                                          HeadValue("GDDH").starts_with("1391111770") ||
+                                          Editor()->HeadRow().Get("GDDH").starts_with("1391111770");
+                       const bool stored = Count(
+                                               "wxsj where KHXM='来电客户' or GDDH in ('13911117701', "
+                                               "'13911117702')") != stored_before_;
+                       EXPECT_EQ(stored, shown) << before_;
+                       return shown || stored;
+                     }});
+  }
   doors.push_back(
       {"返修 opens its order with the source order's customer and appliance", "2109", "",
        [this] {
