@@ -396,8 +396,10 @@ void WorkOrderWindow::OnDestroy() {
 void WorkOrderWindow::ServeOpenRequest() {
   WorkOrderState& state = WorkOrderGlobals();
   const OpenRequest request = ParseOpenRequest(state.open_request);
+  // These fills are the program's, made for the operator: they reach only the head fields he could
+  // type into (the right to register intake, the completion lock), as his own fills do.
   if (request.kind == OpenRequest::kRework) {
-    CopyOrderFieldsToHead(request.argument, 1);
+    CopyOrderFieldsToHead(request.argument, 1, true);
     if (!state.rework_remark.empty()) remark_->setPlainText(remark_->toPlainText() + Q(state.rework_remark));
   } else if (request.kind == OpenRequest::kCall) {
     if (PositiveId(request.argument) > 0) {
@@ -406,9 +408,10 @@ void WorkOrderWindow::ServeOpenRequest() {
       const std::string number =
           request.argument.starts_with('-') ? request.argument.substr(1) : request.argument;
       for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
-        if (head_panel_->GetFieldKey(i) == "GDDH") head_panel_->SetFieldValue(i, number);
+        if (head_panel_->GetFieldKey(i) == "GDDH" && head_panel_->GetFieldReadOnly(i) == 0)
+          head_panel_->SetFieldValue(i, number);
       }
-      head_row_.Set("GDDH", number);
+      if (!lock_.head_read_only) head_row_.Set("GDDH", number);
     }
   }
 }
