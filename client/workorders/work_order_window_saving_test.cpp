@@ -1000,11 +1000,13 @@ TEST_F(WorkOrderSaveWindowTest, ChangingOnlyTheOldPartsWarehouseMovesTheOldParts
             8);
 }
 
-// Desk B dispatches the order to another technician, whom the app marks as accepted; desk A changes its
-// technician's commission and saves: refused with the message, B's dispatch and mark stay, and A may
-// load the stored order.
+// Desk B dispatches the order to another technician, whom the app marks as accepted; desk A types the
+// charge, which recomputes its technician's commission, and saves: refused with the message, B's
+// dispatch and mark stay, and A may load the stored order.
 TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldReplaceTheTechnicians) {
-  ASSERT_TRUE(Sql("insert into tcgs (ID, MC, GSMX) values (72, '按收费', '<收费金额>*0.1')"));
+  // The scheme counts for technicians only (a formula without that marker computes nothing).
+  ASSERT_TRUE(
+      Sql("insert into tcgs (ID, MC, GSMX) values (72, '按收费', '<人员类别:维修员>*<收费金额>*0.1')"));
   ASSERT_TRUE(Sql("insert into ygsj (ID, BH, MC, TCID) values (905, 'Y05', '王工', 72)"));
   ASSERT_TRUE(
       Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC, ZDSX) "
@@ -1013,6 +1015,8 @@ TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldR
           "'王工 ', "
           "'0 ', '真')"));
   ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9901, 1261, 905, '0', '0')"));
+  // 收费金额 is typed on the feedback panel.
+  session_->settings().SetShowChargeInFeedback("真");
   WorkOrderWindow* window = Open("1261");
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
@@ -1022,11 +1026,17 @@ TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldR
   ASSERT_EQ(desk_b.Dispatch({"1261"}, {"902", "张三"}, "2024-01-04 08:00").error, "");
   ASSERT_TRUE(Sql("update wxyg set S2 = '已接单' where DJID = 1261"));
 
-  // The operator types his technician's commission (which switches the automatic one off).
-  window->Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->setChecked(false);
+  // The operator types 收费金额 50; with the box ticked his technician's commission becomes 5.
   ui::Grid& technicians = *window->Find<ui::Grid>(QStringLiteral("高级表格维修员"));
   ASSERT_EQ(technicians.Text(1, 1), QStringLiteral("王工"));
-  technicians.SetText(1, 2, QStringLiteral("5"));
+  auto* foot_edit = window->Find<QLineEdit>(QStringLiteral("编辑框2"));
+  Activate(window->FootPanel(), "HJJE");
+  foot_edit->setText(QStringLiteral("5"));
+  foot_edit->setCursorPosition(1);
+  ui::PressKey(foot_edit, Qt::Key_0, QStringLiteral("0"));
+  ASSERT_TRUE(ui::FireTimer(window, QStringLiteral("时钟1")));
+  ASSERT_EQ(Field(window->FootPanel(), "HJJE"), "50");
+  ASSERT_EQ(technicians.Text(1, 2), QStringLiteral("5.00"));
   const QString refusal = QString::fromUtf8("此单据的维修人员已被他人更改，不能保存！\n\n") +
                           QString::fromUtf8(std::string(kLoadStoredOrderQuestion).c_str());
   dialogs.Message(ui::kAnswerNo, refusal);
