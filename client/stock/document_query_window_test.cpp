@@ -374,6 +374,7 @@ class DocumentQueryTwoDeskTest : public DocumentQueryWindowTest {
   testing_support::DeskFolder other_folder_{"other"};
   std::unique_ptr<DeskSession> other_;
   std::unique_ptr<DocumentService> theirs_;
+  std::string their_answer_;  // what the other desk's own delete answered
 };
 
 // While this desk's question is open, the other desk settles, un-audits or deletes the sale: the
@@ -439,12 +440,15 @@ TEST_F(DocumentQueryTwoDeskTest, ADeleteRefusesASaleTheOtherDeskSettledUnaudited
       {"un-audited", 9622, "wxsj", "ID = 9622",
        [this](int id) { EXPECT_EQ(UnauditDocument(*theirs_, std::to_string(id), true), ""); },
        std::string(kDocumentMovedText), "1/0/5"},
+      // Two deletes of one sale: the server may hand the head's lock to either (and a deadlock between
+      // the two is settled by the host running the loser's batch again), so the case asks only that one
+      // of them deletes and the other is told the sale is gone.
       {"deleted", 9623, "wxsj", "ID = 9623",
        [this](int id) {
          std::vector<std::string> statements;
-         EXPECT_EQ(DeleteDocument(*theirs_, std::to_string(id), statements), "");
+         their_answer_ = DeleteDocument(*theirs_, std::to_string(id), statements);
        },
-       std::string(kRecordGoneText), "gone/0/7"},
+       "", "gone/0/7"},
   };
   for (const Case& c : cases) {
     MakeSale(c.sale);
@@ -464,6 +468,13 @@ TEST_F(DocumentQueryTwoDeskTest, ADeleteRefusesASaleTheOtherDeskSettledUnaudited
     in_flight.JoinOtherDesk();
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(Stored(c.sale), c.stored);
+    if (c.message.empty()) {
+      const bool ours_gone =
+          dialogs.ShownBoxes().back().text.contains(QString::fromUtf8(kRecordGoneText.data()));
+      EXPECT_EQ(their_answer_, ours_gone ? "" : std::string(kRecordGoneText))
+          << "ours: " << dialogs.ShownBoxes().back().text.toStdString();
+      if (!ours_gone) EXPECT_TRUE(dialogs.ShownBoxes().back().text.contains(QStringLiteral("数据已删除")));
+    }
   }
 }
 
