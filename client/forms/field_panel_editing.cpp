@@ -121,7 +121,8 @@ bool FieldPanel::IsLookupField(const PanelField& field) const {
 // field, the length of a date, and no typing where the value comes from a list or picker only.
 QString FieldPanel::EditBoxText(const PanelField& field) const {
   if (IsDateField(field))
-    return ToQString(field.unreadable_date ? field.value : forms::DateFieldText(field.value, field.input_type));
+    return ToQString(field.unreadable_date ? field.value
+                                           : forms::DateFieldText(field.value, field.input_type));
   return ToQString(IsMasked(field) ? field.data : field.value);
 }
 
