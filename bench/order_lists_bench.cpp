@@ -672,29 +672,35 @@ int main(int argc, char** argv) {
     const std::string narrow_index = "bench_totals_sums";
     std::string narrow = totals;
     narrow.replace(narrow.find("FROM wxsj "), 10, "FROM wxsj force index (" + narrow_index + ") ");
-    (void)db.Execute("alter table wxsj add index " + narrow_index + " (KID, RQ, ZH, JCF, CLF, QTF, HJJE)");
-    (void)db.Execute("analyze table wxsj");
     CompareCandidates(
         db, "totals line, a year: candidates",
         {{"the desk's statement: the technicians' groups looked up per order", {totals}},
          {"the same, the groups joined by hash (join_cache_level 4, 8 MiB buffer, groups without a key)",
           {"SET STATEMENT join_cache_level=4, join_buffer_size=8388608, "
-           "optimizer_switch='derived_with_keys=off' "
-           "FOR " +
+           "optimizer_switch='derived_with_keys=off' FOR " +
            totals}},
          {"the orders' sums and the technicians' apart, as two statements the desk would add",
           {"select o.*, t.* from (" + orders_sums + where + ") as o, (" + technicians_sums + ") as t"}},
-         {"the same statement, the orders read through a narrower index (KID, RQ, ZH, JCF, CLF, QTF, HJJE)",
-          {narrow}},
          {"part: the year's orders' own sums alone (wxsj_list)", {orders_sums + tail}, false},
-         {"part: the same through the narrower index",
-          {orders_sums + " force index (" + narrow_index + ")" + tail},
-          false},
          {"part: every technician row's sums read (wxyg_sums, whole)",
           {"select sum(wxytc), sum(wxyqttc) from wxyg force index (wxyg_sums)"},
           false},
          {"part: the technicians' groups made (the derived table alone)",
           {"select count(*) from " + groups + " as b"},
+          false}},
+        options.rounds);
+    // The narrower index only for its own comparison, so that it takes no room from the others.
+    (void)db.Execute("alter table wxsj add index " + narrow_index + " (KID, RQ, ZH, JCF, CLF, QTF, HJJE)");
+    (void)db.Execute("analyze table wxsj");
+    CompareCandidates(
+        db, "totals line, a year: a narrower index for the orders' sums",
+        {{"the desk's statement (wxsj_list)", {totals}},
+         {"the same statement, the orders read through (KID, RQ, ZH, JCF, CLF, QTF, HJJE)", {narrow}},
+         {"part: the year's orders' own sums alone (wxsj_list)",
+          {orders_sums + " force index (wxsj_list)" + tail},
+          false},
+         {"part: the same through the narrower index",
+          {orders_sums + " force index (" + narrow_index + ")" + tail},
           false}},
         options.rounds);
     (void)db.Execute("alter table wxsj drop index " + narrow_index);
