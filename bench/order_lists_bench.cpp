@@ -20,6 +20,8 @@
 // page as the plain select with " limit offset,100", whatever the condition reads, and its count; the
 // editor's history by phone through both phone indexes) and as it asks it now (the path chosen by what
 // the condition reads, the page reached through its IDs first and counted in the same pass).
+// After both tables, the candidates for the year's totals line and keyword search are timed side by side
+// on MariaDB alone, each compared row by row with the desk's statement, beside the parts that bound them.
 // With --before-host the "before" of every workload goes through a second host started from that
 // program (another build) over the same company database, so that one run sets the earlier statements
 // on the earlier host beside the current ones on this build's host; without it both go through this
