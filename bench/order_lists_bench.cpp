@@ -20,6 +20,8 @@
 // page as the plain select with " limit offset,100", whatever the condition reads, and its count; the
 // editor's history by phone through both phone indexes) and as it asks it now (the path chosen by what
 // the condition reads, the page reached through its IDs first and counted in the same pass).
+// After both tables, the candidates for the year's totals line and keyword search are timed side by side
+// on MariaDB alone, each compared row by row with the desk's statement, beside the parts that bound them.
 // With --before-host the "before" of every workload goes through a second host started from that
 // program (another build) over the same company database, so that one run sets the earlier statements
 // on the earlier host beside the current ones on this build's host; without it both go through this
@@ -173,6 +175,64 @@ std::string HistoryByPhoneBefore(const std::string& typed) {
   return "select straight_join wxsj.* from (select ID from wxsj where GDDH like " + pattern +
          " union select ID from wxsj where YDDH like " + pattern +
          ") as m join wxsj on wxsj.ID = m.ID order by wxsj.ID limit 0,20";
+}
+
+// One way of asking a piece of work on MariaDB alone: its statements, run in turn; the rows of the last
+// one are its answer.
+struct Candidate {
+  std::string what;
+  std::vector<std::string> statements;
+  // Whether its rows must equal the first candidate's (the desk's statement); a part of a statement
+  // (a floor) or a form with other figures is timed beside it without that check.
+  bool same_rows = true;
+};
+
+// Times candidates side by side on MariaDB alone, rounds turning the order they run in, and prints
+// their medians with whether each answered the rows of the first, compared row by row.
+void CompareCandidates(vz::MysqlConnection& db, const std::string& title,
+                       const std::vector<Candidate>& candidates, int rounds) {
+  std::vector<std::vector<double>> ms(candidates.size());
+  std::vector<std::string> answers(candidates.size());
+  std::vector<bool> failed(candidates.size(), false);
+  const auto run = [&](std::size_t at) {
+    std::string answer;
+    for (const std::string& sql : candidates[at].statements) {
+      const auto found = db.Query(sql);
+      if (!found && !db.error().empty()) {
+        std::fprintf(stderr, "%s: %s: %s\n", candidates[at].what.c_str(), sql.substr(0, 160).c_str(),
+                     db.error().c_str());
+        failed[at] = true;
+        return;
+      }
+      answer.clear();
+      for (const auto& row : found ? found->rows : decltype(found->rows){}) {
+        for (const auto& value : row) answer += value.value_or("NULL") + "\t";
+        answer += "\n";
+      }
+    }
+    answers[at] = answer;
+  };
+  for (int round = 0; round < rounds + 2; ++round) {
+    for (std::size_t step = 0; step < candidates.size(); ++step) {
+      const std::size_t at = (step + static_cast<std::size_t>(round)) % candidates.size();
+      const double took = vz::bench::Measure([&] { run(at); });
+      if (round >= 2) ms[at].push_back(took);
+    }
+  }
+  std::printf(
+      "\n%s (MariaDB alone)\n\n| candidate | median ms | p90 | rows as the desk's statement |\n"
+      "|---|---:|---:|---|\n",
+      title.c_str());
+  for (std::size_t at = 0; at < candidates.size(); ++at) {
+    const std::string same = failed[at]                  ? "failed"
+                             : at == 0                   ? "(the desk's statement)"
+                             : !candidates[at].same_rows ? "not compared"
+                             : answers[at] == answers[0] ? "same"
+                                                         : "DIFFERENT";
+    std::printf("| %s | %.1f | %.1f | %s |\n", candidates[at].what.c_str(), Percentile(ms[at], 0.5),
+                Percentile(ms[at], 0.9), same.c_str());
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -597,6 +657,91 @@ int main(int argc, char** argv) {
   std::printf("\nthe host's start-up routine added %zu indexes%s%s; secondary indexes now: %s\n",
               added.size(), error.empty() ? "" : "; error: ", error.c_str(), secondary_indexes().c_str());
   const std::vector<Result> now = run_all();
+
+  // The candidates for the two lists that missed their goals, side by side on MariaDB alone.
+  {
+    const std::string tail = vz::ConditionTail(vz::BuildOrderListQuery(list_input(365)) + ordering);
+    const std::string where = tail.substr(0, tail.size() - ordering.size());
+    const std::string totals = vz::OrderTotalsQuery(tail);
+    const std::string groups =
+        "(SELECT djid+0 AS djid,SUM(wxytc) AS tc,SUM(wxyqttc) AS qttc FROM wxyg GROUP BY wxyg.djid)";
+    const std::string orders_sums =
+        "SELECT SUM(wxsj.JCF) AS jcf ,SUM(wxsj.CLF) AS clf  ,SUM(wxsj.QTF) AS qtf ,SUM(wxsj.HJJE) AS hjf "
+        "FROM wxsj";
+    const std::string technicians_sums =
+        "SELECT SUM(ifnull(b1.tc,0)) AS wxtc ,SUM(ifnull(b1.qttc,0)) AS wxqttc FROM wxsj LEFT JOIN " +
+        groups + " AS b1 ON wxsj.id=b1.djid" + where;
+    const std::string narrow_index = "bench_totals_sums";
+    std::string narrow = totals;
+    narrow.replace(narrow.find("FROM wxsj "), 10, "FROM wxsj force index (" + narrow_index + ") ");
+    CompareCandidates(
+        db, "totals line, a year: candidates",
+        {{"the desk's statement: the technicians' groups looked up per order", {totals}},
+         {"the same, the groups joined by hash (join_cache_level 4, 8 MiB buffer, groups without a key)",
+          {"SET STATEMENT join_cache_level=4, join_buffer_size=8388608, "
+           "optimizer_switch='derived_with_keys=off' FOR " +
+           totals}},
+         {"the orders' sums and the technicians' apart, as two statements the desk would add",
+          {"select o.*, t.* from (" + orders_sums + where + ") as o, (" + technicians_sums + ") as t"}},
+         {"part: the year's orders' own sums alone (wxsj_list)", {orders_sums + tail}, false},
+         {"part: every technician row's sums read (wxyg_sums, whole)",
+          {"select sum(wxytc), sum(wxyqttc) from wxyg force index (wxyg_sums)"},
+          false},
+         {"part: the technicians' groups made (the derived table alone)",
+          {"select count(*) from " + groups + " as b"},
+          false}},
+        options.rounds);
+    // The narrower index only for its own comparison, so that it takes no room from the others.
+    (void)db.Execute("alter table wxsj add index " + narrow_index + " (KID, RQ, ZH, JCF, CLF, QTF, HJJE)");
+    (void)db.Execute("analyze table wxsj");
+    CompareCandidates(
+        db, "totals line, a year: a narrower index for the orders' sums",
+        {{"the desk's statement (wxsj_list)", {totals}},
+         {"the same statement, the orders read through (KID, RQ, ZH, JCF, CLF, QTF, HJJE)", {narrow}},
+         {"part: the year's orders' own sums alone (wxsj_list)",
+          {orders_sums + " force index (wxsj_list)" + tail},
+          false},
+         {"part: the same through the narrower index",
+          {orders_sums + " force index (" + narrow_index + ")" + tail},
+          false}},
+        options.rounds);
+    (void)db.Execute("alter table wxsj drop index " + narrow_index);
+    (void)db.Execute("analyze table wxsj");
+
+    vz::OrderQueryInput input = list_input(365);
+    input.keyword = FirstValue(db, "select left(KHXM, 2) from wxsj where KID = '1' and RQ >= '" +
+                                       day_text(last.addDays(-365)) + "' order by ID desc limit 1");
+    const std::string list = vz::BuildOrderListQuery(input);
+    const std::string page = vz::OrderListPageQuery(list, ordering, 0, 100);
+    const std::string pattern = "'%" + vz::EscapeSqlLike(input.keyword) + "%'";
+    std::string each, joined;
+    for (const vz::SearchFieldValue& field : input.advanced_fields) {
+      const std::string column = "wxsj." + vz::SearchColumnOf(field.key);
+      each += (each.empty() ? "" : " or ") + column + " like " + pattern;
+      joined += "," + column;
+    }
+    std::string one_like = page;
+    if (const std::size_t at = one_like.find(" and (" + each + ")"); at != std::string::npos)
+      one_like.replace(at, each.size() + 7, " and concat_ws(char(1)" + joined + ") like " + pattern);
+    std::string by_index = page;
+    if (const std::size_t at = by_index.find(" use index (PRIMARY)"); at != std::string::npos)
+      by_index.replace(at, 20, " force index (wxsj_list)");
+    CompareCandidates(db, "keyword search (a name in 6 fields), a year, page 1 with its count: candidates",
+                      {{"the desk's statement: the walk through the table", {page}},
+                       {"one like over the six fields joined by char(1)", {one_like}},
+                       {"the year's range of wxsj_list, the orders read in ID order (rowid-ordered reads)",
+                        {"SET STATEMENT optimizer_switch='mrr=on,mrr_sort_keys=on,mrr_cost_based=off', "
+                         "mrr_buffer_size=4194304 FOR " +
+                         by_index}},
+                       {"part: the walk with the kind and dates alone, counted",
+                        {"select count(*) from wxsj use index (PRIMARY)" +
+                         vz::ConditionTail(vz::BuildOrderListQuery(list_input(365)))},
+                        false},
+                       {"part: the walk with the keyword too, counted",
+                        {"select count(*) from wxsj use index (PRIMARY)" + vz::ConditionTail(list)},
+                        false}},
+                      options.rounds);
+  }
 
   std::printf("\nbefore%s:\n",
               options.before_host.empty() ? "" : (" (through " + options.before_host + ")").c_str());
