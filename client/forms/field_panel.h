@@ -174,14 +174,24 @@ class FieldPanel {
   // stepped onto opens its list. After the last editable field the step-out routine runs when one is
   // set (the keyboard goes on to the window's next control), else the step starts over at the first.
   void MoveToNextField();
+  // The step backwards (Shift+Tab): stores the edit box into the active field as the Enter step does and
+  // moves onto the editable field before it; before the first one the step-back routine runs when one
+  // is set, else the step goes on from the last field.
+  void MoveToPreviousField();
   // The keyboard's way into the panel: the first editable field takes the edit box and opens its list
   // when it has one. False when the panel has no editable field.
   bool StepIntoFirstField();
+  // The same from behind: the last editable field.
+  bool StepIntoLastField();
   // The first field from index `from` on that the Enter step stops at (shown, editable, no separator);
   // 0 when none.
   int NextEditableField(int from) const;
+  // The last such field from index `from` down; 0 when none.
+  int PreviousEditableField(int from) const;
   // What the Enter step does after the last editable field (see MoveToNextField); empty: start over.
   void SetStepOut(std::function<void()> step_out);
+  // What the step backwards does before the first editable field; empty: it goes on from the last.
+  void SetStepBack(std::function<void()> step_back);
   // True while the first handler runs because the keyboard stepped onto the field: a picker field
   // then drops down its list instead of opening the picker window.
   bool IsSteppingIn() const { return stepping_in_; }
@@ -244,6 +254,9 @@ class FieldPanel {
   bool moving_edit_box_ = false;  // MoveEditBoxOnto is moving the edit box onto another field
   bool stepping_in_ = false;      // ArriveAt is running the first handler
   std::function<void()> step_out_;
+  std::function<void()> step_back_;
+  // Stores the edit box into the active field as the keyboard leaves it; -1 when no field is active.
+  int StoreEditBoxAndLeave();
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // popup_callback_ checks the panel still exists
 };
 

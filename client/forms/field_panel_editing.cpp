@@ -180,9 +180,9 @@ void FieldPanel::CommitEdit(int, int) {
   DrawFieldText(canvas_, field.rect, field.value, field.read_only);
 }
 
-void FieldPanel::MoveToNextField() {
+int FieldPanel::StoreEditBoxAndLeave() {
   const int a = GetActiveFieldIndex();
-  if (a < 1) return;
+  if (a < 1) return -1;
   PanelField& current = fields_[std::size_t(a - 1)];
   current.active = 0;
   if (edit_box_ && current.read_only != 1) {
@@ -198,6 +198,12 @@ void FieldPanel::MoveToNextField() {
       current.unreadable_date = unreadable;
     }
   }
+  return a;
+}
+
+void FieldPanel::MoveToNextField() {
+  const int a = StoreEditBoxAndLeave();
+  if (a < 1) return;
   int n = NextEditableField(a + 1);
   if (n == 0 && step_out_) {
     DrawFieldFrame(a, 0);
@@ -212,6 +218,21 @@ void FieldPanel::MoveToNextField() {
   ArriveAt(n == 0 ? a : n);
 }
 
+void FieldPanel::MoveToPreviousField() {
+  const int a = StoreEditBoxAndLeave();
+  if (a < 1) return;
+  int n = PreviousEditableField(a - 1);
+  if (n == 0 && step_back_) {
+    DrawFieldFrame(a, 0);
+    MoveEditBoxOutOfSight();
+    const std::function<void()> step_back = step_back_;
+    step_back();
+    return;
+  }
+  if (n == 0) n = PreviousEditableField(GetFieldCount());
+  ArriveAt(n == 0 ? a : n);
+}
+
 bool FieldPanel::StepIntoFirstField() {
   const int first = NextEditableField(1);
   if (first == 0) return false;
@@ -220,8 +241,20 @@ bool FieldPanel::StepIntoFirstField() {
   return true;
 }
 
+bool FieldPanel::StepIntoLastField() {
+  const int last = PreviousEditableField(GetFieldCount());
+  if (last == 0) return false;
+  for (PanelField& field : fields_) field.active = 0;
+  ArriveAt(last);
+  return true;
+}
+
 void FieldPanel::SetStepOut(std::function<void()> step_out) {
   step_out_ = std::move(step_out);
+}
+
+void FieldPanel::SetStepBack(std::function<void()> step_back) {
+  step_back_ = std::move(step_back);
 }
 
 int FieldPanel::NextEditableField(int from) const {
@@ -229,6 +262,13 @@ int FieldPanel::NextEditableField(int from) const {
     const PanelField& field = fields_[std::size_t(i - 1)];
     const std::optional<forms::CellRect> cell = forms::ParseCellRect(field.rect);
     if (field.read_only != 1 && field.key != "-" && cell && cell->width > 0) return i;
+  }
+  return 0;
+}
+
+int FieldPanel::PreviousEditableField(int from) const {
+  for (int i = std::min(from, GetFieldCount()); i >= 1; --i) {
+    if (NextEditableField(i) == i) return i;
   }
   return 0;
 }

@@ -19,10 +19,16 @@ namespace vz {
 
 namespace {
 
-bool IsStepKey(const QKeyEvent& key) {
+// The step a key takes: 1 on (Enter, Tab), -1 back (Shift+Tab), 0 none.
+int StepOf(const QKeyEvent& key) {
   const Qt::KeyboardModifiers others = key.modifiers() & ~Qt::KeypadModifier;
-  if (others != Qt::NoModifier) return false;
-  return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+  if (key.key() == Qt::Key_Backtab && (others & ~Qt::ShiftModifier) == Qt::NoModifier) return -1;
+  if (others != Qt::NoModifier) return 0;
+  return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ? 1 : 0;
+}
+
+bool IsMultiLine(const QWidget* widget) {
+  return qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
 }
 
 // Reading order: controls whose middles lie within the height of a row's first control share its row
@@ -51,11 +57,20 @@ void SortInReadingOrder(QWidget& window, std::vector<QWidget*>& stops) {
 
 KeySteps::KeySteps(QWidget& window, std::vector<QWidget*> areas, std::vector<FieldPanel*> panels,
                    GridSteps grid)
-    : QObject(&window), window_(&window), panels_(std::move(panels)), grid_(std::move(grid)) {
+    : KeySteps(window, std::move(areas), std::move(panels),
+               grid.grid ? std::vector<GridSteps>{std::move(grid)} : std::vector<GridSteps>{}) {}
+
+KeySteps::KeySteps(QWidget& window, std::vector<QWidget*> areas, std::vector<FieldPanel*> panels,
+                   std::vector<GridSteps> grids)
+    : QObject(&window), window_(&window), panels_(std::move(panels)), grids_(std::move(grids)) {
   for (QWidget* area : areas) areas_.emplace_back(area);
   for (FieldPanel* panel : panels_) {
-    panel->SetStepOut([this, canvas = QPointer<QWidget>(static_cast<QWidget*>(panel->Canvas()))] {
-      if (canvas) EnterAfter(canvas);
+    const QPointer<QWidget> canvas(static_cast<QWidget*>(panel->Canvas()));
+    panel->SetStepOut([this, canvas] {
+      if (canvas) EnterNext(canvas, 1);
+    });
+    panel->SetStepBack([this, canvas] {
+      if (canvas) EnterNext(canvas, -1);
     });
   }
   // Keys reach the application before any control handles them: a date box never sees the Tab that
@@ -67,23 +82,86 @@ KeySteps::~KeySteps() {
   qApp->removeEventFilter(this);
 }
 
+void KeySteps::StepThroughPages(QTabWidget* tabs) {
+  paged_.emplace_back(tabs);
+}
+
+std::pair<QTabWidget*, int> KeySteps::PageOf(const QWidget* widget) const {
+  for (const QPointer<QTabWidget>& tabs : paged_) {
+    if (!tabs) continue;
+    for (int page = 0; page < tabs->count(); ++page) {
+      const QWidget* holder = tabs->widget(page);
+      if (holder && (holder == widget || holder->isAncestorOf(widget))) return {tabs.data(), page};
+    }
+  }
+  return {nullptr, -1};
+}
+
+bool KeySteps::IsShown(const QWidget* widget) const {
+  if (widget->isVisibleTo(window_)) return true;
+  const auto [tabs, page] = PageOf(widget);
+  if (!tabs || !tabs->isVisibleTo(window_) || !tabs->isTabEnabled(page)) return false;
+  const QWidget* holder = tabs->widget(page);
+  return holder == widget || widget->isVisibleTo(holder);
+}
+
 bool KeySteps::IsStop(QWidget* widget) const {
-  if (!widget->isVisibleTo(window_) || !widget->isEnabled()) return false;
+  if (!IsShown(widget) || !widget->isEnabled()) return false;
   for (FieldPanel* panel : panels_) {
     QWidget* canvas = static_cast<QWidget*>(panel->Canvas());
     if (widget == canvas) return panel->NextEditableField(1) > 0;
     if (canvas && canvas->isAncestorOf(widget)) return false;
   }
-  if (grid_.grid && widget == static_cast<QWidget*>(grid_.grid)) return true;
-  if (grid_.grid && static_cast<QWidget*>(grid_.grid)->isAncestorOf(widget)) return false;
+  for (const GridSteps& lines : grids_) {
+    if (widget == static_cast<QWidget*>(lines.grid)) return true;
+    if (static_cast<QWidget*>(lines.grid)->isAncestorOf(widget)) return false;
+  }
   if (qobject_cast<QComboBox*>(widget)) return true;
   if (auto* date = qobject_cast<QDateTimeEdit*>(widget)) return !date->isReadOnly();
+  if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) return !text->isReadOnly();
+  if (auto* text = qobject_cast<QTextEdit*>(widget)) return !text->isReadOnly();
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     QWidget* parent = edit->parentWidget();
     const bool inner = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent);
     return !inner && !edit->isReadOnly();
   }
   return false;
+}
+
+void KeySteps::SortStops(std::vector<QWidget*>& stops) const {
+  // Each paged tab widget stands in the reading order for its stops, page after page.
+  std::vector<QWidget*> outer;
+  std::vector<std::pair<QTabWidget*, std::vector<std::vector<QWidget*>>>> paged;
+  for (QWidget* stop : stops) {
+    const std::pair<QTabWidget*, int> place = PageOf(stop);
+    QTabWidget* tabs = place.first;
+    const int page = place.second;
+    if (!tabs) {
+      outer.push_back(stop);
+      continue;
+    }
+    auto group = std::find_if(paged.begin(), paged.end(), [&](const auto& g) { return g.first == tabs; });
+    if (group == paged.end()) {
+      paged.emplace_back(tabs, std::vector<std::vector<QWidget*>>(std::size_t(tabs->count())));
+      group = paged.end() - 1;
+      outer.push_back(tabs);
+    }
+    group->second[std::size_t(page)].push_back(stop);
+  }
+  SortInReadingOrder(*window_, outer);
+  stops.clear();
+  for (QWidget* stop : outer) {
+    auto group = std::find_if(paged.begin(), paged.end(), [&](const auto& g) { return g.first == stop; });
+    if (group == paged.end()) {
+      stops.push_back(stop);
+      continue;
+    }
+    for (int page = 0; page < int(group->second.size()); ++page) {
+      std::vector<QWidget*>& on_page = group->second[std::size_t(page)];
+      SortInReadingOrder(*group->first->widget(page), on_page);
+      stops.insert(stops.end(), on_page.begin(), on_page.end());
+    }
+  }
 }
 
 std::vector<QWidget*> KeySteps::Stops() const {
@@ -97,11 +175,11 @@ std::vector<QWidget*> KeySteps::Stops() const {
     if (QWidget* canvas = panel->Canvas()) consider(canvas);
   }
   for (const QPointer<QWidget>& area : areas_) {
-    if (!area || !area->isVisibleTo(window_)) continue;
+    if (!area || !IsShown(area)) continue;
     consider(area);
     for (QWidget* child : area->findChildren<QWidget*>()) consider(child);
   }
-  SortInReadingOrder(*window_, stops);
+  SortStops(stops);
   return stops;
 }
 
@@ -112,30 +190,48 @@ int KeySteps::StopIndexOf(const std::vector<QWidget*>& stops, const QWidget* wid
   return -1;
 }
 
-void KeySteps::EnterAfter(const QWidget* widget) {
+void KeySteps::EnterNext(const QWidget* widget, int direction) {
   const std::vector<QWidget*> stops = Stops();
   if (stops.empty()) return;
-  const int index = StopIndexOf(stops, widget);
-  EnterStop(stops[std::size_t(index + 1) % stops.size()]);
+  const int count = static_cast<int>(stops.size());
+  int index = StopIndexOf(stops, widget);
+  if (index < 0 && direction < 0) index = 0;
+  EnterStop(stops[std::size_t(((index + direction) % count + count) % count)], direction);
 }
 
-void KeySteps::EnterStop(QWidget* stop) {
+void KeySteps::EnterStop(QWidget* stop, int direction) {
   if (!stop) return;
+  if (const auto [tabs, page] = PageOf(stop); tabs && tabs->currentIndex() != page)
+    tabs->setCurrentIndex(page);
   for (FieldPanel* panel : panels_) {
     if (stop == static_cast<QWidget*>(panel->Canvas())) {
-      panel->StepIntoFirstField();
+      if (direction < 0) {
+        panel->StepIntoLastField();
+      } else {
+        panel->StepIntoFirstField();
+      }
       return;
     }
   }
-  if (grid_.grid && stop == static_cast<QWidget*>(grid_.grid)) {
-    EnterGrid();
-    return;
+  for (const GridSteps& lines : grids_) {
+    if (stop == static_cast<QWidget*>(lines.grid)) {
+      EnterGrid(lines, direction);
+      return;
+    }
   }
-  stop->setFocus(Qt::TabFocusReason);
+  stop->setFocus(direction < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
   if (auto* edit = qobject_cast<QLineEdit*>(stop)) edit->selectAll();
   auto* combo = qobject_cast<QComboBox*>(stop);
   // A list to choose from drops down; an editable combo box is typed into, its list a key away.
   if (combo && !combo->isEditable() && combo->count() > 0) combo->showPopup();
+}
+
+const GridSteps* KeySteps::GridOf(const QWidget* widget) const {
+  for (const GridSteps& lines : grids_) {
+    const auto* grid = static_cast<const QWidget*>(lines.grid);
+    if (widget == grid || grid->isAncestorOf(widget)) return &lines;
+  }
+  return nullptr;
 }
 
 bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
@@ -150,27 +246,37 @@ bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || !window_ || widget != QApplication::focusWidget() || widget->window() != window_)
+  // The window may stand as a tab of another: its controls are those it holds within the same window.
+  if (!widget || !window_ || widget != QApplication::focusWidget() ||
+      (widget != window_ && !window_->isAncestorOf(widget)))
     return false;
   const auto& key = *static_cast<QKeyEvent*>(event);
-  if (!IsStepKey(key)) return false;
+  const int direction = StepOf(key);
+  if (direction == 0) return false;
 
   for (FieldPanel* panel : panels_) {
     if (widget != static_cast<QWidget*>(panel->EditBox())) continue;
+    if (direction < 0) {
+      panel->MoveToPreviousField();
+      return true;
+    }
     // The window's own Enter step runs the field's lookup and moves on; Tab takes that same way.
     if (key.key() != Qt::Key_Tab) return false;
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(widget, &enter);
     return true;
   }
-  if (grid_.grid && (widget == static_cast<QWidget*>(grid_.grid) ||
-                     static_cast<QWidget*>(grid_.grid)->isAncestorOf(widget))) {
-    StepInGrid();
+  if (const GridSteps* lines = GridOf(widget)) {
+    StepInGrid(*lines, direction);
     return true;
   }
   const std::vector<QWidget*> stops = Stops();
-  if (StopIndexOf(stops, widget) < 0) return false;
-  EnterAfter(widget);
+  const int index = StopIndexOf(stops, widget);
+  if (index < 0) return false;
+  // A text of several lines takes Enter as a new line; Tab and Shift+Tab leave it.
+  if (IsMultiLine(stops[std::size_t(index)]) && key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab)
+    return false;
+  EnterNext(widget, direction);
   return true;
 }
 
@@ -180,112 +286,140 @@ void KeySteps::TakeKeyboardBack() {
   if (window_ && !window_->isActiveWindow()) window_->activateWindow();
 }
 
-// ---- the lines grid
+// ---- the lines grids
 
-bool KeySteps::IsEmptyLine(int row) const {
-  const ui::Grid& grid = *grid_.grid;
-  if (grid_.id_column >= 0) return grid.Text(row, grid_.id_column).trimmed().isEmpty();
+bool KeySteps::IsEmptyLine(const GridSteps& lines, int row) const {
+  const ui::Grid& grid = *lines.grid;
+  if (lines.id_column >= 0) return grid.Text(row, lines.id_column).trimmed().isEmpty();
   for (int column = 0; column < grid.ColumnCount(); ++column) {
     if (!grid.Text(row, column).trimmed().isEmpty()) return false;
   }
   return true;
 }
 
-bool KeySteps::IsEditableCell(int row, int column) const {
-  const ui::Grid& grid = *grid_.grid;
+bool KeySteps::IsEditableCell(const GridSteps& lines, int row, int column) const {
+  const ui::Grid& grid = *lines.grid;
   return !grid.IsReadOnly(row, column) && grid.ColumnWidth(column) > 0;
 }
 
-void KeySteps::EnterGrid() {
-  ui::Grid& grid = *grid_.grid;
-  grid.setFocus(Qt::TabFocusReason);
+void KeySteps::EnterGrid(const GridSteps& lines, int direction) {
+  ui::Grid& grid = *lines.grid;
+  grid.setFocus(direction < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
   const int titles = grid.TitleRows();
   if (grid.RowCount() <= titles) {
-    EnterAfter(&grid);
+    EnterNext(&grid, direction);
     return;
+  }
+  if (direction < 0) {
+    // From behind: the last cell of the last filled line, where the lines typed last end.
+    for (int r = grid.RowCount() - 1; r >= titles; --r) {
+      if (IsEmptyLine(lines, r)) continue;
+      StepToCellBefore(lines, r, grid.ColumnCount());
+      return;
+    }
   }
   // New lines are typed into the first empty one; a grid without one starts at its first line.
   int row = titles;
   for (int r = titles; r < grid.RowCount(); ++r) {
-    if (IsEmptyLine(r)) {
+    if (IsEmptyLine(lines, r)) {
       row = r;
       break;
     }
   }
-  ArriveAtLine(row);
+  ArriveAtLine(lines, row, direction);
 }
 
-void KeySteps::ArriveAtLine(int row) {
-  ui::Grid& grid = *grid_.grid;
-  int column = grid_.lookup_column;
+void KeySteps::ArriveAtLine(const GridSteps& lines, int row, int direction) {
+  ui::Grid& grid = *lines.grid;
+  int column = lines.lookup_column;
   if (column < 0) {
     for (int c = 0; c < grid.ColumnCount() && column < 0; ++c)
-      if (IsEditableCell(row, c)) column = c;
+      if (IsEditableCell(lines, row, c)) column = c;
   }
   if (column < 0) {
-    EnterAfter(&grid);
+    EnterNext(&grid, direction);
     return;
   }
   grid.SetCurrentCell(row, column);
   grid.setFocus(Qt::TabFocusReason);
   // A lookup cell that takes no typing offers its picker as soon as the keys arrive on an empty line;
   // closing the picker with nothing chosen ends the lines.
-  if (column == grid_.lookup_column && grid.IsReadOnly(row, column) && IsEmptyLine(row) && grid_.lookup) {
-    grid_.lookup(row, QString());
+  if (column == lines.lookup_column && grid.IsReadOnly(row, column) && IsEmptyLine(lines, row) &&
+      lines.lookup) {
+    lines.lookup(row, QString());
     TakeKeyboardBack();
-    if (IsEmptyLine(row)) {
-      EnterAfter(&grid);
+    if (IsEmptyLine(lines, row)) {
+      EnterNext(&grid, direction);
     } else {
-      StepToCellAfter(row, column);
+      StepToCellAfter(lines, row, column);
     }
   }
 }
 
-void KeySteps::StepInGrid() {
-  ui::Grid& grid = *grid_.grid;
+void KeySteps::StepInGrid(const GridSteps& lines, int direction) {
+  ui::Grid& grid = *lines.grid;
   const int row = grid.CurrentRow();
   const int column = grid.CurrentColumn();
   if (row < grid.TitleRows() || column < 0) {
-    EnterGrid();
+    EnterGrid(lines, direction);
     return;
   }
   // What is typed goes into the cell first: the window hears of the edit as after any other.
   if (grid.indexWidget(grid.currentIndex())) grid.CommitEdit();
   grid.setFocus();
-  if (column == grid_.lookup_column && IsEmptyLine(row)) {
+  if (direction < 0) {
+    StepToCellBefore(lines, row, column);
+    return;
+  }
+  if (column == lines.lookup_column && IsEmptyLine(lines, row)) {
     const QString typed = grid.Text(row, column).trimmed();
     if (typed.isEmpty()) {
       // Enter on an empty line with nothing typed: the lines are done.
-      EnterAfter(&grid);
+      EnterNext(&grid, 1);
       return;
     }
-    if (grid_.lookup) {
-      grid_.lookup(row, typed);
+    if (lines.lookup) {
+      lines.lookup(row, typed);
       TakeKeyboardBack();
     }
-    if (IsEmptyLine(row)) {
+    if (IsEmptyLine(lines, row)) {
       grid.SetCurrentCell(row, column);
       return;
     }
   }
-  StepToCellAfter(row, column);
+  StepToCellAfter(lines, row, column);
 }
 
-void KeySteps::StepToCellAfter(int row, int column) {
-  ui::Grid& grid = *grid_.grid;
+void KeySteps::StepToCellAfter(const GridSteps& lines, int row, int column) {
+  ui::Grid& grid = *lines.grid;
   for (int c = column + 1; c < grid.ColumnCount(); ++c) {
-    if (IsEditableCell(row, c)) {
+    if (IsEditableCell(lines, row, c)) {
       grid.SetCurrentCell(row, c);
       grid.setFocus();
       return;
     }
   }
-  if (row + 1 >= grid.RowCount() && !IsEmptyLine(row) && grid_.add_line) grid_.add_line();
+  if (row + 1 >= grid.RowCount() && !IsEmptyLine(lines, row) && lines.add_line) lines.add_line();
   if (row + 1 < grid.RowCount()) {
-    ArriveAtLine(row + 1);
+    ArriveAtLine(lines, row + 1, 1);
   } else {
-    EnterAfter(&grid);
+    EnterNext(&grid, 1);
   }
+}
+
+void KeySteps::StepToCellBefore(const GridSteps& lines, int row, int column) {
+  ui::Grid& grid = *lines.grid;
+  for (int r = row; r >= grid.TitleRows(); --r) {
+    // A line's lookup cell that takes no typing is stopped at only as the line's first cell.
+    for (int c = (r == row ? column : grid.ColumnCount()) - 1; c >= 0; --c) {
+      if (IsEditableCell(lines, r, c) || (c == lines.lookup_column && grid.ColumnWidth(c) > 0)) {
+        grid.SetCurrentCell(r, c);
+        grid.setFocus();
+        return;
+      }
+    }
+  }
+  EnterNext(&grid, -1);
 }
 
 }  // namespace vz

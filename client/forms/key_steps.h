@@ -1,17 +1,20 @@
-// KeySteps: Enter and Tab take an operator through a document window by keys alone. They step through
-// the window's editable controls in reading order (top to bottom, then left to right), through a field
-// panel's fields one by one, into the lines grid and out of it to the footer. A combo box stepped into
-// drops its list down (Up, Down and Enter pick), a date box is left by one key instead of being stepped
-// through section by section, and a line's lookup cell finds the line's record from the typed code.
+// KeySteps: Enter and Tab take an operator through a document window by keys alone, Shift+Tab back the
+// same way. They step through the window's editable controls in reading order (top to bottom, then left
+// to right), through a field panel's fields one by one, into the lines grids and out of them to the
+// footer. A combo box stepped into drops its list down (Up, Down and Enter pick), a date box is left by
+// one key instead of being stepped through section by section, and a line's lookup cell finds the
+// line's record from the typed code. A multi-line text takes Enter as a new line; Tab leaves it.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QString;
+class QTabWidget;
 class QWidget;
 
 namespace vz {
@@ -43,36 +46,55 @@ class KeySteps : public QObject {
   // first stop takes the keyboard when the window is shown.
   KeySteps(QWidget& window, std::vector<QWidget*> areas, std::vector<FieldPanel*> panels,
            GridSteps grid = {});
+  // The same with several lines grids.
+  KeySteps(QWidget& window, std::vector<QWidget*> areas, std::vector<FieldPanel*> panels,
+           std::vector<GridSteps> grids);
   ~KeySteps() override;
 
   // The stops as they are now, in reading order: hidden, disabled and read-only controls are passed
   // over, and so is a panel without an editable field.
   std::vector<QWidget*> Stops() const;
-  // Puts the keyboard on a stop, as a step arriving there does.
-  void EnterStop(QWidget* stop);
+  // Puts the keyboard on a stop, as a step arriving there does (`direction` -1: a step backwards, which
+  // enters a panel at its last field and a grid at its last filled line's last cell).
+  void EnterStop(QWidget* stop, int direction = 1);
+  // The pages of the tab widget are stepped through one after another, each in reading order, as if
+  // laid out one below the other: the stops of a page not in front count, and a step arriving at one
+  // brings its page to the front.
+  void StepThroughPages(QTabWidget* tabs);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool IsStop(QWidget* widget) const;
+  // Shown in the window, or on a page of a tab widget stepped through page by page.
+  bool IsShown(const QWidget* widget) const;
+  // The stepped tab widget and its page that hold the widget; nulls when none.
+  std::pair<QTabWidget*, int> PageOf(const QWidget* widget) const;
+  void SortStops(std::vector<QWidget*>& stops) const;
   // The stop that is the widget or holds it; -1 when none.
   int StopIndexOf(const std::vector<QWidget*>& stops, const QWidget* widget) const;
-  // The keyboard on to the stop after the one that is or holds the widget.
-  void EnterAfter(const QWidget* widget);
+  // The keyboard on to the stop after (direction 1) or before (-1) the one that is or holds the widget.
+  void EnterNext(const QWidget* widget, int direction);
+  void EnterAfter(const QWidget* widget) { EnterNext(widget, 1); }
   void TakeKeyboardBack();
-  void StepInGrid();
-  void EnterGrid();
-  void ArriveAtLine(int row);
+  // The grid that is or holds the widget; nullptr when none.
+  const GridSteps* GridOf(const QWidget* widget) const;
+  void StepInGrid(const GridSteps& lines, int direction);
+  void EnterGrid(const GridSteps& lines, int direction);
+  void ArriveAtLine(const GridSteps& lines, int row, int direction);
   // The next editable cell after the column in the row, else the next line, else out of the grid.
-  void StepToCellAfter(int row, int column);
-  bool IsEmptyLine(int row) const;
-  bool IsEditableCell(int row, int column) const;
+  void StepToCellAfter(const GridSteps& lines, int row, int column);
+  // The editable cell before the column in the row, else the previous line's last, else out of the grid.
+  void StepToCellBefore(const GridSteps& lines, int row, int column);
+  bool IsEmptyLine(const GridSteps& lines, int row) const;
+  bool IsEditableCell(const GridSteps& lines, int row, int column) const;
 
   QPointer<QWidget> window_;
   std::vector<QPointer<QWidget>> areas_;
   std::vector<FieldPanel*> panels_;
-  GridSteps grid_;
+  std::vector<GridSteps> grids_;
+  std::vector<QPointer<QTabWidget>> paged_;
 };
 
 }  // namespace vz

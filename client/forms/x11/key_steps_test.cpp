@@ -30,6 +30,12 @@ using testing_support::XDisplay;
 
 enum Column { kNoColumn, kCodeColumn, kNameColumn, kQuantityColumn, kRemarkColumn, kIdColumn };
 
+constexpr const char* kBackTab = "<S-Tab>";
+
+std::string KeyName(const std::string& keys) {
+  return keys == kBackTab ? "Shift+Tab" : keys[0] == '\t' ? "Tab" : "Enter";
+}
+
 class KeyStepsTest : public ui::WindowTest {
  protected:
   static void SetUpTestSuite() { display_ = new XDisplay(); }
@@ -158,9 +164,13 @@ class KeyStepsTest : public ui::WindowTest {
     lists_.clear();
   }
 
-  // Presses the keys; true once the keyboard is at the place.
+  // Presses the keys ("<S-Tab>" for Shift+Tab); true once the keyboard is at the place.
   bool PressAndArrive(const std::string& keys, const std::string& place) {
-    display_->Type(keys);
+    if (keys == kBackTab) {
+      display_->PressKeyWithShift("Tab");
+    } else {
+      display_->Type(keys);
+    }
     return XDisplay::WaitUntil([&] { return Where() == place; }, 3);
   }
 
@@ -207,9 +217,22 @@ TEST_F(KeyStepsTest, EnterAndTabStepThroughEveryEditableControlInReadingOrder) {
       {"结算", "\n", "摘要", ""},
       // From the last control the step starts over.
       {"摘要", "\t", "单号", ""},
+      // Shift+Tab takes the same stops backwards: past the read-only total into the grid's last
+      // filled line (none: its empty line), from a panel's first field to the control before the
+      // panel, into a panel at its last editable field, over the read-only field, from the first
+      // control round to the last.
+      {"结算", kBackTab, "grid:1,1", ""},
+      {"grid:1,1", kBackTab, "panel:BZ", ""},
+      {"panel:BZ", kBackTab, "panel:KFID", "KFID"},
+      {"panel:KFID", kBackTab, "panel:RQ", ""},
+      {"panel:MC", kBackTab, "业务员+list", ""},
+      {"业务员", kBackTab, "往来单位+list", ""},
+      {"往来单位", kBackTab, "日期", ""},
+      {"日期", kBackTab, "单号", ""},
+      {"单号", kBackTab, "摘要", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.start) + " + " + (c.keys[0] == '\t' ? "Tab" : "Enter"));
+    SCOPED_TRACE(std::string(c.start) + " + " + KeyName(c.keys));
     Start(c.start);
     EXPECT_TRUE(PressAndArrive(c.keys, c.arrives)) << "arrived at " << Where() << ", not " << c.arrives;
     EXPECT_EQ(lists_,
@@ -257,6 +280,14 @@ TEST_F(KeyStepsTest, ACodeTypedIntoALineFindsItsRecordAndTheLinesAreTypedAndLeft
   EXPECT_EQ(grid_->RowCount(), 3);
   EXPECT_TRUE(PressAndArrive("\n", "结算"));
   EXPECT_EQ(looked_up_, (std::vector<std::string>{"ZZ", "P1"}));
+
+  // Shift+Tab from the footer: the last filled line's last cell, then back along the line to its code
+  // and on to the panel's last field.
+  ASSERT_TRUE(PressAndArrive(kBackTab, "grid:1,4"));
+  ASSERT_TRUE(PressAndArrive(kBackTab, "grid:1,3"));
+  ASSERT_TRUE(PressAndArrive(kBackTab, "grid:1,1"));
+  EXPECT_TRUE(PressAndArrive(kBackTab, "panel:BZ"));
+  EXPECT_EQ(grid_->Text(1, kQuantityColumn), QStringLiteral("4")) << "the step back changed the line";
 }
 
 }  // namespace

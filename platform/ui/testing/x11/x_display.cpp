@@ -283,6 +283,17 @@ void XDisplay::PressKeyWithControl(const char* name) {
   PressAndRelease(code, false, control);
 }
 
+void XDisplay::PressKeyWithShift(const char* name) {
+  if (!display_) return;
+  const KeySym symbol = XStringToKeysym(name);
+  const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+  if (code == 0) {
+    ADD_FAILURE() << "the display's keyboard has no key named " << name;
+    return;
+  }
+  PressAndRelease(code, true);
+}
+
 bool XDisplay::Present(QWidget& window) {
   window.move(0, 0);
   window.show();

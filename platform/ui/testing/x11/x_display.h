@@ -46,6 +46,8 @@ class XDisplay {
   void PressKey(const char* name);
   // The same key pressed while Ctrl is held down ("a" for Ctrl+A).
   void PressKeyWithControl(const char* name);
+  // The same key pressed while Shift is held down ("Tab" for Shift+Tab).
+  void PressKeyWithShift(const char* name);
   // Puts the window at the screen's top left, shown, raised and holding the keyboard; false when it
   // never became the active window.
   static bool Present(QWidget& window);
