@@ -78,6 +78,11 @@ class KeySteps : public QObject {
   void EnterNext(const QWidget* widget, int direction);
   void EnterAfter(const QWidget* widget) { EnterNext(widget, 1); }
   void TakeKeyboardBack();
+  // The keyboard on the panel's active field: its edit box, or the panel itself when the edit box takes
+  // no typing there.
+  static void KeysToPanel(FieldPanel& panel);
+  // The panel whose field had the keyboard last, while that field is still active; nullptr when none.
+  FieldPanel* PanelHoldingKeys() const;
   // The grid that is or holds the widget; nullptr when none.
   const GridSteps* GridOf(const QWidget* widget) const;
   void StepInGrid(const GridSteps& lines, int direction);
@@ -95,6 +100,7 @@ class KeySteps : public QObject {
   std::vector<FieldPanel*> panels_;
   std::vector<GridSteps> grids_;
   std::vector<QPointer<QTabWidget>> paged_;
+  QPointer<QWidget> last_focus_;  // the control of the window that last took the keyboard
 };
 
 }  // namespace vz

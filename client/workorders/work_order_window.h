@@ -81,7 +81,8 @@ class WorkOrderWindow : public ui::Window {
   void OnAddPartLine();
   void OnRemovePartLine();
   void OnPartCellEdited();
-  void OnPartGridDoubleClick();
+  // The parts picker for the current line (its list first searched for `search`, "" the whole list).
+  void OnPartGridDoubleClick(const std::string& search = {});
   void OnPartGridRightClick();
   void OnLendDocumentMenu();
   void OnReturnDocumentMenu();
@@ -172,6 +173,9 @@ class WorkOrderWindow : public ui::Window {
  private:
   void BuildControls();
   void BuildGrids();
+  // Enter, Tab and Shift+Tab step through the head, the technicians, and the feedback tabs page by page
+  // with their panels and lines grids.
+  void WireKeySteps();
   void SetUpPanels();
   void ServeOpenRequest();
   void ShowPhoneLengthTip();
