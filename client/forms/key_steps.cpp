@@ -87,6 +87,10 @@ void KeySteps::StepThroughPages(QTabWidget* tabs) {
   paged_.emplace_back(tabs);
 }
 
+void KeySteps::OnArrival(QWidget* stop, std::function<void()> arrived) {
+  arrivals_.emplace_back(stop, std::move(arrived));
+}
+
 std::pair<QTabWidget*, int> KeySteps::PageOf(const QWidget* widget) const {
   for (const QPointer<QTabWidget>& tabs : paged_) {
     if (!tabs) continue;
@@ -227,6 +231,11 @@ void KeySteps::EnterStop(QWidget* stop, int direction) {
   auto* combo = qobject_cast<QComboBox*>(stop);
   // A list to choose from drops down; an editable combo box is typed into, its list a key away.
   if (combo && !combo->isEditable() && combo->count() > 0) combo->showPopup();
+  for (const auto& [control, arrived] : arrivals_) {
+    if (control != stop || !arrived) continue;
+    // After the step has ended: what runs may open a window of its own.
+    QTimer::singleShot(0, stop, arrived);
+  }
 }
 
 const GridSteps* KeySteps::GridOf(const QWidget* widget) const {

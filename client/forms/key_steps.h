@@ -61,6 +61,9 @@ class KeySteps : public QObject {
   // laid out one below the other: the stops of a page not in front count, and a step arriving at one
   // brings its page to the front.
   void StepThroughPages(QTabWidget* tabs);
+  // Runs once the keys have arrived at the control by a step (not when it takes the keyboard otherwise),
+  // e.g. to offer a picker for a list with nothing to choose.
+  void OnArrival(QWidget* stop, std::function<void()> arrived);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,7 +103,9 @@ class KeySteps : public QObject {
   std::vector<FieldPanel*> panels_;
   std::vector<GridSteps> grids_;
   std::vector<QPointer<QTabWidget>> paged_;
-  QPointer<QWidget> last_focus_;  // the control of the window that last took the keyboard
+  QPointer<QWidget> last_focus_;
+  std::vector<std::pair<QPointer<QWidget>, std::function<void()>>>
+      arrivals_;  // the control of the window that last took the keyboard
 };
 
 }  // namespace vz

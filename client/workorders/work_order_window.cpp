@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTimer>
 
 #include "client/documents/document_service.h"
 #include "client/documents/layout_defaults.h"
@@ -371,19 +370,12 @@ void WorkOrderWindow::WireKeySteps() {
   steps->StepThroughPages(feedback_tabs_);
   // The part lines take from the warehouse: stepped into without one to choose, it offers the warehouse
   // picker its button opens.
-  ui::OnEvent(warehouse_combo_, QEvent::FocusIn, [this, audited](QEvent* event) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
-        warehouse_combo_->count() == 0 && !audited()) {
-      QTimer::singleShot(0, this, [this] {
-        if (!warehouse_combo_->hasFocus() || warehouse_combo_->count() > 0) return;
-        OnChooseWarehouse();
-        // The keyboard back in the list the picker was offered for (no window manager may hand it back).
-        activateWindow();
-        warehouse_combo_->setFocus(Qt::OtherFocusReason);
-      });
-    }
-    return false;
+  steps->OnArrival(warehouse_combo_, [this, audited] {
+    if (warehouse_combo_->count() > 0 || audited()) return;
+    OnChooseWarehouse();
+    // The keyboard back in the list the picker was offered for (no window manager may hand it back).
+    activateWindow();
+    warehouse_combo_->setFocus(Qt::OtherFocusReason);
   });
 }
 
