@@ -200,6 +200,9 @@ void KeySteps::EnterNext(const QWidget* widget, int direction) {
   if (stops.empty()) return;
   const int count = static_cast<int>(stops.size());
   int index = StopIndexOf(stops, widget);
+  // The only stop is not entered again from itself: a grid whose empty line offers a picker would
+  // offer it again and again.
+  if (count == 1 && index == 0) return;
   if (index < 0 && direction < 0) index = 0;
   EnterStop(stops[std::size_t(((index + direction) % count + count) % count)], direction);
 }
@@ -279,7 +282,13 @@ bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
         if (panel->GetActiveFieldIndex() > 0) return;
       }
       const std::vector<QWidget*> stops = Stops();
-      if (!stops.empty() && StopIndexOf(stops, window_->focusWidget()) < 0) EnterStop(stops.front());
+      if (stops.empty() || StopIndexOf(stops, window_->focusWidget()) >= 0) return;
+      // A grid first takes the keyboard without arriving at a line: no picker opens with the window.
+      if (GridOf(stops.front())) {
+        stops.front()->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+      EnterStop(stops.front());
     });
     return false;
   }
