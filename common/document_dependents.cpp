@@ -17,8 +17,13 @@ std::vector<DocumentKeeper> DocumentKeepers(std::string_view document_id) {
   const std::string id = IdOf(document_id);
   return {
       {"select ID from ts where WXID ='" + id + "' or XID ='" + id + "'", std::string(kKeptByComplaintText)},
-      // The picture kinds that count on a document head (TPSL).
-      {"select ID from pic where DJID ='" + id + "' and (TYPE ='1' or TYPE ='2')",
+      // The work order's picture kinds (counted on its head in TPSL) and, for any other document, a
+      // goods document's pictures, which share their kind with staff messages' attachments (marked):
+      // a work order's own pictures are never of that kind.
+      {"select ID from pic where DJID ='" + id +
+           "' and (TYPE ='1' or TYPE ='2' or (TYPE ='5' and ifnull(S1,'') <> '" +
+           std::string(kMessageAttachmentMark) + "' and exists (select ID from wxsj where ID ='" + id +
+           "' and KID <> '1')))",
        std::string(kKeptByPictureText)},
   };
 }

@@ -5,7 +5,9 @@
 //     built from them (ygjlcf of the reward type), contact cards (khlx) with their reminders;
 //   - keep it: a complaint naming it as the order complained about or as its rework order (a record
 //     the company keeps), and its pictures (their files live on the host and go only through the
-//     picture window, which also removes the file). The delete is refused while one exists.
+//     picture window, which also removes the file): a work order's kinds 1 and 2, a goods document's
+//     kind 5 (not a staff message's attachment under the same number). The delete is refused while
+//     one exists.
 #pragma once
 
 #include <string>
@@ -23,6 +25,9 @@ struct DocumentKeeper {
 
 inline constexpr std::string_view kKeptByComplaintText = "此单据已有投诉记录，不能删除！";
 inline constexpr std::string_view kKeptByPictureText = "此单据已有图片，请先删除图片再删除单据！";
+// A staff message's attachment shares its picture kind (5) with a goods document's pictures and names
+// its message in DJID, so its row carries this mark in S1 (the upload's owner) to be told apart.
+inline constexpr std::string_view kMessageAttachmentMark = "xx";
 
 // `document_id` is the document's id as a number; anything else in the text is dropped.
 std::vector<DocumentKeeper> DocumentKeepers(std::string_view document_id);

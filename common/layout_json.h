@@ -62,4 +62,9 @@ class LayoutJson {
 // Prepares a just-created LayoutJson for reading a layout text: an empty object of its own.
 void InitLayoutJson(LayoutJson& layout);
 
+// Reads a layout text in the relaxed form the built-in texts use (bare or quoted member names, repeated
+// names, function members, which are carried as undefined and dropped when serialised). True when the
+// text is an object.
+bool ParseLayoutText(std::string_view text, JsonObject& layout);
+
 }  // namespace vz

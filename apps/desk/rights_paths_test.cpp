@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <functional>
@@ -17,6 +18,8 @@
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/forms/field_panel.h"
+#include "client/service/complaint_params.h"
+#include "client/service/complaint_window.h"
 #include "client/service/missing_part_list_controller.h"
 #include "client/service/missing_part_list_window.h"
 #include "client/service/part_line_steps.h"
@@ -24,6 +27,7 @@
 #include "client/service/part_status_window.h"
 #include "client/service/repair_assistant_controller.h"
 #include "client/service/repair_assistant_window.h"
+#include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
@@ -33,6 +37,7 @@
 #include "client/workorders/clipboard_capture_window.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
+#include "common/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree_view.h"
@@ -117,6 +122,12 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
         // A knowledge-base attachment.
         "insert into pic (ID, DJID, TYPE, MC, LJ) values (7401, 7501, '4', '说明.txt', "
         "'pic\\\\zl\\\\7401.txt')",
+        // A work-order print template; a caller's customer; the rework category.
+        TemplateRow(7902, "1"),
+        "update dylb set LBBM='110' where ID=7902",
+        "insert into khsj (ID, BH, MC, LBBM, GDDH, LXDZ, XS, YE) values (7701, 'RC7701', '来电客户', '1', "
+        "'13911117701', '来电路1号', '假', 0), (7702, 'RC7702', '另一客户', '1', '', '', '假', 0)",
+        "insert into jcxx (LBBM, MC) values ('3020', '重复故障')",
         // The clipboard capture's mapping: the first row fills the phone.
         "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',GDDH,')",
     };
@@ -177,6 +188,39 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
     return -1;
   }
 
+  // What the operator types into a new order's required head fields, where he can type.
+  void TypeRequiredHead(WorkOrderWindow& editor) {
+    FieldPanel& head = editor.HeadPanel();
+    const std::string warehouse = Value("select ID as v from kfsj order by ID limit 0,1");
+    const std::string warehouse_name = Value("select MC as v from kfsj where ID='" + warehouse + "'");
+    auto* combo = editor.Find<QComboBox>(QStringLiteral("库房组合框"));
+    combo->clear();
+    combo->addItem(Q(warehouse_name), Q(warehouse));
+    combo->setCurrentIndex(0);
+    if (const int field = head.FindField("KFID"); field > 0 && head.GetFieldReadOnly(field) == 0) {
+      head.SetFieldData(field, warehouse);
+      head.SetFieldValue(field, warehouse_name);
+    }
+    if (const int field = head.FindField("DWID");
+        field > 0 && head.GetFieldReadOnly(field) == 0 && head.GetFieldValue(field).empty()) {
+      head.SetFieldData(field, "7702");
+      head.SetFieldValue(field, "另一客户");
+    }
+    if (const int field = head.FindField("BX");
+        field > 0 && head.GetFieldReadOnly(field) == 0 && head.GetFieldValue(field).empty())
+      head.SetFieldValue(field, "保外");
+  }
+  // Whether a print preview came up since `from` boxes had been shown.
+  bool PreviewShownSince(std::size_t from) {
+    const auto& shown = dialogs.ShownBoxes();
+    for (std::size_t i = from; i < shown.size(); ++i)
+      if (shown[i].kind == ui::DialogKind::PrintPreview) return true;
+    return false;
+  }
+  static void SetPrintSave(bool on) {
+    ASSERT_TRUE(IniFile(Session().sys_ini_path().string()).Write("打印自动保存", "01", on ? "真" : ""));
+  }
+
   template <typename W>
   W* Keep(W* window) {
     return ShowKept(window);
@@ -186,6 +230,7 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
 
   QPointer<ui::Window> window_;
   std::string before_;
+  std::string stored_before_;
   int doors_made_ = 0;
 };
 
@@ -278,6 +323,79 @@ std::vector<Door> RightsPathsTest::Doors() {
        },
        [this] { return EditorOrder().empty(); }});
 
+  // The rework record's new order: the right to add orders, before the editor opens.
+  doors.push_back(
+      {"返修 starts its rework order", "913101", no_right,
+       [this] {
+         before_.clear();
+         SetWindowParam(kComplaintKindParam, "36");
+         SetWindowParam(kComplaintIdParam, "");
+         SetWindowParam(kComplaintOrderParam, "7101");
+         window_ = Keep(new ComplaintWindow());
+         EXPECT_TRUE(ui::Choose(window_, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+         EXPECT_TRUE(ui::Choose(window_, QStringLiteral("返修类别组合框"), QStringLiteral("重复故障")));
+       },
+       [this](bool granted) {
+         if (granted) {
+           dialogs.ModalWindow(QStringLiteral("维修安装工单"), [this](ui::Window& opened) {
+             before_ = "opened";
+             opened.Destroy();
+           });
+           dialogs.Message(ui::kAnswerNo, QStringLiteral("返修新工单未保存"));
+         }
+         static_cast<ComplaintWindow*>(window_.data())->Save();
+       },
+       [this] { return before_ == "opened" && Count("ts where WXID='7101'") == "0"; }});
+
+  // The work-order editor's own print: the toolbar, the template list and print-with-save.
+  const auto print_door = [this](const char* path, const std::function<void()>& print, bool with_save) {
+    return Door{path,
+                KindRight("1", KindAction::kPrint),
+                std::string(kRightsRefusal),
+                [this, with_save] {
+                  OpenOrder("7103");
+                  before_ = std::to_string(dialogs.ShownBoxes().size());
+                  if (!with_save) return;
+                  TypeRequiredHead(*Editor());
+                  Editor()
+                      ->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))
+                      ->setPlainText(QStringLiteral("打印前存"));
+                  SetPrintSave(true);
+                },
+                [this, print, with_save](bool granted) {
+                  if (granted) dialogs.Preview(false);
+                  print();
+                  if (with_save) SetPrintSave(false);
+                },
+                [this, with_save] {
+                  const bool printed = PreviewShownSince(std::stoul(before_));
+                  if (with_save)
+                    EXPECT_EQ(Count("wxsj where ID=7103 and BZ like '%打印前存%'") == "1", printed);
+                  return printed;
+                }};
+  };
+  doors.push_back(print_door(
+      "工单 toolbar 打印", [this] { Editor()->OnToolbarClicked("print"); }, false));
+  doors.push_back(print_door(
+      "工单 打印 list's template", [this] { Editor()->OnBalloonLinkClicked("7902"); }, false));
+  doors.push_back(print_door(
+      "工单 打印 with its save", [this] { Editor()->OnToolbarClicked("print"); }, true));
+
+  // A new goods document takes the kind's right to add one, from the router and from the editor's menu.
+  doors.push_back({"a new 进货单 through the router", KindRight("2", KindAction::kNew), no_right, [] {},
+                   [](bool) { OpenDocumentByKind("2", "", 0); },
+                   [] { return WindowParam("opened document") == "2/"; }});
+  for (const auto& [caption, kind] :
+       {std::pair<const char*, const char*>{"借件单", "15"}, {"还件单", "16"}, {"缺件申请单", "31"}}) {
+    doors.push_back({std::string("工单 配件右键 ") + caption, KindRight(kind, KindAction::kNew), no_right,
+                     [this] { OpenOrder("7101"); },
+                     [this, caption = QString::fromUtf8(caption)](bool) {
+                       for (QAction* action : Editor()->Find<QMenu>(QStringLiteral("配件右键"))->actions())
+                         if (action->text() == caption) action->trigger();
+                     },
+                     [kind = std::string(kind)] { return WindowParam("opened document") == kind + "/"; }});
+  }
+
   // Money vouchers: a save posts, so it takes the kind's edit and audit rights.
   struct VoucherDoor {
     const char* name;
@@ -356,11 +474,7 @@ std::vector<Door> RightsPathsTest::Doors() {
                      if (granted) dialogs.Preview(false);
                      static_cast<GoodsDocumentWindow*>(window_.data())->PrintDocument("7901");
                    },
-                   [this] {
-                     for (const auto& shown : dialogs.ShownBoxes())
-                       if (shown.kind == ui::DialogKind::PrintPreview) return true;
-                     return false;
-                   }});
+                   [this] { return PreviewShownSince(std::stoul(before_)); }});
   doors.push_back({"单据查询 删除 a purchase", KindRight("2", KindAction::kDelete), no_right,
                    [this] {
                      auto* query = Keep(new DocumentQueryWindow());
@@ -445,6 +559,71 @@ std::vector<Door> RightsPathsTest::Doors() {
                    },
                    [this](bool) { Editor()->OnBalloonLinkClicked("填写接机信息"); },
                    [this] { return HeadValue("JH1") == "SN-R7"; }});
+  // The fills a new order opens with: a caller's customer, a rework's copy of its source order. The
+  // operator types what he can and saves; what he could not type is neither shown nor stored.
+  // A caller known as a customer fills the customer's fields; an unknown caller only his number.
+  for (const auto& [path, intake] :
+       {std::pair<const char*, const char*>{"来电 opens a new order with the caller's customer",
+                                            "来电wxsj_7701"},
+        {"来电 opens a new order with an unknown caller's number", "来电wxsj_-13911117702"}}) {
+    doors.push_back({path, "2109", "",
+                     [this] {
+                       stored_before_ =
+                           Count("wxsj where KHXM='来电客户' or GDDH in ('13911117701', '13911117702')");
+                     },
+                     [this, intake = std::string(intake)](bool) {
+                       SetWindowParam(kWorkOrderIntakeParam, intake);
+                       OpenDocumentByKind("1", "", 0);
+                       ASSERT_NE(Editor(), nullptr);
+                       TypeRequiredHead(*Editor());
+                       before_ = Editor()->SaveOrder();
+                     },
+                     [this] {
+                       const bool shown = HeadValue("DWID") == "来电客户" ||
+                                          HeadValue("GDDH").starts_with("1391111770") ||
+                                          Editor()->HeadRow().Get("GDDH").starts_with("1391111770");
+                       const bool stored = Count(
+                                               "wxsj where KHXM='来电客户' or GDDH in ('13911117701', "
+                                               "'13911117702')") != stored_before_;
+                       EXPECT_EQ(stored, shown) << before_;
+                       return shown || stored;
+                     }});
+  }
+  doors.push_back(
+      {"返修 opens its order with the source order's customer and appliance", "2109", "",
+       [this] {
+         stored_before_ = Count("wxsj where KHXM='甲客户' or GDDH='13800007101'");
+         SetWindowParam(kComplaintKindParam, "36");
+         SetWindowParam(kComplaintIdParam, "");
+         SetWindowParam(kComplaintOrderParam, "7101");
+         window_ = Keep(new ComplaintWindow());
+         EXPECT_TRUE(ui::Choose(window_, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+         EXPECT_TRUE(ui::Choose(window_, QStringLiteral("返修类别组合框"), QStringLiteral("重复故障")));
+       },
+       [this](bool) {
+         before_.clear();
+         dialogs.ModalWindow(QStringLiteral("维修安装工单"), [this](ui::Window& opened) {
+           auto& editor = dynamic_cast<WorkOrderWindow&>(opened);
+           FieldPanel& head = editor.HeadPanel();
+           if (head.GetFieldValue(head.FindField("DWID")) == "甲客户" ||
+               head.GetFieldValue(head.FindField("GDDH")) == "13800007101")
+             before_ = "shown";
+           TypeRequiredHead(editor);
+           const std::string result = editor.SaveOrder();
+           opened.Destroy();
+           if (result.empty()) {
+             dialogs.Message(kAnswerOk, QStringLiteral("保存完毕！"));
+           } else {
+             dialogs.Message(ui::kAnswerNo, QStringLiteral("返修新工单未保存"));
+           }
+         });
+         static_cast<ComplaintWindow*>(window_.data())->Save();
+       },
+       [this] {
+         const bool stored = Count("wxsj where KHXM='甲客户' or GDDH='13800007101'") != stored_before_;
+         EXPECT_EQ(stored, before_ == "shown");
+         return stored || before_ == "shown";
+       }});
   return doors;
 }
 

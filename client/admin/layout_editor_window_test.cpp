@@ -165,8 +165,10 @@ TEST_F(LayoutEditorWindowTest, AWidthThatIsNoWholeNumberIsRefusedAndNothingIsSto
       dialogs.Message(kAnswerOk, QString::fromStdString("第" + std::to_string(row) + "行：列宽要为数字！"));
       ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_确定")));
       EXPECT_EQ(dialogs.Pending(), 0) << typed;
-      EXPECT_FALSE(window.IsFinished()) << typed;
+      const bool finished = window.IsFinished();
       EXPECT_EQ(stored(), "0") << typed;
+      // A save that went through closed the window: the script ends before it touches it again.
+      ASSERT_FALSE(finished) << typed;
     }
     dialogs.Input(QStringLiteral("100"));
     ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_修改列宽")));

@@ -56,9 +56,10 @@ class DataClient {
   // when the link ends during the wait), the empty text when the send fails.
   std::string Request(std::string& text);
 
-  // Upload, deletion and download of stored files; the outcome is in the last error.
+  // Upload, deletion and download of stored files; the outcome is in the last error. `owner` (sent
+  // only when given) marks the stored row with the owner's table where the kind alone does not tell.
   std::string UploadFile(std::string_view bytes, std::string_view name, std::string_view document_id,
-                         std::string_view type);
+                         std::string_view type, std::string_view owner = {});
   std::string DeletePicture(std::string_view id);
   std::string DownloadFile(std::string_view file_name);
 

@@ -33,13 +33,15 @@ class WaitCursor {
 }  // namespace
 
 std::string DataClient::UploadFile(std::string_view bytes, std::string_view name,
-                                   std::string_view document_id, std::string_view type) {
+                                   std::string_view document_id, std::string_view type,
+                                   std::string_view owner) {
   SetLastError("");
   WaitCursor cursor;
   const std::string img = EncodeBase64(bytes);
   std::string request = "sign=upload&name=" + std::string(name) + "&djid=" + std::string(document_id) +
-                        "&type=" + std::string(type) + "&length=" + std::to_string(img.size()) +
-                        "&img=" + img;
+                        "&type=" + std::string(type) +
+                        (owner.empty() ? std::string() : "&owner=" + std::string(owner)) +
+                        "&length=" + std::to_string(img.size()) + "&img=" + img;
   AcceptReply(Request(request));
   return "";
 }

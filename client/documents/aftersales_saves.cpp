@@ -127,6 +127,8 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
   HandEditedRewards kept;
   if (std::string error = ReadRewardsToReplace(service, order, kept); !error.empty()) return error;
   SaveBatch batch;
+  // An order deleted at another desk meanwhile gets no answers or rewards under its missing number.
+  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(order)});
   batch.Add("update wxsj set " + std::string(visit));
   batch.Add("delete from hfmx where DJID ='" + order + "'");
   if (!kept.replaced_ids.empty()) batch.Add("delete from ygjlcf where ID in (" + kept.replaced_ids + ")");
@@ -164,8 +166,13 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
 
 std::string SaveContactCard(DocumentService& service, Row& card, const Row& shown, const Row& reminder) {
   SaveBatch batch;
+  // The card's order (and a stored card itself) must still be there: a card or reminder is never
+  // written under an order or card another desk deleted meanwhile.
+  if (const long long order = LeadingInteger(card.Get("DJID")); order > 0)
+    batch.AddHeld({.table = "wxsj", .id = order});
   std::string reference;
   const bool is_new = card.GetID() < 1;
+  if (!is_new) batch.AddHeld({.table = "khlx", .id = card.GetID()});
   if (is_new) {
     card.SetID(0);
     batch.AddRegisteredInsert(kContactCardIdPlaceholder,

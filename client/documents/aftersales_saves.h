@@ -28,14 +28,16 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
 // The visit's assignments to the order's follow-up fields followed by " where ID='" + order + "'"
 // (composed by the caller, values escaped), the ticked answer points (hfmx rows), and the order. A
 // follow-up saved again for the order replaces its earlier answers and the rewards earlier saves wrote;
-// a reward edited by hand since stays as it is. "" or the error text.
+// a reward edited by hand since stays as it is. An order deleted meanwhile refuses the save with
+// kRecordGoneText and nothing is stored. "" or the error text.
 std::string SaveFollowUp(DocumentService& service, std::string_view visit, const RowSet& answers,
                          std::string_view order_id);
 
 // A contact card (khlx) with its reminder (tctx); a reminder whose time has passed is dropped. A new
 // card's Row receives its ID; a stored card writes only the columns that differ from `shown`, the card
-// as the window read it, so that what another desk changed meanwhile in the others stays. "" or the
-// error text.
+// as the window read it, so that what another desk changed meanwhile in the others stays. A card whose
+// order (or, stored, the card itself) was deleted meanwhile is refused with kRecordGoneText and nothing
+// is stored. "" or the error text.
 std::string SaveContactCard(DocumentService& service, Row& card, const Row& shown, const Row& reminder);
 
 }  // namespace vz

@@ -109,7 +109,7 @@ TEST_F(AfterSales, AFollowUpSavedAgainKeepsARewardEditedByHand) {
 TEST_F(AfterSales, AContactCardKeepsOnlyAReminderStillToCome) {
   const auto now = std::chrono::system_clock::now();
   Row card;
-  card.Set("DJID", "5");
+  card.Set("DJID", MakeHead("KID='1'"));  // a card is written only for an order that is there
   card.Set("TZNR", "回访空调");
   Row reminder;
   reminder.Set("TXSZ", "指定{2027-01-01}");

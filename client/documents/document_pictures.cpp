@@ -10,6 +10,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/table_gateway.h"
+#include "common/document_dependents.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 
@@ -95,8 +96,12 @@ std::vector<PictureListItem> DocumentPictures::ListPictures(std::string_view own
                                                             std::string_view kind) {
   std::vector<PictureListItem> items;
   if (LeadingNumber(owner_id) > kNumberTolerance) {
+    // A staff message's attachment shares the goods documents' kind and may share a document's number:
+    // the mark the upload gave it keeps it out of the document's pictures.
     const RowSet rows = gateway_.ListPictures(" where DJID = '" + std::to_string(LeadingInteger(owner_id)) +
-                                              "' and TYPE ='" + std::to_string(LeadingInteger(kind)) + "'");
+                                              "' and TYPE ='" + std::to_string(LeadingInteger(kind)) +
+                                              "' and ifnull(S1,'') <> '" + std::string(kMessageAttachmentMark) +
+                                              "'");
     for (int i = 1; i <= rows.GetCount(); ++i) {
       const Row row = rows.GetItem(i);
       items.push_back({row.Get("MC"), row.GetID(), LoadPictureBytes(row.Get("LJ"))});

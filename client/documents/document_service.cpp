@@ -256,8 +256,8 @@ Row DocumentService::CopyMoneyLine(const Row& line) {
                            "JSLB", "S1", "S2", "D1"});
 }
 
-std::string DocumentService::UploadPicture(const std::string& file_path, int kind,
-                                           std::string_view owner_id) {
+std::string DocumentService::UploadPicture(const std::string& file_path, int kind, std::string_view owner_id,
+                                           std::string_view owner_mark) {
   if (show_busy_) show_busy_();
   std::string bytes;
   if (std::ifstream file(file_path, std::ios::binary); file) {
@@ -272,7 +272,7 @@ std::string DocumentService::UploadPicture(const std::string& file_path, int kin
   // "&" separates the request's fields: a name carrying one would set the owner or the kind, so it
   // travels as the full-width sign.
   const std::string name = WithFullWidthAmpersands(BaseName(file_path));
-  std::string result = client_.UploadFile(bytes, name, owner_id, std::to_string(kind));
+  std::string result = client_.UploadFile(bytes, name, owner_id, std::to_string(kind), owner_mark);
   if (hide_busy_) hide_busy_();
   return result;
 }

@@ -200,8 +200,10 @@ class DocumentService {
 
   // Sends a picture of a record (kind 1 work order; 3, 4, 5 other windows), re-encoded as a JPEG of
   // quality 30 when it can be read as a picture: "" when sent (a refusal stays in the last error),
-  // "无图片数据" when the file is empty or unreadable.
-  std::string UploadPicture(const std::string& file_path, int kind, std::string_view owner_id);
+  // "无图片数据" when the file is empty or unreadable. `owner_mark` marks the stored row
+  // (DataClient::UploadFile).
+  std::string UploadPicture(const std::string& file_path, int kind, std::string_view owner_id,
+                            std::string_view owner_mark = {});
   std::string DeletePicture(std::string_view picture_id);
   // The sum of JE over the account's money lines, limited to the operator's store when there is one.
   double GetAccountBalance(std::string_view account_id);

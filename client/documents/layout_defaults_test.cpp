@@ -10,6 +10,7 @@
 #include "client/documents/layout_defaults_data.h"
 #include "client/documents/layout_text.h"
 #include "common/json_object.h"
+#include "common/kind_cost_rule.h"
 #include "common/row.h"
 
 namespace vz {
@@ -214,6 +215,19 @@ TEST(LayoutDefaultsTest, EachDocumentKindGetsItsDerivedLayout) {
     EXPECT_EQ(Names(layout, "R"), c.lines);
     EXPECT_EQ(layout.GetMemberJson("B.S1"), c.step);
     EXPECT_EQ(layout.GetMemberJson("itype"), R"({"v":1,"d":2})");
+  }
+}
+
+// The host decides which kinds average without the built-in layouts: its rule must name the kinds
+// whose built-in layout averages, and only those.
+TEST(LayoutDefaultsTest, TheSharedCostRuleNamesTheKindsWhoseBuiltInLayoutAverages) {
+  for (const char* code : {"wxsj", "jh",   "xs",   "ysk", "yfk", "kctz", "sr",   "cjjs", "dgjh",
+                           "ygjc", "yghj", "zc",   "hs",  "hl",  "jjfh", "qjsq", "jhth", "xsth",
+                           "ts",   "fx",   "jjrk", "zz",  "gz",  "db",   "jzx",  "xjfc"}) {
+    const bool built_in =
+        ReadDocumentTypeOptions(DeriveDocumentTypeLayout(Kind(code, "1"))).GetStep1Nature() ==
+        kAveragingCostMode;
+    EXPECT_EQ(KindAveragesCost({.kind_code = code, .document_kind = true}), built_in) << code;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "client/documents/document_type_options.h"
+#include "common/layout_json.h"
 
 namespace vz {
 
@@ -28,11 +29,6 @@ enum class LayoutKind {
   DocumentTypeLayout,  // any other key: a document kind's KMC
 };
 LayoutKind LayoutKindOfKey(std::string_view key);
-
-// Reads a layout text in the relaxed form the built-in texts use (bare or quoted member names, repeated
-// names, function members, which are carried as undefined and dropped when serialised). True when the
-// text is an object.
-bool ParseLayoutText(std::string_view text, JsonObject& layout);
 
 // The JsonObject path of a member by its names, whatever characters they hold ("4232", "-", "导出_xl2"
 // are entry keys like "xz"): LayoutPath({"H", "4232", "w"}).

@@ -59,6 +59,27 @@ std::string LaterSettlementRefusal(DocumentService& service, const Row& head) {
   return "此记录已被【" + later.GetItem(1).GetBH() + "】跟进结算操作，不能删除或反审核！";
 }
 
+// The same refusal held inside the batch: a money document that settles against this one and is saved
+// at another desk after the read above ends the batch. The batch's message cannot carry the settling
+// document's number, so the refusal is read again to name it.
+constexpr std::string_view kLaterSettlementHeldText = "此记录已被跟进结算操作，不能删除或反审核！";
+
+std::string LaterSettlementHold(const Row& head) {
+  // Only the money lines are locked (through their SFKDID index); their heads are only read.
+  return RefusalStatement("select 1 from sfkmx where SFKDID ='" + IdNumber(head.Get("ID")) + "' and KID <>'" +
+                              EscapeSqlText(head.Get("KID")) +
+                              "' and exists (select 1 from wxsj where wxsj.ID = sfkmx.DJID) for update",
+                          true, kLaterSettlementHeldText);
+}
+
+// Sends the batch; a refusal of the held later settlement names the settling document as the read does.
+std::string SendHeld(DocumentService& service, const Row& head, const SaveBatch& batch) {
+  std::string error = service.SendBatch(batch).error;
+  if (error != kLaterSettlementHeldText) return error;
+  std::string named = LaterSettlementRefusal(service, head);
+  return named.empty() ? error : named;
+}
+
 // Checks an audited document and builds its un-audit; "" when `statements` holds it, else the
 // refusal (or "取消").
 // A carrier's charge booked on the document stays unless `with_charges` (a delete takes it too).
@@ -120,7 +141,7 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
                             const Confirmation& ask) {
   const Row head = service.GetHeadById(document_id);
   if (head.GetID() < 1) return std::string(kHeadMissingText);
-  std::vector<std::string> holds = {HoldHead(head)};
+  std::vector<std::string> holds = {HoldHead(head), LaterSettlementHold(head)};
   std::vector<std::string> statements;
   if (std::string refusal = BuildUnaudit(service, head, without_asking, ask, holds, statements);
       !refusal.empty())
@@ -128,7 +149,7 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(statements);
-  return service.SendBatch(batch).error;
+  return SendHeld(service, head, batch);
 }
 
 std::vector<std::string> DocumentDependentStatements(std::string_view document_id) {
@@ -147,7 +168,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   if (std::string refusal = SettlementRefusal(service, head, true); !refusal.empty()) return refusal;
   if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
 
-  std::vector<std::string> holds = {HoldHead(head)};
+  std::vector<std::string> holds = {HoldHead(head), LaterSettlementHold(head)};
   std::vector<std::string> batch_statements;
   if (head.Get("SH") == "3") {
     std::string refusal = BuildUnaudit(service, head, true, {}, holds, batch_statements, true);
@@ -195,7 +216,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(batch_statements);
-  return service.SendBatch(batch).error;
+  return SendHeld(service, head, batch);
 }
 
 }  // namespace vz

@@ -19,7 +19,9 @@ namespace vz {
 inline constexpr std::string_view kDocumentMovedText = "此单据已被他人更改，请刷新后再操作！";
 
 // Both hold the head and the rows their reversal was computed from inside their batch: what another
-// desk changed meanwhile refuses the batch with kDocumentMovedText (kRecordGoneText when deleted).
+// desk changed meanwhile refuses the batch with kDocumentMovedText (kRecordGoneText when deleted); a
+// money document another desk settled against this one meanwhile refuses it as the read before does,
+// naming that document.
 // "" on success, "取消" when the operator declined the question, else the refusal or error text.
 // `ask` is asked the confirmation unless `without_asking` is set; no `ask` counts as No.
 std::string UnauditDocument(DocumentService& service, std::string_view document_id, bool without_asking,

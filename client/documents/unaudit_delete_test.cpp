@@ -2,11 +2,15 @@
 // back; the refusals name what holds the document; a delete is one batch, whole or not at all.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
+
+#include <QImage>
 
 #include "client/documents/audit_posting.h"
 #include "client/documents/testing/posting_fixture.h"
 #include "client/documents/unaudit_delete.h"
+#include "common/document_dependents.h"
 
 namespace vz {
 namespace {
@@ -200,6 +204,36 @@ TEST_F(UnauditDelete, ADeletedOrderTakesItsDependentsAndAComplaintOrPictureKeeps
             0);
   EXPECT_EQ(Rows("tctx", "KID", "DJID='" + order + "'"), "收到短信 khlx");
   EXPECT_EQ(Rows("ygjlcf", "TYPE", "DJID='" + order + "'"), "2");
+}
+
+// A goods document's pictures keep it as a work order's do; a staff message's attachment, which shares
+// their picture kind and names its message by a number that may be the document's, does not.
+TEST_F(UnauditDelete, AGoodsDocumentsPictureKeepsItAndAMessageAttachmentUnderItsNumberDoesNot) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vz-unaudit-delete-picture.png";
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+  const std::string pictured = MakeHead("KID='2',SH='1',BH='JH-picture'");
+  const std::string messaged = MakeHead("KID='2',SH='1',BH='JH-message'");
+  // Uploaded as the goods document's picture window and the staff message window upload them.
+  ASSERT_EQ(service_->UploadPicture(file.string(), 5, pictured), "");
+  ASSERT_EQ(service_->UploadPicture(file.string(), 5, messaged, kMessageAttachmentMark), "");
+  ASSERT_EQ(client_->GetLastError(), "");
+  ASSERT_EQ(Count("pic where TYPE='5' and (DJID='" + pictured + "' or DJID='" + messaged + "')"), 2);
+
+  std::vector<std::string> statements;
+  EXPECT_EQ(DeleteDocument(*service_, pictured, statements), kKeptByPictureText);
+  EXPECT_EQ(service_->GetHeadById(pictured).GetID(), LeadingInteger(pictured));
+  EXPECT_EQ(DeleteDocument(*service_, messaged, statements), "");
+  EXPECT_EQ(service_->GetHeadById(messaged).GetID(), 0);
+  EXPECT_EQ(Count("pic where TYPE='5' and DJID='" + messaged + "'"), 1) << "the message keeps its attachment";
+  // A work order's own pictures are never of that kind: an attachment an older version stored under
+  // its number without the mark does not keep it.
+  const std::string order = MakeHead("KID='1',SH='1',BH='WX-message'");
+  Exec("insert into pic (MC,DJID,TYPE) values ('old.txt','" + order + "','5')");
+  EXPECT_EQ(DeleteDocument(*service_, order, statements), "");
+  EXPECT_EQ(service_->GetHeadById(order).GetID(), 0);
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -8,11 +8,18 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <functional>
 
 #include "client/finance/chart_of_accounts_window.h"
 #include "client/finance/testing/finance_window_test.h"
+#include "client/forms/field_panel.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
+#include "client/staff/staff_edit_window.h"
+#include "client/staff/staff_windows.h"
+#include "client/stock/part_edit_window.h"
+#include "client/stock/partner_edit_window.h"
+#include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
@@ -296,6 +303,76 @@ TEST_F(ChartOfAccountsTest, ThePickersNewItemAddsAnExpenseCategoryUnderTheExpens
   const Row added = Account("6402002");
   EXPECT_EQ(added.Get("MC"), "房租");
   EXPECT_EQ(added.Get("FXMBH"), Value("select ID as v from kjkm where BH='6402'"));
+}
+
+// The picker's "新增" opens each mode's editor; while the operator types the new record, another desk
+// adds a record of the same table (a higher ID). The editor reports the record it saved, and the picker
+// selects that one.
+TEST_F(ChartOfAccountsTest, EveryEditorReportsItsSavedRecordToThePickerNotAnotherDesksNewerOne) {
+  RegisterStockWindows();
+  RegisterStaffWindows();
+  const auto name_field = [](FieldPanel& panel, const char* name) {
+    panel.SetFieldValue(panel.FindField("MC"), name);
+  };
+  struct Case {
+    const char* tag;
+    const char* editor;
+    const char* typed;  // the new record's name
+    std::string other;  // what another desk stores meanwhile, named "别台"
+    std::function<void(ui::Window&, const char*)> save;
+  } cases[] = {
+      {"pjsj", "配件信息编辑", "选中配件", "insert into pjsj (BH, MC, XS) values ('OT-P', '别台', '假')",
+       [&](ui::Window& editor, const char* name) {
+         auto& part = static_cast<PartEditWindow&>(editor);
+         name_field(part.panel(), name);
+         part.OnSave();
+       }},
+      {"khsj", "单位信息编辑", "选中单位",
+       "insert into khsj (BH, MC, XS, LBBM) values ('OT-K', '别台', '假', '')",
+       [&](ui::Window& editor, const char* name) {
+         auto& partner = static_cast<PartnerEditWindow&>(editor);
+         name_field(partner.Panel(), name);
+         bool ticked = false;
+         for (int i = 0; i < partner.Tree().ItemCount(); ++i) ticked = ticked || partner.Tree().IsChecked(i);
+         if (!ticked && partner.Tree().ItemCount() > 0) partner.Tree().SetChecked(0, true);
+         partner.OnSave();
+       }},
+      {"ygsj", "员工编辑", "选中员工", "insert into ygsj (BH, MC, XS, MM) values ('OT-Y', '别台', '假', '1')",
+       [&](ui::Window& editor, const char* name) {
+         auto& staff = static_cast<StaffEditWindow&>(editor);
+         name_field(staff.panel(), name);
+         staff.OnSaveClicked();
+       }},
+      {"6402", "科目编辑", "选中科目",
+       "insert into kjkm (MC, BH, FXMBH, XS) select '别台', '6402098', ID, '假' from kjkm where BH='6402'",
+       [](ui::Window& editor, const char* name) {
+         ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QString::fromUtf8(name)));
+         ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.editor);
+    Picker() = PickerValues();
+    Picker().mode_tag = c.tag;
+    QString selected;
+    dialogs.ModalWindow(QStringLiteral("请选择"), [&](ui::Window& picker) {
+      dialogs.ModalWindow(QString::fromUtf8(c.editor), [&](ui::Window& editor) {
+        SeedCompanyDatabase({c.other});
+        c.save(editor, c.typed);
+        EXPECT_TRUE(editor.IsFinished());
+      });
+      const ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+      picker.Find<ui::ToolBar>(QStringLiteral("工具条选择"))->Press(2);
+      if (list.CurrentRow() > 0)
+        for (int column = 0; column < list.ColumnCount(); ++column)
+          selected += list.Text(list.CurrentRow(), column) + QLatin1Char('|');
+      picker.Close();
+    });
+    static_cast<void>(OpenPicker());
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(selected.contains(QString::fromUtf8(c.typed))) << selected.toStdString();
+    EXPECT_FALSE(selected.contains(QStringLiteral("别台"))) << selected.toStdString();
+  }
 }
 
 }  // namespace

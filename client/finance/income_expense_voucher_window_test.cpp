@@ -188,6 +188,24 @@ TEST_F(IncomeExpenseVoucherTest, ADraftKeepsItsLineAsideAndPostsNothing) {
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), 0);
 }
 
+// A line's remark is kept in its posting row (djfygl.BZ, 250 characters): its cell takes no more, so a
+// long text pasted into it is stored as the cell shows it.
+TEST_F(IncomeExpenseVoucherTest, ALineRemarkLongerThanItsColumnIsStoredAsShown) {
+  const std::string partner = MakePartner("长备注单位");
+  IncomeExpenseVoucherWindow* window = FillExpense("长备注单位", "50");
+  ui::Grid& grid = Grid(*window);
+  auto* editor = qobject_cast<QLineEdit*>(grid.StartEdit(1, kRemarkColumn));
+  ASSERT_NE(editor, nullptr);
+  editor->insert(QString(300, QChar(0x6CE8)));  // as a paste does
+  grid.CommitEdit();
+  const std::string shown = grid.Text(1, kRemarkColumn).toStdString();
+  PressNav(*window, kActions, kDraftButton);
+  ASSERT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select BZ as v from cg_djfygl where ZHID = '8301' and DJID='" + VoucherOf(partner) + "'"),
+            shown);
+  EXPECT_FALSE(shown.empty());
+}
+
 TEST_F(IncomeExpenseVoucherTest, TheChecksRefuseInTheirOrderAndWriteNothing) {
   const std::string partner = MakePartner("检查单位");
   const std::string before = Count("wxsj", "KID='21'");

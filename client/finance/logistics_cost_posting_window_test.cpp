@@ -3,6 +3,14 @@
 // and fees that are no number.
 #include "client/finance/logistics_cost_posting_window.h"
 
+#include <QPointer>
+
+#include <memory>
+
+#include "client/documents/document_service.h"
+#include "client/finance/logistics_cost_posting_controller.h"
+#include "client/shell/testing/save_in_flight.h"
+
 #include "client/finance/testing/finance_window_test.h"
 #include "client/shell/date_texts.h"
 #include "client/stock/document_query_window.h"
@@ -173,6 +181,56 @@ TEST_F(LogisticsCostPostingTest, UnauditingTheDocumentKeepsTheCarriersChargeAndI
   EXPECT_EQ(Value("select count(*) as v from djfygl where DJID='9104'"), "0");
   EXPECT_DOUBLE_EQ(Balance("8005"), 0);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// The other desk posts the document's charge again, and its save is under way when this desk, which was
+// shown the same earlier charge, posts too: this desk reads the earlier charge before the other desk's
+// batch stores anything and sends its batch after it. The earlier charge is given back once: this
+// desk's posting is refused with the message, the other desk's charge and balance stand.
+TEST_F(LogisticsCostPostingTest, TwoDesksPostingOneChargeAgainGiveTheEarlierChargeBackOnce) {
+  ASSERT_TRUE(
+      RunSql("insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8006, 'WL6', '韵达物流', '真', "
+             "'假', '', -40)"));
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9106, '1', 'WX-6', '8003', '8006')"));
+  ASSERT_TRUE(
+      RunSql("insert into djfygl (DJID, ZHID, DWID, JE, KID, FYLX) values (9106, '101', '8006', '40', "
+             "'1', '7')"));
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  DocumentService their_documents(other->data_client());
+  their_documents.SetOperator({other->staff_id, other->staff_name, other->store_id});
+  LogisticsCostPostingController theirs(other->data_service(), their_documents);
+  LogisticsDocument their_document;
+  ASSERT_EQ(theirs.Load("9106", their_document), "");
+
+  dialogs.Message(kAnswerYes, QStringLiteral("已单已结算，是否重新结算？"));
+  QPointer<LogisticsCostPostingWindow> window = OpenFor("9106");
+  ASSERT_FALSE(window->IsFinished());
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("70")));
+
+  {
+    testing_support::SaveInFlight in_flight(*host_, "wxsj", "ID = 9106");
+    ASSERT_TRUE(in_flight.locked());
+    std::string their_result = "not run";
+    ASSERT_TRUE(in_flight.StartOtherDesk(
+        [&] { their_result = theirs.Post(their_document, "8006", "60", "2026-12-15"); }));
+    in_flight.ReleaseOnceWaiting(2);
+    dialogs.Message(kAnswerOk,
+                    QString::fromUtf8(kLogisticsChargeMovedText.data(), kLogisticsChargeMovedText.size()));
+    Confirm(*window);
+    in_flight.JoinOtherDesk();
+    EXPECT_EQ(their_result, "");
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(window && !window->IsFinished()) << "the refused posting keeps the window open";
+  EXPECT_EQ(Value("select group_concat(concat_ws('/', ZHID, DWID, round(JE,2), FYLX)) as v from djfygl "
+                  "where DJID='9106'"),
+            "101/8006/60.00/7");
+  EXPECT_DOUBLE_EQ(Balance("8006"), -60) << "the earlier 40 is given back once";
+  if (window && !window->IsFinished()) window->Destroy();
+  other->data_client().Disconnect();
 }
 
 }  // namespace

@@ -215,6 +215,8 @@ bool VoucherWindow::OpenKind() {
     for (const char* title : shape_.titles) titles << QString::fromUtf8(title);
     return titles;
   }());
+  // A line's remark is stored in its posting row, which holds no more than its column.
+  LimitToColumn(*grid_, kRemarkColumn, "djfygl", "BZ");
   navigation_condition_ =
       VoucherNavigationCondition(kind_id_, CheckPermission(kVoucherOwnStoreRight), Session().store_id);
   habit_->setChecked(

@@ -297,6 +297,12 @@ void FieldPanel::StoreFieldValue(int index, std::string_view value, int repaint)
   field->value = value;
   field->unreadable_date = false;
   if (repaint == 1) DrawFieldText(canvas_, field->rect, field->value, field->read_only);
+  // The field being edited shows the value set now, or the next commit would write the edit box's
+  // older text back over it (a save that shows the stored number, then a second save).
+  if (field->active == 1 && edit_box_ && edit_box_->isVisible()) {
+    const QString shown = EditBoxText(*field);
+    if (edit_box_->text() != shown) edit_box_->setText(shown);
+  }
 }
 
 bool FieldPanel::HasUnreadableDate(int index) const {

@@ -230,6 +230,8 @@ class FieldPanel {
   void CopySettingsFrom(const FieldPanel& other);
   void WindowProc(int message, int x, int y);
   void RunHandler(std::size_t position);
+  // What the edit box shows for the field: a date in its typed form, a masked field's clear text.
+  QString EditBoxText(const PanelField& field) const;
   void PrepareEditBox(const PanelField& field);
   // A field that holds a record picked by typing its name: the value shown is no stored text.
   bool IsLookupField(const PanelField& field) const;

@@ -119,6 +119,13 @@ bool FieldPanel::IsLookupField(const PanelField& field) const {
 
 // The edit box set for the kind of field it is put on: password entry and the clear text for a masked
 // field, the length of a date, and no typing where the value comes from a list or picker only.
+QString FieldPanel::EditBoxText(const PanelField& field) const {
+  if (IsDateField(field))
+    return ToQString(field.unreadable_date ? field.value
+                                           : forms::DateFieldText(field.value, field.input_type));
+  return ToQString(IsMasked(field) ? field.data : field.value);
+}
+
 void FieldPanel::PrepareEditBox(const PanelField& field) {
   QLineEdit& edit = *edit_box_;
   edit.show();
@@ -126,15 +133,13 @@ void FieldPanel::PrepareEditBox(const PanelField& field) {
   edit.setEchoMode(IsMasked(field) ? QLineEdit::Password : QLineEdit::Normal);
   if (IsDateField(field)) {
     edit.setMaxLength(forms::DateFieldLength(field.input_type));
-    edit.setText(
-        ToQString(field.unreadable_date ? field.value : forms::DateFieldText(field.value, field.input_type)));
   } else {
     // Only a typed text is what its column stores; a pick or lookup field shows a name for an ID.
     const bool stores_text = !IsMasked(field) && !IsPickOnly(field) && !IsLookupField(field);
     const int size = stores_text && text_size_of_ ? text_size_of_(field.key) : 0;
     edit.setMaxLength(size > 0 ? size : kUnlimitedLength);
-    edit.setText(ToQString(IsMasked(field) ? field.data : field.value));
   }
+  edit.setText(EditBoxText(field));
   edit.setFocus();
   PutCaretAtEnd(edit);
 }

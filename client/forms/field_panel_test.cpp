@@ -280,6 +280,34 @@ TEST_F(FieldPanelTest, LeavingTheCanvasCommitsTheActiveField) {
   EXPECT_EQ(panel_.GetFieldValue(1), "赵六");
 }
 
+// A save shows the stored values while a field may still hold the edit box: the next commit (the pointer
+// leaving, a second save) keeps what the program set, never the edit box's older text.
+TEST_F(FieldPanelTest, AValueSetOnTheFieldBeingEditedIsWhatTheNextCommitKeeps) {
+  panel_.AddField("单号", "BH", 200);
+  panel_.AddField("预约时间", "YYSJ", 200);
+  panel_.SetFieldInputType(2, "7");
+  panel_.Layout(10, 10, 26);
+  const struct {
+    int field;
+    const char* before;
+    const char* set;
+    QString shown;
+  } cases[] = {{1, "[自动]", "WX-0001", QStringLiteral("WX-0001")},
+               {2, "2026-12-01 09:00", "2026-12-15 10:30", QStringLiteral("2026-12-15 10:30")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    panel_.SetFieldValue(c.field, c.before);
+    Click(InCell(c.field));
+    ASSERT_EQ(panel_.GetActiveFieldIndex(), c.field);
+    panel_.CommitEdit();
+    panel_.SetFieldValue(c.field, c.set);
+    EXPECT_EQ(edit_->text(), c.shown);
+    panel_.CommitEdit();
+    EXPECT_EQ(panel_.GetFieldValue(c.field), c.set);
+    Click(Elsewhere());
+  }
+}
+
 TEST_F(FieldPanelTest, ButtonZonesOpenTheValueList) {
   panel_.AddField("日期", "RQ", 150);
   panel_.SetFieldInputType(1, "6");

@@ -11,6 +11,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/picture_dialog_controller.h"
+#include "common/document_dependents.h"
 #include "common/sms_chars.h"
 #include "common/text.h"
 
@@ -89,8 +90,15 @@ Row StaffMessageController::Message(std::string_view id) {
 }
 
 Row StaffMessageController::Attachment(std::string_view id) {
-  return Session().data_service().SelectRow("select * from pic where DJID ='" + MessageIdText(id) +
-                                            "' and TYPE ='5'");
+  // Goods documents' pictures share the kind and may share the number: the message's own attachment is
+  // the one its upload marked, or one uploaded before the mark existed under the name the message
+  // stores. Anything else under the number is a document's picture, never shown or deleted from here.
+  const std::string message_id = MessageIdText(id);
+  return Session().data_service().SelectRow(
+      "select * from pic where DJID ='" + message_id + "' and TYPE ='" +
+      std::to_string(kStaffMessageAttachmentKind) + "' and (S1 ='" + std::string(kMessageAttachmentMark) +
+      "' or (ifnull(S1,'') = '' and MC <> '' and MC = (select SYGMC from xx where ID ='" + message_id +
+      "'))) order by S1 = '" + std::string(kMessageAttachmentMark) + "' desc, ID desc limit 1");
 }
 
 std::string StaffMessageController::MarkRead(std::string_view id, std::string_view old_marks) {
@@ -165,7 +173,8 @@ std::string StaffMessageController::Upload(std::string_view id, const std::strin
   if (!Session().server_connected()) return std::string(kStaffMessageOfflineText);
   if (LeadingInteger(id) <= 0) return std::string(kStaffMessageSaveFirstText);
   DocumentService documents(Session().data_client());
-  const std::string answer = documents.UploadPicture(path, kStaffMessageAttachmentKind, MessageIdText(id));
+  const std::string answer =
+      documents.UploadPicture(path, kStaffMessageAttachmentKind, MessageIdText(id), kMessageAttachmentMark);
   if (!answer.empty()) return answer;
   return LastError();
 }

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/documents/document_pictures.h"
+#include "client/documents/table_gateway.h"
 #include "client/messaging/testing/messaging_window_test.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -184,6 +186,8 @@ TEST_F(StaffMessageWindowTest, AnAttachmentIsUploadedAfterSavingThenFetchedAndOp
   EXPECT_EQ(Value("select SYGMC as v from xx where ID = '" + id + "'"), "report.txt");
   window->Destroy();
   ASSERT_EQ(Value("select count(*) as v from pic where DJID = '" + id + "' and TYPE = '5'"), "1");
+  // Marked as the message's, not a picture of the goods document under the same number.
+  EXPECT_EQ(Value("select S1 as v from pic where DJID = '" + id + "' and TYPE = '5'"), "xx");
 
   window = OpenDialog(QStringLiteral("查看"), id);
   ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮2")));
@@ -217,6 +221,43 @@ TEST_F(StaffMessageWindowTest, AnAttachmentIsUploadedAfterSavingThenFetchedAndOp
   EXPECT_EQ(Value("select count(*) as v from pic where DJID = '" + id + "' and TYPE = '5'"), "0");
   EXPECT_EQ(host_files(), files_before - 1);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(StaffMessageWindowTest, AGoodsPictureUnderTheMessagesNumberIsNeitherShownNorDeletedWithIt) {
+  const std::string bare = Message("PIC-NONE", "1", "|3|");
+  const std::string older = Message("PIC-OLD", "1", "|3|");
+  const std::string marked = Message("PIC-MARKED", "1", "|3|");
+  ASSERT_TRUE(RunSql("update xx set SYGMC = 'old.txt' where ID = '" + older + "'"));
+  // A goods document's picture under each message's number; an attachment uploaded before the mark
+  // existed, under the name its message stores; one marked by its upload.
+  ASSERT_TRUE(RunSql("insert into pic (DJID, TYPE, MC, LJ, S1) values ('" + bare +
+                     "', '5', 'goods.jpg', 'a/goods.jpg', ''), ('" + older +
+                     "', '5', 'shelf.jpg', 'a/shelf.jpg', NULL), ('" + older +
+                     "', '5', 'old.txt', 'a/old.txt', NULL), ('" + marked +
+                     "', '5', 'box.jpg', 'a/box.jpg', ''), ('" + marked +
+                     "', '5', 'note.txt', 'a/note.txt', 'xx')"));
+
+  const std::vector<std::pair<std::string, QString>> shown = {
+      {bare, ""}, {older, "old.txt"}, {marked, "note.txt"}};
+  for (const auto& [id, name] : shown) {
+    auto* window = OpenDialog(QStringLiteral("查看"), id);
+    EXPECT_EQ(ui::TextOf(window, QStringLiteral("编辑框3")).value_or(QStringLiteral("?")), name) << id;
+    window->Destroy();
+  }
+  // The goods document numbered as the marked message lists its own picture only.
+  DocumentPictures pictures(session_->data_client(), GetTableGateway(), folder_.path(),
+                            [](const std::string&) {});
+  QStringList listed;
+  for (const PictureListItem& item : pictures.ListPictures(marked, "5"))
+    if (item.value > 0) listed << QString::fromStdString(item.caption);
+  EXPECT_EQ(listed, QStringList{QStringLiteral("box.jpg")});
+
+  StaffMessageController controller;
+  for (const std::string& id : {bare, older, marked}) ASSERT_EQ(controller.Delete(id), "") << id;
+  EXPECT_EQ(Value("select group_concat(MC order by MC) as v from pic where TYPE = '5' and DJID in ('" + bare +
+                  "', '" + older + "', '" + marked + "')"),
+            "box.jpg,goods.jpg,shelf.jpg")
+      << "only each message's own attachment goes with it";
 }
 
 }  // namespace

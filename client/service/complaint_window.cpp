@@ -23,6 +23,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/order_picker_params.h"
+#include "client/shell/permission.h"
 #include "client/shell/tab_bar.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
@@ -321,6 +322,9 @@ void ComplaintWindow::OnCategoryChosen() {
 
 bool ComplaintWindow::StartReworkOrder(const std::string& remark) {
   if (!rework_order_.empty()) return true;
+  // The rework order is a new work order: it takes the right every other door to a new order asks,
+  // before an open editor is closed for it.
+  if (!CheckPermission(KindRight("1", KindAction::kNew), true)) return false;
   if (ui::Window* open = OpenWorkOrderEditor()) {
     GetTabBar().CloseWindowTab(open);
     // The open editor kept its order (its own question was cancelled): nothing is saved.

@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "client/documents/save_batch.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/service/contact_card_controller.h"
 #include "client/service/contact_card_list_window.h"
 #include "client/service/testing/service_window_test.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/service_order_params.h"
+#include "client/shell/testing/desk_host.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -234,6 +237,45 @@ TEST_F(ContactCardWindowTest, ASavedCardKeepsTheReplyAnotherDeskEnteredMeanwhile
   EXPECT_EQ(Value("select concat_ws('|', TZNR, HFRQ, HFNR, LB) as v from khlx where ID=" + card),
             "新通知|2026-12-02 10:00|客户已回复|电话")
       << "the other desk's reply was written over";
+}
+
+// Another desk deletes the order (from the document query, which takes its cards along) while a new
+// card and a stored card of it are being written here: each save is refused and stores no card or
+// reminder under the missing numbers; the window stays open with what was typed.
+TEST_F(ContactCardWindowTest, AnOrderDeletedAtAnotherDeskMeanwhileRefusesTheCardsSaveAndStoresNothing) {
+  const std::string order = MakeOrder("被删客户");
+  const std::string card = MakeCard(order, "原通知");
+  ContactCardWindow* stored = OpenCard(order, card);
+  ContactCardWindow* fresh = OpenCard(order, "");
+  for (ContactCardWindow* window : {stored, fresh}) {
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框2"), QStringLiteral("删除后通知")));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("联系员")));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("类别组合框"), QStringLiteral("电话")));
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("选择框提醒")));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("组合框提醒项目"), QStringLiteral("每月提醒")));
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+      if (box->objectName().startsWith(QStringLiteral("选择框_日"))) box->setChecked(true);
+  }
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  DocumentService their_documents(other->data_client());
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(their_documents, order, statements), "");
+  ASSERT_EQ(Value("select count(*) as v from khlx where DJID='" + order + "'"), "0");
+
+  for (ContactCardWindow* window : {stored, fresh}) {
+    dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kRecordGoneText.data(), kRecordGoneText.size()));
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_FALSE(window->IsFinished());
+    EXPECT_EQ(Notice(*window), "删除后通知");
+  }
+  EXPECT_EQ(Value("select count(*) as v from khlx where DJID='" + order + "' or ID=" + card), "0");
+  EXPECT_EQ(Value("select count(*) as v from tctx where KID='khlx' and (BH='" + order + "' or DJID='" + card +
+                  "')"),
+            "0");
+  other->data_client().Disconnect();
 }
 
 TEST_F(ContactCardWindowTest, ACardFromALinkKeepsItsOwnOrder) {

@@ -8,9 +8,12 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "client/documents/save_batch.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/service/follow_up_visit_controller.h"
 #include "client/service/testing/service_window_test.h"
 #include "client/shell/question_tree_view.h"
+#include "client/shell/testing/desk_host.h"
 #include "platform/ui/testing/ui_testing.h"
 
 namespace vz {
@@ -216,6 +219,32 @@ TEST_F(FollowUpVisitTest, RefusalsKeepTheWindowOpenWithItsInput) {
     EXPECT_EQ(dialogs.Pending(), 0) << param;
     EXPECT_TRUE(!refused || refused->IsFinished()) << param;
   }
+}
+
+// Another desk deletes the order (from the document query) while its visit is open here: the save is
+// refused and stores no answers or rewards under the missing number; the window keeps the input.
+TEST_F(FollowUpVisitTest, AnOrderDeletedAtAnotherDeskMeanwhileRefusesTheSaveAndStoresNothing) {
+  const std::string order = NewOrder(9145);
+  FollowUpWindow* window = OpenVisit(order);
+  QuestionTreeView& tree = Tree(*window);
+  OpenGroup(tree, "甲");
+  Tick(tree, "好");
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  DocumentService their_documents(other->data_client());
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(their_documents, order, statements), "");
+
+  SaveWith(*window, QStringLiteral("满意"),
+           QString::fromUtf8(kRecordGoneText.data(), kRecordGoneText.size()));
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(window->Find<QComboBox>(QStringLiteral("回访结果组合框1"))->currentText(),
+            QStringLiteral("满意"));
+  EXPECT_EQ(Value("select count(*) as v from wxsj where ID=" + order), "0") << "not stored again";
+  EXPECT_EQ(Value("select count(*) as v from hfmx where DJID='" + order + "'"), "0");
+  EXPECT_EQ(Rewards(order), "NULL");
+  other->data_client().Disconnect();
 }
 
 TEST_F(FollowUpVisitTest, TheMenuEntryOpensTheVisitOfTheOrderItNames) {

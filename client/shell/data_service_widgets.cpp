@@ -5,10 +5,14 @@
 #include <QCursor>
 #include <QLineEdit>
 
+#include <algorithm>
+
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/shell/desk_session.h"
+#include "common/sql_value_builder.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -100,6 +104,20 @@ bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::
 
 void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column) {
   if (const int size = Session().data_client().TextColumnSize(table, column); size > 0) box.setMaxLength(size);
+}
+
+void LimitToColumn(ui::Grid& grid, int grid_column, std::string_view table, std::string_view column) {
+  if (const int size = Session().data_client().TextColumnSize(table, column); size > 0)
+    grid.SetColumnMaxLength(grid_column, size);
+}
+
+void LimitLinesToColumns(ui::Grid& grid, const RowSet& line_columns) {
+  const std::vector<std::string> stored = SqlValueBuilder().ClauseColumns(&SqlValueBuilder::BuildWxmxClause);
+  for (int j = 1; j <= line_columns.GetCount(); ++j) {
+    const std::string key = line_columns.GetItem(j).Get("LM");
+    if (key != "BH" && std::find(stored.begin(), stored.end(), key) != stored.end())
+      LimitToColumn(grid, j, "wxmx", key);
+  }
 }
 
 }  // namespace vz

@@ -14,10 +14,12 @@ class QLineEdit;
 namespace vz {
 
 namespace ui {
+class Grid;
 class TreeView;
-}
+}  // namespace ui
 
 class DataService;
+class RowSet;
 
 // Shows a data-service message in the program's message box; windows give it to DataService.
 void ShowDataMessage(const std::string& text);
@@ -49,5 +51,11 @@ bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::
 // The box takes no more characters than the text column it is saved into holds, so nothing typed or
 // pasted is cut by the server when stored (no limit while the size is unknown).
 void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column);
+// The same for a grid column whose cells are saved into a text column.
+void LimitToColumn(ui::Grid& grid, int grid_column, std::string_view table, std::string_view column);
+// The columns of a document's lines grid (the line fields SetUpLinesGrid answers, LM, in grid order
+// from column 1) whose typed text a line stores under the same name in wxmx. 编号 (BH) is the part's
+// code, looked up; the line stores its document's number there.
+void LimitLinesToColumns(ui::Grid& grid, const RowSet& line_columns);
 
 }  // namespace vz

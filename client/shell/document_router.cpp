@@ -84,6 +84,11 @@ void OpenDocumentByKind(const std::string& kind_id, const std::string& document_
     return;
   }
   if (!CheckPermission(OpeningRight(kind, document_id), true)) return;
+  // A new document of another kind is one the operator adds: it takes the kind's right to add one too,
+  // as the menu items that start one ask.
+  if (kind.Get("KMC") != "wxsj" && !(Number(document_id) >= 1) &&
+      !CheckPermission(KindRight(kind.Get("ID"), KindAction::kNew), true))
+    return;
   const std::string key = kind.Get("KMC");
   for (const EditorRoute& route : kRoutes) {
     if (key != route.keys[0] && !(route.keys[1] && key == route.keys[1])) continue;

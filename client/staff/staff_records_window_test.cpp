@@ -508,8 +508,10 @@ TEST_F(StaffRecordsWindowTest, ABaseWageThatIsNoNumberIsRefusedAndAStoredOneLeft
       dialogs.Message(kAnswerOk, QStringLiteral("基本工资要为数字！"));
       Editor(window).OnSaveClicked();
       EXPECT_EQ(dialogs.Pending(), 0) << typed;
-      EXPECT_FALSE(window.IsFinished()) << typed;
+      const bool finished = window.IsFinished();
       EXPECT_EQ(Value("select JBGZ from ygsj where ID=762", "JBGZ"), "2000") << typed;
+      // A save that went through closed the window: the script ends before it touches it again.
+      ASSERT_FALSE(finished) << typed;
     }
     SetField(window, "JBGZ", "2500.5");
     Editor(window).OnSaveClicked();

@@ -9,8 +9,11 @@
 
 #include "client/data/page_state.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/save_in_flight.h"
 #include "client/stock/document_query_controller.h"
 #include "client/stock/document_reference_controller.h"
 #include "common/ini_file.h"
@@ -33,7 +36,8 @@ TEST(DocumentQueryConditionTest, ConditionsFollowTheSearchWithTypedTextsLiteralA
   search.start = "2024-05-01";
   search.end = "2024-05-31";
   EXPECT_EQ(DocumentQueryCondition(search, {}),
-            "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and ifnull(wxsj.BZ,'') like '%%' and wxsj.BH like '%%'");
+            "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and ifnull(wxsj.BZ,'') like '%%' and "
+            "wxsj.BH like '%%'");
   search.kind_id = 2;
   search.partner_id = 701;
   search.store_id = 3;
@@ -41,17 +45,20 @@ TEST(DocumentQueryConditionTest, ConditionsFollowTheSearchWithTypedTextsLiteralA
   search.remark = "a_b";
   search.salesperson_id = 901;
   search.audit_item = 2;
-  EXPECT_EQ(DocumentQueryCondition(search, {2, 14}),
-            "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and wxsj.KID = '2' and wxsj.DWID = '701' and "
-            "(wxsj.KID = '2' or wxsj.KID = '14') and wxsj.MDID = '3' and ifnull(wxsj.BZ,'') like '%a\\\\_b%' and wxsj.BH like "
-            "'%J\\'H\\\\%%' and wxsj.YGID = '901' and wxsj.SH <> '3'");
+  EXPECT_EQ(
+      DocumentQueryCondition(search, {2, 14}),
+      "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and wxsj.KID = '2' and wxsj.DWID = '701' and "
+      "(wxsj.KID = '2' or wxsj.KID = '14') and wxsj.MDID = '3' and ifnull(wxsj.BZ,'') like '%a\\\\_b%' and "
+      "wxsj.BH like "
+      "'%J\\'H\\\\%%' and wxsj.YGID = '901' and wxsj.SH <> '3'");
   // Collapsed: the third row does not count; an operator kept to his store sees it whatever is chosen.
   search.expanded = false;
   search.own_store_only = 7;
   search.audit_item = 1;
-  EXPECT_EQ(DocumentQueryCondition(search, {}),
-            "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and wxsj.KID = '2' and wxsj.DWID = '701' and "
-            "wxsj.MDID = '7'");
+  EXPECT_EQ(
+      DocumentQueryCondition(search, {}),
+      "wxsj.RQ>='2024-05-01' and wxsj.RQ<='2024-05-31 23:59' and wxsj.KID = '2' and wxsj.DWID = '701' and "
+      "wxsj.MDID = '7'");
 }
 
 TEST(DocumentQueryConditionTest, ARowKeyOpensOnlyWithExactlyTwoNumberParts) {
@@ -59,7 +66,10 @@ TEST(DocumentQueryConditionTest, ARowKeyOpensOnlyWithExactlyTwoNumberParts) {
     const char* key;
     bool parsed;
     long long id, kind;
-  } cases[] = {{"12|5", true, 12, 5}, {"12", false, 0, 0}, {"1|2|3", false, 0, 0}, {"x|y", true, 0, 0},
+  } cases[] = {{"12|5", true, 12, 5},
+               {"12", false, 0, 0},
+               {"1|2|3", false, 0, 0},
+               {"x|y", true, 0, 0},
                {"", false, 0, 0}};
   for (const auto& c : cases) {
     const std::optional<DocumentKey> key = ParseDocumentKey(c.key);
@@ -85,7 +95,8 @@ class DocumentQueryWindowTest : public testing_support::DeskHostTest<ui::WindowT
         "insert into mdxx (ID, MC) values (61, '总店'), (62, '分店')",
         "insert into ygsj (ID, BH, MC, YWY, XS) values (901, 'Y01', '李四', '真', '假')",
         // Today's documents: an audited purchase of store 1, a sale of store 2 with the partner, a
-        // payable (kind 5) under ID 12 whose remark was never written (NULL), and a purchase from last year that no search finds.
+        // payable (kind 5) under ID 12 whose remark was never written (NULL), and a purchase from last year
+        // that no search finds.
         "insert into wxsj (ID, KID, BH, SH, SHYG, RQ, MDID, DWID, YGID, HJJE, BCJS, YHJS, BZ, ZDYG) values "
         "(9501, '2', 'JH-Q1', '3', '管理员', now(), '61', '', '901', -100.5, -20, 0, '首单', '管理员'), "
         "(9502, '3', 'XS-Q2', '1', '', now(), '62', '701', '', 50.25, 10, 1, '', '管理员'), "
@@ -235,7 +246,8 @@ TEST_F(DocumentQueryWindowTest, UnauditClearsTheMarkAndDeleteRemovesTheRowOnlyAf
   dialogs.Message(kAnswerNo, QStringLiteral("单据已经由【管理员】审核过 ，确定取消审核吗？"));
   window_->UnauditDocument();
   EXPECT_EQ(Value("select SH from wxsj where ID=9501", "SH"), "3") << "declined";
-  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗")).Message(kAnswerOk, QStringLiteral("  单据反审核成功！  "));
+  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"))
+      .Message(kAnswerOk, QStringLiteral("  单据反审核成功！  "));
   window_->UnauditDocument();
   EXPECT_NE(Value("select SH from wxsj where ID=9501", "SH"), "3");
   EXPECT_EQ(Grid().Text(row, 0), QString()) << "the row no longer shows the audit";
@@ -247,7 +259,8 @@ TEST_F(DocumentQueryWindowTest, UnauditClearsTheMarkAndDeleteRemovesTheRowOnlyAf
   dialogs.Message(kAnswerNo, QStringLiteral("此操作将在信息库中删除一条记录"));
   window_->DeleteDocument();
   EXPECT_EQ(Value("select count(*) as n from wxsj where ID=9502", "n"), "1");
-  dialogs.Message(kAnswerYes, QStringLiteral("此操作将在信息库中删除一条记录")).Message(kAnswerOk, QStringLiteral("数据已删除！"));
+  dialogs.Message(kAnswerYes, QStringLiteral("此操作将在信息库中删除一条记录"))
+      .Message(kAnswerOk, QStringLiteral("数据已删除！"));
   window_->DeleteDocument();
   EXPECT_EQ(Value("select count(*) as n from wxsj where ID=9502", "n"), "0");
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"YF-Q3", "JH-Q1"}));
@@ -290,6 +303,179 @@ TEST_F(DocumentQueryWindowTest, ADeletedPurchaseGivesItsTakenOverQuantityBackToT
   EXPECT_EQ(LeadingNumber(Value("select Qty from pjkc where KFID='9560' and PJID='9570'", "Qty")), 0);
   EXPECT_EQ(open_lines(), "QJ-Q5:5 ") << "the request is offered in full again";
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Two desks on one audited sale of 30 owed by its customer (whose balance is 30), with one line that
+// took 2 pieces out of stock (5 left). What the other desk does to it comes after this desk read it.
+class DocumentQueryTwoDeskTest : public DocumentQueryWindowTest {
+ protected:
+  void SetUp() override {
+    DocumentQueryWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    other_ = testing_support::LogInSecondDesk(other_folder_, *host_);
+    ASSERT_NE(other_, nullptr);
+    theirs_ = std::make_unique<DocumentService>(other_->data_client());
+  }
+  void TearDown() override {
+    if (other_) other_->data_client().Disconnect();
+    DocumentQueryWindowTest::TearDown();
+  }
+
+  // The sale `id` numbered XS-<id>, of partner `id` - 1000 and part `id` - 2000 in warehouse 61.
+  void MakeSale(int id) {
+    const std::string sale = std::to_string(id), partner = std::to_string(id - 1000),
+                      part = std::to_string(id - 2000);
+    (void)session_->data_service().ExecuteBatch({
+        "insert into khsj (ID, BH, MC, YE) values (" + partner + ", 'K" + partner + "', '客户" + partner +
+            "', 30)",
+        "insert into pjsj (ID, BH, MC) values (" + part + ", 'P" + part + "', '配件" + part + "')",
+        "insert into pjkc (KFID, PJID, Qty) values ('61', '" + part + "', 5)",
+        "insert into wxsj (ID, KID, BH, SH, SHYG, RQ, MDID, DWID, HJJE, ZDYG) values (" + sale +
+            ", '3', 'XS-" + sale + "', '3', '管理员', now(), '61', '" + partner + "', 30, '管理员')",
+        "insert into djfygl (DJID, ZHID, DWID, JE, KID) values ('" + sale + "', '19', '" + partner +
+            "', '30', '3')",
+        "insert into wxmx (DJID, KID, BH, RQ, PJID, KFID, SL) values ('" + sale + "', '3', 'XS-" + sale +
+            "', now(), '" + part + "', '61', -2)",
+    });
+    ASSERT_EQ(session_->data_service().GetLastError(), "");
+  }
+  // The sale's audit state (or "gone"), its partner's balance and the part's stock: "3/30/5".
+  std::string Stored(int id) {
+    const std::string sale = std::to_string(id);
+    const std::string state = Value("select count(*) as n from wxsj where ID=" + sale, "n") == "0"
+                                  ? "gone"
+                                  : Value("select SH from wxsj where ID=" + sale, "SH");
+    return state + "/" +
+           PlainDecimal(
+               LeadingNumber(Value("select YE from khsj where ID=" + std::to_string(id - 1000), "YE"))) +
+           "/" +
+           PlainDecimal(LeadingNumber(Value(
+               "select Qty from pjkc where KFID='61' and PJID='" + std::to_string(id - 2000) + "'", "Qty")));
+  }
+  // A receipt of the other desk that settles 20 of the sale: its line, then the partner's balance.
+  std::vector<std::string> Receipt(int id) {
+    const std::string sale = std::to_string(id), receipt = std::to_string(id + 50);
+    return {"insert into sfkmx (DJID, SFKDID, KID, JE, DWID) values ('" + receipt + "', '" + sale +
+                "', '5', 20, '" + std::to_string(id - 1000) + "')",
+            "update khsj set YE = YE - 20 where ID = " + std::to_string(id - 1000)};
+  }
+  void MakeReceiptHead(int id) {
+    (void)session_->data_service().ExecuteBatch({"insert into wxsj (ID, KID, BH, SH, RQ, MDID) values (" +
+                                                 std::to_string(id + 50) + ", '5', 'SK-" +
+                                                 std::to_string(id) + "', '1', '2001-01-01', '61')"});
+    ASSERT_EQ(session_->data_service().GetLastError(), "");
+  }
+  void Choose(int id) {
+    const int row = RowOf(("XS-" + std::to_string(id)).c_str());
+    ASSERT_GT(row, 0);
+    Grid().SetCurrentCell(row, 1);
+  }
+
+  testing_support::DeskFolder other_folder_{"other"};
+  std::unique_ptr<DeskSession> other_;
+  std::unique_ptr<DocumentService> theirs_;
+  std::string their_answer_;  // what the other desk's own delete answered
+};
+
+// While this desk's question is open, the other desk settles, un-audits or deletes the sale: the
+// un-audit here is refused with the message and takes nothing back a second time.
+TEST_F(DocumentQueryTwoDeskTest, AnUnauditRefusesASaleSettledUnauditedOrDeletedWhileItsQuestionWasOpen) {
+  struct Case {
+    const char* what;
+    int sale;
+    std::function<void(int)> meanwhile;
+    std::string message;
+    std::string stored;
+  } cases[] = {
+      {"settled", 9611,
+       [this](int id) {
+         (void)other_->data_service().ExecuteBatch(Receipt(id));
+         EXPECT_EQ(other_->data_service().GetLastError(), "");
+       },
+       "此记录已被【SK-9611】跟进结算操作，不能删除或反审核！", "3/10/5"},
+      {"un-audited", 9612,
+       [this](int id) { EXPECT_EQ(UnauditDocument(*theirs_, std::to_string(id), true), ""); },
+       std::string(kDocumentMovedText), "1/0/5"},
+      {"deleted", 9613,
+       [this](int id) {
+         std::vector<std::string> statements;
+         EXPECT_EQ(DeleteDocument(*theirs_, std::to_string(id), statements), "");
+       },
+       std::string(kRecordGoneText), "gone/0/7"},
+  };
+  for (const Case& c : cases) {
+    MakeSale(c.sale);
+    MakeReceiptHead(c.sale);
+  }
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Choose(c.sale);
+    dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"), [&c] { c.meanwhile(c.sale); })
+        .Message(kAnswerOk, QString::fromStdString(c.message));
+    window_->UnauditDocument();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Stored(c.sale), c.stored);
+  }
+}
+
+// The other desk's save of the sale is under way when this desk deletes it: this desk reads the sale as
+// audited and still there, and its batch comes after the other desk's. The delete is refused with the
+// message: nothing is taken back twice, and the other desk's change stays.
+TEST_F(DocumentQueryTwoDeskTest, ADeleteRefusesASaleTheOtherDeskSettledUnauditedOrDeletedMeanwhile) {
+  struct Case {
+    const char* what;
+    int sale;
+    std::string table, where;  // the row the other desk's save holds first
+    std::function<void(int)> other_save;
+    std::string message;
+    std::string stored;
+  } cases[] = {
+      {"settled", 9621, "khsj", "ID = 8621",
+       [this](int id) {
+         (void)other_->data_service().ExecuteBatch(Receipt(id));
+         EXPECT_EQ(other_->data_service().GetLastError(), "");
+       },
+       "此记录已被【SK-9621】跟进结算操作，不能删除或反审核！", "3/10/5"},
+      {"un-audited", 9622, "wxsj", "ID = 9622",
+       [this](int id) { EXPECT_EQ(UnauditDocument(*theirs_, std::to_string(id), true), ""); },
+       std::string(kDocumentMovedText), "1/0/5"},
+      // Two deletes of one sale: the server may hand the head's lock to either (and a deadlock between
+      // the two is settled by the host running the loser's batch again), so the case asks only that one
+      // of them deletes and the other is told the sale is gone.
+      {"deleted", 9623, "wxsj", "ID = 9623",
+       [this](int id) {
+         std::vector<std::string> statements;
+         their_answer_ = DeleteDocument(*theirs_, std::to_string(id), statements);
+       },
+       "", "gone/0/7"},
+  };
+  for (const Case& c : cases) {
+    MakeSale(c.sale);
+    MakeReceiptHead(c.sale);
+  }
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Choose(c.sale);
+    testing_support::SaveInFlight in_flight(*host_, c.table, c.where);
+    ASSERT_TRUE(in_flight.locked());
+    ASSERT_TRUE(in_flight.StartOtherDesk([&c] { c.other_save(c.sale); }));
+    in_flight.ReleaseOnceWaiting(2);
+    dialogs.Message(kAnswerYes, QString::fromUtf8(kQueryDeleteWarning.data(), kQueryDeleteWarning.size()))
+        .Message(kAnswerOk, QString::fromStdString(c.message));
+    window_->DeleteDocument();
+    in_flight.JoinOtherDesk();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Stored(c.sale), c.stored);
+    if (c.message.empty()) {
+      const bool ours_gone =
+          dialogs.ShownBoxes().back().text.contains(QString::fromUtf8(kRecordGoneText.data()));
+      EXPECT_EQ(their_answer_, ours_gone ? "" : std::string(kRecordGoneText))
+          << "ours: " << dialogs.ShownBoxes().back().text.toStdString();
+      if (!ours_gone) EXPECT_TRUE(dialogs.ShownBoxes().back().text.contains(QStringLiteral("数据已删除")));
+    }
+  }
 }
 
 }  // namespace

@@ -234,6 +234,7 @@ void GoodsDocumentWindow::OnCreate() {
 
   grid_->SetRowCount(1);
   grid_columns_ = SetUpLinesGrid(*grid_, layout_);
+  LimitLinesToColumns(*grid_, grid_columns_);
   for (int row = 0; row < grid_->RowCount(); ++row) grid_->SetRowHeight(row, kRowHeight);
   source_lines_.clear();
   InsertGridRowAfter(*grid_, &source_lines_);

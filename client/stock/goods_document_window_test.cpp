@@ -15,6 +15,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/layout_defaults.h"
+#include "client/documents/layout_text.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/document_router.h"
@@ -915,6 +916,40 @@ TEST_F(GoodsDocumentWindowTest, ALineWrittenAgainKeepsWhatTheLayoutDoesNotShowAn
             "603,604");
   EXPECT_EQ(Stock(7001, 604), stock_604 + 1);
   EXPECT_EQ(Stock(7001, 605), stock_605 - 2);
+}
+
+// A text pasted into a line's cell is stored as the cell shows it: a cell the line keeps in one of its
+// own columns takes no more than that column holds.
+TEST_F(GoodsDocumentWindowTest, ALineCellLongerThanItsColumnIsStoredAsShown) {
+  // The company gave the purchase's lines a typed column 状态 (wxmx.ZT, 25 characters).
+  const std::string key = Value("select KMC from klb where ID = 2", "KMC");
+  ASSERT_FALSE(key.empty());
+  JsonObject layout;
+  ASSERT_TRUE(ParseLayoutText(session_->layouts().GetLayoutText(key), layout));
+  layout.SetJson(LayoutPath({"R", "ZT"}), "{c:\"状态\",w:80,e:1}");
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("insert into sysinfo (BH, MC, SZ) values ('" + EscapeSqlText(key) + "', 'test', '" +
+                         EscapeSqlText(layout.ToJson()) + "')"))
+      << db.error();
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P03", "1", "10");
+  ui::Grid& grid = GridOf(*window);
+  const int column = Column(*window, QStringLiteral("状态"));
+  auto* editor = qobject_cast<QLineEdit*>(grid.StartEdit(1, column));
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  editor->insert(QString(40, QChar(0x9000)));  // as a paste does
+  grid.CommitEdit();
+  const std::string shown = grid.Text(1, column).toStdString();
+  Press(*window, "save");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_TRUE(db.Execute("delete from sysinfo where BH = '" + EscapeSqlText(key) + "' and MC = 'test'"));
+  const std::string id = LastId("2");
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(Value("select ZT from wxmx where DJID = '" + id + "'", "ZT"), shown);
+  EXPECT_FALSE(shown.empty());
 }
 
 // A purchase written again or deleted moves the part's moving average cost only by what it changed:

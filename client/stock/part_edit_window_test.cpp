@@ -300,8 +300,10 @@ TEST_F(PartEditWindowTest, APriceThatIsNoNumberIsRefusedAndNothingIsStored) {
         dialogs.Message(kAnswerOk, QString::fromUtf8(field.refusal));
         Editor(window).OnSave();
         EXPECT_EQ(dialogs.Pending(), 0) << field.key << " " << typed;
-        EXPECT_FALSE(window.IsFinished()) << field.key << " " << typed;
+        const bool finished = window.IsFinished();
         EXPECT_EQ(Value("select count(*) as n from pjsj", "n"), parts) << field.key << " " << typed;
+        // A save that went through closed the window: the script ends before it touches it again.
+        ASSERT_FALSE(finished) << field.key << " " << typed;
       }
       SetField(window, field.key, "12.5");
     }

@@ -9,6 +9,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
@@ -143,6 +144,9 @@ int CommissionEntryWindow::ColumnOf(std::string_view key) const {
 
 void CommissionEntryWindow::FindColumns() {
   technician_column_ = ColumnOf(kTechnicianKey);
+  // The progress is stored as typed; the amounts are stored as the numbers they read as.
+  for (int column = 0; column < grid_->ColumnCount(); ++column) grid_->SetColumnMaxLength(column, 0);
+  if (const int column = ColumnOf(kProgressKey); column > 0) LimitToColumn(*grid_, column, "wxsj", "KF");
 }
 
 // Column 0 is the tick; every other cell is read-only but those of the entry columns.

@@ -159,6 +159,15 @@ TEST_F(CommissionEntryWindowTest, OnlyTheFourEntryColumnsEditAndEachWritesItsOrd
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// The progress is stored as typed: its cell takes no more than wxsj.KF holds (100 characters).
+TEST_F(CommissionEntryWindowTest, AProgressLongerThanItsColumnIsStoredAsShown) {
+  CommissionEntryWindow& window = Open();
+  ASSERT_TRUE(Edit("4502", "KF", QString(120, QChar(0x8FDB)).toUtf8().constData()));
+  const std::string shown = Grid().Text(RowOf("4502"), window.ColumnOf("KF")).toStdString();
+  EXPECT_EQ(Head("4502", "KF"), shown);
+  EXPECT_FALSE(shown.empty());
+}
+
 TEST_F(CommissionEntryWindowTest, ATickNeedsDispatchedTechnicians) {
   Open();
   ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4501"), 0));

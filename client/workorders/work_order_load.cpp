@@ -263,6 +263,7 @@ void WorkOrderWindow::FillHeadFromCustomer(std::string_view customer_id) {
   const Row partner = controller_->Customer(customer_id);
   for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
     const std::string key = head_panel_->GetFieldKey(i);
+    if (head_panel_->GetFieldReadOnly(i) != 0) continue;
     if (key == "DWID") {
       head_panel_->SetFieldData(i, partner.Get("ID"));
       head_panel_->SetFieldValue(i, partner.Get("MC"));

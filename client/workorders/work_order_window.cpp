@@ -21,6 +21,7 @@
 #include "client/service/complaint_params.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
@@ -302,6 +303,13 @@ void WorkOrderWindow::OnCreate() {
 
   part_grid_->SetRowCount(1);  // the title row the columns' captions go into
   part_grid_rows_ = SetUpLinesGrid(*part_grid_, state.layout_text);
+  // A cell takes no more than the column it is saved into holds.
+  LimitLinesToColumns(*part_grid_, part_grid_rows_);
+  LimitToColumn(*staff_grid_, 2, "wxyg", "WXYTC");
+  LimitToColumn(*staff_grid_, 3, "wxyg", "WXYQTTC");
+  LimitToColumn(*service_grid_, 3, "wxfwxm", "JSLX");
+  LimitToColumn(*service_grid_, 4, "wxfwxm", "FWJE");
+  LimitToColumn(*service_grid_, 5, "wxfwxm", "BZ");
   old_parts_combo_->clear();
   const RowSet old_parts = controller_->OldPartsWarehouses();
   for (int i = 1; i <= old_parts.GetCount(); ++i) {
@@ -438,8 +446,10 @@ void WorkOrderWindow::OnDestroy() {
 void WorkOrderWindow::ServeOpenRequest() {
   WorkOrderState& state = WorkOrderGlobals();
   const OpenRequest request = ParseOpenRequest(state.open_request);
+  // These fills are the program's, made for the operator: they reach only the head fields he could
+  // type into (the right to register intake, the completion lock), as his own fills do.
   if (request.kind == OpenRequest::kRework) {
-    CopyOrderFieldsToHead(request.argument, 1);
+    CopyOrderFieldsToHead(request.argument, 1, true);
     if (!state.rework_remark.empty()) remark_->setPlainText(remark_->toPlainText() + Q(state.rework_remark));
   } else if (request.kind == OpenRequest::kCall) {
     if (PositiveId(request.argument) > 0) {
@@ -448,9 +458,10 @@ void WorkOrderWindow::ServeOpenRequest() {
       const std::string number =
           request.argument.starts_with('-') ? request.argument.substr(1) : request.argument;
       for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
-        if (head_panel_->GetFieldKey(i) == "GDDH") head_panel_->SetFieldValue(i, number);
+        if (head_panel_->GetFieldKey(i) == "GDDH" && head_panel_->GetFieldReadOnly(i) == 0)
+          head_panel_->SetFieldValue(i, number);
       }
-      head_row_.Set("GDDH", number);
+      if (!lock_.head_read_only) head_row_.Set("GDDH", number);
     }
   }
 }

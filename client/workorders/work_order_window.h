@@ -55,6 +55,7 @@ class WorkOrderWindow : public ui::Window {
   // Copies the customer (mode 0) or customer and appliance (mode 1) fields of another order. As the
   // operator's own fill (`as_typed`) it leaves the fields that typing cannot change as they are.
   void CopyOrderFieldsToHead(std::string_view order_id, int mode, bool as_typed = false);
+  // Fills a caller's customer into the head fields typing could change.
   void FillHeadFromCustomer(std::string_view customer_id);
   void FillParameterGridFromCategory(std::string_view category_id);
   void FillBrandAndCategoryFromModel(std::string_view model_id);

@@ -22,6 +22,8 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/data/system_settings.h"
+#include "client/documents/layout_text.h"
+#include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
 #include "client/service/complaint_params.h"
 #include "client/service/service_windows.h"
@@ -35,6 +37,7 @@
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
 #include "common/testing/refused_numbers.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
@@ -513,6 +516,54 @@ TEST_F(WorkOrderSaveWindowTest, TextsLongerThanTheirColumnAreNeverCutSilently) {
   EXPECT_EQ(LeadingNumber(stored.Get("QTF")), 0);
 }
 
+// A text pasted into a grid cell is stored as the cell shows it: the cell takes no more than the column
+// the line keeps it in.
+TEST_F(WorkOrderSaveWindowTest, GridCellsLongerThanTheirColumnAreStoredAsShown) {
+  // The kind's layout lets the operator type the parts' 结算类型 (wxmx.ZT, 25 characters).
+  JsonObject layout;
+  ASSERT_TRUE(ParseLayoutText(LayoutTexts(GetTableGateway(), {}).GetLayoutText("wxsj"), layout));
+  ASSERT_EQ(layout.GetValue(LayoutPath({"R", "ZT", "c"})), "结算类型");
+  layout.SetJson(LayoutPath({"R", "ZT", "e"}), "1");
+  ASSERT_TRUE(Sql("insert into sysinfo (BH, MC, SZ) values ('wxsj', 'test', '" +
+                  EscapeSqlText(layout.ToJson()) + "')"));
+  ASSERT_TRUE(
+      Sql("insert into pjkc (KFID, PJID, Qty, Price) select ID, 601, 10, 12 from kfsj order by ID limit 1"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, ZDSX) values "
+          "(1596, '1', 'WX1596', 1, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '假')"));
+  WorkOrderWindow* window = Open("1596");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  window->Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->setChecked(false);
+  AddPart(*window, 1, "1", "12");
+  AddTechnician(*window, 1, "901", "李四", "5");
+
+  const struct {
+    const char* grid;
+    int column;  // -1: the parts column captioned 结算类型
+    QString pasted;
+    const char* stored;
+  } cases[] = {
+      {"高级表格配件", -1, QString(40, QChar(0x9000)), "select ZT as v from wxmx where DJID = '1596'"},
+      {"高级表格维修员", 2, QString(40, QLatin1Char('1')), "select WXYTC as v from wxyg where DJID = '1596'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grid);
+    ui::Grid& grid = *window->Find<ui::Grid>(QString::fromUtf8(c.grid));
+    const int column = c.column >= 0 ? c.column : PartColumn(*window, QStringLiteral("结算类型"));
+    auto* editor = qobject_cast<QLineEdit*>(grid.StartEdit(1, column));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(c.pasted);  // as a paste does
+    grid.CommitEdit();
+    const std::string shown = grid.Text(1, column).toStdString();
+    ASSERT_TRUE(Saved(*window));
+    EXPECT_EQ(SelectRow(c.stored).Get("v"), shown);
+    EXPECT_FALSE(shown.empty());
+  }
+  ASSERT_TRUE(Sql("delete from sysinfo where BH = 'wxsj' and MC = 'test'"));
+}
+
 TEST_F(WorkOrderSaveWindowTest, ATabLeftOpenDuringBatchDispatchReloadsWhenItComesToTheFront) {
   ASSERT_TRUE(Sql(
       "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, PGRQ) values "
@@ -949,11 +1000,13 @@ TEST_F(WorkOrderSaveWindowTest, ChangingOnlyTheOldPartsWarehouseMovesTheOldParts
             8);
 }
 
-// Desk B dispatches the order to another technician, whom the app marks as accepted; desk A changes its
-// technician's commission and saves: refused with the message, B's dispatch and mark stay, and A may
-// load the stored order.
+// Desk B dispatches the order to another technician, whom the app marks as accepted; desk A types the
+// charge, which recomputes its technician's commission, and saves: refused with the message, B's
+// dispatch and mark stay, and A may load the stored order.
 TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldReplaceTheTechnicians) {
-  ASSERT_TRUE(Sql("insert into tcgs (ID, MC, GSMX) values (72, '按收费', '<收费金额>*0.1')"));
+  // The scheme counts for technicians only (a formula without that marker computes nothing).
+  ASSERT_TRUE(
+      Sql("insert into tcgs (ID, MC, GSMX) values (72, '按收费', '<人员类别:维修员>*<收费金额>*0.1')"));
   ASSERT_TRUE(Sql("insert into ygsj (ID, BH, MC, TCID) values (905, 'Y05', '王工', 72)"));
   ASSERT_TRUE(
       Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BZ, WXYID, WXYXM, WXYTC, ZDSX) "
@@ -962,6 +1015,8 @@ TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldR
           "'王工 ', "
           "'0 ', '真')"));
   ASSERT_TRUE(Sql("insert into wxyg (ID, DJID, YGID, WXYTC, WXYQTTC) values (9901, 1261, 905, '0', '0')"));
+  // 收费金额 is typed on the feedback panel.
+  session_->settings().SetShowChargeInFeedback("真");
   WorkOrderWindow* window = Open("1261");
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
@@ -971,11 +1026,17 @@ TEST_F(WorkOrderSaveWindowTest, ARedispatchFromAnotherDeskRefusesASaveThatWouldR
   ASSERT_EQ(desk_b.Dispatch({"1261"}, {"902", "张三"}, "2024-01-04 08:00").error, "");
   ASSERT_TRUE(Sql("update wxyg set S2 = '已接单' where DJID = 1261"));
 
-  // The operator types his technician's commission (which switches the automatic one off).
-  window->Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->setChecked(false);
+  // The operator types 收费金额 50; with the box ticked his technician's commission becomes 5.
   ui::Grid& technicians = *window->Find<ui::Grid>(QStringLiteral("高级表格维修员"));
   ASSERT_EQ(technicians.Text(1, 1), QStringLiteral("王工"));
-  technicians.SetText(1, 2, QStringLiteral("5"));
+  auto* foot_edit = window->Find<QLineEdit>(QStringLiteral("编辑框2"));
+  Activate(window->FootPanel(), "HJJE");
+  foot_edit->setText(QStringLiteral("5"));
+  foot_edit->setCursorPosition(1);
+  ui::PressKey(foot_edit, Qt::Key_0, QStringLiteral("0"));
+  ASSERT_TRUE(ui::FireTimer(window, QStringLiteral("时钟1")));
+  ASSERT_EQ(Field(window->FootPanel(), "HJJE"), "50");
+  ASSERT_EQ(technicians.Text(1, 2), QStringLiteral("5.00"));
   const QString refusal = QString::fromUtf8("此单据的维修人员已被他人更改，不能保存！\n\n") +
                           QString::fromUtf8(std::string(kLoadStoredOrderQuestion).c_str());
   dialogs.Message(ui::kAnswerNo, refusal);

@@ -323,6 +323,11 @@ std::vector<std::string> WorkOrderWindow::PrintListItemsNow() const {
 }
 
 void WorkOrderWindow::PrintOrder(const std::string& template_id) {
+  // Every print of the order (the toolbar, the template list, print-with-save) takes the kind's print
+  // right, before anything is saved.
+  const std::string kind_id =
+      kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");
+  if (!CheckPermission(KindRight(kind_id, KindAction::kPrint), true)) return;
   WorkOrderState& state = WorkOrderGlobals();
   const IniFile ini = SysIni();
   const std::string print_key = PrintKeyNow();

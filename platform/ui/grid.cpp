@@ -55,6 +55,7 @@ struct Grid::Data {
   struct Column {
     CellType type = CellType::Text;
     int decimals = -1;
+    int max_length = 0;
     QStringList items;
     int width = kDefaultColumnWidth;
   };
@@ -277,6 +278,7 @@ class Grid::Delegate : public QStyledItemDelegate {
         validator->setLocale(QLocale::c());
         if (data.columns[column].decimals >= 0) validator->setDecimals(data.columns[column].decimals);
         edit->setValidator(validator);
+        if (data.columns[column].max_length > 0) edit->setMaxLength(data.columns[column].max_length);
         return edit;
       }
       case CellType::DropDown: {
@@ -291,8 +293,12 @@ class Grid::Delegate : public QStyledItemDelegate {
         box->setCalendarPopup(true);
         return box;
       }
-      default:
-        return QStyledItemDelegate::createEditor(parent, option, index);
+      default: {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (edit && data.columns[column].max_length > 0) edit->setMaxLength(data.columns[column].max_length);
+        return editor;
+      }
     }
   }
 
@@ -918,6 +924,14 @@ void Grid::SetColumnItems(int column, const QStringList& items) {
 
 QStringList Grid::ColumnItems(int column) const {
   return column >= 0 && column < ColumnCount() ? data_->columns[column].items : QStringList();
+}
+
+void Grid::SetColumnMaxLength(int column, int length) {
+  if (column >= 0 && column < ColumnCount()) data_->columns[column].max_length = std::max(length, 0);
+}
+
+int Grid::ColumnMaxLength(int column) const {
+  return column >= 0 && column < ColumnCount() ? data_->columns[column].max_length : 0;
 }
 
 void Grid::SetDefaultRowHeight(int height) {

@@ -118,6 +118,10 @@ class Grid : public QTableView {
   void SetColumnDecimals(int column, int decimals);
   void SetColumnItems(int column, const QStringList& items);
   QStringList ColumnItems(int column) const;
+  // The most characters the editor of the column's text and number cells takes, typed or pasted
+  // (0: no limit); a cell the program fills is not cut.
+  void SetColumnMaxLength(int column, int length);
+  int ColumnMaxLength(int column) const;
   void SetDefaultRowHeight(int height);
   int DefaultRowHeight() const;
   // A height of 0 hides the row.

@@ -144,6 +144,8 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   const std::string name = ExtractField(request, "name");
   const std::string djid = ExtractField(request, "djid");
   const std::string type = ExtractField(request, "type");
+  // Optional: the owner's table, where the kind alone does not tell (a staff message's attachment).
+  const std::string owner = ExtractField(request, "owner");
   const std::string length = ExtractField(request, "length");
   const std::string image = ExtractField(request, "img");
   const long long declared = LeadingInteger(length);
@@ -159,7 +161,8 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   PictureTransaction step(mysql);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
   if (!step.Run("insert into pic set MC= '" + mysql.Escape(name) + "',DJID ='" + mysql.Escape(djid) +
-                    "',TYPE ='" + mysql.Escape(type) + "'",
+                    "',TYPE ='" + mysql.Escape(type) + "'" +
+                    (owner.empty() ? std::string() : ",S1 ='" + mysql.Escape(owner) + "'"),
                 "错误3："))
     return step.Failed();
   const long long id = static_cast<long long>(mysql.last_insert_id());

@@ -235,6 +235,40 @@ TEST_F(BillSaveProtocolTest, SavingAnAveragingDocumentAgainLeavesNoTraceInTheAve
   EXPECT_NEAR(price(), (10 * 8 + 6 * 10) / 16.0, 5e-4);
 }
 
+// An order saved again with another old-part warehouse moves its old parts there: the intake made by the
+// first save follows the order's old-part warehouse, and its lines carry the intake's own number.
+TEST_F(BillSaveProtocolTest, ChangingTheOldPartsWarehouseMovesTheReusedIntakeAndItsParts) {
+  const std::string kind = NewKind("OW", "[0000]");
+  const std::string part = NewPart(10, 8);
+  const std::string other_warehouse = Insert("insert into kfsj (MC, SX2) values ('旧件库二', '1')");
+  auto client = LoggedIn();
+  const auto document = [&](const std::string& id, const std::string& number, const std::string& warehouse) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + kind +
+           R"(","KFID":"1","FPKFID":")" + warehouse + R"(","SH":"1"},"pjlist":[{"PJID":")" + part +
+           R"(","SL":"2","DJ":"20","JE":"40","JJRK":"1"}],)" + std::string(kOutgoingOptions) + "}";
+  };
+  const JsonObject first =
+      Parsed(Ask(*client, BillSaveRequest(document("0", "[自动]", old_part_warehouse_))));
+  ASSERT_EQ(first.GetValue("code"), "200");
+  const std::string id = first.GetValue("data[0].id");
+  const std::string number = first.GetValue("data[0].BH");
+  const std::string intake = Value("select ID from wxsj where ZDYGID='" + id + "' and KID='37'");
+  const std::string intake_number = Value("select BH from wxsj where ID='" + intake + "'");
+  ASSERT_NE(intake_number, number);
+  const auto intake_lines = [&] {
+    return Values("select concat_ws('/', KFID, SL, BH, GDBH) from wxmx where DJID='" + intake + "'");
+  };
+  EXPECT_EQ(intake_lines(), old_part_warehouse_ + "/2/" + intake_number + "/" + number);
+
+  ASSERT_EQ(Parsed(Ask(*client, BillSaveRequest(document(id, number, other_warehouse)))).GetValue("code"),
+            "200");
+  EXPECT_EQ(Values("select concat_ws('/', ID, KFID) from wxsj where ZDYGID='" + id + "'"),
+            intake + "/" + other_warehouse);
+  EXPECT_EQ(intake_lines(), other_warehouse + "/2/" + intake_number + "/" + number);
+  EXPECT_EQ(Stock(part, old_part_warehouse_, "JJSL") + " " + Stock(part, other_warehouse, "JJSL"), "0 2");
+  EXPECT_EQ(Stock(part, "1"), "8");
+}
+
 TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSaved) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('客户', 0)");
   const std::string unit = Insert("insert into khsj (MC, YE) values ('厂家', 0)");
@@ -274,6 +308,62 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   const std::string reply = Ask(*client, BillSaveRequest(document(id, first.GetValue("data[0].BH"))));
   ASSERT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
   check("saving it again");
+}
+
+// Daily income and expense vouchers saved audited through the host post what the desk posts for the
+// same voucher. The head keeps an expense's amounts negated, so a refund (房租 typed -120) is stored
+// 120: its category line books -120 and the money account +120. Saving again posts once.
+TEST_F(BillSaveProtocolTest, IncomeAndExpenseVouchersPostTheirMoneyWithTheSignItMoves) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    const char* direction;
+    const char* total;
+    const char* settled;
+    const char* discount;
+    const char* category;  // the category line's amount
+    std::string postings, money, balance;
+  } cases[] = {
+      {"an income of 100 settled 60 with 10 discount", "7", "o,i", "100", "60", "10", "100",
+       "226/100 7/60.00 231/10.00 19/50.00", "7/60.00/进/1/备注", "50"},
+      {"an expense of 100 settled 60 with 10 discount", "21", "i,o", "-100", "-60", "10", "100",
+       "226/100 7/-60.00 231/-10.00 101/50.00", "7/-60.00/出/1/备注", "-50"},
+      {"an expense refund of 120 settled in full", "21", "i,o", "120", "120", "0", "-120",
+       "226/-120 7/120.00", "7/120.00/出/1/备注", "0"},
+      {"an expense refund of 120 settled 100", "21", "i,o", "120", "100", "0", "-120",
+       "226/-120 7/100.00 101/-20.00", "7/100.00/出/1/备注", "20"},
+      {"an income refund of 120 settled 100", "7", "o,i", "-120", "-100", "0", "-120",
+       "226/-120 7/-100.00 19/-20.00", "7/-100.00/进/1/备注", "-20"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string partner = Insert("insert into khsj (MC, YE) values ('收支', 0)");
+    const auto voucher = [&](const std::string& id, const std::string& number) {
+      return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + c.kind + R"(","DWID":")" +
+             partner + R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","BZ":"备注","HJJE":")" + c.total +
+             R"(","BCJS":")" + c.settled + R"(","YHJE":")" + c.discount +
+             R"("},"szlist":[{"ZHID":"226","JE":")" + c.category + R"("}],"B":{"ip":"1","S1":{"d":")" +
+             c.direction + R"("}}})";
+    };
+    const JsonObject first = Parsed(Ask(*client, BillSaveRequest(voucher("0", "[自动]"))));
+    ASSERT_EQ(first.GetValue("code"), "200");
+    const std::string where = " where DJID='" + first.GetValue("data[0].id") + "'";
+    for (const char* save : {"the first save", "saving it again"}) {
+      if (std::string(save) != "the first save") {
+        ASSERT_EQ(Parsed(Ask(*client, BillSaveRequest(voucher(first.GetValue("data[0].id"),
+                                                              first.GetValue("data[0].BH")))))
+                      .GetValue("code"),
+                  "200");
+      }
+      EXPECT_EQ(Values("select concat_ws('/', ZHID, JE) from djfygl" + where + " order by ID"), c.postings)
+          << save;
+      EXPECT_EQ(Values("select concat_ws('/', ZHID, JE, TYPE, JSLB, BZ) from sfkmx" + where + " order by ID"),
+                c.money)
+          << save;
+      EXPECT_EQ(Value("select YE from khsj where ID='" + partner + "'"), c.balance) << save;
+    }
+  }
 }
 
 // An audited sale whose 本次结算 and 优惠 go beyond its total (or the other way) is refused whole: no

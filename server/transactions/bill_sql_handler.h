@@ -61,7 +61,8 @@ class BillSqlHandler : public SqlHandler {
   std::string CancelWorkOrderAudit(std::string_view document_id, MysqlConnection& mysql,
                                    bool with_charges = false);
   // Deletes a document with its lines, staff, services, drafts and wage lines, cancelling its audit
-  // first and giving back the stock its lines moved; the documents it settled are released. The
+  // first and giving back the stock its lines moved (with their price, when the kind's layout keeps a
+  // moving average cost); the documents it settled are released. The
   // records that name it go with it or keep it as DocumentKeepers and DependentDeleteStatements say.
   std::string DeleteWorkOrder(MysqlConnection& mysql, std::string_view document_id);
   // The balance changes that take back what a posted document's partner lines (accounts 19 and
@@ -100,8 +101,10 @@ class BillSqlHandler : public SqlHandler {
 
   // The posting of an audited document's money: money lines (sfkmx), posting lines (djfygl) and the
   // partners' balance changes, appended to `statements` (emptied first). Answers "" or the failure
-  // message. PostSettlement serves work orders and goods documents, PostSettlementLines the
-  // receivable and payable documents (kinds 4 and 5). Nothing is sent on the connection.
+  // message. PostSettlement serves work orders, goods documents and the daily income and expense
+  // vouchers (kinds 7 and 21, posted as the desk posts them, each row with the sign of the money it
+  // moves), PostSettlementLines the receivable and payable documents (kinds 4 and 5). Nothing is sent
+  // on the connection.
   std::string PostSettlement(MysqlConnection& mysql, std::string_view document_id,
                              const DocumentHeader& header, const JsonObject& options, double parts_cost,
                              std::vector<std::string>& statements);

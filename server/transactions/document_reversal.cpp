@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/document_dependents.h"
+#include "common/kind_cost_rule.h"
 #include "common/text.h"
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
@@ -48,6 +49,28 @@ std::string TakeBackTakenOver(const Row& line) {
   const double taken = FiniteLeadingNumber(line.Get("TYSL"));
   if (!IsPositiveId(source) || IsZeroNumber(taken) || Trim(line.Get("ZT")) == "DB") return {};
   return "update wxmx set TYSL = TYSL -(" + AmountText(taken) + ") where ID ='" + source + "'";
+}
+
+// Whether the kind's lines keep a moving average cost, from the kind's layout as the desk reads it
+// when it saves (the stored layout, else the kind's own, else the built-in one). "" or MariaDB's text.
+std::string ReadKindAverages(BillSqlHandler& handler, MysqlConnection& mysql, std::string_view kind_id,
+                             bool& averages) {
+  averages = false;
+  const Row kind = handler.QueryRow(mysql, "select KMC from klb where ID ='" + IdText(kind_id) + "' limit 1");
+  if (!handler.last_error().empty()) return handler.last_error();
+  const std::string code = kind.Get("KMC");
+  if (code.empty()) return {};
+  const Row own = handler.QueryRow(
+      mysql, "select SHWL,XT from klb where KMC ='" + mysql.Escape(code) + "' order by ID limit 1");
+  if (!handler.last_error().empty()) return handler.last_error();
+  const Row stored = handler.QueryRow(
+      mysql, "select SZ from sysinfo where BH ='" + mysql.Escape(code) + "' order by ID limit 1");
+  if (!handler.last_error().empty()) return handler.last_error();
+  averages = KindAveragesCost({.stored_layout = stored.Get("SZ"),
+                               .kind_layout = own.Get("SHWL"),
+                               .kind_code = code,
+                               .document_kind = own.Get("XT") == "1"});
+  return {};
 }
 
 // Refuses a document that a later document of another kind settled through its money lines.
@@ -185,10 +208,18 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   const RowSet lines =
       QueryRows(mysql, " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
   if (!last_error_.empty()) return last_error_;
+  // A purchase's pieces leave the moving average as they entered it; a transfer's mirror lines moved
+  // stock without a cost.
+  bool averages = false;
+  if (std::string failure = ReadKindAverages(*this, mysql, head.Get("KID"), averages); !failure.empty())
+    return failure;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    const StockStatement stock = UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"),
-                                             -FiniteLeadingNumber(line.Get("SL")), "", "", "");
+    const bool with_cost = averages && Trim(line.Get("ZT")) != "DB" && !Trim(line.Get("DJ")).empty();
+    const StockStatement stock =
+        UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), -FiniteLeadingNumber(line.Get("SL")),
+                    with_cost ? AmountText(FiniteLeadingNumber(line.Get("DJ"))) : std::string(),
+                    with_cost ? kAveragingCostMode : std::string_view(), "");
     if (!stock.error.empty()) return stock.error;
     if (!stock.statement.empty()) statements.push_back(stock.statement);
     if (std::string give_back = TakeBackTakenOver(line); !give_back.empty())

@@ -42,6 +42,9 @@ TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChan
   Insert("insert into gzmx (DJID, JSLX, YF) values ('" + by_order_date + "', 'ZDRQ', '2024-04')");
   const std::string counted_by_date =
       Insert("insert into wxsj (KID, BH, SH, JSID) values ('1', 'WX-dated', '3', '" + by_order_date + "')");
+  // A purchase with a picture of its own.
+  const std::string pictured = Insert("insert into wxsj (KID, BH, SH) values ('2', 'JH-pic', '1')");
+  Insert("insert into pic (MC, DJID, TYPE) values ('b.jpg', '" + pictured + "', '5')");
   const std::string audited_before = Value("select count(*) from wxsj where SH='3'");
   const std::string money_before = Value("select count(*) from sfkmx");
 
@@ -65,6 +68,7 @@ TEST_F(DocumentReversalProtocolTest, RefusalsNameWhatTheDocumentDependsOnAndChan
       {"delbill", sale, "300 此记录已被【SK-001】跟进结算操作，不能删除或反审核！"},
       {"cancelaudit", counted, "300 " + wage_refusal},
       {"delbill", counted, "300 反审核失败！\r\n\r\n   " + wage_refusal},
+      {"delbill", pictured, "300 此单据已有图片，请先删除图片再删除单据！"},
   };
   auto client = LoggedIn();
   for (const Case& c : cases) EXPECT_EQ(Answer(*client, c.verb, c.id), c.answer) << c.verb << " " << c.id;
@@ -364,6 +368,46 @@ TEST_F(DocumentReversalProtocolTest, ADeletedOrderTakesItsDependentsAndAComplain
   EXPECT_EQ(left(), "2/0/0/1");
   EXPECT_EQ(Values("select KID from tctx where DJID='" + order + "' order by KID"), "khlx 收到短信");
   EXPECT_EQ(Value("select TYPE from ygjlcf where DJID='" + order + "'"), "2");
+}
+
+// A purchase saved through the host and deleted again leaves the part's average cost as it found it:
+// 10 pieces at 8 and 10 bought at 12 average 10; the delete takes the 10 at 12 back out, back to 8. The
+// kind's layout says whether it averages: the built-in one for a purchase, or a stored one.
+TEST_F(DocumentReversalProtocolTest, APurchaseSavedAndDeletedLeavesTheAverageCostAsBefore) {
+  struct Case {
+    const char* what;
+    std::string kind, code, stored_layout, mode;
+    std::string saved_price, deleted_price;
+  } cases[] = {
+      {"a purchase with the built-in layout", "2", "jh", "", "3", "10", "8"},
+      {"a kind whose stored layout averages", "24", "hl",
+       "{H:{BZ:{w:80,f:function(a){return '}';}}},B:{S1:{d:'i,o',a:'3'}}}", "3", "10", "8"},
+      {"a purchase whose stored layout does not average", "2", "jh", "{B:{S1:{d:'i,o',a:'1'}}}", "1", "8",
+       "8"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The stored text holds single quotes.
+    const std::string layout_row = c.stored_layout.empty()
+                                       ? std::string()
+                                       : Insert("insert into sysinfo (BH, MC, SZ) values ('" + c.code +
+                                                "', '', '" + db_.Escape(c.stored_layout) + "')");
+    const std::string part = NewPart(10, 8);
+    const std::string document =
+        R"({"H":{"ID":"0","BH":"[自动]","KID":")" + c.kind + R"(","KFID":"1","SH":"1"},"pjlist":[{"PJID":")" +
+        part + R"(","SL":"10","DJ":"12","JE":"120"}],"B":{"iq":"1","zs":"0","ip":"0","S1":{"d":"i,o","a":")" +
+        c.mode + R"("}}})";
+    const JsonObject saved = Parsed(Ask(*client, BillRequest("billsave", document)));
+    ASSERT_EQ(saved.GetValue("code"), "200");
+    EXPECT_EQ(Stock(part, "1") + " @" + FormatNumber(LeadingNumber(Stock(part, "1", "Price"))),
+              "20 @" + c.saved_price);
+
+    EXPECT_EQ(Answer(*client, "delbill", saved.GetValue("data[0].id")), "200 ");
+    EXPECT_EQ(Stock(part, "1") + " @" + FormatNumber(LeadingNumber(Stock(part, "1", "Price"))),
+              "10 @" + c.deleted_price);
+    if (!layout_row.empty()) Insert("delete from sysinfo where ID='" + layout_row + "'");
+  }
 }
 
 }  // namespace

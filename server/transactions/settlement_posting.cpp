@@ -29,13 +29,13 @@ class PostingRows {
         statements_(statements) {}
 
   void MoneyLine(std::string_view account, std::string_view partner, const std::string& amount,
-                 std::string_view settlement, std::string_view type) {
+                 std::string_view settlement, std::string_view type, std::string_view remark = {}) {
     const std::string kind = header_.Get("KID");
     statements_.push_back(
         "insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
-        QuotedList(mysql_,
-                   {document_id_, std::string(account), std::string(partner), kind, date_, document_id_, kind,
-                    amount, "", header_.Get("MDID"), std::string(settlement), std::string(type)}) +
+        QuotedList(mysql_, {document_id_, std::string(account), std::string(partner), kind, date_,
+                            document_id_, kind, amount, std::string(remark), header_.Get("MDID"),
+                            std::string(settlement), std::string(type)}) +
         ")");
   }
   void PostingLine(std::string_view account, std::string_view partner, const std::string& amount) {
@@ -65,6 +65,34 @@ bool HasMoneyAccount(const DocumentHeader& header) {
   return !NumbersEqual(FiniteLeadingNumber(header.Get("ZHID")), -1);
 }
 
+// A daily income or expense voucher (kinds 7 and 21), posted as the desk posts it. The head keeps an
+// expense's amounts negated; read back as typed, a refund (a negative total) brings money into the
+// account and lowers what the partner is owed, and every row keeps those signs: an expense refund of
+// 120 settled in full is stored 120 and puts 120 into the account.
+std::string PostIncomeExpense(PostingRows& rows, const DocumentHeader& header, const JsonObject& options) {
+  const bool incoming = options.GetValue("S1.d").starts_with('i');
+  const double sign = incoming ? -1 : 1;
+  const double total = sign * FiniteLeadingNumber(header.Get("HJJE"));
+  const double settled = sign * FiniteLeadingNumber(header.Get("BCJS"));
+  const double discount = std::fabs(FiniteLeadingNumber(header.Get("YHJE")));
+  if (SettledOutsideTotal(settled, total)) return std::string(kSettledAboveTotalText);
+  // Money into the account (s), the discount line (y) and the partner's balance change (p), each with
+  // the sign of what it moves; money paid out is negative.
+  const double s = sign * settled;
+  const double y = sign * discount;
+  const double p = sign * (total - (settled - discount));
+  const std::string partner = header.Get("DWID");
+  const std::string account = header.Get("ZHID");
+  if (NonZero(p) && !rows.BalanceChange(partner, p)) return "更新厂家往来单位余额失败！";
+  if (HasMoneyAccount(header) && NonZero(s)) {
+    rows.PostingLine(account, partner, TwoDecimals(s));
+    rows.MoneyLine(account, partner, TwoDecimals(s), "1", incoming ? "出" : "进", header.Get("BZ"));
+  }
+  if (NonZero(y)) rows.PostingLine("231", partner, TwoDecimals(y));
+  if (NonZero(p)) rows.PostingLine(incoming ? "101" : "19", partner, TwoDecimals(sign * p));
+  return {};
+}
+
 }  // namespace
 
 std::string MakePartnerBalanceUpdate(std::string_view partner_id, double amount) {
@@ -84,6 +112,10 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
   if (options.GetValue("ip") != "1") return {};
 
   const std::string kind = header.Get("KID");
+  if (kind == "7" || kind == "21") {
+    PostingRows rows(mysql, document_id, header, FormatDateText(now_(), 2), statements);
+    return PostIncomeExpense(rows, header, options);
+  }
   const std::string customer = header.Get("DWID");
   double remainder = 0;           // U: what the settling unit (or the partner) still owes
   double customer_remainder = 0;  // R: what the customer of a work order still owes
@@ -147,7 +179,7 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     // quantities has.
     stock_goods = -std::fabs(parts_cost);
   }
-  if (NonZero(stock_goods) && kind != "7" && kind != "21" && kind != "38" && kind != "4" && kind != "5") {
+  if (NonZero(stock_goods) && kind != "38" && kind != "4" && kind != "5") {
     rows.PostingLine("39", customer, TwoDecimals(stock_goods));
   }
   return {};

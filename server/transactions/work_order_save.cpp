@@ -177,10 +177,11 @@ class WorkOrderSave {
     if (std::string failure = QueueReversalOfLines(order_id_); !failure.empty()) return failure;
 
     const Row intake = handler_.QueryRow(
-        mysql_, "select ID from wxsj where ZDYGID = '" + order_id_ + "' and KID = '37' limit 0,1");
+        mysql_, "select ID,BH from wxsj where ZDYGID = '" + order_id_ + "' and KID = '37' limit 0,1");
     if (!handler_.last_error().empty()) return handler_.last_error();
     if (intake.GetID() > 0) {
       intake_id_ = std::to_string(intake.GetID());
+      intake_number_ = intake.Get("BH");
       if (std::string failure = QueueReversalOfLines(intake_id_); !failure.empty()) return failure;
     }
     return {};
@@ -333,7 +334,7 @@ class WorkOrderSave {
             Values({intake_id_,
                     line.part,
                     now_,
-                    header_.Get("BH"),
+                    intake_number_,
                     header_.Get("YGID"),
                     header_.Get("DWID"),
                     header_.Get("ZHID"),
@@ -377,9 +378,15 @@ class WorkOrderSave {
            "SHRQ,SH,GDID,GDBH) values (";
   }
 
-  // The order's old-part intake document: the one found for the order, or a new one, made once.
+  // The order's old-part intake document: the one found for the order, which follows the order's
+  // old-part warehouse, or a new one, made once.
   std::string EnsureIntakeDocument() {
-    if (!intake_id_.empty()) return {};
+    if (intake_ready_) return {};
+    intake_ready_ = true;
+    if (!intake_id_.empty()) {
+      Queue("update wxsj set KFID = " + Quoted(header_.Get("FPKFID")) + " where ID = '" + intake_id_ + "'");
+      return {};
+    }
     const BillSqlHandler::DocumentNumber number =
         handler_.NextDocumentNumber(mysql_, "[自动]", kOldPartIntakeKind);
     if (!number.error.empty()) return number.error;
@@ -396,6 +403,7 @@ class WorkOrderSave {
     const long long id = GetLastInsertId(mysql_);
     if (id == 0) return "获取旧件ID失败";
     intake_id_ = std::to_string(id);
+    intake_number_ = number.number;
     return {};
   }
 
@@ -576,6 +584,8 @@ class WorkOrderSave {
   bool existing_ = false;
   bool stored_audited_ = false;
   std::string intake_id_;
+  std::string intake_number_;
+  bool intake_ready_ = false;
   double parts_cost_ = 0;
   std::vector<std::string> queue_;
 };
