@@ -199,6 +199,7 @@ class WorkOrderWindow : public ui::Window {
   RowSet part_grid_rows_;
   RowSet print_templates_;
   int typed_panel_ = 0;  // the panel typed into last: 1 head, 2 service feedback, 3 finance
+  std::string typed_key_;  // the field typed into last, which the keys may have left before the timer
 
   ui::Canvas* head_canvas_;
   QLineEdit* head_edit_;
