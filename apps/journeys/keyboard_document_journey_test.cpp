@@ -1,9 +1,15 @@
 // Documents typed with the keyboard alone, as an operator who never takes the mouse types them on a real
-// display: an income voucher (日常收入单) and a purchase (进货单) opened from the menus, every head field
-// reached by Enter and Tab, drop-down lists and pickers answered by Up, Down, Enter and Escape, a date
-// box left by one Tab, lines typed (the purchase's parts found from a typed code or from the picker
-// searched for a typed text, the voucher's category from the picker its line offers), the footer typed;
-// then saved. The stored rows hold what was typed.
+// display: an income voucher (日常收入单), a purchase (进货单) and a work order opened from the menus, and
+// a complaint about an order. Every head field is reached by Enter and Tab (Shift+Tab back), drop-down
+// lists and pickers are answered by Up, Down, Enter and Escape, a date box is left by one Tab, lines are
+// typed (parts found from a typed code or from the picker searched for a typed text, the voucher's
+// category from the picker its line offers), the footer typed; then saved. The stored rows hold what
+// was typed.
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <map>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -12,11 +18,17 @@
 
 #include "apps/journeys/journey_display.h"
 #include "client/forms/field_panel.h"
+#include "client/service/complaint_params.h"
+#include "client/service/complaint_window.h"
+#include "client/shell/document_router.h"
 #include "client/shell/drop_down_popup_window.h"
 #include "client/shell/main_window.h"
+#include "client/shell/module_registry.h"
 #include "client/stock/goods_document_window.h"
+#include "client/workorders/work_order_window.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
 
 namespace vz {
@@ -36,7 +48,86 @@ class KeyboardDocumentJourney : public testing_support::JourneyTest {
          "insert into pjsj (ID, BH, MC, JHJ, XS) values (8305, 'FAN-8', 'Fan blade', '3', '假')",
          "insert into ygsj (ID, BH, MC, XS, YWY, MM) values (8304, '301', 'Li Si', '假', '真', '1')",
          "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) "
-         "values (8310, 'Scrap sale', '6051101', 8310, 219, '贷方', '假')"});
+         "values (8310, 'Scrap sale', '6051101', 8310, 219, '贷方', '假')",
+         "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (8303, 8301, 10, 0, 12.5)",
+         "insert into dqpp (ID, BH, MC) values (8320, 'B1', 'Frosty')",
+         "insert into dqlb (ID, BH, MC) values (8321, 'C1', 'Fridge')",
+         // An order with two technicians to complain about, and a complaint category.
+         "insert into ygsj (ID, BH, MC, XS, YWY) values (8331, 'T31', 'Tech One', '假', '假'), "
+         "(8332, 'T32', 'Tech Two', '假', '假')",
+         "insert into wxsj (ID, KID, BH, NO, KHXM, DQPP, DQLB, JH1, BX, BXGZ) values "
+         "(8330, '1', 'WX8330', 1, 'Sun Qi', 'Frosty', 'Fridge', 'SN-1', '保内', 'noisy')",
+         "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('8330', '8331', '5', '0'), "
+         "('8330', '8332', '6', '0')",
+         "insert into jcxx (LBBM, MC) values ('3030', 'Attitude')"});
+  }
+
+  // The keys through a panel's fields until they leave it: a field in `typed` gets its text typed over
+  // what it holds, a field in `picked` its item chosen from the list that drops down on arrival (the
+  // pick steps on); any other list is closed by Escape; each field is left by Tab or Enter in turn.
+  void KeysThroughPanel(FieldPanel& panel, const std::map<std::string, std::string>& typed,
+                        const std::map<std::string, QString>& picked) {
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return panel.GetActiveFieldIndex() > 0; })) << Focused();
+    std::vector<std::string> visited;
+    for (int steps = 0; steps < 80 && panel.GetActiveFieldIndex() > 0; ++steps) {
+      const int field = panel.GetActiveFieldIndex();
+      const std::string key = panel.GetFieldKey(field);
+      SCOPED_TRACE(key);
+      visited.push_back(key);
+      if (const auto pick = picked.find(key); pick != picked.end()) {
+        PickInFieldListAndStepOn(panel, field, pick->second);
+        if (HasFatalFailure()) return;
+        continue;
+      }
+      if (const auto text = typed.find(key); text != typed.end()) {
+        CloseFieldList();
+        ASSERT_TRUE(XDisplay::WaitUntil([&] { return HoldsKeys(panel); }))
+            << "the keyboard left the panel for " << Chain();
+        Display().PressKeyWithControl("a");
+        Press(text->second.c_str());
+      }
+      for (int presses = 0; presses < 3 && panel.GetActiveFieldIndex() == field; ++presses) {
+        CloseFieldList();
+        ASSERT_TRUE(XDisplay::WaitUntil([&] { return HoldsKeys(panel); }))
+            << "the keyboard left the panel for " << Chain();
+        Press(visited.size() % 2 ? "\t" : "\n");
+        XDisplay::WaitUntil([&] { return panel.GetActiveFieldIndex() != field; }, 2);
+      }
+      ASSERT_NE(panel.GetActiveFieldIndex(), field) << "the keys stay on the field; focus in " << Focused();
+    }
+    for (const auto& [key, text] : typed) {
+      EXPECT_NE(std::find(visited.begin(), visited.end(), key), visited.end()) << key << " never reached";
+    }
+    for (const auto& [key, text] : picked) {
+      EXPECT_NE(std::find(visited.begin(), visited.end(), key), visited.end()) << key << " never reached";
+    }
+  }
+
+  // A field's list that dropped down, closed by Escape once it holds the keyboard.
+  static void CloseFieldList() {
+    if (!CurrentDropDownPopup()) return;
+    auto* list = CurrentDropDownPopup()->findChild<QListWidget*>();
+    if (list) XDisplay::WaitUntil([&] { return list->hasFocus(); }, 3);
+    Display().PressKey("Escape");
+    ASSERT_TRUE(XDisplay::WaitUntil([] { return CurrentDropDownPopup() == nullptr; })) << "the list stays";
+  }
+
+  // The list dropped down on the field: Down until the item, then Enter, which picks and steps on.
+  static void PickInFieldListAndStepOn(FieldPanel& panel, int field, const QString& text) {
+    ASSERT_TRUE(XDisplay::WaitUntil([] { return CurrentDropDownPopup() != nullptr; }))
+        << "no list dropped down";
+    auto* list = CurrentDropDownPopup()->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return list->hasFocus(); }))
+        << "the list did not take the keyboard";
+    for (int presses = 0;
+         presses <= list->count() && !(list->currentItem() && list->currentItem()->text() == text); ++presses)
+      Display().PressKey("Down");
+    ASSERT_TRUE(list->currentItem() && list->currentItem()->text() == text) << text.toStdString();
+    Press("\n");
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return panel.GetActiveFieldIndex() != field; }))
+        << "the pick did not step on";
+    EXPECT_EQ(panel.GetFieldValue(field), text.toStdString());
   }
 
   // What holds the keyboard: a widget's name, or its parent's for an unnamed inner line edit.
@@ -45,6 +136,19 @@ class KeyboardDocumentJourney : public testing_support::JourneyTest {
     if (!focus) return "(nothing)";
     if (focus->objectName().isEmpty() && focus->parentWidget()) focus = focus->parentWidget();
     return focus->objectName().toStdString();
+  }
+
+  // The keyboard on the panel: its edit box, or the panel itself on a field that takes no typing.
+  static bool HoldsKeys(FieldPanel& panel) {
+    return panel.EditBox()->hasFocus() || static_cast<QWidget*>(panel.Canvas())->hasFocus();
+  }
+
+  // The control holding the keyboard with its parents, as "name(class) < ...".
+  static std::string Chain() {
+    std::string chain;
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+      chain += w->objectName().toStdString() + "(" + w->metaObject()->className() + ") < ";
+    return chain.empty() ? "(nothing)" : chain;
   }
 
   static void Press(const char* keys) { Display().Type(keys); }
@@ -250,6 +354,115 @@ TEST_F(KeyboardDocumentJourney, APurchaseTypedWithKeysAloneIsSavedAsTyped) {
                    "where DJID=" +
                    document_id),
             "8303:4x12.5,8305:2x3");
+}
+
+TEST_F(KeyboardDocumentJourney, AWorkOrderTypedWithKeysAloneIsSavedAsTyped) {
+  ChooseMenuItem(QStringLiteral("&I 维修安装"), QStringLiteral("维修录单"));
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return OpenWorkOrderEditor() != nullptr; })) << "no editor opened";
+  auto& editor = *dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+  Present(*editor.window());
+  // The head: customer, phone, appliance and warranty; then on through the service feedback.
+  KeysThroughPanel(editor.HeadPanel(),
+                   {{"DWID", "Zhao Liu"}, {"GDDH", "13900000002"}, {"DQXH", "FR-200"}, {"JH1", "SN-9"}},
+                   {{"DQPP", QStringLiteral("Frosty")},
+                    {"DQLB", QStringLiteral("Fridge")},
+                    {"BX", QStringLiteral("过保")}});
+  if (HasFatalFailure()) return;
+  KeysThroughPanel(editor.FootPanel(), {}, {});
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return Focused() == "编辑框备注"; })) << Focused();
+  Press("typed by keys");
+  // The service items' empty line offers their picker: nothing chosen, on to the parts.
+  LeavePicker();
+  Press("\t");
+  EXPECT_EQ(dialogs.Pending(), 0) << "no service picker was offered";
+  auto& tabs = *editor.Find<QTabWidget>(QStringLiteral("高级选择夹返馈"));
+  auto& parts = *editor.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+  const int code = ColumnTitled(parts, QStringLiteral("编号"));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return parts.hasFocus() && parts.CurrentColumn() == code; }))
+      << Focused();
+  EXPECT_EQ(tabs.currentIndex(), 2) << "the parts page did not come to the front";
+  // No warehouse yet: Enter on the empty line goes on to the warehouse, which offers its picker; Shift+Tab
+  // comes back to the line.
+  ChooseInPicker("Main");
+  Press("\n");
+  EXPECT_EQ(dialogs.Pending(), 0) << "no warehouse picker was offered";
+  auto& warehouse = *editor.Find<QComboBox>(QStringLiteral("库房组合框"));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return warehouse.currentText() == QStringLiteral("Main store"); }))
+      << warehouse.currentText().toStdString();
+  Display().PressKeyWithShift("Tab");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return parts.hasFocus() && parts.CurrentColumn() == code; }))
+      << Focused();
+  Press("FAN-7\n");
+  ASSERT_EQ(parts.Text(1, parts.ColumnCount() - 1), QStringLiteral("8303")) << "the typed code found no part";
+  const int quantity = ColumnTitled(parts, QStringLiteral("数量"));
+  for (int presses = 0; presses < 8 && parts.CurrentColumn() != quantity; ++presses) Press("\n");
+  ASSERT_EQ(parts.CurrentColumn(), quantity);
+  Display().PressKeyWithControl("a");
+  Press("2\n");
+
+  ClickCommandButton(editor, QStringLiteral("save"));
+  const std::string order = Stored("select max(ID) from wxsj where KID='1' and JH1='SN-9'");
+  ASSERT_GT(LeadingInteger(order), 0) << "the order was not saved";
+  EXPECT_EQ(Stored("select concat_ws('|', KHXM, GDDH, DQPP, DQLB, DQXH, JH1, BX, KFID) from wxsj where ID=" +
+                   order),
+            "Zhao Liu|13900000002|Frosty|Fridge|FR-200|SN-9|过保|8301");
+  EXPECT_EQ(
+      Stored("select group_concat(concat(PJID, ':', SL + 0) order by PJID) from wxmx where DJID=" + order),
+      "8303:-2");
+}
+
+TEST_F(KeyboardDocumentJourney, AComplaintTypedWithKeysAloneIsSavedAsTyped) {
+  SetWindowParam(kComplaintKindParam, "35");
+  SetWindowParam(kComplaintIdParam, "");
+  SetWindowParam(kComplaintOrderParam, "8330");
+  QPointer<ComplaintWindow> window = new ComplaintWindow();
+  window->Show();
+  Present(*window);
+  // The record opens with the keys in its category, an editable list: typed, Enter adds no item.
+  ASSERT_TRUE(XDisplay::WaitUntil([] { return Focused() == "返修类别组合框"; })) << Focused();
+  auto& category = *window->Find<QComboBox>(QStringLiteral("返修类别组合框"));
+  const int categories = category.count();
+  Press("Attitude\n");
+  ASSERT_EQ(Focused(), "产生原因编辑框");
+  Press("Rude\n");
+  ASSERT_EQ(Focused(), "反映内容编辑框");
+  // Several lines: Enter is a new line, Tab leaves; the handling page comes to the front.
+  Press("Shouted\nat the customer\t");
+  ASSERT_EQ(Focused(), "处理编辑框");
+  EXPECT_EQ(window->Find<QTabWidget>(QStringLiteral("高级选择夹1"))->currentIndex(), 1);
+  Press("Apologised\t");
+  ASSERT_EQ(Focused(), "处理日期编辑框");
+  Display().PressKey("Home");
+  Display().Type("202612191400");
+  Press("\t");
+  PickInComboList(*window->Find<QComboBox>(QStringLiteral("组合框_处理人")), QStringLiteral("Li Si"));
+  // From the last control round to the first, on to the acceptor, then the technicians' penalties.
+  Press("\t");
+  ASSERT_EQ(Focused(), "编辑框_单号");
+  Press("\t\t");
+  PickInComboList(*window->Find<QComboBox>(QStringLiteral("经手人组合框")), QStringLiteral("Li Si"));
+  Press("\t");
+  auto& technicians = *window->Find<ui::Grid>(QStringLiteral("服务人员高级表格"));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return technicians.hasFocus() && technicians.CurrentRow() == 1; }))
+      << Focused();
+  Press("50\n");
+  ASSERT_EQ(technicians.CurrentRow(), 2);
+  Press("30\n");
+  ASSERT_EQ(Focused(), "返修类别组合框") << "the last penalty did not leave the grid";
+  EXPECT_EQ(category.count(), categories) << "Enter added an item";
+
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("保存完毕！"));
+  ClickNamed(*window, QStringLiteral("保存"));
+  EXPECT_EQ(dialogs.Pending(), 0) << "the save was not confirmed";
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return !window || window->IsFinished(); }))
+      << "the record stays open";
+  const std::string id = Stored("select max(ID) from ts where WXID='8330' and KID='35'");
+  ASSERT_GT(LeadingInteger(id), 0) << "the complaint was not saved";
+  EXPECT_EQ(Stored("select concat_ws('|', LB, CSYY, replace(FYNR, '\\n', '/'), CLFF, CLRQ, CLYGID, YGID, "
+                   "CHYGID, CHMX) from ts where ID=" +
+                   id),
+            "Attitude|Rude|Shouted/at the customer|Apologised|2026-12-19 14:00|8304|8304|8331 8332 |50 30 ");
 }
 
 }  // namespace

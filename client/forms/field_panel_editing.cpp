@@ -297,7 +297,16 @@ void FieldPanel::ArriveAt(int index) {
     RunHandler(0);
     stepping_in_ = was_stepping;
   }
-  if (edit_box_ && !IsDropDownPopupOpen()) edit_box_->setFocus();
+  if (edit_box_ && !IsDropDownPopupOpen()) {
+    // A field the edit box takes no typing for keeps the keyboard on the panel, for the step on.
+    if (edit_box_->isEnabled()) {
+      edit_box_->setFocus();
+    } else if (QWidget* canvas = Canvas()) {
+      // The window gives the keyboard back on activation only to a control that takes it.
+      if (canvas->focusPolicy() == Qt::NoFocus) canvas->setFocusPolicy(Qt::ClickFocus);
+      canvas->setFocus();
+    }
+  }
 }
 
 int FieldPanel::GetActiveFieldIndex() const {

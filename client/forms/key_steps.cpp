@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_panel.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
@@ -84,6 +85,10 @@ KeySteps::~KeySteps() {
 
 void KeySteps::StepThroughPages(QTabWidget* tabs) {
   paged_.emplace_back(tabs);
+}
+
+void KeySteps::OnArrival(QWidget* stop, std::function<void()> arrived) {
+  arrivals_.emplace_back(stop, std::move(arrived));
 }
 
 std::pair<QTabWidget*, int> KeySteps::PageOf(const QWidget* widget) const {
@@ -195,12 +200,17 @@ void KeySteps::EnterNext(const QWidget* widget, int direction) {
   if (stops.empty()) return;
   const int count = static_cast<int>(stops.size());
   int index = StopIndexOf(stops, widget);
+  // The only stop is not entered again from itself: a grid whose empty line offers a picker would
+  // offer it again and again.
+  if (count == 1 && index == 0) return;
   if (index < 0 && direction < 0) index = 0;
   EnterStop(stops[std::size_t(((index + direction) % count + count) % count)], direction);
 }
 
 void KeySteps::EnterStop(QWidget* stop, int direction) {
   if (!stop) return;
+  // Where the keys go while the window is not active: the window hands them on there when it is.
+  last_focus_ = stop;
   if (const auto [tabs, page] = PageOf(stop); tabs && tabs->currentIndex() != page)
     tabs->setCurrentIndex(page);
   for (FieldPanel* panel : panels_) {
@@ -224,6 +234,11 @@ void KeySteps::EnterStop(QWidget* stop, int direction) {
   auto* combo = qobject_cast<QComboBox*>(stop);
   // A list to choose from drops down; an editable combo box is typed into, its list a key away.
   if (combo && !combo->isEditable() && combo->count() > 0) combo->showPopup();
+  for (const auto& [control, arrived] : arrivals_) {
+    if (control != stop || !arrived) continue;
+    // After the step has ended: what runs may open a window of its own.
+    QTimer::singleShot(0, stop, arrived);
+  }
 }
 
 const GridSteps* KeySteps::GridOf(const QWidget* widget) const {
@@ -234,14 +249,84 @@ const GridSteps* KeySteps::GridOf(const QWidget* widget) const {
   return nullptr;
 }
 
+FieldPanel* KeySteps::PanelHoldingKeys() const {
+  for (FieldPanel* panel : panels_) {
+    QWidget* canvas = panel->Canvas();
+    QLineEdit* edit = panel->EditBox();
+    if (!canvas || !edit || panel->GetActiveFieldIndex() < 1 || !edit->isVisible()) continue;
+    if (last_focus_ == canvas || last_focus_ == edit) return panel;
+  }
+  return nullptr;
+}
+
+void KeySteps::KeysToPanel(FieldPanel& panel) {
+  QLineEdit* edit = panel.EditBox();
+  if (edit && edit->isEnabled() && edit->isVisible()) {
+    edit->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // The edit box takes no typing on the field: the panel holds the keyboard itself.
+  QWidget* canvas = panel.Canvas();
+  if (!canvas) return;
+  if (canvas->focusPolicy() == Qt::NoFocus) canvas->setFocusPolicy(Qt::ClickFocus);
+  canvas->setFocus(Qt::OtherFocusReason);
+}
+
 bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::Show) {
     // The first stop takes the keyboard once the window is up, unless a stop already holds it.
     QTimer::singleShot(0, this, [this] {
       if (!window_ || !window_->isVisible()) return;
+      // A panel field already being typed into keeps the keys (and what was typed).
+      for (FieldPanel* panel : panels_) {
+        if (panel->GetActiveFieldIndex() > 0) return;
+      }
       const std::vector<QWidget*> stops = Stops();
-      if (!stops.empty() && StopIndexOf(stops, window_->focusWidget()) < 0) EnterStop(stops.front());
+      if (stops.empty() || StopIndexOf(stops, window_->focusWidget()) >= 0) return;
+      // A grid first takes the keyboard without arriving at a line: no picker opens with the window.
+      if (GridOf(stops.front())) {
+        stops.front()->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+      EnterStop(stops.front());
     });
+    return false;
+  }
+  if (event->type() == QEvent::FocusIn && window_) {
+    if (watched == window_) {
+      // The window as a whole was given the keyboard (a tab of the main window brought to the front):
+      // it goes back to the control that had it, else to the first stop.
+      QTimer::singleShot(0, this, [this] {
+        if (!window_ || !window_->hasFocus() || IsDropDownPopupOpen()) return;
+        if (FieldPanel* panel = PanelHoldingKeys()) {
+          KeysToPanel(*panel);
+          return;
+        }
+        if (last_focus_ && last_focus_->isVisible() && last_focus_->isEnabled() &&
+            window_->isAncestorOf(last_focus_)) {
+          last_focus_->setFocus(Qt::OtherFocusReason);
+          return;
+        }
+        const std::vector<QWidget*> stops = Stops();
+        if (!stops.empty()) EnterStop(stops.front());
+      });
+    } else if (auto* inner = qobject_cast<QWidget*>(watched); inner && window_->isAncestorOf(inner)) {
+      const bool on_stop = StopIndexOf(Stops(), inner) >= 0;
+      if (on_stop) last_focus_ = inner;
+      // While a panel field holds the keys, the keyboard can fall out of the panel to a control that
+      // is no stop: when a field that takes no typing (its list or picker only) disables the edit box,
+      // or when the window, given back the keyboard after a list closed, hands it to the control that
+      // followed. It goes back to the panel: the edit box, or the panel itself on such a field.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool handed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                          reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+      FieldPanel* panel = on_stop || reason == Qt::MouseFocusReason ? nullptr : PanelHoldingKeys();
+      if (panel && (handed || !panel->EditBox()->isEnabled())) {
+        QTimer::singleShot(0, panel->Canvas(), [panel] {
+          if (!IsDropDownPopupOpen()) KeysToPanel(*panel);
+        });
+      }
+    }
     return false;
   }
   if (event->type() != QEvent::KeyPress) return false;
@@ -255,6 +340,15 @@ bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
   if (direction == 0) return false;
 
   for (FieldPanel* panel : panels_) {
+    // On a field that takes no typing the panel itself holds the keyboard: the keys step its fields.
+    if (widget == static_cast<QWidget*>(panel->Canvas()) && panel->GetActiveFieldIndex() > 0) {
+      if (direction < 0) {
+        panel->MoveToPreviousField();
+      } else {
+        panel->MoveToNextField();
+      }
+      return true;
+    }
     if (widget != static_cast<QWidget*>(panel->EditBox())) continue;
     if (direction < 0) {
       panel->MoveToPreviousField();

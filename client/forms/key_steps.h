@@ -61,6 +61,9 @@ class KeySteps : public QObject {
   // laid out one below the other: the stops of a page not in front count, and a step arriving at one
   // brings its page to the front.
   void StepThroughPages(QTabWidget* tabs);
+  // Runs once the keys have arrived at the control by a step (not when it takes the keyboard otherwise),
+  // e.g. to offer a picker for a list with nothing to choose.
+  void OnArrival(QWidget* stop, std::function<void()> arrived);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,6 +81,11 @@ class KeySteps : public QObject {
   void EnterNext(const QWidget* widget, int direction);
   void EnterAfter(const QWidget* widget) { EnterNext(widget, 1); }
   void TakeKeyboardBack();
+  // The keyboard on the panel's active field: its edit box, or the panel itself when the edit box takes
+  // no typing there.
+  static void KeysToPanel(FieldPanel& panel);
+  // The panel whose field had the keyboard last, while that field is still active; nullptr when none.
+  FieldPanel* PanelHoldingKeys() const;
   // The grid that is or holds the widget; nullptr when none.
   const GridSteps* GridOf(const QWidget* widget) const;
   void StepInGrid(const GridSteps& lines, int direction);
@@ -95,6 +103,9 @@ class KeySteps : public QObject {
   std::vector<FieldPanel*> panels_;
   std::vector<GridSteps> grids_;
   std::vector<QPointer<QTabWidget>> paged_;
+  QPointer<QWidget> last_focus_;
+  std::vector<std::pair<QPointer<QWidget>, std::function<void()>>>
+      arrivals_;  // the control of the window that last took the keyboard
 };
 
 }  // namespace vz

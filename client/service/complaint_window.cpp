@@ -13,6 +13,7 @@
 
 #include "client/documents/table_gateway.h"
 #include "client/documents/text_sizes.h"
+#include "client/forms/key_steps.h"
 #include "client/service/complaint_params.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
@@ -144,6 +145,14 @@ ComplaintWindow::ComplaintWindow() {
   connect(category_, &QComboBox::activated, this, &ComplaintWindow::OnCategoryChosen);
   HookDateBox(accepted_at_);
   HookDateBox(handled_at_);
+
+  // A record is typed with keys alone: the head, the technicians' penalties, the reason and content,
+  // then the handling page behind the history.
+  GridSteps penalties;
+  penalties.grid = technicians_;
+  penalties.id_column = kStaffIdColumn;
+  auto* steps = new KeySteps(*this, {this}, {}, std::move(penalties));
+  steps->StepThroughPages(pages_);
 }
 
 void ComplaintWindow::HookDateBox(QLineEdit* box) {

@@ -31,7 +31,14 @@ QPointer<DropDownPopupWindow>& OpenWindow() {
 void GiveKeyboardBack(QLineEdit* target) {
   if (!target || !target->isVisible()) return;
   target->activateWindow();
-  target->setFocus();
+  // A field that takes no typing (its list or picker only) keeps the keyboard on its panel.
+  if (QWidget* panel = target->parentWidget(); !target->isEnabled() && panel) {
+    // The window gives the keyboard back on activation only to a control that takes it.
+    if (panel->focusPolicy() == Qt::NoFocus) panel->setFocusPolicy(Qt::ClickFocus);
+    panel->setFocus();
+  } else {
+    target->setFocus();
+  }
 }
 
 bool IsCalendar(const std::string& input_type) {

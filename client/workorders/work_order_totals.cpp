@@ -85,25 +85,30 @@ void WorkOrderWindow::OnFinanceEditKey(int key_code) {
     return;
   }
   typed_panel_ = 3;
+  typed_key_ = finance_panel_->GetActiveFieldKey();
   timer_->SetPeriod(0);
   timer_->SetPeriod(1000);
 }
 
 void WorkOrderWindow::OnTimer() {
   timer_->SetPeriod(0);
+  // Enter or Tab may have left the typed field before the timer ran: the field holds what was typed then.
   if (typed_panel_ == 3) {
     const int active = finance_panel_->GetActiveFieldIndex();
-    if (finance_panel_->GetFieldKey(active) == "JCF") {
-      finance_panel_->SetFieldValue(active, finance_edit_->text().toStdString());
+    if (typed_key_ == "JCF") {
+      if (finance_panel_->GetFieldKey(active) == "JCF")
+        finance_panel_->SetFieldValue(active, finance_edit_->text().toStdString());
       RecalculateWorkOrderTotals();
     }
   } else if (typed_panel_ == 2) {
     const int active = foot_panel_->GetActiveFieldIndex();
-    if (foot_panel_->GetFieldKey(active) == "HJJE") {
-      foot_panel_->SetFieldValue(active, foot_edit_->text().toStdString());
+    const bool still_in_field = foot_panel_->GetFieldKey(active) == typed_key_;
+    if (typed_key_ == "HJJE") {
+      if (still_in_field) foot_panel_->SetFieldValue(active, foot_edit_->text().toStdString());
       RecalculateWorkOrderTotals();
-    } else if (foot_panel_->GetFieldKey(active) == "WGRQ") {
-      ApplyStatusForDate("WGRQ", foot_edit_->text().toStdString());
+    } else if (typed_key_ == "WGRQ") {
+      ApplyStatusForDate("WGRQ", still_in_field ? foot_edit_->text().toStdString()
+                                                : foot_panel_->GetFieldValue(foot_panel_->FindField("WGRQ")));
     }
   } else if (typed_panel_ == 1) {
     const int active = head_panel_->GetActiveFieldIndex();

@@ -17,6 +17,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/forms/document_form_layout.h"
 #include "client/forms/field_panel.h"
+#include "client/forms/key_steps.h"
 #include "client/service/complaint_params.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
@@ -335,6 +336,55 @@ void WorkOrderWindow::OnCreate() {
   HideBusyIndicator();
   ConnectLinesHandlers();
   ConnectToolsHandlers();
+  WireKeySteps();
+}
+
+void WorkOrderWindow::WireKeySteps() {
+  const auto audited = [] { return WorkOrderGlobals().audit_state == "3"; };
+  std::vector<GridSteps> grids(4);
+  // Technicians come from the staff chooser; the keys type their commissions.
+  grids[0].grid = staff_grid_;
+  grids[0].id_column = staff_grid_->ColumnCount() - 1;
+  // A service line is picked: its empty line offers the picker as the keys arrive.
+  grids[1].grid = service_grid_;
+  grids[1].lookup_column = 1;
+  grids[1].id_column = service_grid_->ColumnCount() - 1;
+  grids[1].lookup = [this](int, const QString&) { OnServiceGridDoubleClick(); };
+  grids[1].add_line = [this, audited] {
+    if (!audited()) InsertGridRowAfter(*service_grid_);
+  };
+  // A part's code typed into a line finds the part as the cell's edit does; a text that is no code
+  // opens the parts picker searched for it.
+  grids[2].grid = part_grid_;
+  for (int column = 1; column <= part_grid_rows_.GetCount(); ++column) {
+    if (part_grid_rows_.GetItem(column).Get("LM") == "BH") grids[2].lookup_column = column;
+  }
+  grids[2].id_column = part_grid_->ColumnCount() - 1;
+  grids[2].lookup = [this](int, const QString& typed) {
+    // Without a warehouse the cell's edit has said so already.
+    if (PositiveId(S(warehouse_combo_->currentData().toString())) > 0) OnPartGridDoubleClick(S(typed));
+  };
+  grids[2].add_line = [this, audited] {
+    if (!audited()) OnAddPartLine();
+  };
+  // Other fees: a name and an amount per line.
+  grids[3].grid = fee_grid_;
+  grids[3].lookup_column = 1;
+  grids[3].add_line = [this, audited] {
+    if (!audited()) OnAddFeeLine();
+  };
+  auto* steps = new KeySteps(*this, {staff_grid_, feedback_tabs_},
+                             {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}, std::move(grids));
+  steps->StepThroughPages(feedback_tabs_);
+  // The part lines take from the warehouse: stepped into without one to choose, it offers the warehouse
+  // picker its button opens.
+  steps->OnArrival(warehouse_combo_, [this, audited] {
+    if (warehouse_combo_->count() > 0 || audited()) return;
+    OnChooseWarehouse();
+    // The keyboard back in the list the picker was offered for (no window manager may hand it back).
+    activateWindow();
+    warehouse_combo_->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void WorkOrderWindow::SetUpPanels() {

@@ -82,7 +82,8 @@ class WorkOrderWindow : public ui::Window {
   void OnAddPartLine();
   void OnRemovePartLine();
   void OnPartCellEdited();
-  void OnPartGridDoubleClick();
+  // The parts picker for the current line (its list first searched for `search`, "" the whole list).
+  void OnPartGridDoubleClick(const std::string& search = {});
   void OnPartGridRightClick();
   void OnLendDocumentMenu();
   void OnReturnDocumentMenu();
@@ -173,6 +174,9 @@ class WorkOrderWindow : public ui::Window {
  private:
   void BuildControls();
   void BuildGrids();
+  // Enter, Tab and Shift+Tab step through the head, the technicians, and the feedback tabs page by page
+  // with their panels and lines grids.
+  void WireKeySteps();
   void SetUpPanels();
   void ServeOpenRequest();
   void ShowPhoneLengthTip();
@@ -195,6 +199,7 @@ class WorkOrderWindow : public ui::Window {
   RowSet part_grid_rows_;
   RowSet print_templates_;
   int typed_panel_ = 0;  // the panel typed into last: 1 head, 2 service feedback, 3 finance
+  std::string typed_key_;  // the field typed into last, which the keys may have left before the timer
 
   ui::Canvas* head_canvas_;
   QLineEdit* head_edit_;

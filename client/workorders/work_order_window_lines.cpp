@@ -190,7 +190,7 @@ void WorkOrderWindow::OnPartCellEdited() {
   RecalculateWorkOrderTotals();
 }
 
-void WorkOrderWindow::OnPartGridDoubleClick() {
+void WorkOrderWindow::OnPartGridDoubleClick(const std::string& search) {
   const int row = part_grid_->CurrentRow();
   const int column = part_grid_->CurrentColumn();
   if (IsAudited() || row < 1 || column < 1 || column > part_grid_rows_.GetCount()) return;
@@ -209,6 +209,7 @@ void WorkOrderWindow::OnPartGridDoubleClick() {
       Picker().extra_condition = " and pjkc.KFID = '" + std::to_string(PositiveId(warehouse)) + "'";
     }
     Picker().parts_multi_select = "1";
+    Picker().search_text = search;
     const std::string ids = OpenPicker(this);
     if (!ids.empty()) AddPartLines(ids);
     // The picked lines are priced already: looking the code cell up again would only report the

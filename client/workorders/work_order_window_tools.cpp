@@ -464,6 +464,7 @@ bool WorkOrderWindow::OnFeedbackEditKey(const QKeyEvent& key_event) {
   }
   const int active = foot_panel_->GetActiveFieldIndex();
   if (active < 1) return true;
+  typed_key_ = foot_panel_->GetFieldKey(active);
   if (IsDateInputType(foot_panel_->GetFieldInputType(active))) {
     if (Session().settings().GetOrderDateLocked() == "真" && !IsMoveOnKey(key_event)) return false;
     if (RefuseDateBoxKey(*foot_edit_, key_event, true)) return false;

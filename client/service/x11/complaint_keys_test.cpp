@@ -1,6 +1,8 @@
 // The complaint record on a real X server (Xvfb), driven by clicks and keys through XTEST as an
 // operator's mouse and keyboard drive them: the penalties typed into the technicians' cells are what a
 // click on "保存" stores, however the last cell was left (Enter, Tab, or straight to the button).
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -127,12 +129,20 @@ TEST_F(ComplaintKeysTest, TheDateBoxesTakeDigitsInPlaceRefuseDeletingAndLetTabMo
     const char* shown;
   } boxes[] = {{"受理日期编辑框", -1, "202612180905", "2026-12-18 09:05"},
                {"处理日期编辑框", 1, "202612191400", "2026-12-19 14:00"}};
+  // Tab steps on into a list, which drops down: Escape closes it.
+  const auto close_list = [&window] {
+    for (auto* combo : window.findChildren<QComboBox*>()) {
+      if (combo->view()->isVisible()) display_->PressKey("Escape");
+    }
+  };
   for (const auto& b : boxes) {
+    close_list();
     if (b.page >= 0) display_->Click(pages->tabBar(), pages->tabBar()->tabRect(b.page).center());
     auto* box = window.Find<QLineEdit>(QString::fromUtf8(b.box));
     ASSERT_TRUE(box->isVisible()) << b.box;
     TypeDateAndLeave(*display_, *box, b.typed, b.shown);
   }
+  close_list();
   const std::string id = ClickSave();
   EXPECT_EQ(Value("select concat_ws('|', RQ, CLRQ) as v from ts where ID = " + id),
             "2026-12-18 09:05|2026-12-19 14:00");

@@ -62,7 +62,7 @@ class DateKeysTest : public testing_support::WorkOrderDisplayTest {
   }
 
   // A locked box: a digit at its start (where no date holds a 7) changes nothing, and Tab still takes the
-  // keyboard out of it.
+  // keyboard out of it (a panel's edit box on to the next field).
   static void TypeIntoLockedAndLeave(QLineEdit& box) {
     const std::string name = box.objectName().toStdString();
     const QString before = box.text();
@@ -70,8 +70,16 @@ class DateKeysTest : public testing_support::WorkOrderDisplayTest {
     ASSERT_TRUE(box.hasFocus()) << name;
     display_->Type("7");
     EXPECT_EQ(box.text(), before) << name << ": the lock refuses typing";
+    const QRect field = box.geometry();
     display_->Type("\t");
-    EXPECT_FALSE(box.hasFocus()) << name << ": Tab leaves the locked box";
+    EXPECT_TRUE(!box.hasFocus() || box.geometry() != field) << name << ": Tab leaves the locked box";
+  }
+
+  // Tab steps on into the next field, whose list drops down: Escape closes it.
+  static void CloseDroppedList() {
+    if (!CurrentDropDownPopup()) return;
+    display_->PressKey("Escape");
+    ASSERT_TRUE(XDisplay::WaitUntil([] { return CurrentDropDownPopup() == nullptr; }));
   }
 
   QPointer<BatchOperationsWindow> batch_;
@@ -86,6 +94,7 @@ TEST_F(DateKeysTest, TheEditorsDateFieldsAndSendDateTakeDigitsAndLetTabMoveOn) {
   ClickFieldCell(*display_, window->FootPanel(), "WGRQ");
   TypeDateAndLeave(*display_, *window->FootPanel().EditBox(), "202612211545", "2026-12-21 15:45");
 
+  CloseDroppedList();
   window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"))->setCurrentIndex(5);
   TypeDateAndLeave(*display_, *window->Find<QLineEdit>(QStringLiteral("发件时间编辑框")), "202612220900",
                    "2026-12-22 09:00");
@@ -148,6 +157,7 @@ TEST_F(DateKeysTest, TheEditorsDateLocksRefuseTypingButNotTab) {
   TypeIntoLockedAndLeave(*window->HeadPanel().EditBox());
   ClickFieldCell(*display_, window->FootPanel(), "WGRQ");
   TypeIntoLockedAndLeave(*window->FootPanel().EditBox());
+  CloseDroppedList();
   window->Find<QTabWidget>(QStringLiteral("高级选择夹返馈"))->setCurrentIndex(5);
   TypeIntoLockedAndLeave(*window->Find<QLineEdit>(QStringLiteral("发件时间编辑框")));
 }

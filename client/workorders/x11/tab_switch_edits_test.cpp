@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/forms/field_panel.h"
+#include "client/shell/drop_down_popup_window.h"
 #include "client/reports/document_printing.h"
 #include "client/workorders/work_order_tools.h"
 #include "client/workorders/work_order_window.h"
@@ -68,7 +69,7 @@ class TabSwitchEditsTest : public testing_support::WorkOrderDisplayTest {
     ADD_FAILURE() << "no visible button " << command;
   }
 
-  // A text typed in place of a field's own value, then Tab.
+  // A text typed in place of a field's own value, then the field left with Tab.
   static void TypeIntoField(FieldPanel& panel, std::string_view key, const std::string& text) {
     ClickFieldCell(*display_, panel, key);
     QLineEdit& box = *panel.EditBox();
@@ -76,7 +77,19 @@ class TabSwitchEditsTest : public testing_support::WorkOrderDisplayTest {
     box.selectAll();
     display_->Type("\b" + text);
     ASSERT_EQ(box.text().toStdString(), text) << key;
-    display_->Type("\t");
+    // Tab in a list field first offers the list searched for the typed text; Escape closes it and the
+    // next Tab leaves the field. The next field's list, dropped down as the keys arrive, is closed too.
+    const auto close_list = [] {
+      if (!CurrentDropDownPopup()) return;
+      display_->PressKey("Escape");
+      ASSERT_TRUE(XDisplay::WaitUntil([] { return CurrentDropDownPopup() == nullptr; }));
+    };
+    for (int presses = 0; presses < 3 && panel.GetActiveFieldKey() == key; ++presses) {
+      close_list();
+      display_->Type("\t");
+    }
+    ASSERT_NE(panel.GetActiveFieldKey(), key) << "Tab does not leave the field";
+    close_list();
   }
 
   // Another tab comes to the front, then the editor's tab again.
