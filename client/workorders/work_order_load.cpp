@@ -107,7 +107,9 @@ void WorkOrderWindow::ReloadIfChangedElsewhere() {
   if (stored.GetIndexBytes() == loaded.GetIndexBytes() && stored.GetDataBytes() == loaded.GetDataBytes())
     return;
   // What the operator typed and has not saved stays: the save writes only what was changed here and
-  // holds what the window showed, so it decides against the other desk's change.
+  // holds what the window showed, so it decides against the other desk's change. A text still in a
+  // panel's edit box counts as typed too, or the reload would put the stored value over it.
+  for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}) panel->CommitEdit();
   if (HoldsUnsavedEdits()) return;
   LoadWorkOrder();
 }
