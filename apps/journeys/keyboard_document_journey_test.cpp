@@ -3,8 +3,8 @@
 // a complaint about an order. Every head field is reached by Enter and Tab (Shift+Tab back), drop-down
 // lists and pickers are answered by Up, Down, Enter and Escape, a date box is left by one Tab, lines are
 // typed (parts found from a typed code or from the picker searched for a typed text, the voucher's
-// category from the picker its line offers), the footer typed; then saved. The stored rows hold what
-// was typed.
+// category from the picker its line offers, a work order's technician from the staff chooser beside
+// its grid), the footer typed; then saved. The stored rows hold what was typed.
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 
@@ -30,6 +31,7 @@
 #include "platform/ui/bars.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/tree_view.h"
 
 namespace vz {
 namespace {
@@ -52,6 +54,9 @@ class KeyboardDocumentJourney : public testing_support::JourneyTest {
          "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (8303, 8301, 10, 0, 12.5)",
          "insert into dqpp (ID, BH, MC) values (8320, 'B1', 'Frosty')",
          "insert into dqlb (ID, BH, MC) values (8321, 'C1', 'Fridge')",
+         // Two technicians to dispatch.
+         "insert into ygsj (ID, BH, MC, XS, QXZID) values (8340, 'T40', 'Wu Jiu', '假', '真'), "
+         "(8341, 'T41', 'Wu Shi', '假', '真')",
          // An order with two technicians to complain about, and a complaint category.
          "insert into ygsj (ID, BH, MC, XS, YWY) values (8331, 'T31', 'Tech One', '假', '假'), "
          "(8332, 'T32', 'Tech Two', '假', '假')",
@@ -368,6 +373,33 @@ TEST_F(KeyboardDocumentJourney, AWorkOrderTypedWithKeysAloneIsSavedAsTyped) {
                     {"DQLB", QStringLiteral("Fridge")},
                     {"BX", QStringLiteral("过保")}});
   if (HasFatalFailure()) return;
+  // The technicians have no line yet: the staff chooser opens beside them with the keys in its search.
+  auto& technicians = *editor.Find<ui::Grid>(QStringLiteral("高级表格维修员"));
+  auto& search = *editor.Find<QLineEdit>(QStringLiteral("编辑框员工搜索"));
+  auto& chooser = *editor.Find<ui::ListView>(QStringLiteral("超级列表框1"));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return search.hasFocus(); })) << Focused();
+  auto& side = *editor.Find<QTabWidget>(QStringLiteral("高级选择夹1"));
+  EXPECT_EQ(side.currentIndex(), 2);
+  EXPECT_EQ(side.tabText(2), QStringLiteral("员工选择"));
+  EXPECT_TRUE(search.isVisible() && chooser.isVisible()) << "the chooser is not shown";
+  Press("Wu\n");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return chooser.ItemCount() == 2; })) << chooser.ItemCount();
+  Display().PressKey("Down");
+  Display().PressKey("Down");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return chooser.hasFocus() && chooser.Current() == 1; }))
+      << Focused() << " " << chooser.Current();
+  ASSERT_EQ(chooser.Text(1, 2), QStringLiteral("Wu Shi"));
+  // Enter adds him; the keys go on to his commission, then past his line to the chooser again, and Tab
+  // leaves it for the service feedback.
+  Press("\n");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return technicians.hasFocus() && technicians.CurrentColumn() == 2; }))
+      << Focused();
+  ASSERT_EQ(technicians.RowCount(), 2);
+  EXPECT_EQ(technicians.Text(1, 1), QStringLiteral("Wu Shi"));
+  Press("12\n\n");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return search.hasFocus(); })) << Focused();
+  EXPECT_EQ(technicians.Text(1, 2), QStringLiteral("12"));
+  Press("\t");
   KeysThroughPanel(editor.FootPanel(), {}, {});
   if (HasFatalFailure()) return;
   ASSERT_TRUE(XDisplay::WaitUntil([] { return Focused() == "编辑框备注"; })) << Focused();
@@ -410,6 +442,12 @@ TEST_F(KeyboardDocumentJourney, AWorkOrderTypedWithKeysAloneIsSavedAsTyped) {
   EXPECT_EQ(
       Stored("select group_concat(concat(PJID, ':', SL + 0) order by PJID) from wxmx where DJID=" + order),
       "8303:-2");
+  // The technician added by keys, his typed commission, and the dispatch his adding stamped.
+  EXPECT_EQ(Stored("select group_concat(concat(YGID, ':', WXYTC)) from wxyg where DJID=" + order), "8341:12");
+  EXPECT_EQ(Stored("select concat_ws('|', trim(WXYID), trim(WXYXM), trim(WXYTC), HHZT, PGRQ is not null) "
+                   "from wxsj where ID=" +
+                   order),
+            "8341|Wu Shi|12|在修|1");
 }
 
 TEST_F(KeyboardDocumentJourney, AComplaintTypedWithKeysAloneIsSavedAsTyped) {

@@ -401,7 +401,8 @@ void KeySteps::EnterGrid(const GridSteps& lines, int direction) {
   grid.setFocus(direction < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
   const int titles = grid.TitleRows();
   if (grid.RowCount() <= titles) {
-    EnterNext(&grid, direction);
+    // No line: a grid whose lines are chosen offers its chooser, as an empty line offers its picker.
+    if (!lines.choose || !lines.choose()) EnterNext(&grid, direction);
     return;
   }
   if (direction < 0) {
@@ -493,12 +494,34 @@ void KeySteps::StepToCellAfter(const GridSteps& lines, int row, int column) {
       return;
     }
   }
-  if (row + 1 >= grid.RowCount() && !IsEmptyLine(lines, row) && lines.add_line) lines.add_line();
+  const bool after_last = row + 1 >= grid.RowCount() && !IsEmptyLine(lines, row);
+  // Past the last line the next one is chosen (the chooser has the keys now) or typed into a new line.
+  if (after_last && lines.choose && lines.choose()) return;
+  if (after_last && lines.add_line) lines.add_line();
   if (row + 1 < grid.RowCount()) {
     ArriveAtLine(lines, row + 1, 1);
   } else {
     EnterNext(&grid, 1);
   }
+}
+
+void KeySteps::BackFromChooser(ui::Grid& grid, int row, int direction) {
+  const GridSteps* lines = GridOf(&grid);
+  if (!lines) return;
+  if (row >= grid.TitleRows() && row < grid.RowCount()) {
+    StepToCellAfter(*lines, row, -1);
+  } else if (direction < 0) {
+    StepToCellBefore(*lines, grid.RowCount() - 1, grid.ColumnCount());
+  } else {
+    EnterNext(&grid, 1);
+  }
+}
+
+void KeySteps::KeysTo(QWidget* control) {
+  if (!control) return;
+  last_focus_ = control;
+  TakeKeyboardBack();
+  control->setFocus(Qt::OtherFocusReason);
 }
 
 void KeySteps::StepToCellBefore(const GridSteps& lines, int row, int column) {

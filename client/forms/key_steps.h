@@ -36,6 +36,11 @@ struct GridSteps {
   std::function<void(int row, const QString& typed)> lookup;
   // Appends an empty line at the end, for the step on from the last cell of a filled last line.
   std::function<void()> add_line;
+  // For a grid whose lines are chosen in a list that stays open beside it, not typed into an empty
+  // line: where the keys would arrive at an empty line (a grid without lines, the step on from the last
+  // filled one), this opens the list and hands it the keyboard, or answers false when it offers none
+  // (the keys then go on). The list hands the keys back through `KeySteps::BackFromChooser`.
+  std::function<bool()> choose;
 };
 
 class KeySteps : public QObject {
@@ -64,6 +69,14 @@ class KeySteps : public QObject {
   // Runs once the keys have arrived at the control by a step (not when it takes the keyboard otherwise),
   // e.g. to offer a picker for a list with nothing to choose.
   void OnArrival(QWidget* stop, std::function<void()> arrived);
+  // The keys come back from a grid's chooser (GridSteps::choose): to the first editable cell of the line
+  // it added (`row`), else to the chooser again; with no line added (`row` -1), on past the grid
+  // (`direction` 1) or back into its last line (-1).
+  void BackFromChooser(ui::Grid& grid, int row, int direction);
+  // Puts the keyboard on a control that is no stop (a chooser's search box or list), where the window
+  // hands it back when it is given the keyboard again, and takes the window's activation back for it
+  // (a busy indicator may have taken it, and a display without a window manager gives it back to none).
+  void KeysTo(QWidget* control);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -342,9 +342,16 @@ void WorkOrderWindow::OnCreate() {
 void WorkOrderWindow::WireKeySteps() {
   const auto audited = [] { return WorkOrderGlobals().audit_state == "3"; };
   std::vector<GridSteps> grids(4);
-  // Technicians come from the staff chooser; the keys type their commissions.
+  // Technicians come from the staff chooser beside the grid: where a new line would be typed, the keys
+  // go into its search box; the keys type the commissions.
   grids[0].grid = staff_grid_;
   grids[0].id_column = staff_grid_->ColumnCount() - 1;
+  grids[0].choose = [this, audited] {
+    if (audited()) return false;
+    OpenStaffChooser();
+    staff_search_->selectAll();
+    return true;
+  };
   // A service line is picked: its empty line offers the picker as the keys arrive.
   grids[1].grid = service_grid_;
   grids[1].lookup_column = 1;
@@ -375,6 +382,7 @@ void WorkOrderWindow::WireKeySteps() {
   };
   auto* steps = new KeySteps(*this, {staff_grid_, feedback_tabs_},
                              {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}, std::move(grids));
+  key_steps_ = steps;
   steps->StepThroughPages(feedback_tabs_);
   // The part lines take from the warehouse: stepped into without one to choose, it offers the warehouse
   // picker its button opens.

@@ -32,6 +32,7 @@ namespace vz {
 
 class DocumentService;
 class FieldPanel;
+class KeySteps;
 
 namespace ui {
 class BalloonTip;
@@ -104,7 +105,14 @@ class WorkOrderWindow : public ui::Window {
   void OnTechnicianKey(int key_code);
   void OnTechnicianGridDoubleClick();
   void OnStaffSearchKey(int key_code);
-  void OnStaffListClick();
+  // A key in the staff chooser's search box or (`in_list`) its list: Down from the search box into the
+  // list (Up from its first entry back), Enter or Space on an entry adds him as a click does and takes
+  // the keys to his line, Tab and Escape leave the chooser on past the technicians, Shift+Tab back into
+  // them. Whether it took the key.
+  bool OnStaffChooserKey(const QKeyEvent& key, bool in_list);
+  // A click on the list beside the technicians, at the entry's position: in the staff chooser it adds
+  // him to the technicians.
+  void OnStaffListClick(int position);
   void RefreshTechnicianCommissions();
   // The commission of one technician by his formula, which holds the substituted expression afterwards.
   std::string EvaluateTechnicianFormula(std::string& formula, std::string_view staff_id);
@@ -193,6 +201,7 @@ class WorkOrderWindow : public ui::Window {
   std::unique_ptr<FieldPanel> head_panel_;
   std::unique_ptr<FieldPanel> foot_panel_;
   std::unique_ptr<FieldPanel> finance_panel_;
+  KeySteps* key_steps_ = nullptr;  // lives with the window
   Row kind_row_;
   Row head_row_;         // g_workOrderRow: the head shown, or a new order's defaults
   RowSet stored_lines_;  // g_workOrderStoredLines: the part lines as loaded
@@ -253,6 +262,7 @@ class WorkOrderWindow : public ui::Window {
   // Removes the current technician after the question; true when removed.
   bool AskToRemoveTechnician();
   void OpenStaffChooser();
+  bool IsStaffChooserOpen() const;
   // The side tab serving as staff chooser goes back to the repair history, empty: the chooser listed
   // the staff of the order it was opened for.
   void CloseStaffChooser();

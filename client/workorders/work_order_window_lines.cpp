@@ -17,6 +17,7 @@
 #include "client/documents/part_lines.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
@@ -121,10 +122,15 @@ void WorkOrderWindow::ConnectLinesHandlers() {
   connect(staff_grid_, &ui::Grid::CellDoubleClicked, this,
           [this](int, int) { OnTechnicianGridDoubleClick(); });
   ui::OnEvent(staff_search_, QEvent::KeyPress, [this](QEvent* event) {
-    OnStaffSearchKey(static_cast<QKeyEvent*>(event)->key());
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    if (OnStaffChooserKey(key, false)) return true;
+    OnStaffSearchKey(key.key());
     return false;
   });
-  connect(staff_list_, &ui::TreeView::ItemClicked, this, [this](int, int) { OnStaffListClick(); });
+  ui::OnEvent(staff_list_, QEvent::KeyPress,
+              [this](QEvent* event) { return OnStaffChooserKey(*static_cast<QKeyEvent*>(event), true); });
+  connect(staff_list_, &ui::TreeView::ItemClicked, this,
+          [this](int position, int) { OnStaffListClick(position); });
   connect(auto_commission_, &QCheckBox::clicked, this, [this](bool) { RefreshTechnicianCommissions(); });
 }
 
@@ -414,6 +420,10 @@ void WorkOrderWindow::OpenStaffChooser() {
   OnStaffSearchKey(Qt::Key_Return);
 }
 
+bool WorkOrderWindow::IsStaffChooserOpen() const {
+  return side_tabs_->currentIndex() == 2 && side_tabs_->tabText(2) == Q(kStaffChooserCaption);
+}
+
 void WorkOrderWindow::CloseStaffChooser() {
   if (side_tabs_->tabText(2) != Q(kStaffChooserCaption)) return;
   side_tabs_->setTabText(2, QStringLiteral("维修历史"));
@@ -450,11 +460,53 @@ void WorkOrderWindow::OnStaffSearchKey(int key_code) {
     item->setData(0, kStaffNameRole, Q(person.Get("MC")));
   }
   HideBusyIndicator();
-  staff_search_->setFocus();
+  if (key_steps_) {
+    key_steps_->KeysTo(staff_search_);
+  } else {
+    staff_search_->setFocus();
+  }
 }
 
-void WorkOrderWindow::OnStaffListClick() {
-  QTreeWidgetItem* item = staff_list_->currentItem();
+bool WorkOrderWindow::OnStaffChooserKey(const QKeyEvent& key, bool in_list) {
+  if (!IsStaffChooserOpen() || !key_steps_) return false;
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  if (key.key() == Qt::Key_Backtab) {
+    key_steps_->BackFromChooser(*staff_grid_, -1, -1);
+    return true;
+  }
+  if (modifiers != Qt::NoModifier) return false;
+  switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Escape:
+      key_steps_->BackFromChooser(*staff_grid_, -1, 1);
+      return true;
+    case Qt::Key_Down:
+      if (in_list || staff_list_->ItemCount() == 0) return false;
+      key_steps_->KeysTo(staff_list_);
+      staff_list_->SetCurrent(0);
+      return true;
+    case Qt::Key_Up:
+      if (!in_list || staff_list_->Current() > 0) return false;
+      key_steps_->KeysTo(staff_search_);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+      // In the search box Enter searches and Space is typed.
+      if (!in_list || staff_list_->Current() < 0) return false;
+      const int rows = staff_grid_->RowCount();
+      OnStaffListClick(staff_list_->Current());
+      if (staff_grid_->RowCount() > rows)
+        key_steps_->BackFromChooser(*staff_grid_, staff_grid_->RowCount() - 1, 1);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void WorkOrderWindow::OnStaffListClick(int position) {
+  QTreeWidgetItem* item = staff_list_->topLevelItem(position);
   if (!item || side_tabs_->currentIndex() != 2) return;
   if (side_tabs_->tabText(2) == QStringLiteral("维修历史")) {
     // An earlier order of the customer: an order not saved yet may take its customer or appliance.

@@ -510,6 +510,47 @@ TEST_F(WorkOrderLinesWindowTest, AddingATechnicianStampsTheDispatchAndRecomputes
   EXPECT_EQ(Warehouses(*window).count(), 0);
 }
 
+// The chooser by keys: Down from the search box into the list, Enter (or Space) on an entry adds him as
+// the click does and takes the keys to his commission; Tab leaves the chooser for the service feedback.
+TEST_F(WorkOrderLinesWindowTest, EnterOnAChooserEntryAddsTheTechnicianAsAClickDoes) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  ui::Grid& technicians = GridOf(*window, "高级表格维修员");
+  auto* search = window->Find<QLineEdit>(QStringLiteral("编辑框员工搜索"));
+  auto* list = window->Find<ui::ListView>(QStringLiteral("超级列表框1"));
+  DoubleClick(technicians, 0, 0);
+  const struct {
+    const char* search;
+    int key;
+    const char* name;
+    const char* id;
+  } cases[] = {{"张", Qt::Key_Return, "张三", "903"}, {"李", Qt::Key_Space, "李四", "901"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchStaff(*window, QString::fromUtf8(c.search));
+    ASSERT_EQ(list->ItemCount(), 1);
+    ui::PressKey(search, Qt::Key_Down);
+    ASSERT_EQ(list->Current(), 0) << "Down did not go into the list";
+    const int row = technicians.RowCount();
+    ui::PressKey(list, c.key, c.key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+    ASSERT_EQ(technicians.RowCount(), row + 1) << "the entry was not added";
+    EXPECT_EQ(technicians.Text(row, 1), QString::fromUtf8(c.name));
+    EXPECT_EQ(Id(technicians, row), QString::fromUtf8(c.id));
+    EXPECT_EQ(list->ItemCount(), 0) << "he stays listed";
+    EXPECT_EQ(technicians.CurrentRow(), row);
+    EXPECT_EQ(technicians.CurrentColumn(), 2) << "the keys are not on his commission";
+  }
+  // The click's dispatch: the stamp and the status it brings.
+  FieldPanel& head = window->HeadPanel();
+  EXPECT_EQ(head.GetFieldValue(head.FindField("PGRQ")).size(), 16u);
+  EXPECT_EQ(head.GetFieldValue(head.FindField("HHZT")), "在修");
+
+  ASSERT_LE(window->FootPanel().GetActiveFieldIndex(), 0);
+  ui::PressKey(search, Qt::Key_Tab);
+  EXPECT_GT(window->FootPanel().GetActiveFieldIndex(), 0) << "Tab did not leave the chooser onwards";
+  EXPECT_EQ(technicians.RowCount(), 3);
+}
+
 TEST_F(WorkOrderLinesWindowTest, ATypedCommissionSwitchesTheAutomaticOneOff) {
   WorkOrderWindow* window = Open("1001");
   ASSERT_NE(window, nullptr);

@@ -662,7 +662,7 @@ TEST_F(WorkOrderToolsWindowTest, EnterInAPhoneOrSerialFieldListsEarlierOrders) {
   // A click on an earlier order offers an order not saved yet its details, appliance and customer.
   Balloon(*window).Hide();
   list.SetCurrent(0);
-  window->OnStaffListClick();
+  window->OnStaffListClick(0);
   EXPECT_TRUE(Balloon(*window).isVisible());
   EXPECT_TRUE(BalloonText(*window).contains(QStringLiteral("<a event=填写接机信息>填写客户电器</a>")));
   EXPECT_TRUE(BalloonText(*window).contains(QStringLiteral("<a event=显示详细信息>显示详细信息</a>")));
