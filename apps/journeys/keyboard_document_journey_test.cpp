@@ -53,7 +53,7 @@ class KeyboardDocumentJourney : public testing_support::JourneyTest {
          "values (8310, 'Scrap sale', '6051101', 8310, 219, '贷方', '假')",
          "insert into pjkc (PJID, KFID, Qty, JJSL, Price) values (8303, 8301, 10, 0, 12.5)",
          "insert into dqpp (ID, BH, MC) values (8320, 'B1', 'Frosty')",
-         "insert into dqlb (ID, BH, MC) values (8321, 'C1', 'Fridge')",
+         "insert into dqlb (ID, BH, MC, DQCS) values (8321, 'C1', 'Fridge', 'Volume')",
          // Two technicians to dispatch.
          "insert into ygsj (ID, BH, MC, XS, QXZID) values (8340, 'T40', 'Wu Jiu', '假', '真'), "
          "(8341, 'T41', 'Wu Shi', '假', '真')",
@@ -432,6 +432,21 @@ TEST_F(KeyboardDocumentJourney, AWorkOrderTypedWithKeysAloneIsSavedAsTyped) {
   ASSERT_EQ(parts.CurrentColumn(), quantity);
   Display().PressKeyWithControl("a");
   Press("2\n");
+  // On through the parts, the warehouses and the empty fee line to the appliance's parameters, named by
+  // its category: the value typed beside the name.
+  auto& parameters = *editor.Find<ui::Grid>(QStringLiteral("高级表格3"));
+  for (int presses = 0; presses < 16 && !parameters.hasFocus(); ++presses) {
+    for (QComboBox* combo : editor.findChildren<QComboBox*>())
+      if (combo->view()->isVisible()) Display().PressKey("Escape");
+    Press("\t");
+  }
+  ASSERT_TRUE(parameters.hasFocus()) << Focused();
+  EXPECT_EQ(tabs.currentIndex(), 4) << "the parameters page did not come to the front";
+  ASSERT_EQ(parameters.Text(1, 0), QStringLiteral("Volume"));
+  ASSERT_EQ(parameters.CurrentRow(), 1);
+  ASSERT_EQ(parameters.CurrentColumn(), 0);
+  Press("\t300L\n");
+  EXPECT_FALSE(parameters.hasFocus()) << "the keys stay in the parameters";
 
   ClickCommandButton(editor, QStringLiteral("save"));
   const std::string order = Stored("select max(ID) from wxsj where KID='1' and JH1='SN-9'");
@@ -444,10 +459,11 @@ TEST_F(KeyboardDocumentJourney, AWorkOrderTypedWithKeysAloneIsSavedAsTyped) {
       "8303:-2");
   // The technician added by keys, his typed commission, and the dispatch his adding stamped.
   EXPECT_EQ(Stored("select group_concat(concat(YGID, ':', WXYTC)) from wxyg where DJID=" + order), "8341:12");
-  EXPECT_EQ(Stored("select concat_ws('|', trim(WXYID), trim(WXYXM), trim(WXYTC), HHZT, PGRQ is not null) "
-                   "from wxsj where ID=" +
-                   order),
-            "8341|Wu Shi|12|在修|1");
+  EXPECT_EQ(
+      Stored("select concat_ws('|', trim(WXYID), trim(WXYXM), trim(WXYTC), HHZT, PGRQ is not null, DQCS) "
+             "from wxsj where ID=" +
+             order),
+      "8341|Wu Shi|12|在修|1|Volume|300L");
 }
 
 TEST_F(KeyboardDocumentJourney, AComplaintTypedWithKeysAloneIsSavedAsTyped) {

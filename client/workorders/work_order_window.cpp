@@ -341,7 +341,7 @@ void WorkOrderWindow::OnCreate() {
 
 void WorkOrderWindow::WireKeySteps() {
   const auto audited = [] { return WorkOrderGlobals().audit_state == "3"; };
-  std::vector<GridSteps> grids(4);
+  std::vector<GridSteps> grids(5);
   // Technicians come from the staff chooser beside the grid: where a new line would be typed, the keys
   // go into its search box; the keys type the commissions.
   grids[0].grid = staff_grid_;
@@ -380,6 +380,8 @@ void WorkOrderWindow::WireKeySteps() {
   grids[3].add_line = [this, audited] {
     if (!audited()) OnAddFeeLine();
   };
+  // The appliance's parameters, one line each (their names from the category): typed cell by cell.
+  grids[4].grid = param_grid_;
   auto* steps = new KeySteps(*this, {staff_grid_, feedback_tabs_},
                              {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}, std::move(grids));
   key_steps_ = steps;
