@@ -1,7 +1,8 @@
 // Enter and Tab through a document-shaped window on a real X server (Xvfb), pressed through XTEST as an
 // operator's keyboard presses them: the head's controls and a field panel's fields in reading order,
 // read-only ones passed over, a date box left by one key, a combo box's list dropped down and picked
-// from by Up, Down and Enter, the lines grid entered, its lookup run from a typed code, and left again.
+// from by Up, Down and Enter, the lines grid entered, its lookup run from a typed code, and left again;
+// a grid whose lines come from a chooser beside it hands the keys to the chooser and takes them back.
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -288,6 +289,86 @@ TEST_F(KeyStepsTest, ACodeTypedIntoALineFindsItsRecordAndTheLinesAreTypedAndLeft
   ASSERT_TRUE(PressAndArrive(kBackTab, "grid:1,1"));
   EXPECT_TRUE(PressAndArrive(kBackTab, "panel:BZ"));
   EXPECT_EQ(grid_->Text(1, kQuantityColumn), QStringLiteral("4")) << "the step back changed the line";
+}
+
+// A grid whose lines are chosen in a list that stays open beside it, with no empty line to type into:
+// the keys arriving where a new line would be typed go to the chooser's search box, and the chooser
+// hands them back to the line it added, on past the grid, or back into the grid's lines.
+TEST_F(KeyStepsTest, AGridWhoseLinesAreChosenHandsTheKeysToItsChooserAndTakesThemBack) {
+  QPointer<ui::Window> window = new ui::Window;
+  window->resize(400, 260);
+  auto* head = window->Add<QLineEdit>(QStringLiteral("单号"), QRect(10, 10, 150, 24));
+  auto* grid = window->Add<ui::Grid>(QStringLiteral("表格"), QRect(0, 50, 400, 100));
+  grid->SetColumnCount(3);
+  grid->SetRowCount(1);
+  grid->SetText(0, 0, QStringLiteral("名称"));
+  grid->SetText(0, 1, QStringLiteral("提成"));
+  grid->SetColumnWidth(2, 0);
+  auto* search = window->Add<QLineEdit>(QStringLiteral("搜索"), QRect(10, 160, 150, 24));
+  auto* footer = window->Add<QLineEdit>(QStringLiteral("摘要"), QRect(10, 200, 150, 24));
+  int offered = 0;
+  KeySteps* steps = nullptr;
+  GridSteps lines;
+  lines.grid = grid;
+  lines.id_column = 2;
+  lines.choose = [&] {
+    ++offered;
+    steps->KeysTo(search);
+    return true;
+  };
+  steps = new KeySteps(*window, {head, grid, footer}, {}, std::move(lines));
+  // The chooser: Enter adds a line and hands the keys to it; Tab leaves on, Shift+Tab back.
+  ui::OnEvent(search, QEvent::KeyPress, [&](QEvent* event) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return) {
+      const int row = grid->RowCount();
+      grid->SetRowCount(row + 1);
+      grid->SetText(row, 0, QStringLiteral("Wu"));
+      grid->SetText(row, 2, QStringLiteral("7"));
+      grid->SetReadOnly(QRect(0, row, 1, 1), true);
+      steps->BackFromChooser(*grid, row, 1);
+    } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      steps->BackFromChooser(*grid, -1, key == Qt::Key_Tab ? 1 : -1);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  const auto where = [&]() -> std::string {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return "(nothing)";
+    if (focus == grid || grid->isAncestorOf(focus))
+      return "grid:" + std::to_string(grid->CurrentRow()) + "," + std::to_string(grid->CurrentColumn());
+    return focus->objectName().toStdString();
+  };
+  const auto arrive = [&](const std::string& keys, const std::string& place) {
+    if (keys == kBackTab) {
+      display_->PressKeyWithShift("Tab");
+    } else {
+      display_->Type(keys);
+    }
+    return XDisplay::WaitUntil([&] { return where() == place; }, 3);
+  };
+  ASSERT_TRUE(XDisplay::Present(*window));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return where() == "单号"; })) << where();
+
+  // No line yet: the step into the grid goes to the chooser.
+  EXPECT_TRUE(arrive("\t", "搜索")) << where();
+  EXPECT_EQ(offered, 1);
+  // The chosen line takes the keys at its first editable cell; past it the chooser again.
+  EXPECT_TRUE(arrive("\n", "grid:1,1")) << where();
+  EXPECT_TRUE(arrive("5\n", "搜索")) << where();
+  EXPECT_EQ(offered, 2);
+  EXPECT_EQ(grid->Text(1, 1), QStringLiteral("5"));
+  // Back from the chooser into the last line; on from it past the grid.
+  EXPECT_TRUE(arrive(kBackTab, "grid:1,1")) << where();
+  EXPECT_TRUE(arrive("\n", "搜索")) << where();
+  EXPECT_TRUE(arrive("\t", "摘要")) << where();
+  // Shift+Tab into the grid from behind: its last line, not the chooser.
+  EXPECT_TRUE(arrive(kBackTab, "grid:1,1")) << where();
+  EXPECT_EQ(offered, 3);
+  EXPECT_EQ(grid->RowCount(), 2);
+  window->Destroy();
 }
 
 }  // namespace
