@@ -423,6 +423,11 @@ TEST_F(DocumentQueryTwoDeskTest, AnUnauditRefusesASaleSettledUnauditedOrDeletedW
 // audited and still there, and its batch comes after the other desk's. The delete is refused with the
 // message: nothing is taken back twice, and the other desk's change stays.
 TEST_F(DocumentQueryTwoDeskTest, ADeleteRefusesASaleTheOtherDeskSettledUnauditedOrDeletedMeanwhile) {
+  // `message` and `stored` are this desk's refusal and the rows when the other desk's save goes first.
+  // An un-audit or a delete of the other desk meets this delete on the sale's head, whose lock the server
+  // may hand to either (and a deadlock between the two is settled by the host running the loser's batch
+  // again): when this desk's delete goes first, the sale is deleted once, its stock given back once, and
+  // the other desk is told the sale is gone.
   struct Case {
     const char* what;
     int sale;
@@ -430,25 +435,23 @@ TEST_F(DocumentQueryTwoDeskTest, ADeleteRefusesASaleTheOtherDeskSettledUnaudited
     std::function<void(int)> other_save;
     std::string message;
     std::string stored;
+    bool either_first;
   } cases[] = {
       {"settled", 9621, "khsj", "ID = 8621",
        [this](int id) {
          (void)other_->data_service().ExecuteBatch(Receipt(id));
-         EXPECT_EQ(other_->data_service().GetLastError(), "");
+         their_answer_ = other_->data_service().GetLastError();
        },
-       "此记录已被【SK-9621】跟进结算操作，不能删除或反审核！", "3/10/5"},
+       "此记录已被【SK-9621】跟进结算操作，不能删除或反审核！", "3/10/5", false},
       {"un-audited", 9622, "wxsj", "ID = 9622",
-       [this](int id) { EXPECT_EQ(UnauditDocument(*theirs_, std::to_string(id), true), ""); },
-       std::string(kDocumentMovedText), "1/0/5"},
-      // Two deletes of one sale: the server may hand the head's lock to either (and a deadlock between
-      // the two is settled by the host running the loser's batch again), so the case asks only that one
-      // of them deletes and the other is told the sale is gone.
+       [this](int id) { their_answer_ = UnauditDocument(*theirs_, std::to_string(id), true); },
+       std::string(kDocumentMovedText), "1/0/5", true},
       {"deleted", 9623, "wxsj", "ID = 9623",
        [this](int id) {
          std::vector<std::string> statements;
          their_answer_ = DeleteDocument(*theirs_, std::to_string(id), statements);
        },
-       "", "gone/0/7"},
+       std::string(kRecordGoneText), "gone/0/7", true},
   };
   for (const Case& c : cases) {
     MakeSale(c.sale);
@@ -458,22 +461,25 @@ TEST_F(DocumentQueryTwoDeskTest, ADeleteRefusesASaleTheOtherDeskSettledUnaudited
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Choose(c.sale);
+    their_answer_.clear();
     testing_support::SaveInFlight in_flight(*host_, c.table, c.where);
     ASSERT_TRUE(in_flight.locked());
     ASSERT_TRUE(in_flight.StartOtherDesk([&c] { c.other_save(c.sale); }));
     in_flight.ReleaseOnceWaiting(2);
     dialogs.Message(kAnswerYes, QString::fromUtf8(kQueryDeleteWarning.data(), kQueryDeleteWarning.size()))
-        .Message(kAnswerOk, QString::fromStdString(c.message));
+        .Message(kAnswerOk, c.either_first ? QString() : QString::fromStdString(c.message));
     window_->DeleteDocument();
     in_flight.JoinOtherDesk();
     EXPECT_EQ(dialogs.Pending(), 0);
-    EXPECT_EQ(Stored(c.sale), c.stored);
-    if (c.message.empty()) {
-      const bool ours_gone =
-          dialogs.ShownBoxes().back().text.contains(QString::fromUtf8(kRecordGoneText.data()));
-      EXPECT_EQ(their_answer_, ours_gone ? "" : std::string(kRecordGoneText))
-          << "ours: " << dialogs.ShownBoxes().back().text.toStdString();
-      if (!ours_gone) EXPECT_TRUE(dialogs.ShownBoxes().back().text.contains(QStringLiteral("数据已删除")));
+    const QString ours = dialogs.ShownBoxes().back().text;
+    const bool ours_first = c.either_first && ours.contains(QStringLiteral("数据已删除"));
+    if (ours_first) {
+      EXPECT_EQ(their_answer_, std::string(kRecordGoneText));
+      EXPECT_EQ(Stored(c.sale), "gone/0/7");
+    } else {
+      EXPECT_TRUE(ours.contains(QString::fromStdString(c.message))) << "ours: " << ours.toStdString();
+      EXPECT_EQ(their_answer_, "");
+      EXPECT_EQ(Stored(c.sale), c.stored);
     }
   }
 }
