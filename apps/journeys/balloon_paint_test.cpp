@@ -1,21 +1,26 @@
-// Balloons as the screen shows them: the "saved" balloon of a purchase opened as the desk opens it (in
-// its own modal loop, not the scripted dialogs' plain showing) and the stock-take's balloon show their
-// pale ground with their text on the real display, read back from the X server's pixels.
+// Balloons as the screen shows them: the "saved" and "audited" balloons of a purchase opened as the desk
+// opens it (in its own modal loop, not the scripted dialogs' plain showing) and the stock-take's balloons
+// show their pale ground with their text on the real display, read back from the X server's pixels once
+// the work after them (the reload, its busy overlay) is over, not only the first time they show.
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <functional>
 
 #include "apps/journeys/journey_display.h"
+#include "client/shell/busy_indicator.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/stock_take_window.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/window.h"
 
@@ -67,6 +72,14 @@ class BalloonPaintJourney : public testing_support::JourneyTest {
     return all > 0 && ground > all / 2 && dark > 0 && dark < all / 4;
   }
 
+  // Whether the balloon shows its text once the program is idle again: no busy overlay, the events of
+  // the work after the balloon served, and a moment more for the X server to show what was drawn.
+  static bool ShowsItsTextWhenSettled(ui::BalloonTip& balloon) {
+    if (!XDisplay::WaitUntil([] { return BusyIndicatorWindow() == nullptr; })) return false;
+    XDisplay::WaitUntil([] { return false; }, 1);
+    return ShowsItsText(balloon);
+  }
+
   // Opens a modal window as the desk does, through the widgets' own modal loop, and runs the script in
   // it once a window of the class W is on the screen; the script leaves the window open, which is closed
   // afterwards.
@@ -103,7 +116,7 @@ class BalloonPaintJourney : public testing_support::JourneyTest {
   }
 };
 
-TEST_F(BalloonPaintJourney, TheSavedBalloonOfAModalPurchaseShowsItsText) {
+TEST_F(BalloonPaintJourney, TheSavedAndAuditedBalloonsOfAModalPurchaseShowTheirText) {
   InRealModalLoop<GoodsDocumentWindow>(
       [] { OpenDocumentByKind("2", "8410", 0); }, QStringLiteral("单据"),
       [](ui::Window& window) {
@@ -111,23 +124,42 @@ TEST_F(BalloonPaintJourney, TheSavedBalloonOfAModalPurchaseShowsItsText) {
         Present(purchase);
         ASSERT_EQ(purchase.DocumentId(), "8410");
         auto& balloon = *purchase.Find<ui::BalloonTip>(QStringLiteral("气球提示框1"));
-        ClickCommandButton(purchase, QStringLiteral("save"));
-        ASSERT_TRUE(XDisplay::WaitUntil([&] { return balloon.isVisible(); })) << "no balloon after the save";
-        EXPECT_NE(balloon.Box()->Hypertext().indexOf(QStringLiteral("数据保存成功")), -1);
-        EXPECT_TRUE(XDisplay::WaitUntil([&] { return ShowsItsText(balloon); }, 5))
-            << "the balloon stays unpainted on the screen";
+        for (const auto& [command, text] :
+             {std::pair{"save", "数据保存成功"}, std::pair{"sh", "数据审核成功"}}) {
+          SCOPED_TRACE(command);
+          balloon.Hide();
+          ClickCommandButton(purchase, QString::fromUtf8(command));
+          ASSERT_TRUE(XDisplay::WaitUntil([&] { return balloon.isVisible(); })) << "no balloon";
+          EXPECT_NE(balloon.Box()->Hypertext().indexOf(QString::fromUtf8(text)), -1);
+          EXPECT_TRUE(ShowsItsTextWhenSettled(balloon)) << "the balloon is unpainted on the screen";
+        }
+        EXPECT_EQ(Stored("select SH from wxsj where ID = 8410"), "3");
       });
 }
 
-TEST_F(BalloonPaintJourney, TheStockTakesBalloonShowsItsText) {
+TEST_F(BalloonPaintJourney, TheStockTakesBalloonsShowTheirTextOverItsGrid) {
   ui::Window* window = OpenEntry(*FindModule("4181"));
   ASSERT_NE(window, nullptr);
   Present(*window);
   auto& balloon = *window->Find<ui::BalloonTip>(QStringLiteral("汽球提示框1"));
   ClickNamed(*window, QStringLiteral("超级按钮2"));  // "?"
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return balloon.isVisible(); })) << "no balloon for the help button";
-  EXPECT_TRUE(XDisplay::WaitUntil([&] { return ShowsItsText(balloon); }, 5))
-      << "the balloon stays unpainted on the screen";
+  EXPECT_TRUE(ShowsItsTextWhenSettled(balloon)) << "the help balloon is unpainted on the screen";
+  balloon.Hide();
+
+  // The part counted as booked: the balloon says there is nothing to adjust, over the grid.
+  ClickNamed(*window, QStringLiteral("选项按钮4"));
+  ChooseComboItem(*window->Find<QComboBox>(QStringLiteral("库房组合框")), QStringLiteral("Main store"));
+  ClickNamed(*window, QStringLiteral("确定按钮2"));
+  window->Find<QTabWidget>(QStringLiteral("高级选择夹1"))->setCurrentIndex(0);
+  auto& grid = *window->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  const int code = ColumnTitled(grid, QStringLiteral("配件编号"));
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(grid, code, QStringLiteral("FAN-7")) > 0; }));
+  TypeIntoCell(grid, RowHolding(grid, code, QStringLiteral("FAN-7")),
+               ColumnTitled(grid, QStringLiteral("盘点数量")), "4");
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return balloon.isVisible(); })) << "no balloon for the count";
+  EXPECT_NE(balloon.Box()->Hypertext().indexOf(QStringLiteral("您输入的信息无需调整")), -1);
+  EXPECT_TRUE(ShowsItsTextWhenSettled(balloon)) << "the count's balloon is unpainted on the screen";
 }
 
 }  // namespace
