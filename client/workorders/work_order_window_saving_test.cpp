@@ -1426,10 +1426,10 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderRefusedByTheAuditChecksCanBeAuditedOnce
 // audit gives the balance back as it was.
 TEST_F(WorkOrderSaveWindowTest, AnAuditSettlingWithItsDiscountBeyondTheTotalIsRefusedAndPostsNothing) {
   ASSERT_TRUE(Sql("insert into khsj (ID, MC, LBBM, YE) values (702, '赵六', '1', 0)"));
-  ASSERT_TRUE(
-      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ, ZHID, JCF, HJJE, YHHJ, YHJS, "
-          "YHJE) values (1403, '1', 'WX1403', 11, '0', '1', '702', '赵六', '2024-01-02 10:00', '待修', "
-          "'2024-03-01 10:00', '1', '100', '100', '100', '80', '30')"));
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ, ZHID, JCF, HJJE, YHHJ, YHJS, "
+      "YHJE) values (1403, '1', 'WX1403', 11, '0', '1', '702', '赵六', '2024-01-02 10:00', '待修', "
+      "'2024-03-01 10:00', '1', '100', '100', '100', '80', '30')"));
   WorkOrderWindow* window = Open("1403");
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
@@ -1437,7 +1437,9 @@ TEST_F(WorkOrderSaveWindowTest, AnAuditSettlingWithItsDiscountBeyondTheTotalIsRe
   ASSERT_GT(finance.FindField("ZHID"), 0);
   finance.SetFieldData(finance.FindField("ZHID"), "1");
   ASSERT_EQ(Field(finance, "YHHJ"), "100.00");
-  const auto balance = [&] { return LeadingNumber(SelectRow("select YE from khsj where ID = 702").Get("YE")); };
+  const auto balance = [&] {
+    return LeadingNumber(SelectRow("select YE from khsj where ID = 702").Get("YE"));
+  };
 
   dialogs.Message(ui::kAnswerOk, QStringLiteral("用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！"));
   window->OnAuditSelected();
@@ -1451,7 +1453,8 @@ TEST_F(WorkOrderSaveWindowTest, AnAuditSettlingWithItsDiscountBeyondTheTotalIsRe
   window->OnAuditSelected();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1403").Get("SH"), "3");
-  EXPECT_EQ(LeadingNumber(SelectRow("select JE from djfygl where DJID = '1403' and ZHID = '19'").Get("JE")), 10);
+  EXPECT_EQ(LeadingNumber(SelectRow("select JE from djfygl where DJID = '1403' and ZHID = '19'").Get("JE")),
+            10);
   EXPECT_EQ(balance(), 10);
   dialogs.Message(ui::kAnswerYes);
   window->OnCancelAuditSelected();
