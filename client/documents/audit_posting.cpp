@@ -24,6 +24,13 @@ void AddBalance(std::vector<std::string>& out, std::string_view partner, double 
   if (!statement.empty()) out.push_back(std::move(statement));
 }
 
+// The partner line's amount for a balance change: the balance counts receivables (19) up and
+// payables (101) down, and the line keeps the sign that makes it move the balance by `change`, so
+// that an un-audit, which reverses by the line, takes back exactly what the audit moved.
+double PartnerLineAmount(bool incoming, double change) {
+  return incoming ? -change : change;
+}
+
 // The statements of the audit, in the order they run.
 std::vector<std::string> BuildAuditStatements(const DocumentService& service, const AuditArguments& audit) {
   std::vector<std::string> out;
@@ -56,7 +63,8 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
       out.push_back(rows.PostingLine(audit.account, audit.settling_unit, unit_paid));
     }
     if (IsNonZero(unit_owed)) {
-      out.push_back(rows.PostingLine(partner_account, audit.settling_unit, std::fabs(unit_owed)));
+      out.push_back(
+          rows.PostingLine(partner_account, audit.settling_unit, PartnerLineAmount(incoming, unit_owed)));
       AddBalance(out, audit.settling_unit, unit_owed);
     }
     if (has_account && IsNonZero(paid)) {
@@ -80,7 +88,7 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
     if (IsNonZero(stock)) out.push_back(rows.PostingLine(kStockGoodsAccount, audit.partner, stock));
 
     if (IsNonZero(owed)) {
-      out.push_back(rows.PostingLine(partner_account, audit.partner, std::fabs(owed)));
+      out.push_back(rows.PostingLine(partner_account, audit.partner, PartnerLineAmount(incoming, owed)));
       AddBalance(out, audit.partner, owed);
     }
   }

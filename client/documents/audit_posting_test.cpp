@@ -86,6 +86,16 @@ TEST_F(AuditPosting, EdgeCasesOfDirectionAccountCostAndPartner) {
        "213/P/0.00", "", 0},
       {"a kind that does not post", [](AuditArguments& a) { a.options = Options("0", "o,i", "1"); }, "", "",
        0},
+      // Settled beyond the total the remainder is negative: the partner line carries the amount its
+      // balance moves by, as the un-audit reads it back.
+      {"outgoing, paid and discounted beyond the total", [](AuditArguments& a) { a.discount = "50"; },
+       "7/P/60.00 231/P/50.00 213/P/100.00 39/P/-55.00 19/P/-10.00", "7/P/60.00/进/2", -10},
+      {"incoming, paid and discounted beyond the total",
+       [](AuditArguments& a) {
+         a.options = Options("1", "i,o", "3");
+         a.discount = "50";
+       },
+       "7/P/-60.00 231/P/-50.00 39/P/100.00 101/P/-10.00", "7/P/-60.00/出/2", 10},
       {"no partner: rows but no balance", [](AuditArguments& a) { a.partner = "0"; },
        "7/0/60.00 231/0/10.00 213/0/100.00 39/0/-55.00 19/0/30.00", "7/0/60.00/进/2", 0},
   };

@@ -83,9 +83,10 @@ const GuardField kGuardFields[] = {
       {"khlx", {"YGID"}},
       {"ts", {"YGID", "CLYGID"}},
       {"ts", {"CHYGID"}, {}, Naming::kBlankList}}},
-    // An appliance brand or category is named by its models, repair items and service items.
-    {"PPID", {{"dqxh", {"PPID"}}, {"wxxm", {"PPID"}}, {"fwxm", {"PPID"}}}},
-    {"LBID", {{"dqxh", {"LBID"}}, {"wxxm", {"LBID"}}, {"fwxm", {"LBID"}}}},
+    // An appliance brand or category is named by its models, repair items, service items and parts
+    // (a part without its brand drops out of the stock list's brand filter).
+    {"PPID", {{"dqxh", {"PPID"}}, {"wxxm", {"PPID"}}, {"fwxm", {"PPID"}}, {"pjsj", {"PPID"}}}},
+    {"LBID", {{"dqxh", {"LBID"}}, {"wxxm", {"LBID"}}, {"fwxm", {"LBID"}}, {"pjsj", {"LBID"}}}},
     // Staff and partners belong to a store as well as documents and money lines do.
     {"MDID",
      {{"wxsj", {"MDID"}},

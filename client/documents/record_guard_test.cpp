@@ -87,6 +87,8 @@ TEST_F(RecordGuardTest, CarriersMakersParentsOpenStockTakesStaffRecordsAndCatalo
       {"category of a repair item", "dqlb", "LBID", "insert into wxxm (BH,MC,LBID) values ('W1','维修','?')",
        true},
       {"category of a model", "dqlb", "LBID", "insert into dqxh (BH,MC,LBID) values ('X2','型号','?')", true},
+      {"brand of a part", "dqpp", "PPID", "insert into pjsj (BH,MC,PPID) values ('J1','配件','?')", true},
+      {"category of a part", "dqlb", "LBID", "insert into pjsj (BH,MC,LBID) values ('J2','配件','?')", true},
   };
   for (const Case& c : cases) {
     const std::string table = c.table;

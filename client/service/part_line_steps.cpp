@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include "client/data/data_service.h"
@@ -69,8 +70,40 @@ std::vector<std::string> StepHolds(const Row& line, long long order_id, const Ro
   return holds;
 }
 
+// What a line adds to its order's totals as the work-order editor counts it: its quantity times its
+// price, unsigned (an outgoing order stores both quantity and amount negative), to the cent. A
+// request still waiting for its part (no quantity yet) adds nothing.
+double EditorLineAmount(const Row& line) {
+  const double amount =
+      std::fabs(FiniteLeadingNumber(line.Get("SL"))) * std::fabs(FiniteLeadingNumber(line.Get("DJ")));
+  return std::round(amount * 100) / 100;
+}
+
+// The order's totals without the line, as the editor works them out from the remaining lines: the
+// parts' cost (CLF) and whoever settles the line give up its amount; the charged total (HJJE) does
+// too, unless the charge is typed on the feedback panel (`charge_in_feedback`): the editor then keeps
+// HJJE as typed and the check fee (JCF) takes the amount up, on the share of whoever pays the check
+// fee (JCFJSLX).
+std::string OrderTotalsWithoutLine(const Row& line, long long order_id, bool charge_in_feedback) {
+  const double amount = EditorLineAmount(line);
+  if (IsZeroNumber(amount)) return {};
+  const bool manufacturer_settles = line.Get("ZT") == kManufacturerSettlesText;
+  const std::string c = "(" + PlainDecimal(amount) + ")";
+  const auto minus = [&](std::string_view column) {
+    return std::string(column) + " = ifnull(" + std::string(column) + ",0)-" + c;
+  };
+  std::string set = minus("CLF") + "," + minus(manufacturer_settles ? "CJHJ" : "YHHJ");
+  if (charge_in_feedback) {
+    set += ",JCF = ifnull(JCF,0)+" + c + ",YHHJ = ifnull(YHHJ,0)+if(JCFJSLX='真',0," + c +
+           "),CJHJ = ifnull(CJHJ,0)+if(JCFJSLX='真'," + c + ",0)";
+  } else {
+    set += "," + minus("HJJE");
+  }
+  return "update wxsj set " + set + " where ID = '" + std::to_string(order_id) + "'";
+}
+
 // The batch that deletes a line as read: what it moved goes back with it.
-SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order) {
+SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order, bool charge_in_feedback) {
   SaveBatch batch;
   batch.Append(StepHolds(line, order_id, order));
   const std::string id = std::to_string(line.GetID());
@@ -85,13 +118,9 @@ SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order)
   }
   if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
     batch.Add(std::move(give_back));
-  // Its amount leaves the order's charged total and the share of whoever settles the line.
-  const double amount = FiniteLeadingNumber(line.Get("JE"));
-  if (order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id && !IsZeroNumber(amount)) {
-    const std::string share = line.Get("ZT") == kManufacturerSettlesText ? "CJHJ" : "YHHJ";
-    const std::string minus = "-(" + PlainDecimal(amount) + ")";
-    batch.Add("update wxsj set HJJE = ifnull(HJJE,0)" + minus + "," + share + " = ifnull(" + share + ",0)" +
-              minus + " where ID = '" + std::to_string(order_id) + "'");
+  if (order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id) {
+    if (std::string totals = OrderTotalsWithoutLine(line, order_id, charge_in_feedback); !totals.empty())
+      batch.Add(std::move(totals));
   }
   batch.Add("delete from wxmx where ID = '" + id + "'");
   return batch;
@@ -112,7 +141,9 @@ PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documen
     ShowMessageBox(Q(kAuditedLineDeleteText));
     return result;
   }
-  const std::string error = documents.SendBatch(LineDeleteBatch(line, order_id, order)).error;
+  const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
+  const std::string error =
+      documents.SendBatch(LineDeleteBatch(line, order_id, order, charge_in_feedback)).error;
   if (error.empty()) {
     ShowMessageBox(Q(kLineDeletedText));
     result.deleted = true;

@@ -98,7 +98,7 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          Line(9271, 9119, 8602, "-2", "", "1"), Line(9272, 9119, 8602, "-2", "", "7"),
          "update wxsj set SH = '3' where ID = 9118",
          "update wxsj set HJJE = '100', YHHJ = '100', CJHJ = '20' where ID = 9119",
-         "update wxmx set KFID = '8701', JE = '60', TYDID = '9272', TYSL = '2' where ID = 9271",
+         "update wxmx set KFID = '8701', JE = '-60', TYDID = '9272', TYSL = '2' where ID = 9271",
          "update wxmx set KFID = '8701', TYSL = '2' where ID = 9272"});
     // The purchase of 9113, whose warehouse takes the returned new part.
     add({"insert into wxsj (ID, KID, BH, NO, GDID, KFID, SH) values (9190, '2', 'PSJH', '1', '9113', '8701', '3')"});
@@ -378,6 +378,8 @@ TEST_F(PartStatusWindowTest, TwoDesksPastTheSameReadApplyForAPartOnce) {
 }
 
 TEST_F(PartStatusWindowTest, ADeletedLineTakesBackWhatItMovedAndALineOfAnAuditedOrderStays) {
+  // The check fee typed, so the charged total gives up the line's amount.
+  Session().settings().SetShowChargeInFeedback("假");
   OpenWindow();
   const double stock = Stock(8701, 8602);
   dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))

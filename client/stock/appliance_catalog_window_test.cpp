@@ -149,12 +149,19 @@ TEST_F(ApplianceCatalogTest, DeleteAndTheBrandAccountActOnTheCurrentRowOnly) {
   EXPECT_EQ(WindowParam(kAccountEditParentParam), "-219");
   EXPECT_EQ(WindowParam(kAccountEditLinkParam), "<8102>");
 
-  // A brand that a model names stays, with the in-use message and no question; once no model, repair
-  // item or service item names it, Cancel keeps the row and OK deletes it.
+  // A brand that a model or a part names stays, with the in-use message and no question; once no model,
+  // repair item, service item or part names it, Cancel keeps the row and OK deletes it.
   dialogs.Message(kAnswerOk, QStringLiteral("此记录还有相关数据，不能删除或设置期初！"));
   ToolbarOf(*window).Press(kCatalogDeleteButton);
   EXPECT_EQ(Count("select ID from dqpp where ID=8102"), 1);
-  SeedCompanyDatabase({"update dqxh set PPID='8101' where ID=8302"});
+  SeedCompanyDatabase({"update dqxh set PPID='8101' where ID=8302",
+                       "insert into pjsj (ID, BH, MC, PPID) values (8401, 'J001', '压缩机', '8102')"});
+  // A part of the brand keeps it as well.
+  dialogs.Message(kAnswerOk, QStringLiteral("此记录还有相关数据，不能删除或设置期初！"));
+  ToolbarOf(*window).Press(kCatalogDeleteButton);
+  EXPECT_EQ(Count("select ID from dqpp where ID=8102"), 1);
+  EXPECT_EQ(Count("select ID from pjsj where ID=8401 and PPID='8102'"), 1);
+  SeedCompanyDatabase({"update pjsj set PPID='8101' where ID=8401"});
   dialogs.Message(kAnswerCancel, QStringLiteral("确定删除吗?"))
       .Message(kAnswerOk, QStringLiteral("确定删除吗?"));
   ToolbarOf(*window).Press(kCatalogDeleteButton);

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "client/forms/field_panel.h"
+#include "client/service/part_line_steps.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/document_router.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
@@ -76,17 +79,27 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "(8804, '1', 'PP8804', '0', '1', '申请单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(8805, '1', 'PP8805', '0', '1', '备注单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(8806, '1', 'PP8806', '0', '1', '无件单', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
+        // Two orders whose lines the editor writes, in the warehouse that holds their parts.
+        "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, KFID, DWID, BX) values "
+        "(8807, '1', 'PP8807', 8807, '0', '1', '合计单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
+        "'8701', "
+        "'8302', '保外'), "
+        "(8808, '1', 'PP8808', 8808, '0', '1', '收费单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
+        "'8701', "
+        "'8302', '保外')",
         "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8601, 'B8601', '压缩机', 'PP-A', '30'), "
         "(8602, 'B8602', '电容甲', 'PP-DUP', '5'), (8603, 'B8603', '电容乙', 'PP-DUP', '6'), "
-        "(8604, 'B8604', '风扇', 'PP-F', '12')",
+        "(8604, 'B8604', '风扇', 'PP-F', '12'), (8605, 'B8605', '电机', 'PP-M', '15'), "
+        "(8606, 'B8606', '滤网', 'PP-N', '5')",
         "insert into ygsj (ID, BH, MC) values (8951, 'PPY', '赵师傅')",
         "insert into wxyg (DJID, YGID) values (8802, '8951'), (8803, '8951'), (8804, '8951'), (8805, '8951')",
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8701, 'PPK1', '配件仓', '0', '0', '假')",
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS, SXYGID) values (8702, 'PPK2', '赵师傅库', '1', '0', "
         "'假', "
         "'8951')",
-        "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8604, 10, 12)",
-        "insert into khsj (ID, BH, MC) values (8301, 'PPD', '配件供应商')",
+        "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8604, 10, 12), (8701, 8605, 10, 9), "
+        "(8701, 8606, 10, 3)",
+        "insert into khsj (ID, BH, MC) values (8301, 'PPD', '配件供应商'), (8302, 'PPC', '合计客户')",
         "insert into kjkm (ID, BH, MC, XS) values (8401, '100177', '配件现金', '假')",
     };
     for (int i = 0; i < 12; ++i) {
@@ -350,6 +363,105 @@ TEST_F(OrderPartsPanelTest, DeleteAsksFirstAndTheNoteGoesIntoTheRow) {
   EXPECT_EQ(Line(id).GetID(), 0);
   EXPECT_EQ(RowOfPart("8601"), -1);
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A line deleted from the panel leaves its order's totals as the editor works them out from the
+// remaining lines. The lines are written by the editor's own save (2 × 15 is stored as -2 and -30) and
+// the totals are read back in the editor reopened after the delete. With 收费金额 typed on the feedback
+// panel the editor keeps the charged total as typed and the check fee takes the amount up.
+TEST_F(OrderPartsPanelTest, ADeletedLineLeavesTheTotalsTheEditorWorksOutFromTheRemainingLines) {
+  struct Case {
+    const char* what;
+    const char* order;
+    bool charge_in_feedback;
+    double charged, check_fee, customer;  // HJJE, JCF, YHHJ after the delete
+  } const cases[] = {
+      {"检查费 typed", "8807", false, 70, 65, 70},
+      {"收费金额 typed", "8808", true, 100, 95, 100},
+  };
+  const auto stored = [](const std::string& order, const char* column) {
+    return LeadingNumber(
+        Session()
+            .data_service()
+            .SelectRow("select " + std::string(column) + " as v from wxsj where ID = '" + order + "'")
+            .Get("v"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session().settings().SetShowChargeInFeedback(c.charge_in_feedback ? "真" : "假");
+    const auto open_editor = [&] {
+      OpenDocumentByKind("1", c.order, 0);
+      return dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+    };
+    WorkOrderWindow* editor = open_editor();
+    ASSERT_NE(editor, nullptr);
+    FieldPanel& money = c.charge_in_feedback ? editor->FootPanel() : editor->FinancePanel();
+    ASSERT_GT(money.FindField("HJJE"), 0);
+    ASSERT_GT(money.FindField("JCF"), 0);
+    auto* warehouse = editor->Find<QComboBox>(QStringLiteral("库房组合框"));
+    warehouse->clear();
+    warehouse->addItem(QStringLiteral("配件仓"), QStringLiteral("8701"));
+    warehouse->setCurrentIndex(0);
+    // 2 × 15 and 1 × 5, with a check fee of 65: 100 in all.
+    ui::Grid& lines = *editor->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    const auto column = [&](const char* title) {
+      for (int j = 0; j < lines.ColumnCount(); ++j)
+        if (lines.Text(0, j) == QString::fromUtf8(title)) return j;
+      ADD_FAILURE() << "no parts column " << title;
+      return 1;
+    };
+    for (const auto& [row, part, quantity, price] :
+         {std::tuple{1, "8605", "2", "15"}, std::tuple{2, "8606", "1", "5"}}) {
+      if (lines.RowCount() <= row) lines.SetRowCount(row + 1);
+      lines.SetText(row, column("数量"), QString::fromUtf8(quantity));
+      lines.SetText(row, column("单价"), QString::fromUtf8(price));
+      lines.SetText(row, lines.ColumnCount() - 1, QString::fromUtf8(part));
+    }
+    money.SetFieldValue(money.FindField(c.charge_in_feedback ? "HJJE" : "JCF"),
+                        c.charge_in_feedback ? "100" : "65");
+    editor->RecalculateWorkOrderTotals();
+    ASSERT_TRUE(editor->SaveWorkOrder())
+        << (dialogs.ShownBoxes().empty() ? std::string() : dialogs.ShownBoxes().back().text.toStdString());
+    EXPECT_EQ(stored(c.order, "HJJE"), 100);
+    EXPECT_EQ(stored(c.order, "JCF"), 65);
+    EXPECT_EQ(stored(c.order, "CLF"), 35);
+    editor->Destroy();
+
+    // The line's 删除 step, as the parts status list runs it on a line the editor wrote.
+    const Row line = Session().data_service().SelectRow("select * from wxmx where DJID = '" +
+                                                        std::string(c.order) + "' and PJID = '8605'");
+    ASSERT_GT(line.GetID(), 0);
+    EXPECT_EQ(LeadingNumber(line.Get("SL")), -2);
+    EXPECT_EQ(LeadingNumber(line.Get("JE")), -30);
+    dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+        .Message(kAnswerOk, QStringLiteral("删除成功！"));
+    const std::optional<PartLineStepResult> step =
+        RunPartLineStep("删除", LeadingInteger(c.order), std::to_string(line.GetID()), window_);
+    ASSERT_TRUE(step.has_value());
+    EXPECT_TRUE(step->deleted);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Line(std::to_string(line.GetID())).GetID(), 0);
+    EXPECT_EQ(stored(c.order, "HJJE"), c.charged);
+    EXPECT_EQ(stored(c.order, "JCF"), c.check_fee);
+    EXPECT_EQ(stored(c.order, "YHHJ"), c.customer);
+    EXPECT_EQ(stored(c.order, "CJHJ"), 0);
+    EXPECT_EQ(stored(c.order, "CLF"), 5);
+
+    // The editor, reopened on what is left, works out the same totals.
+    editor = open_editor();
+    ASSERT_NE(editor, nullptr);
+    editor->RecalculateWorkOrderTotals();
+    FieldPanel& reopened = c.charge_in_feedback ? editor->FootPanel() : editor->FinancePanel();
+    const auto shown = [](FieldPanel& panel, const char* key) {
+      return LeadingNumber(panel.GetFieldValue(panel.FindField(key)));
+    };
+    EXPECT_EQ(shown(reopened, "HJJE"), stored(c.order, "HJJE"));
+    EXPECT_EQ(shown(reopened, "JCF"), stored(c.order, "JCF"));
+    EXPECT_EQ(shown(editor->FinancePanel(), "YHHJ"), stored(c.order, "YHHJ"));
+    EXPECT_EQ(shown(editor->FinancePanel(), "CJHJ"), stored(c.order, "CJHJ"));
+    editor->Destroy();
+  }
+  Session().settings().SetShowChargeInFeedback("");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "client/workorders/work_order_status.h"
 #include "common/json_object.h"
+#include "common/settlement_rule.h"
 #include "common/text.h"
 
 namespace vz {
@@ -133,6 +134,10 @@ AuditRefusal CheckAuditValues(const AuditValues& v) {
   if (LeadingNumber(v.customer_pays) - LeadingNumber(v.customer_total) > kNumberTolerance ||
       LeadingNumber(v.manufacturer_pays) - LeadingNumber(v.manufacturer_total) > kNumberTolerance)
     return {"本次结算金额不能 大于 合计费用，审核检测未通过！"};
+  // Beyond the total the customer's remainder turns negative: refused as the batch audit refuses it.
+  if (LeadingNumber(v.customer_pays) + LeadingNumber(v.customer_discount) - LeadingNumber(v.customer_total) >
+      kNumberTolerance)
+    return {std::string(kCustomerSettledAboveTotalText)};
   if (!IsRealDateText(v.completion_date)) return {"完工日期输入有误！", 0};
   if (v.send_date_needed && !IsRealDateText(v.send_date)) return {"发件日期输入有误！", 5};
   return {};

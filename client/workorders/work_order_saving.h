@@ -85,6 +85,7 @@ struct AuditValues {
   std::string customer;            // head DWID
   std::string customer_total;      // YHHJ
   std::string customer_pays;       // YHJS
+  std::string customer_discount;   // YHJE
   std::string settling_unit;       // JSDWID data
   std::string manufacturer_total;  // CJHJ
   std::string manufacturer_pays;   // BCJS

@@ -164,6 +164,24 @@ TEST(WorkOrderAuditRulesTest, ChecksRunInOrderWithTheirTabs) {
          v.manufacturer_pays = "5.01";
        },
        "本次结算金额不能 大于 合计费用，审核检测未通过！", -1},
+      {"payment and discount exactly the total",
+       [](AuditValues& v) {
+         v.account = "1";
+         v.customer = "7";
+         v.customer_total = "100";
+         v.customer_pays = "80";
+         v.customer_discount = "20";
+       },
+       "", -1},
+      {"payment within the total, its discount beyond it",
+       [](AuditValues& v) {
+         v.account = "1";
+         v.customer = "7";
+         v.customer_total = "100";
+         v.customer_pays = "80";
+         v.customer_discount = "20.01";
+       },
+       "用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！", -1},
       {"unreadable completion date", [](AuditValues& v) { v.completion_date = "2024/03/01"; },
        "完工日期输入有误！", 0},
       {"send date not needed", [](AuditValues& v) { v.send_date = "0000-00-00 00:00"; }, "", -1},

@@ -752,6 +752,7 @@ std::string WorkOrderWindow::AuditOrder() {
   values.customer = head_row_.Get("DWID");
   values.customer_total = PanelValue(*finance_panel_, "YHHJ");
   values.customer_pays = PanelValue(*finance_panel_, "YHJS");
+  values.customer_discount = PanelValue(*finance_panel_, "YHJE");
   values.settling_unit = PanelData(*finance_panel_, "JSDWID");
   values.manufacturer_total = PanelValue(*finance_panel_, "CJHJ");
   values.manufacturer_pays = PanelValue(*finance_panel_, "BCJS");

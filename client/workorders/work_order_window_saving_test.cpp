@@ -1421,6 +1421,48 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderRefusedByTheAuditChecksCanBeAuditedOnce
   EXPECT_EQ(SelectRow("select BH from wxsj where ID = " + id).Get("BH"), number);
 }
 
+// The customer's 本次结算 with its 优惠 beyond the customer's total is refused at the audit and nothing
+// is posted. Within the total the customer's line and balance carry the same amount, and a cancelled
+// audit gives the balance back as it was.
+TEST_F(WorkOrderSaveWindowTest, AnAuditSettlingWithItsDiscountBeyondTheTotalIsRefusedAndPostsNothing) {
+  ASSERT_TRUE(Sql("insert into khsj (ID, MC, LBBM, YE) values (702, '赵六', '1', 0)"));
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ, ZHID, JCF, HJJE, YHHJ, YHJS, "
+      "YHJE) values (1403, '1', 'WX1403', 11, '0', '1', '702', '赵六', '2024-01-02 10:00', '待修', "
+      "'2024-03-01 10:00', '1', '100', '100', '100', '80', '30')"));
+  WorkOrderWindow* window = Open("1403");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  FieldPanel& finance = window->FinancePanel();
+  ASSERT_GT(finance.FindField("ZHID"), 0);
+  finance.SetFieldData(finance.FindField("ZHID"), "1");
+  ASSERT_EQ(Field(finance, "YHHJ"), "100.00");
+  const auto balance = [&] {
+    return LeadingNumber(SelectRow("select YE from khsj where ID = 702").Get("YE"));
+  };
+
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！"));
+  window->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1403").Get("SH"), "1");
+  EXPECT_EQ(CountRows("djfygl where DJID = '1403'"), 0);
+  EXPECT_EQ(balance(), 0);
+
+  // 100 = 80 paid + 10 discount + 10 owed.
+  SetField(finance, "YHJE", "10");
+  window->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1403").Get("SH"), "3");
+  EXPECT_EQ(LeadingNumber(SelectRow("select JE from djfygl where DJID = '1403' and ZHID = '19'").Get("JE")),
+            10);
+  EXPECT_EQ(balance(), 10);
+  dialogs.Message(ui::kAnswerYes);
+  window->OnCancelAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1403").Get("SH"), "1");
+  EXPECT_EQ(balance(), 0);
+}
+
 // Every amount, line cell and commission the operator types into the editor is read as a whole: a text
 // that is no number is refused naming its field and nothing is stored; numbers typed with blanks or a
 // plus sign are stored as the numbers they are.

@@ -184,6 +184,9 @@ std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view direc
   const std::string pattern = kind_row->Get(0, "BMFS").value_or("");
   const std::string table = kind_row->Get(0, "XT").value_or("") == "3" ? "ts" : "wxsj";
 
+  // The host's clock decides the period and stamps the record (its ZDRQ) by the same reading, so the
+  // record is counted in the period its number was taken from whatever clock the sender's stamp came
+  // from: the period's count leaves the record itself out.
   // The largest number alone is read from the kind's numbering index without a row; the period's
   // count matters only while nothing in it is numbered yet, and counting reads every record of it.
   const std::string in_period =
@@ -194,7 +197,7 @@ std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view direc
   const long long largest = TruncatedRunningNumber(largest_text);
   std::string count_text;
   if (largest == 0) {
-    auto count = conn.Query("select COUNT(*) AS CO" + in_period);
+    auto count = conn.Query("select COUNT(*) AS CO" + in_period + " and ID <>'" + record_id + "'");
     if (!count) return "error:" + conn.error();
     count_text = count->Get(0, "CO").value_or("0");
   }
@@ -212,14 +215,14 @@ std::string AllocateDocumentNumber(MysqlConnection& conn, std::string_view direc
   if (!bearer) return error;
   if (!bearer->empty()) return "error: " + number + " 编号重复了,请修改，原ID号：" + *bearer + "！";
 
-  // The new record is in the period with NO 0; anything else means the period's numbers are off.
-  if (largest == 0 && LeadingInteger(count_text) != 1) {
+  // Other records of the period without a number mean the period's numbers are off.
+  if (largest == 0 && LeadingInteger(count_text) != 0) {
     return "error:排列号错误： NO= " + largest_text + "，wxCount= " + count_text;
   }
   if (Trim(number) == kAutoNumber)
     return "error:【" + number + "】【" + record_id + "】编号或 inid 没有正确处理";
   return "update " + table + " set NO ='" + std::to_string(largest + 1) + "',BH = '" + conn.Escape(number) +
-         "' where ID ='" + record_id + "'";
+         "',ZDRQ = '" + FormatDateText(now, 3) + "' where ID ='" + record_id + "'";
 }
 
 std::string AllocateBaseNumber(MysqlConnection& conn, std::string_view directive) {

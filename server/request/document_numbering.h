@@ -20,8 +20,11 @@ std::string ExpandNumberPattern(
     std::chrono::system_clock::time_point today = std::chrono::system_clock::now());
 
 // Document directive "clBH,<record id>,<number text>,<kind id>," with the record id already in place
-// of its placeholder. Locks the kind's `klb` row, reads the period's largest `NO`, and answers either
-//   "update wxsj set NO ='<n>',BH = '<number>' where ID ='<id>'" (or `ts` for kinds of class "3"):
+// of its placeholder. Locks the kind's `klb` row, reads the largest `NO` of the period `now` falls in,
+// and answers either
+//   "update wxsj set NO ='<n>',BH = '<number>',ZDRQ = '<now>' where ID ='<id>'" (or `ts` for kinds of
+//       class "3"): the record is stamped with the host's time the period was read at, so that it is
+//       counted in that period whatever the sender's clock said;
 //       the batch runs it (its `where` passes CheckWhereClause); a result that still holds "[自动]"
 //       must fail the batch as the batch's own rule says;
 //   a text containing "error:": the batch rolls back and answers that text.

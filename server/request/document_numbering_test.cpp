@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/text.h"
 #include "server/mysql/testing/query_rows.h"
 #include "server/provisioning/testing/company_database.h"
 
@@ -98,8 +99,9 @@ TEST_F(DocumentNumberingTest, MonthlyKindContinuesTheMonthAndRestartsInTheNext) 
     AddDocument(kind, "2021-12-0" + std::to_string(number % 9 + 1), number);
 
   const std::string december = AddDocument(kind, "2021-12-20 09:15", 0);
-  EXPECT_EQ(Settle(december, kind, LocalNoon(2021, 12, 20)),
-            "update wxsj set NO ='42',BH = 'P21120042' where ID ='" + december + "'");
+  EXPECT_EQ(
+      Settle(december, kind, LocalNoon(2021, 12, 20)),
+      "update wxsj set NO ='42',BH = 'P21120042',ZDRQ = '2021-12-20 12:00' where ID ='" + december + "'");
 
   const std::string january = AddDocument(kind, "2022-01-03", 0);
   Settle(january, kind, LocalNoon(2022, 1, 3));
@@ -131,12 +133,57 @@ TEST_F(DocumentNumberingTest, RunningNumberCountsOnlyTheKindsCurrentPeriod) {
   }
 }
 
+// A minute from midnight, or from a month's end, the sender's clock may already or still read the
+// other period: the host's clock decides the period and stamps the document with it, so the document
+// is counted where its number came from and the next period starts at 1.
+TEST_F(DocumentNumberingTest, TheHostsClockDecidesThePeriodAndTheStampAcrossMidnight) {
+  const auto at = [](int year, int month, int day, int hour, int minute) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_isdst = -1;
+    return system_clock::from_time_t(std::mktime(&parts));
+  };
+  struct Case {
+    const char* what;
+    const char* reset;
+    const char* earlier;  // the numbered documents of the period before, NO 1 to 5
+    system_clock::time_point host;
+    const char* sender_stamp;
+    const char* stored;  // NO/BH/ZDRQ
+  } const cases[] = {
+      {"daily, a sender a minute behind", "3", "2021-12-20 10:00", at(2021, 12, 21, 0, 1), "2021-12-20 23:59",
+       "1/D2112210001/2021-12-21 00:01"},
+      {"monthly, a sender a minute behind at the month's end", "2", "2021-12-20 10:00", at(2022, 1, 1, 0, 1),
+       "2021-12-31 23:59", "1/D2201010001/2022-01-01 00:01"},
+      {"daily, a sender a minute ahead", "3", "2021-12-20 10:00", at(2021, 12, 20, 23, 59),
+       "2021-12-21 00:00", "6/D2112200006/2021-12-20 23:59"},
+  };
+  for (const Case& c : cases) {
+    const std::string kind = AddKind(c.reset, "D", "YYMMDD[0000]");
+    for (int number = 1; number <= 5; ++number) AddDocument(kind, c.earlier, number);
+    const std::string id = AddDocument(kind, c.sender_stamp, 0);
+    const std::string statement = Settle(id, kind, c.host);
+    EXPECT_EQ(Value("select concat_ws('/', NO, BH, ZDRQ) from wxsj where ID='" + id + "'"), c.stored)
+        << c.what << ": " << statement;
+    // The next document of the host's day (or month) follows it.
+    const std::string next = AddDocument(kind, c.sender_stamp, 0);
+    Settle(next, kind, c.host);
+    EXPECT_EQ(LeadingInteger(Value("select NO from wxsj where ID='" + next + "'")),
+              LeadingInteger(c.stored) + 1)
+        << c.what;
+  }
+}
+
 TEST_F(DocumentNumberingTest, ComplaintKindsAreNumberedInTheirOwnTable) {
   // Kind 35 of the fixed data is a class "3" kind: TS + date + six digits, numbered in ts.
   AddDocument("35", "2021-12-01", 0, "[自动]", "wxsj");  // a wxsj row of that kind counts for nothing
   const std::string id = AddDocument("35", "2021-12-20", 0, "[自动]", "ts");
   EXPECT_EQ(Settle(id, "35", LocalNoon(2021, 12, 20)),
-            "update ts set NO ='1',BH = 'TS211220-000001' where ID ='" + id + "'");
+            "update ts set NO ='1',BH = 'TS211220-000001',ZDRQ = '2021-12-20 12:00' where ID ='" + id + "'");
   EXPECT_EQ(Value("select BH from ts where ID='" + id + "'"), "TS211220-000001");
 }
 
@@ -151,13 +198,14 @@ TEST_F(DocumentNumberingTest, TypedNumberIsKeptUnlessAnotherDocumentOfTheKindBea
 
   // The record's own number, and a number used only by another kind, are accepted; the quote is data.
   EXPECT_EQ(AllocateDocumentNumber(db_, "clBH," + first + ",O'Neil-7," + kind + ",", LocalNoon(2021, 12, 20)),
-            "update wxsj set NO ='2',BH = 'O\\'Neil-7' where ID ='" + first + "'");
+            "update wxsj set NO ='2',BH = 'O\\'Neil-7',ZDRQ = '2021-12-20 12:00' where ID ='" + first + "'");
   Settle(second, kind, LocalNoon(2021, 12, 20), "FREE-1");
   EXPECT_EQ(Value("select concat(NO,' ',BH) from wxsj where ID='" + second + "'"), "2 FREE-1");
 }
 
 TEST_F(DocumentNumberingTest, RefusesDirectivesItCannotSettle) {
   const std::string monthly = AddKind("2", "M", "[00]");
+  AddDocument(monthly, "2021-12-03", 0);
   const std::string outside = AddDocument(monthly, "2021-11-30", 0);
   const std::string unsettled_kind = AddKind("000000", "[自动]", "");
   const std::string unsettled = AddDocument(unsettled_kind, "2021-12-20", 0);
@@ -169,8 +217,8 @@ TEST_F(DocumentNumberingTest, RefusesDirectivesItCannotSettle) {
       {"clBH,0,[自动],1,", "error:处理编号参数错误2"},
       {"clBH,-4,[自动],1,", "error:处理编号参数错误2"},
       {"clBH,57,[自动],abc,", "error:处理编号参数错误2"},
-      // A new document dated outside the current period while the period has no numbered document.
-      {"clBH," + outside + ",[自动]," + monthly + ",", "error:排列号错误： NO= ，wxCount= 0"},
+      // Another document of the current period without a number.
+      {"clBH," + outside + ",[自动]," + monthly + ",", "error:排列号错误： NO= 0，wxCount= 1"},
       {"clBH," + unsettled + ",[自动]," + unsettled_kind + ",",
        "error:【[自动]】【" + unsettled + "】编号或 inid 没有正确处理"},
   };
@@ -189,7 +237,7 @@ TEST_F(DocumentNumberingTest, IdsReachTheStatementOnlyAsNumbers) {
   const std::string id = AddDocument(kind, "2021-12-20", 0);
   const std::string statement = AllocateDocumentNumber(
       db_, "clBH," + id + "' or ID>'0,[自动]," + kind + "' or '1'='1,", LocalNoon(2021, 12, 20));
-  EXPECT_EQ(statement, "update wxsj set NO ='2',BH = 'S2' where ID ='" + id + "'");
+  EXPECT_EQ(statement, "update wxsj set NO ='2',BH = 'S2',ZDRQ = '2021-12-20 12:00' where ID ='" + id + "'");
   Run(statement);
   EXPECT_EQ(Value("select BH from wxsj where ID='" + other + "'"), "keep");
 }
@@ -212,7 +260,7 @@ TEST_F(DocumentNumberingTest, KindStaysLockedUntilTheBatchEnds) {
 
   ASSERT_TRUE(db_.Commit());
   EXPECT_EQ(AllocateDocumentNumber(other, directive, LocalNoon(2021, 12, 20)),
-            "update wxsj set NO ='2',BH = 'L2' where ID ='" + second + "'");
+            "update wxsj set NO ='2',BH = 'L2',ZDRQ = '2021-12-20 12:00' where ID ='" + second + "'");
   ASSERT_TRUE(other.Rollback());
 }
 

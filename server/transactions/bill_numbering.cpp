@@ -76,6 +76,7 @@ BillSqlHandler::DocumentNumber BillSqlHandler::NextDocumentNumber(MysqlConnectio
   }
   const long long highest = RunningNumber(largest->Get(0, "NO2").value_or(""));
   result.sequence = highest + 1;
+  result.stamp = FormatDateText(now, 3);
   result.number = Trim(number) == kAutoNumber ? ExpandNumberPattern(pattern, prefix, highest, true, now)
                                               : std::string(number);
   return result;
@@ -86,6 +87,8 @@ std::string BillSqlHandler::NumberNewDocument(MysqlConnection& mysql, DocumentHe
   if (!number.error.empty()) return number.error;
   header.Set("NO", std::to_string(number.sequence));
   header.Set("BH", number.number);
+  // Stamped by the clock that chose the number's period, so that the document is counted in it.
+  header.Set("ZDRQ", number.stamp);
   if (number.sequence == 0) return "获取数据排列编号失败。";
   return {};
 }

@@ -206,6 +206,70 @@ TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts)
             R"({"code":"300","message":"编号重复了，请修改！","data":[null]})");
 }
 
+// A peer that names its stored lines by ID saves them in place: only what an item carries is written,
+// so a request's marks, a taken-over link, a note and the stock of a line whose quantity it leaves out
+// stay; a line it no longer lists goes, with its stock and what it took over given back. A peer that
+// sends no IDs has every line written again, and the lines that go give back what they took over too.
+TEST_F(BillSaveProtocolTest, StoredLinesNamedByIdAreUpdatedInPlaceAndLinesLeftOutGiveBackWhatTheyTook) {
+  const std::string kind = NewKind("L", "[0000]");
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('行客户', 0)");
+  const std::string p1 = NewPart(10, 8);
+  const std::string p2 = NewPart();
+  const std::string source =
+      Insert("insert into wxmx (DJID, PJID, SL, TYSL) values ('0', '" + p1 + "', '5', '0')");
+  auto client = LoggedIn();
+  std::string id = "0";
+  std::string number = "[自动]";
+  auto save = [&](const std::string& lines) {
+    const std::string reply =
+        Ask(*client, BillSaveRequest(R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + kind +
+                                     R"(","DWID":")" + customer + R"(","KFID":"1","SH":"1"},"pjlist":[)" +
+                                     lines + "]," + std::string(kOutgoingOptions) + "}"));
+    const JsonObject json = Parsed(reply);
+    EXPECT_EQ(json.GetValue("code"), "200") << reply;
+    id = json.GetValue("data[0].id");
+    number = json.GetValue("data[0].BH");
+  };
+  // Two pieces of p1 and one more taken over from the source line, and a request of three p2 that
+  // waits for its part (no stock moved).
+  save(R"({"PJID":")" + p1 + R"(","SL":"2","DJ":"15","JE":"30"},{"PJID":")" + p1 +
+       R"(","SL":"1","DJ":"15","JE":"15"},{"PJID":")" + p2 + R"(","SL":"3","DJ":"5","JE":"15","XHY":"真"})");
+  const std::string where = " from wxmx where DJID='" + id + "'";
+  const std::vector<std::string> ids = [&] {
+    std::vector<std::string> list;
+    std::string all = Values("select ID" + where + " order by ID");
+    for (std::size_t at; (at = all.find(' ')) != std::string::npos; all.erase(0, at + 1))
+      list.push_back(all.substr(0, at));
+    list.push_back(all);
+    return list;
+  }();
+  ASSERT_EQ(ids.size(), 3u);
+  Insert("update wxmx set TYDID='" + source + "', TYSL='2', SM='自带' where ID='" + ids[0] + "'");
+  Insert("update wxmx set TYDID='" + source + "', TYSL='1' where ID='" + ids[1] + "'");
+  Insert("update wxmx set TDWID='1', S1='申请人' where ID='" + ids[2] + "'");
+  Insert("update wxmx set TYSL='3' where ID='" + source + "'");
+  ASSERT_EQ(Stock(p1, "1"), "7");
+
+  // With IDs: the first line's price changes in place, the request is named as it is, the second line
+  // is left out.
+  save(R"({"ID":")" + ids[0] + R"(","DJ":"16","JE":"32"},{"ID":")" + ids[2] + R"("})");
+  EXPECT_EQ(Values("select concat_ws('/', ID, PJID, SL, XSL, DJ, JE, ifnull(TYDID, ''), ifnull(TYSL, ''), "
+                   "ifnull(SM, ''), ifnull(TDWID, ''), ifnull(S1, ''), ifnull(XHY, ''))" +
+                   where + " order by ID"),
+            ids[0] + "/" + p1 + "/-2/0/16/-32/" + source + "/2/自带/// " + ids[2] + "/" + p2 +
+                "/0/-3/5/-15////1/申请人/真");
+  EXPECT_EQ(Stock(p1, "1"), "8") << "the line left out gives its piece back";
+  EXPECT_EQ(Value("select TYSL from wxmx where ID='" + source + "'"), "2") << "and what it took over";
+
+  // Without IDs: every line written again from the list; those that go give back what they took over.
+  save(R"({"PJID":")" + p1 + R"(","SL":"2","DJ":"16","JE":"32"})");
+  EXPECT_EQ(Values("select concat_ws('/', PJID, SL, DJ, JE, ifnull(TYDID, ''), ifnull(TDWID, ''))" + where),
+            p1 + "/-2/16/-32//");
+  EXPECT_EQ(Value("select count(*)" + where + " and ID in ('" + ids[0] + "','" + ids[2] + "')"), "0");
+  EXPECT_EQ(Stock(p1, "1"), "8");
+  EXPECT_EQ(Value("select TYSL from wxmx where ID='" + source + "'"), "0");
+}
+
 // A document of a kind whose incoming lines average the cost, saved again with its line unchanged and
 // then with one piece more: the pieces taken back leave the average as they entered it, so the cost is
 // the one a single save of the last quantity gives.
@@ -310,6 +374,51 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   check("saving it again");
 }
 
+// An audited work order whose customer settles now with a discount beyond the customer's total, or
+// whose manufacturer settles beyond its total, is refused whole as the desk's audit refuses it: the
+// customer's line and balance would otherwise part ways, and a cancelled audit take the difference
+// off again.
+TEST_F(BillSaveProtocolTest, AnAuditedOrderSettledAboveEitherTotalIsRefusedWhole) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('超结客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('超结厂家', 0)");
+  auto client = LoggedIn();
+  auto document = [&](const std::string& unit_paid, const std::string& paid, const std::string& discount) {
+    return R"({"H":{"ID":"0","BH":"[自动]","KID":"1","DWID":")" + customer + R"(","JSDWID":")" + unit +
+           R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","CJHJ":"80","BCJS":")" + unit_paid +
+           R"(","YHHJ":"100","YHJS":")" + paid + R"(","YHJE":")" + discount + R"(","HJJE":"180"},)" +
+           std::string(kOutgoingOptions) + "}";
+  };
+  const std::string orders = Value("select count(*) from wxsj where KID='1'");
+  const struct {
+    const char* unit_paid;
+    const char* paid;
+    const char* discount;
+    const char* message;
+  } refused[] = {
+      {"0", "80", "30", "用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！"},
+      {"0", "100.01", "0", "用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！"},
+      {"80.01", "0", "0", "厂家结算费用中 [结算金额] 不能大于 [合计金额]！"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(Ask(*client, BillSaveRequest(document(c.unit_paid, c.paid, c.discount))),
+              std::string(R"({"code":"300","message":")") + c.message + R"(","data":[null]})")
+        << c.unit_paid << " " << c.paid << "+" << c.discount;
+  }
+  EXPECT_EQ(Value("select count(*) from wxsj where KID='1'"), orders);
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'") + " " +
+                Value("select YE from khsj where ID='" + unit + "'"),
+            "0 0");
+
+  // Exactly the totals: nothing left owed on either side.
+  const JsonObject saved = Parsed(Ask(*client, BillSaveRequest(document("80", "70", "30"))));
+  ASSERT_EQ(saved.GetValue("code"), "200");
+  const std::string where = " where DJID='" + saved.GetValue("data[0].id") + "' and ZHID in ('19','101')";
+  EXPECT_EQ(Value("select count(*) from djfygl" + where), "0");
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'") + " " +
+                Value("select YE from khsj where ID='" + unit + "'"),
+            "0 0");
+}
+
 // Daily income and expense vouchers saved audited through the host post what the desk posts for the
 // same voucher. The head keeps an expense's amounts negated, so a refund (房租 typed -120) is stored
 // 120: its category line books -120 and the money account +120. Saving again posts once.
@@ -323,6 +432,7 @@ TEST_F(BillSaveProtocolTest, IncomeAndExpenseVouchersPostTheirMoneyWithTheSignIt
     const char* discount;
     const char* category;  // the category line's amount
     std::string postings, money, balance;
+    std::string partner = {};  // the voucher's DWID when not the partner made for the case
   } cases[] = {
       {"an income of 100 settled 60 with 10 discount", "7", "o,i", "100", "60", "10", "100",
        "226/100 7/60.00 231/10.00 19/50.00", "7/60.00/进/1/备注", "50"},
@@ -334,20 +444,25 @@ TEST_F(BillSaveProtocolTest, IncomeAndExpenseVouchersPostTheirMoneyWithTheSignIt
        "226/-120 7/100.00 101/-20.00", "7/100.00/出/1/备注", "20"},
       {"an income refund of 120 settled 100", "7", "o,i", "-120", "-100", "0", "-120",
        "226/-120 7/-100.00 19/-20.00", "7/-100.00/进/1/备注", "-20"},
+      // As the desk saves it: posted in full, no balance to move.
+      {"an income of 100 without a partner", "7", "o,i", "100", "60", "10", "100",
+       "226/100 7/60.00 231/10.00 19/50.00", "7/60.00/进/1/备注", "0", "0"},
   };
   auto client = LoggedIn();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string partner = Insert("insert into khsj (MC, YE) values ('收支', 0)");
+    const std::string named = c.partner.empty() ? partner : c.partner;
     const auto voucher = [&](const std::string& id, const std::string& number) {
       return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + c.kind + R"(","DWID":")" +
-             partner + R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","BZ":"备注","HJJE":")" + c.total +
+             named + R"(","ZHID":"7","YGID":"2","MDID":"1","SH":"3","BZ":"备注","HJJE":")" + c.total +
              R"(","BCJS":")" + c.settled + R"(","YHJE":")" + c.discount +
              R"("},"szlist":[{"ZHID":"226","JE":")" + c.category + R"("}],"B":{"ip":"1","S1":{"d":")" +
              c.direction + R"("}}})";
     };
-    const JsonObject first = Parsed(Ask(*client, BillSaveRequest(voucher("0", "[自动]"))));
-    ASSERT_EQ(first.GetValue("code"), "200");
+    const std::string reply = Ask(*client, BillSaveRequest(voucher("0", "[自动]")));
+    const JsonObject first = Parsed(reply);
+    ASSERT_EQ(first.GetValue("code"), "200") << reply;
     const std::string where = " where DJID='" + first.GetValue("data[0].id") + "'";
     for (const char* save : {"the first save", "saving it again"}) {
       if (std::string(save) != "the first save") {

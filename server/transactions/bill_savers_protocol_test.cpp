@@ -50,7 +50,7 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
       Saved(*client, "billtssave",
             R"({"H":{"ID":"0","BH":"[自动]","KID":"35","WXID":")" + order +
                 R"(","ZDYG":"王五","CSYY":"it's late"},"copywxd":" 真 ",)" +
-                R"("tslist":[{"YGID":"2","TYPE":"罚款","JE":"50"},{"YGID":"3","TYPE":"奖励","JE":20}]})");
+                R"("tslist":[{"YGID":"2","TYPE":"2","JE":"-50"},{"YGID":"3","TYPE":"3","JE":-20}]})");
   const std::string id = saved.GetValue("id");
   EXPECT_EQ(saved.GetValue("BH"), complaint_number);
   EXPECT_EQ(saved.GetMemberNames(), (std::vector<std::string>{"id", "BH"}));
@@ -64,9 +64,13 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
       "1/" + copy_number + "/李四/138/海尔/保内/待修/[]/王五");
   EXPECT_EQ(
       Values("select concat_ws('/', YGID, TYPE, JE, WXID) from ygjlcf where DJID='" + id + "' order by ID"),
-      "2/罚款/50/" + order + " 3/奖励/20/" + order);
+      "2/2/-50/" + order + " 3/3/-20/" + order);
+  // A follow-up reward of the order and a clock-in deduction of the clock record that share the
+  // complaint's ID in DJID.
+  Insert("insert into ygjlcf (DJID, YGID, TYPE, JE) values ('" + id + "', '4', '4', '10'), ('" + id +
+         "', '5', '5', '-3')");
 
-  // Saved again: its values replaced, its rewards and penalties gone, no further copy.
+  // Saved again: its values replaced, its penalties gone, the other records' rows kept, no further copy.
   const std::string orders = Value("select count(*) from wxsj");
   const JsonObject again =
       Saved(*client, "billtssave",
@@ -74,7 +78,8 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
                 R"(","CSYY":"改"},"copywxd":"假","tslist":" "})");
   EXPECT_EQ(again.GetValue("id"), id);
   EXPECT_EQ(Value("select concat_ws('/', CSYY, XID) from ts where ID='" + id + "'"), "改/" + copy);
-  EXPECT_EQ(Value("select count(*) from ygjlcf where DJID='" + id + "'"), "0");
+  EXPECT_EQ(Values("select concat_ws('/', YGID, TYPE, JE) from ygjlcf where DJID='" + id + "' order by ID"),
+            "4/4/10 5/5/-3");
   EXPECT_EQ(Value("select count(*) from wxsj"), orders);
 }
 
@@ -87,6 +92,7 @@ TEST_F(BillSaversProtocolTest, ComplaintRefusalsLeaveNoTrace) {
   Saved(*client, "billtssave", R"({"H":{"ID":"0","BH":"[自动]","KID":"35"}})");
   const std::string complaints = Value("select count(*) from ts");
   const std::string orders = Value("select count(*) from wxsj");
+  const std::string rewards = Value("select count(*) from ygjlcf");
   const std::string head = R"("ID":"0","BH":"[自动]","KID":"35","WXID":")" + order + R"(")";
   struct Case {
     std::string what, document, answer;
@@ -109,7 +115,7 @@ TEST_F(BillSaversProtocolTest, ComplaintRefusalsLeaveNoTrace) {
   for (const Case& c : cases) EXPECT_EQ(Answer(*client, "billtssave", c.document), c.answer) << c.what;
   EXPECT_EQ(Value("select count(*) from ts"), complaints);
   EXPECT_EQ(Value("select count(*) from wxsj"), orders);
-  EXPECT_EQ(Value("select count(*) from ygjlcf"), "0");
+  EXPECT_EQ(Value("select count(*) from ygjlcf"), rewards);
 }
 
 TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCountedOrders) {

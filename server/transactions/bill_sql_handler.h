@@ -79,11 +79,13 @@ class BillSqlHandler : public SqlHandler {
     std::string error;
     long long sequence = 0;
     std::string number;
+    std::string stamp;  // the host's time the period was read at, as ZDRQ holds it
   };
   DocumentNumber NextDocumentNumber(MysqlConnection& mysql, std::string_view number,
                                     std::string_view kind_id);
   // Numbers a new document from its header's "BH" and "KID": sets the header's "NO" and "BH" to
-  // the next sequence number and number. "" or the failure.
+  // the next sequence number and number, and its "ZDRQ" to the time whose period they were counted
+  // in. "" or the failure.
   std::string NumberNewDocument(MysqlConnection& mysql, DocumentHeader& header);
 
   // The statement that moves `quantity` (signed; positive into the warehouse) of a part in a

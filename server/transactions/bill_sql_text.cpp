@@ -52,4 +52,11 @@ std::string AmountText(double value) {
   return std::isfinite(value) && !IsZeroNumber(value) ? FormatNumber(value) : "0";
 }
 
+std::string TakeBackTakenOver(const Row& line) {
+  const std::string source = IdText(line.Get("TYDID"));
+  const double taken = FiniteLeadingNumber(line.Get("TYSL"));
+  if (!IsPositiveId(source) || IsZeroNumber(taken) || Trim(line.Get("ZT")) == "DB") return {};
+  return "update wxmx set TYSL = TYSL -(" + AmountText(taken) + ") where ID ='" + source + "'";
+}
+
 }  // namespace vz

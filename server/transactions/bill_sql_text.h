@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/row.h"
 #include "server/mysql/mysql_connection.h"
 
 namespace vz {
@@ -34,5 +35,9 @@ bool IsPositiveId(std::string_view text);
 
 // The amount's text for a statement: a plain decimal number, never inf or nan.
 std::string AmountText(double value);
+
+// The statement that gives a deleted line's taken-over quantity (TYSL) back to the line it was taken
+// from; "" when it took none. A transfer's mirror line ("DB") carries the copied TYSL but never added it.
+std::string TakeBackTakenOver(const Row& line);
 
 }  // namespace vz

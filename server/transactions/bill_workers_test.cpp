@@ -43,6 +43,17 @@ TEST_F(BillWorkersTest, DocumentNumbersFollowTheKindsPatternAndPeriod) {
     EXPECT_EQ(number.sequence, c.sequence) << c.what;
     EXPECT_EQ(number.number, c.expected_number) << c.what;
   }
+
+  // A peer whose clock still reads the day before: the host's clock, a minute past midnight, gives the
+  // new day's first number and stamps the document with it, so the document is counted in that day.
+  BillSqlHandler past_midnight([] { return FixedNow() + std::chrono::hours(15) - std::chrono::minutes(6); });
+  DocumentHeader header;
+  header.Set("BH", "[自动]");
+  header.Set("KID", "1");
+  header.Set("ZDRQ", "2024-03-05 23:59");
+  ASSERT_EQ(past_midnight.NumberNewDocument(db_, header), "");
+  EXPECT_EQ(header.Get("NO") + " " + header.Get("BH") + " " + header.Get("ZDRQ"),
+            "1 WX240306-000001 2024-03-06 00:01");
 }
 
 // --- stock statements -------------------------------------------------------------------------------

@@ -103,7 +103,9 @@ class ComplaintSave {
     if (std::string failure = columns_.Collect(header_, {"pjlist", "B"}, record_id_, pairs); !failure.empty())
       return failure;
     queue_.push_back("update ts set " + AssignmentList(mysql_, pairs) + " where ID = '" + record_id_ + "'");
-    queue_.push_back("delete from ygjlcf where DJID = '" + record_id_ + "'");
+    // Only the record's own penalties (complaint and rework): follow-up rewards keep their order's ID
+    // and clock-in deductions their clock record's ID in the same column.
+    queue_.push_back("delete from ygjlcf where DJID = '" + record_id_ + "' and (TYPE='2' or TYPE='3')");
     return {};
   }
 

@@ -42,15 +42,6 @@ std::string LockHead(BillSqlHandler& handler, MysqlConnection& mysql, std::strin
   return {};
 }
 
-// The statement that gives a line's taken-over quantity (TYSL) back to the line it was taken from; ""
-// when it took none. A transfer's mirror line ("DB") carries the copied TYSL but never added it.
-std::string TakeBackTakenOver(const Row& line) {
-  const std::string source = IdText(line.Get("TYDID"));
-  const double taken = FiniteLeadingNumber(line.Get("TYSL"));
-  if (!IsPositiveId(source) || IsZeroNumber(taken) || Trim(line.Get("ZT")) == "DB") return {};
-  return "update wxmx set TYSL = TYSL -(" + AmountText(taken) + ") where ID ='" + source + "'";
-}
-
 // Whether the kind's lines keep a moving average cost, from the kind's layout as the desk reads it
 // when it saves (the stored layout, else the kind's own, else the built-in one). "" or MariaDB's text.
 std::string ReadKindAverages(BillSqlHandler& handler, MysqlConnection& mysql, std::string_view kind_id,

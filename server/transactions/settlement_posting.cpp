@@ -83,7 +83,8 @@ std::string PostIncomeExpense(PostingRows& rows, const DocumentHeader& header, c
   const double p = sign * (total - (settled - discount));
   const std::string partner = header.Get("DWID");
   const std::string account = header.Get("ZHID");
-  if (NonZero(p) && !rows.BalanceChange(partner, p)) return "更新厂家往来单位余额失败！";
+  // A voucher without a partner (no positive ID) is posted all the same; no balance moves.
+  if (NonZero(p)) rows.BalanceChange(partner, p);
   if (HasMoneyAccount(header) && NonZero(s)) {
     rows.PostingLine(account, partner, TwoDecimals(s));
     rows.MoneyLine(account, partner, TwoDecimals(s), "1", incoming ? "出" : "进", header.Get("BZ"));
@@ -121,10 +122,17 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
   double customer_remainder = 0;  // R: what the customer of a work order still owes
   std::string partner;            // P: who pays `paid` and owes U
   if (kind == "1") {
-    remainder = FiniteLeadingNumber(header.Get("CJHJ")) - paid;
+    // Each side settles within its own total, as the desk's audit checks it: beyond it the
+    // remainder turns negative and the audit would take money off the partner's balance.
+    const double unit_total = FiniteLeadingNumber(header.Get("CJHJ"));
+    const double customer_total = FiniteLeadingNumber(header.Get("YHHJ"));
+    const double customer_paid = FiniteLeadingNumber(header.Get("YHJS"));
+    if (paid - unit_total > kNumberTolerance) return std::string(kUnitSettledAboveTotalText);
+    if (customer_paid + discount - customer_total > kNumberTolerance)
+      return std::string(kCustomerSettledAboveTotalText);
+    remainder = unit_total - paid;
     partner = header.Get("JSDWID");
-    customer_remainder =
-        FiniteLeadingNumber(header.Get("YHHJ")) - FiniteLeadingNumber(header.Get("YHJS")) - discount;
+    customer_remainder = customer_total - customer_paid - discount;
   } else {
     // What is settled now, with its discount, stays within the total: beyond it the partner's line
     // and balance would part ways.
@@ -150,8 +158,11 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     rows.MoneyLine(account, partner, TwoDecimals(paid), "1", type);
     rows.PostingLine(account, partner, TwoDecimals(paid));
   }
+  // A partner line moves the balance by its own amount (up on 19, down on 101), so that a cancelled
+  // audit, which reverses by the lines, takes back what the audit moved.
+  const double line_sign = partner_account == "19" ? 1 : -1;
   if (NonZero(remainder)) {
-    rows.PostingLine(partner_account, partner, TwoDecimals(std::fabs(remainder)));
+    rows.PostingLine(partner_account, partner, TwoDecimals(line_sign * remainder));
     if (!rows.BalanceChange(partner, remainder)) return "更新厂家往来单位余额失败！";
   }
   const double customer_paid = FiniteLeadingNumber(header.Get("YHJS"));
@@ -160,7 +171,7 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     rows.PostingLine(account, customer, TwoDecimals(customer_paid));
   }
   if (NonZero(customer_remainder)) {
-    rows.PostingLine(partner_account, customer, AmountText(std::fabs(customer_remainder)));
+    rows.PostingLine(partner_account, customer, AmountText(line_sign * customer_remainder));
     if (!rows.BalanceChange(customer, customer_remainder)) return "更新往来单位余额出错。";
   }
   if (NonZero(discount)) rows.PostingLine("231", customer, TwoDecimals(discount));

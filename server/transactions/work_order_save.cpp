@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "common/pinyin_initials.h"
 #include "common/text.h"
@@ -174,7 +176,8 @@ class WorkOrderSave {
     if (stored_audited_) {
       if (std::string failure = QueueReversalOfPosting(); !failure.empty()) return failure;
     }
-    if (std::string failure = QueueReversalOfLines(order_id_); !failure.empty()) return failure;
+    ReadNamedLines();
+    if (std::string failure = QueueReversalOfLines(order_id_, true); !failure.empty()) return failure;
 
     const Row intake = handler_.QueryRow(
         mysql_, "select ID,BH from wxsj where ZDYGID = '" + order_id_ + "' and KID = '37' limit 0,1");
@@ -182,7 +185,7 @@ class WorkOrderSave {
     if (intake.GetID() > 0) {
       intake_id_ = std::to_string(intake.GetID());
       intake_number_ = intake.Get("BH");
-      if (std::string failure = QueueReversalOfLines(intake_id_); !failure.empty()) return failure;
+      if (std::string failure = QueueReversalOfLines(intake_id_, false); !failure.empty()) return failure;
     }
     return {};
   }
@@ -197,15 +200,46 @@ class WorkOrderSave {
     return {};
   }
 
+  // The items of "pjlist" that name a stored line by its ID. A list that does not parse names none
+  // (SavePartLines refuses it).
+  void ReadNamedLines() {
+    JsonObject list;
+    const std::string text = MemberJson(root_, "pjlist");
+    if (text.empty() || !list.Parse(text)) return;
+    for (int i = 0; i < ElementCount(list); ++i) {
+      JsonObject item;
+      if (!item.Parse(list.GetElement(i, "", true)) || !item.HasMember("ID")) continue;
+      const std::string id = IdText(item.GetValue("ID"));
+      if (IsPositiveId(id)) named_.emplace(id, item);
+    }
+  }
+
+  // Whether a named stored line is written again with its stock: when the item carries its quantity
+  // or another part, when the order sends parts on to a second warehouse or takes old parts in (those
+  // lines are written again from the moving lines). Otherwise the line keeps its stock as stored.
+  bool RewritesStock(const JsonObject& item, const Row& stored) const {
+    return item.HasMember("SL") || LeadingInteger(header_.Get("TOKFID")) > 0 ||
+           item.GetValue("JJRK") == "1" || stored.Get("JJRK") == "真" ||
+           (item.HasMember("PJID") && IdText(item.GetValue("PJID")) != IdText(stored.Get("PJID")));
+  }
+
   // The lines of a document are removed and the stock they moved is given back, with the cost mode they
-  // moved it by: a purchase's pieces leave the moving average as they entered it.
-  std::string QueueReversalOfLines(const std::string& document_id) {
+  // moved it by: a purchase's pieces leave the moving average as they entered it. Of the order's own
+  // lines (`own`), those a "pjlist" item names stay for their update (their stock is given back only
+  // when the update moves it again); the others go with what they took over given back to its source.
+  std::string QueueReversalOfLines(const std::string& document_id, bool own) {
     const RowSet lines = handler_.QueryRows(mysql_, "select * from wxmx where DJID = '" + document_id + "'");
     if (!handler_.last_error().empty()) return handler_.last_error();
     JsonObject options;
     const std::string cost_mode = options.Parse(root_.GetPathJson("B")) ? options.GetValue("S1.a") : "";
     for (int i = 1; i <= lines.GetCount(); ++i) {
       const Row line = lines.GetItem(i);
+      const std::string id = IdText(line.Get("ID"));
+      const auto named = own ? named_.find(id) : named_.end();
+      if (named != named_.end()) {
+        kept_.emplace(id, line);
+        if (!RewritesStock(named->second, line)) continue;
+      }
       const double quantity = FiniteLeadingNumber(line.Get("SL"));
       if (!IsZeroNumber(quantity)) {
         const BillSqlHandler::StockStatement stock =
@@ -213,8 +247,14 @@ class WorkOrderSave {
                                  cost_mode, line.Get("CBDJ"));
         if (!stock.error.empty()) return stock.error;
         if (!stock.statement.empty()) Queue(stock.statement);
+        if (own && IdText(line.Get("KFID")) == IdText(header_.Get("KFID")))
+          given_back_[IdText(line.Get("PJID"))] += std::fabs(quantity);
       }
-      Queue("delete from wxmx where ID = '" + IdText(line.Get("ID")) + "'");
+      if (named != named_.end()) continue;
+      if (own) {
+        if (std::string give_back = TakeBackTakenOver(line); !give_back.empty()) Queue(std::move(give_back));
+      }
+      Queue("delete from wxmx where ID = '" + id + "'");
     }
     return {};
   }
@@ -236,7 +276,70 @@ class WorkOrderSave {
 
   struct PartLine {
     std::string part, quantity, pending, price, amount, cost, freight, install, settlement, returned;
+    const JsonObject* item = nullptr;  // the item of a stored line updated in place
+    const Row* stored = nullptr;       // that stored line
   };
+
+  // A stored amount or quantity as a peer sends it: an outgoing document stores them negative.
+  std::string PeerForm(std::string_view stored) const {
+    return Outgoing() ? Negated(stored) : AmountText(FiniteLeadingNumber(stored));
+  }
+
+  // The stored line an item names, once: a second item naming the same line is a new line.
+  const Row* TakeStoredLine(const JsonObject& item) {
+    if (!item.HasMember("ID")) return nullptr;
+    const auto kept = kept_.find(IdText(item.GetValue("ID")));
+    if (kept == kept_.end() || !updated_.insert(kept->first).second) return nullptr;
+    return &kept->second;
+  }
+
+  // The members the item leaves out are taken from the stored line.
+  void FillFromStored(const JsonObject& item, const Row& stored, PartLine& line) const {
+    const auto keep = [&](std::string_view member, std::string& value, std::string stored_value) {
+      if (!item.HasMember(member)) value = std::move(stored_value);
+    };
+    keep("PJID", line.part, stored.Get("PJID"));
+    keep("SL", line.quantity, PeerForm(stored.Get("SL")));
+    keep("XSL", line.pending, PeerForm(stored.Get("XSL")));
+    keep("DJ", line.price, stored.Get("DJ"));
+    keep("JE", line.amount, PeerForm(stored.Get("JE")));
+    keep("CBDJ", line.cost, stored.Get("CBDJ"));
+    keep("XHY", line.freight, stored.Get("XHY"));
+    keep("XAZ", line.install, stored.Get("XAZ"));
+    keep("ZT", line.settlement, stored.Get("ZT"));
+    keep("JJRK", line.returned, stored.Get("JJRK") == "真" ? "1" : "");
+  }
+
+  // A named line whose stock stays: only what its item carries is written, with the head's columns
+  // (but its warehouse, where its stock stays).
+  void UpdateKeptLine(const JsonObject& item, const Row& stored) {
+    HeadColumns::Pairs pairs;
+    const auto carried = [&](const char* member, std::string value) {
+      if (item.HasMember(member)) pairs.emplace_back(member, std::move(value));
+    };
+    carried("XSL", Outgoing() ? Negated(item.GetValue("XSL")) : item.GetValue("XSL"));
+    carried("DJ", item.GetValue("DJ"));
+    carried("JE", Outgoing() ? Negated(item.GetValue("JE")) : item.GetValue("JE"));
+    carried("CBDJ", item.GetValue("CBDJ"));
+    carried("XHY", item.GetValue("XHY"));
+    carried("XAZ", item.GetValue("XAZ"));
+    carried("ZT", item.GetValue("ZT"));
+    carried("JJRK", item.GetValue("JJRK") == "1" ? "真" : "假");
+    AddHeadColumns(pairs, false);
+    Queue("update wxmx set " + AssignmentList(mysql_, pairs) + " where ID = '" + IdText(stored.Get("ID")) +
+          "'");
+    const std::string cost = item.HasMember("CBDJ") ? item.GetValue("CBDJ") : stored.Get("CBDJ");
+    parts_cost_ += FiniteLeadingNumber(cost) * FiniteLeadingNumber(stored.Get("SL"));
+  }
+
+  // A line follows the columns its document's head carries, as a new line takes them.
+  void AddHeadColumns(HeadColumns::Pairs& pairs, bool with_warehouse) const {
+    std::vector<std::string> keys{"BH", "YGID", "DWID", "ZHID", "KID", "SHYG", "SH"};
+    if (with_warehouse) keys.emplace_back("KFID");
+    for (const auto& [member, value] : header_.members()) {
+      if (std::find(keys.begin(), keys.end(), member) != keys.end()) pairs.emplace_back(member, value);
+    }
+  }
 
   std::string SavePartLines() {
     JsonObject list;
@@ -250,7 +353,22 @@ class WorkOrderSave {
       PartLine line{item.GetValue("PJID"), item.GetValue("SL"),   item.GetValue("XSL"), item.GetValue("DJ"),
                     item.GetValue("JE"),   item.GetValue("CBDJ"), item.GetValue("XHY"), item.GetValue("XAZ"),
                     item.GetValue("ZT"),   item.GetValue("JJRK")};
-      const bool moves_stock = options_.GetValue("iq") == "1" && line.freight != "真" &&
+      bool still_pending = false;
+      if (const Row* stored = TakeStoredLine(item)) {
+        if (!RewritesStock(item, *stored)) {
+          UpdateKeptLine(item, *stored);
+          continue;
+        }
+        FillFromStored(item, *stored, line);
+        line.item = &item;
+        line.stored = stored;
+        // A request still waiting for its part stays one unless the item gives it a quantity.
+        if (!item.HasMember("SL") && IsZeroNumber(FiniteLeadingNumber(stored->Get("SL")))) {
+          line.quantity = line.pending;
+          still_pending = true;
+        }
+      }
+      const bool moves_stock = !still_pending && options_.GetValue("iq") == "1" && line.freight != "真" &&
                                !IsZeroNumber(FiniteLeadingNumber(line.quantity));
       const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
       if (!failure.empty()) return failure;
@@ -282,11 +400,9 @@ class WorkOrderSave {
     }
     if (Outgoing()) {
       if (options_.GetValue("zs") == "1") {
-        // The order's own earlier line of the part is given back by this save (its removal is queued).
-        const Row earlier = handler_.QueryRow(mysql_, "select * from wxmx where wxmx.DJID = '" + order_id_ +
-                                                          "' and PJID = '" + IdText(line.part) + "' limit 1");
-        if (!handler_.last_error().empty()) return handler_.last_error();
-        const double available = stock + std::fabs(FiniteLeadingNumber(earlier.Get("SL")));
+        // What the order's own stored lines of the part took is given back by this save (queued).
+        const auto given_back = given_back_.find(IdText(line.part));
+        const double available = stock + (given_back == given_back_.end() ? 0 : given_back->second);
         if (available - FiniteLeadingNumber(line.quantity) < -kNumberTolerance) {
           return "第 " + std::to_string(number) + "行 库存数量不足！";
         }
@@ -408,6 +524,10 @@ class WorkOrderSave {
   }
 
   void WriteLine(const PartLine& line) {
+    if (line.stored != nullptr) {
+      UpdateRewrittenLine(line);
+      return;
+    }
     Queue(
         "insert into "
         "wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,JJRK,ZDYG,ZDRQ,"
@@ -438,6 +558,26 @@ class WorkOrderSave {
                 "",
                 ""}) +
         ")");
+    parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
+  }
+
+  // A named line written again with its stock: its part, quantities and cost as this save worked them
+  // out, what else its item carries, and the head's columns.
+  void UpdateRewrittenLine(const PartLine& line) {
+    HeadColumns::Pairs pairs{
+        {"PJID", line.part}, {"SL", line.quantity}, {"XSL", line.pending}, {"CBDJ", line.cost}};
+    const auto carried = [&](const char* member, const std::string& value) {
+      if (line.item->HasMember(member)) pairs.emplace_back(member, value);
+    };
+    carried("DJ", line.price);
+    carried("JE", line.amount);
+    carried("XHY", line.freight);
+    carried("XAZ", line.install);
+    carried("ZT", line.settlement);
+    carried("JJRK", line.returned == "1" ? "真" : "假");
+    AddHeadColumns(pairs, true);
+    Queue("update wxmx set " + AssignmentList(mysql_, pairs) + " where ID = '" +
+          IdText(line.stored->Get("ID")) + "'");
     parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
   }
 
@@ -588,6 +728,12 @@ class WorkOrderSave {
   bool intake_ready_ = false;
   double parts_cost_ = 0;
   std::vector<std::string> queue_;
+  // The stored lines that "pjlist" items name by ID, their stored rows, those already updated, and what
+  // the order's stored lines of each part gave back to stock in this save.
+  std::map<std::string, JsonObject> named_;
+  std::map<std::string, Row> kept_;
+  std::set<std::string> updated_;
+  std::map<std::string, double> given_back_;
 };
 
 }  // namespace
