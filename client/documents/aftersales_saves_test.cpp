@@ -91,6 +91,8 @@ TEST_F(AfterSales, AComplaintIsNotSavedOverAnotherDesksPenaltiesOrAfterItsDeleti
     EXPECT_EQ(SaveComplaint(*service_, ours, shown, grid("60", "20"), "2"), c.refusal) << c.what;
     EXPECT_EQ(Rows("ygjlcf", "YGID,JE,TYPE", "DJID='" + id + "'"), c.penalties) << c.what;
     EXPECT_EQ(Count("ts where ID='" + id + "' and CSYY='本台'"), 0) << c.what;
+    // The record's penalties go, so that no later order sharing its number finds them.
+    Exec("delete from ygjlcf where DJID='" + id + "'");
   }
 }
 
