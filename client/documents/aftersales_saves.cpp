@@ -95,11 +95,27 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
     reference = std::to_string(record.GetID());
     // Only the record's own penalties: follow-up rewards keep the order's ID in the same column, and
     // an order and a record may share a number.
-    batch.Add("delete from ygjlcf where DJID ='" + reference + "' and (TYPE='" +
-              std::string(kComplaintPenaltyType) + "' or TYPE='" + std::string(kReworkPenaltyType) + "')");
+    const std::string own_penalties = "DJID = '" + reference + "' and (TYPE = '" +
+                                      std::string(kComplaintPenaltyType) + "' or TYPE = '" +
+                                      std::string(kReworkPenaltyType) + "')";
+    const RowSet stored_penalties = service.Query("select ID, YGID, JE from ygjlcf where " + own_penalties);
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    // The record as shown: the columns this save changes, and the penalties' staff and amounts, which
+    // every save of the record writes with its penalty rows. So another desk's save of the record or
+    // its penalties since it was opened, or its deletion, refuses this one.
     const SqlValueBuilder& builder = service.value_builder();
-    const std::string changed =
-        builder.BuildChangedClause(record, shown, builder.ClauseColumns(&SqlValueBuilder::BuildTsClause));
+    const std::vector<std::string> columns = builder.ClauseColumns(&SqlValueBuilder::BuildTsClause);
+    HeldRow held{.table = "ts", .id = record.GetID(), .moved_message = std::string(kComplaintMovedText)};
+    for (const char* column : {"CHYGID", "CHMX"}) held.shown.push_back({column, shown.Get(column)});
+    for (const std::string& column : columns) {
+      if (column != "CHYGID" && column != "CHMX" && record.Get(column) != shown.Get(column))
+        held.shown.push_back({column, shown.Get(column)});
+    }
+    batch.AddHeld(held);
+    batch.Append(
+        HoldRowsAsRead("ygjlcf", stored_penalties, {"YGID", "JE"}, own_penalties, kComplaintMovedText));
+    batch.Add("delete from ygjlcf where " + own_penalties);
+    const std::string changed = builder.BuildChangedClause(record, shown, columns);
     if (!changed.empty()) batch.Add("update ts set " + changed + " where ID ='" + reference + "'");
   }
   const std::string time = PostingTime();

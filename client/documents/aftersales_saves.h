@@ -16,12 +16,17 @@ namespace vz {
 inline constexpr std::string_view kComplaintPenaltyType = "2";
 inline constexpr std::string_view kReworkPenaltyType = "3";
 inline constexpr std::string_view kFollowUpRewardType = "4";
+// A stored complaint or rework record, or its penalties, changed at another desk since it was opened.
+inline constexpr std::string_view kComplaintMovedText = "此记录已被他人更改，请重新打开后再保存！";
 
 // A complaint (kind 35) or rework record (kind 36) in ts with its penalties: the grid's data rows with an
 // amount above 0 in column 4 and the employee's YGID in the last column. `type` is "2" or "3". A new
 // record's Row receives its ID. A stored record writes only the columns that differ from `shown`, the
 // record as the window read it, so that what another desk changed meanwhile in the others stays; its
-// penalties are replaced by the grid's. "" or the error text.
+// penalties are replaced by the grid's. The save holds the record as shown (the columns it changes and
+// the penalties' staff and amounts) and the penalty rows it replaces: a record another desk saved or
+// deleted since is refused (kComplaintMovedText, kRecordGoneText) and nothing is stored. "" or the
+// error text.
 std::string SaveComplaint(DocumentService& service, Row& record, const Row& shown, const TextGrid& penalties,
                           std::string_view type);
 

@@ -47,6 +47,55 @@ TEST_F(AfterSales, AComplaintIsNumberedAndItsPenaltiesAreReplacedOnEverySave) {
   EXPECT_EQ(service_->GetComplaintWhere(" where ID='" + id + "'").GetBH(), stored.GetBH());
 }
 
+// While this desk shows a stored complaint, another desk saves other penalties for it, or deletes it: this
+// desk's save is refused and the other desk's record and penalties stay.
+TEST_F(AfterSales, AComplaintIsNotSavedOverAnotherDesksPenaltiesOrAfterItsDeletion) {
+  const std::string order = MakeHead("KID='1'");
+  auto grid = [](const char* amount, const char* staff) {
+    return TextGrid{{"", "", "", "", "金额", "员工"}, {"1", "", "", "", amount, staff}};
+  };
+  const struct {
+    const char* what;
+    bool deleted;
+    std::string_view refusal;
+    const char* penalties;  // the record's penalties afterwards
+  } cases[] = {
+      {"penalties saved meanwhile", false, kComplaintMovedText, "21/-70/2"},
+      {"deleted meanwhile", true, kRecordGoneText, ""},
+  };
+  for (const auto& c : cases) {
+    Row record;
+    record.Set("BH", kAutoNumberText);
+    record.Set("KID", "35");
+    record.Set("WXID", order);
+    record.Set("CHYGID", "20 ");
+    record.Set("CHMX", "50 ");
+    ASSERT_EQ(SaveComplaint(*service_, record, Row(), grid("50", "20"), "2"), "") << c.what;
+    const std::string id = Id(record.GetID());
+    const Row shown = service_->GetComplaintWhere(" where ID='" + id + "'");
+
+    // The other desk, from the same read.
+    Row theirs = shown;
+    if (c.deleted) {
+      Exec("delete from ygjlcf where DJID='" + id + "'");
+      Exec("delete from ts where ID='" + id + "'");
+    } else {
+      theirs.Set("CHYGID", "21 ");
+      theirs.Set("CHMX", "70 ");
+      ASSERT_EQ(SaveComplaint(*service_, theirs, shown, grid("70", "21"), "2"), "") << c.what;
+    }
+
+    Row ours = shown;
+    ours.Set("CHMX", "60 ");
+    ours.Set("CSYY", "本台");
+    EXPECT_EQ(SaveComplaint(*service_, ours, shown, grid("60", "20"), "2"), c.refusal) << c.what;
+    EXPECT_EQ(Rows("ygjlcf", "YGID,JE,TYPE", "DJID='" + id + "'"), c.penalties) << c.what;
+    EXPECT_EQ(Count("ts where ID='" + id + "' and CSYY='本台'"), 0) << c.what;
+    // The record's penalties go, so that no later order sharing its number finds them.
+    Exec("delete from ygjlcf where DJID='" + id + "'");
+  }
+}
+
 TEST_F(AfterSales, AFollowUpRewardsEveryTechnicianWithTheWholeSumAndReplacesAnEarlierOne) {
   const std::string order = MakeHead("KID='1'");
   Exec("insert into wxyg (DJID,YGID) values ('" + order + "','21')");

@@ -71,6 +71,11 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
       service_.Query("select * from wxsj where KID = '" + kind_text + "' AND GDID = '" + order + "'");
   Row head;
   double total = 0;
+  // The linked document as it was before the confirmation: its total, money lines and lines are
+  // written from these, so they are held as read.
+  Row shown_head;
+  RowSet shown_money;
+  RowSet stored_lines;
   if (linked.GetCount() == 0) {
     head.SetID(0);
     head.Set("KHXM", "");
@@ -82,7 +87,12 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     head.Set("GDID", order);
   } else {
     head = linked.GetItem(1);
+    shown_head = head;
     total = FiniteLeadingNumber(head.Get("HJJE"));
+    const std::string document = std::to_string(head.GetID());
+    shown_money = service_.Query("select ID,JE from sfkmx where DJID = '" + document + "'");
+    stored_lines = service_.Query("select * from wxmx where  DJID = '" + document + "'");
+    if (!client.GetLastError().empty()) return client.GetLastError();
   }
 
   const std::optional<std::string> answer_text =
@@ -100,12 +110,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   }
 
   RowSet lines;
-  if (head.GetID() > 0) {
-    const RowSet stored =
-        service_.Query("select * from wxmx where  DJID = '" + std::to_string(head.GetID()) + "'");
-    for (int i = 1; i <= stored.GetCount(); ++i)
-      if (stored.GetItem(i).Get("ZT") != "DB") lines.Append(stored.GetItem(i));
-  }
+  for (int i = 1; i <= stored_lines.GetCount(); ++i)
+    if (stored_lines.GetItem(i).Get("ZT") != "DB") lines.Append(stored_lines.GetItem(i));
 
   const std::string line_number = IdText(line_id);
   Row line = service_.Query("select * from wxmx where ID = '" + line_number + "'").GetItem(1);
@@ -156,8 +162,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                          Now() + "' where ID = '" + line_number + "'");
     // A stock line, so that a staff warehouse without a row of this part still gives it up.
     statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), -quantity,
-                                                              PlainDecimal(FiniteLeadingNumber(unit_price)),
-                                                              DocumentTypeOptions(), ""));
+                                                             PlainDecimal(FiniteLeadingNumber(unit_price)),
+                                                             DocumentTypeOptions(), ""));
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
   }
@@ -165,8 +171,10 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                        "' where ID = '" + order + "'");
 
   if (head.GetID() <= 0 || !purchase) {
-    if (std::string error =
-            service_.SaveDocument(head, lines, options, {}, {}, "", statements, {.holds = holds});
+    if (std::string error = service_.SaveDocument(head, lines, options, {}, {}, "", statements,
+                                                  {.head = head.GetID() > 0 ? &shown_head : nullptr,
+                                                   .line_rows = head.GetID() > 0 ? &stored_lines : nullptr,
+                                                   .holds = holds});
         !error.empty())
       return error;
     AuditArguments audit;
@@ -189,9 +197,17 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   statements.push_back("insert into wxmx " + service_.value_builder().BuildWxmxClause(line));
   statements.push_back("update wxsj set HJJE = '" + total_text + "',BCJS='" + total_text + "' where ID = '" +
                        head_id + "'");
-  statements.push_back("update sfkmx set JE = '" + total_text + "' where DJID = '" + head_id + "'");
+  const std::string money_lines = "DJID = '" + head_id + "'";
+  statements.push_back("update sfkmx set JE = '" + total_text + "' where " + money_lines);
+  // The purchase's total and money lines as read before the confirmation: another desk's application
+  // meanwhile refuses this one rather than being overwritten.
   SaveBatch batch;
   batch.Append(holds);
+  batch.AddHeld({.table = "wxsj",
+                 .id = head.GetID(),
+                 .shown = {{"HJJE", shown_head.Get("HJJE")}, {"BCJS", shown_head.Get("BCJS")}},
+                 .moved_message = std::string(kPurchaseMovedText)});
+  batch.Append(HoldRowsAsRead("sfkmx", shown_money, {"JE"}, money_lines, kPurchaseMovedText));
   batch.Append(statements);
   return service_.SendBatch(batch).error;
 }
@@ -221,8 +237,7 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
             "',SL = '" +
             PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"))) +
-            "',XSL = '',TPPID = '" + Now() +
-            "' where ID = '" + line_text + "'");
+            "',XSL = '',TPPID = '" + Now() + "' where ID = '" + line_text + "'");
   const std::string stock = DocumentService::MakeStockDeltaLine(
       IdText(line.Get("KFID")), IdText(line.Get("PJID")),
       FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),

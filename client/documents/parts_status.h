@@ -22,6 +22,8 @@ inline constexpr std::string_view kStepCancelledText = "取消";
 inline constexpr std::string_view kNoPartnerText = "没有获取到单位信息！";
 inline constexpr std::string_view kNoPartLinesText = "还没有货品物料信息！";
 inline constexpr std::string_view kNoLineUpdateText = "没有获取到单据明细ID";
+// The order's purchase document changed at another desk while the confirmation was open.
+inline constexpr std::string_view kPurchaseMovedText = "此工单的配件采购单已被他人更改，请重新操作！";
 
 // The confirmation window: given the JSON it shows (KID, WXID, KFID, ZHID, DWID and for a write-off
 // WXMXID) and the work order's or line's ID, the JSON of the operator's answer (DWID, ZHID, KFID,

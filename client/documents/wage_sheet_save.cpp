@@ -1,8 +1,11 @@
 #include "client/documents/wage_sheet_save.h"
 
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "client/data/data_client.h"
+#include "common/sql_value_builder.h"
 #include "common/text.h"
 
 namespace vz {
@@ -44,21 +47,68 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
       service.GetHeadWhere(" where wxsj.BH ='" + EscapeSqlText(head.GetBH()) + "' and wxsj.KID ='39'");
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
   const bool is_new = found.GetID() < 1;
+  // The orders the period marks as they are before the question: a sheet another desk saved
+  // meanwhile may have marked them.
+  const std::string period_orders =
+      marks_orders
+          ? basis + ">='" + EscapeSqlText(from) + "' and " + basis + "<='" + EscapeSqlText(to) +
+                "' AND KID = '1' and not exists (select 1 from wxsj wage_sheet where wage_sheet.ID = "
+                "wxsj.JSID and wage_sheet.KID = '39' and wage_sheet.ID <> '" +
+                (is_new ? std::string(kInvoiceIdPlaceholder) : std::to_string(found.GetID())) + "')"
+          : std::string();
+  RowSet to_mark;
+  if (marks_orders) {
+    // A new sheet's id is not known yet: no order carries it, so any mark of a stored sheet excludes.
+    to_mark = service.QueryRows(
+        "select ID, JSID from wxsj where " +
+        (is_new ? basis + ">='" + EscapeSqlText(from) + "' and " + basis + "<='" + EscapeSqlText(to) +
+                      "' AND KID = '1' and not exists (select 1 from wxsj wage_sheet where wage_sheet.ID = "
+                      "wxsj.JSID and wage_sheet.KID = '39')"
+                : period_orders));
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  }
   if (is_new) {
     head.SetID(0);
     batch.AddRegisteredInsert(kInvoiceIdPlaceholder,
                               "insert into wxsj " + service.BuildClause(Table::kWxsj, head));
     sheet = std::string(kInvoiceIdPlaceholder);
   } else {
-    if (!(ask && ask(std::string(kRecalculateWagesQuestion)))) return std::string(kCancelledText);
     sheet = std::to_string(found.GetID());
-    for (std::string_view start :
-         {"delete from gzmx where DJID ='", "delete from djfygl where DJID ='",
-          "delete from sfkmx where DJID ='", "update wxsj set JSID = '' where JSID = '"}) {
-      batch.Add(std::string(start) + sheet + "'");
-    }
+    // What the recalculation replaces, read before the question: a sheet another desk recalculated or
+    // deleted while it was open is not written over.
+    const std::string own = "DJID = '" + sheet + "'";
+    const std::string settled = "JSID = '" + sheet + "'";
+    const RowSet lines = service.QueryRows("select ID from gzmx where " + own);
+    const RowSet postings = service.QueryRows("select ID from djfygl where " + own);
+    const RowSet money = service.QueryRows("select ID from sfkmx where " + own);
+    const RowSet marked = service.QueryRows("select ID, JSID from wxsj where " + settled);
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    if (!(ask && ask(std::string(kRecalculateWagesQuestion)))) return std::string(kCancelledText);
+
+    // Only the head's columns that differ from the stored sheet are written, each held as read.
     head.SetID(found.GetID());
-    batch.Add("update wxsj set " + service.BuildClause(Table::kWxsj, head) + " where ID ='" + sheet + "'");
+    const SqlValueBuilder& builder = service.value_builder();
+    std::vector<std::string> columns;
+    HeldRow held{.table = "wxsj", .id = found.GetID(), .moved_message = std::string(kWageSheetMovedText)};
+    for (const std::string& column : builder.ClauseColumns(&SqlValueBuilder::BuildWxsjClause)) {
+      if (column == "ID" || !head.Has(column) || head.Get(column) == found.Get(column)) continue;
+      columns.push_back(column);
+      held.shown.push_back({column, found.Get(column)});
+    }
+    batch.AddHeld(held);
+    const std::pair<const char*, const RowSet*> replaced[] = {
+        {"gzmx", &lines}, {"djfygl", &postings}, {"sfkmx", &money}};
+    for (const auto& [table, rows] : replaced)
+      batch.Append(HoldRowsAsRead(table, *rows, {}, own, kWageSheetMovedText));
+    batch.Append(HoldRowsAsRead("wxsj", marked, {"JSID"}, settled, kWageSheetMovedText));
+    if (marks_orders)
+      batch.Append(HoldRowsAsRead("wxsj", to_mark, {"JSID"}, period_orders, kWageSheetMovedText));
+    for (const auto& [table, rows] : replaced)
+      batch.Add("delete from " + std::string(table) + " where " + own);
+    batch.Add("update wxsj set JSID = '' where " + settled);
+    if (!columns.empty())
+      batch.Add("update wxsj set " + builder.BuildChangedClause(head, found, columns) + " where ID = '" +
+                sheet + "'");
   }
 
   for (std::size_t r = 1; r < grid.size(); ++r) {
@@ -73,12 +123,11 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
     batch.Add("insert into gzmx " + service.BuildClause(Table::kGzmx, line));
   }
   if (marks_orders) {
-    // An order another existing sheet settled stays that sheet's: it was paid there.
-    batch.Add("update wxsj set JSID = '" + sheet + "' where " + basis + ">='" + EscapeSqlText(from) +
-              "' and " + basis + "<='" + EscapeSqlText(to) +
-              "' AND KID = '1' and not exists (select 1 from wxsj wage_sheet where wage_sheet.ID = wxsj.JSID "
-              "and wage_sheet.KID = '39' and wage_sheet.ID <> '" +
-              sheet + "')");
+    // An order another existing sheet settled stays that sheet's: it was paid there. The orders are
+    // held as read (a stored sheet's before its question), so an order another desk marked, audited
+    // into the period or deleted meanwhile refuses the save.
+    if (is_new) batch.Append(HoldRowsAsRead("wxsj", to_mark, {"JSID"}, period_orders, kWageSheetMovedText));
+    batch.Add("update wxsj set JSID = '" + sheet + "' where " + period_orders);
   }
 
   const double total = FiniteLeadingNumber(head.Get("HJJE"));

@@ -2,6 +2,7 @@
 // the order marks of the period and the postings of the total.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "client/documents/testing/posting_fixture.h"
@@ -77,6 +78,74 @@ TEST_F(WageSheet, AMonthIsSavedOnceThenRecalculatedOnlyAfterTheOperatorAgrees) {
   EXPECT_EQ(Count("sfkmx where DJID='" + sheet + "'"), 1);
   EXPECT_EQ(Count("wxsj where KID='39' and BH='GZ202611'"), 1);
   EXPECT_EQ(service_->GetHeadById(other_kind).Get("JSID"), "");
+
+  // Saved again with the same figures: nothing of the head differs, the rest is replaced as before.
+  ASSERT_EQ(SaveWageSheet(*service_, again, Grid({}), answer(true)), "");
+  EXPECT_EQ(marked(), before);
+  EXPECT_EQ(Postings(sheet), "7//-100.00 257//100.00");
+  EXPECT_EQ(LeadingNumber(service_->GetHeadById(sheet).Get("HJJE")), 100);
+}
+
+// While the recalculation's question is open another desk deletes the sheet, recalculates it or marks an
+// order of the period for its own sheet: the save is refused and the other desk's rows stay.
+TEST_F(WageSheet, ARecalculationIsRefusedWhenAnotherDeskMovedTheMonthOnWhileTheQuestionWasOpen) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& sheet, const std::string& order)> meanwhile;
+    std::string_view refusal;
+    const char* lines;     // the sheet's wage lines afterwards (YGID/JBGZ)
+    const char* postings;  // its postings afterwards
+    bool order_marked;     // the order of the period still carries the sheet
+  };
+  const Case cases[] = {
+      {"deleted",
+       [](const std::string& sheet, const std::string&) {
+         for (const char* table : {"gzmx", "djfygl", "sfkmx"})
+           Exec("delete from " + std::string(table) + " where DJID='" + sheet + "'");
+         Exec("update wxsj set JSID='' where JSID='" + sheet + "'");
+         Exec("delete from wxsj where ID='" + sheet + "'");
+       },
+       kRecordGoneText, "", "", false},
+      {"recalculated",
+       [this](const std::string&, const std::string&) {
+         Row theirs = Head("2026-11-01", "2026-11-30", "800");
+         ASSERT_EQ(
+             SaveWageSheet(*service_, theirs,
+                           Grid({{"", "王五", "800", "0", "0", "0", "0", "0", "0", "", "800", "800", "7"}}),
+                           [](const std::string&) { return true; }),
+             "");
+       },
+       kWageSheetMovedText, "7/800", "7//-800.00 257//800.00", true},
+      {"its order marked by another sheet",
+       [](const std::string&, const std::string& order) {
+         const std::string other = MakeHead("KID='39',BH='GZ202699'");
+         Exec("update wxsj set JSID='" + other + "' where ID='" + order + "'");
+       },
+       kWageSheetMovedText, "5/3000", "7//-3500.00 257//3500.00", false},
+  };
+  for (const Case& c : cases) {
+    Exec("delete from wxsj where KID='39'");
+    const std::string order = MakeHead("KID='1',SHRQ='2026-11-10'");
+    Row head = Head("2026-11-01", "2026-11-30", "3500");
+    const TextGrid grid = Grid({{"", "张三", "3000", "0", "0", "0", "0", "0", "0", "", "3000", "3000", "5"}});
+    ASSERT_EQ(SaveWageSheet(*service_, head, grid, {}), "") << c.what;
+    const std::string sheet = Id(head.GetID());
+
+    Row again = Head("2026-11-01", "2026-11-30", "4200");
+    const std::string result = SaveWageSheet(
+        *service_, again, Grid({{"", "李四", "4200", "0", "0", "0", "0", "0", "0", "", "4200", "4200", "6"}}),
+        [&](const std::string&) {
+          c.meanwhile(sheet, order);
+          return true;
+        });
+    EXPECT_EQ(result, c.refusal) << c.what;
+    EXPECT_EQ(Rows("gzmx", "YGID,JBGZ", "DJID='" + sheet + "'"), c.lines) << c.what;
+    EXPECT_EQ(Postings(sheet), c.postings) << c.what;
+    EXPECT_EQ(Count("wxsj where KID='39' and HJJE='4200'"), 0) << c.what;
+    EXPECT_EQ(Count("wxsj where ID='" + order + "' and JSID='" + sheet + "'"), c.order_marked ? 1 : 0)
+        << c.what;
+    Exec("update wxsj set JSID='' where ID='" + order + "'");
+  }
 }
 
 TEST_F(WageSheet, APeriodWithoutBothDatesMarksNoOrdersAndTheBasisMustBeAColumnName) {

@@ -51,9 +51,16 @@ std::string_view RightOf(std::string_view action) {
 // The settlement of a part line whose amount the manufacturer pays (its ZT), as the editor's totals read it.
 constexpr std::string_view kManufacturerSettlesText = "厂家结算";
 
-// The holds of a step's batch: the order's audit state and the line's step as the step read them. The
-// order first, as the editor's save locks it.
-std::vector<std::string> StepHolds(const Row& line, long long order_id, const Row& order) {
+// The line's columns a step or a deletion reads or writes: what it gives back (quantity, amount, what it
+// took over), where from, and what the steps write. Held as read, so a line another desk changed while
+// the question or the confirmation was open refuses the step.
+constexpr const char* kHeldLineColumns[] = {"TDWID", "SL",    "XSL",  "DJ", "JE", "PJID", "KFID",  "ZT",
+                                            "DJID",  "TYDID", "TYSL", "S1", "S2", "S5",   "TYGID", "TPPID"};
+
+// The holds of a step's batch: the order's audit state and the order's columns the step writes, and the
+// line as the step read them. The order first, as the editor's save locks it.
+std::vector<std::string> StepHolds(const Row& line, long long order_id, const Row& order,
+                                   const std::vector<std::string>& order_columns) {
   std::vector<std::string> holds;
   if (order_id > 0) {
     holds.push_back(HoldStatement({.table = "wxsj",
@@ -62,11 +69,18 @@ std::vector<std::string> StepHolds(const Row& line, long long order_id, const Ro
                                    .moved_message = std::string(kPartOrderMovedText),
                                    .gone_message = std::string(kRecordGoneText)}));
   }
-  holds.push_back(HoldStatement({.table = "wxmx",
-                                 .id = line.GetID(),
-                                 .shown = {{"TDWID", line.Get("TDWID")}},
-                                 .moved_message = std::string(kPartLineMovedText),
-                                 .gone_message = std::string(kPartLineMovedText)}));
+  HeldRow held{.table = "wxmx",
+               .id = line.GetID(),
+               .moved_message = std::string(kPartLineMovedText),
+               .gone_message = std::string(kPartLineMovedText)};
+  for (const char* column : kHeldLineColumns) held.shown.push_back({column, line.Get(column)});
+  holds.push_back(HoldStatement(held));
+  // After the line: a line another desk moved on tells so before the order it changed with it.
+  if (order_id > 0 && !order_columns.empty()) {
+    HeldRow written{.table = "wxsj", .id = order_id, .moved_message = std::string(kPartOrderChangedText)};
+    for (const std::string& column : order_columns) written.shown.push_back({column, order.Get(column)});
+    holds.push_back(HoldStatement(written));
+  }
   return holds;
 }
 
@@ -103,9 +117,34 @@ std::string OrderTotalsWithoutLine(const Row& line, long long order_id, bool cha
 }
 
 // The batch that deletes a line as read: what it moved goes back with it.
-SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order, bool charge_in_feedback) {
+SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order, const Row& source,
+                          bool charge_in_feedback) {
   SaveBatch batch;
-  batch.Append(StepHolds(line, order_id, order));
+  const std::string totals = order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id
+                                 ? OrderTotalsWithoutLine(line, order_id, charge_in_feedback)
+                                 : std::string();
+  // The order's totals are held as read: each column the totals' update writes.
+  std::vector<std::string> written;
+  if (!totals.empty()) {
+    written = {"CLF", "YHHJ", "CJHJ"};
+    written.push_back(charge_in_feedback ? "JCF" : "HJJE");
+  }
+  batch.Append(StepHolds(line, order_id, order, written));
+  std::string give_back = DocumentService::TakeBackTakenOver(line);
+  // The source line's taken-over quantity as read before the question; a source line deleted before
+  // takes nothing back.
+  if (!give_back.empty() && source.GetID() > 0) {
+    batch.AddHeld({.table = "wxmx",
+                   .id = source.GetID(),
+                   .shown = {{"TYSL", source.Get("TYSL")}},
+                   .moved_message = std::string(kPartLineMovedText),
+                   .gone_message = std::string(kPartLineMovedText)});
+  } else if (!give_back.empty()) {
+    batch.AddRefusal("select 1 from wxmx where ID = '" + std::to_string(LeadingInteger(line.Get("TYDID"))) +
+                         "' for update",
+                     true, kPartLineMovedText);
+    give_back.clear();
+  }
   const std::string id = std::to_string(line.GetID());
   const double quantity = FiniteLeadingNumber(line.Get("SL"));
   // A line without a warehouse or part moved no stock.
@@ -116,18 +155,14 @@ SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order,
                                                   std::to_string(LeadingInteger(line.Get("PJID"))), -quantity,
                                                   "", DocumentTypeOptions(), ""));
   }
-  if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
-    batch.Add(std::move(give_back));
-  if (order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id) {
-    if (std::string totals = OrderTotalsWithoutLine(line, order_id, charge_in_feedback); !totals.empty())
-      batch.Add(std::move(totals));
-  }
+  if (!give_back.empty()) batch.Add(std::move(give_back));
+  if (!totals.empty()) batch.Add(totals);
   batch.Add("delete from wxmx where ID = '" + id + "'");
   return batch;
 }
 
 PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documents, const Row& line,
-                              long long order_id, const Row& order) {
+                              long long order_id, const Row& order, const Row& source) {
   PartLineStepResult result;
   if (ShowMessageBox(Q(kDeleteLineQuestion), 4 + 32) != 5) {
     result.message = std::string(kPartStepDeclinedText);
@@ -143,7 +178,7 @@ PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documen
   }
   const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
   const std::string error =
-      documents.SendBatch(LineDeleteBatch(line, order_id, order, charge_in_feedback)).error;
+      documents.SendBatch(LineDeleteBatch(line, order_id, order, source, charge_in_feedback)).error;
   if (error.empty()) {
     ShowMessageBox(Q(kLineDeletedText));
     result.deleted = true;
@@ -221,9 +256,15 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     result.message = std::move(error);
     return result;
   }
-  const Row order_row =
-      order_id > 0
-          ? data.SelectRow("select ID,SH from wxsj where ID = '" + std::to_string(order_id) + "' limit 1")
+  const Row order_row = order_id > 0
+                            ? data.SelectRow("select ID,SH,HJJE,YHHJ,CJHJ,CLF,JCF,JQWG,KF from wxsj where ID = '" +
+                                             std::to_string(order_id) + "' limit 1")
+                            : Row();
+  // The line a deletion gives the taken-over quantity back to.
+  const long long source_id = LeadingInteger(stored.Get("TYDID"));
+  const Row source =
+      action == "删除" && source_id > 0
+          ? data.SelectRow("select ID,TYSL from wxmx where ID = '" + std::to_string(source_id) + "' limit 1")
           : Row();
   if (std::string error = data.GetLastError(); !error.empty()) {
     result.message = std::move(error);
@@ -238,8 +279,13 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   DocumentService documents(session.data_client());
   documents.SetOperator({session.staff_id, session.staff_name, session.store_id});
   const std::string order = std::to_string(order_id);
-  if (action == "删除") return DeleteLine(line_id, documents, stored, order_id, order_row);
-  const std::vector<std::string> holds = StepHolds(stored, order_id, order_row);
+  if (action == "删除") return DeleteLine(line_id, documents, stored, order_id, order_row, source);
+  // The steps through the stock documents write the order's part state, an application also its KF note;
+  // a write-off writes nothing of the order.
+  std::vector<std::string> order_columns;
+  if (action == "入库") order_columns = {"JQWG", "KF"};
+  if (action == "出库" || action == "退新" || action == "退旧") order_columns = {"JQWG"};
+  const std::vector<std::string> holds = StepHolds(stored, order_id, order_row, order_columns);
   if (action == "备注") return AskNote(line_id, order, owner);
 
   PartsStatus parts(documents, session.layouts(), [owner](const std::string& request, const std::string& id) {

@@ -21,6 +21,8 @@ inline constexpr std::string_view kAwaitingStockInText = "等待签收入库中"
 inline constexpr std::string_view kPartLineMovedText = "此配件的状态已被更改，请重新搜索后再操作！";
 // The line's work order was audited (or its audit taken back) after the step read it.
 inline constexpr std::string_view kPartOrderMovedText = "此工单的审核状态已被更改，请重新搜索后再操作！";
+// The order's totals, part state or note changed at another desk after the step read them.
+inline constexpr std::string_view kPartOrderChangedText = "此工单已被他人更改，请重新搜索后再操作！";
 inline constexpr std::string_view kAuditedLineDeleteText = "工单已审核，不能删除配件！";
 
 // The caption of a line state (TDWID "1" to "7"); "" for anything else.
@@ -46,8 +48,10 @@ struct PartLineStepResult {
 // of the order; nothing for any other word. A refused right shows its message and answers no message.
 // The line's state is read again first: a link the stored state no longer offers (a menu left open while
 // another desk moved the line on) answers kPartLineMovedText and runs nothing. The step's batch holds
-// that state and the order's audit state as read, so a second desk past the same read is refused
-// (kPartLineMovedText, kPartOrderMovedText) and writes nothing. A deleted line takes back the stock it
+// the line as read (its state and every figure the step gives back or writes), the order's audit state
+// and the order's columns it writes, so a second desk past the same read, or a change of the line or
+// the order while the question or the confirmation was open, is refused (kPartLineMovedText,
+// kPartOrderMovedText, kPartOrderChangedText) and writes nothing. A deleted line takes back the stock it
 // moved, the quantity it took over from its source line and its amount in the order's totals; a line
 // of an audited order is not deleted.
 std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long long order_id,

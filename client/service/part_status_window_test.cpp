@@ -40,17 +40,18 @@ std::string DaysAgo(int days) {
 // One work order (KID 1) with the technician 赵师傅 on it.
 std::vector<std::string> Order(int id, const std::string& completed = "") {
   const std::string order = std::to_string(id);
-  return {"insert into wxsj (ID, KID, BH, KHXM, WXYXM, HJJE, RQ, WGRQ) values (" + order + ", '1', 'PS" + order +
-              "', '客户" + order + "', '赵师傅', '50', '" + DaysAgo(3) + "', '" + completed + "')",
+  return {"insert into wxsj (ID, KID, BH, KHXM, WXYXM, HJJE, RQ, WGRQ) values (" + order + ", '1', 'PS" +
+              order + "', '客户" + order + "', '赵师傅', '50', '" + DaysAgo(3) + "', '" + completed + "')",
           "insert into wxyg (DJID, YGID) values (" + order + ", '8951')"};
 }
 
 // A part line of the order, dated days ago.
 std::string Line(int id, int order, int part, const std::string& sl, const std::string& xsl,
                  const std::string& state, int days = 2, const std::string& kind = "1") {
-  return "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, TDWID, RQ) values (" + std::to_string(id) +
-         ", " + std::to_string(order) + ", " + std::to_string(order) + ", '" + kind + "', " + std::to_string(part) +
-         ", '" + sl + "', '" + xsl + "', '30', '" + state + "', '" + DaysAgo(days) + "')";
+  return "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, TDWID, RQ) values (" +
+         std::to_string(id) + ", " + std::to_string(order) + ", " + std::to_string(order) + ", '" + kind +
+         "', " + std::to_string(part) + ", '" + sl + "', '" + xsl + "', '30', '" + state + "', '" +
+         DaysAgo(days) + "')";
 }
 
 class PartStatusWindowTest : public testing_support::ServiceWindowTest {
@@ -62,11 +63,13 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
         "insert into ygsj (ID, BH, MC, QXZID, XS) values (8951, 'PSY', '赵师傅', '真', '假')",
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8701, 'PSK1', '配件仓', '0', '0', '假'), "
         "(8703, 'PSK3', '旧件仓', '0', '1', '假')",
-        "insert into kfsj (ID, BH, MC, SX1, SX2, XS, SXYGID) values (8702, 'PSK2', '赵师傅库', '1', '0', '假', "
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS, SXYGID) values (8702, 'PSK2', '赵师傅库', '1', '0', "
+        "'假', "
         "'8951')",
         "insert into khsj (ID, BH, MC) values (8301, 'PSD', '配件供应商')",
         "insert into kjkm (ID, BH, MC, XS) values (8401, '100177', '配件现金', '假')",
-        "insert into pjsj (ID, BH, MC, PJCB) values (8601, 'B1', '压缩机', 'PA-1'), (8602, 'B2', '风扇', 'PF-2'), "
+        "insert into pjsj (ID, BH, MC, PJCB) values (8601, 'B1', '压缩机', 'PA-1'), (8602, 'B2', '风扇', "
+        "'PF-2'), "
         "(8603, 'B3', '电容', 'PC-3'), (8604, 'B4', '旧阀', 'PV-4'), (8605, 'B5', '滤网', 'PN-5')",
         "insert into pjkc (KFID, PJID, Qty, Price) values (8701, 8602, 10, 30), (8702, 8603, 5, 30), "
         "(8702, 8605, 5, 30)",
@@ -100,8 +103,15 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          "update wxsj set HJJE = '100', YHHJ = '100', CJHJ = '20' where ID = 9119",
          "update wxmx set KFID = '8701', JE = '-60', TYDID = '9272', TYSL = '2' where ID = 9271",
          "update wxmx set KFID = '8701', TYSL = '2' where ID = 9272"});
+    // 9120: a deletion meeting another desk's change of the line, the order or the source line; 9121:
+    // two desks applying different lines of one order.
+    for (int order : {9120, 9121}) add(Order(order));
+    add({Line(9291, 9121, 8601, "", "-3", "1"), Line(9292, 9121, 8602, "", "-2", "1"),
+         Line(9293, 9121, 8603, "", "-1", "1")});
     // The purchase of 9113, whose warehouse takes the returned new part.
-    add({"insert into wxsj (ID, KID, BH, NO, GDID, KFID, SH) values (9190, '2', 'PSJH', '1', '9113', '8701', '3')"});
+    add(
+        {"insert into wxsj (ID, KID, BH, NO, GDID, KFID, SH) values (9190, '2', 'PSJH', '1', '9113', '8701', "
+         "'3')"});
     SeedCompanyDatabase(statements);
   }
 
@@ -130,7 +140,9 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
   std::string Of(int line, const char* column) {
     return Value("select " + std::string(column) + " as v from wxmx where ID = " + std::to_string(line));
   }
-  std::string Count(const std::string& from_where) { return Value("select count(*) as v from " + from_where); }
+  std::string Count(const std::string& from_where) {
+    return Value("select count(*) as v from " + from_where);
+  }
   double Stock(int warehouse, int part) {
     return LeadingNumber(Value("select Qty as v from pjkc where KFID = " + std::to_string(warehouse) +
                                " and PJID = " + std::to_string(part)));
@@ -170,7 +182,8 @@ TEST_F(PartStatusWindowTest, OpeningListsTheLastThirtyDaysInAllStatesAndTheState
   ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
   EXPECT_EQ(RowOf(9201), -1);
   EXPECT_GT(RowOf(9202), 0);
-  for (int row = 1; row < Grid().RowCount(); ++row) EXPECT_EQ(Grid().Text(row, 19), QStringLiteral("员工借出"));
+  for (int row = 1; row < Grid().RowCount(); ++row)
+    EXPECT_EQ(Grid().Text(row, 19), QStringLiteral("员工借出"));
   // The blank item lists every state; a typed quote is only text.
   window_->Find<QComboBox>(QStringLiteral("组合框状态"))->setCurrentIndex(0);
   ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
@@ -191,16 +204,20 @@ TEST_F(PartStatusWindowTest, TheMenuFollowsTheStoredState) {
     std::vector<std::string> events;
     bool waiting;
   } cases[] = {
-      {9221, {"入库", "出库", "删除", "备注"}, false}, {9222, {"备注"}, true},
-      {9223, {"出库", "备注"}, false},                 {9224, {"退旧", "退新", "核销", "备注"}, false},
-      {9225, {"备注"}, false},                         {9226, {"备注"}, false},
+      {9221, {"入库", "出库", "删除", "备注"}, false},
+      {9222, {"备注"}, true},
+      {9223, {"出库", "备注"}, false},
+      {9224, {"退旧", "退新", "核销", "备注"}, false},
+      {9225, {"备注"}, false},
+      {9226, {"备注"}, false},
       {9227, {"备注"}, false},
   };
   static const QRegularExpression kEvent(QStringLiteral("event =wxmx_([^>]+)>"));
   for (const auto& c : cases) {
     const QString menu = QString::fromStdString(Menu(c.line));
     std::vector<std::string> events;
-    for (const QRegularExpressionMatch& match : kEvent.globalMatch(menu)) events.push_back(match.captured(1).toStdString());
+    for (const QRegularExpressionMatch& match : kEvent.globalMatch(menu))
+      events.push_back(match.captured(1).toStdString());
     EXPECT_EQ(events, c.events) << c.line;
     EXPECT_EQ(menu.startsWith(QStringLiteral("等待签收入库中")), c.waiting) << c.line;
   }
@@ -218,8 +235,8 @@ TEST_F(PartStatusWindowTest, AnApplicationMakesThePurchaseAndTheCellWaitsForTheN
   Confirm([](ui::Window& window) {
     ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1公司库"), QStringLiteral("配件仓")));
     ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1帐户"), QStringLiteral("配件现金")));
-    SelectComboItemById(Session().data_service(), "khsj", *window.Find<QComboBox>(QStringLiteral("组合框1单位")),
-                        "8301");
+    SelectComboItemById(Session().data_service(), "khsj",
+                        *window.Find<QComboBox>(QStringLiteral("组合框1单位")), "8301");
   });
   RunStep(9211, "入库");
   EXPECT_EQ(dialogs.Pending(), 0);
@@ -262,7 +279,8 @@ TEST_F(PartStatusWindowTest, AFailedSearchShowsItsError) {
 TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocuments) {
   OpenWindow();
   Confirm([](ui::Window& window) {
-    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框2出库员工库"))->currentText(), QStringLiteral("赵师傅库"));
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框2出库员工库"))->currentText(),
+              QStringLiteral("赵师傅库"));
     ASSERT_TRUE(Choose(&window, QStringLiteral("组合框2出库公司库"), QStringLiteral("配件仓")));
   });
   RunStep(9212, "出库");
@@ -273,7 +291,8 @@ TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocument
   EXPECT_EQ(Stock(8702, 8602), 2);
 
   Confirm([](ui::Window& window) {
-    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框3入库公司库"))->currentText(), QStringLiteral("配件仓"));
+    EXPECT_EQ(window.Find<QComboBox>(QStringLiteral("组合框3入库公司库"))->currentText(),
+              QStringLiteral("配件仓"));
   });
   RunStep(9213, "退新");
   EXPECT_EQ(Of(9213, "TDWID"), "5");
@@ -305,7 +324,8 @@ TEST_F(PartStatusWindowTest, RightsRemarkAndDeletion) {
   session_->current_staff.Set("ID", "2");
   session_->current_staff.Set("QX", "");
   // The return of a new part asks for the add right of kind 5.
-  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！")).Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"))
+      .Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
   RunStep(9231, "入库");
   RunStep(9232, "退新");
   EXPECT_EQ(dialogs.Pending(), 0);
@@ -398,6 +418,103 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesBackWhatItMovedAndALineOfAnAudited
   EXPECT_EQ(LeadingNumber(Value("select YHHJ as v from wxsj where ID = 9119")), 40);
   EXPECT_EQ(LeadingNumber(Value("select CJHJ as v from wxsj where ID = 9119")), 20)
       << "the customer settles it";
+}
+
+// While the deletion's question is open another desk changes what the deletion gives back: the line's
+// quantity and amount, the order's totals, the source line's taken-over quantity.
+TEST_F(PartStatusWindowTest, ADeletionIsRefusedWhenAnotherDeskChangedWhatItGivesBack) {
+  OpenWindow();
+  const struct {
+    const char* what;
+    std::string meanwhile;
+    std::string_view refusal;
+    const char* check;  // a select of the other desk's value, which stays
+    const char* kept;
+  } cases[] = {
+      {"the line's quantity", "update wxmx set SL = '-3', JE = '90' where ID = 9281", kPartLineMovedText,
+       "select concat(cast(SL as signed), '/', cast(JE as signed)) as v from wxmx where ID = 9281", "-3/90"},
+      {"the order's totals", "update wxsj set HJJE = '130', YHHJ = '130' where ID = 9120",
+       kPartOrderChangedText,
+       "select concat(cast(HJJE as signed), '/', cast(YHHJ as signed)) as v from wxsj where ID = 9120",
+       "130/130"},
+      {"the source line", "update wxmx set TYSL = '3' where ID = 9282", kPartLineMovedText,
+       "select cast(TYSL as signed) as v from wxmx where ID = 9282", "3"},
+  };
+  for (const auto& c : cases) {
+    Sql({"delete from wxmx where ID in (9281, 9282)",
+         "update wxsj set HJJE = '100', YHHJ = '100', CJHJ = '0' where ID = 9120",
+         Line(9281, 9120, 8602, "-2", "", "1"), Line(9282, 9120, 8602, "-2", "", "7"),
+         "update wxmx set KFID = '8701', JE = '60', TYDID = '9282', TYSL = '2' where ID = 9281",
+         "update wxmx set KFID = '8701', TYSL = '2' where ID = 9282"});
+    ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
+    const double stock = Stock(8701, 8602);
+    dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"), [&] { Sql({c.meanwhile}); })
+        .Message(kAnswerOk, QString::fromUtf8(c.refusal.data()));
+    RunStep(9281, "删除");
+    EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    EXPECT_EQ(Of(9281, "ID"), "9281") << c.what;
+    EXPECT_EQ(Stock(8701, 8602), stock) << c.what;
+    EXPECT_EQ(Value(c.check), c.kept) << c.what;
+  }
+}
+
+// Two desks apply for different lines of one order: the purchase exists, and the other desk's
+// application goes through while this desk's confirmation is open. This desk is refused rather than
+// writing the purchase's total over; applied again, the total holds all three lines.
+TEST_F(PartStatusWindowTest, TwoDesksApplyingLinesOfOneOrderLoseNoAmount) {
+  OpenWindow();
+  auto choose = [](ui::Window& window) {
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1公司库"), QStringLiteral("配件仓")));
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1帐户"), QStringLiteral("配件现金")));
+    SelectComboItemById(Session().data_service(), "khsj",
+                        *window.Find<QComboBox>(QStringLiteral("组合框1单位")), "8301");
+  };
+  Confirm(choose);
+  RunStep(9291, "入库");
+  ASSERT_EQ(dialogs.Pending(), 0);
+  auto total = [this] {
+    return LeadingNumber(Value("select HJJE as v from wxsj where KID = '2' and GDID = '9121'"));
+  };
+  auto money = [this] {
+    return LeadingNumber(
+        Value("select sum(JE) as v from sfkmx where DJID = (select ID from wxsj where KID = '2' "
+              "and GDID = '9121')"));
+  };
+  ASSERT_EQ(total(), 90);
+
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [&other, &choose](ui::Window& window) {
+    DocumentService documents(other->data_client());
+    documents.SetOperator({other->staff_id, "别台", other->store_id});
+    PartsStatus theirs(documents, other->layouts(), [](const std::string&, const std::string&) {
+      return std::optional<std::string>(R"({"KFID":"8701","ZHID":"8401","DWID":"8301"})");
+    });
+    EXPECT_EQ(theirs.MakeStockDocumentsFromLines(9121, "2", "9293",
+                                                 "set TDWID = '2',S1='别台' where ID = '9293'", "别台申请"),
+              "");
+    choose(window);
+    ASSERT_TRUE(Click(&window, QStringLiteral("按钮确定")));
+  });
+  dialogs.Message(kAnswerOk, QString::fromUtf8(kPartOrderChangedText.data()));
+  RunStep(9292, "入库");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(total(), 120) << "the other desk's line is in the total";
+  EXPECT_EQ(money(), total());
+  EXPECT_EQ(Of(9292, "TDWID"), "1");
+  EXPECT_EQ(Count("wxmx where KID = '2' and GDID = '9121' and PJID = '8602'"), "0");
+  EXPECT_EQ(Value("select KF as v from wxsj where ID = 9121"), "别台申请");
+
+  // Searched again, the application goes through on what is stored now.
+  ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
+  Confirm(choose);
+  RunStep(9292, "入库");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(total(), 180);
+  EXPECT_EQ(money(), 180);
+  EXPECT_EQ(Of(9292, "TDWID"), "2");
+  other->data_client().Disconnect();
 }
 
 ui::Window* RecordOpenedOrder(const ModuleEntry&) {

@@ -8,6 +8,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/shipment_orders.h"
 #include "common/text.h"
 
@@ -138,26 +139,61 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input)
   return error;
 }
 
-std::string FreightController::Book(std::string_view document_id, const DateTime& date, const DateTime& now) {
+Row FreightController::FreightHead(std::string_view document_id) {
+  return data_.SelectRow("select ID,HFJG,HFRY,WGRQ,YYRQ from wxsj where ID ='" + IdOf(document_id) + "'");
+}
+
+namespace {
+
+// The batch that writes the columns of `values` that differ from `shown`, holding each as shown, and the
+// `guards` as shown too. The document's existence is held even when nothing differs, so a deleted one is
+// never reported done.
+std::string WriteFreightColumns(DocumentService& documents, std::string_view document_id, const Row& shown,
+                                const std::vector<std::string>& guards,
+                                const std::vector<std::pair<std::string, std::string>>& values,
+                                std::string_view moved_message) {
+  HeldRow held{
+      .table = "wxsj", .id = LeadingInteger(IdOf(document_id)), .moved_message = std::string(moved_message)};
+  for (const std::string& column : guards) held.shown.push_back({column, shown.Get(column)});
+  std::string assignments;
+  for (const auto& [column, value] : values) {
+    if (value == shown.Get(column)) continue;
+    held.shown.push_back({column, shown.Get(column)});
+    assignments += (assignments.empty() ? "" : ",") + column + " = '" + EscapeSqlText(value) + "'";
+  }
+  SaveBatch batch;
+  batch.AddHeld(held);
+  if (!assignments.empty())
+    batch.Add("update wxsj set " + assignments + " where ID = '" + IdOf(document_id) + "'");
+  return documents.SendBatch(batch).error;
+}
+
+}  // namespace
+
+std::string FreightController::Book(std::string_view document_id, const Row& shown, const DateTime& date,
+                                    const DateTime& now) {
   // The date box holds a day: a day before today is past, today is not.
   const DateTime day{date.year, date.month, date.day};
   const DateTime today{now.year, now.month, now.day};
   if (SecondsOf(day) < SecondsOf(today)) return std::string(kShipPastBookingText) + FormatDateText(now, 0);
-  (void)documents_.UpdateHeadFields("YYRQ='" + FormatDateText(date, 0) + "' where ID ='" + IdOf(document_id) +
-                                    "'");
-  return data_.GetLastError();
+  // Only a document still waiting is booked: its state is held as the dialog read it.
+  const std::string stored_day = shown.Get("YYRQ").substr(0, 10);
+  const std::string booked = FormatDateText(date, 0);
+  return WriteFreightColumns(documents_, document_id, shown, {"HFJG"},
+                             {{"YYRQ", booked == stored_day ? shown.Get("YYRQ") : booked}}, kBookMovedText);
 }
 
-std::string FreightController::SignOff(std::string_view document_id, long long signer_id,
+std::string FreightController::SignOff(std::string_view document_id, const Row& shown, long long signer_id,
                                        std::string_view signer_name, std::string_view entered,
                                        std::string_view clock) {
   if (signer_id <= 0) return std::string(kSignNoSignerText);
   const std::optional<DateTime> when = StoredDate(Trimmed(entered));
   if (!when) return std::string(kSignBadTimeText);
-  (void)documents_.UpdateHeadFields("HFRY ='" + EscapeSqlText(signer_name) + "',WGRQ='" +
-                                    FormatDateText(*when, 0) + " " + EscapeSqlText(clock) +
-                                    "',HFJG='3' where ID='" + IdOf(document_id) + "'");
-  return data_.GetLastError();
+  return WriteFreightColumns(documents_, document_id, shown, {},
+                             {{"HFRY", std::string(signer_name)},
+                              {"WGRQ", FormatDateText(*when, 0) + " " + std::string(clock)},
+                              {"HFJG", "3"}},
+                             kSignMovedText);
 }
 
 }  // namespace vz

@@ -27,6 +27,10 @@ inline constexpr std::string_view kShipPastBookingText = "预约时间必须大�
 inline constexpr std::string_view kSignNoSignerText = "请选择签收员工！";
 inline constexpr std::string_view kSignBadTimeText = "请输入正确的签收时间！";
 inline constexpr std::string_view kSignAgainQuestion = "此单已签收，是否重新签收？";
+// The document's sign-off or booking changed at another desk after the dialog read it.
+inline constexpr std::string_view kSignMovedText = "此单的签收已被他人更改，请重新打开后再签收！";
+inline constexpr std::string_view kBookMovedText =
+    "此单的发货状态或预约时间已被他人更改，请重新打开后再预约！";
 
 // The state items of the search: none (-1), "等待发货" 0, "已发货,未签收" 2, "回单已签收" 3.
 struct FreightSearch {
@@ -77,15 +81,22 @@ class FreightController {
   // The customer of the document (khsj fields).
   Row Customer(std::string_view document_id);
   std::string FreightState(std::string_view document_id);
+  // The head's freight columns a dialog shows and its save holds (ID, HFJG, HFRY, WGRQ, YYRQ); ID 0
+  // when there is no such document.
+  Row FreightHead(std::string_view document_id);
 
   // Moves the lines' pending quantities and marks the document shipped, all in one batch that holds
   // the waiting state; "" or the message (the waybill's own check first).
   std::string Ship(const RowSet& lines, const ShipInput& input);
-  // Books the shipping date; a day before today is refused.
-  std::string Book(std::string_view document_id, const DateTime& date, const DateTime& now);
-  // Records the signer and the sign-off time: the entered day with the given clock time "HH:MM".
-  std::string SignOff(std::string_view document_id, long long signer_id, std::string_view signer_name,
-                      std::string_view entered, std::string_view clock);
+  // Books the shipping date; a day before today is refused. `shown` is FreightHead as the dialog read
+  // it: a document another desk shipped, booked or deleted since is refused (kBookMovedText,
+  // kRecordGoneText) and nothing is written.
+  std::string Book(std::string_view document_id, const Row& shown, const DateTime& date, const DateTime& now);
+  // Records the signer and the sign-off time: the entered day with the given clock time "HH:MM". Only
+  // what differs from `shown` (FreightHead as the dialog read it) is written, held as shown: a sign-off
+  // another desk made or a document it deleted since is refused (kSignMovedText, kRecordGoneText).
+  std::string SignOff(std::string_view document_id, const Row& shown, long long signer_id,
+                      std::string_view signer_name, std::string_view entered, std::string_view clock);
 
  private:
   DataService& data_;

@@ -4,6 +4,7 @@
 #include "client/stock/freight_list_window.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +30,7 @@ namespace {
 
 using ui::kAnswerNo;
 using ui::kAnswerOk;
+using ui::kAnswerYes;
 
 constexpr int kIdColumn = 15;
 
@@ -40,7 +42,8 @@ TEST(FreightTexts, TheSearchEscapesTypedTextsAndComparesTheStateAsANumber) {
   search.partner_id = 12;
   search.waybill = "a'b%";
   const std::string sql = FreightListQuery(search);
-  EXPECT_NE(sql.find("wxsj.RQ>='2026-01-01' and wxsj.RQ<='2026-01-31 23:59' and wxsj.SH ='3'"), std::string::npos);
+  EXPECT_NE(sql.find("wxsj.RQ>='2026-01-01' and wxsj.RQ<='2026-01-31 23:59' and wxsj.SH ='3'"),
+            std::string::npos);
   EXPECT_NE(sql.find(" and HFJG =0"), std::string::npos);
   EXPECT_NE(sql.find(" and wxsj.DWID = '12'"), std::string::npos);
   EXPECT_EQ(sql.find("BFHR"), std::string::npos) << "no carrier chosen";
@@ -67,8 +70,10 @@ TEST(FreightTexts, StateWordsHoursAndCommands) {
     const char* caption;
     bool ship_or_sign;
     bool book;
-  } cases[] = {{"3", "", "收发货", true, true},     {"2", "", "收发货", true, true},
-               {"3", "2", "回单签收", true, false}, {"2", "2", "收发货", false, false},
+  } cases[] = {{"3", "", "收发货", true, true},
+               {"2", "", "收发货", true, true},
+               {"3", "2", "回单签收", true, false},
+               {"2", "2", "收发货", false, false},
                {"3", "3", "收发货", false, false}};
   for (const auto& c : cases) {
     Row head;
@@ -88,30 +93,37 @@ class FreightListWindowTest : public testing_support::StockWindowTest {
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
     const char* const statements[] = {
-        "insert into khsj (ID, BH, MC, LXR, GDDH, LXDZ, WLBZ) values (7801, 'FC1', '客户甲', '张先生', '0571-1', "
+        "insert into khsj (ID, BH, MC, LXR, GDDH, LXDZ, WLBZ) values (7801, 'FC1', '客户甲', '张先生', "
+        "'0571-1', "
         "'湖滨路1号', '假'), (7802, 'FC2', '顺丰物流', '', '', '', '真')",
         "insert into ygsj (ID, BH, MC, YWY, XS) values (7860, 'FY1', '签收员', '真', '假')",
         "insert into pjsj (ID, BH, MC, XH) values (7870, 'FR1', '压缩机', 'X1'), (7871, 'FR2', '电机', 'X2')",
         "insert into pjkc (KFID, PJID, Qty) values ('7850', '7870', 10), ('7850', '7871', 10)",
         // A sale waiting with two freight lines, one of them taken over from another document's line.
-        "insert into wxsj (ID, KID, BH, SH, RQ, DWID, KHXM, GDDH, LXDZ, HFJG) values (8001, '3', 'FX-1', '3', "
+        "insert into wxsj (ID, KID, BH, SH, RQ, DWID, KHXM, GDDH, LXDZ, HFJG) values (8001, '3', 'FX-1', "
+        "'3', "
         "NOW() - INTERVAL 5 HOUR, '7801', '客户甲', '0571-1', '湖滨路1号', '')",
-        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY, TYDID) values (8101, 8001, '3', '7870', '7850', "
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY, TYDID) values (8101, 8001, '3', '7870', "
+        "'7850', "
         "0, -2, '真', ''), (8102, 8001, '3', '7871', '7850', 0, -3, '真', '8105')",
         // Shipped: a sale with a carrier and a purchase without.
-        "insert into wxsj (ID, KID, BH, SH, RQ, DWID, KHXM, HFJG, BFHR) values (8002, '3', 'FX-2', '3', NOW(), "
+        "insert into wxsj (ID, KID, BH, SH, RQ, DWID, KHXM, HFJG, BFHR) values (8002, '3', 'FX-2', '3', "
+        "NOW(), "
         "'7801', '客户甲', '2', '7802'), (8003, '2', 'FX-3', '3', NOW(), '7801', '客户甲', '2', '')",
         "insert into wxmx (DJID, KID, PJID, KFID, XSL, XHY) values (8002, '3', '7870', '7850', -1, '真'), "
         "(8003, '2', '7870', '7850', 1, '真')",
         // The source of the taken-over line, a document not yet audited, and a waiting one for booking.
         "insert into wxsj (ID, KID, BH, SH, RQ) values (8005, '2', 'FX-5', '3', NOW()), "
         "(8006, '3', 'FX-6', '1', NOW())",
-        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, TYSL, XHY) values (8105, 8005, '2', '7871', '7850', 5, 1, "
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, TYSL, XHY) values (8105, 8005, '2', '7871', "
+        "'7850', 5, 1, "
         "'假')",
         "insert into wxmx (DJID, KID, PJID, KFID, XSL, XHY) values (8006, '3', '7870', '7850', -1, '真')",
         // An older sale whose second freight line names no warehouse: the host refuses its shipment.
-        "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8007, '3', 'FX-7', '3', NOW() - INTERVAL 60 DAY, '')",
-        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values (8171, 8007, '3', '7871', '7850', 0, -1, "
+        "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (8007, '3', 'FX-7', '3', NOW() - INTERVAL 60 "
+        "DAY, '')",
+        "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values (8171, 8007, '3', '7871', '7850', "
+        "0, -1, "
         "'真'), (8172, 8007, '3', '7870', '', 0, -1, '真')",
         // A waiting sale that two desks set out to ship, from its own warehouse.
         "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values "
@@ -195,7 +207,8 @@ TEST_F(FreightListWindowTest, EachDocumentIsOneRowAndTheToolbarFollowsItsState) 
                             QStringLiteral("page:2")));
   ASSERT_EQ(Grid().RowCount(), 2);
   EXPECT_NE(Grid().Text(1, kIdColumn), first);
-  EXPECT_TRUE(Grid().Text(1, kIdColumn) == QStringLiteral("8002") || Grid().Text(1, kIdColumn) == QStringLiteral("8003"));
+  EXPECT_TRUE(Grid().Text(1, kIdColumn) == QStringLiteral("8002") ||
+              Grid().Text(1, kIdColumn) == QStringLiteral("8003"));
 }
 
 TEST_F(FreightListWindowTest, ShippingMovesThePendingQuantitiesAndMarksTheDocumentShipped) {
@@ -236,7 +249,8 @@ TEST_F(FreightListWindowTest, ShippingMovesThePendingQuantitiesAndMarksTheDocume
 }
 
 TEST_F(FreightListWindowTest, ARefusedShipmentChangesNothingAndKeepsTheDialogOpen) {
-  const double before = LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty"));
+  const double before =
+      LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty"));
   SetWindowParam(kShipDocumentIdParam, "8007");
   SetWindowParam(kShipBookingModeParam, "0");
   dialogs.ModalWindow(QStringLiteral("发货"), [](ui::Window& dialog) {
@@ -248,7 +262,8 @@ TEST_F(FreightListWindowTest, ARefusedShipmentChangesNothingAndKeepsTheDialogOpe
   dialogs.Message(kAnswerOk, QStringLiteral("获取参数错误"));
   (new ShipGoodsWindow())->ShowModal();
   EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_EQ(LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty")), before);
+  EXPECT_EQ(LeadingNumber(Select("select Qty from pjkc where KFID='7850' and PJID='7871'").Get("Qty")),
+            before);
   EXPECT_EQ(LeadingNumber(Select("select SL from wxmx where ID=8171").Get("SL")), 0);
   EXPECT_EQ(Select("select HFJG from wxsj where ID=8007").Get("HFJG"), "");
   EXPECT_EQ(Select("select FJPH from wxsj where ID=8007").Get("FJPH"), "");
@@ -338,7 +353,8 @@ TEST_F(FreightListWindowTest, BookingRefusesAPastDay) {
     date->setDate(today.addDays(2));
     ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮预约确定")));
   });
-  dialogs.Message(kAnswerOk, QStringLiteral("预约时间必须大于当前时间：") + today.toString(QStringLiteral("yyyy-MM-dd")));
+  dialogs.Message(
+      kAnswerOk, QStringLiteral("预约时间必须大于当前时间：") + today.toString(QStringLiteral("yyyy-MM-dd")));
   (new ShipGoodsWindow())->ShowModal();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Select("select YYRQ from wxsj where ID=8006").Get("YYRQ"),
@@ -367,7 +383,8 @@ TEST_F(FreightListWindowTest, SignOffKeepsTheEnteredDayWithTheClockTimeAndAsksBe
     before = FormatDateText(LocalNow(), 2).substr(11);
     ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("确  定")));
   });
-  dialogs.Message(kAnswerOk, QStringLiteral("请选择签收员工！")).Message(kAnswerOk, QStringLiteral("请输入正确的签收时间！"));
+  dialogs.Message(kAnswerOk, QStringLiteral("请选择签收员工！"))
+      .Message(kAnswerOk, QStringLiteral("请输入正确的签收时间！"));
   (new ShipmentEditWindow())->ShowModal();
   const std::string after = FormatDateText(LocalNow(), 2).substr(11);
   EXPECT_EQ(dialogs.Pending(), 0);
@@ -387,6 +404,81 @@ TEST_F(FreightListWindowTest, SignOffKeepsTheEnteredDayWithTheClockTimeAndAsksBe
   (new ShipmentEditWindow())->ShowModal();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Select("select WGRQ from wxsj where ID=8002").Get("WGRQ"), stored);
+}
+
+// While the sign-off or booking dialog is open another desk signs the document off, ships it or deletes
+// it: the dialog's write is refused, nothing of it is stored and the other desk's rows stay.
+TEST_F(FreightListWindowTest, ASignOffOrBookingIsRefusedWhenAnotherDeskMovedTheDocumentOnMeanwhile) {
+  const struct {
+    const char* what;
+    bool booking;
+    const char* id;
+    const char* meanwhile;
+    std::string_view refusal;
+    const char* stored;  // HFJG/HFRY/YYRQ afterwards, "" when the document is gone
+  } cases[] = {
+      {"signed off by the other desk", false, "8010",
+       "update wxsj set HFJG = '3', HFRY = '别台', WGRQ = '2026-05-07 10:00' where ID = 8010", kSignMovedText,
+       "3/别台/"},
+      {"deleted before the sign-off", false, "8011", "delete from wxsj where ID = 8011", kRecordGoneText, ""},
+      {"shipped before the booking", true, "8012",
+       "update wxsj set HFJG = '2', FJPH = 'SF-B' where ID = 8012", kBookMovedText, "2//"},
+      {"booked by the other desk", true, "8013", "update wxsj set YYRQ = '2031-01-02' where ID = 8013",
+       kBookMovedText, "//2031-01-02"},
+      {"deleted before the booking", true, "8014", "delete from wxsj where ID = 8014", kRecordGoneText, ""},
+  };
+  for (const auto& c : cases) {
+    RunSql(std::string("insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (") + c.id + ", '3', 'FX-" +
+           c.id + "', '3', NOW(), '" + (c.booking ? "" : "2") + "')");
+    SetWindowParam(c.booking ? kShipDocumentIdParam : kSignDocumentIdParam, c.id);
+    SetWindowParam(kShipBookingModeParam, "1");
+    const QString caption = c.booking ? QStringLiteral("发货") : QStringLiteral("收发货编辑");
+    dialogs.ModalWindow(caption, [&](ui::Window& dialog) {
+      ASSERT_TRUE(RunSql(c.meanwhile));
+      if (c.booking) {
+        dialog.Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2030, 6, 1));
+        ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮预约确定")));
+      } else {
+        ASSERT_TRUE(ui::Choose(&dialog, QStringLiteral("组合框员工"), QStringLiteral("签收员")));
+        dialog.Find<QLineEdit>(QStringLiteral("编辑框签收日期"))->setText(QStringLiteral("2026-05-06 14:30"));
+        ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("确  定")));
+      }
+      EXPECT_FALSE(dialog.IsFinished()) << c.what;
+      dialog.Close();
+    });
+    dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal.data()));
+    if (c.booking)
+      (new ShipGoodsWindow())->ShowModal();
+    else
+      (new ShipmentEditWindow())->ShowModal();
+    EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    const Row head =
+        Select(std::string("select ID, HFJG, HFRY, left(YYRQ, 10) as YYRQ from wxsj where ID = ") + c.id);
+    EXPECT_EQ(head.GetID() > 0 ? head.Get("HFJG") + "/" + head.Get("HFRY") + "/" + head.Get("YYRQ") : "",
+              c.stored)
+        << c.what;
+  }
+  // From the same read again, with nobody in between, both go through.
+  SetWindowParam(kSignDocumentIdParam, "8010");
+  dialogs.ModalWindow(QStringLiteral("收发货编辑"), [](ui::Window& dialog) {
+    ASSERT_TRUE(ui::Choose(&dialog, QStringLiteral("组合框员工"), QStringLiteral("签收员")));
+    dialog.Find<QLineEdit>(QStringLiteral("编辑框签收日期"))->setText(QStringLiteral("2026-05-08 09:00"));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("确  定")));
+    EXPECT_TRUE(dialog.IsFinished());
+  });
+  dialogs.Message(kAnswerYes, QStringLiteral("此单已签收，是否重新签收？"));
+  (new ShipmentEditWindow())->ShowModal();
+  SetWindowParam(kShipDocumentIdParam, "8013");
+  dialogs.ModalWindow(QStringLiteral("发货"), [](ui::Window& dialog) {
+    dialog.Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2030, 6, 1));
+    ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮预约确定")));
+    EXPECT_TRUE(dialog.IsFinished());
+  });
+  (new ShipGoodsWindow())->ShowModal();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Select("select HFRY from wxsj where ID = 8010").Get("HFRY"), "签收员");
+  EXPECT_EQ(Select("select left(WGRQ, 10) as d from wxsj where ID = 8010").Get("d"), "2026-05-08");
+  EXPECT_EQ(Select("select left(YYRQ, 10) as d from wxsj where ID = 8013").Get("d"), "2030-06-01");
 }
 
 TEST_F(FreightListWindowTest, LogisticsSettlementIsHandedTheSelectedDocument) {

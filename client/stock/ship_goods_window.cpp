@@ -29,7 +29,8 @@ namespace {
 
 void Fill(QComboBox& combo, const ComboFill& fill) {
   combo.clear();
-  for (const ComboItem& item : fill.items) combo.addItem(Q(item.caption), QVariant::fromValue<qlonglong>(item.data));
+  for (const ComboItem& item : fill.items)
+    combo.addItem(Q(item.caption), QVariant::fromValue<qlonglong>(item.data));
   combo.setCurrentIndex(-1);
 }
 
@@ -78,6 +79,7 @@ void ShipGoodsWindow::OnCreate() {
   controller_ = std::make_unique<FreightController>(Session().data_service(), *documents_);
   document_id_ = WindowParam(kShipDocumentIdParam);
   const bool booking = WindowParam(kShipBookingModeParam) == "1";
+  shown_ = controller_->FreightHead(document_id_);
   pages_->setTabVisible(0, !booking);
   pages_->setTabVisible(1, booking);
   pages_->setCurrentIndex(booking ? 1 : 0);
@@ -130,8 +132,8 @@ void ShipGoodsWindow::Ship() {
 
 void ShipGoodsWindow::Book() {
   const QDate day = booking_date_->date();
-  const std::string error =
-      controller_->Book(document_id_, DateTime{day.year(), day.month(), day.day()}, GetSessionDateTime());
+  const std::string error = controller_->Book(
+      document_id_, shown_, DateTime{day.year(), day.month(), day.day()}, GetSessionDateTime());
   if (!error.empty()) {
     (void)ui::MessageBox(Q(error), ui::kButtonsOk, windowTitle());
     return;

@@ -46,6 +46,8 @@ class ShipGoodsWindow : public ui::Window {
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<FreightController> controller_;
   std::string document_id_;
+  // The head's freight columns as the window read them on opening: what its write holds.
+  Row shown_;
   RowSet lines_;  // the document's freight lines being shipped
 
   QTabWidget* pages_;

@@ -50,7 +50,8 @@ ShipmentEditWindow::ShipmentEditWindow() {
   address_ = box("联系地址：", "编辑框4", QRect(395, 38, 220, 24));
   Add<QLabel>(QStringLiteral("签单员："), QRect(10, 70, 72, 24), page)->setText(QStringLiteral("签单员："));
   signer_ = Add<QComboBox>(QStringLiteral("组合框员工"), QRect(85, 70, 220, 24), page);
-  Add<QLabel>(QStringLiteral("签收时间："), QRect(320, 70, 72, 24), page)->setText(QStringLiteral("签收时间："));
+  Add<QLabel>(QStringLiteral("签收时间："), QRect(320, 70, 72, 24), page)
+      ->setText(QStringLiteral("签收时间："));
   time_ = Add<QLineEdit>(QStringLiteral("编辑框签收日期"), QRect(395, 70, 190, 24), page);
   time_->setInputMask(QStringLiteral("0000-00-00 00:00"));
   ui::OnEvent(time_, QEvent::KeyPress,
@@ -83,16 +84,19 @@ void ShipmentEditWindow::OnCreate() {
   documents_ = std::make_unique<DocumentService>(Session().data_client());
   controller_ = std::make_unique<FreightController>(Session().data_service(), *documents_);
   document_id_ = WindowParam(kSignDocumentIdParam);
-  SetUpGrid(*grid_, 22, 1, {40, 120, 200, 100, 60, 90, 0, 0},
-            {QStringLiteral("行号"), QStringLiteral("编号"), QStringLiteral("货品名称"), QStringLiteral("型号"),
-             QStringLiteral("单位"), QStringLiteral("开单数量"), QString(), QStringLiteral("id")});
+  SetUpGrid(
+      *grid_, 22, 1, {40, 120, 200, 100, 60, 90, 0, 0},
+      {QStringLiteral("行号"), QStringLiteral("编号"), QStringLiteral("货品名称"), QStringLiteral("型号"),
+       QStringLiteral("单位"), QStringLiteral("开单数量"), QString(), QStringLiteral("id")});
   std::string salespeople = "YWY ='真' and XS <>'真'";
   FillComboFromTable(Session().data_service(), "ygsj", *signer_, "MC", salespeople);
   signer_->setCurrentIndex(-1);
   time_->setText(Q(FormatDateText(LastDateTime(), 2)));
 
   // "1" comes from other clients of the server; "3" is our own sign-off: both ask before signing again.
-  const std::string state = controller_->FreightState(document_id_);
+  // What the sign-off holds: the head as read before the question.
+  shown_ = controller_->FreightHead(document_id_);
+  const std::string state = shown_.Get("HFJG");
   if ((state == "1" || state == "3") &&
       ui::MessageBox(Q(kSignAgainQuestion), ui::kButtonsYesNo, windowTitle()) != ui::kAnswerYes) {
     Close();
@@ -123,7 +127,7 @@ void ShipmentEditWindow::SignOff() {
   // The stored time is the entered day with the clock time of the sign-off.
   const std::string clock = FormatDateText(LocalNow(), 2).substr(11);
   const std::string error =
-      controller_->SignOff(document_id_, signer, S(signer_->currentText()), S(time_->text()), clock);
+      controller_->SignOff(document_id_, shown_, signer, S(signer_->currentText()), S(time_->text()), clock);
   if (!error.empty()) {
     (void)ui::MessageBox(Q(error), ui::kButtonsOk, windowTitle());
     return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/row.h"
 #include "platform/ui/window.h"
 
 class QComboBox;
@@ -42,6 +43,8 @@ class ShipmentEditWindow : public ui::Window {
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<FreightController> controller_;
   std::string document_id_;
+  // The head's freight columns as the window read them on opening: what its write holds.
+  Row shown_;
 
   QTabWidget* tabs_;
   QLineEdit* customer_;

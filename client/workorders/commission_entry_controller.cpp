@@ -4,6 +4,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "common/text.h"
 
 namespace vz {
@@ -16,11 +17,14 @@ std::string OrderId(std::string_view text) {
   return LeadingNumber(text) > kNumberTolerance && id >= 1 ? std::to_string(id) : std::string();
 }
 
-// An order's columns the guards read; its wage mark counts only while the sheet that set it exists,
-// so a mark left by a deleted sheet locks nothing.
-constexpr std::string_view kGuardColumns =
-    "select ID, BH, SH, if(exists(select 1 from wxsj wage_sheet where wage_sheet.ID = wxsj.JSID and "
-    "wage_sheet.KID = '39'), JSID, '') as JSID from wxsj where ";
+// An order's columns the guards read, and the stored text of the column `key` the write replaces (as
+// "shown"); its wage mark counts only while the sheet that set it exists, so a mark left by a deleted
+// sheet locks nothing. The key is one of the entry columns.
+std::string GuardSelect(std::string_view key) {
+  return "select ID, BH, SH, if(exists(select 1 from wxsj wage_sheet where wage_sheet.ID = wxsj.JSID and "
+         "wage_sheet.KID = '39'), JSID, '') as JSID, " +
+         std::string(key) + " as shown from wxsj where ";
+}
 
 bool IsWageSettled(const Row& order) {
   return LeadingInteger(order.Get("JSID")) > 0;
@@ -30,13 +34,45 @@ bool IsWageSettled(const Row& order) {
 std::string LockedReason(const Row& order, std::string_view key) {
   const bool money = key == kCommissionKey || key == kOtherCommissionKey || key == kTotalKey;
   if (money && IsWageSettled(order)) return "工单 " + order.Get("BH") + std::string(kWageSettledText);
-  if (key == kTotalKey && order.Get("SH") == "3") return "工单 " + order.Get("BH") + std::string(kAuditedTotalText);
+  if (key == kTotalKey && order.Get("SH") == "3")
+    return "工单 " + order.Get("BH") + std::string(kAuditedTotalText);
   return {};
 }
 
+// The holds of a commission written to an order: its guards as a refusal each (so a sheet that settled
+// it or an audit meanwhile stops the write with the same words as the read guard), the written head
+// column as read and, for the technician commission, the order's technician rows as read.
+void HoldOrderCell(SaveBatch& batch, DataService& data, const Row& order, std::string_view key) {
+  const std::string id = std::to_string(order.GetID());
+  const bool money = key == kCommissionKey || key == kOtherCommissionKey || key == kTotalKey;
+  if (money) {
+    batch.AddRefusal("select 1 from wxsj where ID = '" + id +
+                         "' and exists(select 1 from wxsj wage_sheet where wage_sheet.ID = wxsj.JSID and "
+                         "wage_sheet.KID = '39') for update",
+                     true, "工单 " + order.Get("BH") + std::string(kWageSettledText));
+  }
+  if (key == kTotalKey) {
+    batch.AddRefusal("select 1 from wxsj where ID = '" + id + "' and SH = '3' for update", true,
+                     "工单 " + order.Get("BH") + std::string(kAuditedTotalText));
+  }
+  const std::string moved = "工单 " + order.Get("BH") + std::string(kCellMovedText);
+  batch.AddHeld({.table = "wxsj",
+                 .id = order.GetID(),
+                 .shown = {{std::string(key), order.Get("shown")}},
+                 .moved_message = moved});
+  if (key == kCommissionKey) {
+    const RowSet technicians = data.SelectRows("select ID, WXYTC from wxyg where DJID = '" + id + "'");
+    batch.Append(HoldRowsAsRead("wxyg", technicians, {"WXYTC"}, "DJID = '" + id + "'", moved));
+  }
+}
+
 std::vector<std::string> CommissionStatements(std::string_view amount, const std::string& id) {
-  return {"update wxsj set WXYTC = '" + std::string(amount) + "' where ID ='" + id + "'",
-          "update wxyg set WXYTC = '" + std::string(amount) + "' where DJID ='" + id + "'"};
+  return {"update wxsj set WXYTC = '" + std::string(amount) + "' where ID = '" + id + "'",
+          "update wxyg set WXYTC = '" + std::string(amount) + "' where DJID = '" + id + "'"};
+}
+
+RowSet ReadOrders(DataService& data, std::string_view key, const std::string& condition) {
+  return data.SelectRows(GuardSelect(key) + condition);
 }
 
 }  // namespace
@@ -54,21 +90,24 @@ std::string SaveCommissionCell(DataService& data, DocumentService& documents, st
   if (!editable) return {};
   const std::string id = OrderId(id_text);
   if (id.empty()) return std::string(kNoOrderChosenText);
-  if (key == kProgressKey) {
-    (void)documents.UpdateHeadFields(" KF = '" + EscapeSqlText(typed) + "' where ID ='" + id + "'");
-    return data.GetLastError();
-  }
-  const std::string amount = AmountText(typed);
-  if (amount.empty()) return std::string(kAmountNotNumberText);
-  const Row order = data.SelectRow(std::string(kGuardColumns) + "ID ='" + id + "'");
+  const std::string amount = key == kProgressKey ? std::string() : AmountText(typed);
+  if (key != kProgressKey && amount.empty()) return std::string(kAmountNotNumberText);
+  const RowSet orders = ReadOrders(data, key, "ID ='" + id + "'");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
+  const Row order = orders.GetItem(1);
+  if (order.GetID() < 1) return std::string(kRecordGoneText);
   if (std::string reason = LockedReason(order, key); !reason.empty()) return reason;
-  if (key == kCommissionKey) {
-    (void)data.ExecuteBatch(CommissionStatements(amount, id));
+  SaveBatch batch;
+  HoldOrderCell(batch, data, order, key);
+  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  if (key == kProgressKey) {
+    batch.Add("update wxsj set KF = '" + EscapeSqlText(typed) + "' where ID = '" + id + "'");
+  } else if (key == kCommissionKey) {
+    batch.Append(CommissionStatements(amount, id));
   } else {
-    (void)documents.UpdateHeadFields(" " + std::string(key) + " = '" + amount + "' where ID ='" + id + "'");
+    batch.Add("update wxsj set " + std::string(key) + " = '" + amount + "' where ID = '" + id + "'");
   }
-  return data.GetLastError();
+  return documents.SendBatch(batch).error;
 }
 
 std::string StoredCellText(DataService& data, std::string_view key, std::string_view id_text) {
@@ -85,8 +124,8 @@ bool IsRefusedEdit(std::string_view message) {
          message.ends_with(kAuditedTotalText);
 }
 
-std::string SaveBatchCommission(DataService& data, const std::vector<std::string>& ticked_ids,
-                                std::string_view typed) {
+std::string SaveBatchCommission(DataService& data, DocumentService& documents,
+                                const std::vector<std::string>& ticked_ids, std::string_view typed) {
   const std::string amount = AmountText(typed);
   if (amount.empty() || std::fabs(LeadingNumber(amount)) <= kNumberTolerance) return {};
   std::vector<std::string> ids;
@@ -97,17 +136,19 @@ std::string SaveBatchCommission(DataService& data, const std::vector<std::string
   std::string list;
   for (const std::string& id : ids) list += (list.empty() ? "'" : ",'") + id + "'";
   // One settled order stops the whole batch before anything is written.
-  const RowSet orders = data.SelectRows(std::string(kGuardColumns) + "ID in (" + list + ") order by ID");
+  const RowSet orders = ReadOrders(data, kCommissionKey, "ID in (" + list + ") order by ID");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   for (int i = 1; i <= orders.GetCount(); ++i) {
     if (std::string reason = LockedReason(orders.GetItem(i), kCommissionKey); !reason.empty()) return reason;
   }
-  std::vector<std::string> statements;
-  for (const std::string& id : ids) {
-    for (std::string& statement : CommissionStatements(amount, id)) statements.push_back(std::move(statement));
-  }
-  (void)data.ExecuteBatch(statements);
+  // Each order is held as read: one another desk settled, changed or deleted meanwhile stops the batch.
+  SaveBatch batch;
+  for (int i = 1; i <= orders.GetCount(); ++i) HoldOrderCell(batch, data, orders.GetItem(i), kCommissionKey);
   if (std::string error = data.GetLastError(); !error.empty()) return error;
+  if (orders.GetCount() < static_cast<int>(ids.size())) return std::string(kRecordGoneText);
+  for (int i = 1; i <= orders.GetCount(); ++i)
+    batch.Append(CommissionStatements(amount, std::to_string(orders.GetItem(i).GetID())));
+  if (std::string error = documents.SendBatch(batch).error; !error.empty()) return error;
   return std::string(kBatchDoneText);
 }
 

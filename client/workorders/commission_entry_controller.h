@@ -16,7 +16,8 @@ class DataService;
 class DocumentService;
 
 inline constexpr std::string_view kNoTechnicianColumnText = "您没有把维修员显示出来，无法输入提成的！";
-inline constexpr std::string_view kTechnicianColumnUnknownText = "系统无法检测到维修员位置，无法进行提成结算！";
+inline constexpr std::string_view kTechnicianColumnUnknownText =
+    "系统无法检测到维修员位置，无法进行提成结算！";
 inline constexpr std::string_view kNotDispatchedText = "当前单据还没有派工，不能提成结算！";
 inline constexpr std::string_view kNoOrderChosenText = "您还没有选择要结算的单据！";
 inline constexpr std::string_view kBatchAmountPrompt = "请输入员工提成金额";
@@ -24,6 +25,8 @@ inline constexpr std::string_view kBatchDoneText = "数据处理完成！";
 inline constexpr std::string_view kAmountNotNumberText = "请输入数字金额！";
 inline constexpr std::string_view kWageSettledText = " 已做工资结算，提成和金额不能再修改！";
 inline constexpr std::string_view kAuditedTotalText = " 已审核，合计金额不能再修改！";
+// The written column or the technicians' commissions changed at another desk since the list read them.
+inline constexpr std::string_view kCellMovedText = " 已被他人更改，请重新搜索后再输入！";
 
 // The list columns the operator may edit, by their keys.
 inline constexpr std::string_view kTechnicianKey = "WXYXM";
@@ -31,13 +34,16 @@ inline constexpr std::string_view kCommissionKey = "WXYTC";
 inline constexpr std::string_view kProgressKey = "KF";
 inline constexpr std::string_view kTotalKey = "HJJE";
 inline constexpr std::string_view kOtherCommissionKey = "WXYQTTC";
-inline constexpr std::string_view kEditableKeys[] = {kCommissionKey, kProgressKey, kTotalKey, kOtherCommissionKey};
+inline constexpr std::string_view kEditableKeys[] = {kCommissionKey, kProgressKey, kTotalKey,
+                                                     kOtherCommissionKey};
 
 // The typed text as a plain number ("12.5" for " 12.50"); "" when it is no (finite) number.
 std::string AmountText(std::string_view typed);
 
 // Writes the edited cell of column `key` for the order of `id_text`: "" when written or when the column
-// takes no edits, otherwise the message to show (nothing written then).
+// takes no edits, otherwise the message to show (nothing written then). The write's batch holds the
+// guards and the column (and the technicians' commissions) as read, so another desk's settlement, audit,
+// change or deletion between the read and the write refuses it.
 std::string SaveCommissionCell(DataService& data, DocumentService& documents, std::string_view key,
                                std::string_view id_text, std::string_view typed);
 
@@ -49,8 +55,8 @@ bool IsRefusedEdit(std::string_view message);
 
 // The batch amount for the ticked orders' IDs. "" when the amount is nothing to give (cancelled, blank,
 // not a number or 0); otherwise the message to show, kBatchDoneText when every order was written.
-std::string SaveBatchCommission(DataService& data, const std::vector<std::string>& ticked_ids,
-                                std::string_view typed);
+std::string SaveBatchCommission(DataService& data, DocumentService& documents,
+                                const std::vector<std::string>& ticked_ids, std::string_view typed);
 
 // The column-template menu's items: "√ " + name for the current one, the bare name for the others,
 // each followed by its command "'lpzmb_" + ID + "'".

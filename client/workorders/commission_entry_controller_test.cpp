@@ -6,6 +6,8 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/save_in_flight.h"
+#include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
 namespace {
@@ -15,8 +17,8 @@ TEST(CommissionAmountTextTest, TypedAmountsBecomePlainNumbersOrAreRefused) {
     const char* typed;
     const char* written;
   } cases[] = {
-      {"12.50", "12.5"}, {" 30 ", "30"}, {"+7", "7"},  {"-3", "-3"}, {"0", "0"},     {"", ""},
-      {"5a", ""},        {"abc", ""},    {"1e400", ""}, {"nan", ""}, {"1'; drop", ""}, {"1 2", ""},
+      {"12.50", "12.5"}, {" 30 ", "30"}, {"+7", "7"},   {"-3", "-3"}, {"0", "0"},       {"", ""},
+      {"5a", ""},        {"abc", ""},    {"1e400", ""}, {"nan", ""},  {"1'; drop", ""}, {"1 2", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(AmountText(c.typed), c.written) << c.typed;
 }
@@ -35,7 +37,9 @@ TEST(CommissionTemplateMenuTest, TheCurrentTemplateIsTickedAndEachCarriesItsLink
             (std::vector<std::string>{"标准'lpzmb_12'", "√ 宽表'lpzmb_13'"}));
 }
 
-class CommissionEntryControllerTest : public testing_support::DeskHostTest<::testing::Test> {
+// On the window fixture: the two-desk sequence releases the other desk's save from a timer while this
+// desk waits for its reply.
+class CommissionEntryControllerTest : public testing_support::DeskHostTest<ui::WindowTest> {
  protected:
   static void SetUpTestSuite() {
     DeskHostTest::SetUpTestSuite();
@@ -45,10 +49,16 @@ class CommissionEntryControllerTest : public testing_support::DeskHostTest<::tes
         "(3101, '1', 'WX3101', '1', '', 0, 0, 100, ''), (3102, '1', 'WX3102', '3', '', 0, 0, 200, ''), "
         "(3103, '1', 'WX3103', '1', '77', 50, 5, 300, ''), (3104, '1', 'WX3104', '1', '', 0, 0, 0, ''), "
         // 3103's wage sheet; 3105 still carries the mark of a sheet deleted since.
-        "(77, '39', '202401', '3', '', 0, 0, 0, ''), (3105, '1', 'WX3105', '1', '78', 20, 0, 60, '')",
+        "(77, '39', '202401', '3', '', 0, 0, 0, ''), (3105, '1', 'WX3105', '1', '78', 20, 0, 60, ''), "
+        // Two desks on one order each: 3111 to 3116.
+        "(3111, '1', 'WX3111', '1', '', 0, 0, 100, ''), (3112, '1', 'WX3112', '1', '', 0, 0, 100, ''), "
+        "(3113, '1', 'WX3113', '1', '', 0, 0, 100, ''), (3114, '1', 'WX3114', '1', '', 0, 0, 100, ''), "
+        "(3115, '1', 'WX3115', '1', '', 0, 0, 100, ''), (3116, '1', 'WX3116', '1', '', 0, 0, 100, '')",
         "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('3101', '1', '1', '2'), ('3101', '2', '1', "
         "'2'), "
-        "('3101', '3', '1', '2'), ('3103', '1', '50', '5'), ('3104', '1', '0', '0')",
+        "('3101', '3', '1', '2'), ('3103', '1', '50', '5'), ('3104', '1', '0', '0'), ('3111', '1', '0', "
+        "'0'), "
+        "('3112', '1', '0', '0'), ('3116', '1', '0', '0')",
     });
   }
 
@@ -69,8 +79,8 @@ class CommissionEntryControllerTest : public testing_support::DeskHostTest<::tes
   }
   // The technician rows' values of a column, in row order, joined by "|".
   std::string Lines(const char* id, const char* column) {
-    const RowSet rows = session_->data_service().SelectRows(std::string("select ") + column +
-                                                            " from wxyg where DJID = '" + id + "' order by ID");
+    const RowSet rows = session_->data_service().SelectRows(
+        std::string("select ") + column + " from wxyg where DJID = '" + id + "' order by ID");
     std::string joined;
     for (int i = 1; i <= rows.GetCount(); ++i) joined += (i > 1 ? "|" : "") + rows.GetItem(i).Get(column);
     return joined;
@@ -132,24 +142,143 @@ TEST_F(CommissionEntryControllerTest, AMarkWhoseWageSheetNoLongerExistsLocksNoth
   EXPECT_EQ(Save("HJJE", "3105", "70"), "");
   EXPECT_EQ(LeadingNumber(Head("3105", "WXYTC")), 9);
   EXPECT_EQ(LeadingNumber(Head("3105", "HJJE")), 70);
-  EXPECT_EQ(SaveBatchCommission(session_->data_service(), {"3105"}, "11"), kBatchDoneText);
+  DocumentService documents(session_->data_client());
+  EXPECT_EQ(SaveBatchCommission(session_->data_service(), documents, {"3105"}, "11"), kBatchDoneText);
   EXPECT_EQ(LeadingNumber(Head("3105", "WXYTC")), 11);
 }
 
 TEST_F(CommissionEntryControllerTest, TheBatchAmountWritesEveryTickedOrderOrNothing) {
   DataService& data = session_->data_service();
+  DocumentService documents(session_->data_client());
   // Nothing to give: cancelled answers never get here; blank, no number and 0 do nothing.
   for (const char* typed : {"", "0", "abc", "0.00000001"})
-    EXPECT_EQ(SaveBatchCommission(data, {"3101"}, typed), "") << typed;
-  EXPECT_EQ(SaveBatchCommission(data, {}, "20"), kNoOrderChosenText);
-  EXPECT_EQ(SaveBatchCommission(data, {"", "0"}, "20"), kNoOrderChosenText);
+    EXPECT_EQ(SaveBatchCommission(data, documents, {"3101"}, typed), "") << typed;
+  EXPECT_EQ(SaveBatchCommission(data, documents, {}, "20"), kNoOrderChosenText);
+  EXPECT_EQ(SaveBatchCommission(data, documents, {"", "0"}, "20"), kNoOrderChosenText);
   // One settled order stops the batch before anything is written.
-  EXPECT_EQ(SaveBatchCommission(data, {"3104", "3103"}, "20"), "工单 WX3103" + std::string(kWageSettledText));
+  EXPECT_EQ(SaveBatchCommission(data, documents, {"3104", "3103"}, "20"),
+            "工单 WX3103" + std::string(kWageSettledText));
   EXPECT_EQ(LeadingNumber(Head("3104", "WXYTC")), 0);
-  EXPECT_EQ(SaveBatchCommission(data, {"3104", "3101"}, "-20"), kBatchDoneText);
+  EXPECT_EQ(SaveBatchCommission(data, documents, {"3104", "3101"}, "-20"), kBatchDoneText);
   EXPECT_EQ(LeadingNumber(Head("3104", "WXYTC")), -20);
   EXPECT_EQ(Lines("3104", "WXYTC"), "-20");
   EXPECT_EQ(Lines("3101", "WXYTC"), "-20|-20|-20");
+}
+
+// Another desk's save of the order is in flight while this desk writes a cell: it read the same order,
+// and its batch goes first. This desk's write is refused with the reason, and the other desk's rows stay.
+TEST_F(CommissionEntryControllerTest, ACellWriteIsRefusedWhenAnotherDeskMovedTheOrderOnMeanwhile) {
+  const testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* what;
+    const char* id;
+    const char* key;
+    std::vector<std::string> theirs;  // the other desk's batch
+    std::string refusal;
+    const char* column;  // the head column that keeps the other desk's value
+    const char* kept;
+    const char* first;  // the column afterwards when this desk's batch got the row first
+  } cases[] = {
+      {"the same commission",
+       "3111",
+       "WXYTC",
+       {"update wxsj set WXYTC = '7' where ID = '3111'", "update wxyg set WXYTC = '7' where DJID = '3111'"},
+       "工单 WX3111" + std::string(kCellMovedText),
+       "WXYTC",
+       "7",
+       "7"},
+      {"settled by a wage sheet",
+       "3112",
+       "WXYTC",
+       {"update wxsj set JSID = '77' where ID = '3112'"},
+       "工单 WX3112" + std::string(kWageSettledText),
+       "WXYTC",
+       "0",
+       "9"},
+      {"audited before the total",
+       "3113",
+       "HJJE",
+       {"update wxsj set SH = '3' where ID = '3113'"},
+       "工单 WX3113" + std::string(kAuditedTotalText),
+       "HJJE",
+       "100",
+       "9"},
+      {"the same progress text",
+       "3114",
+       "KF",
+       {"update wxsj set KF = '别台' where ID = '3114'"},
+       "工单 WX3114" + std::string(kCellMovedText),
+       "KF",
+       "别台",
+       "别台"},
+      {"deleted",
+       "3115",
+       "WXYQTTC",
+       {"delete from wxsj where ID = '3115'"},
+       std::string(kRecordGoneText),
+       "ID",
+       "",
+       ""},
+  };
+  int refused = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string their_answer;
+    std::string ours;
+    {
+      testing_support::SaveInFlight in_flight(*host_, "wxsj", std::string("ID = ") + c.id);
+      ASSERT_TRUE(in_flight.locked());
+      ASSERT_TRUE(in_flight.StartOtherDesk([&] {
+        (void)other->data_service().ExecuteBatch(c.theirs);
+        their_answer = other->data_service().GetLastError();
+      }));
+      in_flight.ReleaseOnceWaiting(2);
+      ours = Save(c.key, c.id, "9");
+      in_flight.JoinOtherDesk();
+    }
+    EXPECT_EQ(their_answer, "");
+    // The server may hand the row to either waiting batch first: this desk's then went before the other
+    // desk's and is no lost update. Otherwise it is refused with the reason.
+    const bool ours_first = ours.empty();
+    if (!ours_first) EXPECT_EQ(ours, c.refusal);
+    const char* expected = ours_first ? c.first : c.kept;
+    const std::string kept = Head(c.id, c.column);
+    const bool text = c.column == std::string("KF") || c.column == std::string("ID");
+    EXPECT_EQ(text ? kept : PlainDecimal(LeadingNumber(kept)), expected);
+    if (c.key == std::string("WXYTC")) EXPECT_EQ(Lines(c.id, "WXYTC"), expected);
+    refused += ours_first ? 0 : 1;
+  }
+
+  EXPECT_GT(refused, 0) << "no write met the other desk's save after it";
+
+  // The batch amount holds each ticked order the same way: one order another desk settled meanwhile
+  // stops it, and neither order is written (unless this desk's batch got the row first).
+  std::string their_answer;
+  std::string ours;
+  {
+    testing_support::SaveInFlight in_flight(*host_, "wxsj", "ID = 3116");
+    ASSERT_TRUE(in_flight.locked());
+    ASSERT_TRUE(in_flight.StartOtherDesk([&] {
+      (void)other->data_service().ExecuteBatch({"update wxsj set JSID = '77' where ID = '3116'"});
+      their_answer = other->data_service().GetLastError();
+    }));
+    in_flight.ReleaseOnceWaiting(2);
+    DocumentService documents(session_->data_client());
+    ours = SaveBatchCommission(session_->data_service(), documents, {"3104", "3116"}, "33");
+    in_flight.JoinOtherDesk();
+  }
+  EXPECT_EQ(their_answer, "");
+  EXPECT_EQ(Head("3116", "JSID"), "77");
+  if (ours == kBatchDoneText) {
+    EXPECT_EQ(Lines("3116", "WXYTC"), "33");
+  } else {
+    EXPECT_EQ(ours, "工单 WX3116" + std::string(kWageSettledText));
+    EXPECT_NE(LeadingNumber(Head("3104", "WXYTC")), 33);
+    EXPECT_EQ(Lines("3116", "WXYTC"), "0");
+  }
+  other->data_client().Disconnect();
 }
 
 }  // namespace

@@ -131,8 +131,8 @@ void CommissionEntryWindow::PlaceSettingsButton() {
       settings_button_->setParent(button->parentWidget());
       settings_button_->show();
     }
-    settings_button_->setGeometry(button->x() + button->width() + kSettingsGap, button->y(), settings_button_->width(),
-                                  button->height());
+    settings_button_->setGeometry(button->x() + button->width() + kSettingsGap, button->y(),
+                                  settings_button_->width(), button->height());
     settings_button_->raise();
     return;
   }
@@ -202,8 +202,8 @@ void CommissionEntryWindow::OnCellEdited(int row, int column) {
   if (key.empty()) return;
   const std::string id = grid_->Text(row, grid_->ColumnCount() - 1).toStdString();
   DocumentService documents(Session().data_client());
-  const std::string message =
-      SaveCommissionCell(Session().data_service(), documents, key, id, grid_->Text(row, column).toStdString());
+  const std::string message = SaveCommissionCell(Session().data_service(), documents, key, id,
+                                                 grid_->Text(row, column).toStdString());
   if (message.empty()) return;
   ShowMessageBox(Q(message));
   // A refused edit leaves the stored figure, and the cell shows it again.
@@ -222,7 +222,9 @@ void CommissionEntryWindow::OnBatchAmount() {
   for (int row = 1; row < grid_->RowCount(); ++row) {
     if (grid_->IsChecked(row, 0)) ticked.push_back(grid_->Text(row, last).toStdString());
   }
-  const std::string message = SaveBatchCommission(Session().data_service(), ticked, typed->toStdString());
+  DocumentService documents(Session().data_client());
+  const std::string message =
+      SaveBatchCommission(Session().data_service(), documents, ticked, typed->toStdString());
   if (message.empty()) return;
   ShowMessageBox(Q(message));
   if (message == kBatchDoneText) OnSearch();

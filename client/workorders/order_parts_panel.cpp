@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/service/part_line_steps.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -213,17 +215,40 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     line.Set("S1", session.staff_name);
     line.Set("S2", now);
     line.Set("GDID", order_text);
-    const std::string error = documents.InsertLine(line);
-    if (!error.empty()) return error;
-    // The line insert stores only the document columns; the applicant and the time follow here.
-    const std::string applicant_error =
-        documents.UpdateLinesFields(" S1 = '" + operator_name + "', S2 = '" + now + "' where ID = '" +
-                                    std::to_string(line.GetID()) + "'");
-    if (!applicant_error.empty()) return applicant_error;
+    // The order as it is now, held like the panel's other steps: an audited order takes no part line,
+    // and an audit, a change of its part state or note, or a deletion meanwhile refuses the save.
+    const Row stored = session.data_service().SelectRow("select ID,SH,JQWG,KF from wxsj where ID = '" +
+                                                        order_text + "' limit 1");
+    if (std::string read_error = session.data_service().GetLastError(); !read_error.empty())
+      return read_error;
+    if (stored.GetID() < 1) return std::string(kRecordGoneText);
+    if (stored.Get("SH") == "3") return std::string(kAuditedElsewhereText);
+    SaveBatch batch;
+    batch.AddHeld({.table = "wxsj",
+                   .id = order,
+                   .shown = {{"SH", stored.Get("SH")}},
+                   .moved_message = std::string(kAuditedElsewhereText)});
     const std::string progress = "未申请 " + session.staff_name + " " + cell(3) + cell(4);
-    const std::string progress_error = documents.UpdateHeadFields(
-        " JQWG = '未申请', KF = '" + EscapeSqlText(progress) + "' where ID = '" + order_text + "'");
-    if (!progress_error.empty()) return std::string(kProgressFailedText) + progress_error;
+    HeldRow written{.table = "wxsj", .id = order, .moved_message = std::string(kPartOrderChangedText)};
+    std::string assignments;
+    for (const auto& [column, value] :
+         {std::pair<const char*, std::string>{"JQWG", "未申请"}, {"KF", progress}}) {
+      if (stored.Get(column) == value) continue;
+      written.shown.push_back({column, stored.Get(column)});
+      assignments +=
+          (assignments.empty() ? "" : ",") + std::string(column) + " = '" + EscapeSqlText(value) + "'";
+    }
+    batch.AddHeld(written);
+    // The line with its applicant and time, which the line table's clause does not carry.
+    std::string clause = documents.value_builder().BuildWxmxClause(line);
+    const std::size_t values = clause.find(") values (");
+    if (values == std::string::npos || clause.back() != ')') return std::string(kProgressFailedText);
+    clause.insert(clause.size() - 1, ",'" + operator_name + "','" + now + "'");
+    clause.insert(values, ",S1,S2");
+    batch.Add("insert into wxmx " + clause);
+    if (!assignments.empty())
+      batch.Add("update wxsj set " + assignments + " where ID = '" + order_text + "'");
+    if (std::string error = documents.SendBatch(batch).error; !error.empty()) return error;
   } else {
     const std::optional<PartLineStepResult> step = RunPartLineStep(action, order, line_id, owner);
     if (!step) return "";

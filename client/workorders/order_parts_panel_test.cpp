@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/forms/field_panel.h"
 #include "client/service/part_line_steps.h"
 #include "client/shell/desk_session.h"
@@ -14,6 +17,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/save_in_flight.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
@@ -78,13 +82,18 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "(8803, '1', 'PP8803', '0', '1', '借件单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(8804, '1', 'PP8804', '0', '1', '申请单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(8805, '1', 'PP8805', '0', '1', '备注单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
-        "(8806, '1', 'PP8806', '0', '1', '无件单', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
+        "(8806, '1', 'PP8806', '0', '1', '无件单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        // Saved into while another desk audits, notes or deletes the order; an audited order.
+        "(8807, '1', 'PP8807', '0', '1', '别台审核', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8808, '1', 'PP8808', '0', '1', '别台进度', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8809, '1', 'PP8809', '0', '1', '别台删除', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8810, '1', 'PP8810', '0', '3', '已审核', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
         // Two orders whose lines the editor writes, in the warehouse that holds their parts.
         "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, KFID, DWID, BX) values "
-        "(8807, '1', 'PP8807', 8807, '0', '1', '合计单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
+        "(8817, '1', 'PP8817', 8817, '0', '1', '合计单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
         "'8701', "
         "'8302', '保外'), "
-        "(8808, '1', 'PP8808', 8808, '0', '1', '收费单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
+        "(8818, '1', 'PP8818', 8818, '0', '1', '收费单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
         "'8701', "
         "'8302', '保外')",
         "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8601, 'B8601', '压缩机', 'PP-A', '30'), "
@@ -238,6 +247,69 @@ TEST_F(OrderPartsPanelTest, SavingTheEntryRowStoresANegativeQuantityAndMarksTheO
   dialogs.Message(kAnswerOk, QStringLiteral("您还没有输入数量"));
   RunStep(EntryRow(), "保存");
   EXPECT_EQ(dialogs.Pending(), 0);
+
+  // A second part saves on what the first stored.
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("1")));
+  RunStep(EntryRow(), "保存");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_GT(RowOfPart("8604"), 0);
+  EXPECT_EQ(Session().data_service().SelectRow("select count(*) as n from wxmx where DJID = 8802").Get("n"),
+            "2");
+  EXPECT_EQ(Session().data_service().SelectRow("select KF from wxsj where ID = 8802").Get("KF"),
+            "未申请 " + Session().staff_name + " PP-F风扇");
+}
+
+// An audited order takes no part line; nor does one another desk audits, notes or deletes while this
+// desk's save is on its way (its batch goes first): refused with the reason, nothing stored, the other
+// desk's change stays.
+TEST_F(OrderPartsPanelTest, SavingIntoAnOrderAuditedOrMovedOnMeanwhileIsRefused) {
+  const testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* what;
+    const char* order;
+    std::string theirs;  // "" for none
+    std::string_view refusal;
+    const char* kept;  // the order's SH/KF afterwards, "" when gone
+  } cases[] = {
+      {"audited before", "8810", "", kAuditedElsewhereText, "3/"},
+      {"audited meanwhile", "8807", "update wxsj set SH = '3', SHYG = '别台' where ID = 8807",
+       kAuditedElsewhereText, "3/"},
+      {"noted meanwhile", "8808", "update wxsj set KF = '别台进度' where ID = 8808", kPartOrderChangedText,
+       "1/别台进度"},
+      {"deleted meanwhile", "8809", "delete from wxsj where ID = 8809", kRecordGoneText, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectOrder(c.order);
+    ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-A")));
+    ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("2")));
+    Parts().SetCurrentCell(EntryRow(), kPartsGridActionColumn);
+    dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal.data(), int(c.refusal.size())));
+    std::string their_answer;
+    if (c.theirs.empty()) {
+      RunStep(EntryRow(), "保存");
+    } else {
+      testing_support::SaveInFlight in_flight(*host_, "wxsj", std::string("ID = ") + c.order);
+      ASSERT_TRUE(in_flight.locked());
+      ASSERT_TRUE(in_flight.StartOtherDesk([&] {
+        (void)other->data_service().ExecuteBatch({c.theirs});
+        their_answer = other->data_service().GetLastError();
+      }));
+      in_flight.ReleaseOnceWaiting(2);
+      RunStep(EntryRow(), "保存");
+      in_flight.JoinOtherDesk();
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(their_answer, "");
+    DataService& data = Session().data_service();
+    EXPECT_EQ(data.SelectRow(std::string("select count(*) as n from wxmx where DJID = ") + c.order).Get("n"),
+              "0");
+    const Row order = data.SelectRow(std::string("select ID, SH, KF from wxsj where ID = ") + c.order);
+    EXPECT_EQ(order.GetID() > 0 ? order.Get("SH") + "/" + order.Get("KF") : "", c.kept);
+  }
+  other->data_client().Disconnect();
 }
 
 TEST_F(OrderPartsPanelTest, StepsMoveTheLineWithItsLinkedDocumentUnderTheirRights) {
@@ -376,8 +448,8 @@ TEST_F(OrderPartsPanelTest, ADeletedLineLeavesTheTotalsTheEditorWorksOutFromTheR
     bool charge_in_feedback;
     double charged, check_fee, customer;  // HJJE, JCF, YHHJ after the delete
   } const cases[] = {
-      {"检查费 typed", "8807", false, 70, 65, 70},
-      {"收费金额 typed", "8808", true, 100, 95, 100},
+      {"检查费 typed", "8817", false, 70, 65, 70},
+      {"收费金额 typed", "8818", true, 100, 95, 100},
   };
   const auto stored = [](const std::string& order, const char* column) {
     return LeadingNumber(

@@ -13,13 +13,18 @@
 
 #include <array>
 
+#include "client/data/data_service.h"
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/save_in_flight.h"
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/order_parts_panel.h"
+#include "client/workorders/service_order_list_controller.h"
 #include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
@@ -38,7 +43,11 @@ class ServiceOrderListTest : public testing_support::DeskHostTest<ui::WindowTest
         "insert into wxsj (ID, KID, BH, ZH, SH, SHYG, WGRQ, WXYGH) values "
         "(1101, '1', 'WX1101', '0', '1', '', '2024-03-01 10:00', '2024-03-01 11:00'), "
         "(1102, '1', 'WX1102', '0', '3', '管理员', '2024-03-02 10:00', '2024-03-02 11:00'), "
-        "(1103, '1', 'WX1103', '0', '1', '', '2024-03-03 10:00', '2024-03-03 11:00')",
+        "(1103, '1', 'WX1103', '0', '1', '', '2024-03-03 10:00', '2024-03-03 11:00'), "
+        // Cleared while another desk audits, completes again or deletes the order.
+        "(1104, '1', 'WX1104', '0', '1', '', '2024-03-04 10:00', '2024-03-04 11:00'), "
+        "(1105, '1', 'WX1105', '0', '1', '', '2024-03-05 10:00', '2024-03-05 11:00'), "
+        "(1106, '1', 'WX1106', '0', '1', '', '2024-03-06 10:00', '2024-03-06 11:00')",
         "insert into wxsj (ID, KID, BH, ZH, SH, KHXM, HHZT, RQ) values "
         "(1201, '1', 'WX1201', '0', '1', '今天的维修', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(1202, '1', 'AZ1202', '1', '1', '今天的安装', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
@@ -374,6 +383,58 @@ TEST_F(ServiceOrderListTest, ClearingTheAppConfirmationEmptiesBothDatesOfAnUnaud
   clear->trigger();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Order("1103").Get("WGRQ"), "2024-03-03 10:00");
+}
+
+// Another desk's save of the order is on its way when this desk clears the dates, and goes first: the
+// clearing is refused with the reason and the other desk's rows stay. A deleted order is refused too.
+TEST_F(ServiceOrderListTest, AClearingIsRefusedWhenAnotherDeskMovedTheOrderOnMeanwhile) {
+  const testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  const struct {
+    const char* what;
+    const char* id;
+    std::string theirs;
+    std::string_view refusal;
+    const char* kept;  // SHYG/WGRQ afterwards, "" when gone
+  } cases[] = {
+      {"audited", "1104", "update wxsj set SH = '3', SHYG = '别台' where ID = 1104", kAuditedOrderText,
+       "别台/2024-03-04 10:00"},
+      {"completed again", "1105", "update wxsj set WGRQ = '2024-04-01 09:00' where ID = 1105",
+       kOrderDatesMovedText, "/2024-04-01 09:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string their_answer;
+    std::string ours;
+    {
+      testing_support::SaveInFlight in_flight(*host_, "wxsj", std::string("ID = ") + c.id);
+      ASSERT_TRUE(in_flight.locked());
+      ASSERT_TRUE(in_flight.StartOtherDesk([&] {
+        (void)other->data_service().ExecuteBatch({c.theirs});
+        their_answer = other->data_service().GetLastError();
+      }));
+      in_flight.ReleaseOnceWaiting(2);
+      DocumentService documents(session_->data_client());
+      ours = ClearAppConfirmDate(session_->data_service(), documents, c.id);
+      in_flight.JoinOtherDesk();
+    }
+    EXPECT_EQ(ours, c.refusal);
+    EXPECT_EQ(their_answer, "");
+    const Row order =
+        session_->data_service().SelectRow(std::string("select ID, SHYG, WGRQ from wxsj where ID=") + c.id);
+    EXPECT_EQ(order.GetID() > 0 ? order.Get("SHYG") + "/" + order.Get("WGRQ") : "", c.kept);
+  }
+  // An order deleted before the clearing is not reported cleared.
+  DocumentService documents(session_->data_client());
+  ASSERT_TRUE(Sql("delete from wxsj where ID = 1106"));
+  EXPECT_EQ(ClearAppConfirmDate(session_->data_service(), documents, "1106"), kRecordGoneText);
+
+  // With nobody in between the clearing goes through, and again on what it stored.
+  EXPECT_EQ(ClearAppConfirmDate(session_->data_service(), documents, "1105"), kClearedText);
+  EXPECT_EQ(ClearAppConfirmDate(session_->data_service(), documents, "1105"), kClearedText);
+  EXPECT_EQ(Order("1105").Get("WGRQ"), "0000-00-00 00:00");
+  other->data_client().Disconnect();
 }
 
 TEST_F(ServiceOrderListTest, AFailedClearShowsTheServersErrorInsteadOfNothing) {
