@@ -75,7 +75,8 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "(8803, '1', 'PP8803', '0', '1', '借件单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(8804, '1', 'PP8804', '0', '1', '申请单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(8805, '1', 'PP8805', '0', '1', '备注单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
-        "(8806, '1', 'PP8806', '0', '1', '无件单', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
+        "(8806, '1', 'PP8806', '0', '1', '无件单', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8807, '1', 'PP8807', '0', '1', '数字单', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
         "insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8601, 'B8601', '压缩机', 'PP-A', '30'), "
         "(8602, 'B8602', '电容甲', 'PP-DUP', '5'), (8603, 'B8603', '电容乙', 'PP-DUP', '6'), "
         "(8604, 'B8604', '风扇', 'PP-F', '12')",
@@ -225,6 +226,44 @@ TEST_F(OrderPartsPanelTest, SavingTheEntryRowStoresANegativeQuantityAndMarksTheO
   dialogs.Message(kAnswerOk, QStringLiteral("您还没有输入数量"));
   RunStep(EntryRow(), "保存");
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// 数量 and 单价 are read as a whole: "1,200" requests no piece, "12元" is no price of 12. What is no number
+// is refused naming its column and nothing is stored; typed in full width it is read.
+TEST_F(OrderPartsPanelTest, AQuantityOrPriceThatIsNoNumberIsRefusedAndNothingIsStored) {
+  SelectOrder("8807");
+  const std::string lines = Session().data_service().SelectRow("select count(*) as n from wxmx").Get("n");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-A")));
+  const struct {
+    int column;
+    const char* typed;
+    const char* refusal;
+  } cases[] = {
+      {5, "1,200", "数量要为数字！"},
+      {5, "1O", "数量要为数字！"},
+      {6, "12元", "单价要为数字！"},
+      {6, "1,000.50", "单价要为数字！"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("2")));
+    ASSERT_TRUE(EditCell(Parts(), EntryRow(), 6, QStringLiteral("30")));
+    ASSERT_TRUE(EditCell(Parts(), EntryRow(), c.column, QString::fromUtf8(c.typed)));
+    dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal));
+    RunStep(EntryRow(), "保存");
+    EXPECT_EQ(dialogs.Pending(), 0) << c.typed;
+    EXPECT_EQ(Session().data_service().SelectRow("select count(*) as n from wxmx").Get("n"), lines)
+        << c.typed;
+    EXPECT_EQ(Parts().Text(EntryRow(), c.column), QString::fromUtf8(c.typed)) << "the typed text stays";
+  }
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("　２")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 6, QStringLiteral("１２．５")));
+  RunStep(EntryRow(), "保存");
+  const int row = RowOfPart("8601");
+  ASSERT_GT(row, 0);
+  const Row line = Line(LineId(row));
+  EXPECT_EQ(LeadingNumber(line.Get("XSL")), -2);
+  EXPECT_EQ(LeadingNumber(line.Get("DJ")), 12.5);
+  EXPECT_EQ(LeadingNumber(line.Get("JE")), -25);
 }
 
 TEST_F(OrderPartsPanelTest, StepsMoveTheLineWithItsLinkedDocumentUnderTheirRights) {
