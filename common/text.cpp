@@ -185,8 +185,39 @@ double FiniteLeadingNumber(std::string_view text) {
   return std::isfinite(value) ? value : 0;
 }
 
-std::optional<double> WholeTypedNumber(std::string_view text) {
+namespace {
+
+// The typed text without its blanks at both ends and with the full-width digits, signs and point an
+// input method in full-width mode types (U+FF10..FF19, U+FF0B, U+FF0D, U+FF0E) as their ASCII forms;
+// every other character stays as it is, so that it is no number.
+std::string AsciiNumberText(std::string_view text) {
   const std::string trimmed = Trim(text);
+  std::string ascii;
+  ascii.reserve(trimmed.size());
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(trimmed[at]); };
+    if (byte(i) == 0xEF && i + 2 < trimmed.size() && byte(i + 1) == 0xBC) {
+      const unsigned char last = byte(i + 2);
+      if (last >= 0x90 && last <= 0x99) {
+        ascii.push_back(static_cast<char>('0' + (last - 0x90)));
+        i += 2;
+        continue;
+      }
+      if (last == 0x8B || last == 0x8D || last == 0x8E) {
+        ascii.push_back(last == 0x8B ? '+' : last == 0x8D ? '-' : '.');
+        i += 2;
+        continue;
+      }
+    }
+    ascii.push_back(trimmed[i]);
+  }
+  return ascii;
+}
+
+}  // namespace
+
+std::optional<double> WholeTypedNumber(std::string_view text) {
+  const std::string trimmed = AsciiNumberText(text);
   const char* first = trimmed.data();
   const char* const last = first + trimmed.size();
   if (first != last && *first == '+') ++first;
@@ -198,7 +229,7 @@ std::optional<double> WholeTypedNumber(std::string_view text) {
 }
 
 std::optional<long long> WholeTypedInteger(std::string_view text) {
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = AsciiNumberText(text);
   const char* first = trimmed.data();
   const char* const last = first + trimmed.size();
   if (first != last && *first == '+') ++first;

@@ -1,4 +1,5 @@
 #include "common/text.h"
+#include "common/typed_number.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,17 @@ TEST(NumberTextTest, ReadsATypedNumberOnlyAsAWhole) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
+      {"12", 12.0},
+      {" 12 ", 12.0},
+      {"　12", 12.0},
+      {"１２", 12.0},
+      {"－３", -3.0},
+      {"１２．５", 12.5},
+      {"　－１２．５　", -12.5},
+      {"＋５", 5.0},
+      {"+5", 5.0},
+      {"1e3", 1000.0},
+      {"-3", -3.0},
       {"12.5", 12.5},
       {" -3 ", -3.0},
       {"+7", 7.0},
@@ -84,6 +96,11 @@ TEST(NumberTextTest, ReadsATypedNumberOnlyAsAWhole) {
        "8\xe3\x80\x80",
        8.0},
       {"0", 0.0},
+      {"1,000.50", std::nullopt},
+      {"１，０００", std::nullopt},
+      {"12abc", std::nullopt},
+      {"１２元", std::nullopt},
+      {"－－３", std::nullopt},
       {"", std::nullopt},
       {"  ", std::nullopt},
       {"10件", std::nullopt},
@@ -100,7 +117,30 @@ TEST(NumberTextTest, ReadsATypedNumberOnlyAsAWhole) {
       {"12元", std::nullopt},
       {"1O", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(WholeTypedNumber(c.text), c.value) << "[" << c.text << "]";
+  for (const auto& c : cases) {
+    EXPECT_EQ(WholeTypedNumber(c.text), c.value) << "[" << c.text << "]";
+    // The text a text column stores is the value read, and reads back as that value, by this
+    // reading and by the one stored texts are read with.
+    const std::optional<std::string> stored = TypedNumberText(c.text);
+    ASSERT_EQ(stored.has_value(), c.value.has_value()) << "[" << c.text << "]";
+    if (!stored) continue;
+    EXPECT_EQ(WholeTypedNumber(*stored), c.value) << "[" << c.text << "] as [" << *stored << "]";
+    EXPECT_DOUBLE_EQ(LeadingNumber(*stored), *c.value) << "[" << c.text << "] as [" << *stored << "]";
+  }
+}
+
+TEST(NumberTextTest, StoresATypedNumberAsItsPlainAsciiValue) {
+  const struct {
+    const char* text;
+    const char* stored;
+  } cases[] = {
+      {"１２", "12"},  {"　5", "5"},         {" +5 ", "5"}, {"－３", "-3"}, {"１２．５０", "12.5"},
+      {"1e3", "1000"}, {"0.0001", "0.0001"}, {"-0", "0"},   {"007", "7"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TypedNumberText(c.text), std::optional<std::string>(c.stored)) << c.text;
+  EXPECT_EQ(TypedNumberText("12元"), std::nullopt);
+  EXPECT_EQ(TypedNumberText(""), std::nullopt);
 }
 
 TEST(NumberTextTest, ReadsATypedWholeNumberOnlyAsAWhole) {
@@ -115,6 +155,9 @@ TEST(NumberTextTest, ReadsATypedWholeNumberOnlyAsAWhole) {
        "8\xe3\x80\x80",
        8},
       {"0", 0},
+      {"１２", 12},
+      {"－３", -3},
+      {"　１０　", 10},
       {"007", 7},
       {"9223372036854775807", 9223372036854775807LL},
       {"", std::nullopt},
@@ -126,6 +169,7 @@ TEST(NumberTextTest, ReadsATypedWholeNumberOnlyAsAWhole) {
       {"1,200", std::nullopt},
       {"五十", std::nullopt},
       {"1O0", std::nullopt},
+      {"１．５", std::nullopt},
       {"x", std::nullopt},
       {"+-1", std::nullopt},
       {"++1", std::nullopt},

@@ -327,8 +327,9 @@ void ImportWizardWindow::OnFetchColumnsClicked() {
     ShowMessageBox(Q(refused));
     return;
   }
-  SpreadsheetTransfer().LoadSheetIntoListView(S(file_->text()), S(sheets_->currentText()), *pairing_list_,
-                                              static_cast<int>(LeadingInteger(S(title_row_->text()))));
+  SpreadsheetTransfer().LoadSheetIntoListView(
+      S(file_->text()), S(sheets_->currentText()), *pairing_list_,
+      static_cast<int>(WholeTypedInteger(S(title_row_->text())).value_or(0)));
   std::vector<std::string> titles;
   for (int i = 0; i < pairing_list_->ItemCount(); ++i) titles.push_back(S(pairing_list_->Text(i, 0)));
   pairing_.SetColumns(titles);
@@ -487,7 +488,9 @@ ImportResult ImportWizardWindow::RunImport() {
     ShowMessageBox(Q(text), type, Q(title));
   });
   ImportProgress progress;
-  progress.title_row = [this] { return static_cast<int>(LeadingInteger(S(title_row_->text()))); };
+  progress.title_row = [this] {
+    return static_cast<int>(WholeTypedInteger(S(title_row_->text())).value_or(0));
+  };
   progress.set_maximum = [this](int maximum) { progress_->setMaximum(maximum); };
   progress.step = [this] {
     progress_->setValue(progress_->value() + 1);

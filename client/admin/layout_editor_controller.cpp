@@ -91,7 +91,11 @@ std::string LayoutEditorController::BuildText(const std::vector<LayoutEditorRow>
     JsonObject entry;
     // Quoted as JSON, so that a caption's quotes and backslashes are kept as typed.
     entry.SetJson("c", JsonQuote(row.caption));
-    entry.SetNumber("w", row.shown ? FiniteLeadingNumber(row.width) : 0);
+    // A width typed is read as its check read it; one left as stored as it always was.
+    const std::optional<long long> typed = WholeTypedInteger(row.width);
+    entry.SetNumber("w", !row.shown ? 0
+                         : typed    ? static_cast<double>(*typed)
+                                    : FiniteLeadingNumber(row.width));
     for (const char* member : {"t", "i"}) {
       const std::string path = LayoutPath({"H", row.key, member});
       if (!edited_.GetValue(path).empty()) entry.SetNumber(member, edited_.GetNumber(path));

@@ -6,6 +6,7 @@
 #include "client/data/system_settings.h"
 #include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/main_window_controller.h"
 #include "common/ini_file.h"
@@ -65,9 +66,18 @@ std::vector<SwitchLine> LoadSwitchLines(const SystemSettings& settings) {
 }
 
 std::string PageSizeMessage(std::string_view text) {
-  const double size = LeadingNumber(text);
-  if (size > 1000 || !(size > 0)) return std::string(kPageSizeCaption) + std::string(kPageSizeRangeText);
+  const long long size = WholeTypedInteger(text).value_or(0);
+  if (size > 1000 || size < 1) return std::string(kPageSizeCaption) + std::string(kPageSizeRangeText);
   return {};
+}
+
+std::string IdleMinutesMessage(std::string_view text) {
+  return IsTypedWholeNumber(text) ? std::string() : NotANumberText(kIdleMinutesCaption);
+}
+
+std::string IdleMinutesText(std::string_view text) {
+  const std::optional<long long> minutes = WholeTypedInteger(text);
+  return minutes ? std::to_string(*minutes) : std::string();
 }
 
 void SystemSettingsController::ReloadSettings() {
@@ -104,8 +114,9 @@ void SystemSettingsController::WriteWorkstation(const WorkstationSettings& value
   write(kSmsDeviceKey, Flag(values.sms_device));
   write(kMoveByTableKey, Flag(values.move_by_table));
   write(kCheckDatabaseKey, Flag(values.check_database));
-  write(kIdleMinutesKey, values.idle_minutes);
-  session_.main_values.idle_lock_minutes = static_cast<int>(LeadingInteger(values.idle_minutes));
+  write(kIdleMinutesKey, IdleMinutesText(values.idle_minutes));
+  session_.main_values.idle_lock_minutes =
+      static_cast<int>(WholeTypedInteger(values.idle_minutes).value_or(0));
   write(kOrderWindowKey, Flag(values.order_window_mode));
 }
 

@@ -16,6 +16,7 @@ class DeskSession;
 
 inline constexpr std::string_view kPageSizeRangeText = "只能设置  1-1000之间的数！";
 inline constexpr std::string_view kPageSizeCaption = "每页显示数";
+inline constexpr std::string_view kIdleMinutesCaption = "锁定时间";
 inline constexpr std::string_view kCreateBackupFolderQuestion = "退出备份目录不存在，是否创建？";
 inline constexpr std::string_view kBackupFolderFailedText = "[退出备份路径]  创建失败！";
 inline constexpr std::string_view kCreateRecordingFolderQuestion = "录音文件存放目录不存在，是否创建？";
@@ -48,8 +49,13 @@ struct SwitchLine {
 // The shown switches of the built-in "系统设置详情" with their values in the settings.
 std::vector<SwitchLine> LoadSwitchLines(const SystemSettings& settings);
 
-// "" when the page size box holds a number from 1 to 1000, else the message.
+// "" when the page size box holds a whole number from 1 to 1000 ("1O" is none), else the message.
 std::string PageSizeMessage(std::string_view text);
+// "" when the minutes without mouse or keys before the desk locks are a whole number or empty (no
+// lock), else the refusal naming the field: "1O" is no lock after 1 minute.
+std::string IdleMinutesMessage(std::string_view text);
+// The minutes as this workstation's key stores them: the whole number read, "" for an empty box.
+std::string IdleMinutesText(std::string_view text);
 
 // The wage reference date code for the radio buttons 接件日期 "1", 发件日期 "2", 审核日期 "3"; any other
 // stored code means 完工日期, stored as "".

@@ -432,6 +432,13 @@ bool SystemSettingsWindow::EnsureFolder(const QString& folder, std::string_view 
 }
 
 void SystemSettingsWindow::OnSave() {
+  // The typed numbers first: a refused one leaves everything as stored, this workstation's keys too.
+  for (const std::string& refusal :
+       {PageSizeMessage(S(page_size_->text())), IdleMinutesMessage(S(idle_minutes_->text()))}) {
+    if (refusal.empty()) continue;
+    ShowMessageBox(Q(refusal));
+    return;
+  }
   std::error_code ignored;
   const QString backup = backup_folder_->text().trimmed();
   if (!backup.isEmpty() && !std::filesystem::is_directory(S(backup), ignored) &&

@@ -78,13 +78,13 @@ TEST_F(SystemSettingsWindowTest, OpensAtThePageTheExitWindowAsksForThenAtTheFirs
 
 TEST_F(SystemSettingsWindowTest, PageSizeOutsideTheRangeIsRefusedOnLeavingTheBox) {
   WithSettings([this](SystemSettingsWindow& window) {
-    for (const char* refused : {"", "0", "1001"}) {
+    for (const char* refused : {"", "0", "1001", "1O", "2.5", "1,000"}) {
       ASSERT_TRUE(ui::Type(&window, QStringLiteral("页显编辑框"), QString::fromUtf8(refused)));
       dialogs.Message(ui::kAnswerOk, QStringLiteral("每页显示数只能设置  1-1000之间的数！"));
       window.CheckPageSize();
       EXPECT_EQ(dialogs.Pending(), 0) << refused;
     }
-    for (const char* passes : {"1", "1000"}) {
+    for (const char* passes : {"1", "1000", "１０", " 20 "}) {
       ASSERT_TRUE(ui::Type(&window, QStringLiteral("页显编辑框"), QString::fromUtf8(passes)));
       window.CheckPageSize();  // an unexpected box fails the test
     }
@@ -187,6 +187,40 @@ TEST_F(SystemSettingsWindowTest, AMissingBackupFolderIsOfferedOnlyOnTheServersMa
     Save(window);
   });
   EXPECT_EQ(Stored()->GetBackupFolder(), missing);
+}
+
+// "1O" minutes is no lock after 1 minute: a typed number that is not one is refused naming its field
+// before anything is stored, this workstation's keys included; typed in full width it is read.
+TEST_F(SystemSettingsWindowTest, TypedNumbersThatAreNoNumbersAreRefusedAndNothingIsStored) {
+  const struct {
+    const char* box;
+    const char* typed;
+    const char* refusal;
+  } cases[] = {
+      {"编辑框锁定时间", "1O", "锁定时间要为数字！"},
+      {"编辑框锁定时间", "1.5", "锁定时间要为数字！"},
+      {"编辑框锁定时间", "10分", "锁定时间要为数字！"},
+      {"页显编辑框", "1O", "每页显示数只能设置  1-1000之间的数！"},
+  };
+  for (const auto& c : cases) {
+    WithSettings([&](SystemSettingsWindow& window) {
+      ASSERT_TRUE(ui::Type(&window, QStringLiteral("单位名称编辑框"), QStringLiteral("不该保存")));
+      ASSERT_TRUE(ui::Type(&window, QString::fromUtf8(c.box), QString::fromUtf8(c.typed)));
+      dialogs.Message(ui::kAnswerOk, QString::fromUtf8(c.refusal));
+      EXPECT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+      EXPECT_FALSE(window.IsFinished()) << c.typed;
+      EXPECT_EQ(ui::TextOf(&window, QString::fromUtf8(c.box)), QString::fromUtf8(c.typed))
+          << "the typed text stays";
+    });
+    EXPECT_NE(Stored()->GetCompanyName(), "不该保存") << c.box << " " << c.typed;
+    EXPECT_EQ(folder_.Read("sys.ini", "其它", "键鼠无动作"), "") << c.box << " " << c.typed;
+  }
+  WithSettings([&](SystemSettingsWindow& window) {
+    ASSERT_TRUE(ui::Type(&window, QStringLiteral("编辑框锁定时间"), QStringLiteral("　１５")));
+    Save(window);
+  });
+  EXPECT_EQ(folder_.Read("sys.ini", "其它", "键鼠无动作"), "15");
+  EXPECT_EQ(session_->main_values.idle_lock_minutes, 15);
 }
 
 TEST_F(SystemSettingsWindowTest, ARefusedBatchKeepsTheWindowAndTheWorkstationKeys) {

@@ -1,6 +1,7 @@
 #include "client/documents/typed_numbers.h"
 
 #include "common/text.h"
+#include "common/typed_number.h"
 
 namespace vz {
 
@@ -10,6 +11,22 @@ bool IsTypedAmount(std::string_view typed) {
 
 bool IsTypedWholeNumber(std::string_view typed) {
   return Trim(typed).empty() || WholeTypedInteger(typed).has_value();
+}
+
+double TypedAmountValue(std::string_view typed) {
+  return WholeTypedNumber(typed).value_or(0);
+}
+
+std::string TypedAmountText(std::string_view typed) {
+  if (Trim(typed).empty()) return {};
+  return TypedNumberText(typed).value_or(std::string(typed));
+}
+
+std::string TypedAmountAsSent(std::string_view typed) {
+  for (const char c : typed) {
+    if ((static_cast<unsigned char>(c) & 0x80) != 0) return TypedAmountText(typed);
+  }
+  return std::string(typed);
 }
 
 std::string NotANumberText(std::string_view field) {
@@ -33,6 +50,14 @@ std::string ChangedAmountRefusal(std::string_view key, std::string_view caption,
   for (std::string_view amount_key : amount_keys) amount = amount || key == amount_key;
   if (!amount || typed == shown.Get(key) || IsTypedAmount(typed)) return {};
   return NotANumberText(caption);
+}
+
+std::string ChangedAmountText(std::string_view key, std::string_view typed, const Row& shown,
+                              std::initializer_list<std::string_view> amount_keys) {
+  bool amount = false;
+  for (std::string_view amount_key : amount_keys) amount = amount || key == amount_key;
+  if (!amount || typed == shown.Get(key)) return std::string(typed);
+  return TypedAmountText(typed);
 }
 
 }  // namespace vz

@@ -17,6 +17,16 @@ namespace vz {
 bool IsTypedAmount(std::string_view typed);
 // Whether a typed count, width or row number is a whole number as a whole (an empty text counts 0).
 bool IsTypedWholeNumber(std::string_view typed);
+// The value of a typed amount as its check read it (WholeTypedNumber): an empty text, and one the
+// check refuses, count 0, so a running total counts nothing for a cell that is no number.
+double TypedAmountValue(std::string_view typed);
+// What a text column stores for a typed amount: the value the check read in plain ASCII ("１２" is
+// "12"), "" for an empty text; a text that is no number stays as typed (its save is refused first).
+std::string TypedAmountText(std::string_view typed);
+// The same for a save that compares what it sends with the stored texts it showed ("10.00"): a text of
+// ASCII characters only is sent as typed (every reader reads it as the check did), one with full-width
+// characters as the value read.
+std::string TypedAmountAsSent(std::string_view typed);
 // The refusal of a typed amount that is no number: the field, then "要为数字！".
 std::string NotANumberText(std::string_view field);
 // "第N行：" + the column's title, for a refused cell.
@@ -39,5 +49,9 @@ std::string FirstAmountNotANumber(const std::vector<TypedAmount>& amounts);
 // not checked, so that what an older version stored stays as it is.
 std::string ChangedAmountRefusal(std::string_view key, std::string_view caption, std::string_view typed,
                                  const Row& shown, std::initializer_list<std::string_view> amount_keys);
+// What the record stores for that field once ChangedAmountRefusal passed it: an amount the operator
+// changed as the value read (TypedAmountText), anything else as typed.
+std::string ChangedAmountText(std::string_view key, std::string_view typed, const Row& shown,
+                              std::initializer_list<std::string_view> amount_keys);
 
 }  // namespace vz

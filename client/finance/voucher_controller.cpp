@@ -6,6 +6,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/shell/permission.h"
 #include "common/text.h"
@@ -39,7 +40,7 @@ std::string VoucherAmountText(double value) {
 }
 
 double VoucherAmount(std::string_view typed) {
-  return FiniteLeadingNumber(Trim(typed));
+  return TypedAmountValue(typed);
 }
 
 std::string VoucherNavigationCondition(std::string_view kind_id, bool own_store_only,

@@ -63,8 +63,8 @@ PenaltyTexts CollectPenalties(const TextGrid& technicians) {
     const std::string amount = WithoutBlanks(GridCell(technicians, row, 4));
     if (texts.refusal.empty() && !IsTypedAmount(amount))
       texts.refusal = NotANumberText(CellFieldText(static_cast<int>(row), "处罚"));
-    texts.amounts += amount + " ";
-    total += FiniteLeadingNumber(amount);
+    texts.amounts += TypedAmountAsSent(amount) + " ";
+    total += TypedAmountValue(amount);
   }
   texts.total = FormatNumber(total);
   return texts;

@@ -223,6 +223,29 @@ TEST_F(ContactCardWindowTest, ReminderRulesComeBackAsSettingsAndAClearedSwitchRe
   window->Close();
 }
 
+TEST_F(ContactCardWindowTest, AYearlyCountThatIsNoWholeNumberIsRefusedAndNothingIsStored) {
+  const std::string order = MakeOrder("年提醒客户");
+  const std::string card = MakeCard(order, "年提醒卡");
+  ContactCardWindow* window = OpenCard(order, card);
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("选择框提醒")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("组合框提醒项目"), QStringLiteral("每年提醒")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("组合框提醒时间"), QStringLiteral("08:30")));
+  for (const char* typed : {"1O", "3次"}) {
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框循环次数"), QString::fromUtf8(typed)));
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("循环次数要为数字！"));
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
+    EXPECT_EQ(dialogs.Pending(), 0) << typed;
+    EXPECT_FALSE(window->IsFinished()) << typed;
+    EXPECT_EQ(ui::TextOf(window, QStringLiteral("编辑框循环次数")), QString::fromUtf8(typed));
+    EXPECT_EQ(Value("select TXSZ as v from khlx where ID=" + card), "") << typed;
+    EXPECT_EQ(Reminder(card, "count(*)"), "0") << typed;
+  }
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框循环次数"), QStringLiteral("２")));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
+  ASSERT_TRUE(window->IsFinished());
+  EXPECT_NE(Value("select TXSZ as v from khlx where ID=" + card).find("次数{2}"), std::string::npos);
+}
+
 TEST_F(ContactCardWindowTest, ASavedCardKeepsTheReplyAnotherDeskEnteredMeanwhile) {
   const std::string order = MakeOrder("两处客户");
   const std::string card = MakeCard(order, "原通知");

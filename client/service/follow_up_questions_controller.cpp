@@ -6,6 +6,7 @@
 #include "client/documents/record_numbering.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "common/text.h"
@@ -79,6 +80,8 @@ std::string SaveQuestion(Row& node, const QuestionInput& input) {
   const std::string code = Trim(input.code);
   if (code.empty()) return std::string(kEnterCodeText);
   if (Trim(input.name).empty()) return std::string(kEnterQuestionNameText);
+  // Every follow-up reward or penalty is computed from the amount: it is read as a whole.
+  if (!IsTypedAmount(input.amount)) return NotANumberText(kQuestionAmountField);
   std::string condition = "BH ='" + EscapeSqlText(code) + "' and ID <>'" + std::to_string(node.GetID()) + "'";
   const std::string other = Session().data_service().LookupValue("hfxx", "ID", condition);
   if (std::string error = LastError(); !error.empty()) return error;
@@ -87,7 +90,7 @@ std::string SaveQuestion(Row& node, const QuestionInput& input) {
   const Row shown = node;
   node.Set("BH", code);
   node.Set("MC", input.name);
-  node.Set("JE", input.amount);
+  node.Set("JE", TypedAmountText(input.amount));
   node.Set("BZ", input.remark);
   node.Set("XS", input.out_of_use ? "真" : "假");
   node.Set("isgroup", input.group ? "1" : "0");

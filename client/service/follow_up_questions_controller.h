@@ -12,6 +12,7 @@ namespace vz {
 
 inline constexpr std::string_view kEnterCodeText = "请输入编号";
 inline constexpr std::string_view kEnterQuestionNameText = "请输入名称";
+inline constexpr std::string_view kQuestionAmountField = "奖惩金额";
 inline constexpr std::string_view kCodeRepeatedText = "编号不能重复，请修改！";
 inline constexpr std::string_view kQuestionSavedText = " 保存成功！";
 inline constexpr std::string_view kStillHoldsNodesText = "此项目还有相关信息，不能删除！";

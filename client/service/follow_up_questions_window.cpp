@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/service/follow_up_questions_controller.h"
 #include "client/shell/question_tree_view.h"
 #include "platform/ui/bars.h"
@@ -171,7 +172,8 @@ void FollowUpQuestionEditWindow::Save() {
                       S(remark_->text()), out_of_use_->isChecked(), group_};
   const std::string result = SaveQuestion(node_, input);
   // The editor's own checks keep it open for a correction; a save, or a failed one, ends it.
-  if (result == kEnterCodeText || result == kEnterQuestionNameText || result == kCodeRepeatedText) {
+  if (result == kEnterCodeText || result == kEnterQuestionNameText || result == kCodeRepeatedText ||
+      result == NotANumberText(kQuestionAmountField)) {
     ui::MessageBox(Q(result), ui::kButtonsOk, QString(), this);
     return;
   }

@@ -81,21 +81,29 @@ TEST_F(NewQuestionTreeTest, TheFirstPointUnderTheRootGetsTheFirstCodeAndItsOwnPa
       << "the root shows its new child";
 }
 
-TEST_F(FollowUpQuestionsTest, TheEditorRefusesAMissingCodeOrNameAndATakenCode) {
+TEST_F(FollowUpQuestionsTest, TheEditorRefusesAMissingCodeOrNameATakenCodeAndAnAmountThatIsNoNumber) {
   Sql({"insert into hfxx (isgroup, nodeid, BH, MC, JE, XS) values (0, '7.900', 'Q-TAKEN', '已有', 1, '假')"});
   FollowUpQuestionsWindow* window = Open<FollowUpQuestionsWindow>();
   const struct {
-    QString code, name, message;
+    QString code, name, amount, message;
   } cases[] = {
-      {QStringLiteral(""), QStringLiteral("名"), QStringLiteral("请输入编号")},
-      {QStringLiteral("Q-NEW"), QStringLiteral(""), QStringLiteral("请输入名称")},
-      {QStringLiteral("Q-TAKEN"), QStringLiteral("名"), QStringLiteral("编号不能重复，请修改！")},
+      {QStringLiteral(""), QStringLiteral("名"), QString(), QStringLiteral("请输入编号")},
+      {QStringLiteral("Q-NEW"), QStringLiteral(""), QString(), QStringLiteral("请输入名称")},
+      {QStringLiteral("Q-TAKEN"), QStringLiteral("名"), QString(), QStringLiteral("编号不能重复，请修改！")},
+      // Every reward is computed from the amount: "1,200" is no reward of 1.
+      {QStringLiteral("Q-NEW"), QStringLiteral("名"), QStringLiteral("1,200"),
+       QStringLiteral("奖惩金额要为数字！")},
+      {QStringLiteral("Q-NEW"), QStringLiteral("名"), QStringLiteral("12元"),
+       QStringLiteral("奖惩金额要为数字！")},
+      {QStringLiteral("Q-NEW"), QStringLiteral("名"), QStringLiteral("1O"),
+       QStringLiteral("奖惩金额要为数字！")},
   };
   for (const auto& c : cases) {
     bool stayed_open = false;
     dialogs.ModalWindow(QStringLiteral("回访要点编辑"), [&](ui::Window& editor) {
       EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框1"), c.code));
       EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框2"), c.name));
+      if (!c.amount.isNull()) EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框3"), c.amount));
       EXPECT_TRUE(ui::Click(&editor, QStringLiteral("按钮保存")));
       stayed_open = !editor.IsFinished();
       EXPECT_TRUE(ui::Click(&editor, QStringLiteral("按钮关闭")));
@@ -107,6 +115,14 @@ TEST_F(FollowUpQuestionsTest, TheEditorRefusesAMissingCodeOrNameAndATakenCode) {
     EXPECT_TRUE(stayed_open) << c.message.toStdString();
   }
   EXPECT_EQ(Value("select count(*) as v from hfxx where MC='名'"), "0");
+
+  // Typed in full width, the amount is stored as the number it reads.
+  Tree(*window).SetCurrent(0);
+  Edit(QStringLiteral("Q-FULL"), QStringLiteral("全角"), QStringLiteral("－１２．５"),
+       QStringLiteral(" 保存成功！"));
+  Press(*window, Button::kAdd);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select JE as v from hfxx where MC='全角'"), "-12.5");
 }
 
 TEST_F(FollowUpQuestionsTest, TheEditorShowsTheGroupPathByName) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "client/documents/typed_numbers.h"
 #include "client/shell/date_texts.h"
 #include "common/text.h"
 
@@ -164,7 +165,13 @@ BuiltReminderRule BuildReminderRule(const ReminderSettings& settings, const Date
       break;
     }
     case 3: {
-      long long count = LeadingInteger(settings.count);
+      // The count is read as a whole: "1O" is no count of 1, "3次" none of 3.
+      if (!IsTypedWholeNumber(settings.count)) {
+        built.refusal = NotANumberText(kReminderCountField);
+        return built;
+      }
+      long long count = WholeTypedInteger(settings.count).value_or(0);
+      built.count = std::to_string(count);
       if (count == 0) {
         built.count = "1";
         count = 1;

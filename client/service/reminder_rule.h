@@ -14,6 +14,8 @@ struct DateTime;
 inline constexpr std::string_view kNoReminderTime = "0000-00-00 00:00";
 inline constexpr std::string_view kBadReminderTimeText =
     "对不起，你输入的时间不合法，正确的格式应该为｛时：分｝，例如：15:12";
+// The field a yearly reminder's count that is no whole number is refused by.
+inline constexpr std::string_view kReminderCountField = "循环次数";
 // The kinds of the contact card's list, by position.
 inline constexpr const char* kReminderKindItems[] = {"指定时刻", "每周提醒", "每月提醒", "每年提醒"};
 

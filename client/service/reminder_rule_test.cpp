@@ -92,7 +92,7 @@ TEST(ReminderRuleTest, SettingsBecomeTheRuleItsKindAndTheFirstNextTime) {
        "按年",
        "2027-12-14 08:30"},
       {"yearly without a count counts one",
-       {3, {}, "", "8:30", "x"},
+       {3, {}, "", "8:30", ""},
        At(2026, 12, 14, 7, 0),
        "按年{2026-12-14 08:30}时间{08:30}次数{1}",
        "按年",
@@ -124,6 +124,19 @@ TEST(ReminderRuleTest, ATimeThatIsNoTimeOfDayIsRefusedWithTheFormatHint) {
   const BuiltReminderRule seconds =
       BuildReminderRule({1, {"星期一"}, "", " 7:05:59 ", ""}, At(2026, 12, 14, 10, 0));
   EXPECT_EQ(seconds.time_of_day, "07:05") << "seconds are dropped";
+}
+
+// The yearly count is read as a whole: "1O" is no count of 1; typed in full width it is read.
+TEST(ReminderRuleTest, AYearlyCountThatIsNoWholeNumberIsRefusedNamingItsField) {
+  for (const char* typed : {"1O", "3次", "1.5", "x", "1,2"}) {
+    const BuiltReminderRule built = BuildReminderRule({3, {}, "", "08:30", typed}, At(2026, 12, 14, 7, 0));
+    EXPECT_EQ(built.refusal, "循环次数要为数字！") << typed;
+    EXPECT_EQ(built.rule, "") << typed;
+  }
+  const BuiltReminderRule full = BuildReminderRule({3, {}, "", "08:30", "　２"}, At(2026, 12, 14, 7, 0));
+  EXPECT_EQ(full.refusal, "");
+  EXPECT_EQ(full.rule, "按年{2027-12-14 08:30}按年{2026-12-14 08:30}时间{08:30}次数{2}");
+  EXPECT_EQ(full.count, "2");
 }
 
 TEST(ReminderRuleTest, ARuleWithoutARecurringItemHasTheNullTime) {

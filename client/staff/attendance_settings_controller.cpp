@@ -42,13 +42,14 @@ bool IsTimeOfDayText(std::string_view text) {
          *minutes < 60;
 }
 
+// The minutes and amounts as the check read them: a full-width number as its ASCII value.
 Row StoredForm(int tab, const AttendanceSetting& entry) {
   Row row;
   row.Set("MC", entry.name);
-  row.Set("RQ", entry.from);
-  row.Set("RQ1", entry.to);
+  row.Set("RQ", tab == 0 ? entry.from : TypedAmountAsSent(entry.from));
+  row.Set("RQ1", tab == 0 ? entry.to : TypedAmountAsSent(entry.to));
   row.Set("LX", std::to_string(tab));
-  row.Set("YCSJ", entry.value);
+  row.Set("YCSJ", TypedAmountAsSent(entry.value));
   return row;
 }
 
@@ -84,9 +85,11 @@ std::string AttendanceSettingsController::Save(int tab, std::string_view mode, s
       !refused.empty())
     return refused;
   if (mode == kEditModeNew) {
-    const std::string assignments = "MC=" + QuotedSqlText(entry.name) + ",RQ=" + QuotedSqlText(entry.from) +
-                                    ",RQ1=" + QuotedSqlText(entry.to) + ",LX='" + std::to_string(tab) +
-                                    "',YCSJ=" + QuotedSqlText(entry.value);
+    const Row stored = StoredForm(tab, entry);
+    const std::string assignments = "MC=" + QuotedSqlText(entry.name) +
+                                    ",RQ=" + QuotedSqlText(stored.Get("RQ")) +
+                                    ",RQ1=" + QuotedSqlText(stored.Get("RQ1")) + ",LX='" +
+                                    std::to_string(tab) + "',YCSJ=" + QuotedSqlText(stored.Get("YCSJ"));
     (void)documents_.InsertAttendanceSettingText(assignments);
   } else if (mode == kEditModeChange && std::atoll(std::string(selected_id).c_str()) > 0) {
     const SqlValueBuilder& builder = documents_.value_builder();

@@ -28,6 +28,7 @@ inline constexpr std::string_view kChooseSchemeText = "请先选择提成公式�
 inline constexpr std::string_view kSchemeInUseText = "此提成公式还有员工在使用，不能删除！";
 inline constexpr std::string_view kSchemeDeletedText = "删除成功！";
 inline constexpr std::string_view kQuotaPrompt = "请输入维修定额标准额";
+inline constexpr std::string_view kQuotaField = "维修定额";
 
 // A token tree group: its caption and its leaves (text, record ID).
 struct TokenGroup {

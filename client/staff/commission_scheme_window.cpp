@@ -12,12 +12,15 @@
 #include "client/documents/document_service.h"
 #include "client/documents/posting_rows.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/staff/commission_formula.h"
 #include "client/staff/commission_scheme_controller.h"
+#include "common/text.h"
+#include "common/typed_number.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/qt_strings.h"
@@ -265,11 +268,17 @@ void CommissionSchemeWindow::OnAmountKey(const QString& caption) {
   }
   const auto typed = ui::InputBox(Q(kQuotaPrompt), QStringLiteral("请输入"), QString(), this);
   if (!typed) return;
-  // Only a plain number enters the formula: the token is evaluated as arithmetic later.
-  static const QRegularExpression number(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
-  const QString quota = typed->trimmed();
-  if (!number.match(quota).hasMatch() || quota.toDouble() <= 1e-7) return;
-  editor_->insert(QStringLiteral("<维修定额*") + quota + QStringLiteral(">"));
+  // Only a plain number enters the formula, the token is evaluated as arithmetic later: what is no
+  // number is refused naming the field, a blank or a quota not above 0 makes none.
+  const std::string text = S(*typed);
+  if (Trim(text).empty()) return;
+  const std::optional<std::string> quota = TypedNumberText(text);
+  if (!quota) {
+    ShowMessageBox(Q(NotANumberText(kQuotaField)));
+    return;
+  }
+  if (!(WholeTypedNumber(*quota).value_or(0) > 1e-7)) return;
+  editor_->insert(QStringLiteral("<维修定额*") + Q(*quota) + QStringLiteral(">"));
 }
 
 void CommissionSchemeWindow::OnCalculatorKey(const QString& caption) {

@@ -138,14 +138,21 @@ TEST_F(CommissionSchemeWindowTest, EachAidInsertsItsToken) {
   Type("");
   window_->OnAmountKey(QStringLiteral("收费金额"));
   window_->OnCalculatorKey(QStringLiteral("*"));
-  for (const char* typed : {"0", "abc", "5000 or 1", " "}) {
+  for (const char* typed : {"0", "-5", " "}) {
     dialogs.Input(QString::fromUtf8(typed), QStringLiteral("请输入维修定额标准额"));
     window_->OnAmountKey(QStringLiteral("维修定额"));
+  }
+  // What is no number is refused naming the field, not dropped in silence.
+  for (const char* typed : {"abc", "5000 or 1", "5,000", "1O"}) {
+    dialogs.Input(QString::fromUtf8(typed), QStringLiteral("请输入维修定额标准额"))
+        .Message(ui::kAnswerOk, QStringLiteral("维修定额要为数字！"));
+    window_->OnAmountKey(QStringLiteral("维修定额"));
+    EXPECT_EQ(dialogs.Pending(), 0) << typed;
   }
   dialogs.Input(std::nullopt);
   window_->OnAmountKey(QStringLiteral("维修定额"));
   EXPECT_EQ(editor_->text(), QStringLiteral("<收费金额>*")) << "only a number above 0 makes a quota";
-  dialogs.Input(QStringLiteral("5000"));
+  dialogs.Input(QStringLiteral("５０００"));
   window_->OnAmountKey(QStringLiteral("维修定额"));
   EXPECT_EQ(editor_->text(), QStringLiteral("<收费金额>*<维修定额*5000>"));
 

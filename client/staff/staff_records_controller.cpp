@@ -182,7 +182,7 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
     if (key == "CSRQ" || key == "DZRQ") {
       record.Set(key, HoldsDate(value) ? value : std::string());
     } else {
-      record.Set(key, value);
+      record.Set(key, ChangedAmountText(key, value, shown_before, {"JBGZ"}));
     }
   }
   record.Set("BZ", input.remark);

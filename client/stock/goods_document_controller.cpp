@@ -44,9 +44,9 @@ bool IsTickKey(std::string_view key) {
   return key == "JJRK" || key == "XHY" || key == "XAZ";
 }
 
-// A head amount as stored: goods in keep their amounts negated, goods out as typed.
+// A head amount as stored: goods in keep their amounts negated, goods out the value typed.
 std::string SignedAmount(std::string_view typed, bool incoming) {
-  return incoming ? PlainDecimal(-FiniteLeadingNumber(typed)) : std::string(Trim(typed));
+  return incoming ? PlainDecimal(-TypedAmountValue(typed)) : TypedAmountText(typed);
 }
 
 // The typed amounts of a save, head then lines: each a number as a whole or empty; a kind that posts
@@ -68,8 +68,8 @@ std::string RefusedTypedAmounts(const GoodsSaveInput& input) {
       return refused;
   }
   if (input.options.GetPostFinance() == "1" &&
-      SettledOutsideTotal(FiniteLeadingNumber(input.paid) + FiniteLeadingNumber(input.discount),
-                          FiniteLeadingNumber(input.payable)))
+      SettledOutsideTotal(TypedAmountValue(input.paid) + TypedAmountValue(input.discount),
+                          TypedAmountValue(input.payable)))
     return std::string(kSettledAboveTotalText);
   return {};
 }
@@ -129,14 +129,30 @@ std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid) {
   const int price = ColumnOf(grid, "DJ");
   GoodsTotals totals;
   double total = 0;
-  for (int row = 1; row <= grid.LastRow(); ++row) {
-    std::string je = CellOf(grid, row, amount);
-    if (quantity > 0 && price > 0) {
-      je = PlainDecimal(FiniteLeadingNumber(CellOf(grid, row, quantity)) *
-                        FiniteLeadingNumber(CellOf(grid, row, price)));
-      totals.amounts.emplace_back(row, je);
+  // A typed cell that is no number is read through the save's own check: it counts nothing, and the
+  // window marks it, so no figure shows that was not typed.
+  const auto read = [&](int row, int column, bool& unread) {
+    const std::string cell = CellOf(grid, row, column);
+    const bool number = Trim(cell).empty() || WholeTypedNumber(cell).has_value();
+    if (!number) {
+      unread = true;
+      totals.not_numbers.emplace_back(row, column);
     }
-    if (grid.IsTaken(row)) total += FiniteLeadingNumber(je);
+    return TypedAmountValue(cell);
+  };
+  for (int row = 1; row <= grid.LastRow(); ++row) {
+    bool unread = false;
+    std::string je = CellOf(grid, row, amount);
+    double value = 0;
+    if (quantity > 0 && price > 0) {
+      const double product = read(row, quantity, unread) * read(row, price, unread);
+      je = unread ? std::string() : PlainDecimal(product);
+      value = unread ? 0 : product;
+      totals.amounts.emplace_back(row, je);
+    } else {
+      value = read(row, amount, unread);
+    }
+    if (grid.IsTaken(row)) total += value;
   }
   totals.total = PlainDecimal(total);
   return totals;
@@ -274,7 +290,7 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
   head.Set("HJJE", SignedAmount(input.payable, incoming));
   head.Set("BCJS", SignedAmount(input.paid, incoming));
   head.Set("BZ", input.remark);
-  head.Set("YHJE", input.discount);
+  head.Set("YHJE", TypedAmountText(input.discount));
   if (is_new) {
     head.Set("ZDYG", input.operator_name);
     head.Set("ZDRQ", input.now);
@@ -308,6 +324,7 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
       const std::string& key = grid.columns[i];
       std::string cell = CellOf(grid, row, static_cast<int>(i) + 1);
       if (IsTickKey(key)) cell = cell == "1" || cell == "真" ? "真" : "假";
+      if (key == "DJ") cell = TypedAmountText(cell);
       line.Set(key, cell);
       if (key != "SL") continue;
       const RowSet stock = documents_.QueryStock(" select * from pjkc where pjkc.KFID = '" + warehouse +
@@ -320,7 +337,7 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
         in_stock = FiniteLeadingNumber(first.Get(input.old_parts_warehouse ? "JJSL" : "Qty"));
       }
       line.Set("CBDJ", cost);
-      const double typed = FiniteLeadingNumber(cell);
+      const double typed = TypedAmountValue(cell);
       if (guard_stock) {
         // What this document issued of the part before is back in stock when it is saved again.
         double earlier = 0;
@@ -342,7 +359,7 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
       line.Set("SL", "0");
     }
     const double quantity = FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"));
-    const double amount = quantity * FiniteLeadingNumber(line.Get("DJ"));
+    const double amount = quantity * TypedAmountValue(line.Get("DJ"));
     line.Set("JE", PlainDecimal(amount));
     total += amount;
     line.Set("PJID", part);

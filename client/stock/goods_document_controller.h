@@ -82,8 +82,9 @@ std::string ShownAmount(std::string_view stored);
 // The grid's amounts: JE = SL × DJ for every row when both columns exist, and the total of the rows
 // that hold a part. Nothing when the grid has no JE column.
 struct GoodsTotals {
-  std::vector<std::pair<int, std::string>> amounts;  // grid row, JE text
-  std::string total;
+  std::vector<std::pair<int, std::string>> amounts;  // grid row, JE text ("" where a cell is no number)
+  std::string total;                                 // of the rows whose cells read
+  std::vector<std::pair<int, int>> not_numbers;      // grid row and column of a cell that is no number
 };
 std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid);
 

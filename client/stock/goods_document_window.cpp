@@ -33,6 +33,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/not_a_number_mark.h"
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_window.h"
@@ -475,6 +476,9 @@ void GoodsDocumentWindow::RecomputeTotals() {
   for (const auto& [row, text] : totals->amounts) {
     if (S(grid_->Text(row, amount)) != text) grid_->SetText(row, amount, Q(text));
   }
+  for (const auto& [row, column] : marked_not_numbers_) MarkNotANumber(*grid_, row, column, false);
+  marked_not_numbers_ = totals->not_numbers;
+  for (const auto& [row, column] : marked_not_numbers_) MarkNotANumber(*grid_, row, column, true);
   for (int row = 1; row < grid_->RowCount(); ++row) grid_->SetText(row, 0, QString::number(row));
   payable_->setText(Q(totals->total));
 }
@@ -504,7 +508,7 @@ void GoodsDocumentWindow::OnCellEdited(int row, int column) {
       WriteGrid(lines);
       if (!message.empty()) ShowMessageBox(Q(message));
     }
-  } else if ((key == "SL" || key == "DJ") && FiniteLeadingNumber(text) < -kNumberTolerance &&
+  } else if ((key == "SL" || key == "DJ") && TypedAmountValue(text) < -kNumberTolerance &&
              kind_row_.Get("KMC") != "kctz") {
     ShowMessageBox(Q(kGoodsNegativeText));
     grid_->SetText(row, column, QString());
@@ -733,7 +737,7 @@ bool GoodsDocumentWindow::CanAudit() {
 
 std::string GoodsDocumentWindow::SaveAndAudit() {
   if (!(LeadingInteger(AccountId()) > 0) &&
-      std::fabs(FiniteLeadingNumber(S(paid_->currentText()))) > kNumberTolerance) {
+      std::fabs(TypedAmountValue(S(paid_->currentText()))) > kNumberTolerance) {
     return std::string(kGoodsNoAccountText);
   }
   const bool was_audited = audit_state_ == kGoodsAuditedState;

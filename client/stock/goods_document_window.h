@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/documents/document_type_options.h"
@@ -138,6 +139,7 @@ class GoodsDocumentWindow : public ui::Window {
   RowSet print_templates_;
   RowSet grid_columns_;
   std::vector<std::string> source_lines_;
+  std::vector<std::pair<int, int>> marked_not_numbers_;  // grid cells RecomputeTotals marked as no number
   RowSet stored_lines_;
   Row head_row_;
   // The head as loaded or last saved: what a save of the stored document leaves as stored when the

@@ -492,6 +492,67 @@ TEST_F(GoodsDocumentWindowTest, TypedAmountsQuantitiesAndPricesThatAreNoNumbersA
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// A typed number is read once: what the check accepts, full-width digits and blanks included, is the
+// value stored, and the running totals read it the same way.
+TEST_F(GoodsDocumentWindowTest, AnAcceptedTypedNumberIsStoredAsTheValueItsCheckRead) {
+  const struct {
+    const char *quantity, *price, *paid, *discount;
+    const char *total, *head, *line;
+  } cases[] = {
+      {"　5", "３", " ４", "１", "15", "-15/-4/1", "5/3/15"},
+      {"１２", "１２．５", "１５０", "", "150", "-150/-150/", "12/12.5/150"},
+      {"+2", "1e1", "－０", "　２", "20", "-20/0/2", "2/10/20"},
+  };
+  for (const auto& c : cases) {
+    GoodsDocumentWindow* window = NewDocument("2");
+    ASSERT_NE(window, nullptr);
+    // Put into the cells as a paste would: the cell editor takes no full-width characters.
+    TypeLine(*window, 1, "P02", "1", "1");
+    GridOf(*window).SetText(1, Column(*window, QStringLiteral("数量")), QString::fromUtf8(c.quantity));
+    GridOf(*window).SetText(1, Column(*window, QStringLiteral("单价")), QString::fromUtf8(c.price));
+    window->Find<QLineEdit>(QStringLiteral("应付金额编辑框"))->setText(QString::fromUtf8(c.total));
+    window->Find<QComboBox>(QStringLiteral("本次结算编辑框"))->setEditText(QString::fromUtf8(c.paid));
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("优惠编辑框"), QString::fromUtf8(c.discount)));
+    Press(*window, "save");
+    const std::string id = window->DocumentId();
+    ASSERT_GT(LeadingInteger(id), 0) << c.quantity << " x " << c.price;
+    EXPECT_EQ(Value("select concat_ws('/', HJJE, BCJS, YHJE) as v from wxsj where ID=" + id, "v"), c.head);
+    EXPECT_EQ(Value("select concat_ws('/', SL, DJ, JE) as v from wxmx where DJID=" + id, "v"), c.line);
+    window->Destroy();
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A cell that is no number counts nothing in the running totals and is marked: the screen shows no
+// amount the operator did not type ("1,000.50" is no price of 1).
+TEST_F(GoodsDocumentWindowTest, ALineCellThatIsNoNumberCountsNothingInTheTotalsAndIsMarked) {
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P02", "2", "3");
+  TypeLine(*window, 2, "P03", "1", "10");
+  ui::Grid& grid = GridOf(*window);
+  const int price = Column(*window, QStringLiteral("单价"));
+  const int quantity = Column(*window, QStringLiteral("数量"));
+  const int amount = Column(*window, QStringLiteral("金额"));
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), "16");
+  const struct {
+    int column;
+    const char* typed;
+  } cases[] = {{price, "1,000.50"}, {quantity, "1,200"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ui::EditCell(grid, 1, c.column, QString::fromUtf8(c.typed)));
+    EXPECT_EQ(grid.Text(1, amount), QString()) << c.typed;
+    EXPECT_EQ(Text(*window, "应付金额编辑框"), "10") << c.typed;
+    EXPECT_TRUE(grid.Cell(1, c.column).back_color.isValid()) << c.typed;
+    ASSERT_TRUE(
+        ui::EditCell(grid, 1, c.column, c.column == price ? QStringLiteral("3") : QStringLiteral("2")));
+    EXPECT_EQ(grid.Text(1, amount), QStringLiteral("6")) << c.typed;
+    EXPECT_EQ(Text(*window, "应付金额编辑框"), "16") << c.typed;
+    EXPECT_FALSE(grid.Cell(1, c.column).back_color.isValid()) << c.typed;
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 // A sale of 100 audited with 本次结算 and 优惠 above the total, or settled the other way, is refused before
 // anything is stored; within it, the money, the discount, the income, the stock cost and what the
 // partner still owes are posted with the partner's balance moved by the same amount.

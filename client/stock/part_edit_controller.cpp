@@ -87,10 +87,11 @@ std::string PartEditController::CheckMakerNumber(std::string_view part_id, const
 std::string PartEditController::Save(std::string_view part_id, const PartEditInput& input) {
   Row& record = PartEditRecord();
   // Prices and stock limits typed that are no number are refused before anything is written.
+  const std::initializer_list<std::string_view> kAmountKeys = {"JHJ",  "WXJ",  "XSJ",  "XJHJ",
+                                                               "XWXJ", "XXSJ", "ZDKC", "ZXKC"};
   for (const PartFieldValue& field : input.fields) {
     if (std::string refusal =
-            ChangedAmountRefusal(field.key, field.caption, field.value, shown_,
-                                 {"JHJ", "WXJ", "XSJ", "XJHJ", "XWXJ", "XXSJ", "ZDKC", "ZXKC"});
+            ChangedAmountRefusal(field.key, field.caption, field.value, shown_, kAmountKeys);
         !refusal.empty())
       return refusal;
   }
@@ -98,7 +99,7 @@ std::string PartEditController::Save(std::string_view part_id, const PartEditInp
     if (field.key == "PJCB") {
       if (std::string refusal = CheckMakerNumber(part_id, field); !refusal.empty()) return refusal;
     }
-    record.Set(field.key, field.value);
+    record.Set(field.key, ChangedAmountText(field.key, field.value, shown_, kAmountKeys));
   }
   record.Set("LBBM", CategoryListText(input.ticked_in_tree_order));
   record.Set("XS", input.out_of_use ? "真" : "假");

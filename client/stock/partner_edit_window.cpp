@@ -183,7 +183,8 @@ std::string PartnerEditWindow::Save() {
                                                    panel_.GetFieldValue(i), record_, {"YSJE", "CSJE", "SC"});
         !refusal.empty())
       return refusal;
-    record.Set(panel_.GetFieldKey(i), panel_.GetFieldValue(i));
+    record.Set(panel_.GetFieldKey(i), ChangedAmountText(panel_.GetFieldKey(i), panel_.GetFieldValue(i),
+                                                        record_, {"YSJE", "CSJE", "SC"}));
   }
   if (std::string refusal = ApplyPartnerChoices(record, items, choices); !refusal.empty()) return refusal;
   if (std::string result = controller_->Save(record, partner_id_, record_); !result.empty()) return result;

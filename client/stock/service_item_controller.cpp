@@ -3,6 +3,7 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "common/text.h"
 
 namespace vz {
@@ -53,6 +54,14 @@ Row StartServiceItem(TableGateway& gateway, std::string_view id) {
 
 std::string SaveServiceItem(TableGateway& gateway, Row& record, Row& shown) {
   if (record.Get("MC").empty()) return std::string(kServiceItemNameRequiredText);
+  // The charge and the commission are amounts, commissions are summed from them: each is read as a
+  // whole and stored as the value read. What an older version stored and the operator left stays.
+  for (const auto& [key, caption] : kServiceItemAmounts) {
+    const std::string typed = record.Get(key);
+    if (std::string refusal = ChangedAmountRefusal(key, caption, typed, shown, {key}); !refusal.empty())
+      return refusal;
+    if (typed != shown.Get(key)) record.Set(key, TypedAmountText(typed));
+  }
   // The code is compared exactly: two items may not share even an empty code.
   const Row same_code = gateway.FindServiceItem(" where BH='" + EscapeSqlText(record.Get("BH")) +
                                                 "' and ID<>'" + std::to_string(record.GetID()) + "'");

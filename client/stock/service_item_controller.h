@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "client/stock/catalog_pattern.h"
 #include "common/pager.h"
@@ -20,6 +21,9 @@ inline constexpr std::string_view kServiceItemEditIdParam = "g_serviceItemEditId
 inline constexpr std::string_view kServiceItemEditWindow = "服务项目编辑";
 inline constexpr std::string_view kServiceItemNameRequiredText = "名称信息不能空！";
 inline constexpr std::string_view kServiceItemCodeTakenText = "编号不能重复，请修改！";
+// The editor's amounts, each with the caption its refusal names.
+inline constexpr std::pair<std::string_view, std::string_view> kServiceItemAmounts[] = {{"JE", "服务费用"},
+                                                                                        {"FWTC", "员工提成"}};
 
 CatalogColumnSet ServiceItemColumns();
 

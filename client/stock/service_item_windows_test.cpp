@@ -92,7 +92,7 @@ TEST_F(ServiceItemTest, TheEditorRefusesAnEmptyNameAndACodeAnotherItemHas) {
     EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
     // An empty code counts too: the first item without one goes in, the second is refused.
     EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框编号"), QString()));
-    EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框服务费"), QStringLiteral("面议")));
+    EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框服务费"), QStringLiteral("１２")));
     EXPECT_TRUE(Click(&editor, QStringLiteral("保存新增")));
     EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框名称"), QStringLiteral("拆机")));
     EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框编号"), QString()));
@@ -101,7 +101,8 @@ TEST_F(ServiceItemTest, TheEditorRefusesAnEmptyNameAndACodeAnotherItemHas) {
     EXPECT_TRUE(Click(&editor, QStringLiteral("取消")));
   });
   Press(*window, kCatalogNewButton);
-  EXPECT_EQ(First("select JE from fwxm where MC='移机' and BH=''").Get("JE"), "面议");
+  EXPECT_EQ(First("select JE from fwxm where MC='移机' and BH=''").Get("JE"), "12")
+      << "stored as the number read";
   EXPECT_EQ(Count("select ID from fwxm where MC='拆机'"), 0);
 
   // An item keeps its own code on update.
@@ -148,6 +149,58 @@ TEST_F(ServiceItemTest, EachSaveOfANewItemPutsItsRowOnTopOfTheOpenList) {
   SetWindowParam(kServiceItemEditIdParam, "");
   ASSERT_TRUE(OpenMenuWindow(kServiceItemEditWindow));
   EXPECT_EQ(Count("select ID from fwxm where MC='四号'"), 1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Commissions are summed from the charge and the commission: "1,200" would pay 1. What is no number is
+// refused naming its field and nothing is stored; what an older version stored and the operator left
+// stays as it is.
+TEST_F(ServiceItemTest, AChargeOrCommissionThatIsNoNumberIsRefusedNamingItsField) {
+  SeedCompanyDatabase(
+      {"insert into fwxm (ID, BH, MC, JE, FWTC, XS) values (8504, 'FW_OLD', '旧项', '50元', '5', '假')"});
+  const struct {
+    const char* box;
+    const char* typed;
+    const char* refusal;
+  } cases[] = {
+      {"编辑框服务费", "1,200", "服务费用要为数字！"},
+      {"编辑框服务费", "12元", "服务费用要为数字！"},
+      {"编辑框提成", "1O", "员工提成要为数字！"},
+      {"编辑框提成", "abc12", "员工提成要为数字！"},
+  };
+  for (const auto& c : cases) {
+    dialogs.ModalWindow(kEditor, [&](ui::Window& editor) {
+      EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框名称"), QStringLiteral("拒收项")));
+      EXPECT_TRUE(Type(&editor, QString::fromUtf8(c.box), QString::fromUtf8(c.typed)));
+      dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal));
+      EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
+      EXPECT_FALSE(editor.IsFinished()) << c.typed;
+      EXPECT_EQ(TextOf(&editor, QString::fromUtf8(c.box)), QString::fromUtf8(c.typed))
+          << "the typed text stays";
+      EXPECT_TRUE(Click(&editor, QStringLiteral("取消")));
+    });
+    SetWindowParam(kServiceItemEditIdParam, "");
+    ASSERT_TRUE(OpenMenuWindow(kServiceItemEditWindow));
+    EXPECT_EQ(dialogs.Pending(), 0) << c.typed;
+    EXPECT_EQ(Count("select ID from fwxm where MC='拒收项'"), 0) << c.typed;
+  }
+
+  // The stored "50元" left as it is saves; changed to a full-width number it is stored as that number.
+  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+    EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框名称"), QStringLiteral("旧项改")));
+    EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
+  });
+  SetWindowParam(kServiceItemEditIdParam, "8504");
+  ASSERT_TRUE(OpenMenuWindow(kServiceItemEditWindow));
+  EXPECT_EQ(First("select concat(MC, '|', JE, '|', FWTC) as v from fwxm where ID=8504").Get("v"),
+            "旧项改|50元|5");
+  dialogs.ModalWindow(kEditor, [](ui::Window& editor) {
+    EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框服务费"), QStringLiteral("　６０")));
+    EXPECT_TRUE(Type(&editor, QStringLiteral("编辑框提成"), QStringLiteral("１２．５")));
+    EXPECT_TRUE(Click(&editor, QStringLiteral("保存")));
+  });
+  ASSERT_TRUE(OpenMenuWindow(kServiceItemEditWindow));
+  EXPECT_EQ(First("select concat(JE, '|', FWTC) as v from fwxm where ID=8504").Get("v"), "60|12.5");
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/typed_numbers.h"
 #include "client/stock/goods_document_controller.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -30,7 +31,9 @@ std::string StockTakeNumber(const DateTime& now) {
 }
 
 std::string StockTakeDifference(std::string_view counted, std::string_view book) {
-  return PlainDecimal(FiniteLeadingNumber(counted) - FiniteLeadingNumber(book));
+  const std::optional<double> count = WholeTypedNumber(counted);
+  if (!count) return {};
+  return PlainDecimal(*count - FiniteLeadingNumber(book));
 }
 
 std::string StockTakePrice(const Row& part) {
@@ -91,8 +94,10 @@ std::string StockTakeController::Count(const CountedLine& line, std::string_view
   row.Set("RQ", date);
   row.Set("KFID", IdOf(warehouse_id));
   row.Set("DJ", PlainDecimal(FiniteLeadingNumber(line.book)));
-  row.Set("SL", PlainDecimal(FiniteLeadingNumber(line.counted)));
-  row.Set("JE", PlainDecimal(FiniteLeadingNumber(line.difference)));
+  // The count as its check read it, and the difference from it, not from what the grid shows.
+  const double counted = TypedAmountValue(line.counted);
+  row.Set("SL", PlainDecimal(counted));
+  row.Set("JE", PlainDecimal(counted - FiniteLeadingNumber(line.book)));
   row.Set("MDID", who.store_id);
   row.Set("PJID", IdOf(line.part_id));
   row.Set("ZDYGID", "0");

@@ -37,7 +37,8 @@ inline constexpr std::string_view kStockTakeIniKey = "最后盘点仓库ID";
 
 // "YYYY-MM-DD HH:MM:" and the second without a leading zero.
 std::string StockTakeNumber(const DateTime& now);
-// counted − book, both read by their leading number, as number text.
+// counted − book as number text: the count read as a typed number (a stored count reads the same), the
+// book quantity as stored; "" when the count is no number.
 std::string StockTakeDifference(std::string_view counted, std::string_view book);
 // The adjustment's unit price of a part: XSJ, else JHJ, else "1".
 std::string StockTakePrice(const Row& part);

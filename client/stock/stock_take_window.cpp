@@ -21,6 +21,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/not_a_number_mark.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/stock/goods_document_controller.h"
@@ -313,9 +314,12 @@ void StockTakeWindow::OnCellEdited(int row, int column) {
   if (row < 1 || OnCountedTab()) return;
   if (column == kCountedColumn) {
     const QString counted = grid_->Text(row, kCountedColumn);
+    MarkNotANumber(*grid_, row, kCountedColumn, false);
     if (counted.isEmpty()) return;
+    // A count that is no number shows no difference and ticks nothing: its cell is marked instead.
     const std::string difference = StockTakeDifference(S(counted), S(grid_->Text(row, 6)));
     grid_->SetText(row, kDifferenceColumn, Q(difference));
+    if (difference.empty()) return MarkNotANumber(*grid_, row, kCountedColumn, true);
     if (NonZero(Q(difference))) {
       grid_->SetChecked(row, kTickColumn, true);
     } else {

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <vector>
+
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
 #include "client/stock/goods_document_controller.h"
@@ -43,7 +45,9 @@ TEST(StockTakeTexts, NumberDifferenceAndPrice) {
     const char* counted;
     const char* book;
     const char* difference;
-  } differences[] = {{"3", "5", "-2"}, {"5", "5", "0"}, {"4", "", "4"}, {"2.5", "1", "1.5"}, {"7件", "x", "7"}};
+  } differences[] = {{"3", "5", "-2"},    {"5", "5", "0"},  {"4", "", "4"},
+                     {"2.5", "1", "1.5"}, {"7", "x", "7"},  {"　5", "7", "-2"},
+                     {"１２", "7", "5"},  {"7件", "3", ""}, {"abc12", "7", ""}};
   for (const auto& c : differences) {
     EXPECT_EQ(StockTakeDifference(c.counted, c.book), c.difference) << c.counted << " " << c.book;
   }
@@ -322,8 +326,24 @@ TEST_F(StockTakeWindowTest, ACountThatIsNoNumberIsRefusedBeforeAnyTickedLineMove
   ASSERT_GT(counted, 0);
   ASSERT_GT(other, 0);
   ASSERT_TRUE(ui::EditCell(grid, other, 7, QStringLiteral("6")));
-  for (const char* typed : testing_support::kRefusedNumberTexts) {
+  // A count that is no number shows no difference and ticks nothing; its cell is marked.
+  const int fresh = RowOf(grid, "7702");
+  ASSERT_GT(fresh, 0);
+  ASSERT_TRUE(ui::EditCell(grid, fresh, 7, QStringLiteral("abc12")));
+  EXPECT_EQ(grid.Text(fresh, 8), QString());
+  EXPECT_FALSE(grid.IsChecked(fresh, 9));
+  EXPECT_TRUE(grid.Cell(fresh, 7).back_color.isValid());
+  // Counted 4 of 5 it is ticked; a count typed over it that is no number keeps the tick and is refused.
+  ASSERT_TRUE(ui::EditCell(grid, counted, 7, QStringLiteral("4")));
+  ASSERT_TRUE(grid.IsChecked(counted, 9));
+  EXPECT_FALSE(grid.Cell(counted, 7).back_color.isValid());
+  std::vector<const char*> refused(testing_support::kRefusedNumberTexts.begin(),
+                                   testing_support::kRefusedNumberTexts.end());
+  refused.push_back("abc12");
+  for (const char* typed : refused) {
     ASSERT_TRUE(ui::EditCell(grid, counted, 7, QString::fromUtf8(typed)));
+    EXPECT_EQ(grid.Text(counted, 8), QString()) << typed;
+    EXPECT_TRUE(grid.Cell(counted, 7).back_color.isValid()) << typed;
     ASSERT_TRUE(grid.IsChecked(counted, 9)) << typed;
     dialogs.Message(kAnswerOk, QString::fromStdString("第" + std::to_string(counted) + "行：盘点数量要为数字！"));
     ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
@@ -331,7 +351,10 @@ TEST_F(StockTakeWindowTest, ACountThatIsNoNumberIsRefusedBeforeAnyTickedLineMove
     EXPECT_EQ(Count("kctzmx where KFID='7607'"), 0) << typed;
   }
 
-  ASSERT_TRUE(ui::EditCell(grid, counted, 7, QStringLiteral(" 3 ")));
+  // Typed in full width with a full-width blank, the count is stored as the number its check read.
+  ASSERT_TRUE(ui::EditCell(grid, counted, 7, QStringLiteral("　３")));
+  EXPECT_EQ(grid.Text(counted, 8), QStringLiteral("-2"));
+  EXPECT_FALSE(grid.Cell(counted, 7).back_color.isValid());
   dialogs.Message(kAnswerYes, QStringLiteral("确定进行盘点吗？"));
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
   EXPECT_EQ(dialogs.Pending(), 0);

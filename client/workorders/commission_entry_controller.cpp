@@ -5,6 +5,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/typed_numbers.h"
 #include "common/text.h"
 
 namespace vz {
@@ -126,8 +127,10 @@ bool IsRefusedEdit(std::string_view message) {
 
 std::string SaveBatchCommission(DataService& data, DocumentService& documents,
                                 const std::vector<std::string>& ticked_ids, std::string_view typed) {
+  // An amount that is no number is refused, not dropped: "1,200" is no commission of 1.
+  if (!Trim(typed).empty() && !WholeTypedNumber(typed)) return NotANumberText(kBatchAmountField);
   const std::string amount = AmountText(typed);
-  if (amount.empty() || std::fabs(LeadingNumber(amount)) <= kNumberTolerance) return {};
+  if (amount.empty() || std::fabs(WholeTypedNumber(amount).value_or(0)) <= kNumberTolerance) return {};
   std::vector<std::string> ids;
   for (const std::string& text : ticked_ids) {
     if (std::string id = OrderId(text); !id.empty()) ids.push_back(std::move(id));

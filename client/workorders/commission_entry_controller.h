@@ -23,6 +23,8 @@ inline constexpr std::string_view kNoOrderChosenText = "您还没有选择要结
 inline constexpr std::string_view kBatchAmountPrompt = "请输入员工提成金额";
 inline constexpr std::string_view kBatchDoneText = "数据处理完成！";
 inline constexpr std::string_view kAmountNotNumberText = "请输入数字金额！";
+// The field a batch amount that is no number is refused by.
+inline constexpr std::string_view kBatchAmountField = "员工提成金额";
 inline constexpr std::string_view kWageSettledText = " 已做工资结算，提成和金额不能再修改！";
 inline constexpr std::string_view kAuditedTotalText = " 已审核，合计金额不能再修改！";
 // The written column or the technicians' commissions changed at another desk since the list read them.
@@ -53,8 +55,9 @@ std::string StoredCellText(DataService& data, std::string_view key, std::string_
 // True for the refusals of SaveCommissionCell that leave the order as it was stored (not a data error).
 bool IsRefusedEdit(std::string_view message);
 
-// The batch amount for the ticked orders' IDs. "" when the amount is nothing to give (cancelled, blank,
-// not a number or 0); otherwise the message to show, kBatchDoneText when every order was written.
+// The batch amount for the ticked orders' IDs. "" when the amount is nothing to give (cancelled, blank
+// or 0); otherwise the message to show (an amount that is no number is refused naming its field),
+// kBatchDoneText when every order was written.
 std::string SaveBatchCommission(DataService& data, DocumentService& documents,
                                 const std::vector<std::string>& ticked_ids, std::string_view typed);
 

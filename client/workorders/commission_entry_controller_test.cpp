@@ -150,8 +150,8 @@ TEST_F(CommissionEntryControllerTest, AMarkWhoseWageSheetNoLongerExistsLocksNoth
 TEST_F(CommissionEntryControllerTest, TheBatchAmountWritesEveryTickedOrderOrNothing) {
   DataService& data = session_->data_service();
   DocumentService documents(session_->data_client());
-  // Nothing to give: cancelled answers never get here; blank, no number and 0 do nothing.
-  for (const char* typed : {"", "0", "abc", "0.00000001"})
+  // Nothing to give: cancelled answers never get here; blank and 0 do nothing.
+  for (const char* typed : {"", "0", "0.00000001"})
     EXPECT_EQ(SaveBatchCommission(data, documents, {"3101"}, typed), "") << typed;
   EXPECT_EQ(SaveBatchCommission(data, documents, {}, "20"), kNoOrderChosenText);
   EXPECT_EQ(SaveBatchCommission(data, documents, {"", "0"}, "20"), kNoOrderChosenText);

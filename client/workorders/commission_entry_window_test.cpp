@@ -189,6 +189,15 @@ TEST_F(CommissionEntryWindowTest, TheBatchAmountGoesToEveryTickedOrder) {
   window.OnBatchAmount();
   window.OnBatchAmount();
   EXPECT_EQ(Lines("4504"), "");
+  // An amount that is no number is refused naming the field, not dropped: nothing is written.
+  const std::string head_before = Head("4504", "WXYTC");
+  for (const char* typed : {"1,200", "12元", "abc", "1O"}) {
+    dialogs.Input(QString::fromUtf8(typed)).Message(ui::kAnswerOk, QStringLiteral("员工提成金额要为数字！"));
+    window.OnBatchAmount();
+    EXPECT_EQ(dialogs.Pending(), 0) << typed;
+    EXPECT_EQ(Lines("4504"), "") << typed;
+    EXPECT_EQ(Head("4504", "WXYTC"), head_before) << typed;
+  }
 
   // A settled order in the batch stops it.
   ASSERT_TRUE(ui::ClickCell(Grid(), RowOf("4503"), 0));

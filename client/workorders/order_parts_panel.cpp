@@ -13,6 +13,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/typed_numbers.h"
 #include "client/service/part_line_steps.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
@@ -194,9 +195,13 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
   if (action == "保存") {
     if (order < 1) return std::string(kNoOrderChosenText);
     if (LeadingNumber(part_id) <= kNumberTolerance) return std::string(kNoPartIdText);
-    const double quantity = FiniteLeadingNumber(cell(5));
+    // 数量 and 单价 read as a whole: "1,200" is no quantity of 1, "12元" no price of 12.
+    for (const int column : {5, 6}) {
+      if (!IsTypedAmount(cell(column))) return NotANumberText(S(grid->Text(0, column)));
+    }
+    const double quantity = TypedAmountValue(cell(5));
     if (quantity <= kNumberTolerance) return std::string(kNoQuantityText);
-    const double price = FiniteLeadingNumber(cell(6));
+    const double price = TypedAmountValue(cell(6));
     Row line;
     line.SetID(0);
     line.Set("PJID", IdText(part_id));

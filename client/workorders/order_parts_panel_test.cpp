@@ -87,7 +87,8 @@ class OrderPartsPanelTest : public testing_support::DeskHostTest<ui::WindowTest>
         "(8807, '1', 'PP8807', '0', '1', '别台审核', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(8808, '1', 'PP8808', '0', '1', '别台进度', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
         "(8809, '1', 'PP8809', '0', '1', '别台删除', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
-        "(8810, '1', 'PP8810', '0', '3', '已审核', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
+        "(8810, '1', 'PP8810', '0', '3', '已审核', '待修', date_format(now(), '%Y-%m-%d %H:%i')), "
+        "(8827, '1', 'PP8827', '0', '1', '数字单', '待修', date_format(now(), '%Y-%m-%d %H:%i'))",
         // Two orders whose lines the editor writes, in the warehouse that holds their parts.
         "insert into wxsj (ID, KID, BH, NO, ZH, SH, KHXM, HHZT, RQ, KFID, DWID, BX) values "
         "(8817, '1', 'PP8817', 8817, '0', '1', '合计单', '待修', date_format(now(), '%Y-%m-%d %H:%i'), "
@@ -310,6 +311,44 @@ TEST_F(OrderPartsPanelTest, SavingIntoAnOrderAuditedOrMovedOnMeanwhileIsRefused)
     EXPECT_EQ(order.GetID() > 0 ? order.Get("SH") + "/" + order.Get("KF") : "", c.kept);
   }
   other->data_client().Disconnect();
+}
+
+// 数量 and 单价 are read as a whole: "1,200" requests no piece, "12元" is no price of 12. What is no number
+// is refused naming its column and nothing is stored; typed in full width it is read.
+TEST_F(OrderPartsPanelTest, AQuantityOrPriceThatIsNoNumberIsRefusedAndNothingIsStored) {
+  SelectOrder("8827");
+  const std::string lines = Session().data_service().SelectRow("select count(*) as n from wxmx").Get("n");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-A")));
+  const struct {
+    int column;
+    const char* typed;
+    const char* refusal;
+  } cases[] = {
+      {5, "1,200", "数量要为数字！"},
+      {5, "1O", "数量要为数字！"},
+      {6, "12元", "单价要为数字！"},
+      {6, "1,000.50", "单价要为数字！"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("2")));
+    ASSERT_TRUE(EditCell(Parts(), EntryRow(), 6, QStringLiteral("30")));
+    ASSERT_TRUE(EditCell(Parts(), EntryRow(), c.column, QString::fromUtf8(c.typed)));
+    dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal));
+    RunStep(EntryRow(), "保存");
+    EXPECT_EQ(dialogs.Pending(), 0) << c.typed;
+    EXPECT_EQ(Session().data_service().SelectRow("select count(*) as n from wxmx").Get("n"), lines)
+        << c.typed;
+    EXPECT_EQ(Parts().Text(EntryRow(), c.column), QString::fromUtf8(c.typed)) << "the typed text stays";
+  }
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("　２")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 6, QStringLiteral("１２．５")));
+  RunStep(EntryRow(), "保存");
+  const int row = RowOfPart("8601");
+  ASSERT_GT(row, 0);
+  const Row line = Line(LineId(row));
+  EXPECT_EQ(LeadingNumber(line.Get("XSL")), -2);
+  EXPECT_EQ(LeadingNumber(line.Get("DJ")), 12.5);
+  EXPECT_EQ(LeadingNumber(line.Get("JE")), -25);
 }
 
 TEST_F(OrderPartsPanelTest, StepsMoveTheLineWithItsLinkedDocumentUnderTheirRights) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "client/documents/typed_numbers.h"
 #include "client/workorders/work_order_status.h"
 #include "common/json_object.h"
 #include "common/settlement_rule.h"
@@ -72,11 +73,11 @@ FeeSummary SummariseFees(const GridTexts& fees) {
   FeeSummary summary;
   double total = 0;
   for (std::size_t row = 1; row < fees.size(); ++row) {
-    const std::string amount = Cell(fees, row, 2);
-    if (IsZeroText(amount)) continue;
+    const std::string amount = TypedAmountAsSent(Cell(fees, row, 2));
+    if (IsZeroNumber(TypedAmountValue(amount))) continue;
     summary.text += WithoutBlanks(Cell(fees, row, 1)) + "-" + WithoutBlanks(amount) + "-" +
                     WithoutBlanks(Cell(fees, row, 3)) + " ";
-    total += FiniteLeadingNumber(amount);
+    total += TypedAmountValue(amount);
   }
   summary.total = FormatFixed(total, 2);
   return summary;
@@ -124,15 +125,17 @@ void RefreshOrderListRow(bool installation, std::string_view order_id) {
 }
 
 AuditRefusal CheckAuditValues(const AuditValues& v) {
-  const bool customer_pays = !IsZeroText(v.customer_pays);
-  const bool manufacturer_pays = !IsZeroText(v.manufacturer_pays);
+  // The amounts are typed: read as their check read them.
+  const bool customer_pays = !IsZeroNumber(TypedAmountValue(v.customer_pays));
+  const bool manufacturer_pays = !IsZeroNumber(TypedAmountValue(v.manufacturer_pays));
   if (!IsPositiveText(v.account) && (customer_pays || manufacturer_pays)) return {"请选择帐户"};
-  if (!IsPositiveText(v.customer) && (customer_pays || !IsZeroText(v.customer_total)))
+  if (!IsPositiveText(v.customer) && (customer_pays || !IsZeroNumber(TypedAmountValue(v.customer_total))))
     return {"客户名称没有选择进往来单位，所以不能用户结算！"};
-  if (!IsPositiveText(v.settling_unit) && (manufacturer_pays || !IsZeroText(v.manufacturer_total)))
+  if (!IsPositiveText(v.settling_unit) &&
+      (manufacturer_pays || !IsZeroNumber(TypedAmountValue(v.manufacturer_total))))
     return {"厂结算单位没有选择，所以不能厂家结算！\r\n\r\n  你可以取消厂家结算类型和厂家的本次结算。"};
-  if (LeadingNumber(v.customer_pays) - LeadingNumber(v.customer_total) > kNumberTolerance ||
-      LeadingNumber(v.manufacturer_pays) - LeadingNumber(v.manufacturer_total) > kNumberTolerance)
+  if (TypedAmountValue(v.customer_pays) - TypedAmountValue(v.customer_total) > kNumberTolerance ||
+      TypedAmountValue(v.manufacturer_pays) - TypedAmountValue(v.manufacturer_total) > kNumberTolerance)
     return {"本次结算金额不能 大于 合计费用，审核检测未通过！"};
   // Beyond the total the customer's remainder turns negative: refused as the batch audit refuses it.
   if (LeadingNumber(v.customer_pays) + LeadingNumber(v.customer_discount) - LeadingNumber(v.customer_total) >

@@ -118,7 +118,8 @@ std::string PartnerFieldsUpdate(const Row& partner, std::string_view order_id) {
 }
 
 std::optional<int> HeadColumnsFromText(std::string_view typed) {
-  const long long columns = LeadingInteger(typed);
+  // Read as its check read it ("１２" is 12); a text that is none counts 0.
+  const long long columns = WholeTypedInteger(typed).value_or(0);
   if (columns < 0) return std::nullopt;
   return int(std::min<long long>(columns, 1000));
 }

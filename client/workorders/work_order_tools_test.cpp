@@ -116,6 +116,7 @@ TEST(WorkOrderToolsTest, TheTypedColumnCountCountsTextAsZeroAndRefusesNegatives)
   EXPECT_EQ(HeadColumnsFromText("3"), 3);
   EXPECT_EQ(HeadColumnsFromText("0"), 0);
   EXPECT_EQ(HeadColumnsFromText("abc"), 0);
+  EXPECT_EQ(HeadColumnsFromText("３"), 3);
   EXPECT_EQ(HeadColumnsFromText("-1"), std::nullopt);
   EXPECT_EQ(PrintKey("1", "1"), "11");
   EXPECT_EQ(PrintKey("0", "1"), "01");

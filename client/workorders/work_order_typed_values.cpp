@@ -5,6 +5,7 @@
 #include "client/documents/typed_numbers.h"
 #include "client/forms/field_panel.h"
 #include "client/forms/field_text.h"
+#include "client/workorders/work_order_amounts.h"
 #include "client/workorders/work_order_window.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
@@ -13,15 +14,10 @@ namespace vz {
 
 namespace {
 
-// The finance and feedback panels' amounts.
-constexpr std::string_view kPanelAmountKeys[] = {"YHJS", "YHJE", "BCJS", "HJJE", "JCF"};
-
 void AddPanelAmounts(const FieldPanel& panel, std::vector<TypedAmount>& out) {
   for (int i = 1; i <= panel.GetFieldCount(); ++i) {
     const std::string key = panel.GetFieldKey(i);
-    for (std::string_view amount_key : kPanelAmountKeys) {
-      if (key == amount_key) out.push_back({panel.GetFieldCaption(i), panel.GetFieldValue(i)});
-    }
+    if (IsPanelAmountKey(key)) out.push_back({panel.GetFieldCaption(i), panel.GetFieldValue(i)});
   }
 }
 

@@ -24,6 +24,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/text_sizes.h"
+#include "client/documents/typed_numbers.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/field_panel.h"
@@ -40,6 +41,7 @@
 #include "client/shell/picker_window.h"
 #include "client/shell/region_and_name_choices.h"
 #include "client/shell/tab_bar.h"
+#include "client/workorders/work_order_amounts.h"
 #include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_status.h"
 #include "client/workorders/work_order_window.h"
@@ -56,6 +58,11 @@ namespace {
 
 std::string PanelValue(const FieldPanel& panel, std::string_view key) {
   return panel.GetFieldValue(panel.FindField(key));
+}
+
+// A panel field's text as the save sends it: a money field as the value its check read.
+std::string SentPanelValue(std::string_view key, const std::string& value) {
+  return IsPanelAmountKey(key) ? TypedAmountAsSent(value) : value;
 }
 
 std::string PanelData(const FieldPanel& panel, std::string_view key) {
@@ -213,8 +220,8 @@ RowSet WorkOrderWindow::TechnicianLines() const {
     Row line;
     line.Set("YGID", std::to_string(staff_id));
     line.Set("MC", S(staff_grid_->Text(row, 1)));
-    line.Set("WXYTC", S(staff_grid_->Text(row, 2)));
-    line.Set("WXYQTTC", S(staff_grid_->Text(row, 3)));
+    line.Set("WXYTC", TypedAmountAsSent(S(staff_grid_->Text(row, 2))));
+    line.Set("WXYQTTC", TypedAmountAsSent(S(staff_grid_->Text(row, 3))));
     lines.Append(line);
   }
   return lines;
@@ -229,7 +236,7 @@ RowSet WorkOrderWindow::ServiceLines() const {
     Row line;
     line.Set("FWID", std::to_string(service_id));
     line.Set("JSLX", S(service_grid_->Text(row, 3)));
-    line.Set("FWJE", S(service_grid_->Text(row, 4)));
+    line.Set("FWJE", TypedAmountAsSent(S(service_grid_->Text(row, 4))));
     line.Set("BZ", S(service_grid_->Text(row, 5)));
     lines.Append(line);
   }
@@ -384,13 +391,14 @@ std::string WorkOrderWindow::SaveOrder() {
   head_row_.Set("ZDSX", auto_commission_->isChecked() ? "真" : "假");
   for (int i = 1; i <= foot_panel_->GetFieldCount(); ++i) {
     const std::string key = foot_panel_->GetFieldKey(i);
-    if (!key.empty() && key != "-") head_row_.Set(key, foot_panel_->GetFieldValue(i));
+    if (!key.empty() && key != "-") head_row_.Set(key, SentPanelValue(key, foot_panel_->GetFieldValue(i)));
   }
   for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) {
     const std::string key = finance_panel_->GetFieldKey(i);
     if (key.empty() || key == "-") continue;
-    head_row_.Set(key, key == "ZHID" || key == "JSDWID" ? finance_panel_->GetFieldData(i)
-                                                        : finance_panel_->GetFieldValue(i));
+    head_row_.Set(key, key == "ZHID" || key == "JSDWID"
+                           ? finance_panel_->GetFieldData(i)
+                           : SentPanelValue(key, finance_panel_->GetFieldValue(i)));
   }
 
   // Part lines, with the stock check of an outgoing kind.
@@ -422,7 +430,7 @@ std::string WorkOrderWindow::SaveOrder() {
       const bool tick = key == "JJRK" || key == "XHY" || key == "XAZ";
       const std::string text =
           tick ? (part_grid_->IsChecked(row, j) ? "真" : "假") : S(part_grid_->Text(row, j));
-      line.Set(key, text);
+      line.Set(key, key == "SL" || key == "DJ" ? TypedAmountAsSent(text) : text);
       if (key == "SL") {
         const RowSet stock_rows =
             documents_->QueryStock(" select * from pjkc where pjkc.KFID = '" + warehouse_id +
@@ -431,7 +439,7 @@ std::string WorkOrderWindow::SaveOrder() {
         const Row stock_row = stock_rows.GetItem(1);
         const bool has_stock = stock_rows.GetCount() > 0;
         line.Set("CBDJ", has_stock ? stock_row.Get("Price") : "");
-        const double quantity = FiniteLeadingNumber(text);
+        const double quantity = TypedAmountValue(text);
         if (stock_guarded) {
           double stored = 0;
           for (int k = 1; k <= stored_lines_.GetCount(); ++k) {

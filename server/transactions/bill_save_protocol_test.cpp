@@ -80,6 +80,61 @@ TEST_F(BillSaveProtocolTest, AFailedSaveAnswers300AndLeavesNoTrace) {
   EXPECT_EQ(Stock(part, "1"), "3");
 }
 
+// The money members that go into text columns would be stored whatever they hold, and read by their
+// leading number later: each is read as the desk reads a typed number, and what is none refuses the
+// whole save, naming table and member.
+TEST_F(BillSaveProtocolTest, AMoneyMemberOfATextColumnThatIsNoNumberIsRefusedAndNothingIsStored) {
+  const std::string kind = NewKind("M", "[0000]");
+  const std::string part = NewPart(3, 10);
+  const std::string head = R"("ID":"0","BH":"[自动]","KID":")" + kind + R"(","KFID":"1")";
+  auto document = [&](const std::string& head_members, const std::string& lists) {
+    return "{\"H\":{" + head + head_members + "}," + lists + std::string(kOutgoingOptions) + "}";
+  };
+  const std::string part_line = R"("pjlist":[{"PJID":")" + part + R"(","DJ":"10","JE":"10",)";
+  struct Case {
+    std::string what, head, lists, column;
+  } cases[] = {
+      {"the customer's payment", R"(,"YHJS":"50元")", "", "wxsj.YHJS"},
+      {"the discount", R"(,"YHJE":"1,000.50")", "", "wxsj.YHJE"},
+      {"the outside repair fee", R"(,"XXFJE":"12abc")", "", "wxsj.XXFJE"},
+      {"a part's cost", "", part_line + R"("SL":"1","CBDJ":"50元"}],)", "wxmx.CBDJ"},
+      {"a part's quantity", "", part_line + R"("SL":"1O"}],)", "wxmx.SL"},
+      {"a technician's commission", "", R"("pglist":[{"YGID":"2","WXYTC":"50元"}],)", "wxyg.WXYTC"},
+      {"a service's charge", "", R"("fwlist":[{"FWID":"3","FWJE":"abc"}],)", "wxfwxm.FWJE"},
+      {"a money line", "", R"("szlist":[{"ZHID":"7","KFID":"1","JE":"50元"}],)", "djfygl.JE"},
+      {"a receipt line", "", R"("sfklist":[{"SFKDID":"0","SFKDKID":"1","JE":"50元","ZHID":"7"}],)",
+       "sfkmx.JE"},
+  };
+  const std::string lines = Value(
+      "select concat_ws('/', (select count(*) from wxmx), (select count(*) from wxyg), "
+      "(select count(*) from wxfwxm), (select count(*) from djfygl), "
+      "(select count(*) from cg_djfygl), (select count(*) from cg_sfkmx))");
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Ask(*client, BillSaveRequest(document(c.head, c.lists))),
+              R"({"code":"300","message":"【)" + c.column + R"(】要为数字，不能保存！","data":[null]})")
+        << c.what;
+  }
+  EXPECT_EQ(Value("select count(*) from wxsj where KID='" + kind + "'"), "0");
+  EXPECT_EQ(Value("select concat_ws('/', (select count(*) from wxmx), (select count(*) from wxyg), "
+                  "(select count(*) from wxfwxm), (select count(*) from djfygl), "
+                  "(select count(*) from cg_djfygl), (select count(*) from cg_sfkmx))"),
+            lines);
+  EXPECT_EQ(Stock(part, "1"), "3");
+
+  // "50" and "" are stored as before; full-width digits as the number they read.
+  const std::string reply =
+      Ask(*client, BillSaveRequest(document(R"(,"YHJS":"50","YHJE":"","XXFJE":"１２")",
+                                            R"("pglist":[{"YGID":"2","WXYTC":"50","WXYQTTC":"－３"}],)"
+                                            R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
+  const JsonObject saved = Parsed(reply);
+  ASSERT_EQ(saved.GetValue("code"), "200") << reply;
+  const std::string id = saved.GetValue("data[0].id");
+  EXPECT_EQ(Value("select concat_ws('|', YHJS, YHJE, XXFJE) from wxsj where ID='" + id + "'"), "50||12");
+  EXPECT_EQ(Value("select concat_ws('|', WXYTC, WXYQTTC) from wxyg where DJID='" + id + "'"), "50|-3");
+  EXPECT_EQ(Value("select concat('[', FWJE, ']') from wxfwxm where DJID='" + id + "'"), "[]");
+}
+
 // One new order with everything a save can carry.
 std::string NewOrderDocument(const std::string& kind, const std::string& today, const std::string& tokfid,
                              const std::string& fpkfid, const std::string& p1, const std::string& p2) {

@@ -111,6 +111,8 @@ TEST_F(BillSaversProtocolTest, ComplaintRefusalsLeaveNoTrace) {
        "300 解析奖惩 JS 数据失败"},
       {"a reward line that is no object", "{\"H\":{" + head + R"(},"tslist":[{"YGID":"2"},null]})",
        "300 派工行解析失败"},
+      {"a penalty total that is no number", "{\"H\":{" + head + R"(,"CHHJ":"50元"},"copywxd":"真"})",
+       "300 【ts.CHHJ】要为数字，不能保存！"},
   };
   for (const Case& c : cases) EXPECT_EQ(Answer(*client, "billtssave", c.document), c.answer) << c.what;
   EXPECT_EQ(Value("select count(*) from ts"), complaints);

@@ -4,6 +4,7 @@
 
 #include "server/request/sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
+#include "server/transactions/money_members.h"
 
 namespace vz {
 namespace {
@@ -42,6 +43,11 @@ std::string HeadColumns::Collect(const DocumentHeader& header,
     if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) continue;
     std::string column = Find(name);
     if (column.empty()) return table_ + " 表中没有字段：" + name;
+    if (IsTextMoneyColumn(table_, column)) {
+      if (std::string refusal = MoneyMemberRefusal(table_, name, value); !refusal.empty()) return refusal;
+      pairs.emplace_back(std::move(column), MoneyMemberText(value));
+      continue;
+    }
     pairs.emplace_back(std::move(column), SameName(name, "ID") ? std::string(id) : value);
   }
   return {};

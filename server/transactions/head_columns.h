@@ -23,7 +23,8 @@ class HeadColumns {
   std::string Find(std::string_view name) const;
 
   // The header's members in order, but the `skipped` ones, as (column, value); the "ID" member gets
-  // the value `id`. "" or the refusal of the first member that names no column.
+  // the value `id`, a member of a text money column (money_members.h) the number it reads as. "" or
+  // the refusal of the first member that names no column or is no number where one belongs.
   std::string Collect(const DocumentHeader& header, std::initializer_list<std::string_view> skipped,
                       std::string_view id, Pairs& pairs) const;
   // Inserts the pairs as a new row of the table and sets `id` to the row's id; "" or the failure.

@@ -8,6 +8,7 @@
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
 #include "server/transactions/head_columns.h"
+#include "server/transactions/money_members.h"
 
 namespace vz {
 namespace {
@@ -94,12 +95,15 @@ class WageSheetSave {
 
   // The wages leave the money account and land on the wages account 257.
   std::string QueuePayment() {
-    const double total = LeadingNumber(header_.Get("HJJE"));
-    const std::string paid = AmountText(std::isfinite(total) ? -total : 0);
+    // The total goes as sent into the text column djfygl.JE too: it is read as a number first.
+    const std::string sent = header_.Get("HJJE");
+    if (std::string refusal = MoneyMemberRefusal("wxsj", "HJJE", sent); !refusal.empty()) return refusal;
+    const double total = WholeTypedNumber(sent).value_or(0);
+    const std::string paid = AmountText(-total);
     const std::string posting =
         "insert into djfygl (DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (";
     for (const auto& [account, amount] :
-         {std::pair<std::string, std::string>{header_.Get("ZHID"), paid}, {"257", header_.Get("HJJE")}}) {
+         {std::pair<std::string, std::string>{header_.Get("ZHID"), paid}, {"257", MoneyMemberText(sent)}}) {
       queue_.push_back(
           posting +
           Values({record_id_, account, header_.Get("DWID"), header_.Get("YGID"), header_.Get("KFID"), now_,

@@ -13,6 +13,7 @@
 #include "server/transactions/bill_sql_handler.h"
 #include "server/transactions/bill_sql_text.h"
 #include "server/transactions/head_columns.h"
+#include "server/transactions/money_members.h"
 #include "server/transactions/stock_row.h"
 
 namespace vz {
@@ -43,11 +44,12 @@ class WorkOrderSave {
   std::string Run(std::string_view request) {
     request_ = request;
     using Step = std::string (WorkOrderSave::*)();
-    for (Step step : {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::LockRows,
-                      &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
-                      &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
-                      &WorkOrderSave::SavePartLines, &WorkOrderSave::SaveLists, &WorkOrderSave::PostMoney,
-                      &WorkOrderSave::RunQueue}) {
+    for (Step step :
+         {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::CheckListMoney,
+          &WorkOrderSave::LockRows, &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
+          &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
+          &WorkOrderSave::SavePartLines, &WorkOrderSave::SaveLists, &WorkOrderSave::PostMoney,
+          &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -72,11 +74,42 @@ class WorkOrderSave {
     return columns_.Collect(header_, {"pjlist", "B", "pglist", "fwlist", "log"}, order_id_, pairs);
   }
 
-  // The members of "H" become columns of wxsj only when wxsj has such a column.
+  // The members of "H" become columns of wxsj only when wxsj has such a column. The money members of
+  // text columns are read from here on as they are stored: a number, full-width digits in ASCII.
   std::string ReadHeadColumns() {
     if (std::string failure = columns_.Read(mysql_, "wxsj"); !failure.empty()) return failure;
     HeadColumns::Pairs pairs;
-    return CollectHead(pairs);
+    if (std::string failure = CollectHead(pairs); !failure.empty()) return failure;
+    for (const auto& [member, value] : std::vector(header_.members())) {
+      if (IsTextMoneyColumn("wxsj", member)) header_.Set(member, MoneyMemberText(value));
+    }
+    return {};
+  }
+
+  // The money members of the lists that go into text columns, each read as a number before anything
+  // is written: a text column would take "50元" without a word.
+  std::string CheckListMoney() {
+    const struct {
+      std::string_view list, table, member;
+    } members[] = {
+        {"pjlist", "wxmx", "SL"},    {"pjlist", "wxmx", "XSL"},     {"pjlist", "wxmx", "CBDJ"},
+        {"pglist", "wxyg", "WXYTC"}, {"pglist", "wxyg", "WXYQTTC"}, {"fwlist", "wxfwxm", "FWJE"},
+        {"szlist", "djfygl", "JE"},  {"zzlist", "djfygl", "JE"},    {"sfklist", "sfkmx", "JE"},
+    };
+    for (const auto& money : members) {
+      JsonObject list;
+      const std::string text = MemberJson(root_, money.list);
+      // A list that does not parse is refused by the step that writes it.
+      if (text.empty() || !list.Parse(text)) continue;
+      for (int i = 0; i < ElementCount(list); ++i) {
+        JsonObject item;
+        if (!item.Parse(list.GetElement(i, "", true))) continue;
+        if (std::string refusal = MoneyMemberRefusal(money.table, money.member, item.GetValue(money.member));
+            !refusal.empty())
+          return refusal;
+      }
+    }
+    return {};
   }
 
   // Locks first, before any plain read of this transaction: the head of an order saved again, and the
@@ -350,9 +383,16 @@ class WorkOrderSave {
     for (int i = 0; i < count; ++i) {
       JsonObject item;
       if (!item.Parse(list.GetElement(i, "", true))) return "配件行 js 解析失败";
-      PartLine line{item.GetValue("PJID"), item.GetValue("SL"),   item.GetValue("XSL"), item.GetValue("DJ"),
-                    item.GetValue("JE"),   item.GetValue("CBDJ"), item.GetValue("XHY"), item.GetValue("XAZ"),
-                    item.GetValue("ZT"),   item.GetValue("JJRK")};
+      PartLine line{item.GetValue("PJID"),
+                    MoneyMemberText(item.GetValue("SL")),
+                    MoneyMemberText(item.GetValue("XSL")),
+                    item.GetValue("DJ"),
+                    item.GetValue("JE"),
+                    MoneyMemberText(item.GetValue("CBDJ")),
+                    item.GetValue("XHY"),
+                    item.GetValue("XAZ"),
+                    item.GetValue("ZT"),
+                    item.GetValue("JJRK")};
       bool still_pending = false;
       if (const Row* stored = TakeStoredLine(item)) {
         if (!RewritesStock(item, *stored)) {
@@ -623,8 +663,8 @@ class WorkOrderSave {
     auto posting_line = [&](const JsonObject& item) {
       Queue(" insert into " + postings + " ( DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (" +
             Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("YGID"),
-                    item.GetValue("KFID"), now_, item.GetValue("JE"), header_.Get("KID"), header_.Get("MDID"),
-                    item.GetValue("BZ"), item.GetValue("FYLX")}) +
+                    item.GetValue("KFID"), now_, MoneyMemberText(item.GetValue("JE")), header_.Get("KID"),
+                    header_.Get("MDID"), item.GetValue("BZ"), item.GetValue("FYLX")}) +
             ")");
     };
     const struct {
@@ -634,15 +674,15 @@ class WorkOrderSave {
         {"pglist", "解析派工 JS 数据失败", "派工行解析失败",
          [&](const JsonObject& item) {
            Queue(" insert into wxyg ( DJID,YGID,WXYTC,WXYQTTC,RQ,S1) values (" +
-                 Values({order_id_, item.GetValue("YGID"), item.GetValue("WXYTC"), item.GetValue("WXYQTTC"),
-                         now_, header_.Get("HHZT")}) +
+                 Values({order_id_, item.GetValue("YGID"), MoneyMemberText(item.GetValue("WXYTC")),
+                         MoneyMemberText(item.GetValue("WXYQTTC")), now_, header_.Get("HHZT")}) +
                  ")");
          }},
         {"fwlist", "解析服务项目 JS 数据失败", "服务项目行解析失败",
          [&](const JsonObject& item) {
            Queue(" insert into wxfwxm ( DJID,FWID,FWJE,JSLX,RQ,BZ) values (" +
-                 Values({order_id_, item.GetValue("FWID"), item.GetValue("FWJE"), item.GetValue("JSLX"), now_,
-                         item.GetValue("BZ")}) +
+                 Values({order_id_, item.GetValue("FWID"), MoneyMemberText(item.GetValue("FWJE")),
+                         item.GetValue("JSLX"), now_, item.GetValue("BZ")}) +
                  ")");
          }},
         {"szlist", "解析派工 JS 数据失败", "收支明细行，解析失败", posting_line},
@@ -653,7 +693,7 @@ class WorkOrderSave {
                                            now_,
                                            item.GetValue("SFKDID"),
                                            item.GetValue("SFKDKID"),
-                                           item.GetValue("JE"),
+                                           MoneyMemberText(item.GetValue("JE")),
                                            item.GetValue("BZ"),
                                            header_.Get("MDID"),
                                            item.GetValue("TYPE"),
@@ -683,8 +723,8 @@ class WorkOrderSave {
            if (!audited) return;
            Queue("insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
                  Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("KID"), now_,
-                         order_id_, header_.Get("KID"), item.GetValue("JE"), "", header_.Get("MDID"), "1",
-                         Outgoing() ? "出" : "进"}) +
+                         order_id_, header_.Get("KID"), MoneyMemberText(item.GetValue("JE")), "",
+                         header_.Get("MDID"), "1", Outgoing() ? "出" : "进"}) +
                  ")");
          }},
     };
