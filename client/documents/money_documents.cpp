@@ -169,13 +169,16 @@ void HoldSettledDocuments(const RowSet& lines, const Row& head, std::string_view
     const std::string shown_owed = Trim(line.Get("SFKDWJS"));
     if (LeadingInteger(document) <= 0 || !IsNonZero(settled) || shown_owed.empty()) continue;
     const std::string select =
-        "select ABS(CASE WHEN wxsj.DWID = '" + partner + "' AND wxsj.YHHJ > 0 THEN wxsj.YHHJ WHEN wxsj.JSDWID = '" +
-        partner +
+        "select ABS(CASE WHEN wxsj.DWID = '" + partner +
+        "' AND wxsj.YHHJ > 0 THEN wxsj.YHHJ WHEN wxsj.JSDWID = '" + partner +
         "' AND wxsj.CJHJ > 0 THEN wxsj.CJHJ ELSE wxsj.HJJE END) - ABS(IFNULL(SUM(sfkmx.JE + sfkmx.XJE),0)) - "
-        "ABS(IFNULL(wxsj.YHJE,0)) as owed from wxsj left join sfkmx on sfkmx.SFKDID = wxsj.ID and sfkmx.DWID = '" +
+        "ABS(IFNULL(wxsj.YHJE,0)) as owed from wxsj left join sfkmx on sfkmx.SFKDID = wxsj.ID and sfkmx.DWID "
+        "= '" +
         partner + "'" + (own.empty() ? std::string() : " and sfkmx.DJID <> '" + std::string(own) + "'") +
-        " where wxsj.ID = '" + document + "' and ifnull(wxsj.SHYG,'') <> '' group by wxsj.ID having ABS(owed - (" +
-        PlainDecimal(FiniteLeadingNumber(shown_owed)) + ")) < " + PlainDecimal(kShownAmountTolerance) + " for update";
+        " where wxsj.ID = '" + document +
+        "' and ifnull(wxsj.SHYG,'') <> '' group by wxsj.ID having ABS(owed - (" +
+        PlainDecimal(FiniteLeadingNumber(shown_owed)) + ")) < " + PlainDecimal(kShownAmountTolerance) +
+        " for update";
     const std::string number = line.Get("SFKDBH");
     batch.AddRefusal(select, false,
                      std::string(kSettledMeanwhileText) + (number.empty() ? document : number));

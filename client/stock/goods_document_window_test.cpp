@@ -1074,8 +1074,8 @@ TEST_F(GoodsDocumentTwoDeskTest, ASaveWritingWhatAnotherDeskChangedMeanwhileIsRe
          GridOf(w).SetCurrentCell(2, 1);
          w.DeleteLine();
        },
-       [](GoodsDocumentWindow& w) { SetQuantity(w, 1, "9"); }, "已被他人更改，不能保存！",
-       "603/10.00", 10, 0, 0},
+       [](GoodsDocumentWindow& w) { SetQuantity(w, 1, "9"); }, "已被他人更改，不能保存！", "603/10.00", 10, 0,
+       0},
       {"both desks change one quantity (10, 12 there, 9 here)",
        [](GoodsDocumentWindow& w) { SetQuantity(w, 1, "12"); },
        [](GoodsDocumentWindow& w) { SetQuantity(w, 1, "9"); }, "已被他人更改，不能保存！",
