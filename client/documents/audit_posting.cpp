@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/data/data_client.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
 
@@ -108,7 +109,31 @@ std::string AuditDocument(DocumentService& service, const AuditArguments& audit,
     statements->insert(statements->end(), built.begin(), built.end());
     return {};
   }
+  Row stored;
+  const Row* shown = audit.shown;
+  if (shown == nullptr) {
+    stored = service.GetHeadById(IdNumber(audit.document_id));
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    if (stored.GetID() <= 0) return std::string(kRecordGoneText);
+    shown = &stored;
+  }
+  // An audit posts once: the head shown audited already is not audited again, and the batch holds the
+  // columns it writes at their shown values, first, so that a second audit meeting this one waits for it
+  // and is then refused. (A caller showing nothing holds the head as stored now: the parts-status steps
+  // audit their stored document again as they add to it.)
+  if (audit.shown != nullptr && shown->Get("SH") == "3") return std::string(kAuditedElsewhereText);
+  const long long id = LeadingInteger(IdNumber(audit.document_id));
   SaveBatch batch;
+  batch.AddHeld({.table = "wxsj",
+                 .id = id,
+                 .shown = {{"SH", shown->Get("SH")}},
+                 .moved_message = std::string(kAuditedElsewhereText)});
+  HeldRow written{.table = "wxsj",
+                  .id = id,
+                  .shown = {{"SHYG", shown->Get("SHYG")}, {"SHRQ", shown->Get("SHRQ")}},
+                  .moved_message = std::string(kAuditStateMovedText)};
+  if (!Trim(audit.state).empty()) written.shown.push_back({"HHZT", shown->Get("HHZT")});
+  batch.AddHeld(written);
   batch.Append(built);
   return service.SendBatch(batch).error;
 }

@@ -27,10 +27,16 @@ struct AuditArguments {
   std::string unit_paid;        // what the settling unit pays now
   std::string unit_total;       // the settling unit's total
   std::string state;            // the order's new HHZT; blank leaves it
+  // The head as the window showed it (its SH, SHYG, SHRQ and HHZT); none: as stored when the audit
+  // starts.
+  const Row* shown = nullptr;
 };
 
-// "" on success, else the error text. With `statements` given nothing is sent: the statements are
-// copied into it in order and the result is "".
+// "" on success, else the error text. The batch holds the head at the audit columns it writes, as
+// shown: a document shown audited already, or audited, taken back or deleted on another desk meanwhile,
+// posts nothing (kAuditedElsewhereText, kAuditStateMovedText, kRecordGoneText). With `statements` given
+// nothing is sent: the statements are copied into it in order and the result is "" (the caller's
+// batch holds the rows it lists).
 std::string AuditDocument(DocumentService& service, const AuditArguments& audit,
                           std::vector<std::string>* statements = nullptr);
 

@@ -56,6 +56,35 @@ TEST_F(AuditPosting, AnAuditedSaleBooksEachRowAndRaisesThePartnersBalance) {
   EXPECT_EQ(head.Get("SHRQ"), Today());
 }
 
+// A document is posted once: audited again as it was shown before the first audit (two desks that
+// both showed it unaudited), the audit is refused and posts nothing more; one deleted meanwhile posts
+// nothing.
+TEST_F(AuditPosting, ASecondAuditOfOneDocumentIsRefusedAndPostsNothing) {
+  const std::string partner = MakePartner("sale-twice", 0);
+  const std::string sale = MakeHead("KID='3',BH='XS-TWICE',SH='1'");
+  const Row shown = service_->GetHeadById(sale);
+  AuditArguments first = Sale(sale, partner);
+  first.shown = &shown;
+  ASSERT_EQ(AuditDocument(*service_, first), "");
+  const std::string posted = Postings(sale) + "|" + MoneyLines(sale);
+  const double balance = Balance(partner);
+
+  AuditArguments again = Sale(sale, partner);
+  again.shown = &shown;
+  EXPECT_EQ(AuditDocument(*service_, again), "当前单据已审核，不能更改！") << "as shown before the first";
+  EXPECT_EQ(Postings(sale) + "|" + MoneyLines(sale), posted);
+  EXPECT_DOUBLE_EQ(Balance(partner), balance);
+
+  const std::string gone = MakeHead("KID='3',BH='XS-GONE',SH='1'");
+  const Row gone_shown = service_->GetHeadById(gone);
+  Exec("delete from wxsj where ID='" + gone + "'");
+  AuditArguments late = Sale(gone, partner);
+  late.shown = &gone_shown;
+  EXPECT_EQ(AuditDocument(*service_, late), "此单据已被删除，不能保存！");
+  EXPECT_EQ(Postings(gone) + MoneyLines(gone), "");
+  EXPECT_DOUBLE_EQ(Balance(partner), balance);
+}
+
 TEST_F(AuditPosting, EdgeCasesOfDirectionAccountCostAndPartner) {
   struct Case {
     const char* what;

@@ -30,8 +30,15 @@ LineTables TablesOf(MoneyKind kind) {
 // The statements that remove the stored copy's rows before the new ones are written; an audited
 // copy first has its partner balances taken back. `audited` is the state the window showed, which the
 // batch holds, so the removal always matches what the batch finds stored.
+// The rows of each table the save replaces, as the delete of RemoveStoredRows finds them.
+std::string ReplacedRowsCondition(std::string_view table, std::string_view id) {
+  return "DJID ='" + std::string(id) + "'" + (table == "djfygl" ? OwnPostingsCondition() : std::string());
+}
+
+constexpr const char* kReplacedTables[] = {"sfkmx", "djfygl", "cg_sfkmx", "cg_djfygl"};
+
 std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, std::string_view id, bool audited,
-                             std::vector<std::string>& out) {
+                             const std::map<std::string, RowSet>& shown_rows, std::vector<std::string>& out) {
   if (audited && kind != MoneyKind::kTransfer) {
     const RowSet partner_lines = service.QueryPostingLines(PartnerLinesQuery(std::string(id)));
     if (std::string error = service.client().GetLastError(); !error.empty()) return error;
@@ -57,7 +64,20 @@ std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, std::stri
         deletes = {"delete from cg_djfygl where DJID ='", "delete from cg_sfkmx where DJID ='"};
       break;
   }
-  // A carrier's charge booked on the document is not the document's own posting: it stays.
+  // Each table's rows are held as the window showed them, before any of them goes. A carrier's charge
+  // booked on the document is not the document's own posting: it stays.
+  std::vector<std::string> holds;
+  for (std::string_view start : deletes) {
+    for (const char* table : kReplacedTables) {
+      if (start.find(std::string("from ") + table + " ") == std::string_view::npos) continue;
+      const auto shown = shown_rows.find(table);
+      const std::vector<std::string> held =
+          HoldRowsAsRead(table, shown == shown_rows.end() ? RowSet() : shown->second, {"ZHID", "DWID", "JE"},
+                         ReplacedRowsCondition(table, id), kMoneyLinesMovedText);
+      holds.insert(holds.end(), held.begin(), held.end());
+    }
+  }
+  out.insert(out.begin(), holds.begin(), holds.end());
   for (std::string_view start : deletes) {
     const bool postings = start.find("from djfygl") != std::string_view::npos;
     out.push_back(std::string(start) + std::string(id) + "'" +
@@ -131,12 +151,96 @@ void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
   if (IsNonZero(p)) out.push_back(rows.PostingLine(partner_account, partner, sign * p));
 }
 
+// What a receipt or payment holds of the documents it settles: each one still audited and still owing
+// what the window showed it owed (SFKDWJS; as the open-documents list reckons it: the partner's share of
+// the total, less what the partner's receipts and payments other than this one settled and the
+// discount). The read locks the document, so two desks settling it at once go one after the other and
+// the second sees what the first stored.
+// The grid shows amounts to four decimals: what it showed open may lie that much from what is stored.
+constexpr double kShownAmountTolerance = 0.0001;
+
+void HoldSettledDocuments(const RowSet& lines, const Row& head, std::string_view own, SaveBatch& batch) {
+  const std::string partner = IdNumber(head.Get("DWID"));
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    const std::string document = IdNumber(line.Get("SFKDID"));
+    const double settled =
+        std::fabs(FiniteLeadingNumber(line.Get("JE")) + FiniteLeadingNumber(line.Get("XJE")));
+    const std::string shown_owed = Trim(line.Get("SFKDWJS"));
+    if (LeadingInteger(document) <= 0 || !IsNonZero(settled) || shown_owed.empty()) continue;
+    const std::string select =
+        "select ABS(CASE WHEN wxsj.DWID = '" + partner +
+        "' AND wxsj.YHHJ > 0 THEN wxsj.YHHJ WHEN wxsj.JSDWID = '" + partner +
+        "' AND wxsj.CJHJ > 0 THEN wxsj.CJHJ ELSE wxsj.HJJE END) - ABS(IFNULL(SUM(sfkmx.JE + sfkmx.XJE),0)) - "
+        "ABS(IFNULL(wxsj.YHJE,0)) as owed from wxsj left join sfkmx on sfkmx.SFKDID = wxsj.ID and sfkmx.DWID "
+        "= '" +
+        partner + "'" + (own.empty() ? std::string() : " and sfkmx.DJID <> '" + std::string(own) + "'") +
+        " where wxsj.ID = '" + document +
+        "' and ifnull(wxsj.SHYG,'') <> '' group by wxsj.ID having ABS(owed - (" +
+        PlainDecimal(FiniteLeadingNumber(shown_owed)) + ")) < " + PlainDecimal(kShownAmountTolerance) +
+        " for update";
+    const std::string number = line.Get("SFKDBH");
+    batch.AddRefusal(select, false,
+                     std::string(kSettledMeanwhileText) + (number.empty() ? document : number));
+  }
+}
+
+}  // namespace
+
+std::string MoneyFieldCaption(const std::string& column) {
+  static const std::map<std::string, std::string> kCaptions = {
+      {"BH", "单号"},       {"RQ", "日期"},       {"DWID", "往来单位"}, {"KHXM", "往来单位"},
+      {"YGID", "经手人"},   {"JSFS", "结算方式"}, {"ZHID", "帐户"},     {"HJJE", "金额"},
+      {"BCJS", "本次结算"}, {"BZ", "备注"},       {"YHJE", "优惠"},     {"MDID", "门店"},
+      {"SH", "审核状态"},   {"SHYG", "审核人"},   {"SHRQ", "审核日期"}, {"ZDYG", "制单人"},
+      {"ZDRQ", "制单日期"}, {"KID", "单据类别"}};
+  const auto found = kCaptions.find(column);
+  return found == kCaptions.end() ? column : found->second;
+}
+
+namespace {
+
+// Whether a draft saved again would write exactly the draft lines it showed: the draft table's rows as
+// shown match the lines one for one (account, amount, remark, settled document), no other table holds a
+// row, and the head columns the lines carry are as shown.
+bool SameDraftLines(MoneyKind kind, const Row& head, const Row& shown_head, const RowSet& lines,
+                    const std::map<std::string, RowSet>& replaced) {
+  const std::string draft_table = kind == MoneyKind::kReceiptPayment ? "cg_sfkmx" : "cg_djfygl";
+  for (const auto& [table, rows] : replaced) {
+    if (table != draft_table && rows.GetCount() > 0) return false;
+  }
+  for (const char* key : {"DWID", "YGID", "KID", "MDID"}) {
+    if (LeadingInteger(head.Get(key)) != LeadingInteger(shown_head.Get(key))) return false;
+  }
+  if (head.Get("RQ").substr(0, 10) != shown_head.Get("RQ").substr(0, 10)) return false;
+  const auto found = replaced.find(draft_table);
+  const RowSet shown_lines = found == replaced.end() ? RowSet() : found->second;
+  if (shown_lines.GetCount() != lines.GetCount()) return false;
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    const Row line = lines.GetItem(i);
+    const Row before = shown_lines.GetItem(i);
+    if (LeadingInteger(line.Get("ZHID")) != LeadingInteger(before.Get("ZHID")) ||
+        LeadingInteger(line.Get("SFKDID")) != LeadingInteger(before.Get("SFKDID")) ||
+        IsNonZero(FiniteLeadingNumber(line.Get("JE")) - FiniteLeadingNumber(before.Get("JE"))) ||
+        line.Get("BZ") != before.Get("BZ"))
+      return false;
+  }
+  return true;
+}
+
 std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& head, const RowSet& lines,
-                              const DocumentTypeOptions& options, int draft, std::string_view shown_state) {
+                              const DocumentTypeOptions& options, int draft,
+                              const ShownMoneyDocument& shown) {
+  const std::string_view shown_state = shown.state;
+  // A draft saved again with the lines it showed keeps their rows, so that another desk's save of what
+  // this one leaves alone still goes through.
+  bool keeps_lines = false;
   SaveBatch batch;
   std::string document;
   const bool is_new = head.GetID() < 1;
+  const bool settles = kind == MoneyKind::kReceiptPayment && !draft;
   if (is_new) {
+    if (settles) HoldSettledDocuments(lines, head, "", batch);
     service.AddNumberedHead(batch, Table::kWxsj, kInvoiceIdPlaceholder, head);
     document = std::string(kInvoiceIdPlaceholder);
   } else {
@@ -151,15 +255,39 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
                    .id = head.GetID(),
                    .shown = {{"SH", std::string(shown_state)}},
                    .moved_message = std::string(kAuditStateMovedText)});
+    if (settles) HoldSettledDocuments(lines, head, document, batch);
+    std::map<std::string, RowSet> stored_rows;
+    if (shown.rows == nullptr) {
+      stored_rows = LoadReplacedMoneyRows(service, document);
+      if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    }
+    const std::map<std::string, RowSet>& replaced = shown.rows != nullptr ? *shown.rows : stored_rows;
+    // Only the head columns that differ from the head shown are written, each held at its shown value;
+    // the print count stays as printing left it. A day left as shown keeps the stored time of day.
+    const Row& shown_head = shown.head != nullptr ? *shown.head : stored;
+    if (head.Get("RQ").substr(0, 10) == shown_head.Get("RQ").substr(0, 10))
+      head.Set("RQ", shown_head.Get("RQ"));
+    keeps_lines = draft && shown_state != "3" && SameDraftLines(kind, head, shown_head, lines, replaced);
     std::vector<std::string> removal;
-    if (std::string error = RemoveStoredRows(service, kind, document, shown_state == "3", removal);
-        !error.empty())
-      return error;
+    if (!keeps_lines) {
+      if (std::string error =
+              RemoveStoredRows(service, kind, document, shown_state == "3", replaced, removal);
+          !error.empty())
+        return error;
+    }
+    const std::vector<std::string> columns =
+        service.value_builder().ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause);
+    for (const std::string& column : columns) {
+      if (head.Get(column) == shown_head.Get(column) || column == "SH") continue;
+      batch.AddHeld({.table = "wxsj",
+                     .id = head.GetID(),
+                     .shown = {{column, shown_head.Get(column)}},
+                     .moved_message = MoneyFieldMovedText(MoneyFieldCaption(column))});
+    }
     batch.Append(removal);
+    const std::string assignments = service.value_builder().BuildChangedClause(head, shown_head, columns);
     const std::string where = kind == MoneyKind::kIncomeExpense ? " where ID = '" : " where ID ='";
-    // The print count stays as printing left it.
-    batch.Add("update wxsj set " + service.value_builder().BuildWxsjHeadUpdateClause(head) + where +
-              document + "'");
+    if (!assignments.empty()) batch.Add("update wxsj set " + assignments + where + document + "'");
   }
 
   const bool incoming = options.GetStep1Direction().substr(0, 1) == "i";
@@ -169,7 +297,7 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
   const bool lines_of_head_store = kind == MoneyKind::kIncomeExpense && LeadingInteger(head_store) > 0;
   PostingRows rows(service, {document, head.Get("KID"), head.Get("YGID"), "",
                              lines_of_head_store ? head_store : service.GetOperator().store_id});
-  for (int i = 1; i <= lines.GetCount(); ++i) {
+  for (int i = 1; !keeps_lines && i <= lines.GetCount(); ++i) {
     Row line = lines.GetItem(i);
     line.Set("DJID", document);
     line.SetID(0);
@@ -211,19 +339,35 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
 
 }  // namespace
 
+std::string MoneyFieldMovedText(std::string_view caption) {
+  return "此单据的【" + std::string(caption) + "】已被他人更改，不能保存！";
+}
+
+std::map<std::string, RowSet> LoadReplacedMoneyRows(DocumentService& service, std::string_view id) {
+  std::map<std::string, RowSet> rows;
+  const std::string document = IdNumber(std::string(id));
+  if (LeadingInteger(document) <= 0) return rows;
+  for (const char* table : kReplacedTables)
+    rows[table] = service.QueryRows("select * from " + std::string(table) + " where " +
+                                    ReplacedRowsCondition(table, document) + " order by ID");
+  return rows;
+}
+
 std::string SaveReceiptPayment(DocumentService& service, Row& head, const RowSet& lines,
-                               const DocumentTypeOptions& options, int draft, std::string_view shown_state) {
-  return SaveMoneyDocument(service, MoneyKind::kReceiptPayment, head, lines, options, draft, shown_state);
+                               const DocumentTypeOptions& options, int draft,
+                               const ShownMoneyDocument& shown) {
+  return SaveMoneyDocument(service, MoneyKind::kReceiptPayment, head, lines, options, draft, shown);
 }
 
 std::string SaveIncomeExpense(DocumentService& service, Row& head, const RowSet& lines,
-                              const DocumentTypeOptions& options, int draft, std::string_view shown_state) {
-  return SaveMoneyDocument(service, MoneyKind::kIncomeExpense, head, lines, options, draft, shown_state);
+                              const DocumentTypeOptions& options, int draft,
+                              const ShownMoneyDocument& shown) {
+  return SaveMoneyDocument(service, MoneyKind::kIncomeExpense, head, lines, options, draft, shown);
 }
 
 std::string SaveTransfer(DocumentService& service, Row& head, const RowSet& lines,
-                         const DocumentTypeOptions& options, int draft, std::string_view shown_state) {
-  return SaveMoneyDocument(service, MoneyKind::kTransfer, head, lines, options, draft, shown_state);
+                         const DocumentTypeOptions& options, int draft, const ShownMoneyDocument& shown) {
+  return SaveMoneyDocument(service, MoneyKind::kTransfer, head, lines, options, draft, shown);
 }
 
 }  // namespace vz

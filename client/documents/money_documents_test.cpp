@@ -193,7 +193,7 @@ TEST_F(MoneyDocuments, SavingADraftLeftByAnUnauditReplacesBothItsDraftTables) {
   struct Case {
     const char* kind;
     std::string (*save)(DocumentService&, Row&, const RowSet&, const DocumentTypeOptions&, int,
-                        std::string_view);
+                        const ShownMoneyDocument&);
   } cases[] = {{"21", &SaveIncomeExpense}, {"38", &SaveTransfer}};
   for (const Case& c : cases) {
     Row head = Head(c.kind, MakePartner(std::string("draft copies ") + c.kind), "-40", "0");

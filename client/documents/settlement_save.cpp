@@ -38,7 +38,8 @@ double RepairCost(DocumentService& service, const std::vector<std::string>& orde
 
 std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
                                        const std::vector<std::string>& order_ids,
-                                       std::string_view order_state, std::string_view shown_state) {
+                                       std::string_view order_state, const ShownSettlement& shown) {
+  const std::string_view shown_state = shown.state;
   if (order_ids.empty()) return std::string(kNoSettlementLinesText);
   SaveBatch batch;
   std::string settlement;
@@ -68,10 +69,37 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
                    .id = head.GetID(),
                    .shown = {{"SH", std::string(shown_state)}},
                    .moved_message = std::string(kAuditStateMovedText)});
+    // The orders it releases are those it held as shown, none added or taken away meanwhile.
+    RowSet held;
+    if (shown.orders != nullptr) {
+      for (const std::string& order : *shown.orders) {
+        Row row;
+        row.SetID(LeadingInteger(IdNumber(order)));
+        held.Append(row);
+      }
+    } else {
+      held = service.QueryRows("select ID from wxsj where JSBH='" + settlement + "'");
+      if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    }
+    batch.Append(HoldRowsAsRead("wxsj", held, {}, "JSBH='" + settlement + "'", kSettlementOrdersMovedText));
+    // Only the head columns that differ from the head shown, each held at its shown value; the print
+    // count stays as printing left it.
+    const Row& shown_head = shown.head != nullptr ? *shown.head : stored;
+    if (head.Get("RQ").substr(0, 10) == shown_head.Get("RQ").substr(0, 10))
+      head.Set("RQ", shown_head.Get("RQ"));
+    const std::vector<std::string> columns =
+        service.value_builder().ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause);
+    for (const std::string& column : columns) {
+      if (head.Get(column) == shown_head.Get(column) || column == "SH") continue;
+      batch.AddHeld({.table = "wxsj",
+                     .id = head.GetID(),
+                     .shown = {{column, shown_head.Get(column)}},
+                     .moved_message = MoneyFieldMovedText(MoneyFieldCaption(column))});
+    }
     batch.Add("update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='" + settlement + "'");
-    // The print count stays as printing left it.
-    batch.Add("update wxsj set " + service.value_builder().BuildWxsjHeadUpdateClause(head) + " where ID = '" +
-              settlement + "'");
+    const std::string assignments = service.value_builder().BuildChangedClause(head, shown_head, columns);
+    if (!assignments.empty())
+      batch.Add("update wxsj set " + assignments + " where ID = '" + settlement + "'");
   }
   std::string mark = "update wxsj set JSBH='" + settlement + "',JSLB='厂家结算',JSDWID='" +
                      EscapeSqlText(head.Get("DWID")) + "'";

@@ -19,16 +19,35 @@ inline constexpr std::string_view kSettlementAuditedText = "当前单据已审�
 inline constexpr std::string_view kSettlementOrdersClaimedText =
     "以下工单已被其他结算单选取或已删除，不能保存：";
 
+// Another desk changed which orders the stored settlement holds since this desk showed them.
+inline constexpr std::string_view kSettlementOrdersMovedText = "此结算单的工单已被他人更改，不能保存！";
+
+// What the window showed of a stored settlement (ignored for a new one).
+struct ShownSettlement {
+  // A state alone: the head and the rows as stored when the save starts.
+  ShownSettlement(std::string_view shown_state = {}) : state(shown_state) {}  // NOLINT
+  ShownSettlement(const char* shown_state) : state(shown_state) {}            // NOLINT
+  ShownSettlement(const std::string& shown_state) : state(shown_state) {}     // NOLINT
+  std::string state;                                                          // SH as shown
+  // The head as loaded or last saved: only the head columns that differ from it are written, each held
+  // at its shown value. None: the head as stored when the save starts.
+  const Row* head = nullptr;
+  // The orders the settlement held as loaded or last saved: the save releases them only while the
+  // settlement still holds exactly these (kSettlementOrdersMovedText otherwise). None: as stored when
+  // the save starts.
+  const std::vector<std::string>* orders = nullptr;
+};
+
 // Saves the head and attaches the orders (their IDs) to it, releasing the orders an earlier save
 // attached. A non-blank order state becomes the attached orders' HHZT. An order that another settlement
 // claimed since it was picked refuses the save, inside its batch, naming the orders. "" on success (a
 // new settlement's head Row then holds its ID), else the refusal or error text. A stored settlement is
-// saved only while it still exists and has the audit state SH the window showed (`shown_state`):
+// saved only while it still exists and has the audit state SH the window showed (`shown.state`):
 // otherwise kRecordGoneText or kAuditStateMovedText, and nothing is stored. The print count DYCS is never
 // written.
 std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
                                        const std::vector<std::string>& order_ids,
-                                       std::string_view order_state, std::string_view shown_state);
+                                       std::string_view order_state, const ShownSettlement& shown);
 
 // Posts the settlement: `settlement_lines` are the sfkmx rows of the included orders as the window
 // prepared them (XJE the amount settled for the order, SFKDID the order). "" or the refusal or error:

@@ -106,6 +106,67 @@ TEST_F(Settlement, AnOrderAnotherDeskSettledAfterItWasPickedRefusesTheSaveAndNam
   other->Disconnect();
 }
 
+// Two desks on one stored settlement of order A. The other desk adds order B and saves; this desk, still
+// showing A alone, saves again: refused, B stays the other desk's claim. Each save writes only the head
+// fields it changed: the other desk's remark stays under this desk's new total, and the remark changed
+// on both desks refuses the second, naming it.
+TEST_F(Settlement, AStoredSettlementReleasesOnlyTheOrdersItShowedAndWritesOnlyWhatItChanged) {
+  const std::string maker = MakePartner("maker two desks");
+  const std::string a = MakeHead("KID='1',SH='3',BH='WX-HELD-A'");
+  const std::string b = MakeHead("KID='1',SH='3',BH='WX-HELD-B'");
+  Row saved = Head(maker, "50", "0", "0");
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, saved, {a}, "", ""), "");
+  const std::string id = Id(saved.GetID());
+  const std::unique_ptr<DataClient> other = host_->Link();
+  const Row their_login = DataService(*other).LogIn("", testing_support::kAdminCode,
+                                                    testing_support::kAdminPassword, host_->database());
+  ASSERT_FALSE(their_login.Get("ID").empty());
+  DocumentService theirs(*other);
+  theirs.SetOperator({their_login.Get("ID"), "别台", their_login.Get("MDID")});
+  const auto shown_here = [&](const Row& head, const std::vector<std::string>& orders) {
+    ShownSettlement shown(head.Get("SH"));
+    shown.head = &head;
+    shown.orders = &orders;
+    return shown;
+  };
+
+  // Shown here with A alone; the other desk adds B.
+  const Row shown = service_->GetHeadById(id);
+  const std::vector<std::string> shown_orders = {a};
+  Row their_head = theirs.GetHeadById(id);
+  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a, b}, "", their_head.Get("SH")), "");
+  Row head = shown;
+  head.Set("BZ", "本台");
+  EXPECT_EQ(SaveManufacturerSettlement(*service_, head, {a}, "", shown_here(shown, shown_orders)),
+            kSettlementOrdersMovedText);
+  EXPECT_EQ(Marks(b), id + "/厂家结算/" + maker + "/") << "the other desk's order stays claimed";
+  EXPECT_EQ(service_->GetHeadById(id).Get("BZ"), "");
+
+  // Shown here with A and B; the other desk changes the remark, this desk the total: both stay.
+  const Row shown_both = service_->GetHeadById(id);
+  const std::vector<std::string> both = {a, b};
+  their_head = theirs.GetHeadById(id);
+  their_head.Set("BZ", "别台备注");
+  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a, b}, "", their_head.Get("SH")), "");
+  head = shown_both;
+  head.Set("HJJE", "80");
+  ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, "", shown_here(shown_both, both)), "");
+  Row stored = service_->GetHeadById(id);
+  EXPECT_EQ(stored.Get("BZ"), "别台备注");
+  EXPECT_DOUBLE_EQ(LeadingNumber(stored.Get("HJJE")), 80);
+
+  // Both change the remark: the second is refused naming it.
+  head = stored;
+  head.Set("BZ", "本台备注");
+  their_head = theirs.GetHeadById(id);
+  their_head.Set("BZ", "别台再改");
+  ASSERT_EQ(SaveManufacturerSettlement(theirs, their_head, {a, b}, "", their_head.Get("SH")), "");
+  EXPECT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, "", shown_here(stored, both)),
+            "此单据的【备注】已被他人更改，不能保存！");
+  EXPECT_EQ(service_->GetHeadById(id).Get("BZ"), "别台再改");
+  other->Disconnect();
+}
+
 TEST_F(Settlement, AuditRefusesMoreThanTheTotalAndPostsTheRest) {
   const std::string maker = MakePartner("maker", 10);
   const std::string a = MakeHead("KID='1',SH='1'");

@@ -104,7 +104,7 @@ VoucherRefusal IncomeExpenseVoucherController::Save(DataService& data, const Inc
   if (NumberTaken(data, input.kind_id, input.number, input.voucher_id)) return {{}, VoucherField::kNumber};
   FillHead(input, total, head);
   const std::string error = SaveIncomeExpense(documents(), head, BuildLines(input), input.options,
-                                              input.draft ? 1 : 0, input.shown_state);
+                                              input.draft ? 1 : 0, ShownOf(input));
   return {error};
 }
 

@@ -155,8 +155,11 @@ void ManufacturerSettlementController::FillHead(const SettlementInput& input, Ro
   head.Set("YHJE", FormatNumber(VoucherAmount(input.discount)));
   head.Set("BZ", input.remark);
   head.Set("MDID", input.store_id);
-  head.Set("ZDYG", input.operator_name);
-  head.Set("ZDRQ", input.now);
+  // The maker's stamp is the new settlement's.
+  if (head.GetID() <= 0) {
+    head.Set("ZDYG", input.operator_name);
+    head.Set("ZDRQ", input.now);
+  }
   head.Set("KID", IdNumberText(input.kind_id));
   head.Set("BY1", "F");
   head.Set("BY2", "F");
@@ -195,8 +198,12 @@ SettlementRefusal ManufacturerSettlementController::Save(DataService& data, cons
   FillHead(input, head);
   std::vector<std::string> orders;  // the last row first
   for (const SettlementRow& row : input.rows)
-    if (!row[kSettlementOrderId].empty()) orders.insert(orders.begin(), IdNumberText(row[kSettlementOrderId]));
-  return {SaveManufacturerSettlement(documents(), head, orders, input.order_state, input.shown_state)};
+    if (!row[kSettlementOrderId].empty())
+      orders.insert(orders.begin(), IdNumberText(row[kSettlementOrderId]));
+  ShownSettlement shown(input.shown_state);
+  shown.head = input.shown_head;
+  shown.orders = input.shown_orders;
+  return {SaveManufacturerSettlement(documents(), head, orders, input.order_state, shown)};
 }
 
 std::string ManufacturerSettlementController::Audit(const SettlementInput& input, const Row& head) {

@@ -100,6 +100,8 @@ struct SettlementInput : VoucherHeadInput {
   std::string settled;   // 本次结算编辑框 as typed
   std::string discount;  // 优惠编辑框 as typed
   std::string order_state;
+  // The orders a stored settlement held as the window loaded or last saved it.
+  const std::vector<std::string>* shown_orders = nullptr;
   std::vector<SettlementRow> rows;
   SettlementFeeTicks ticks{true, true, true, true};
 };

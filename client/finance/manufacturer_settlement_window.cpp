@@ -250,6 +250,14 @@ void ManufacturerSettlementWindow::LoadSettlement() {
     RecomputeAmount();
     ApplyAuditState();
   }
+  TakeShown();
+}
+
+void ManufacturerSettlementWindow::TakeShown() {
+  shown_head_ = head_row_;
+  shown_orders_.clear();
+  for (const SettlementRow& row : ReadRows())
+    if (!row[kSettlementOrderId].empty()) shown_orders_.push_back(row[kSettlementOrderId]);
 }
 
 void ManufacturerSettlementWindow::ShowHead() {
@@ -379,6 +387,8 @@ SettlementInput ManufacturerSettlementWindow::ReadInput() const {
   SettlementInput input;
   input.voucher_id = settlement_id_;
   input.shown_state = audit_state_;
+  input.shown_head = &shown_head_;
+  input.shown_orders = &shown_orders_;
   input.kind_id = kind_id_;
   input.number = S(number_->text());
   input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -413,7 +423,14 @@ std::string ManufacturerSettlementWindow::Save() {
   if (!CheckPermission("913" + kind_id_ + "02")) return std::string(kSettlementNoEditRightText);
   if (Audited()) {
     if (!Yes(std::string(kSettlementAuditedSaveQuestion))) return std::string(kCancelledText);
-    return TakeStoredAuditState(controller_.SaveRemark(settlement_id_, S(remark_->text()), audit_state_));
+    const std::string remark = S(remark_->text());
+    const std::string refused =
+        controller_.SaveRemark(settlement_id_, remark, audit_state_, shown_head_.Get("BZ"));
+    if (refused.empty()) {
+      head_row_.Set("BZ", remark);
+      shown_head_.Set("BZ", remark);
+    }
+    return TakeStoredAuditState(refused);
   }
   RecomputeAmount();
   const SettlementRefusal refusal = controller_.Save(Session().data_service(), ReadInput(), head_row_, &Yes);
@@ -426,6 +443,7 @@ std::string ManufacturerSettlementWindow::Save() {
   }
   if (refusal.Refused()) return TakeStoredAuditState(refusal.message);
   settlement_id_ = std::to_string(head_row_.GetID());
+  TakeShown();
   // The number the host gave a new settlement, so that a later save (the audit's, after printing)
   // does not send "[自动]" again.
   number_->setText(Q(head_row_.Get("BH")));
@@ -440,6 +458,7 @@ std::string ManufacturerSettlementWindow::TakeStoredAuditState(const std::string
   shown.Set("SH", audit_state_);
   std::string moved = TakeMovedAuditState(stored, head_row_, shown);
   if (moved.empty()) return refusal;
+  for (const char* key : {"SH", "SHYG", "SHRQ"}) shown_head_.Set(key, stored.Get(key));
   audit_state_ = stored.Get("SH");
   ApplyAuditState();
   return moved;

@@ -75,6 +75,8 @@ class ManufacturerSettlementWindow : public ui::Window {
   void Abandon(std::string_view message);
   void FillLists();
   void ShowHead();
+  // What the window shows now becomes what a save holds as shown.
+  void TakeShown();
   void ApplyAuditState();
   // After a refused save or audit: when another desk audited or took back the settlement since the
   // window showed it, the window takes the stored audit state (what is listed stays, locked as the state
@@ -104,6 +106,10 @@ class ManufacturerSettlementWindow : public ui::Window {
   Row kind_row_;
   DocumentTypeOptions options_;
   Row head_row_;
+  // The head and the orders it holds as loaded or last saved: what a save of the stored settlement
+  // writes against and holds.
+  Row shown_head_;
+  std::vector<std::string> shown_orders_;
   std::string audit_state_;
   std::string navigation_condition_;
   bool sort_ascending_ = true;

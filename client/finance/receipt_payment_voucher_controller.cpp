@@ -147,8 +147,11 @@ void ReceiptPaymentVoucherController::FillHead(const ReceiptPaymentSaveInput& in
   head.Set("BCJS", amount);
   head.Set("BZ", input.remark);
   head.Set("MDID", input.store_id);
-  head.Set("ZDYG", input.operator_name);
-  head.Set("ZDRQ", input.now);
+  // The maker's stamp is the new voucher's.
+  if (head.GetID() <= 0) {
+    head.Set("ZDYG", input.operator_name);
+    head.Set("ZDRQ", input.now);
+  }
   head.Set("BY1", "F");
   head.Set("BY2", "F");
   head.Set("YHJE", FormatNumber(VoucherAmount(input.discount)));
@@ -180,6 +183,8 @@ RowSet ReceiptPaymentVoucherController::BuildLines(const ReceiptPaymentSaveInput
     line.Set("RQ", input.date);
     line.Set("SFKDID", IdNumberText(row.id.substr(0, bar)));
     line.Set("SFKDKID", IdNumberText(row.id.substr(bar + 1)));
+    line.Set("SFKDBH", row.number);
+    line.Set("SFKDWJS", row.open);
     line.Set("MDID", IdNumberText(input.store_id));
     line.Set("DWID", IdNumberText(input.partner_id));
     line.Set("KID", IdNumberText(input.kind_id));
@@ -194,7 +199,7 @@ ReceiptPaymentRefusal ReceiptPaymentVoucherController::Save(DataService& data,
   if (NumberTaken(data, input.kind_id, input.number, input.voucher_id))
     return {{}, ReceiptPaymentField::kNumber};
   FillHead(input, head);
-  return {SaveReceiptPayment(documents(), head, BuildLines(input), input.options, 0, input.shown_state)};
+  return {SaveReceiptPayment(documents(), head, BuildLines(input), input.options, 0, ShownOf(input))};
 }
 
 }  // namespace vz

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "client/documents/document_service.h"
+#include "client/documents/money_documents.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
@@ -276,7 +277,10 @@ bool ReceiptPaymentVoucherWindow::Save(bool) {
       return false;
     case ReceiptPaymentField::kNone:
       if (!refusal.message.empty()) {
-        ShowMessageBox(Q(refusal.message));
+        TellRefusal(refusal.message);
+        // A document another desk settled meanwhile: the grid lists what the partner owes now, the
+        // amounts typed in the head staying.
+        if (refusal.message.starts_with(kSettledMeanwhileText) && !Audited()) OnPartnerChosen();
         return false;
       }
       break;

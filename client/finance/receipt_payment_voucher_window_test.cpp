@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "client/documents/money_documents.h"
 #include "client/finance/balance_fill.h"
 #include "client/finance/testing/voucher_window_test.h"
+#include "client/shell/testing/save_in_flight.h"
 #include "platform/ui/controls.h"
 
 namespace vz {
@@ -249,6 +251,106 @@ TEST_F(ReceiptPaymentVoucherTest, APaymentSettlesNegativeDocumentsAndRaisesTheBa
             owed + "/-50.00/出 " + id + "/-50.00/出");
   EXPECT_EQ(Rows("djfygl", "ZHID,round(JE,2)", "DJID='" + id + "'"), "284/-100.00 101/-100.00");
   EXPECT_DOUBLE_EQ(Balance(partner), 100);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Two desks list one open sale of 45 for the same customer. The desk that saves second is refused,
+// naming the sale, whether the other desk's receipt was stored before it read the sale or meets its
+// save in flight: the sale is settled once, the cash and the customer's balance move once, and the
+// refused window lists what the customer owes now, its amount kept.
+TEST_F(ReceiptPaymentVoucherTest, ASaleSettledOnAnotherDeskMeanwhileIsNotSettledTwice) {
+  testing_support::OtherDesk other(*host_);
+  ASSERT_TRUE(other.logged_in);
+  for (const bool in_flight : {false, true}) {
+    SCOPED_TRACE(in_flight ? "the other save in flight" : "the other save done");
+    const std::string name = in_flight ? "两台结算乙" : "两台结算甲";
+    const std::string partner = MakePartner(name);
+    const std::string sale = MakeDocument(partner, "45", in_flight ? "XS-TWO-B" : "XS-TWO-A");
+
+    ReceiptPaymentVoucherWindow* window = Fill("4", name, "45");
+    ASSERT_EQ(Grid(*window).RowCount(), 2);
+    EXPECT_EQ(Grid(*window).Text(1, 5), QStringLiteral("45"));
+    EXPECT_EQ(Settled(*window), (QStringList{"45"}));
+
+    // The other desk settles the same 45, as its window's save does.
+    const auto theirs = [&] {
+      ReceiptPaymentSaveInput input;
+      input.options = window->Options();
+      input.kind_id = "4";
+      input.number = std::string(kAutoNumberText);
+      input.date = "2026-01-06";
+      input.partner_id = partner;
+      input.partner_name = name;
+      input.staff_id = "8201";
+      input.account_id = "284";
+      input.amount = "45";
+      input.rows = {{"", "", "", "45", "45", "45", sale + "|3"}};
+      Row head = VoucherController::NewHead("4", "2026-01-06 10:00", "");
+      RowSet lines = ReceiptPaymentVoucherController::BuildLines(input);
+      ReceiptPaymentVoucherController::FillHead(input, head);
+      return SaveReceiptPayment(*other.documents, head, lines, input.options, 0, "");
+    };
+    const QString refused = QString::fromUtf8(kSettledMeanwhileText.data(), kSettledMeanwhileText.size()) +
+                            QString::fromStdString(in_flight ? "XS-TWO-B" : "XS-TWO-A");
+    if (!in_flight) {
+      ASSERT_EQ(theirs(), "");
+      dialogs.Message(kAnswerOk, refused);
+      PressNav(*window, kActions, kSaveButton);
+    } else {
+      testing_support::SaveInFlight flight(*host_, "wxsj", "ID = " + sale);
+      ASSERT_TRUE(flight.locked());
+      std::string their_result = "not run";
+      ASSERT_TRUE(flight.StartOtherDesk([&] { their_result = theirs(); }));
+      flight.ReleaseOnceWaiting(2);
+      dialogs.Message(kAnswerOk, refused);
+      PressNav(*window, kActions, kSaveButton);
+      flight.JoinOtherDesk();
+      EXPECT_EQ(their_result, "");
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ASSERT_FALSE(window->IsFinished());
+    EXPECT_EQ(Count("sfkmx", "SFKDID='" + sale + "'"), "1") << "the sale is settled once";
+    EXPECT_EQ(Count("wxsj", "KID='4' and DWID='" + partner + "'"), "1") << "no second receipt";
+    EXPECT_EQ(Value("select round(sum(JE),2) as v from djfygl where ZHID='284' and DWID='" + partner + "'"),
+              "45.00");
+    EXPECT_DOUBLE_EQ(Balance(partner), -45);
+    EXPECT_EQ(Grid(*window).RowCount(), 1) << "the sale owes nothing now";
+    EXPECT_EQ(Text(*window, "收款金额编辑框"), QStringLiteral("45"));
+    window->Destroy();
+  }
+}
+
+// A receipt that settles part of a sale leaves the rest open: a second receipt settles that rest, and
+// one that asks more than the rest is refused. Taken back and saved again, a receipt counts none of
+// its own earlier allocations against itself.
+TEST_F(ReceiptPaymentVoucherTest,
+       TheRestOfAPartlySettledSaleIsSettledOnceAndAReceiptSavesAgainAfterItsUnaudit) {
+  const std::string partner = MakePartner("部分结算");
+  const std::string sale = MakeDocument(partner, "45", "XS-PART");
+  ReceiptPaymentVoucherWindow* late = Fill("4", "部分结算", "45");  // shows 45 open
+  ReceiptPaymentVoucherWindow* first = Fill("4", "部分结算", "20");
+  PressNav(*first, kActions, kSaveButton);
+  ASSERT_TRUE(first->IsFinished());
+  const std::string id = VoucherOf("4", partner);
+
+  dialogs.Message(kAnswerOk, QStringLiteral("XS-PART"));
+  PressNav(*late, kActions, kSaveButton);
+  ASSERT_FALSE(late->IsFinished());
+  EXPECT_EQ(Settled(*late), (QStringList{"25"})) << "the rest, listed again";
+  PressNav(*late, kActions, kSaveButton);
+  EXPECT_TRUE(late->IsFinished()) << "the rest settles";
+  EXPECT_EQ(Rows("sfkmx", "round(JE,2)", "SFKDID='" + sale + "'"), "20.00 25.00");
+
+  // The first receipt taken back and saved again: its own 20 no longer counts, the sale owes nothing.
+  ReceiptPaymentVoucherWindow* window = OpenVoucher("4", id);
+  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  EXPECT_EQ(Grid(*window).RowCount(), 2);
+  EXPECT_EQ(Settled(*window), (QStringList{"20"}));
+  PressNav(*window, kActions, kSaveButton);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Rows("sfkmx", "round(JE,2)", "SFKDID='" + sale + "'"), "25.00 20.00");
+  EXPECT_DOUBLE_EQ(Balance(partner), -65) << "20 and 45 received, each once";
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -65,8 +65,11 @@ void TransferVoucherController::FillHead(const TransferSaveInput& input, double 
   head.Set("BCJS", FormatNumber(sign * VoucherAmount(input.paid)));
   head.Set("BZ", input.remark);
   head.Set("MDID", input.store_id);
-  head.Set("ZDYG", input.operator_name);
-  head.Set("ZDRQ", input.now);
+  // The maker's stamp is the new voucher's.
+  if (head.GetID() <= 0) {
+    head.Set("ZDYG", input.operator_name);
+    head.Set("ZDRQ", input.now);
+  }
   head.Set("KID", std::to_string(LeadingInteger(input.kind_id)));
   head.Set("BY1", "F");
   head.Set("BY2", "F");
@@ -90,7 +93,10 @@ VoucherRefusal TransferVoucherController::Save(DataService& data, const Transfer
   if (VoucherRefusal refused = Check(input, total); refused.Refused()) return refused;
   if (NumberTaken(data, input.kind_id, input.number, input.transfer_id)) return {{}, VoucherField::kNumber};
   FillHead(input, total, head);
-  return {SaveTransfer(documents(), head, BuildLines(input), input.options, 0, input.shown_state)};
+  ShownMoneyDocument shown(input.shown_state);
+  shown.head = input.shown_head;
+  shown.rows = input.shown_rows;
+  return {SaveTransfer(documents(), head, BuildLines(input), input.options, 0, shown)};
 }
 
 }  // namespace vz

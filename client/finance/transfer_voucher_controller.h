@@ -3,6 +3,7 @@
 // for every receiving account and one for the paying account with the total.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ std::string TransferSameAccountText(int row);
 struct TransferSaveInput {
   std::string transfer_id;
   std::string shown_state;  // the audit state SH the window showed of a stored transfer (held by the save)
+  // The head and the rows its save replaces as the window loaded them (held by the save).
+  const Row* shown_head = nullptr;
+  const std::map<std::string, RowSet>* shown_rows = nullptr;
   std::string kind_id;
   std::string number;
   std::string date;  // "YYYY-MM-DD"

@@ -155,6 +155,8 @@ bool TransferVoucherWindow::Save(bool /*draft*/) {
   TransferSaveInput input;
   input.transfer_id = voucher_id_;
   input.shown_state = audit_state_;
+  input.shown_head = &shown_head_;
+  input.shown_rows = &shown_rows_;
   input.kind_id = kind_id_;
   input.number = S(number_->text());
   input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));

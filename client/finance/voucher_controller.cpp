@@ -121,15 +121,30 @@ RowSet VoucherController::LoadLines(std::string_view voucher_id, bool audited,
 }
 
 std::string VoucherController::SaveRemark(std::string_view voucher_id, std::string_view remark,
-                                          std::string_view shown_state) {
+                                          std::string_view shown_state, std::string_view shown_remark) {
   const std::string id = IdNumberText(voucher_id);
   SaveBatch batch;
   batch.AddHeld({.table = "wxsj",
                  .id = LeadingInteger(id),
                  .shown = {{"SH", std::string(shown_state)}},
                  .moved_message = std::string(kAuditStateMovedText)});
+  batch.AddHeld({.table = "wxsj",
+                 .id = LeadingInteger(id),
+                 .shown = {{"BZ", std::string(shown_remark)}},
+                 .moved_message = MoneyFieldMovedText("备注")});
   batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" + id + "'");
   return documents_.SendBatch(batch).error;
+}
+
+ShownMoneyDocument ShownOf(const VoucherHeadInput& input) {
+  ShownMoneyDocument shown(input.shown_state);
+  shown.head = input.shown_head;
+  shown.rows = input.shown_rows;
+  return shown;
+}
+
+std::map<std::string, RowSet> VoucherController::LoadReplacedRows(std::string_view voucher_id) {
+  return LoadReplacedMoneyRows(documents_, IdNumberText(voucher_id));
 }
 
 std::string VoucherController::Unaudit(std::string_view voucher_id, const Confirmation& ask) {

@@ -4,11 +4,13 @@
 // un-audit, the rights of printing, and the lines grid read as plain data with its total.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/documents/document_type_options.h"
+#include "client/documents/money_documents.h"
 #include "client/documents/posting_rows.h"
 #include "client/documents/typed_numbers.h"
 #include "common/row.h"
@@ -94,6 +96,10 @@ struct VoucherHeadInput {
   // The audit state SH the window showed of a stored voucher: the save holds it, so a voucher audited,
   // taken back or deleted on another desk meanwhile is refused and nothing is stored.
   std::string shown_state;
+  // The stored voucher's head and the rows its save replaces as the window loaded them: the save writes
+  // only the head columns that changed, holding them and those rows as shown.
+  const Row* shown_head = nullptr;
+  const std::map<std::string, RowSet>* shown_rows = nullptr;
   std::string kind_id;
   std::string number;
   std::string date;        // "YYYY-MM-DD"
@@ -108,6 +114,14 @@ struct VoucherHeadInput {
   std::string store_id;
   std::string now;  // "YYYY-MM-DD HH:MM"
 };
+
+// Ends the message of a save refused because another desk changed what it held: the offer to load the
+// voucher as stored.
+inline constexpr std::string_view kVoucherReloadQuestion =
+    "\r\n\r\n是否重新读取当前保存的单据？（未保存的修改将放弃）";
+
+// What a save of the voucher holds as shown.
+ShownMoneyDocument ShownOf(const VoucherHeadInput& input);
 
 // What a refused save points at: the balloon of a head control, a message box, or the number box whose
 // check showed its own message.
@@ -135,7 +149,11 @@ class VoucherController {
                    std::string_view extra = {});
   // Only the remark of an audited voucher changes, while the voucher still exists and has the audit
   // state the window showed; "" or the refusal (kRecordGoneText, kAuditStateMovedText) or the error.
-  std::string SaveRemark(std::string_view voucher_id, std::string_view remark, std::string_view shown_state);
+  // Held at the audit state and the remark shown.
+  std::string SaveRemark(std::string_view voucher_id, std::string_view remark, std::string_view shown_state,
+                         std::string_view shown_remark);
+  // The rows a save of the stored voucher replaces, as stored now (LoadReplacedMoneyRows).
+  std::map<std::string, RowSet> LoadReplacedRows(std::string_view voucher_id);
   // "" on success, "取消" when the operator declined, else the refusal.
   std::string Unaudit(std::string_view voucher_id, const Confirmation& ask);
   // Whether the number is held by another voucher of the kind (the service shows its message).

@@ -17,11 +17,12 @@
 namespace vz {
 namespace {
 
+using ui::kAnswerNo;
 using ui::kAnswerOk;
 using ui::kAnswerYes;
 
 using MoneySave = std::string (*)(DocumentService&, Row&, const RowSet&, const DocumentTypeOptions&, int,
-                                  std::string_view);
+                                  const ShownMoneyDocument&);
 
 // One voucher window as the cases drive it.
 struct VoucherKind {
@@ -183,6 +184,78 @@ TEST_F(VoucherTwoDeskTest, AVoucherDeletedOnTheOtherDeskIsNotSavedAgain) {
     ASSERT_FALSE(window->IsFinished()) << kind.what;
     EXPECT_EQ(Text(*window, "备注编辑框"), QStringLiteral("本台改过")) << kind.what;
     window->Destroy();
+  }
+}
+
+// Two desks on one draft expense voucher. Each save writes only what it changed: the other desk's remark
+// and this desk's amount both stay, and a draft saved again with the lines it showed keeps their rows.
+// Where both desks changed one field (the remark, the amount), this desk's save is refused naming it,
+// with the offer to load the stored voucher, and stores nothing.
+TEST_F(VoucherTwoDeskTest, EachDeskKeepsWhatTheOtherChangedAndTheSameFieldChangedTwiceIsRefused) {
+  const VoucherKind& expense = kKinds[0];
+  const std::string partner = MakePartner("两台字段");
+  VoucherWindow* filled = FillVoucher(expense, "两台字段");
+  PressNav(*filled, expense.actions, 2);
+  ASSERT_TRUE(filled->IsFinished());
+  const std::string id = Value("select max(ID) as v from wxsj where KID='21'");
+  ASSERT_EQ(Value("select SH as v from wxsj where ID=" + id), "1");
+  const std::string time = Value("select RQ as v from wxsj where ID=" + id);
+  const auto draft_lines = [&] { return Rows("cg_djfygl", "ID,ZHID,round(JE,2)", "DJID='" + id + "'"); };
+
+  // The other desk saves a remark, this desk then the amount: both stay.
+  VoucherWindow* mine = OpenVoucher(expense, id);
+  VoucherWindow* theirs = OpenVoucher(expense, id);
+  const std::string lines_before = draft_lines();
+  ASSERT_TRUE(ui::Type(theirs, QStringLiteral("备注编辑框"), QStringLiteral("B-note")));
+  PressNav(*theirs, expense.actions, 2);
+  ASSERT_TRUE(theirs->IsFinished());
+  EXPECT_EQ(draft_lines(), lines_before) << "a remark saved keeps the draft lines' rows";
+  ASSERT_TRUE(ui::EditCell(Grid(*mine), 1, kAmountColumn, QStringLiteral("150")));
+  PressNav(*mine, expense.actions, 2);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_TRUE(mine->IsFinished());
+  EXPECT_EQ(Stored(id, partner), "1/-150.00/B-note |  |  | 8301/150.00 |  | 0.00");
+  EXPECT_EQ(Value("select RQ as v from wxsj where ID=" + id), time) << "the time of day stays";
+
+  enum class Field { kRemark, kAmount, kLineRemark };
+  struct Case {
+    const char* what;
+    const char* theirs;  // the other desk's value of the field
+    const char* mine;
+    Field field;
+    const char* refusal;
+  } cases[] = {
+      {"both desks change the remark", "乙的备注", "甲的备注", Field::kRemark,
+       "此单据的【备注】已被他人更改，不能保存！"},
+      {"both desks change the amount", "160", "170", Field::kAmount,
+       "此单据的【金额】已被他人更改，不能保存！"},
+      {"both desks change a line's remark", "乙的明细", "甲的明细", Field::kLineRemark,
+       "此单据的明细已被他人更改，不能保存！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mine = OpenVoucher(expense, id);
+    theirs = OpenVoucher(expense, id);
+    const auto edit = [&](VoucherWindow& window, const char* value) {
+      if (c.field == Field::kRemark)
+        ASSERT_TRUE(ui::Type(&window, QStringLiteral("备注编辑框"), QString::fromUtf8(value)));
+      else
+        ASSERT_TRUE(ui::EditCell(Grid(window), 1, c.field == Field::kAmount ? kAmountColumn : kRemarkColumn,
+                                 QString::fromUtf8(value)));
+    };
+    edit(*theirs, c.theirs);
+    PressNav(*theirs, expense.actions, 2);
+    ASSERT_TRUE(theirs->IsFinished());
+    const std::string stored = Stored(id, partner) + draft_lines();
+    edit(*mine, c.mine);
+    dialogs.Message(kAnswerNo, QString::fromUtf8(c.refusal) + QStringLiteral("\r\n\r\n是否重新读取"));
+    PressNav(*mine, expense.actions, 2);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ASSERT_FALSE(mine->IsFinished());
+    EXPECT_EQ(Stored(id, partner) + draft_lines(), stored) << "nothing stored";
+    if (c.field == Field::kRemark)
+      EXPECT_EQ(Text(*mine, "备注编辑框"), QString::fromUtf8(c.mine)) << "what was typed stays";
+    mine->Destroy();
   }
 }
 

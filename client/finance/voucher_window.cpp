@@ -266,6 +266,9 @@ void VoucherWindow::ShowCommonHead() {
   settled_->setEditText(Q(ShownVoucherAmount(head_row_.Get("BCJS"))));
   remark_->setText(Q(head_row_.Get("BZ")));
   audit_state_ = head_row_.Get("SH");
+  shown_head_ = head_row_;
+  shown_rows_ = LeadingInteger(voucher_id_) > 0 ? Controller().LoadReplacedRows(voucher_id_)
+                                                : std::map<std::string, RowSet>();
   grid_->SetRowCount(1);
   loading_ = false;
 }
@@ -373,9 +376,26 @@ void VoucherWindow::ShowRefusal(const VoucherRefusal& refusal, QWidget* partner)
       number_->setFocus();
       return;
     case VoucherField::kNone:
-      if (!refusal.message.empty()) ShowMessageBox(Q(refusal.message));
+      if (!refusal.message.empty()) TellRefusal(refusal.message);
       return;
   }
+}
+
+void VoucherWindow::TellRefusal(const std::string& message) {
+  const std::string field_moved = MoneyFieldMovedText("");
+  const std::size_t caption_at = field_moved.find("】");
+  const bool moved =
+      message == kMoneyLinesMovedText || (message.starts_with(field_moved.substr(0, caption_at)) &&
+                                          message.ends_with(field_moved.substr(caption_at)));
+  if (!moved || LeadingInteger(voucher_id_) <= 0) {
+    ShowMessageBox(Q(message));
+    return;
+  }
+  if (ShowMessageBox(Q(message + std::string(kVoucherReloadQuestion)), 4 + 32, QStringLiteral("提示")) !=
+      ui::kAnswerYes)
+    return;
+  head_row_ = Controller().LoadHead(voucher_id_);
+  LoadVoucher();
 }
 
 void VoucherWindow::ShowSavedVoucher() {
@@ -393,15 +413,18 @@ std::string VoucherWindow::TakeStoredAuditState(const std::string& refusal) {
   shown.Set("SH", audit_state_);
   std::string moved = TakeMovedAuditState(stored, head_row_, shown);
   if (moved.empty()) return refusal;
+  for (const char* key : {"SH", "SHYG", "SHRQ"}) shown_head_.Set(key, stored.Get(key));
   audit_state_ = stored.Get("SH");
   ShowAuditLocks();
   return moved;
 }
 
 std::string VoucherWindow::SaveAuditedRemark() {
-  const std::string error = Controller().SaveRemark(voucher_id_, S(remark_->text()), audit_state_);
+  const std::string error =
+      Controller().SaveRemark(voucher_id_, S(remark_->text()), audit_state_, shown_head_.Get("BZ"));
   if (error.empty()) {
     head_row_.Set("BZ", S(remark_->text()));
+    shown_head_.Set("BZ", S(remark_->text()));
     ClearChanged();
     ShowMessageBox(Q(kVoucherSavedRemarkText));
     return {};
@@ -450,6 +473,8 @@ bool VoucherWindow::PickPartnerInto(QComboBox& partner) {
 void VoucherWindow::ReadHeadInput(VoucherHeadInput& input, const QComboBox& partner) const {
   input.voucher_id = voucher_id_;
   input.shown_state = audit_state_;
+  input.shown_head = &shown_head_;
+  input.shown_rows = &shown_rows_;
   input.kind_id = kind_id_;
   input.number = S(number_->text());
   input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));

@@ -6,6 +6,7 @@
 // leaving a changed voucher. A window of a voucher kind adds its own head controls and its rules.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +139,9 @@ class VoucherWindow : public ui::Window {
   // the window showed it, the window takes the stored audit state (what is typed stays, locked as the
   // state locks it) and the answer is the message that says so; otherwise `refusal` as it stands.
   std::string TakeStoredAuditState(const std::string& refusal);
+  // Shows a refusal of the save; one because another desk changed a field or the lines this save held
+  // comes with the offer to load the voucher as stored (what was typed stays otherwise).
+  void TellRefusal(const std::string& message);
   // The remark-only save of an audited voucher, holding the state shown; "" or the message shown.
   std::string SaveAuditedRemark();
   // The habit after a toolbar save: a new voucher or closing.
@@ -162,6 +166,10 @@ class VoucherWindow : public ui::Window {
   Row kind_row_;
   DocumentTypeOptions options_;
   Row head_row_;
+  // The head and the rows a save replaces as loaded or last saved: what a save of the stored voucher
+  // writes against and holds.
+  Row shown_head_;
+  std::map<std::string, RowSet> shown_rows_;
   std::string audit_state_;
   std::string navigation_condition_;
   bool changed_ = false;

@@ -178,6 +178,10 @@ std::map<long long, std::string> GoodsLineRowTexts(const LinesGrid& grid) {
   return texts;
 }
 
+std::string GoodsFieldMovedText(std::string_view caption) {
+  return "此单据的【" + std::string(caption) + "】已被他人更改，不能保存！";
+}
+
 Row GoodsDocumentController::KindRow(std::string_view kind_id) {
   return gateway_.GetDocumentKindById(IdText(LeadingInteger(kind_id)));
 }
@@ -245,6 +249,10 @@ Row GoodsDocumentController::NeighbourHead(std::string_view navigation, std::str
   return documents_.GetHeadWhere(GoodsStepCondition(navigation, document_id, direction));
 }
 
+RowSet GoodsDocumentController::LoadHeldLines(std::string_view id) {
+  return documents_.QueryLines("select * from wxmx where DJID ='" + IdText(LeadingInteger(id)) + "'");
+}
+
 RowSet GoodsDocumentController::LoadLines(std::string_view id) {
   return documents_.QueryLines(
       "select pjsj.BH as BH,wxmx.*,pjsj.*,wxmx.ID as MXID from wxmx join pjsj ON wxmx.pjid=pjsj.id  where "
@@ -285,7 +293,12 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
   const bool outgoing = DirectionOf(input.options) == "o";
   const bool is_new = head.GetID() <= 0;
   head.Set("BH", Trim(input.number));
-  head.Set("RQ", Trim(input.date).substr(0, 10) + " " + input.time);
+  // A stored document whose day did not change keeps the time it was stored with.
+  const std::string day = Trim(input.date).substr(0, 10);
+  if (is_new || input.shown.head == nullptr || input.shown.head->Get("RQ").substr(0, 10) != day)
+    head.Set("RQ", day + " " + input.time);
+  else
+    head.Set("RQ", input.shown.head->Get("RQ"));
   head.Set("ZHID", PositiveIdText(input.account).empty() ? "0" : PositiveIdText(input.account));
   head.Set("HJJE", SignedAmount(input.payable, incoming));
   head.Set("BCJS", SignedAmount(input.paid, incoming));
@@ -415,13 +428,36 @@ std::string GoodsDocumentController::Save(const GoodsSaveInput& input, Row& head
     shown.lines_changed =
         shown.lines_changed || head.Get("RQ").substr(0, 10) != shown.head->Get("RQ").substr(0, 10);
   }
+  if (shown.head != nullptr && head.GetID() > 0) {
+    // Each head column the save writes is held at the value shown: another desk's change to it refuses
+    // the save naming the field; the columns nobody else touched save as before.
+    for (const std::string& column :
+         documents_.value_builder().ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause)) {
+      if (head.Get(column) == shown.head->Get(column)) continue;
+      const auto caption = input.captions.find(column);
+      shown.holds.push_back(HoldStatement({.table = "wxsj",
+                                           .id = head.GetID(),
+                                           .shown = {{column, shown.head->Get(column)}},
+                                           .moved_message = GoodsFieldMovedText(
+                                               caption != input.captions.end() ? caption->second : column)}));
+    }
+  }
   return documents_.SaveDocument(head, written, input.options, RowSet(), RowSet(), "", {}, shown, line_ids);
 }
 
-std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark) {
-  // Held as every save of a stored document is: the remark of a document deleted meanwhile is not saved.
+std::string GoodsDocumentController::SaveRemark(std::string_view document_id, std::string_view remark,
+                                                const Row& shown) {
+  // Held as every save of a stored document is: the remark of a document deleted, taken back or given
+  // another remark meanwhile is not saved.
   SaveBatch batch;
-  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(document_id)});
+  batch.AddHeld({.table = "wxsj",
+                 .id = LeadingInteger(document_id),
+                 .shown = {{"SH", shown.Get("SH")}},
+                 .moved_message = std::string(kAuditStateMovedText)});
+  batch.AddHeld({.table = "wxsj",
+                 .id = LeadingInteger(document_id),
+                 .shown = {{"BZ", shown.Get("BZ")}},
+                 .moved_message = GoodsFieldMovedText("备注")});
   batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" +
             IdText(LeadingInteger(document_id)) + "'");
   return documents_.SendBatch(batch).error;
@@ -440,6 +476,7 @@ std::string GoodsDocumentController::Audit(const GoodsAuditInput& input, std::st
   audit.paid = input.paid;
   audit.discount = input.discount;
   audit.options = input.options;
+  audit.shown = &input.head;
   return AuditDocument(documents_, audit);
 }
 

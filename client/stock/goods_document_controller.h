@@ -33,6 +33,10 @@ inline constexpr std::string_view kGoodsSavedText = "   数据保存成功！   
 inline constexpr std::string_view kGoodsAuditedText = "  数据审核成功！  ";
 inline constexpr std::string_view kGoodsLinkedOrderCaption = "关联工单:";
 inline constexpr std::string_view kGoodsAuditedState = "3";
+// Ends the message of a save refused because another desk changed what this desk showed meanwhile; the
+// window then offers to load the document as stored.
+inline constexpr std::string_view kGoodsReloadQuestion =
+    "\r\n\r\n是否重新读取当前保存的单据？（未保存的修改将放弃）";
 inline constexpr std::string_view kGoodsFirstText = "已是第一条数据了！";
 inline constexpr std::string_view kGoodsLastText = "已是最后一条数据了！";
 inline constexpr std::string_view kGoodsPictureNeedsSaveText = "必须先保存数据，才能上传图片！";
@@ -88,6 +92,9 @@ struct GoodsTotals {
 };
 std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid);
 
+// A save refused because another desk changed a head field this save writes: the field's caption in it.
+std::string GoodsFieldMovedText(std::string_view caption);
+
 // One grid row as a save compares it with its row as loaded: its cells after the row number and the
 // line it took over from.
 std::string GoodsLineRowText(const LinesGrid& grid, int row);
@@ -116,14 +123,18 @@ struct GoodsSaveInput {
   std::map<long long, std::string> shown_rows;
   DocumentTypeOptions options;
   // For a stored document, the head as the window loaded or last saved it: the save writes only what
-  // differs from it and holds its audit state.
+  // differs from it and holds, for each column it writes, the value shown (refused naming the field when
+  // another desk changed it), and its audit state. `shown.line_rows` are the document's wxmx rows as
+  // loaded or last saved: a save that writes lines holds them all.
   ShownDocument shown;
+  // The captions of the head's columns, by column, for a refusal naming the field.
+  std::map<std::string, std::string> captions;
 };
 
 // What an audit needs besides the stored lines.
 struct GoodsAuditInput {
   std::string document_id;
-  Row head;
+  Row head;  // as loaded or last saved: the audit holds its audit state
   std::string account;
   std::string payable;
   std::string paid;
@@ -155,6 +166,9 @@ class GoodsDocumentController {
   Row NeighbourHead(std::string_view navigation, std::string_view document_id, int direction);
   // The lines the window shows: wxmx joined with pjsj, without a transfer's mirror lines.
   RowSet LoadLines(std::string_view id);
+  // Every stored wxmx row of the document as stored (a transfer's mirror lines too): what a save of its
+  // lines holds.
+  RowSet LoadHeldLines(std::string_view id);
 
   std::string WarehouseName(std::string_view id);
   std::string EmployeeName(std::string_view id);
@@ -173,8 +187,8 @@ class GoodsDocumentController {
   // `line_ids`, when given, receives the stored ID of each grid row that holds a part, in order.
   std::string Save(const GoodsSaveInput& input, Row& head, RowSet& lines,
                    std::vector<long long>* line_ids = nullptr);
-  // An audited document takes only its remark.
-  std::string SaveRemark(std::string_view document_id, std::string_view remark);
+  // An audited document takes only its remark, held at the remark and audit state shown.
+  std::string SaveRemark(std::string_view document_id, std::string_view remark, const Row& shown);
   std::string Audit(const GoodsAuditInput& input, std::string_view audit_time);
   std::string Unaudit(std::string_view document_id, const Confirmation& ask);
 

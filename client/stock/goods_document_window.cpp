@@ -287,7 +287,12 @@ void GoodsDocumentWindow::LoadDocument() {
   head_row_ = head;
   shown_row_ = head;
   ShowHead(head);
-  if (LeadingInteger(document_id_) > 0) stored_lines_ = controller_->LoadLines(document_id_);
+  if (LeadingInteger(document_id_) > 0) {
+    held_lines_ = controller_->LoadHeldLines(document_id_);
+    stored_lines_ = controller_->LoadLines(document_id_);
+  } else {
+    held_lines_.Clear();
+  }
   ShowLines();
 
   QString caption = Q(kind_row_.Get("MC"));
@@ -645,7 +650,16 @@ std::string GoodsDocumentWindow::SaveDocument() {
     if (ShowMessageBox(Q(kGoodsAuditedSaveQuestion), 4 + 32, QStringLiteral("提示")) != 5) {
       return std::string(kCancelledText);
     }
-    return controller_->SaveRemark(document_id_, S(remark_->text()));
+    const std::string remark = S(remark_->text());
+    const std::string refused = controller_->SaveRemark(document_id_, remark, shown_row_);
+    if (refused.empty()) {
+      head_row_.Set("BZ", remark);
+      shown_row_.Set("BZ", remark);
+      return {};
+    }
+    if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
+    if (std::string told = OfferStoredDocument(refused); !told.empty()) return told;
+    return refused;
   }
   head_panel_->CommitEdit();
   if (std::string refused = UnreadableDateMessage({head_panel_.get()}); !refused.empty()) return refused;
@@ -697,12 +711,15 @@ std::string GoodsDocumentWindow::SaveDocument() {
     input.shown.head = &shown_row_;
     input.shown.lines_changed = LinesText() != shown_lines_;
     input.shown_rows = shown_line_rows_;
+    input.shown.line_rows = &held_lines_;
+    input.captions = HeadCaptions();
   }
   RowSet lines;
   std::vector<long long> line_ids;
   if (std::string refused = controller_->Save(input, head_row_, lines, &line_ids); !refused.empty()) {
     if (stored) {
       if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
+      if (std::string told = OfferStoredDocument(refused); !told.empty()) return told;
     }
     return refused;
   }
@@ -717,7 +734,31 @@ std::string GoodsDocumentWindow::SaveDocument() {
   shown_lines_ = LinesText();
   shown_line_rows_ = GoodsLineRowTexts(ReadGrid());
   document_id_ = std::to_string(head_row_.GetID());
+  held_lines_ = controller_->LoadHeldLines(document_id_);
   return {};
+}
+
+std::map<std::string, std::string> GoodsDocumentWindow::HeadCaptions() const {
+  std::map<std::string, std::string> captions = {{"BH", "单号"},       {"RQ", "日期"},       {"BZ", "备注"},
+                                                 {"HJJE", "合计金额"}, {"BCJS", "本次结算"}, {"YHJE", "优惠"},
+                                                 {"ZHID", "帐户"}};
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    const std::string caption = Trim(head_panel_->GetFieldCaption(i));
+    if (!caption.empty()) captions[head_panel_->GetFieldKey(i)] = caption;
+  }
+  return captions;
+}
+
+std::string GoodsDocumentWindow::OfferStoredDocument(const std::string& refused) {
+  const std::string field_moved = GoodsFieldMovedText("");
+  const std::size_t caption_at = field_moved.find("】");
+  const bool moved =
+      refused == kPartLinesMovedText || (refused.starts_with(field_moved.substr(0, caption_at)) &&
+                                         refused.ends_with(field_moved.substr(caption_at)));
+  if (!moved) return {};
+  if (ShowMessageBox(Q(refused + std::string(kGoodsReloadQuestion)), 4 + 32, QStringLiteral("提示")) == 5)
+    LoadDocument();
+  return std::string(kCancelledText);
 }
 
 std::string GoodsDocumentWindow::AuditStateMovedOn() {
@@ -815,6 +856,15 @@ void GoodsDocumentWindow::UnauditDocument() {
     LoadDocument();
   } else if (result != kCancelledText) {
     ShowMessageBox(Q(result));
+    // Refused because another desk took the audit back (or deleted the document) meanwhile: the window
+    // shows the document as stored, a remark typed meanwhile kept.
+    const Row stored = controller_->LoadHead(document_id_);
+    if (stored.GetID() > 0 && stored.Get("SH") != audit_state_) {
+      const QString remark = remark_->text();
+      const bool typed = S(remark) != shown_row_.Get("BZ");
+      LoadDocument();
+      if (typed) remark_->setText(remark);
+    }
   }
 }
 

@@ -117,6 +117,11 @@ class GoodsDocumentWindow : public ui::Window {
   // After a refused save of the stored document: the message when another desk audited it (or took
   // an audit back) meanwhile, the window then taking the stored audit state; "" otherwise.
   std::string AuditStateMovedOn();
+  // After a save refused because another desk changed what it held: the message with the offer to load
+  // the document as stored; kCancelledText when it was such a refusal (told here), else "".
+  std::string OfferStoredDocument(const std::string& refused);
+  // The head's captions by column, for a refusal naming the field.
+  std::map<std::string, std::string> HeadCaptions() const;
   // The parts picker for a line, its list first searched for `search` when given.
   void PickParts(int row, std::string_view search = {});
   void ShowPriceMenu();
@@ -149,6 +154,8 @@ class GoodsDocumentWindow : public ui::Window {
   std::string shown_lines_;
   // Each stored line's grid row as loaded or last saved, by line ID (the row's key).
   std::map<long long, std::string> shown_line_rows_;
+  // The document's stored wxmx rows as loaded or last saved: what a save of the lines holds.
+  RowSet held_lines_;
   std::string audit_state_;
   ButtonStrip toolbar_;
 

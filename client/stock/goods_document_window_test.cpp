@@ -16,6 +16,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/document_router.h"
@@ -24,6 +25,7 @@
 #include "client/shell/picker_window.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
+#include "client/shell/testing/save_in_flight.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_test_fixture.h"
 #include "client/stock/stock_windows.h"
@@ -1072,6 +1074,241 @@ TEST_F(GoodsDocumentWindowTest, TheHeadArrangementIsAskedAndRememberedForTheKind
   ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("单据"), QStringLiteral("表头显示方式")));
   EXPECT_EQ(ini.Read("单据头排列", "进销2"), "3");
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+}  // namespace
+}  // namespace vz
+
+namespace vz {
+namespace {
+
+// Two desks on one stored purchase of 压缩机... the lines P03 ×10 and P04 ×2. The other desk saves the
+// purchase between this desk's read and its save; this desk's save that writes what the other desk
+// changed (the lines, or the remark) is refused with the message and the offer to load the stored
+// purchase; nothing of it is stored and the other desk's lines and stock stand. A save that writes only
+// what nobody else changed goes through and leaves the other desk's change.
+class GoodsDocumentTwoDeskTest : public stock_testing::GoodsDocumentFixture {
+ protected:
+  // A purchase stored through the window: P03 ×10 and P04 ×2 at 1 each.
+  std::string StorePurchase() {
+    GoodsDocumentWindow* window = NewDocument("2");
+    EXPECT_NE(window, nullptr);
+    if (window == nullptr) return {};
+    TypeLine(*window, 1, "P03", "10", "1");
+    TypeLine(*window, 2, "P04", "2", "1");
+    Press(*window, "save");
+    const std::string id = window->DocumentId();
+    window->Destroy();
+    return id;
+  }
+  // "part/quantity ..." of the purchase's stored lines, in ID order.
+  std::string Lines(const std::string& id) {
+    const RowSet rows = session_->data_service().SelectRows(
+        "select concat_ws('/', PJID, round(SL, 2)) as r from wxmx where DJID = '" + id + "' order by ID");
+    std::string joined;
+    for (int i = 1; i <= rows.GetCount(); ++i) joined += (i > 1 ? " " : "") + rows.GetItem(i).Get("r");
+    return joined;
+  }
+  static void SetQuantity(GoodsDocumentWindow& window, int row, const char* quantity) {
+    ASSERT_TRUE(ui::EditCell(GridOf(window), row, Column(window, QStringLiteral("数量")),
+                             QString::fromUtf8(quantity)));
+  }
+};
+
+TEST_F(GoodsDocumentTwoDeskTest, ASaveWritingWhatAnotherDeskChangedMeanwhileIsRefusedAndStoresNothing) {
+  using Step = void (*)(GoodsDocumentWindow&);
+  struct Case {
+    const char* what;
+    Step theirs;           // the other desk's edit, saved
+    Step mine;             // this desk's edit, saved after
+    const char* refusal;   // nullptr: this desk's save goes through
+    const char* lines;     // the stored lines afterwards, "%3" and "%4" for P03 and P04
+    double p03, p04, p05;  // the stock moved by the purchase afterwards
+  };
+  const Case cases[] = {
+      {"the other desk adds a line, this desk changes another",
+       [](GoodsDocumentWindow& w) { TypeLine(w, 3, "P05", "1", "1"); },
+       [](GoodsDocumentWindow& w) { SetQuantity(w, 2, "3"); }, "已被他人更改，不能保存！",
+       "603/10.00 604/2.00 605/1.00", 10, 2, 1},
+      {"the other desk deletes a line, this desk changes the other",
+       [](GoodsDocumentWindow& w) {
+         GridOf(w).SetCurrentCell(2, 1);
+         w.DeleteLine();
+       },
+       [](GoodsDocumentWindow& w) { SetQuantity(w, 1, "9"); }, "已被他人更改，不能保存！", "603/10.00", 10, 0,
+       0},
+      {"both desks change one quantity (10, 12 there, 9 here)",
+       [](GoodsDocumentWindow& w) { SetQuantity(w, 1, "12"); },
+       [](GoodsDocumentWindow& w) { SetQuantity(w, 1, "9"); }, "已被他人更改，不能保存！",
+       "603/12.00 604/2.00", 12, 2, 0},
+      {"both desks change the remark",
+       [](GoodsDocumentWindow& w) {
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("备注编辑框"), QStringLiteral("乙的摘要")));
+       },
+       [](GoodsDocumentWindow& w) {
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("备注编辑框"), QStringLiteral("甲的摘要")));
+       },
+       "此单据的【备注】已被他人更改，不能保存！", "603/10.00 604/2.00", 10, 2, 0},
+      {"the other desk changes the remark, this desk a quantity",
+       [](GoodsDocumentWindow& w) {
+         ASSERT_TRUE(ui::Type(&w, QStringLiteral("备注编辑框"), QStringLiteral("乙的摘要")));
+       },
+       [](GoodsDocumentWindow& w) { SetQuantity(w, 1, "9"); }, nullptr, "603/9.00 604/2.00", 9, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double p03 = Stock(7001, 603), p04 = Stock(7001, 604), p05 = Stock(7001, 605);
+    const std::string id = StorePurchase();
+    ASSERT_FALSE(id.empty());
+    const std::string time = Value("select RQ from wxsj where ID=" + id, "RQ");
+    GoodsDocumentWindow* mine = Open("2", id);
+    GoodsDocumentWindow* theirs = Open("2", id);
+    ASSERT_TRUE(mine && theirs);
+
+    c.theirs(*theirs);
+    Press(*theirs, "save");
+    EXPECT_EQ(dialogs.Pending(), 0);
+    const std::string stored_remark = Value("select BZ from wxsj where ID=" + id, "BZ");
+    const std::string stored_total = Value("select HJJE from wxsj where ID=" + id, "HJJE");
+
+    c.mine(*mine);
+    const std::string typed_quantity = Cell(*mine, 1, QStringLiteral("数量"));
+    if (c.refusal)
+      dialogs.Message(kAnswerNo, QString::fromUtf8(c.refusal) + QStringLiteral("\r\n\r\n是否重新读取"));
+    Press(*mine, "save");
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Lines(id), c.lines);
+    EXPECT_EQ(Value("select count(*) as n from wxmx where DJID=" + id + " and ifnull(PJID,0) = 0", "n"), "0");
+    EXPECT_DOUBLE_EQ(Stock(7001, 603) - p03, c.p03);
+    EXPECT_DOUBLE_EQ(Stock(7001, 604) - p04, c.p04);
+    EXPECT_DOUBLE_EQ(Stock(7001, 605) - p05, c.p05);
+    EXPECT_EQ(Value("select RQ from wxsj where ID=" + id, "RQ"), time) << "the time of day stays";
+    if (c.refusal) {
+      EXPECT_EQ(Value("select BZ from wxsj where ID=" + id, "BZ"), stored_remark);
+      EXPECT_EQ(Value("select HJJE from wxsj where ID=" + id, "HJJE"), stored_total);
+      EXPECT_EQ(Cell(*mine, 1, QStringLiteral("数量")), typed_quantity) << "what was typed stays";
+    } else {
+      EXPECT_EQ(Value("select BZ from wxsj where ID=" + id, "BZ"), "乙的摘要")
+          << "the other desk's remark stays";
+    }
+  }
+}
+
+// Refused, the operator takes the offer: the window shows the purchase as stored, and his next save of it
+// goes through; so do saves after an audit and its un-audit.
+TEST_F(GoodsDocumentTwoDeskTest, TheRefusedWindowLoadsTheStoredPurchaseAndSavesItAgain) {
+  const std::string id = StorePurchase();
+  ASSERT_FALSE(id.empty());
+  GoodsDocumentWindow* mine = Open("2", id);
+  GoodsDocumentWindow* theirs = Open("2", id);
+  ASSERT_TRUE(mine && theirs);
+  TypeLine(*theirs, 3, "P05", "1", "1");
+  Press(*theirs, "save");
+  SetQuantity(*mine, 1, "9");
+  dialogs.Message(kAnswerYes, QStringLiteral("已被他人更改，不能保存！"));
+  Press(*mine, "save");
+  EXPECT_EQ(PartOf(*mine, 3), "605") << "the other desk's line shown";
+  EXPECT_EQ(Cell(*mine, 1, QStringLiteral("数量")), "10");
+
+  SetQuantity(*mine, 1, "9");
+  Press(*mine, "save");
+  EXPECT_EQ(Lines(id), "603/9.00 604/2.00 605/1.00");
+  SetQuantity(*mine, 2, "3");
+  Press(*mine, "save");
+  EXPECT_EQ(Lines(id), "603/9.00 604/3.00 605/1.00");
+  Press(*mine, "sh");
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"));
+  ASSERT_TRUE(ui::TriggerMenuItem(mine, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "1");
+  SetQuantity(*mine, 3, "2");
+  ASSERT_TRUE(ui::Type(mine, QStringLiteral("备注编辑框"), QStringLiteral("反审后")));
+  Press(*mine, "save");
+  EXPECT_EQ(Lines(id), "603/9.00 604/3.00 605/2.00");
+  EXPECT_EQ(Value("select BZ from wxsj where ID=" + id, "BZ"), "反审后");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// The other desk takes back the audit of a purchase this desk shows audited: this desk's 取消审核 is
+// refused, and the window then shows the purchase as stored, open to edits, a remark typed meanwhile
+// kept.
+TEST_F(GoodsDocumentTwoDeskTest, AnUnauditRefusedBecauseTheOtherDeskTookItBackShowsTheStoredState) {
+  const std::string id = StorePurchase();
+  ASSERT_FALSE(id.empty());
+  GoodsDocumentWindow* theirs = Open("2", id);
+  ASSERT_NE(theirs, nullptr);
+  Press(*theirs, "sh");
+  ASSERT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+  GoodsDocumentWindow* mine = Open("2", id);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_TRUE(mine->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(mine));
+  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"));
+  ASSERT_TRUE(ui::TriggerMenuItem(theirs, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  ASSERT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "1");
+
+  ASSERT_TRUE(ui::Type(mine, QStringLiteral("备注编辑框"), QStringLiteral("甲的摘要")));
+  dialogs.Message(kAnswerOk, QStringLiteral("未审核单据，不需反审核！"));
+  ASSERT_TRUE(ui::TriggerMenuItem(mine, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_FALSE(mine->Find<QLabel>(QStringLiteral("图形按钮_审核图"))->isVisibleTo(mine));
+  EXPECT_TRUE(mine->Find<QWidget>(QStringLiteral("单号编辑框"))->isEnabled());
+  EXPECT_TRUE(Tool(*mine, "sh")->isEnabled());
+  EXPECT_EQ(Text(*mine, "备注编辑框"), "甲的摘要");
+  SetQuantity(*mine, 1, "11");
+  Press(*mine, "save");
+  EXPECT_EQ(Lines(id), "603/11.00 604/2.00");
+  EXPECT_EQ(Value("select BZ from wxsj where ID=" + id, "BZ"), "甲的摘要");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Two desks audit one purchase that both show unaudited: the other desk's audit is in flight when this
+// desk's meets it. The purchase is posted once; this desk's audit is refused and posts nothing.
+TEST_F(GoodsDocumentTwoDeskTest, TwoAuditsOfOnePurchaseMeetingPostItOnce) {
+  const std::string reference = StorePurchase();
+  const std::string id = StorePurchase();
+  ASSERT_FALSE(id.empty());
+  GoodsDocumentWindow* window = Open("2", id);
+  ASSERT_NE(window, nullptr);
+  const auto audit_input = [&](DocumentService& documents, const std::string& document) {
+    GoodsAuditInput input;
+    input.document_id = document;
+    input.head = documents.GetHeadById(document);
+    input.payable = "12";
+    input.paid = "0";
+    input.discount = "0";
+    input.options = window->Options();
+    input.lines = GoodsDocumentController(documents, GetTableGateway()).LoadLines(document);
+    return input;
+  };
+  DocumentService mine(session_->data_client());
+  GoodsDocumentController my_controller(mine, GetTableGateway());
+  ASSERT_EQ(my_controller.Audit(audit_input(mine, reference), ""), "");
+  const std::string posted_once = Value("select count(*) as n from djfygl where DJID=" + reference, "n");
+  ASSERT_NE(posted_once, "0");
+
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  DocumentService theirs(other->data_client());
+  TableGateway their_gateway(other->data_client());
+  GoodsDocumentController their_controller(theirs, their_gateway);
+  const GoodsAuditInput their_input = audit_input(theirs, id);
+  const GoodsAuditInput my_input = audit_input(mine, id);
+  std::string mine_result = "not run";
+  {
+    testing_support::SaveInFlight flight(*host_, "wxsj", "ID = " + id);
+    ASSERT_TRUE(flight.locked());
+    std::string their_result = "not run";
+    ASSERT_TRUE(flight.StartOtherDesk([&] { their_result = their_controller.Audit(their_input, ""); }));
+    flight.ReleaseOnceWaiting(2);
+    mine_result = my_controller.Audit(my_input, "");
+    flight.JoinOtherDesk();
+    EXPECT_EQ(their_result, "");
+  }
+  EXPECT_EQ(mine_result, "当前单据已审核，不能更改！");
+  EXPECT_EQ(Value("select count(*) as n from djfygl where DJID=" + id, "n"), posted_once);
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+  other->data_client().Disconnect();
 }
 
 }  // namespace
