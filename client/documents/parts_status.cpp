@@ -7,6 +7,7 @@
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/text_sizes.h"
 #include "common/json_object.h"
 #include "common/row.h"
 #include "common/text.h"
@@ -156,13 +157,16 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                          Now() + "' where ID = '" + line_number + "'");
     // A stock line, so that a staff warehouse without a row of this part still gives it up.
     statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), -quantity,
-                                                              PlainDecimal(FiniteLeadingNumber(unit_price)),
-                                                              DocumentTypeOptions(), ""));
+                                                             PlainDecimal(FiniteLeadingNumber(unit_price)),
+                                                             DocumentTypeOptions(), ""));
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
   }
-  statements.push_back("update wxsj set JQWG = '" + EscapeSqlText(answer.GetValue("状态文本")) +
-                       "' where ID = '" + order + "'");
+  // The state text is the dialog's own, not typed: cut to the column.
+  statements.push_back(
+      "update wxsj set JQWG = '" +
+      EscapeSqlText(CutToColumn(service_.client(), "wxsj", "JQWG", answer.GetValue("状态文本"))) +
+      "' where ID = '" + order + "'");
 
   if (head.GetID() <= 0 || !purchase) {
     if (std::string error =
@@ -221,8 +225,7 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
             "',SL = '" +
             PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"))) +
-            "',XSL = '',TPPID = '" + Now() +
-            "' where ID = '" + line_text + "'");
+            "',XSL = '',TPPID = '" + Now() + "' where ID = '" + line_text + "'");
   const std::string stock = DocumentService::MakeStockDeltaLine(
       IdText(line.Get("KFID")), IdText(line.Get("PJID")),
       FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),

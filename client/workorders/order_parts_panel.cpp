@@ -12,6 +12,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/text_sizes.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -220,7 +221,9 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
         documents.UpdateLinesFields(" S1 = '" + operator_name + "', S2 = '" + now + "' where ID = '" +
                                     std::to_string(line.GetID()) + "'");
     if (!applicant_error.empty()) return applicant_error;
-    const std::string progress = "未申请 " + session.staff_name + " " + cell(3) + cell(4);
+    // Composed here, not typed: cut to the column.
+    const std::string progress = CutToColumn(session.data_client(), "wxsj", "KF",
+                                             "未申请 " + session.staff_name + " " + cell(3) + cell(4));
     const std::string progress_error = documents.UpdateHeadFields(
         " JQWG = '未申请', KF = '" + EscapeSqlText(progress) + "' where ID = '" + order_text + "'");
     if (!progress_error.empty()) return std::string(kProgressFailedText) + progress_error;
