@@ -6,6 +6,7 @@
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/text_sizes.h"
 #include "common/json_object.h"
 #include "common/pinyin_initials.h"
 #include "common/text.h"
@@ -175,9 +176,10 @@ std::string FillCustomerContactFields(DocumentService& service, std::vector<Head
   if (partner.GetID() <= 0) return "";
   static constexpr std::pair<std::string_view, std::string_view> kContactColumns[] = {
       {"GDDH", "GDDH"}, {"YDDH", "YDDH"}, {"YZBM", "LXR"}, {"LXDZ", "LXDZ"}, {"KHLX", "DJ"}};
+  // Copied, not typed: cut to what the order's head column holds (a partner's phones hold more).
   for (HeadField& field : fields)
     for (const auto& [key, column] : kContactColumns)
-      if (field.key == key) field.value = partner.Get(column);
+      if (field.key == key) field.value = CutToColumn(service.client(), "wxsj", key, partner.Get(column));
   return Trim(partner.Get("DJ")) == "黑名单" ? std::string(kBlackListText) : std::string();
 }
 

@@ -70,9 +70,9 @@ void AddAccountOpening(SaveBatch& batch, const SqlValueBuilder& builder, const R
   batch.Add("delete from qc where ZHID ='" + account + "'");
   batch.Add("delete from sfkmx where ZHID ='" + account + "' AND KID = '25'");
   const std::string type = Positive(amount) ? "进" : "出";
-  batch.Add("insert into sfkmx " + builder.BuildInsertFromAssignments(
-                                       " ZHID ='" + account + "' , KID='25',JE =" + Quoted(amount) +
-                                       ",RQ ='" + today + "',DJID='qc',TYPE='" + type + "',JSLB='2'"));
+  batch.Add("insert into sfkmx " +
+            builder.BuildInsertFromAssignments(" ZHID ='" + account + "' , KID='25',JE =" + Quoted(amount) +
+                                               ",RQ ='" + today + "',DJID='0',TYPE='" + type + "',JSLB='2'"));
 }
 
 // The partner's balance and its one opening posting line: a receivable on account 19 dated today, a

@@ -109,7 +109,7 @@ TEST_F(OpeningBalanceTest, AnAccountsOpeningBalanceSetsItsBalanceAndOneMoneyLine
     ASSERT_EQ(gateway().SaveOpeningBalance(row), "");
     EXPECT_EQ(LeadingNumber(Value("select YE from kjkm where ID='" + account + "'", "YE")),
               LeadingNumber(s.amount));
-    // DJID of sfkmx is a number column: the 'qc' of the line is stored as 0.
+    // DJID of sfkmx is a number column: the opening line has no document, 0.
     EXPECT_EQ(Rows("sfkmx", "KID,JE,RQ,DJID,TYPE,JSLB", where),
               std::string("25/") + s.amount + "/" + Today() + "/0/" + s.type + "/2");
     EXPECT_EQ(Rows("qc", "SL", where), s.amount);

@@ -7,6 +7,7 @@
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/text_sizes.h"
 #include "common/json_object.h"
 #include "common/row.h"
 #include "common/text.h"
@@ -167,8 +168,11 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
   }
-  statements.push_back("update wxsj set JQWG = '" + EscapeSqlText(answer.GetValue("状态文本")) +
-                       "' where ID = '" + order + "'");
+  // The state text is the dialog's own, not typed: cut to the column.
+  statements.push_back(
+      "update wxsj set JQWG = '" +
+      EscapeSqlText(CutToColumn(service_.client(), "wxsj", "JQWG", answer.GetValue("状态文本"))) +
+      "' where ID = '" + order + "'");
 
   if (head.GetID() <= 0 || !purchase) {
     if (std::string error = service_.SaveDocument(head, lines, options, {}, {}, "", statements,

@@ -36,8 +36,9 @@ TEST_F(RecordGuardTest, ARecordInUseIsRefusedWithTheMessageAndKept) {
   };
   for (const Case& c : cases) {
     const std::string table = c.table;
-    const std::string id = std::to_string(Exec("insert into " + table + " (BH,MC) values ('guard-" +
-                                               std::string(c.what) + "','" + c.what + "')"));
+    const std::string id =
+        std::to_string(Exec("insert into " + table + " (BH,MC) values ('" +
+                            ("guard-" + std::string(c.what)).substr(0, 25) + "','" + c.what + "')"));
     shown_.clear();
     EXPECT_TRUE(EnsureRecordUnused(gateway(), c.field, id)) << c.what;
     EXPECT_TRUE(shown_.empty()) << c.what;
@@ -92,8 +93,9 @@ TEST_F(RecordGuardTest, CarriersMakersParentsOpenStockTakesStaffRecordsAndCatalo
   };
   for (const Case& c : cases) {
     const std::string table = c.table;
-    const std::string id = std::to_string(Exec("insert into " + table + " (BH,MC) values ('only-" +
-                                               std::string(c.what) + "','" + c.what + "')"));
+    const std::string id =
+        std::to_string(Exec("insert into " + table + " (BH,MC) values ('" +
+                            ("only-" + std::string(c.what)).substr(0, 25) + "','" + c.what + "')"));
     std::string reference = c.reference;
     reference.replace(reference.find('?'), 1, id);
     Exec(reference);

@@ -14,4 +14,11 @@ class DataClient;
 std::string TextSizeRefusal(DataClient& client, std::string_view table, std::string_view column,
                             std::string_view caption, std::string_view text);
 
+// A text the program composes or copies from another record (never one the operator typed into its
+// field), cut to the characters its column holds: the host refuses a value longer than its column, and
+// the operator must not be refused for text he never typed. The text as it is when it fits or the
+// size is unknown.
+std::string CutToColumn(DataClient& client, std::string_view table, std::string_view column,
+                        std::string_view text);
+
 }  // namespace vz

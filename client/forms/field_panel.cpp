@@ -16,6 +16,7 @@
 #include "common/layout_json.h"
 #include "common/text.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/column_captions.h"
 
 namespace vz {
 
@@ -107,6 +108,8 @@ FieldPanel& FieldPanel::operator=(const FieldPanel& other) {
 }
 
 FieldPanel::~FieldPanel() {
+  // The captions it offered for its stored columns (OfferColumnCaptions) go with it.
+  ui::RemoveColumnCaptions(this);
   if (IsDropDownPopupOpen()) CloseDropDownPopup();
   binding_.reset();
 }

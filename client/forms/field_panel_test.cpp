@@ -8,8 +8,10 @@
 
 #include "client/forms/date_typing.h"
 #include "client/forms/drop_down_hand_over.h"
+#include "client/forms/field_captions.h"
 #include "client/forms/field_layout.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/window.h"
 
@@ -704,4 +706,39 @@ TEST_F(FieldPanelTest, AttachingAgainDropsTheFieldsAndThePreviousCanvas) {
 }
 
 }  // namespace
+// The host refuses a value by table and column; the message shows the caption of the field that holds
+// the column, in the window that saved when another open window holds the same column.
+TEST_F(FieldPanelTest, AHostRefusalOfAStoredColumnNamesTheFieldsCaption) {
+  panel_.AddField("交付说明", "JFSM", 200);
+  panel_.AddField("备注", "BZ", 200);
+  OfferColumnCaptions(panel_, "wxsj");
+  auto* other = new ui::Window;
+  auto* other_canvas = other->Add<ui::Canvas>(QStringLiteral("画板1"), QRect(0, 0, 300, 100));
+  auto* other_edit = other->Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(0, 0, 10, 10));
+  FieldPanel other_panel;
+  other_panel.Attach(other_canvas, other_edit);
+  other_panel.AddField("说明", "JFSM", 200);
+  OfferColumnCaptions(other_panel, "wxsj");
+  other->Show();
+
+  struct Case {
+    QWidget* owner;
+    QString message, shown;
+  } const cases[] = {
+      {canvas_, "【wxsj.JFSM】最多 150 个字符，不能保存！", "【交付说明】最多 150 个字符，不能保存！"},
+      {other_canvas, "【WXSJ.jfsm】最多 150 个字符，不能保存！", "【说明】最多 150 个字符，不能保存！"},
+      {canvas_, "【wxsj.BZ】不是数字，不能保存！", "【备注】不是数字，不能保存！"},
+      // No field of a window holds it: the message as the host gave it.
+      {canvas_, "【wxmx.JE】不是数字，不能保存！", "【wxmx.JE】不是数字，不能保存！"},
+      {canvas_, "【ts.JFSM】最多 150 个字符，不能保存！", "【ts.JFSM】最多 150 个字符，不能保存！"},
+  };
+  for (const Case& c : cases) {
+    dialogs.Message(ui::kAnswerOk);
+    ui::MessageBox(c.message, 0, QString(), c.owner);
+    ASSERT_FALSE(dialogs.ShownBoxes().empty());
+    EXPECT_EQ(dialogs.ShownBoxes().back().text, c.shown) << c.message.toStdString();
+  }
+  other->Destroy();
+}
+
 }  // namespace vz

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -11,6 +12,7 @@
 #include "client/data/data_service.h"
 #include "client/shell/desk_session.h"
 #include "common/sql_value_builder.h"
+#include "platform/ui/column_captions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree_view.h"
@@ -103,12 +105,22 @@ bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::
 }
 
 void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column) {
-  if (const int size = Session().data_client().TextColumnSize(table, column); size > 0) box.setMaxLength(size);
+  if (const int size = Session().data_client().TextColumnSize(table, column); size > 0)
+    box.setMaxLength(size);
 }
 
 void LimitToColumn(ui::Grid& grid, int grid_column, std::string_view table, std::string_view column) {
   if (const int size = Session().data_client().TextColumnSize(table, column); size > 0)
     grid.SetColumnMaxLength(grid_column, size);
+  // A refusal of the host naming the column is shown with the column's title.
+  const std::string name =
+      QString::fromStdString(std::string(table) + "." + std::string(column)).toLower().toStdString();
+  ui::SetColumnCaptions(
+      &grid, &grid, name,
+      [grid = QPointer<ui::Grid>(&grid), grid_column, name](std::string_view t, std::string_view c) {
+        if (!grid || std::string(t) + "." + std::string(c) != name) return QString();
+        return grid->Text(0, grid_column).trimmed();
+      });
 }
 
 void LimitLinesToColumns(ui::Grid& grid, const RowSet& line_columns) {

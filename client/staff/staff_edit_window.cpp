@@ -12,6 +12,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/documents/text_sizes.h"
 #include "client/forms/date_typing.h"
+#include "client/forms/field_captions.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -45,6 +46,7 @@ StaffEditWindow::StaffEditWindow()
   resize(640, 520);
   panel_->SetTextSizes(
       [](std::string_view key) { return Session().data_client().TextColumnSize("ygsj", key); });
+  OfferColumnCaptions(*panel_, "ygsj");
   canvas_ = Add<ui::Canvas>(QStringLiteral("画板1"));
   edit_box_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(), canvas_);
   operator_box_ = Add<QCheckBox>(QStringLiteral("操作员选择框1"));
@@ -142,8 +144,8 @@ std::string StaffEditWindow::Save() {
   StaffEditInput input;
   for (int i = 1; i <= panel_->GetFieldCount(); ++i) {
     const std::string key = panel_->GetFieldKey(i);
-    input.fields.emplace_back(key, key == "TCID" || key == "MDID" ? panel_->GetFieldData(i)
-                                                                  : panel_->GetFieldValue(i));
+    input.fields.emplace_back(
+        key, key == "TCID" || key == "MDID" ? panel_->GetFieldData(i) : panel_->GetFieldValue(i));
   }
   input.remark = remark_->toPlainText().toStdString();
   // A multi-line box has no length of its own: a remark the column would cut is refused.

@@ -21,6 +21,7 @@
 #include "client/documents/typed_numbers.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/document_form_layout.h"
+#include "client/forms/field_captions.h"
 #include "client/forms/field_panel.h"
 #include "client/forms/key_steps.h"
 #include "client/forms/panel_customer_fields.h"
@@ -79,6 +80,7 @@ GoodsDocumentWindow::GoodsDocumentWindow() : head_panel_(std::make_unique<FieldP
   resize(kWidth, kHeight);
   head_panel_->SetTextSizes(
       [](std::string_view key) { return Session().data_client().TextColumnSize("wxsj", key); });
+  OfferColumnCaptions(*head_panel_, "wxsj");
   BuildControls();
 }
 

@@ -13,6 +13,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/text_sizes.h"
 #include "client/documents/typed_numbers.h"
 #include "client/service/part_line_steps.h"
 #include "client/shell/busy_indicator.h"
@@ -233,7 +234,9 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
                    .id = order,
                    .shown = {{"SH", stored.Get("SH")}},
                    .moved_message = std::string(kAuditedElsewhereText)});
-    const std::string progress = "未申请 " + session.staff_name + " " + cell(3) + cell(4);
+    // Composed here, not typed: cut to the column.
+    const std::string progress = CutToColumn(session.data_client(), "wxsj", "KF",
+                                             "未申请 " + session.staff_name + " " + cell(3) + cell(4));
     HeldRow written{.table = "wxsj", .id = order, .moved_message = std::string(kPartOrderChangedText)};
     std::string assignments;
     for (const auto& [column, value] :

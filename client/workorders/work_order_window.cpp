@@ -16,6 +16,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/document_form_layout.h"
+#include "client/forms/field_captions.h"
 #include "client/forms/field_panel.h"
 #include "client/forms/key_steps.h"
 #include "client/service/complaint_params.h"
@@ -76,8 +77,10 @@ WorkOrderWindow::WorkOrderWindow()
   const auto head_size = [](std::string_view key) {
     return Session().data_client().TextColumnSize("wxsj", key);
   };
-  for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()})
+  for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}) {
     panel->SetTextSizes(head_size);
+    OfferColumnCaptions(*panel, "wxsj");
+  }
   BuildControls();
   BuildGrids();
 }

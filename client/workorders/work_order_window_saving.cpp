@@ -494,7 +494,7 @@ std::string WorkOrderWindow::SaveOrder() {
   // stay as stored; a changed old-parts warehouse moves their old parts.
   const bool lines_changed = !existing || PartGridText() != loaded_parts_ || !moved_head_keys.empty() ||
                              head_row_.Get("FPKFID") != saved_row_.Get("FPKFID");
-  head_row_.Set("SYPJ", parts_summary);
+  head_row_.Set("SYPJ", CutToColumn(Session().data_client(), "wxsj", "SYPJ", parts_summary));
   head_row_.Set("CLF", FormatFixed(std::abs(parts_sum), 2));
 
   // Technicians; the ones new on an order in repair are told of it. Rows left as loaded are not
@@ -533,10 +533,12 @@ std::string WorkOrderWindow::SaveOrder() {
       notify_list += "," + id;
   }
   if (staff_changed) {
-    head_row_.Set("WXYID", ids);
-    head_row_.Set("WXYXM", names);
-    head_row_.Set("WXYTC", commissions);
-    head_row_.Set("WXYQTTC", other_commissions);
+    // The summaries of the technicians, cut to their columns.
+    for (const auto& [key, text] : {std::pair{"WXYID", &ids},
+                                    {"WXYXM", &names},
+                                    {"WXYTC", &commissions},
+                                    {"WXYQTTC", &other_commissions}})
+      head_row_.Set(key, CutToColumn(Session().data_client(), "wxsj", key, *text));
   }
 
   RowSet services;

@@ -24,6 +24,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/part_lines.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/text_sizes.h"
 #include "client/documents/typed_numbers.h"
 #include "client/forms/field_panel.h"
 #include "client/reports/document_printing.h"
@@ -234,7 +235,11 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
                   "修改");
     if (WindowParam("g_partnerEditSavedParam") != "1") return;
     SetWindowParam("g_partnerEditSavedParam", "");
-    const Row partner = GetTableGateway().GetPartnerById(partner_id);
+    Row partner = GetTableGateway().GetPartnerById(partner_id);
+    // Copied into the order's head, not typed: cut to the head's columns.
+    for (const auto& [column, head_key] :
+         {std::pair{"MC", "KHXM"}, {"LXR", "YZBM"}, {"GDDH", "GDDH"}, {"YDDH", "YDDH"}, {"LXDZ", "LXDZ"}})
+      partner.Set(column, CutToColumn(Session().data_client(), "wxsj", head_key, partner.Get(column)));
     if (partner.GetID() > 0) {
       WorkOrderToolsController tools(Session().data_service(), *documents_);
       if (tools.UpdateOrderFromPartner(partner, id).empty()) {

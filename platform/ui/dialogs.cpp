@@ -21,6 +21,7 @@
 #include <climits>
 
 #include "platform/ui/box_opening.h"
+#include "platform/ui/column_captions.h"
 #include "platform/ui/window.h"
 
 namespace vz::ui {
@@ -275,7 +276,8 @@ DialogAnswer AskFor(DialogKind kind, const QString& text, const QString& title, 
 }  // namespace
 
 int MessageBox(const QString& text, int type, const QString& title, QWidget* owner) {
-  return AskFor(DialogKind::Message, text, title, QString(), owner, type).button;
+  // A refusal that names a stored column is shown with the caption of the field that holds it.
+  return AskFor(DialogKind::Message, NameRefusedField(text, owner), title, QString(), owner, type).button;
 }
 
 std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& initial,

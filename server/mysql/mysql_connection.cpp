@@ -11,6 +11,8 @@
 #include <mutex>
 #include <utility>
 
+#include "server/mysql/stored_values.h"
+
 namespace vz {
 namespace {
 
@@ -153,6 +155,8 @@ MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
       settings_(std::move(other.settings_)),
       lost_(std::exchange(other.lost_, false)),
       multi_statements_(std::exchange(other.multi_statements_, false)),
+      check_stored_values_(other.check_stored_values_),
+      column_types_(std::move(other.column_types_)),
       error_(std::move(other.error_)),
       error_number_(other.error_number_),
       affected_rows_(other.affected_rows_),
@@ -165,6 +169,8 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
     settings_ = std::move(other.settings_);
     lost_ = std::exchange(other.lost_, false);
     multi_statements_ = std::exchange(other.multi_statements_, false);
+    check_stored_values_ = other.check_stored_values_;
+    column_types_ = std::move(other.column_types_);
     error_ = std::move(other.error_);
     error_number_ = other.error_number_;
     affected_rows_ = other.affected_rows_;
@@ -273,7 +279,7 @@ bool MysqlConnection::Execute(std::string_view sql) {
   last_insert_id_ = mysql_insert_id(handle_);
   if (result != nullptr) mysql_free_result(result);
   ClearError();
-  return true;
+  return AcceptStoredValues(sql);
 }
 
 std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
@@ -287,6 +293,7 @@ std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
     affected_rows_ = mysql_affected_rows(handle_);
     last_insert_id_ = mysql_insert_id(handle_);
     ClearError();
+    if (!AcceptStoredValues(sql)) return std::nullopt;
     return MysqlResult();
   }
   MysqlResult answer = ReadWholeResult(result);
@@ -326,6 +333,10 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   // A single statement reads the same either way, so it leaves the mode as it is.
   if (statements.size() > 1 && !SetMultiStatements(true)) return results;
   int status = mysql_real_query(handle_, text.data(), static_cast<unsigned long>(text.size()));
+  // The first statement before the last whose stored values drew warnings: they cannot be read any
+  // more once the next statement ran.
+  std::optional<std::size_t> unread;
+  bool last_warned = false;
   for (;;) {
     if (status != 0) {
       KeepError();
@@ -335,6 +346,15 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     if (result == nullptr && mysql_field_count(handle_) != 0) {
       KeepError();
       break;
+    }
+    const std::size_t at = results.size();
+    if (check_stored_values_ && mysql_warning_count(handle_) > 0 && at < statements.size() &&
+        StoresValues(statements[at])) {
+      if (at + 1 < statements.size()) {
+        if (!unread) unread = at;
+      } else {
+        last_warned = true;
+      }
     }
     if (result != nullptr) {
       results.push_back(ReadWholeResult(result));
@@ -347,9 +367,19 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     last_insert_id_ = mysql_insert_id(handle_);
     if (!mysql_more_results(handle_)) {
       ClearError();
-      return results;
+      break;
     }
     status = mysql_next_result(handle_);
+  }
+  if (unread) {
+    results.resize(*unread);
+    error_ = "statements sent together stored values with warnings";
+    error_number_ = kStoredValueWarningsUnread;
+    return results;
+  }
+  if (error_number_ == 0) {
+    if (last_warned && !AcceptStoredValues(statements.back())) results.pop_back();
+    return results;
   }
   // The server quotes the rest of the text it could not read, which here runs on into the statements
   // after the one that failed. Nothing of that statement ran, so it is sent again alone for the
@@ -362,6 +392,52 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     }
   }
   return results;
+}
+
+bool MysqlConnection::AcceptStoredValues(std::string_view sql) {
+  if (!check_stored_values_ || handle_ == nullptr || mysql_warning_count(handle_) == 0 || !StoresValues(sql))
+    return true;
+  // What the statement answered stays its answer: the reads below are the check's own.
+  const std::uint64_t affected = affected_rows_;
+  const std::uint64_t insert_id = last_insert_id_;
+  std::vector<StatementWarning> warnings;
+  if (std::optional<MysqlResult> shown = Query("SHOW WARNINGS")) {
+    for (const auto& row : shown->rows) {
+      if (row.size() < 3) continue;
+      StatementWarning& warning = warnings.emplace_back();
+      warning.level = row[0].value_or("");
+      warning.code = static_cast<unsigned>(std::strtoul(row[1].value_or("0").c_str(), nullptr, 10));
+      warning.message = row[2].value_or("");
+    }
+  }
+  std::string refusal = StoredValueRefusalOf(
+      sql, warnings,
+      [this](std::string_view table, std::string_view column) { return ColumnType(table, column); });
+  affected_rows_ = affected;
+  last_insert_id_ = insert_id;
+  if (refusal.empty()) {
+    ClearError();
+    return true;
+  }
+  error_ = std::move(refusal);
+  error_number_ = kStoredValueRefused;
+  return false;
+}
+
+std::string MysqlConnection::ColumnType(std::string_view table, std::string_view column) {
+  std::string key = std::string(table) + "." + std::string(column);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (const auto found = column_types_.find(key); found != column_types_.end()) return found->second;
+  if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column)) return {};
+  std::optional<MysqlResult> read = Query(
+      "select COLUMN_TYPE from information_schema.COLUMNS where TABLE_SCHEMA = database() and TABLE_NAME = "
+      "'" +
+      std::string(table) + "' and COLUMN_NAME = '" + std::string(column) + "'");
+  if (!read) return {};
+  std::string type = read->rows.empty() ? std::string() : read->rows[0][0].value_or("");
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  column_types_.emplace(std::move(key), type);
+  return type;
 }
 
 MysqlRowStream::~MysqlRowStream() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -154,6 +155,20 @@ class MysqlConnection {
   // The failure of the last operation; empty text and 0 after a success.
   const std::string& error() const { return error_; }
   unsigned error_number() const { return error_number_; }
+  // Whether a statement that stores values is looked at after it ran (mysql_warning_count, then SHOW
+  // WARNINGS when there are any): one whose value MariaDB cut, read as a number though it was none, put
+  // out of range or could not hold in the table's character set fails with the refusal naming table
+  // and column (stored_values.h), error_number() kStoredValueRefused. The statement has run then: the
+  // caller's transaction is what takes it back. On for the connections that serve clients and peers.
+  void set_check_stored_values(bool on) { check_stored_values_ = on; }
+  bool check_stored_values() const { return check_stored_values_; }
+  // The error numbers of those failures, beside MariaDB's own.
+  static constexpr unsigned kStoredValueRefused = 60001;
+  // Of statements sent together, one before the last stored values with warnings, which can no longer
+  // be read once the statements after it ran: all of them ran, and what they did is unknown. The
+  // caller takes the transaction back and runs them again one at a time.
+  static constexpr unsigned kStoredValueWarningsUnread = 60002;
+
   // The last failure was the server ending a deadlock by picking this connection's transaction to
   // give up (1213): the server has rolled the whole transaction back, so nothing of it remains and it
   // may be run again from its start.
@@ -165,6 +180,9 @@ class MysqlConnection {
  private:
   friend class MysqlRowStream;
   bool Run(std::string_view sql);
+  // After `sql` ran with success: false when the values it stored were refused (check_stored_values).
+  bool AcceptStoredValues(std::string_view sql);
+  std::string ColumnType(std::string_view table, std::string_view column);
   bool SetMultiStatements(bool on);
   void KeepError();
   void ClearError();
@@ -175,6 +193,9 @@ class MysqlConnection {
   // The server accepts several statements in one text. Only QueryTogether turns it on; a statement
   // that could read as several turns it off first, so a client's statement never runs as several.
   bool multi_statements_ = false;
+  bool check_stored_values_ = false;
+  // Column types read for the check, by "table.column" in lower case.
+  std::map<std::string, std::string, std::less<>> column_types_;
   std::string error_;
   unsigned error_number_ = 0;
   std::uint64_t affected_rows_ = 0;

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The characters of the column pic.MC.
+constexpr int kPictureNameCharacters = 25;
+
 // A name that may stand as one folder or file name below the program folder.
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -160,8 +163,15 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   MysqlConnection& mysql = *record.mysql;
   PictureTransaction step(mysql);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
-  if (!step.Run("insert into pic set MC= '" + mysql.Escape(name) + "',DJID ='" + mysql.Escape(djid) +
-                    "',TYPE ='" + mysql.Escape(type) + "'" +
+  // The picture's name is the file's as the desk picked it, not typed: kept to what pic.MC holds (25
+  // characters), which MariaDB cut it to before.
+  std::size_t name_end = 0;
+  for (int kept = 0; name_end < name.size() && kept < kPictureNameCharacters; ++kept) {
+    ++name_end;
+    while (name_end < name.size() && (static_cast<unsigned char>(name[name_end]) & 0xC0) == 0x80) ++name_end;
+  }
+  if (!step.Run("insert into pic set MC= '" + mysql.Escape(name.substr(0, name_end)) + "',DJID ='" +
+                    mysql.Escape(djid) + "',TYPE ='" + mysql.Escape(type) + "'" +
                     (owner.empty() ? std::string() : ",S1 ='" + mysql.Escape(owner) + "'"),
                 "错误3："))
     return step.Failed();

@@ -318,8 +318,17 @@ std::string SqlHandler::SaveBlob(const ConnectionRecord& record, std::string_vie
   if (!record.mysql) return NoMysqlConnectionReply();
   MysqlConnection& mysql = *record.mysql;
   const std::string value = bytes.empty() ? std::string("''") : HexLiteral(bytes);
-  if (!mysql.Execute("update " + table + " set " + column + "=" + value + " where " + where))
-    return BuildReply("300", mysql.error());
+  const std::string statement = "update " + table + " set " + column + "=" + value + " where " + where;
+  // Where stored values are looked at, the update is a transaction of its own: a refused one leaves
+  // the column as it was.
+  const bool own_transaction = mysql.check_stored_values() && !mysql.in_transaction();
+  if (own_transaction && !mysql.Begin()) return BuildReply("300", mysql.error());
+  if (!mysql.Execute(statement) || (own_transaction && !mysql.Commit())) {
+    const std::string failure = mysql.error();
+    if (own_transaction || mysql.error_number() == MysqlConnection::kStoredValueRefused)
+      (void)mysql.Rollback();
+    return BuildReply("300", failure);
+  }
   return BuildReply("200", "");
 }
 

@@ -176,6 +176,8 @@ std::unique_ptr<MysqlConnection> OpenCompanyConnection(const std::filesystem::pa
   settings.write_timeout_seconds = kClientMysqlWriteTimeoutSeconds;
   auto connection = std::make_unique<MysqlConnection>();
   if (!connection->Connect(settings)) return nullptr;
+  // Whatever a client or peer has run on it stores what was sent or nothing.
+  connection->set_check_stored_values(true);
   return connection;
 }
 

@@ -13,6 +13,7 @@
 #include "common/json_object.h"
 #include "common/text.h"
 #include "server/mysql/mysql_connection.h"
+#include "server/mysql/stored_values.h"
 #include "server/request/deadlock_rerun.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
@@ -244,7 +245,10 @@ bool PreparesFromDatabase(std::string_view statement) {
 // what fails and with which message is what running them one by one gives.
 class BatchRun {
  public:
-  BatchRun(SqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {
+  // `together`: statements may be sent together; else each goes alone (with the transaction's start),
+  // so that what MariaDB did with the values of each can be read.
+  BatchRun(SqlHandler& handler, MysqlConnection& mysql, bool together)
+      : handler_(handler), mysql_(mysql), together_(together) {
     Hold("begin", Held::kBegin);
   }
 
@@ -284,6 +288,9 @@ class BatchRun {
   bool rows_only() const { return rows_only_; }
   // The transaction's start failed: nothing ran.
   bool begin_failed() const { return begin_failed_; }
+  // Statements sent together stored values whose warnings could not be read: the batch is to run
+  // again with each statement alone.
+  bool warnings_unread() const { return warnings_unread_; }
 
  private:
   // What a statement held back is to the batch.
@@ -301,6 +308,10 @@ class BatchRun {
     const std::vector<Held> kinds = std::move(held_kinds_);
     held_.clear();
     held_kinds_.clear();
+    if (mysql_.error_number() == MysqlConnection::kStoredValueWarningsUnread) {
+      warnings_unread_ = true;
+      return mysql_.error();
+    }
     if (results.size() >= kinds.size()) {
       if (kinds.back() == Held::kIdQuery) {
         placeholders_.SettleNewestWith(LastInsertIdOf(results[kinds.size() - 1]));
@@ -399,6 +410,10 @@ class BatchRun {
     if (!refusal.empty()) return AfterHeld(std::move(refusal));
     if (IsRowStatement(statement) && SplitsCleanly(statement)) {
       Hold(statement, Held::kStatement);
+      if (!together_) {
+        std::string failure = RunHeld();
+        if (!failure.empty()) return failure;
+      }
       if (!placeholders_.NewestUnsettled()) return {};
       // The id of a registration: the statements after it may need it.
       Hold(std::string(kLastInsertIdQuery), Held::kIdQuery);
@@ -417,9 +432,25 @@ class BatchRun {
   Placeholders placeholders_;
   std::vector<std::string> held_;
   std::vector<Held> held_kinds_;
+  const bool together_;
   bool rows_only_ = true;
   bool begin_failed_ = false;
+  bool warnings_unread_ = false;
 };
+
+// Every statement of the batch reads or changes rows only, or holds what was shown (in the forms the
+// batch settles itself too), so that the batch may run again from its start. Statements are sent
+// together only in such a batch: when one of them stores values with warnings that cannot be read
+// any more, the batch runs again with each statement alone.
+bool RunsAgainFromItsStart(std::string_view request) {
+  for (int n = 1;; ++n) {
+    std::string statement = Trim(ExtractField(request, "sql" + std::to_string(n)));
+    if (statement.empty()) return true;
+    if (statement.starts_with("_pjkc") || IsDirective(statement)) continue;
+    if (statement.starts_with("_")) statement.erase(0, RegisteredName(statement).size());
+    if (!IsRowStatement(statement) && !IsHoldStatement(statement)) return false;
+  }
+}
 
 }  // namespace
 
@@ -444,29 +475,60 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
   std::string refusal = CheckWhereClause(sql);
   if (!refusal.empty()) return BuildReply("400", refusal);
+  const bool insert = Contains(AsciiUpper(sql), "INSERT ");
   // Outside a transaction the statement is its own, which a deadlock rolls back whole.
   const bool alone = !mysql->in_transaction() && IsRowStatement(sql);
+  // A statement whose stored values are looked at runs in a transaction of its own, so that a refused
+  // one leaves nothing behind.
+  const bool own_transaction = alone && mysql->check_stored_values() && StoresValues(sql);
   for (int run = 1;; ++run) {
     bool ran = false;
     {
       DeadlockRerunTurn turn(*mysql, run);
-      ran = mysql->Execute(sql);
+      if (!own_transaction) {
+        ran = mysql->Execute(sql);
+      } else if (SplitsCleanly(sql)) {
+        const std::string together[] = {"start transaction", std::string(sql)};
+        ran = mysql->QueryTogether(together).size() == 2;
+      } else {
+        ran = mysql->Begin() && mysql->Execute(sql);
+      }
     }
     if (ran) break;
-    if (!RunAgainAfterDeadlock(mysql->failed_by_deadlock(), alone, run, mysql->error())) {
-      return BuildReply("400", mysql->error());
-    }
+    const std::string failure = mysql->error();
+    const bool deadlock = mysql->failed_by_deadlock();
+    // A refused value ends the transaction it ran in, whoever began it: nothing of it is stored.
+    if (own_transaction || mysql->error_number() == MysqlConnection::kStoredValueRefused)
+      (void)mysql->Rollback();
+    if (!RunAgainAfterDeadlock(deadlock, alone, run, failure)) return BuildReply("400", failure);
   }
   // The id is read first: for an insert the affected rows are then those of the id query.
   std::string id;
-  if (Contains(AsciiUpper(sql), "INSERT ")) id = std::to_string(GetLastInsertId(*mysql));
-  const std::string affected = std::to_string(GetAffectedRows(*mysql));
+  std::string affected;
+  if (own_transaction) {
+    // The statement was looked at, so the commit may go with the id query.
+    const std::string statement_affected = std::to_string(GetAffectedRows(*mysql));
+    std::vector<std::string> statements{"commit"};
+    if (insert) statements.insert(statements.begin(), std::string(kLastInsertIdQuery));
+    const std::vector<MysqlResult> results = mysql->QueryTogether(statements);
+    if (results.size() < statements.size()) {
+      const std::string failure = mysql->error();
+      (void)mysql->Rollback();
+      return BuildReply("400", failure);
+    }
+    if (insert) id = std::to_string(LastInsertIdOf(results[0]));
+    affected = insert ? std::to_string(results[0].rows.size()) : statement_affected;
+  } else {
+    if (insert) id = std::to_string(GetLastInsertId(*mysql));
+    affected = std::to_string(GetAffectedRows(*mysql));
+  }
   return BuildReply("200", "", "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}",
                     true);
 }
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
+  bool together = !mysql->check_stored_values() || RunsAgainFromItsStart(request);
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
@@ -474,7 +536,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
     {
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
-      BatchRun batch(*this, *mysql);
+      BatchRun batch(*this, *mysql, together);
       failure = batch.Run(request);
       // A commit that fails has saved nothing, and is answered as the failure it is.
       if (failure.empty()) failure = batch.Commit();
@@ -484,6 +546,11 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       deadlock = mysql->failed_by_deadlock();
       rows_only = batch.rows_only();
       (void)mysql->Execute("rollback");
+      if (batch.warnings_unread()) {
+        together = false;
+        --run;  // not a run that a deadlock ended
+        continue;
+      }
     }
     if (!RunAgainAfterDeadlock(deadlock, rows_only, run, failure)) return BuildReply("400", failure);
   }

@@ -467,6 +467,81 @@ TEST_F(SqlVerbsProtocolTest, AFailureAtAnyStatementOfABatchLeavesNothingBehind) 
   EXPECT_EQ(Value("select BH from wxsj where KHXM = 'after'"), "WF0001");
 }
 
+// A value that MariaDB would cut, read as a number though it is none, or not hold in gbk ends the save,
+// wherever its statement stands in the batch (alone, or among statements sent together), and the reply
+// names table and column; the conversions the system relies on are stored as before.
+TEST_F(SqlVerbsProtocolTest, AValueTheDatabaseWouldChangeEndsTheSaveNamingItsColumn) {
+  auto client = LoggedIn();
+  std::string too_long;
+  for (int i = 0; i < 151; ++i) too_long += "说";
+  struct Refused {
+    std::string what, table, assignment, message;
+  } const refused[] = {
+      {"a text one character longer than its column", "wxsj", "JFSM='" + too_long + "'",
+       "【wxsj.JFSM】最多 150 个字符，不能保存！"},
+      {"letters before digits in a number column", "wxsj", "JCF='abc12'", "【wxsj.JCF】不是数字，不能保存！"},
+      {"digits before letters in a number column", "wxmx", "JE='12abc'", "【wxmx.JE】不是数字，不能保存！"},
+      {"a full-width blank before digits", "wxmx", "SL='\u30005'", "【wxmx.SL】不是数字，不能保存！"},
+      {"a number out of its column's range", "wxsj", "DYCS='99999999999'",
+       "【wxsj.DYCS】超出了能保存的范围，不能保存！"},
+      {"a character outside gbk", "wxmx", "S2='refused \U0001F600'",
+       "【wxmx.S2】有数据库不能保存的字符（如表情符号），不能保存！"},
+  };
+  // Where the statement stands: 0 the head (followed by its id query), 1 a line among lines, 3 the last.
+  for (const Refused& r : refused) {
+    for (int at : {0, 1, 3}) {
+      const std::string where = r.what + " at statement " + std::to_string(at);
+      std::vector<std::string> batch{"_jjdid_ insert into wxsj set KHXM='refused'",
+                                     "insert into wxmx set DJID='_jjdid_', BH='refused'",
+                                     "insert into wxmx set DJID='_jjdid_', BH='refused'",
+                                     "update wxsj set BZ='refused' where ID='_jjdid_'"};
+      if (r.table == "wxmx" && at != 1) continue;
+      if (r.table == "wxsj" && at == 1) continue;
+      if (at == 0) batch[0] += ", " + r.assignment;
+      if (at == 1) batch[1] += ", " + r.assignment;
+      if (at == 3) batch[3] = "update wxsj set BZ='refused', " + r.assignment + " where ID='_jjdid_'";
+      EXPECT_EQ(Ask(*client, Batch(batch)), BuildReply("400", r.message)) << where;
+      EXPECT_EQ(Value("select count(*) from wxsj where KHXM='refused'"), "0") << where;
+      EXPECT_EQ(Value("select count(*) from wxmx where BH like 'refused%'"), "0") << where;
+    }
+    // The same statement as `upd`: refused, and nothing of it stays.
+    const std::string mark = r.table == "wxmx" ? "SM" : "BZ";
+    EXPECT_EQ(Ask(*client, "sign=upd&sql=insert into " + r.table + " set " + mark + "='upd refused', " +
+                               r.assignment + "&0xfe=1"),
+              BuildReply("400", r.message))
+        << r.what;
+    EXPECT_EQ(Value("select count(*) from " + r.table + " where " + mark + "='upd refused'"), "0") << r.what;
+  }
+  // An update of a stored row through `upd`: refused, the row as it was.
+  const std::string order = Value("select max(ID) from wxsj");
+  ASSERT_TRUE(root_.Execute("update wxsj set JCF='7' where ID='" + order + "'")) << root_.error();
+  EXPECT_EQ(Ask(*client, "sign=upd&sql=update wxsj set JCF='12abc' where ID='" + order + "'&0xfe=1"),
+            BuildReply("400", "【wxsj.JCF】不是数字，不能保存！"));
+  EXPECT_EQ(Value("select JCF from wxsj where ID='" + order + "'"), "7");
+
+  // '' and a blank into a number column read as 0, '' into a date column as the zero date, and a date
+  // with its time into a date column as its date: stored as before, in a batch and through `upd`.
+  const JsonObject saved = Parsed(Ask(
+      *client, Batch({"_jjdid_ insert into wxsj set KHXM='accepted', JCF='', D1=''",
+                      "insert into wxmx set DJID='_jjdid_', BH='accepted', JE=' ', RQ='2031-05-06 10:11:12'",
+                      "insert into wxmx set DJID='_jjdid_', BH='accepted', JE='', SL='3', RQ=''",
+                      "update wxsj set WXF='', BZ='accepted' where ID='_jjdid_'"})));
+  ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
+  EXPECT_EQ(Value("select concat_ws('/', JCF, WXF, D1, BZ) from wxsj where ID='" +
+                  saved.GetValue("data[0]._jjdid_") + "'"),
+            "0/0/0000-00-00 00:00:00/accepted");
+  EXPECT_EQ(Value("select group_concat(concat_ws('/', JE, RQ, SL) order by ID separator ' ') from wxmx "
+                  "where BH='accepted'"),
+            "0/2031-05-06 0/0000-00-00/3");
+  const JsonObject inserted = Parsed(Ask(
+      *client, "sign=upd&sql=insert into wxsj set KHXM='upd accepted', JCF=' ', D1='', JFSM='" +
+                   too_long.substr(3) + "'&0xfe=1"));
+  ASSERT_EQ(inserted.GetValue("code"), "200") << inserted.ToJson();
+  EXPECT_EQ(Value("select concat_ws('/', JCF, D1, char_length(JFSM)) from wxsj where ID='" +
+                  inserted.GetValue("data[0].id") + "'"),
+            "0/0000-00-00 00:00:00/150");
+}
+
 // The host sends a batch's statements to MariaDB several at a time; a client sees what running them
 // one by one gives, and its own statements still run one at a time.
 TEST_F(SqlVerbsProtocolTest, ABatchAnswersAsItsStatementsRunOneByOne) {

@@ -357,5 +357,73 @@ TEST_F(BillSaversProtocolTest, EachBillVerbRefusesASaveOfARecordAnotherDeskDelet
   EXPECT_EQ(Value("select count(*) from wxsj") + "/" + Value("select count(*) from ts"), heads);
 }
 
+// Every bill verb stores what was sent or nothing: a value MariaDB would cut, read as a number though
+// it is none, or not hold in gbk ends the save naming table and column, and leaves nothing behind;
+// '' and blanks into number columns, '' into date columns stay the conversions they were.
+TEST_F(BillSaversProtocolTest, EachBillVerbStoresWhatWasSentOrNothing) {
+  NumberKinds();
+  const std::string part = NewPart(10, 5);
+  const std::string options = R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}})";
+  std::string too_long;
+  for (int i = 0; i < 151; ++i) too_long += "说";
+  const std::string emoji = "\U0001F600";
+  // Each document with "@" where the case puts its member.
+  const std::string order = R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","KHXM":"值测试"@},)"
+                            R"("pjlist":[{"PJID":")" + part + R"(","SL":"2","DJ":"5","JE":"10"}],)" +
+                            options + "}";
+  const std::string complaint = R"({"H":{"ID":"0","BH":"[自动]","KID":"35","CLYJ":"值测试"@},)"
+                                R"("tslist":[{"YGID":"2","TYPE":"罚款","JE":"50"}]})";
+  const std::string sheet =
+      R"({"H":{"ID":"0","BH":"GZ-values","KID":"39","JSFS":"SHRQ","ZDY1":"2035-01-01","ZDY2":"2035-01-31",)"
+      R"("HJJE":"80","ZHID":"7","DWID":"0","MDID":"1","BZ":"值测试"@},"gzlist":[{"YGID":"2","XM":"员工","JBGZ":"80"}]})";
+  const auto with = [](std::string document, const std::string& member) {
+    return document.replace(document.find('@'), 1, member);
+  };
+  const std::string stored = "select (select count(*) from wxsj where KHXM='值测试' or BZ='值测试') + "
+                             "(select count(*) from ts where CLYJ='值测试') + (select count(*) from wxmx) + "
+                             "(select count(*) from ygjlcf) + (select count(*) from gzmx)";
+  auto client = LoggedIn();
+  const std::string before = Value(stored);
+  struct Case {
+    std::string verb, document, message;
+  } const refused[] = {
+      {"billsave", with(order, R"(,"JFSM":")" + too_long + R"(")"), "【wxsj.JFSM】最多 150 个字符，不能保存！"},
+      {"billsave", with(order, R"(,"JCF":"abc12")"), "【wxsj.JCF】不是数字，不能保存！"},
+      {"billsave", with(order, R"(,"WXF":"12abc")"), "【wxsj.WXF】不是数字，不能保存！"},
+      {"billsave", with(order, R"(,"GDDH":"138)" + emoji + R"(")"),
+       "【wxsj.GDDH】有数据库不能保存的字符（如表情符号），不能保存！"},
+      {"billtssave", with(complaint, R"(,"CSYY":")" + too_long + R"(")"), "【ts.CSYY】最多 150 个字符，不能保存！"},
+      {"billtssave", with(complaint, R"(,"I1":"abc12")"), "【ts.I1】不是数字，不能保存！"},
+      {"billtssave", with(complaint, R"(,"I2":"12abc")"), "【ts.I2】不是数字，不能保存！"},
+      {"billtssave", with(complaint, R"(,"FYNR":")" + emoji + R"(")"),
+       "【ts.FYNR】有数据库不能保存的字符（如表情符号），不能保存！"},
+      {"billgzsave", with(sheet, R"(,"JFSM":")" + too_long + R"(")"), "【wxsj.JFSM】最多 150 个字符，不能保存！"},
+      {"billgzsave", with(sheet, R"(,"JCF":"abc12")"), "【wxsj.JCF】不是数字，不能保存！"},
+      {"billgzsave", with(sheet, R"(,"I1":"12abc")"), "【wxsj.I1】不是数字，不能保存！"},
+      {"billgzsave", with(sheet, R"(,"S1":")" + emoji + R"(")"),
+       "【wxsj.S1】有数据库不能保存的字符（如表情符号），不能保存！"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(Answer(*client, c.verb, c.document), "300 " + c.message) << c.verb << ": " << c.message;
+    EXPECT_EQ(Value(stored), before) << c.verb << ": " << c.message;
+  }
+  EXPECT_EQ(Stock(part, "1"), "10");
+
+  // The conversions the system relies on.
+  const std::string order_id =
+      Saved(*client, "billsave", with(order, R"(,"JCF":"","WXF":" ","D1":"","JFSM":")" + too_long.substr(3) + R"(")"))
+          .GetValue("id");
+  EXPECT_EQ(Value("select concat_ws('/', JCF, WXF, D1, char_length(JFSM)) from wxsj where ID='" + order_id + "'"),
+            "0/0/0000-00-00 00:00:00/150");
+  const std::string complaint_id =
+      Saved(*client, "billtssave", with(complaint, R"(,"I1":"","I2":" ","D1":"")")).GetValue("id");
+  EXPECT_EQ(Value("select concat_ws('/', I1, I2, D1) from ts where ID='" + complaint_id + "'"),
+            "0/0/0000-00-00 00:00:00");
+  const std::string sheet_id =
+      Saved(*client, "billgzsave", with(sheet, R"(,"JCF":"","I1":" ","D1":"")")).GetValue("id");
+  EXPECT_EQ(Value("select concat_ws('/', JCF, I1, D1) from wxsj where ID='" + sheet_id + "'"),
+            "0/0/0000-00-00 00:00:00");
+}
+
 }  // namespace
 }  // namespace vz

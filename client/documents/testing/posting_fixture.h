@@ -17,7 +17,8 @@ class PostingFixture : public DocumentServiceFixture {
   static std::string Id(long long id) { return std::to_string(id); }
 
   static std::string MakePartner(const std::string& name, double balance = 0) {
-    return Id(Exec("insert into khsj (BH,MC,YE) values ('" + name + "','" + name + "','" +
+    // The code column holds 25 characters; the name tells the partners apart.
+    return Id(Exec("insert into khsj (BH,MC,YE) values ('" + name.substr(0, 25) + "','" + name + "','" +
                    PlainDecimal(balance) + "')"));
   }
   static double Balance(const std::string& partner) {

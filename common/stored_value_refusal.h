@@ -1,0 +1,32 @@
+// The host's refusal of a save whose value the database would not have stored as sent (a text longer
+// than its column, a non-number in a number column, a value out of range, a character the company
+// database's character set cannot hold). It names the column as "【table.column】" at its start, so
+// that the desk can put the caption of the field that holds the column in its place.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+// "【table.column】" + reason.
+std::string StoredValueRefusalText(std::string_view table, std::string_view column, std::string_view reason);
+
+// The reasons, each after the column's name.
+std::string TextTooLongReason(int characters);  // "最多 150 个字符，不能保存！"
+inline constexpr std::string_view kNotANumberReason = "不是数字，不能保存！";
+inline constexpr std::string_view kOutOfRangeReason = "超出了能保存的范围，不能保存！";
+inline constexpr std::string_view kCharacterNotStoredReason =
+    "有数据库不能保存的字符（如表情符号），不能保存！";
+
+struct StoredValueRefusal {
+  std::string table;  // as the host named it (lower or upper case as the database gave it)
+  std::string column;
+  std::string reason;  // the text after "】"
+};
+
+// The table, column and reason of such a refusal; nothing for any other message.
+std::optional<StoredValueRefusal> ParseStoredValueRefusal(std::string_view message);
+
+}  // namespace vz

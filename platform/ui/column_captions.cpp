@@ -1,0 +1,101 @@
+#include "platform/ui/column_captions.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace vz::ui {
+namespace {
+
+struct Entry {
+  std::function<const QWidget*()> widget;
+  bool goes_with_widget;  // dropped once its widget is gone
+  const void* owner;
+  std::string key;
+  ColumnCaptionOf caption_of;
+};
+
+std::vector<Entry>& Entries() {
+  static std::vector<Entry> entries;
+  return entries;
+}
+
+void DropGone() {
+  auto& entries = Entries();
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const Entry& e) { return e.goes_with_widget && e.widget() == nullptr; }),
+                entries.end());
+}
+
+void Replace(Entry entry) {
+  DropGone();
+  auto& entries = Entries();
+  const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+    return e.owner == entry.owner && e.key == entry.key;
+  });
+  if (same != entries.end()) entries.erase(same);
+  if (entry.caption_of) entries.push_back(std::move(entry));
+}
+
+}  // namespace
+
+void SetColumnCaptions(QWidget* widget, const void* owner, std::string_view key, ColumnCaptionOf caption_of) {
+  if (widget == nullptr) return;
+  Replace({[pointer = QPointer<QWidget>(widget)]() -> const QWidget* { return pointer.data(); }, true, owner,
+           std::string(key), std::move(caption_of)});
+}
+
+void SetColumnCaptions(std::function<const QWidget*()> widget, const void* owner, std::string_view key,
+                       ColumnCaptionOf caption_of) {
+  Replace({std::move(widget), false, owner, std::string(key), std::move(caption_of)});
+}
+
+void RemoveColumnCaptions(const void* owner) {
+  auto& entries = Entries();
+  entries.erase(
+      std::remove_if(entries.begin(), entries.end(), [owner](const Entry& e) { return e.owner == owner; }),
+      entries.end());
+}
+
+QString ColumnCaption(const QWidget* near, std::string_view table, std::string_view column) {
+  DropGone();
+  const QString wanted_table =
+      QString::fromUtf8(table.data(), static_cast<qsizetype>(table.size())).toLower();
+  const QString wanted_column =
+      QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size())).toLower();
+  const std::string lower_table = wanted_table.toStdString();
+  const std::string lower_column = wanted_column.toStdString();
+  const auto caption_in = [&](const QWidget* area) -> QString {
+    for (const Entry& e : Entries()) {
+      const QWidget* widget = e.widget();
+      if (widget == nullptr) continue;
+      if (area != nullptr && widget != area && !area->isAncestorOf(widget)) continue;
+      const QString caption = e.caption_of(lower_table, lower_column);
+      if (!caption.isEmpty()) return caption;
+    }
+    return {};
+  };
+  // From the field nearest to the widget outwards: the window that saved is the one meant, when
+  // another open window holds the same column.
+  for (const QWidget* area = near; area != nullptr; area = area->parentWidget()) {
+    if (QString caption = caption_in(area); !caption.isEmpty()) return caption;
+  }
+  return caption_in(nullptr);
+}
+
+QString NameRefusedField(const QString& message, const QWidget* near) {
+  static const QRegularExpression kNamed(QStringLiteral("^【([A-Za-z0-9_]+)\\.([A-Za-z0-9_]+)】"));
+  const QRegularExpressionMatch match = kNamed.match(message);
+  if (!match.hasMatch()) return message;
+  if (near == nullptr) near = QApplication::focusWidget();
+  const QString caption =
+      ColumnCaption(near, match.captured(1).toStdString(), match.captured(2).toStdString());
+  if (caption.isEmpty()) return message;
+  return QStringLiteral("【") + caption + QStringLiteral("】") + message.mid(match.capturedLength());
+}
+
+}  // namespace vz::ui

@@ -1,0 +1,284 @@
+#include "server/mysql/stored_values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+
+#include "common/stored_value_refusal.h"
+
+namespace vz {
+namespace {
+
+// MariaDB's numbers for the warnings read here.
+constexpr unsigned kDataTruncated = 1265;   // "Data truncated for column 'C' at row N"
+constexpr unsigned kOutOfRange = 1264;      // "Out of range value for column 'C' at row N"
+constexpr unsigned kIncorrectValue = 1366;  // "Incorrect T value: 'V' for column `db`.`t`.`C` at row N"
+constexpr unsigned kDataTooLong = 1406;     // "Data too long for column 'C' at row N"
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsWordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+
+// Reads statements word by word: names (plain or in backquotes, dotted) and single characters.
+class Words {
+ public:
+  explicit Words(std::string_view text) : text_(text) {}
+
+  // The next word; empty at the end. A quoted value is skipped as one word "'".
+  std::string Next() {
+    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    if (at_ >= text_.size()) return {};
+    std::string word;
+    for (;;) {
+      const char c = at_ < text_.size() ? text_[at_] : '\0';
+      if (c == '`') {
+        const std::size_t close = text_.find('`', at_ + 1);
+        const std::size_t end = close == std::string_view::npos ? text_.size() : close;
+        word.append(text_.substr(at_ + 1, end - at_ - 1));
+        at_ = end + 1;
+      } else if (c != '\0' && IsWordChar(c)) {
+        while (at_ < text_.size() && IsWordChar(text_[at_])) word += text_[at_++];
+      } else if (word.empty() && (c == '\'' || c == '"')) {
+        SkipQuoted(c);
+        return "'";
+      } else if (word.empty()) {
+        ++at_;
+        return std::string(1, c);
+      } else {
+        return word;
+      }
+      // A dot continues the name: db.table.
+      if (at_ < text_.size() && text_[at_] == '.') {
+        word += '.';
+        ++at_;
+      } else {
+        return word;
+      }
+    }
+  }
+
+ private:
+  void SkipQuoted(char quote) {
+    ++at_;
+    while (at_ < text_.size()) {
+      if (text_[at_] == '\\') {
+        at_ += 2;
+      } else if (text_[at_] == quote) {
+        ++at_;
+        if (at_ < text_.size() && text_[at_] == quote) {
+          ++at_;
+        } else {
+          return;
+        }
+      } else {
+        ++at_;
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The table's own name of a possibly database-qualified name.
+std::string TableName(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
+}
+
+// The column a warning names between single quotes after "column ": "Data truncated for column 'C'".
+std::string QuotedColumn(std::string_view message) {
+  constexpr std::string_view kColumn = "column '";
+  const std::size_t at = message.find(kColumn);
+  if (at == std::string_view::npos) return {};
+  const std::size_t start = at + kColumn.size();
+  const std::size_t end = message.find('\'', start);
+  return end == std::string_view::npos ? std::string() : std::string(message.substr(start, end - start));
+}
+
+// The parts of a 1366 warning: the kind of value ("string", "integer", "double", "decimal"), the value
+// as quoted, and the table and column from "`db`.`t`.`C`".
+struct IncorrectValue {
+  std::string kind;
+  std::string value;
+  std::string table;
+  std::string column;
+};
+
+std::optional<IncorrectValue> ReadIncorrectValue(std::string_view message) {
+  constexpr std::string_view kIncorrect = "Incorrect ";
+  constexpr std::string_view kValue = " value: '";
+  constexpr std::string_view kForColumn = "' for column ";
+  if (!message.starts_with(kIncorrect)) return std::nullopt;
+  const std::size_t value_at = message.find(kValue);
+  // The value may itself hold the words after it: the last of them closes it.
+  const std::size_t for_at = message.rfind(kForColumn);
+  if (value_at == std::string_view::npos || for_at == std::string_view::npos ||
+      for_at < value_at + kValue.size())
+    return std::nullopt;
+  IncorrectValue read;
+  read.kind = Lower(message.substr(kIncorrect.size(), value_at - kIncorrect.size()));
+  read.value = std::string(message.substr(value_at + kValue.size(), for_at - value_at - kValue.size()));
+  std::vector<std::string> names;
+  std::string_view rest = message.substr(for_at + kForColumn.size());
+  while (rest.starts_with('`')) {
+    const std::size_t close = rest.find('`', 1);
+    if (close == std::string_view::npos) break;
+    names.emplace_back(rest.substr(1, close - 1));
+    rest.remove_prefix(close + 1);
+    if (!rest.starts_with('.')) break;
+    rest.remove_prefix(1);
+  }
+  if (names.empty()) return std::nullopt;
+  read.column = names.back();
+  if (names.size() >= 2) read.table = names[names.size() - 2];
+  return read;
+}
+
+bool IsBlank(std::string_view value) {
+  return std::all_of(value.begin(), value.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+enum class ColumnKind { kUnknown, kText, kNumber, kDate };
+
+ColumnKind KindOf(std::string_view type) {
+  const std::string lower = Lower(type);
+  for (std::string_view date : {"date", "time", "year"}) {
+    if (lower.find(date) != std::string::npos) return ColumnKind::kDate;
+  }
+  for (std::string_view text : {"char", "text", "enum", "set"}) {
+    if (lower.find(text) != std::string::npos) return ColumnKind::kText;
+  }
+  for (std::string_view number : {"int", "double", "float", "decimal", "numeric", "real", "bit"}) {
+    if (lower.find(number) != std::string::npos) return ColumnKind::kNumber;
+  }
+  return ColumnKind::kUnknown;
+}
+
+// The characters a "varchar(150)" or "char(20)" holds; 0 for any other type.
+int TextLength(std::string_view type) {
+  const std::string lower = Lower(type);
+  if (!lower.starts_with("varchar(") && !lower.starts_with("char(")) return 0;
+  const std::size_t open = lower.find('(');
+  int length = 0;
+  std::from_chars(lower.data() + open + 1, lower.data() + lower.size(), length);
+  return length;
+}
+
+// The table of a column a warning names by its column alone: of the tables the statement writes, the
+// one that has it (the first when none is known to).
+std::string TableOfColumn(const std::vector<std::string>& tables, std::string_view column,
+                          const ColumnTypeOf& column_type, std::string& type) {
+  for (const std::string& table : tables) {
+    type = column_type(table, column);
+    if (!type.empty()) return table;
+  }
+  type.clear();
+  return tables.empty() ? std::string() : tables.front();
+}
+
+std::string CutRefusal(std::string_view table, std::string_view column, std::string_view type) {
+  const int length = TextLength(type);
+  if (length > 0) return StoredValueRefusalText(table, column, TextTooLongReason(length));
+  return StoredValueRefusalText(table, column, "内容太长，不能保存！");
+}
+
+}  // namespace
+
+bool StoresValues(std::string_view statement) {
+  Words words(statement);
+  const std::string first = Lower(words.Next());
+  return first == "insert" || first == "update" || first == "replace";
+}
+
+std::vector<std::string> StatementTables(std::string_view statement) {
+  std::vector<std::string> tables;
+  Words words(statement);
+  const std::string first = Lower(words.Next());
+  const auto skip_modifiers = [&words](std::string word) {
+    for (;;) {
+      const std::string lower = Lower(word);
+      if (lower != "low_priority" && lower != "delayed" && lower != "high_priority" && lower != "ignore" &&
+          lower != "into")
+        return word;
+      word = words.Next();
+    }
+  };
+  if (first == "insert" || first == "replace") {
+    const std::string table = skip_modifiers(words.Next());
+    if (!table.empty()) tables.push_back(TableName(table));
+    return tables;
+  }
+  if (first != "update") return tables;
+  // update t1 [alias] [, t2 [alias]] [join t3 [alias] on ...] set ...
+  bool name_next = true;
+  std::string word = skip_modifiers(words.Next());
+  while (!word.empty()) {
+    const std::string lower = Lower(word);
+    if (lower == "set") break;
+    if (lower == "," || lower == "join") {
+      name_next = true;
+    } else if (name_next && word != "(" && word != "'") {
+      tables.push_back(TableName(word));
+      name_next = false;
+    }
+    word = words.Next();
+  }
+  return tables;
+}
+
+std::string StoredValueRefusalOf(std::string_view statement, const std::vector<StatementWarning>& warnings,
+                                 const ColumnTypeOf& column_type) {
+  std::optional<std::vector<std::string>> tables;
+  const auto statement_tables = [&]() -> const std::vector<std::string>& {
+    if (!tables) tables = StatementTables(statement);
+    return *tables;
+  };
+  for (const StatementWarning& warning : warnings) {
+    if (Lower(warning.level) == "note") continue;
+    switch (warning.code) {
+      case kDataTooLong:
+      case kDataTruncated:
+      case kOutOfRange: {
+        const std::string column = QuotedColumn(warning.message);
+        if (column.empty()) break;
+        std::string type;
+        const std::string table = TableOfColumn(statement_tables(), column, column_type, type);
+        const ColumnKind kind = KindOf(type);
+        if (warning.code == kOutOfRange) return StoredValueRefusalText(table, column, kOutOfRangeReason);
+        if (kind == ColumnKind::kText || warning.code == kDataTooLong) return CutRefusal(table, column, type);
+        // A date column takes '' as the zero date with this warning, and a date it cannot read the
+        // same way: dates are checked where they are typed.
+        if (kind == ColumnKind::kNumber) return StoredValueRefusalText(table, column, kNotANumberReason);
+        break;
+      }
+      case kIncorrectValue: {
+        const std::optional<IncorrectValue> value = ReadIncorrectValue(warning.message);
+        if (!value) break;
+        std::string table = value->table;
+        if (table.empty()) {
+          std::string type;
+          table = TableOfColumn(statement_tables(), value->column, column_type, type);
+        }
+        if (value->kind == "string")
+          return StoredValueRefusalText(table, value->column, kCharacterNotStoredReason);
+        // '' and blanks into a number column are the 0 the system relies on.
+        if (!IsBlank(value->value)) return StoredValueRefusalText(table, value->column, kNotANumberReason);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return {};
+}
+
+}  // namespace vz

@@ -1,0 +1,39 @@
+// What MariaDB did with the values a statement stored. The connections serve sql_mode '' (the system
+// writes '' into number and date columns), where a value the server cannot store as sent is changed
+// with only a warning: a text cut to its column, a non-number read as 0 or as its leading digits, a
+// number put at the end of its range, a character the table's character set cannot hold turned into
+// "?". Such a statement must end its save; the conversions the system relies on ('' or blanks into a
+// number column as 0, '' and other texts into a date column) and notes are not refusals.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+// A statement that stores values: it begins with the word insert, update or replace.
+bool StoresValues(std::string_view statement);
+
+// The tables a storing statement writes, as it names them: the one after "insert into", "replace
+// into" or "update", and for an update the further ones listed or joined before its "set".
+std::vector<std::string> StatementTables(std::string_view statement);
+
+// One row of SHOW WARNINGS.
+struct StatementWarning {
+  std::string level;  // "Note", "Warning" or "Error"
+  unsigned code = 0;
+  std::string message;
+};
+
+// A column's type as information_schema's COLUMN_TYPE gives it ("varchar(150)", "double", "datetime"),
+// lower case; empty when the table has no such column.
+using ColumnTypeOf = std::function<std::string(std::string_view table, std::string_view column)>;
+
+// The refusal (common/stored_value_refusal.h) of the first warning that means a value was not stored
+// as sent; "" when there is none.
+std::string StoredValueRefusalOf(std::string_view statement, const std::vector<StatementWarning>& warnings,
+                                 const ColumnTypeOf& column_type);
+
+}  // namespace vz

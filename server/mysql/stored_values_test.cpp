@@ -1,0 +1,74 @@
+#include "server/mysql/stored_values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vz {
+namespace {
+
+TEST(StoredValuesTest, TheTablesAStatementWritesAreReadFromIt) {
+  struct Case {
+    std::string statement;
+    std::vector<std::string> tables;
+  } const cases[] = {
+      {"insert into wxsj set BZ='x'", {"wxsj"}},
+      {"INSERT IGNORE INTO `db`.`wxmx` (BH) values ('a')", {"wxmx"}},
+      {"replace into kfsj values (1)", {"kfsj"}},
+      {"update wxsj set BZ='x' where ID='1'", {"wxsj"}},
+      {"update low_priority wxsj a, wxmx b set b.BZ='set' where a.ID=b.DJID", {"wxsj", "wxmx"}},
+      {"update wxsj join wxmx on wxmx.DJID = wxsj.ID set wxmx.JE='1' where wxsj.ID='2'", {"wxsj", "wxmx"}},
+      {"select * from wxsj", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StatementTables(c.statement), c.tables) << c.statement;
+  EXPECT_TRUE(StoresValues("  Update wxsj set BZ='' where ID=1"));
+  EXPECT_FALSE(StoresValues("select 'insert'"));
+  EXPECT_FALSE(
+      StoresValues("BEGIN NOT ATOMIC IF 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; END IF; END"));
+}
+
+TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {
+  // The types of the columns of the statements below.
+  const ColumnTypeOf types = [](std::string_view table, std::string_view column) -> std::string {
+    const std::string name = std::string(table) + "." + std::string(column);
+    if (name == "wxmx.BH") return "varchar(100)";
+    if (name == "wxmx.JE") return "double";
+    if (name == "wxmx.RQ") return "date";
+    if (name == "wxsj.D1") return "datetime";
+    if (name == "wxsj.SM") return "text";
+    return "";
+  };
+  const std::string update = "update wxsj a, wxmx b set b.BH='x' where a.ID=b.DJID";
+  struct Case {
+    std::string statement, level;
+    unsigned code;
+    std::string message, refusal;
+  } const cases[] = {
+      {update, "Warning", 1265, "Data truncated for column 'BH' at row 1",
+       "【wxmx.BH】最多 100 个字符，不能保存！"},
+      {update, "Warning", 1406, "Data too long for column 'BH' at row 2",
+       "【wxmx.BH】最多 100 个字符，不能保存！"},
+      {update, "Warning", 1265, "Data truncated for column 'JE' at row 1", "【wxmx.JE】不是数字，不能保存！"},
+      {update, "Warning", 1264, "Out of range value for column 'JE' at row 1",
+       "【wxmx.JE】超出了能保存的范围，不能保存！"},
+      {update, "Warning", 1265, "Data truncated for column 'D1' at row 1", ""},
+      {update, "Note", 1265, "Data truncated for column 'RQ' at row 1", ""},
+      {update, "Warning", 1366, "Incorrect double value: '' for column `c`.`wxmx`.`JE` at row 1", ""},
+      {update, "Warning", 1366, "Incorrect double value: '  ' for column `c`.`wxmx`.`JE` at row 1", ""},
+      {update, "Warning", 1366,
+       "Incorrect double value: 'a' for column ' for column `c`.`wxmx`.`JE` at row 1",
+       "【wxmx.JE】不是数字，不能保存！"},
+      {update, "Warning", 1366,
+       "Incorrect string value: '\\xF0\\x9F\\x98\\x80' for column `c`.`wxsj`.`SM` at row 1",
+       "【wxsj.SM】有数据库不能保存的字符（如表情符号），不能保存！"},
+      {update, "Warning", 1292, "Truncated incorrect DOUBLE value: 'x'", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StoredValueRefusalOf(c.statement, {{c.level, c.code, c.message}}, types), c.refusal)
+        << c.message;
+  }
+}
+
+}  // namespace
+}  // namespace vz
