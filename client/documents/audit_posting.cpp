@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/data/write_holds.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
 
@@ -102,6 +103,7 @@ std::string AuditDocument(DocumentService& service, const AuditArguments& audit,
   }
   SaveBatch batch;
   batch.Append(built);
+  const UnheldWritesForNow unheld("the audit posting batch (审核): not yet held", "*");
   return service.SendBatch(batch).error;
 }
 

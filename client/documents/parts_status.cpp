@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "client/data/write_holds.h"
 #include "client/data/data_client.h"
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
@@ -193,6 +194,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(statements);
+  const UnheldWritesForNow unheld("parts-status steps (删除, 申请, 核销, 借出): not yet held", "*");
   return service_.SendBatch(batch).error;
 }
 
@@ -229,6 +231,7 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
       PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
   if (stock.find("error") != std::string::npos) return stock;
   batch.Add(stock);
+  const UnheldWritesForNow unheld("parts-status steps (删除, 申请, 核销, 借出): not yet held", "*");
   return service_.SendBatch(batch).error;
 }
 
