@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -33,6 +33,59 @@ constexpr UnheldWrite kNeedsNoHold[] = {
     {"*", "rz", "*", "the operation log: lines are appended and cleared by age, never edited"},
     {"*", "tctx", "*",
      "reminders: derived from the record they remind of, replaced by its save; a desk only marks them read"},
+};
+
+// The paths that still write rows they do not hold, by what they write, one entry each; the check lets
+// these writes through meanwhile. An entry goes when its paths hold what they write. (Saves of one
+// function in client/documents mark themselves instead: grep "UnheldWritesForNow".)
+constexpr UnheldWrite kNotYetHeld[] = {
+    {"*", "wxsj", "*",
+     "work orders and documents: the work-order editor's head and totals, 回单签收/预约, 清除完工, 提成录入, "
+     "the order list's commands, batch audit and dispatch, the parts panel's 保存: not yet held"},
+    {"*", "wxmx", "*",
+     "document lines: goods document lines and their quantities, the parts panel, parts-status steps: not "
+     "yet "
+     "held"},
+    {"*", "wxyg", "*", "an order's technicians: dispatch, 提成录入, the work-order editor: not yet held"},
+    {"*", "wxfwxm", "*", "an order's service items: the work-order editor: not yet held"},
+    {"*", "djfygl", "*", "postings: receipts, payments, vouchers, freight costs: not yet held"},
+    {"*", "sfkmx", "*", "money lines: receipts, payments, vouchers, the receivables window: not yet held"},
+    {"*", "cg_djfygl", "*", "draft postings: draft vouchers: not yet held"},
+    {"*", "cg_sfkmx", "*", "draft money lines: draft vouchers: not yet held"},
+    {"*", "gzmx", "*", "wage lines: the wage sheet's 保存: not yet held"},
+    {"*", "ts", "*", "complaints: 投诉单 and its penalties: not yet held"},
+    {"*", "ygjlcf", "*", "rewards and penalties, 投诉单 penalties: not yet held"},
+    {"*", "khlx", "*", "contact cards and follow-up visits: not yet held"},
+    {"*", "hfmx", "*", "follow-up answers: not yet held"},
+    {"*", "kctz", "*", "stock-takes: not yet held"},
+    {"*", "kctzmx", "*", "stock-take lines: not yet held"},
+    {"*", "pjkc", "*", "stock rows: the system rebuild, stock-takes: not yet held"},
+    {"*", "qc", "*", "opening balances: not yet held"},
+    {"*", "kqdk", "*", "clock-ins: not yet held"},
+    {"*", "kqsz", "*", "attendance settings: not yet held"},
+    {"*", "tcgs", "*", "commission formulas: not yet held"},
+    {"*", "xt", "*", "the messaging windows' rows: not yet held"},
+    {"*", "xx", "*", "staff messages: not yet held"},
+    {"*", "czjl", "*", "the operation windows' records: not yet held"},
+    {"*", "nodes", "*", "the help index (help converter): not yet held"},
+    {"*", "pic", "*", "picture attachments: not yet held"},
+    {"*", "ztk", "*", "order statuses: the settings pages, the order list's ticks: not yet held"},
+    {"*", "dylb", "*", "print templates: the template designer: not yet held"},
+    {"*", "ldrz", "*", "the call log: not yet held"},
+    {"*", "dxsj", "*", "SMS messages: the SMS centre: not yet held"},
+    {"*", "jggl", "*", "price records: not yet held"},
+    {"*", "wxzl", "*", "the repair knowledge base (repair assistant): not yet held"},
+    {"*", "jcxx", "*", "dictionary entries: regions, SMS templates: not yet held"},
+    {"*", "pjlbsj", "*", "the part category tree: rename, move, delete: not yet held"},
+    {"*", "khlbsj", "*", "the partner category tree: rename, move, delete: not yet held"},
+    {"*", "klb", "*",
+     "document kinds: their settings, the rebuild's counter reset, new staff's counter: not yet held"},
+    {"update", "hfxx", "NODEID", "follow-up questions moved to a group: not yet held"},
+    {"update", "ygsj", "QX,CZY,MM", "rights and passwords: not yet held"},
+    {"update", "khsj", "YE",
+     "a partner's balance set whole: receivables, opening balances, the rebuild: not yet held"},
+    {"update", "kjkm", "YE,XMBH",
+     "an account's balance set whole: opening balances, the rebuild: not yet held"},
 };
 
 enum class Kind { kWord, kString, kNumber, kPunct };
@@ -100,7 +153,8 @@ std::vector<Token> Tokenize(std::string_view sql) {
       i = end;
     } else {
       std::string text(1, c);
-      if (i + 1 < sql.size() && (c == '<' || c == '>' || c == '!') && (sql[i + 1] == '=' || sql[i + 1] == '>'))
+      if (i + 1 < sql.size() && (c == '<' || c == '>' || c == '!') &&
+          (sql[i + 1] == '=' || sql[i + 1] == '>'))
         text += sql[++i];
       tokens.push_back({Kind::kPunct, std::move(text)});
       ++i;
@@ -122,11 +176,11 @@ bool IsLiteral(const std::vector<Token>& t, std::size_t i) {
 // The words of a condition that are SQL's own, not column names.
 bool IsKeyword(std::string_view word) {
   static const std::set<std::string, std::less<>> kWords = {
-      "AND",  "OR",    "NOT",   "IN",    "IS",       "NULL",  "LIKE", "BETWEEN", "SELECT",
-      "FROM", "WHERE", "FOR",   "UPDATE", "EXISTS",  "AS",    "ON",   "JOIN",    "LEFT",
-      "INNER", "ORDER", "BY",   "LIMIT", "GROUP",    "HAVING", "DISTINCT", "CASE", "WHEN",
-      "THEN", "ELSE",  "END",   "ASC",   "DESC",     "TRUE",  "FALSE", "REGEXP", "BINARY",
-      "UNION", "ALL",  "ANY",   "SOME",  "ESCAPE",   "DIV",   "MOD",  "INTERVAL", "XOR", "LOCK", "SHARE", "MODE"};
+      "AND",    "OR",    "NOT",    "IN",       "IS",       "NULL",   "LIKE",  "BETWEEN", "SELECT", "FROM",
+      "WHERE",  "FOR",   "UPDATE", "EXISTS",   "AS",       "ON",     "JOIN",  "LEFT",    "INNER",  "ORDER",
+      "BY",     "LIMIT", "GROUP",  "HAVING",   "DISTINCT", "CASE",   "WHEN",  "THEN",    "ELSE",   "END",
+      "ASC",    "DESC",  "TRUE",   "FALSE",    "REGEXP",   "BINARY", "UNION", "ALL",     "ANY",    "SOME",
+      "ESCAPE", "DIV",   "MOD",    "INTERVAL", "XOR",      "LOCK",   "SHARE", "MODE"};
   return kWords.contains(word);
 }
 
@@ -209,9 +263,9 @@ struct Holds {
     bool exists = false;
     std::set<std::string> columns;
   };
-  std::map<std::pair<std::string, std::string>, RowHold> rows;  // (table, id)
+  std::map<std::pair<std::string, std::string>, RowHold> rows;       // (table, id)
   std::set<std::tuple<std::string, std::string, std::string>> sets;  // (table, parent column, id)
-  std::map<std::string, std::set<std::string>> table_columns;  // every column a hold of the table names
+  std::map<std::string, std::set<std::string>> table_columns;        // every column a hold of the table names
 };
 
 // One check of a hold: IF [NOT] EXISTS (select ... from T where ...).
@@ -261,9 +315,9 @@ void ReadHolds(const std::vector<Token>& t, Holds& holds) {
 struct Write {
   std::string verb;  // "update" or "delete"
   std::string table;
-  bool plain = false;                 // one table, its columns and condition read
-  std::set<std::string> columns;      // written from a value
-  std::set<std::string> relative;     // raised or lowered: "N = N + 1"
+  bool plain = false;              // one table, its columns and condition read
+  std::set<std::string> columns;   // written from a value
+  std::set<std::string> relative;  // raised or lowered: "N = N + 1"
   Condition condition;
 };
 
@@ -345,6 +399,8 @@ bool Includes(std::set<std::string> held, const std::set<std::string>& columns) 
 bool IsHeld(const Write& write, const Holds& holds, const std::set<std::string>& deleted_records) {
   for (const UnheldWrite& entry : kNeedsNoHold)
     if (Listed(entry, write)) return true;
+  for (const UnheldWrite& entry : kNotYetHeld)
+    if (Listed(entry, write)) return true;
   for (std::string_view tables : g_unheld_for_now) {
     if (tables == "*") return true;
     for (const std::string& table : SplitAtCommas(tables))
@@ -357,28 +413,31 @@ bool IsHeld(const Write& write, const Holds& holds, const std::set<std::string>&
   // Columns computed from their own stored value lose no other desk's change.
   if (write.verb == "update" && write.columns.empty() && !write.relative.empty()) return true;
   // The rows of a record the batch deletes, held, go with it, and rows marked with it are released.
-  if (condition.ids.empty() && std::any_of(condition.values.begin(), condition.values.end(),
-                                           [&](const std::string& id) { return deleted_records.contains(id); }))
+  if (condition.ids.empty() &&
+      std::any_of(condition.values.begin(), condition.values.end(),
+                  [&](const std::string& id) { return deleted_records.contains(id); }))
     return true;
   // The statement's own condition holds what it writes.
-  if (write.verb == "update" && !write.columns.empty() && Includes(condition.named, write.columns)) return true;
+  if (write.verb == "update" && !write.columns.empty() && Includes(condition.named, write.columns))
+    return true;
   if (write.verb == "delete" && !condition.ids.empty() &&
-      std::any_of(condition.named.begin(), condition.named.end(),
-                  [&](const std::string& column) {
-                    return column != "ID" && std::none_of(condition.parents.begin(), condition.parents.end(),
-                                                          [&](const auto& p) { return p.first == column; });
-                  }))
+      std::any_of(condition.named.begin(), condition.named.end(), [&](const std::string& column) {
+        return column != "ID" && std::none_of(condition.parents.begin(), condition.parents.end(),
+                                              [&](const auto& p) { return p.first == column; });
+      }))
     return true;
   if (!condition.ids.empty()) {
     return std::all_of(condition.ids.begin(), condition.ids.end(), [&](const std::string& id) {
       const auto found = holds.rows.find({table, id});
-      return found != holds.rows.end() && found->second.exists && Includes(found->second.columns, write.columns);
+      return found != holds.rows.end() && found->second.exists &&
+             Includes(found->second.columns, write.columns);
     });
   }
   for (const auto& [column, id] : condition.parents) {
     if (!holds.sets.contains({table, column, id})) continue;
     const auto named = holds.table_columns.find(table);
-    if (write.columns.empty() || (named != holds.table_columns.end() && Includes(named->second, write.columns)))
+    if (write.columns.empty() ||
+        (named != holds.table_columns.end() && Includes(named->second, write.columns)))
       return true;
   }
   return false;
@@ -411,7 +470,8 @@ std::string UnheldWriteRefusal(const std::vector<std::string>& statements) {
     }
   }
   for (const auto& [statement, write] : writes) {
-    if (!IsHeld(write, holds, deleted_records)) return std::string(kUnheldWriteText) + "\r\n\r\n  " + *statement;
+    if (!IsHeld(write, holds, deleted_records))
+      return std::string(kUnheldWriteText) + "\r\n\r\n  " + *statement;
   }
   return {};
 }

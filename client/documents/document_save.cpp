@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/data/data_client.h"
@@ -111,10 +111,9 @@ class ReferenceHolds {
       if (name.empty()) name = Trim(row.Get(key));
     }
     if (name.empty()) name = std::to_string(id);
-    batch_.AddRefusal("select 1 from " + std::string(table) + " where ID = '" + std::to_string(id) +
-                          "' lock in share mode",
-                      false, std::string(kReferenceGoneStart) + kind + "【" + name + "】" +
-                                 std::string(kReferenceGoneEnd));
+    batch_.AddRefusal(
+        "select 1 from " + std::string(table) + " where ID = '" + std::to_string(id) + "' lock in share mode",
+        false, std::string(kReferenceGoneStart) + kind + "【" + name + "】" + std::string(kReferenceGoneEnd));
   }
   explicit ReferenceHolds(SaveBatch& batch) : batch_(batch) {}
 
@@ -384,8 +383,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     return shown_head == nullptr || value != LeadingInteger(shown_head->Get(key)) ? value : 0;
   };
   references.Add("khsj", "往来单位", picked("DWID"), head, {"KHXM", "DWMC"});
-  for (const char* key : {"KFID", "TOKFID", "FPKFID"})
-    references.Add("kfsj", "仓库", picked(key), Row(), {});
+  for (const char* key : {"KFID", "TOKFID", "FPKFID"}) references.Add("kfsj", "仓库", picked(key), Row(), {});
   references.Add("mdxx", "门店", picked("MDID"), Row(), {});
   if (writes_staff) {
     std::set<long long> loaded;

@@ -521,7 +521,8 @@ TEST_F(DocumentSave, ARecordPickedIntoTheDocumentAndDeletedAtAnotherDeskRefusesT
     ASSERT_EQ(Save(head, RowSet(), stock_), "");
     const Row loaded = head;
     const RowSet none;
-    const long long technician_id = Exec("insert into ygsj (BH,MC,XS,MM) values ('PK','选中的师傅','假','1')");
+    const long long technician_id =
+        Exec("insert into ygsj (BH,MC,XS,MM) values ('PK','选中的师傅','假','1')");
     Row technician;
     technician.Set("YGID", Id(technician_id));
     technician.Set("MC", "选中的师傅");
@@ -531,7 +532,8 @@ TEST_F(DocumentSave, ARecordPickedIntoTheDocumentAndDeletedAtAnotherDeskRefusesT
     EXPECT_EQ(service_->SaveDocument(head, RowSet(), stock_, Rows({technician}), RowSet(), "", {}, shown),
               deleted ? "此单据所选的员工【选中的师傅】已被删除，不能保存！" : "");
     EXPECT_EQ(Count("wxyg where DJID='" + Id(loaded.GetID()) + "'"), deleted ? 0 : 1);
-    EXPECT_EQ(Value("select BZ from wxsj where ID='" + Id(loaded.GetID()) + "'", "BZ"), deleted ? "" : "派给师傅");
+    EXPECT_EQ(Value("select BZ from wxsj where ID='" + Id(loaded.GetID()) + "'", "BZ"),
+              deleted ? "" : "派给师傅");
   }
 }
 

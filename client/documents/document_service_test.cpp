@@ -49,7 +49,8 @@ TEST_F(DocumentServiceOnHost, UpdateFromRowRewritesEveryColumnAndNeedsAnId) {
   update.Set("NR", "second");
   service_->UpdateReminder(update);
   EXPECT_EQ(client_->GetLastError(), "");
-  const Row stored = service_->Query("select * from tctx where ID='" + std::to_string(reminder.GetID()) + "'").GetItem(1);
+  const Row stored =
+      service_->Query("select * from tctx where ID='" + std::to_string(reminder.GetID()) + "'").GetItem(1);
   EXPECT_EQ(stored.Get("NR"), "second");
   EXPECT_EQ(stored.Get("TXSZ"), "");
   EXPECT_EQ(stored.Get("LB"), "");

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "client/data/write_holds.h"
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "client/data/write_holds.h"
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
@@ -157,8 +157,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                          Now() + "' where ID = '" + line_number + "'");
     // A stock line, so that a staff warehouse without a row of this part still gives it up.
     statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), -quantity,
-                                                              PlainDecimal(FiniteLeadingNumber(unit_price)),
-                                                              DocumentTypeOptions(), ""));
+                                                             PlainDecimal(FiniteLeadingNumber(unit_price)),
+                                                             DocumentTypeOptions(), ""));
   } else {
     statements.push_back("update wxmx " + std::string(line_update));
   }
@@ -223,8 +223,7 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
             "',SL = '" +
             PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"))) +
-            "',XSL = '',TPPID = '" + Now() +
-            "' where ID = '" + line_text + "'");
+            "',XSL = '',TPPID = '" + Now() + "' where ID = '" + line_text + "'");
   const std::string stock = DocumentService::MakeStockDeltaLine(
       IdText(line.Get("KFID")), IdText(line.Get("PJID")),
       FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),

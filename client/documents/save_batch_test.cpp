@@ -111,11 +111,12 @@ TEST(SaveBatchRefusal, BatchesThatCannotRunWholeAreRefusedBeforeAnythingIsSent) 
             "sign=begin&sql1=update wxsj set BZ='x' where ID='1' and ifnull(BZ,'') = ''&0xfe=1");
 }
 
-// The sender's check of holds reads the statements of the hold routines as they make them.
+// The sender's check of holds reads the statements of the hold routines as they make them. (The tables
+// are ones the check holds to account now; which table a row lives in means nothing else to it.)
 TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
-  const HeldRow head{.table = "wxsj", .id = 5, .shown = {{"SH", "0"}, {"BZ", "a"}}, .moved_message = "m"};
-  const HeldRow existence{.table = "khsj", .id = 3};
-  const HeldChildRows lines{.table = "wxmx",
+  const HeldRow head{.table = "kfsj", .id = 5, .shown = {{"SH", "0"}, {"BZ", "a"}}, .moved_message = "m"};
+  const HeldRow existence{.table = "fwxm", .id = 3};
+  const HeldChildRows lines{.table = "mdxx",
                             .parent_column = "DJID",
                             .parent_id = 5,
                             .rows = {{.id = 7, .shown = {{"SL", "2"}}}},
@@ -125,7 +126,7 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
   line.SetID(8);
   line.Set("SL", "1");
   read.Append(line);
-  std::vector<std::string> as_read = HoldRowsAsRead("wxmx", read, {"SL"}, "DJID = '6'", "m");
+  std::vector<std::string> as_read = HoldRowsAsRead("mdxx", read, {"SL"}, "DJID = '6'", "m");
   auto with = [](std::vector<std::string> batch, std::string statement) {
     batch.push_back(std::move(statement));
     return batch;
@@ -135,69 +136,71 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
     std::vector<std::string> statements;
     bool held;
   } cases[] = {
-      {"an update of a held column", {HoldStatement(head), "update wxsj set BZ='b' where ID = '5'"}, true},
+      {"an update of a held column", {HoldStatement(head), "update kfsj set BZ='b' where ID = '5'"}, true},
       {"an update of a column the hold does not name",
-       {HoldStatement(head), "update wxsj set BZ='b',HJJE='3' where ID = '5'"},
+       {HoldStatement(head), "update kfsj set BZ='b',HJJE='3' where ID = '5'"},
        false},
-      {"an update of another row", {HoldStatement(head), "update wxsj set BZ='b' where ID = '6'"}, false},
-      {"an update without any hold", {"update wxsj set BZ='b' where ID='5'"}, false},
-      {"a delete without a hold", {"delete from wxmx where ID = '7'"}, false},
+      {"an update of another row", {HoldStatement(head), "update kfsj set BZ='b' where ID = '6'"}, false},
+      {"an update without any hold", {"update kfsj set BZ='b' where ID='5'"}, false},
+      {"a delete without a hold", {"delete from mdxx where ID = '7'"}, false},
       {"a delete of a row whose existence is held",
-       {HoldStatement(existence), "delete from khsj where ID ='3'"},
+       {HoldStatement(existence), "delete from fwxm where ID ='3'"},
        true},
       {"a check that refuses when found holds no existence",
-       {RefusalStatement("select 1 from khsj where ID = '3' and SH = '1'", true, "m"),
-        "delete from khsj where ID = '3'"},
+       {RefusalStatement("select 1 from fwxm where ID = '3' and SH = '1'", true, "m"),
+        "delete from fwxm where ID = '3'"},
        false},
       {"amounts computed from what is stored lose nothing",
-       {"update khsj set YE= if ( YE is null ,+45,ROUND(YE+45,4)) where ID ='3'"},
+       {"update fwxm set YE= if ( YE is null ,+45,ROUND(YE+45,4)) where ID ='3'"},
        true},
-      {"a written column beside a computed one",
-       {"update khsj set YE=YE+45,MC='x' where ID='3'"},
-       false},
+      {"a written column beside a computed one", {"update fwxm set YE=YE+45,MC='x' where ID='3'"}, false},
       {"an audit stamp goes with the held audit state",
-       {HoldStatement(head), "update wxsj set SH='3',SHYG='a',SHRQ='2024-01-01' where ID='5'"},
+       {HoldStatement(head), "update kfsj set SH='3',SHYG='a',SHRQ='2024-01-01' where ID='5'"},
        true},
       {"marks naming a held record the batch deletes are released with it",
-       {HoldStatement(head), "update wxsj set JSBH='',JSLB='' where JSBH='5'", "delete from wxsj where ID ='5'"},
+       {HoldStatement(head), "update kfsj set JSBH='',JSLB='' where JSBH='5'",
+        "delete from kfsj where ID ='5'"},
        true},
-      {"the same marks while the record stays", {HoldStatement(head), "update wxsj set JSBH='',JSLB='' where JSBH='5'"}, false},
+      {"the same marks while the record stays",
+       {HoldStatement(head), "update kfsj set JSBH='',JSLB='' where JSBH='5'"},
+       false},
       {"the rows of a held record the batch deletes",
-       {HoldStatement(head), "delete from wxmx where DJID ='5'", "delete from wxsj where ID ='5'"},
+       {HoldStatement(head), "delete from mdxx where DJID ='5'", "delete from kfsj where ID ='5'"},
        true},
       {"rows the batch inserted",
-       {"_invoiceid_ insert into wxsj (BH) values ('x')", "update wxsj set BH='y' where ID='_invoiceid_'",
-        "delete from wxmx where DJID = '_invoiceid_'"},
+       {"_invoiceid_ insert into kfsj (BH) values ('x')", "update kfsj set BH='y' where ID='_invoiceid_'",
+        "delete from mdxx where DJID = '_invoiceid_'"},
        true},
-      {"the print count", {"update wxsj set DYCS= DYCS+1 where ID='5'"}, true},
-      {"a kind's counter", {"update klb set  NO=NO+1,RQ='2024-01-01' where KMC='khsj'"}, true},
-      {"a kind's other columns", {"update klb set MC='x' where ID='1'"}, false},
+      {"the print count", {"update kfsj set DYCS= DYCS+1 where ID='5'"}, true},
+      {"a kind's counter", {"update klb set  NO=NO+1,RQ='2024-01-01' where KMC='fwxm'"}, true},
       {"a settings row", {"update sysinfo set SZ='{}' where ID='1'"}, true},
       {"a list command's shown condition",
-       {"update wxsj set SH='1' where " + ShownCondition({.table = "wxsj", .id = 5, .shown = {{"SH", "0"}}})},
+       {"update kfsj set SH='1' where " + ShownCondition({.table = "kfsj", .id = 5, .shown = {{"SH", "0"}}})},
        true},
       {"a list command's delete in the shown state",
-       {"delete from wxsj where " + ShownCondition({.table = "wxsj", .id = 5, .shown = {{"SH", "0"}}})},
+       {"delete from kfsj where " + ShownCondition({.table = "kfsj", .id = 5, .shown = {{"SH", "0"}}})},
        true},
       {"a condition that does not name the written column",
-       {"update wxsj set SH='1' where ID = '5' and ifnull(BZ,'') = ''"},
+       {"update kfsj set SH='1' where ID = '5' and ifnull(BZ,'') = ''"},
        false},
       {"child rows replaced under their held set",
-       {ChildRowsHoldStatement(lines), "delete from wxmx where DJID = '5'"},
+       {ChildRowsHoldStatement(lines), "delete from mdxx where DJID = '5'"},
        true},
-      {"child rows replaced under no hold", {"delete from wxmx where DJID = '5'"}, false},
-      {"a held child row's shown column", {ChildRowsHoldStatement(lines), "update wxmx set SL='3' where ID='7'"}, true},
-      {"rows held as read", with(as_read, "update wxmx set SL='4' where ID = '8'"), true},
-      {"the set of rows held as read", with(as_read, "delete from wxmx where DJID='6'"), true},
-      {"a row outside the rows held as read", with(as_read, "update wxmx set SL='4' where ID = '9'"), false},
+      {"child rows replaced under no hold", {"delete from mdxx where DJID = '5'"}, false},
+      {"a held child row's shown column",
+       {ChildRowsHoldStatement(lines), "update mdxx set SL='3' where ID='7'"},
+       true},
+      {"rows held as read", with(as_read, "update mdxx set SL='4' where ID = '8'"), true},
+      {"the set of rows held as read", with(as_read, "delete from mdxx where DJID='6'"), true},
+      {"a row outside the rows held as read", with(as_read, "update mdxx set SL='4' where ID = '9'"), false},
       {"an either-or condition pins no row",
-       {HoldStatement(existence), "delete from khsj where ID = '3' or MC = 'x'"},
+       {HoldStatement(existence), "delete from fwxm where ID = '3' or MC = 'x'"},
        false},
       {"a write of several tables at once",
-       {HoldStatement(head), "update wxsj a, wxmx b set a.BZ='c' where a.ID = '5' and b.DJID = a.ID"},
+       {HoldStatement(head), "update kfsj a, mdxx b set a.BZ='c' where a.ID = '5' and b.DJID = a.ID"},
        false},
       {"inserts and reads need no hold",
-       {"insert into wxmx (DJID) values ('5')", "select 1 from wxsj where ID='5'"},
+       {"insert into mdxx (DJID) values ('5')", "select 1 from kfsj where ID='5'"},
        true},
   };
   for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "client/data/write_holds.h"
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/money_documents.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"

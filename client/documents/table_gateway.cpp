@@ -157,7 +157,8 @@ std::string TableGateway::UpdateText(GatewayTable table, std::string_view assign
 std::string TableGateway::DeleteById(GatewayTable table, std::string_view id) {
   // A record another desk deleted first is told, not deleted "again".
   SaveBatch batch;
-  batch.AddHeld({.table = NameOf(table), .id = LeadingInteger(id), .gone_message = std::string(kRecordDeletedText)});
+  batch.AddHeld(
+      {.table = NameOf(table), .id = LeadingInteger(id), .gone_message = std::string(kRecordDeletedText)});
   batch.Add("delete from " + NameOf(table) + " where ID ='" + IdText(id) + "'");
   return batch.Send(runner_).error;
 }

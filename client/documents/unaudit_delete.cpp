@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "client/data/write_holds.h"
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
@@ -153,7 +153,8 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
   batch.Append(holds);
   batch.Append(statements);
   std::optional<UnheldWritesForNow> unheld;
-  if (Trim(head.Get("KID")) == "8") unheld.emplace("a settlement's un-audit re-opening its orders: not yet held", "wxsj");
+  if (Trim(head.Get("KID")) == "8")
+    unheld.emplace("a settlement's un-audit re-opening its orders: not yet held", "wxsj");
   return SendHeld(service, head, batch);
 }
 
@@ -222,7 +223,8 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   batch.Append(holds);
   batch.Append(batch_statements);
   std::optional<UnheldWritesForNow> unheld;
-  if (Trim(head.Get("KID")) == "8") unheld.emplace("a settlement's un-audit re-opening its orders: not yet held", "wxsj");
+  if (Trim(head.Get("KID")) == "8")
+    unheld.emplace("a settlement's un-audit re-opening its orders: not yet held", "wxsj");
   return SendHeld(service, head, batch);
 }
 

@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "client/data/write_holds.h"
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "common/text.h"
 
 namespace vz {

@@ -10,26 +10,26 @@
 #include <algorithm>
 #include <functional>
 
+#include "client/documents/table_gateway.h"
 #include "client/finance/chart_of_accounts_window.h"
 #include "client/finance/testing/finance_window_test.h"
 #include "client/forms/field_panel.h"
+#include "client/shell/partner_edit_params.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
-#include "client/documents/table_gateway.h"
-#include "client/shell/partner_edit_params.h"
 #include "client/shell/saved_record_param.h"
 #include "client/shell/staff_edit_params.h"
 #include "client/staff/staff_edit_window.h"
+#include "client/staff/staff_windows.h"
 #include "client/stock/appliance_edit_windows.h"
+#include "client/stock/part_edit_window.h"
+#include "client/stock/partner_edit_window.h"
 #include "client/stock/repair_item_windows.h"
 #include "client/stock/service_item_controller.h"
 #include "client/stock/service_item_windows.h"
+#include "client/stock/stock_windows.h"
 #include "client/stock/store_windows.h"
 #include "client/stock/warehouse_windows.h"
-#include "client/staff/staff_windows.h"
-#include "client/stock/part_edit_window.h"
-#include "client/stock/partner_edit_window.h"
-#include "client/stock/stock_windows.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
@@ -394,11 +394,14 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
   RegisterStaffWindows();
   SeedCompanyDatabase({
       "insert into pjsj (ID, BH, MC, XS, LBBM) values (9101, 'DP-1', '原名', '假', '')",
-      "insert into khsj (ID, BH, MC, XS, LBBM, LBMC) values (9102, 'DK-1', '原名', '假', '00000012#', '商户#')",
+      "insert into khsj (ID, BH, MC, XS, LBBM, LBMC) values (9102, 'DK-1', '原名', '假', '00000012#', "
+      "'商户#')",
       "insert into ygsj (ID, BH, MC, XS, MM) values (9103, 'DY-1', '原名', '假', '1')",
-      "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, XS) values (9104, '原名', '1993', 9104, 0, '借方', 3, "
+      "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, XS) values (9104, '原名', '1993', 9104, 0, '借方', "
+      "3, "
       "'假')",
-      "insert into kfsj (ID, BH, MC, SX1, SX2, SXYGID, XS) values (9105, 'DF-1', '原名', '0', '0', '-1', '假')",
+      "insert into kfsj (ID, BH, MC, SX1, SX2, SXYGID, XS) values (9105, 'DF-1', '原名', '0', '0', '-1', "
+      "'假')",
       "insert into mdxx (ID, BH, MC, BZ, XS) values (9106, 'DM-1', '原名', '', '假')",
       "insert into fwxm (ID, BH, MC, JE, XS) values (9107, 'DW-1', '原名', '30', '假')",
       "insert into wxxm (ID, BH, MC, LBBM, APP) values (9108, 'DX-1', '原名', '1010', '假')",
@@ -424,7 +427,7 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
     const char* table;
     std::string id;
     std::function<void(const std::string&)> open;  // opens the editor on the record, modal
-    const char* name_box;                            // nullptr: the editor's field panel
+    const char* name_box;                          // nullptr: the editor's field panel
     const char* save_button;
   } cases[] = {
       {"配件信息编辑", "pjsj", "9101",
@@ -447,8 +450,8 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
          ASSERT_TRUE(OpenMenuWindow("员工编辑"));
        },
        nullptr, nullptr},
-      {"科目编辑", "kjkm", "9104", [](const std::string& id) { (void)OpenAccountEditor(id, 0); }, "项目名编辑框",
-       "保存"},
+      {"科目编辑", "kjkm", "9104", [](const std::string& id) { (void)OpenAccountEditor(id, 0); },
+       "项目名编辑框", "保存"},
       {"仓库编辑", "kfsj", "9105",
        [](const std::string& id) {
          WarehouseEditWindow::WarehouseId() = id;
@@ -517,13 +520,16 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
       }
       EXPECT_EQ(dialogs.Pending(), 0);
       EXPECT_FALSE(editor.IsFinished());
-      shown_after = c.name_box == nullptr ? panel->GetFieldValue(panel->FindField("MC")) : box_text(editor, c.name_box);
+      shown_after =
+          c.name_box == nullptr ? panel->GetFieldValue(panel->FindField("MC")) : box_text(editor, c.name_box);
       editor.Close();
     });
     c.open(c.id);
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(shown_after, "删后改名") << "the typed name stays in the editor";
-    EXPECT_EQ(Value(std::string("select count(*) as v from ") + c.table + " where MC='删后改名' or ID=" + c.id), "0")
+    EXPECT_EQ(
+        Value(std::string("select count(*) as v from ") + c.table + " where MC='删后改名' or ID=" + c.id),
+        "0")
         << "nothing stored in the gone record's place";
     EXPECT_NE(WindowParam(kSavedRecordIdParam), c.id) << "the opener is not handed the gone record";
   }

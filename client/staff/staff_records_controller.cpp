@@ -140,7 +140,7 @@ void StaffRecordsController::LoadNames() {
 std::string StaffRecordsController::Delete(long long id) {
   std::string condition = "ID ='" + std::to_string(id) + "'";
   if (data_.LookupValue("ygsj", "XT", condition) == "1") return std::string(kSystemStaffText);
-  return gateway_.DeleteEmployeesWhere("ID ='" + std::to_string(id) + "'");
+  return gateway_.DeleteById(GatewayTable::kYgsj, std::to_string(id));
 }
 
 void StaffRecordsController::OpenRecord(std::string& edit_id) {

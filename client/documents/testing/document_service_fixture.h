@@ -11,9 +11,9 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/data/testing/company_host.h"
-#include "server/mysql/mysql_connection.h"
 #include "client/documents/document_service.h"
 #include "common/text.h"
+#include "server/mysql/mysql_connection.h"
 
 namespace vz::testing_support {
 
