@@ -527,8 +527,9 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
   }
   auto requests = stand_in_->requests();
   EXPECT_EQ(requests.back(),
-            "sign=begin&sql1=insert into rz set NR='delete'&sql2=update khsj set MC='b' where ID=2&0xfe=1");
-  EXPECT_EQ(requests.front(), "sign=upd&sql=UPDATE khsj SET MC='a' WHERE ID=1&0xfe=1");
+            "sign=begin&sql1=insert into rz set NR='delete'&sql2=update khsj set MC='b' where ID=2 and "
+            "MC='a'&0xfe=1");
+  EXPECT_EQ(requests.front(), "sign=upd&sql=UPDATE khsj SET MC='a' WHERE ID=1 and MC=''&0xfe=1");
 }
 
 TEST_F(DataClientStandInTest, FailedWritesAnswerTheHostsMessage) {

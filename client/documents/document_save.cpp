@@ -383,7 +383,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     return shown_head == nullptr || value != LeadingInteger(shown_head->Get(key)) ? value : 0;
   };
   references.Add("khsj", "往来单位", picked("DWID"), head, {"KHXM", "DWMC"});
-  for (const char* key : {"KFID", "TOKFID", "FPKFID"}) references.Add("kfsj", "仓库", picked(key), Row(), {});
+  for (const char* key : {"KFID", "TOKFID"}) references.Add("kfsj", "仓库", picked(key), Row(), {});
   references.Add("mdxx", "门店", picked("MDID"), Row(), {});
   if (writes_staff) {
     std::set<long long> loaded;

@@ -503,7 +503,11 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
       FieldPanel* panel = nullptr;
       if (c.name_box == nullptr) {
         if (auto* part = dynamic_cast<PartEditWindow*>(&editor)) panel = &part->panel();
-        if (auto* partner = dynamic_cast<PartnerEditWindow*>(&editor)) panel = &partner->Panel();
+        if (auto* partner = dynamic_cast<PartnerEditWindow*>(&editor)) {
+          panel = &partner->Panel();
+          // A partner is saved in at least one category.
+          if (partner->Tree().ItemCount() > 0) partner->Tree().SetChecked(0, true);
+        }
         if (auto* staff = dynamic_cast<StaffEditWindow*>(&editor)) panel = &staff->panel();
         ASSERT_NE(panel, nullptr);
       }
