@@ -81,6 +81,8 @@ constexpr UnheldWrite kNotYetHeld[] = {
     {"*", "klb", "*",
      "document kinds: their settings, the rebuild's counter reset, new staff's counter: not yet held"},
     {"update", "hfxx", "NODEID", "follow-up questions moved to a group: not yet held"},
+    {"update", "pjsj", "LBBM,LBMC", "parts moved to other categories (移动到): not yet held"},
+    {"update", "khsj", "LBBM,LBMC", "partners moved to other categories (移动到): not yet held"},
     {"update", "ygsj", "QX,CZY,MM", "rights and passwords: not yet held"},
     {"update", "khsj", "YE",
      "a partner's balance set whole: receivables, opening balances, the rebuild: not yet held"},
