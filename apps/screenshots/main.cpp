@@ -19,6 +19,7 @@
 #include "apps/desk/desk_windows.h"
 #include "apps/screenshots/tour.h"
 #include "apps/screenshots/tour_host.h"
+#include "client/data/write_holds.h"
 #include "client/shell/desk_session.h"
 #include "platform/ui/testing/ui_testing.h"
 
@@ -76,6 +77,8 @@ bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString
 }
 
 bool RunTourSql(const std::vector<std::string>& statements) {
+  // The tour's own rows, set up as another desk would have left them: no save of the desk's.
+  const UnheldWritesForNow seeding("the screenshot tour's seed rows", "*");
   DataClient& client = Session().data_client();
   for (const std::string& sql : statements) {
     (void)client.ExecuteUpdate(sql);

@@ -3,6 +3,7 @@
 
 #include "client/data/count_query.h"
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "common/http_request.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -66,6 +67,10 @@ std::string DataClient::ExecuteUpdate(std::string_view statement) {
   std::string lower = Lower(statement);
   if (!Contains(lower, "where") && IsUpdateOrDeleteStatement(statement)) {
     std::string refusal = "更新语句中没有where关键字\r\n\r\n  " + std::string(statement);
+    SetLastError(refusal);
+    return refusal;
+  }
+  if (std::string refusal = RefuseUnheldWrites({std::string(statement)}); !refusal.empty()) {
     SetLastError(refusal);
     return refusal;
   }
@@ -148,6 +153,10 @@ std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements)
   if (fields.empty()) {
     SetLastError("没有sql语句");
     return "没有sql语句";
+  }
+  if (std::string refusal = RefuseUnheldWrites(statements); !refusal.empty()) {
+    SetLastError(refusal);
+    return refusal;
   }
   std::string request = "sign=begin" + fields;
   std::string reply = Request(request);

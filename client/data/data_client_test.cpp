@@ -19,6 +19,7 @@
 
 #include "client/data/testing/company_host.h"
 #include "client/data/testing/stand_in_host.h"
+#include "client/data/write_holds.h"
 #include "common/base64.h"
 #include "common/json_object.h"
 #include "common/testing/temp_folder.h"
@@ -289,7 +290,7 @@ TEST(DataClientLinkTest, WithTheHostDownEveryOperationAnswersNotConnectedAtOnce)
   const std::string not_connected = "服务器未连接！";
   EXPECT_EQ(client.Select("select * from khsj").GetCount(), 0);
   EXPECT_EQ(client.GetLastError(), not_connected);
-  EXPECT_EQ(client.ExecuteUpdate("update khsj set MC='a' where ID=1"), not_connected);
+  EXPECT_EQ(client.ExecuteUpdate("update khsj set MC='a' where ID=1 and MC=''"), not_connected);
   EXPECT_EQ(client.ExecuteBatch({"insert into rz set NR='x'"}), not_connected);
   std::string count = "select ID from khsj";
   EXPECT_EQ(client.CountRows(count), 0);
@@ -467,6 +468,23 @@ TEST_F(DataClientStandInTest, QueryRepliesBecomeRowsNamedAfterTheFirstElementWit
   EXPECT_EQ(client_->GetLastError(), "表不存在");
 }
 
+// An update or delete of a stored row that its batch does not hold is refused before anything is sent,
+// told to the hook (which fails the test that reached it), and answered as the error.
+TEST_F(DataClientStandInTest, AnUnheldWriteIsRefusedWithoutSendingItAndToldToTheHook) {
+  Start([](const std::string&) { return std::vector<std::string>{OkReply("", R"([{"id":"88"}])")}; });
+  std::vector<std::string> told;
+  SetUnheldWriteHook([&told](const std::string& refusal) { told.push_back(refusal); });
+  const std::string update = client_->ExecuteUpdate("update khsj set MC='a' where ID=1");
+  const std::string batch =
+      client_->ExecuteBatch({"insert into rz set NR='x'", "delete from khsj where ID=1"});
+  SetUnheldWriteHook([](const std::string& refusal) { ADD_FAILURE() << refusal; });
+  EXPECT_TRUE(stand_in_->requests().empty());
+  EXPECT_EQ(update, std::string(kUnheldWriteText) + "\r\n\r\n  update khsj set MC='a' where ID=1");
+  EXPECT_EQ(batch, std::string(kUnheldWriteText) + "\r\n\r\n  delete from khsj where ID=1");
+  EXPECT_EQ(client_->GetLastError(), batch);
+  EXPECT_EQ(told, (std::vector<std::string>{update, batch}));
+}
+
 TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
   Start([](const std::string& request) { return std::vector<std::string>{OkReply("", R"([{"id":"88"}])")}; });
   const std::string update_refusal = "更新语句中没有where关键字\r\n\r\n  ";
@@ -476,7 +494,7 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
     std::vector<std::string> statements;
     std::string refusal;  // empty: the statement is sent
   } cases[] = {
-      {false, {"UPDATE khsj SET MC='a' WHERE ID=1"}, ""},
+      {false, {"UPDATE khsj SET MC='a' WHERE ID=1 and MC=''"}, ""},
       {false, {"update khsj set MC='a'"}, update_refusal + "update khsj set MC='a'"},
       {false, {"insert into rz set NR='delete later'"}, ""},
       {false, {"insert into pjsj set MC='Delete键', BZ='update'"}, ""},
@@ -489,7 +507,7 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
        batch_refusal + " Update khsj set MC='a' WHERE ID=1"},
       {true, {"delete from rz"}, batch_refusal + "delete from rz"},
       {true, {"\n update khsj set MC='a'"}, batch_refusal + "\n update khsj set MC='a'"},
-      {true, {"insert into rz set NR='delete'", "update khsj set MC='b' where ID=2"}, ""},
+      {true, {"insert into rz set NR='delete'", "update khsj set MC='b' where ID=2 and MC='a'"}, ""},
       {true, {}, "没有sql语句"},
   };
   for (const auto& c : cases) {
@@ -509,8 +527,9 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
   }
   auto requests = stand_in_->requests();
   EXPECT_EQ(requests.back(),
-            "sign=begin&sql1=insert into rz set NR='delete'&sql2=update khsj set MC='b' where ID=2&0xfe=1");
-  EXPECT_EQ(requests.front(), "sign=upd&sql=UPDATE khsj SET MC='a' WHERE ID=1&0xfe=1");
+            "sign=begin&sql1=insert into rz set NR='delete'&sql2=update khsj set MC='b' where ID=2 and "
+            "MC='a'&0xfe=1");
+  EXPECT_EQ(requests.front(), "sign=upd&sql=UPDATE khsj SET MC='a' WHERE ID=1 and MC=''&0xfe=1");
 }
 
 TEST_F(DataClientStandInTest, FailedWritesAnswerTheHostsMessage) {

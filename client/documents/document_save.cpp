@@ -7,10 +7,13 @@
 #include <ctime>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/document_service.h"
 #include "client/documents/posting_rows.h"
 #include "common/json_object.h"
@@ -94,6 +97,30 @@ void HoldChildRows(SaveBatch& batch, long long parent, const RowSet* rows, const
   }
   batch.AddHeldChildRows(held);
 }
+
+// The records a save refers to that the window picked since it loaded: each must still exist when the
+// batch runs, else the batch ends naming the one that is gone. The share lock keeps a delete of it
+// waiting until the save is stored, so the delete's guard then sees the use.
+class ReferenceHolds {
+ public:
+  void Add(const char* table, const char* kind, long long id, const Row& row,
+           std::initializer_list<const char*> name_keys) {
+    if (id <= 0 || !seen_.insert({table, id}).second) return;
+    std::string name;
+    for (const char* key : name_keys) {
+      if (name.empty()) name = Trim(row.Get(key));
+    }
+    if (name.empty()) name = std::to_string(id);
+    batch_.AddRefusal(
+        "select 1 from " + std::string(table) + " where ID = '" + std::to_string(id) + "' lock in share mode",
+        false, std::string(kReferenceGoneStart) + kind + "【" + name + "】" + std::string(kReferenceGoneEnd));
+  }
+  explicit ReferenceHolds(SaveBatch& batch) : batch_(batch) {}
+
+ private:
+  SaveBatch& batch_;
+  std::set<std::pair<std::string, long long>> seen_;
+};
 
 bool SameId(const Row& a, const Row& b, std::string_view key) {
   return LeadingInteger(a.Get(key)) == LeadingInteger(b.Get(key));
@@ -219,6 +246,10 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
                                           std::string_view /*note*/,
                                           const std::vector<std::string>& extra_statements,
                                           const ShownDocument& shown, std::vector<long long>* line_ids) {
+  const UnheldWritesForNow unheld(
+      "document save: the head's columns beside its audit state, changed lines and their quantities, "
+      "the technicians and service items of a caller that passes none: not yet held",
+      "wxsj,wxmx,wxyg,wxfwxm");
   const long long id = std::max(head.GetID(), 0LL);
   // A stored head still holding the placeholder (a window that saved and never reloaded) keeps the
   // number the host gave it, on the head and on its lines.
@@ -319,6 +350,9 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
         const RowSet intake_lines =
             runner_.SelectRows("select * from wxmx where DJID = '" + IdText(intake_id) + "'");
         if (!client_.GetLastError().empty()) return client_.GetLastError();
+        // The intake's lines are replaced as read here: one another save changed meanwhile ends the batch.
+        batch.Append(HoldRowsAsRead("wxmx", intake_lines, {"PJID", "KFID", "SL"},
+                                    "DJID = '" + IdText(intake_id) + "'", kPartLinesMovedText));
         for (int i = 1; i <= intake_lines.GetCount(); ++i) {
           const Row line = intake_lines.GetItem(i);
           if (!IsZeroNumber(LeadingNumber(line.Get("SL")))) batch.Add(TakeBackStockLine(line, no_options));
@@ -338,6 +372,33 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     batch.AddRegisteredInsert(kInvoiceIdPlaceholder,
                               "insert into wxsj " + value_builder_.BuildWxsjClause(head));
     batch.AddDocumentNumbering(kInvoiceIdPlaceholder, number, IdText(LeadingInteger(head.Get("KID"))));
+  }
+
+  // What the window picked since it loaded must still exist: the head's partner, warehouses and store,
+  // new technicians and the parts of new or changed lines.
+  ReferenceHolds references(batch);
+  const Row* shown_head = held ? shown.head : nullptr;
+  const auto picked = [&](const char* key) {
+    const long long value = LeadingInteger(head.Get(key));
+    return shown_head == nullptr || value != LeadingInteger(shown_head->Get(key)) ? value : 0;
+  };
+  references.Add("khsj", "往来单位", picked("DWID"), head, {"KHXM", "DWMC"});
+  for (const char* key : {"KFID", "TOKFID"}) references.Add("kfsj", "仓库", picked(key), Row(), {});
+  references.Add("mdxx", "门店", picked("MDID"), Row(), {});
+  if (writes_staff) {
+    std::set<long long> loaded;
+    for (int i = 1; held && shown.staff_rows != nullptr && i <= shown.staff_rows->GetCount(); ++i)
+      loaded.insert(LeadingInteger(shown.staff_rows->GetItem(i).Get("YGID")));
+    for (int i = 1; i <= staff.GetCount(); ++i) {
+      const Row row = staff.GetItem(i);
+      if (!loaded.contains(LeadingInteger(row.Get("YGID"))))
+        references.Add("ygsj", "员工", LeadingInteger(row.Get("YGID")), row, {"YGXM", "MC", "XM"});
+    }
+  }
+  for (const PlannedLine& planned : write.lines) {
+    const long long part = LeadingInteger(planned.row.Get("PJID"));
+    if (!planned.stored || LeadingInteger(planned.stored->Get("PJID")) != part)
+      references.Add("pjsj", "配件", part, planned.row, {"PJMC", "MC", "PJBH"});
   }
 
   for (int i = 1; writes_staff && i <= staff.GetCount(); ++i) {

@@ -491,5 +491,51 @@ TEST_F(DocumentSave, AKindlessDocumentKeepsItsStoredLines) {
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 2);
 }
 
+// Desk A picks a part into a goods document's line, or a technician into a stored order; desk B deletes
+// that record before A saves (no stored use yet, so B's delete guard lets it go). A's save is refused
+// naming the record, and nothing of it is stored: no document, no line without its part, no stock
+// moved, no technician line. With the record still there the same save goes through.
+TEST_F(DocumentSave, ARecordPickedIntoTheDocumentAndDeletedAtAnotherDeskRefusesTheSaveNamingIt) {
+  const long long warehouse = MakeWarehouse("picked");
+  const long long kept = MakePart("picked-kept");
+  SetStock(warehouse, kept, 10);
+  for (const bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "deleted meanwhile" : "still there");
+    const long long part = MakePart("picked-part");
+    SetStock(warehouse, part, 10);
+    Row line = Line(warehouse, part, -2);
+    line.Set("MC", "选中的配件");
+    Row head = Head("2", warehouse);
+    const int heads = Count("wxsj");
+    if (deleted) Exec("delete from pjsj where ID='" + Id(part) + "'");
+    const std::string error = Save(head, Rows({Line(warehouse, kept, -1), line}), stock_);
+    EXPECT_EQ(error, deleted ? "此单据所选的配件【选中的配件】已被删除，不能保存！" : "");
+    EXPECT_EQ(Count("wxsj"), heads + (deleted ? 0 : 1));
+    EXPECT_EQ(Count("wxmx where PJID='" + Id(part) + "'"), deleted ? 0 : 1);
+    EXPECT_DOUBLE_EQ(Stock(warehouse, kept), deleted ? 10 : 9);
+  }
+
+  for (const bool deleted : {true, false}) {
+    SCOPED_TRACE(deleted ? "technician deleted meanwhile" : "technician still there");
+    Row head = Head("1", warehouse);
+    ASSERT_EQ(Save(head, RowSet(), stock_), "");
+    const Row loaded = head;
+    const RowSet none;
+    const long long technician_id =
+        Exec("insert into ygsj (BH,MC,XS,MM) values ('PK','选中的师傅','假','1')");
+    Row technician;
+    technician.Set("YGID", Id(technician_id));
+    technician.Set("MC", "选中的师傅");
+    if (deleted) Exec("delete from ygsj where ID='" + Id(technician_id) + "'");
+    head.Set("BZ", "派给师傅");
+    ShownDocument shown{.head = &loaded, .staff_rows = &none};
+    EXPECT_EQ(service_->SaveDocument(head, RowSet(), stock_, Rows({technician}), RowSet(), "", {}, shown),
+              deleted ? "此单据所选的员工【选中的师傅】已被删除，不能保存！" : "");
+    EXPECT_EQ(Count("wxyg where DJID='" + Id(loaded.GetID()) + "'"), deleted ? 0 : 1);
+    EXPECT_EQ(Value("select BZ from wxsj where ID='" + Id(loaded.GetID()) + "'", "BZ"),
+              deleted ? "" : "派给师傅");
+  }
+}
+
 }  // namespace
 }  // namespace vz

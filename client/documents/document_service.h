@@ -37,6 +37,10 @@ inline constexpr std::string_view kAuditStateMovedText = "单据审核状态已�
 inline constexpr std::string_view kStaffMovedText = "此单据的维修人员已被他人更改，不能保存！";
 inline constexpr std::string_view kServiceItemsMovedText = "此单据的服务项目已被他人更改，不能保存！";
 inline constexpr std::string_view kPartLinesMovedText = "此单据的配件已被他人更改，不能保存！";
+// A record the window picked into a document (a line's part, the head's partner, warehouse or store, a
+// technician) that another desk deleted before the save; the kind and name follow, then kReferenceGoneEnd.
+inline constexpr std::string_view kReferenceGoneStart = "此单据所选的";
+inline constexpr std::string_view kReferenceGoneEnd = "已被删除，不能保存！";
 
 // After a save refused while holding the audit state it showed: when the stored head's state moved on
 // from the shown one (audited meanwhile, "3", or audited and taken back), the window's head and shown

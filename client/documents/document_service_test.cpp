@@ -37,26 +37,28 @@ TEST_F(DocumentServiceOnHost, InsertFromRowAlwaysInsertsAndGivesTheRowItsNewId) 
   EXPECT_EQ(service_->GetHeadWhere(" where BH='TS-INSERT'").GetID(), head.GetID());
 }
 
+// (A reminder: the one table of these whose rows a save may write whole without holding them.)
 TEST_F(DocumentServiceOnHost, UpdateFromRowRewritesEveryColumnAndNeedsAnId) {
-  Row card;
-  card.Set("RQ", "2026-01-02");
-  card.Set("TXSZ", "每月{1}");
-  card.Set("TZNR", "first");
-  ASSERT_EQ(service_->InsertContactCard(card), "");
+  Row reminder;
+  reminder.Set("LB", "指定");
+  reminder.Set("TXSZ", "每月{1}");
+  reminder.Set("NR", "first");
+  ASSERT_EQ(service_->InsertReminder(reminder), "");
   Row update;
-  update.SetID(card.GetID());
-  update.Set("TZNR", "second");
-  service_->UpdateContactCard(update);
+  update.SetID(reminder.GetID());
+  update.Set("NR", "second");
+  service_->UpdateReminder(update);
   EXPECT_EQ(client_->GetLastError(), "");
-  const Row stored = service_->GetContactCardById(std::to_string(card.GetID()));
-  EXPECT_EQ(stored.Get("TZNR"), "second");
+  const Row stored =
+      service_->Query("select * from tctx where ID='" + std::to_string(reminder.GetID()) + "'").GetItem(1);
+  EXPECT_EQ(stored.Get("NR"), "second");
   EXPECT_EQ(stored.Get("TXSZ"), "");
-  EXPECT_EQ(stored.Get("RQ"), "");
+  EXPECT_EQ(stored.Get("LB"), "");
 
   // With ID 0 the builder gives the values form, which the host refuses.
   Row no_id;
-  no_id.Set("TZNR", "x");
-  service_->UpdateContactCard(no_id);
+  no_id.Set("NR", "x");
+  service_->UpdateReminder(no_id);
   EXPECT_NE(client_->GetLastError(), "");
 }
 

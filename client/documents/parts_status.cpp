@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
@@ -213,6 +214,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                  .moved_message = std::string(kPurchaseMovedText)});
   batch.Append(HoldRowsAsRead("sfkmx", shown_money, {"JE"}, money_lines, kPurchaseMovedText));
   batch.Append(statements);
+  const UnheldWritesForNow unheld("parts-status steps (删除, 申请, 核销, 借出): not yet held", "*");
   return service_.SendBatch(batch).error;
 }
 
@@ -248,6 +250,7 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
       PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
   if (stock.find("error") != std::string::npos) return stock;
   batch.Add(stock);
+  const UnheldWritesForNow unheld("parts-status steps (删除, 申请, 核销, 借出): not yet held", "*");
   return service_.SendBatch(batch).error;
 }
 

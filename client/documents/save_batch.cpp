@@ -136,6 +136,25 @@ void SaveBatch::AddRefusal(std::string_view select, bool when_found, std::string
   Add(RefusalStatement(select, when_found, message));
 }
 
+bool SaveBatch::AddHeldUpdate(std::string_view table, long long id, const Row& shown, const Row& row,
+                              const std::vector<std::string>& columns, std::string_view moved_message,
+                              std::string_view gone_message) {
+  HeldRow held{.table = std::string(table),
+               .id = id,
+               .moved_message = std::string(moved_message),
+               .gone_message = std::string(gone_message)};
+  std::string assignments;
+  for (const std::string& column : columns) {
+    if (row.Get(column) == shown.Get(column)) continue;
+    held.shown.push_back({column, shown.Get(column)});
+    assignments += (assignments.empty() ? "" : ",") + column + " = '" + EscapeSqlText(row.Get(column)) + "'";
+  }
+  if (assignments.empty()) return false;
+  AddHeld(held);
+  Add("update " + held.table + " set " + assignments + " where ID = '" + std::to_string(id) + "'");
+  return true;
+}
+
 void SaveBatch::Append(const std::vector<std::string>& statements) {
   statements_.insert(statements_.end(), statements.begin(), statements.end());
 }

@@ -127,6 +127,14 @@ class SaveBatch {
   void AddHeldChildRows(const HeldChildRows& rows);
   // Holds a condition (RefusalStatement).
   void AddRefusal(std::string_view select, bool when_found, std::string_view message);
+  // A save of a stored row that writes only what the operator changed: of `columns`, those whose value
+  // in `row` differs from `shown` (the row as the window read it) are held at their shown value, with
+  // the row's existence, and then written, in one update of just those columns. A column another desk
+  // changed meanwhile ends the batch with `moved_message`, a row it deleted with `gone_message`.
+  // Nothing is added when no column differs; answers whether anything was.
+  bool AddHeldUpdate(std::string_view table, long long id, const Row& shown, const Row& row,
+                     const std::vector<std::string>& columns, std::string_view moved_message,
+                     std::string_view gone_message = kRecordGoneText);
 
   const std::vector<std::string>& statements() const { return statements_; }
   bool empty() const { return statements_.empty(); }

@@ -11,6 +11,7 @@
 
 #include "client/data/query_runner.h"
 #include "client/data/testing/stand_in_host.h"
+#include "client/data/write_holds.h"
 #include "client/documents/testing/document_service_fixture.h"
 
 namespace vz {
@@ -102,11 +103,132 @@ TEST(SaveBatchRefusal, BatchesThatCannotRunWholeAreRefusedBeforeAnythingIsSent) 
 
   // The same link does carry a batch that may go.
   SaveBatch good;
-  good.Add("update wxsj set BZ='x' where ID='1'");
+  good.Add("update wxsj set BZ='x' where ID='1' and ifnull(BZ,'') = ''");
   SaveBatchResult sent = good.Send(runner);
   EXPECT_TRUE(sent.ok()) << sent.error;
   ASSERT_EQ(stand_in.requests().size(), 1u);
-  EXPECT_EQ(stand_in.requests()[0], "sign=begin&sql1=update wxsj set BZ='x' where ID='1'&0xfe=1");
+  EXPECT_EQ(stand_in.requests()[0],
+            "sign=begin&sql1=update wxsj set BZ='x' where ID='1' and ifnull(BZ,'') = ''&0xfe=1");
+}
+
+// The sender's check of holds reads the statements of the hold routines as they make them. (The tables
+// are ones the check holds to account now; which table a row lives in means nothing else to it.)
+TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
+  const HeldRow head{.table = "kfsj", .id = 5, .shown = {{"SH", "0"}, {"BZ", "a"}}, .moved_message = "m"};
+  const HeldRow existence{.table = "fwxm", .id = 3};
+  const HeldChildRows lines{.table = "mdxx",
+                            .parent_column = "DJID",
+                            .parent_id = 5,
+                            .rows = {{.id = 7, .shown = {{"SL", "2"}}}},
+                            .moved_message = "m"};
+  RowSet read;
+  Row line;
+  line.SetID(8);
+  line.Set("SL", "1");
+  read.Append(line);
+  std::vector<std::string> as_read = HoldRowsAsRead("mdxx", read, {"SL"}, "DJID = '6'", "m");
+  auto with = [](std::vector<std::string> batch, std::string statement) {
+    batch.push_back(std::move(statement));
+    return batch;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> statements;
+    bool held;
+  } cases[] = {
+      {"an update of a held column", {HoldStatement(head), "update kfsj set BZ='b' where ID = '5'"}, true},
+      {"an update of a column the hold does not name",
+       {HoldStatement(head), "update kfsj set BZ='b',HJJE='3' where ID = '5'"},
+       false},
+      {"an update of another row", {HoldStatement(head), "update kfsj set BZ='b' where ID = '6'"}, false},
+      {"an update without any hold", {"update kfsj set BZ='b' where ID='5'"}, false},
+      {"a delete without a hold", {"delete from mdxx where ID = '7'"}, false},
+      {"a delete of a row whose existence is held",
+       {HoldStatement(existence), "delete from fwxm where ID ='3'"},
+       true},
+      {"a check that refuses when found holds no existence",
+       {RefusalStatement("select 1 from fwxm where ID = '3' and SH = '1'", true, "m"),
+        "delete from fwxm where ID = '3'"},
+       false},
+      {"amounts computed from what is stored lose nothing",
+       {"update fwxm set YE= if ( YE is null ,+45,ROUND(YE+45,4)) where ID ='3'"},
+       true},
+      {"a written column beside a computed one", {"update fwxm set YE=YE+45,MC='x' where ID='3'"}, false},
+      {"an audit stamp goes with the held audit state",
+       {HoldStatement(head), "update kfsj set SH='3',SHYG='a',SHRQ='2024-01-01' where ID='5'"},
+       true},
+      {"marks naming a held record the batch deletes are released with it",
+       {HoldStatement(head), "update kfsj set JSBH='',JSLB='' where JSBH='5'",
+        "delete from kfsj where ID ='5'"},
+       true},
+      {"the same marks while the record stays",
+       {HoldStatement(head), "update kfsj set JSBH='',JSLB='' where JSBH='5'"},
+       false},
+      {"the rows of a held record the batch deletes",
+       {HoldStatement(head), "delete from mdxx where DJID ='5'", "delete from kfsj where ID ='5'"},
+       true},
+      {"rows the batch inserted",
+       {"_invoiceid_ insert into kfsj (BH) values ('x')", "update kfsj set BH='y' where ID='_invoiceid_'",
+        "delete from mdxx where DJID = '_invoiceid_'"},
+       true},
+      {"the print count", {"update kfsj set DYCS= DYCS+1 where ID='5'"}, true},
+      {"a kind's counter", {"update klb set  NO=NO+1,RQ='2024-01-01' where KMC='fwxm'"}, true},
+      {"a settings row", {"update sysinfo set SZ='{}' where ID='1'"}, true},
+      {"a list command's shown condition",
+       {"update kfsj set SH='1' where " + ShownCondition({.table = "kfsj", .id = 5, .shown = {{"SH", "0"}}})},
+       true},
+      {"a list command's delete in the shown state",
+       {"delete from kfsj where " + ShownCondition({.table = "kfsj", .id = 5, .shown = {{"SH", "0"}}})},
+       true},
+      {"a condition that does not name the written column",
+       {"update kfsj set SH='1' where ID = '5' and ifnull(BZ,'') = ''"},
+       false},
+      {"child rows replaced under their held set",
+       {ChildRowsHoldStatement(lines), "delete from mdxx where DJID = '5'"},
+       true},
+      {"child rows replaced under no hold", {"delete from mdxx where DJID = '5'"}, false},
+      {"a held child row's shown column",
+       {ChildRowsHoldStatement(lines), "update mdxx set SL='3' where ID='7'"},
+       true},
+      {"rows held as read", with(as_read, "update mdxx set SL='4' where ID = '8'"), true},
+      {"the set of rows held as read", with(as_read, "delete from mdxx where DJID='6'"), true},
+      {"a row outside the rows held as read", with(as_read, "update mdxx set SL='4' where ID = '9'"), false},
+      {"an either-or condition pins no row",
+       {HoldStatement(existence), "delete from fwxm where ID = '3' or MC = 'x'"},
+       false},
+      {"a write of several tables at once",
+       {HoldStatement(head), "update kfsj a, mdxx b set a.BZ='c' where a.ID = '5' and b.DJID = a.ID"},
+       false},
+      {"inserts and reads need no hold",
+       {"insert into mdxx (DJID) values ('5')", "select 1 from kfsj where ID='5'"},
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::string refusal = UnheldWriteRefusal(c.statements);
+    EXPECT_EQ(refusal.empty(), c.held) << c.what << ": " << refusal;
+    if (!c.held) EXPECT_EQ(refusal.rfind(kUnheldWriteText, 0), 0u) << c.what;
+  }
+}
+
+// The typed builder of a changed row: only the changed columns, each held at its shown value.
+TEST(UnheldWriteCheck, AHeldUpdateWritesAndHoldsExactlyTheChangedColumns) {
+  Row shown;
+  shown.Set("MC", "old");
+  shown.Set("BZ", "note");
+  shown.Set("DH", "1");
+  Row row = shown;
+  SaveBatch unchanged;
+  EXPECT_FALSE(unchanged.AddHeldUpdate("khsj", 4, shown, row, {"MC", "BZ", "DH"}, "m"));
+  EXPECT_TRUE(unchanged.empty());
+
+  row.Set("MC", "new'name");
+  SaveBatch batch;
+  EXPECT_TRUE(batch.AddHeldUpdate("khsj", 4, shown, row, {"MC", "BZ", "DH"}, "moved"));
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_EQ(batch.statements()[0],
+            HoldStatement({.table = "khsj", .id = 4, .shown = {{"MC", "old"}}, .moved_message = "moved"}));
+  EXPECT_EQ(batch.statements()[1], "update khsj set MC = 'new\\'name' where ID = '4'");
+  EXPECT_EQ(UnheldWriteRefusal(batch.statements()), "");
 }
 
 TEST(SaveBatchRefusal, ABatchWithoutAnyReplyIsAFailure) {
@@ -129,7 +251,7 @@ TEST_F(SaveBatchOnHost, RegisteredIdsReplaceEveryQuotedReferenceAndComeBackInThe
   batch.Add("update wxsj set BZ=concat('ref:','_invoiceid_') where ID='_invoiceid_'");
   batch.AddRegisteredInsert(kIntakeIdPlaceholder,
                             "insert into wxsj (BH,KID,NO,BZ) values ('SB-2','','0','')");
-  batch.Add("update wxsj set BZ=concat('_jjdid_','/','_invoiceid_') where BH='SB-2'");
+  batch.Add("update wxsj set BZ=concat('_jjdid_','/','_invoiceid_') where ID='_jjdid_'");
   SaveBatchResult result = service_->SendBatch(batch);
   ASSERT_TRUE(result.ok()) << result.error;
 
@@ -253,6 +375,7 @@ TEST_F(SaveBatchOnHost, HeldChildRowsEndTheBatchWhenAnotherDeskAddedRemovedOrCha
     }
     SaveBatch save;
     save.AddHeldChildRows(held);
+    save.AddHeld({.table = "wxsj", .id = parent, .shown = {{"BZ", "shown"}}});
     save.Add("update wxsj set BZ='saved' where ID='" + p + "'");
     const SaveBatchResult result = service_->SendBatch(save);
     EXPECT_EQ(result.error, c.refused ? "moved" : "") << c.what;
@@ -289,6 +412,7 @@ TEST_F(SaveBatchOnHost, RowsHeldAsReadEndTheBatchWhenOneMovedOnIsGoneOrJoinedAnd
     if (!other.empty()) Exec(other);
     SaveBatch save;
     save.Append(HoldRowsAsRead("wxmx", read, {"KFID", "SL"}, "DJID='" + head + "'", "lines moved on"));
+    save.AddHeld({.table = "wxsj", .id = id, .shown = {{"BZ", "shown"}}});
     save.Add("update wxsj set BZ='saved' where ID='" + head + "'");
     EXPECT_EQ(service_->SendBatch(save).error, c.refused ? "lines moved on" : "") << c.what;
     EXPECT_EQ(Value("select BZ from wxsj where ID='" + head + "'", "BZ"), c.refused ? "shown" : "saved")
@@ -300,11 +424,13 @@ TEST_F(SaveBatchOnHost, RowsHeldAsReadEndTheBatchWhenOneMovedOnIsGoneOrJoinedAnd
       HoldRowsAsRead("wxmx", RowSet(), {"SL"}, "DJID='" + empty + "'", "joined");
   SaveBatch quiet;
   quiet.Append(none);
+  quiet.AddHeld({.table = "wxsj", .id = LeadingInteger(empty), .shown = {{"BZ", ""}}});
   quiet.Add("update wxsj set BZ='saved' where ID='" + empty + "'");
   EXPECT_EQ(service_->SendBatch(quiet).error, "");
   Exec("insert into wxmx (DJID,SL) values ('" + empty + "','1')");
   SaveBatch joined;
   joined.Append(none);
+  joined.AddHeld({.table = "wxsj", .id = LeadingInteger(empty), .shown = {{"BZ", "saved"}}});
   joined.Add("update wxsj set BZ='again' where ID='" + empty + "'");
   EXPECT_EQ(service_->SendBatch(joined).error, "joined");
 }

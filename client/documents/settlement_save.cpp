@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/money_documents.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
@@ -106,6 +107,7 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
   if (!Trim(order_state).empty()) mark += ",HHZT='" + EscapeSqlText(order_state) + "'";
   batch.Add(mark + " where " + OrCondition("ID", order_ids));
 
+  const UnheldWritesForNow unheld("the manufacturer settlement's save: not yet held", "*");
   const SaveBatchResult result = service.SendBatch(batch);
   if (result.error == claimed_text) {
     const RowSet taken = service.QueryLines(claimed);
@@ -164,6 +166,7 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
                         Today() + "',SH='3' where ";
   if (!orders.empty()) audited += OrCondition("ID", orders) + " or ";
   batch.Add(audited + "ID='" + id + "'");
+  const UnheldWritesForNow unheld("the manufacturer settlement's audit: not yet held", "*");
   return service.SendBatch(batch).error;
 }
 

@@ -132,10 +132,22 @@ std::string TableGateway::UpdateChangedRow(GatewayTable table, const Row& row, c
                                            : spec.builder != nullptr
                                                ? value_builder_.ClauseColumns(spec.builder)
                                                : std::vector<std::string>();
-  const std::string clause = value_builder_.BuildChangedClause(row, shown, columns);
-  if (clause.empty()) return {};
-  return UpdateAnswer(ExecuteWrite("update " + NameOf(table) + " set " + clause + " where ID = '" +
-                                   IdText(row.Get("ID")) + "'"));
+  return UpdateHeldColumns(table, row, shown, columns);
+}
+
+std::string TableGateway::UpdateHeldColumns(GatewayTable table, const Row& row, const Row& shown,
+                                            const std::vector<std::string>& columns) {
+  HeldRow held{.table = NameOf(table),
+               .id = LeadingInteger(row.Get("ID")),
+               .moved_message = std::string(kRecordChangedText),
+               .gone_message = std::string(kRecordDeletedText)};
+  for (const std::string& column : columns)
+    if (row.Get(column) != shown.Get(column)) held.shown.push_back({column, shown.Get(column)});
+  SaveBatch batch;
+  batch.AddHeld(held);
+  if (const std::string clause = value_builder_.BuildChangedClause(row, shown, columns); !clause.empty())
+    batch.Add("update " + held.table + " set " + clause + " where ID = '" + std::to_string(held.id) + "'");
+  return batch.Send(runner_).error;
 }
 
 std::string TableGateway::UpdateText(GatewayTable table, std::string_view assignments_and_where) {
@@ -143,7 +155,12 @@ std::string TableGateway::UpdateText(GatewayTable table, std::string_view assign
 }
 
 std::string TableGateway::DeleteById(GatewayTable table, std::string_view id) {
-  return ExecuteWrite("delete from " + NameOf(table) + " where ID ='" + IdText(id) + "'");
+  // A record another desk deleted first is told, not deleted "again".
+  SaveBatch batch;
+  batch.AddHeld(
+      {.table = NameOf(table), .id = LeadingInteger(id), .gone_message = std::string(kRecordDeletedText)});
+  batch.Add("delete from " + NameOf(table) + " where ID ='" + IdText(id) + "'");
+  return batch.Send(runner_).error;
 }
 
 std::string TableGateway::DeleteWhere(GatewayTable table, std::string_view condition) {

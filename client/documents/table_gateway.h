@@ -57,6 +57,9 @@ enum class GatewayTable {
 inline constexpr std::string_view kNameRequiredText = "您还没有输入名称，此项是必填项！";
 inline constexpr std::string_view kCodeTakenText = "编号重复了，请修改！";
 inline constexpr std::string_view kNoSelectionText = "没有选择项！";
+// A save of a stored record another desk deleted, or changed in a column this save writes, meanwhile.
+inline constexpr std::string_view kRecordDeletedText = "此记录已被删除，不能保存！";
+inline constexpr std::string_view kRecordChangedText = "此记录已被其他操作员修改，请重新打开后再保存！";
 // The refusals of names from outside that are not the gateway's tables or columns.
 inline constexpr std::string_view kUnknownTableText = "无效的表名：";
 inline constexpr std::string_view kUnknownColumnText = "无效的字段名：";
@@ -241,11 +244,18 @@ class TableGateway {
   std::string UpdateRow(GatewayTable table, const Row& row);
   // An editor's save of a stored record: only the listed columns whose value differs from `shown` (the
   // record as the editor read it) are written, so that what another desk changed meanwhile in any other
-  // column stays. Nothing is sent when nothing differs. "" on success, otherwise the error text.
+  // column stays. "" on success, otherwise the error text (UpdateHeldColumns).
   std::string UpdateChangedRow(GatewayTable table, const Row& row, const Row& shown);
+  // The same for a caller's list of columns: those of `columns` whose value differs from `shown` are
+  // written, each held at its shown value, and the record's existence is held, all in one batch. A
+  // record deleted meanwhile is refused with kRecordDeletedText, a written column another desk changed
+  // with kRecordChangedText, and nothing is written then. With nothing changed only the existence is
+  // checked, so that a save of a record that is gone never passes for done.
+  std::string UpdateHeldColumns(GatewayTable table, const Row& row, const Row& shown,
+                                const std::vector<std::string>& columns);
   // "update T set " + the caller's assignments and where clause.
   std::string UpdateText(GatewayTable table, std::string_view assignments_and_where);
-  // The id is read as the whole number it is.
+  // The id is read as the whole number it is; a record already gone is refused with kRecordDeletedText.
   std::string DeleteById(GatewayTable table, std::string_view id);
   // "delete from T where " + the caller's bare condition.
   std::string DeleteWhere(GatewayTable table, std::string_view condition);

@@ -117,10 +117,15 @@ TEST_F(TableGatewayTest, InsertsWriteTheNewIdBackAndEachTableUpdatesAndDeletes) 
       EXPECT_EQ(gateway().GetById(c.table, id).Get(name), value) << table;
 
     // "insert " in a value makes the host answer an id: the update still answers "" for success.
-    row.Set(c.changed, "改'过 insert 1");
-    EXPECT_EQ(gateway().UpdateRow(c.table, row), "") << table;
+    const Row shown = gateway().GetById(c.table, id);
+    Row edited = shown;
+    edited.Set(c.changed, "改'过 insert 1");
+    EXPECT_EQ(gateway().UpdateChangedRow(c.table, edited, shown), "") << table;
     EXPECT_EQ(gateway().GetById(c.table, id).Get(c.changed), "改'过 insert 1") << table;
-    EXPECT_EQ(gateway().UpdateText(c.table, c.changed + " = 'insert 2' where ID = '" + id + "'"), "") << table;
+    EXPECT_EQ(gateway().UpdateText(c.table, c.changed + " = 'insert 2' where ID = '" + id + "' and ifnull(" +
+                                                c.changed + ",'') = '改\\'过 insert 1'"),
+              "")
+        << table;
     EXPECT_EQ(gateway().GetById(c.table, id).Get(c.changed), "insert 2") << table;
     EXPECT_EQ(gateway().List(c.table, " where ID='" + id + "'").GetCount(), 1) << table;
 
@@ -139,7 +144,7 @@ TEST_F(TableGatewayTest, AChangedRowUpdateWritesOnlyWhatDiffersFromTheShownRecor
     const std::string id = std::to_string(row.GetID());
     const Row shown = gateway().GetById(table, id);
     // Another desk changes a column this desk leaves alone.
-    ASSERT_EQ(gateway().UpdateText(table, "PX = '9' where ID = '" + id + "'"), "") << name;
+    Exec("update " + name + " set PX = '9' where ID = '" + id + "'");
     Row edited = shown;
     // A name reading "insert " makes the host answer an id; the save still succeeds.
     edited.Set("MC", "新'名 insert into");
@@ -148,7 +153,7 @@ TEST_F(TableGatewayTest, AChangedRowUpdateWritesOnlyWhatDiffersFromTheShownRecor
     EXPECT_EQ(stored.Get("MC"), "新'名 insert into") << name;
     EXPECT_EQ(stored.Get("PX"), "9") << name;
     // Nothing changed: nothing written, not even the columns another desk changed since.
-    ASSERT_EQ(gateway().UpdateText(table, "MC = '第三' where ID = '" + id + "'"), "") << name;
+    Exec("update " + name + " set MC = '第三' where ID = '" + id + "'");
     EXPECT_EQ(gateway().UpdateChangedRow(table, stored, stored), "") << name;
     EXPECT_EQ(gateway().GetById(table, id).Get("MC"), "第三") << name;
   }
@@ -176,13 +181,20 @@ TEST_F(TableGatewayTest, TextInsertsUpdatesAndDeletesOfKindsLogsAndPrices) {
     const std::string answer = gateway().InsertText(c.table, c.assignments);
     ASSERT_GT(LeadingInteger(answer), 0) << table << ": " << answer;
     const std::string where = " where ID='" + answer + "'";
-    EXPECT_EQ(gateway().UpdateText(c.table, c.update + where), "") << table;
+    const std::string shown = Value("select " + c.column + " from " + table + where, c.column);
+    EXPECT_EQ(gateway().UpdateText(c.table, c.update + where + " and ifnull(" + c.column + ",'') = '" +
+                                                EscapeSqlText(shown) + "'"),
+              "")
+        << table;
     EXPECT_EQ(Value("select " + c.column + " from " + table + where, c.column), c.updated) << table;
-    EXPECT_EQ(gateway().DeleteWhere(c.table, "ID='" + answer + "'"), "") << table;
+    EXPECT_EQ(gateway().DeleteWhere(c.table, "ID='" + answer + "' and ifnull(" + c.column + ",'') = '" +
+                                                 EscapeSqlText(c.updated) + "'"),
+              "")
+        << table;
     EXPECT_EQ(Count(table + where), 0) << table;
   }
   // Document kinds are only updated.
-  EXPECT_EQ(gateway().UpdateDocumentKinds(" XS='真' where KMC='kfsj'"), "");
+  EXPECT_EQ(gateway().UpdateDocumentKinds(" XS='真' where KMC='kfsj' and ifnull(XS,'') <> '真'"), "");
   EXPECT_EQ(gateway().FindDocumentKind(" where KMC='kfsj'").Get("XS"), "真");
 }
 
@@ -283,10 +295,10 @@ TEST_F(TableGatewayTest, CashAndBankAccountsLeaveOutThoseOutOfUse) {
   }
   EXPECT_EQ(gateway().ListCashAndBankAccounts(1).GetCount(), 1);
   const std::string first = std::to_string(all.GetItem(1).GetID());
-  ASSERT_EQ(
-      gateway().UpdateAccount(MakeRow(
-          {{"ID", first}, {"BH", all.GetItem(1).Get("BH")}, {"MC", all.GetItem(1).Get("MC")}, {"XS", "真"}})),
-      "");
+  const Row shown = gateway().GetAccountById(first);
+  Row out_of_use = shown;
+  out_of_use.Set("XS", "真");
+  ASSERT_EQ(gateway().UpdateChangedRow(GatewayTable::kKjkm, out_of_use, shown), "");
   EXPECT_EQ(gateway().ListCashAndBankAccounts(0).GetCount(), all.GetCount() - 1);
 }
 

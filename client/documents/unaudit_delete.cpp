@@ -1,6 +1,9 @@
 #include "client/documents/unaudit_delete.h"
 
+#include <optional>
+
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
@@ -149,6 +152,9 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(statements);
+  std::optional<UnheldWritesForNow> unheld;
+  if (Trim(head.Get("KID")) == "8")
+    unheld.emplace("a settlement's un-audit re-opening its orders: not yet held", "wxsj");
   return SendHeld(service, head, batch);
 }
 
@@ -216,6 +222,9 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(batch_statements);
+  std::optional<UnheldWritesForNow> unheld;
+  if (Trim(head.Get("KID")) == "8")
+    unheld.emplace("a settlement's un-audit re-opening its orders: not yet held", "wxsj");
   return SendHeld(service, head, batch);
 }
 

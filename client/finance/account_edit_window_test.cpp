@@ -10,19 +10,30 @@
 #include <algorithm>
 #include <functional>
 
+#include "client/documents/table_gateway.h"
 #include "client/finance/chart_of_accounts_window.h"
 #include "client/finance/testing/finance_window_test.h"
 #include "client/forms/field_panel.h"
+#include "client/shell/partner_edit_params.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
+#include "client/shell/saved_record_param.h"
+#include "client/shell/staff_edit_params.h"
 #include "client/staff/staff_edit_window.h"
 #include "client/staff/staff_windows.h"
+#include "client/stock/appliance_edit_windows.h"
 #include "client/stock/part_edit_window.h"
 #include "client/stock/partner_edit_window.h"
+#include "client/stock/repair_item_windows.h"
+#include "client/stock/service_item_controller.h"
+#include "client/stock/service_item_windows.h"
 #include "client/stock/stock_windows.h"
+#include "client/stock/store_windows.h"
+#include "client/stock/warehouse_windows.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/qt_strings.h"
 
 namespace vz {
 namespace {
@@ -372,6 +383,159 @@ TEST_F(ChartOfAccountsTest, EveryEditorReportsItsSavedRecordToThePickerNotAnothe
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_TRUE(selected.contains(QString::fromUtf8(c.typed))) << selected.toStdString();
     EXPECT_FALSE(selected.contains(QStringLiteral("别台"))) << selected.toStdString();
+  }
+}
+
+// Every master record's editor, its record deleted at another desk while it is open: the save is refused
+// with the message, nothing is stored in its place, the typed name stays in the editor, and the opener
+// is not handed the gone record.
+TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAndKeepsWhatWasTyped) {
+  RegisterStockWindows();
+  RegisterStaffWindows();
+  SeedCompanyDatabase({
+      "insert into pjsj (ID, BH, MC, XS, LBBM) values (9101, 'DP-1', '原名', '假', '')",
+      "insert into khsj (ID, BH, MC, XS, LBBM, LBMC) values (9102, 'DK-1', '原名', '假', '00000012#', "
+      "'商户#')",
+      "insert into ygsj (ID, BH, MC, XS, MM) values (9103, 'DY-1', '原名', '假', '1')",
+      "insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, XS) values (9104, '原名', '1993', 9104, 0, '借方', "
+      "3, "
+      "'假')",
+      "insert into kfsj (ID, BH, MC, SX1, SX2, SXYGID, XS) values (9105, 'DF-1', '原名', '0', '0', '-1', "
+      "'假')",
+      "insert into mdxx (ID, BH, MC, BZ, XS) values (9106, 'DM-1', '原名', '', '假')",
+      "insert into fwxm (ID, BH, MC, JE, XS) values (9107, 'DW-1', '原名', '30', '假')",
+      "insert into wxxm (ID, BH, MC, LBBM, APP) values (9108, 'DX-1', '原名', '1010', '假')",
+      "insert into dqpp (ID, BH, MC, SH) values (9109, 'DPP-1', '原名', 1)",
+      "insert into dqlb (ID, BH, MC) values (9110, 'DLB-1', '原名')",
+      "insert into dqxh (ID, BH, MC) values (9111, 'DXH-1', '原名')",
+  });
+  const auto panel_name = [](FieldPanel& panel) -> std::function<void(const char*)> {
+    return [&panel](const char* name) {
+      if (name != nullptr) panel.SetFieldValue(panel.FindField("MC"), name);
+    };
+  };
+  const auto box_name = [](ui::Window& editor, const char* box) -> std::function<void(const char*)> {
+    return [&editor, box](const char* name) {
+      if (name != nullptr) EXPECT_TRUE(ui::Type(&editor, QString::fromUtf8(box), QString::fromUtf8(name)));
+    };
+  };
+  const auto box_text = [](ui::Window& editor, const char* box) {
+    return editor.Find<QLineEdit>(QString::fromUtf8(box))->text().toStdString();
+  };
+  struct Case {
+    const char* caption;
+    const char* table;
+    std::string id;
+    std::function<void(const std::string&)> open;  // opens the editor on the record, modal
+    const char* name_box;                          // nullptr: the editor's field panel
+    const char* save_button;
+  } cases[] = {
+      {"配件信息编辑", "pjsj", "9101",
+       [](const std::string& id) {
+         SetWindowParam("g_partEditIdParam", id);
+         ASSERT_TRUE(OpenMenuWindow("配件信息编辑"));
+       },
+       nullptr, nullptr},
+      {"单位信息编辑", "khsj", "9102",
+       [](const std::string& id) {
+         SetWindowParam(kPartnerEditIdParam, id);
+         SetWindowParam(kPartnerEditManufacturerParam, "0");
+         SetWindowParam(kPartnerEditCategoryParam, "-1");
+         ASSERT_TRUE(OpenMenuWindow(kPartnerEditorItem));
+       },
+       nullptr, "单位保存按钮"},
+      {"员工编辑", "ygsj", "9103",
+       [](const std::string& id) {
+         SetWindowParam(kStaffEditIdParam, id);
+         ASSERT_TRUE(OpenMenuWindow("员工编辑"));
+       },
+       nullptr, nullptr},
+      {"科目编辑", "kjkm", "9104", [](const std::string& id) { (void)OpenAccountEditor(id, 0); },
+       "项目名编辑框", "保存"},
+      {"仓库编辑", "kfsj", "9105",
+       [](const std::string& id) {
+         WarehouseEditWindow::WarehouseId() = id;
+         (new WarehouseEditWindow())->ShowModal();
+       },
+       "名称编辑框", "保存"},
+      {"门店编辑", "mdxx", "9106",
+       [](const std::string& id) {
+         StoreEditId() = id;
+         (new StoreEditWindow())->ShowModal();
+       },
+       "门店名称编辑框", "项目保存按钮"},
+      {"服务项目编辑", "fwxm", "9107",
+       [](const std::string& id) {
+         SetWindowParam(kServiceItemEditIdParam, id);
+         (new ServiceItemEditWindow())->ShowModal();
+       },
+       "编辑框名称", "保存"},
+      {"安装维修项目编辑", "wxxm", "9108",
+       [](const std::string& id) {
+         RepairItemEditorState() = {"1010", id, 0};
+         (new RepairItemEditWindow())->ShowModal();
+       },
+       "项目名编辑框", "保存"},
+      {"品牌编辑", "dqpp", "9109",
+       [](const std::string& id) {
+         ApplianceEditorState(ApplianceKind::kBrand).id = id;
+         MakeApplianceEditor(ApplianceKind::kBrand)->ShowModal();
+       },
+       "品牌编辑框_名称", "保存"},
+      {"类别编辑", "dqlb", "9110",
+       [](const std::string& id) {
+         ApplianceEditorState(ApplianceKind::kCategory).id = id;
+         MakeApplianceEditor(ApplianceKind::kCategory)->ShowModal();
+       },
+       "类别编辑框_名称", "保存"},
+      {"型号编辑", "dqxh", "9111",
+       [](const std::string& id) {
+         ApplianceEditorState(ApplianceKind::kModel).id = id;
+         MakeApplianceEditor(ApplianceKind::kModel)->ShowModal();
+       },
+       "型号编辑框_名称", "保存"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    SetWindowParam(kSavedRecordIdParam, "");
+    std::string shown_after;
+    dialogs.ModalWindow(QString::fromUtf8(c.caption), [&](ui::Window& editor) {
+      FieldPanel* panel = nullptr;
+      if (c.name_box == nullptr) {
+        if (auto* part = dynamic_cast<PartEditWindow*>(&editor)) panel = &part->panel();
+        if (auto* partner = dynamic_cast<PartnerEditWindow*>(&editor)) {
+          panel = &partner->Panel();
+          // A partner is saved in at least one category.
+          if (partner->Tree().ItemCount() > 0) partner->Tree().SetChecked(0, true);
+        }
+        if (auto* staff = dynamic_cast<StaffEditWindow*>(&editor)) panel = &staff->panel();
+        ASSERT_NE(panel, nullptr);
+      }
+      const auto type = c.name_box == nullptr ? panel_name(*panel) : box_name(editor, c.name_box);
+      type("删后改名");
+      SeedCompanyDatabase({std::string("delete from ") + c.table + " where ID=" + c.id});
+      dialogs.Message(kAnswerOk, Q(kRecordDeletedText));
+      if (auto* part = dynamic_cast<PartEditWindow*>(&editor)) {
+        part->OnSave();
+      } else if (auto* staff = dynamic_cast<StaffEditWindow*>(&editor)) {
+        staff->OnSaveClicked();
+      } else {
+        EXPECT_TRUE(ui::Click(&editor, QString::fromUtf8(c.save_button)));
+      }
+      EXPECT_EQ(dialogs.Pending(), 0);
+      EXPECT_FALSE(editor.IsFinished());
+      shown_after =
+          c.name_box == nullptr ? panel->GetFieldValue(panel->FindField("MC")) : box_text(editor, c.name_box);
+      editor.Close();
+    });
+    c.open(c.id);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(shown_after, "删后改名") << "the typed name stays in the editor";
+    EXPECT_EQ(
+        Value(std::string("select count(*) as v from ") + c.table + " where MC='删后改名' or ID=" + c.id),
+        "0")
+        << "nothing stored in the gone record's place";
+    EXPECT_NE(WindowParam(kSavedRecordIdParam), c.id) << "the opener is not handed the gone record";
   }
 }
 

@@ -14,7 +14,7 @@ AccountDeletion DeleteUnusedAccount(TableGateway& gateway, long long id, std::st
   if (!EnsureRecordUnused(gateway, "ZHID", text_id)) return {};
   if (!confirm(std::string(question))) return {};
   // The answer of a write is the reply's id; the last error tells whether it failed.
-  static_cast<void>(gateway.DeleteAccountsWhere("ID ='" + text_id + "'"));
+  static_cast<void>(gateway.DeleteById(GatewayTable::kKjkm, text_id));
   const std::string error = gateway.client().GetLastError();
   if (!error.empty()) return {false, error};
   return {true, {}};

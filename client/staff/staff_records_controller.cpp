@@ -140,7 +140,7 @@ void StaffRecordsController::LoadNames() {
 std::string StaffRecordsController::Delete(long long id) {
   std::string condition = "ID ='" + std::to_string(id) + "'";
   if (data_.LookupValue("ygsj", "XT", condition) == "1") return std::string(kSystemStaffText);
-  return gateway_.DeleteEmployeesWhere("ID ='" + std::to_string(id) + "'");
+  return gateway_.DeleteById(GatewayTable::kYgsj, std::to_string(id));
 }
 
 void StaffRecordsController::OpenRecord(std::string& edit_id) {
@@ -196,17 +196,13 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
                                          std::to_string(std::max<long long>(0, record.GetID())) + "'");
   if (same.GetID() > 0) return {std::string(kStaffNumberTakenText), {}};
   if (IsAbove(edit_id)) {
-    const Row& shown = StaffShownRecord();
-    std::vector<std::string> changed;
-    for (const std::string& column : EditorColumns(gateway_.value_builder(), input))
-      if (record.Get(column) != shown.Get(column)) changed.push_back(column);
-    if (!changed.empty()) {
-      const std::string assignments = gateway_.value_builder().BuildClause(record, changed);
-      if (std::string error =
-              gateway_.UpdateEmployees(assignments + " where ID = '" + IdNumber(edit_id) + "'");
-          !error.empty())
-        return {error, {}};
-    }
+    // Only what the operator changed is written, held as shown; a record deleted meanwhile is refused.
+    Row held = record;
+    held.SetID(LeadingInteger(IdNumber(edit_id)));
+    if (std::string error = gateway_.UpdateHeldColumns(GatewayTable::kYgsj, held, StaffShownRecord(),
+                                                       EditorColumns(gateway_.value_builder(), input));
+        !error.empty())
+      return {error, {}};
     // What is stored now, other desks' changes included, is what the list and a next save start from.
     record = gateway_.GetEmployeeById(IdNumber(edit_id));
     StaffShownRecord() = record;

@@ -38,7 +38,7 @@ std::string RenameDictionaryEntry(TableGateway& gateway, std::string_view id, st
 }
 
 std::string DeleteDictionaryEntry(TableGateway& gateway, std::string_view id) {
-  static_cast<void>(gateway.DeleteDictionaryEntriesWhere("ID='" + IdText(id) + "'"));
+  static_cast<void>(gateway.DeleteById(GatewayTable::kJcxx, IdText(id)));
   return gateway.client().GetLastError();
 }
 

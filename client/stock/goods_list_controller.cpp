@@ -108,7 +108,7 @@ std::string GoodsListController::DeleteCategory(long long category) {
 }
 
 std::string GoodsListController::DeletePart(long long id) {
-  return gateway_.DeletePartsWhere("ID='" + std::to_string(id) + "'");
+  return gateway_.DeleteById(GatewayTable::kPjsj, std::to_string(id));
 }
 
 }  // namespace vz

@@ -83,15 +83,11 @@ std::string PartnerEditController::Save(Row& record, std::string_view partner_id
   const long long id = LeadingInteger(partner_id);
   if (id > 0) {
     record.SetID(id);
-    // Only what the operator changed is written: another desk's change to any other column stays.
-    std::vector<std::string> changed;
-    for (const std::string& column : UpdatedColumns())
-      if (record.Get(column) != shown.Get(column)) changed.push_back(column);
-    if (!changed.empty()) {
-      std::string result = gateway_.UpdatePartners(gateway_.value_builder().BuildClause(record, changed) +
-                                                   " where ID = '" + std::to_string(id) + "'");
-      if (!result.empty()) return result;
-    }
+    // Only what the operator changed is written, held as shown: another desk's change to any other
+    // column stays, and a partner deleted meanwhile is refused with the typed values kept.
+    if (std::string result = gateway_.UpdateHeldColumns(GatewayTable::kKhsj, record, shown, UpdatedColumns());
+        !result.empty())
+      return result;
     record = gateway_.GetPartnerById(std::to_string(id));
     return {};
   }

@@ -40,8 +40,8 @@ Pager ServiceItemController::LoadPage(int page) {
 }
 
 std::string ServiceItemController::SoftDelete(std::string_view id) {
-  static_cast<void>(
-      gateway_.UpdateServiceItems(" xs = '真' where ID ='" + std::to_string(LeadingInteger(id)) + "'"));
+  static_cast<void>(gateway_.UpdateServiceItems(
+      " xs = '真' where ID ='" + std::to_string(LeadingInteger(id)) + "' and ifnull(xs,'') <> '真'"));
   return service_.GetLastError();
 }
 

@@ -26,7 +26,7 @@ bool DeleteStore(TableGateway& gateway, std::string_view id, std::string& error)
   error.clear();
   const std::string number = std::to_string(LeadingInteger(id));
   if (!EnsureRecordUnused(gateway, "MDID", number)) return false;
-  static_cast<void>(gateway.DeleteStoresWhere("ID='" + number + "'"));
+  static_cast<void>(gateway.DeleteById(GatewayTable::kMdxx, number));
   error = gateway.client().GetLastError();
   return error.empty();
 }

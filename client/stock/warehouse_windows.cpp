@@ -156,7 +156,7 @@ void WarehouseListWindow::HandleToolbar(int item) {
       if (!EnsureRecordUnused(GetTableGateway(), "KFID", std::to_string(id))) return;
       if (ui::MessageBox(Q(kDeleteRecordQuestion), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes)
         return;
-      (void)GetTableGateway().DeleteWarehousesWhere("ID='" + std::to_string(id) + "'");
+      (void)GetTableGateway().DeleteById(GatewayTable::kKfsj, std::to_string(id));
       if (const std::string error = Session().data_service().GetLastError(); !error.empty()) {
         ui::MessageBox(Q(error));
         return;

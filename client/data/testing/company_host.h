@@ -12,6 +12,7 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/data/write_holds.h"
 #include "server/mysql/company_account_file.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/mysql/testing/test_database_server.h"
@@ -22,6 +23,12 @@ namespace vz::testing_support {
 
 inline constexpr std::string_view kAdminCode = "000";
 inline constexpr std::string_view kAdminPassword = "946";
+
+// A test that reaches a write the desk refuses as unheld fails, wherever the refusal is then shown.
+inline const bool g_unheld_writes_fail_the_test = [] {
+  SetUnheldWriteHook([](const std::string& refusal) { ADD_FAILURE() << refusal; });
+  return true;
+}();
 
 class CompanyHost {
  public:

@@ -13,6 +13,7 @@
 #include "client/data/testing/company_host.h"
 #include "client/documents/document_service.h"
 #include "common/text.h"
+#include "server/mysql/mysql_connection.h"
 
 namespace vz::testing_support {
 
@@ -30,9 +31,10 @@ class DocumentServiceFixture : public CompanyLinkTest<DocumentService> {
   // which (unlike the single update request) takes values that hold the words "update" or "delete".
   static long long Exec(const std::string& sql) {
     if (!sql.starts_with("insert")) {
-      const std::string answer = client_->ExecuteUpdate(sql);
-      EXPECT_EQ(client_->GetLastError(), "") << sql;
-      return LeadingInteger(answer);
+      // Another desk's change, made behind the desk's back: the sender would refuse it as unheld.
+      MysqlConnection db;
+      EXPECT_TRUE(host_->Connect(db) && db.Execute(sql)) << sql << ": " << db.error();
+      return 0;
     }
     SaveBatch batch;
     batch.AddRegisteredInsert("_rowid_", sql);

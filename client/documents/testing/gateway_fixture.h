@@ -14,6 +14,7 @@
 #include "client/documents/table_gateway.h"
 #include "common/json_object.h"
 #include "common/text.h"
+#include "server/mysql/mysql_connection.h"
 
 namespace vz::testing_support {
 
@@ -35,9 +36,10 @@ class GatewayFixture : public CompanyLinkTest<TableGateway> {
   // One statement through the link; the new id of an insert (sent as a one-statement batch).
   static long long Exec(const std::string& sql) {
     if (!sql.starts_with("insert")) {
-      const std::string answer = client_->ExecuteUpdate(sql);
-      EXPECT_EQ(client_->GetLastError(), "") << sql;
-      return LeadingInteger(answer);
+      // Another desk's change, made behind the desk's back: the sender would refuse it as unheld.
+      MysqlConnection db;
+      EXPECT_TRUE(host_->Connect(db) && db.Execute(sql)) << sql << ": " << db.error();
+      return 0;
     }
     const std::string reply = client_->ExecuteBatch({"_rowid_ " + sql});
     EXPECT_EQ(client_->GetLastError(), "") << sql;

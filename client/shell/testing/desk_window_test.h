@@ -36,12 +36,13 @@ class DeskWindowTest : public DeskHostTest<ui::WindowTest> {
     return session_->data_service().SelectRow(sql).Get(column);
   }
 
-  // One statement through the session's link; false (with the error reported) when it failed.
+  // One statement of another desk, behind this desk's back (the desk's sender would refuse a write it
+  // does not hold); false (with the error reported) when it failed.
   bool RunSql(const std::string& sql) {
-    static_cast<void>(session_->data_client().ExecuteUpdate(sql));
-    const std::string error = session_->data_client().GetLastError();
-    if (!error.empty()) ADD_FAILURE() << sql << ": " << error;
-    return error.empty();
+    MysqlConnection db;
+    const bool done = host_->Connect(db) && db.Execute(sql);
+    if (!done) ADD_FAILURE() << sql << ": " << db.error();
+    return done;
   }
 
   std::vector<QPointer<ui::Window>> windows_;
