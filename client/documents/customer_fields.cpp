@@ -100,15 +100,21 @@ Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller
   return customer;
 }
 
+void AddNewCustomer(SaveBatch& batch, DocumentService& service, const Row& customer) {
+  Row row = customer;
+  row.SetID(0);
+  batch.AddRegisteredInsert(kBaseIdPlaceholder,
+                            "insert into khsj " + service.value_builder().BuildKhsjClause(row));
+  batch.AddMasterNumbering(kBaseIdPlaceholder, "khsj", "DW");
+  batch.Add("update klb set NO=NO+1,RQ='" + FormatDateText(std::chrono::system_clock::now(), 0) +
+            "' where KMC='khsj'");
+}
+
 std::string InsertNewCustomer(DocumentService& service, Row& customer) {
   if (customer.Get("MC").empty()) return std::string(kNoCustomerNameText);
   customer.SetID(0);
   SaveBatch batch;
-  batch.AddRegisteredInsert(kBaseIdPlaceholder,
-                            "insert into khsj " + service.value_builder().BuildKhsjClause(customer));
-  batch.AddMasterNumbering(kBaseIdPlaceholder, "khsj", "DW");
-  batch.Add("update klb set NO=NO+1,RQ='" + FormatDateText(std::chrono::system_clock::now(), 0) +
-            "' where KMC='khsj'");
+  AddNewCustomer(batch, service, customer);
   const SaveBatchResult result = service.SendBatch(batch);
   if (!result.ok()) return result.error;
   const long long id = LeadingInteger(result.GetId(kBaseIdPlaceholder));
@@ -117,7 +123,8 @@ std::string InsertNewCustomer(DocumentService& service, Row& customer) {
 }
 
 std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>& fields, Row& head,
-                                CustomerCaller caller, const CustomerQuestions& questions) {
+                                CustomerCaller caller, const CustomerQuestions& questions,
+                                SaveBatch* new_customer) {
   std::string message;
   std::vector<std::string> phones;
   for (const HeadField& field : fields) {
@@ -153,6 +160,12 @@ std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>
   }
 
   Row customer = BuildNewCustomer(fields, caller, service.GetOperator().store_id);
+  if (new_customer != nullptr) {
+    if (customer.Get("MC").empty()) return std::string(kNoCustomerNameText);
+    AddNewCustomer(*new_customer, service, customer);
+    head.Set("DWID", std::string(kBaseIdPlaceholder));
+    return "";
+  }
   if (const std::string error = InsertNewCustomer(service, customer); !error.empty()) {
     const std::string refusal = "您的单位信息保存时有错误：" + error + ",请修改后保存！";
     const long long corrected =

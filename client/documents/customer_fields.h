@@ -13,6 +13,7 @@
 namespace vz {
 
 class DocumentService;
+class SaveBatch;
 
 inline constexpr std::string_view kCustomerChoiceCancelledText = "取消";
 inline constexpr std::string_view kNoCustomerNameText = "您还没有输入客户名称，此项是必填项！";
@@ -45,9 +46,14 @@ struct CustomerQuestions {
 // customer. "" when the head is complete and its customer settled (the DWID field's data and the
 // Row's DWID then hold the partner), "取消" when the operator cancelled the choice, otherwise the
 // message to show; a customer that could not be created refuses the save.
+// With `new_customer` given, a customer to be created is not stored by a batch of its own: its
+// statements go into *new_customer, to lead the document's own batch, and the head's DWID (not the
+// field's data) refers to it by kBaseIdPlaceholder, so that a refused document save stores no customer
+// either.
 [[nodiscard]] std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>& fields,
                                               Row& head, CustomerCaller caller,
-                                              const CustomerQuestions& questions);
+                                              const CustomerQuestions& questions,
+                                              SaveBatch* new_customer = nullptr);
 
 // The partner Row that a typed customer becomes (ID 0).
 Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller, std::string_view store_id);
@@ -55,6 +61,8 @@ Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller
 // Inserts the partner with the code the host gives it, in one batch; the Row's ID becomes the new
 // id. "" or the error text.
 [[nodiscard]] std::string InsertNewCustomer(DocumentService& service, Row& customer);
+// The statements of that insert, the new partner's id registered under kBaseIdPlaceholder.
+void AddNewCustomer(SaveBatch& batch, DocumentService& service, const Row& customer);
 
 // After a partner was picked into the DWID field (the given index, or the active one): its contact
 // fields are filled from the partner. Returns the balloon text to show ("" when none): a black-listed

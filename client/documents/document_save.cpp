@@ -224,6 +224,17 @@ std::string DocumentService::TakeBackTakenOver(const Row& line) {
   return "update wxmx set TYSL = TYSL -(" + PlainDecimal(taken) + ") where ID ='" + IdText(source) + "'";
 }
 
+std::string ColumnMovedText(std::string_view caption) {
+  return "此单据的【" + std::string(caption) + "】已被他人修改，不能保存！";
+}
+
+bool IsColumnMovedText(std::string_view text) {
+  const std::string before = ColumnMovedText("");
+  const std::size_t open = before.find("】");
+  return text.size() > before.size() && text.starts_with(before.substr(0, open)) &&
+         text.ends_with(before.substr(open));
+}
+
 std::string TakeMovedAuditState(const Row& stored, Row& head, Row& shown) {
   if (stored.GetID() <= 0 || stored.Get("SH") == shown.Get("SH")) return {};
   for (const char* key : {"SH", "SHYG", "SHRQ"}) {
@@ -271,6 +282,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   SaveBatch batch;
   // Holds of other rows the save relies on (the parts-status steps'), before anything is written.
   batch.Append(shown.holds);
+  batch.Append(shown.new_records);
 
   const bool held = id > 0 && shown.head != nullptr;
   const bool writes_staff = !held || shown.staff_changed;
@@ -303,6 +315,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
 
   long long intake_id = 0;
   std::string intake_number;
+  const std::vector<std::string> head_columns =
+      value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause);
   if (id > 0) {
     // First, so that it locks the head before anything of the save happens. Every save of a stored
     // head holds at least that it still exists: lines saved under a head another desk deleted would
@@ -313,13 +327,26 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       head_held.moved_message = std::string(kAuditStateMovedText);
     }
     batch.AddHeld(head_held);
+    if (held && shown.stored_head != nullptr) {
+      // Each column the update writes, at the value this desk read: one hold each, so the refusal names
+      // the column that moved.
+      for (const std::string& column : head_columns) {
+        if (head.Get(column) == shown.head->Get(column)) continue;
+        const std::string caption = shown.caption ? shown.caption(column) : std::string();
+        batch.AddHeld({.table = "wxsj",
+                       .id = id,
+                       .shown = {{column, shown.stored_head->Get(column)}},
+                       .moved_message = ColumnMovedText(caption.empty() ? column : caption)});
+      }
+    }
     if (held) {
       HoldChildRows(batch, id, writes_staff ? shown.staff_rows : nullptr, "wxyg", kHeldStaffColumns,
                     kStaffMovedText);
-      HoldChildRows(batch, id, writes_service_items ? shown.service_item_rows : nullptr, "wxfwxm",
-                    kHeldServiceColumns, kServiceItemsMovedText);
-      HoldChildRows(batch, id, writes_lines ? shown.line_rows : nullptr, "wxmx", kHeldLineColumns,
-                    kPartLinesMovedText);
+      HoldChildRows(batch, id,
+                    writes_service_items || shown.service_totals_changed ? shown.service_item_rows : nullptr,
+                    "wxfwxm", kHeldServiceColumns, kServiceItemsMovedText);
+      HoldChildRows(batch, id, writes_lines || shown.line_totals_changed ? shown.line_rows : nullptr, "wxmx",
+                    kHeldLineColumns, kPartLinesMovedText);
     }
     if (writes_staff) batch.Add("delete from wxyg where DJID ='" + reference + "'");
     if (writes_service_items) batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
@@ -360,18 +387,23 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
         }
       }
     }
-    const std::string assignments =
-        held ? value_builder_.BuildChangedClause(
-                   head, *shown.head,
-                   value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause))
-             : value_builder_.BuildWxsjHeadUpdateClause(head);
+    const std::string assignments = held ? value_builder_.BuildChangedClause(head, *shown.head, head_columns)
+                                         : value_builder_.BuildWxsjHeadUpdateClause(head);
     if (!assignments.empty()) batch.Add(" update wxsj set " + assignments + " where ID ='" + reference + "'");
   } else {
     head.Set("NO", "0");
     head.SetID(0);
+    // A registered insert runs as it stands: a partner the batch creates is named by the update after it.
+    const bool new_partner = head.Get("DWID") == kBaseIdPlaceholder;
+    Row inserted = head;
+    if (new_partner) inserted.Set("DWID", "");
     batch.AddRegisteredInsert(kInvoiceIdPlaceholder,
-                              "insert into wxsj " + value_builder_.BuildWxsjClause(head));
+                              "insert into wxsj " + value_builder_.BuildWxsjClause(inserted));
     batch.AddDocumentNumbering(kInvoiceIdPlaceholder, number, IdText(LeadingInteger(head.Get("KID"))));
+    if (new_partner) {
+      batch.Add("update wxsj set DWID = '" + std::string(kBaseIdPlaceholder) + "' where ID = '" +
+                std::string(kInvoiceIdPlaceholder) + "'");
+    }
   }
 
   // What the window picked since it loaded must still exist: the head's partner, warehouses and store,

@@ -70,7 +70,25 @@ struct ShownDocument {
   const RowSet* line_rows = nullptr;
   // Holds of other rows the save relies on (HoldStatement, RefusalStatement), first in its batch.
   std::vector<std::string> holds;
+  // The head as stored when the window read it (its load, or its read after its own save), whose texts
+  // the shown head may show reformatted. With it, each head column the update writes is held at its
+  // stored value, refused with ColumnMovedText naming the column by `caption` ("" or none: the column's
+  // own name) when another desk changed it meanwhile; columns nobody else touched save as before.
+  const Row* stored_head = nullptr;
+  std::function<std::string(const std::string& column)> caption;
+  // The head's update writes totals computed from the part lines (and from the service items): the
+  // save holds those rows as shown even when it leaves them as stored, so totals are never written
+  // over lines another desk changed meanwhile.
+  bool line_totals_changed = false;
+  bool service_totals_changed = false;
+  // Statements that store new records the document refers to (a customer typed on its head, under
+  // kBaseIdPlaceholder): they lead its batch, so that a refused save stores none of them.
+  std::vector<std::string> new_records;
 };
+
+// The refusal of a save whose head column another desk changed meanwhile.
+std::string ColumnMovedText(std::string_view caption);
+bool IsColumnMovedText(std::string_view text);
 
 class DocumentService {
  public:

@@ -77,18 +77,6 @@ void WorkOrderWindow::LoadWorkOrder() {
   AfterWorkOrderLoaded();
 }
 
-bool WorkOrderWindow::HoldsUnsavedEdits() const {
-  if (!BuildChangeLog().empty() || PartGridText() != loaded_parts_) return true;
-  const RowSet services = ServiceLines();
-  if (services.GetCount() != loaded_services_.GetCount()) return true;
-  for (int i = 1; i <= services.GetCount(); ++i) {
-    for (const char* key : {"FWID", "JSLX", "FWJE", "BZ"}) {
-      if (services.GetItem(i).Get(key) != loaded_services_.GetItem(i).Get(key)) return true;
-    }
-  }
-  return false;
-}
-
 void WorkOrderWindow::TakeOwnWrite() {
   const long long id = PositiveId(WorkOrderGlobals().id);
   if (id <= 0) return;

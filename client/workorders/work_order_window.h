@@ -140,7 +140,13 @@ class WorkOrderWindow : public ui::Window {
   void OnNewAfterSaveHabit();
   // Every difference between the window and the order as loaded or last saved.
   std::string BuildChangeLog() const;
+  // The head panel's part of it.
+  std::string HeadPanelChangeLog() const;
   bool OnCanClose() override;
+  // Whether anything the save stores differs from the order as loaded or last saved: the head panel,
+  // the columns of ControlColumns, the technicians and the part and service lines, each read by the
+  // save's own rule.
+  bool HoldsUnsavedEdits() const;
   // "" audited, "取消" when the save before it was cancelled, else the message to show.
   std::string AuditOrder();
   void OnAuditSelected();
@@ -207,7 +213,7 @@ class WorkOrderWindow : public ui::Window {
   RowSet stored_lines_;  // g_workOrderStoredLines: the part lines as loaded
   RowSet part_grid_rows_;
   RowSet print_templates_;
-  int typed_panel_ = 0;  // the panel typed into last: 1 head, 2 service feedback, 3 finance
+  int typed_panel_ = 0;    // the panel typed into last: 1 head, 2 service feedback, 3 finance
   std::string typed_key_;  // the field typed into last, which the keys may have left before the timer
 
   ui::Canvas* head_canvas_;
@@ -301,9 +307,22 @@ class WorkOrderWindow : public ui::Window {
   // unless the window holds edits not saved yet, which are never loaded over (the next save holds what
   // the window showed and writes only what was changed here).
   void ReloadIfChangedElsewhere();
-  // Whether the panels, the remark, the technicians or the part and service lines differ from the
-  // order as loaded or last saved.
-  bool HoldsUnsavedEdits() const;
+  // Whether the record may be left (新建, 上一张/下一张, close, another order opened into the tab): it
+  // holds no unsaved edits, or the operator answers the question to leave them.
+  bool MayLeaveRecord();
+  // One column the save takes from a control beside the head panel (the feedback and finance panels,
+  // the combos, boxes and edits of the feedback tabs, the other fees and the parameters), with the
+  // operator's name for it. The save writes the head from this list, and unsaved edits are read by it.
+  struct ControlColumn {
+    std::string column;
+    std::string caption;
+    std::string value;
+  };
+  std::vector<ControlColumn> ControlColumns() const;
+  std::vector<std::string> loaded_controls_;  // their values as loaded or last saved
+  void TakeLoadedControls();
+  // The operator's name of a head column, for the refusal of a column another desk changed meanwhile.
+  std::string ColumnCaption(const std::string& column) const;
   // After a write of the window's own (a save, the customer edit, a picture): the stored head becomes
   // the one it holds as loaded, so the write is not taken for a change made elsewhere.
   void TakeOwnWrite();

@@ -179,6 +179,78 @@ void WorkOrderWindow::AfterWorkOrderLoaded() {
   loaded_services_ = ServiceLines();
   TakeLoadedParts();
   ApplyRightsAndLock();
+  TakeLoadedControls();
+}
+
+std::vector<WorkOrderWindow::ControlColumn> WorkOrderWindow::ControlColumns() const {
+  std::vector<ControlColumn> columns = {
+      {"KFID", "仓库", ComboData(warehouse_combo_)},
+      {"FPKFID", "旧件仓库", ComboData(old_parts_combo_)},
+      {"JCFJSLX", "检查费结算方式", check_fee_mode_->isChecked() ? "真" : "假"},
+      {"BZ", "备注", S(remark_->toPlainText())},
+      {"FJRQ", "发件时间", S(send_date_->text())},
+      {"WXBX", "维修保修", S(warranty_combo_->currentText())},
+      {"JFFS", "交付方式", S(delivery_combo_->currentText())},
+      {"JFSM", "交付说明", S(delivery_note_->text())},
+      {"ZDSX", "自动刷新员工提成", auto_commission_->isChecked() ? "真" : "假"},
+  };
+  for (const FieldPanel* panel : {foot_panel_.get(), finance_panel_.get()}) {
+    for (int i = 1; i <= panel->GetFieldCount(); ++i) {
+      const std::string key = panel->GetFieldKey(i);
+      if (key.empty() || key == "-") continue;
+      const bool id_key = panel == finance_panel_.get() && (key == "ZHID" || key == "JSDWID");
+      columns.push_back(
+          {key, panel->GetFieldCaption(i),
+           id_key ? panel->GetFieldData(i) : SentPanelValue(key, panel->GetFieldValue(i))});
+    }
+  }
+  const FeeSummary fees = SummariseFees(ReadGridTexts(*fee_grid_));
+  columns.push_back({"HJFXX", "其它支出", fees.text});
+  columns.push_back({"QTF", "其它支出", fees.total});
+  columns.push_back({"DQCS", "参数", ParameterText(ReadGridTexts(*param_grid_))});
+  return columns;
+}
+
+void WorkOrderWindow::TakeLoadedControls() {
+  loaded_controls_.clear();
+  for (const ControlColumn& control : ControlColumns()) loaded_controls_.push_back(control.value);
+}
+
+std::string WorkOrderWindow::ColumnCaption(const std::string& column) const {
+  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+    const std::string key = head_panel_->GetFieldKey(i);
+    const bool names_column = key == column || (key == "DWID" && column == "KHXM") ||
+                              (key == "DQLB" && column == "LBID") || (key == "DQPP" && column == "PPID") ||
+                              (key == "DQXH" && column == "XHID");
+    if (names_column) return head_panel_->GetFieldCaption(i);
+  }
+  for (const ControlColumn& control : ControlColumns()) {
+    if (control.column == column) return control.caption;
+  }
+  if (column.starts_with("WXY")) return "维修员";
+  if (column == "SYPJ" || column == "CLF") return "材料及备件";
+  return {};
+}
+
+bool WorkOrderWindow::HoldsUnsavedEdits() const {
+  if (!HeadPanelChangeLog().empty() || PartGridText() != loaded_parts_) return true;
+  if (!SameLines(ServiceLines(), loaded_services_, kServiceKeys) ||
+      !SameLines(TechnicianLines(), loaded_technicians_, kTechnicianKeys))
+    return true;
+  const std::vector<ControlColumn> controls = ControlColumns();
+  if (controls.size() != loaded_controls_.size()) return true;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].value != loaded_controls_[i]) return true;
+  }
+  return false;
+}
+
+bool WorkOrderWindow::MayLeaveRecord() {
+  // A text still in a panel's edit box counts as typed.
+  for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}) panel->CommitEdit();
+  if (!HoldsUnsavedEdits()) return true;
+  return ui::MessageBox(Q(kCloseWithChangesText), ui::kButtonsYesNo, QStringLiteral("信息："), this) ==
+         ui::kAnswerYes;
 }
 
 void WorkOrderWindow::TakeLoadedParts() {
@@ -302,13 +374,22 @@ std::string WorkOrderWindow::SaveOrder() {
 
   // An audited order keeps everything but its remark.
   if (state.audit_state == "3") {
-    // Held as every save of a stored order is: the remark of an order deleted meanwhile is not saved.
+    // Held as every save of a stored order is: the remark of an order deleted meanwhile is not saved,
+    // nor one over a remark another desk stored meanwhile. An unchanged remark is not written.
     SaveBatch batch;
     batch.AddHeld({.table = "wxsj", .id = PositiveId(state.id)});
-    batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" + order_id + "'");
+    if (remark != saved_row_.Get("BZ")) {
+      const bool read_as_stored = loaded_head_.GetID() == PositiveId(state.id);
+      batch.AddHeld({.table = "wxsj",
+                     .id = PositiveId(state.id),
+                     .shown = {{"BZ", (read_as_stored ? loaded_head_ : saved_row_).Get("BZ")}},
+                     .moved_message = ColumnMovedText("备注")});
+      batch.Add("update wxsj set BZ='" + EscapeSqlText(remark) + "' where ID='" + order_id + "'");
+    }
     if (const std::string answer = documents_->SendBatch(batch).error; !answer.empty()) return answer;
     head_row_.Set("BZ", remark);
     saved_row_.Set("BZ", remark);
+    TakeLoadedControls();
     TakeOwnWrite();
     return std::string(kAuditedRemarkSavedText);
   }
@@ -340,8 +421,10 @@ std::string WorkOrderWindow::SaveOrder() {
     return LeadingInteger(PickRecordForField("khsj", " and ID in (" + ids + ")"));
   });
   questions.correct_customer = &CorrectCustomerInPartnerEditor;
-  const std::string collected =
-      CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kWorkOrder, questions);
+  // A new customer is stored by the order's own batch: a refused save stores no card either.
+  SaveBatch new_customer;
+  const std::string collected = CollectHeaderFields(*documents_, fields, head_row_,
+                                                    CustomerCaller::kWorkOrder, questions, &new_customer);
   // A customer settled as a partner shows as picked from now on.
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].key == "DWID") head_panel_->SetFieldData(int(i) + 1, fields[i].data);
@@ -372,33 +455,21 @@ std::string WorkOrderWindow::SaveOrder() {
 
   const std::string kind_id =
       kind_row_.Get("ID").empty() ? std::string(kWorkOrderKindId) : kind_row_.Get("ID");
-  head_row_.Set("KFID", ComboData(warehouse_combo_));
-  head_row_.Set("FPKFID", ComboData(old_parts_combo_));
-  head_row_.Set("JCFJSLX", check_fee_mode_->isChecked() ? "真" : "假");
+  // Every column the save takes from the controls beside the head panel, by the one list that tells
+  // the window's unsaved edits too. The Row carries texts as typed: the save's value builder escapes
+  // them where it places them.
+  for (const ControlColumn& control : ControlColumns()) head_row_.Set(control.column, control.value);
+  // The other fees are stored only as their summary: one the column would cut loses fees.
+  if (std::string refusal =
+          TextSizeRefusal(Session().data_client(), "wxsj", "HJFXX", "其它支出", head_row_.Get("HJFXX"));
+      !refusal.empty())
+    return refusal;
   head_row_.Set("QJRQ", head_row_.Get("HHZT") == "取消" ? FormatDateText(LastDateTime(), 2) : "");
   if (!existing) {
     head_row_.Set("ZH", state.install_flag);
     head_row_.Set("ZDYG", Session().staff_name);
     head_row_.Set("ZDRQ", FormatDateText(GetSessionDateTime(), 2));
     head_row_.Set("KID", kind_id);
-  }
-  // The Row carries the remark as typed: the save's value builder escapes it where it is placed.
-  head_row_.Set("BZ", remark);
-  head_row_.Set("FJRQ", S(send_date_->text()));
-  head_row_.Set("WXBX", S(warranty_combo_->currentText()));
-  head_row_.Set("JFFS", S(delivery_combo_->currentText()));
-  head_row_.Set("JFSM", S(delivery_note_->text()));
-  head_row_.Set("ZDSX", auto_commission_->isChecked() ? "真" : "假");
-  for (int i = 1; i <= foot_panel_->GetFieldCount(); ++i) {
-    const std::string key = foot_panel_->GetFieldKey(i);
-    if (!key.empty() && key != "-") head_row_.Set(key, SentPanelValue(key, foot_panel_->GetFieldValue(i)));
-  }
-  for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) {
-    const std::string key = finance_panel_->GetFieldKey(i);
-    if (key.empty() || key == "-") continue;
-    head_row_.Set(key, key == "ZHID" || key == "JSDWID"
-                           ? finance_panel_->GetFieldData(i)
-                           : SentPanelValue(key, finance_panel_->GetFieldValue(i)));
   }
 
   // Part lines, with the stock check of an outgoing kind.
@@ -552,32 +623,53 @@ std::string WorkOrderWindow::SaveOrder() {
     services.Append(line);
   }
 
-  const FeeSummary fees = SummariseFees(ReadGridTexts(*fee_grid_));
-  // The other fees are stored only as this summary: one the column would cut loses fees.
-  if (std::string refusal = TextSizeRefusal(Session().data_client(), "wxsj", "HJFXX", "其它支出", fees.text);
-      !refusal.empty())
-    return refusal;
-  head_row_.Set("HJFXX", fees.text);
-  head_row_.Set("QTF", fees.total);
-  head_row_.Set("DQCS", ParameterText(ReadGridTexts(*param_grid_)));
+  // A computed amount that reads as the number the order showed (none reading as 0) is no change to
+  // write.
+  for (const char* key : {"CLF", "QTF"}) {
+    const std::string before = saved_row_.Get(key);
+    const double now = LeadingNumber(head_row_.Get(key));
+    if (existing && ((IsNumberText(before) && NumbersEqual(LeadingNumber(before), now)) ||
+                     (Trim(before).empty() && IsZeroNumber(now))))
+      head_row_.Set(key, before);
+  }
+  // Totals written from lines left as loaded hold those lines: another desk's change to them refuses
+  // the save rather than stores totals that leave it out. The charge and its shares count the service
+  // items too.
+  const auto any_changed = [&](std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+      if (head_row_.Get(key) != saved_row_.Get(key)) return true;
+    }
+    return false;
+  };
+  const bool service_totals_changed = any_changed({"HJJE", "JCF", "YHHJ", "CJHJ"});
+  const bool line_totals_changed = service_totals_changed || any_changed({"CLF", "SYPJ"});
 
-  // A stored order writes only what the operator changed and holds the audit state it showed.
-  const ShownDocument shown{.head = existing ? &saved_row_ : nullptr,
-                            .staff_changed = staff_changed,
-                            .service_items_changed = services_changed,
-                            .lines_changed = lines_changed,
-                            .staff_rows = existing ? &held_rows_.staff : nullptr,
-                            .service_item_rows = existing ? &held_rows_.services : nullptr,
-                            .line_rows = existing ? &held_rows_.lines : nullptr};
+  // A stored order writes only what the operator changed, and holds each column it writes at the value
+  // it read, the audit state it showed and the rows it replaces or computed its totals from.
+  const bool read_as_stored = loaded_head_.GetID() > 0 && loaded_head_.GetID() == head_row_.GetID();
+  const ShownDocument shown{
+      .head = existing ? &saved_row_ : nullptr,
+      .staff_changed = staff_changed,
+      .service_items_changed = services_changed,
+      .lines_changed = lines_changed,
+      .staff_rows = existing ? &held_rows_.staff : nullptr,
+      .service_item_rows = existing ? &held_rows_.services : nullptr,
+      .line_rows = existing ? &held_rows_.lines : nullptr,
+      .stored_head = existing ? (read_as_stored ? &loaded_head_ : &saved_row_) : nullptr,
+      .caption = [this](const std::string& column) { return ColumnCaption(column); },
+      .line_totals_changed = line_totals_changed,
+      .service_totals_changed = service_totals_changed,
+      .new_records = new_customer.statements()};
   std::vector<long long> line_ids;
   if (const std::string refused = documents_->SaveDocument(head_row_, written, options, staff, services,
                                                            notify_list, {}, shown, &line_ids);
       !refused.empty()) {
     if (existing) {
       if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
-      if (refused == kStaffMovedText || refused == kServiceItemsMovedText || refused == kPartLinesMovedText) {
-        // Another desk changed the rows this save would replace: the operator may load them, or keep
-        // what he typed.
+      if (refused == kStaffMovedText || refused == kServiceItemsMovedText || refused == kPartLinesMovedText ||
+          IsColumnMovedText(refused)) {
+        // Another desk changed what this save would write or computed its totals from: the operator
+        // may load the stored order, or keep what he typed.
         if (ui::MessageBox(Q(refused + "\n\n" + std::string(kLoadStoredOrderQuestion)), ui::kButtonsYesNo,
                            QStringLiteral("信息："), this) == ui::kAnswerYes) {
           LoadWorkOrder();
@@ -592,15 +684,22 @@ std::string WorkOrderWindow::SaveOrder() {
     part_grid_->SetRowKey(written_rows[i], Q(std::to_string(line_ids[i])));
 
   state.id = std::to_string(head_row_.GetID());
-  if (!existing) {
-    // The host numbered the new order. The audit and printing go on without a reload, so the window
-    // takes the number now: a later save of the same order would otherwise still send "[自动]".
+  const bool customer_created = head_row_.Get("DWID") == kBaseIdPlaceholder;
+  if (!existing || customer_created) {
+    // The host numbered the new order and gave a new customer its id. The audit and printing go on
+    // without a reload, so the window takes them now: a later save of the same order would otherwise
+    // still send "[自动]" or the placeholder.
     const Row stored = documents_->GetHeadById(state.id);
     if (stored.GetID() > 0) {
       head_row_.Set("BH", stored.Get("BH"));
       head_row_.Set("NO", stored.Get("NO"));
       if (const int field = head_panel_->FindField("BH"); field > 0)
         head_panel_->SetFieldValue(field, stored.Get("BH"));
+      if (customer_created) {
+        head_row_.Set("DWID", stored.Get("DWID"));
+        if (const int field = head_panel_->FindField("DWID"); field > 0)
+          head_panel_->SetFieldData(field, stored.Get("DWID"));
+      }
     }
   }
   if (!log_text.empty() && !WriteOperationLog(log_text, state.id).empty()) ShowMessageBox(Q(kLogFailedText));
@@ -614,6 +713,7 @@ std::string WorkOrderWindow::SaveOrder() {
   loaded_technicians_ = technicians;
   loaded_services_ = service_lines;
   TakeLoadedParts();
+  TakeLoadedControls();
   held_rows_ = controller_->ChildRows(state.id);
   TakeOwnWrite();
   state.last_saved_id = head_row_.GetID();
@@ -718,15 +818,20 @@ void WorkOrderWindow::OnNewAfterSaveHabit() {
 
 namespace vz {
 
-std::string WorkOrderWindow::BuildChangeLog() const {
-  const Row& old = saved_row_;
+std::string WorkOrderWindow::HeadPanelChangeLog() const {
   std::string log;
   for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
     const std::string key = head_panel_->GetFieldKey(i);
     const bool id_key = key == "KFID" || key == "TOKFID" || key == "DWID" || key == "YGID";
-    log += FormatFieldChange(head_panel_->GetFieldCaption(i), old.Get(key),
+    log += FormatFieldChange(head_panel_->GetFieldCaption(i), saved_row_.Get(key),
                              id_key ? head_panel_->GetFieldData(i) : head_panel_->GetFieldValue(i));
   }
+  return log;
+}
+
+std::string WorkOrderWindow::BuildChangeLog() const {
+  const Row& old = saved_row_;
+  std::string log = HeadPanelChangeLog();
   for (int i = 1; i <= foot_panel_->GetFieldCount(); ++i) {
     const std::string key = foot_panel_->GetFieldKey(i);
     log += FormatFieldChange(foot_panel_->GetFieldCaption(i), old.Get(key), foot_panel_->GetFieldValue(i));
@@ -750,9 +855,7 @@ std::string WorkOrderWindow::BuildChangeLog() const {
 }
 
 bool WorkOrderWindow::OnCanClose() {
-  if (BuildChangeLog().empty()) return true;
-  return ui::MessageBox(Q(kCloseWithChangesText), ui::kButtonsYesNo, QStringLiteral("信息："), this) ==
-         ui::kAnswerYes;
+  return MayLeaveRecord();
 }
 
 std::string WorkOrderWindow::AuditOrder() {

@@ -22,6 +22,7 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/data/system_settings.h"
+#include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
@@ -33,6 +34,7 @@
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
+#include "client/shell/testing/save_in_flight.h"
 #include "client/workorders/batch_operations_controller.h"
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/work_order_window.h"
@@ -1191,6 +1193,352 @@ TEST_F(WorkOrderSaveWindowTest, TheChangeLogNamesEachDifferenceAndTheCloseQuesti
   dialogs.Message(ui::kAnswerYes, QStringLiteral("信息已改变，是否继续退出？"));
   EXPECT_TRUE(window->Close());
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Both desks show the order with 收费金额 100. Desk B stores 120 (its save done, or in flight and let
+// through first); desk A, still showing 100, saves 150: refused naming the field, 120 stays, and no log
+// entry claims a change from 100. A save of a column nobody else touched goes through and leaves B's
+// 120; once A loads the stored order, its 150 is saved and logged from 120.
+TEST_F(WorkOrderSaveWindowTest, AColumnAnotherDeskChangedMeanwhileRefusesTheSaveNamingItsField) {
+  session_->settings().SetShowChargeInFeedback("真");
+  const QString refusal =
+      QString::fromUtf8(ColumnMovedText("收费金额") + "\n\n" + std::string(kLoadStoredOrderQuestion));
+  for (const bool in_flight : {false, true}) {
+    SCOPED_TRACE(in_flight ? "in flight" : "done");
+    const std::string id = in_flight ? "1272" : "1271";
+    ASSERT_TRUE(
+        Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, BZ, JCF, HJJE, YHHJ) "
+            "values (" +
+            id + ", '1', 'WX" + id + "', " + id +
+            ", '0', '1', '701', '王五', '2024-01-02 10:00', '在修', '保外', '旧', 100, 100, 100)"));
+    WorkOrderWindow* window = Open(id);
+    ASSERT_NE(window, nullptr);
+    FieldPanel& foot = window->FootPanel();
+    ASSERT_EQ(LeadingNumber(Field(foot, "HJJE")), 100);
+    const std::string desk_b = "update wxsj set HJJE = 120 where ID = " + id;
+    const long long logged = CountRows("czjl where DJID = '" + id + "'");
+    SetField(foot, "HJJE", "150");
+    dialogs.Message(ui::kAnswerNo, refusal);
+    if (in_flight) {
+      testing_support::SaveInFlight other(*host_, "wxsj", "ID = " + id);
+      ASSERT_TRUE(other.locked());
+      ASSERT_TRUE(other.StartOtherDesk([&] { EXPECT_TRUE(Sql(desk_b)); }));
+      other.ReleaseOnceWaiting(2);
+      EXPECT_FALSE(window->SaveWorkOrder());
+      other.JoinOtherDesk();
+    } else {
+      ASSERT_TRUE(Sql(desk_b));
+      EXPECT_FALSE(window->SaveWorkOrder());
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(LeadingNumber(SelectRow("select HJJE from wxsj where ID = " + id).Get("HJJE")), 120);
+    EXPECT_EQ(CountRows("czjl where DJID = '" + id + "'"), logged) << "no log of a change not stored";
+    EXPECT_EQ(Field(foot, "HJJE"), "150") << "No keeps what the operator typed";
+
+    // A column nobody else touched saves as before; B's amount stays.
+    SetField(foot, "HJJE", "100");
+    TypeRemark(*window, "新备注");
+    ASSERT_TRUE(Saved(*window));
+    Row head = SelectRow("select BZ, HJJE from wxsj where ID = " + id);
+    EXPECT_EQ(head.Get("BZ"), "新备注");
+    EXPECT_EQ(LeadingNumber(head.Get("HJJE")), 120);
+
+    // The window shows what is stored now; its change is saved and logged from the stored value.
+    EXPECT_EQ(LeadingNumber(Field(foot, "HJJE")), 120);
+    SetField(foot, "HJJE", "150");
+    ASSERT_TRUE(Saved(*window));
+    EXPECT_EQ(LeadingNumber(SelectRow("select HJJE from wxsj where ID = " + id).Get("HJJE")), 150);
+    EXPECT_NE(SelectRow("select group_concat(SZ) as SZ from czjl where DJID = '" + id + "'")
+                  .Get("SZ")
+                  .find("收费金额:{120>>150}"),
+              std::string::npos);
+    window->Destroy();
+  }
+  session_->settings().SetShowChargeInFeedback("假");
+}
+
+// The repair list's parts panel stores a part line on an order open here, leaving its totals; the
+// operator, his own lines unchanged, adds a fee, which moves 收费金额: the save is refused rather than
+// storing a total without that line, and once he loads the stored order the total counts it.
+TEST_F(WorkOrderSaveWindowTest, TotalsWrittenFromLinesLeftAsLoadedHoldThoseLines) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, KFID, CLF, JCF, HJJE, YHHJ) "
+      "values (1281, '1', 'WX1281', 1281, '0', '1', '701', '王五', '2024-01-02 10:00', '在修', '保外', '" +
+      warehouse + "', 30, 0, 30, 30)"));
+  ASSERT_TRUE(Sql("insert into wxmx (DJID, PJID, SL, DJ, JE, KFID) values ('1281', '601', -1, 30, -30, '" +
+                  warehouse + "')"));
+  WorkOrderWindow* window = Open("1281");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(LeadingNumber(Field(window->FinancePanel(), "HJJE")), 30);
+  ASSERT_TRUE(Sql("insert into wxmx (DJID, PJID, SL, DJ, JE, KFID) values ('1281', '601', -1, 10, -10, '" +
+                  warehouse + "')"));
+  const auto add_fee = [&] {
+    SetCell(*window, "高级表格其它费", 1, 1, "运费");
+    SetCell(*window, "高级表格其它费", 1, 2, "20");
+    SetCell(*window, "高级表格其它费", 1, 3, "用户结算");
+    window->RecalculateWorkOrderTotals();
+  };
+  add_fee();
+  ASSERT_EQ(LeadingNumber(Field(window->FinancePanel(), "HJJE")), 50);
+  const QString refusal =
+      QString::fromUtf8(std::string(kPartLinesMovedText) + "\n\n" + std::string(kLoadStoredOrderQuestion));
+  dialogs.Message(ui::kAnswerNo, refusal);
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  Row head = SelectRow("select HJJE, QTF, HJFXX from wxsj where ID = 1281");
+  EXPECT_EQ(LeadingNumber(head.Get("HJJE")), 30);
+  EXPECT_EQ(head.Get("HJFXX"), "");
+  EXPECT_EQ(CountRows("wxmx where DJID = '1281'"), 2);
+
+  dialogs.Message(ui::kAnswerYes, refusal);
+  EXPECT_FALSE(window->SaveWorkOrder());
+  add_fee();
+  ASSERT_TRUE(Saved(*window));
+  head = SelectRow("select HJJE, QTF, CLF from wxsj where ID = 1281");
+  EXPECT_EQ(LeadingNumber(head.Get("HJJE")), 60);
+  EXPECT_EQ(LeadingNumber(head.Get("CLF")), 40);
+  EXPECT_EQ(LeadingNumber(head.Get("QTF")), 20);
+  EXPECT_EQ(CountRows("wxmx where DJID = '1281'"), 2);
+}
+
+// A customer typed on a new order is stored by the order's own batch: each refused save (no stock, a
+// negative commission on a completed order) stores no card, and the save that goes through stores one,
+// which the order, its line and the window then name.
+TEST_F(WorkOrderSaveWindowTest, ARefusedSaveStoresNoNewCustomerCard) {
+  const std::string warehouse = SelectRow("select ID from kfsj order by ID limit 0,1").Get("ID");
+  ASSERT_TRUE(Sql("delete from pjkc where PJID = 601"));
+  ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 601, 3, 12)"));
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  FieldPanel& head = window->HeadPanel();
+  head.SetFieldData(head.FindField("DWID"), "");
+  head.SetFieldValue(head.FindField("DWID"), "周九新客户");
+  head.SetFieldValue(head.FindField("GDDH"), "13700000019");
+  const std::string cards = "khsj where MC = '周九新客户'";
+  const long long orders = CountRows("wxsj");
+
+  AddPart(*window, 1, "5", "15");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("第 1 行，库存不足！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(CountRows(cards), 0);
+
+  SetCell(*window, "高级表格配件", 1, PartColumn(*window, QStringLiteral("数量")), "2");
+  AddTechnician(*window, 1, "901", "李四", "-5");
+  FieldPanel& foot = window->FootPanel();
+  foot.SetFieldValue(foot.FindField("WGRQ"), "2024-03-01 10:00");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("提成金额不能小于零，请修改！"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(CountRows(cards), 0);
+  EXPECT_EQ(CountRows("wxsj"), orders);
+
+  SetCell(*window, "高级表格维修员", 1, 2, "5");
+  ASSERT_TRUE(Saved(*window));
+  ASSERT_EQ(CountRows(cards), 1);
+  const Row card = SelectRow("select ID, BH, GDDH from " + cards);
+  EXPECT_EQ(card.Get("GDDH"), "13700000019");
+  EXPECT_FALSE(card.Get("BH").empty());
+  const std::string order = std::to_string(WorkOrderGlobals().last_saved_id);
+  EXPECT_EQ(SelectRow("select DWID from wxsj where ID = " + order).Get("DWID"), card.Get("ID"));
+  EXPECT_EQ(SelectRow("select DWID from wxmx where DJID = '" + order + "'").Get("DWID"), card.Get("ID"));
+  EXPECT_EQ(head.GetFieldData(head.FindField("DWID")), card.Get("ID"));
+  // Saved again, the order keeps the one card.
+  TypeRemark(*window, "再存");
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(CountRows(cards), 1);
+  EXPECT_EQ(SelectRow("select DWID from wxsj where ID = " + order).Get("DWID"), card.Get("ID"));
+}
+
+// Every way out of a record with unsaved edits asks the close question: No stays on the record with
+// the typing, Yes leaves it; a record without edits is left without a question.
+TEST_F(WorkOrderSaveWindowTest, EveryWayOutOfARecordWithUnsavedEditsAsks) {
+  for (const char* id : {"1290", "1291", "1292"}) {
+    ASSERT_TRUE(Sql(std::string("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, BZ) "
+                                "values (") +
+                    id + ", '1', 'WX" + id + "', " + id +
+                    ", '0', '1', '701', '王五', '2024-01-02 10:00', "
+                    "'待修', '保外', '旧')"));
+  }
+  // The tab strip outlives the test: the tab bar keeps it for the tests after this one.
+  static auto* const strip = new ui::Canvas;
+  static auto* const content = new QWidget;
+  GetTabBar().Attach(strip, content);
+  const QString question = QStringLiteral("信息已改变，是否继续退出？");
+  const struct Way {
+    const char* what;
+    std::function<void(WorkOrderWindow&)> leave;
+  } ways[] = {
+      {"新建", [](WorkOrderWindow& w) { w.OnToolbarClicked("xz"); }},
+      {"上一张", [](WorkOrderWindow& w) { w.OnToolbarClicked("pre"); }},
+      {"下一张", [](WorkOrderWindow& w) { w.OnToolbarClicked("next"); }},
+      {"another order opened into the tab", [](WorkOrderWindow&) { OpenDocumentByKind("1", "1290", 0); }},
+      {"close", [](WorkOrderWindow& w) { GetTabBar().CloseWindowTab(&w); }},
+  };
+  const auto left = [](WorkOrderWindow* window) {
+    return OpenWorkOrderEditor() != window || WorkOrderGlobals().id != "1291";
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const struct Edit {
+      const char* what;
+      std::function<void(WorkOrderWindow&)> make;
+    } edits[] = {
+        {"remark", [](WorkOrderWindow& w) { TypeRemark(w, "未保存的备注"); }},
+        {"delivery note",
+         [](WorkOrderWindow& w) { w.Find<QLineEdit>(QStringLiteral("交付说明编辑框"))->setText("已送达"); }},
+    };
+    for (const Edit& edit : edits) {
+      SCOPED_TRACE(edit.what);
+      WorkOrderWindow* window = Open("1291");
+      ASSERT_NE(window, nullptr);
+      GetTabBar().OpenWindow(window);
+      edit.make(*window);
+      dialogs.Message(ui::kAnswerNo, question);
+      way.leave(*window);
+      EXPECT_EQ(dialogs.Pending(), 0);
+      ASSERT_FALSE(left(window));
+      EXPECT_TRUE(window->HoldsUnsavedEdits());
+      dialogs.Message(ui::kAnswerYes, question);
+      way.leave(*window);
+      EXPECT_EQ(dialogs.Pending(), 0);
+      EXPECT_TRUE(left(window));
+      if (ui::Window* open = OpenWorkOrderEditor()) open->Destroy();
+      WorkOrderGlobals() = WorkOrderState();
+    }
+    // Without edits: no question.
+    WorkOrderWindow* window = Open("1291");
+    ASSERT_NE(window, nullptr);
+    GetTabBar().OpenWindow(window);
+    way.leave(*window);
+    EXPECT_TRUE(left(window));
+    if (ui::Window* open = OpenWorkOrderEditor()) open->Destroy();
+    WorkOrderGlobals() = WorkOrderState();
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_TRUE(Sql("delete from wxsj where ID in (1290, 1291, 1292)"));
+}
+
+// Each control whose value the save stores counts as an unsaved edit: typed, then another desk changes
+// the order and the tab comes to the front again, the edit stays (no reload over it) and the save
+// stores it beside the other desk's change.
+TEST_F(WorkOrderSaveWindowTest, EveryStoredControlCountsAsAnUnsavedEdit) {
+  // An old-parts warehouse, as the combo lists them.
+  ASSERT_TRUE(
+      Sql("insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7311, 'J11', '旧件丙', '0', '1', '假')"));
+  const std::string old_parts = "7311";
+  const struct Case {
+    const char* what;
+    std::function<void(WorkOrderWindow&)> edit;
+    const char* column;
+    const char* stored;
+  } cases[] = {
+      {"交付说明",
+       [](WorkOrderWindow& w) { w.Find<QLineEdit>(QStringLiteral("交付说明编辑框"))->setText("已送达"); },
+       "JFSM", "已送达"},
+      {"维修保修",
+       [](WorkOrderWindow& w) {
+         w.Find<QComboBox>(QStringLiteral("维修保修组合框"))->setEditText("保修一年");
+       },
+       "WXBX", "保修一年"},
+      {"交付方式",
+       [](WorkOrderWindow& w) { w.Find<QComboBox>(QStringLiteral("交付方式组合框"))->setEditText("快递"); },
+       "JFFS", "快递"},
+      {"发件时间",
+       [](WorkOrderWindow& w) { w.Find<QLineEdit>(QStringLiteral("发件时间编辑框"))->setText("2024-03-02"); },
+       "FJRQ", "2024-03-02"},
+      {"参数", [](WorkOrderWindow& w) { SetCell(w, "高级表格3", 1, 1, "220V"); }, "DQCS", "电压|220V"},
+      {"其它支出",
+       [](WorkOrderWindow& w) {
+         SetCell(w, "高级表格其它费", 1, 1, "运费");
+         SetCell(w, "高级表格其它费", 1, 2, "20");
+         SetCell(w, "高级表格其它费", 1, 3, "用户结算");
+       },
+       "HJFXX", "运费-20-用户结算 "},
+      {"其它提成", [](WorkOrderWindow& w) { SetCell(w, "高级表格维修员", 1, 3, "7"); }, "WXYQTTC", "7 "},
+      {"检查费结算方式",
+       [](WorkOrderWindow& w) {
+         w.Find<QCheckBox>(QStringLiteral("选择框检查费结算方式"))->setChecked(true);
+       },
+       "JCFJSLX", "真"},
+      {"自动刷新员工提成",
+       [](WorkOrderWindow& w) { w.Find<QCheckBox>(QStringLiteral("选择框_自动提成"))->setChecked(true); },
+       "ZDSX", "真"},
+      {"旧件仓库",
+       [&old_parts](WorkOrderWindow& w) {
+         auto* combo = w.Find<QComboBox>(QStringLiteral("废品库房组合框"));
+         combo->setCurrentIndex(combo->findData(QString::fromStdString(old_parts)));
+       },
+       "FPKFID", old_parts.c_str()},
+  };
+  int id = 1320;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string order = std::to_string(++id);
+    SeedOrderOfTechnician901(id, "在修", 7300 + id);
+    ASSERT_TRUE(
+        Sql("update wxsj set DQCS = '电压|', ZDSX = '假', JCFJSLX = '假', BX = '保外' where ID = " + order));
+    WorkOrderWindow* window = Open(order);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_FALSE(window->HoldsUnsavedEdits());
+    c.edit(*window);
+    EXPECT_TRUE(window->HoldsUnsavedEdits());
+    ASSERT_TRUE(Sql("update wxsj set HFJG = '满意' where ID = " + order));
+    window->hide();
+    window->show();
+    EXPECT_TRUE(window->HoldsUnsavedEdits()) << "the edit was loaded away";
+    ASSERT_TRUE(Saved(*window));
+    const Row stored = SelectRow("select * from wxsj where ID = " + order);
+    EXPECT_EQ(stored.Get(c.column), c.stored);
+    EXPECT_EQ(stored.Get("HFJG"), "满意");
+    EXPECT_FALSE(window->HoldsUnsavedEdits());
+    window->Destroy();
+  }
+}
+
+// The operator's own saves of one order one after another: saved, saved again, audited and taken
+// back, saved, loaded again, saved, saved-and-new: each goes through and stores its change.
+TEST_F(WorkOrderSaveWindowTest, TheOperatorsOwnSavesOfAnOrderGoOnSucceeding) {
+  session_->settings().SetShowChargeInFeedback("真");
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BX, JCF, HJJE, YHHJ) "
+          "values (1311, '1', 'WX1311', 1311, '0', '1', '701', '王五', '2024-01-02 10:00', '在修', "
+          "'保外', 100, 100, 100)"));
+  WorkOrderWindow* window = Open("1311");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& foot = window->FootPanel();
+  const auto save_charge = [&](const char* charge, const char* remark) {
+    SetField(foot, "HJJE", charge);
+    TypeRemark(*window, remark);
+    EXPECT_TRUE(Saved(*window)) << charge;
+    const Row head = SelectRow("select HJJE, BZ from wxsj where ID = 1311");
+    EXPECT_EQ(LeadingNumber(head.Get("HJJE")), LeadingNumber(charge));
+    EXPECT_EQ(head.Get("BZ"), remark);
+  };
+  save_charge("110", "一");
+  save_charge("120", "二");
+  SetField(foot, "WGRQ", "2024-03-01 10:00");
+  window->OnAuditSelected();
+  ASSERT_EQ(SelectRow("select SH from wxsj where ID = 1311").Get("SH"), "3");
+  // The remark of the audited order.
+  TypeRemark(*window, "审核后");
+  dialogs.Message(ui::kAnswerOk, QString::fromUtf8(std::string(kAuditedRemarkSavedText).c_str()));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(SelectRow("select BZ from wxsj where ID = 1311").Get("BZ"), "审核后");
+  dialogs.Message(ui::kAnswerYes);
+  window->OnCancelAuditSelected();
+  ASSERT_EQ(SelectRow("select SH from wxsj where ID = 1311").Get("SH"), "1");
+  save_charge("130", "三");
+  window->LoadWorkOrder();
+  save_charge("140", "四");
+  SetField(foot, "HJJE", "150");
+  window->OnSaveAndNew();
+  EXPECT_EQ(LeadingNumber(SelectRow("select HJJE from wxsj where ID = 1311").Get("HJJE")), 150);
+  EXPECT_EQ(WorkOrderGlobals().id, "");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  session_->settings().SetShowChargeInFeedback("假");
 }
 
 // ---- audit and lock
