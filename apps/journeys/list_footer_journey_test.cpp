@@ -1,7 +1,10 @@
 // List footers count the rows their list shows, on a real display: the repair list as first shown and
 // after a delete, the staff list after a staff member is added in its editor, the partner list after a
-// partner is added in its editor. The footer's record count follows each list's rows and the stored
-// records, without a new search.
+// partner is added in its editor, the document query after a delete from its row menu (with the page's
+// totals). The footer's record count follows each list's rows and the stored records, without a new
+// search.
+#include <QAction>
+#include <QMenu>
 #include <QPointer>
 
 #include <optional>
@@ -10,6 +13,7 @@
 #include "client/shell/main_window.h"
 #include "client/shell/paging_footer.h"
 #include "client/staff/staff_edit_window.h"
+#include "client/stock/document_query_window.h"
 #include "client/stock/partner_edit_window.h"
 #include "client/stock/partner_list_window.h"
 #include "client/workorders/order_list_controller.h"
@@ -35,7 +39,11 @@ class ListFooterJourney : public testing_support::JourneyTest {
          "(8702, '1', 'WX-8702', 2, '2026-12-14 10:00', 'Zhao Liu', '1', '待修', '0'), "
          "(8703, '1', 'WX-8703', 3, '2026-12-14 11:00', 'Sun Qi', '1', '待修', '0')",
          "insert into ygsj (BH, MC, XS, MM) values ('302', 'Zhou Ba', '假', '1')",
-         "insert into khsj (BH, MC, XS, LBBM) values ('DW-8701', 'Old Partner', '假', '')"});
+         "insert into khsj (BH, MC, XS, LBBM) values ('DW-8701', 'Old Partner', '假', '')",
+         // Two goods documents of today, unaudited, for the document query.
+         "insert into wxsj (ID, KID, BH, SH, RQ, HJJE, BCJS, YHJS, BZ, ZDYG) values "
+         "(8711, '2', 'JH-8711', '1', now(), 30.5, 10, 0, '', '管理员'), "
+         "(8712, '3', 'XS-8712', '1', now(), 20.25, 5, 1, '', '管理员')"});
   }
 
   // The list's data rows and the record count its footer shows (-1 when it shows none).
@@ -44,6 +52,13 @@ class ListFooterJourney : public testing_support::JourneyTest {
   }
   static long long Counted(const ui::HypertextBox& footer) {
     return FooterTotal(footer.Hypertext().toStdString()).value_or(-1);
+  }
+  // The sum of a column's amounts over the rows shown, with two decimals as the footer writes it.
+  static QString ColumnSum(const ui::Grid& grid, int column) {
+    double sum = 0;
+    for (int row = grid.TitleRows(); row < grid.RowCount(); ++row)
+      sum += FiniteLeadingNumber(grid.Text(row, column).toStdString());
+    return QString::number(sum, 'f', 2);
   }
 };
 
@@ -125,6 +140,55 @@ TEST_F(ListFooterJourney, ThePartnerListCountsAPartnerAddedInItsEditor) {
       << "the list does not show the new record";
   EXPECT_EQ(Rows(grid), before + 1);
   EXPECT_EQ(Counted(footer), before + 1) << footer.Hypertext().toStdString();
+}
+
+TEST_F(ListFooterJourney, TheDocumentQueryCountsAndTotalsTheRowsLeftAfterADelete) {
+  ChooseMenuItem(QStringLiteral("&T 统计查询"), QStringLiteral("单据查询"));
+  DocumentQueryWindow* query = nullptr;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return (query = Main().findChild<DocumentQueryWindow*>()) != nullptr;
+  })) << "the document query did not open";
+  auto& grid = *query->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  auto& footer = *query->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+  const int number = ColumnTitled(grid, QStringLiteral("单号"));
+  const int amount = ColumnTitled(grid, QStringLiteral("总金额"));
+  const int settled = ColumnTitled(grid, QStringLiteral("结算"));
+  ASSERT_TRUE(number >= 0 && amount >= 0 && settled >= 0);
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(grid, number, QStringLiteral("XS-8712")) > 0; }))
+      << "the sale is not listed";
+  // The footer as loaded: the rows shown, their totals.
+  const auto expect_footer_follows_rows = [&](const char* when) {
+    const QString text = footer.Hypertext();
+    EXPECT_EQ(Counted(footer), Rows(grid)) << when << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("合计：") + ColumnSum(grid, amount) + "<"))
+        << when << ": " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("结算合计：") + ColumnSum(grid, settled) + "<"))
+        << when << ": " << text.toStdString();
+  };
+  expect_footer_follows_rows("as loaded");
+  const int before = Rows(grid);
+  const QString amounts_before = ColumnSum(grid, amount);
+
+  // The sale deleted from its row's menu.
+  const int row = RowHolding(grid, number, QStringLiteral("XS-8712"));
+  ClickCell(grid, row, number);
+  const QPoint cell = grid.visualRect(grid.model()->index(row - grid.TitleRows(), number)).center();
+  Display().RightClick(grid.viewport(), cell);
+  auto* menu = query->Find<QMenu>(QStringLiteral("右键"));
+  ASSERT_TRUE(XDisplay::WaitUntil([menu] { return menu->isVisible(); })) << "no row menu";
+  QAction* remove = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text() == QStringLiteral("删除")) remove = action;
+  ASSERT_NE(remove, nullptr);
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("此操作将在信息库中删除一条记录"))
+      .Message(ui::kAnswerOk, QStringLiteral("数据已删除！"));
+  Display().Click(menu, menu->actionGeometry(remove).center());
+  EXPECT_TRUE(XDisplay::WaitUntil([&] { return dialogs.Pending() == 0; }));
+  ASSERT_EQ(Stored("select count(*) from wxsj where ID=8712"), "0") << "the sale was not deleted";
+  EXPECT_EQ(RowHolding(grid, number, QStringLiteral("XS-8712")), -1) << "the row stays";
+  EXPECT_EQ(Rows(grid), before - 1);
+  expect_footer_follows_rows("after the delete");
+  EXPECT_EQ(ColumnSum(grid, amount), QString::number(amounts_before.toDouble() - 20.25, 'f', 2));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 
 #include "client/shell/busy_indicator.h"
 #include "client/shell/grid_utilities.h"
@@ -28,10 +29,30 @@ int DataRows(const ui::Grid& grid) {
 
 }  // namespace
 
-void TrackListFooter(ui::Grid& grid, ui::HypertextBox& footer) {
+namespace {
+
+// What rewrites a tracked footer's further cells, a child of the footer.
+class FooterRewriter : public QObject {
+ public:
+  explicit FooterRewriter(QObject* footer) : QObject(footer) {}
+  FooterRewrite rewrite;
+};
+
+FooterRewriter* RewriterOf(const QObject& footer) {
+  for (QObject* child : footer.children())
+    if (auto* rewriter = dynamic_cast<FooterRewriter*>(child)) return rewriter;
+  return nullptr;
+}
+
+}  // namespace
+
+void TrackListFooter(ui::Grid& grid, ui::HypertextBox& footer, FooterRewrite rewrite) {
   const std::optional<long long> total = FooterTotal(footer.Hypertext().toStdString());
   footer.setProperty(kLoadedTotalProperty, total ? QVariant(*total) : QVariant());
   footer.setProperty(kLoadedRowsProperty, DataRows(grid));
+  FooterRewriter* rewriter = RewriterOf(footer);
+  if (rewrite && !rewriter) rewriter = new FooterRewriter(&footer);
+  if (rewriter) rewriter->rewrite = std::move(rewrite);
   // One connection per grid and footer, made at the first load.
   if (footer.property(kTrackedGridProperty).value<QObject*>() == &grid) return;
   footer.setProperty(kTrackedGridProperty, QVariant::fromValue<QObject*>(&grid));
@@ -52,8 +73,11 @@ void RecountListFooter(ui::Grid& grid, ui::HypertextBox& footer) {
   const QVariant rows = footer.property(kLoadedRowsProperty);
   if (!total.isValid() || !rows.isValid()) return;
   const long long now = std::max(0LL, total.toLongLong() + DataRows(grid) - rows.toInt());
-  const QString text = QString::fromStdString(FooterWithTotal(footer.Hypertext().toStdString(), now));
-  if (text != footer.Hypertext()) footer.SetHypertext(text);
+  std::string text = FooterWithTotal(footer.Hypertext().toStdString(), now);
+  if (const FooterRewriter* rewriter = RewriterOf(footer); rewriter && rewriter->rewrite)
+    text = rewriter->rewrite(grid, text);
+  const QString written = QString::fromStdString(text);
+  if (written != footer.Hypertext()) footer.SetHypertext(written);
 }
 
 void ShowListPage(const PagedListControls& list, const std::function<ListPageOutcome()>& write_rows,

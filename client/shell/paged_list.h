@@ -61,11 +61,16 @@ void ShowPagedRecords(const PagedListControls& list, const std::function<Pager(s
                       const std::function<void(int i, const Row& record)>& fill_row,
                       const PagedListStyle& style = {});
 
+// A footer's further cells that follow the rows shown (a page's totals): the footer's text answered with
+// them written again for the grid's rows.
+using FooterRewrite = std::function<std::string(const ui::Grid& grid, const std::string& footer)>;
+
 // The footer counts the grid's rows between loads: a load that wrote the footer calls TrackListFooter,
 // and from then on every row the window adds to or removes from the grid (a record saved from its
-// editor, a deleted one) changes the footer's record and page counts by as much. ShowListPage does so
-// itself. RecountListFooter writes the count into a footer text the window has set again since.
-void TrackListFooter(ui::Grid& grid, ui::HypertextBox& footer);
+// editor, a deleted one) changes the footer's record and page counts by as much, and `rewrite` (when
+// given) writes the footer's further cells again for the rows left. ShowListPage does so itself.
+// RecountListFooter writes the count into a footer text the window has set again since.
+void TrackListFooter(ui::Grid& grid, ui::HypertextBox& footer, FooterRewrite rewrite = {});
 void RecountListFooter(ui::Grid& grid, ui::HypertextBox& footer);
 
 // The footer's page links ("page:N") turned into show_page(N) while context lives.

@@ -84,11 +84,17 @@ std::vector<std::string> DocumentQueryCells(const Row& head) {
 
 std::string DocumentQueryFooter(std::string pager_html, double amount_total, double settled_total) {
   const std::string end = "</tr></table>";
-  const std::size_t at = pager_html.rfind(end);
+  const std::string totals = "<td>" + std::string(30, ' ') + "</td><td>   合计：";
+  std::size_t at = pager_html.rfind(end);
   if (at == std::string::npos) return pager_html;
+  // Totals the footer shows already are replaced.
+  if (const std::size_t shown = pager_html.rfind(totals, at); shown != std::string::npos) {
+    pager_html.erase(shown, at - shown);
+    at = shown;
+  }
   return pager_html.replace(at, end.size(),
-                            "<td>" + std::string(30, ' ') + "</td><td>   合计：" + TwoDecimals(amount_total) +
-                                "</td><td>  结算合计：" + TwoDecimals(settled_total) + "</td></tr></table>");
+                            totals + TwoDecimals(amount_total) + "</td><td>  结算合计：" +
+                                TwoDecimals(settled_total) + "</td></tr></table>");
 }
 
 std::string DocumentQueryController::Search(const DocumentQuerySearch& search, PageState& page) {

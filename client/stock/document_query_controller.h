@@ -59,7 +59,8 @@ std::optional<DocumentKey> ParseDocumentKey(std::string_view key);
 // The grid's 11 cells of a listed head, the last the row key.
 std::vector<std::string> DocumentQueryCells(const Row& head);
 
-// The paging footer with the page's totals of HJJE and BCJS, both with 2 decimals.
+// The paging footer with the page's totals of HJJE and BCJS, both with 2 decimals; totals the footer
+// already shows are replaced.
 std::string DocumentQueryFooter(std::string pager_html, double amount_total, double settled_total);
 
 class DocumentQueryController {

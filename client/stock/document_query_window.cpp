@@ -41,7 +41,20 @@ namespace vz {
 namespace {
 
 constexpr int kFooterHeight = 24;
+constexpr int kAmountColumn = 6;   // HJJE
+constexpr int kSettledColumn = 7;  // BCJS
 constexpr int kKeyColumn = 10;
+
+// The footer with the totals of the rows the grid shows.
+std::string FooterForRows(const ui::Grid& grid, const std::string& footer) {
+  double amounts = 0;
+  double settled = 0;
+  for (int row = 1; row < grid.RowCount(); ++row) {
+    amounts += FiniteLeadingNumber(S(grid.Text(row, kAmountColumn)));
+    settled += FiniteLeadingNumber(S(grid.Text(row, kSettledColumn)));
+  }
+  return DocumentQueryFooter(footer, amounts, settled);
+}
 
 std::string DayOf(const ui::DateBox& box) {
   return S(box.date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -225,18 +238,16 @@ void DocumentQueryWindow::LoadPage(int page) {
   Pager pager;
   const std::string error = controller.LoadPage(page_, pager);
   const RowSet rows = pager.GetRows();
-  double amounts = 0;
-  double settled = 0;
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row head = rows.GetItem(i);
     InsertGridRowAt(*grid_);
     const int row = grid_->RowCount() - 1;
     const std::vector<std::string> cells = DocumentQueryCells(head);
     for (int c = 0; c < static_cast<int>(cells.size()); ++c) grid_->SetText(row, c, Q(cells[std::size_t(c)]));
-    amounts += FiniteLeadingNumber(head.Get("HJJE"));
-    settled += FiniteLeadingNumber(head.Get("BCJS"));
   }
-  footer_->SetHypertext(Q(DocumentQueryFooter(BuildPagerHtml(pager), amounts, settled)));
+  // The count and the totals follow the rows from here on (a deleted document leaves both).
+  footer_->SetHypertext(Q(FooterForRows(*grid_, BuildPagerHtml(pager))));
+  TrackListFooter(*grid_, *footer_, FooterForRows);
   HideBusyIndicator();
   if (grid_->RowCount() > 1) grid_->SetCurrentCell(1, 1);
   // A failed load is told, so an empty list never stands for "no documents".

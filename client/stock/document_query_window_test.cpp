@@ -12,6 +12,7 @@
 #include "client/documents/save_batch.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paging_footer.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/save_in_flight.h"
 #include "client/stock/document_query_controller.h"
@@ -84,6 +85,10 @@ TEST(DocumentQueryConditionTest, TheFooterCarriesThePageTotalsWithTwoDecimals) {
   const std::string footer = DocumentQueryFooter("<table><tr><td>1</td></tr></table>", 123.4, -0.005 + 7);
   EXPECT_EQ(footer, "<table><tr><td>1</td><td>" + std::string(30, ' ') +
                         "</td><td>   合计：123.40</td><td>  结算合计：7.00</td></tr></table>");
+  EXPECT_EQ(DocumentQueryFooter(footer, 3, 0),
+            "<table><tr><td>1</td><td>" + std::string(30, ' ') +
+                "</td><td>   合计：3.00</td><td>  结算合计：0.00</td></tr></table>")
+      << "the totals it shows are replaced, not added to";
 }
 
 class DocumentQueryWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
@@ -264,6 +269,12 @@ TEST_F(DocumentQueryWindowTest, UnauditClearsTheMarkAndDeleteRemovesTheRowOnlyAf
   window_->DeleteDocument();
   EXPECT_EQ(Value("select count(*) as n from wxsj where ID=9502", "n"), "0");
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"YF-Q3", "JH-Q1"}));
+  // The footer counts and totals the rows left: the sale's 50.25 and its 11 settled are gone.
+  const std::string footer =
+      window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext().toStdString();
+  EXPECT_EQ(FooterTotal(footer), 2) << footer;
+  EXPECT_NE(footer.find("合计：-100.50<"), std::string::npos) << footer;
+  EXPECT_NE(footer.find("结算合计：-20.00<"), std::string::npos) << footer;
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -27,6 +27,7 @@
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
 #include "common/ini_file.h"
+#include "common/pager.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -299,15 +300,10 @@ void StockTakeWindow::LoadPage(int page) {
       if (counted || (c != kCountedColumn && c != kTickColumn)) grid_->SetBackColor(QRect(c, 1, 1, last), kReadOnlyShade);
     }
   }
-  shown_ = pager;
-  footer_->SetHypertext(Q(BuildPagerHtml(shown_)));
+  footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+  // Lines moved to the counted table or taken out of it leave the rows and the count.
+  TrackListFooter(*grid_, *footer_);
   HideBusyIndicator();
-}
-
-void StockTakeWindow::TakeOutOfFooter(int rows) {
-  if (rows <= 0) return;
-  shown_.SetTotal(std::max(0LL, shown_.GetTotal() - rows));
-  footer_->SetHypertext(Q(BuildPagerHtml(shown_)));
 }
 
 void StockTakeWindow::OnCellEdited(int row, int column) {
@@ -355,15 +351,11 @@ void StockTakeWindow::MoveTicked() {
     const CountedLine line{S(grid_->Text(row, kPartColumn)), S(grid_->Text(row, 6)),
                            S(grid_->Text(row, kCountedColumn)), S(grid_->Text(row, kDifferenceColumn))};
     const std::string error = controller_->Count(line, number_, warehouse_, DateText(), Operator());
-    if (!error.empty()) {
-      TakeOutOfFooter(moved);
-      return Tell(error);
-    }
+    if (!error.empty()) return Tell(error);
     // The next row moves into this place and is looked at next.
     grid_->RemoveRow(row);
     ++moved;
   }
-  TakeOutOfFooter(moved);
   if (moved == 0) Tell(kStockTakeNothingTickedText);
 }
 
@@ -374,7 +366,6 @@ void StockTakeWindow::DeleteCounted() {
   const std::string error = controller_->Uncount(S(grid_->Text(row, kPartColumn)), warehouse_);
   if (!error.empty()) return Tell(error);
   grid_->RemoveRow(row);
-  TakeOutOfFooter(1);
 }
 
 void StockTakeWindow::GenerateAdjustment() {

@@ -12,7 +12,6 @@
 
 #include "client/data/page_state.h"
 #include "client/stock/stock_take_controller.h"
-#include "common/pager.h"
 #include "platform/ui/window.h"
 
 class QComboBox;
@@ -67,8 +66,6 @@ class StockTakeWindow : public ui::Window {
  private:
   void MoveTicked();
   void DeleteCounted();
-  // Rows taken out of the page in view leave the footer's count with them.
-  void TakeOutOfFooter(int rows);
   void EnableCounting(bool enabled);
   std::string ChosenWarehouse() const;
   std::string DateText() const;
@@ -77,7 +74,6 @@ class StockTakeWindow : public ui::Window {
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<StockTakeController> controller_;
   PageState page_;
-  Pager shown_;            // the page in view as the footer counts it
   std::string number_;     // the current stock-take number, set by 确定
   std::string warehouse_;  // the warehouse the last 确定 started
   bool generating_ = false;

@@ -15,6 +15,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/order_detail_params.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -162,6 +163,8 @@ void BatchAuditWindow::LoadPage(int page) {
   }
   grid_->SetReadOnly(ui::CellRange(0, 1, grid_->RowCount() - 1, kKeyColumn), true);
   footer_->SetHypertext(Q(BuildPagerHtml(found)));
+  // Audited orders leave the rows and the count.
+  TrackListFooter(*grid_, *footer_);
 }
 
 void BatchAuditWindow::ShowSearchTip() {

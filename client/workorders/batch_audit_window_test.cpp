@@ -11,9 +11,11 @@
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paging_footer.h"
 #include "client/shell/testing/desk_host.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
@@ -235,6 +237,8 @@ TEST_F(BatchAuditWindowTest, AnApprovalAuditsAndSettlesEveryTickedOrderAndAsksTo
   EXPECT_FALSE(window->IsFinished()) << "Yes leaves the window open";
   EXPECT_EQ(Numbers(*window), (std::vector<std::string>{"WX1103", "WX1104", "WX1106"}))
       << "both adjacent rows go";
+  EXPECT_EQ(FooterTotal(window->Find<ui::HypertextBox>(Q("简单超文本框1"))->Hypertext().toStdString()), 3)
+      << "the footer counts the rows left";
   const std::string today = QDate::currentDate().toString(Q("yyyy-MM-dd")).toStdString();
   EXPECT_EQ(Value("select concat(SH, '|', SHYG, '|', left(SHRQ, 10), '|', JSDWID, '|', ZHID, '|', HHZT) from "
                   "wxsj where ID=1101"),

@@ -20,6 +20,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
 #include "client/workorders/batch_print_controller.h"
@@ -247,6 +248,8 @@ void BatchOperationsWindow::ShowPage(const Pager& page) {
   }
   if (rows.GetCount() > 0) grid_->SetReadOnly(ui::CellRange(1, 1, rows.GetCount(), kIdColumn), true);
   footer_->SetHypertext(Q(BuildPagerHtml(page)));
+  // Deleted orders leave the rows and the count.
+  TrackListFooter(*grid_, *footer_);
 }
 
 void BatchOperationsWindow::SortByColumn(int column) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "client/documents/document_service.h"
+#include "client/shell/paging_footer.h"
 #include "client/shell/testing/desk_host.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -224,12 +225,18 @@ TEST_F(BatchOperationsWindowTest, TheFixedDateSettingRefusesTypingAndADoubleClic
 
 TEST_F(BatchOperationsWindowTest, DeleteRemovesOpenOrdersWithTheirRowsAndSkipsTheRest) {
   BatchOperationsWindow* window = Open();
+  const auto counted = [window] {
+    return FooterTotal(window->Find<ui::HypertextBox>(Q("简单超文本框1"))->Hypertext().toStdString());
+  };
+  const std::size_t listed = Numbers(*window).size();
+  ASSERT_EQ(counted(), static_cast<long long>(listed));
   for (const char* number : {"WX1001", "WX1002", "WX1003", "WX1004", "WX1008"}) Tick(*window, number);
   dialogs.Message(ui::kAnswerYes, Q("是否确认删除数据？"));
   ASSERT_TRUE(ui::TriggerMenuItem(window, Q("操作"), Q("删除")));
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Numbers(*window), (std::vector<std::string>{"WX1003", "WX1004", "WX1008"}))
       << "both adjacent orders go; the audited one and those with part lines stay";
+  EXPECT_EQ(counted(), static_cast<long long>(listed) - 2) << "the footer counts the rows left";
   EXPECT_EQ(Column("select ID from wxsj where ID between 1001 and 1008 and KID='1' order by ID"),
             (std::vector<std::string>{"1003", "1004", "1005", "1006", "1008"}));
   EXPECT_TRUE(Column("select ID from wxyg where DJID in ('1001', '1002')").empty());

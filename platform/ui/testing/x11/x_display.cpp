@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
 #include <QStyleHints>
 #include <QThread>
 #include <QWidget>
@@ -32,6 +34,9 @@ constexpr QEvent::Type kKeyUp = QEvent::KeyRelease;
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace vz::testing_support {
 
@@ -119,21 +124,65 @@ XDisplay::XDisplay() {
     problem_ = "Xvfb on " + name + " has no XTEST extension";
   }
   if (!problem_.empty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  instance_ = this;
 }
 
 XDisplay::~XDisplay() {
+  if (instance_ == this) instance_ = nullptr;
   if (display_) XCloseDisplay(display_);
 }
 
+namespace {
+
+// The program's own connection to the server: a question asked on it is answered after every request
+// the program made before it, so the answer knows of the program's own focus changes and mappings.
+xcb_connection_t* ProgramConnection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// A window a window manager would give the keyboard to: not a popup or tooltip (they take the keys by
+// the program's grab, or none) nor one that declines it.
+bool TakesKeyboard(const QWidget& window) {
+  const Qt::WindowType type = window.windowType();
+  return type != Qt::Popup && type != Qt::ToolTip &&
+         !(window.windowFlags() & (Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint));
+}
+
+// The program drops input for a window that a modal window blocks.
+bool BlockedByModal(const QWidget& window) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal != &window && !modal->isAncestorOf(&window);
+}
+
+// The shown window of the program that has this X window; null for none.
+QWidget* ProgramWindow(unsigned long id) {
+  if (id == 0) return nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->internalWinId() == id) return window;
+  return nullptr;
+}
+
+std::string Describe(const QWidget* window) {
+  if (!window) return "none";
+  return std::to_string(window->internalWinId()) + " " + window->metaObject()->className() + " \"" +
+         window->objectName().toStdString() + "\"";
+}
+
+}  // namespace
+
 // Counts the input events that came from the window system, so that a step waits until the program
-// has received what the server sent for it, however busy the machine is.
+// has received what the server sent for it, however busy the machine is. Every such event goes first
+// to the program's window (the widget then gets it from there), so it is counted there once.
 class XDisplay::InputSeen : public QObject {
  public:
   int Count(QEvent::Type type) const { return counts_.value(type); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->spontaneous()) ++counts_[event->type()];
+    // A key that a shortcut takes also shows as the shortcut's event, sent to the shortcut's owner.
+    if ((event->spontaneous() && watched->isWindowType()) || event->type() == QEvent::Shortcut)
+      ++counts_[event->type()];
     return QObject::eventFilter(watched, event);
   }
 
@@ -141,30 +190,138 @@ class XDisplay::InputSeen : public QObject {
   QHash<QEvent::Type, int> counts_;
 };
 
-void XDisplay::Settle(QEvent::Type awaited, const char* what) {
-  XSync(display_, False);
+int XDisplay::Seen(QEvent::Type type) {
   if (!seen_) {
     seen_ = new InputSeen;
     QCoreApplication::instance()->installEventFilter(seen_);
+    // A window gone between a question and a request (a focus given to a window that just closed) is
+    // no error of the test's: the step asks again.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   }
-  const int before = seen_->Count(awaited);
-  if (!WaitUntil([&] { return seen_->Count(awaited) > before; })) {
-    // Where the server sent it and where the program thinks the keyboard is, to tell a lost event from
-    // one sent elsewhere.
-    Window x_focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &x_focus, &revert);
-    const QWidget* focus = QApplication::focusWidget();
-    const QWidget* active = QApplication::activeWindow();
-    ADD_FAILURE() << "the program never received the input (event type " << int(awaited)
-                  << (*what ? ", " : "") << what << "); the server's input focus is window " << x_focus
-                  << ", the active window "
-                  << (active ? std::to_string(active->winId()) + " " + active->objectName().toStdString()
-                             : std::string("none"))
-                  << ", the focus widget "
-                  << (focus ? focus->objectName().toStdString() : std::string("none"));
+  return seen_->Count(type);
+}
+
+bool XDisplay::WaitSeen(QEvent::Type type, int before, int seconds) {
+  return WaitUntil([&] { return Seen(type) > before; }, seconds);
+}
+
+unsigned long XDisplay::ServerFocus() const {
+  if (xcb_connection_t* connection = ProgramConnection()) {
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const unsigned long focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
   }
-  // What the input sets off (focus, enter and leave, repaints) runs before the next step.
+  if (!display_) return 0;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus;
+}
+
+unsigned long XDisplay::WindowUnderPointer() const {
+  xcb_connection_t* connection = ProgramConnection();
+  if (!connection || !display_) return 0;
+  xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+      connection, xcb_query_pointer(connection, DefaultRootWindow(display_)), nullptr);
+  const unsigned long under = reply ? reply->child : 0;
+  std::free(reply);
+  return under;
+}
+
+std::string XDisplay::Whereabouts() const {
+  const QWidget* focus = QApplication::focusWidget();
+  std::string text = "the server's input focus is window " + std::to_string(ServerFocus()) +
+                     ", the pointer over window " + std::to_string(WindowUnderPointer()) +
+                     ", the active window " + Describe(QApplication::activeWindow()) + ", the focus widget " +
+                     (focus ? focus->objectName().toStdString() : std::string("none"));
+  if (const QWidget* popup = QApplication::activePopupWidget()) text += ", the open popup " + Describe(popup);
+  if (const QWidget* modal = QApplication::activeModalWidget())
+    text += ", the modal window " + Describe(modal);
+  return text;
+}
+
+void XDisplay::NoteActiveWindow() {
+  QWidget* active = QApplication::activeWindow();
+  std::erase_if(keyboard_windows_,
+                [active](const QPointer<QWidget>& window) { return !window || window == active; });
+  if (active) keyboard_windows_.emplace_back(active);
+}
+
+QWidget* XDisplay::KeyboardWindow() {
+  if (QApplication::activePopupWidget()) return nullptr;
+  NoteActiveWindow();
+  // The program moved the keyboard there itself; its own activation of that window follows.
+  if (QWidget* window = ProgramWindow(ServerFocus()); window && TakesKeyboard(*window)) return window;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // Nothing holds the keyboard (a window that held it closed, and no window manager hands it on): it goes
+  // back to the window that held it before, as a window manager gives it.
+  for (auto it = keyboard_windows_.rbegin(); it != keyboard_windows_.rend(); ++it)
+    if (*it && (*it)->isVisible() && TakesKeyboard(**it)) return *it;
+  return nullptr;
+}
+
+bool XDisplay::GiveFocus(QWidget& window, std::string& why) {
+  const unsigned long id = window.internalWinId();
+  QElapsedTimer waited;
+  waited.start();
+  QElapsedTimer asked;
+  for (;;) {
+    const unsigned long focus = ServerFocus();
+    if (id != 0 && focus == id && QApplication::activeWindow() == &window) {
+      NoteActiveWindow();
+      return true;
+    }
+    if (waited.elapsed() > 10000) {
+      why = "the window " + Describe(&window) + " never held the keyboard";
+      return false;
+    }
+    // A window takes the focus once the server shows it; the request goes again while the program has
+    // not taken it up (its own activation of another window may have come in between).
+    XWindowAttributes attributes{};
+    if (id != 0 && focus != id && (!asked.isValid() || asked.elapsed() > 1000) &&
+        XGetWindowAttributes(display_, id, &attributes) && attributes.map_state == IsViewable) {
+      XSetInputFocus(display_, id, RevertToParent, CurrentTime);
+      XSync(display_, False);
+      asked.start();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+}
+
+bool XDisplay::PointAt(QWidget& widget, const QPoint& point, std::string& why) {
+  QWidget* window = widget.window();
+  const QPoint local = widget.mapTo(window, point) * window->devicePixelRatio();
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    // The point where the server has the window, which the program learns of only later.
+    const unsigned long id = window->internalWinId();
+    QPoint global = widget.mapToGlobal(point);
+    Window child = 0;
+    int x = 0, y = 0;
+    if (id != 0 && XTranslateCoordinates(display_, id, DefaultRootWindow(display_), local.x(), local.y(), &x,
+                                         &y, &child))
+      global = QPoint(x, y);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
+    XSync(display_, False);
+    const unsigned long under = WindowUnderPointer();
+    if (id != 0 && under == id) return true;
+    if (waited.elapsed() > 10000) {
+      why = "the point " + std::to_string(global.x()) + "," + std::to_string(global.y()) + " of the window " +
+            Describe(window) + " lies under window " + std::to_string(under);
+      return false;
+    }
+    // Another window covers the point (or the window is not on the screen yet): it comes to the front.
+    if (under != 0 && under != id) window->raise();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(20);
+  }
+}
+
+void XDisplay::LetSettle() {
   for (int i = 0; i < 5; ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(10);
@@ -182,28 +339,75 @@ void XDisplay::WaitOutDoubleClick() {
   }
 }
 
-void XDisplay::Click(QWidget* widget, const QPoint& point) {
+void XDisplay::ClickButton(QWidget* widget, const QPoint& point, unsigned button, bool twice) {
   if (!display_ || !widget) return;
-  WaitOutDoubleClick();
-  const QPoint global = widget->mapToGlobal(point);
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-  last_press_.start();
-  Settle(kButtonDown);
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-  Settle(kButtonUp);
+  const QPointer<QWidget> target(widget);
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (!target) {
+      ADD_FAILURE() << "the widget to click went away";
+      return;
+    }
+    WaitOutDoubleClick();
+    std::string why;
+    bool aimed = true;
+    // A click gives its window the keyboard first, as a window manager does on a press; a popup takes
+    // the press by the program's grab, and a window a modal one blocks takes none.
+    QWidget* window = target->window();
+    if (!QApplication::activePopupWidget() && TakesKeyboard(*window) && !BlockedByModal(*window))
+      aimed = GiveFocus(*window, why);
+    aimed = PointAt(*target, point, why) && aimed;
+    const int presses = Seen(kButtonDown);
+    const int releases = Seen(kButtonUp);
+    const int doubles = Seen(kDoubleClick);
+    const int wait = aimed ? 10 : 2;
+    bool arrived = false;
+    if (twice) {
+      // The two presses go in one batch: the program tells a double-click by the server's times.
+      XTestFakeButtonEvent(display_, button, True, CurrentTime);
+      XTestFakeButtonEvent(display_, button, False, CurrentTime);
+      XTestFakeButtonEvent(display_, button, True, CurrentTime);
+      XTestFakeButtonEvent(display_, button, False, CurrentTime);
+      last_press_.start();
+      XSync(display_, False);
+      WaitUntil(
+          [&] {
+            return Seen(kDoubleClick) > doubles ||
+                   (Seen(kButtonDown) >= presses + 2 && Seen(kButtonUp) >= releases + 2);
+          },
+          wait);
+      // Two presses the server stamped further apart than the interval (a busy machine) are two clicks:
+      // the double-click is made again, as a person would.
+      arrived = Seen(kDoubleClick) > doubles;
+    } else {
+      XTestFakeButtonEvent(display_, button, True, CurrentTime);
+      last_press_.start();
+      XSync(display_, False);
+      arrived = WaitSeen(kButtonDown, presses, wait);
+      // The release goes to the window that took the press (or to the popup the press opened) once the
+      // program has handled the press. A press that never arrived is released before it is sent again.
+      const int released = Seen(kButtonUp);
+      XTestFakeButtonEvent(display_, button, False, CurrentTime);
+      XSync(display_, False);
+      if (arrived && !WaitSeen(kButtonUp, released, 10))
+        ADD_FAILURE() << "the program never received the button's release; " << Whereabouts();
+    }
+    LetSettle();
+    if (arrived) return;
+    if (attempt == kAttempts) {
+      ADD_FAILURE() << "the program never received the " << (twice ? "double-click" : "click") << " (sent "
+                    << kAttempts << " times" << (why.empty() ? "" : "; " + why) << "); " << Whereabouts();
+      return;
+    }
+  }
+}
+
+void XDisplay::Click(QWidget* widget, const QPoint& point) {
+  ClickButton(widget, point, 1, false);
 }
 
 void XDisplay::RightClick(QWidget* widget, const QPoint& point) {
-  if (!display_ || !widget) return;
-  WaitOutDoubleClick();
-  const QPoint global = widget->mapToGlobal(point);
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
-  XTestFakeButtonEvent(display_, 3, True, CurrentTime);
-  last_press_.start();
-  Settle(kButtonDown);
-  XTestFakeButtonEvent(display_, 3, False, CurrentTime);
-  Settle(kButtonUp);
+  ClickButton(widget, point, 3, false);
 }
 
 void XDisplay::Click(QWidget* widget) {
@@ -215,33 +419,51 @@ void XDisplay::Click(QWidget* widget) {
 }
 
 void XDisplay::DoubleClick(QWidget* widget, const QPoint& point) {
-  if (!display_ || !widget) return;
-  WaitOutDoubleClick();
-  const QPoint global = widget->mapToGlobal(point);
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-  last_press_.start();
-  Settle(kDoubleClick);
+  ClickButton(widget, point, 1, true);
 }
 
 void XDisplay::PressAndRelease(unsigned keycode, bool shifted, unsigned modifier) {
   const unsigned shift = XKeysymToKeycode(display_, XK_Shift_L);
-  if (modifier != 0) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
-  if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-  XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
-  XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
-  if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
-  if (modifier != 0) XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
-  // The press always reaches the program. The release goes to the window that has the focus by then: a
-  // press that closes that window (Return in a drop-down) can, on a busy machine, leave the release to
-  // no window of the program. So the press is required and the release is waited for while it comes.
-  const int releases = seen_ ? seen_->Count(kKeyUp) : 0;
   const char* name = XKeysymToString(XkbKeycodeToKeysym(display_, keycode, 0, shifted ? 1 : 0));
-  Settle(kKeyDown, name ? name : "");
-  WaitUntil([&] { return seen_->Count(kKeyUp) > releases; }, 2);
+  // A key that a shortcut takes reaches the program as the shortcut's override question and the
+  // shortcut, not as a key press.
+  const auto presses = [this] {
+    return Seen(kKeyDown) + Seen(QEvent::ShortcutOverride) + Seen(QEvent::Shortcut);
+  };
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    std::string why;
+    bool aimed = true;
+    if (QWidget* window = KeyboardWindow()) {
+      aimed = GiveFocus(*window, why);
+    } else if (!QApplication::activePopupWidget()) {
+      aimed = false;
+      why = "no window of the program is shown to take the keys";
+    }
+    const int pressed = presses();
+    const int releases = Seen(kKeyUp);
+    if (modifier != 0) XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    if (modifier != 0) XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
+    XSync(display_, False);
+    if (WaitUntil([&] { return presses() > pressed; }, aimed ? 10 : 2)) {
+      // The release goes to the window that has the focus by then: a press that closes that window
+      // (Return in a drop-down) can leave the release to no window of the program. So the press is
+      // required and the release is waited for while it comes.
+      WaitUntil([&] { return Seen(kKeyUp) > releases; }, 2);
+      LetSettle();
+      return;
+    }
+    if (attempt == kAttempts) {
+      ADD_FAILURE() << "the program never received the key " << (name ? name : "") << " (sent " << kAttempts
+                    << " times" << (why.empty() ? "" : "; " + why) << "); " << Whereabouts();
+      LetSettle();
+      return;
+    }
+  }
 }
 
 void XDisplay::Type(const std::string& text) {
@@ -299,7 +521,10 @@ bool XDisplay::Present(QWidget& window) {
   window.show();
   window.raise();
   window.activateWindow();
-  return WaitUntil([&] { return QApplication::activeWindow() == &window; });
+  if (!instance_ || !instance_->display_)
+    return WaitUntil([&] { return QApplication::activeWindow() == &window; });
+  std::string why;
+  return instance_->GiveFocus(window, why);
 }
 
 bool XDisplay::WaitUntil(const std::function<bool()>& condition, int seconds) {

@@ -1,6 +1,12 @@
 // A real X server for the tests that need what only a display gives (focus moves, the order in which
 // a real mouse's press, release, enter and leave arrive): Xvfb on a display it picks itself, and the
 // pointer and keys driven through the XTEST extension, as a person's mouse and keyboard.
+//
+// Every input is delivered for certain, however busy the machine: before it is sent, the window it is
+// meant for holds the keyboard (given it, as a window manager would, when no window of the program
+// does or when a click goes to another window) as both the X server and the program report, and a
+// click's point lies on that window on the server's screen; after it is sent, the step waits until the
+// program has received it, and sends again what never arrived.
 #pragma once
 
 #include <QElapsedTimer>
@@ -8,8 +14,11 @@
 #include <QPoint>
 #include <QString>
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 typedef struct _XDisplay Display;
@@ -51,6 +60,9 @@ class XDisplay {
   // Puts the window at the screen's top left, shown, raised and holding the keyboard; false when it
   // never became the active window.
   static bool Present(QWidget& window);
+  // The window the X server gives the keyboard to, as the program's own connection sees it after every
+  // request the program made so far; 0 for none.
+  unsigned long ServerFocus() const;
   // Processes the program's events until the condition holds; false when it did not within seconds.
   static bool WaitUntil(const std::function<bool()>& condition, int seconds = 10);
 
@@ -60,16 +72,43 @@ class XDisplay {
   // The key pressed and released while Shift (shifted) or the given modifier key (a keycode, 0 for none)
   // is held down.
   void PressAndRelease(unsigned keycode, bool shifted, unsigned modifier = 0);
+  // A press and release of the button at the widget's point; two of them in quick succession for a
+  // double-click.
+  void ClickButton(QWidget* widget, const QPoint& point, unsigned button, bool twice);
   void WaitOutDoubleClick();
-  // Waits until the program has received an input event of the type, then lets it handle what followed.
-  // `what` names the input in the failure message (a key's name).
-  void Settle(QEvent::Type awaited, const char* what = "");
+
+  // The window that should hold the keyboard for the next key: the program's own choice (the window the
+  // server gives the keys to, or the program's active window), else the window that last held it and is
+  // still shown. Null while a popup holds the keyboard by its grab, or when no window is shown.
+  QWidget* KeyboardWindow();
+  // Gives the window the keyboard unless it holds it, and waits until the server and the program both
+  // say it does; false (and why) when that did not happen within the wait.
+  bool GiveFocus(QWidget& window, std::string& why);
+  // The pointer moved onto the widget's point, the point on the widget's window as the server has it
+  // (the window raised when another covers the point); false (and why) when it could not be.
+  bool PointAt(QWidget& widget, const QPoint& point, std::string& why);
+  // The window of the program under the pointer on the server; 0 for none.
+  unsigned long WindowUnderPointer() const;
+  // Remembers the program's active window, the one the keys go back to when no window holds them.
+  void NoteActiveWindow();
+  // The number of input events of the type the program has received from the server.
+  int Seen(QEvent::Type type);
+  // Waits until more than `before` events of the type have been received (at most `seconds`).
+  bool WaitSeen(QEvent::Type type, int before, int seconds);
+  // Where the server sent input and where the program thinks the keyboard is, for a failure message.
+  std::string Whereabouts() const;
+  // Lets the program handle what the input set off (focus, enter and leave, repaints) before the next step.
+  static void LetSettle();
 
   std::string problem_;
   int pid_ = 0;
   Display* display_ = nullptr;
   InputSeen* seen_ = nullptr;  // lives with the application
   QElapsedTimer last_press_;
+  // The windows that held the keyboard, the latest last.
+  std::vector<QPointer<QWidget>> keyboard_windows_;
+
+  static inline XDisplay* instance_ = nullptr;
 };
 
 }  // namespace vz::testing_support
