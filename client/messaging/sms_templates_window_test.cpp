@@ -2,6 +2,7 @@
 // applied with and without a work order, the remembered template, and writing, saving and deleting
 // templates on the template page.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
