@@ -7,6 +7,7 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/text_sizes.h"
 #include "client/shell/caller_id_hooks.h"
 #include "client/shell/desk_session.h"
 #include "common/ini_file.h"
@@ -52,8 +53,10 @@ std::string MakeRecordingFileName(std::string_view folder, const DateTime& date)
 
 long long PostCallRecord(DataService& data, std::string_view number, int line, std::string_view direction,
                          std::string_view recording_file) {
+  // The number comes from the box, not from the operator: cut to the column the host stores it in.
+  const std::string stored_number = CutToColumn(Session().data_client(), "ldrz", "LDHM", number);
   const std::string reply =
-      data.CallService("callershow", "phone=" + AsRequestFieldValue(number) + "&line=" + std::to_string(line) +
+      data.CallService("callershow", "phone=" + AsRequestFieldValue(stored_number) + "&line=" + std::to_string(line) +
                                          "&fx=" + std::string(direction) + "&recordfile=" + std::string(recording_file));
   JsonObject answer;
   if (!answer.Parse(reply) || answer.GetValue("code") != "200") return -1;
