@@ -188,6 +188,17 @@ void HoldSettledDocuments(const RowSet& lines, const Row& head, std::string_view
 
 }  // namespace
 
+void HoldChangedHeadColumns(SaveBatch& batch, const Row& head, const Row& shown_head,
+                            const std::vector<std::string>& columns) {
+  for (const std::string& column : columns) {
+    if (head.Get(column) == shown_head.Get(column) || column == "SH") continue;
+    batch.AddHeld({.table = "wxsj",
+                   .id = head.GetID(),
+                   .shown = {{column, shown_head.Get(column)}},
+                   .moved_message = MoneyFieldMovedText(MoneyFieldCaption(column))});
+  }
+}
+
 std::string MoneyFieldCaption(const std::string& column) {
   static const std::map<std::string, std::string> kCaptions = {
       {"BH", "单号"},       {"RQ", "日期"},       {"DWID", "往来单位"}, {"KHXM", "往来单位"},
@@ -278,13 +289,7 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
     }
     const std::vector<std::string> columns =
         service.value_builder().ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause);
-    for (const std::string& column : columns) {
-      if (head.Get(column) == shown_head.Get(column) || column == "SH") continue;
-      batch.AddHeld({.table = "wxsj",
-                     .id = head.GetID(),
-                     .shown = {{column, shown_head.Get(column)}},
-                     .moved_message = MoneyFieldMovedText(MoneyFieldCaption(column))});
-    }
+    HoldChangedHeadColumns(batch, head, shown_head, columns);
     batch.Append(removal);
     const std::string assignments = service.value_builder().BuildChangedClause(head, shown_head, columns);
     const std::string where = kind == MoneyKind::kIncomeExpense ? " where ID = '" : " where ID ='";

@@ -29,6 +29,10 @@ inline constexpr std::string_view kSettledMeanwhileText =
 std::string MoneyFieldMovedText(std::string_view caption);
 // The caption of a money document's head column in such a refusal ("BZ": 备注).
 std::string MoneyFieldCaption(const std::string& column);
+// Holds, in `batch`, each of `columns` (but the audit state) whose value in `head` differs from
+// `shown_head` at its shown value, refusing with MoneyFieldMovedText naming the field.
+void HoldChangedHeadColumns(SaveBatch& batch, const Row& head, const Row& shown_head,
+                            const std::vector<std::string>& columns);
 // A save refused because another desk changed the lines or postings it replaces.
 inline constexpr std::string_view kMoneyLinesMovedText = "此单据的明细已被他人更改，不能保存！";
 

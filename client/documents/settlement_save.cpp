@@ -90,13 +90,7 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
       head.Set("RQ", shown_head.Get("RQ"));
     const std::vector<std::string> columns =
         service.value_builder().ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause);
-    for (const std::string& column : columns) {
-      if (head.Get(column) == shown_head.Get(column) || column == "SH") continue;
-      batch.AddHeld({.table = "wxsj",
-                     .id = head.GetID(),
-                     .shown = {{column, shown_head.Get(column)}},
-                     .moved_message = MoneyFieldMovedText(MoneyFieldCaption(column))});
-    }
+    HoldChangedHeadColumns(batch, head, shown_head, columns);
     batch.Add("update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='" + settlement + "'");
     const std::string assignments = service.value_builder().BuildChangedClause(head, shown_head, columns);
     if (!assignments.empty())
