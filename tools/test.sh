@@ -9,7 +9,8 @@ cd "$root"
 bash tools/install-deps.sh
 
 build=${VZ_BUILD_DIR:-$root/build}
-jobs=$(nproc)
+# VZ_JOBS caps the build and test jobs on a machine shared with other builds.
+jobs=${VZ_JOBS:-$(nproc)}
 # Line tables only (-g1): failures and sanitizer reports still name file and line, and the test build
 # compiles about a third faster than with full debug information. Configure a build of your own for a
 # debugger.
