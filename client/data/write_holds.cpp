@@ -39,17 +39,6 @@ constexpr UnheldWrite kNeedsNoHold[] = {
 // these writes through meanwhile. An entry goes when its paths hold what they write. (Saves of one
 // function in client/documents mark themselves instead: grep "UnheldWritesForNow".)
 constexpr UnheldWrite kNotYetHeld[] = {
-    {"*", "wxsj", "*",
-     "work orders and documents: the work-order editor's head and totals, 回单签收/预约, 清除完工, 提成录入, "
-     "the order list's commands, batch audit and dispatch, the parts panel's 保存: not yet held"},
-    {"*", "wxmx", "*",
-     "document lines: goods document lines and their quantities, the parts panel, parts-status steps: not "
-     "yet "
-     "held"},
-    {"*", "wxyg", "*", "an order's technicians: dispatch, 提成录入, the work-order editor: not yet held"},
-    {"*", "wxfwxm", "*", "an order's service items: the work-order editor: not yet held"},
-    {"*", "djfygl", "*", "postings: receipts, payments, vouchers, freight costs: not yet held"},
-    {"*", "sfkmx", "*", "money lines: receipts, payments, vouchers, the receivables window: not yet held"},
     {"*", "cg_djfygl", "*", "draft postings: draft vouchers: not yet held"},
     {"*", "cg_sfkmx", "*", "draft money lines: draft vouchers: not yet held"},
     {"*", "gzmx", "*", "wage lines: the wage sheet's 保存: not yet held"},
@@ -61,6 +50,8 @@ constexpr UnheldWrite kNotYetHeld[] = {
     {"*", "kctzmx", "*", "stock-take lines: not yet held"},
     {"*", "pjkc", "*", "stock rows: the system rebuild, stock-takes: not yet held"},
     {"*", "qc", "*", "opening balances: not yet held"},
+    {"update", "wxsj", "HFNR,HFSJ,HFRY,HFXS,HFSM,BFHR,HFJG",
+     "follow-up visits: 信息回访 writes the visit's fields as typed: not yet held"},
     {"*", "kqdk", "*", "clock-ins: not yet held"},
     {"*", "kqsz", "*", "attendance settings: not yet held"},
     {"*", "tcgs", "*", "commission formulas: not yet held"},

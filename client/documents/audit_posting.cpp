@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "client/data/data_client.h"
-#include "client/data/write_holds.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
 
@@ -136,7 +135,6 @@ std::string AuditDocument(DocumentService& service, const AuditArguments& audit,
   if (!Trim(audit.state).empty()) written.shown.push_back({"HHZT", shown->Get("HHZT")});
   batch.AddHeld(written);
   batch.Append(built);
-  const UnheldWritesForNow unheld("the audit posting batch (审核): not yet held", "*");
   return service.SendBatch(batch).error;
 }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "client/data/data_client.h"
-#include "client/data/write_holds.h"
 #include "client/documents/document_service.h"
 #include "client/documents/posting_rows.h"
 #include "common/json_object.h"
@@ -257,10 +256,6 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
                                           std::string_view /*note*/,
                                           const std::vector<std::string>& extra_statements,
                                           const ShownDocument& shown, std::vector<long long>* line_ids) {
-  const UnheldWritesForNow unheld(
-      "document save: the head's columns beside its audit state, changed lines and their quantities, "
-      "the technicians and service items of a caller that passes none: not yet held",
-      "wxsj,wxmx,wxyg,wxfwxm");
   const long long id = std::max(head.GetID(), 0LL);
   // A stored head still holding the placeholder (a window that saved and never reloaded) keeps the
   // number the host gave it, on the head and on its lines.
@@ -285,8 +280,11 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   batch.Append(shown.new_records);
 
   const bool held = id > 0 && shown.head != nullptr;
-  const bool writes_staff = !held || shown.staff_changed;
-  const bool writes_service_items = !held || shown.service_items_changed;
+  // A stored document's technicians and service items are replaced only by a caller that holds them as
+  // it showed them; one that passes none (a goods document, a parts-status step) leaves them as stored.
+  const bool writes_staff = id <= 0 || (held && shown.staff_changed && shown.staff_rows != nullptr);
+  const bool writes_service_items =
+      id <= 0 || (held && shown.service_items_changed && shown.service_item_rows != nullptr);
   bool writes_lines = has_kind && (!held || shown.lines_changed);
   if (has_kind && !writes_lines) {
     // The host numbers only the head of a new document: its lines keep the placeholder until a later
@@ -299,11 +297,21 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
 
   // The lines as the save writes them, against the stored lines of the document.
   LineWrite write;
+  RowSet stored;  // the stored lines as this save read them
   if (writes_lines) {
-    RowSet stored;
     if (id > 0) {
       stored = runner_.SelectRows("select * from wxmx where DJID = '" + IdText(id) + "'");
       if (!client_.GetLastError().empty()) return client_.GetLastError();
+    }
+    if (id > 0 && held && shown.line_rows != nullptr) {
+      // A stored line the window did not show (another desk added it) refuses the save, as the hold of
+      // the lines would.
+      std::set<long long> shown_ids;
+      for (int i = 1; i <= shown.line_rows->GetCount(); ++i)
+        shown_ids.insert(shown.line_rows->GetItem(i).GetID());
+      for (int i = 1; i <= stored.GetCount(); ++i) {
+        if (!shown_ids.contains(stored.GetItem(i).GetID())) return std::string(kPartLinesMovedText);
+      }
     }
     write = PlanLineWrite(stored, lines, value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxmxClause),
                           id > 0 ? number : std::string(), counts_stock);
@@ -313,6 +321,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       writes_lines && (!held || write.moves_stock || write.old_parts_changed ||
                        LeadingInteger(head.Get("FPKFID")) != LeadingInteger(shown.head->Get("FPKFID")));
 
+  Row intake;  // the order's old-parts intake as read, when it has one
   long long intake_id = 0;
   std::string intake_number;
   const std::vector<std::string> head_columns =
@@ -348,6 +357,10 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       HoldChildRows(batch, id, writes_lines || shown.line_totals_changed ? shown.line_rows : nullptr, "wxmx",
                     kHeldLineColumns, kPartLinesMovedText);
     }
+    if (writes_lines && (!held || shown.line_rows == nullptr)) {
+      // A caller that showed no lines replaces them as this save read them.
+      HoldChildRows(batch, id, &stored, "wxmx", kHeldLineColumns, kPartLinesMovedText);
+    }
     if (writes_staff) batch.Add("delete from wxyg where DJID ='" + reference + "'");
     if (writes_service_items) batch.Add("delete from wxfwxm where DJID ='" + reference + "'");
     // Only the order's own appointment reminder is the save's to replace: a store's dispatch reminder
@@ -367,8 +380,8 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       for (long long gone : write.deleted) batch.Add("delete from wxmx where ID ='" + IdText(gone) + "'");
     }
     if (writes_old_parts) {
-      const Row intake = runner_.SelectRow("select ID,BH from wxsj where ZDYGID ='" + reference +
-                                           "' and KID ='37' limit 0,1");
+      intake = runner_.SelectRow("select ID,BH,KFID from wxsj where ZDYGID ='" + reference +
+                                 "' and KID ='37' limit 0,1");
       if (!client_.GetLastError().empty()) return client_.GetLastError();
       intake_id = intake.GetID();
       intake_number = intake.GetBH();
@@ -495,8 +508,26 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       }
       if (planned.stored) {
         const std::string changed = value_builder_.BuildChangedClause(line, *planned.stored, line_columns);
-        if (!changed.empty())
+        if (!changed.empty()) {
+          // Each column written again is held at the value the window showed (as read now when it
+          // showed none of the line): another desk's change to it refuses the save.
+          std::optional<Row> shown_line;
+          for (int k = 1; held && shown.line_rows != nullptr && k <= shown.line_rows->GetCount(); ++k) {
+            if (shown.line_rows->GetItem(k).GetID() == planned.stored->GetID())
+              shown_line = shown.line_rows->GetItem(k);
+          }
+          HeldRow written_line{.table = "wxmx",
+                               .id = planned.stored->GetID(),
+                               .moved_message = std::string(kPartLinesMovedText),
+                               .gone_message = std::string(kPartLinesMovedText)};
+          for (const std::string& column : line_columns) {
+            if (line.Get(column) == planned.stored->Get(column)) continue;
+            const Row& before = shown_line && shown_line->Has(column) ? *shown_line : *planned.stored;
+            written_line.shown.push_back({column, before.Get(column)});
+          }
+          batch.AddHeld(written_line);
           batch.Add("update wxmx set " + changed + " where ID ='" + IdText(planned.stored->GetID()) + "'");
+        }
       } else {
         line.SetID(0);
         batch.Add(" insert into wxmx " + value_builder_.BuildWxmxClause(line));
@@ -543,8 +574,12 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       intake_number = kAutoNumberText;
       intake_reference = kIntakeIdPlaceholder;
     } else {
-      // The intake that stays follows the order's old-parts warehouse.
-      batch.Add("update wxsj set KFID = '" + old_parts_warehouse + "' where ID ='" + intake_reference + "'");
+      // The intake that stays still exists and follows the order's old-parts warehouse, held at the
+      // warehouse read with its lines.
+      batch.AddHeld({.table = "wxsj", .id = intake_id, .gone_message = std::string(kPartLinesMovedText)});
+      Row moved = intake;
+      moved.Set("KFID", old_parts_warehouse);
+      batch.AddHeldUpdate("wxsj", intake_id, intake, moved, {"KFID"}, kPartLinesMovedText);
     }
     for (Row line : old_parts) {
       const double quantity = std::fabs(LeadingNumber(line.Get("SL")));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 
 #include "client/data/data_service.h"
@@ -51,11 +52,32 @@ class DocumentSave : public testing_support::DocumentServiceFixture {
     for (const Row& row : rows) set.Append(row);
     return set;
   }
-  // A save with no staff, service items or extra statements; afterwards the head is read back as
-  // the editor does, so that a later save carries the number the host gave.
+  // What an editor shows of a stored document after its save: the head and the lines as stored.
+  struct Shown {
+    Row head;
+    RowSet lines;
+  };
+  void TakeShown(long long id) {
+    shown_[id] = {service_->GetHeadById(Id(id)),
+                  client_->Select("select * from wxmx where DJID='" + Id(id) + "'")};
+  }
+  // The stored document as the last save through Save showed it (none for a new one), held by the next.
+  ShownDocument ShownOf(long long id) {
+    const auto found = shown_.find(id);
+    if (found == shown_.end()) return {};
+    return {
+        .head = &found->second.head, .line_rows = &found->second.lines, .stored_head = &found->second.head};
+  }
+  // A save with no staff, service items or extra statements, holding what the last save showed;
+  // afterwards the head is read back as the editor does, so that a later save carries the number the
+  // host gave.
   std::string Save(Row& head, const RowSet& lines, const DocumentTypeOptions& options) {
-    std::string error = service_->SaveDocument(head, lines, options, RowSet(), RowSet(), "", {});
-    if (error.empty()) head = service_->GetHeadById(Id(head.GetID()));
+    std::string error =
+        service_->SaveDocument(head, lines, options, RowSet(), RowSet(), "", {}, ShownOf(head.GetID()));
+    if (error.empty()) {
+      head = service_->GetHeadById(Id(head.GetID()));
+      TakeShown(head.GetID());
+    }
     return error;
   }
   static std::string LineIds(long long document) {
@@ -66,6 +88,7 @@ class DocumentSave : public testing_support::DocumentServiceFixture {
   }
 
   DocumentTypeOptions stock_;
+  std::map<long long, Shown> shown_;
 };
 
 TEST_F(DocumentSave, ANewDocumentIsNumberedByTheHostAndGetsItsIdBack) {
@@ -110,7 +133,9 @@ TEST_F(DocumentSave, AStaleHeadSavedAgainKeepsTheHostsNumberAndThePrintCount) {
   ASSERT_NE(numbered.Get("BH"), kAutoNumberText);
 
   head.Set("BZ", "再存");
-  ASSERT_EQ(service_->SaveDocument(head, Rows({line}), stock_, RowSet(), RowSet(), "", {}), "");
+  ASSERT_EQ(service_->SaveDocument(head, Rows({line}), stock_, RowSet(), RowSet(), "", {},
+                                   {.head = &numbered, .stored_head = &numbered}),
+            "");
   const Row stored = service_->GetHeadById(id);
   EXPECT_EQ(stored.Get("BH"), numbered.Get("BH"));
   EXPECT_EQ(stored.Get("NO"), numbered.Get("NO"));
@@ -125,8 +150,7 @@ TEST_F(DocumentSave, AStaleHeadSavedAgainKeepsTheHostsNumberAndThePrintCount) {
 }
 
 // A stored head saved with the head its window showed writes only the columns that differ from it;
-// what another desk stored meanwhile stays. Saved with none (the goods documents), the whole head is
-// written as before.
+// what another desk stored meanwhile stays.
 TEST_F(DocumentSave, AStoredHeadWithTheHeadItShowedWritesOnlyItsChanges) {
   const long long warehouse = MakeWarehouse("shown");
   Row head = Head("1", warehouse);
@@ -136,17 +160,15 @@ TEST_F(DocumentSave, AStoredHeadWithTheHeadItShowedWritesOnlyItsChanges) {
   struct Case {
     const char* name;
     const char* typed_cpbh;  // nullptr: the operator changed nothing
-    bool with_shown;
     const char *cpbh, *hfjg, *bz;
   };
-  for (const Case& c : {Case{"a changed field", "CP-1", true, "CP-1", "满意", "他人"},
-                        Case{"nothing changed: no head update", nullptr, true, "CP-0", "满意", "他人"},
-                        Case{"no shown head: the whole head", "CP-1", false, "CP-1", "", ""}}) {
-    Exec("update wxsj set CPBH='CP-0', HFJG='满意', BZ='他人' where ID='" + id + "'");
+  for (const Case& c : {Case{"a changed field", "CP-1", "CP-1", "满意", "他人"},
+                        Case{"nothing changed: no head update", nullptr, "", "满意", "他人"}}) {
+    Exec("update wxsj set CPBH='', HFJG='满意', BZ='他人' where ID='" + id + "'");
     Row edited = shown;
     if (c.typed_cpbh) edited.Set("CPBH", c.typed_cpbh);
     ASSERT_EQ(service_->SaveDocument(edited, RowSet(), stock_, RowSet(), RowSet(), "", {},
-                                     ShownDocument{.head = c.with_shown ? &shown : nullptr}),
+                                     ShownDocument{.head = &shown, .stored_head = &shown}),
               "")
         << c.name;
     const Row stored = service_->GetHeadById(id);
@@ -325,13 +347,13 @@ TEST_F(DocumentSave, AStoredDocumentAnotherDeskDeletedIsNotSavedAgain) {
 
   struct Case {
     const char* what;
-    bool shown;
-  } cases[] = {{"an editor holding the head it showed", true}, {"a caller that passes no shown head", false}};
+    bool replaces_staff;  // the editor replaces the technicians and service items it showed (none)
+  } cases[] = {{"an editor holding the head it showed", false},
+               {"an editor replacing the technicians and service items", true}};
   for (const Case& c : cases) {
     Row head = Head("1", warehouse);
     ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -2)}), stock_), "") << c.what;
     const long long id = head.GetID();
-    const Row loaded = head;
     std::vector<std::string> statements;
     ASSERT_EQ(DeleteDocument(desk_b, Id(id), statements), "") << c.what;
     ASSERT_DOUBLE_EQ(Stock(warehouse, part), 10) << c.what;
@@ -340,8 +362,12 @@ TEST_F(DocumentSave, AStoredDocumentAnotherDeskDeletedIsNotSavedAgain) {
     head.Set("BZ", "typed on desk A");
     head.Set("HHZT", "待修");
     head.Set("YYRQ", FormatDateText(std::chrono::system_clock::now() + 1h, 3));
-    ShownDocument shown;
-    if (c.shown) shown.head = &loaded;
+    const RowSet none;
+    ShownDocument shown = ShownOf(id);
+    if (c.replaces_staff) {
+      shown.staff_rows = &none;
+      shown.service_item_rows = &none;
+    }
     EXPECT_EQ(service_->SaveDocument(head, Rows({Line(warehouse, part, -2), Line(warehouse, part, -3)}),
                                      stock_, Rows({technician}), Rows({item}), "", {}, shown),
               kRecordGoneText)
@@ -482,8 +508,11 @@ TEST_F(DocumentSave, AKindlessDocumentKeepsItsStoredLines) {
   head.Set("BZ", "kindless");
   Row technician;
   technician.Set("YGID", "1");
+  const RowSet none;
+  ShownDocument shown = ShownOf(head.GetID());
+  shown.staff_rows = &none;
   ASSERT_EQ(service_->SaveDocument(head, Rows({Line(warehouse, part, 9)}), stock_, Rows({technician}),
-                                   RowSet(), "", {}),
+                                   RowSet(), "", {}, shown),
             "");
   EXPECT_EQ(LineIds(head.GetID()), ids);
   EXPECT_EQ(Count("wxyg where DJID='" + Id(head.GetID()) + "'"), 1);
@@ -528,7 +557,7 @@ TEST_F(DocumentSave, ARecordPickedIntoTheDocumentAndDeletedAtAnotherDeskRefusesT
     technician.Set("MC", "选中的师傅");
     if (deleted) Exec("delete from ygsj where ID='" + Id(technician_id) + "'");
     head.Set("BZ", "派给师傅");
-    ShownDocument shown{.head = &loaded, .staff_rows = &none};
+    ShownDocument shown{.head = &loaded, .staff_rows = &none, .stored_head = &loaded};
     EXPECT_EQ(service_->SaveDocument(head, RowSet(), stock_, Rows({technician}), RowSet(), "", {}, shown),
               deleted ? "此单据所选的员工【选中的师傅】已被删除，不能保存！" : "");
     EXPECT_EQ(Count("wxyg where DJID='" + Id(loaded.GetID()) + "'"), deleted ? 0 : 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "common/text.h"
@@ -152,6 +153,10 @@ std::string TableGateway::SaveOpeningBalance(Row& row) {
   }
   row.SetID(0);
   batch.Add("insert into qc " + value_builder_.BuildQcClause(row));
+  const UnheldWritesForNow unheld(
+      "opening balances: the stock, money and posting lines that go with an opening balance (qc), replaced "
+      "with it: not yet held",
+      "wxmx,sfkmx,djfygl");
   return batch.Send(runner_).error;
 }
 

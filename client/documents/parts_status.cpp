@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "client/data/data_client.h"
-#include "client/data/write_holds.h"
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
@@ -15,6 +14,18 @@
 
 namespace vz {
 namespace {
+
+// What a step writes of its line and its order, held at the values read before it: another desk's change
+// to them meanwhile ends the step's batch and nothing is written.
+std::string HoldLineAsRead(const Row& line) {
+  HeldRow held{.table = "wxmx",
+               .id = line.GetID(),
+               .moved_message = std::string(kStepLineMovedText),
+               .gone_message = std::string(kStepLineMovedText)};
+  for (const char* column : {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5"})
+    held.shown.push_back({column, line.Get(column)});
+  return HoldStatement(held);
+}
 
 struct StepKind {
   std::string_view kind;
@@ -118,6 +129,15 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   const std::string line_number = IdText(line_id);
   Row line = service_.Query("select * from wxmx where ID = '" + line_number + "'").GetItem(1);
   if (!client.GetLastError().empty()) return client.GetLastError();
+  std::vector<std::string> step_holds = holds;
+  step_holds.push_back(HoldLineAsRead(line));
+  const Row order_read = service_.Query("select ID,KF,JQWG from wxsj where ID = '" + order + "'").GetItem(1);
+  if (!client.GetLastError().empty()) return client.GetLastError();
+  step_holds.push_back(
+      HoldStatement({.table = "wxsj",
+                     .id = work_order_id,
+                     .shown = {{"KF", order_read.Get("KF")}, {"JQWG", order_read.Get("JQWG")}},
+                     .moved_message = std::string(kStepLineMovedText)}));
   const std::string part = line.Get("PJID");
   double quantity = std::fabs(LeadingNumber(line.Get("SL")) + LeadingNumber(line.Get("XSL")));
   const std::string unit_price = line.Get("DJ");
@@ -179,7 +199,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     if (std::string error = service_.SaveDocument(head, lines, options, {}, {}, "", statements,
                                                   {.head = head.GetID() > 0 ? &shown_head : nullptr,
                                                    .line_rows = head.GetID() > 0 ? &stored_lines : nullptr,
-                                                   .holds = holds});
+                                                   .stored_head = head.GetID() > 0 ? &shown_head : nullptr,
+                                                   .holds = step_holds});
         !error.empty())
       return error;
     AuditArguments audit;
@@ -207,14 +228,13 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   // The purchase's total and money lines as read before the confirmation: another desk's application
   // meanwhile refuses this one rather than being overwritten.
   SaveBatch batch;
-  batch.Append(holds);
+  batch.Append(step_holds);
   batch.AddHeld({.table = "wxsj",
                  .id = head.GetID(),
                  .shown = {{"HJJE", shown_head.Get("HJJE")}, {"BCJS", shown_head.Get("BCJS")}},
                  .moved_message = std::string(kPurchaseMovedText)});
   batch.Append(HoldRowsAsRead("sfkmx", shown_money, {"JE"}, money_lines, kPurchaseMovedText));
   batch.Append(statements);
-  const UnheldWritesForNow unheld("parts-status steps (删除, 申请, 核销, 借出): not yet held", "*");
   return service_.SendBatch(batch).error;
 }
 
@@ -236,10 +256,12 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   if (!answer_text) return std::string(kStepCancelledText);
   JsonObject answer;
   answer.Parse(*answer_text);
+  const Row line_read = line;
   TakeAnswer(answer, line);
 
   SaveBatch batch;
   batch.Append(holds);
+  batch.Add(HoldLineAsRead(line_read));
   batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
             "',SL = '" +
             PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"))) +
@@ -250,7 +272,6 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
       PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
   if (stock.find("error") != std::string::npos) return stock;
   batch.Add(stock);
-  const UnheldWritesForNow unheld("parts-status steps (删除, 申请, 核销, 借出): not yet held", "*");
   return service_.SendBatch(batch).error;
 }
 

@@ -23,6 +23,8 @@ inline constexpr std::string_view kNoPartnerText = "没有获取到单位信息�
 inline constexpr std::string_view kNoPartLinesText = "还没有货品物料信息！";
 inline constexpr std::string_view kNoLineUpdateText = "没有获取到单据明细ID";
 // The order's purchase document changed at another desk while the confirmation was open.
+// A step's line or order that another desk changed after the step read it.
+inline constexpr std::string_view kStepLineMovedText = "此配件或其工单已被他人更改，请重新操作！";
 inline constexpr std::string_view kPurchaseMovedText = "此工单的配件采购单已被他人更改，请重新操作！";
 
 // The confirmation window: given the JSON it shows (KID, WXID, KFID, ZHID, DWID and for a write-off

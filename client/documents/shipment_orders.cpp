@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/data/write_holds.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
 
@@ -21,6 +22,10 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
       batch.Add("update wxmx set TYSL =TYSL+" + text + " where ID='" + IdNumber(row.Get("TYDID")) + "'");
   }
   batch.Append(further);
+  const UnheldWritesForNow unheld(
+      "shipping: the lines' shipped quantities and the head's shipping fields, held only by the caller's "
+      "hold of the document's waiting state: not yet held column by column",
+      "wxsj,wxmx");
   return service.SendBatch(batch).error;
 }
 

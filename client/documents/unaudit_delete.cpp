@@ -1,9 +1,7 @@
 #include "client/documents/unaudit_delete.h"
 
-#include <optional>
 
 #include "client/data/data_client.h"
-#include "client/data/write_holds.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
@@ -133,7 +131,15 @@ std::string BuildUnaudit(DocumentService& service, const Row& head, bool without
                            service.BuildClause(DocumentService::Table::kCgSfkmx, draft));
     }
   } else if (kind == "8") {
-    statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where JSBH='" + id + "'");
+    // The settlement's orders re-open as read: one another desk un-audited, or added to or took out of
+    // the settlement meanwhile, ends the batch.
+    const RowSet orders = service.Query("select ID,SH,SHYG,SHRQ from wxsj where JSBH='" + id + "'");
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    AppendRowsAsRead("wxsj", orders, {"SH", "SHYG", "SHRQ"}, "JSBH ='" + id + "'", holds);
+    for (int i = 1; i <= orders.GetCount(); ++i) {
+      statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where ID='" +
+                           std::to_string(orders.GetItem(i).GetID()) + "'");
+    }
   }
   return {};
 }
@@ -152,9 +158,6 @@ std::string UnauditDocument(DocumentService& service, std::string_view document_
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(statements);
-  std::optional<UnheldWritesForNow> unheld;
-  if (Trim(head.Get("KID")) == "8")
-    unheld.emplace("a settlement's un-audit re-opening its orders: not yet held", "wxsj");
   return SendHeld(service, head, batch);
 }
 
@@ -222,9 +225,6 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   SaveBatch batch;
   batch.Append(holds);
   batch.Append(batch_statements);
-  std::optional<UnheldWritesForNow> unheld;
-  if (Trim(head.Get("KID")) == "8")
-    unheld.emplace("a settlement's un-audit re-opening its orders: not yet held", "wxsj");
   return SendHeld(service, head, batch);
 }
 

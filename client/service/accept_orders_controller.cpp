@@ -33,19 +33,22 @@ std::string RemainingOrderQuery(long long store_id) {
   return "select ID from wxsj" + WaitingCondition(store_id) + " limit 1";
 }
 
-std::vector<std::string> AcceptStatements(const std::vector<long long>& order_ids, long long store_id,
+std::vector<std::string> AcceptStatements(const std::vector<Row>& orders, long long store_id,
                                           std::string_view staff_id, std::string_view now) {
   std::vector<std::string> statements;
   const std::string staff = std::to_string(LeadingInteger(Trim(staff_id)));
   const std::string waiting = Waiting(store_id);
-  for (long long id : order_ids) {
-    const std::string order = std::to_string(id);
+  for (const Row& listed : orders) {
+    const std::string order = std::to_string(listed.GetID());
     // The reminders first: once the order is updated it no longer reads as waiting.
     statements.push_back("delete from tctx where DJID ='" + order +
                          "' AND KID ='派单' and exists (select 1 from wxsj where ID='" + order + "' and " +
                          waiting + ")");
+    // The store and acceptance time it writes are held as listed, like the waiting state.
     statements.push_back("update wxsj set MDID='" + std::to_string(store_id) + "',JDYID='" + staff +
-                         "',JDRQ='" + EscapeSqlText(now) + "' where ID='" + order + "' and " + waiting);
+                         "',JDRQ='" + EscapeSqlText(now) + "' where ID='" + order + "' and " + waiting +
+                         " and ifnull(MDID,'')='" + EscapeSqlText(listed.Get("MDID")) +
+                         "' and ifnull(JDRQ,'')='" + EscapeSqlText(listed.Get("JDRQ")) + "'");
   }
   return statements;
 }

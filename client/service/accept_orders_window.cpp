@@ -59,6 +59,8 @@ void AcceptOrdersWindow::LoadList() {
     ui::MessageBox(Q(error));
     return;
   }
+  listed_.clear();
+  for (int i = 1; i <= orders.GetCount(); ++i) listed_[orders.GetItem(i).GetID()] = orders.GetItem(i);
   grid_->SetRowCount(1 + orders.GetCount());
   for (int i = 1; i <= orders.GetCount(); ++i) {
     const Row order = orders.GetItem(i);
@@ -94,7 +96,11 @@ void AcceptOrdersWindow::AcceptChecked() {
   DataService& data = session.data_service();
   const long long store = OperatorStore(session.store_id);
   const std::string now = FormatDateText(GetCurrentDateTime(), 2);
-  data.ExecuteBatch(AcceptStatements(ids, store, session.staff_id, now));
+  std::vector<Row> ticked;
+  for (long long id : ids) {
+    if (const auto found = listed_.find(id); found != listed_.end()) ticked.push_back(found->second);
+  }
+  data.ExecuteBatch(AcceptStatements(ticked, store, session.staff_id, now));
   if (const std::string error = data.GetLastError(); !error.empty()) {
     ui::MessageBox(Q(error));
     return;

@@ -3,6 +3,9 @@
 // once, and the tab loses its mark when none is left.
 #pragma once
 
+#include <map>
+
+#include "common/row.h"
 #include "platform/ui/window.h"
 
 namespace vz {
@@ -31,6 +34,7 @@ class AcceptOrdersWindow : public ui::Window {
  private:
   ui::ToolBar* toolbar_;
   ui::Grid* grid_;
+  std::map<long long, Row> listed_;  // the listed orders by ID, as read: what an acceptance holds
 };
 
 }  // namespace vz

@@ -125,14 +125,16 @@ TEST_F(AcceptOrdersWindowTest, OrdersRedispatchedOrAcceptedFromAnotherDeskMeanwh
   OpenAccept(store);
   ASSERT_EQ(Listed(), (std::vector<std::string>{kept, moved, taken}));
 
-  testing_support::SecondDesk other(folder_.File("sys_gsgl.ini"), host_->port(), host_->database(),
-                                    folder_.File("other_sys.ini").string());
-  ASSERT_TRUE(other.logged_in);
+  // Another desk re-dispatches one and accepts another meanwhile, as its dispatch and acceptance store them.
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
   const std::string at = "2026-12-14 08:00";
-  other.service.ExecuteBatch(DispatchStatements({std::stoll(moved)}, std::stoll(other_store), "改派店", at));
-  ASSERT_EQ(other.service.GetLastError(), "");
-  other.service.ExecuteBatch(AcceptStatements({std::stoll(taken)}, std::stoll(store), "77", at));
-  ASSERT_EQ(other.service.GetLastError(), "");
+  for (const std::string& statement :
+       DispatchStatements({std::stoll(moved)}, std::stoll(other_store), "改派店", at))
+    ASSERT_TRUE(db.Execute(statement)) << statement;
+  ASSERT_TRUE(db.Execute("update wxsj set MDID='" + store + "',JDYID='77',JDRQ='" + at + "' where ID='" +
+                         taken + "'"));
+  ASSERT_TRUE(db.Execute("delete from tctx where DJID='" + taken + "' and KID='派单'"));
 
   toolbar_->Press(3);
   dialogs.Message(ui::kAnswerOk, QStringLiteral("JD-两台乙、JD-两台丙"));

@@ -58,7 +58,7 @@ std::vector<ListedRow> DispatchRows(const std::vector<Row>& listed, long long st
     row.name = Trim(order.Get("BH")).empty() ? std::to_string(id) : order.Get("BH");
     row.table = "wxsj";
     row.id = id;
-    for (const char* column : {"HHZT", "KID", "SH", "PDBMID", "JDYID"})
+    for (const char* column : {"HHZT", "KID", "SH", "PDBMID", "JDYID", "PDRQ", "JDRQ"})
       row.shown.push_back({column, order.Get(column)});
     row.statements = DispatchStatements({id}, store_id, store_name, now);
     rows.push_back(std::move(row));

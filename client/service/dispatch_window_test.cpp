@@ -212,13 +212,11 @@ TEST_F(DispatchWindowTest, AnOrderAcceptedAtAnotherDeskAfterTheListWasReadKeepsI
   grid_->SetChecked(1, 0, true);
   grid_->SetChecked(2, 0, true);
   ChooseStore("后接店");
-  // Another desk, logged in on the same company, accepts the first order for its store meanwhile.
-  testing_support::DeskFolder other_folder("other");
-  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
-  ASSERT_NE(other, nullptr);
-  other->data_service().ExecuteBatch(
-      AcceptStatements({LeadingInteger(accepted)}, LeadingInteger(first_store), "1", "2026-12-14 10:00"));
-  ASSERT_EQ(other->data_service().GetLastError(), "");
+  // Another desk accepts the first order for its store meanwhile, as its acceptance stores it.
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("update wxsj set MDID='" + first_store +
+                         "',JDYID='1',JDRQ='2026-12-14 10:00' where ID='" + accepted + "'"));
   ASSERT_EQ(Field(accepted, "JDYID"), "1");
 
   dialogs.Message(ui::kAnswerYes, QStringLiteral("确定要派单到门店：后接店 吗？"));
@@ -233,7 +231,6 @@ TEST_F(DispatchWindowTest, AnOrderAcceptedAtAnotherDeskAfterTheListWasReadKeepsI
   EXPECT_EQ(Reminders(waiting), "1");
   EXPECT_EQ(Listed(), std::vector<std::string>{accepted}) << "the order left out stays listed";
   EXPECT_FALSE(grid_->IsChecked(1, 0));
-  other->data_client().Disconnect();
 }
 
 TEST_F(DispatchWindowTest, PagesFollowTheOrderIds) {

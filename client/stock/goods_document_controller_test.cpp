@@ -244,6 +244,11 @@ TEST_F(GoodsDocumentControllerTest, ARepeatedSaveAddsATakenOverQuantityToItsSour
   ASSERT_GT(head.GetID(), 0);
   input.document_id = std::to_string(head.GetID());
   input.stored_lines = lines;
+  // Saved again as the window shows it after its save: the head and lines as stored.
+  const Row shown = session_->data_service().SelectRow("select * from wxsj where ID=" + input.document_id);
+  const RowSet shown_lines =
+      session_->data_service().SelectRows("select * from wxmx where DJID=" + input.document_id);
+  input.shown = {.head = &shown, .line_rows = &shown_lines, .stored_head = &shown};
   ASSERT_EQ(controller_->Save(input, head, lines), "");
   const Row source = session_->data_service().SelectRow("select TYSL from wxmx where ID=8801");
   EXPECT_EQ(LeadingNumber(source.Get("TYSL")), 2);

@@ -1194,6 +1194,40 @@ TEST_F(GoodsDocumentTwoDeskTest, ASaveWritingWhatAnotherDeskChangedMeanwhileIsRe
   }
 }
 
+// A part picked into a line and deleted at another desk before 保存 (its delete guard found no stored use
+// yet), on a new purchase and as a new line of a stored one: the save is refused naming the part, and
+// nothing of it is stored; the stored purchase keeps its lines and stock.
+TEST_F(GoodsDocumentTwoDeskTest, APartPickedIntoALineAndDeletedAtAnotherDeskRefusesTheSaveNamingIt) {
+  MysqlConnection theirs;
+  ASSERT_TRUE(host_->Connect(theirs));
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "a new line of a stored purchase" : "a new purchase");
+    ASSERT_TRUE(
+        theirs.Execute("insert into pjsj (ID, BH, MC, JHJ, XSJ) values (606, 'P06', '待删件', '4', '5')"));
+    const std::string id = stored ? StorePurchase() : std::string();
+    const std::string purchases = Value("select count(*) as n from wxsj where KID='2'", "n");
+    const double p03 = Stock(7001, 603);
+    GoodsDocumentWindow* window = stored ? Open("2", id) : NewDocument("2");
+    ASSERT_NE(window, nullptr);
+    const int row = stored ? 3 : 1;
+    TypeLine(*window, row, "P06", "3", "4");
+    ASSERT_EQ(PartOf(*window, row), "606");
+    if (!stored) TypeLine(*window, 2, "P03", "1", "1");
+    ASSERT_TRUE(theirs.Execute("delete from pjsj where ID = 606"));
+
+    dialogs.Message(kAnswerOk, QStringLiteral("此单据所选的配件【待删件】已被删除，不能保存！"));
+    Press(*window, "save");
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Value("select count(*) as n from wxsj where KID='2'", "n"), purchases) << "no purchase stored";
+    EXPECT_EQ(Value("select count(*) as n from wxmx where PJID = 606", "n"), "0");
+    EXPECT_EQ(Value("select count(*) as n from pjkc where PJID = 606", "n"), "0");
+    EXPECT_DOUBLE_EQ(Stock(7001, 603), p03);
+    if (stored) EXPECT_EQ(Lines(id), "603/10.00 604/2.00");
+    EXPECT_EQ(PartOf(*window, row), "606") << "the typed line stays";
+    window->Destroy();
+  }
+}
+
 // Refused, the operator takes the offer: the window shows the purchase as stored, and his next save of it
 // goes through; so do saves after an audit and its un-audit.
 TEST_F(GoodsDocumentTwoDeskTest, TheRefusedWindowLoadsTheStoredPurchaseAndSavesItAgain) {

@@ -4,6 +4,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "common/row.h"
 #include "common/text.h"
 
@@ -48,11 +49,18 @@ std::string PurchaseWarehouse(DataService& data, std::string_view order_id) {
   return data.LookupValue("wxsj", "KFID", condition);
 }
 
-std::string SaveLineNote(DocumentService& documents, std::string_view line_id, std::string_view note) {
+std::string SaveLineNote(DocumentService& documents, std::string_view line_id, std::string_view shown,
+                         std::string_view note) {
   const long long id = LeadingInteger(line_id);
   if (id <= 0) return std::string(kNoNoteLineText);
-  return documents.UpdateLinesFields(" SM = '" + EscapeSqlText(note) + "' where ID = '" + std::to_string(id) +
-                                     "'");
+  // Written over the note as shown: another desk's note meanwhile, or the line's deletion, refuses it.
+  Row before;
+  before.Set("SM", std::string(shown));
+  Row after;
+  after.Set("SM", std::string(note));
+  SaveBatch batch;
+  if (!batch.AddHeldUpdate("wxmx", id, before, after, {"SM"}, kNoteMovedText, kNoteMovedText)) return {};
+  return documents.SendBatch(batch).error;
 }
 
 }  // namespace vz

@@ -20,6 +20,8 @@ inline constexpr std::string_view kStepChooseWarehouseText = "请选择仓库！
 inline constexpr std::string_view kChooseBankAccountText = "请选择银行帐户！";
 inline constexpr std::string_view kChoosePartnerText = "请选择往来单位信息！";
 inline constexpr std::string_view kNoNoteLineText = "没有获取到保存必须的ID";
+// The refusal of a note over a line another desk changed the note of, or deleted, meanwhile.
+inline constexpr std::string_view kNoteMovedText = "此配件的备注已被他人更改，不能保存！";
 inline constexpr std::string_view kNoTechnicianWarehouseText = "没有获取到维修师傅的仓库";
 inline constexpr std::string_view kNoteStep = "备注";
 inline constexpr std::string_view kPurchaseChoicesSection = "配件流程_1";
@@ -34,6 +36,7 @@ std::string TechnicianWarehouse(DataService& data, std::string_view order_id);
 // The warehouse of the order's linked purchase document; "" when it has none.
 std::string PurchaseWarehouse(DataService& data, std::string_view order_id);
 // Writes the note on the line: "" when stored, else the message or the error text.
-std::string SaveLineNote(DocumentService& documents, std::string_view line_id, std::string_view note);
+std::string SaveLineNote(DocumentService& documents, std::string_view line_id, std::string_view shown,
+                         std::string_view note);
 
 }  // namespace vz

@@ -191,6 +191,7 @@ void GoodsProcessWindow::OnCreate() {
         const Row line = data.SelectRow("select * from wxmx where ID ='" +
                                         std::to_string(LeadingInteger(line_id_)) + "' limit 1");
         note_->setText(Q(line.Get("SM")));
+        shown_note_ = line.Get("SM");
         ui::SetTag(note_, Q(std::to_string(LeadingInteger(line_id_))));
       }
       break;
@@ -253,7 +254,7 @@ void GoodsProcessWindow::OnConfirm() {
       const std::string line = S(ui::Tag(note_));
       if (!Positive(line)) return refuse(kNoNoteLineText);
       DocumentService documents(Session().data_client());
-      const std::string error = SaveLineNote(documents, line, S(note_->text()));
+      const std::string error = SaveLineNote(documents, line, shown_note_, S(note_->text()));
       if (!error.empty()) return refuse(error);
       answer.SetJson("BZ", JsonQuote(S(note_->text())));
       break;

@@ -57,6 +57,7 @@ class GoodsProcessWindow : public ui::Window {
   std::string kind_;
   std::string order_id_;
   std::string line_id_;
+  std::string shown_note_;  // the line's note as shown: what its save holds
   std::string presets_[3];  // KFID, ZHID, DWID
 };
 

@@ -14,7 +14,8 @@
 namespace vz {
 namespace {
 
-constexpr const char* kKeyMembers[] = {"ID", "DWID", "JSDWID", "YGID", "ZHID", "KFID"};
+// With the audit state and the order state the approval writes, held as listed.
+constexpr const char* kKeyMembers[] = {"ID", "DWID", "JSDWID", "YGID", "ZHID", "KFID", "SH", "HHZT"};
 
 bool Above(double value) {
   return value > kNumberTolerance;

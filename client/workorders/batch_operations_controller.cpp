@@ -2,6 +2,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/listed_rows.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
@@ -87,19 +88,29 @@ DispatchOutcome BatchOperationsController::Dispatch(const std::vector<std::strin
   for (const std::string& order : order_ids) {
     const long long id = LeadingInteger(order);
     const auto found = listed_.find(id);
-    const Row listed = found == listed_.end() ? Row() : found->second;
+    // An order this list never read is held as it reads now.
+    const Row listed = found == listed_.end()
+                           ? data_.SelectRow("select * from wxsj where ID = '" + std::to_string(id) + "'")
+                           : found->second;
     ListedRow row;
     row.name = Trim(listed.Get("BH")).empty() ? std::to_string(id) : listed.Get("BH");
     row.table = "wxsj";
     row.id = id;
-    // An order this list never read is held only as existing.
-    if (found != listed_.end()) {
-      row.shown = {{"HHZT", listed.Get("HHZT")},
-                   {"WGRQ", listed.Get("WGRQ")},
-                   {"SHYG", listed.Get("SHYG")},
-                   {"WXYID", listed.Get("WXYID")}};
+    if (listed.GetID() > 0) {
+      row.shown = {{"HHZT", listed.Get("HHZT")}, {"WGRQ", listed.Get("WGRQ")},
+                   {"SHYG", listed.Get("SHYG")}, {"WXYID", listed.Get("WXYID")},
+                   {"PGRQ", listed.Get("PGRQ")}, {"WXYXM", listed.Get("WXYXM")}};
     }
-    row.statements = DispatchStatements({order}, technician, typed_date, row_date);
+    // The technicians it replaces, as read now: the listed WXYID above stands for them as the list
+    // showed them, these rows for what the batch deletes.
+    const std::string order_id = std::to_string(id);
+    const RowSet technicians =
+        data_.SelectRows("select ID,YGID,WXYTC,WXYQTTC from wxyg where DJID = '" + order_id + "'");
+    if (std::string error = data_.GetLastError(); !error.empty()) return DispatchOutcome{.error = error};
+    row.statements = HoldRowsAsRead("wxyg", technicians, {"YGID", "WXYTC", "WXYQTTC"},
+                                    "DJID = '" + order_id + "'", ListedRowMessage(row.name));
+    for (std::string& statement : DispatchStatements({order}, technician, typed_date, row_date))
+      row.statements.push_back(std::move(statement));
     rows.push_back(std::move(row));
   }
   DispatchOutcome outcome;
@@ -113,6 +124,8 @@ DispatchOutcome BatchOperationsController::Dispatch(const std::vector<std::strin
     Row& listed = listed_[LeadingInteger(order_ids[index])];
     listed.Set("HHZT", "在修");
     listed.Set("WXYID", technician.id + " ");
+    listed.Set("PGRQ", std::string(typed_date));
+    listed.Set("WXYXM", technician.name + " ");
   }
   outcome.left_out = LeftOutText(kDispatchLeftOutText, rows, sent.left_out);
   return outcome;

@@ -252,12 +252,10 @@ TEST_F(BatchOperationsWindowTest,
   Tick(*window, "WX1001");
   Tick(*window, "WX1002");
   ASSERT_TRUE(ui::Choose(window, Q("组合框_维修员"), Q("李四")));
-  // Another desk, logged in on the same company, completes WX1001 while this list shows it waiting.
-  testing_support::DeskFolder other_folder("other");
-  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
-  ASSERT_NE(other, nullptr);
-  DocumentService theirs(other->data_client());
-  ASSERT_EQ(theirs.UpdateHeadFields("HHZT='已完工',WGRQ='2024-05-02 10:00' where ID='1001'"), "");
+  // Another desk completes WX1001 while this list shows it waiting, as its save stores it.
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("update wxsj set HHZT='已完工',WGRQ='2024-05-02 10:00' where ID='1001'"));
 
   dialogs.Message(ui::kAnswerYes, Q("被选择项目进行派工操作，是否继续？"));
   dialogs.Message(ui::kAnswerOk, Q("以下单据已被他人更改（派工、完工或审核），未派工：WX1001"));
@@ -273,7 +271,6 @@ TEST_F(BatchOperationsWindowTest,
   EXPECT_EQ(Column("select concat(HHZT, '|', WXYID) from wxsj where ID=1002"),
             std::vector<std::string>{"在修|901 "});
   EXPECT_EQ(Column("select YGID from wxyg where DJID='1002'"), std::vector<std::string>{"901"});
-  other->data_client().Disconnect();
   EXPECT_TRUE(window->Close());
 }
 

@@ -43,7 +43,8 @@ std::string LockedReason(const Row& order, std::string_view key) {
 // The holds of a commission written to an order: its guards as a refusal each (so a sheet that settled
 // it or an audit meanwhile stops the write with the same words as the read guard), the written head
 // column as read and, for the technician commission, the order's technician rows as read.
-void HoldOrderCell(SaveBatch& batch, DataService& data, const Row& order, std::string_view key) {
+// Holds what a cell's write relies on; answers whether the order has technician rows to write too.
+bool HoldOrderCell(SaveBatch& batch, DataService& data, const Row& order, std::string_view key) {
   const std::string id = std::to_string(order.GetID());
   const bool money = key == kCommissionKey || key == kOtherCommissionKey || key == kTotalKey;
   if (money) {
@@ -64,12 +65,19 @@ void HoldOrderCell(SaveBatch& batch, DataService& data, const Row& order, std::s
   if (key == kCommissionKey) {
     const RowSet technicians = data.SelectRows("select ID, WXYTC from wxyg where DJID = '" + id + "'");
     batch.Append(HoldRowsAsRead("wxyg", technicians, {"WXYTC"}, "DJID = '" + id + "'", moved));
+    return technicians.GetCount() > 0;
   }
+  return false;
 }
 
-std::vector<std::string> CommissionStatements(std::string_view amount, const std::string& id) {
-  return {"update wxsj set WXYTC = '" + std::string(amount) + "' where ID = '" + id + "'",
-          "update wxyg set WXYTC = '" + std::string(amount) + "' where DJID = '" + id + "'"};
+std::vector<std::string> CommissionStatements(std::string_view amount, const std::string& id,
+                                              bool with_technicians) {
+  std::vector<std::string> statements = {"update wxsj set WXYTC = '" + std::string(amount) +
+                                         "' where ID = '" + id + "'"};
+  // Rows held as none are not written: the hold of an empty set names no column to write.
+  if (with_technicians)
+    statements.push_back("update wxyg set WXYTC = '" + std::string(amount) + "' where DJID = '" + id + "'");
+  return statements;
 }
 
 RowSet ReadOrders(DataService& data, std::string_view key, const std::string& condition) {
@@ -99,12 +107,12 @@ std::string SaveCommissionCell(DataService& data, DocumentService& documents, st
   if (order.GetID() < 1) return std::string(kRecordGoneText);
   if (std::string reason = LockedReason(order, key); !reason.empty()) return reason;
   SaveBatch batch;
-  HoldOrderCell(batch, data, order, key);
+  const bool with_technicians = HoldOrderCell(batch, data, order, key);
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   if (key == kProgressKey) {
     batch.Add("update wxsj set KF = '" + EscapeSqlText(typed) + "' where ID = '" + id + "'");
   } else if (key == kCommissionKey) {
-    batch.Append(CommissionStatements(amount, id));
+    batch.Append(CommissionStatements(amount, id, with_technicians));
   } else {
     batch.Add("update wxsj set " + std::string(key) + " = '" + amount + "' where ID = '" + id + "'");
   }
@@ -146,11 +154,15 @@ std::string SaveBatchCommission(DataService& data, DocumentService& documents,
   }
   // Each order is held as read: one another desk settled, changed or deleted meanwhile stops the batch.
   SaveBatch batch;
-  for (int i = 1; i <= orders.GetCount(); ++i) HoldOrderCell(batch, data, orders.GetItem(i), kCommissionKey);
+  std::vector<bool> with_technicians;
+  for (int i = 1; i <= orders.GetCount(); ++i)
+    with_technicians.push_back(HoldOrderCell(batch, data, orders.GetItem(i), kCommissionKey));
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   if (orders.GetCount() < static_cast<int>(ids.size())) return std::string(kRecordGoneText);
-  for (int i = 1; i <= orders.GetCount(); ++i)
-    batch.Append(CommissionStatements(amount, std::to_string(orders.GetItem(i).GetID())));
+  for (int i = 1; i <= orders.GetCount(); ++i) {
+    batch.Append(CommissionStatements(amount, std::to_string(orders.GetItem(i).GetID()),
+                                      with_technicians[std::size_t(i - 1)]));
+  }
   if (std::string error = documents.SendBatch(batch).error; !error.empty()) return error;
   return std::string(kBatchDoneText);
 }

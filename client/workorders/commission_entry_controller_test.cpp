@@ -168,9 +168,15 @@ TEST_F(CommissionEntryControllerTest, TheBatchAmountWritesEveryTickedOrderOrNoth
 // Another desk's save of the order is in flight while this desk writes a cell: it read the same order,
 // and its batch goes first. This desk's write is refused with the reason, and the other desk's rows stay.
 TEST_F(CommissionEntryControllerTest, ACellWriteIsRefusedWhenAnotherDeskMovedTheOrderOnMeanwhile) {
-  const testing_support::DeskFolder other_folder("other");
-  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
-  ASSERT_NE(other, nullptr);
+  // The other desk's batch as its save stores it: one transaction on a connection of its own.
+  const auto their_batch = [](const std::vector<std::string>& statements) -> std::string {
+    MysqlConnection db;
+    if (!host_->Connect(db) || !db.Begin()) return "no connection: " + db.error();
+    for (const std::string& statement : statements) {
+      if (!db.Execute(statement)) return statement + ": " + db.error();
+    }
+    return db.Commit() ? std::string() : db.error();
+  };
   const struct {
     const char* what;
     const char* id;
@@ -230,10 +236,7 @@ TEST_F(CommissionEntryControllerTest, ACellWriteIsRefusedWhenAnotherDeskMovedThe
     {
       testing_support::SaveInFlight in_flight(*host_, "wxsj", std::string("ID = ") + c.id);
       ASSERT_TRUE(in_flight.locked());
-      ASSERT_TRUE(in_flight.StartOtherDesk([&] {
-        (void)other->data_service().ExecuteBatch(c.theirs);
-        their_answer = other->data_service().GetLastError();
-      }));
+      ASSERT_TRUE(in_flight.StartOtherDesk([&] { their_answer = their_batch(c.theirs); }));
       in_flight.ReleaseOnceWaiting(2);
       ours = Save(c.key, c.id, "9");
       in_flight.JoinOtherDesk();
@@ -260,10 +263,8 @@ TEST_F(CommissionEntryControllerTest, ACellWriteIsRefusedWhenAnotherDeskMovedThe
   {
     testing_support::SaveInFlight in_flight(*host_, "wxsj", "ID = 3116");
     ASSERT_TRUE(in_flight.locked());
-    ASSERT_TRUE(in_flight.StartOtherDesk([&] {
-      (void)other->data_service().ExecuteBatch({"update wxsj set JSID = '77' where ID = '3116'"});
-      their_answer = other->data_service().GetLastError();
-    }));
+    ASSERT_TRUE(in_flight.StartOtherDesk(
+        [&] { their_answer = their_batch({"update wxsj set JSID = '77' where ID = '3116'"}); }));
     in_flight.ReleaseOnceWaiting(2);
     DocumentService documents(session_->data_client());
     ours = SaveBatchCommission(session_->data_service(), documents, {"3104", "3116"}, "33");
@@ -278,7 +279,6 @@ TEST_F(CommissionEntryControllerTest, ACellWriteIsRefusedWhenAnotherDeskMovedThe
     EXPECT_NE(LeadingNumber(Head("3104", "WXYTC")), 33);
     EXPECT_EQ(Lines("3116", "WXYTC"), "0");
   }
-  other->data_client().Disconnect();
 }
 
 }  // namespace

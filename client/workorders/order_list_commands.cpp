@@ -12,6 +12,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/forms/field_panel.h"
@@ -315,8 +316,16 @@ void OrderListController::ConvertOrderKind(int target) {
                            QStringLiteral("]吗？");
   if (ui::MessageBox(question, ui::kButtonsYesNo, QString(), controls_.list_window) != ui::kAnswerYes) return;
   DocumentService documents(Session().data_client());
-  const std::string error =
-      documents.UpdateHeadFields("ZH='" + std::string(target == 1 ? "1" : "0") + "' where ID='" + id + "'");
+  // Held as listed: the order still exists and is still of the list's kind, so an order another desk
+  // deleted or converted meanwhile is refused rather than written.
+  SaveBatch batch;
+  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(id)});
+  batch.AddRefusal("select 1 from wxsj where ID = '" + id + "' and " +
+                       (target == 1 ? std::string("ZH = '1'") : std::string("(ZH is null or ZH <> '1')")) +
+                       " for update",
+                   true, kOrderKindMovedText);
+  batch.Add("update wxsj set ZH = '" + std::string(target == 1 ? "1" : "0") + "' where ID = '" + id + "'");
+  const std::string error = documents.SendBatch(batch).error;
   if (!error.empty()) {
     ui::MessageBox(Q(error), ui::kButtonsOk, QString(), controls_.list_window);
     return;

@@ -29,6 +29,8 @@ std::string DeletableOrdersQuery(const std::vector<std::string>& ids);
 // with it, refused while a record that keeps it exists; none for a text that names no order.
 std::vector<std::string> OrderDeleteStatements(std::string_view id);
 // Leads the numbers of the orders that another desk changed while the question was open.
+// The refusal of a conversion of an order another desk converted meanwhile.
+inline constexpr std::string_view kOrderKindMovedText = "此单据已被他人转换，不能再转换！";
 inline constexpr std::string_view kDeleteLeftOutText =
     "以下单据在确认删除期间已被他人更改（已有配件信息或服务项目，或已审核），未删除：";
 // The delete of an order as DeletableOrdersQuery listed it (BH, ID, SH): its batch deletes it only while

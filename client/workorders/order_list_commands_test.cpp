@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "client/data/data_service.h"
+#include "client/documents/save_batch.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
@@ -443,6 +444,30 @@ TEST_F(OrderListCommandsTest, ConvertingMovesTheOrderToTheInstallationListAndBac
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select ZH as V from wxsj where ID = 2105"), "0");
   EXPECT_TRUE(Listed(*install).empty());
+
+  // Another desk converted or deleted the listed order meanwhile: refused, nothing written.
+  struct Case {
+    const char* other_desk;
+    std::string message;
+    const char* stored;
+  };
+  for (const Case& c :
+       {Case{"update wxsj set ZH = '1' where ID = 2109", std::string(kOrderKindMovedText), "1"},
+        Case{"delete from wxsj where ID = 2109", std::string(kRecordGoneText), "none"}}) {
+    SCOPED_TRACE(c.other_desk);
+    ASSERT_TRUE(Sql("delete from wxsj where ID = 2109"));
+    ASSERT_TRUE(Sql("insert into wxsj (ID, KID, BH, ZH, SH) values (2109, '1', 'WX2109', '0', '1')"));
+    ShowOrders(*repair, {"2109"});
+    Orders(*repair).SetCurrentCell(1, 1);
+    ASSERT_TRUE(Sql(c.other_desk));
+    dialogs.Message(ui::kAnswerYes, QStringLiteral("确定要把当前单据转换为[安装单]吗？"));
+    dialogs.Message(ui::kAnswerOk, QString::fromStdString(c.message));
+    Item(*repair, "转至安装单")->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Value("select ifnull(max(ZH), 'none') as V from wxsj where ID = 2109"), c.stored);
+    EXPECT_EQ(Listed(*repair), std::vector<std::string>{"2109"})
+        << "the row stays until the list is searched";
+  }
 }
 
 TEST_F(OrderListCommandsTest, TotalsAndAscendingItemsWriteTheirSettings) {

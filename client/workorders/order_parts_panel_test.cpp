@@ -264,9 +264,12 @@ TEST_F(OrderPartsPanelTest, SavingTheEntryRowStoresANegativeQuantityAndMarksTheO
 // desk's save is on its way (its batch goes first): refused with the reason, nothing stored, the other
 // desk's change stays.
 TEST_F(OrderPartsPanelTest, SavingIntoAnOrderAuditedOrMovedOnMeanwhileIsRefused) {
-  const testing_support::DeskFolder other_folder("other");
-  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
-  ASSERT_NE(other, nullptr);
+  // The other desk's save as it stores it: one statement on a connection of its own.
+  const auto their_save = [](const std::string& statement) -> std::string {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return "no connection: " + db.error();
+    return db.Execute(statement) ? std::string() : db.error();
+  };
   const struct {
     const char* what;
     const char* order;
@@ -294,10 +297,7 @@ TEST_F(OrderPartsPanelTest, SavingIntoAnOrderAuditedOrMovedOnMeanwhileIsRefused)
     } else {
       testing_support::SaveInFlight in_flight(*host_, "wxsj", std::string("ID = ") + c.order);
       ASSERT_TRUE(in_flight.locked());
-      ASSERT_TRUE(in_flight.StartOtherDesk([&] {
-        (void)other->data_service().ExecuteBatch({c.theirs});
-        their_answer = other->data_service().GetLastError();
-      }));
+      ASSERT_TRUE(in_flight.StartOtherDesk([&] { their_answer = their_save(c.theirs); }));
       in_flight.ReleaseOnceWaiting(2);
       RunStep(EntryRow(), "保存");
       in_flight.JoinOtherDesk();
@@ -310,7 +310,6 @@ TEST_F(OrderPartsPanelTest, SavingIntoAnOrderAuditedOrMovedOnMeanwhileIsRefused)
     const Row order = data.SelectRow(std::string("select ID, SH, KF from wxsj where ID = ") + c.order);
     EXPECT_EQ(order.GetID() > 0 ? order.Get("SH") + "/" + order.Get("KF") : "", c.kept);
   }
-  other->data_client().Disconnect();
 }
 
 // 数量 and 单价 are read as a whole: "1,200" requests no piece, "12元" is no price of 12. What is no number

@@ -1,7 +1,10 @@
 #include "client/workorders/progress_controller.h"
 
+#include <algorithm>
+
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "common/text.h"
 
 namespace vz {
@@ -26,9 +29,17 @@ ServiceProgress ProgressController::Load(std::string_view order_id) {
   return progress;
 }
 
-std::string ProgressController::Save(std::string_view order_id, std::string_view text) {
-  return documents_.UpdateHeadFields(" KF ='" + EscapeSqlText(text) + "' where ID ='" + IdText(order_id) +
-                                     "'");
+std::string ProgressController::Save(std::string_view order_id, std::string_view shown,
+                                     std::string_view text) {
+  Row before;
+  before.Set("KF", std::string(shown));
+  Row after;
+  after.Set("KF", std::string(text));
+  SaveBatch batch;
+  if (!batch.AddHeldUpdate("wxsj", std::max(LeadingInteger(order_id), 0LL), before, after, {"KF"},
+                           ColumnMovedText("服务进度")))
+    return {};
+  return documents_.SendBatch(batch).error;
 }
 
 }  // namespace vz

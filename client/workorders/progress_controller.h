@@ -22,8 +22,10 @@ class ProgressController {
   ProgressController(DataService& data, DocumentService& documents) : data_(data), documents_(documents) {}
 
   ServiceProgress Load(std::string_view order_id);
-  // "" when saved, else the server's error.
-  std::string Save(std::string_view order_id, std::string_view text);
+  // Writes `text` over the progress `shown` (as loaded), holding that value and the order's existence:
+  // another desk's change meanwhile refuses the save. "" when saved or unchanged, else the refusal or
+  // the server's error.
+  std::string Save(std::string_view order_id, std::string_view shown, std::string_view text);
 
  private:
   DataService& data_;

@@ -36,12 +36,13 @@ void ProgressWindow::OnCreate() {
     Destroy();
     return;
   }
+  shown_ = progress.text;
   text_->setPlainText(Q(progress.text));
 }
 
 void ProgressWindow::Save() {
   const std::string text = text_->toPlainText().toStdString();
-  if (const std::string error = controller_.Save(order_id_, text); !error.empty()) {
+  if (const std::string error = controller_.Save(order_id_, shown_, text); !error.empty()) {
     ui::MessageBox(Q(error));
     return;
   }

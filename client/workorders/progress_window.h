@@ -37,6 +37,7 @@ class ProgressWindow : public ui::Window {
   std::unique_ptr<DocumentService> documents_;
   ProgressController controller_;
   std::string order_id_;
+  std::string shown_;  // the progress as loaded: what the save holds
   QPlainTextEdit* text_;
   QPushButton* confirm_;
 };

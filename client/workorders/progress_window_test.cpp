@@ -5,6 +5,8 @@
 
 #include <QPlainTextEdit>
 
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -75,6 +77,34 @@ TEST_F(ProgressWindowTest, AnEmptySaveDiffersFromACloseWithoutSaving) {
   EXPECT_EQ(StoredProgress("1201"), "");
   EXPECT_EQ(WindowParam(kProgressResultParam), "");
   EXPECT_EQ(WindowParam(kProgressSavedParam), "1") << "an empty text was saved";
+}
+
+TEST_F(ProgressWindowTest, AProgressAnotherDeskChangedOrDeletedMeanwhileIsNotWrittenOver) {
+  MysqlConnection theirs;
+  ASSERT_TRUE(host_->Connect(theirs));
+  struct Case {
+    const char* id;
+    const char* other_desk;
+    std::string message;
+    const char* stored;
+  };
+  for (const Case& c :
+       {Case{"1201", "update wxsj set KF='另一台已改' where ID=1201", ColumnMovedText("服务进度"),
+             "另一台已改"},
+        Case{"1202", "delete from wxsj where ID=1202", std::string(kRecordGoneText), "none"}}) {
+    SCOPED_TRACE(c.id);
+    ProgressWindow* window = Open(c.id);
+    TextOf(*window)->setPlainText(QStringLiteral("本台输入"));
+    ASSERT_TRUE(theirs.Execute(c.other_desk));
+    dialogs.Message(ui::kAnswerOk, QString::fromStdString(c.message));
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(StoredProgress(c.id), c.stored);
+    EXPECT_FALSE(window->IsFinished()) << "the typed text stays";
+    EXPECT_EQ(TextOf(*window)->toPlainText(), QStringLiteral("本台输入"));
+    EXPECT_EQ(WindowParam(kProgressSavedParam), "");
+    window->Destroy();
+  }
 }
 
 TEST_F(ProgressWindowTest, AMissingOrderClosesTheWindowAtOnce) {

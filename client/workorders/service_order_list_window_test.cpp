@@ -388,9 +388,12 @@ TEST_F(ServiceOrderListTest, ClearingTheAppConfirmationEmptiesBothDatesOfAnUnaud
 // Another desk's save of the order is on its way when this desk clears the dates, and goes first: the
 // clearing is refused with the reason and the other desk's rows stay. A deleted order is refused too.
 TEST_F(ServiceOrderListTest, AClearingIsRefusedWhenAnotherDeskMovedTheOrderOnMeanwhile) {
-  const testing_support::DeskFolder other_folder("other");
-  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
-  ASSERT_NE(other, nullptr);
+  // The other desk's save as it stores it: one statement on a connection of its own.
+  const auto their_save = [](const std::string& statement) -> std::string {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return "no connection: " + db.error();
+    return db.Execute(statement) ? std::string() : db.error();
+  };
   const struct {
     const char* what;
     const char* id;
@@ -410,10 +413,7 @@ TEST_F(ServiceOrderListTest, AClearingIsRefusedWhenAnotherDeskMovedTheOrderOnMea
     {
       testing_support::SaveInFlight in_flight(*host_, "wxsj", std::string("ID = ") + c.id);
       ASSERT_TRUE(in_flight.locked());
-      ASSERT_TRUE(in_flight.StartOtherDesk([&] {
-        (void)other->data_service().ExecuteBatch({c.theirs});
-        their_answer = other->data_service().GetLastError();
-      }));
+      ASSERT_TRUE(in_flight.StartOtherDesk([&] { their_answer = their_save(c.theirs); }));
       in_flight.ReleaseOnceWaiting(2);
       DocumentService documents(session_->data_client());
       ours = ClearAppConfirmDate(session_->data_service(), documents, c.id);
@@ -434,7 +434,6 @@ TEST_F(ServiceOrderListTest, AClearingIsRefusedWhenAnotherDeskMovedTheOrderOnMea
   EXPECT_EQ(ClearAppConfirmDate(session_->data_service(), documents, "1105"), kClearedText);
   EXPECT_EQ(ClearAppConfirmDate(session_->data_service(), documents, "1105"), kClearedText);
   EXPECT_EQ(Order("1105").Get("WGRQ"), "0000-00-00 00:00");
-  other->data_client().Disconnect();
 }
 
 TEST_F(ServiceOrderListTest, AFailedClearShowsTheServersErrorInsteadOfNothing) {

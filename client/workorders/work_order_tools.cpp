@@ -5,6 +5,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/shell/date_texts.h"
 #include "client/workorders/work_order_controller.h"
 #include "common/ini_file.h"
@@ -111,10 +112,12 @@ std::string RepairItemCondition(bool brand_linked, std::string_view brand_id, bo
   return condition;
 }
 
-std::string PartnerFieldsUpdate(const Row& partner, std::string_view order_id) {
-  const auto value = [&](const char* key) { return "'" + EscapeSqlText(partner.Get(key)) + "'"; };
-  return "KHXM =" + value("MC") + ",GDDH =" + value("GDDH") + ",YDDH =" + value("YDDH") +
-         ",LXDZ =" + value("LXDZ") + ",YZBM =" + value("LXR") + " where ID ='" + IdText(order_id) + "'";
+Row PartnerHeadFields(const Row& partner) {
+  Row fields;
+  for (const auto& [column, key] :
+       {std::pair{"MC", "KHXM"}, {"GDDH", "GDDH"}, {"YDDH", "YDDH"}, {"LXDZ", "LXDZ"}, {"LXR", "YZBM"}})
+    fields.Set(key, partner.Get(column));
+  return fields;
 }
 
 std::optional<int> HeadColumnsFromText(std::string_view typed) {
@@ -159,9 +162,16 @@ std::string WorkOrderToolsController::MissingParts(std::string_view order_id,
   return {};
 }
 
-std::string WorkOrderToolsController::UpdateOrderFromPartner(const Row& partner, std::string_view order_id) {
-  static_cast<void>(documents_.UpdateHeadFields(PartnerFieldsUpdate(partner, order_id)));
-  return data_.GetLastError();
+std::string WorkOrderToolsController::UpdateOrderFromPartner(const Row& partner, const Row& shown_head) {
+  if (shown_head.GetID() <= 0) return std::string(kRecordGoneText);
+  Row written = shown_head;
+  const Row fields = PartnerHeadFields(partner);
+  for (const std::string& column : kPartnerHeadColumns) written.Set(column, fields.Get(column));
+  SaveBatch batch;
+  if (!batch.AddHeldUpdate("wxsj", shown_head.GetID(), shown_head, written, kPartnerHeadColumns,
+                           kOrderCustomerMovedText))
+    return {};
+  return documents_.SendBatch(batch).error;
 }
 
 }  // namespace vz

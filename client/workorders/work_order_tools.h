@@ -75,9 +75,13 @@ MissingPartItem DescribeMissingPart(const Row& line);
 std::string RepairItemCondition(bool brand_linked, std::string_view brand_id, bool category_linked,
                                 std::string_view category_id);
 
-// The assignments a customer edit writes into the order from the saved partner (its contact person
-// goes into YZBM), values escaped, with the order's where clause.
-std::string PartnerFieldsUpdate(const Row& partner, std::string_view order_id);
+// The head columns a customer edit writes into the order from the saved partner, and their values (its
+// contact person goes into YZBM).
+inline const std::vector<std::string> kPartnerHeadColumns = {"KHXM", "GDDH", "YDDH", "LXDZ", "YZBM"};
+Row PartnerHeadFields(const Row& partner);
+
+// The refusal of a customer edit's write-back when another desk changed the order's customer fields.
+inline constexpr std::string_view kOrderCustomerMovedText = "此工单的客户信息已被他人修改，不能写入！";
 
 // The typed column count of "单据列设置": a text that is no number counts 0; nothing for a negative.
 std::optional<int> HeadColumnsFromText(std::string_view typed);
@@ -94,8 +98,10 @@ class WorkOrderToolsController {
   RowSet ContactCards(std::string_view order_id);
   // The order's missing-part lines with their part, the open ones first; "" or the error text.
   std::string MissingParts(std::string_view order_id, std::vector<MissingPartItem>& items);
-  // Writes the partner's fields into the order; "" or the data client's error text.
-  std::string UpdateOrderFromPartner(const Row& partner, std::string_view order_id);
+  // Writes the partner's fields into the order shown as `shown_head` (the stored head as the window read
+  // it): only the fields that differ, each held at its shown value with the order's existence. "", the
+  // refusal, or the error text.
+  std::string UpdateOrderFromPartner(const Row& partner, const Row& shown_head);
 
  private:
   DataService& data_;

@@ -101,15 +101,19 @@ TEST(WorkOrderToolsTest, RepairItemListsFollowTheLinkedBrandAndCategory) {
   }
 }
 
-TEST(WorkOrderToolsTest, ThePartnerWriteBackEscapesItsValuesAndNamesTheOrderByNumber) {
+TEST(WorkOrderToolsTest, ThePartnerWriteBackPutsTheContactPersonIntoItsHeadColumn) {
   Row partner;
   partner.Set("MC", "O'Brien");
   partner.Set("GDDH", "138");
   partner.Set("YDDH", "");
   partner.Set("LXDZ", "路\\1");
   partner.Set("LXR", "张三");
-  EXPECT_EQ(PartnerFieldsUpdate(partner, "12' or '1"),
-            "KHXM ='O\\'Brien',GDDH ='138',YDDH ='',LXDZ ='路\\\\1',YZBM ='张三' where ID ='12'");
+  const Row fields = PartnerHeadFields(partner);
+  EXPECT_EQ(fields.Get("KHXM"), "O'Brien");
+  EXPECT_EQ(fields.Get("GDDH"), "138");
+  EXPECT_EQ(fields.Get("YDDH"), "");
+  EXPECT_EQ(fields.Get("LXDZ"), "路\\1");
+  EXPECT_EQ(fields.Get("YZBM"), "张三");
 }
 
 TEST(WorkOrderToolsTest, TheTypedColumnCountCountsTextAsZeroAndRefusesNegatives) {

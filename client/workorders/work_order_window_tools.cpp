@@ -245,26 +245,33 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
       partner.Set(column, CutToColumn(Session().data_client(), "wxsj", head_key, partner.Get(column)));
     if (partner.GetID() > 0) {
       WorkOrderToolsController tools(Session().data_service(), *documents_);
-      if (tools.UpdateOrderFromPartner(partner, id).empty()) {
-        for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
-          const std::string field_key = head_panel_->GetFieldKey(i);
-          if (field_key == "KHXM" || field_key == "DWID") {
-            head_panel_->SetFieldValue(i, partner.Get("MC"));
-          } else if (field_key == "YZBM") {
-            head_panel_->SetFieldValue(i, partner.Get("LXR"));
-          } else if (field_key == "GDDH" || field_key == "YDDH" || field_key == "LXDZ") {
-            head_panel_->SetFieldValue(i, partner.Get(field_key));
-          }
-        }
-        // Stored: what the order holds as loaded and saved takes them too, so they count as neither the
-        // operator's unsaved edits nor a change made elsewhere.
-        for (Row* row : {&head_row_, &saved_row_}) {
-          row->Set("KHXM", partner.Get("MC"));
-          row->Set("YZBM", partner.Get("LXR"));
-          for (const char* field_key : {"GDDH", "YDDH", "LXDZ"}) row->Set(field_key, partner.Get(field_key));
-        }
-        TakeOwnWrite();
+      // Written over the customer fields as the window read them stored: another desk's change to them
+      // meanwhile refuses the write-back.
+      const bool read_as_stored = loaded_head_.GetID() == PositiveId(id);
+      if (const std::string refused =
+              tools.UpdateOrderFromPartner(partner, read_as_stored ? loaded_head_ : saved_row_);
+          !refused.empty()) {
+        ui::MessageBox(Q(refused));
+        return;
       }
+      for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
+        const std::string field_key = head_panel_->GetFieldKey(i);
+        if (field_key == "KHXM" || field_key == "DWID") {
+          head_panel_->SetFieldValue(i, partner.Get("MC"));
+        } else if (field_key == "YZBM") {
+          head_panel_->SetFieldValue(i, partner.Get("LXR"));
+        } else if (field_key == "GDDH" || field_key == "YDDH" || field_key == "LXDZ") {
+          head_panel_->SetFieldValue(i, partner.Get(field_key));
+        }
+      }
+      // Stored: what the order holds as loaded and saved takes them too, so they count as neither the
+      // operator's unsaved edits nor a change made elsewhere.
+      for (Row* row : {&head_row_, &saved_row_}) {
+        row->Set("KHXM", partner.Get("MC"));
+        row->Set("YZBM", partner.Get("LXR"));
+        for (const char* field_key : {"GDDH", "YDDH", "LXDZ"}) row->Set(field_key, partner.Get(field_key));
+      }
+      TakeOwnWrite();
     }
     if (const std::string error = Session().data_service().GetLastError(); !error.empty()) {
       ui::MessageBox(Q(error));

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "client/data/system_settings.h"
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
@@ -628,6 +630,27 @@ TEST_F(WorkOrderToolsWindowTest, TheCustomerEditWritesTheSavedPartnerIntoTheOrde
   window->OnToolbarClicked("khbj");
   EXPECT_EQ(Value("select KHXM as v from wxsj where ID=1001"), "留着");
   EXPECT_TRUE(Sql("update wxsj set KHXM='王五' where ID=1001"));
+
+  // The write-back over customer fields another desk changed after the window read them, or into an
+  // order it deleted, is refused and stores nothing.
+  DocumentService documents(session_->data_client());
+  WorkOrderToolsController tools(session_->data_service(), documents);
+  Row partner;
+  partner.SetID(701);
+  partner.Set("MC", "王五新");
+  partner.Set("GDDH", "13922223333");
+  const Row shown = session_->data_service().SelectRow("select * from wxsj where ID=1001");
+  ASSERT_TRUE(Sql("update wxsj set GDDH='13700000000' where ID=1001"));
+  EXPECT_EQ(tools.UpdateOrderFromPartner(partner, shown), kOrderCustomerMovedText);
+  EXPECT_EQ(Value("select concat(GDDH, '|', KHXM) as v from wxsj where ID=1001"), "13700000000|王五");
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, ZH, SH, MDID, DWID, KHXM, GDDH) values (1009, '1', 'WX1009', '0', '1', "
+      "'301', '701', '王五', '13800000001')"));
+  const Row gone = session_->data_service().SelectRow("select * from wxsj where ID=1009");
+  ASSERT_TRUE(Sql("delete from wxsj where ID=1009"));
+  EXPECT_EQ(tools.UpdateOrderFromPartner(partner, gone), kRecordGoneText);
+  EXPECT_EQ(Value("select count(*) as v from wxsj where ID=1009"), "0");
+  EXPECT_TRUE(Sql("update wxsj set GDDH='13800000001' where ID=1001"));
 }
 
 TEST_F(WorkOrderToolsWindowTest, EnterInAPhoneOrSerialFieldListsEarlierOrders) {
