@@ -39,22 +39,6 @@ constexpr UnheldWrite kNeedsNoHold[] = {
 // these writes through meanwhile. An entry goes when its paths hold what they write. (Saves of one
 // function in client/documents mark themselves instead: grep "UnheldWritesForNow".)
 constexpr UnheldWrite kNotYetHeld[] = {
-    {"*", "wxsj", "*",
-     "work orders and documents: the work-order editor's head and totals, 回单签收/预约, 清除完工, 提成录入, "
-     "the order list's commands, batch audit and dispatch, the parts panel's 保存: not yet held"},
-    {"*", "wxmx", "*",
-     "document lines: goods document lines and their quantities, the parts panel, parts-status steps: not "
-     "yet "
-     "held"},
-    {"*", "wxyg", "*", "an order's technicians: dispatch, 提成录入, the work-order editor: not yet held"},
-    {"*", "wxfwxm", "*", "an order's service items: the work-order editor: not yet held"},
-    {"*", "djfygl", "*", "postings: receipts, payments, vouchers, freight costs: not yet held"},
-    {"*", "sfkmx", "*", "money lines: receipts, payments, vouchers, the receivables window: not yet held"},
-    {"*", "cg_djfygl", "*", "draft postings: draft vouchers: not yet held"},
-    {"*", "cg_sfkmx", "*", "draft money lines: draft vouchers: not yet held"},
-    {"*", "gzmx", "*", "wage lines: the wage sheet's 保存: not yet held"},
-    {"*", "ts", "*", "complaints: 投诉单 and its penalties: not yet held"},
-    {"*", "ygjlcf", "*", "rewards and penalties, 投诉单 penalties: not yet held"},
     {"*", "khlx", "*", "contact cards and follow-up visits: not yet held"},
     {"*", "hfmx", "*", "follow-up answers: not yet held"},
     {"*", "kctz", "*", "stock-takes: not yet held"},

@@ -227,7 +227,10 @@ TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlem
     const std::string order = MakeHead("KID='1',SH='1'");
     ASSERT_EQ(SaveManufacturerSettlement(*service_, c.head, {order}, "", ""), "") << c.what;
     const std::string id = Id(c.head.GetID());
-    ASSERT_EQ(AuditManufacturerSettlement(*service_, c.head, RowSet(), Options("1", "o,i", "5")), "")
+    // The window audits what it just saved: the settlement's orders.
+    ASSERT_EQ(AuditManufacturerSettlement(*service_, c.head, SettlementLines(id, maker, {{order, "100"}}),
+                                          Options("1", "o,i", "5")),
+              "")
         << c.what;
     EXPECT_EQ(Postings(id), c.postings) << c.what;
     EXPECT_DOUBLE_EQ(Balance(maker), c.balance) << c.what;
