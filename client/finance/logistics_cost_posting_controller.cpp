@@ -1,6 +1,7 @@
 #include "client/finance/logistics_cost_posting_controller.h"
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ std::optional<double> ParseFee(std::string_view typed) {
   return WholeTypedNumber(typed);
 }
 
+// The document's columns a posting writes.
+constexpr const char* kPostingMarks[] = {"FJRQ", "HFJG", "BFHR"};
+
 std::string Id(std::string_view text) {
   return std::to_string(LeadingInteger(text));
 }
@@ -35,6 +39,7 @@ std::string LogisticsCostPostingController::Load(std::string_view document_id, L
   document.kind_id = head.Get("KID");
   document.number = head.Get("BH");
   document.partner_id = head.Get("BFHR");
+  for (const char* column : kPostingMarks) document.shown.Set(column, head.Get(column));
   std::string kind_condition = "ID ='" + Id(document.kind_id) + "'";
   document.kind_name = data_.LookupValue("klb", "MC", kind_condition);
   std::string customer_condition = "ID ='" + Id(head.Get("DWID")) + "'";
@@ -87,8 +92,16 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
                            Id(staff.store_id) + "',FYLX='" + std::string(kLogisticsFeeKind) + "'") +
                        ";");
   if (IsNonZero(*amount)) statements.push_back(PostingRows::MakePartnerBalanceUpdate(partner, -*amount));
-  statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='2',BFHR='" + partner +
-                       "' where ID='" + document.id + "'");
+  // The document's marks are written over what the window read, held: another desk's sign-off, booking
+  // or posting meanwhile refuses this one.
+  Row marks;
+  marks.Set("FJRQ", std::string(today));
+  marks.Set("HFJG", "2");
+  marks.Set("BFHR", partner);
+  SaveBatch marked;
+  marked.AddHeldUpdate("wxsj", LeadingInteger(document.id), document.shown, marks,
+                       {std::begin(kPostingMarks), std::end(kPostingMarks)}, kLogisticsChargeMovedText);
+  batch.Append(marked.statements());
   batch.Append(statements);
   return documents_.SendBatch(batch).error;
 }

@@ -192,6 +192,8 @@ MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_vie
 std::string AttendanceSheetController::Delete(std::string_view record_id) {
   const std::string id = SqlIdText(record_id);
   SaveBatch batch;
+  // A record deleted at another desk meanwhile is said so; its deduction goes with it.
+  batch.AddHeld({.table = "kqdk", .id = LeadingInteger(id)});
   batch.Add("delete from kqdk where ID ='" + id + "'");
   batch.Add("delete from ygjlcf where DJID ='" + id + "' and TYPE='5'");
   return documents_.SendBatch(batch).error;
