@@ -120,13 +120,15 @@ TEST_F(AfterSales, AFollowUpRewardsEveryTechnicianWithTheWholeSumAndReplacesAnEa
   visit.Set("HFRY", "回访员");
 
   for (int save = 1; save <= 2; ++save) {
-    ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), answers({good, quick}), order), "") << save;
+    ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), answers({good, quick}), order), "")
+        << save;
     EXPECT_EQ(Rows("hfmx", "HFID", "DJID='" + order + "'"), good + " " + quick) << save;
     EXPECT_EQ(Rewards(order), "21/12.5/4/" + order + " 22/12.5/4/" + order) << save;
   }
   EXPECT_EQ(service_->GetHeadById(order).Get("HFJG"), "满意");
 
-  ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), answers({good, quick, late}), order), "");
+  ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), answers({good, quick, late}), order),
+            "");
   EXPECT_EQ(Count("hfmx where DJID='" + order + "'"), 3);
   EXPECT_EQ(Rewards(order), "");
 

@@ -60,9 +60,9 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
   const std::string own = is_new ? std::string() : IdNumber(head.Get("ID"));
   std::vector<std::string> touched = order_ids;
   if (shown.orders != nullptr) touched.insert(touched.end(), shown.orders->begin(), shown.orders->end());
-  const RowSet read = service.QueryRows("select ID, JSBH, JSLB, JSDWID, HHZT from wxsj where ID in (" +
-                                        IdList(touched) + ")" +
-                                        (own.empty() ? std::string() : " or JSBH = '" + own + "'"));
+  const RowSet read =
+      service.QueryRows("select ID, JSBH, JSLB, JSDWID, HHZT from wxsj where ID in (" + IdList(touched) +
+                        ")" + (own.empty() ? std::string() : " or JSBH = '" + own + "'"));
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
   std::map<long long, Row> orders_read;
   for (int i = 1; i <= read.GetCount(); ++i) orders_read[read.GetItem(i).GetID()] = read.GetItem(i);
@@ -77,11 +77,11 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
     const long long id = LeadingInteger(IdNumber(order));
     batch.AddHeld({.table = "wxsj", .id = id, .gone_message = claimed_text});
     // Free, or this settlement's own as the window showed it.
-    const bool shown_own = shown.orders != nullptr && !own.empty() &&
-                           std::find(shown.orders->begin(), shown.orders->end(), order) != shown.orders->end();
-    const std::string claim = shown_own || (shown.orders == nullptr && orders_read[id].Get("JSBH") == own)
-                                  ? own
-                                  : std::string();
+    const bool shown_own =
+        shown.orders != nullptr && !own.empty() &&
+        std::find(shown.orders->begin(), shown.orders->end(), order) != shown.orders->end();
+    const std::string claim =
+        shown_own || (shown.orders == nullptr && orders_read[id].Get("JSBH") == own) ? own : std::string();
     batch.AddHeld({.table = "wxsj",
                    .id = id,
                    .shown = claim_columns(id, claim),

@@ -56,7 +56,8 @@ std::string SaveVisit(long long order_id, const VisitInput& input, const std::ve
 std::string DeleteVisit(long long order_id, std::string_view shown_result) {
   const std::string id = std::to_string(order_id);
   DocumentService documents(Session().data_client());
-  const std::string rewards_condition = "DJID = '" + id + "' and TYPE = '" + std::string(kFollowUpRewardType) + "'";
+  const std::string rewards_condition =
+      "DJID = '" + id + "' and TYPE = '" + std::string(kFollowUpRewardType) + "'";
   const RowSet rewards = documents.Query("select ID, YGID, JE from ygjlcf where " + rewards_condition);
   if (std::string error = Session().data_client().GetLastError(); !error.empty()) return error;
   SaveBatch batch;

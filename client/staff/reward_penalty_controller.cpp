@@ -48,9 +48,10 @@ std::string GetRewardPenaltyTypeName(std::string_view type) {
   return std::string(kNames[static_cast<int>(value) - 1]);
 }
 
-std::string RewardPenaltyListSql(std::string_view from, std::string_view to, std::optional<long long> staff_id) {
-  std::string condition = " where ygjlcf.RQ>='" + EscapeSqlText(from) + "' and ygjlcf.RQ<='" +
-                          EscapeSqlText(to) + " 23:59'";
+std::string RewardPenaltyListSql(std::string_view from, std::string_view to,
+                                 std::optional<long long> staff_id) {
+  std::string condition =
+      " where ygjlcf.RQ>='" + EscapeSqlText(from) + "' and ygjlcf.RQ<='" + EscapeSqlText(to) + " 23:59'";
   if (staff_id) condition += " and ygsj.ID = '" + std::to_string(*staff_id) + "'";
   return " select *,wxsj.BH as wxbh,ygsj.BH as ygbh,ygjlcf.ID as jcid,ygjlcf.RQ as jcrq,ygjlcf.BZ as jcbz "
          "from ((ygjlcf join ygsj on ygjlcf.YGID = ygsj.ID) LEFT JOIN wxsj on wxsj.id=ygjlcf.WXID)" +
@@ -88,9 +89,10 @@ std::string RewardPenaltyController::Delete(long long id) {
 }
 
 RowSet RewardPenaltyController::LoadEntry(long long id) {
-  return data_.SelectRows("select *,ygsj.ID as ygid,ygjlcf.BZ as jcbz from ygjlcf JOIN ygsj ON "
-                          "ygjlcf.YGID=ygsj.ID where ygjlcf.ID = '" +
-                          std::to_string(id) + "'");
+  return data_.SelectRows(
+      "select *,ygsj.ID as ygid,ygjlcf.BZ as jcbz from ygjlcf JOIN ygsj ON "
+      "ygjlcf.YGID=ygsj.ID where ygjlcf.ID = '" +
+      std::to_string(id) + "'");
 }
 
 std::string RewardPenaltyController::Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines,
@@ -111,8 +113,8 @@ std::string RewardPenaltyController::Save(long long edit_id, const std::vector<R
     if (edit_id != 0) {
       // The columns changed, each held at its shown value: another desk's change of the others stays,
       // its change of the same one refuses the save.
-      batch.AddHeldUpdate("ygjlcf", edit_id, i < shown.size() ? StoredForm(shown[i]) : Row(), StoredForm(line),
-                          {"RQ", "YGID", "JE", "BZ"}, kEntryMovedText);
+      batch.AddHeldUpdate("ygjlcf", edit_id, i < shown.size() ? StoredForm(shown[i]) : Row(),
+                          StoredForm(line), {"RQ", "YGID", "JE", "BZ"}, kEntryMovedText);
     } else {
       batch.Add("insert into ygjlcf " + data_.value_builder().BuildInsertFromAssignments(assignments));
     }

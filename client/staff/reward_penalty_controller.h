@@ -31,7 +31,8 @@ std::string GetRewardPenaltyTypeName(std::string_view type);
 
 // The list's select: entries from the first day (YYYY-MM-DD) to 23:59 of the last, of one staff member
 // when staff_id is given, with their staff member and work order.
-std::string RewardPenaltyListSql(std::string_view from, std::string_view to, std::optional<long long> staff_id);
+std::string RewardPenaltyListSql(std::string_view from, std::string_view to,
+                                 std::optional<long long> staff_id);
 
 // One row of the edit grid as typed or picked.
 struct RewardPenaltyLine {
