@@ -191,11 +191,12 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   for (const std::string& order : orders) {
     Row row;
     row.SetID(LeadingInteger(IdNumber(order)));
+    row.Set("JSBH", id);
     claimed.Append(row);
     batch.AddRefusal("select 1 from wxsj where ID = '" + IdNumber(order) + "' and SH = '3'", true,
                      kSettlementOrdersMovedText);
   }
-  batch.Append(HoldRowsAsRead("wxsj", claimed, {}, "JSBH='" + id + "'", kSettlementOrdersMovedText));
+  batch.Append(HoldRowsAsRead("wxsj", claimed, {"JSBH"}, "JSBH='" + id + "'", kSettlementOrdersMovedText));
   batch.Append(inserts);
   const std::string manufacturer = head.Get("DWID");
   const std::string account = head.Get("ZHID");

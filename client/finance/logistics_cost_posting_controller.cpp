@@ -1,7 +1,6 @@
 #include "client/finance/logistics_cost_posting_controller.h"
 
 #include <cmath>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -92,16 +91,15 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
                            Id(staff.store_id) + "',FYLX='" + std::string(kLogisticsFeeKind) + "'") +
                        ";");
   if (IsNonZero(*amount)) statements.push_back(PostingRows::MakePartnerBalanceUpdate(partner, -*amount));
-  // The document's marks are written over what the window read, held: another desk's sign-off, booking
-  // or posting meanwhile refuses this one.
-  Row marks;
-  marks.Set("FJRQ", std::string(today));
-  marks.Set("HFJG", "2");
-  marks.Set("BFHR", partner);
-  SaveBatch marked;
-  marked.AddHeldUpdate("wxsj", LeadingInteger(document.id), document.shown, marks,
-                       {std::begin(kPostingMarks), std::end(kPostingMarks)}, kLogisticsChargeMovedText);
-  batch.Append(marked.statements());
+  // The document's marks are written over what the window read, held whole (the charge's carrier is
+  // the document's): another desk's sign-off, booking or carrier meanwhile refuses this posting.
+  HeldRow held{.table = "wxsj",
+               .id = LeadingInteger(document.id),
+               .moved_message = std::string(kLogisticsChargeMovedText)};
+  for (const char* column : kPostingMarks) held.shown.push_back({column, document.shown.Get(column)});
+  batch.AddHeld(held);
+  statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='2',BFHR='" + partner +
+                       "' where ID='" + document.id + "'");
   batch.Append(statements);
   return documents_.SendBatch(batch).error;
 }
