@@ -39,11 +39,6 @@ constexpr UnheldWrite kNeedsNoHold[] = {
 // these writes through meanwhile. An entry goes when its paths hold what they write. (Saves of one
 // function in client/documents mark themselves instead: grep "UnheldWritesForNow".)
 constexpr UnheldWrite kNotYetHeld[] = {
-    {"*", "cg_djfygl", "*", "draft postings: draft vouchers: not yet held"},
-    {"*", "cg_sfkmx", "*", "draft money lines: draft vouchers: not yet held"},
-    {"*", "gzmx", "*", "wage lines: the wage sheet's 保存: not yet held"},
-    {"*", "ts", "*", "complaints: 投诉单 and its penalties: not yet held"},
-    {"*", "ygjlcf", "*", "rewards and penalties, 投诉单 penalties: not yet held"},
     {"*", "khlx", "*", "contact cards and follow-up visits: not yet held"},
     {"*", "hfmx", "*", "follow-up answers: not yet held"},
     {"*", "kctz", "*", "stock-takes: not yet held"},

@@ -52,6 +52,7 @@ long long NewId(const SaveBatchResult& result, std::string_view placeholder) {
 // technicians whose reward was edited by hand since (another amount than the stored answers give, or a
 // remark or note): that reward is the operator's and stays, and its technician gets no second one.
 struct HandEditedRewards {
+  RowSet rewards;            // every follow-up reward of the order, as read
   std::string replaced_ids;  // "7,9": the rewards written by a save
   std::set<std::string> staff;
 };
@@ -61,6 +62,7 @@ std::string ReadRewardsToReplace(DocumentService& service, const std::string& or
   const RowSet rewards = service.Query("select ID,YGID,JE,BZ,S1,S2,S3 from ygjlcf where DJID ='" + order +
                                        "' and TYPE='" + std::string(kFollowUpRewardType) + "'");
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  kept.rewards = rewards;
   if (rewards.GetCount() == 0) return {};
   const RowSet points = service.Query(
       "select sum(hfxx.JE) as JE from hfmx join hfxx on hfmx.HFID = hfxx.ID where hfmx.DJID ='" + order +
@@ -137,7 +139,7 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
   return {};
 }
 
-std::string SaveFollowUp(DocumentService& service, std::string_view visit, const RowSet& answers,
+std::string SaveFollowUp(DocumentService& service, const Row& visit, const Row& shown, const RowSet& answers,
                          std::string_view order_id) {
   const std::string order = IdNumber(order_id);
   HandEditedRewards kept;
@@ -145,7 +147,14 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
   SaveBatch batch;
   // An order deleted at another desk meanwhile gets no answers or rewards under its missing number.
   batch.AddHeld({.table = "wxsj", .id = LeadingInteger(order)});
-  batch.Add("update wxsj set " + std::string(visit));
+  std::vector<std::string> columns;
+  for (const char* column : kVisitColumns)
+    if (visit.Has(column)) columns.emplace_back(column);
+  batch.AddHeldUpdate("wxsj", LeadingInteger(order), shown, visit, columns, kFollowUpMovedText);
+  // The rewards it replaces or keeps are those it read: another desk's edit meanwhile refuses the save.
+  batch.Append(HoldRowsAsRead("ygjlcf", kept.rewards, {"YGID", "JE", "BZ", "S1", "S2", "S3"},
+                              "DJID ='" + order + "' and TYPE='" + std::string(kFollowUpRewardType) + "'",
+                              kFollowUpMovedText));
   batch.Add("delete from hfmx where DJID ='" + order + "'");
   if (!kept.replaced_ids.empty()) batch.Add("delete from ygjlcf where ID in (" + kept.replaced_ids + ")");
   std::string condition;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "client/data/data_client.h"
-#include "client/data/write_holds.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
 
@@ -337,7 +336,6 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
     batch.Append(postings);
   }
 
-  const UnheldWritesForNow unheld("receipts, payments, vouchers and their drafts: not yet held", "*");
   const SaveBatchResult result = service.SendBatch(batch);
   if (!result.ok()) return result.error;
   if (is_new) service.TakeNumberedHead(result, Table::kWxsj, kInvoiceIdPlaceholder, head);

@@ -1,9 +1,10 @@
 #include "client/documents/settlement_save.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "client/data/data_client.h"
-#include "client/data/write_holds.h"
 #include "client/documents/money_documents.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
@@ -21,6 +22,13 @@ std::string OrCondition(std::string_view column, const std::vector<std::string>&
     condition += std::string(column) + "= '" + IdNumber(id) + "'";
   }
   return condition;
+}
+
+// "'1','2'" over the given ids, for an "ID in (...)" condition.
+std::string IdList(const std::vector<std::string>& ids) {
+  std::string list;
+  for (const std::string& id : ids) list += (list.empty() ? "'" : ",'") + IdNumber(id) + "'";
+  return list;
 }
 
 // What the parts of the settled orders cost: each line's unit cost times the quantity it used.
@@ -46,12 +54,40 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
   std::string settlement;
   const bool is_new = head.GetID() < 1;
   // The picked orders are locked first and must still be free or this settlement's own: two desks
-  // picking one order, the second save is refused.
+  // picking one order, the second save is refused. What the claim writes over them besides JSBH (the
+  // settling manufacturer, the claim's kind and the order state) is held as read here.
   const std::string claimed_text(kSettlementOrdersClaimedText);
-  for (const std::string& order : order_ids) {
-    batch.AddHeld({.table = "wxsj", .id = LeadingInteger(IdNumber(order)), .gone_message = claimed_text});
-  }
   const std::string own = is_new ? std::string() : IdNumber(head.Get("ID"));
+  std::vector<std::string> touched = order_ids;
+  if (shown.orders != nullptr) touched.insert(touched.end(), shown.orders->begin(), shown.orders->end());
+  const RowSet read =
+      service.QueryRows("select ID, JSBH, JSLB, JSDWID, HHZT from wxsj where ID in (" + IdList(touched) +
+                        ")" + (own.empty() ? std::string() : " or JSBH = '" + own + "'"));
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  std::map<long long, Row> orders_read;
+  for (int i = 1; i <= read.GetCount(); ++i) orders_read[read.GetItem(i).GetID()] = read.GetItem(i);
+  auto claim_columns = [&](long long order, std::string_view claim) {
+    const Row& row = orders_read[order];
+    return std::vector<ShownValue>{{"JSBH", std::string(claim)},
+                                   {"JSLB", row.Get("JSLB")},
+                                   {"JSDWID", row.Get("JSDWID")},
+                                   {"HHZT", row.Get("HHZT")}};
+  };
+  for (const std::string& order : order_ids) {
+    const long long id = LeadingInteger(IdNumber(order));
+    batch.AddHeld({.table = "wxsj", .id = id, .gone_message = claimed_text});
+    // Free, or this settlement's own as the window showed it.
+    const bool shown_own =
+        shown.orders != nullptr && !own.empty() &&
+        std::find(shown.orders->begin(), shown.orders->end(), order) != shown.orders->end();
+    const std::string claim =
+        shown_own || (shown.orders == nullptr && orders_read[id].Get("JSBH") == own) ? own : std::string();
+    batch.AddHeld({.table = "wxsj",
+                   .id = id,
+                   .shown = claim_columns(id, claim),
+                   .moved_message = claimed_text,
+                   .gone_message = claimed_text});
+  }
   const std::string claimed = "select BH from wxsj where (" + OrCondition("ID", order_ids) +
                               ") and JSBH <> '' and JSBH <> '" + own + "'";
   batch.AddRefusal(claimed, true, claimed_text);
@@ -83,6 +119,16 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
       if (std::string error = service.client().GetLastError(); !error.empty()) return error;
     }
     batch.Append(HoldRowsAsRead("wxsj", held, {}, "JSBH='" + settlement + "'", kSettlementOrdersMovedText));
+    std::vector<std::string> released;
+    for (int i = 1; i <= held.GetCount(); ++i) {
+      const long long order = held.GetItem(i).GetID();
+      released.push_back(std::to_string(order));
+      batch.AddHeld({.table = "wxsj",
+                     .id = order,
+                     .shown = claim_columns(order, settlement),
+                     .moved_message = std::string(kSettlementOrdersMovedText),
+                     .gone_message = std::string(kSettlementOrdersMovedText)});
+    }
     // Only the head columns that differ from the head shown, each held at its shown value; the print
     // count stays as printing left it.
     const Row& shown_head = shown.head != nullptr ? *shown.head : stored;
@@ -91,7 +137,8 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
     const std::vector<std::string> columns =
         service.value_builder().ClauseColumns(&SqlValueBuilder::BuildWxsjHeadUpdateClause);
     HoldChangedHeadColumns(batch, head, shown_head, columns);
-    batch.Add("update wxsj set JSBH='',JSLB='',JSDWID='' where JSBH='" + settlement + "'");
+    if (!released.empty())
+      batch.Add("update wxsj set JSBH='',JSLB='',JSDWID='' where ID in (" + IdList(released) + ")");
     const std::string assignments = service.value_builder().BuildChangedClause(head, shown_head, columns);
     if (!assignments.empty())
       batch.Add("update wxsj set " + assignments + " where ID = '" + settlement + "'");
@@ -99,9 +146,8 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
   std::string mark = "update wxsj set JSBH='" + settlement + "',JSLB='厂家结算',JSDWID='" +
                      EscapeSqlText(head.Get("DWID")) + "'";
   if (!Trim(order_state).empty()) mark += ",HHZT='" + EscapeSqlText(order_state) + "'";
-  batch.Add(mark + " where " + OrCondition("ID", order_ids));
+  batch.Add(mark + " where ID in (" + IdList(order_ids) + ")");
 
-  const UnheldWritesForNow unheld("the manufacturer settlement's save: not yet held", "*");
   const SaveBatchResult result = service.SendBatch(batch);
   if (result.error == claimed_text) {
     const RowSet taken = service.QueryLines(claimed);
@@ -128,16 +174,30 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   batch.AddRefusal("select 1 from wxsj where ID = '" + IdNumber(head.Get("ID")) + "' and SH = '3'", true,
                    kSettlementAuditedText);
   std::vector<std::string> orders;  // the last line's order first
+  std::vector<std::string> inserts;
   for (int i = 1; i <= settlement_lines.GetCount(); ++i) {
     Row line = settlement_lines.GetItem(i);
     line.SetID(0);
-    batch.Add("insert into sfkmx " + service.BuildClause(Table::kSfkmx, line));
+    inserts.push_back("insert into sfkmx " + service.BuildClause(Table::kSfkmx, line));
     orders.insert(orders.begin(), line.Get("SFKDID"));
   }
   const double cost = RepairCost(service, orders);
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
 
   const std::string id = IdNumber(head.Get("ID"));
+  // The orders the audit marks audited are the settlement's, as many as it lists and none audited
+  // meanwhile.
+  RowSet claimed;
+  for (const std::string& order : orders) {
+    Row row;
+    row.SetID(LeadingInteger(IdNumber(order)));
+    row.Set("JSBH", id);
+    claimed.Append(row);
+    batch.AddRefusal("select 1 from wxsj where ID = '" + IdNumber(order) + "' and SH = '3'", true,
+                     kSettlementOrdersMovedText);
+  }
+  batch.Append(HoldRowsAsRead("wxsj", claimed, {"JSBH"}, "JSBH='" + id + "'", kSettlementOrdersMovedText));
+  batch.Append(inserts);
   const std::string manufacturer = head.Get("DWID");
   const std::string account = head.Get("ZHID");
   const std::string kind = head.Get("KID");
@@ -158,9 +218,8 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   }
   std::string audited = "update wxsj set SHYG='" + EscapeSqlText(service.GetOperator().name) + "',SHRQ='" +
                         Today() + "',SH='3' where ";
-  if (!orders.empty()) audited += OrCondition("ID", orders) + " or ";
-  batch.Add(audited + "ID='" + id + "'");
-  const UnheldWritesForNow unheld("the manufacturer settlement's audit: not yet held", "*");
+  orders.push_back(id);
+  batch.Add(audited + "ID in (" + IdList(orders) + ")");
   return service.SendBatch(batch).error;
 }
 

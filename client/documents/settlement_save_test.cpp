@@ -209,6 +209,49 @@ TEST_F(Settlement, AuditRefusesMoreThanTheTotalAndPostsTheRest) {
   EXPECT_EQ(service_->GetHeadById(a).Get("SH"), "1");
 }
 
+// Between the window's save and its audit another desk moves one of the settlement's orders on: the
+// audit is refused with the message and posts nothing; what the other desk stored stays. Left alone,
+// the same settlement audits.
+TEST_F(Settlement, AnAuditIsRefusedWhenAnotherDeskMovedItsOrdersOnMeanwhile) {
+  const std::string maker = MakePartner("maker");
+  struct Case {
+    const char* what;
+    const char* other;  // @a, @c: the settlement's order and a free one; @s: the settlement
+  } cases[] = {
+      {"an order audited", "update wxsj set SH='3' where ID=@a"},
+      {"an order released", "update wxsj set JSBH='',JSLB='',JSDWID='' where ID=@a"},
+      {"an order added", "update wxsj set JSBH='@s' where ID=@c"},
+      {"nothing", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string a = MakeHead("KID='1',SH='1'");
+    const std::string b = MakeHead("KID='1',SH='1'");
+    const std::string free = MakeHead("KID='1',SH='1'");
+    Row head = Head(maker, "100", "0", "0", "-1");
+    ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {a, b}, "", ""), "") << c.what;
+    const std::string id = Id(head.GetID());
+    std::string other = c.other;
+    for (const auto& [mark, value] : {std::pair{"@a", a}, {"@c", free}, {"@s", id}})
+      for (std::size_t at = other.find(mark); at != std::string::npos; at = other.find(mark))
+        other.replace(at, 2, value);
+    if (!other.empty()) Exec(other);
+    const double balance = Balance(maker);
+    const std::string result = AuditManufacturerSettlement(
+        *service_, head, SettlementLines(id, maker, {{a, "60"}, {b, "40"}}), Options("1", "o,i", "5"));
+    if (other.empty()) {
+      EXPECT_EQ(result, "") << c.what;
+      EXPECT_EQ(service_->GetHeadById(b).Get("SH"), "3") << c.what;
+      continue;
+    }
+    EXPECT_EQ(result, kSettlementOrdersMovedText) << c.what;
+    EXPECT_NE(service_->GetHeadById(id).Get("SH"), "3") << c.what;
+    EXPECT_EQ(service_->GetHeadById(b).Get("SH"), "1") << c.what;
+    EXPECT_EQ(Postings(id), "") << c.what;
+    EXPECT_EQ(Count("sfkmx where DJID='" + id + "'"), 0) << c.what;
+    EXPECT_DOUBLE_EQ(Balance(maker), balance) << c.what;
+  }
+}
+
 TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlementNone) {
   const std::string maker = MakePartner("maker");
   struct Case {
@@ -227,7 +270,10 @@ TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlem
     const std::string order = MakeHead("KID='1',SH='1'");
     ASSERT_EQ(SaveManufacturerSettlement(*service_, c.head, {order}, "", ""), "") << c.what;
     const std::string id = Id(c.head.GetID());
-    ASSERT_EQ(AuditManufacturerSettlement(*service_, c.head, RowSet(), Options("1", "o,i", "5")), "")
+    // The window audits what it just saved: the settlement's orders.
+    ASSERT_EQ(AuditManufacturerSettlement(*service_, c.head, SettlementLines(id, maker, {{order, "100"}}),
+                                          Options("1", "o,i", "5")),
+              "")
         << c.what;
     EXPECT_EQ(Postings(id), c.postings) << c.what;
     EXPECT_DOUBLE_EQ(Balance(maker), c.balance) << c.what;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "client/data/data_client.h"
-#include "client/data/write_holds.h"
 #include "common/sql_value_builder.h"
 #include "common/text.h"
 
@@ -140,7 +139,6 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
   batch.Add(rows.PostingLine(kWagesAccount, partner, total));
   batch.Add(rows.MoneyLine(account, partner, sheet, head.Get("KID"), -total, "", "", "出"));
 
-  const UnheldWritesForNow unheld("the wage sheet's 保存: not yet held", "*");
   const SaveBatchResult result = service.SendBatch(batch);
   if (!result.ok()) return result.error;
   if (is_new) {

@@ -20,6 +20,9 @@ std::optional<double> ParseFee(std::string_view typed) {
   return WholeTypedNumber(typed);
 }
 
+// The document's columns a posting writes.
+constexpr const char* kPostingMarks[] = {"FJRQ", "HFJG", "BFHR"};
+
 std::string Id(std::string_view text) {
   return std::to_string(LeadingInteger(text));
 }
@@ -35,6 +38,7 @@ std::string LogisticsCostPostingController::Load(std::string_view document_id, L
   document.kind_id = head.Get("KID");
   document.number = head.Get("BH");
   document.partner_id = head.Get("BFHR");
+  for (const char* column : kPostingMarks) document.shown.Set(column, head.Get(column));
   std::string kind_condition = "ID ='" + Id(document.kind_id) + "'";
   document.kind_name = data_.LookupValue("klb", "MC", kind_condition);
   std::string customer_condition = "ID ='" + Id(head.Get("DWID")) + "'";
@@ -87,6 +91,13 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
                            Id(staff.store_id) + "',FYLX='" + std::string(kLogisticsFeeKind) + "'") +
                        ";");
   if (IsNonZero(*amount)) statements.push_back(PostingRows::MakePartnerBalanceUpdate(partner, -*amount));
+  // The document's marks are written over what the window read, held whole (the charge's carrier is
+  // the document's): another desk's sign-off, booking or carrier meanwhile refuses this posting.
+  HeldRow held{.table = "wxsj",
+               .id = LeadingInteger(document.id),
+               .moved_message = std::string(kLogisticsChargeMovedText)};
+  for (const char* column : kPostingMarks) held.shown.push_back({column, document.shown.Get(column)});
+  batch.AddHeld(held);
   statements.push_back("update wxsj set FJRQ='" + EscapeSqlText(today) + "',HFJG='2',BFHR='" + partner +
                        "' where ID='" + document.id + "'");
   batch.Append(statements);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/row.h"
+
 namespace vz {
 
 class DataService;
@@ -27,6 +29,7 @@ struct LogisticsDocument {
   std::string customer_name;
   std::string partner_id;  // the logistics partner (BFHR)
   std::string partner_name;
+  Row shown;  // the document's FJRQ, HFJG and BFHR as read: a posting writes them, held at these values
 };
 
 class LogisticsCostPostingController {

@@ -183,6 +183,47 @@ TEST_F(LogisticsCostPostingTest, UnauditingTheDocumentKeepsTheCarriersChargeAndI
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// The document's sign-off, its booking or its carrier written at another desk after this window read
+// it: this desk's posting, which writes the same columns, is refused with the message and stores
+// nothing; what the other desk wrote stays.
+TEST_F(LogisticsCostPostingTest, APostingIsRefusedWhenAnotherDeskWroteTheDocumentsMarksMeanwhile) {
+  struct Case {
+    const char* id;
+    const char* other;
+  } cases[] = {
+      {"9111", "update wxsj set FJRQ='2026-11-30 08:00', HFJG='1' where ID=9111"},
+      {"9112", "update wxsj set BFHR='8001' where ID=9112"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(RunSql(std::string("insert into wxsj (ID, KID, BH, DWID, BFHR) values (") + c.id +
+                       ", '1', 'WX-" + c.id + "', '8003', '8002')"));
+    const double before = Balance("8002");
+    QPointer<LogisticsCostPostingWindow> window = OpenFor(c.id);
+    ASSERT_FALSE(window->IsFinished()) << c.id;
+    ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("30")));
+    ASSERT_TRUE(RunSql(c.other));
+    const std::string marks =
+        std::string("select concat_ws('/', FJRQ, HFJG, BFHR) as v from wxsj where ID=") + c.id;
+    const std::string stored = Value(marks);
+    dialogs.Message(kAnswerOk,
+                    QString::fromUtf8(kLogisticsChargeMovedText.data(), kLogisticsChargeMovedText.size()));
+    Confirm(*window);
+    EXPECT_EQ(dialogs.Pending(), 0) << c.id;
+    EXPECT_TRUE(window && !window->IsFinished()) << c.id;
+    EXPECT_EQ(Lines(c.id), "0") << c.id;
+    EXPECT_EQ(Value(marks), stored) << c.id;
+    EXPECT_DOUBLE_EQ(Balance("8002"), before) << c.id;
+    if (window) window->Destroy();
+  }
+  // Read again, the posting goes through.
+  LogisticsCostPostingWindow* window = OpenFor("9111");
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("30")));
+  Confirm(*window);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Lines("9111"), "1");
+  EXPECT_EQ(Value("select HFJG as v from wxsj where ID=9111"), "2");
+}
+
 // The other desk posts the document's charge again, and its save is under way when this desk, which was
 // shown the same earlier charge, posts too: this desk reads the earlier charge before the other desk's
 // batch stores anything and sends its batch after it. The earlier charge is given back once: this

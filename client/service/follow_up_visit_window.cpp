@@ -109,6 +109,7 @@ void FollowUpWindow::OnCreate() {
 void FollowUpWindow::LoadVisit() {
   DocumentService documents(Session().data_client());
   const Row order = documents.GetHeadById(std::to_string(order_id_));
+  shown_order_ = order;
   if (const std::string error = Session().data_client().GetLastError(); !error.empty())
     ui::MessageBox(Q(error));
   form_->setCurrentText(Q(order.Get("HFXS")));
@@ -143,7 +144,8 @@ void FollowUpWindow::Save() {
   std::vector<long long> ticked;
   for (int i = 0; i < tree_->ItemCount(); ++i)
     if (!tree_->IsGroup(i) && tree_->IsChecked(i)) ticked.push_back(tree_->NodeId(i));
-  const std::string result = SaveVisit(order_id_, input, ticked, FormatDateText(GetSessionDateTime(), 0));
+  const std::string result =
+      SaveVisit(order_id_, input, ticked, FormatDateText(GetSessionDateTime(), 0), shown_order_);
   // A refused or failed save keeps the window open with what was entered.
   ui::MessageBox(Q(result.empty() ? kVisitSavedText : std::string_view(result)));
   if (result.empty()) Close();
@@ -151,7 +153,7 @@ void FollowUpWindow::Save() {
 
 void FollowUpWindow::Delete() {
   if (ui::MessageBox(Q(kConfirmVisitDeleteText), ui::kButtonsYesNo) != ui::kAnswerYes) return;
-  if (const std::string error = DeleteVisit(order_id_); !error.empty()) {
+  if (const std::string error = DeleteVisit(order_id_, shown_order_.Get("HFJG")); !error.empty()) {
     ui::MessageBox(Q(error));
     return;
   }

@@ -3,6 +3,7 @@
 // recorded visit can only be deleted, after which a new one can be saved.
 #pragma once
 
+#include "common/row.h"
 #include "platform/ui/window.h"
 
 class QComboBox;
@@ -32,6 +33,7 @@ class FollowUpWindow : public ui::Window {
   void Delete();
 
   long long order_id_ = 0;
+  Row shown_order_;  // the order as LoadVisit read it: what a save or delete holds
   QLineEdit* time_;
   QComboBox* visitor_;
   QComboBox* form_;

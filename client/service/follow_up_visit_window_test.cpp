@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "client/documents/aftersales_saves.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/service/follow_up_visit_controller.h"
@@ -245,6 +246,67 @@ TEST_F(FollowUpVisitTest, AnOrderDeletedAtAnotherDeskMeanwhileRefusesTheSaveAndS
   EXPECT_EQ(Value("select count(*) as v from hfmx where DJID='" + order + "'"), "0");
   EXPECT_EQ(Rewards(order), "NULL");
   other->data_client().Disconnect();
+}
+
+// Another desk saves, deletes or changes the order's visit while it is open here: this desk's save or
+// delete is refused with the message and stores nothing; what the other desk stored stays.
+TEST_F(FollowUpVisitTest, AVisitAnotherDeskChangedMeanwhileRefusesTheSaveOrTheDeleteAndStoresNothing) {
+  const QString moved = QString::fromUtf8(kFollowUpMovedText.data(), kFollowUpMovedText.size());
+  struct Case {
+    const char* what;
+    bool stored_visit;  // the window shows a saved visit: its button deletes
+    std::vector<std::string> other;
+  } cases[] = {
+      {"a visit saved at another desk",
+       false,
+       {"update wxsj set HFJG='不满意', HFRY='别人' where ID=@",
+        "insert into ygjlcf (DJID, YGID, TYPE, JE, WXID) values ('@', '31', '4', -20, @)"}},
+      {"the visit deleted at another desk",
+       true,
+       {"update wxsj set HFJG='' where ID=@", "delete from ygjlcf where DJID='@' and TYPE='4'",
+        "delete from hfmx where DJID='@'"}},
+      {"the visit saved again at another desk",
+       true,
+       {"update wxsj set HFJG='不满意' where ID=@", "update ygjlcf set JE=99 where DJID='@' and TYPE='4'"}},
+  };
+  int id = 9160;
+  for (const Case& c : cases) {
+    const std::string order = NewOrder(++id);
+    if (c.stored_visit) {
+      FollowUpWindow* first = OpenVisit(order);
+      OpenGroup(Tree(*first), "甲");
+      Tick(Tree(*first), "好");
+      SaveWith(*first, QStringLiteral("满意"));
+      ASSERT_EQ(Rewards(order), "31:5.00,32:5.00") << c.what;
+    }
+    QPointer<FollowUpWindow> window = OpenVisit(order);
+    std::vector<std::string> other;
+    for (std::string statement : c.other) {
+      for (std::size_t at = statement.find('@'); at != std::string::npos; at = statement.find('@'))
+        statement.replace(at, 1, order);
+      other.push_back(statement);
+    }
+    Sql(other);
+    const std::string visit = "select concat(HFJG, '|', HFRY) as v from wxsj where ID=" + order;
+    const std::string answers = "select count(*) as v from hfmx where DJID='" + order + "'";
+    const std::string stored_visit = Value(visit);
+    const std::string stored_answers = Value(answers);
+    const std::string stored_rewards = Rewards(order);
+    if (c.stored_visit) {
+      dialogs.Message(kAnswerYes, QStringLiteral("确认要删除回访信息吗？")).Message(kAnswerOk, moved);
+      ASSERT_TRUE(ui::Click(window, QStringLiteral("保存按钮1")));
+      EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    } else {
+      OpenGroup(Tree(*window), "甲");
+      Tick(Tree(*window), "很好");
+      SaveWith(*window, QStringLiteral("满意"), moved);
+    }
+    EXPECT_TRUE(window && !window->IsFinished()) << c.what;
+    EXPECT_EQ(Value(visit), stored_visit) << c.what;
+    EXPECT_EQ(Value(answers), stored_answers) << c.what;
+    EXPECT_EQ(Rewards(order), stored_rewards) << c.what;
+    if (window) window->Destroy();
+  }
 }
 
 TEST_F(FollowUpVisitTest, TheMenuEntryOpensTheVisitOfTheOrderItNames) {

@@ -42,8 +42,8 @@ int MarkColumn(std::string_view type) {
 }  // namespace
 
 std::string AttendanceSheetController::Detail(const DateTime& from, const DateTime& to, long long staff_id,
-                                              const std::vector<std::string>& ticked_types, std::string_view shift,
-                                              std::vector<SheetDetailRow>& rows) {
+                                              const std::vector<std::string>& ticked_types,
+                                              std::string_view shift, std::vector<SheetDetailRow>& rows) {
   rows.clear();
   if (ticked_types.empty()) return std::string(kChooseTypeText);
   std::string filter;
@@ -105,8 +105,8 @@ std::string AttendanceSheetController::Detail(const DateTime& from, const DateTi
         const auto found = listed.find(key);
         if (found == listed.end()) continue;
         for (const Row& record : found->second) {
-          rows.push_back({record.Get("RQ"), member.Get("MC"), record.Get("LX"), record.Get("SJ"), record.Get("BC"),
-                          record.Get("ID"), false});
+          rows.push_back({record.Get("RQ"), member.Get("MC"), record.Get("LX"), record.Get("SJ"),
+                          record.Get("BC"), record.Get("ID"), false});
         }
       } else if (no_clock_rows) {
         rows.push_back({day_text, member.Get("MC"), std::string(kNoClockType), "", "", member_id, true});
@@ -122,13 +122,16 @@ std::vector<SheetSummaryRow> AttendanceSheetController::Summary(const DateTime& 
   const RowSet shift_rows = documents_.SelectAttendanceSettings(" where LX = '0'");
   for (int i = 1; i <= shift_rows.GetCount(); ++i) {
     const Row row = shift_rows.GetItem(i);
-    shifts.emplace(row.Get("MC"), ClockShift{row.Get("ID"), row.Get("MC"), row.Get("RQ"), row.Get("RQ1"), row.Get("YCSJ")});
+    shifts.emplace(row.Get("MC"),
+                   ClockShift{row.Get("ID"), row.Get("MC"), row.Get("RQ"), row.Get("RQ1"), row.Get("YCSJ")});
   }
   std::string sql =
-      "select kqdk.ID, kqdk.YGID, kqdk.RQ, kqdk.LX, kqdk.SJ, kqdk.BC, ygsj.MC from kqdk join ygsj on kqdk.YGID = "
+      "select kqdk.ID, kqdk.YGID, kqdk.RQ, kqdk.LX, kqdk.SJ, kqdk.BC, ygsj.MC from kqdk join ygsj on "
+      "kqdk.YGID = "
       "ygsj.ID where XS <> '真'";
   if (staff_id >= 1) sql += " and ygsj.ID = '" + std::to_string(staff_id) + "'";
-  sql += " and kqdk.RQ >= " + QuotedSqlText(FormatDateText(from, 0)) + " and kqdk.RQ <= " + QuotedSqlText(FormatDateText(to, 1));
+  sql += " and kqdk.RQ >= " + QuotedSqlText(FormatDateText(from, 0)) +
+         " and kqdk.RQ <= " + QuotedSqlText(FormatDateText(to, 1));
   const RowSet records = data_.SelectRows(sql + " order by kqdk.ID");
 
   std::vector<SheetSummaryRow> rows;
@@ -163,8 +166,8 @@ std::vector<SheetSummaryRow> AttendanceSheetController::Summary(const DateTime& 
   return rows;
 }
 
-MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_view staff_id, std::string_view mark,
-                                           std::string_view shift) {
+MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_view staff_id,
+                                           std::string_view mark, std::string_view shift) {
   const DateTime now = Now();
   MarkResult result;
   result.time = FormatDateText(now, 3).substr(11);
@@ -173,15 +176,17 @@ MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_vie
   const std::string id = SqlIdText(staff_id);
   const SqlValueBuilder& values = documents_.value_builder();
   SaveBatch batch;
-  batch.AddRegisteredInsert(kClockIdPlaceholder,
-                            "insert into kqdk" + values.BuildInsertFromAssignments(
-                                                     "RQ=" + QuotedSqlText(day) + ",SJ=" + QuotedSqlText(result.time) + ",LX=" +
-                                                     QuotedSqlText(mark) + ",YGID=" + QuotedSqlText(id) + ",BC=" + QuotedSqlText(shift)));
+  batch.AddRegisteredInsert(
+      kClockIdPlaceholder,
+      "insert into kqdk" +
+          values.BuildInsertFromAssignments("RQ=" + QuotedSqlText(day) + ",SJ=" + QuotedSqlText(result.time) +
+                                            ",LX=" + QuotedSqlText(mark) + ",YGID=" + QuotedSqlText(id) +
+                                            ",BC=" + QuotedSqlText(shift)));
   if (amount > 1e-7) {
-    batch.Add("insert into ygjlcf" +
-              values.BuildInsertFromAssignments("DJID='" + std::string(kClockIdPlaceholder) + "',YGID=" + QuotedSqlText(id) +
-                                                ",RQ=" + QuotedSqlText(FormatDateText(now, 3)) + ",JE=" +
-                                                QuotedSqlText(PlainDecimal(-amount)) + ",TYPE='5'"));
+    batch.Add("insert into ygjlcf" + values.BuildInsertFromAssignments(
+                                         "DJID='" + std::string(kClockIdPlaceholder) + "',YGID=" +
+                                         QuotedSqlText(id) + ",RQ=" + QuotedSqlText(FormatDateText(now, 3)) +
+                                         ",JE=" + QuotedSqlText(PlainDecimal(-amount)) + ",TYPE='5'"));
   }
   const SaveBatchResult sent = documents_.SendBatch(batch);
   result.error = sent.error;
@@ -192,6 +197,8 @@ MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_vie
 std::string AttendanceSheetController::Delete(std::string_view record_id) {
   const std::string id = SqlIdText(record_id);
   SaveBatch batch;
+  // A record deleted at another desk meanwhile is said so; its deduction goes with it.
+  batch.AddHeld({.table = "kqdk", .id = LeadingInteger(id)});
   batch.Add("delete from kqdk where ID ='" + id + "'");
   batch.Add("delete from ygjlcf where DJID ='" + id + "' and TYPE='5'");
   return documents_.SendBatch(batch).error;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTabBar>
 
+#include "client/documents/save_batch.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/testing/desk_host.h"
 #include "platform/ui/controls.h"
@@ -32,9 +33,12 @@ class AttendanceSheetWindowTest : public testing_support::DeskHostTest<ui::Windo
         "insert into kqsz (ID, LX, MC, RQ, RQ1, YCSJ) values (9701, '0', '早班', '08:00', '17:00', '5'), "
         "(9702, '0', '午班', '12:00', '20:00', '0'), (9703, '1', '旷工', '0', '0', '50')",
         // 971 clocks in on 03-04 (early shift); 972 has only a late-shift record on 03-05.
-        "insert into kqdk (ID, YGID, RQ, LX, SJ, BC) values (9711, '971', '2024-03-04', '上班', '08:10', '早班'), "
-        "(9712, '971', '2024-03-04', '下班', '17:00', '早班'), (9713, '972', '2024-03-05', '上班', '12:30', '午班'), "
-        "(9714, '971', '2024-03-05', '上班', '09:00', '已删班'), (9715, '973', '2024-03-04', '上班', '09:00', '早班'), (9716, '972', '2024-03-05', '事假', '10:00', '')",
+        "insert into kqdk (ID, YGID, RQ, LX, SJ, BC) values (9711, '971', '2024-03-04', '上班', '08:10', "
+        "'早班'), "
+        "(9712, '971', '2024-03-04', '下班', '17:00', '早班'), (9713, '972', '2024-03-05', '上班', '12:30', "
+        "'午班'), "
+        "(9714, '971', '2024-03-05', '上班', '09:00', '已删班'), (9715, '973', '2024-03-04', '上班', "
+        "'09:00', '早班'), (9716, '972', '2024-03-05', '事假', '10:00', '')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
@@ -74,7 +78,8 @@ class AttendanceSheetWindowTest : public testing_support::DeskHostTest<ui::Windo
     for (int row = 1; row < grid_->RowCount(); ++row) {
       if (!grid_->Text(row, 2).endsWith(QStringLiteral("考勤"))) continue;
       std::string line;
-      for (int column = 1; column <= 5; ++column) line += (column > 1 ? "|" : "") + grid_->Text(row, column).toStdString();
+      for (int column = 1; column <= 5; ++column)
+        line += (column > 1 ? "|" : "") + grid_->Text(row, column).toStdString();
       lines.push_back(line);
     }
     return lines;
@@ -103,14 +108,31 @@ TEST_F(AttendanceSheetWindowTest, DetailListsRecordsAndDaysWithoutAny) {
     std::vector<const char*> types;
     Lines lines;
   } cases[] = {
-      {"no record that day", {2024, 3, 4}, {2024, 3, 4}, "吴考勤", nullptr, {"未打卡"}, {"2024-03-04|吴考勤|未打卡||"}},
+      {"no record that day",
+       {2024, 3, 4},
+       {2024, 3, 4},
+       "吴考勤",
+       nullptr,
+       {"未打卡"},
+       {"2024-03-04|吴考勤|未打卡||"}},
       {"a clock-in that day", {2024, 3, 4}, {2024, 3, 4}, "周考勤", nullptr, {"未打卡"}, {}},
-      {"both types, every shift", {2024, 3, 4}, {2024, 3, 5}, nullptr, nullptr, {"上班", "下班", "未打卡"},
-       {"2024-03-04|周考勤|上班|08:10|早班", "2024-03-04|周考勤|下班|17:00|早班", "2024-03-04|吴考勤|未打卡||",
-        "2024-03-05|周考勤|上班|09:00|已删班", "2024-03-05|吴考勤|上班|12:30|午班"}},
-      {"the early shift hides the others and their days", {2024, 3, 4}, {2024, 3, 5}, nullptr, "早班",
+      {"both types, every shift",
+       {2024, 3, 4},
+       {2024, 3, 5},
+       nullptr,
+       nullptr,
        {"上班", "下班", "未打卡"},
-       {"2024-03-04|周考勤|上班|08:10|早班", "2024-03-04|周考勤|下班|17:00|早班", "2024-03-04|吴考勤|未打卡||"}},
+       {"2024-03-04|周考勤|上班|08:10|早班", "2024-03-04|周考勤|下班|17:00|早班",
+        "2024-03-04|吴考勤|未打卡||", "2024-03-05|周考勤|上班|09:00|已删班",
+        "2024-03-05|吴考勤|上班|12:30|午班"}},
+      {"the early shift hides the others and their days",
+       {2024, 3, 4},
+       {2024, 3, 5},
+       nullptr,
+       "早班",
+       {"上班", "下班", "未打卡"},
+       {"2024-03-04|周考勤|上班|08:10|早班", "2024-03-04|周考勤|下班|17:00|早班",
+        "2024-03-04|吴考勤|未打卡||"}},
       {"a to before the from", {2024, 3, 5}, {2024, 3, 4}, nullptr, nullptr, {"上班", "未打卡"}, {}},
   };
   for (const auto& c : cases) {
@@ -179,6 +201,27 @@ TEST_F(AttendanceSheetWindowTest, MarkingADayWritesTheRecordAndDeductionThatDele
   EXPECT_EQ(Rows("select * from kqdk where ID='" + record_id + "'").GetCount(), 0);
   EXPECT_EQ(Rows("select * from ygsj where ID='972'").GetCount(), 1) << "the staff row stays";
   EXPECT_EQ(grid_->RowCount(), 1);
+
+  // Marked again, then deleted at another desk while this desk's question is open: this desk's delete
+  // is refused with the message and takes nothing else.
+  window_->OnQueryClicked();
+  ASSERT_EQ(GridLines(), Lines{"2024-03-06|吴考勤|未打卡||"});
+  grid_->SetCurrentCell(1, 2);
+  dialogs.Message(kAnswerYes, QStringLiteral("是否把员工： 吴考勤 设置为[旷工]吗？"));
+  window_->OnMarkSelected(QStringLiteral("旷工"));
+  const std::string again = grid_->Text(1, 6).toStdString();
+  ASSERT_NE(again, "");
+  dialogs
+      .Message(kAnswerYes, QString(),
+               [&] {
+                 SeedCompanyDatabase({"delete from kqdk where ID=" + again,
+                                      "delete from ygjlcf where TYPE='5' and DJID='" + again + "'"});
+               })
+      .Message(kAnswerOk, QString::fromUtf8(kRecordGoneText.data(), kRecordGoneText.size()));
+  window_->OnMarkSelected(QStringLiteral("删除"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Rows("select ID from kqdk").GetCount(), records_before - 1);
+  EXPECT_EQ(Rows("select ID from ygjlcf").GetCount(), deductions_before - 1);
 }
 
 TEST_F(AttendanceSheetWindowTest, SummaryCountsLatenessEarlyLeaveAndMarksPerStaffMember) {

@@ -5,6 +5,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/shell/date_texts.h"
 #include "client/staff/staff_list_layout.h"
 #include "common/text.h"
@@ -47,9 +48,10 @@ std::string GetRewardPenaltyTypeName(std::string_view type) {
   return std::string(kNames[static_cast<int>(value) - 1]);
 }
 
-std::string RewardPenaltyListSql(std::string_view from, std::string_view to, std::optional<long long> staff_id) {
-  std::string condition = " where ygjlcf.RQ>='" + EscapeSqlText(from) + "' and ygjlcf.RQ<='" +
-                          EscapeSqlText(to) + " 23:59'";
+std::string RewardPenaltyListSql(std::string_view from, std::string_view to,
+                                 std::optional<long long> staff_id) {
+  std::string condition =
+      " where ygjlcf.RQ>='" + EscapeSqlText(from) + "' and ygjlcf.RQ<='" + EscapeSqlText(to) + " 23:59'";
   if (staff_id) condition += " and ygsj.ID = '" + std::to_string(*staff_id) + "'";
   return " select *,wxsj.BH as wxbh,ygsj.BH as ygbh,ygjlcf.ID as jcid,ygjlcf.RQ as jcrq,ygjlcf.BZ as jcbz "
          "from ((ygjlcf join ygsj on ygjlcf.YGID = ygsj.ID) LEFT JOIN wxsj on wxsj.id=ygjlcf.WXID)" +
@@ -76,18 +78,26 @@ std::string RewardPenaltyController::CheckDeletable(long long id) {
 }
 
 std::string RewardPenaltyController::Delete(long long id) {
-  return documents_.DeleteRewardPenaltiesWhere(" ID ='" + std::to_string(id) + "'");
+  // Only an entry made by hand goes, and only while it is there: one deleted meanwhile is said so.
+  SaveBatch batch;
+  batch.AddHeld({.table = "ygjlcf",
+                 .id = id,
+                 .shown = {{"TYPE", "1"}},
+                 .moved_message = std::string(kSystemEntryText)});
+  batch.Add("delete from ygjlcf where ID ='" + std::to_string(id) + "'");
+  return documents_.SendBatch(batch).error;
 }
 
 RowSet RewardPenaltyController::LoadEntry(long long id) {
-  return data_.SelectRows("select *,ygsj.ID as ygid,ygjlcf.BZ as jcbz from ygjlcf JOIN ygsj ON "
-                          "ygjlcf.YGID=ygsj.ID where ygjlcf.ID = '" +
-                          std::to_string(id) + "'");
+  return data_.SelectRows(
+      "select *,ygsj.ID as ygid,ygjlcf.BZ as jcbz from ygjlcf JOIN ygsj ON "
+      "ygjlcf.YGID=ygsj.ID where ygjlcf.ID = '" +
+      std::to_string(id) + "'");
 }
 
 std::string RewardPenaltyController::Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines,
                                           const std::vector<RewardPenaltyLine>& shown) {
-  std::vector<std::string> statements;
+  SaveBatch batch;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const RewardPenaltyLine& line = lines[i];
     const long long staff = LeadingInteger(line.staff_id);
@@ -101,19 +111,17 @@ std::string RewardPenaltyController::Save(long long edit_id, const std::vector<R
                                     std::to_string(staff) + "',TYPE ='1',JE ='" + Trim(line.amount) +
                                     "',BZ ='" + EscapeSqlText(line.remark) + "'";
     if (edit_id != 0) {
-      const std::string changed = data_.value_builder().BuildChangedClause(
-          StoredForm(line), i < shown.size() ? StoredForm(shown[i]) : Row(), {"RQ", "YGID", "JE", "BZ"});
-      if (!changed.empty())
-        statements.push_back("update ygjlcf set " + changed + " where ID = '" + std::to_string(edit_id) +
-                             "'");
+      // The columns changed, each held at its shown value: another desk's change of the others stays,
+      // its change of the same one refuses the save.
+      batch.AddHeldUpdate("ygjlcf", edit_id, i < shown.size() ? StoredForm(shown[i]) : Row(),
+                          StoredForm(line), {"RQ", "YGID", "JE", "BZ"}, kEntryMovedText);
     } else {
-      statements.push_back("insert into ygjlcf " + data_.value_builder().BuildInsertFromAssignments(assignments));
+      batch.Add("insert into ygjlcf " + data_.value_builder().BuildInsertFromAssignments(assignments));
     }
   }
   // An edit that changed nothing sends nothing.
-  if (edit_id != 0 && statements.empty()) return {};
-  (void)data_.ExecuteBatch(statements);
-  return data_.GetLastError();
+  if (edit_id != 0 && batch.empty()) return {};
+  return documents_.SendBatch(batch).error;
 }
 
 }  // namespace vz

@@ -24,13 +24,15 @@ inline constexpr std::string_view kSystemEntryText = "此单据是系统生成�
 inline constexpr std::string_view kDeleteEntryQuestion = "确定要删除选择项目吗？";
 inline constexpr std::string_view kBadEntryAmountText = "金额必须是数字，请修改！";
 inline constexpr std::string_view kBadEntryDateText = "日期不正确，请修改！";
+inline constexpr std::string_view kEntryMovedText = "此奖惩记录已被他人更改，不能保存！";
 
 // "手工建单", "投述", "返修", "回访", "考勤" for the types 1 to 5 (the whole part of the number); "" else.
 std::string GetRewardPenaltyTypeName(std::string_view type);
 
 // The list's select: entries from the first day (YYYY-MM-DD) to 23:59 of the last, of one staff member
 // when staff_id is given, with their staff member and work order.
-std::string RewardPenaltyListSql(std::string_view from, std::string_view to, std::optional<long long> staff_id);
+std::string RewardPenaltyListSql(std::string_view from, std::string_view to,
+                                 std::optional<long long> staff_id);
 
 // One row of the edit grid as typed or picked.
 struct RewardPenaltyLine {

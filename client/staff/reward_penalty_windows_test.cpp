@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "client/documents/save_batch.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/testing/desk_host.h"
@@ -83,7 +84,7 @@ TEST(RewardPenaltyTypeNameTest, NamesTheFiveTypesOnly) {
     const char* type;
     const char* name;
   } cases[] = {{"1", "手工建单"}, {"2", "投述"}, {"3", "返修"}, {"4", "回访"},
-               {"5.7", "考勤"}, {"0", ""},       {"6", ""},    {"", ""}};
+               {"5.7", "考勤"},   {"0", ""},     {"6", ""},     {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(GetRewardPenaltyTypeName(c.type), c.name) << c.type;
 }
 
@@ -193,6 +194,52 @@ TEST_F(RewardPenaltyWindowsTest, AnEditedEntryKeepsWhatAnotherDeskChangedMeanwhi
   EXPECT_EQ(stored.Get("BZ"), "别处改的备注") << "the other desk's remark was written over";
   EXPECT_EQ(stored.Get("YGID"), "761");
   EXPECT_EQ(stored.Get("TYPE"), "1");
+
+  // The same column changed at another desk meanwhile, then the entry deleted there: each refuses this
+  // desk's save with its message, and what the other desk stored stays.
+  struct Case {
+    const char* what;
+    std::string other;
+    std::string_view message;
+    const char* stored;  // JE afterwards, "" for no row
+  } cases[] = {
+      {"the amount changed at another desk", "update ygjlcf set JE=40 where ID=7890", kEntryMovedText, "40"},
+      {"the entry deleted at another desk", "delete from ygjlcf where ID=7890", kRecordGoneText, ""},
+  };
+  for (const Case& c : cases) {
+    saved_ = false;
+    editor_ = new RewardPenaltyEditWindow("7890", &saved_);
+    editor_->Show();
+    SeedCompanyDatabase({c.other});
+    editor_->grid().SetText(1, 4, QStringLiteral("45"));
+    dialogs.Message(kAnswerOk, QString::fromUtf8(c.message.data(), c.message.size()));
+    editor_->OnToolbarClicked(0);
+    EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    EXPECT_FALSE(saved_) << c.what;
+    EXPECT_FALSE(editor_->IsFinished()) << c.what;
+    EXPECT_EQ(Value("select ifnull(max(JE), '') as JE from ygjlcf where ID=7890", "JE"), c.stored) << c.what;
+    editor_->Destroy();
+  }
+}
+
+// The list's 删除 of an entry another desk deleted meanwhile says so and deletes nothing else.
+TEST_F(RewardPenaltyWindowsTest, DeletingAnEntryAnotherDeskDeletedMeanwhileSaysSo) {
+  SeedCompanyDatabase(
+      {"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
+       "(7891, '', '2023-03-20 09:00', '762', '1', 12, '别处删的', 0)"});
+  OpenList(QDate(2023, 3, 1), QDate(2023, 3, 31));
+  const int row = ListRowOf("别处删的");
+  ASSERT_GT(row, 0);
+  list_->grid().SetCurrentCell(row, 1);
+  const std::string others = Value("select count(*) n from ygjlcf where ID <> 7891", "n");
+  // Deleted there while the question is open here.
+  dialogs
+      .Message(kAnswerYes, QStringLiteral("确定要删除选择项目吗？"),
+               [] { SeedCompanyDatabase({"delete from ygjlcf where ID=7891"}); })
+      .Message(kAnswerOk, QString::fromUtf8(kRecordGoneText.data(), kRecordGoneText.size()));
+  list_->OnToolbarClicked(3);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) n from ygjlcf where ID <> 7891", "n"), others);
 }
 
 }  // namespace
