@@ -237,8 +237,9 @@ TEST_F(ChartOfAccountsTest, EditingShowsTheWholeCodeAndStoresTypedQuotesUnchange
 // The remark (kjkm.BZ, 150 characters) typed and then pasted one character longer: the box keeps what
 // the column holds, and the save stores it as the box shows it, with no refusal.
 TEST_F(ChartOfAccountsTest, ARemarkTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
-  SeedCompanyDatabase({"insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, XS) values "
-                       "(5005, '子五', '1999005', 5005, 5001, '贷方', 1, '假')"});
+  SeedCompanyDatabase(
+      {"insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, XS) values "
+       "(5005, '子五', '1999005', 5005, 5001, '贷方', 1, '假')"});
   ChartOfAccountsWindow* window = OpenChart();
   Select(*window, "子五");
   QString shown;
