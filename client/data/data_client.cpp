@@ -184,9 +184,6 @@ DataClient::~DataClient() {
 
 bool DataClient::Connect(std::string_view server) {
   Disconnect();
-  // Another link may lead to another company database.
-  text_column_sizes_.clear();
-  text_column_sizes_read_ = false;
   IniFile settings(settings_file_.string());
   std::string host =
       Trim(server).empty() ? settings.Read("odbc", "server", kDefaultServerAddress) : std::string(server);

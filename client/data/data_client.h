@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,11 +78,6 @@ class DataClient {
   // holds the statement in lower case or that count query.
   long long CountRows(std::string& statement);
   std::string GetLastError() const;
-  // How many characters a char or varchar column of the company database holds, read from the server's
-  // catalogue once per link (UI thread); 0 for a column of another type, an unknown one, or while the
-  // catalogue cannot be read. Connections run in the permissive mode, in which the server cuts a longer
-  // text with no more than a warning: what the operator types is kept to this size before it is saved.
-  int TextColumnSize(std::string_view table, std::string_view column);
   // An HTTP form post outside the link; the response body, empty on failure.
   std::string PostForm(std::string_view body, std::string_view url);
 
@@ -140,10 +134,6 @@ class DataClient {
   PendingRequest* in_flight_ = nullptr;
   PushHandler push_handler_;
   WaitHandler wait_handler_;
-
-  // UI thread only: the text columns' sizes by "table.column" in lower case, read once per link.
-  std::map<std::string, int, std::less<>> text_column_sizes_;
-  bool text_column_sizes_read_ = false;
 
   // UI thread only: how deep the waits are nested, and the filter that holds input back meanwhile.
   int ui_waits_ = 0;

@@ -115,24 +115,6 @@ RowSet DataClient::Select(std::string_view sql) {
   return QueryRows(request);
 }
 
-int DataClient::TextColumnSize(std::string_view table, std::string_view column) {
-  if (!text_column_sizes_read_) {
-    const RowSet columns = Select(
-        "select TABLE_NAME as T, COLUMN_NAME as C, CHARACTER_MAXIMUM_LENGTH as N from "
-        "information_schema.COLUMNS "
-        "where TABLE_SCHEMA = database() and DATA_TYPE in ('char','varchar')");
-    if (!GetLastError().empty()) return 0;
-    for (int i = 1; i <= columns.GetCount(); ++i) {
-      const Row row = columns.GetItem(i);
-      text_column_sizes_[Lower(row.Get("T") + "." + row.Get("C"))] =
-          static_cast<int>(LeadingInteger(row.Get("N")));
-    }
-    text_column_sizes_read_ = columns.GetCount() > 0;
-  }
-  const auto found = text_column_sizes_.find(Lower(std::string(table) + "." + std::string(column)));
-  return found == text_column_sizes_.end() ? 0 : found->second;
-}
-
 Row DataClient::SelectFirst(std::string_view sql) {
   RowSet rows = Select(sql);
   return rows.GetCount() > 0 ? rows.GetItem(1) : Row();

@@ -192,7 +192,7 @@ std::string FillCustomerContactFields(DocumentService& service, std::vector<Head
   // Copied, not typed: cut to what the order's head column holds (a partner's phones hold more).
   for (HeadField& field : fields)
     for (const auto& [key, column] : kContactColumns)
-      if (field.key == key) field.value = CutToColumn(service.client(), "wxsj", key, partner.Get(column));
+      if (field.key == key) field.value = CutToColumn("wxsj", key, partner.Get(column));
   return Trim(partner.Get("DJ")) == "黑名单" ? std::string(kBlackListText) : std::string();
 }
 

@@ -190,10 +190,9 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     statements.push_back("update wxmx " + std::string(line_update));
   }
   // The state text is the dialog's own, not typed: cut to the column.
-  statements.push_back(
-      "update wxsj set JQWG = '" +
-      EscapeSqlText(CutToColumn(service_.client(), "wxsj", "JQWG", answer.GetValue("状态文本"))) +
-      "' where ID = '" + order + "'");
+  statements.push_back("update wxsj set JQWG = '" +
+                       EscapeSqlText(CutToColumn("wxsj", "JQWG", answer.GetValue("状态文本"))) +
+                       "' where ID = '" + order + "'");
 
   if (head.GetID() <= 0 || !purchase) {
     if (std::string error = service_.SaveDocument(head, lines, options, {}, {}, "", statements,

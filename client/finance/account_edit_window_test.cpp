@@ -234,6 +234,31 @@ TEST_F(ChartOfAccountsTest, EditingShowsTheWholeCodeAndStoresTypedQuotesUnchange
   EXPECT_EQ(Value("select count(*) as v from kjkm where BH='1999003'"), "1");
 }
 
+// The remark (kjkm.BZ, 150 characters) typed and then pasted one character longer: the box keeps what
+// the column holds, and the save stores it as the box shows it, with no refusal.
+TEST_F(ChartOfAccountsTest, ARemarkTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
+  SeedCompanyDatabase(
+      {"insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, XS) values "
+       "(5005, '子五', '1999005', 5005, 5001, '贷方', 1, '假')"});
+  ChartOfAccountsWindow* window = OpenChart();
+  Select(*window, "子五");
+  QString shown;
+  dialogs.ModalWindow(QStringLiteral("科目编辑"), [&shown](ui::Window& editor) {
+    auto* remark = editor.Find<QLineEdit>(QStringLiteral("备注编辑框"));
+    ASSERT_NE(remark, nullptr);
+    ASSERT_TRUE(ui::Type(&editor, QStringLiteral("备注编辑框"), QString(151, QChar(0x5907))));
+    EXPECT_EQ(remark->text(), QString(150, QChar(0x5907)));
+    remark->selectAll();
+    remark->insert(QString(150, QChar(0x6CE8)) + QStringLiteral("尾"));  // as a paste does
+    shown = remark->text();
+    EXPECT_EQ(shown, QString(150, QChar(0x6CE8)));
+    ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+  });
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("修改按钮3")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(QString::fromStdString(Account("1999005").Get("BZ")), shown);
+}
+
 TEST_F(ChartOfAccountsTest, ASaveWritesWhatTheOperatorChangedAndKeepsTheBalanceAnotherDeskEntered) {
   SeedCompanyDatabase(
       {"insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, PX, YE, XS) values "

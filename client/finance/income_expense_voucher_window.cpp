@@ -13,11 +13,13 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
+#include "client/shell/not_a_number_mark.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
 #include "client/stock/catalog_combos.h"
@@ -128,7 +130,10 @@ void IncomeExpenseVoucherWindow::ShowAuditLocks() {
 void IncomeExpenseVoucherWindow::RecomputeTotal() {
   double total = 0;
   for (int row = 1; row < grid_->RowCount(); ++row) {
-    total += VoucherAmount(S(grid_->Text(row, kAmountColumn)));
+    const std::string amount = S(grid_->Text(row, kAmountColumn));
+    total += VoucherAmount(amount);
+    // An amount that is no number counts nothing in the total: marked, so the total hides no cell.
+    MarkNotANumber(*grid_, row, kAmountColumn, !IsTypedAmount(amount));
     grid_->SetText(row, 0, QString::number(row));
   }
   total_->setText(Q(VoucherAmountText(total)));

@@ -206,6 +206,23 @@ TEST_F(IncomeExpenseVoucherTest, ALineRemarkLongerThanItsColumnIsStoredAsShown) 
   EXPECT_FALSE(shown.empty());
 }
 
+// An amount that is no number counts nothing in the running total and is marked until it is one again.
+TEST_F(IncomeExpenseVoucherTest, AnAmountThatIsNoNumberCountsNothingInTheTotalAndIsMarked) {
+  MakePartner("标记单位");
+  IncomeExpenseVoucherWindow* window = FillExpense("标记单位", "0");
+  ui::Grid& grid = Grid(*window);
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("120.00"));
+  for (const char* typed : {"1,000.50", "12元"}) {
+    ASSERT_TRUE(ui::EditCell(grid, 1, kAmountColumn, QString::fromUtf8(typed)));
+    EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("0.00")) << typed;
+    EXPECT_TRUE(grid.Cell(1, kAmountColumn).back_color.isValid()) << typed;
+    ASSERT_TRUE(ui::EditCell(grid, 1, kAmountColumn, QStringLiteral("１２０")));
+    EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("120.00")) << typed;
+    EXPECT_FALSE(grid.Cell(1, kAmountColumn).back_color.isValid()) << typed;
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(IncomeExpenseVoucherTest, TheChecksRefuseInTheirOrderAndWriteNothing) {
   const std::string partner = MakePartner("检查单位");
   const std::string before = Count("wxsj", "KID='21'");

@@ -12,10 +12,12 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
+#include "client/shell/not_a_number_mark.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
 #include "common/text.h"
@@ -120,8 +122,11 @@ void TransferVoucherWindow::LoadVoucher() {
 
 void TransferVoucherWindow::RecomputeTotal() {
   const std::vector<VoucherLine> lines = ReadLines();
-  for (const VoucherLine& line : lines)
+  for (const VoucherLine& line : lines) {
     if (line.HasId()) grid_->SetText(line.row, 0, QString::number(line.row));
+    // An amount that is no number counts nothing in the total: marked, so the total hides no cell.
+    MarkNotANumber(*grid_, line.row, kAmountColumn, !IsTypedAmount(line.amount));
+  }
   const QString total = Q(VoucherAmountText(SumOfVoucherLines(lines, true)));
   total_->setText(total);
   settled_->setEditText(total);

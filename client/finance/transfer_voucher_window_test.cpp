@@ -83,6 +83,22 @@ TEST_F(TransferVoucherTest, ABankToTwoCashAccountsPostsEachMoneyLineAndReloads) 
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// An amount that is no number counts nothing in the running total and is marked until it is one again.
+TEST_F(TransferVoucherTest, AnAmountThatIsNoNumberCountsNothingInTheTotalAndIsMarked) {
+  TransferVoucherWindow* window = FillTransfer();
+  ui::Grid& grid = Grid(*window);
+  for (const char* typed : {"1,000.50", "12元"}) {
+    ASSERT_TRUE(ui::EditCell(grid, 1, kAmountColumn, QString::fromUtf8(typed)));
+    EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("200.00")) << typed;
+    EXPECT_TRUE(grid.Cell(1, kAmountColumn).back_color.isValid()) << typed;
+    EXPECT_FALSE(grid.Cell(2, kAmountColumn).back_color.isValid()) << typed;
+    ASSERT_TRUE(ui::EditCell(grid, 1, kAmountColumn, QStringLiteral("１００")));
+    EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("300.00")) << typed;
+    EXPECT_FALSE(grid.Cell(1, kAmountColumn).back_color.isValid()) << typed;
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(TransferVoucherTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
   const std::string before = Count("wxsj", "KID='38'");
   struct Case {

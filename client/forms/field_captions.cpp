@@ -5,12 +5,15 @@
 #include <string>
 
 #include "client/forms/field_panel.h"
+#include "common/company_schema.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/column_captions.h"
 
 namespace vz {
 
-void OfferColumnCaptions(FieldPanel& panel, std::string_view table) {
+void BindStoredColumns(FieldPanel& panel, std::string_view table) {
+  panel.SetTextSizes(
+      [stored = std::string(table)](std::string_view key) { return TextColumnSize(stored, key); });
   const QString stored_table = QString::fromUtf8(table.data(), static_cast<qsizetype>(table.size()));
   ui::SetColumnCaptions(
       [&panel]() -> const QWidget* { return panel.Canvas(); }, &panel, "panel",

@@ -108,7 +108,7 @@ FieldPanel& FieldPanel::operator=(const FieldPanel& other) {
 }
 
 FieldPanel::~FieldPanel() {
-  // The captions it offered for its stored columns (OfferColumnCaptions) go with it.
+  // The captions it offered for its stored columns (BindStoredColumns) go with it.
   ui::RemoveColumnCaptions(this);
   if (IsDropDownPopupOpen()) CloseDropDownPopup();
   binding_.reset();

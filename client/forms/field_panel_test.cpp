@@ -711,14 +711,14 @@ TEST_F(FieldPanelTest, AttachingAgainDropsTheFieldsAndThePreviousCanvas) {
 TEST_F(FieldPanelTest, AHostRefusalOfAStoredColumnNamesTheFieldsCaption) {
   panel_.AddField("交付说明", "JFSM", 200);
   panel_.AddField("备注", "BZ", 200);
-  OfferColumnCaptions(panel_, "wxsj");
+  BindStoredColumns(panel_, "wxsj");
   auto* other = new ui::Window;
   auto* other_canvas = other->Add<ui::Canvas>(QStringLiteral("画板1"), QRect(0, 0, 300, 100));
   auto* other_edit = other->Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(0, 0, 10, 10));
   FieldPanel other_panel;
   other_panel.Attach(other_canvas, other_edit);
   other_panel.AddField("说明", "JFSM", 200);
-  OfferColumnCaptions(other_panel, "wxsj");
+  BindStoredColumns(other_panel, "wxsj");
   other->Show();
 
   struct Case {

@@ -54,7 +54,7 @@ std::string MakeRecordingFileName(std::string_view folder, const DateTime& date)
 long long PostCallRecord(DataService& data, std::string_view number, int line, std::string_view direction,
                          std::string_view recording_file) {
   // The number comes from the box, not from the operator: cut to the column the host stores it in.
-  const std::string stored_number = CutToColumn(Session().data_client(), "ldrz", "LDHM", number);
+  const std::string stored_number = CutToColumn("ldrz", "LDHM", number);
   const std::string reply =
       data.CallService("callershow", "phone=" + AsRequestFieldValue(stored_number) + "&line=" + std::to_string(line) +
                                          "&fx=" + std::string(direction) + "&recordfile=" + std::string(recording_file));

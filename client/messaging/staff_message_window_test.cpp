@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -97,6 +98,22 @@ TEST_F(StaffMessageWindowTest, ANewMessageStoresItsRecipientsBetweenBarsOrNone) 
   for (int i = 0; i < 40; ++i) draft.recipient_ids.push_back(std::to_string(1000 + i));
   EXPECT_EQ(controller.Save("", draft), kStaffMessageTooManyRecipientsText);
   EXPECT_EQ(Value("select count(*) as v from xx where MC = 'NEW-MANY'"), "0");
+}
+
+// The subject (xx.MC, 150 characters) typed and then pasted one character longer: the box keeps what
+// the column holds, and the save stores it as the box shows it, with no refusal.
+TEST_F(StaffMessageWindowTest, ASubjectTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
+  auto* window = OpenDialog(QStringLiteral("新增"), "");
+  auto* subject = window->Find<QLineEdit>(QStringLiteral("编辑框1"));
+  ASSERT_NE(subject, nullptr);
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框1"), QString(151, QChar(0x9898))));
+  EXPECT_EQ(subject->text(), QString(150, QChar(0x9898)));
+  subject->selectAll();
+  subject->insert(QString(150, QChar(0x76EE)) + QStringLiteral("尾"));  // as a paste does
+  const QString shown = subject->text();
+  EXPECT_EQ(shown, QString(150, QChar(0x76EE)));
+  ASSERT_TRUE(window->SaveStaffMessage());
+  EXPECT_EQ(Value("select count(*) as v from xx where MC = '" + shown.toStdString() + "'"), "1");
 }
 
 TEST_F(StaffMessageWindowTest, AnothersMessageShowsItsRecipientsWithoutSaveOrUpload) {

@@ -115,6 +115,7 @@ ComplaintWindow::ComplaintWindow() {
   cause_ = Add<QLineEdit>(QStringLiteral("产生原因编辑框"), QRect(498, 222, 310, 24));
   label("标签反映内容", "反映内容", QRect(430, 254, 64, 24));
   content_ = Add<QPlainTextEdit>(QStringLiteral("反映内容编辑框"), QRect(498, 254, 310, 86));
+  LimitToColumns("ts", {{number_, "BH"}, {category_, "LB"}, {cause_, "CSYY"}, {content_, "FYNR"}});
 
   pages_ = Add<QTabWidget>(QStringLiteral("高级选择夹1"), QRect(12, 350, 796, 210));
   auto* history_page = new QWidget;
@@ -127,6 +128,7 @@ ComplaintWindow::ComplaintWindow() {
   };
   page_label("标签处理", "处理方法", QRect(8, 10, 64, 24));
   handling_ = Add<QLineEdit>(QStringLiteral("处理编辑框"), QRect(76, 10, 700, 24), handling_page);
+  LimitToColumn(*handling_, "ts", "CLFF");
   page_label("标签处理日期", "处理日期", QRect(8, 44, 64, 24));
   handled_at_ = Add<QLineEdit>(QStringLiteral("处理日期编辑框"), QRect(76, 44, 140, 24), handling_page);
   page_label("标签处理人", "处 理 人", QRect(236, 44, 64, 24));
@@ -395,17 +397,15 @@ void ComplaintWindow::Save() {
   if (CheckDocumentNumberTaken(Session().data_service(), kind_->kind, "BH", *number_,
                                std::to_string(record_.GetID())))
     return;
-  // The content and the penalty lists are stored only here: a text the column would cut is refused.
+  // The penalty lists are composed from the technicians' lines and stored only here: a text the column
+  // cannot hold is refused.
   const struct {
     const char* column;
     const char* caption;
     std::string text;
-  } stored_only_here[] = {{"FYNR", "反映内容", S(content_->toPlainText())},
-                          {"CHYGID", "处罚员工", penalties.staff_ids},
-                          {"CHMX", "处罚", penalties.amounts}};
+  } stored_only_here[] = {{"CHYGID", "处罚员工", penalties.staff_ids}, {"CHMX", "处罚", penalties.amounts}};
   for (const auto& entry : stored_only_here) {
-    const std::string refusal =
-        TextSizeRefusal(Session().data_client(), "ts", entry.column, entry.caption, entry.text);
+    const std::string refusal = TextSizeRefusal("ts", entry.column, entry.caption, entry.text);
     if (!refusal.empty()) {
       ui::MessageBox(Q(refusal));
       return;

@@ -7,8 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+
+#include <vector>
 
 #include "client/service/complaint_params.h"
 #include "client/service/testing/service_window_test.h"
@@ -243,16 +246,15 @@ TEST_F(ComplaintWindowTest, AMissingAcceptorOrCategoryWritesNothing) {
   EXPECT_EQ(Value("select count(*) as v from ts"), before);
 }
 
-// The content and the penalty lists are stored only in the record: a text its column would cut is
-// refused naming the field, and nothing is stored.
-TEST_F(ComplaintWindowTest, ContentOrPenaltiesLongerThanTheirColumnAreRefusedAndNothingIsStored) {
+// The penalty lists are composed from the technicians' lines and stored only in the record: a list
+// its column cannot hold is refused naming the field, and nothing is stored.
+TEST_F(ComplaintWindowTest, PenaltiesLongerThanTheirColumnAreRefusedAndNothingIsStored) {
   const struct {
     const char* what;
     QString content;
     QString penalty;  // each technician's
     const char* message;
   } cases[] = {
-      {"content", QString(200, QChar(0x5DEE)), QStringLiteral("10"), "【反映内容】内容太长，最多150个字符！"},
       {"penalties", QStringLiteral("态度差"), QStringLiteral("12345678901234567890123456789012.5"),
        "【处罚】内容太长，最多100个字符！"},
   };
@@ -268,6 +270,44 @@ TEST_F(ComplaintWindowTest, ContentOrPenaltiesLongerThanTheirColumnAreRefusedAnd
     EXPECT_TRUE(window && !window->IsFinished());
     EXPECT_EQ(Value("select count(*) as v from ts"), before);
   }
+}
+
+// Texts typed and then pasted one character longer than their column: each box keeps what its column
+// holds, and the save stores them as the boxes show them, with no refusal.
+TEST_F(ComplaintWindowTest, TextsTypedOrPastedLongerThanTheirColumnKeepWhatTheColumnHoldsAndAreStored) {
+  const struct {
+    const char* box;
+    const char* column;
+    int size;
+  } boxes[] = {{"产生原因编辑框", "CSYY", 150}, {"处理编辑框", "CLFF", 100}, {"反映内容编辑框", "FYNR", 150}};
+  QPointer<ComplaintWindow> window = OpenRecord("35", "", "7003");
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+  std::vector<QString> shown;
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.box);
+    const QString name = QString::fromUtf8(b.box);
+    ASSERT_TRUE(ui::Type(window, name, QString(b.size + 1, QChar(0x6253))));
+    EXPECT_EQ(ui::TextOf(window, name), QString(b.size, QChar(0x6253)));
+    const QString pasted = QString(b.size, QChar(0x8D34)) + QStringLiteral("尾");
+    if (auto* line = window->Find<QLineEdit>(name)) {
+      line->selectAll();
+      line->insert(pasted);
+    } else {
+      auto* text = window->Find<QPlainTextEdit>(name);
+      ASSERT_NE(text, nullptr);
+      text->selectAll();
+      text->insertPlainText(pasted);
+    }
+    shown.push_back(ui::TextOf(window, name).value_or(QString()));
+    EXPECT_EQ(shown.back(), QString(b.size, QChar(0x8D34)));
+  }
+  Save(*window);
+  const std::string id = Value("select max(ID) as v from ts where WXID='7003' and KID='35'");
+  for (std::size_t i = 0; i < std::size(boxes); ++i)
+    EXPECT_EQ(Value(std::string("select ") + boxes[i].column + " as v from ts where ID=" + id),
+              shown[i].toStdString())
+        << boxes[i].column;
 }
 
 TEST_F(ComplaintWindowTest, TheHistoryListsTheLineagesRecordsOfTheKindThatStartedAReworkOrder) {

@@ -4,15 +4,16 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <algorithm>
 
-#include "client/data/data_client.h"
 #include "client/data/data_service.h"
-#include "client/shell/desk_session.h"
+#include "common/company_schema.h"
 #include "common/sql_value_builder.h"
 #include "platform/ui/column_captions.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree_view.h"
@@ -105,13 +106,30 @@ bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::
 }
 
 void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column) {
-  if (const int size = Session().data_client().TextColumnSize(table, column); size > 0)
-    box.setMaxLength(size);
+  if (const int size = TextColumnSize(table, column); size > 0) box.setMaxLength(size);
+}
+
+void LimitToColumn(QPlainTextEdit& box, std::string_view table, std::string_view column) {
+  ui::LimitCharacters(box, TextColumnSize(table, column));
+}
+
+void LimitToColumn(QComboBox& box, std::string_view table, std::string_view column) {
+  if (QLineEdit* line = box.lineEdit()) LimitToColumn(*line, table, column);
+}
+
+void LimitToColumns(std::string_view table, std::initializer_list<ColumnBox> boxes) {
+  for (const ColumnBox& entry : boxes) {
+    if (auto* line = qobject_cast<QLineEdit*>(entry.box))
+      LimitToColumn(*line, table, entry.column);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(entry.box))
+      LimitToColumn(*text, table, entry.column);
+    else if (auto* combo = qobject_cast<QComboBox*>(entry.box))
+      LimitToColumn(*combo, table, entry.column);
+  }
 }
 
 void LimitToColumn(ui::Grid& grid, int grid_column, std::string_view table, std::string_view column) {
-  if (const int size = Session().data_client().TextColumnSize(table, column); size > 0)
-    grid.SetColumnMaxLength(grid_column, size);
+  if (const int size = TextColumnSize(table, column); size > 0) grid.SetColumnMaxLength(grid_column, size);
   // A refusal of the host naming the column is shown with the column's title.
   const std::string name =
       QString::fromStdString(std::string(table) + "." + std::string(column)).toLower().toStdString();

@@ -3,6 +3,7 @@
 // service itself stays free of widget types.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
 
 namespace vz {
 
@@ -48,9 +51,20 @@ long long AddCategoryNode(DataService& service, std::string_view table, ui::Tree
 bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::string_view column,
                               QLineEdit& number_box, std::string_view current_id);
 
-// The box takes no more characters than the text column it is saved into holds, so nothing typed or
-// pasted is cut by the server when stored (no limit while the size is unknown).
+// The box takes no more characters than the text column it is saved into holds (the company schema's
+// figure), so nothing typed or pasted is refused by the host when stored (no limit for a column that is
+// no varchar).
 void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column);
+void LimitToColumn(QPlainTextEdit& box, std::string_view table, std::string_view column);
+// An editable combo box's typing line; a drop-down list has none.
+void LimitToColumn(QComboBox& box, std::string_view table, std::string_view column);
+// The boxes (QLineEdit, QPlainTextEdit or an editable QComboBox) of a window that saves each into the
+// column of `table` named beside it.
+struct ColumnBox {
+  QWidget* box;
+  std::string_view column;
+};
+void LimitToColumns(std::string_view table, std::initializer_list<ColumnBox> boxes);
 // The same for a grid column whose cells are saved into a text column.
 void LimitToColumn(ui::Grid& grid, int grid_column, std::string_view table, std::string_view column);
 // The columns of a document's lines grid (the line fields SetUpLinesGrid answers, LM, in grid order

@@ -10,10 +10,10 @@
 #include "client/data/data_client.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
-#include "client/documents/text_sizes.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/field_captions.h"
 #include "client/forms/field_panel.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
@@ -44,9 +44,7 @@ StaffEditWindow::StaffEditWindow()
       panel_(std::make_unique<FieldPanel>()) {
   setWindowTitle(Q(kStaffEditCaption));
   resize(640, 520);
-  panel_->SetTextSizes(
-      [](std::string_view key) { return Session().data_client().TextColumnSize("ygsj", key); });
-  OfferColumnCaptions(*panel_, "ygsj");
+  BindStoredColumns(*panel_, "ygsj");
   canvas_ = Add<ui::Canvas>(QStringLiteral("画板1"));
   edit_box_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(), canvas_);
   operator_box_ = Add<QCheckBox>(QStringLiteral("操作员选择框1"));
@@ -60,6 +58,7 @@ StaffEditWindow::StaffEditWindow()
   remark_label_ = Add<QLabel>(QStringLiteral("标签备注"));
   remark_label_->setText(QStringLiteral("备注"));
   remark_ = Add<QPlainTextEdit>(QStringLiteral("编辑框备注"));
+  LimitToColumn(*remark_, "ygsj", "BZ");
   password_label_ = Add<QLabel>(QStringLiteral("透明标签1"));
   password_label_->setText(QStringLiteral("初始登录密码：946"));
   save_new_ = Add<QPushButton>(QStringLiteral("员工保存新增按钮"));
@@ -148,10 +147,6 @@ std::string StaffEditWindow::Save() {
         key, key == "TCID" || key == "MDID" ? panel_->GetFieldData(i) : panel_->GetFieldValue(i));
   }
   input.remark = remark_->toPlainText().toStdString();
-  // A multi-line box has no length of its own: a remark the column would cut is refused.
-  if (std::string refused = TextSizeRefusal(Session().data_client(), "ygsj", "BZ", "备注", input.remark);
-      !refused.empty())
-    return refused;
   input.operator_flag = operator_box_->isChecked();
   input.salesman = salesman_box_->isChecked();
   input.technician = technician_box_->isChecked();

@@ -303,15 +303,11 @@ TEST_F(StaffRecordsWindowTest, SaveRefusesInOrderAndUnreadableDatesAndStoresType
     }
     SetField(window, "BH", "E9");
     SetField(window, "MC", "日期人");
-    // A remark longer than its column is refused, naming it, rather than cut by the server.
+    // A remark pasted longer than its column keeps what the column holds.
     auto* remark = window.Find<QPlainTextEdit>(QStringLiteral("编辑框备注"));
     ASSERT_NE(remark, nullptr);
-    remark->setPlainText(QString(251, QChar(0x5907)));
-    dialogs.Message(kAnswerOk, QStringLiteral("【备注】内容太长，最多250个字符！"));
-    Editor(window).OnSaveClicked();
-    EXPECT_EQ(dialogs.Pending(), 0);
-    EXPECT_EQ(Value("select count(*) n from ygsj where MC='日期人'", "n"), "0");
-    remark->setPlainText(QString(250, QChar(0x5907)));
+    remark->insertPlainText(QString(251, QChar(0x5907)));
+    EXPECT_EQ(remark->toPlainText(), QString(250, QChar(0x5907)));
     // The birth date typed as digits alone into its empty field, as an operator types it.
     FieldPanel& panel = Editor(window).panel();
     const QStringList cell = QString::fromStdString(panel.GetFieldRect(panel.FindField("CSRQ"))).split(',');

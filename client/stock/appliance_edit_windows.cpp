@@ -10,6 +10,7 @@
 
 #include "client/data/data_service_controls.h"
 #include "client/documents/table_gateway.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
@@ -68,6 +69,7 @@ ApplianceEditWindow::ApplianceEditWindow(ApplianceKind kind, const Names& names)
 
 void ApplianceEditWindow::OnCreate() {
   note_ = form_.Add<QLineEdit>(note_name_, note_label_);
+  LimitToColumns(mode_.table, {{code_, "BH"}, {name_, "MC"}, {note_, "BZ"}});
   const auto buttons = AddButtonRow(*this,
                                     {{QStringLiteral("保存新增"), QStringLiteral("保存新增")},
                                      {QStringLiteral("保存"), QStringLiteral("保存")},
@@ -123,6 +125,8 @@ BrandEditWindow::BrandEditWindow()
                                                   QStringLiteral("品牌编号："), QStringLiteral("品牌名称："),
                                                   QStringLiteral("备    注：")}) {
   initials_ = form_.Add<QLineEdit>(QStringLiteral("品牌编辑框_首代码"), QStringLiteral("首拼代码："));
+  // Filled from the name as well: the initials of a long name are cut to what the column holds.
+  LimitToColumn(*initials_, "dqpp", "SPYM");
   partner_ = form_.Add<QComboBox>(QStringLiteral("往来单位组合框"), QStringLiteral("结算单位："));
   partner_->resize(kFieldWidth - 34, 24);
   partner_->installEventFilter(this);
@@ -173,6 +177,8 @@ CategoryEditWindow::CategoryEditWindow()
           {QStringLiteral("类别编辑"), QStringLiteral("类别编辑框_"), QStringLiteral("类别编号"),
            QStringLiteral("类别名称"), QStringLiteral("备    注")}) {
   initials_ = form_.Add<QLineEdit>(QStringLiteral("类别编辑框_首代码"), QStringLiteral("首拼代码"));
+  // Filled from the name as well: the initials of a long name are cut to what the column holds.
+  LimitToColumn(*initials_, "dqlb", "SPYM");
   auto* frame =
       Add<QGroupBox>(QStringLiteral("参数"), QRect(12, form_.top(), kFieldLeft + kFieldWidth - 12, 170));
   frame->setTitle(QStringLiteral("参数"));

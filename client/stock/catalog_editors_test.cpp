@@ -2,6 +2,9 @@
 // brand, category and model) offscreen against the built host: a save of a stored record writes what
 // the operator changed and keeps what another desk changed meanwhile in a column the operator left.
 #include <functional>
+#include <vector>
+
+#include <QLineEdit>
 
 #include "client/shell/module_registry.h"
 #include "client/shell/saved_record_param.h"
@@ -13,6 +16,7 @@
 #include "client/stock/store_windows.h"
 #include "client/stock/warehouse_controller.h"
 #include "client/stock/warehouse_windows.h"
+#include "common/company_schema.h"
 #include "common/text.h"
 #include "platform/ui/qt_strings.h"
 
@@ -42,16 +46,19 @@ class CatalogEditorsTest : public CatalogWindowTest {
   }
 };
 
-TEST_F(CatalogEditorsTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesksChangeToTheRest) {
-  const struct {
-    const char* caption;
-    std::function<ui::Window*()> open;  // the editor on the stored record, not yet shown
-    const char* table;
-    const char* id;
-    const char* other_column;  // what another desk changes while the editor is open
-    const char* name_box;
-    const char* save_button = "保存";
-  } cases[] = {
+struct StoredRecordEditor {
+  const char* caption;
+  std::function<ui::Window*()> open;  // the editor on the stored record, not yet shown
+  const char* table;
+  const char* id;
+  const char* other_column;  // what another desk changes while the editor is open
+  const char* name_box;      // the box saved into the column MC
+  const char* save_button = "保存";
+};
+
+// Each editor on its seeded record.
+std::vector<StoredRecordEditor> StoredRecordEditors() {
+  return {
       {"仓库编辑",
        [] {
          WarehouseEditWindow::WarehouseId() = "8811";
@@ -95,7 +102,10 @@ TEST_F(CatalogEditorsTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesks
        },
        "dqxh", "8817", "BZ", "型号编辑框_名称"},
   };
-  for (const auto& c : cases) {
+}
+
+TEST_F(CatalogEditorsTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesksChangeToTheRest) {
+  for (const auto& c : StoredRecordEditors()) {
     SCOPED_TRACE(c.caption);
     const std::string row = std::string("select * from ") + c.table + " where ID=" + c.id;
     dialogs.ModalWindow(QString::fromUtf8(c.caption), [&c](ui::Window& editor) {
@@ -108,6 +118,34 @@ TEST_F(CatalogEditorsTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnotherDesks
     c.open()->ShowModal();
     EXPECT_EQ(First(row).Get("MC"), "改名");
     EXPECT_EQ(LeadingNumber(First(row).Get(c.other_column)), 99);
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A name typed or pasted longer than its column: the box keeps what the column holds, and the save
+// stores that name as the box shows it, with no refusal of the host.
+TEST_F(CatalogEditorsTest, ANameTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
+  for (const auto& c : StoredRecordEditors()) {
+    SCOPED_TRACE(c.caption);
+    const int size = TextColumnSize(c.table, "MC");
+    ASSERT_GT(size, 0);
+    QString shown;
+    dialogs.ModalWindow(QString::fromUtf8(c.caption), [&c, &shown, size](ui::Window& editor) {
+      auto* box = editor.Find<QLineEdit>(QString::fromUtf8(c.name_box));
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(Type(&editor, QString::fromUtf8(c.name_box), QString(size + 1, QChar(0x540D))));
+      EXPECT_EQ(box->text(), QString(size, QChar(0x540D)));
+      box->selectAll();
+      box->insert(QString(size, QChar(0x8F93)) + QStringLiteral("尾"));  // as a paste does
+      shown = box->text();
+      EXPECT_EQ(shown, QString(size, QChar(0x8F93)));
+      EXPECT_TRUE(Click(&editor, QString::fromUtf8(c.save_button)));
+      EXPECT_TRUE(editor.IsFinished());
+    });
+    c.open()->ShowModal();
+    EXPECT_EQ(QString::fromStdString(
+                  First(std::string("select MC from ") + c.table + " where ID=" + c.id).Get("MC")),
+              shown);
   }
   EXPECT_EQ(dialogs.Pending(), 0);
 }

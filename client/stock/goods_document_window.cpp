@@ -78,9 +78,7 @@ bool IsTickKey(std::string_view key) {
 GoodsDocumentWindow::GoodsDocumentWindow() : head_panel_(std::make_unique<FieldPanel>()) {
   setWindowTitle(QStringLiteral("单据"));
   resize(kWidth, kHeight);
-  head_panel_->SetTextSizes(
-      [](std::string_view key) { return Session().data_client().TextColumnSize("wxsj", key); });
-  OfferColumnCaptions(*head_panel_, "wxsj");
+  BindStoredColumns(*head_panel_, "wxsj");
   BuildControls();
 }
 

@@ -16,6 +16,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/date_typing.h"
+#include "client/forms/field_captions.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -67,9 +68,11 @@ PartEditWindow::PartEditWindow()
   right_tabs_->addTab(picture_page, QStringLiteral("图片"));
   canvas_ = Add<ui::Canvas>(QStringLiteral("画板1"), QRect(), basic);
   edit_box_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(), canvas_);
+  BindStoredColumns(*panel_, "pjsj");
   remark_label_ = Add<QLabel>(QStringLiteral("标签备注"), QRect(), basic);
   remark_label_->setText(QStringLiteral("备注："));
   remark_ = Add<QPlainTextEdit>(QStringLiteral("编辑框备注"), QRect(), basic);
+  LimitToColumn(*remark_, "pjsj", "BZ");
   auto* picture_canvas = Add<ui::Canvas>(QStringLiteral("画板2"), QRect(), picture_page);
   pictures_ = Add<QListWidget>(QStringLiteral("超级列表框图"), QRect(), picture_canvas);
   splitter_->addWidget(left_tabs_);

@@ -14,6 +14,7 @@
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/field_typing.h"
 #include "client/stock/goods_list_window.h"
 #include "client/stock/grid_test_helpers.h"
 #include "client/stock/stock_windows.h"
@@ -312,6 +313,27 @@ TEST_F(PartEditWindowTest, APriceThatIsNoNumberIsRefusedAndNothingIsStored) {
   });
   OpenFromPicker();
   EXPECT_EQ(Value("select concat_ws('/', JHJ, XSJ) as v from pjsj where MC='价格件'", "v"), "12.5/12.5");
+}
+
+// The part's unit (a column of 50 characters) typed and then pasted one character longer: the field
+// keeps what the column holds, and the save stores it as the field shows it, with no refusal.
+TEST_F(PartEditWindowTest, AFieldTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
+  std::string shown;
+  dialogs.ModalWindow(kCaption, [&](ui::Window& window) {
+    SetField(window, "MC", "长单位件");
+    FieldPanel& panel = Editor(window).panel();
+    const int unit = panel.FindField("JLDW");
+    ASSERT_GT(unit, 0);
+    EXPECT_EQ(testing_support::TypeIntoField(panel, unit, QString(51, QChar(0x4E2A))),
+              QString(50, QChar(0x4E2A)).toStdString());
+    shown = testing_support::PasteIntoField(panel, unit, QString(51, QChar(0x53F0)));
+    EXPECT_EQ(shown, QString(50, QChar(0x53F0)).toStdString());
+    Editor(window).OnSave();
+    EXPECT_TRUE(window.IsFinished());
+  });
+  OpenFromPicker();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select JLDW from pjsj where MC='长单位件'", "JLDW"), shown);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "client/forms/date_typing.h"
+#include "client/forms/field_captions.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -75,6 +76,7 @@ PartnerEditWindow::PartnerEditWindow() {
   scroll_bar_ = Add<QScrollBar>(QStringLiteral("多功能条1"), QRect(), panel_frame_);
   scroll_bar_->setOrientation(Qt::Vertical);
   memo_ = Add<QPlainTextEdit>(QStringLiteral("备注编辑框"), QRect(), general_page);
+  LimitToColumn(*memo_, "khsj", "BZ");
   memo_->setPlaceholderText(QStringLiteral("备注"));
   flag_box_ = Add<QCheckBox>(QStringLiteral("选择框厂家"), QRect(), general_page);
   flag_box_->setText(QStringLiteral("厂家标志"));
@@ -133,6 +135,7 @@ void PartnerEditWindow::Initialise() {
   if (partner_id_ != "-1" && !panel_ready_) {
     const LayoutText layout = Session().layouts().GetLayoutText(kPartnerLayoutKey);
     panel_.Attach(canvas_, edit_box_, layout, "H", 1);
+    BindStoredColumns(panel_, "khsj");
     panel_.Layout(4, 10, 28, 1);
     panel_.AddEventHandler(kOpenValueListEvent, [this] { OpenLookup(); });
     LoadCategoryTree(Session().data_service(), kPartnerCategoryTable, *tree_,

@@ -247,6 +247,46 @@ TEST_F(PartnerEditWindowTest, ABalancePostedWhileTheEditorIsOpenSurvivesItsSave)
   EXPECT_EQ(saved.Get("LXR"), "新联系人 insert 1");
 }
 
+// The contact (a column of 50 characters) typed and then pasted one character longer: the field keeps
+// what the column holds, and the save stores it as the field shows it, with no refusal.
+TEST_F(PartnerEditWindowTest, AFieldTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
+  std::string shown;
+  Edit("8104", false, [&shown](PartnerEditWindow& editor) {
+    FieldPanel& panel = editor.Panel();
+    const int contact = panel.FindField("LXR");
+    ASSERT_GT(contact, 0);
+    EXPECT_EQ(testing_support::TypeIntoField(panel, contact, QString(51, QChar(0x8054))),
+              QString(50, QChar(0x8054)).toStdString());
+    shown = testing_support::PasteIntoField(panel, contact, QString(51, QChar(0x7CFB)));
+    EXPECT_EQ(shown, QString(50, QChar(0x7CFB)).toStdString());
+    Press(editor, "单位保存按钮");
+    EXPECT_TRUE(editor.IsFinished());
+  });
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Partner("ID=8104").Get("LXR"), shown);
+}
+
+// A refusal of the host naming a column (here a character the company database cannot hold) is shown
+// with the caption of its field, nothing is stored, and the typed text stays in the window until the
+// operator corrects it.
+TEST_F(PartnerEditWindowTest, AHostRefusalNamesTheFieldAndTheTypedTextStaysInTheWindow) {
+  const std::string face = QString::fromUcs4(U"\U0001F600").toStdString();
+  Edit("8103", false, [this, &face](PartnerEditWindow& editor) {
+    SetField(editor, "LXR", "联系人" + face);
+    dialogs.Message(kAnswerOk, QStringLiteral("【联系人】有数据库不能保存的字符（如表情符号），不能保存！"));
+    Press(editor, "单位保存按钮");
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ASSERT_FALSE(editor.IsFinished());
+    EXPECT_EQ(Field(editor, "LXR"), "联系人" + face);
+    EXPECT_EQ(Partner("ID=8103").Get("LXR"), "");
+    SetField(editor, "LXR", "联系人丙");
+    Press(editor, "单位保存按钮");
+    EXPECT_TRUE(editor.IsFinished());
+  });
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Partner("ID=8103").Get("LXR"), "联系人丙");
+}
+
 TEST_F(PartnerEditWindowTest, TheSavedPartnerIsWrittenIntoItsOwnRowAndANewOneIntoRowOne) {
   PartnerListWindow* list = Open<PartnerListWindow>();
   Select(*list, 12);

@@ -11,6 +11,7 @@
 #include "client/data/data_service_controls.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/busy_indicator.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
@@ -159,6 +160,8 @@ ServiceItemEditWindow::ServiceItemEditWindow() {
   brand_ = form.Add<QComboBox>(QStringLiteral("组合框1"), QStringLiteral("关联品牌："));
   category_ = form.Add<QComboBox>(QStringLiteral("组合框2"), QStringLiteral("关联类别："));
   note_ = form.Add<QLineEdit>(QStringLiteral("编辑框备注"), QStringLiteral("备注："));
+  LimitToColumns("fwxm",
+                 {{code_, "BH"}, {name_, "MC"}, {charge_, "JE"}, {commission_, "FWTC"}, {note_, "BZ"}});
   out_of_use_ = Add<QCheckBox>(QStringLiteral("选择框1"), form.TakeLine(), page);
   out_of_use_->setText(QStringLiteral("停用"));
   const auto buttons = AddButtonRow(*this,

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "client/documents/table_gateway.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/stock/catalog_form.h"
 #include "client/stock/store_controller.h"
 #include "platform/ui/bars.h"
@@ -105,6 +106,7 @@ StoreEditWindow::StoreEditWindow() {
   code_ = form.Add<QLineEdit>(QStringLiteral("编号编辑框"), QStringLiteral("编    号："));
   name_ = form.Add<QLineEdit>(QStringLiteral("门店名称编辑框"), QStringLiteral("门店名称："));
   note_ = form.Add<QLineEdit>(QStringLiteral("备注编辑框"), QStringLiteral("备    注："));
+  LimitToColumns("mdxx", {{code_, "BH"}, {name_, "MC"}, {note_, "BZ"}});
   out_of_use_ = Add<QCheckBox>(QStringLiteral("选择框_停用"), form.TakeLine());
   out_of_use_->setText(QStringLiteral("停用"));
   const auto buttons = AddButtonRow(*this,

@@ -235,8 +235,8 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
                    .shown = {{"SH", stored.Get("SH")}},
                    .moved_message = std::string(kAuditedElsewhereText)});
     // Composed here, not typed: cut to the column.
-    const std::string progress = CutToColumn(session.data_client(), "wxsj", "KF",
-                                             "未申请 " + session.staff_name + " " + cell(3) + cell(4));
+    const std::string progress =
+        CutToColumn("wxsj", "KF", "未申请 " + session.staff_name + " " + cell(3) + cell(4));
     HeldRow written{.table = "wxsj", .id = order, .moved_message = std::string(kPartOrderChangedText)};
     std::string assignments;
     for (const auto& [column, value] :

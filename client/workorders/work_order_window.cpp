@@ -74,13 +74,8 @@ WorkOrderWindow::WorkOrderWindow()
   setWindowTitle(QStringLiteral("维修安装工单"));
   resize(kWidth, kHeight);
   // Every panel field is a column of the order's head.
-  const auto head_size = [](std::string_view key) {
-    return Session().data_client().TextColumnSize("wxsj", key);
-  };
-  for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}) {
-    panel->SetTextSizes(head_size);
-    OfferColumnCaptions(*panel, "wxsj");
-  }
+  for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()})
+    BindStoredColumns(*panel, "wxsj");
   BuildControls();
   BuildGrids();
 }
@@ -200,6 +195,12 @@ void WorkOrderWindow::BuildControls() {
   AddLabel(*this, dispatch, QStringLiteral("标签交付说明"), QStringLiteral("交付说明"),
            QRect(600, 94, 70, 24));
   delivery_note_ = Add<QLineEdit>(QStringLiteral("交付说明编辑框"), QRect(672, 94, 300, 24), dispatch);
+  // The boxes ControlColumns saves into the order's head.
+  LimitToColumns("wxsj", {{remark_, "BZ"},
+                          {send_date_, "FJRQ"},
+                          {warranty_combo_, "WXBX"},
+                          {delivery_combo_, "JFFS"},
+                          {delivery_note_, "JFSM"}});
 
   finance_canvas_ = Add<Canvas>(QStringLiteral("画板财务"), QRect(0, 0, page_w, page_h), pages[6]);
   finance_edit_ = Add<QLineEdit>(QStringLiteral("编辑框财务"));

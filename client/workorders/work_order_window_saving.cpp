@@ -460,8 +460,7 @@ std::string WorkOrderWindow::SaveOrder() {
   // them where it places them.
   for (const ControlColumn& control : ControlColumns()) head_row_.Set(control.column, control.value);
   // The other fees are stored only as their summary: one the column would cut loses fees.
-  if (std::string refusal =
-          TextSizeRefusal(Session().data_client(), "wxsj", "HJFXX", "其它支出", head_row_.Get("HJFXX"));
+  if (std::string refusal = TextSizeRefusal("wxsj", "HJFXX", "其它支出", head_row_.Get("HJFXX"));
       !refusal.empty())
     return refusal;
   head_row_.Set("QJRQ", head_row_.Get("HHZT") == "取消" ? FormatDateText(LastDateTime(), 2) : "");
@@ -565,7 +564,7 @@ std::string WorkOrderWindow::SaveOrder() {
   // stay as stored; a changed old-parts warehouse moves their old parts.
   const bool lines_changed = !existing || PartGridText() != loaded_parts_ || !moved_head_keys.empty() ||
                              head_row_.Get("FPKFID") != saved_row_.Get("FPKFID");
-  head_row_.Set("SYPJ", CutToColumn(Session().data_client(), "wxsj", "SYPJ", parts_summary));
+  head_row_.Set("SYPJ", CutToColumn("wxsj", "SYPJ", parts_summary));
   head_row_.Set("CLF", FormatFixed(std::abs(parts_sum), 2));
 
   // Technicians; the ones new on an order in repair are told of it. Rows left as loaded are not
@@ -609,7 +608,7 @@ std::string WorkOrderWindow::SaveOrder() {
                                     {"WXYXM", &names},
                                     {"WXYTC", &commissions},
                                     {"WXYQTTC", &other_commissions}})
-      head_row_.Set(key, CutToColumn(Session().data_client(), "wxsj", key, *text));
+      head_row_.Set(key, CutToColumn("wxsj", key, *text));
   }
 
   RowSet services;

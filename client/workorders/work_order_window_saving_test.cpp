@@ -475,9 +475,9 @@ TEST_F(WorkOrderSaveWindowTest, ATypedDateThatCannotBeReadIsRefusedNamingItsFiel
   EXPECT_EQ(stored_fault(), "new fault");
 }
 
-// Texts longer than their column, as an operator pastes them: a panel field takes no more than its
-// column holds, so the stored text is the one the window shows; the other fees, stored only as their
-// summary, are refused naming the field when the summary would not fit, and nothing is stored.
+// Texts longer than their column, as an operator types or pastes them: a panel field or a box takes no
+// more than its column holds, so the stored text is the one the window shows; the other fees, stored only as
+// their summary, are refused naming the field when the summary would not fit, and nothing is stored.
 TEST_F(WorkOrderSaveWindowTest, TextsLongerThanTheirColumnAreNeverCutSilently) {
   ASSERT_TRUE(
       Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, BXGZ, WXCS) values "
@@ -503,6 +503,18 @@ TEST_F(WorkOrderSaveWindowTest, TextsLongerThanTheirColumnAreNeverCutSilently) {
         << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
     EXPECT_EQ(SelectRow(std::string("select ") + key + " as v from wxsj where ID = 1593").Get("v"), shown);
   }
+
+  // The delivery note (wxsj.JFSM, 150 characters) typed and then pasted one character longer.
+  auto* note = window->Find<QLineEdit>(QStringLiteral("交付说明编辑框"));
+  ASSERT_NE(note, nullptr);
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("交付说明编辑框"), QString(151, QChar(0x4EA4))));
+  EXPECT_EQ(note->text(), QString(150, QChar(0x4EA4)));
+  note->selectAll();
+  note->insert(QString(151, QChar(0x8BF4)));  // as a paste does
+  EXPECT_EQ(note->text(), QString(150, QChar(0x8BF4)));
+  ASSERT_TRUE(window->SaveWorkOrder())
+      << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+  EXPECT_EQ(SelectRow("select JFSM as v from wxsj where ID = 1593").Get("v"), note->text().toStdString());
 
   // Fifteen fees of 12 or 13 characters each: a summary of 192 characters.
   for (int row = 1; row <= 15; ++row) {

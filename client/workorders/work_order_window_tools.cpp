@@ -242,7 +242,7 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
     // Copied into the order's head, not typed: cut to the head's columns.
     for (const auto& [column, head_key] :
          {std::pair{"MC", "KHXM"}, {"LXR", "YZBM"}, {"GDDH", "GDDH"}, {"YDDH", "YDDH"}, {"LXDZ", "LXDZ"}})
-      partner.Set(column, CutToColumn(Session().data_client(), "wxsj", head_key, partner.Get(column)));
+      partner.Set(column, CutToColumn("wxsj", head_key, partner.Get(column)));
     if (partner.GetID() > 0) {
       WorkOrderToolsController tools(Session().data_service(), *documents_);
       // Written over the customer fields as the window read them stored: another desk's change to them

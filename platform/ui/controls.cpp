@@ -3,12 +3,86 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVariant>
+
+#include <algorithm>
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/window.h"
 
 namespace vz::ui {
+
+namespace {
+
+// The characters of a text as a database counts them: a pair of UTF-16 surrogates is one.
+int CharacterCount(const QString& text) {
+  int count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())) ++count;
+  }
+  return count;
+}
+
+// The limit of one multi-line edit: notes where the document took text in, and once the edit has
+// told its change, drops the characters past the limit from the end of that insertion.
+class CharacterLimit : public QObject {
+ public:
+  static constexpr const char* kName = "vz_character_limit";
+
+  explicit CharacterLimit(QPlainTextEdit& edit) : QObject(&edit), edit_(edit) {
+    setObjectName(QLatin1String(kName));
+    connect(edit.document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+      inserted_from_ = from;
+      inserted_ = added;
+    });
+    connect(&edit, &QPlainTextEdit::textChanged, this, [this] { Apply(); });
+  }
+  void SetLimit(int characters) {
+    limit_ = characters;
+    inserted_from_ = 0;
+    inserted_ = edit_.document()->characterCount();
+    Apply();
+  }
+
+ private:
+  void Apply() {
+    if (applying_ || limit_ <= 0 || inserted_ <= 0) return;
+    const QString text = edit_.toPlainText();
+    int excess = CharacterCount(text) - limit_;
+    if (excess <= 0) return;
+    const int from = std::clamp(inserted_from_, 0, static_cast<int>(text.size()));
+    const int end = std::clamp(inserted_from_ + inserted_, from, static_cast<int>(text.size()));
+    int start = end;
+    for (; excess > 0 && start > from; --excess) {
+      --start;
+      if (start > from && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate()) --start;
+    }
+    applying_ = true;
+    QTextCursor cursor(edit_.document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    edit_.setTextCursor(cursor);
+    applying_ = false;
+  }
+
+  QPlainTextEdit& edit_;
+  int limit_ = 0;
+  int inserted_from_ = 0;
+  int inserted_ = 0;
+  bool applying_ = false;
+};
+
+}  // namespace
+
+void LimitCharacters(QPlainTextEdit& edit, int characters) {
+  QObject* found = edit.findChild<QObject*>(QLatin1String(CharacterLimit::kName), Qt::FindDirectChildrenOnly);
+  if (!found && characters <= 0) return;
+  auto* limit = found ? static_cast<CharacterLimit*>(found) : new CharacterLimit(edit);
+  limit->SetLimit(characters);
+}
 
 Button::Button(QWidget* parent) : QPushButton(parent) {
   connect(this, &QPushButton::clicked, this, [this] { emit Clicked(this); });

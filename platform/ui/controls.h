@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -102,6 +103,12 @@ class DateBox : public QDateTimeEdit {
   explicit DateBox(QWidget* parent = nullptr);
   void SetWithTime(bool with_time);
 };
+
+// Keeps a multi-line edit to `characters` characters (0: no limit), as QLineEdit::setMaxLength keeps a
+// line: what is typed or pasted past the limit is dropped from the end of the insertion. Characters are
+// counted as a database text column counts them (a Chinese character, a letter or a line break as one).
+// A later call replaces the limit.
+void LimitCharacters(QPlainTextEdit& edit, int characters);
 
 // A window's timer: a period in milliseconds, 0 stops it. Tests call Fire() instead of waiting.
 class Timer : public QObject {

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include "platform/ui/bars.h"
 #include "platform/ui/testing/window_test_fixture.h"
@@ -172,6 +173,37 @@ TEST_F(ControlsTest, TimerPeriodZeroStopsItAndTestsFireItAtWill) {
   EXPECT_FALSE(timer->IsRunning());
   EXPECT_EQ(ticks, 1);
   EXPECT_FALSE(FireTimer(window, QStringLiteral("时钟2")));
+}
+
+// Typed or pasted anywhere in the text, a multi-line edit keeps what fits and drops the rest of the
+// insertion; a line break counts one, as does a character beyond the 16-bit range.
+TEST_F(ControlsTest, AMultiLineEditKeepsToItsCharacterLimitWhileTypingAndPasting) {
+  auto* edit = window->Add<QPlainTextEdit>(QStringLiteral("编辑框备注"), QRect(10, 10, 200, 60));
+  LimitCharacters(*edit, 5);
+  window->Show();
+
+  ASSERT_TRUE(Type(window, QStringLiteral("编辑框备注"), QStringLiteral("第一行\n第二行")));
+  EXPECT_EQ(edit->toPlainText(), QStringLiteral("第一行\n第"));
+
+  edit->setPlainText(QStringLiteral("abc"));
+  QTextCursor caret = edit->textCursor();
+  caret.setPosition(1);
+  edit->setTextCursor(caret);
+  edit->insertPlainText(QStringLiteral("XYZW"));  // as a paste does
+  EXPECT_EQ(edit->toPlainText(), QStringLiteral("aXYbc"));
+  EXPECT_EQ(edit->textCursor().position(), 3) << "the caret stays after what was kept";
+
+  edit->setPlainText(QStringLiteral("ab"));
+  edit->moveCursor(QTextCursor::End);
+  const QString face = QString::fromUcs4(U"\U0001F600");
+  edit->insertPlainText(face + face + face + face);
+  EXPECT_EQ(edit->toPlainText(), QStringLiteral("ab") + face + face + face);
+
+  LimitCharacters(*edit, 2);  // a new limit holds for the text there
+  EXPECT_EQ(edit->toPlainText(), QStringLiteral("ab"));
+  LimitCharacters(*edit, 0);
+  edit->insertPlainText(QStringLiteral("cdef"));
+  EXPECT_EQ(edit->toPlainText(), QStringLiteral("abcdef"));
 }
 
 TEST_F(ControlsTest, HelpersDriveControlsByName) {

@@ -126,7 +126,7 @@ TEST_F(CompanyDatabaseTest, IsGbkWithExactly55InnoDbTablesUnderTheTrimmedName) {
 TEST_F(CompanyDatabaseTest, ColumnsHaveTheNamesTypesDefaultsAndOrderOfTheDefinition) {
   auto columns =
       root_.Query(SchemaQuery("TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, IS_NULLABLE, "
-                              "COLUMN_KEY, EXTRA, CHARACTER_SET_NAME",
+                              "COLUMN_KEY, EXTRA, CHARACTER_SET_NAME, CHARACTER_MAXIMUM_LENGTH",
                               "COLUMNS", "TABLE_NAME, ORDINAL_POSITION"));
   ASSERT_TRUE(columns) << root_.error();
   std::map<std::string, std::vector<std::vector<MysqlResult::Value>>> by_table;
@@ -161,6 +161,12 @@ TEST_F(CompanyDatabaseTest, ColumnsHaveTheNamesTypesDefaultsAndOrderOfTheDefinit
       EXPECT_EQ(row[5], leads_index ? "MUL" : "") << where;
       if (row[7]) {
         EXPECT_EQ(row[7], "gbk") << where;
+      }
+      // The desk limits a field by the characters the schema gives its column: those of the database.
+      if (row[2] && row[2]->starts_with("varchar")) {
+        EXPECT_EQ(std::to_string(TextColumnSize(table.name, column.name)), row[8]) << where;
+      } else {
+        EXPECT_EQ(TextColumnSize(table.name, column.name), 0) << where;
       }
     }
   }

@@ -1,37 +1,16 @@
-// The schema of the databases the host creates, kept as data: every table of a company database with
-// its columns, types, defaults and secondary indexes, and the register database `useradmin`.
-// The creator builds its statements from these tables and the tests compare a created database with
-// them; nothing else spells the schema out.
+// The schema of the databases the host creates, kept as data: the tables of a company database
+// (common/company_schema.h, shared with the desk), its secondary indexes, and the register database
+// `useradmin`. The creator builds its statements from these tables and the tests compare a created
+// database with them; nothing else spells the schema out.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "common/company_schema.h"
+
 namespace vz {
-
-struct ColumnDefinition {
-  std::string_view name;           // as the system spells it (MariaDB matches column names in any case)
-  std::string_view type;           // as the definition states it: "varchar(25)", "double", "INT", ...
-  std::string_view default_value;  // the text after "default"; empty when the definition has none
-};
-
-struct IndexDefinition {
-  std::string_view name;     // empty: the table has no index besides its primary key
-  std::string_view columns;  // the indexed columns in order, joined by ","
-};
-
-struct TableDefinition {
-  std::string_view name;
-  std::span<const ColumnDefinition> columns;  // the columns after the first column, ID
-  IndexDefinition index{};
-};
-
-// Every table's first column: rows refer to each other by it.
-inline constexpr std::string_view kIdColumnDefinition = "ID int auto_increment primary key";
-
-// The 55 tables of a company database, in the order they are created.
-std::span<const TableDefinition> CompanySchema();
 
 // A secondary index that a company database keeps beside its tables' own, so that the lists, searches,
 // histories, statements and saves stay quick with a hundred thousand orders. Every one is an ordinary

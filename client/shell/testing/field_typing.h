@@ -1,5 +1,5 @@
-// Typing into a field panel's date field as the operator does (tests only, offscreen): a click on the
-// field's cell, the caret at the start of the box, then the digits key by key.
+// Typing into a field panel's fields as the operator does (tests only, offscreen): a click on the
+// field's cell, then the keys one by one into its edit box, or a paste over its text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +30,26 @@ inline void TypeIntoDateField(FieldPanel& panel, int index, const char* digits) 
   QLineEdit& box = *panel.EditBox();
   box.setCursorPosition(0);
   for (const QChar digit : QString::fromLatin1(digits)) ui::PressKey(&box, digit.unicode(), digit);
+}
+
+// Clicks into the field, types `text` over its text key by key and commits it: the field's value then.
+inline std::string TypeIntoField(FieldPanel& panel, int index, const QString& text) {
+  ClickIntoField(panel, index);
+  if (::testing::Test::HasFatalFailure()) return {};
+  panel.EditBox()->selectAll();
+  for (const QChar c : text) ui::PressKey(panel.EditBox(), c.toUpper().unicode(), QString(c));
+  panel.CommitEdit();
+  return panel.GetFieldValue(index);
+}
+
+// Clicks into the field, pastes `text` over its text and commits it: the field's value then.
+inline std::string PasteIntoField(FieldPanel& panel, int index, const QString& text) {
+  ClickIntoField(panel, index);
+  if (::testing::Test::HasFatalFailure()) return {};
+  panel.EditBox()->selectAll();
+  panel.EditBox()->insert(text);  // as a paste does
+  panel.CommitEdit();
+  return panel.GetFieldValue(index);
 }
 
 }  // namespace vz::testing_support
