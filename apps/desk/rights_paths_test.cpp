@@ -3,7 +3,10 @@
 // message, nothing stored or opened; the same door with the right takes the action. The doors are the
 // windows' own handlers and menu items, the grid double-click a real mouse double-click.
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -14,32 +17,44 @@
 
 #include "apps/desk/desk_windows.h"
 #include "client/finance/income_expense_voucher_window.h"
+#include "client/finance/manufacturer_settlement_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/forms/field_panel.h"
+#include "client/messaging/incoming_call_window.h"
 #include "client/service/complaint_params.h"
 #include "client/service/complaint_window.h"
 #include "client/service/missing_part_list_controller.h"
 #include "client/service/missing_part_list_window.h"
+#include "client/service/order_picker_window.h"
 #include "client/service/part_line_steps.h"
 #include "client/service/part_status_controller.h"
 #include "client/service/part_status_window.h"
 #include "client/service/repair_assistant_controller.h"
 #include "client/service/repair_assistant_window.h"
+#include "client/service/wechat_intake_window.h"
+#include "client/service/work_order_import.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
+#include "client/shell/picker_window.h"
 #include "client/stock/document_query_window.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
+#include "client/stock/stock_take_window.h"
+#include "client/workorders/batch_operations_window.h"
 #include "client/workorders/clipboard_capture_window.h"
+#include "client/workorders/order_parts_panel.h"
+#include "client/workorders/row_copy_window.h"
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
+#include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -130,6 +145,21 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
         "insert into jcxx (LBBM, MC) values ('3020', '重复故障')",
         // The clipboard capture's mapping: the first row fills the phone.
         "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',GDDH,')",
+        // Two more part lines of the order with parts, for the steps refused without the parts tab.
+        "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, TDWID, RQ) values "
+        "(7213, 7110, 7110, '1', 7601, '1', '', '30', '1', '" +
+            DaysAgo(2) + "'), (7214, 7110, 7110, '1', 7601, '1', '', '30', '1', '" + DaysAgo(2) + "')",
+        // The order list's paste bar: the pasted row's pieces are the customer's name and phone.
+        "insert into sysinfo (BH, MC, SZ) values ('pastebar', '厂家系统', "
+        "'{\"fgf\":\"制表符\",\"H\":{\"KHXM\":\"客户名称\",\"GDDH\":\"电话1\"}}')",
+        // The manufacturer settlement kind in use.
+        "update klb set XS='真' where ID=8",
+        // An open stock-take with its counted line, in a warehouse of its own.
+        "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7661, 'RK61', '盘点仓R', '0', '0', '假')",
+        "insert into kctz (BH, RQ, KFID, ZDYGID, SL, PJID) values ('2026-01-05 10:00:7', CURDATE(), '7661', "
+        "'0', '0', '')",
+        "insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID) values ('2026', '7661', '7601', "
+        "'7601', 5, 3, -2, '0')",
     };
     seed.insert(seed.end(), more.begin(), more.end());
     SeedCompanyDatabase(seed);
@@ -140,6 +170,7 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
     if (HasFatalFailure()) return;
     RegisterDeskWindows();
     RegisterModuleFactory("单据", &RecordOpenedGoodsDocument, true);
+    RegisterModuleFactory("-120", &RecordOpenedGoodsDocument);
     SetWindowParam("opened document", "");
   }
 
@@ -224,6 +255,89 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
   template <typename W>
   W* Keep(W* window) {
     return ShowKept(window);
+  }
+
+  // A new purchase of the part RP1 in the first warehouse, typed and not saved.
+  GoodsDocumentWindow* NewPurchase() {
+    SetWindowParam(kGoodsKindParam, "2");
+    SetWindowParam(kGoodsIdParam, "");
+    auto* window = Keep(new GoodsDocumentWindow());
+    FieldPanel& head = window->HeadPanel();
+    const std::string warehouse = Value("select ID as v from kfsj order by ID limit 0,1");
+    if (const int field = head.FindField("KFID"); field > 0) {
+      head.SetFieldData(field, warehouse);
+      head.SetFieldValue(field, Value("select MC as v from kfsj where ID='" + warehouse + "'"));
+    }
+    if (const int field = head.FindField("DWID"); field > 0) {
+      head.SetFieldData(field, "7702");
+      head.SetFieldValue(field, "另一客户");
+    }
+    if (const int field = head.FindField("YGID"); field > 0) {
+      head.SetFieldData(field, "8201");
+      head.SetFieldValue(field, "周会计");
+    }
+    ui::Grid& lines = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    const auto column = [&lines](const char* caption) {
+      for (int c = 0; c < lines.ColumnCount(); ++c)
+        if (lines.Text(0, c) == QString::fromUtf8(caption)) return c;
+      ADD_FAILURE() << "no column " << caption;
+      return 0;
+    };
+    EXPECT_TRUE(ui::EditCell(lines, 1, column("编号"), QStringLiteral("RP1")));
+    EXPECT_TRUE(ui::EditCell(lines, 1, column("数量"), QStringLiteral("1")));
+    EXPECT_TRUE(ui::EditCell(lines, 1, column("单价"), QStringLiteral("5")));
+    return window;
+  }
+  GoodsDocumentWindow* Goods() { return static_cast<GoodsDocumentWindow*>(window_.data()); }
+
+  // A new settlement of a maker of its own with one finished order picked, ready to save.
+  ManufacturerSettlementWindow* NewSettlement() {
+    const std::string maker = "结算厂家" + std::to_string(doors_made_++);
+    EXPECT_TRUE(RunSql("insert into khsj (BH, MC, XS, LBBM, YE, CJBZ) values ('" + maker + "', '" + maker +
+                       "', '假', '', 0, '真')"));
+    const std::string maker_id = Value("select max(ID) as v from khsj");
+    EXPECT_TRUE(RunSql(
+        "insert into wxsj (KID, BH, JSDWID, KHXM, JCF, JCFJSLX, SH, HHZT, BX, WGRQ) values ('1', 'JS-" +
+        maker + "', '" + maker_id + "', '结算客户', 10, '真', '1', '已完工', '保内', now())"));
+    const std::string order = Value("select max(ID) as v from wxsj");
+    SetWindowParam(kSettlementKindParam, "8");
+    SetWindowParam(kSettlementIdParam, "");
+    auto* window = Keep(new ManufacturerSettlementWindow());
+    dialogs.ModalWindow(QStringLiteral("请选择"), [maker_id](ui::Window& picker) {
+      ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+      for (int r = 1; r < list.RowCount(); ++r)
+        if (list.Text(r, list.ColumnCount() - 1) == Q(maker_id)) list.SetCurrentCell(r, 1);
+      static_cast<PickerWindow&>(picker).OnChoose();
+    });
+    EXPECT_TRUE(ui::Click(window, QStringLiteral("客户选择超级按钮")));
+    dialogs.ModalWindow(QStringLiteral("维修安装工单选择"), [order](ui::Window& picker) {
+      static_cast<OrderPickerWindow&>(picker).Search();
+      ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+      for (int r = 1; r < list.RowCount(); ++r)
+        if (list.Text(r, list.ColumnCount() - 1) == Q(order)) list.SetChecked(r, 0, true);
+      static_cast<OrderPickerWindow&>(picker).Pick();
+    });
+    EXPECT_TRUE(ui::DoubleClickCell(*window->Find<ui::Grid>(QStringLiteral("高级表格1")), 1, 1));
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("工单状态组合框"), QStringLiteral("已交付")));
+    EXPECT_TRUE(ui::Type(window, QStringLiteral("本次结算编辑框"), QStringLiteral("0")));
+    return window;
+  }
+  ManufacturerSettlementWindow* Settlement() {
+    return static_cast<ManufacturerSettlementWindow*>(window_.data());
+  }
+
+  // Whether the rights message was shown since `from` boxes had been shown.
+  bool RefusedSince(std::size_t from) {
+    const auto& shown = dialogs.ShownBoxes();
+    for (std::size_t i = from; i < shown.size(); ++i)
+      if (shown[i].text == Q(kRightsRefusal)) return true;
+    return false;
+  }
+  bool ShownSince(std::size_t from, ui::DialogKind kind) {
+    const auto& shown = dialogs.ShownBoxes();
+    for (std::size_t i = from; i < shown.size(); ++i)
+      if (shown[i].kind == kind) return true;
+    return false;
   }
 
   std::vector<Door> Doors();
@@ -624,6 +738,362 @@ std::vector<Door> RightsPathsTest::Doors() {
          EXPECT_EQ(stored, before_ == "shown");
          return stored || before_ == "shown";
        }});
+
+  // ---- A new work order through the imports: the right to add orders.
+  doors.push_back(
+      {"微信接单 保存", "913101", no_right,
+       [this] {
+         ASSERT_TRUE(RunSql("delete from tctx where KID='微信报单'"));
+         ASSERT_TRUE(
+             RunSql("insert into tctx (KID, NR, RQ) values ('微信报单', "
+                    "'\"KHXM\":\"微信旧R\"', now()), ('微信报单', '\"KHXM\":\"微信R\",\"GDDH\":\"139\"', "
+                    "now())"));
+         before_ = Count("wxsj where KHXM='微信R'");
+         window_ = Keep(new WeChatIntakeWindow());
+       },
+       [this](bool granted) {
+         if (granted) {
+           dialogs.Message(kAnswerOk, Q(kImportedText))
+               .Message(ui::kAnswerNo, QStringLiteral("还有未接的微信报单信息"));
+         }
+         ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1")));
+       },
+       [this] { return Count("wxsj where KHXM='微信R'") != before_; }});
+  doors.push_back({"工单列表 粘贴 保存", "913101", no_right,
+                   [this] {
+                     before_ = Count("wxsj where KHXM='粘贴客户R'");
+                     QGuiApplication::clipboard()->setText(QStringLiteral("粘贴客户R\t13700001111"));
+                     SetWindowParam("g_pasteSetupMode", "0");
+                     window_ = Keep(new RowCopyWindow(GetTableGateway(), session_->layouts()));
+                   },
+                   [this](bool granted) {
+                     if (granted) dialogs.Message(kAnswerOk, Q(kImportedText));
+                     ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1保存")));
+                   },
+                   [this] { return Count("wxsj where KHXM='粘贴客户R'") != before_; }});
+
+  // ---- Goods documents: 新建, 保存并新建 and the save habit take the kind's right to add one; every
+  // save the right to change its documents.
+  doors.push_back({"进货单 新建", KindRight("2", KindAction::kNew), no_right,
+                   [this] {
+                     SetWindowParam(kGoodsKindParam, "2");
+                     SetWindowParam(kGoodsIdParam, "7302");
+                     window_ = Keep(new GoodsDocumentWindow());
+                   },
+                   [this](bool) { Goods()->OnToolbarCommand(QStringLiteral("xz")); },
+                   [this] { return Goods()->DocumentId().empty(); }});
+  doors.push_back({"进货单 保存", KindRight("2", KindAction::kEdit), no_right,
+                   [this] {
+                     before_ = Count("wxsj where KID='2'");
+                     window_ = NewPurchase();
+                   },
+                   [this](bool) { Goods()->OnToolbarCommand(QStringLiteral("save")); },
+                   [this] { return Count("wxsj where KID='2'") != before_; }});
+  doors.push_back(
+      {"进货单 直接保存并新建", KindRight("2", KindAction::kNew), no_right,
+       [this] {
+         before_ = Count("wxsj where KID='2'");
+         window_ = NewPurchase();
+       },
+       [this](bool) {
+         ASSERT_TRUE(ui::TriggerMenuItem(window_, QStringLiteral("保存"), QStringLiteral("直接保存并新建")));
+       },
+       [this] { return Count("wxsj where KID='2'") != before_ && Goods()->DocumentId().empty(); }});
+  // The habit saves (the right to change is held) and then starts the new document it may not add:
+  // the saved one stays shown.
+  doors.push_back(
+      {"进货单 习惯:保存后新建", KindRight("2", KindAction::kNew), no_right,
+       [this] {
+         ASSERT_TRUE(
+             IniFile(Session().sys_ini_path().string()).Write(" 单据：2", "习惯保存后", "习惯:保存后新建"));
+         before_ = Count("wxsj where KID='2'");
+         window_ = NewPurchase();
+       },
+       [this](bool) {
+         Goods()->OnToolbarCommand(QStringLiteral("save"));
+         ASSERT_TRUE(IniFile(Session().sys_ini_path().string()).Write(" 单据：2", "习惯保存后", ""));
+         EXPECT_NE(Count("wxsj where KID='2'"), before_) << "saved either way";
+       },
+       [this] { return Goods()->DocumentId().empty(); }});
+
+  // ---- Vouchers: 新建, its menu's new voucher, 直接保存并新建 and the habit.
+  const auto typed_receipt = [this] {
+    SetWindowParam(kReceiptPaymentKindParam, "4");
+    SetWindowParam(kReceiptPaymentIdParam, "");
+    const std::string partner = "新建户" + std::to_string(doors_made_++);
+    MakePartner(partner);
+    auto* window = Keep(new ReceiptPaymentVoucherWindow());
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("组合框_往来单位_收付"), Q(partner)));
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+    EXPECT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("维修现金")));
+    EXPECT_TRUE(ui::Type(window, QStringLiteral("收款金额编辑框"), QStringLiteral("40")));
+    return window;
+  };
+  // A new voucher shows its own amount, not the typed one.
+  const auto emptied = [this] { return Text(*window_, "收款金额编辑框") != QStringLiteral("40"); };
+  doors.push_back({"收款单 新建", KindRight("4", KindAction::kNew), no_right,
+                   [this, typed_receipt] { window_ = typed_receipt(); },
+                   [this](bool) { PressNav(*window_, "工具条_收付", 1); }, emptied});
+  doors.push_back(
+      {"收款单 单据 新建 直接输入新单据", KindRight("4", KindAction::kNew), no_right,
+       [this, typed_receipt] { window_ = typed_receipt(); },
+       [this](bool) {
+         ASSERT_TRUE(ui::TriggerMenuItem(window_, QStringLiteral("单据"), QStringLiteral("直接输入新单据")));
+       },
+       emptied});
+  doors.push_back(
+      {"收款单 直接保存并新建", KindRight("4", KindAction::kNew), no_right,
+       [this, typed_receipt] {
+         before_ = Count("wxsj where KID='4'");
+         window_ = typed_receipt();
+       },
+       [this](bool) {
+         ASSERT_TRUE(ui::TriggerMenuItem(window_, QStringLiteral("保存"), QStringLiteral("直接保存并新建")));
+       },
+       [this, emptied] { return Count("wxsj where KID='4'") != before_ && emptied(); }});
+  doors.push_back(
+      {"收款单 习惯:保存后新建", KindRight("4", KindAction::kNew), no_right,
+       [this, typed_receipt] {
+         before_ = Count("wxsj where KID='4'");
+         window_ = typed_receipt();
+         ASSERT_TRUE(ui::TriggerMenuItem(window_, QStringLiteral("保存"), QStringLiteral("习惯:保存后新建")));
+       },
+       [this](bool) {
+         PressNav(*window_, "工具条_收付1", 2);
+         if (window_ && !window_->IsFinished())
+           ASSERT_TRUE(
+               ui::TriggerMenuItem(window_, QStringLiteral("保存"), QStringLiteral("习惯:保存后新建")));
+         EXPECT_NE(Count("wxsj where KID='4'"), before_) << "saved either way";
+       },
+       [this, emptied] { return window_ && !window_->IsFinished() && emptied(); }});
+
+  // ---- The manufacturer settlement: 新建, 保存并新建, the habit, its print and its export.
+  doors.push_back({"厂家结算 新建", KindRight("8", KindAction::kNew), no_right,
+                   [this] {
+                     SetWindowParam(kSettlementKindParam, "8");
+                     SetWindowParam(kSettlementIdParam, "");
+                     window_ = Keep(new ManufacturerSettlementWindow());
+                     ASSERT_TRUE(ui::Type(window_, QStringLiteral("备注编辑框"), QStringLiteral("新建前")));
+                   },
+                   [this](bool) { Settlement()->OnToolbarCommand(QStringLiteral("xz")); },
+                   [this] { return Text(*window_, "备注编辑框").isEmpty(); }});
+  doors.push_back(
+      {"厂家结算 保存并新建", KindRight("8", KindAction::kNew), no_right,
+       [this] {
+         before_ = Count("wxsj where KID='8'");
+         window_ = NewSettlement();
+       },
+       [this](bool) {
+         ASSERT_TRUE(ui::TriggerMenuItem(window_, QStringLiteral("保存"), QStringLiteral("保存并新建")));
+       },
+       [this] { return Count("wxsj where KID='8'") != before_ && Settlement()->SettlementId().empty(); }});
+  doors.push_back(
+      {"厂家结算 习惯:保存后新建", KindRight("8", KindAction::kNew), no_right,
+       [this] {
+         ASSERT_TRUE(
+             IniFile(Session().sys_ini_path().string()).Write(" 单据：8", "习惯保存后", "习惯:保存后新建"));
+         before_ = Count("wxsj where KID='8'");
+         window_ = NewSettlement();
+       },
+       [this](bool) {
+         Settlement()->OnToolbarCommand(QStringLiteral("save"));
+         ASSERT_TRUE(IniFile(Session().sys_ini_path().string()).Write(" 单据：8", "习惯保存后", ""));
+         EXPECT_NE(Count("wxsj where KID='8'"), before_) << "saved either way";
+       },
+       [this] { return Settlement()->SettlementId().empty(); }});
+  doors.push_back({"厂家结算 打印", KindRight("8", KindAction::kPrint), no_right,
+                   [this] {
+                     SetWindowParam(kSettlementKindParam, "8");
+                     SetWindowParam(kSettlementIdParam, "");
+                     window_ = Keep(new ManufacturerSettlementWindow());
+                     before_ = std::to_string(dialogs.ShownBoxes().size());
+                   },
+                   [this](bool granted) {
+                     if (granted) dialogs.Preview(false);
+                     Settlement()->OnToolbarCommand(QStringLiteral("print"));
+                   },
+                   [this] { return PreviewShownSince(std::stoul(before_)); }});
+  doors.push_back({"厂家结算 右键 导出", KindRight("8", KindAction::kExport), no_right,
+                   [this] {
+                     SetWindowParam(kSettlementKindParam, "8");
+                     SetWindowParam(kSettlementIdParam, "");
+                     window_ = Keep(new ManufacturerSettlementWindow());
+                     before_ = std::to_string(dialogs.ShownBoxes().size());
+                   },
+                   [this](bool granted) {
+                     if (granted) dialogs.SaveFile(std::nullopt);
+                     ASSERT_TRUE(
+                         ui::TriggerMenuItem(window_, QStringLiteral("右键"), QStringLiteral("导出")));
+                   },
+                   [this] { return ShownSince(std::stoul(before_), ui::DialogKind::SaveFile); }});
+
+  // ---- The stock-take's adjustment: a new 库存调整单.
+  for (const std::string& right : {KindRight("6"), KindRight("6", KindAction::kNew)}) {
+    doors.push_back(
+        {"库存盘点 生成盘点调整单", right, no_right,
+         [this] {
+           auto* take = Keep(new StockTakeWindow());
+           window_ = take;
+           dialogs.Message(kAnswerYes, QStringLiteral("您是要继续上次盘点吗？"));
+           ASSERT_TRUE(ui::Click(take, QStringLiteral("选项按钮4")));
+           ASSERT_TRUE(ui::Choose(take, QStringLiteral("库房组合框"), QStringLiteral("盘点仓R")));
+           ASSERT_TRUE(ui::Click(take, QStringLiteral("确定按钮2")));
+         },
+         [this](bool) {
+           ASSERT_TRUE(ui::Click(window_, QStringLiteral("生成单据按钮2")));
+           if (ui::Window* editor = static_cast<StockTakeWindow*>(window_.data())->AdjustmentEditor())
+             windows_.emplace_back(editor);
+         },
+         [this] { return static_cast<StockTakeWindow*>(window_.data())->AdjustmentEditor() != nullptr; }});
+  }
+
+  // ---- The batch window prints orders under the orders' print right, as the editor does.
+  doors.push_back({"批量操作 打印", KindRight("1", KindAction::kPrint), no_right,
+                   [this] {
+                     window_ = Keep(new BatchOperationsWindow(Session().data_service()));
+                     window_->Find<QComboBox>(QStringLiteral("打印组合框"))->setCurrentIndex(-1);
+                     before_ = std::to_string(dialogs.ShownBoxes().size());
+                   },
+                   [this](bool granted) {
+                     // With the right, the print goes as far as asking for its template.
+                     if (granted) dialogs.Message(kAnswerOk, QStringLiteral("选择报表名称！"));
+                     static_cast<BatchOperationsWindow*>(window_.data())->PrintPreview();
+                   },
+                   [this] { return !RefusedSince(std::stoul(before_)); }});
+
+  // ---- An order's part lines outside the editor take the right of its 备件材料 tab too.
+  doors.push_back({"配件状态 删除 a part line without the parts tab", "21012", no_right, [] {},
+                   [this](bool granted) {
+                     if (granted) {
+                       dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+                           .Message(kAnswerOk, QStringLiteral("删除成功！"));
+                     }
+                     (void)RunPartLineStep("删除", 7110, "7213", nullptr);
+                   },
+                   [this] { return Count("wxmx where ID=7213") == "0"; }});
+  doors.push_back({"配件状态 出库 a part line without the parts tab", "21012", no_right,
+                   [this] { before_.clear(); },
+                   [this](bool granted) {
+                     if (granted) {
+                       dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [this](ui::Window& window) {
+                         before_ = "asked";
+                         ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
+                       });
+                     }
+                     (void)RunPartLineStep("出库", 7110, "7214", nullptr);
+                   },
+                   [this] { return before_ == "asked"; }});
+  for (const auto& [right, order] : {std::pair<std::string, QString>{"913102", QStringLiteral("7102")},
+                                     {"21012", QStringLiteral("7103")}}) {
+    doors.push_back({"维修列表 配件 保存 a new part line", right, no_right,
+                     [this, order = order] {
+                       auto* list = dynamic_cast<RepairListWindow*>(OpenEntry(*FindModule("2111")));
+                       ASSERT_NE(list, nullptr);
+                       windows_.emplace_back(list);
+                       window_ = list;
+                       stored_before_ = order.toStdString();
+                       before_ = Count("wxmx where DJID=" + stored_before_);
+                       ui::Grid& orders = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                       orders.SetCurrentCell(RowWith(orders, orders.ColumnCount() - 1, order), 1);
+                       ui::Grid& parts = *list->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+                       const int entry = parts.RowCount() - 1;
+                       ASSERT_TRUE(ui::EditCell(parts, entry, 3, QStringLiteral("RPA-1")));
+                       ASSERT_TRUE(ui::EditCell(parts, entry, 5, QStringLiteral("1")));
+                       ASSERT_TRUE(ui::EditCell(parts, entry, 6, QStringLiteral("30")));
+                       parts.SetCurrentCell(entry, kPartsGridActionColumn);
+                     },
+                     [this](bool) {
+                       ui::Grid& parts = *window_->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+                       ASSERT_TRUE(ui::ClickCell(parts, parts.RowCount() - 1, kPartsGridActionColumn));
+                       auto& balloon = *window_->Find<ui::BalloonTip>(QStringLiteral("气球提示框1"));
+                       ASSERT_TRUE(ui::ClickLink(*balloon.Box(), QStringLiteral("wxmx_保存")));
+                     },
+                     [this] { return Count("wxmx where DJID=" + stored_before_) != before_; }});
+  }
+
+  // ---- The list editors a picker's 新增 opens take the rights of their lists.
+  const struct {
+    const char* tag;
+    const char* editor;
+    const char* right;
+  } pickers[] = {{"pjsj", "配件信息编辑", "5171"},
+                 {"khsj", "单位信息编辑", "5181"},
+                 {"fwxm", "服务项目编辑", "5153"},
+                 {"6051", "科目编辑", "5211"}};
+  for (const auto& picker : pickers) {
+    doors.push_back({std::string("请选择 ") + picker.tag + " 新增", picker.right, no_right,
+                     [this, tag = std::string(picker.tag)] {
+                       before_.clear();
+                       Picker() = PickerValues();
+                       Picker().mode_tag = tag;
+                       auto* picker = new PickerWindow(Session().data_service(), GetTableGateway());
+                       ui::SetTag(picker, Q(tag));
+                       window_ = Keep(picker);
+                     },
+                     [this, editor = QString::fromUtf8(picker.editor)](bool granted) {
+                       if (granted) {
+                         dialogs.ModalWindow(editor, [this](ui::Window& opened) {
+                           before_ = "opened";
+                           opened.Destroy();
+                         });
+                       }
+                       window_->Find<ui::ToolBar>(QStringLiteral("工具条选择"))->Press(2);
+                     },
+                     [this] { return before_ == "opened"; }});
+  }
+  // The incoming-call window edits the caller's customer in the partner editor.
+  for (const char* button : {"按钮_新增客户", "按钮_修改客户"}) {
+    doors.push_back({std::string("来电 ") + button, "5181", no_right,
+                     [this] {
+                       before_.clear();
+                       ASSERT_TRUE(
+                           RunSql("insert into ldrz (LDHM, RQ, SJ, FX, XL) values ('13911117701', "
+                                  "date_format(now(), '%Y-%m-%d %H:%i'), date_format(now(), '%H:%i'), "
+                                  "'1', '1')"));
+                       auto* window = qobject_cast<IncomingCallWindow*>(OpenEntry(*FindModule("tel")));
+                       ASSERT_NE(window, nullptr);
+                       windows_.emplace_back(window);
+                       window_ = window;
+                     },
+                     [this, button = QString::fromUtf8(button)](bool granted) {
+                       if (granted) {
+                         dialogs.ModalWindow(QStringLiteral("单位信息编辑"), [this](ui::Window& opened) {
+                           before_ = "opened";
+                           opened.Destroy();
+                         });
+                       }
+                       ASSERT_TRUE(ui::Click(window_, button));
+                     },
+                     [this] { return before_ == "opened"; }});
+  }
+
+  // ---- 单据查询's 冲红 of a purchase: a reversal is a new document of its kind.
+  doors.push_back({"单据查询 冲红 a purchase", KindRight("2", KindAction::kNew), no_right,
+                   [this] {
+                     auto* query = Keep(new DocumentQueryWindow());
+                     window_ = query;
+                     ui::Grid& grid = *query->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                     grid.SetCurrentCell(RowWith(grid, 2, QStringLiteral("JH-R1")), 1);
+                     before_ = std::to_string(dialogs.ShownBoxes().size());
+                   },
+                   [this](bool) {
+                     ASSERT_TRUE(
+                         ui::TriggerMenuItem(window_, QStringLiteral("右键"), QStringLiteral("冲红")));
+                   },
+                   [this] { return !RefusedSince(std::stoul(before_)); }});
+
+  // ---- The menu's 缺件申请单 opens a new request: the request kind's right to add one.
+  doors.push_back({"菜单 缺件申请单", KindRight("31", KindAction::kNew), no_right, [] {},
+                   [](bool) { (void)OpenModule("-120"); },
+                   [] { return WindowParam("opened document") == "31/"; }});
+
+  // ---- 保存并复制并增 copies the saved order only into the fields the operator may type.
+  doors.push_back(
+      {"工单 保存并复制并增 copies the customer", "2109", "", [this] { OpenOrder("7101"); },
+       [this](bool) {
+         ASSERT_TRUE(ui::TriggerMenuItem(Editor(), QStringLiteral("保存"), QStringLiteral("保存并复制并增")));
+       },
+       [this] { return EditorOrder().empty() && HeadValue("DWID") == "甲客户"; }});
   return doors;
 }
 

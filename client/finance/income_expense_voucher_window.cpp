@@ -198,12 +198,13 @@ void IncomeExpenseVoucherWindow::OnActionButton(int button) {
 }
 
 void IncomeExpenseVoucherWindow::SaveThenNew(bool draft) {
+  if (!MayStartNew()) return;
   const bool saved = Save(draft);
   ShowSaving(false);
   if (saved) NewVoucher();
 }
 
-void IncomeExpenseVoucherWindow::NewVoucher() {
+void IncomeExpenseVoucherWindow::ClearForNewVoucher() {
   voucher_id_.clear();
   Open();
 }

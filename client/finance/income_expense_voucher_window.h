@@ -31,7 +31,7 @@ class IncomeExpenseVoucherWindow : public VoucherWindow {
   void Open() override;
   void LoadVoucher() override;
   void OnActionButton(int button) override;
-  void NewVoucher() override;
+  void ClearForNewVoucher() override;
   void ShowAuditLocks() override;
 
  private:

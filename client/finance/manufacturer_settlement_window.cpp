@@ -170,8 +170,9 @@ void ManufacturerSettlementWindow::BuildMenus() {
   row_menu_->addSeparator();
   connect(insert_row_, &QAction::triggered, this, [this] { InsertRow(); });
   connect(delete_row_, &QAction::triggered, this, [this] { DeleteRow(); });
-  connect(row_menu_->addAction(QStringLiteral("导出")), &QAction::triggered, this,
-          [this] { static_cast<void>(ExportGridToExcel(*grid_, this, nullptr)); });
+  connect(row_menu_->addAction(QStringLiteral("导出")), &QAction::triggered, this, [this] {
+    if (MayDo(Action::kExportDocument, kind_id_)) static_cast<void>(ExportGridToExcel(*grid_, this, nullptr));
+  });
 }
 
 void ManufacturerSettlementWindow::Abandon(std::string_view message) {
@@ -420,7 +421,7 @@ std::string ManufacturerSettlementWindow::Save() {
   post_box_->setFocus();
   grid_->CommitEdit();
   QApplication::processEvents();
-  if (!CheckPermission("913" + kind_id_ + "02")) return std::string(kSettlementNoEditRightText);
+  if (!MayDo(Action::kSaveDocument, kind_id_, false)) return std::string(kSettlementNoEditRightText);
   if (Audited()) {
     if (!Yes(std::string(kSettlementAuditedSaveQuestion))) return std::string(kCancelledText);
     const std::string remark = S(remark_->text());
@@ -515,6 +516,8 @@ void ManufacturerSettlementWindow::Navigate(bool next) {
 }
 
 void ManufacturerSettlementWindow::Print() {
+  // The kind's print right, as every document's print asks it; asked before the print's save.
+  if (!MayDo(Action::kPrintDocument, kind_id_)) return;
   if (SysIni().Read("打印自动保存", "进销" + kind_id_) == "真" && !Audited()) {
     const std::string saved = Save();
     if (!saved.empty()) {
@@ -535,7 +538,8 @@ void ManufacturerSettlementWindow::SaveFromToolbar() {
   }
   ShowBalloon(nav_canvas_, kVoucherSavedText);
   if (habit_new_->isChecked()) {
-    settlement_id_.clear();
+    // The habit's new settlement takes the right to add one; refused, the saved one stays shown.
+    if (MayDo(Action::kNewDocument, kind_id_)) settlement_id_.clear();
     LoadSettlement();
   } else if (habit_close_->isChecked()) {
     Close();
@@ -545,6 +549,7 @@ void ManufacturerSettlementWindow::SaveFromToolbar() {
 }
 
 void ManufacturerSettlementWindow::SaveThenNew() {
+  if (!MayDo(Action::kNewDocument, kind_id_)) return;
   ShowBusyIndicator(this);
   const std::string result = Save();
   HideBusyIndicator();
@@ -571,6 +576,7 @@ void ManufacturerSettlementWindow::OnToolbarCommand(const QString& command) {
     if (auto* found = Find<QMenu>(QString::fromUtf8(menu))) found->popup(QCursor::pos());
   };
   if (command == QLatin1String("xz")) {
+    if (!MayDo(Action::kNewDocument, kind_id_)) return;
     settlement_id_.clear();
     head_row_ = Row();
     LoadSettlement();

@@ -299,12 +299,13 @@ void ReceiptPaymentVoucherWindow::OnActionButton(int button) {
 }
 
 void ReceiptPaymentVoucherWindow::SaveThenNew() {
+  if (!MayStartNew()) return;
   const bool saved = Save(false);
   ShowSaving(false);
   if (saved) NewVoucher();
 }
 
-void ReceiptPaymentVoucherWindow::NewVoucher() {
+void ReceiptPaymentVoucherWindow::ClearForNewVoucher() {
   SetNewMark(true);
   voucher_id_.clear();
   grid_->SetRowCount(1);

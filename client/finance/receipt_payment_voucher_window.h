@@ -33,7 +33,7 @@ class ReceiptPaymentVoucherWindow : public VoucherWindow {
   void Open() override;
   void LoadVoucher() override;
   void OnActionButton(int button) override;
-  void NewVoucher() override;
+  void ClearForNewVoucher() override;
   void ShowAuditLocks() override;
   void AfterUnaudit() override;
   bool PrintNeedsSavedVoucher() const override { return true; }

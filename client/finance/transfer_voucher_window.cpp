@@ -196,12 +196,13 @@ void TransferVoucherWindow::OnActionButton(int button) {
 }
 
 void TransferVoucherWindow::SaveThenNew() {
+  if (!MayStartNew()) return;
   const bool saved = Save(false);
   ShowSaving(false);
   if (saved) NewVoucher();
 }
 
-void TransferVoucherWindow::NewVoucher() {
+void TransferVoucherWindow::ClearForNewVoucher() {
   SetNewMark(true);
   grid_->SetRowCount(1);
   voucher_id_.clear();

@@ -27,7 +27,7 @@ class TransferVoucherWindow : public VoucherWindow {
   void Open() override;
   void LoadVoucher() override;
   void OnActionButton(int button) override;
-  void NewVoucher() override;
+  void ClearForNewVoucher() override;
   void ShowAuditLocks() override;
   bool GuardsChanges() const override { return false; }
   bool PrintNeedsSavedVoucher() const override { return true; }

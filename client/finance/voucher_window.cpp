@@ -224,8 +224,16 @@ bool VoucherWindow::OpenKind() {
   return true;
 }
 
+bool VoucherWindow::MayStartNew() const {
+  return MayDo(Action::kNewDocument, kind_id_);
+}
+
+void VoucherWindow::NewVoucher() {
+  if (MayStartNew()) ClearForNewVoucher();
+}
+
 bool VoucherWindow::MaySave(bool audits) const {
-  if (!CheckPermission(KindRight(kind_id_, KindAction::kEdit))) {
+  if (!MayDo(Action::kSaveDocument, kind_id_, false)) {
     ShowMessageBox(Q(kVoucherNoEditRightText));
     return false;
   }

@@ -92,8 +92,12 @@ class VoucherWindow : public ui::Window {
   virtual bool PrintNeedsSavedVoucher() const { return false; }
   // The 保存 (2) and 审核 (3) buttons of the action toolbar.
   virtual void OnActionButton(int button) = 0;
-  // Starts a new voucher.
-  virtual void NewVoucher() = 0;
+  // Starts a new voucher when the operator may add one of the kind (every door: 新建, its menu,
+  // save-and-new, the save habit); refused, the rights message and the voucher shown stays.
+  void NewVoucher();
+  bool MayStartNew() const;
+  // Empties the window for a new voucher.
+  virtual void ClearForNewVoucher() = 0;
   // After an un-audit: the voucher shown again.
   virtual void AfterUnaudit();
   // The stamp and the locks of the head controls and the lines for audit_state_, leaving what is typed.

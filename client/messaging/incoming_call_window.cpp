@@ -320,6 +320,8 @@ void IncomingCallWindow::RegisterComplaint() {
 
 void IncomingCallWindow::EditCustomer(bool new_customer) {
   if (!new_customer && customer_id_.empty()) return;
+  // The partner editor: the right of the partner list, as its module asks.
+  if (!MayDo(Action::kEditPartners)) return;
   const ModuleEntry* editor = FindModule(kPartnerEditorItem, true);
   if (!editor) return;
   SetWindowParam(kPartnerEditIdParam, new_customer ? std::string() : customer_id_);

@@ -37,15 +37,17 @@ struct GuardedStep {
   std::string_view action;
   std::string_view right;  // "" for none
 };
-// Deleting a line and lending its part change the order's part lines: in the work-order editor that
-// takes the right to edit the order.
+// The steps of the goods side ask the right of the document they stand for.
 constexpr GuardedStep kRights[] = {{"入库", "913201"}, {"退新", "913501"}, {"退旧", "9133701"},
-                                   {"核销", "913101"}, {"出库", "913102"}, {"删除", "913102"}};
+                                   {"核销", "913101"}};
 
-std::string_view RightOf(std::string_view action) {
+// Whether the operator may run the step. Deleting a line and lending its part change the order's part
+// lines, the change the work-order editor's 备件材料 tab makes: they take the same rights.
+bool MayRun(std::string_view action) {
+  if (action == "出库" || action == "删除") return MayDo(Action::kChangeOrderParts);
   for (const GuardedStep& step : kRights)
-    if (step.action == action) return step.right;
-  return {};
+    if (step.action == action) return CheckPermission(step.right, true);
+  return true;
 }
 
 // The settlement of a part line whose amount the manufacturer pays (its ZT), as the editor's totals read it.
@@ -245,8 +247,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   static constexpr std::string_view kActions[] = {"入库", "出库", "退新", "退旧", "核销", "删除", "备注"};
   if (std::find(std::begin(kActions), std::end(kActions), action) == std::end(kActions)) return std::nullopt;
   PartLineStepResult result;
-  if (const std::string_view right = RightOf(action); !right.empty() && !CheckPermission(right, true))
-    return result;
+  if (!MayRun(action)) return result;
 
   DeskSession& session = Session();
   DataService& data = session.data_service();

@@ -7,6 +7,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -37,6 +38,9 @@ std::string ImportWorkOrderFromMessage(std::string_view message_text, std::strin
   if (!message.Parse(message_text) || message.GetValueType() != kJsonTypeObject) {
     return std::string(kImportUnreadableText);
   }
+  // A new order, whichever door brings it (the WeChat intake, the order list's paste bar): the right
+  // to add one. The callers show what this answers.
+  if (!MayDo(Action::kNewWorkOrder, {}, false)) return std::string(kNoPermissionText);
   DeskSession& session = Session();
   DocumentTypeOptions options;
   session.layouts().GetLayoutText("wxsj", &options);

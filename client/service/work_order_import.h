@@ -30,7 +30,8 @@ Row BuildImportedOrderHead(const JsonObject& message, const ImportOperator& by, 
 
 // Makes and saves the order from the message text for the session's operator; with a message ID above 0
 // the tctx row of that message is deleted in the same save, after the checks (RefusalStatement), so a
-// refused check saves nothing. "" once saved (after telling the operator "数据已导入维修列表中。"), else
+// refused check saves nothing. An operator without the right to add work orders saves nothing and is
+// answered "您无权操作此模块！". "" once saved (after telling the operator "数据已导入维修列表中。"), else
 // the text to show.
 std::string ImportWorkOrderFromMessage(std::string_view message_text, std::string_view message_id,
                                        const std::vector<std::string>& checks = {});

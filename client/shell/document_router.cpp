@@ -38,13 +38,15 @@ double Number(const std::string& text) {
   }
 }
 
-// The right that opening a document takes, whoever opens it (a menu, a list, a report's drill-down, a
-// notice): the kind's own right. The work-order editor edits the order it opens at once, so a stored
-// order takes the right to edit orders and a new one the right to add one, as every guarded door to
-// the editor asks.
-PermissionCode OpeningRight(const Row& kind, const std::string& document_id) {
-  if (kind.Get("KMC") != "wxsj") return KindRight(kind.Get("ID"));
-  return KindRight(kind.Get("ID"), Number(document_id) >= 1 ? KindAction::kEdit : KindAction::kNew);
+// Whether the operator may open the document, whoever opens it (a menu, a list, a report's
+// drill-down, a notice): a stored document takes the kind's own right, a new one the right to add one.
+// The work-order editor edits the order it opens at once, so a stored order takes the right to edit
+// orders, as every guarded door to the editor asks.
+bool MayOpen(const Row& kind, const std::string& document_id) {
+  const bool stored = Number(document_id) >= 1;
+  if (kind.Get("KMC") == "wxsj") return MayDo(stored ? Action::kEditWorkOrder : Action::kNewWorkOrder);
+  if (stored) return CheckPermission(KindRight(kind.Get("ID")), true);
+  return MayDo(Action::kNewDocument, kind.Get("ID"));
 }
 
 void OpenWorkOrder(const std::string& kind_id, const std::string& document_id, int install) {
@@ -83,12 +85,7 @@ void OpenDocumentByKind(const std::string& kind_id, const std::string& document_
         "此单据已被关闭，不能打开！\r\n\r\n  可在系统管理-系统设置里单据设置选项卡启用此单据。"));
     return;
   }
-  if (!CheckPermission(OpeningRight(kind, document_id), true)) return;
-  // A new document of another kind is one the operator adds: it takes the kind's right to add one too,
-  // as the menu items that start one ask.
-  if (kind.Get("KMC") != "wxsj" && !(Number(document_id) >= 1) &&
-      !CheckPermission(KindRight(kind.Get("ID"), KindAction::kNew), true))
-    return;
+  if (!MayOpen(kind, document_id)) return;
   const std::string key = kind.Get("KMC");
   for (const EditorRoute& route : kRoutes) {
     if (key != route.keys[0] && !(route.keys[1] && key == route.keys[1])) continue;

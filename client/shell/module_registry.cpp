@@ -184,6 +184,18 @@ bool IsOpenToEveryone(std::string_view code) {
   return FindModule(code) && (code.front() < '0' || code.front() > '9');
 }
 
+// An entry that opens the goods editor on a new document (the missing-part request of the menu): the
+// kind it names, else "".
+std::string NewGoodsDocumentKind(const ModuleEntry& entry) {
+  std::string kind;
+  bool new_document = false;
+  for (const auto& [name, value] : entry.params) {
+    if (name == "g_goodsDocumentKindParam") kind = value;
+    if (name == "g_goodsDocumentIdParam") new_document = value.empty();
+  }
+  return new_document ? kind : std::string();
+}
+
 // "913" + kind ID + two-digit action: a new document of that kind, the action "10" as an installation.
 void OpenDocumentCode(std::string_view code) {
   const std::string kind_id(code.substr(3, code.size() - 5));
@@ -324,6 +336,10 @@ bool OpenModule(std::string_view code) {
   if (code.size() > 5 && code.substr(0, 3) == "913") {
     OpenDocumentCode(code);
   } else if (const ModuleEntry* entry = FindModule(code)) {
+    // A new document takes the right to add one of its kind, as the router asks, whichever door opens it.
+    if (const std::string kind = NewGoodsDocumentKind(*entry);
+        !kind.empty() && !MayDo(Action::kNewDocument, kind))
+      return false;
     OpenEntry(*entry);
   }
   return true;

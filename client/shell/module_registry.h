@@ -80,7 +80,8 @@ inline constexpr std::string_view kModuleRefusedText = "您无权操作此模块
 
 // Opens the module window of the code after the operator's rights check; false (after the message
 // "您无权操作此模块，请联系您的系统管理员赋于权限！") when the right is missing. Words and the negative codes
-// need no right; a code the table does not know opens nothing. A modal window has closed on return.
+// need no right, but a code that opens a new document ("-120") takes the right to add one of its kind
+// ("您无权操作此模块！"); a code the table does not know opens nothing. A modal window has closed on return.
 bool OpenModule(std::string_view code);
 // "短信收发": the SMS window of module code 7002.
 bool OpenSmsWindow();

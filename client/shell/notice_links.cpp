@@ -24,7 +24,7 @@ void OpenSmsForReading(const std::string& sms_id) {
 }
 
 void OpenWorkOrderOfNotice(const std::string& value) {
-  if (!CheckPermission("913102", true)) return;
+  if (!MayDo(Action::kEditWorkOrder)) return;
   const long long id = LeadingInteger(value);
   if (id <= 0) return;
   OpenDocumentByKind(std::string(kWorkOrderKind), std::to_string(id), 0);

@@ -56,4 +56,55 @@ PermissionCode KindRight(std::string_view kind_id, KindAction action) {
   return code;
 }
 
+std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id) {
+  const auto kind = [kind_id](KindAction kind_action) {
+    return std::vector<PermissionCode>{KindRight(kind_id), KindRight(kind_id, kind_action)};
+  };
+  constexpr std::string_view kWorkOrders = "1";
+  switch (action) {
+    case Action::kNewDocument:
+    case Action::kReverseDocument:
+      return kind(KindAction::kNew);
+    case Action::kSaveDocument:
+      return kind(KindAction::kEdit);
+    case Action::kExportDocument:
+      return kind(KindAction::kExport);
+    case Action::kPrintDocument:
+      return kind(KindAction::kPrint);
+    case Action::kDesignPrint:
+      return kind(KindAction::kDesign);
+    case Action::kNewWorkOrder:
+      return {KindRight(kWorkOrders, KindAction::kNew)};
+    case Action::kEditWorkOrder:
+      return {KindRight(kWorkOrders, KindAction::kEdit)};
+    case Action::kPrintWorkOrder:
+      return {KindRight(kWorkOrders, KindAction::kPrint)};
+    case Action::kDesignWorkOrderPrint:
+      return {KindRight(kWorkOrders, KindAction::kDesign)};
+    case Action::kChangeOrderParts:
+      return {KindRight(kWorkOrders, KindAction::kEdit), "21012"};
+    case Action::kEditParts:
+      return {"5171"};
+    case Action::kEditPartners:
+      return {"5181"};
+    case Action::kEditManufacturers:
+      return {"5182"};
+    case Action::kEditServiceItems:
+      return {"5153"};
+    case Action::kEditAccounts:
+      return {"5211"};
+    case Action::kEditStaff:
+      return {"5101"};
+  }
+  return {};
+}
+
+bool MayDo(Action action, std::string_view kind_id, bool show_message) {
+  const std::vector<PermissionCode> rights = ActionRights(action, kind_id);
+  if (rights.empty()) return false;
+  for (const PermissionCode& right : rights)
+    if (!CheckPermission(right, show_message)) return false;
+  return true;
+}
+
 }  // namespace vz

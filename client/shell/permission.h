@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/row.h"
 
@@ -37,5 +38,33 @@ bool CheckPermission(std::string_view code, bool show_message = false,
 enum class KindAction { kOpen, kNew, kEdit, kDelete, kAudit, kExport, kPrint, kDesign };
 // The kind's ID is taken as the whole number it is ("0" for none).
 PermissionCode KindRight(std::string_view kind_id, KindAction action = KindAction::kOpen);
+
+// The guarded actions. ActionRights is the one table of the rights each takes (all of them), and every
+// door to an action asks through MayDo: a menu, the module strip, a toolbar, 新建, save-and-new and the
+// save habit, a right-click, a double-click, a picker's 新增, a pasted or imported order. The document
+// actions take the rights of the kind they are asked for.
+enum class Action {
+  kNewDocument,           // start a new document of the kind: its right and its 01
+  kSaveDocument,          // save a document of the kind: its right and its 02
+  kExportDocument,        // its 05
+  kPrintDocument,         // its 06
+  kDesignPrint,           // its 07
+  kReverseDocument,       // 冲红: a new document that takes the original back, the kind's 01
+  kNewWorkOrder,          // an order made by the editor, an import or a paste: 913101
+  kEditWorkOrder,         // 913102
+  kPrintWorkOrder,        // 913106, in the editor and in the batch window alike
+  kDesignWorkOrderPrint,  // 913107
+  kChangeOrderParts,      // an order's part lines: editing the order and its 备件材料 tab (21012)
+  kEditParts,             // the part editor: the list's right, 5171
+  kEditPartners,          // the partner editor: 5181
+  kEditManufacturers,     // the partner editor for a manufacturer: 5182
+  kEditServiceItems,      // the service-item editor: 5153
+  kEditAccounts,          // the account editor: 5211
+  kEditStaff,             // the staff editor: 5101
+};
+std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id = {});
+// Whether the logged-in operator holds every right of the action; the first refused one shows
+// "您无权操作此模块！" when show_message is set.
+bool MayDo(Action action, std::string_view kind_id = {}, bool show_message = true);
 
 }  // namespace vz

@@ -304,17 +304,20 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
   switch (layout.mode) {
     case PickerMode::kParts:
       action.params = {{"g_partEditIdParam", ""}};
+      action.action = Action::kEditParts;
       action.window = "配件信息编辑";
       break;
     case PickerMode::kPartners: {
       const bool manufacturer = values.extra_condition.find("CJBZ") != std::string::npos;
       action.params = {{"g_partnerEditManufacturerFlag", manufacturer ? "1" : "0"},
                        {"g_partnerEditIdParam", ""}};
+      action.action = manufacturer ? Action::kEditManufacturers : Action::kEditPartners;
       action.window = "单位信息编辑";
       break;
     }
     case PickerMode::kServiceItems:
       action.params = {{"g_serviceItemEditIdParam", ""}};
+      action.action = Action::kEditServiceItems;
       action.window = "服务项目编辑";
       break;
     case PickerMode::kSubAccounts: {
@@ -322,6 +325,7 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
       action.params = {{std::string(kAccountEditIdParam), ""},
                        {std::string(kAccountEditParentParam), Number(-parent.GetID())},
                        {std::string(kAccountEditSavedParam), ""}};
+      action.action = Action::kEditAccounts;
       action.window = "科目编辑";
       break;
     }
@@ -330,6 +334,7 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
       break;
     case PickerMode::kStaff:
       action.params = {{"g_staffEditIdParam", ""}};
+      action.action = Action::kEditStaff;
       action.window = "员工编辑";
       action.window_tag = "新增";
       break;

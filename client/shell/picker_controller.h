@@ -4,12 +4,14 @@
 // texts matched literally), and which edit window its "新增" opens.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "client/data/page_state.h"
+#include "client/shell/permission.h"
 #include "common/pager.h"
 
 namespace vz {
@@ -123,6 +125,8 @@ struct PickerListing {
 // window parameters are set (an empty window tag leaves the tag alone).
 struct PickerNewRecord {
   std::string message;
+  // The editor's action: the right of the list it edits.
+  std::optional<Action> action;
   std::string window;
   std::vector<std::pair<std::string, std::string>> params;
   std::string window_tag;

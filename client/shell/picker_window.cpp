@@ -294,6 +294,8 @@ void PickerWindow::OnToolbar(int index) {
     return;
   }
   if (action.window.empty()) return;
+  // The editor adds to a list: the list's own right, as its module asks.
+  if (action.action && !MayDo(*action.action)) return;
   const ModuleEntry* entry = FindModule(action.window, true);
   if (!entry) return;
   for (const auto& [name, value] : action.params) SetWindowParam(name, value);

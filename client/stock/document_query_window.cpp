@@ -113,7 +113,7 @@ DocumentQueryWindow::DocumentQueryWindow() {
   footer_ = Add<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
 
   row_menu_ = Add<QMenu>(QStringLiteral("右键"));
-  row_menu_->addAction(QStringLiteral("冲红"));  // a reversal from here is not settled: no action
+  QAction* reverse = row_menu_->addAction(QStringLiteral("冲红"));
   row_menu_->addSeparator();
   delete_item_ = row_menu_->addAction(QStringLiteral("删除"));
   row_menu_->addSeparator();
@@ -136,6 +136,7 @@ DocumentQueryWindow::DocumentQueryWindow() {
   connect(grid_, &ui::Grid::CellClicked, this, [this](int row, int column) {
     if (row == 0 && column > 0) SortByColumn(column);
   });
+  connect(reverse, &QAction::triggered, this, &DocumentQueryWindow::ReverseDocument);
   connect(delete_item_, &QAction::triggered, this, &DocumentQueryWindow::DeleteDocument);
   connect(unaudit_item_, &QAction::triggered, this, &DocumentQueryWindow::UnauditDocument);
   connect(print, &QAction::triggered, this, [this] { (void)grid_->PrintPreview(this); });
@@ -305,6 +306,12 @@ void DocumentQueryWindow::DeleteDocument() {
   }
   grid_->RemoveRow(row);
   ui::MessageBox(Q(kQueryDeletedText), 0, QStringLiteral("操作成功"), this);
+}
+
+void DocumentQueryWindow::ReverseDocument() {
+  const std::optional<DocumentKey> key = ParseDocumentKey(CursorKey());
+  if (grid_->CurrentRow() < 1 || !key) return;
+  (void)MayDo(Action::kReverseDocument, std::to_string(key->kind_id));
 }
 
 void DocumentQueryWindow::SortByColumn(int column) {

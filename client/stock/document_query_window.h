@@ -32,6 +32,10 @@ class DocumentQueryWindow : public ui::Window {
   void OpenDocument();
   void UnauditDocument();
   void DeleteDocument();
+  // 冲红 of the cursor row: a reversal is a new document of the row's kind and takes the right to add
+  // one; refused, the operator is told so. What a reversal from this list makes is not settled: with
+  // the right, nothing happens.
+  void ReverseDocument();
   void SortByColumn(int column);
   // "更多搜索条件" / "收起搜索条件".
   void ToggleSearchArea();

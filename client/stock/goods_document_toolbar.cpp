@@ -52,7 +52,7 @@ void GoodsDocumentWindow::StepDocument(int direction) {
 }
 
 void GoodsDocumentWindow::PrintDocument(const std::string& template_id) {
-  if (!CheckPermission(KindRight(KindId(), KindAction::kPrint), true)) return;
+  if (!MayDo(Action::kPrintDocument, KindId())) return;
   if (SysIni().Read(kGoodsPrintSaveSection, PrintKey()) == "真" && audit_state_ != kGoodsAuditedState) {
     ShowBusyIndicator(this);
     const std::string result = SaveDocument();
@@ -84,7 +84,7 @@ bool GoodsDocumentWindow::OnPrintChoice(const QString& value) {
     return true;
   }
   if (chosen == kGoodsDesignValue) {
-    if (!CheckPermission(KindRight(KindId(), KindAction::kDesign), true)) return true;
+    if (!MayDo(Action::kDesignPrint, KindId())) return true;
     const std::string remembered = SysIni().Read(kPrintChoiceSection, PrintKey());
     // Without a remembered template the designer opens the kind's first.
     const bool remembered_one = LeadingInteger(remembered) > 0;
@@ -141,6 +141,7 @@ void GoodsDocumentWindow::OnToolbarCommand(const QString& command) {
   if (command == QLatin1String("save") || command == QLatin1String("sh")) {
     SaveOrAudit(command == QLatin1String("sh"));
   } else if (command == QLatin1String("xz")) {
+    if (!MayDo(Action::kNewDocument, KindId())) return;
     document_id_.clear();
     LoadDocument();
   } else if (command == QLatin1String("pre") || command == QLatin1String("next")) {

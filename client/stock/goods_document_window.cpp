@@ -646,6 +646,9 @@ void GoodsDocumentWindow::OnEditKey(int key_code) {
 }
 
 std::string GoodsDocumentWindow::SaveDocument() {
+  // Every save (the toolbar, save-and-new, print with its save, the audit's) takes the kind's right to
+  // change its documents, as the vouchers' saves do.
+  if (!MayDo(Action::kSaveDocument, KindId())) return std::string(kCancelledText);
   if (audit_state_ == kGoodsAuditedState) {
     if (ShowMessageBox(Q(kGoodsAuditedSaveQuestion), 4 + 32, QStringLiteral("提示")) != 5) {
       return std::string(kCancelledText);
@@ -817,7 +820,8 @@ void GoodsDocumentWindow::SaveOrAudit(bool audit) {
     AfterSave(result, false);
     if (!result.empty()) return;
     if (habit_new_->isChecked()) {
-      document_id_.clear();
+      // The habit's new document takes the right to add one; refused, the saved one stays shown.
+      if (MayDo(Action::kNewDocument, KindId())) document_id_.clear();
       LoadDocument();
     } else if (habit_close_->isChecked()) {
       Close();
@@ -835,6 +839,7 @@ void GoodsDocumentWindow::SaveOrAudit(bool audit) {
 }
 
 void GoodsDocumentWindow::SaveAndNew() {
+  if (!MayDo(Action::kNewDocument, KindId())) return;
   ShowBusyIndicator(this);
   const std::string result = SaveDocument();
   HideBusyIndicator();

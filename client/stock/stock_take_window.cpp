@@ -24,6 +24,7 @@
 #include "client/shell/not_a_number_mark.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
+#include "client/shell/permission.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
 #include "common/ini_file.h"
@@ -371,12 +372,15 @@ void StockTakeWindow::DeleteCounted() {
 void StockTakeWindow::GenerateAdjustment() {
   if (grid_->RowCount() <= 1) return Tell(kStockTakeNoLinesText);
   if (kind_box_->currentIndex() < 0) return Tell(kStockTakeNoKindText);
+  // The editor opens a new document of the kind: the right to add one, as every door to it asks.
+  const std::string kind = std::to_string(kind_box_->currentData().toLongLong());
+  if (!MayDo(Action::kNewDocument, kind)) return;
   std::vector<CountedLine> lines;
   for (int row = 1; row < grid_->RowCount(); ++row) {
     lines.push_back({S(grid_->Text(row, kPartColumn)), {}, {}, S(grid_->Text(row, kDifferenceColumn))});
   }
   generating_ = true;
-  SetWindowParam(kGoodsKindParam, std::to_string(kind_box_->currentData().toLongLong()));
+  SetWindowParam(kGoodsKindParam, kind);
   SetWindowParam(kGoodsIdParam, "");
   SetWindowParam(kGoodsPrefillParam, controller_->AdjustmentPrefill(lines, warehouse_));
   auto* editor = new GoodsDocumentWindow();

@@ -330,7 +330,8 @@ void BatchOperationsWindow::DeleteOrders() {
 }
 
 void BatchOperationsWindow::PrintPreview() {
-  if (!CheckPermission(kBatchPrintRight)) return;
+  // The orders' print right, as the editor asks it for one order.
+  if (!MayDo(Action::kPrintWorkOrder)) return;
   if (print_templates_->currentIndex() < 0) {
     ui::MessageBox(Q(kChooseReportText));
     return;
@@ -358,7 +359,7 @@ void BatchOperationsWindow::ShowPrintMenu() {
 }
 
 void BatchOperationsWindow::DesignTemplate() {
-  if (!CheckPermission(kBatchPrintRight)) return;
+  if (!MayDo(Action::kDesignWorkOrderPrint)) return;
   const long long template_id =
       print_templates_->currentIndex() < 0 ? 0 : print_templates_->currentData().toLongLong();
   if (template_id <= 0) return;

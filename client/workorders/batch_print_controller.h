@@ -15,7 +15,6 @@ class DataService;
 class SystemSettings;
 
 inline constexpr std::string_view kChooseReportText = "选择报表名称！";
-inline constexpr std::string_view kBatchPrintRight = "913108";
 // sys.ini: the template the window chose last.
 inline constexpr std::string_view kBatchPrintSection = "打印选项";
 inline constexpr std::string_view kBatchPrintKey = "批量维修打印";

@@ -208,13 +208,16 @@ TEST_F(BatchPrintTest, EachCopyIsFilledWithItsOwnOrderAndItsOwnLines) {
   EXPECT_TRUE(holds(next, "风扇") && holds(next, "压缩机") && holds(next, "4"));
 }
 
-TEST_F(BatchPrintTest, OneSilentRightOneChoiceAndATemplateWithoutTextGivesTheUnreadableMessage) {
+TEST_F(BatchPrintTest, TheOrdersPrintRightOneChoiceAndATemplateWithoutTextGivesTheUnreadableMessage) {
   BatchOperationsWindow* window = Open();
-  GiveRights("#0000=1#913108=0#");
+  // The print and design rights of work orders, as the editor asks them: refused, the rights message.
+  GiveRights("#0000=1#913106=0#913107=0#");
   ASSERT_TRUE(ChooseTemplate(*window, "批量961"));
+  dialogs.Message(ui::kAnswerOk, Q("您无权操作此模块！")).Message(ui::kAnswerOk, Q("您无权操作此模块！"));
   window->PrintPreview();
   window->DesignTemplate();
-  EXPECT_TRUE(dialogs.ShownBoxes().empty()) << "no right: nothing, silently";
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(dialogs.ShownBoxes().size(), 2u) << "no preview, no designer";
 
   GiveRights("#0000=1#");
   Templates(*window).setCurrentIndex(-1);

@@ -174,9 +174,9 @@ void OrderListController::HandleCommand(QObject* clicked) {
   }
   const std::string tag = ui::Tag(clicked).toStdString();
   if (tag == "xz") {
-    if (CheckPermission("913101", true)) NewOrder();
+    if (MayDo(Action::kNewWorkOrder)) NewOrder();
   } else if (tag == "edit") {
-    if (CheckPermission("913102", true)) EditSelectedOrder();
+    if (MayDo(Action::kEditWorkOrder)) EditSelectedOrder();
   } else if (tag == "del") {
     DeleteSelectedOrders();
   } else if (tag == "联系卡") {

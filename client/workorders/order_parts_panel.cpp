@@ -194,6 +194,8 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
 
   std::string answer;
   if (action == "保存") {
+    // A new part line of the order: the change the editor's 备件材料 tab makes, with its rights.
+    if (!MayDo(Action::kChangeOrderParts)) return std::string(kPartStepDeclinedText);
     if (order < 1) return std::string(kNoOrderChosenText);
     if (LeadingNumber(part_id) <= kNumberTolerance) return std::string(kNoPartIdText);
     // 数量 and 单价 read as a whole: "1,200" is no quantity of 1, "12元" no price of 12.

@@ -740,15 +740,14 @@ bool WorkOrderWindow::SaveWorkOrder() {
     return true;
   }
   // The habit starts a new order only for an operator who may add one; the saved order stays shown.
-  if (HabitTicked(kNewAfterSaveHabit) && CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true))
-    WorkOrderGlobals().id.clear();
+  if (HabitTicked(kNewAfterSaveHabit) && MayDo(Action::kNewWorkOrder)) WorkOrderGlobals().id.clear();
   LoadWorkOrder();
   HideBusyIndicator();
   return true;
 }
 
 void WorkOrderWindow::OnSaveAndNew() {
-  if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true)) return;
+  if (!MayDo(Action::kNewWorkOrder)) return;
   ShowBusyIndicator();
   const std::string result = SaveOrder();
   if (result.empty()) {
@@ -762,7 +761,7 @@ void WorkOrderWindow::OnSaveAndNew() {
 }
 
 void WorkOrderWindow::OnSaveCopyAndNew() {
-  if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true)) return;
+  if (!MayDo(Action::kNewWorkOrder)) return;
   ShowBusyIndicator(this);
   const std::string result = SaveOrder();
   HideBusyIndicator();
@@ -775,7 +774,7 @@ void WorkOrderWindow::OnSaveCopyAndNew() {
   const std::string saved_id = WorkOrderGlobals().id;
   WorkOrderGlobals().id.clear();
   LoadWorkOrder();
-  CopyOrderFieldsToHead(saved_id, 1);
+  CopyOrderFieldsToHead(saved_id, 1, true);
   HideBusyIndicator();
 }
 

@@ -203,12 +203,12 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
   // A new order and another stored order take the rights the router asks for opening them.
   // Leaving the record asks first when it holds edits not saved yet, as closing the tab does.
   if (key == "xz") {
-    if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kNew), true)) return;
+    if (!MayDo(Action::kNewWorkOrder)) return;
     if (!MayLeaveRecord()) return;
     state.id.clear();
     LoadWorkOrder();
   } else if (key == "pre" || key == "next") {
-    if (!CheckPermission(KindRight(kWorkOrderKindId, KindAction::kEdit), true)) return;
+    if (!MayDo(Action::kEditWorkOrder)) return;
     if (!MayLeaveRecord()) return;
     ShowNeighbourOrder(key == "pre" ? -1 : 1);
   } else if (key == "print") {
