@@ -183,6 +183,9 @@ class FieldPanel {
   bool StepIntoFirstField();
   // The same from behind: the last editable field.
   bool StepIntoLastField();
+  // The same onto the field of the index, its list not dropped down (the keys start there when a window
+  // opens); false when the Enter step would not stop there.
+  bool StepIntoField(int index);
   // The first field from index `from` on that the Enter step stops at (shown, editable, no separator);
   // 0 when none.
   int NextEditableField(int from) const;
@@ -238,7 +241,7 @@ class FieldPanel {
   void MoveEditBoxOnto(const PanelField& field);
   void MoveEditBoxOutOfSight();
   // The Enter step's arrival on a field: the edit box onto it, its list opened when it has one.
-  void ArriveAt(int index);
+  void ArriveAt(int index, bool offer_list = true);
 
   QPointer<ui::Canvas> canvas_;
   QPointer<QLineEdit> edit_box_;

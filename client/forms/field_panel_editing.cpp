@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "client/documents/save_batch.h"
 #include "client/forms/drop_down_hand_over.h"
 #include "client/forms/field_layout.h"
 #include "client/forms/field_panel.h"
@@ -254,6 +255,13 @@ bool FieldPanel::StepIntoLastField() {
   return true;
 }
 
+bool FieldPanel::StepIntoField(int index) {
+  if (index < 1 || NextEditableField(index) != index) return false;
+  for (PanelField& field : fields_) field.active = 0;
+  ArriveAt(index, false);
+  return true;
+}
+
 void FieldPanel::SetStepOut(std::function<void()> step_out) {
   step_out_ = std::move(step_out);
 }
@@ -278,7 +286,7 @@ int FieldPanel::PreviousEditableField(int from) const {
   return 0;
 }
 
-void FieldPanel::ArriveAt(int index) {
+void FieldPanel::ArriveAt(int index, bool offer_list) {
   PanelField& next = fields_[std::size_t(index - 1)];
   next.active = 1;
   const PanelField field = next;
@@ -287,12 +295,14 @@ void FieldPanel::ArriveAt(int index) {
     PrepareEditBox(field);
     if (IsDateField(field)) edit_box_->setText(ToQString(field.value));
     PutCaretAtEnd(*edit_box_);
+    // A number still to be given by the save is typed over, never appended to.
+    if (field.value == kAutoNumberText) edit_box_->selectAll();
     // Nothing typed yet: an Enter now steps on instead of searching the list for the shown text.
     edit_box_->setModified(false);
   }
   // Every drop-down and picker field offers its list to the keyboard; a date drops down no calendar.
-  if (field.read_only != 1 && forms::PictureForInputType(field.input_type) != forms::ButtonPicture::kNone &&
-      !IsDateField(field)) {
+  if (offer_list && field.read_only != 1 &&
+      forms::PictureForInputType(field.input_type) != forms::ButtonPicture::kNone && !IsDateField(field)) {
     const bool was_stepping = std::exchange(stepping_in_, true);
     RunHandler(0);
     stepping_in_ = was_stepping;

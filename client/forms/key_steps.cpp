@@ -1,5 +1,6 @@
 #include "client/forms/key_steps.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "client/forms/field_panel.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/window.h"
 
 namespace vz {
 
@@ -28,6 +31,38 @@ int StepOf(const QKeyEvent& key) {
   if (key.key() == Qt::Key_Backtab && (others & ~Qt::ShiftModifier) == Qt::NoModifier) return -1;
   if (others != Qt::NoModifier) return 0;
   return key.key() == Qt::Key_Tab || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter ? 1 : 0;
+}
+
+bool IsSaveKey(const QKeyEvent& key) {
+  return key.key() == Qt::Key_S && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// The window's save as its operator sees it: the toolbar button of the save command, else the button or
+// toolbar entry captioned 保存; shown and enabled. Clicked, it saves as the mouse does. False when the
+// window offers no save now.
+bool ClickSave(QWidget& window) {
+  const QString caption = QStringLiteral("保存");
+  const auto usable = [&window](const QWidget* w) { return w->isVisibleTo(&window) && w->isEnabled(); };
+  const QList<QAbstractButton*> buttons = window.findChildren<QAbstractButton*>();
+  for (bool by_tag : {true, false}) {
+    for (QAbstractButton* button : buttons) {
+      if (!usable(button)) continue;
+      if (by_tag ? ui::Tag(button) == QStringLiteral("save") : button->text() == caption) {
+        button->click();
+        return true;
+      }
+    }
+  }
+  for (QToolBar* bar : window.findChildren<QToolBar*>()) {
+    if (!usable(bar)) continue;
+    for (QAction* action : bar->actions()) {
+      if (action->text() == caption && action->isVisible() && action->isEnabled()) {
+        action->trigger();
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool IsMultiLine(const QWidget* widget) {
@@ -285,6 +320,11 @@ bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
       }
       const std::vector<QWidget*> stops = Stops();
       if (stops.empty() || StopIndexOf(stops, window_->focusWidget()) >= 0) return;
+      if (first_stop_ && first_stop_()) {
+        // Where the window hands the keys back when it is activated.
+        last_focus_ = window_->focusWidget();
+        return;
+      }
       // A grid first takes the keyboard without arriving at a line: no picker opens with the window.
       if (GridOf(stops.front())) {
         stops.front()->setFocus(Qt::OtherFocusReason);
@@ -338,6 +378,10 @@ bool KeySteps::eventFilter(QObject* watched, QEvent* event) {
       (widget != window_ && !window_->isAncestorOf(widget)))
     return false;
   const auto& key = *static_cast<QKeyEvent*>(event);
+  if (IsSaveKey(key)) {
+    if (!window_->isEnabled()) return true;
+    return ClickSave(*window_);
+  }
   const int direction = StepOf(key);
   if (direction == 0) return false;
 
@@ -395,6 +439,9 @@ bool KeySteps::IsEmptyLine(const GridSteps& lines, int row) const {
 
 bool KeySteps::IsEditableCell(const GridSteps& lines, int row, int column) const {
   const ui::Grid& grid = *lines.grid;
+  if (!lines.columns.empty() &&
+      std::find(lines.columns.begin(), lines.columns.end(), column) == lines.columns.end())
+    return false;
   return !grid.IsReadOnly(row, column) && grid.ColumnWidth(column) > 0;
 }
 

@@ -3,7 +3,8 @@
 // to right), through a field panel's fields one by one, into the lines grids and out of them to the
 // footer. A combo box stepped into drops its list down (Up, Down and Enter pick), a date box is left by
 // one key instead of being stepped through section by section, and a line's lookup cell finds the
-// line's record from the typed code. A multi-line text takes Enter as a new line; Tab leaves it.
+// line's record from the typed code. A multi-line text takes Enter as a new line; Tab leaves it. Ctrl+S
+// saves as the window's 保存 does.
 #pragma once
 
 #include <QObject>
@@ -41,6 +42,8 @@ struct GridSteps {
   // filled one), this opens the list and hands it the keyboard, or answers false when it offers none
   // (the keys then go on). The list hands the keys back through `KeySteps::BackFromChooser`.
   std::function<bool()> choose;
+  // The columns the keys stop at, such as a count typed line by line; empty: every editable cell.
+  std::vector<int> columns;
 };
 
 class KeySteps : public QObject {
@@ -66,6 +69,9 @@ class KeySteps : public QObject {
   // laid out one below the other: the stops of a page not in front count, and a step arriving at one
   // brings its page to the front.
   void StepThroughPages(QTabWidget* tabs);
+  // Where the keys start when the window is shown: the routine puts them on a stop of its choice and
+  // answers true, else (or when it answers false) the first stop takes them.
+  void FirstStop(std::function<bool()> enter) { first_stop_ = std::move(enter); }
   // Runs once the keys have arrived at the control by a step (not when it takes the keyboard otherwise),
   // e.g. to offer a picker for a list with nothing to choose.
   void OnArrival(QWidget* stop, std::function<void()> arrived);
@@ -116,6 +122,7 @@ class KeySteps : public QObject {
   std::vector<FieldPanel*> panels_;
   std::vector<GridSteps> grids_;
   std::vector<QPointer<QTabWidget>> paged_;
+  std::function<bool()> first_stop_;
   QPointer<QWidget> last_focus_;
   std::vector<std::pair<QPointer<QWidget>, std::function<void()>>>
       arrivals_;  // the control of the window that last took the keyboard

@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -69,6 +70,18 @@ RegionTreeWindow::RegionTreeWindow() {
   connect(tree_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { menu_->popup(tree_->viewport()->mapToGlobal(at)); });
   connect(confirm_, &QPushButton::clicked, this, &RegionTreeWindow::Choose);
+  // By keys: Enter chooses the current region, Escape closes without a choice. An item's label being
+  // edited takes them itself.
+  ui::OnEvent(this, QEvent::KeyPress, [this](QEvent* event) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (editing_ || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)) return false;
+    if (key == Qt::Key_Escape) {
+      Close();
+    } else {
+      Choose();
+    }
+    return true;
+  });
   connect(toggle_, &QPushButton::clicked, this, [this] { tree_->setVisible(!tree_->isVisible()); });
 }
 
@@ -181,7 +194,11 @@ void RegionTreeWindow::DeleteItem() {
 
 void RegionTreeWindow::Choose() {
   const QTreeWidgetItem* item = tree_->currentItem();
-  if (!item) return;
+  // The root is no region: chosen, it answers nothing, and the field keeps what it holds.
+  if (!item || !item->parent()) {
+    Close();
+    return;
+  }
   QString path = item->text(0);
   if (item->parent()) {
     for (const QTreeWidgetItem* above = item->parent(); above->parent(); above = above->parent())

@@ -5,6 +5,7 @@
 #include "client/service/region_tree_window.h"
 
 #include <QAbstractItemDelegate>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -193,14 +194,33 @@ TEST_F(RegionTreeWindowTest, AnAddressFieldTakesTheChosenPathAndKeepsItsTextWhen
   OpenFieldLookup(panel, "", 0, &edit, "", session_->data_service());
   EXPECT_EQ(edit.text(), Q("旧地址"));
 
+  // 确定 on the root, which is no region, keeps the typed address.
   dialogs.ModalWindow(Q("地址"), [](ui::Window& window) {
     auto& tree = static_cast<RegionTreeWindow&>(window);
-    QTreeWidgetItem* beijing = Child(tree.Tree().topLevelItem(0), "北京市");
-    tree.Tree().setCurrentItem(beijing);
+    ASSERT_EQ(tree.Tree().currentItem(), tree.Tree().topLevelItem(0));
     ASSERT_TRUE(ui::Click(&window, Q("超级按钮区域确定")));
   });
   OpenFieldLookup(panel, "", 0, &edit, "", session_->data_service());
-  EXPECT_EQ(edit.text(), Q("北京市"));
+  EXPECT_EQ(edit.text(), Q("旧地址"));
+
+  // A region chosen by 确定, or by Enter.
+  for (const bool by_enter : {false, true}) {
+    SCOPED_TRACE(by_enter);
+    edit.setText(Q("旧地址"));
+    dialogs.ModalWindow(Q("地址"), [by_enter](ui::Window& window) {
+      auto& tree = static_cast<RegionTreeWindow&>(window);
+      QTreeWidgetItem* beijing = Child(tree.Tree().topLevelItem(0), "北京市");
+      tree.Tree().setCurrentItem(beijing);
+      if (by_enter) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+      } else {
+        ASSERT_TRUE(ui::Click(&window, Q("超级按钮区域确定")));
+      }
+    });
+    OpenFieldLookup(panel, "", 0, &edit, "", session_->data_service());
+    EXPECT_EQ(edit.text(), Q("北京市"));
+  }
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -117,11 +117,18 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
   if (source.address_window) {
     if (stepping_in) return "";
     const std::string address = windows.address ? windows.address() : ChooseRegionAddress();
+    // Nothing chosen keeps the typed address.
     if (!address.empty() && edit_box) edit_box->setText(Q(address));
+    // Reached by Enter or Tab, the keys go on once the window has answered, with or without a choice.
+    if (key_code == kEnterKey) panel.MoveToNextField();
     return "";
   }
   if (source.drop_empty_option) panel.ClearFieldOptions(index);
   for (const FieldOption& option : source.options) panel.AddFieldOption(index, option.text, option.value);
+  const QString typed_text = Q(std::string(Trim(typed)));
+  int matches = 0;
+  for (const FieldOption& option : source.options)
+    matches += !option.text.empty() && Q(option.text).contains(typed_text, Qt::CaseInsensitive) ? 1 : 0;
 
   if ((type == "2" || type == "3" || type == "5") && key_code == 0 && !stepping_in) {
     if (source.table.empty()) return "";
@@ -131,16 +138,27 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
     if (!picked.empty()) TakePickedRecord(panel, index, edit_box, source.table, picked, service);
     return "";
   }
+  bool listed = true;
   if (!source.table.empty()) {
     const RowSet rows = service.SelectRows(DropDownListSql(source.table, source.condition, typed));
     if (!service.GetLastError().empty()) {
       ShowError(service.GetLastError());
+      listed = false;
     } else {
       for (int i = 1; i <= rows.GetCount(); ++i) {
         const Row row = rows.GetItem(i);
         panel.AddFieldOption(index, row.Get("MC"), row.Get("ID"));
       }
+      matches += rows.GetCount();
     }
+  }
+  // Enter (or Tab) on a typed text that no entry holds: the text stays as typed and the keys go on, as
+  // a click elsewhere keeps it; a list offering only an empty row would take the text away when picked.
+  // A field whose value comes from its list says so first.
+  if (key_code == kEnterKey && listed && !typed_text.isEmpty() && matches == 0) {
+    if (type == "4") ui::MessageBox(Q(kTypedTextNotListedText));
+    panel.MoveToNextField();
+    return "";
   }
   panel.ShowOptionPopup(1);
   // The list now offers what was typed: a further Enter without typing steps on.

@@ -13,6 +13,7 @@
 #include "client/forms/date_typing.h"
 #include "client/forms/field_captions.h"
 #include "client/forms/field_panel.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -73,6 +74,8 @@ StaffEditWindow::StaffEditWindow()
   connect(cancel_, &QPushButton::clicked, this, [this] { Close(); });
   connect(operator_box_, &QCheckBox::clicked, this, &StaffEditWindow::OnOperatorClicked);
   connect(edit_box_, &QLineEdit::returnPressed, this, [this] { panel_->MoveToNextField(); });
+  // Enter and Tab step through the panel's fields, then to the remark.
+  new KeySteps(*this, {remark_}, {panel_.get()});
   ui::OnEvent(password_label_, QEvent::MouseButtonDblClick, [this](QEvent*) {
     OnPasswordLabelDoubleClicked();
     return true;

@@ -18,6 +18,7 @@
 #include "client/forms/date_typing.h"
 #include "client/forms/field_captions.h"
 #include "client/forms/field_panel.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -118,6 +119,12 @@ PartEditWindow::PartEditWindow()
   });
   pictures_->setViewMode(QListView::IconMode);
   pictures_->setIconSize(QSize(64, 64));
+  // Enter and Tab step through the panel's fields, then to the remark; Enter on a typed text of a list
+  // field looks it up as in the documents.
+  connect(edit_box_, &QLineEdit::returnPressed, this, [this] {
+    (void)OpenFieldLookup(*panel_, S(edit_box_->text()), 13, edit_box_, "", Session().data_service());
+  });
+  new KeySteps(*this, {remark_}, {panel_.get()});
 }
 
 PartEditWindow::~PartEditWindow() = default;

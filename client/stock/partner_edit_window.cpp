@@ -21,6 +21,7 @@
 #include "client/documents/typed_numbers.h"
 #include "client/forms/date_typing.h"
 #include "client/forms/field_captions.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -108,6 +109,8 @@ PartnerEditWindow::PartnerEditWindow() {
   connect(save_and_new_, &QPushButton::clicked, this, &PartnerEditWindow::OnSaveAndNew);
   connect(cancel_, &QPushButton::clicked, this, &PartnerEditWindow::OnCancel);
   connect(edit_box_, &QLineEdit::returnPressed, this, [this] { panel_.MoveToNextField(); });
+  // Enter and Tab step through the panel's fields, then to the remark.
+  new KeySteps(*this, {memo_}, {&panel_});
   connect(scroll_bar_, &QScrollBar::valueChanged, this,
           [this](int position) { canvas_->move(0, -position); });
 }

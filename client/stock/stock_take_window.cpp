@@ -16,6 +16,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/typed_numbers.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -132,6 +133,11 @@ StockTakeWindow::StockTakeWindow() {
   connect(line_command_, &QPushButton::clicked, this, &StockTakeWindow::OnLineCommand);
   connect(generate_, &QPushButton::clicked, this, &StockTakeWindow::GenerateAdjustment);
   ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
+  // Enter and Tab: the counts line by line, then the adjustment's kind. The search keeps its Enter.
+  GridSteps counts;
+  counts.grid = grid_;
+  counts.columns = {kCountedColumn};
+  new KeySteps(*this, {grid_, bottom_}, {}, std::move(counts));
 }
 
 StockTakeWindow::~StockTakeWindow() = default;

@@ -389,6 +389,13 @@ void WorkOrderWindow::WireKeySteps() {
   auto* steps = new KeySteps(*this, {staff_grid_, feedback_tabs_},
                              {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}, std::move(grids));
   key_steps_ = steps;
+  // A new order's number is given by the save: the keys start at the customer, the first field an
+  // intake fills.
+  steps->FirstStop([this] {
+    const int customer = head_panel_->FindField("DWID");
+    return PositiveId(WorkOrderGlobals().id) <= 0 && head_panel_->GetFieldValue(customer).empty() &&
+           head_panel_->StepIntoField(customer);
+  });
   steps->StepThroughPages(feedback_tabs_);
   // The part lines take from the warehouse: stepped into without one to choose, it offers the warehouse
   // picker its button opens.
