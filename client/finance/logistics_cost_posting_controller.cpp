@@ -35,6 +35,8 @@ std::string LogisticsCostPostingController::Load(std::string_view document_id, L
   document.kind_id = head.Get("KID");
   document.number = head.Get("BH");
   document.partner_id = head.Get("BFHR");
+  document.shipped_at = head.Get("FJRQ");
+  document.state = head.Get("HFJG");
   std::string kind_condition = "ID ='" + Id(document.kind_id) + "'";
   document.kind_name = data_.LookupValue("klb", "MC", kind_condition);
   std::string customer_condition = "ID ='" + Id(head.Get("DWID")) + "'";
@@ -70,7 +72,11 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
   const RowSet earlier = documents_.QueryPostingLines("select ID,DWID,ZHID,JE from djfygl where " + charges);
   if (std::string error = data_.GetLastError(); !error.empty()) return error;
   SaveBatch batch;
-  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(document.id)});
+  batch.AddHeld(
+      {.table = "wxsj",
+       .id = LeadingInteger(document.id),
+       .shown = {{"FJRQ", document.shipped_at}, {"HFJG", document.state}, {"BFHR", document.partner_id}},
+       .moved_message = std::string(kLogisticsChargeMovedText)});
   batch.Append(HoldRowsAsRead("djfygl", earlier, {"DWID", "ZHID", "JE"}, charges, kLogisticsChargeMovedText));
   std::vector<std::string> statements;
   PostingRows::ReversePartnerBalances(earlier, statements);

@@ -27,6 +27,8 @@ struct LogisticsDocument {
   std::string customer_name;
   std::string partner_id;  // the logistics partner (BFHR)
   std::string partner_name;
+  std::string shipped_at;  // FJRQ as read: a posting writes it with the state and the partner, held as read
+  std::string state;       // HFJG as read
 };
 
 class LogisticsCostPostingController {

@@ -93,11 +93,20 @@ class WageCalculationWindowTest : public testing_support::DeskHostTest<ui::Windo
     return window_->Find<ui::BalloonTip>(QStringLiteral("气球提示框1"))->Box()->Hypertext();
   }
   // The tests share one database: a test that saves starts without the sheets others saved.
+  // Another desk's or the setup's rows, written through the database's own connection.
+  static void RunAsRoot(const std::vector<std::string>& statements) {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    for (const std::string& sql : statements) ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
+  }
+  // Written through the database's own connection: no desk's save, so no desk's holds.
   static void RemoveSavedSheets() {
-    (void)Session().data_service().ExecuteBatch(
-        {"delete from gzmx where ID > 0", "delete from djfygl where ID > 0", "delete from sfkmx where ID > 0",
-         "delete from wxsj where KID='39'", "update wxsj set JSID='' where ID > 0"});
-    ASSERT_EQ(Session().data_service().GetLastError(), "");
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    for (const char* sql : {"delete from gzmx where ID > 0", "delete from djfygl where ID > 0",
+                            "delete from sfkmx where ID > 0", "delete from wxsj where KID='39'",
+                            "update wxsj set JSID='' where ID > 0"})
+      ASSERT_TRUE(db.Execute(sql)) << sql << ": " << db.error();
   }
   static RowSet Rows(const std::string& sql) { return Session().data_service().SelectRows(sql); }
   static std::string Value(const std::string& sql) { return Rows(sql).GetItem(1).Get("v"); }
@@ -256,9 +265,8 @@ TEST_F(WageCalculationWindowTest, AnotherMonthAfterTheRunEmptiesTheGridSoItsShee
 TEST_F(WageCalculationWindowTest, OrdersAnotherSheetSettledAreLeftOutAndNamedButTheMonthsOwnStillCount) {
   RemoveSavedSheets();
   // February's sheet settled 96101 when its completion day lay in February's period; the day moved since.
-  (void)Session().data_service().ExecuteBatch(
-      {"insert into wxsj (ID, KID, BH, SH) values (96190, '39', '202402', '3')",
-       "update wxsj set JSID='96190', BH='WX96101' where ID=96101"});
+  RunAsRoot({"insert into wxsj (ID, KID, BH, SH) values (96190, '39', '202402', '3')",
+             "update wxsj set JSID='96190', BH='WX96101' where ID=96101"});
   dialogs.Message(kAnswerOk,
                   QStringLiteral("以下工单已由其它工资单结算，不计入本月工资：\r\nWX96101【202402】"));
   Open();
@@ -272,7 +280,7 @@ TEST_F(WageCalculationWindowTest, OrdersAnotherSheetSettledAreLeftOutAndNamedBut
 
   // An order the month's own sheet marked counts when the month is worked out again.
   const std::string march = Value("select ID as v from wxsj where KID='39' and BH='202403'");
-  (void)Session().data_service().ExecuteBatch({"update wxsj set JSID='" + march + "' where ID=96101"});
+  RunAsRoot({"update wxsj set JSID='" + march + "' where ID=96101"});
   Open();
   EXPECT_EQ(Figures("W1"), "3000.00|220.00|-30.00|50.00||100.00|90.00||3200.00|3010.00");
   EXPECT_EQ(dialogs.Pending(), 0);
