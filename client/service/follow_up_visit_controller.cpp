@@ -42,7 +42,7 @@ std::string VisitAssignments(const VisitInput& input, long long order_id) {
 }
 
 std::string SaveVisit(long long order_id, const VisitInput& input, const std::vector<long long>& ticked,
-                      std::string_view today) {
+                      std::string_view today, const ShownVisit& shown) {
   if (std::string refusal = CheckVisit(input); !refusal.empty()) return refusal;
   RowSet answers;
   for (long long point : ticked) {
@@ -53,12 +53,13 @@ std::string SaveVisit(long long order_id, const VisitInput& input, const std::ve
     answers.Append(answer);
   }
   DocumentService documents(Session().data_client());
-  return SaveFollowUp(documents, VisitAssignments(input, order_id), answers, std::to_string(order_id));
+  return SaveFollowUp(documents, VisitAssignments(input, order_id), answers, std::to_string(order_id), shown);
 }
 
-std::string DeleteVisit(long long order_id) {
+std::string DeleteVisit(long long order_id, const ShownVisit& shown) {
   const std::string id = std::to_string(order_id);
   SaveBatch batch;
+  batch.Append(HoldShownVisit(order_id, shown));
   batch.Add(" delete from hfmx where DJID = '" + id + "'");
   batch.Add(" delete from ygjlcf where DJID = '" + id + "' and TYPE = '" + std::string(kFollowUpRewardType) +
             "'");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/aftersales_saves.h"
 #include "common/row.h"
 
 namespace vz {
@@ -47,9 +48,10 @@ std::string VisitAssignments(const VisitInput& input, long long order_id);
 // The checks, then the visit saved in one batch with the ticked points (in list order). "" when saved,
 // else the message for the operator.
 std::string SaveVisit(long long order_id, const VisitInput& input, const std::vector<long long>& ticked,
-                      std::string_view today);
+                      std::string_view today, const ShownVisit& shown);
 // Removes the order's answers and its follow-up rewards and clears its result; the other visit fields
 // stay. "" or the error text.
-std::string DeleteVisit(long long order_id);
+// `shown` is the visit as the window showed it: another desk's change of it since refuses the removal.
+std::string DeleteVisit(long long order_id, const ShownVisit& shown);
 
 }  // namespace vz

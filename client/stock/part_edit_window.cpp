@@ -16,6 +16,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/date_typing.h"
+#include "client/forms/field_captions.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -50,6 +51,7 @@ PartEditWindow::PartEditWindow()
     : controller_(Session().data_service(), GetTableGateway()), panel_(std::make_unique<FieldPanel>()) {
   setWindowTitle(Q(kPartEditCaption));
   resize(760, 520);
+  OfferColumnCaptions(*panel_, "pjsj");
   splitter_ = Add<QSplitter>(QStringLiteral("分隔条1"));
   splitter_->setChildrenCollapsible(false);
   left_tabs_ = Add<QTabWidget>(QStringLiteral("高级选择夹1"), QRect(), splitter_);

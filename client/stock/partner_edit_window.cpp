@@ -20,6 +20,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "client/forms/date_typing.h"
+#include "client/forms/field_captions.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -50,6 +51,7 @@ constexpr int kMemoHeight = 64;
 PartnerEditWindow::PartnerEditWindow() {
   setWindowTitle(Q(kPartnerEditCaption));
   resize(820, 580);
+  OfferColumnCaptions(panel_, "khsj");
 
   category_tab_ = Add<QTabWidget>(QStringLiteral("选择夹1"));
   auto* category_page = new QWidget(category_tab_);
