@@ -6,6 +6,7 @@
 #include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/record_numbering.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "common/text.h"
@@ -333,12 +334,21 @@ std::string DocumentTypeController::Save(const KindNumbering& numbering) {
                                   : numbering.period == NumberingPeriod::kMonth ? "2"
                                   : numbering.period == NumberingPeriod::kDay   ? "3"
                                                                                 : "";
-  (void)gateway_.UpdateDocumentKinds(
-      "MC='" + EscapeSqlText(name) + "',DM='" + EscapeSqlText(code) + "',CD='" + std::string(period) +
-      "',BMFS='" + EscapeSqlText(date + numbering.separator + numbering.counter) + "',FGF='" +
-      EscapeSqlText(date + "|" + numbering.separator + "|" + numbering.counter) + "' where ID='" + kind_id_ +
-      "'");
-  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  // Only what changed against the kind as read, each column held at that value: another desk's change
+  // of it meanwhile, or its deletion, refuses the save.
+  Row changed = kind_;
+  changed.Set("MC", name);
+  changed.Set("DM", code);
+  changed.Set("CD", period);
+  changed.Set("BMFS", date + numbering.separator + numbering.counter);
+  changed.Set("FGF", date + "|" + numbering.separator + "|" + numbering.counter);
+  SaveBatch batch;
+  if (!batch.AddHeldUpdate("klb", LeadingInteger(kind_id_), kind_, changed, {"MC", "DM", "CD", "BMFS", "FGF"},
+                           kRecordChangedText, kRecordDeletedText))
+    batch.AddHeld(
+        {.table = "klb", .id = LeadingInteger(kind_id_), .gone_message = std::string(kRecordDeletedText)});
+  if (std::string error = batch.Send(gateway_.runner()).error; !error.empty()) return error;
+  kind_ = changed;
   const std::string key = EscapeSqlText(kind_.Get("KMC"));
   const std::string json = EscapeSqlText(StoredLayoutJson(layout_));
   const Row stored = data_.SelectRow("select * from sysinfo where BH ='" + key + "'", 0);

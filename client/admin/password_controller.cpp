@@ -2,6 +2,7 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "common/text.h"
@@ -31,11 +32,19 @@ std::string PasswordController::ChangePassword(std::string_view old_password, st
   std::string error;
   if (!OldPasswordLogsIn(old_password, error))
     return error.empty() ? std::string(kWrongOldPasswordText) : error;
-  if (std::string failed =
-          GetTableGateway().UpdateEmployees("MM='" + EscapeSqlText(new_password) + "' where ID='" +
-                                            std::to_string(LeadingInteger(session_.staff_id)) + "'");
-      !failed.empty())
-    return failed;
+  // The old password, just proven, is still the stored one (in the form the row stores it): a password
+  // another desk set since the proof is not overwritten.
+  const long long id = LeadingInteger(session_.staff_id);
+  const std::vector<std::string> batch = {
+      HoldStatement({.table = "ygsj",
+                     .id = id,
+                     .shown = {{"MM", WithFullWidthAmpersands(old_password)}},
+                     .moved_message = std::string(kPasswordMovedText),
+                     .gone_message = std::string(kRecordDeletedText)}),
+      "update ygsj set MM='" + EscapeSqlText(new_password) + "' where ID='" + std::to_string(id) + "'"};
+  DataClient& client = session_.data_client();
+  client.ExecuteBatch(batch);
+  if (std::string failed = client.GetLastError(); !failed.empty()) return failed;
   session_.login_password = std::string(new_password);
   // The idle lock compares with the staff row read at login: it now holds the new password, in the
   // form the row stores it.

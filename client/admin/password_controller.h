@@ -14,6 +14,8 @@ class DeskSession;
 inline constexpr std::string_view kConfirmationMismatchText = "确认密码错误";
 inline constexpr std::string_view kWrongOldPasswordText = "旧密码错误";
 inline constexpr std::string_view kPasswordSavedText = "保存成功";
+// A change refused because the password was changed at another desk since the old one was proven.
+inline constexpr std::string_view kPasswordMovedText = "密码已在别处修改，请重新登录后再修改！";
 
 // "当前将修改< " + name + " >的密码".
 std::string PasswordHeading(std::string_view staff_name);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "client/data/data_service.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/lookup_lists.h"
 #include "common/text.h"
@@ -262,15 +263,34 @@ RightsText RightsController::RightsOf(std::string_view staff_id) {
   return data_.LookupValue("ygsj", "QX", condition);
 }
 
-std::string RightsController::SaveRights(std::string_view staff_id, const RightsText& rights) {
+std::string RightsController::SaveRights(std::string_view staff_id, const RightsText& rights,
+                                         const RightsText& shown) {
   if (IsAdministrator(staff_id)) return std::string(kAdministratorRightsFixedText);
-  return gateway_.UpdateEmployees("QX='" + EscapeSqlText(rights) + "' where ID ='" + StaffIdText(staff_id) +
-                                  "'");
+  SaveBatch batch;
+  Row stored;
+  stored.Set("QX", shown);
+  Row saved;
+  saved.Set("QX", rights);
+  if (!batch.AddHeldUpdate("ygsj", LeadingInteger(StaffIdText(staff_id)), stored, saved, {"QX"},
+                           kRightsMovedText, kRecordDeletedText))
+    batch.AddHeld({.table = "ygsj",
+                   .id = LeadingInteger(StaffIdText(staff_id)),
+                   .shown = {{"QX", shown}},
+                   .moved_message = std::string(kRightsMovedText),
+                   .gone_message = std::string(kRecordDeletedText)});
+  return batch.Send(gateway_.runner()).error;
 }
 
 std::string RightsController::SetOperatorFlag(std::string_view staff_id, std::string_view flag) {
-  return gateway_.UpdateEmployees("CZY='" + std::string(flag) + "' where ID ='" + StaffIdText(staff_id) +
-                                  "'");
+  // The staff member still there and not given this login state by another desk meanwhile.
+  const std::string id = StaffIdText(staff_id);
+  SaveBatch batch;
+  batch.AddHeld({.table = "ygsj", .id = LeadingInteger(id), .gone_message = std::string(kRecordDeletedText)});
+  batch.AddRefusal("select 1 from ygsj where ID = '" + id + "' and ifnull(CZY,'') = '" + std::string(flag) +
+                       "' for update",
+                   true, kLoginMovedText);
+  batch.Add("update ygsj set CZY='" + std::string(flag) + "' where ID ='" + id + "'");
+  return batch.Send(gateway_.runner()).error;
 }
 
 std::string RightsController::WithdrawLogin(std::string_view staff_id) {

@@ -21,6 +21,10 @@ inline constexpr std::string_view kAdministratorRightsFixedText = "系统设定�
 inline constexpr std::string_view kAdministratorLoginFixedText = "系统设定，不能设置权限！";
 inline constexpr std::string_view kRightsSavedText = "数据保存成功，需要重新登录才有效！";
 inline constexpr std::string_view kWithdrawLoginQuestion = "确定取消此员工的登录权限吗？";
+// A rights save or a login change refused because another desk changed them meanwhile.
+inline constexpr std::string_view kRightsMovedText =
+    "此员工的权限已被其他操作员更改，请重新选择此员工后再保存！";
+inline constexpr std::string_view kLoginMovedText = "此员工的登录权限已被其他操作员更改！";
 // The view scope group: its three items exclude each other.
 inline constexpr std::string_view kViewScopeCode = "900";
 
@@ -64,9 +68,12 @@ class RightsController {
   // The rights text that counts for the staff member: the all-rights marker for ID 1, else QX.
   RightsText RightsOf(std::string_view staff_id);
 
-  // "" when saved; the refusal for the administrator, or the error text.
-  std::string SaveRights(std::string_view staff_id, const RightsText& rights);
-  // The login right taken away (the rights text stays); "" when done.
+  // "" when saved; the refusal for the administrator, or the error text. `shown` is the staff member's
+  // rights as the window read them: another desk's change since refuses with kRightsMovedText.
+  std::string SaveRights(std::string_view staff_id, const RightsText& rights, const RightsText& shown);
+  // The login right taken away (the rights text stays); "" when done. Each change of the login right
+  // is refused (kLoginMovedText) when another desk made it meanwhile, and by kRecordDeletedText when
+  // the staff member was deleted.
   std::string WithdrawLogin(std::string_view staff_id);
   std::string GrantLogin(std::string_view staff_id);
 

@@ -107,13 +107,36 @@ TEST_F(RightsControllerTest, SavedTicksAreWrittenInFullCatalogueFormAndReadBackT
   const RightsText text = ComposeRightsText(true, items, ticks);
   EXPECT_TRUE(text.starts_with("#0000=1#1=0#1121=0#")) << text;
   EXPECT_TRUE(text.ends_with("#610303=0#")) << text;
-  EXPECT_EQ(controller->SaveRights(id, text), "");
+  const RightsText shown = controller->RightsOf(id);
+  EXPECT_EQ(controller->SaveRights(id, text, shown), "");
   EXPECT_EQ(controller->RightsOf(id), text);
   EXPECT_EQ(TicksOf(items, controller->RightsOf(id)), ticks);
+  // Saved again against the rights it showed before, now changed: refused, the stored rights stay.
+  EXPECT_EQ(controller->SaveRights(id, "#0000=0#", shown), kRightsMovedText);
+  EXPECT_EQ(controller->RightsOf(id), text);
+}
+
+// Another desk changes an operator's rights, withdraws its login or deletes it while this desk shows
+// it: each change here is refused with its message and stores nothing.
+TEST_F(RightsControllerTest, ChangesAnotherDeskMadeMeanwhileAreNotOverwritten) {
+  const std::string id = AddStaff("T01", "真", "假", "", "#0000=1#");
+  const RightsText shown = controller->RightsOf(id);
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("update ygsj set QX='#0000=0#1171=1#', CZY='假' where ID=" + id));
+  EXPECT_EQ(controller->SaveRights(id, "#0000=1#1101=1#", shown), kRightsMovedText);
+  EXPECT_EQ(controller->WithdrawLogin(id), kLoginMovedText);
+  EXPECT_EQ(controller->RightsOf(id), "#0000=0#1171=1#");
+  EXPECT_EQ(controller->GrantLogin(id), "");
+  EXPECT_EQ(controller->GrantLogin(id), kLoginMovedText);
+  ASSERT_TRUE(db.Execute("delete from ygsj where ID=" + id));
+  EXPECT_EQ(controller->WithdrawLogin(id), kRecordDeletedText);
+  EXPECT_EQ(controller->SaveRights(id, "#0000=1#", "#0000=0#1171=1#"), kRecordDeletedText);
+  EXPECT_FALSE(Has(ListedIds(""), id));
 }
 
 TEST_F(RightsControllerTest, TheAdministratorRowIsNeitherChangedNorWithdrawn) {
-  EXPECT_EQ(controller->SaveRights("1", "#0000=0#"), kAdministratorRightsFixedText);
+  EXPECT_EQ(controller->SaveRights("1", "#0000=0#", ""), kAdministratorRightsFixedText);
   EXPECT_EQ(controller->WithdrawLogin("1"), kAdministratorLoginFixedText);
   MysqlConnection db;
   ASSERT_TRUE(host_->Connect(db));

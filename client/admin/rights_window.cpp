@@ -124,9 +124,10 @@ void RightsWindow::Reload() {
   tree_->SetExpanded(kWorkOrderDetailItem, true);
 }
 
-void RightsWindow::ShowRightsOf(const std::string& staff_id) {
+void RightsWindow::ShowRightsOf(const std::string& staff_id, bool own) {
   ShowBusyIndicator(this);
   const RightsText rights = controller_.RightsOf(staff_id);
+  if (own) shown_rights_ = rights;
   const std::vector<bool> ticks = TicksOf(items_, rights);
   for (int i = 0; i < tree_->ItemCount() && i < static_cast<int>(ticks.size()); ++i)
     tree_->SetChecked(i, ticks[static_cast<std::size_t>(i)]);
@@ -146,8 +147,9 @@ void RightsWindow::OnSave() {
   std::vector<bool> ticks;
   for (int i = 0; i < tree_->ItemCount(); ++i) ticks.push_back(tree_->IsChecked(i));
   const RightsText text = ComposeRightsText(default_box_->isChecked(), items_, ticks);
-  const std::string answer = controller_.SaveRights(staff_id, text);
+  const std::string answer = controller_.SaveRights(staff_id, text, shown_rights_);
   ShowMessageBox(Q(answer.empty() ? std::string(kRightsSavedText) : answer));
+  if (answer.empty()) shown_rights_ = text;
 }
 
 void RightsWindow::OnCopyRights() {
@@ -156,7 +158,7 @@ void RightsWindow::OnCopyRights() {
 
 void RightsWindow::OnCopySourceChosen(int index) {
   if (index < 0) return;
-  ShowRightsOf(std::to_string(copy_list_->itemData(index).toLongLong()));
+  ShowRightsOf(std::to_string(copy_list_->itemData(index).toLongLong()), false);
 }
 
 void RightsWindow::OnWithdrawLogin() {
@@ -168,10 +170,8 @@ void RightsWindow::OnWithdrawLogin() {
   }
   if (ShowMessageBox(Q(kWithdrawLoginQuestion), ui::kButtonsYesNo) != ui::kAnswerYes) return;
   const std::string answer = controller_.WithdrawLogin(staff_id);
-  if (!answer.empty()) {
-    ShowMessageBox(Q(answer));
-    return;
-  }
+  // Refused too, the list shows the logins as stored.
+  if (!answer.empty()) ShowMessageBox(Q(answer));
   Reload();
 }
 

@@ -36,7 +36,9 @@ class RightsWindow : public ui::Window {
   // Fills the operator list and rebuilds the rights tree; the first operator's rights are shown.
   void Reload();
   // Ticks the tree from that staff member's rights text.
-  void ShowRightsOf(const std::string& staff_id);
+  // The staff member's rights in the tree; `own` false for a copy source, whose rights are not what a
+  // save of the cursor's staff member holds.
+  void ShowRightsOf(const std::string& staff_id, bool own = true);
 
   void OnSave();
   void OnCopyRights();
@@ -59,6 +61,7 @@ class RightsWindow : public ui::Window {
 
   RightsController controller_;
   std::vector<RightsItem> items_;
+  RightsText shown_rights_;  // the cursor's staff member's rights as read: what a save holds
 
   ui::Grid* grid_;
   ui::TreeView* tree_;

@@ -99,7 +99,10 @@ void StatusPage::Load(QComboBox& settlement_states) {
   FillSettlementStates(lines);
   // Read back from the grid, so that only what the operator changes in it differs.
   shown_ = Lines();
-  for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i].order = lines[i].order;
+  for (std::size_t i = 0; i < shown_.size(); ++i) {
+    shown_[i].order = lines[i].order;
+    shown_[i].stored = lines[i].stored;
+  }
 }
 
 void StatusPage::FillSettlementStates(const std::vector<OrderStatusLine>& lines) {
@@ -224,7 +227,10 @@ void DocumentKindPage::Load() {
   }
   grid_->SetReadOnly(grid_->All(), true);
   shown_ = Lines();
-  for (std::size_t i = 0; i < shown_.size(); ++i) shown_[i].order = lines[i].order;
+  for (std::size_t i = 0; i < shown_.size(); ++i) {
+    shown_[i].order = lines[i].order;
+    shown_[i].stored = lines[i].stored;
+  }
 }
 
 void DocumentKindPage::OnDoubleClick(int row, int column) {

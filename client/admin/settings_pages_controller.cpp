@@ -4,6 +4,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/record_numbering.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "common/row.h"
 #include "common/sql_value_builder.h"
@@ -38,12 +39,22 @@ std::string OrderText(bool moved, int position, const std::string& stored) {
   return moved ? std::to_string(position) : stored;
 }
 
-// The update of a grid row with only the columns that differ from the row as shown; "" when none does.
-std::string ChangedRowStatement(std::string_view table, const Row& row, const Row& shown,
-                                const std::vector<std::string>& columns, std::string_view where) {
+// The update of a grid row with only the columns that differ from the row as shown, after the hold of
+// each of them at its stored value as read (`stored`) and of the row's existence: another desk's change
+// of one of them, or its deletion of the row, refuses the save. Nothing when no column differs.
+std::vector<std::string> ChangedRowStatements(std::string_view table, std::string_view id, const Row& row,
+                                              const Row& shown, const Row& stored,
+                                              const std::vector<std::string>& columns) {
   const std::string clause = SqlValueBuilder().BuildChangedClause(row, shown, columns);
-  return clause.empty() ? std::string()
-                        : "update " + std::string(table) + " set " + clause + std::string(where);
+  if (clause.empty()) return {};
+  HeldRow held{.table = std::string(table),
+               .id = LeadingInteger(id),
+               .moved_message = std::string(kSettingsMovedText),
+               .gone_message = std::string(kSettingsMovedText)};
+  for (const std::string& column : columns)
+    if (row.Get(column) != shown.Get(column)) held.shown.push_back({column, stored.Get(column)});
+  return {HoldStatement(held),
+          "update " + std::string(table) + " set " + clause + " where ID='" + IdNumber(id) + "'"};
 }
 
 Row StatusRow(const OrderStatusLine& line, const std::string& order) {
@@ -82,6 +93,7 @@ std::vector<OrderStatusLine> SettingsPagesController::LoadStatuses() {
     line.app = row.Get("APP") == "√";
     line.system = row.Get("XT") == "真";
     line.order = row.Get("I1");
+    line.stored = row;
     lines.push_back(std::move(line));
   }
   return lines;
@@ -103,8 +115,15 @@ bool SettingsPagesController::IsSystemStatus(std::string_view id) {
 
 std::string SettingsPagesController::RenameStatus(std::string_view id, std::string_view old_name,
                                                   std::string_view new_name) {
-  std::vector<std::string> batch = {"update ztk set MC='" + EscapeSqlText(new_name) + "' where ID='" +
-                                    IdNumber(id) + "'"};
+  // The status still named as shown: a rename another desk made meanwhile is not written over, and
+  // the orders keep the name they carry.
+  std::vector<std::string> batch = {
+      HoldStatement({.table = "ztk",
+                     .id = LeadingInteger(id),
+                     .shown = {{"MC", std::string(old_name)}},
+                     .moved_message = std::string(kSettingsMovedText),
+                     .gone_message = std::string(kSettingsMovedText)}),
+      "update ztk set MC='" + EscapeSqlText(new_name) + "' where ID='" + IdNumber(id) + "'"};
   if (!Trim(new_name).empty()) {
     batch.push_back("update wxsj set HHZT='" + EscapeSqlText(new_name) + "' where HHZT='" +
                     EscapeSqlText(old_name) + "' and KID='1'");
@@ -129,10 +148,10 @@ std::vector<std::string> SettingsPagesController::StatusStatements(
     ++position;
     const OrderStatusLine* before = ShownLine(shown, line.id);
     const Row row = StatusRow(line, OrderText(moved, position, before ? before->order : ""));
-    std::string statement =
-        ChangedRowStatement("ztk", row, before ? StatusRow(*before, before->order) : Row(), kColumns,
-                            " where ID='" + IdNumber(line.id) + "'");
-    if (!statement.empty()) statements.push_back(std::move(statement));
+    for (std::string& statement :
+         ChangedRowStatements("ztk", line.id, row, before ? StatusRow(*before, before->order) : Row(),
+                              before ? before->stored : Row(), kColumns))
+      statements.push_back(std::move(statement));
   }
   return statements;
 }
@@ -151,6 +170,7 @@ std::vector<DocumentKindLine> SettingsPagesController::LoadKinds(std::chrono::ye
     line.example = FormatCodeFromPattern(row.Get("BMFS"), line.prefix, 0, 1, today);
     line.enabled = row.Get("XS") == "真";
     line.order = row.Get("PX");
+    line.stored = row;
     lines.push_back(std::move(line));
   }
   return lines;
@@ -167,9 +187,10 @@ std::vector<std::string> SettingsPagesController::KindStatements(
     if (LeadingInteger(line.id) == 8) continue;
     const DocumentKindLine* before = ShownLine(shown, line.id);
     const Row row = KindRow(line, OrderText(moved, position, before ? before->order : ""));
-    std::string statement = ChangedRowStatement("klb", row, before ? KindRow(*before, before->order) : Row(),
-                                                kColumns, " where ID ='" + IdNumber(line.id) + "'");
-    if (!statement.empty()) statements.push_back(std::move(statement));
+    for (std::string& statement :
+         ChangedRowStatements("klb", line.id, row, before ? KindRow(*before, before->order) : Row(),
+                              before ? before->stored : Row(), kColumns))
+      statements.push_back(std::move(statement));
   }
   return statements;
 }

@@ -11,11 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "common/row.h"
+
 namespace vz {
 
 class DataService;
 class TableGateway;
 
+// A settings save refused because another desk changed or removed a row it writes meanwhile.
+inline constexpr std::string_view kSettingsMovedText = "设置已被其他操作员修改，请重新打开后再保存！";
 inline constexpr std::string_view kSystemStatusText = "此状态名称系统专用，不能修改，删除！";
 inline constexpr std::string_view kStatusNamePrompt = "请输入状态名称";
 inline constexpr std::string_view kStatusRenameQuestion =
@@ -39,6 +43,7 @@ struct OrderStatusLine {
   bool app = false;
   bool system = false;  // XT "真": name and description fixed
   std::string order;    // I1 as stored
+  Row stored;           // the row as read: what a save of a changed column holds
 };
 
 // One numbered document kind as the grid shows it.
@@ -50,6 +55,7 @@ struct DocumentKindLine {
   std::string example;  // the kind's first number for today
   bool enabled = false;
   std::string order;  // PX as stored
+  Row stored;         // the row as read: what a save of a changed column holds
 };
 
 class SettingsPagesController {

@@ -5,8 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include "client/documents/save_batch.h"
+
 namespace vz {
 namespace {
+
+// The hold of a row's changed columns at their stored values, then its update.
+std::vector<std::string> Held(const char* table, long long id, std::vector<ShownValue> stored,
+                              const std::string& update) {
+  return {HoldStatement({.table = table,
+                         .id = id,
+                         .shown = std::move(stored),
+                         .moved_message = std::string(kSettingsMovedText),
+                         .gone_message = std::string(kSettingsMovedText)}),
+          update};
+}
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 TEST(SettingsPagesControllerTest, StatusStatementsWriteOnlyTheColumnsTheOperatorChanged) {
   const std::vector<OrderStatusLine> shown = {
@@ -20,10 +37,18 @@ TEST(SettingsPagesControllerTest, StatusStatementsWriteOnlyTheColumnsTheOperator
   edited[1].description = "O'B&C";
   edited[2].colour = 0;
   edited[2].app = false;
-  const std::vector<std::string> statements = SettingsPagesController::StatusStatements(edited, shown);
-  ASSERT_EQ(statements.size(), 2u);
-  EXPECT_EQ(statements[0], "update ztk set BZ = 'O\\'B＆C' where ID='3'");
-  EXPECT_EQ(statements[1], "update ztk set YS = '0',APP = '' where ID='7'") << "no colour is stored as 0";
+  // Each changed column is held at the value read (which the line shows parsed).
+  edited[1].stored.Set("BZ", "等配件");
+  edited[2].stored.Set("YS", "255");
+  edited[2].stored.Set("APP", "√");
+  std::vector<OrderStatusLine> read = shown;
+  read[1].stored = edited[1].stored;
+  read[2].stored = edited[2].stored;
+  EXPECT_EQ(
+      SettingsPagesController::StatusStatements(edited, read),
+      Joined(Held("ztk", 3, {{"BZ", "等配件"}}, "update ztk set BZ = 'O\\'B＆C' where ID='3'"),
+             Held("ztk", 7, {{"YS", "255"}, {"APP", "√"}}, "update ztk set YS = '0',APP = '' where ID='7'")))
+      << "no colour is stored as 0";
 }
 
 TEST(SettingsPagesControllerTest, MovedStatusesStoreTheRowPositionWhereTheStoredOrderDiffers) {
@@ -35,8 +60,8 @@ TEST(SettingsPagesControllerTest, MovedStatusesStoreTheRowPositionWhereTheStored
   };
   const std::vector<OrderStatusLine> moved = {shown[0], shown[1], shown[3], shown[2]};
   EXPECT_EQ(SettingsPagesController::StatusStatements(moved, shown),
-            (std::vector<std::string>{"update ztk set I1 = '3' where ID='6'",
-                                      "update ztk set I1 = '4' where ID='5'"}));
+            Joined(Held("ztk", 6, {{"I1", ""}}, "update ztk set I1 = '3' where ID='6'"),
+                   Held("ztk", 5, {{"I1", ""}}, "update ztk set I1 = '4' where ID='5'")));
   EXPECT_TRUE(SettingsPagesController::StatusStatements(shown, shown).empty())
       << "an unmoved grid leaves the stored order alone, however it is numbered";
 }
@@ -78,12 +103,12 @@ TEST(SettingsPagesControllerTest, KindStatementsWriteWhatChangedInGridOrderAndNe
   edited[1].enabled = false;
   edited[2].enabled = false;
   EXPECT_EQ(SettingsPagesController::KindStatements(edited, shown),
-            std::vector<std::string>{"update klb set XS = '假' where ID ='1'"})
+            Held("klb", 1, {{"XS", ""}}, "update klb set XS = '假' where ID='1'"))
       << "kind 8 is never written; an ID goes in as its number";
   const std::vector<DocumentKindLine> moved = {shown[2], shown[1], shown[0]};
   EXPECT_EQ(SettingsPagesController::KindStatements(moved, shown),
-            (std::vector<std::string>{"update klb set PX = '1' where ID ='1'",
-                                      "update klb set PX = '3' where ID ='2'"}));
+            Joined(Held("klb", 1, {{"PX", ""}}, "update klb set PX = '1' where ID='1'"),
+                   Held("klb", 2, {{"PX", ""}}, "update klb set PX = '3' where ID='2'")));
 }
 
 }  // namespace

@@ -33,47 +33,34 @@ constexpr UnheldWrite kNeedsNoHold[] = {
     {"*", "rz", "*", "the operation log: lines are appended and cleared by age, never edited"},
     {"*", "tctx", "*",
      "reminders: derived from the record they remind of, replaced by its save; a desk only marks them read"},
+    {"delete", "czjl", "*",
+     "the operation records: lines are appended and purged by age or date range, never edited"},
+    {"delete", "dxsj", "*",
+     "the SMS log: messages are appended as they are sent or received and deleted by the operator's tick, "
+     "never edited"},
+    {"delete", "ldrz", "*",
+     "the call log: lines are appended by the caller-ID box and deleted by the operator's tick"},
+    {"update", "ldrz", "LYWJ",
+     "a call's recording file: written once, by the caller-ID box that logged the call, when it hangs up"},
 };
 
 // The paths that still write rows they do not hold, by what they write, one entry each; the check lets
 // these writes through meanwhile. An entry goes when its paths hold what they write. (Saves of one
 // function in client/documents mark themselves instead: grep "UnheldWritesForNow".)
 constexpr UnheldWrite kNotYetHeld[] = {
-    {"*", "khlx", "*", "contact cards and follow-up visits: not yet held"},
-    {"*", "hfmx", "*", "follow-up answers: not yet held"},
-    {"*", "kctz", "*", "stock-takes: not yet held"},
-    {"*", "kctzmx", "*", "stock-take lines: not yet held"},
-    {"*", "pjkc", "*", "stock rows: the system rebuild, stock-takes: not yet held"},
-    {"*", "qc", "*", "opening balances: not yet held"},
-    {"update", "wxsj", "HFNR,HFSJ,HFRY,HFXS,HFSM,BFHR,HFJG",
-     "follow-up visits: 信息回访 writes the visit's fields as typed: not yet held"},
-    {"*", "kqdk", "*", "clock-ins: not yet held"},
-    {"*", "kqsz", "*", "attendance settings: not yet held"},
-    {"*", "tcgs", "*", "commission formulas: not yet held"},
-    {"*", "xt", "*", "the messaging windows' rows: not yet held"},
-    {"*", "xx", "*", "staff messages: not yet held"},
-    {"*", "czjl", "*", "the operation windows' records: not yet held"},
-    {"*", "nodes", "*", "the help index (help converter): not yet held"},
-    {"*", "pic", "*", "picture attachments: not yet held"},
-    {"*", "ztk", "*", "order statuses: the settings pages, the order list's ticks: not yet held"},
-    {"*", "dylb", "*", "print templates: the template designer: not yet held"},
-    {"*", "ldrz", "*", "the call log: not yet held"},
-    {"*", "dxsj", "*", "SMS messages: the SMS centre: not yet held"},
-    {"*", "jggl", "*", "price records: not yet held"},
-    {"*", "wxzl", "*", "the repair knowledge base (repair assistant): not yet held"},
-    {"*", "jcxx", "*", "dictionary entries: regions, SMS templates: not yet held"},
-    {"*", "pjlbsj", "*", "the part category tree: rename, move, delete: not yet held"},
-    {"*", "khlbsj", "*", "the partner category tree: rename, move, delete: not yet held"},
-    {"*", "klb", "*",
-     "document kinds: their settings, the rebuild's counter reset, new staff's counter: not yet held"},
-    {"update", "hfxx", "NODEID", "follow-up questions moved to a group: not yet held"},
-    {"update", "pjsj", "LBBM,LBMC", "parts moved to other categories (移动到): not yet held"},
-    {"update", "khsj", "LBBM,LBMC", "partners moved to other categories (移动到): not yet held"},
-    {"update", "ygsj", "QX,CZY,MM", "rights and passwords: not yet held"},
+    {"update", "wxzl", "*",
+     "the repair assistant's save of an article: holding the article as read refused a plain second save "
+     "(a column read back unlike it was written, the remark's RTF suspected): not yet held"},
+    {"*", "xx", "*",
+     "staff messages: the message editor's save, the 已读 marks and the delete: not yet held"},
+    {"update", "dylb", "HLX,BBWB",
+     "the template designer's save of a template's text: the text as opened is not yet held"},
     {"update", "khsj", "YE",
-     "a partner's balance set whole: receivables, opening balances, the rebuild: not yet held"},
-    {"update", "kjkm", "YE,XMBH",
-     "an account's balance set whole: opening balances, the rebuild: not yet held"},
+     "every partner's balance set to 0 by the system rebuild, which holds no lock of its own yet: not yet "
+     "held (the opening balance and the balance repair hold what they set)"},
+    {"update", "kjkm", "YE",
+     "every account's balance set to 0 by the system rebuild, which holds no lock of its own yet: not yet "
+     "held (the opening balance holds what it sets)"},
 };
 
 enum class Kind { kWord, kString, kNumber, kPunct };

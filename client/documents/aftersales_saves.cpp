@@ -8,6 +8,7 @@
 #include <set>
 
 #include "client/data/data_client.h"
+#include "client/documents/table_gateway.h"
 #include "common/text.h"
 
 namespace vz {
@@ -139,22 +140,42 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
   return {};
 }
 
-std::string SaveFollowUp(DocumentService& service, const Row& visit, const Row& shown, const RowSet& answers,
-                         std::string_view order_id) {
+std::vector<std::string> VisitColumns() {
+  return {"HFNR", "HFSJ", "HFRY", "HFXS", "HFSM", "BFHR", "HFJG"};
+}
+
+std::vector<std::string> HoldShownVisit(long long order_id, const ShownVisit& shown) {
+  HeldRow order{.table = "wxsj", .id = order_id, .moved_message = std::string(kVisitMovedText)};
+  for (const std::string& column : VisitColumns()) order.shown.push_back({column, shown.order.Get(column)});
+  std::vector<std::string> holds = {HoldStatement(order)};
+  // The answers as shown: none added, each shown one still there.
+  const std::string answers = "select 1 from hfmx where DJID = '" + std::to_string(order_id) + "'";
+  std::string points;
+  for (long long point : shown.points) {
+    points += (points.empty() ? "'" : ",'") + std::to_string(point) + "'";
+    holds.push_back(RefusalStatement(answers + " and HFID = '" + std::to_string(point) + "' for update",
+                                     false, kVisitMovedText));
+  }
+  holds.push_back(
+      RefusalStatement(answers + (points.empty() ? "" : " and HFID not in (" + points + ")") + " for update",
+                       true, kVisitMovedText));
+  return holds;
+}
+
+std::string SaveFollowUp(DocumentService& service, std::string_view visit, const RowSet& answers,
+                         std::string_view order_id, const ShownVisit& shown) {
   const std::string order = IdNumber(order_id);
   HandEditedRewards kept;
   if (std::string error = ReadRewardsToReplace(service, order, kept); !error.empty()) return error;
   SaveBatch batch;
-  // An order deleted at another desk meanwhile gets no answers or rewards under its missing number.
-  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(order)});
-  std::vector<std::string> columns;
-  for (const char* column : kVisitColumns)
-    if (visit.Has(column)) columns.emplace_back(column);
-  batch.AddHeldUpdate("wxsj", LeadingInteger(order), shown, visit, columns, kFollowUpMovedText);
+  // An order deleted at another desk meanwhile gets no answers or rewards under its missing number,
+  // and a visit another desk recorded meanwhile is not written over.
+  batch.Append(HoldShownVisit(LeadingInteger(order), shown));
   // The rewards it replaces or keeps are those it read: another desk's edit meanwhile refuses the save.
   batch.Append(HoldRowsAsRead("ygjlcf", kept.rewards, {"YGID", "JE", "BZ", "S1", "S2", "S3"},
                               "DJID ='" + order + "' and TYPE='" + std::string(kFollowUpRewardType) + "'",
-                              kFollowUpMovedText));
+                              kVisitMovedText));
+  batch.Add("update wxsj set " + std::string(visit));
   batch.Add("delete from hfmx where DJID ='" + order + "'");
   if (!kept.replaced_ids.empty()) batch.Add("delete from ygjlcf where ID in (" + kept.replaced_ids + ")");
   std::string condition;
@@ -197,7 +218,19 @@ std::string SaveContactCard(DocumentService& service, Row& card, const Row& show
     batch.AddHeld({.table = "wxsj", .id = order});
   std::string reference;
   const bool is_new = card.GetID() < 1;
-  if (!is_new) batch.AddHeld({.table = "khlx", .id = card.GetID()});
+  const SqlValueBuilder& builder = service.value_builder();
+  const std::vector<std::string> columns = builder.ClauseColumns(&SqlValueBuilder::BuildKhlxClause);
+  if (!is_new) {
+    // The card as shown: each column this save writes still holds its shown value, so another desk's
+    // edit of the card meanwhile is never written over.
+    HeldRow held{.table = "khlx",
+                 .id = card.GetID(),
+                 .moved_message = std::string(kRecordChangedText),
+                 .gone_message = std::string(kRecordDeletedText)};
+    for (const std::string& column : columns)
+      if (card.Get(column) != shown.Get(column)) held.shown.push_back({column, shown.Get(column)});
+    batch.AddHeld(held);
+  }
   if (is_new) {
     card.SetID(0);
     batch.AddRegisteredInsert(kContactCardIdPlaceholder,
@@ -206,9 +239,7 @@ std::string SaveContactCard(DocumentService& service, Row& card, const Row& show
   } else {
     reference = std::to_string(card.GetID());
     batch.Add("delete from tctx where DJID ='" + reference + "' and KID='khlx'");
-    const SqlValueBuilder& builder = service.value_builder();
-    const std::string changed =
-        builder.BuildChangedClause(card, shown, builder.ClauseColumns(&SqlValueBuilder::BuildKhlxClause));
+    const std::string changed = builder.BuildChangedClause(card, shown, columns);
     if (!changed.empty()) batch.Add("update khlx set " + changed + " where ID ='" + reference + "'");
   }
   const std::string deadline = ReminderDeadline(reminder.Get("TXRQ"));

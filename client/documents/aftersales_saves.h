@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/documents/document_service.h"
 #include "client/documents/posting_rows.h"
@@ -16,7 +17,6 @@ namespace vz {
 inline constexpr std::string_view kComplaintPenaltyType = "2";
 inline constexpr std::string_view kReworkPenaltyType = "3";
 inline constexpr std::string_view kFollowUpRewardType = "4";
-inline constexpr std::string_view kFollowUpMovedText = "此工单的回访已被他人更改，不能保存！";
 // A stored complaint or rework record, or its penalties, changed at another desk since it was opened.
 inline constexpr std::string_view kComplaintMovedText = "此记录已被他人更改，请重新打开后再保存！";
 
@@ -31,17 +31,27 @@ inline constexpr std::string_view kComplaintMovedText = "此记录已被他人�
 std::string SaveComplaint(DocumentService& service, Row& record, const Row& shown, const TextGrid& penalties,
                           std::string_view type);
 
-// The order's visit fields as entered (`visit`: HFSJ, HFRY, HFXS, HFSM, BFHR, HFJG, HFNR, those it
-// sets), the ticked answer points (hfmx rows), and the order as the window read it (`shown`). Only the
-// visit fields that differ from `shown` are written, each held at its shown value. A follow-up saved
-// again for the order replaces its earlier answers and the rewards earlier saves wrote; a reward edited
-// by hand since stays as it is. An order deleted meanwhile refuses the save with kRecordGoneText, a visit
-// field or a follow-up reward another desk changed meanwhile with kFollowUpMovedText; nothing is stored
-// then. "" or the error text.
-std::string SaveFollowUp(DocumentService& service, const Row& visit, const Row& shown, const RowSet& answers,
-                         std::string_view order_id);
-// The order's visit fields a follow-up writes.
-inline constexpr const char* kVisitColumns[] = {"HFNR", "HFSJ", "HFRY", "HFXS", "HFSM", "BFHR", "HFJG"};
+// What a visit's save or removal holds of the order's visit as the window showed it: the order's visit
+// fields (VisitColumns) and its answered points. Another desk's visit of the order since, or a change
+// of its answers, refuses the save with kVisitMovedText, and nothing is stored.
+struct ShownVisit {
+  Row order;                      // the order as read, its visit fields
+  std::vector<long long> points;  // HFID of its answers as read
+};
+inline constexpr std::string_view kVisitMovedText = "此工单的回访已被其他操作员更改，请重新打开后再保存！";
+// The order's visit fields: what a visit's save writes of the order.
+std::vector<std::string> VisitColumns();
+// The holds of the order's visit as shown, first in the batch of a save or removal of it.
+std::vector<std::string> HoldShownVisit(long long order_id, const ShownVisit& shown);
+
+// The visit's assignments to the order's follow-up fields followed by " where ID='" + order + "'"
+// (composed by the caller, values escaped), the ticked answer points (hfmx rows), and the order. A
+// follow-up saved again for the order replaces its earlier answers and the rewards earlier saves wrote;
+// a reward edited by hand since stays as it is. An order deleted meanwhile refuses the save with
+// kRecordGoneText, a visit another desk changed meanwhile (HoldShownVisit) with kVisitMovedText, and
+// nothing is stored. "" or the error text.
+std::string SaveFollowUp(DocumentService& service, std::string_view visit, const RowSet& answers,
+                         std::string_view order_id, const ShownVisit& shown);
 
 // A contact card (khlx) with its reminder (tctx); a reminder whose time has passed is dropped. A new
 // card's Row receives its ID; a stored card writes only the columns that differ from `shown`, the card

@@ -17,6 +17,14 @@ class AfterSales : public testing_support::PostingFixture {
   static std::string Rewards(const std::string& document) {
     return Rows("ygjlcf", "YGID,JE,TYPE,WXID", "DJID='" + document + "'");
   }
+  // The order's visit as a window shows it now.
+  ShownVisit Shown(const std::string& order) {
+    ShownVisit shown{.order = service_->GetHeadById(order)};
+    const RowSet answers = service_->Query("select HFID from hfmx where DJID='" + order + "'");
+    for (int i = 1; i <= answers.GetCount(); ++i)
+      shown.points.push_back(LeadingInteger(answers.GetItem(i).Get("HFID")));
+    return shown;
+  }
 };
 
 TEST_F(AfterSales, AComplaintIsNumberedAndItsPenaltiesAreReplacedOnEverySave) {
@@ -114,26 +122,22 @@ TEST_F(AfterSales, AFollowUpRewardsEveryTechnicianWithTheWholeSumAndReplacesAnEa
     }
     return set;
   };
-  Row visit;
-  visit.Set("HFNR", "");
-  visit.Set("HFJG", "满意");
-  visit.Set("HFRY", "回访员");
+  const std::string visit = "HFNR='',HFJG='满意',HFRY='回访员' where ID='" + order + "'";
 
   for (int save = 1; save <= 2; ++save) {
-    ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), answers({good, quick}), order), "")
-        << save;
+    ASSERT_EQ(SaveFollowUp(*service_, visit, answers({good, quick}), order, Shown(order)), "") << save;
     EXPECT_EQ(Rows("hfmx", "HFID", "DJID='" + order + "'"), good + " " + quick) << save;
     EXPECT_EQ(Rewards(order), "21/12.5/4/" + order + " 22/12.5/4/" + order) << save;
   }
   EXPECT_EQ(service_->GetHeadById(order).Get("HFJG"), "满意");
 
-  ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), answers({good, quick, late}), order),
-            "");
+  ASSERT_EQ(SaveFollowUp(*service_, visit, answers({good, quick, late}), order, Shown(order)), "");
   EXPECT_EQ(Count("hfmx where DJID='" + order + "'"), 3);
   EXPECT_EQ(Rewards(order), "");
 
-  visit.Set("HFJG", "不满意");
-  ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), RowSet(), order), "");
+  ASSERT_EQ(SaveFollowUp(*service_, "HFNR='',HFJG='不满意' where ID='" + order + "'", RowSet(), order,
+                         Shown(order)),
+            "");
   EXPECT_EQ(service_->GetHeadById(order).Get("HFJG"), "不满意");
   EXPECT_EQ(Count("hfmx where DJID='" + order + "'"), 0);
 }
@@ -148,16 +152,15 @@ TEST_F(AfterSales, AFollowUpSavedAgainKeepsARewardEditedByHand) {
   answer.Set("DJID", order);
   answer.Set("HFID", good);
   answers.Append(answer);
-  Row visit;
-  visit.Set("HFJG", "满意");
-  ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), answers, order), "");
+  const std::string visit = "HFJG='满意' where ID='" + order + "'";
+  ASSERT_EQ(SaveFollowUp(*service_, visit, answers, order, Shown(order)), "");
   ASSERT_EQ(Rewards(order), "31/8/4/" + order + " 32/8/4/" + order);
 
   // In the reward and penalty window: 31's amount raised, 32's remark written.
   Exec("update ygjlcf set JE='20' where DJID='" + order + "' and YGID='31'");
   Exec("update ygjlcf set BZ='当面表扬' where DJID='" + order + "' and YGID='32'");
   Exec("insert into wxyg (DJID,YGID) values ('" + order + "','33')");
-  ASSERT_EQ(SaveFollowUp(*service_, visit, service_->GetHeadById(order), answers, order), "");
+  ASSERT_EQ(SaveFollowUp(*service_, visit, answers, order, Shown(order)), "");
   EXPECT_EQ(Rewards(order), "31/20/4/" + order + " 32/8/4/" + order + " 33/8/4/" + order);
   EXPECT_EQ(Rows("ygjlcf", "BZ", "DJID='" + order + "' and YGID='32'"), "当面表扬");
 }

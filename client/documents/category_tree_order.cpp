@@ -30,6 +30,33 @@ int FindTreeItemByValue(const std::vector<CategoryNode>& items, long long value)
   return -1;
 }
 
+std::string RenameTreeCategory(TableGateway& gateway, std::string_view table, long long id,
+                               std::string_view caption, std::string_view shown_caption) {
+  Row shown;
+  shown.Set("MC", shown_caption);
+  Row renamed;
+  renamed.Set("MC", caption);
+  SaveBatch batch;
+  batch.AddHeldUpdate(table, id, shown, renamed, {"MC"}, kCategoryMovedText, kCategoryMovedText);
+  if (batch.empty()) return {};
+  return batch.Send(gateway.runner()).error;
+}
+
+std::string DeleteTreeCategory(TableGateway& gateway, std::string_view table, long long id,
+                               std::string_view in_use, std::string_view in_use_message) {
+  const std::string code = std::to_string(id);
+  SaveBatch batch;
+  batch.AddHeld({.table = std::string(table),
+                 .id = id,
+                 .moved_message = std::string(kCategoryMovedText),
+                 .gone_message = std::string(kCategoryMovedText)});
+  batch.AddRefusal("select 1 from " + std::string(table) + " where FXMBH = '" + code + "' for update", true,
+                   kCategoryHasChildrenText);
+  batch.AddRefusal(std::string(in_use) + " for update", true, in_use_message);
+  batch.Add("delete from " + std::string(table) + " where ID = '" + code + "'");
+  return batch.Send(gateway.runner()).error;
+}
+
 std::string MoveTreeItemOrder(TableGateway& gateway, std::string_view table,
                               const std::vector<CategoryNode>& items, int current, int step) {
   if (table != "pjlbsj" && table != "khlbsj") {

@@ -16,6 +16,19 @@ class TableGateway;
 // The refusal to delete a category that still has subcategories, in every category tree.
 inline constexpr std::string_view kCategoryHasChildrenText = "此类别下还有子类别,不能删除!";
 
+// A rename or deletion refused because another desk renamed or deleted the category meanwhile.
+inline constexpr std::string_view kCategoryMovedText = "此类别已被其他操作员更改或删除，请刷新后再操作！";
+
+// Gives the category (its ID, which is its code) the caption, holding the caption shown: a category
+// another desk renamed or deleted meanwhile is refused with kCategoryMovedText. "" or the message.
+std::string RenameTreeCategory(TableGateway& gateway, std::string_view table, long long id,
+                               std::string_view caption, std::string_view shown_caption);
+// Deletes the category, holding what its removal was checked for: still there (kCategoryMovedText),
+// no subcategory (kCategoryHasChildrenText), and no record that `in_use` ("select 1 from pjsj where
+// ...") finds (`in_use_message`). "" or the message.
+std::string DeleteTreeCategory(TableGateway& gateway, std::string_view table, long long id,
+                               std::string_view in_use, std::string_view in_use_message);
+
 // Positions (0-based) of the previous and next item at the current item's level under the same
 // parent; -1 where there is none.
 struct TreeSiblings {

@@ -54,7 +54,7 @@ class MoveTreeItemOrderTest : public testing_support::GatewayFixture {
     row.Set("FXMBH", parent);
     row.Set("PX", order);
     EXPECT_EQ(gateway().InsertPartCategory(row), "") << name;
-    EXPECT_EQ(gateway().UpdatePartCategories("XMBH=ID where ID='" + std::to_string(row.GetID()) + "'"), "");
+    Exec("update pjlbsj set XMBH=ID where ID='" + std::to_string(row.GetID()) + "'");
     return row.GetID();
   }
   std::vector<CategoryNode> Tree() {

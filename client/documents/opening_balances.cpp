@@ -35,10 +35,21 @@ bool Positive(std::string_view text) {
   return LeadingNumber(text) > kNumberTolerance;
 }
 
+// The account's or partner's balance as the save read it: the opening sets it whole, so a balance
+// another desk's save moved meanwhile refuses the opening.
+HeldRow HeldBalance(const std::string& table, const std::string& id, const std::string& balance_read) {
+  return {.table = table,
+          .id = LeadingInteger(id),
+          .shown = {{"YE", balance_read}},
+          .moved_message = std::string(kOpeningMovedText),
+          .gone_message = std::string(kRecordDeletedText)};
+}
+
 // The part's stock row in the warehouse (inserted when `stock` is none) takes the opening
 // quantities and cost; the earlier opening record and opening stock line make way for the new ones.
 void AddPartOpening(SaveBatch& batch, const SqlValueBuilder& builder, Row stock, const Row& balance,
                     const std::string& today) {
+  const Row stock_read = stock;
   const std::string part = IdText(balance.Get("PJID"));
   const std::string warehouse = IdText(balance.Get("KFID"));
   const std::string amount = balance.Get("SL");
@@ -52,8 +63,9 @@ void AddPartOpening(SaveBatch& batch, const SqlValueBuilder& builder, Row stock,
     stock.SetID(0);
     batch.Add("insert into pjkc " + builder.BuildPjkcClause(stock));
   } else {
-    batch.Add("update pjkc set " + builder.BuildPjkcClause(stock) + " where ID ='" + IdText(stock.Get("ID")) +
-              "'");
+    // Only the opening figures of the stock row, each held at what the save read.
+    batch.AddHeldUpdate("pjkc", stock.GetID(), stock_read, stock, {"Qty", "JJSL", "Price"}, kOpeningMovedText,
+                        kOpeningMovedText);
   }
   batch.Add("delete from qc" + where);
   batch.Add("delete from wxmx" + where + " and KID='25'");
@@ -64,9 +76,10 @@ void AddPartOpening(SaveBatch& batch, const SqlValueBuilder& builder, Row stock,
 
 // The account's balance and its one opening money line, in (positive) or out.
 void AddAccountOpening(SaveBatch& batch, const SqlValueBuilder& builder, const Row& balance,
-                       const std::string& today) {
+                       const std::string& balance_read, const std::string& today) {
   const std::string account = IdText(balance.Get("ZHID"));
   const std::string amount = balance.Get("SL");
+  batch.AddHeld(HeldBalance("kjkm", account, balance_read));
   batch.Add("update kjkm set  YE = " + Quoted(amount) + " where ID = '" + account + "'");
   batch.Add("delete from qc where ZHID ='" + account + "'");
   batch.Add("delete from sfkmx where ZHID ='" + account + "' AND KID = '25'");
@@ -79,9 +92,10 @@ void AddAccountOpening(SaveBatch& batch, const SqlValueBuilder& builder, const R
 // The partner's balance and its one opening posting line: a receivable on account 19 dated today, a
 // payable (zero included) on account 101 dated 2000-01-01.
 void AddPartnerOpening(SaveBatch& batch, const SqlValueBuilder& builder, const Row& balance,
-                       const std::string& today) {
+                       const std::string& balance_read, const std::string& today) {
   const std::string partner = IdText(balance.Get("DWID"));
   const std::string amount = balance.Get("SL");
+  batch.AddHeld(HeldBalance("khsj", partner, balance_read));
   batch.Add("update khsj set  YE = " + Quoted(amount) + " where ID = '" + partner + "'");
   batch.Add("delete from qc where DWID ='" + partner + "'");
   // A repeated opening balance replaces the partner's earlier opening line instead of adding one.
@@ -133,21 +147,65 @@ std::string TableGateway::InsertAccount(Row& row) {
   return {};
 }
 
-std::string TableGateway::SaveOpeningBalance(Row& row) {
+std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown) {
   const std::string today = FormatDateText(std::chrono::system_clock::now(), 0);
   SaveBatch batch;
+  // The opening as the editor showed it (none, or its one row): another desk's opening of the same item
+  // meanwhile refuses this one.
+  const auto hold_shown = [&](const std::string& condition) {
+    RowSet rows;
+    if (shown.GetID() > 0) rows.Append(shown);
+    batch.Append(HoldRowsAsRead("qc", rows, {"SL", "JE", "DJ"}, condition, kOpeningMovedText));
+  };
+  // The opening lines the save replaces, as read now.
+  const auto hold_lines = [&](const char* table, const char* column, const std::string& condition) {
+    const RowSet lines =
+        runner_.SelectRows("select ID, " + std::string(column) + " from " + table + " where " + condition);
+    if (std::string error = client_.GetLastError(); !error.empty()) return error;
+    batch.Append(HoldRowsAsRead(table, lines, {column}, condition, kOpeningMovedText));
+    return std::string();
+  };
+  // The balance the opening sets whole, as read now.
+  const auto balance_of = [&](const char* table, const std::string& id, std::string& error) {
+    const Row found =
+        runner_.SelectRow("select ID, YE from " + std::string(table) + " where ID = '" + id + "'");
+    error = client_.GetLastError();
+    return found.Get("YE");
+  };
   if (Positive(row.Get("PJID"))) {
     const std::string part = IdText(row.Get("PJID"));
     const std::string warehouse = IdText(row.Get("KFID"));
+    hold_shown("PJID = '" + part + "' and KFID = '" + warehouse + "'");
+    if (std::string error =
+            hold_lines("wxmx", "SL", "PJID = '" + part + "' and KFID = '" + warehouse + "' and KID = '25'");
+        !error.empty())
+      return error;
     const Row stock = runner_.SelectRow(" select * from pjkc where PJID ='" + part + "' AND KFID ='" +
                                         warehouse + "' limit 0,1");
     // Without an answer an existing stock row would be taken for none and a second one added.
     if (!client_.GetLastError().empty()) return client_.GetLastError();
     AddPartOpening(batch, value_builder_, stock, row, today);
   } else if (Positive(row.Get("ZHID"))) {
-    AddAccountOpening(batch, value_builder_, row, today);
+    const std::string account = IdText(row.Get("ZHID"));
+    std::string error;
+    const std::string balance = balance_of("kjkm", account, error);
+    if (!error.empty()) return error;
+    hold_shown("ZHID = '" + account + "'");
+    if (std::string error = hold_lines("sfkmx", "JE", "ZHID = '" + account + "' and KID = '25'");
+        !error.empty())
+      return error;
+    AddAccountOpening(batch, value_builder_, row, balance, today);
   } else if (Positive(row.Get("DWID"))) {
-    AddPartnerOpening(batch, value_builder_, row, today);
+    const std::string partner = IdText(row.Get("DWID"));
+    std::string error;
+    const std::string balance = balance_of("khsj", partner, error);
+    if (!error.empty()) return error;
+    hold_shown("DWID = '" + partner + "'");
+    if (std::string error =
+            hold_lines("djfygl", "JE", "DWID = '" + partner + "' and KID = '25' and DJID = 'qc'");
+        !error.empty())
+      return error;
+    AddPartnerOpening(batch, value_builder_, row, balance, today);
   } else {
     return std::string(kNoSelectionText);
   }

@@ -68,6 +68,8 @@ TEST_F(InsertAccountTest, TheNewAccountTakesItsPlaceDirectionAndOrderInTheChart)
 class OpeningBalanceTest : public testing_support::GatewayFixture {
  protected:
   static std::string Today() { return FormatDateText(std::chrono::system_clock::now(), 0); }
+  // The item's opening as an editor reads it now (ID 0 when none).
+  Row Shown(const std::string& where) { return gateway().FindOpeningBalance(" where " + where); }
   static Row Balance(std::initializer_list<std::pair<const char*, std::string>> fields) {
     Row row;
     for (const auto& [name, value] : fields) row.Set(name, value);
@@ -87,7 +89,7 @@ TEST_F(OpeningBalanceTest, APartsOpeningStockIsWrittenOnceAndReplacedBySavingAga
   for (const Save& s : {Save{"5", "2", "3.5"}, Save{"8", "1", "4"}}) {
     Row row =
         Balance({{"PJID", part}, {"KFID", store}, {"SL", s.quantity}, {"JE", s.old_parts}, {"DJ", s.cost}});
-    ASSERT_EQ(gateway().SaveOpeningBalance(row), "");
+    ASSERT_EQ(gateway().SaveOpeningBalance(row, Shown(where)), "");
     EXPECT_EQ(row.GetID(), 0);
     const std::string values = std::string(s.quantity) + "/" + s.old_parts + "/" + s.cost;
     EXPECT_EQ(Rows("pjkc", "Qty,JJSL,Price", where), values);
@@ -106,7 +108,7 @@ TEST_F(OpeningBalanceTest, AnAccountsOpeningBalanceSetsItsBalanceAndOneMoneyLine
   };
   for (const Save& s : {Save{"100", "进"}, Save{"0", "出"}}) {
     Row row = Balance({{"ZHID", account}, {"SL", s.amount}});
-    ASSERT_EQ(gateway().SaveOpeningBalance(row), "");
+    ASSERT_EQ(gateway().SaveOpeningBalance(row, Shown(where)), "");
     EXPECT_EQ(LeadingNumber(Value("select YE from kjkm where ID='" + account + "'", "YE")),
               LeadingNumber(s.amount));
     // DJID of sfkmx is a number column: the opening line has no document, 0.
@@ -126,23 +128,49 @@ TEST_F(OpeningBalanceTest, APartnersRepeatedOpeningBalanceReplacesItsOpeningLine
   for (const Save& s : {Save{"300", "19/25/300/" + Today() + "/qc"}, Save{"-50", "101/25/-50/2000-01-01/qc"},
                         Save{"0", "101/25/0/2000-01-01/qc"}}) {
     Row row = Balance({{"DWID", partner}, {"SL", s.amount}});
-    ASSERT_EQ(gateway().SaveOpeningBalance(row), "");
+    ASSERT_EQ(gateway().SaveOpeningBalance(row, Shown(where)), "");
     EXPECT_EQ(Value("select YE from khsj where ID='" + partner + "'", "YE"), s.amount);
     EXPECT_EQ(Rows("djfygl", "ZHID,KID,JE,RQ,DJID", where), s.line);
     EXPECT_EQ(Rows("qc", "SL", where), s.amount);
   }
 }
 
+// Two desks enter the opening of one partner: the later save, made against no opening or the one it
+// read, is refused, stores nothing and leaves the other desk's opening, balance and posting line.
+TEST_F(OpeningBalanceTest, AnOpeningAnotherDeskSavedMeanwhileIsNotReplaced) {
+  const std::string partner = std::to_string(Exec("insert into khsj (BH,MC) values ('QC-D2','两处单位')"));
+  const std::string where = "DWID='" + partner + "'";
+  const Row none_shown = Shown(where);
+  ASSERT_EQ(none_shown.GetID(), 0);
+  Row theirs = Balance({{"DWID", partner}, {"SL", "300"}});
+  ASSERT_EQ(gateway().SaveOpeningBalance(theirs, none_shown), "");
+  const Row their_shown = Shown(where);
+
+  Row mine = Balance({{"DWID", partner}, {"SL", "120"}});
+  EXPECT_EQ(gateway().SaveOpeningBalance(mine, none_shown), kOpeningMovedText);
+  theirs = Balance({{"DWID", partner}, {"SL", "-40"}});
+  ASSERT_EQ(gateway().SaveOpeningBalance(theirs, their_shown), "");
+  EXPECT_EQ(gateway().SaveOpeningBalance(mine, their_shown), kOpeningMovedText);
+  EXPECT_EQ(Value("select YE from khsj where ID='" + partner + "'", "YE"), "-40");
+  EXPECT_EQ(Rows("qc", "SL", where), "-40");
+  EXPECT_EQ(Rows("djfygl", "JE", where), "-40");
+
+  // Made against the opening as stored now, it goes.
+  EXPECT_EQ(gateway().SaveOpeningBalance(mine, Shown(where)), "");
+  EXPECT_EQ(Value("select YE from khsj where ID='" + partner + "'", "YE"), "120");
+  EXPECT_EQ(Rows("qc", "SL", where), "120");
+}
+
 TEST_F(OpeningBalanceTest, ThePartComesFirstAndNothingSelectedIsRefused) {
   const std::string part = std::to_string(Exec("insert into pjsj (BH,MC) values ('QC-P2','配件二')"));
   Row both = Balance({{"PJID", part}, {"KFID", "1"}, {"ZHID", "1"}, {"SL", "3"}});
-  ASSERT_EQ(gateway().SaveOpeningBalance(both), "");
+  ASSERT_EQ(gateway().SaveOpeningBalance(both, Row()), "");
   EXPECT_EQ(Rows("pjkc", "Qty", "PJID='" + part + "'"), "3");
   EXPECT_EQ(Count("sfkmx where ZHID='1' and KID='25'"), 0);
 
   const int before = Count("qc");
   Row none = Balance({{"SL", "3"}, {"PJID", "0"}, {"DWID", "abc"}});
-  EXPECT_EQ(gateway().SaveOpeningBalance(none), "没有选择项！");
+  EXPECT_EQ(gateway().SaveOpeningBalance(none, Row()), "没有选择项！");
   EXPECT_EQ(Count("qc"), before);
 }
 

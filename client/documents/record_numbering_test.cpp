@@ -61,7 +61,7 @@ TEST_F(NextRecordCodeTest, TheLastCodeOfTheTablePlusOneKeepsItsWidth) {
 
 TEST_F(NextRecordCodeTest, WithoutAPrefixTheKindsPatternGivesTheCode) {
   EXPECT_EQ(NextRecordCode(gateway(), "kfsj", "", kDay), "KF-0001");
-  ASSERT_EQ(gateway().UpdateDocumentKinds(" NO=41,BMFS='YYMMDD-[000000]' where KMC='kfsj'"), "");
+  Exec("update klb set NO=41,BMFS='YYMMDD-[000000]' where KMC='kfsj'");
   EXPECT_EQ(NextRecordCode(gateway(), "kfsj", "", kDay), "KF240305-000042");
   // A table whose kind is not in the kinds table: no rule applies.
   EXPECT_EQ(NextRecordCode(gateway(), "dqpp", "", kDay), "");

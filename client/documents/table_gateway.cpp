@@ -135,16 +135,25 @@ std::string TableGateway::UpdateChangedRow(GatewayTable table, const Row& row, c
   return UpdateHeldColumns(table, row, shown, columns);
 }
 
+std::string ColumnChangedText(std::string_view table, std::string_view column) {
+  return "【" + std::string(table) + "." + std::string(column) + "】" + std::string(kColumnChangedText);
+}
+
 std::string TableGateway::UpdateHeldColumns(GatewayTable table, const Row& row, const Row& shown,
                                             const std::vector<std::string>& columns) {
+  // The record's existence, then each changed column at its shown value with a refusal naming it.
   HeldRow held{.table = NameOf(table),
                .id = LeadingInteger(row.Get("ID")),
-               .moved_message = std::string(kRecordChangedText),
                .gone_message = std::string(kRecordDeletedText)};
-  for (const std::string& column : columns)
-    if (row.Get(column) != shown.Get(column)) held.shown.push_back({column, shown.Get(column)});
   SaveBatch batch;
   batch.AddHeld(held);
+  for (const std::string& column : columns) {
+    if (row.Get(column) == shown.Get(column)) continue;
+    HeldRow changed = held;
+    changed.shown = {{column, shown.Get(column)}};
+    changed.moved_message = ColumnChangedText(held.table, column);
+    batch.AddHeld(changed);
+  }
   if (const std::string clause = value_builder_.BuildChangedClause(row, shown, columns); !clause.empty())
     batch.Add("update " + held.table + " set " + clause + " where ID = '" + std::to_string(held.id) + "'");
   return batch.Send(runner_).error;

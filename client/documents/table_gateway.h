@@ -60,6 +60,13 @@ inline constexpr std::string_view kNoSelectionText = "没有选择项！";
 // A save of a stored record another desk deleted, or changed in a column this save writes, meanwhile.
 inline constexpr std::string_view kRecordDeletedText = "此记录已被删除，不能保存！";
 inline constexpr std::string_view kRecordChangedText = "此记录已被其他操作员修改，请重新打开后再保存！";
+// The refusal of an editor's save because another desk changed one of the columns it writes: the text
+// follows "【table.column】", which a message box shows as the field's caption where the window offers
+// captions (ui::NameRefusedField).
+inline constexpr std::string_view kColumnChangedText = "已被其他操作员修改，请重新打开后再保存！";
+std::string ColumnChangedText(std::string_view table, std::string_view column);
+// An opening balance whose item another desk gave an opening, or whose balance it moved, meanwhile.
+inline constexpr std::string_view kOpeningMovedText = "此期初数据已被其他操作员更改，请重新打开后再保存！";
 // The refusals of names from outside that are not the gateway's tables or columns.
 inline constexpr std::string_view kUnknownTableText = "无效的表名：";
 inline constexpr std::string_view kUnknownColumnText = "无效的字段名：";
@@ -250,7 +257,8 @@ class TableGateway {
   // written, each held at its shown value, and the record's existence is held, all in one batch. A
   // record deleted meanwhile is refused with kRecordDeletedText, a written column another desk changed
   // with kRecordChangedText, and nothing is written then. With nothing changed only the existence is
-  // checked, so that a save of a record that is gone never passes for done.
+  // checked, so that a save of a record that is gone never passes for done. A changed column is refused
+  // naming it (ColumnChangedText).
   std::string UpdateHeldColumns(GatewayTable table, const Row& row, const Row& shown,
                                 const std::vector<std::string>& columns);
   // "update T set " + the caller's assignments and where clause.
@@ -364,8 +372,10 @@ class TableGateway {
   std::string InsertAccount(Row& row);
   // The opening balance of a part in a warehouse, an account or a partner (the first of PJID, ZHID,
   // DWID above 0), replacing an earlier one of the same, with its stock or posting lines as one save
-  // batch. "" on success; kNoSelectionText when none is given; otherwise the error text.
-  std::string SaveOpeningBalance(Row& row);
+  // batch. "" on success; kNoSelectionText when none is given; otherwise the error text. `shown` is the
+  // item's opening as the editor read it (ID 0 when it had none): another desk's opening of the same
+  // item since, or a balance or stock row its save moved meanwhile, refuses with kOpeningMovedText.
+  std::string SaveOpeningBalance(Row& row, const Row& shown);
 
   // The members the other services of this folder build on.
   QueryRunner& runner() {

@@ -520,6 +520,47 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
        },
        "型号编辑框_名称", "保存"},
   };
+  // First another desk renames each record while its editor is open: the save of a new name is refused
+  // with a message naming the field (its caption where the editor offers one), the other desk's name
+  // stays, and the typed name stays in the editor.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + ", renamed meanwhile");
+    std::string shown_after;
+    dialogs.ModalWindow(QString::fromUtf8(c.caption), [&](ui::Window& editor) {
+      FieldPanel* panel = nullptr;
+      if (auto* part = dynamic_cast<PartEditWindow*>(&editor)) panel = &part->panel();
+      if (auto* partner = dynamic_cast<PartnerEditWindow*>(&editor)) {
+        panel = &partner->Panel();
+        // A partner is saved in at least one category.
+        if (partner->Tree().ItemCount() > 0) partner->Tree().SetChecked(0, true);
+      }
+      if (auto* staff = dynamic_cast<StaffEditWindow*>(&editor)) panel = &staff->panel();
+      const auto type = panel != nullptr ? panel_name(*panel) : box_name(editor, c.name_box);
+      type("此处改名");
+      SeedCompanyDatabase({std::string("update ") + c.table + " set MC='他处改名' where ID=" + c.id});
+      const std::string field =
+          panel != nullptr ? panel->GetFieldCaption(panel->FindField("MC")) : std::string(c.table) + ".MC";
+      EXPECT_FALSE(field.empty());
+      dialogs.Message(kAnswerOk, Q("【" + field + "】" + std::string(kColumnChangedText)));
+      if (auto* part = dynamic_cast<PartEditWindow*>(&editor)) {
+        part->OnSave();
+      } else if (auto* staff = dynamic_cast<StaffEditWindow*>(&editor)) {
+        staff->OnSaveClicked();
+      } else {
+        EXPECT_TRUE(ui::Click(&editor, QString::fromUtf8(c.save_button)));
+      }
+      EXPECT_EQ(dialogs.Pending(), 0);
+      EXPECT_FALSE(editor.IsFinished());
+      shown_after =
+          panel != nullptr ? panel->GetFieldValue(panel->FindField("MC")) : box_text(editor, c.name_box);
+      editor.Close();
+    });
+    c.open(c.id);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(shown_after, "此处改名") << "the typed name stays in the editor";
+    EXPECT_EQ(Value(std::string("select MC as v from ") + c.table + " where ID=" + c.id), "他处改名")
+        << "the other desk's name stays";
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     SetWindowParam(kSavedRecordIdParam, "");

@@ -5,6 +5,8 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "common/text.h"
 
@@ -159,9 +161,20 @@ BalanceRepair ReceivablesPayablesController::RepairBalance(std::string_view part
     repair.verdict = std::string(kReceivablesCorrectText);
     return repair;
   }
+  // The balance and the postings as read: a posting or balance another desk's save moved meanwhile
+  // refuses the repair, which the next check makes again.
   DataClient& client = session_.data_client();
-  static_cast<void>(
-      client.ExecuteUpdate("update khsj set YE='" + FormatFixed(written, 4) + "' where ID='" + id + "'"));
+  std::vector<std::string> batch = {HoldStatement({.table = "khsj",
+                                                   .id = LeadingInteger(id),
+                                                   .shown = {{"YE", repair.stored}},
+                                                   .moved_message = std::string(kRecordChangedText),
+                                                   .gone_message = std::string(kRecordDeletedText)})};
+  for (std::string& hold :
+       HoldRowsAsRead("djfygl", lines, {"JE", "ZHID"},
+                      "(ZHID = '101' or ZHID = '19') and DWID = '" + id + "'", kRecordChangedText))
+    batch.push_back(std::move(hold));
+  batch.push_back("update khsj set YE='" + FormatFixed(written, 4) + "' where ID='" + id + "'");
+  static_cast<void>(client.ExecuteBatch(batch));
   if (repair.error = client.GetLastError(); !repair.error.empty()) return repair;
   repair.verdict = std::string(kReceivablesRepairedText);
   return repair;

@@ -4,6 +4,7 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "common/text.h"
@@ -115,12 +116,17 @@ std::string IncomingCallController::Note(std::string_view call_id) {
   return Session().data_service().LookupValue("ldrz", "LY", condition);
 }
 
-std::string IncomingCallController::SaveNote(std::string_view call_id, std::string_view note) {
-  const std::string answer = GetTableGateway().UpdateCallLogEntries(
-      "LY='" + EscapeSqlText(note) + "' where ID='" + CallIdText(call_id) + "'");
-  const std::string error = Session().data_client().GetLastError();
-  if (error.empty()) return {};
-  return answer.empty() ? error : answer;
+std::string IncomingCallController::SaveNote(std::string_view call_id, std::string_view note,
+                                             std::string_view shown_note) {
+  // The note as the window showed it is still stored: another desk's note meanwhile is not lost.
+  SaveBatch batch;
+  batch.AddHeld({.table = "ldrz",
+                 .id = LeadingInteger(CallIdText(call_id)),
+                 .shown = {{"LY", std::string(shown_note)}},
+                 .moved_message = std::string(kRecordChangedText),
+                 .gone_message = std::string(kRecordDeletedText)});
+  batch.Add("update ldrz set LY='" + EscapeSqlText(note) + "' where ID='" + CallIdText(call_id) + "'");
+  return batch.Send(GetTableGateway().runner()).error;
 }
 
 }  // namespace vz

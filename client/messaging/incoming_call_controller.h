@@ -61,7 +61,8 @@ class IncomingCallController {
   RowSet CallsOfNumber(std::string_view number);
   std::string Note(std::string_view call_id);
   // Stores the call's note ("" deletes it): "" when stored, else the error text.
-  std::string SaveNote(std::string_view call_id, std::string_view note);
+  // `shown_note` is the note as the window showed it: another desk's change since refuses the save.
+  std::string SaveNote(std::string_view call_id, std::string_view note, std::string_view shown_note);
 };
 
 }  // namespace vz

@@ -264,7 +264,8 @@ void IncomingCallWindow::OnNoteToolbar(int button) {
     case kDeleteNote: {
       if (!item) return;
       if (ShowMessageBox(Q(kConfirmCallNoteDeleteText), ui::kButtonsYesNo) != ui::kAnswerYes) return;
-      const std::string error = controller_.SaveNote(item->data(kPosition, kIdRole).toString().toStdString(), "");
+      const std::string error = controller_.SaveNote(item->data(kPosition, kIdRole).toString().toStdString(),
+                                                     "", item->text(kNote).toStdString());
       if (!error.empty()) {
         ShowMessageBox(Q(error));
         return;
@@ -277,7 +278,8 @@ void IncomingCallWindow::OnNoteToolbar(int button) {
     case kSaveNote: {
       if (!item) return;
       const std::string note = note_->text().toStdString();
-      const std::string error = controller_.SaveNote(item->data(kPosition, kIdRole).toString().toStdString(), note);
+      const std::string error = controller_.SaveNote(item->data(kPosition, kIdRole).toString().toStdString(),
+                                                     note, item->text(kNote).toStdString());
       if (!error.empty()) {
         ShowMessageBox(Q(error));
         return;

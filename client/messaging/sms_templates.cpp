@@ -161,7 +161,7 @@ TemplateSave SmsTemplateStore::Save(long long id, std::string_view name, std::st
 }
 
 std::string SmsTemplateStore::Delete(long long id) {
-  return GetTableGateway().DeleteDictionaryEntriesWhere("ID='" + std::to_string(id) + "'");
+  return GetTableGateway().DeleteById(GatewayTable::kJcxx, std::to_string(id));
 }
 
 long long SmsTemplateStore::RememberedId() {

@@ -248,9 +248,18 @@ TemplateSaveResult TemplateDesignerController::Save() {
 std::string TemplateDesignerController::Rename(std::string_view id, std::string_view old_name,
                                                std::string_view new_name) {
   const std::string file_name = GetPinyinInitials(new_name) + ".frf";
-  (void)gateway_.UpdatePrintTemplates("MC='" + EscapeSqlText(new_name) + "',WJM='" +
-                                      EscapeSqlText(file_name) + "' where `ID`='" + IdText(id) + "'");
+  // The name as shown and the file name as read: another desk's rename meanwhile refuses this one.
+  const Row stored = data_.SelectRow("select ID, MC, WJM from dylb where ID='" + IdText(id) + "'");
   if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  Row shown = stored;
+  shown.Set("ID", IdText(id));
+  shown.Set("MC", old_name);
+  Row renamed = shown;
+  renamed.Set("MC", new_name);
+  renamed.Set("WJM", file_name);
+  if (std::string error = gateway_.UpdateHeldColumns(GatewayTable::kDylb, renamed, shown, {"MC", "WJM"});
+      !error.empty())
+    return error;
   // The copy follows its template when it carries the old name's initials; a name that is no file
   // name (a separator, "..") moves nothing.
   const std::filesystem::path from = ReportFile(GetPinyinInitials(old_name) + ".frf");
@@ -264,8 +273,7 @@ std::string TemplateDesignerController::Delete(std::string_view id, std::string&
   const Row row = data_.SelectRow("select * from dylb where ID='" + IdText(id) + "'");
   if (std::string error = data_.GetLastError(); !error.empty()) return error;
   if (row.Get("XT") == "1") return std::string(kDesignerBuiltInText);
-  (void)gateway_.DeletePrintTemplatesWhere("ID= '" + IdText(id) + "'");
-  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  if (std::string error = gateway_.DeleteById(GatewayTable::kDylb, IdText(id)); !error.empty()) return error;
   file_name = row.Get("WJM");
   return {};
 }

@@ -1,5 +1,7 @@
 #include "client/service/contact_card_controller.h"
 
+#include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
 #include "client/shell/date_texts.h"
 #include "common/text.h"
 
@@ -21,7 +23,9 @@ std::string NeighbourCardCondition(long long order_id, long long card_id, bool n
 
 std::vector<std::string> CardDeleteStatements(long long card_id) {
   const std::string id = std::to_string(card_id);
-  return {"delete from khlx where ID='" + id + "'",
+  // A card another desk deleted first is told, not deleted "again".
+  return {HoldStatement({.table = "khlx", .id = card_id, .gone_message = std::string(kRecordDeletedText)}),
+          "delete from khlx where ID='" + id + "'",
           "delete from tctx where DJID='" + id + "' and KID='khlx'"};
 }
 

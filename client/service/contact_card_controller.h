@@ -34,7 +34,7 @@ long long RecordId(std::string_view text);
 std::string OrderCardsCondition(long long order_id);
 // The order's card just before (`next` false) or after the card; a new card (0) comes before all.
 std::string NeighbourCardCondition(long long order_id, long long card_id, bool next);
-// A card and its reminder rows, deleted together.
+// A card and its reminder rows, deleted together; a card already gone is refused with its message.
 std::vector<std::string> CardDeleteStatements(long long card_id);
 
 // What the editor holds when 保存 is pressed.

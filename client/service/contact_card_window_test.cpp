@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 
 #include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/service/contact_card_controller.h"
 #include "client/service/contact_card_list_window.h"
@@ -31,8 +32,9 @@ TEST(ContactCardRulesTest, BrowsingStaysWithinTheOrderAndADeleteTakesTheReminder
   EXPECT_EQ(NeighbourCardCondition(5, 9, false), " where DJID='5' and ID < '9' order by ID desc limit 1");
   EXPECT_EQ(NeighbourCardCondition(5, 0, true), " where DJID='5' and ID > '0' order by ID asc limit 1");
   EXPECT_EQ(CardDeleteStatements(9),
-            (std::vector<std::string>{"delete from khlx where ID='9'",
-                                      "delete from tctx where DJID='9' and KID='khlx'"}));
+            (std::vector<std::string>{
+                HoldStatement({.table = "khlx", .id = 9, .gone_message = std::string(kRecordDeletedText)}),
+                "delete from khlx where ID='9'", "delete from tctx where DJID='9' and KID='khlx'"}));
   EXPECT_EQ(RecordId(" 12 "), 12);
   EXPECT_EQ(RecordId("-1"), 0);
   EXPECT_EQ(RecordId("x"), 0);
@@ -262,6 +264,33 @@ TEST_F(ContactCardWindowTest, ASavedCardKeepsTheReplyAnotherDeskEnteredMeanwhile
       << "the other desk's reply was written over";
 }
 
+// Both desks rewrite the notice of one card: the later save is refused with its message, stores
+// nothing and leaves the other desk's notice; what was typed stays in the window.
+TEST_F(ContactCardWindowTest, ANoticeAnotherDeskRewroteMeanwhileRefusesTheSaveAndKeepsTheirs) {
+  const std::string order = MakeOrder("两处改写");
+  const std::string card = MakeCard(order, "原通知");
+  ContactCardWindow* window = OpenCard(order, card);
+  ASSERT_EQ(Notice(*window), "原通知");
+  Sql({"update khlx set TZNR='他处通知' where ID=" + card});
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框2"), QStringLiteral("此处通知")));
+  dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kRecordChangedText.data(), kRecordChangedText.size()));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(Notice(*window), "此处通知");
+  EXPECT_EQ(Value("select concat_ws('|', TZNR, ifnull(ZDRQ, '')) as v from khlx where ID=" + card),
+            "他处通知|");
+  window->Close();
+
+  // Reopened, the card shows the stored notice, and this desk's own save goes through.
+  window = OpenCard(order, card);
+  ASSERT_EQ(Notice(*window), "他处通知");
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框2"), QStringLiteral("此处通知")));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
+  ASSERT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select TZNR as v from khlx where ID=" + card), "此处通知");
+}
+
 // Another desk deletes the order (from the document query, which takes its cards along) while a new
 // card and a stored card of it are being written here: each save is refused and stores no card or
 // reminder under the missing numbers; the window stays open with what was typed.
@@ -375,6 +404,15 @@ TEST_F(ContactCardWindowTest, TheListsCommandsFollowTheirRightsAndADeleteTakesEx
   EXPECT_EQ(grid->Text(1, 5).toStdString(), kept);
   EXPECT_EQ(Value("select count(*) as v from khlx where ID in (" + kept + "," + gone + ")"), "1");
   EXPECT_EQ(Reminder(gone, "count(*)"), "0") << "the card's reminder goes with it";
+
+  // A card another desk deleted while the list showed it is told, and the row stays listed.
+  Sql({"delete from khlx where ID=" + kept});
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("此操作将在信息库中删除一条记录，您确认吗？"));
+  dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kRecordDeletedText.data(), kRecordDeletedText.size()));
+  grid->SetCurrentCell(1, 1);
+  toolbar->Press(3);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(grid->RowCount(), 2);
 }
 
 TEST_F(ContactCardWindowTest, AListWhoseCardsCannotBeReadShowsTheError) {

@@ -10,6 +10,14 @@
 
 namespace vz {
 
+namespace {
+
+std::string Quoted(std::string_view column, std::string_view value) {
+  return std::string(column) + "='" + EscapeSqlText(value) + "'";
+}
+
+}  // namespace
+
 std::set<long long> LoadVisitAnswers(long long order_id, std::string& error) {
   const RowSet rows =
       GetTableGateway().ListFollowUpAnswers(" where DJID ='" + std::to_string(order_id) + "'");
@@ -26,20 +34,15 @@ std::string CheckVisit(const VisitInput& input) {
   return {};
 }
 
-Row VisitFields(const VisitInput& input) {
-  Row visit;
-  visit.Set("HFNR", "");
-  visit.Set("HFSJ", input.time);
-  visit.Set("HFRY", input.visitor);
-  visit.Set("HFXS", input.form);
-  visit.Set("HFSM", input.notes);
-  visit.Set("BFHR", input.reached);
-  visit.Set("HFJG", input.result);
-  return visit;
+std::string VisitAssignments(const VisitInput& input, long long order_id) {
+  return "HFNR=''," + Quoted("HFSJ", input.time) + "," + Quoted("HFRY", input.visitor) + "," +
+         Quoted("HFXS", input.form) + "," + Quoted("HFSM", input.notes) + "," +
+         Quoted("BFHR", input.reached) + "," + Quoted("HFJG", input.result) + " where ID='" +
+         std::to_string(order_id) + "'";
 }
 
 std::string SaveVisit(long long order_id, const VisitInput& input, const std::vector<long long>& ticked,
-                      std::string_view today, const Row& shown) {
+                      std::string_view today, const ShownVisit& shown) {
   if (std::string refusal = CheckVisit(input); !refusal.empty()) return refusal;
   RowSet answers;
   for (long long point : ticked) {
@@ -50,10 +53,10 @@ std::string SaveVisit(long long order_id, const VisitInput& input, const std::ve
     answers.Append(answer);
   }
   DocumentService documents(Session().data_client());
-  return SaveFollowUp(documents, VisitFields(input), shown, answers, std::to_string(order_id));
+  return SaveFollowUp(documents, VisitAssignments(input, order_id), answers, std::to_string(order_id), shown);
 }
 
-std::string DeleteVisit(long long order_id, std::string_view shown_result) {
+std::string DeleteVisit(long long order_id, const ShownVisit& shown) {
   const std::string id = std::to_string(order_id);
   DocumentService documents(Session().data_client());
   const std::string rewards_condition =
@@ -61,11 +64,9 @@ std::string DeleteVisit(long long order_id, std::string_view shown_result) {
   const RowSet rewards = documents.Query("select ID, YGID, JE from ygjlcf where " + rewards_condition);
   if (std::string error = Session().data_client().GetLastError(); !error.empty()) return error;
   SaveBatch batch;
-  batch.AddHeld({.table = "wxsj",
-                 .id = order_id,
-                 .shown = {{"HFJG", std::string(shown_result)}},
-                 .moved_message = std::string(kFollowUpMovedText)});
-  batch.Append(HoldRowsAsRead("ygjlcf", rewards, {"YGID", "JE"}, rewards_condition, kFollowUpMovedText));
+  batch.Append(HoldShownVisit(order_id, shown));
+  // The rewards it removes are those it read: one another desk changed meanwhile refuses the removal.
+  batch.Append(HoldRowsAsRead("ygjlcf", rewards, {"YGID", "JE"}, rewards_condition, kVisitMovedText));
   batch.Add(" delete from hfmx where DJID = '" + id + "'");
   batch.Add(" delete from ygjlcf where " + rewards_condition);
   batch.Add("update wxsj set HFJG='' where ID='" + id + "'");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/aftersales_saves.h"
 #include "common/row.h"
 
 namespace vz {
@@ -42,17 +43,15 @@ struct VisitInput {
 std::set<long long> LoadVisitAnswers(long long order_id, std::string& error);
 // Why the visit cannot be saved as entered, or "".
 std::string CheckVisit(const VisitInput& input);
-// The visit fields as entered, as the order's columns.
-Row VisitFields(const VisitInput& input);
-// The checks, then the visit saved in one batch with the ticked points (in list order); `shown` is the
-// order as the window read it: a visit another desk saved or deleted meanwhile refuses the save. "" when
-// saved, else the message for the operator.
+// The assignments to the order's visit fields and the where clause, every value escaped.
+std::string VisitAssignments(const VisitInput& input, long long order_id);
+// The checks, then the visit saved in one batch with the ticked points (in list order). "" when saved,
+// else the message for the operator.
 std::string SaveVisit(long long order_id, const VisitInput& input, const std::vector<long long>& ticked,
-                      std::string_view today, const Row& shown);
+                      std::string_view today, const ShownVisit& shown);
 // Removes the order's answers and its follow-up rewards and clears its result; the other visit fields
-// stay. `shown_result` is the result (HFJG) the window showed: a visit another desk changed or deleted
-// meanwhile, or a follow-up reward changed meanwhile, refuses it and nothing is removed. "" or the error
-// text.
-std::string DeleteVisit(long long order_id, std::string_view shown_result);
+// stay. "" or the error text.
+// `shown` is the visit as the window showed it: another desk's change of it since refuses the removal.
+std::string DeleteVisit(long long order_id, const ShownVisit& shown);
 
 }  // namespace vz

@@ -8,7 +8,6 @@
 
 #include "client/documents/document_service.h"
 #include "client/forms/date_typing.h"
-#include "client/forms/key_steps.h"
 #include "client/service/follow_up_visit_controller.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
@@ -84,8 +83,6 @@ FollowUpWindow::FollowUpWindow() {
           [this](const QString& text) { sms_->setVisible(text == Q(kSmsVisitForm)); });
   connect(tree_, &ui::TreeView::CurrentChanged, this, [this](int position) { tree_->ExpandGroup(position); });
   connect(tree_, &ui::TreeView::ItemChecked, this, &FollowUpWindow::OnAnswerTicked);
-  // Enter and Tab step through the visit's fields, top to bottom.
-  new KeySteps(*this, {this}, {});
 }
 
 void FollowUpWindow::OnCreate() {
@@ -102,7 +99,9 @@ void FollowUpWindow::OnCreate() {
   FillComboFromTable(Session().data_service(), "ygsj", *visitor_, "MC", condition, -1);
   visitor_->setCurrentIndex(-1);
   std::string error;
-  tree_->SetAnswers(LoadVisitAnswers(order_id_, error));
+  const std::set<long long> answers = LoadVisitAnswers(order_id_, error);
+  shown_.points.assign(answers.begin(), answers.end());
+  tree_->SetAnswers(answers);
   if (!error.empty()) ui::MessageBox(Q(error));
   tree_->ShowRoot();
   tree_->ExpandGroup(0);
@@ -112,7 +111,7 @@ void FollowUpWindow::OnCreate() {
 void FollowUpWindow::LoadVisit() {
   DocumentService documents(Session().data_client());
   const Row order = documents.GetHeadById(std::to_string(order_id_));
-  shown_order_ = order;
+  shown_.order = order;
   if (const std::string error = Session().data_client().GetLastError(); !error.empty())
     ui::MessageBox(Q(error));
   form_->setCurrentText(Q(order.Get("HFXS")));
@@ -148,7 +147,7 @@ void FollowUpWindow::Save() {
   for (int i = 0; i < tree_->ItemCount(); ++i)
     if (!tree_->IsGroup(i) && tree_->IsChecked(i)) ticked.push_back(tree_->NodeId(i));
   const std::string result =
-      SaveVisit(order_id_, input, ticked, FormatDateText(GetSessionDateTime(), 0), shown_order_);
+      SaveVisit(order_id_, input, ticked, FormatDateText(GetSessionDateTime(), 0), shown_);
   // A refused or failed save keeps the window open with what was entered.
   ui::MessageBox(Q(result.empty() ? kVisitSavedText : std::string_view(result)));
   if (result.empty()) Close();
@@ -156,7 +155,7 @@ void FollowUpWindow::Save() {
 
 void FollowUpWindow::Delete() {
   if (ui::MessageBox(Q(kConfirmVisitDeleteText), ui::kButtonsYesNo) != ui::kAnswerYes) return;
-  if (const std::string error = DeleteVisit(order_id_, shown_order_.Get("HFJG")); !error.empty()) {
+  if (const std::string error = DeleteVisit(order_id_, shown_); !error.empty()) {
     ui::MessageBox(Q(error));
     return;
   }

@@ -3,7 +3,7 @@
 // recorded visit can only be deleted, after which a new one can be saved.
 #pragma once
 
-#include "common/row.h"
+#include "client/service/follow_up_visit_controller.h"
 #include "platform/ui/window.h"
 
 class QComboBox;
@@ -33,7 +33,7 @@ class FollowUpWindow : public ui::Window {
   void Delete();
 
   long long order_id_ = 0;
-  Row shown_order_;  // the order as LoadVisit read it: what a save or delete holds
+  ShownVisit shown_;  // the visit as loaded: what its save or removal holds
   QLineEdit* time_;
   QComboBox* visitor_;
   QComboBox* form_;

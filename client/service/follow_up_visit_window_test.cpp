@@ -248,10 +248,56 @@ TEST_F(FollowUpVisitTest, AnOrderDeletedAtAnotherDeskMeanwhileRefusesTheSaveAndS
   other->data_client().Disconnect();
 }
 
+// Two desks record the visit of one order: the later save is refused, stores nothing and leaves the
+// other desk's visit, answers and rewards; a removal of a visit another desk changed meanwhile is
+// refused the same way.
+TEST_F(FollowUpVisitTest, AVisitAnotherDeskRecordedOrChangedMeanwhileIsNotWrittenOver) {
+  const std::string order = NewOrder(9147);
+  FollowUpWindow* here = OpenVisit(order);
+  OpenGroup(Tree(*here), "甲");
+  Tick(Tree(*here), "很好");
+  // The other desk records its visit first (as its save stores it).
+  Sql({"update wxsj set HFJG='不满意', HFSM='他处' where ID=" + order,
+       "insert into hfmx (DJID, HFID, RQ) values ('" + order + "', '905', '2026-01-03')"});
+  const QString moved = QString::fromUtf8(kVisitMovedText.data(), kVisitMovedText.size());
+  SaveWith(*here, QStringLiteral("满意"), moved);
+  EXPECT_FALSE(here->IsFinished());
+  EXPECT_EQ(Value("select concat(HFJG, '|', HFSM) as v from wxsj where ID=" + order), "不满意|他处");
+  EXPECT_EQ(Value("select group_concat(HFID) as v from hfmx where DJID='" + order + "'"), "905");
+  EXPECT_EQ(Rewards(order), "NULL");
+  here->Close();
+
+  // Opened again it shows the stored visit; another desk changes its result before the removal.
+  QPointer<FollowUpWindow> again = OpenVisit(order);
+  Sql({"update wxsj set HFJG='一般' where ID=" + order});
+  dialogs.Message(kAnswerYes, QStringLiteral("确认要删除回访信息吗？"));
+  dialogs.Message(kAnswerOk, moved);
+  ASSERT_TRUE(ui::Click(again, QStringLiteral("保存按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_TRUE(again && !again->IsFinished());
+  EXPECT_EQ(Value("select concat(HFJG, '|', count(hfmx.ID)) as v from wxsj left join hfmx on hfmx.DJID = "
+                  "wxsj.ID where wxsj.ID=" +
+                  order),
+            "一般|1");
+  again->Close();
+
+  // The removal of the visit as stored goes through, and a new visit saves.
+  again = OpenVisit(order);
+  dialogs.Message(kAnswerYes, QStringLiteral("确认要删除回访信息吗？"));
+  ASSERT_TRUE(ui::Click(again, QStringLiteral("保存按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as v from hfmx where DJID='" + order + "'"), "0");
+  FollowUpWindow* fresh = OpenVisit(order);
+  OpenGroup(Tree(*fresh), "甲");
+  Tick(Tree(*fresh), "很好");
+  SaveWith(*fresh, QStringLiteral("满意"));
+  EXPECT_EQ(Rewards(order), "31:20.00,32:20.00");
+}
+
 // Another desk saves, deletes or changes the order's visit while it is open here: this desk's save or
 // delete is refused with the message and stores nothing; what the other desk stored stays.
 TEST_F(FollowUpVisitTest, AVisitAnotherDeskChangedMeanwhileRefusesTheSaveOrTheDeleteAndStoresNothing) {
-  const QString moved = QString::fromUtf8(kFollowUpMovedText.data(), kFollowUpMovedText.size());
+  const QString moved = QString::fromUtf8(kVisitMovedText.data(), kVisitMovedText.size());
   struct Case {
     const char* what;
     bool stored_visit;  // the window shows a saved visit: its button deletes

@@ -1,5 +1,6 @@
 #include "client/service/region_tree_controller.h"
 
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "common/text.h"
@@ -22,10 +23,13 @@ RegionLevel ListRegionChildren(long long parent_id) {
   return level;
 }
 
-std::string RenameRegion(long long id, std::string_view name) {
-  static_cast<void>(GetTableGateway().UpdateDictionaryEntries("MC = '" + EscapeSqlText(name) + "' where ID ='" +
-                                                             std::to_string(id) + "'"));
-  return LastRegionError();
+std::string RenameRegion(long long id, std::string_view name, std::string_view shown_name) {
+  Row shown;
+  shown.Set("ID", std::to_string(id));
+  shown.Set("MC", shown_name);
+  Row renamed = shown;
+  renamed.Set("MC", name);
+  return GetTableGateway().UpdateHeldColumns(GatewayTable::kJcxx, renamed, shown, {"MC"});
 }
 
 long long AddRegion(std::string_view name, long long parent_id, std::string& error) {
@@ -49,8 +53,13 @@ std::string CheckRegionDeletable(long long id) {
 }
 
 std::string DeleteRegion(long long id) {
-  static_cast<void>(GetTableGateway().DeleteDictionaryEntriesWhere("ID ='" + std::to_string(id) + "'"));
-  return LastRegionError();
+  // The region still there and still without a sub-region, as its delete was checked.
+  SaveBatch batch;
+  batch.AddHeld({.table = "jcxx", .id = id, .gone_message = std::string(kRecordDeletedText)});
+  batch.AddRefusal("select 1 from jcxx where LBBM = '2040' and I1 = '" + std::to_string(id) + "' for update",
+                   true, kRegionHasChildrenText);
+  batch.Add("delete from jcxx where ID ='" + std::to_string(id) + "'");
+  return batch.Send(GetTableGateway().runner()).error;
 }
 
 }  // namespace vz

@@ -23,7 +23,8 @@ struct RegionLevel {
 RegionLevel ListRegionChildren(long long parent_id);
 
 // "" or the error text.
-std::string RenameRegion(long long id, std::string_view name);
+// `shown_name` is the caption before the edit: another desk's rename meanwhile refuses this one.
+std::string RenameRegion(long long id, std::string_view name, std::string_view shown_name);
 // A new region under the parent; its ID, or 0 with the error text in `error`.
 long long AddRegion(std::string_view name, long long parent_id, std::string& error);
 // "" when the region has no sub-region in the database, else the refusal (or the error of the check).

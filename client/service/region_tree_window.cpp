@@ -118,6 +118,7 @@ void RegionTreeWindow::LoadChildren(QTreeWidgetItem* item) {
 
 void RegionTreeWindow::StartEdit(QTreeWidgetItem* item) {
   editing_ = item;
+  caption_before_edit_ = item->text(0).toStdString();
   tree_->editItem(item, 0);
 }
 
@@ -145,7 +146,8 @@ void RegionTreeWindow::EndEdit(QTreeWidgetItem* item) {
   const std::string text = item->text(0).toStdString();
   const long long value = ValueOf(item);
   if (value > 0) {
-    if (const std::string error = RenameRegion(value, text); !error.empty()) ShowMessageBox(Q(error));
+    if (const std::string error = RenameRegion(value, text, caption_before_edit_); !error.empty())
+      ShowMessageBox(Q(error));
     return;
   }
   (void)StoreNewItem(item);

@@ -53,6 +53,7 @@ class RegionTreeWindow : public ui::Window {
   QPushButton* toggle_;
   QMenu* menu_;
   QTreeWidgetItem* editing_ = nullptr;
+  std::string caption_before_edit_;  // what a rename holds
 };
 
 }  // namespace vz

@@ -90,8 +90,9 @@ std::string SaveRepairArticle(const RepairArticleInput& input, long long& id) {
 std::string DeleteRepairArticle(long long id) {
   const RowSet attachments = ListRepairAttachments(id);
   if (const std::string error = LastRepairError(); !error.empty()) return error;
-  static_cast<void>(GetTableGateway().DeleteKnowledgeArticlesWhere("ID='" + std::to_string(id) + "'"));
-  if (const std::string error = LastRepairError(); !error.empty()) return error;
+  if (const std::string error = GetTableGateway().DeleteById(GatewayTable::kWxzl, std::to_string(id));
+      !error.empty())
+    return error;
   // The article's files go with it; one that stays behind is named.
   std::string failures;
   for (int i = 1; i <= attachments.GetCount(); ++i) {

@@ -61,7 +61,8 @@ struct RepairArticleInput {
 // Adds (id 0) or updates the article, the remark stored as RTF (I1 1). "" and the article's id in
 // `id`, or the error text.
 std::string SaveRepairArticle(const RepairArticleInput& input, long long& id);
-// Deletes the article, then its attachments through the host; "" or what went wrong.
+// Deletes the article, then its attachments through the host; "" or what went wrong (an article another
+// desk deleted first is told).
 std::string DeleteRepairArticle(long long id);
 
 // The attachments (pic TYPE 4) of an article.

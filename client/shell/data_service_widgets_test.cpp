@@ -143,8 +143,13 @@ TEST_F(DataWidgetsTest, TheOperatorGrowsACategoryTreeThatLoadsBackTheSame) {
   EXPECT_EQ(tree->Current(), 3);
 
   // What the operator added is stored with its parents and orders: it loads back in the same places.
-  service_->ExecuteBatch({"update khlbsj set BZ='tree' where ID in (" + as + "," + a1s + "," + bs + ")"});
-  ASSERT_EQ(service_->GetLastError(), "");
+  {
+    // Marked behind the desk's back, as another desk's change.
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db) &&
+                db.Execute("update khlbsj set BZ='tree' where ID in (" + as + "," + a1s + "," + bs + ")"))
+        << db.error();
+  }
   Row second = service_->SelectRow("select PX,FXMBH from khlbsj where ID=" + bs);
   EXPECT_EQ(second.Get("PX"), "2");
   EXPECT_EQ(second.Get("FXMBH"), "-9");

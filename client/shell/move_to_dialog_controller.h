@@ -3,6 +3,7 @@
 // is refused when the new parent is the category itself or lies below it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ MoveToRequest& MoveToWindowRequest();
 inline constexpr std::string_view kNodeModeWord = "树";
 inline constexpr std::string_view kChooseCategoryText = "请选择一个分类";
 inline constexpr std::string_view kMoveUnderItselfText = "不能把分类移动到它自己或它的下级分类之下！";
+// A move refused because another desk changed the records' categories (or the category's place) since
+// the window opened, or deleted the category chosen as the new parent.
+inline constexpr std::string_view kMovedMeanwhileText =
+    "所选记录的分类已被其他操作员更改，请重新打开后再移动！";
 // Tree images: unticked and ticked categories of record mode, every category of node mode.
 inline constexpr int kUntickedImage = 0;
 inline constexpr int kTickedImage = 1;
@@ -49,7 +54,9 @@ class MoveToController {
   bool PartTree() const { return request_.category_table == "pjlbsj"; }
   const MoveToRequest& request() const { return request_; }
 
-  // The fixed top items and the table's categories, in display order, with the mode's image.
+  // The fixed top items and the table's categories, in display order, with the mode's image; also reads
+  // what the move is to change as it is now (the records' categories, the category's parent): the move
+  // holds that, so that another desk's change meanwhile refuses it with kMovedMeanwhileText.
   std::vector<CategoryNode> LoadTree();
   // Record mode: gives every requested record exactly the ticked categories in one transaction. ""
   // when done (also when there is no record), else the message for the operator.
@@ -59,12 +66,15 @@ class MoveToController {
   std::string MoveCategory(long long new_parent);
 
  private:
+  // The table the move writes: the records' (record mode) or the category tree's (node mode).
+  std::string Table() const;
   // Whether the category lies at or below the moved one, following the stored parents upwards.
   bool IsAtOrBelow(long long category, long long moved);
 
   DataService& data_;
   TableGateway& gateway_;
   MoveToRequest request_;
+  std::map<long long, std::string> shown_;  // each requested record's LBBM, or the category's FXMBH
 };
 
 }  // namespace vz

@@ -40,9 +40,13 @@ class MoveToWindowTest : public testing_support::DeskHostTest<ui::WindowTest> {
   long long Category(const std::string& table, const std::string& name, long long parent) {
     const long long id = Insert("insert into " + table + " set MC='" + name + "',FXMBH='" +
                                 std::to_string(parent) + "',PX='" + std::to_string(++order_) + "'");
-    session_->data_client().ExecuteUpdate("update " + table + " set XMBH=ID where ID='" + std::to_string(id) +
-                                          "'");
+    RunSql("update " + table + " set XMBH=ID where ID='" + std::to_string(id) + "'");
     return id;
+  }
+  // One statement of another desk, behind this desk's back.
+  void RunSql(const std::string& sql) {
+    MysqlConnection db;
+    if (!host_->Connect(db) || !db.Execute(sql)) ADD_FAILURE() << sql << ": " << db.error();
   }
   std::string Value(const std::string& sql, const char* column) {
     return session_->data_client().SelectFirst(sql).Get(column);
@@ -114,6 +118,62 @@ TEST_F(MoveToWindowTest, PartsGetExactlyTheTickedCategoriesInOneStatementEach) {
   EXPECT_EQ(Value("select LBBM from pjsj where ID='" + std::to_string(other) + "'", "LBBM"), "old#");
   EXPECT_EQ(MoveToWindowRequest().record_ids.size(), 0u) << "the request is cleared on closing";
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Another desk refiles a part, or moves a category, while the window is open here: the move is refused
+// with its message and stores nothing; the other desk's change stays. Opened again, the move goes.
+TEST_F(MoveToWindowTest, AMoveOfWhatAnotherDeskRefiledMeanwhileIsRefusedAndStoresNothing) {
+  const long long top = Category("pjlbsj", "两处", -1);
+  const long long a = Category("pjlbsj", "两处甲", top);
+  const long long b = Category("pjlbsj", "两处乙", -1);
+  const long long p1 = Insert("insert into pjsj set MC='两处配件',LBBM='old#'");
+  const long long p2 = Insert("insert into pjsj set MC='两处配件二',LBBM='old#'");
+  const auto lbbm = [&](long long id) {
+    return Value("select LBBM from pjsj where ID='" + std::to_string(id) + "'", "LBBM");
+  };
+  const QString moved = QString::fromUtf8(kMovedMeanwhileText.data(), kMovedMeanwhileText.size());
+
+  Open({std::to_string(p1), std::to_string(p2)}, "pjlbsj", "格");
+  RunSql("update pjsj set LBBM='" + CategoryCodeText(b) + "#' where ID='" + std::to_string(p2) + "'");
+  DoubleClick(a);
+  dialogs.Message(ui::kAnswerOk, moved);
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_TRUE(window_ && !window_->IsFinished());
+  EXPECT_EQ(lbbm(p1), "old#") << "one batch: nothing is stored";
+  EXPECT_EQ(lbbm(p2), CategoryCodeText(b) + "#");
+  window_->Destroy();
+  Open({std::to_string(p1), std::to_string(p2)}, "pjlbsj", "格");
+  DoubleClick(a);
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮1")));
+  EXPECT_EQ(lbbm(p1), CategoryCodeText(a) + "#");
+  EXPECT_EQ(lbbm(p2), CategoryCodeText(a) + "#");
+
+  // A category the other desk moved meanwhile, and a new parent it deleted meanwhile.
+  const auto parent = [&](long long id) {
+    return Value("select FXMBH from pjlbsj where ID='" + std::to_string(id) + "'", "FXMBH");
+  };
+  Open({std::to_string(a)}, "pjlbsj", "树");
+  RunSql("update pjlbsj set FXMBH='" + std::to_string(b) + "' where ID='" + std::to_string(a) + "'");
+  window_->Tree().SetCurrent(0);
+  dialogs.Message(ui::kAnswerOk, moved);
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(parent(a), std::to_string(b));
+  window_->Destroy();
+  const long long gone = Category("pjlbsj", "两处丙", -1);
+  Open({std::to_string(a)}, "pjlbsj", "树");
+  RunSql("delete from pjlbsj where ID='" + std::to_string(gone) + "'");
+  window_->Tree().SetCurrent(Position(gone));
+  dialogs.Message(ui::kAnswerOk, moved);
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(parent(a), std::to_string(b));
+  window_->Destroy();
+  Open({std::to_string(a)}, "pjlbsj", "树");
+  window_->Tree().SetCurrent(Position(top));
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮1")));
+  EXPECT_EQ(parent(a), std::to_string(top));
 }
 
 TEST_F(MoveToWindowTest, PartnersCanBeFiledUnderTheFixedRepairItemAndCancelWritesNothing) {

@@ -5,6 +5,8 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "client/staff/staff_sql.h"
 #include "common/text.h"
@@ -93,19 +95,37 @@ std::string AttendanceSettingsController::Save(int tab, std::string_view mode, s
     (void)documents_.InsertAttendanceSettingText(assignments);
   } else if (mode == kEditModeChange && std::atoll(std::string(selected_id).c_str()) > 0) {
     const SqlValueBuilder& builder = documents_.value_builder();
-    const std::string changed =
-        builder.BuildChangedClause(StoredForm(tab, entry), StoredForm(tab, shown),
-                                   builder.ClauseColumns(&SqlValueBuilder::BuildKqszClause));
+    const Row written = StoredForm(tab, entry);
+    const Row as_shown = StoredForm(tab, shown);
+    const std::vector<std::string> columns = builder.ClauseColumns(&SqlValueBuilder::BuildKqszClause);
+    const std::string changed = builder.BuildChangedClause(written, as_shown, columns);
     if (changed.empty()) return {};
-    (void)documents_.UpdateAttendanceSettingsFields(changed + " where ID ='" + SqlIdText(selected_id) + "'");
+    // Each changed column still holds what the list showed: another desk's change of it, or its
+    // deletion of the setting, refuses the save.
+    HeldRow held{.table = "kqsz",
+                 .id = std::atoll(std::string(selected_id).c_str()),
+                 .moved_message = std::string(kRecordChangedText),
+                 .gone_message = std::string(kRecordDeletedText)};
+    for (const std::string& column : columns)
+      if (written.Get(column) != as_shown.Get(column)) held.shown.push_back({column, as_shown.Get(column)});
+    SaveBatch batch;
+    batch.AddHeld(held);
+    batch.Add("update kqsz set " + changed + " where ID ='" + SqlIdText(selected_id) + "'");
+    return documents_.SendBatch(batch).error;
   } else {
     return {};
   }
   return data_.GetLastError();
 }
 
-void AttendanceSettingsController::Delete(std::string_view id) {
-  (void)documents_.DeleteAttendanceSettingsWhere("ID ='" + SqlIdText(id) + "'");
+std::string AttendanceSettingsController::Delete(std::string_view id) {
+  // A setting another desk deleted first is told, not deleted "again".
+  SaveBatch batch;
+  batch.AddHeld({.table = "kqsz",
+                 .id = std::atoll(SqlIdText(id).c_str()),
+                 .gone_message = std::string(kRecordDeletedText)});
+  batch.Add("delete from kqsz where ID ='" + SqlIdText(id) + "'");
+  return documents_.SendBatch(batch).error;
 }
 
 }  // namespace vz

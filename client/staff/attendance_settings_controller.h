@@ -46,7 +46,8 @@ class AttendanceSettingsController {
   std::string Save(int tab, std::string_view mode, std::string_view selected_id,
                    const AttendanceSetting& entry, const AttendanceSetting& shown = {});
   // Deletes the row; a refusal is not reported (the reloaded list still shows the row).
-  void Delete(std::string_view id);
+  // "" or the refusal (a setting already deleted) or the error text.
+  std::string Delete(std::string_view id);
 
  private:
   DocumentService& documents_;

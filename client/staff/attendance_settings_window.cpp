@@ -129,7 +129,10 @@ void AttendanceSettingsWindow::OnToolbarClicked(int index) {
     case 3: {
       if (ShowMessageBox(Q(kConfirmDeleteSettingText), ui::kButtonsYesNo) == ui::kAnswerYes) {
         const int row = list_->Current();
-        if (row >= 0) controller_->Delete(S(list_->Value(row).toString()));
+        if (row >= 0) {
+          if (const std::string error = controller_->Delete(S(list_->Value(row).toString())); !error.empty())
+            ShowMessageBox(Q(error));
+        }
       }
       Reload();
       break;

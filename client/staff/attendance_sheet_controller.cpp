@@ -10,6 +10,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
 #include "client/staff/staff_sql.h"
 #include "common/text.h"
 
@@ -197,8 +198,8 @@ MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_vie
 std::string AttendanceSheetController::Delete(std::string_view record_id) {
   const std::string id = SqlIdText(record_id);
   SaveBatch batch;
-  // A record deleted at another desk meanwhile is said so; its deduction goes with it.
-  batch.AddHeld({.table = "kqdk", .id = LeadingInteger(id)});
+  // A clock-in another desk deleted first is told, not deleted "again".
+  batch.AddHeld({.table = "kqdk", .id = LeadingInteger(id), .gone_message = std::string(kRecordDeletedText)});
   batch.Add("delete from kqdk where ID ='" + id + "'");
   batch.Add("delete from ygjlcf where DJID ='" + id + "' and TYPE='5'");
   return documents_.SendBatch(batch).error;

@@ -3,6 +3,7 @@
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
 #include "client/documents/posting_rows.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/staff/commission_formula.h"
 #include "common/text.h"
@@ -76,11 +77,18 @@ std::string SaveCommissionScheme(DocumentService& documents, Row& scheme, const 
     for (const std::string& column : builder.ClauseColumns(&SqlValueBuilder::BuildTcgsClause))
       if (scheme.HasKey(column) && scheme.Get(column) != shown.Get(column)) changed.push_back(column);
     if (!changed.empty()) {
-      const std::string answer = documents.UpdateFields(
-          DocumentService::Table::kTcgs,
-          builder.BuildClause(scheme, changed) + " where ID = '" + std::to_string(id) + "'");
-      if (const std::string error = documents.client().GetLastError(); !error.empty())
-        return answer.empty() ? error : answer;
+      // Each written column still holds what was read: another desk's change of the same column, or its
+      // deletion of the scheme, refuses the save.
+      HeldRow held{.table = "tcgs",
+                   .id = id,
+                   .moved_message = std::string(kRecordChangedText),
+                   .gone_message = std::string(kRecordDeletedText)};
+      for (const std::string& column : changed) held.shown.push_back({column, shown.Get(column)});
+      SaveBatch batch;
+      batch.AddHeld(held);
+      batch.Add("update tcgs set " + builder.BuildClause(scheme, changed) + " where ID = '" +
+                std::to_string(id) + "'");
+      if (std::string error = documents.SendBatch(batch).error; !error.empty()) return error;
     }
     const Row stored = documents.GetCommissionFormulaById(std::to_string(id));
     if (const std::string error = documents.client().GetLastError(); !error.empty()) return error;
@@ -105,10 +113,13 @@ std::string SchemeDeleteRefusal(TableGateway& gateway, long long scheme_id) {
 }
 
 std::string DeleteCommissionScheme(DocumentService& documents, long long scheme_id) {
-  const std::string answer =
-      documents.DeleteCommissionFormulasWhere("ID= '" + std::to_string(scheme_id) + "'");
-  const std::string error = documents.client().GetLastError();
-  return error.empty() ? std::string() : (answer.empty() ? error : answer);
+  // The scheme still there and still given to nobody, as its delete was checked.
+  SaveBatch batch;
+  batch.AddHeld({.table = "tcgs", .id = scheme_id, .gone_message = std::string(kRecordDeletedText)});
+  batch.AddRefusal("select 1 from ygsj where TCID = '" + std::to_string(scheme_id) + "' for update", true,
+                   kSchemeInUseText);
+  batch.Add("delete from tcgs where ID= '" + std::to_string(scheme_id) + "'");
+  return documents.SendBatch(batch).error;
 }
 
 std::string CommissionHelpText() {

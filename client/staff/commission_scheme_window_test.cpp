@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/staff/commission_scheme_controller.h"
@@ -33,7 +34,8 @@ class CommissionSchemeWindowTest : public testing_support::DeskHostTest<ui::Wind
         "(9502, 'commission_formula', 'B在用', '<人员类别:维修员>*<直提金额>*15'), (9503, 'other', "
         "'不是方案', '1')",
         "insert into tcgs (ID, BH, MC, GSMX) values (9504, 'commission_formula', 'C方案', "
-        "'<人员类别:维修员>*1'), (9505, 'commission_formula', 'D方案', '<人员类别:维修员>*1')",
+        "'<人员类别:维修员>*1'), (9505, 'commission_formula', 'D方案', '<人员类别:维修员>*1'), "
+        "(9507, 'commission_formula', 'E方案', '<人员类别:维修员>*1')",
         "insert into ygsj (ID, BH, MC, XS, TCID) values (951, 'T1', '用B的人', '假', '9502')",
         "insert into dqlb (MC) values ('测试冰柜')",
         "insert into dqpp (MC) values ('测试品牌')",
@@ -254,6 +256,16 @@ TEST_F(CommissionSchemeWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnot
     const char* stored;
   } cases[] = {{"9504", "C方案", "<人员类别:维修员>*3", "C改名|<人员类别:维修员>*3|另一台"},
                {"9505", "D方案", nullptr, "D改名|<人员类别:维修员>*7|另一台"}};
+  // Both desks change the formula: the later save is refused, stores nothing and keeps the other's.
+  {
+    Select("E方案");
+    SeedCompanyDatabase({"update tcgs set GSMX='<人员类别:维修员>*8' where ID=9507"});
+    Type("<人员类别:维修员>*4");
+    dialogs.Message(kAnswerOk, QString::fromUtf8(kRecordChangedText.data(), kRecordChangedText.size()));
+    window_->OnSaveClicked(false);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Value("select GSMX as v from tcgs where ID=9507"), "<人员类别:维修员>*8");
+  }
   for (const Case& c : cases) {
     Select(c.name);
     // Another desk renames the scheme, marks it and, for the second, stores another formula while

@@ -6,6 +6,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/record_numbering.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "client/shell/date_texts.h"
@@ -235,9 +236,21 @@ StaffRecordsController::PasswordChange StaffRecordsController::ChangePassword(st
   std::string without_blanks(typed);
   std::erase_if(without_blanks, [](unsigned char c) { return c == ' ' || c == '\t'; });
   if (without_blanks.empty()) return {};
-  std::string error =
-      gateway_.UpdateEmployees("MM='" + EscapeSqlText(typed) + "' where ID='" + IdNumber(edit_id) + "'");
+  // The password as read with the record (never shown) is still stored: another desk's change of it
+  // meanwhile, or the record's deletion, refuses the new one.
+  const long long id = LeadingInteger(IdNumber(edit_id));
+  const Row& shown = StaffShownRecord();
+  const std::vector<std::string> batch = {
+      HoldStatement({.table = "ygsj",
+                     .id = id,
+                     .shown = {{"MM", shown.GetID() == id ? shown.Get("MM") : std::string()}},
+                     .moved_message = std::string(kRecordChangedText),
+                     .gone_message = std::string(kRecordDeletedText)}),
+      "update ygsj set MM='" + EscapeSqlText(typed) + "' where ID='" + std::to_string(id) + "'"};
+  data_.ExecuteBatch(batch);
+  std::string error = data_.GetLastError();
   const bool changed = error.empty();
+  if (changed && shown.GetID() == id) StaffShownRecord().Set("MM", WithFullWidthAmpersands(typed));
   return {std::move(error), changed};
 }
 

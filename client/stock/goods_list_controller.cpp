@@ -1,6 +1,7 @@
 #include "client/stock/goods_list_controller.h"
 
 #include "client/data/data_service.h"
+#include "client/documents/category_tree_order.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/lookup_lists.h"
 #include "client/shell/move_to_dialog_controller.h"
@@ -88,10 +89,10 @@ Pager GoodsListController::LoadPage(int page) {
   return pager;
 }
 
-std::string GoodsListController::RenameCategory(long long category, std::string_view caption) {
+std::string GoodsListController::RenameCategory(long long category, std::string_view caption,
+                                                std::string_view shown_caption) {
   if (caption.empty()) return {};
-  return gateway_.UpdatePartCategories("MC='" + EscapeSqlText(caption) + "' where XMBH='" +
-                                       std::to_string(category) + "'");
+  return RenameTreeCategory(gateway_, "pjlbsj", category, caption, shown_caption);
 }
 
 std::string GoodsListController::CheckCategoryRemovable(long long category, bool has_children) {
@@ -104,7 +105,8 @@ std::string GoodsListController::CheckCategoryRemovable(long long category, bool
 }
 
 std::string GoodsListController::DeleteCategory(long long category) {
-  return gateway_.DeletePartCategoriesWhere("XMBH='" + std::to_string(category) + "'");
+  return DeleteTreeCategory(gateway_, "pjlbsj", category, "select 1 from pjsj where " + InCategory(category),
+                            kCategoryHasPartsText);
 }
 
 std::string GoodsListController::DeletePart(long long id) {

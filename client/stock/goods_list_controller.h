@@ -69,7 +69,7 @@ class GoodsListController {
 
   // Gives the category a new caption: "" when done or when the caption is empty (nothing changes),
   // else the error text.
-  std::string RenameCategory(long long category, std::string_view caption);
+  std::string RenameCategory(long long category, std::string_view caption, std::string_view shown_caption);
   // "" when the category may be deleted, else the refusal or the error text: the root and a category
   // with subcategories or with parts filed under it (hidden ones too) stay.
   std::string CheckCategoryRemovable(long long category, bool has_children);

@@ -438,7 +438,8 @@ void GoodsListWindow::FinishRenamingCategory(const QString& text) {
     tree_->SetText(current, caption_before_edit_);
     return;
   }
-  const std::string error = controller_.RenameCategory(tree_->Value(current).toLongLong(), S(text));
+  const std::string error =
+      controller_.RenameCategory(tree_->Value(current).toLongLong(), S(text), S(caption_before_edit_));
   if (error.empty()) {
     caption_before_edit_ = text;
     return;

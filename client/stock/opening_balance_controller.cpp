@@ -207,6 +207,19 @@ std::string OpeningBalanceController::Save(OpeningMode mode, OpeningEntry& entry
                                            std::string_view staff_id, std::string_view store_id,
                                            std::string_view today) {
   if (std::string refusal = NormaliseFigures(mode, entry); !refusal.empty()) return refusal;
+  // The row as the editor read it stays as it is until the save is stored: a refused save can be
+  // sent again against the same opening.
+  const Row shown = row;
+  Row saved = row;
+  if (std::string answer = SaveWith(mode, entry, saved, shown, staff_id, store_id, today); !answer.empty())
+    return answer;
+  row = saved;
+  return {};
+}
+
+std::string OpeningBalanceController::SaveWith(OpeningMode mode, const OpeningEntry& entry, Row& row,
+                                               const Row& shown, std::string_view staff_id,
+                                               std::string_view store_id, std::string_view today) {
   if (mode == OpeningMode::kPart) {
     if (Negative(entry.new_parts) || Negative(entry.old_parts)) return std::string(kNegativeStockText);
     if (!Positive(entry.warehouse_id)) return std::string(kChooseWarehouseNameText);
@@ -230,7 +243,7 @@ std::string OpeningBalanceController::Save(OpeningMode mode, OpeningEntry& entry
   row.Set("RQ", today);
   row.Set("ZDYGID", staff_id);
   row.Set("MDID", store_id);
-  return gateway_.SaveOpeningBalance(row);
+  return gateway_.SaveOpeningBalance(row, shown);
 }
 
 OpeningListUpdate OpeningListUpdateAfterSave(OpeningMode mode, const OpeningEntry& entry, const Row& saved) {

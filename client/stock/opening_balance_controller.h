@@ -76,6 +76,9 @@ class OpeningBalanceController {
 
  private:
   bool Used(const std::string& sql, std::string& error);
+  // Save's checks and fill of `row`, then the save holding `shown`, the opening as the editor read it.
+  std::string SaveWith(OpeningMode mode, const OpeningEntry& entry, Row& row, const Row& shown,
+                       std::string_view staff_id, std::string_view store_id, std::string_view today);
 
   DataService& data_;
   TableGateway& gateway_;

@@ -1,6 +1,7 @@
 #include "client/stock/partner_category_tree.h"
 
 #include "client/data/data_service.h"
+#include "client/documents/category_tree_order.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/move_to_dialog_controller.h"
 #include "common/text.h"
@@ -36,10 +37,10 @@ CategoryMenuState PartnerCategoryController::MenuState(long long value, long lon
   return menu;
 }
 
-std::string PartnerCategoryController::Rename(long long value, std::string_view caption) {
+std::string PartnerCategoryController::Rename(long long value, std::string_view caption,
+                                              std::string_view shown_caption) {
   if (caption.empty()) return {};
-  return gateway_.UpdatePartnerCategories("MC='" + EscapeSqlText(caption) + "' where XMBH='" +
-                                          std::to_string(value) + "'");
+  return RenameTreeCategory(gateway_, "khlbsj", value, caption, shown_caption);
 }
 
 std::string PartnerCategoryController::DeleteRefusal(long long value, bool has_children) {
@@ -52,7 +53,10 @@ std::string PartnerCategoryController::DeleteRefusal(long long value, bool has_c
 }
 
 std::string PartnerCategoryController::Delete(long long value) {
-  return gateway_.DeletePartnerCategoriesWhere("XMBH='" + std::to_string(value) + "'");
+  return DeleteTreeCategory(
+      gateway_, "khlbsj", value,
+      "select 1 from khsj where LBBM like '%" + EscapeSqlLike(CategoryCodeText(value)) + "%'",
+      kCategoryHasPartnersText);
 }
 
 }  // namespace vz

@@ -42,7 +42,7 @@ class PartnerCategoryController {
   // siblings' order leaves both move items off and puts its error into `error`.
   CategoryMenuState MenuState(long long value, long long parent_value, bool has_children, std::string& error);
   // The caption of the category becomes the text; an empty text writes nothing. "" or the error.
-  std::string Rename(long long value, std::string_view caption);
+  std::string Rename(long long value, std::string_view caption, std::string_view shown_caption);
   // Why the category cannot be deleted ("" when it can): no item, subcategories, filed partners (out
   // of use ones and sub-cards too), or the error of the look-up.
   std::string DeleteRefusal(long long value, bool has_children);

@@ -439,11 +439,15 @@ void PartnerListWindow::RenameCategory(int position, const QString& caption) {
     tree_->SetText(position, caption_before_edit_);
     return;
   }
-  if (const std::string error = categories_->Rename(value, caption.toStdString()); !error.empty()) {
+  if (const std::string error =
+          categories_->Rename(value, caption.toStdString(), caption_before_edit_.toStdString());
+      !error.empty()) {
     ui::MessageBox(Q(error), ui::kButtonsOk, {}, this);
     renaming_ = position;
     tree_->editItem(tree_->topLevelItem(position), 0);
+    return;
   }
+  caption_before_edit_ = caption;
 }
 
 void PartnerListWindow::DeleteCategory() {

@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "client/documents/category_tree_order.h"
 #include "client/documents/record_guard.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/move_to_dialog_controller.h"
 #include "client/stock/manufacturer_list_window.h"
 #include "client/stock/partner_windows_test_fixture.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/testing/ui_testing.h"
 
 namespace vz {
 namespace {
@@ -271,10 +273,28 @@ TEST_F(PartnerListWindowTest, ANewCategoryComesLastAmongItsSiblingsWithItsIdAsCo
 TEST_F(PartnerListWindowTest, RenamesWriteOnlyACaptionAndDeletesKeepCategoriesInUse) {
   PartnerListWindow* list = Open<PartnerListWindow>();
   const int renamed = Position(list->Tree(), 81);
+  // The operator's rename starts on the item (its caption is what the save holds); the label's editor
+  // is closed again here and the edits below come as the finished edit does.
+  const auto start_rename = [&] {
+    Select(*list, 81);
+    list->StartRenameCategory();
+    for (QLineEdit* editor : list->Tree().viewport()->findChildren<QLineEdit*>())
+      if (editor->isVisible()) ui::PressKey(editor, Qt::Key_Escape);
+  };
+  start_rename();
   list->RenameCategory(renamed, QString());
   EXPECT_EQ(Value("select MC as v from khlbsj where ID=81"), "旧名");
   list->RenameCategory(renamed, QStringLiteral("新名"));
   EXPECT_EQ(Value("select MC as v from khlbsj where ID=81"), "新名");
+  // Another desk renames it meanwhile: this desk's rename is refused and stores nothing.
+  start_rename();
+  ASSERT_TRUE(RunSql("update khlbsj set MC='他名' where ID=81"));
+  dialogs.Message(kAnswerOk, QString::fromUtf8(kCategoryMovedText.data(), kCategoryMovedText.size()));
+  list->RenameCategory(renamed, QStringLiteral("再名"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select MC as v from khlbsj where ID=81"), "他名");
+  for (QLineEdit* editor : list->Tree().viewport()->findChildren<QLineEdit*>())
+    if (editor->isVisible()) ui::PressKey(editor, Qt::Key_Escape);
 
   Select(*list, 12);
   dialogs.Message(kAnswerOk, QString::fromUtf8(kCategoryHasChildrenText.data()));
@@ -282,6 +302,16 @@ TEST_F(PartnerListWindowTest, RenamesWriteOnlyACaptionAndDeletesKeepCategoriesIn
   Select(*list, 13);
   dialogs.Message(kAnswerOk, QString::fromUtf8(kCategoryHasPartnersText.data()));
   list->DeleteCategory();
+  // Another desk files a partner under the category while the question is open: the delete is refused.
+  Select(*list, 80);
+  dialogs
+      .Message(kAnswerYes, QString::fromUtf8(kDeleteCategoryQuestionText.data()),
+               [&] { ASSERT_TRUE(RunSql("update khsj set LBBM='00000080#' where ID=8005")); })
+      .Message(kAnswerOk, QString::fromUtf8(kCategoryHasPartnersText.data()));
+  list->DeleteCategory();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as v from khlbsj where ID=80"), "1");
+  ASSERT_TRUE(RunSql("update khsj set LBBM='' where ID=8005"));
   Select(*list, 80);
   dialogs.Message(kAnswerYes, QString::fromUtf8(kDeleteCategoryQuestionText.data()));
   list->DeleteCategory();

@@ -78,11 +78,21 @@ std::string StockTakeController::Begin(std::string_view number, std::string_view
   return documents_.InsertStockTake(head);
 }
 
-std::string StockTakeController::Restart(std::string_view warehouse_id) {
+std::string StockTakeController::Restart(std::string_view warehouse_id, long long shown_head) {
   const std::string warehouse = IdOf(warehouse_id);
-  (void)data_.ExecuteBatch({"update kctz set ZDYGID='3' where ZDYGID='0' and KFID = '" + warehouse + "'",
-                            "delete from kctzmx where KFID = '" + warehouse + "' and PJID <> '' order by ID desc "});
-  return data_.GetLastError();
+  const std::string lines = "KFID = '" + warehouse + "' and PJID <> ''";
+  const RowSet found = data_.SelectRows("select ID, SL from kctzmx where " + lines);
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  SaveBatch batch;
+  batch.AddHeld({.table = "kctz",
+                 .id = shown_head,
+                 .shown = {{"ZDYGID", "0"}},
+                 .moved_message = std::string(kStockTakeMovedText),
+                 .gone_message = std::string(kStockTakeMovedText)});
+  batch.Append(HoldRowsAsRead("kctzmx", found, {"SL"}, lines, kStockTakeMovedText));
+  batch.Add("update kctz set ZDYGID='3' where ZDYGID='0' and KFID = '" + warehouse + "'");
+  batch.Add("delete from kctzmx where " + lines + " order by ID desc ");
+  return documents_.SendBatch(batch).error;
 }
 
 std::string StockTakeController::Count(const CountedLine& line, std::string_view number,
@@ -105,10 +115,16 @@ std::string StockTakeController::Count(const CountedLine& line, std::string_view
   return documents_.InsertStockTakeLine(row);
 }
 
-std::string StockTakeController::Uncount(std::string_view part_id, std::string_view warehouse_id) {
-  (void)documents_.DeleteWhere(DocumentService::Table::kKctzmx, "PJID = '" + IdOf(part_id) + "' and KFID = '" +
-                                             IdOf(warehouse_id) + "' and ZDYGID = '0'");
-  return data_.GetLastError();
+std::string StockTakeController::Uncount(std::string_view part_id, std::string_view warehouse_id,
+                                         std::string_view shown_count) {
+  const std::string line =
+      "PJID = '" + IdOf(part_id) + "' and KFID = '" + IdOf(warehouse_id) + "' and ZDYGID = '0'";
+  SaveBatch batch;
+  batch.AddRefusal("select 1 from kctzmx where " + line + " and abs(SL - (" +
+                       PlainDecimal(FiniteLeadingNumber(shown_count)) + ")) < 0.000001 for update",
+                   false, kStockTakeMovedText);
+  batch.Add("delete from kctzmx where " + line);
+  return documents_.SendBatch(batch).error;
 }
 
 std::string StockTakeController::NotCountedQuery(std::string_view warehouse_id, std::string_view search) {

@@ -32,6 +32,9 @@ inline constexpr std::string_view kStockTakeUnchangedBalloon = "您输入的信�
 inline constexpr std::string_view kStockTakeNoLinesText = "无保存数据！";
 inline constexpr std::string_view kStockTakeNoKindText = "请选择需要保存的单据！";
 // sys.ini keeps the warehouse of the last start.
+// A restart or a line's removal refused because another desk moved the stock-take on meanwhile.
+inline constexpr std::string_view kStockTakeMovedText =
+    "此仓库的盘点已被其他操作员更改，请重新选择仓库后再操作！";
 inline constexpr std::string_view kStockTakeIniSection = "盘点仓库";
 inline constexpr std::string_view kStockTakeIniKey = "最后盘点仓库ID";
 
@@ -70,13 +73,17 @@ class StockTakeController {
   // Writes a new open head; "" or the error text.
   std::string Begin(std::string_view number, std::string_view warehouse_id, std::string_view date,
                     const StockTakeOperator& who, std::string_view now);
-  // Closes the warehouse's open heads and deletes its counted lines in one batch; "" or the error.
-  std::string Restart(std::string_view warehouse_id);
+  // Closes the warehouse's open heads and deletes its counted lines in one batch; "" or the error. The
+  // open head shown (`shown_head`) must still be open, and the lines found are held as found: another
+  // desk's restart, or a line it counted meanwhile, refuses with kStockTakeMovedText.
+  std::string Restart(std::string_view warehouse_id, long long shown_head);
   // One counted line of the stock-take; "" or the error text.
   std::string Count(const CountedLine& line, std::string_view number, std::string_view warehouse_id,
                     std::string_view date, const StockTakeOperator& who);
-  // Takes the part's counted line of the warehouse's open stock-take out again; "" or the error.
-  std::string Uncount(std::string_view part_id, std::string_view warehouse_id);
+  // Takes the part's counted line of the warehouse's open stock-take out again; "" or the error. The line
+  // must still hold the count shown: a line another desk took out or counted anew meanwhile refuses
+  // with kStockTakeMovedText.
+  std::string Uncount(std::string_view part_id, std::string_view warehouse_id, std::string_view shown_count);
 
   static std::string NotCountedQuery(std::string_view warehouse_id, std::string_view search);
   static std::string CountedQuery(std::string_view warehouse_id);

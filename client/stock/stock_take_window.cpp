@@ -199,6 +199,7 @@ void StockTakeWindow::ShowOptions() {
 
 void StockTakeWindow::OnWarehouseChosen() {
   const std::optional<Row> open = controller_->OpenHead(ChosenWarehouse());
+  open_head_ = open ? open->GetID() : 0;
   date_box_->setEnabled(!open);
   restart_->setEnabled(open.has_value());
   if (!open) {
@@ -223,6 +224,7 @@ void StockTakeWindow::Start() {
       number_ = newest->Get("BH");
     } else {
       // Declining the restart leaves the open stock-take as it is: no second head is begun.
+      open_head_ = newest->GetID();
       if (!Restart()) return;
       const int index = warehouse_box_->findData(QVariant::fromValue<qlonglong>(LeadingInteger(warehouse)));
       warehouse_box_->setCurrentIndex(index);
@@ -248,7 +250,7 @@ void StockTakeWindow::Start() {
 
 bool StockTakeWindow::Restart() {
   if (Ask(kStockTakeRestartQuestion, ui::kButtonsYesNo) != ui::kAnswerYes) return false;
-  const std::string error = controller_->Restart(ChosenWarehouse());
+  const std::string error = controller_->Restart(ChosenWarehouse(), open_head_);
   if (!error.empty()) {
     Tell(error);
     return false;
@@ -370,8 +372,13 @@ void StockTakeWindow::DeleteCounted() {
   if (Ask(kStockTakeDeleteQuestion, ui::kButtonsYesNo) != ui::kAnswerYes) return;
   const int row = grid_->CurrentRow();
   if (row < 1) return Tell(kStockTakeNoRowText);
-  const std::string error = controller_->Uncount(S(grid_->Text(row, kPartColumn)), warehouse_);
-  if (!error.empty()) return Tell(error);
+  const std::string error =
+      controller_->Uncount(S(grid_->Text(row, kPartColumn)), warehouse_, S(grid_->Text(row, kCountedColumn)));
+  if (!error.empty()) {
+    // Refused: the counted lines are shown as stored now.
+    Tell(error);
+    return Reload();
+  }
   grid_->RemoveRow(row);
 }
 

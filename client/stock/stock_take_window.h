@@ -74,8 +74,9 @@ class StockTakeWindow : public ui::Window {
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<StockTakeController> controller_;
   PageState page_;
-  std::string number_;     // the current stock-take number, set by 确定
-  std::string warehouse_;  // the warehouse the last 确定 started
+  long long open_head_ = 0;  // the warehouse's open head as last read: what a restart holds
+  std::string number_;       // the current stock-take number, set by 确定
+  std::string warehouse_;    // the warehouse the last 确定 started
   bool generating_ = false;
   QPointer<ui::Window> editor_;
 

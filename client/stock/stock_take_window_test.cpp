@@ -307,6 +307,69 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// Two desks count one warehouse: a counted line another desk counted anew is not taken out from what
+// this desk shows, and a restart after another desk restarted and began a new stock-take leaves that
+// one alone; each refusal tells the operator and stores nothing. This desk's own steps go through.
+TEST_F(StockTakeWindowTest, ALineOrStockTakeAnotherDeskMovedOnMeanwhileIsNotTakenOutOrRestarted) {
+  ASSERT_TRUE(
+      RunSql("insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7607, 'PK7', '两处仓', '0', '0', '假')"));
+  ASSERT_TRUE(
+      RunSql("insert into kctz (BH, RQ, KFID, ZDYGID, SL, PJID) values ('2026-01-06 10:00:7', CURDATE(), "
+             "'7607', '0', '0', '')"));
+  ASSERT_TRUE(
+      RunSql("insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID) values ('2026', '7607', "
+             "'7701', '7701', 0, 3, 3, '0'), ('2026', '7607', '7702', '7702', 0, 2, 2, '0')"));
+  StockTakeWindow& window = Open();
+  dialogs.Message(kAnswerYes, QStringLiteral("您是要继续上次盘点吗？"));
+  StartOn(window, "两处仓");
+  Tabs(window).setCurrentIndex(1);
+  ui::Grid& grid = GridOf(window);
+  ASSERT_EQ(grid.RowCount(), 3);
+
+  // The other desk takes 7701's line out and counts it again as 4.
+  ASSERT_TRUE(RunSql("update kctzmx set SL = 4, JE = 4 where KFID = '7607' and PJID = '7701'"));
+  grid.SetCurrentCell(RowOf(grid, "7701"), 1);
+  const QString moved = QString::fromUtf8(kStockTakeMovedText.data(), kStockTakeMovedText.size());
+  dialogs.Message(kAnswerYes, QStringLiteral("确定删除已盘点数据吗？")).Message(kAnswerOk, moved);
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select SL as v from kctzmx where KFID='7607' and PJID='7701'"), "4");
+  ASSERT_GT(RowOf(grid, "7701"), 0);
+  EXPECT_EQ(grid.Text(RowOf(grid, "7701"), 7), QStringLiteral("4")) << "shown as stored after the refusal";
+  // Taken out as shown now, it goes.
+  grid.SetCurrentCell(RowOf(grid, "7701"), 1);
+  dialogs.Message(kAnswerYes, QStringLiteral("确定删除已盘点数据吗？"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as v from kctzmx where KFID='7607'"), "1");
+
+  // With the options shown here, the other desk restarts, begins anew and counts a line; this desk's
+  // restart is refused.
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("选项按钮4")));
+  ASSERT_TRUE(RunSql("update kctz set ZDYGID = '3' where KFID = '7607'"));
+  ASSERT_TRUE(RunSql("delete from kctzmx where KFID = '7607'"));
+  ASSERT_TRUE(
+      RunSql("insert into kctz (BH, RQ, KFID, ZDYGID, SL, PJID) values ('2026-01-06 11:00:7', CURDATE(), "
+             "'7607', '0', '0', '')"));
+  ASSERT_TRUE(
+      RunSql("insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID) values ('2026', '7607', "
+             "'7700', '7700', 0, 9, 9, '0')"));
+  dialogs.Message(kAnswerYes, QStringLiteral("请确认是否清除以前的盘点数据")).Message(kAnswerOk, moved);
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_重新盘点")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as v from kctz where KFID='7607' and ZDYGID='0'"), "1");
+  EXPECT_EQ(Value("select SL as v from kctzmx where KFID='7607' and PJID='7700'"), "9");
+
+  // Chosen again, the warehouse shows the new stock-take, and its restart goes through.
+  ASSERT_TRUE(ui::Choose(&window, QStringLiteral("库房组合框"), QStringLiteral("盘点一仓")));
+  ASSERT_TRUE(ui::Choose(&window, QStringLiteral("库房组合框"), QStringLiteral("两处仓")));
+  dialogs.Message(kAnswerYes, QStringLiteral("请确认是否清除以前的盘点数据"));
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_重新盘点")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as v from kctz where KFID='7607' and ZDYGID='0'"), "0");
+  EXPECT_EQ(Value("select count(*) as v from kctzmx where KFID='7607'"), "0");
+}
+
 // A count that is no number is refused naming its row before any ticked line moves; read as a whole, a
 // count with blanks moves with the other ticked lines.
 TEST_F(StockTakeWindowTest, ACountThatIsNoNumberIsRefusedBeforeAnyTickedLineMoves) {

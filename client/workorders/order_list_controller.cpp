@@ -349,9 +349,11 @@ void OrderListController::HandleFilterClick(const QCheckBox* clicked) {
   const long long id = LeadingInteger(S(ui::Tag(clicked)));
   if (id <= 0) return;
   ShowRepairListStatusBox(S(clicked->text()), 0);
-  // Shared by every operator; the box keeps its new state whatever the answer.
-  (void)GetTableGateway().UpdateOrderStatuses("XZ ='" + std::string(clicked->isChecked() ? "真" : "假") +
-                                              "' where ID ='" + std::to_string(id) + "'");
+  // Shared by every operator; the box keeps its new state whatever the answer. The tick is written only
+  // over the other state, so a tick another desk gave meanwhile is not written over.
+  const std::string ticked = clicked->isChecked() ? "真" : "假";
+  (void)GetTableGateway().UpdateOrderStatuses("XZ ='" + ticked + "' where ID ='" + std::to_string(id) +
+                                              "' and ifnull(XZ,'') <> '" + ticked + "'");
 }
 
 // ---- search areas and the query
