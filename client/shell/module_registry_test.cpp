@@ -82,12 +82,17 @@ TEST_F(ModuleRegistryTest, AMissingRightRefusesWithTheMessageAndOpensNothing) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-TEST_F(ModuleRegistryTest, WordsAndNegativeCodesOpenForEveryOperator) {
+TEST_F(ModuleRegistryTest, WordsAndNegativeCodesOpenForEveryOperatorButANewDocumentTakesItsRight) {
   Rights("");
   EXPECT_TRUE(OpenModule("-100"));
   EXPECT_TRUE(OpenModule("-110"));
   EXPECT_TRUE(OpenModule("smssearch"));
   EXPECT_EQ(host_window_.tabs, (std::set<std::string>{"-100", "-110", "smssearch"}));
+  // A new missing-part request takes the right to add one, as the document router asks.
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  EXPECT_FALSE(OpenModule("-120"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  Rights("#0000=0#91331=1#9133101=1#");
   SetWindowParam("g_goodsDocumentIdParam", "77");
   dialogs.ModalWindow(QStringLiteral("单据"), [](ui::Window& window) {
     EXPECT_EQ(WindowParam("g_goodsDocumentKindParam"), "31");
