@@ -52,7 +52,6 @@ PartEditWindow::PartEditWindow()
     : controller_(Session().data_service(), GetTableGateway()), panel_(std::make_unique<FieldPanel>()) {
   setWindowTitle(Q(kPartEditCaption));
   resize(760, 520);
-  OfferColumnCaptions(*panel_, "pjsj");
   splitter_ = Add<QSplitter>(QStringLiteral("分隔条1"));
   splitter_->setChildrenCollapsible(false);
   left_tabs_ = Add<QTabWidget>(QStringLiteral("高级选择夹1"), QRect(), splitter_);

@@ -52,7 +52,6 @@ constexpr int kMemoHeight = 64;
 PartnerEditWindow::PartnerEditWindow() {
   setWindowTitle(Q(kPartnerEditCaption));
   resize(820, 580);
-  OfferColumnCaptions(panel_, "khsj");
 
   category_tab_ = Add<QTabWidget>(QStringLiteral("选择夹1"));
   auto* category_page = new QWidget(category_tab_);
