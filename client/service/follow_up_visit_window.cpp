@@ -8,6 +8,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/forms/date_typing.h"
+#include "client/forms/key_steps.h"
 #include "client/service/follow_up_visit_controller.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
@@ -83,6 +84,8 @@ FollowUpWindow::FollowUpWindow() {
           [this](const QString& text) { sms_->setVisible(text == Q(kSmsVisitForm)); });
   connect(tree_, &ui::TreeView::CurrentChanged, this, [this](int position) { tree_->ExpandGroup(position); });
   connect(tree_, &ui::TreeView::ItemChecked, this, &FollowUpWindow::OnAnswerTicked);
+  // Enter and Tab step through the visit's fields, top to bottom.
+  new KeySteps(*this, {this}, {});
 }
 
 void FollowUpWindow::OnCreate() {

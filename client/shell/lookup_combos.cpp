@@ -154,9 +154,8 @@ std::string OpenFieldLookup(FieldPanel& panel, std::string_view typed, int key_c
   }
   // Enter (or Tab) on a typed text that no entry holds: the text stays as typed and the keys go on, as
   // a click elsewhere keeps it; a list offering only an empty row would take the text away when picked.
-  // A field whose value comes from its list says so first.
+  // List fields take free text too (a new model, a new kind of order), so no message stops the keys.
   if (key_code == kEnterKey && listed && !typed_text.isEmpty() && matches == 0) {
-    if (type == "4") ui::MessageBox(Q(kTypedTextNotListedText));
     panel.MoveToNextField();
     return "";
   }

@@ -23,7 +23,6 @@ inline constexpr std::string_view kDateKeyHandledText = "处理时间";
 inline constexpr std::string_view kComboSeparatorText = "--------";
 inline constexpr std::string_view kComboAddText = "--增加--";
 inline constexpr std::string_view kDictionarySaveFailedText = "保存失败！";
-inline constexpr std::string_view kTypedTextNotListedText = "列表中没有输入的内容，按输入保留。";
 
 // The windows a field lookup opens that live elsewhere; without an address hook the region tree opens.
 struct FieldLookupWindows {

@@ -9,6 +9,7 @@
 #include <QTabBar>
 
 #include "client/documents/save_batch.h"
+#include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/testing/desk_host.h"
 #include "platform/ui/controls.h"
@@ -217,7 +218,7 @@ TEST_F(AttendanceSheetWindowTest, MarkingADayWritesTheRecordAndDeductionThatDele
                  SeedCompanyDatabase({"delete from kqdk where ID=" + again,
                                       "delete from ygjlcf where TYPE='5' and DJID='" + again + "'"});
                })
-      .Message(kAnswerOk, QString::fromUtf8(kRecordGoneText.data(), kRecordGoneText.size()));
+      .Message(kAnswerOk, QString::fromUtf8(kRecordDeletedText.data(), kRecordDeletedText.size()));
   window_->OnMarkSelected(QStringLiteral("删除"));
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Rows("select ID from kqdk").GetCount(), records_before - 1);

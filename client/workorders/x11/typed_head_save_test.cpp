@@ -97,7 +97,7 @@ TEST_F(TypedHeadSaveTest, EachFieldLeftWithTabIsStoredByTheNextClickOnSave) {
     } else {
       TypeIntoField(panel, c.key, c.typed);
       display_->Type("\t");
-      ASSERT_FALSE(panel.EditBox()->hasFocus()) << "Tab leaves the field";
+      ASSERT_TRUE(XDisplay::WaitUntil([&] { return panel.GetActiveFieldKey() != c.key; })) << "Tab leaves the field";
     }
     ClickSave(*window);
     const std::string sql_key = c.key;

@@ -161,15 +161,12 @@ TEST_F(TypedTextKeysTest, ANewOrderTypedWithKeysKeepsEveryTypedTextAndSavesWithC
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return Active(head) != "BXGZ"; })) << "Enter stays on the fault";
   EXPECT_EQ(head.GetFieldValue(head.FindField("BXGZ")), "no cooling");
 
-  // A list field: a typed text in no entry is told, kept, and the keys move on; what is typed next goes
-  // into the next field, not onto the text.
+  // A list field: a typed text in no entry is kept and the keys move on.
   StepTo(head, "DJLX", true);
   if (HasFatalFailure()) return;
   display_->Type("zz");
-  dialogs.Message(ui::kAnswerOk, Q(kTypedTextNotListedText));
   display_->Type("\t");
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return Active(head) != "DJLX"; })) << "Tab stays on the list field";
-  EXPECT_EQ(dialogs.Pending(), 0) << "nothing told";
   EXPECT_EQ(head.GetFieldValue(head.FindField("DJLX")), "zz");
 
   // Ctrl+S saves as 保存 does, the keys still in a field.
