@@ -81,8 +81,14 @@ class SaveInFlight {
 
   // How many transactions of the company database wait for a lock now. The server refreshes what it
   // tells of its transactions only when they were last asked for more than 0.1 s before, so they are
-  // asked no more often than that.
+  // asked no more often than that, and never sooner after an earlier fixture's ask.
   int Waiting() {
+    // The server's copy of its transactions is shared by every connection: one asked within 0.1 s of
+    // an earlier ask (this fixture's, or the last case's) may still show the saves of before.
+    static std::chrono::steady_clock::time_point last_asked;
+    const auto fresh = last_asked + std::chrono::milliseconds(150);
+    if (const auto now = std::chrono::steady_clock::now(); now < fresh) std::this_thread::sleep_for(fresh - now);
+    last_asked = std::chrono::steady_clock::now();
     const auto found = watch_.Query(
         "select count(*) as v from information_schema.innodb_trx t join information_schema.processlist p "
         "on p.ID = t.trx_mysql_thread_id where t.trx_state = 'LOCK WAIT' and p.DB = '" +
