@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "client/data/data_client.h"
-#include "client/data/write_holds.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "common/text.h"
@@ -211,10 +210,6 @@ std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown) {
   }
   row.SetID(0);
   batch.Add("insert into qc " + value_builder_.BuildQcClause(row));
-  const UnheldWritesForNow unheld(
-      "opening balances: the stock, money and posting lines that go with an opening balance (qc), replaced "
-      "with it: not yet held",
-      "wxmx,sfkmx,djfygl");
   return batch.Send(runner_).error;
 }
 
