@@ -125,6 +125,27 @@ TEST_F(SmsTemplatesWindowTest, ANewTemplateIsAddedOnceThenUpdatedAndDeletedOnlyO
   EXPECT_EQ(Value("select count(*) as v from jcxx where MC like 'O\\'Neil%'"), "0");
 }
 
+// The template name (jcxx.MC, 200 characters) typed and then pasted one character longer: the box keeps
+// what the column holds, and the save stores it as the box shows it, with no refusal.
+TEST_F(SmsTemplatesWindowTest, ANameTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
+  auto* window = Open<SmsSendWindow>(QStringLiteral("新增"));
+  window->Find<ui::ToolBar>(QStringLiteral("工具条_短信快输"))->Press(0);
+  auto* name = window->Find<QLineEdit>(QStringLiteral("编辑框模板名称"));
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框模板名称"), QString(201, QChar(0x6A21))));
+  EXPECT_EQ(name->text(), QString(200, QChar(0x6A21)));
+  name->selectAll();
+  name->insert(QString(200, QChar(0x677F)) + QStringLiteral("尾"));  // as a paste does
+  const QString shown = name->text();
+  EXPECT_EQ(shown, QString(200, QChar(0x677F)));
+  window->Find<QPlainTextEdit>(QStringLiteral("编辑框模板"))->setPlainText(QStringLiteral("长名模板"));
+  dialogs.Message(kAnswerOk, QStringLiteral("保存成功"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮模板保存")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as v from jcxx where LBBM='3060' and MC='" + shown.toStdString() + "'"),
+            "1");
+}
+
 TEST_F(SmsTemplatesWindowTest, ASavedTemplateKeepsWhatAnotherDeskChangedMeanwhile) {
   const std::string id = Stored("回访提醒", "原来的内容");
   auto* window = Open<SmsSendWindow>(QStringLiteral("新增"));

@@ -17,6 +17,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/service/contact_card_controller.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
@@ -115,6 +116,7 @@ ContactCardWindow::ContactCardWindow() {
   cancel->setText(QStringLiteral("取消"));
 
   for (QLineEdit* edit : {notice_time_, reply_time_}) edit->installEventFilter(this);
+  LimitToColumns("khlx", {{notice_time_, "TZRQ"}, {reply_time_, "HFRQ"}});
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &ContactCardWindow::OnToolbar);
   connect(switch_, &QCheckBox::toggled, this, &ContactCardWindow::OnReminderSwitch);
   connect(kind_, &QComboBox::activated, this, &ContactCardWindow::OnReminderKindChosen);

@@ -248,6 +248,27 @@ TEST_F(ContactCardWindowTest, AYearlyCountThatIsNoWholeNumberIsRefusedAndNothing
   EXPECT_NE(Value("select TXSZ as v from khlx where ID=" + card).find("次数{2}"), std::string::npos);
 }
 
+// The typing rule lets only digits into the time boxes, but a paste goes in whole: a text one longer
+// than the column leaves what the column holds, and the save stores it as the box shows it.
+TEST_F(ContactCardWindowTest, TimesPastedLongerThanTheirColumnKeepWhatTheColumnHoldsAndAreStored) {
+  const std::string order = MakeOrder("长时间客户");
+  const std::string card = MakeCard(order, "通知");
+  ContactCardWindow* window = OpenCard(order, card);
+  const QString pasted = QStringLiteral("2026-12-03 08:00:00 12345");
+  ASSERT_EQ(pasted.size(), 25);
+  for (const char* name : {"通知时间编辑框1", "回复时间编辑框"}) {
+    auto* box = window->Find<QLineEdit>(QString::fromUtf8(name));
+    ASSERT_NE(box, nullptr) << name;
+    box->selectAll();
+    box->insert(pasted + QStringLiteral("6"));  // as a paste does
+    EXPECT_EQ(box->text(), pasted) << name;
+  }
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮保存")));
+  ASSERT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select concat_ws('|', TZRQ, HFRQ) as v from khlx where ID=" + card),
+            pasted.toStdString() + "|" + pasted.toStdString());
+}
+
 TEST_F(ContactCardWindowTest, ASavedCardKeepsTheReplyAnotherDeskEnteredMeanwhile) {
   const std::string order = MakeOrder("两处客户");
   const std::string card = MakeCard(order, "原通知");

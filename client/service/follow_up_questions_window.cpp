@@ -10,6 +10,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "client/service/follow_up_questions_controller.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/question_tree_view.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -142,6 +143,7 @@ FollowUpQuestionEditWindow::FollowUpQuestionEditWindow(long long node_id, long l
   out_of_use_->setText(QStringLiteral("停用"));
   remark_label_ = label("标签5", "备注", 142);
   remark_ = Add<QLineEdit>(QStringLiteral("编辑框4"), QRect(90, 142, 290, 24));
+  LimitToColumns("hfxx", {{code_, "BH"}, {name_, "MC"}});
   auto* save = Add<QPushButton>(QStringLiteral("按钮保存"), QRect(200, 196, 80, 28));
   save->setText(QStringLiteral("保存"));
   auto* close = Add<QPushButton>(QStringLiteral("按钮关闭"), QRect(290, 196, 80, 28));

@@ -125,6 +125,43 @@ TEST_F(FollowUpQuestionsTest, TheEditorRefusesAMissingCodeOrNameATakenCodeAndAnA
   EXPECT_EQ(Value("select JE as v from hfxx where MC='全角'"), "-12.5");
 }
 
+// The code (hfxx.BH, 50) and name (hfxx.MC, 200) typed and then pasted one character longer: each box
+// keeps what its column holds, and the save stores them as the boxes show them, with no refusal.
+TEST_F(FollowUpQuestionsTest,
+       ACodeAndNameTypedOrPastedLongerThanTheirColumnKeepWhatTheColumnHoldsAndAreStored) {
+  const struct {
+    const char* box;
+    int size;
+    QChar typed, pasted;
+  } cases[] = {
+      {"编辑框1", 50, QLatin1Char('Q'), QLatin1Char('R')},
+      {"编辑框2", 200, QChar(0x8981), QChar(0x70B9)},
+  };
+  FollowUpQuestionsWindow* window = Open<FollowUpQuestionsWindow>();
+  dialogs.ModalWindow(QStringLiteral("回访要点编辑"), [&](ui::Window& editor) {
+    for (const auto& c : cases) {
+      const QString name = QString::fromUtf8(c.box);
+      auto* box = editor.Find<QLineEdit>(name);
+      ASSERT_NE(box, nullptr) << c.box;
+      EXPECT_TRUE(ui::Type(&editor, name, QString(c.size + 1, c.typed)));
+      EXPECT_EQ(box->text(), QString(c.size, c.typed)) << c.box;
+      box->selectAll();
+      box->insert(QString(c.size, c.pasted) + QStringLiteral("尾"));  // as a paste does
+      EXPECT_EQ(box->text(), QString(c.size, c.pasted)) << c.box;
+    }
+    EXPECT_TRUE(ui::Type(&editor, QStringLiteral("编辑框3"), QStringLiteral("1")));
+    EXPECT_TRUE(ui::Click(&editor, QStringLiteral("按钮保存")));
+    if (!editor.IsFinished()) editor.Destroy();
+  });
+  dialogs.Message(kAnswerOk, QStringLiteral(" 保存成功！"));
+  Tree(*window).SetCurrent(0);
+  Press(*window, Button::kAdd);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::string code(50, 'R');
+  EXPECT_EQ(Value("select MC as v from hfxx where BH='" + code + "'"),
+            QString(200, QChar(0x70B9)).toStdString());
+}
+
 TEST_F(FollowUpQuestionsTest, TheEditorShowsTheGroupPathByName) {
   Sql(
       {"insert into hfxx (ID, isgroup, nodeid, BH, MC, XS) values (801, 1, '7.801', 'G801', 'a', '假'), "

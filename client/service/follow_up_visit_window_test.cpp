@@ -107,6 +107,48 @@ TEST_F(FollowUpVisitTest, WithoutTicksOnlyTheVisitFieldsAreWrittenAsTyped) {
   EXPECT_EQ(Rewards(order), "NULL");
 }
 
+// Each visit field typed and then pasted one character longer than its column: the box keeps what the
+// column holds, and the save stores it as the box shows it, with no refusal.
+TEST_F(FollowUpVisitTest, FieldsTypedOrPastedLongerThanTheirColumnKeepWhatTheColumnHoldsAndAreStored) {
+  struct Case {
+    const char* box;
+    const char* column;
+    int size;
+    QChar typed;
+    QChar pasted;
+  };
+  const Case cases[] = {
+      {"回访人员组合框", "HFRY", 25, QChar(0x4EBA), QChar(0x5458)},
+      {"回访形式组合框", "HFXS", 25, QChar(0x5F62), QChar(0x5F0F)},
+      {"被回访人编辑框", "BFHR", 25, QChar(0x88AB), QChar(0x8BBF)},
+      {"回访结果组合框1", "HFJG", 50, QChar(0x7ED3), QChar(0x679C)},
+      {"回访说明编辑框", "HFSM", 150, QChar(0x8BF4), QChar(0x660E)},
+  };
+  const std::string order = NewOrder(9105);
+  QPointer<FollowUpWindow> window = OpenVisit(order);
+  for (const Case& c : cases) {
+    const QString name = QString::fromUtf8(c.box);
+    QWidget* widget = window->Find<QWidget>(name);
+    ASSERT_NE(widget, nullptr) << c.box;
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    auto* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
+    ASSERT_NE(line, nullptr) << c.box;
+    ASSERT_TRUE(ui::Type(window, name, QString(c.size + 1, c.typed)));
+    EXPECT_EQ(line->text(), QString(c.size, c.typed)) << c.box;
+    line->selectAll();
+    line->insert(QString(c.size, c.pasted) + QStringLiteral("尾"));  // as a paste does
+    EXPECT_EQ(line->text(), QString(c.size, c.pasted)) << c.box;
+  }
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("回访时间编辑框"), QStringLiteral("2026-01-05 09:30")));
+  dialogs.Message(kAnswerOk, QStringLiteral("数据已保存"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("保存按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  for (const Case& c : cases)
+    EXPECT_EQ(Value(std::string("select ") + c.column + " as v from wxsj where ID=" + order),
+              QString(c.size, c.pasted).toStdString())
+        << c.column;
+}
+
 TEST_F(FollowUpVisitTest, TickedPointsGiveEachTechnicianTheirSumAndAZeroSumGivesNone) {
   const struct {
     std::vector<const char*> ticks;

@@ -65,7 +65,7 @@ void ShowRichText(QTextEdit& editor, const RepairRichText& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const RepairRichParagraph& paragraph = text[i];
     QTextBlockFormat block;
-    block.setAlignment(paragraph.alignment == 2 ? Qt::AlignHCenter
+    block.setAlignment(paragraph.alignment == 2   ? Qt::AlignHCenter
                        : paragraph.alignment == 3 ? Qt::AlignRight
                                                   : Qt::AlignLeft);
     if (i == 0) {
@@ -107,7 +107,8 @@ RepairRichText RichTextOf(const QTextEdit& editor) {
         const QStringList families = format.fontFamilies().toStringList();
         if (!families.isEmpty()) run.font = S(families.front());
       }
-      if (format.hasProperty(QTextFormat::FontPointSize)) run.half_points = int(format.fontPointSize() * 2 + 0.5);
+      if (format.hasProperty(QTextFormat::FontPointSize))
+        run.half_points = int(format.fontPointSize() * 2 + 0.5);
       if (format.fontWeight() >= QFont::Bold) run.style |= kRepairRichBold;
       if (format.fontItalic()) run.style |= kRepairRichItalic;
       if (format.fontUnderline()) run.style |= kRepairRichUnderline;
@@ -161,7 +162,8 @@ RepairAssistantWindow::RepairAssistantWindow() {
       article_actions_[i] = article_bar_->addSeparator();
       continue;
     }
-    article_actions_[i] = article_bar_->addAction(Q(article_captions[i]), this, [this, i] { OnArticleToolbar(i); });
+    article_actions_[i] =
+        article_bar_->addAction(Q(article_captions[i]), this, [this, i] { OnArticleToolbar(i); });
   }
   auto label = [this, right](const char* name, const char* text) {
     auto* l = Add<QLabel>(Q(name), QRect(), right);
@@ -170,6 +172,7 @@ RepairAssistantWindow::RepairAssistantWindow() {
   };
   label("标签名称", "资料名称");
   name_ = Add<QLineEdit>(QStringLiteral("编辑框名称"), QRect(), right);
+  LimitToColumn(*name_, "wxzl", "MC");
   label("标签机型", "适用机型");
   models_ = Add<QLineEdit>(QStringLiteral("编辑框机型"), QRect(), right);
   model_picker_ = Add<QComboBox>(QStringLiteral("组合框1"), QRect(), right);
@@ -248,10 +251,11 @@ RepairAssistantWindow::RepairAssistantWindow() {
 }
 
 void RepairAssistantWindow::BuildRemarkToolbar() {
-  const char* const tips[] = {"撤消", "", nullptr, "剪切", "复制", "粘贴", nullptr, "段落居左", "段落居中",
-                              "段落居右", nullptr, "加粗", "倾斜", "下划线", "字号", nullptr, "文本颜色", "背影颜色"};
-  const char* const faces[] = {"↶", "↺", nullptr, "✂", "⎘", "📋", nullptr, "≡左", "≡中", "≡右", nullptr,
-                               "B", "I", "U", "A", nullptr, "A色", "底色"};
+  const char* const tips[] = {"撤消",  "",         nullptr,    "剪切",     "复制",     "粘贴",
+                              nullptr, "段落居左", "段落居中", "段落居右", nullptr,    "加粗",
+                              "倾斜",  "下划线",   "字号",     nullptr,    "文本颜色", "背影颜色"};
+  const char* const faces[] = {"↶",   "↺",     nullptr, "✂", "⎘", "📋", nullptr, "≡左", "≡中",
+                               "≡右", nullptr, "B",     "I", "U", "A", nullptr, "A色", "底色"};
   for (int i = 0; i < 18; ++i) {
     if (!tips[i]) {
       remark_actions_[i] = remark_bar_->addSeparator();
@@ -281,9 +285,9 @@ void RepairAssistantWindow::OnCreate() {
   search_->setText(Q(kRepairSearchPlaceholder));
   search_placeholder_ = true;
 
-  int position = int(LeadingInteger(IniFile(Session().sys_ini_path().string())
-                                        .Read(kRepairIniSection, kRepairSplitterKey,
-                                              std::to_string(kRepairDefaultSplitter))));
+  int position = int(LeadingInteger(
+      IniFile(Session().sys_ini_path().string())
+          .Read(kRepairIniSection, kRepairSplitterKey, std::to_string(kRepairDefaultSplitter))));
   if (position >= width() || position <= 0) position = kRepairDefaultSplitter;
   splitter_->setSizes({position, std::max(1, width() - position)});
   groups_->setCurrentIndex(0);
@@ -383,8 +387,8 @@ void RepairAssistantWindow::UpdatePinCount() {
 
 void RepairAssistantWindow::InsertPinRows() {
   if (mode_ == RepairAssistantMode::kBrowse) return;
-  const std::optional<QString> answer = ui::InputBox(QStringLiteral("请输入需插入行数量"), QStringLiteral("插入行"),
-                                                     QString(), this);
+  const std::optional<QString> answer =
+      ui::InputBox(QStringLiteral("请输入需插入行数量"), QStringLiteral("插入行"), QString(), this);
   if (!answer) return;
   bool number = false;
   const int count = answer->trimmed().toInt(&number);
@@ -416,7 +420,8 @@ void RepairAssistantWindow::ApplyEditMode() {
   SetBackground(remark_, browse ? kRepairBrowseColor : kRepairEditColor);
   pins_->SetReadOnly(pins_->All(), browse);
   if (pins_->RowCount() > 1)
-    pins_->SetBackColor(QRect(1, 1, 3, pins_->RowCount() - 1), browse ? kRepairBrowseColor : kRepairEditColor);
+    pins_->SetBackColor(QRect(1, 1, 3, pins_->RowCount() - 1),
+                        browse ? kRepairBrowseColor : kRepairEditColor);
 }
 
 void RepairAssistantWindow::OnArticleToolbar(int position) {
@@ -506,7 +511,8 @@ void RepairAssistantWindow::OnModelChosen(int index) {
   const std::string description = service.LookupValue("dqpp", "MC", brand_condition) +
                                   service.LookupValue("dqlb", "MC", category_condition) +
                                   S(model_picker_->itemText(index));
-  models_->setText(models_->text().isEmpty() ? Q(description) : models_->text() + QStringLiteral(",") + Q(description));
+  models_->setText(models_->text().isEmpty() ? Q(description)
+                                             : models_->text() + QStringLiteral(",") + Q(description));
 }
 
 void RepairAssistantWindow::UpdatePinView() {
@@ -578,7 +584,8 @@ void RepairAssistantWindow::OnRemarkToolbar(int position) {
       }
       break;
     case 17:
-      if (const std::optional<QColor> colour = ui::ColorDialog(remark_->palette().color(QPalette::Base), this))
+      if (const std::optional<QColor> colour =
+              ui::ColorDialog(remark_->palette().color(QPalette::Base), this))
         SetBackground(remark_, *colour);
       break;
     default:
@@ -624,9 +631,10 @@ void RepairAssistantWindow::ShowAttachments() {
     // The file name is shown as text: a name cannot add links of its own.
     const QString picture = QString::number(row.GetID());
     text += QStringLiteral("<td></td><td bgcolor = #33CC00>") +
-            QStringLiteral("<table border=0 bgcolor = #33CC00 width=140><tr><td rowspan=2><image index=0></td><td ></td>"
-                           "<td ><a event=del_%1>删除</a></td></tr><tr><td ><a event=show_%1>%2</a></td><td>  </td>"
-                           "</tr></table>")
+            QStringLiteral(
+                "<table border=0 bgcolor = #33CC00 width=140><tr><td rowspan=2><image index=0></td><td ></td>"
+                "<td ><a event=del_%1>删除</a></td></tr><tr><td ><a event=show_%1>%2</a></td><td>  </td>"
+                "</tr></table>")
                 .arg(picture, name.toHtmlEscaped()) +
             QStringLiteral("</td>");
   }
@@ -650,7 +658,8 @@ void RepairAssistantWindow::OnAttachmentLink(const QString& link) {
     // An attachment is a stored picture: deleting it takes the right the picture window asks for.
     if (!CheckPermission(kPictureDeleteRight, true)) return;
     if (ShowMessageBox(Q(kRepairDeleteAttachmentQuestionText), 4 + 32) != 5) return;
-    if (const std::string error = DeleteRepairAttachment(picture_id); !error.empty()) ShowMessageBox(Q(error));
+    if (const std::string error = DeleteRepairAttachment(picture_id); !error.empty())
+      ShowMessageBox(Q(error));
     ShowAttachments();
   }
 }
@@ -662,7 +671,8 @@ void RepairAssistantWindow::OpenAttachment(long long picture_id) {
     return;
   }
   const std::string stored = row.Get("LJ");
-  const std::optional<std::filesystem::path> local = RepairAttachmentLocalPath(Session().program_folder(), stored);
+  const std::optional<std::filesystem::path> local =
+      RepairAttachmentLocalPath(Session().program_folder(), stored);
   if (!local) {
     ShowMessageBox(Q(std::string(kRepairBadPathText) + stored));
     return;

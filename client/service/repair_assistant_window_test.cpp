@@ -65,8 +65,10 @@ class RepairAssistantWindowTest : public testing_support::ServiceWindowTest {
     SeedCompanyDatabase({
         "insert into wxzl (ID, MC, XH, LBBM, BZ, I1, FJ) values "
         "(5701, '空调不制冷', 'KFR-35GW', '1', '检查冷媒压力', 0, ''), "
-        "(5702, '洗衣机不脱水', 'XQB60', '1', '" + EncodeBase64(BoldRemarkRtf()) + "', 2, ''), "
-        "(5703, '冰箱异响', '', '1', '', 0, '')",
+        "(5702, '洗衣机不脱水', 'XQB60', '1', '" +
+            EncodeBase64(BoldRemarkRtf()) +
+            "', 2, ''), "
+            "(5703, '冰箱异响', '', '1', '', 0, '')",
         "insert into wxzl (ID, MC, XH, LBBM, BZ, I1, YJ) values "
         "(5711, 'LM7805', '', '2', '', 0, '1 @VCC @5 @ #2 @GND @0 @ #')",
     });
@@ -85,13 +87,16 @@ class RepairAssistantWindowTest : public testing_support::ServiceWindowTest {
   static void Select(RepairAssistantWindow& window, long long id) {
     QTreeWidget& list = List(window);
     for (int i = 0; i < list.topLevelItemCount(); ++i)
-      if (list.topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == id) list.setCurrentItem(list.topLevelItem(i));
+      if (list.topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == id)
+        list.setCurrentItem(list.topLevelItem(i));
     ASSERT_EQ(list.currentItem() ? list.currentItem()->data(0, Qt::UserRole).toLongLong() : 0, id);
   }
   static QTextEdit& Remark(RepairAssistantWindow& window) {
     return *window.Find<QTextEdit>(QStringLiteral("编辑框备注"));
   }
-  static ui::Grid& Pins(RepairAssistantWindow& window) { return *window.Find<ui::Grid>(QStringLiteral("高级表格1")); }
+  static ui::Grid& Pins(RepairAssistantWindow& window) {
+    return *window.Find<ui::Grid>(QStringLiteral("高级表格1"));
+  }
   static void OpenGroup(RepairAssistantWindow& window, int index) {
     window.Find<QToolBox>(QStringLiteral("卷帘式菜单1"))->setCurrentIndex(index);
   }
@@ -109,9 +114,7 @@ class RepairAssistantWindowTest : public testing_support::ServiceWindowTest {
     dialogs.OpenFile(Q(path));
     ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮1")));
   }
-  std::string Count(const std::string& condition) {
-    return Value("select count(*) as v from " + condition);
-  }
+  std::string Count(const std::string& condition) { return Value("select count(*) as v from " + condition); }
 };
 
 TEST_F(RepairAssistantWindowTest, AnEmptySearchListsTheGroupAndATextMatchesNameOrModelsLiterally) {
@@ -121,7 +124,10 @@ TEST_F(RepairAssistantWindowTest, AnEmptySearchListsTheGroupAndATextMatchesNameO
   const struct {
     const char* typed;
     QStringList found;
-  } cases[] = {{"KFR", {"空调不制冷"}}, {"脱水", {"洗衣机不脱水"}}, {"%", {}}, {"", {"空调不制冷", "洗衣机不脱水", "冰箱异响"}}};
+  } cases[] = {{"KFR", {"空调不制冷"}},
+               {"脱水", {"洗衣机不脱水"}},
+               {"%", {}},
+               {"", {"空调不制冷", "洗衣机不脱水", "冰箱异响"}}};
   for (const auto& c : cases) {
     ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框搜索"), Q(c.typed)));
     ui::PressKey(window->Find<QLineEdit>(QStringLiteral("编辑框搜索")), Qt::Key_Return);
@@ -159,6 +165,25 @@ TEST_F(RepairAssistantWindowTest, RemarksShowInTheirStoredFormAndAreSavedAsRtfWi
   EXPECT_EQ(stored[0].runs[0].style, kRepairRichBold);
   EXPECT_EQ(stored[0].runs[0].color, 0xCC0000u);
   EXPECT_EQ(Remark(*window).toPlainText(), QStringLiteral("压缩机过热 先查电容")) << "read back from RTF";
+}
+
+// The name (wxzl.MC, 150 characters) typed and then pasted one character longer: the box keeps what
+// the column holds, and the save stores it as the box shows it, with no refusal.
+TEST_F(RepairAssistantWindowTest, ANameTypedOrPastedLongerThanItsColumnKeepsWhatTheColumnHoldsAndIsStored) {
+  RepairAssistantWindow* window = OpenAssistant();
+  OpenGroup(*window, 1);
+  window->OnArticleToolbar(1);
+  auto* name = window->Find<QLineEdit>(QStringLiteral("编辑框名称"));
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框名称"), QString(151, QChar(0x7535))));
+  EXPECT_EQ(name->text(), QString(150, QChar(0x7535)));
+  name->selectAll();
+  name->insert(QString(150, QChar(0x8DEF)) + QStringLiteral("尾"));  // as a paste does
+  const QString shown = name->text();
+  EXPECT_EQ(shown, QString(150, QChar(0x8DEF)));
+  window->OnArticleToolbar(5);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Count("wxzl where MC='" + shown.toStdString() + "'"), "1");
 }
 
 TEST_F(RepairAssistantWindowTest, PinsComeInAndGoOutAndRowNumbersCloseUpOnTheNextSave) {
@@ -224,8 +249,10 @@ TEST_F(RepairAssistantWindowTest, TheToolbarFollowsTheRightsAndAnEmptyGroupOffer
   const struct {
     const char* rights;
     bool add, edit, remove;
-  } cases[] = {{"#610301=1#", true, false, false}, {"#610302=1#", false, true, false},
-               {"#610303=1#", false, false, true}, {"#9999=1#", false, false, false}};
+  } cases[] = {{"#610301=1#", true, false, false},
+               {"#610302=1#", false, true, false},
+               {"#610303=1#", false, false, true},
+               {"#9999=1#", false, false, false}};
   for (const auto& c : cases) {
     session_->current_staff.Set("QX", c.rights);
     RepairAssistantWindow* limited = OpenAssistant();
@@ -246,7 +273,8 @@ TEST_F(RepairAssistantWindowTest, TheToolbarFollowsTheRightsAndAnEmptyGroupOffer
   EXPECT_EQ(admin->AttachmentsHypertext(), QString());
   admin->OnArticleToolbar(2);
   admin->OnArticleToolbar(3);
-  EXPECT_EQ(admin->Mode(), RepairAssistantMode::kBrowse) << "修改 and 删除 need an article; nothing was asked";
+  EXPECT_EQ(admin->Mode(), RepairAssistantMode::kBrowse)
+      << "修改 and 删除 need an article; nothing was asked";
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
