@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "client/documents/table_gateway.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
@@ -58,6 +59,12 @@ AccountEditWindow::AccountEditWindow() : controller_(GetTableGateway()) {
   connect(save_next, &QPushButton::clicked, this, &AccountEditWindow::SaveAndAddNext);
   connect(save, &QPushButton::clicked, this, &AccountEditWindow::Save);
   connect(cancel, &QPushButton::clicked, this, &AccountEditWindow::Close);
+  // Enter and Tab step through the code's suffix, the name and the remark; the keys start at the name.
+  auto* steps = new KeySteps(*this, {this}, {});
+  steps->FirstStop([this] {
+    name_->setFocus(Qt::OtherFocusReason);
+    return true;
+  });
 }
 
 AccountEditWindow::~AccountEditWindow() = default;

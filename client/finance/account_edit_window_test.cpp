@@ -3,7 +3,10 @@
 // edited accounts from the chart, the picker and the catalog's link text.
 #include "client/finance/account_edit_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -22,6 +25,7 @@
 #include "client/staff/staff_edit_window.h"
 #include "client/staff/staff_windows.h"
 #include "client/stock/appliance_edit_windows.h"
+#include "client/stock/opening_balance_window.h"
 #include "client/stock/part_edit_window.h"
 #include "client/stock/partner_edit_window.h"
 #include "client/stock/repair_item_windows.h"
@@ -602,6 +606,81 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
         "0")
         << "nothing stored in the gone record's place";
     EXPECT_NE(WindowParam(kSavedRecordIdParam), c.id) << "the opener is not handed the gone record";
+  }
+}
+
+// The record editors typed by the keys alone: from the control the keys start at, Enter and Tab in turn
+// take them through every editable control top to bottom (a combo box stepped into drops its list), and
+// Shift+Tab takes them back the same way to the first.
+TEST_F(ChartOfAccountsTest, EnterAndTabStepThroughEachEditorsControlsAndShiftTabBack) {
+  SeedCompanyDatabase({"insert into khsj (ID, BH, MC, XS, LBBM) values (9301, 'KS-1', '期初单位', '假', '')",
+                       "insert into fwxm (ID, BH, MC, XS) values (9302, 'FW-1', '上门', '假')"});
+  // Where the keys are: a combo box's line edit stands for its combo box, "+list" while its list is down.
+  const auto where = [] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (auto* combo : top->findChildren<QComboBox*>())
+        if (combo->view()->isVisible()) return combo->objectName().toStdString() + "+list";
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return std::string("(nothing)");
+    if (auto* combo = qobject_cast<QComboBox*>(focus->parentWidget())) focus = combo;
+    return focus->objectName().toStdString();
+  };
+  const auto press = [](int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target =
+        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "nothing holds the keys";
+    QKeyEvent press(QEvent::KeyPress, key, modifiers,
+                    key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(target, &release);
+  };
+  const struct {
+    const char* caption;
+    std::function<void()> open;
+    std::vector<std::string> stops;  // in order, from where the keys start
+  } editors[] = {
+      {"科目编辑", [] { (void)OpenAccountEditor("5003", 0); }, {"项目名编辑框", "备注编辑框", "编号编辑框"}},
+      {"服务项目编辑",
+       [] {
+         SetWindowParam(kServiceItemEditIdParam, "9302");
+         (new ServiceItemEditWindow())->ShowModal();
+       },
+       {"编辑框名称", "编辑框服务费", "编辑框提成", "组合框1+list", "组合框2+list", "编辑框备注",
+        "编辑框编号"}},
+      {"期初设置",
+       [] { (new OpeningBalanceEditWindow(OpeningMode::kPartner, "9301", nullptr))->ShowModal(); },
+       {"编辑框应收款", "编辑框应付款"}},
+  };
+  for (const auto& editor : editors) {
+    SCOPED_TRACE(editor.caption);
+    bool ran = false;
+    dialogs.ModalWindow(QString::fromUtf8(editor.caption), [&](ui::Window& window) {
+      ran = true;
+      const std::vector<std::string>& stops = editor.stops;
+      const auto leave_list = [&] {
+        for (auto* combo : window.findChildren<QComboBox*>())
+          if (combo->view()->isVisible()) combo->hidePopup();
+      };
+      ASSERT_EQ(where(), stops[0]) << "the keys do not start at the first stop";
+      // Forward by Enter and Tab in turn, round to the first stop again.
+      for (std::size_t i = 1; i <= stops.size(); ++i) {
+        leave_list();
+        press(i % 2 ? Qt::Key_Return : Qt::Key_Tab, Qt::NoModifier);
+        EXPECT_EQ(where(), stops[i % stops.size()]) << "step " << i << " from " << stops[i - 1];
+      }
+      // Back by Shift+Tab from the first stop round through the last.
+      for (std::size_t i = stops.size(); i-- > 0;) {
+        leave_list();
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(where(), stops[i]) << "back from " << stops[(i + 1) % stops.size()];
+      }
+      leave_list();
+      window.Close();
+    });
+    editor.open();
+    EXPECT_TRUE(ran) << "the editor never opened";
+    EXPECT_EQ(dialogs.Pending(), 0);
   }
 }
 

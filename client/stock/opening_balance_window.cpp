@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "client/documents/table_gateway.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
@@ -164,6 +165,8 @@ OpeningBalanceEditWindow::OpeningBalanceEditWindow(OpeningMode mode, std::string
   cancel_->setText(QStringLiteral("取消"));
   connect(ok_, &QPushButton::clicked, this, &OpeningBalanceEditWindow::OnConfirm);
   connect(cancel_, &QPushButton::clicked, this, [this] { Close(); });
+  // Enter and Tab step through the boxes of the item's page, the only page shown.
+  new KeySteps(*this, {pages_}, {});
 }
 
 QLineEdit* OpeningBalanceEditWindow::AddBox(QWidget* page, int row, const char* name, const char* caption) {

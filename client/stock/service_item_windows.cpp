@@ -10,6 +10,7 @@
 
 #include "client/data/data_service_controls.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
@@ -181,6 +182,12 @@ ServiceItemEditWindow::ServiceItemEditWindow() {
     Initialise();
   });
   connect(cancel, &QPushButton::clicked, this, [this] { Close(); });
+  // Enter and Tab step through the item's fields top to bottom; the keys start at the name.
+  auto* steps = new KeySteps(*this, {this}, {});
+  steps->FirstStop([this] {
+    name_->setFocus(Qt::OtherFocusReason);
+    return true;
+  });
 }
 
 void ServiceItemEditWindow::OnCreate() {
