@@ -448,6 +448,16 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
       if (name != nullptr) EXPECT_TRUE(ui::Type(&editor, QString::fromUtf8(box), QString::fromUtf8(name)));
     };
   };
+  // The editor's own save: the part and staff editors save from their toolbars, the others by a button.
+  const auto save = [](ui::Window& editor, const char* button) {
+    if (auto* part = dynamic_cast<PartEditWindow*>(&editor)) {
+      part->OnSave();
+    } else if (auto* staff = dynamic_cast<StaffEditWindow*>(&editor)) {
+      staff->OnSaveClicked();
+    } else {
+      EXPECT_TRUE(ui::Click(&editor, QString::fromUtf8(button)));
+    }
+  };
   const auto box_text = [](ui::Window& editor, const char* box) {
     return editor.Find<QLineEdit>(QString::fromUtf8(box))->text().toStdString();
   };
@@ -546,13 +556,7 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
           panel != nullptr ? panel->GetFieldCaption(panel->FindField("MC")) : std::string(c.table) + ".MC";
       EXPECT_FALSE(field.empty());
       dialogs.Message(kAnswerOk, Q("【" + field + "】" + std::string(kColumnChangedText)));
-      if (auto* part = dynamic_cast<PartEditWindow*>(&editor)) {
-        part->OnSave();
-      } else if (auto* staff = dynamic_cast<StaffEditWindow*>(&editor)) {
-        staff->OnSaveClicked();
-      } else {
-        EXPECT_TRUE(ui::Click(&editor, QString::fromUtf8(c.save_button)));
-      }
+      save(editor, c.save_button);
       EXPECT_EQ(dialogs.Pending(), 0);
       EXPECT_FALSE(editor.IsFinished());
       shown_after =
@@ -585,13 +589,7 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
       type("删后改名");
       SeedCompanyDatabase({std::string("delete from ") + c.table + " where ID=" + c.id});
       dialogs.Message(kAnswerOk, Q(kRecordDeletedText));
-      if (auto* part = dynamic_cast<PartEditWindow*>(&editor)) {
-        part->OnSave();
-      } else if (auto* staff = dynamic_cast<StaffEditWindow*>(&editor)) {
-        staff->OnSaveClicked();
-      } else {
-        EXPECT_TRUE(ui::Click(&editor, QString::fromUtf8(c.save_button)));
-      }
+      save(editor, c.save_button);
       EXPECT_EQ(dialogs.Pending(), 0);
       EXPECT_FALSE(editor.IsFinished());
       shown_after =
