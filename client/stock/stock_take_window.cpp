@@ -133,7 +133,8 @@ StockTakeWindow::StockTakeWindow() {
   connect(line_command_, &QPushButton::clicked, this, &StockTakeWindow::OnLineCommand);
   connect(generate_, &QPushButton::clicked, this, &StockTakeWindow::GenerateAdjustment);
   ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
-  // Enter and Tab: the counts line by line, then the adjustment's kind. The search keeps its Enter.
+  // Enter and Tab: the counts line by line, then the adjustment's kind. The search keeps its Enter; Ctrl+S
+  // stores the counts (see Reload).
   GridSteps counts;
   counts.grid = grid_;
   counts.columns = {kCountedColumn};
@@ -271,6 +272,9 @@ void StockTakeWindow::Reload() {
   const bool counted = OnCountedTab();
   EnableCounting(tabs_->isEnabled());
   line_command_->setText(counted ? QStringLiteral("已盘删除") : QStringLiteral("未盘转已盘"));
+  // Ctrl+S stores the counts typed on the not-counted tab, as 未盘转已盘 does; on the counted tab the
+  // same button takes lines out, which no save key may do.
+  ui::SetTag(line_command_, counted ? QString() : QStringLiteral("save"));
   setWindowTitle(counted ? QStringLiteral("库存调整 - - 已盘点表") : QStringLiteral("库存调整 - - 未盘点表"));
   grid_->SetReadOnly(grid_->All(), true);
   grid_->SetColumnType(kTickColumn, counted ? ui::CellType::Text : ui::CellType::Check);
