@@ -16,6 +16,7 @@
 #include "client/documents/aftersales_saves.h"
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/key_steps.h"
 #include "client/service/contact_card_controller.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/date_texts.h"
@@ -123,6 +124,9 @@ ContactCardWindow::ContactCardWindow() {
   connect(category_, &QComboBox::activated, this, &ContactCardWindow::OnCategoryChosen);
   connect(save, &QPushButton::clicked, this, &ContactCardWindow::Save);
   connect(cancel, &QPushButton::clicked, this, [this] { Close(); });
+  // Enter and Tab step through the card's boxes top to bottom, Shift+Tab back; the reminder's boxes are
+  // stops only while 提醒 shows them.
+  new KeySteps(*this, {this}, {});
 }
 
 void ContactCardWindow::OnCreate() {
@@ -197,7 +201,20 @@ void ContactCardWindow::OnReminderSwitch() {
   frame_->resize(frame_->width(), on ? kFrameOpen : kFrameClosed);
   if (on && time_->currentText().isEmpty()) time_->setEditText(Q(NowText().substr(11, 5)));
   kind_->setEnabled(on);
+  ShowReminderRows();
   PlaceReminderFrame();
+}
+
+void ContactCardWindow::ShowReminderRows() {
+  // The closed frame shows only the switch's row: what lies below it is hidden, not just cut off, so
+  // that no key steps into a box the operator cannot see.
+  const bool on = switch_->isChecked();
+  const int kind = kind_->currentIndex();
+  for (QWidget* date : std::initializer_list<QWidget*>{date_, date_label_})
+    date->setVisible(on && (kind == 0 || kind == 3));
+  for (QWidget* count : std::initializer_list<QWidget*>{count_, count_label_})
+    count->setVisible(on && kind == 3);
+  for (QCheckBox* box : day_boxes_) box->setVisible(on);
 }
 
 void ContactCardWindow::PlaceReminderFrame() {
@@ -207,28 +224,9 @@ void ContactCardWindow::PlaceReminderFrame() {
 }
 
 void ContactCardWindow::OnReminderKindChosen() {
-  for (QWidget* shown : std::initializer_list<QWidget*>{date_, date_label_, count_label_, count_})
-    shown->hide();
-  switch (kind_->currentIndex()) {
-    case 0:
-      BuildDayBoxes(0);
-      date_->show();
-      date_label_->show();
-      break;
-    case 1:
-      BuildDayBoxes(7);
-      break;
-    case 2:
-      BuildDayBoxes(31);
-      break;
-    case 3:
-      BuildDayBoxes(0);
-      for (QWidget* shown : std::initializer_list<QWidget*>{date_, date_label_, count_label_, count_})
-        shown->show();
-      break;
-    default:
-      break;
-  }
+  const int kind = kind_->currentIndex();
+  BuildDayBoxes(kind == 1 ? 7 : kind == 2 ? 31 : 0);
+  ShowReminderRows();
 }
 
 void ContactCardWindow::BuildDayBoxes(int n) {

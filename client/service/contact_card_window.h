@@ -54,6 +54,8 @@ class ContactCardWindow : public ui::Window {
  private:
   void Browse(bool next);
   void PlaceReminderFrame();
+  // The reminder's boxes below the switch: shown by the rule's kind while 提醒 is on, else hidden.
+  void ShowReminderRows();
 
   long long order_id_ = 0;
   long long card_id_ = 0;
