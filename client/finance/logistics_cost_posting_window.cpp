@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "client/documents/document_service.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -61,6 +62,19 @@ LogisticsCostPostingWindow::LogisticsCostPostingWindow()
   connect(partner_, &QComboBox::activated, this, [this](int index) {
     const long long id = partner_->itemData(index).toLongLong();
     if (id > 0) ShowPartner(std::to_string(id));
+  });
+  // Enter and Tab step between the partner and the fee, Shift+Tab back. The keys start at the fee, what
+  // the operator comes to type (the partner is mostly the document's own): were they to start at the
+  // partner, its list would drop down as the window opens, before the window holds the keyboard, and
+  // closing the list would hand the keyboard back to no window.
+  GridSteps fee;
+  fee.grid = grid_;
+  fee.columns = {kFeeColumn};
+  auto* steps = new KeySteps(*this, {this}, {}, std::move(fee));
+  steps->FirstStop([this, steps] {
+    if (grid_->RowCount() <= 1) return false;
+    steps->EnterStop(grid_);
+    return true;
   });
 }
 

@@ -3,6 +3,10 @@
 // and fees that are no number.
 #include "client/finance/logistics_cost_posting_window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include <memory>
@@ -180,6 +184,65 @@ TEST_F(LogisticsCostPostingTest, UnauditingTheDocumentKeepsTheCarriersChargeAndI
   query->DeleteDocument();
   EXPECT_EQ(Value("select count(*) as v from djfygl where DJID='9104'"), "0");
   EXPECT_DOUBLE_EQ(Balance("8005"), 0);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Typed by the keys alone: they start at the fee, Enter and Tab step between it and the partner (whose
+// list drops down), Shift+Tab back; the fee typed and the partner picked by keys are what 确定 posts.
+TEST_F(LogisticsCostPostingTest, EnterAndTabStepBetweenTheFeeAndThePartnerAndShiftTabBack) {
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9107, '1', 'WX-7', '8003', '8001')"));
+  // Where the keys are: the fee cell, or a box by name (a combo box's line edit stands for its combo
+  // box), "+list" while its list is down.
+  const auto where = [](ui::Window& window) -> std::string {
+    for (auto* combo : window.findChildren<QComboBox*>())
+      if (combo->view()->isVisible()) return combo->objectName().toStdString() + "+list";
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !window.isAncestorOf(focus)) return "(outside)";
+    ui::Grid& grid = Grid(window);
+    if (focus == &grid || grid.isAncestorOf(focus))
+      return "fee " + std::to_string(grid.CurrentRow()) + "/" + std::to_string(grid.CurrentColumn());
+    if (auto* combo = qobject_cast<QComboBox*>(focus->parentWidget())) focus = combo;
+    return focus->objectName().toStdString();
+  };
+  const auto press = [](int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+    // An open list takes the keys in its view.
+    QWidget* target = QApplication::activePopupWidget();
+    if (target && target->focusWidget()) target = target->focusWidget();
+    if (!target) target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "nothing holds the keys";
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+    QCoreApplication::processEvents();
+  };
+  LogisticsCostPostingWindow* window = OpenFor("9107");
+  ASSERT_FALSE(window->IsFinished());
+  QCoreApplication::processEvents();
+  const std::string fee = "fee 1/" + std::to_string(kFeeColumn);
+  ASSERT_EQ(where(*window), fee) << "the keys do not start at the fee";
+  press(Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+  press(Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+  press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  EXPECT_EQ(where(*window), "往来单位组合框+list");
+  // Enter picks the partner in the list and leaves the keys on it; Tab then steps on to the fee again.
+  press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  EXPECT_EQ(where(*window), "往来单位组合框");
+  EXPECT_EQ(Grid(*window).Text(1, 4), QStringLiteral("顺丰物流"));
+  press(Qt::Key_Tab, Qt::NoModifier);
+  EXPECT_EQ(where(*window), fee);
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(where(*window), "往来单位组合框+list");
+  press(Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_EQ(where(*window), "往来单位组合框");
+  press(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(where(*window), fee);
+  EXPECT_EQ(Grid(*window).Text(1, kFeeColumn), QStringLiteral("45"));
+  Confirm(*window);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select concat_ws('/', DWID, round(JE, 2)) as v from djfygl where DJID='9107'"),
+            "8001/45.00");
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
