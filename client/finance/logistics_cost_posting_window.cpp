@@ -64,9 +64,8 @@ LogisticsCostPostingWindow::LogisticsCostPostingWindow()
     if (id > 0) ShowPartner(std::to_string(id));
   });
   // Enter and Tab step between the partner and the fee, Shift+Tab back. The keys start at the fee, what
-  // the operator comes to type (the partner is mostly the document's own): were they to start at the
-  // partner, its list would drop down as the window opens, before the window holds the keyboard, and
-  // closing the list would hand the keyboard back to no window.
+  // the operator comes to type (the partner is mostly the document's own), so that no partner list drops
+  // down over the window as it opens.
   GridSteps fee;
   fee.grid = grid_;
   fee.columns = {kFeeColumn};
@@ -75,6 +74,11 @@ LogisticsCostPostingWindow::LogisticsCostPostingWindow()
     if (grid_->RowCount() <= 1) return false;
     steps->EnterStop(grid_);
     return true;
+  });
+  // A document without a logistics partner has none in the list to choose: the keys arriving there
+  // offer the picker, as its button does.
+  steps->OnArrival(partner_, [this] {
+    if (partner_id_.empty()) PickPartner();
   });
 }
 

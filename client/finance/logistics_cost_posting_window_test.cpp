@@ -188,7 +188,8 @@ TEST_F(LogisticsCostPostingTest, UnauditingTheDocumentKeepsTheCarriersChargeAndI
 }
 
 // Typed by the keys alone: they start at the fee, Enter and Tab step between it and the partner (whose
-// list drops down), Shift+Tab back; the fee typed and the partner picked by keys are what 确定 posts.
+// list drops down, or whose picker opens when the document has none), Shift+Tab back; the fee typed and
+// the partner picked by keys are what 确定 posts.
 TEST_F(LogisticsCostPostingTest, EnterAndTabStepBetweenTheFeeAndThePartnerAndShiftTabBack) {
   ASSERT_TRUE(
       RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9107, '1', 'WX-7', '8003', '8001')"));
@@ -244,6 +245,26 @@ TEST_F(LogisticsCostPostingTest, EnterAndTabStepBetweenTheFeeAndThePartnerAndShi
   EXPECT_EQ(Value("select concat_ws('/', DWID, round(JE, 2)) as v from djfygl where DJID='9107'"),
             "8001/45.00");
   EXPECT_EQ(dialogs.Pending(), 0);
+
+  // A document without a logistics partner: the keys arriving at the empty partner offer the picker.
+  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9108, '1', 'WX-8', '8003', '')"));
+  window = OpenFor("9108");
+  QCoreApplication::processEvents();
+  ASSERT_EQ(where(*window), fee);
+  press(Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
+  dialogs.ModalWindow(QStringLiteral("请选择"), [](ui::Window& picker) {
+    ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int row = 1; row < list.RowCount(); ++row)
+      if (list.Text(row, list.ColumnCount() - 1) == QStringLiteral("8002")) list.SetCurrentCell(row, 1);
+    picker.Find<ui::ToolBar>(QStringLiteral("工具条选择"))->Press(0);
+  });
+  press(Qt::Key_Tab, Qt::NoModifier);
+  EXPECT_EQ(dialogs.Pending(), 0) << "no picker was offered";
+  EXPECT_EQ(Grid(*window).Text(1, 4), QStringLiteral("德邦物流"));
+  Confirm(*window);
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(Value("select concat_ws('/', DWID, round(JE, 2)) as v from djfygl where DJID='9108'"),
+            "8002/3.00");
 }
 
 // The document's sign-off, its booking or its carrier written at another desk after this window read
