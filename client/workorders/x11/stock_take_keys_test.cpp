@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "client/forms/field_panel.h"
 #include "client/shell/testing/desk_display.h"
 #include "client/stock/goods_document_window.h"
 #include "client/stock/stock_take_window.h"
@@ -30,7 +29,9 @@ class StockTakeKeysTest : public testing_support::DeskDisplayTest {
     DeskDisplayTest::SetUpTestSuite();
     SeedCompanyDatabase({
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7801, 'KP1', '键盘点仓', '0', '0', '假')",
-        "insert into ygsj (ID, BH, MC, YWY, XS) values (7850, 'KY1', '键盘点员', '真', '假')",
+        // The operator is a salesman: a new document names him, and the adjustment saves without a field
+        // filled by hand.
+        "update ygsj set YWY = '真' where BH = '000'",
         "insert into pjsj (ID, BH, MC, XH, JHJ, XSJ) values (7811, 'KPD1', '压缩机', 'K1', 30, 50), "
         "(7812, 'KPD2', '电容', 'K2', 3, 5), (7813, 'KPD3', '风扇', 'K3', 10, 12)",
         "insert into pjkc (KFID, PJID, Qty, Price) values (7801, 7811, 5, 30), (7801, 7812, 2, 3)",
@@ -127,11 +128,6 @@ TEST_F(StockTakeKeysTest, CountsTypedLineByLineAreStoredByCtrlSAndTheAdjustmentS
   auto& editor = *static_cast<GoodsDocumentWindow*>(window.AdjustmentEditor());
   editor_ = &editor;
   ASSERT_TRUE(XDisplay::Present(editor));
-  FieldPanel& head = editor.HeadPanel();
-  if (const int salesman = head.FindField("YGID"); salesman > 0) {
-    head.SetFieldData(salesman, "7850");
-    head.SetFieldValue(salesman, "键盘点员");
-  }
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return editor.isAncestorOf(QApplication::focusWidget()); }))
       << "the adjustment does not hold the keys";
   display_->PressKeyWithControl("s");
