@@ -122,6 +122,9 @@ TEST_F(StockTakeKeysTest, CountsTypedLineByLineAreStoredByCtrlSAndTheAdjustmentS
   // The counted table hands the differences to a new adjustment, which Ctrl+S saves in its editor.
   ClickTab(1);
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return grid.RowCount() == 4; })) << grid.RowCount();
+  // Here the line button takes counted lines out: Ctrl+S asks nothing and leaves them.
+  display_->PressKeyWithControl("s");
+  EXPECT_EQ(Value("select count(*) as v from kctzmx where KFID = '7801'"), "3");
   display_->Click(window.Find<QWidget>(QStringLiteral("生成单据按钮2")));
   ASSERT_TRUE(XDisplay::WaitUntil([&] { return window.AdjustmentEditor() != nullptr; }))
       << "no adjustment opened";
