@@ -161,6 +161,9 @@ TEST_F(StaffMessageWindowTest, TwoDesksReadingOneMessageAtOnceKeepBothMarks) {
   testing_support::DeskFolder other_folder("other");
   const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
   ASSERT_NE(other, nullptr);
+  // The second desk's session took the program's table gateway over; this desk's dialog reads through
+  // its own link, which the other desk's waiting mark does not hold up.
+  SetUpTableGateway(session_->data_client(), {});
   StaffMessageController theirs(*other);
   {
     testing_support::SaveInFlight in_flight(*host_, "xx", "ID = " + id);
