@@ -194,6 +194,8 @@ TEST_F(StaffMessageWindowTest, AnEditedMessageKeepsWhatAnotherDeskStoredMeanwhil
   text->setPlainText(QStringLiteral("第一行\n第二行"));
   ASSERT_TRUE(window->SaveStaffMessage());
   text->setPlainText(QStringLiteral("第一行\n第三行"));
+  window->Find<ui::DateBox>(QStringLiteral("日期框1"))
+      ->setDateTime(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
   ASSERT_TRUE(window->SaveStaffMessage()) << "saved again";
   window->Destroy();
   window = OpenDialog(QStringLiteral("修改"), id);
@@ -202,6 +204,7 @@ TEST_F(StaffMessageWindowTest, AnEditedMessageKeepsWhatAnotherDeskStoredMeanwhil
   ASSERT_TRUE(window->SaveStaffMessage()) << "saved after opening it again";
   EXPECT_EQ(stored(id, "replace(replace(BZ, char(13), ''), char(10), '|')"), "第一行|第四行");
   EXPECT_EQ(stored(id, "MC"), "EDIT-1");
+  EXPECT_EQ(stored(id, "date_format(RQ, '%Y-%m-%d %H:%i')"), "2026-03-04 09:30");
 
   // Another desk ticks 循环显示 meanwhile; this desk changes the subject only.
   ASSERT_TRUE(RunSql("update xx set XS = '真' where ID = '" + id + "'"));
