@@ -51,10 +51,6 @@ constexpr UnheldWrite kNotYetHeld[] = {
     {"update", "wxzl", "*",
      "the repair assistant's save of an article: holding the article as read refused a plain second save "
      "(a column read back unlike it was written, the remark's RTF suspected): not yet held"},
-    {"*", "xx", "*",
-     "staff messages: the message editor's save, the 已读 marks and the delete: not yet held"},
-    {"update", "dylb", "HLX,BBWB",
-     "the template designer's save of a template's text: the text as opened is not yet held"},
     {"update", "khsj", "YE",
      "every partner's balance set to 0 by the system rebuild, which holds no lock of its own yet: not yet "
      "held (the opening balance and the balance repair hold what they set)"},

@@ -1,13 +1,13 @@
 #include "client/messaging/staff_message_edit_window.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "client/documents/table_gateway.h"
 #include "client/messaging/messaging_dates.h"
@@ -31,7 +31,7 @@ void Label(ui::Window& window, const QString& name, const QString& text, const Q
 
 }  // namespace
 
-StaffMessageEditWindow::StaffMessageEditWindow() {
+StaffMessageEditWindow::StaffMessageEditWindow() : controller_(Session()) {
   setWindowTitle(Q(kStaffMessageEditItem));
   resize(620, 470);
   Label(*this, QStringLiteral("标签1"), QStringLiteral("主 题："), QRect(12, 14, 60, 22));
@@ -103,25 +103,26 @@ void StaffMessageEditWindow::LoadMessage(const std::string& mode) {
     subject_->setText(Q(message.Get("MC")));
     text_->setPlainText(Q(message.Get("BZ")));
     if (message.Get("YGID") != controller_.ReaderId()) save_->hide();
-    const ComboFill publisher =
-        GetTableGateway().FillEmployeeCombo(" where ID = '" + std::to_string(LeadingInteger(message.Get("YGID"))) + "'", 1);
+    const ComboFill publisher = GetTableGateway().FillEmployeeCombo(
+        " where ID = '" + std::to_string(LeadingInteger(message.Get("YGID"))) + "'", 1);
     publisher_->clear();
     for (const ComboItem& item : publisher.items)
       if (item.data > 0) publisher_->addItem(Q(item.caption), QString::number(item.data));
     const std::vector<std::string> chosen = StaffRecipientIds(message.Get("SYGID"));
     for (int i = 0; i < recipients_->count(); ++i) {
       const std::string id = recipients_->item(i)->data(Qt::UserRole).toString().toStdString();
-      if (std::find(chosen.begin(), chosen.end(), id) != chosen.end())
-        recipients_->item(i)->setCheckState(Qt::Checked);
+      const bool ticked = std::find(chosen.begin(), chosen.end(), id) != chosen.end();
+      recipients_->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     }
   }
   const Row attachment = controller_.Attachment(message_id_);
   attachment_->setText(Q(attachment.Get("MC")));
   ui::SetTag(attachment_, Q(attachment.Get("LJ")));
+  if (message.GetID() > 0) shown_ = {message, Draft()};
   if (mode == kStaffMessageReadMode) {
     save_->hide();
     if (!keep_showing_->isChecked() && message.GetID() > 0) {
-      const std::string error = controller_.MarkRead(message_id_, message.Get("YDBZ"));
+      const std::string error = controller_.MarkRead(message_id_);
       if (!error.empty()) ShowMessageBox(Q(error));
     }
   }
@@ -129,7 +130,7 @@ void StaffMessageEditWindow::LoadMessage(const std::string& mode) {
   upload_->setVisible(!save_->isHidden());
 }
 
-bool StaffMessageEditWindow::SaveStaffMessage() {
+StaffMessageDraft StaffMessageEditWindow::Draft() const {
   StaffMessageDraft draft;
   draft.subject = subject_->text().toStdString();
   draft.text = text_->toPlainText().toStdString();
@@ -139,12 +140,21 @@ bool StaffMessageEditWindow::SaveStaffMessage() {
   draft.attachment_name = attachment_->text().toStdString();
   draft.published = MessagingDateTimeOf(published_->dateTime());
   draft.keep_showing = keep_showing_->isChecked();
+  return draft;
+}
+
+bool StaffMessageEditWindow::SaveStaffMessage() {
   const bool editing = ui::Tag(this).toStdString() == kStaffMessageEditMode;
-  const std::string message = controller_.Save(editing ? message_id_ : std::string(), draft);
+  const std::string message = controller_.Save(editing ? message_id_ : std::string(), Draft(), shown_);
   if (!message.empty()) {
     ShowMessageBox(Q(message));
+    // Changed at another desk meanwhile: the dialog shows the message as stored now. One deleted there
+    // keeps what was typed, for the operator to copy; it can no longer be saved.
+    if (editing && message == kStaffMessageMovedText) LoadMessage(std::string(kStaffMessageEditMode));
     return false;
   }
+  // What is stored now is what the next save holds.
+  if (editing) LoadMessage(std::string(kStaffMessageEditMode));
   return true;
 }
 

@@ -35,9 +35,13 @@ class StaffMessageEditWindow : public ui::Window {
  private:
   void FillRecipients();
   void LoadMessage(const std::string& mode);
+  // The message as the controls show it now.
+  StaffMessageDraft Draft() const;
 
   StaffMessageController controller_;
   std::string message_id_;
+  // The stored message as last read, and what the controls made of it.
+  ShownStaffMessage shown_;
   QLineEdit* subject_;
   QPlainTextEdit* text_;
   QListWidget* recipients_;

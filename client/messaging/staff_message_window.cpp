@@ -33,7 +33,7 @@ constexpr int kPanelHeight = 36;
 
 }  // namespace
 
-StaffMessageWindow::StaffMessageWindow() {
+StaffMessageWindow::StaffMessageWindow() : controller_(Session()) {
   setWindowTitle(Q(kStaffMessageManagerItem));
   resize(900, 520);
   toolbar_ = Add<ui::ToolBar>(QStringLiteral("工具条1"));
@@ -57,14 +57,15 @@ StaffMessageWindow::StaffMessageWindow() {
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &StaffMessageWindow::OnToolbarClicked);
   connect(search_, &QPushButton::clicked, this, &StaffMessageWindow::SearchStaffMessages);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) {
-    if (row > 0 && row < grid_->RowCount()) OpenMessage(kStaffMessageEditMode, grid_->Text(row, kId).toStdString());
+    if (row > 0 && row < grid_->RowCount())
+      OpenMessage(kStaffMessageEditMode, grid_->Text(row, kId).toStdString());
   });
 }
 
 void StaffMessageWindow::OnCreate() {
   SetUpGrid(*grid_, 22, 1, {50, 140, 80, 150, 250, 0},
-            {QStringLiteral("编号"), QStringLiteral("发布日期"), QStringLiteral("发布人"), QStringLiteral("接收人"),
-             QStringLiteral("主题"), QString()});
+            {QStringLiteral("编号"), QStringLiteral("发布日期"), QStringLiteral("发布人"),
+             QStringLiteral("接收人"), QStringLiteral("主题"), QString()});
   std::string condition = "CZY='真' and XS<>'真'";
   FillComboFromTable(Session().data_service(), "ygsj", *recipient_, "MC", condition);
   recipient_->setCurrentIndex(-1);
@@ -87,8 +88,7 @@ void StaffMessageWindow::SearchStaffMessages() {
   ShowBusyIndicator(this);
   const int remembered = grid_->CurrentRow() > 0 ? grid_->CurrentRow() : 0;
   searching_ = remembered > 0;
-  const long long recipient =
-      recipient_->currentIndex() >= 0 ? recipient_->currentData().toLongLong() : 0;
+  const long long recipient = recipient_->currentIndex() >= 0 ? recipient_->currentData().toLongLong() : 0;
   const auto rows = controller_.Search(subject_->text().toStdString(), recipient, dated_->isChecked(),
                                        MessagingDayOf(from_->date()), MessagingDayOf(to_->date()));
   grid_->SetRowCount(1);
@@ -131,7 +131,13 @@ void StaffMessageWindow::DeleteCurrent() {
     return;
   }
   if (ShowMessageBox(Q(kConfirmStaffMessageDeleteText), ui::kButtonsOkCancel) != ui::kAnswerOk) return;
-  if (controller_.Delete(id).empty()) grid_->RemoveRow(grid_->CurrentRow());
+  if (const std::string error = controller_.Delete(id); !error.empty()) {
+    // Refused (deleted or changed at another desk meanwhile): the list shows what is stored now.
+    ShowMessageBox(Q(error));
+    SearchStaffMessages();
+    return;
+  }
+  grid_->RemoveRow(grid_->CurrentRow());
 }
 
 void StaffMessageWindow::OnToolbarClicked(int button) {

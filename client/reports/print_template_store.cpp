@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <utility>
 
 #include "client/data/data_service.h"
-#include "client/documents/table_gateway.h"
+#include "client/documents/save_batch.h"
 #include "client/reports/print_template.h"
 #include "common/hex_literal.h"
+#include "common/json_object.h"
 #include "common/text.h"
 
 namespace vz {
@@ -72,6 +75,31 @@ bool CutIntoPieces(std::string_view joined, std::size_t start, std::size_t count
   }
   dead.insert({start, count});
   return false;
+}
+
+// Bytes as the database's hex() writes them: two upper-case digits each.
+std::string HexText(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+  }
+  return hex;
+}
+
+// The stored text in the form a hold compares: the hex of its UTF-8 bytes.
+constexpr std::string_view kStoredTextHex = "hex(convert(ifnull(BBWB,'') using utf8mb4))";
+
+// The file's bytes, or nothing when there is no such file.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
+  std::error_code ignored;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ignored)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace
@@ -146,15 +174,15 @@ PageSetupFields ReadPageSetupFields(std::string_view page_setup) {
   return fields;
 }
 
-PrintTemplateStore::PrintTemplateStore(DataService& data, TableGateway& gateway,
-                                       std::filesystem::path program_folder)
-    : data_(data), gateway_(gateway), program_folder_(std::move(program_folder)) {}
+PrintTemplateStore::PrintTemplateStore(DataService& data, std::filesystem::path program_folder)
+    : data_(data), program_folder_(std::move(program_folder)) {}
 
 std::string PrintTemplateStore::Open(std::string_view id, PrintSheet& sheet, OpenTemplate& open) {
   sheet.Reset();
   open.text.clear();
   const std::string where = " from dylb where ID='" + IdText(id) + "'";
-  const Row row = data_.SelectRow("select ID,WJM,KID,HLX,LBBM,FKID,BBWB" + where);
+  const Row row = data_.SelectRow("select ID,WJM,KID,HLX,LBBM,FKID,BBWB," + std::string(kStoredTextHex) +
+                                  " as BBWBHEX" + where);
   if (std::string error = data_.GetLastError(); !error.empty()) return error;
   if (row.GetID() > 0) {
     open.id = std::to_string(row.GetID());
@@ -164,6 +192,8 @@ std::string PrintTemplateStore::Open(std::string_view id, PrintSheet& sheet, Ope
     open.group = row.Get("LBBM");
     open.line_kind = row.Get("FKID");
     open.text = row.Get("BBWB");
+    open.stored_text_hex = row.Get("BBWBHEX");
+    open.stored_detail_row = row.Get("HLX");
   }
   (void)Convert(open.id, sheet, open.text);
   open.pictures = data_.ReadBlob("select BZ" + where);
@@ -205,6 +235,8 @@ TemplateSaveResult PrintTemplateStore::Save(const PrintSheet& sheet, OpenTemplat
     return result;
   }
   const std::filesystem::path copy = CopyPath(open.file_name);
+  // The copy as it was, put back when the row refuses the save.
+  const std::optional<std::string> old_copy = ReadFileBytes(copy);
   std::error_code ignored;
   if (!copy.empty()) std::filesystem::create_directories(copy.parent_path(), ignored);
   std::ofstream file;
@@ -213,16 +245,44 @@ TemplateSaveResult PrintTemplateStore::Save(const PrintSheet& sheet, OpenTemplat
     result.messages.emplace_back(kTemplateFileFailedText);
     return result;
   }
-  open.text = collected.text;
-  open.pictures = collected.pictures;
+  file.close();
   const std::string id = IdText(open.id);
+  const std::string detail_row = std::to_string(open.detail_row);
+  const std::string row = "select 1 from dylb where ID = '" + id + "'";
+  std::string shown =
+      " and " + std::string(kStoredTextHex) + " = '" + EscapeSqlText(open.stored_text_hex) + "'";
   // The text goes as a hex literal: it is carried back byte for byte, entities and all.
-  (void)gateway_.UpdatePrintTemplates("HLX='" + std::to_string(open.detail_row) +
-                                      "',BBWB=" + Utf8HexLiteral(open.text) + " where ID='" + id + "'");
-  if (std::string error = data_.GetLastError(); !error.empty()) {
-    result.messages.push_back(std::move(error));
+  std::string assignments = "BBWB=" + Utf8HexLiteral(collected.text);
+  if (detail_row != open.stored_detail_row) {
+    shown += " and ifnull(HLX,'') = '" + EscapeSqlText(open.stored_detail_row) + "'";
+    assignments = "HLX='" + detail_row + "'," + assignments;
+  }
+  SaveBatch batch;
+  batch.AddRefusal(row + " for update", false, kTemplateGoneText);
+  batch.AddRefusal(row + shown + " for update", false, kTemplateMovedText);
+  batch.Add("update dylb set " + assignments + " where ID='" + id + "'");
+  std::string refusal = batch.CheckBeforeSending();
+  if (refusal.empty()) {
+    // Only a reply that says "200" proves that the batch ran.
+    JsonObject reply;
+    if (!reply.Parse(data_.ExecuteBatch(batch.statements())) || reply.GetValue("code") != "200") {
+      refusal = data_.GetLastError();
+      if (refusal.empty()) refusal = kNoReplyText;
+    }
+  }
+  if (!refusal.empty()) {
+    if (old_copy) {
+      std::ofstream(copy, std::ios::binary | std::ios::trunc) << *old_copy;
+    } else {
+      std::filesystem::remove(copy, ignored);
+    }
+    result.messages.push_back(std::move(refusal));
     return result;
   }
+  open.text = collected.text;
+  open.pictures = collected.pictures;
+  open.stored_text_hex = HexText(collected.text);
+  open.stored_detail_row = detail_row;
   (void)data_.SaveBlob("dylb", "BZ", open.pictures, "ID='" + id + "'");
   if (const std::string error = data_.GetLastError(); !error.empty())
     result.messages.push_back(std::string(kPicturesNotSavedText) + "\r\n\r\n  " + error);

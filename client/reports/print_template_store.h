@@ -15,12 +15,14 @@
 namespace vz {
 
 class DataService;
-class TableGateway;
 
 inline constexpr std::string_view kTemplateFileFailedText = "文件保存失败！";
 inline constexpr std::string_view kPicturesNotSavedText = "报表保存成功，但报表中的图片保存失败！";
 inline constexpr std::string_view kTemplateSavedText = "数据保存成功！";
 inline constexpr std::string_view kTemplateTooLongText = "报表内容超过65535字节，无法保存！";
+// A save of a template another desk saved or deleted after this desk opened it.
+inline constexpr std::string_view kTemplateMovedText = "此打印模板已被他人更改，不能保存！";
+inline constexpr std::string_view kTemplateGoneText = "此打印模板已被他人删除，不能保存！";
 // The largest template text a BBWB column holds, in GBK bytes.
 inline constexpr std::size_t kTemplateTextLimit = 65535;
 
@@ -48,6 +50,10 @@ struct OpenTemplate {
   std::string pictures;   // BZ
   std::string page_setup;
   bool modified = false;
+  // The row as read or last saved, which the next save holds: its text as the hex of its UTF-8 bytes
+  // (what every read carries unchanged, line breaks and all) and its detail row.
+  std::string stored_text_hex;
+  std::string stored_detail_row;
 };
 
 // The designer's page fields as a page setup text gives them (texts as the fields show them), and the
@@ -74,7 +80,7 @@ struct TemplateSaveResult {
 
 class PrintTemplateStore {
  public:
-  PrintTemplateStore(DataService& data, TableGateway& gateway, std::filesystem::path program_folder);
+  PrintTemplateStore(DataService& data, std::filesystem::path program_folder);
 
   // Reads the row onto an emptied sheet (a template of the form before XML wrapped first, its row left
   // as it is); "" or the query's error text. A missing row loads nothing.
@@ -85,7 +91,9 @@ class PrintTemplateStore {
   // The sheet into the open template's text (with its page setup text) and pictures.
   static void Collect(const PrintSheet& sheet, OpenTemplate& open);
   // Stores the sheet with the page setup text given: the RePort copy, the row's HLX and BBWB, then
-  // the pictures.
+  // the pictures. The row's text (and its detail row, when that changes) is held as the open template
+  // read or last saved it: a template another desk saved or deleted meanwhile is refused with
+  // kTemplateMovedText or kTemplateGoneText, its row and the RePort copy left as they were.
   TemplateSaveResult Save(const PrintSheet& sheet, OpenTemplate& open, std::string_view page_setup);
 
   // The workstation copy of a template file name (its base name under RePort); empty when the name
@@ -94,7 +102,6 @@ class PrintTemplateStore {
 
  private:
   DataService& data_;
-  TableGateway& gateway_;
   std::filesystem::path program_folder_;
 };
 

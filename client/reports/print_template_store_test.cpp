@@ -44,12 +44,10 @@ class PrintTemplateStoreTest : public testing_support::DeskHostTest<::testing::T
   void SetUp() override {
     DeskHostTest::SetUp();
     LogInAsAdministrator();
-    gateway_ = std::make_unique<TableGateway>(session_->data_client());
-    store_ = std::make_unique<PrintTemplateStore>(session_->data_service(), *gateway_, folder_.path());
+    store_ = std::make_unique<PrintTemplateStore>(session_->data_service(), folder_.path());
   }
   std::string Value(const std::string& sql) { return session_->data_service().SelectRow(sql).Get("v"); }
 
-  std::unique_ptr<TableGateway> gateway_;
   std::unique_ptr<PrintTemplateStore> store_;
 };
 

@@ -170,7 +170,7 @@ TemplateDesignerController::TemplateDesignerController(DataService& data, TableG
       gateway_(gateway),
       layouts_(layouts),
       program_folder_(program_folder),
-      store_(data, gateway, std::move(program_folder)) {}
+      store_(data, std::move(program_folder)) {}
 
 bool TemplateDesignerController::Initialise(std::string_view template_id, std::string_view kind_id,
                                             std::string& message) {

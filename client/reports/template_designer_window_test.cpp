@@ -18,15 +18,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "client/reports/document_printing.h"
 #include "client/reports/print_fields.h"
 #include "client/reports/print_template.h"
+#include "client/reports/print_template_store.h"
 #include "client/reports/report_windows.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_window_test.h"
+#include "client/shell/testing/save_in_flight.h"
 #include "common/hex_literal.h"
 #include "common/testing/command_output.h"
+#include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/qt_strings.h"
@@ -217,6 +222,92 @@ TEST_F(TemplateDesignerWindowTest, ThePagePanelAsShownIsSavedAndItsEditsAreAsked
   EXPECT_EQ(dialogs.Pending(), 0) << "the paper chosen was asked about";
   EXPECT_NE(Value("select instr(BBWB, 'paper:\\'3\\'') as v from dylb where ID=" + id), "0")
       << Value("select BBWB as v from dylb where ID=" + id);
+}
+
+// The designer's save holds the template's text as it opened or last saved it: its own saves go on
+// (again, and after opening it again). A template another desk saved meanwhile, done or in flight, or
+// deleted, is refused with a message: the other desk's row stays, nothing of this desk's is stored, and
+// the workstation copy keeps what this desk last saved.
+TEST_F(TemplateDesignerWindowTest, ATemplateAnotherDeskSavedMeanwhileIsRefusedNotOverwritten) {
+  const std::string id = Template("两处");
+  PrintTemplateDesignerWindow* window = Open(id);
+  const auto save = [&](std::string_view answer, const char* what) {
+    dialogs.Message(kAnswerYes, QStringLiteral("你要复盖"))
+        .Message(kAnswerOk, QString::fromUtf8(answer.data(), answer.size()));
+    window->OnSave();
+    EXPECT_EQ(dialogs.Pending(), 0) << what;
+  };
+  const auto stored = [&](const char* text) {
+    return Value("select ifnull(instr(BBWB, '" + std::string(text) +
+                 "'), 0) as v from dylb where ID=" + id) != "0";
+  };
+  const auto edit = [&](const char* text) {
+    ASSERT_TRUE(ui::EditCell(Grid(*window), 0, 1, QString::fromUtf8(text)));
+  };
+  const auto reopen = [&] {
+    dialogs.Message(kAnswerNo, QStringLiteral("内容被修改，是否保存？"));
+    window->OnTemplateChosen(Combo(*window, "报表列表组合框").findData(Q(id)));
+    EXPECT_EQ(dialogs.Pending(), 0);
+  };
+  const auto copy = [&] {
+    std::ifstream in(ReportFolder() / "f两处.frf", std::ios::binary);
+    return GbkToUtf8(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  };
+  edit("一存");
+  save(kTemplateSavedText, "own save");
+  edit("再存");
+  save(kTemplateSavedText, "saved again");
+  EXPECT_TRUE(stored("再存"));
+
+  // The other desk's designer: the template as stored when it opened it, a cell changed, saved.
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  PrintTemplateStore theirs(other->data_service(), other_folder.path());
+  const auto their_save = [&](const std::string& text) {
+    auto sheet = std::make_shared<PrintSheet>();
+    auto open = std::make_shared<OpenTemplate>();
+    EXPECT_EQ(theirs.Open(id, *sheet, *open), "");
+    sheet->Cell(1, 3).text = text;
+    return [&theirs, sheet, open] { return theirs.Save(*sheet, *open, open->page_setup).stored; };
+  };
+
+  ASSERT_TRUE(their_save("别处一")());
+  edit("这里一");
+  save(kTemplateMovedText, "saved at another desk");
+  EXPECT_TRUE(stored("别处一"));
+  EXPECT_FALSE(stored("这里一"));
+  EXPECT_TRUE(window->controller().modified()) << "the edit is kept, unsaved";
+  EXPECT_NE(copy().find("再存"), std::string::npos) << "the copy keeps what this desk last saved";
+  EXPECT_EQ(copy().find("这里一"), std::string::npos);
+
+  reopen();
+  {
+    const auto their_second = their_save("别处二");
+    testing_support::SaveInFlight in_flight(*host_, "dylb", "ID = " + id);
+    ASSERT_TRUE(in_flight.locked());
+    bool their_result = false;
+    ASSERT_TRUE(in_flight.StartOtherDesk([&] { their_result = their_second(); }));
+    in_flight.ReleaseOnceWaiting(2);
+    edit("这里二");
+    save(kTemplateMovedText, "saved at another desk in flight");
+    in_flight.JoinOtherDesk();
+    EXPECT_TRUE(their_result);
+  }
+  EXPECT_TRUE(stored("别处二"));
+  EXPECT_FALSE(stored("这里二"));
+
+  reopen();
+  edit("这里三");
+  save(kTemplateSavedText, "saved after opening it again");
+  EXPECT_TRUE(stored("这里三"));
+  EXPECT_TRUE(stored("别处二")) << "the other desk's cell, opened here, stays";
+
+  ASSERT_TRUE(RunSql("delete from dylb where ID=" + id));
+  edit("这里四");
+  save(kTemplateGoneText, "deleted at another desk");
+  EXPECT_EQ(Value("select count(*) as v from dylb where ID=" + id + " or instr(BBWB, '这里四') > 0"), "0");
+  other->data_client().Disconnect();
 }
 
 TEST_F(TemplateDesignerWindowTest, ASavedTemplatePrintsWithItsEdits) {
