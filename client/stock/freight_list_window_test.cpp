@@ -439,8 +439,8 @@ TEST_F(FreightListWindowTest, AShipmentIsRefusedWhenAnotherDeskMovedItsLinesOrHe
       ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral("SF-HERE")));
       ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框说明"), QStringLiteral("本台备注")));
       ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
-      EXPECT_FALSE(dialog.IsFinished()) << c.what;
       EXPECT_EQ(stored(), before) << c.what << ": nothing stored, no stock moved";
+      ASSERT_FALSE(dialog.IsFinished()) << c.what;
       if (c.part_a_after == 0) {
         dialog.Close();
         return;
@@ -452,6 +452,8 @@ TEST_F(FreightListWindowTest, AShipmentIsRefusedWhenAnotherDeskMovedItsLinesOrHe
     dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal.data(), c.refusal.size()));
     (new ShipGoodsWindow())->ShowModal();
     EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    // A shipment that went through leaves its refusal unanswered: the cases after it would not meet theirs.
+    if (HasFailure()) return;
     if (c.part_a_after == 0) {
       EXPECT_EQ(Select("select concat_ws('/', HFJG, FJPH) as v from wxsj where ID = " + doc).Get("v"),
                 "3/SF-OTHER")
