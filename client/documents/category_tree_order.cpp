@@ -1,5 +1,6 @@
 #include "client/documents/category_tree_order.h"
 
+#include "client/data/data_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 
@@ -40,6 +41,13 @@ std::string RenameTreeCategory(TableGateway& gateway, std::string_view table, lo
   batch.AddHeldUpdate(table, id, shown, renamed, {"MC"}, kCategoryMovedText, kCategoryMovedText);
   if (batch.empty()) return {};
   return batch.Send(gateway.runner()).error;
+}
+
+std::optional<std::string> StoredTreeCaption(DataService& data, std::string_view table, long long id) {
+  const Row row =
+      data.SelectRow("select ID, MC from " + std::string(table) + " where ID = '" + std::to_string(id) + "'");
+  if (row.GetID() <= 0) return std::nullopt;
+  return row.Get("MC");
 }
 
 std::string DeleteTreeCategory(TableGateway& gateway, std::string_view table, long long id,

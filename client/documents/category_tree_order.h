@@ -3,6 +3,7 @@
 // its items and current position, and reloads the tree afterwards.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 
 namespace vz {
 
+class DataService;
 class TableGateway;
 
 // The refusal to delete a category that still has subcategories, in every category tree.
@@ -23,6 +25,9 @@ inline constexpr std::string_view kCategoryMovedText = "此类别已被其他操
 // another desk renamed or deleted meanwhile is refused with kCategoryMovedText. "" or the message.
 std::string RenameTreeCategory(TableGateway& gateway, std::string_view table, long long id,
                                std::string_view caption, std::string_view shown_caption);
+// The caption (MC) the row of a category or region table has now, to show after a refused rename;
+// none when the row is gone (or could not be read).
+std::optional<std::string> StoredTreeCaption(DataService& data, std::string_view table, long long id);
 // Deletes the category, holding what its removal was checked for: still there (kCategoryMovedText),
 // no subcategory (kCategoryHasChildrenText), and no record that `in_use` ("select 1 from pjsj where
 // ...") finds (`in_use_message`). "" or the message.

@@ -88,6 +88,7 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
                    .moved_message = claimed_text,
                    .gone_message = claimed_text});
   }
+  batch.Append(shown.checks);
   const std::string claimed = "select BH from wxsj where (" + OrCondition("ID", order_ids) +
                               ") and JSBH <> '' and JSBH <> '" + own + "'";
   batch.AddRefusal(claimed, true, claimed_text);

@@ -36,6 +36,9 @@ struct ShownSettlement {
   // settlement still holds exactly these (kSettlementOrdersMovedText otherwise). None: as stored when
   // the save starts.
   const std::vector<std::string>* orders = nullptr;
+  // Holds of what else the save relies on as shown (RefusalStatement): the orders' fees its total is
+  // made of. They run once the orders are locked.
+  std::vector<std::string> checks;
 };
 
 // Saves the head and attaches the orders (their IDs) to it, releasing the orders an earlier save

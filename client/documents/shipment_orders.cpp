@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "client/data/write_holds.h"
 #include "client/documents/posting_rows.h"
 #include "common/text.h"
 
@@ -11,6 +10,20 @@ namespace vz {
 std::string SaveShipment(DocumentService& service, const RowSet& shipment,
                          const std::vector<std::string>& further, SaveBatch start) {
   SaveBatch batch = std::move(start);
+  // Every line as read: what the shipment moves and writes is what the dialog showed, or nothing is
+  // stored. (A source line's taken-over quantity is raised on what is stored and needs no hold.)
+  for (int i = 1; i <= shipment.GetCount(); ++i) {
+    const Row row = shipment.GetItem(i);
+    batch.AddHeld({.table = "wxmx",
+                   .id = LeadingInteger(IdNumber(row.Get("mxid"))),
+                   .shown = {{"SL", row.Get("mxsl")},
+                             {"XSL", row.Get("XSL")},
+                             {"KFID", row.Get("mxkfid")},
+                             {"PJID", row.Get("pjid")},
+                             {"TYDID", row.Get("TYDID")}},
+                   .moved_message = std::string(kShipmentLinesMovedText),
+                   .gone_message = std::string(kShipmentLinesMovedText)});
+  }
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     const Row row = shipment.GetItem(i);
     const double quantity = FiniteLeadingNumber(row.Get("XSL"));
@@ -22,10 +35,6 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
       batch.Add("update wxmx set TYSL =TYSL+" + text + " where ID='" + IdNumber(row.Get("TYDID")) + "'");
   }
   batch.Append(further);
-  const UnheldWritesForNow unheld(
-      "shipping: the lines' shipped quantities and the head's shipping fields, held only by the caller's "
-      "hold of the document's waiting state: not yet held column by column",
-      "wxsj,wxmx");
   return service.SendBatch(batch).error;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/documents/document_service.h"
@@ -11,9 +12,14 @@
 
 namespace vz {
 
-// Shipment rows: XSL (the quantity shipped now, the line's signed stock change), mxkfid (warehouse),
-// pjid (part), mxid (the wxmx line), TYDID (the line it was taken over from, "" when none); the
-// further statements follow in their order. `start` holds what goes before them (the state held).
+// The refusal of a shipment whose lines another desk changed, deleted or added to after they were read.
+inline constexpr std::string_view kShipmentLinesMovedText = "此单的发货明细已被他人更改，请核对后再发货！";
+
+// Shipment rows, each a wxmx line as read: XSL (the quantity shipped now, the line's signed stock
+// change), mxsl (its SL), mxkfid (warehouse), pjid (part), mxid (the line), TYDID (the line it was taken
+// over from, "" when none). Each line is held as read: one another desk changed or deleted since refuses
+// the shipment with kShipmentLinesMovedText, and nothing is stored, no stock moved. The further
+// statements follow in their order; `start` holds what goes before them (the head's holds and writes).
 // "" or the error text.
 std::string SaveShipment(DocumentService& service, const RowSet& shipment,
                          const std::vector<std::string>& further, SaveBatch start = {});

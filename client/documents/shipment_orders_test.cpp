@@ -10,10 +10,12 @@ namespace {
 
 class Shipment : public testing_support::PostingFixture {
  protected:
+  // A line as the shipping dialog reads it, its SL `shown`.
   static Row Shipped(long long warehouse, long long part, const std::string& line, const char* quantity,
-                     const std::string& source = "") {
+                     const std::string& source = "", const char* shown = "0") {
     Row row;
     row.Set("XSL", quantity);
+    row.Set("mxsl", shown);
     row.Set("mxkfid", Id(warehouse));
     row.Set("pjid", Id(part));
     row.Set("mxid", line);
@@ -24,6 +26,16 @@ class Shipment : public testing_support::PostingFixture {
     AddLine(document, assignments);
     return Value("select max(ID) as ID from wxmx where DJID='" + document + "'", "ID");
   }
+  // The head's remark written over the one shown, held.
+  static SaveBatch Remark(const std::string& order, const char* shown, const char* remark) {
+    Row before;
+    before.Set("BZ", shown);
+    Row after;
+    after.Set("BZ", remark);
+    SaveBatch batch;
+    batch.AddHeldUpdate("wxsj", LeadingInteger(order), before, after, {"BZ"}, "moved");
+    return batch;
+  }
 };
 
 TEST_F(Shipment, AShipmentMovesStockMarksItsLinesAndTheirSourcesOrNothing) {
@@ -32,25 +44,36 @@ TEST_F(Shipment, AShipmentMovesStockMarksItsLinesAndTheirSourcesOrNothing) {
   SetStock(warehouse, part, 10);
   const std::string order = MakeHead("KID='3'");
   const std::string source = LineId(MakeHead("KID='2'"), "SL='5',TYSL='1'");
-  const std::string plain = LineId(order, "SL='0'");
-  const std::string taken = LineId(order, "SL='0'");
+  const std::string plain =
+      LineId(order, "SL='0',XSL='-2',KFID='" + Id(warehouse) + "',PJID='" + Id(part) + "'");
+  const std::string taken = LineId(
+      order, "SL='0',XSL='-1.5',KFID='" + Id(warehouse) + "',PJID='" + Id(part) + "',TYDID='" + source + "'");
   RowSet shipment;
   shipment.Append(Shipped(warehouse, part, plain, "-2"));
   shipment.Append(Shipped(warehouse, part, taken, "-1.5", source));
-  ASSERT_EQ(SaveShipment(*service_, shipment, {"update wxsj set BZ='已发货' where ID='" + order + "'"}), "");
+  ASSERT_EQ(SaveShipment(*service_, shipment, {}, Remark(order, "", "已发货")), "");
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 6.5);
   EXPECT_EQ(Rows("wxmx", "ID,SL", "DJID='" + order + "'"), plain + "/-2 " + taken + "/-1.5");
   EXPECT_EQ(Value("select TYSL from wxmx where ID='" + source + "'", "TYSL"), "-0.5");
   EXPECT_EQ(service_->GetHeadById(order).Get("BZ"), "已发货");
 
+  // The lines as read before: their SL moved on, so the same shipment again is refused whole.
+  EXPECT_EQ(SaveShipment(*service_, shipment, {}, Remark(order, "已发货", "再发货")),
+            kShipmentLinesMovedText);
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 6.5);
+  EXPECT_EQ(Value("select TYSL from wxmx where ID='" + source + "'", "TYSL"), "-0.5");
+  EXPECT_EQ(service_->GetHeadById(order).Get("BZ"), "已发货");
+
   // A failing further statement leaves stock and lines as they were.
-  EXPECT_NE(SaveShipment(*service_, shipment, {"update wxsj set NOSUCHCOLUMN='1' where ID='" + order + "'"}),
-            "");
+  RowSet again;
+  again.Append(Shipped(warehouse, part, plain, "-2", "", "-2"));
+  again.Append(Shipped(warehouse, part, taken, "-1.5", source, "-1.5"));
+  EXPECT_NE(SaveShipment(*service_, again, {"insert into nosuchtable values (1)"}), "");
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 6.5);
   EXPECT_EQ(Value("select TYSL from wxmx where ID='" + source + "'", "TYSL"), "-0.5");
 
   // No rows: only the caller's statements.
-  ASSERT_EQ(SaveShipment(*service_, RowSet(), {"update wxsj set BZ='再发货' where ID='" + order + "'"}), "");
+  ASSERT_EQ(SaveShipment(*service_, RowSet(), {}, Remark(order, "已发货", "再发货")), "");
   EXPECT_EQ(service_->GetHeadById(order).Get("BZ"), "再发货");
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 6.5);
 }

@@ -5,6 +5,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/settlement_save.h"
 #include "client/documents/table_gateway.h"
 #include "common/text.h"
@@ -21,19 +22,56 @@ std::string Fee(std::string_view stored) {
   return FormatNumber(FiniteLeadingNumber(stored));
 }
 
+// A fee of a work order as the settlement counts it, over wxsj and the order's own lines: each fee sums
+// its own lines, since joining the part lines and the service items together would count every part
+// line once per service item and every service item once per part line.
+std::string FeeSql(SettlementColumn column) {
+  switch (column) {
+    case kSettlementCheckFee:
+      return "CASE WHEN wxsj.JCFJSLX='真' THEN wxsj.JCF ELSE 0 END";
+    case kSettlementOtherFee:
+      return "wxsj.QTF";
+    case kSettlementMaterialFee:
+      return "(SELECT SUM(CASE WHEN wxmx.ZT='厂家结算' THEN wxmx.JE ELSE 0 END) FROM wxmx WHERE "
+             "wxmx.DJID=wxsj.ID)";
+    default:
+      return "(SELECT SUM(CASE WHEN wxfwxm.JSLX='厂家结算' THEN wxfwxm.FWJE ELSE 0 END) FROM wxfwxm "
+             "WHERE wxfwxm.DJID=wxsj.ID)";
+  }
+}
+
 }  // namespace
 
 std::string SettlementOrdersQuery(std::string_view condition) {
-  // Each fee sums its own lines: joining the part lines and the service items together would count
-  // every part line once per service item and every service item once per part line.
   return "SELECT wxsj.ID,wxsj.BH,wxsj.CPBH,wxsj.DJLX,wxsj.BXKH,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.JH2,"
-         "wxsj.KHXM,wxsj.GDDH,wxsj.LXDZ,wxsj.WGRQ,"
-         "(SELECT SUM(CASE WHEN wxmx.ZT='厂家结算' THEN wxmx.JE ELSE 0 END) FROM wxmx WHERE wxmx.DJID=wxsj.ID) "
-         "AS CLF,"
-         "(SELECT SUM(CASE WHEN wxfwxm.JSLX='厂家结算' THEN wxfwxm.FWJE ELSE 0 END) FROM wxfwxm "
-         "WHERE wxfwxm.DJID=wxsj.ID) AS FWJE,"
-         "CASE WHEN wxsj.JCFJSLX='真' THEN wxsj.JCF ELSE 0 END AS JCF,wxsj.QTF FROM wxsj WHERE " +
+         "wxsj.KHXM,wxsj.GDDH,wxsj.LXDZ,wxsj.WGRQ," +
+         FeeSql(kSettlementMaterialFee) + " AS CLF," + FeeSql(kSettlementServiceFee) + " AS FWJE," +
+         FeeSql(kSettlementCheckFee) + " AS JCF," + FeeSql(kSettlementOtherFee) + " FROM wxsj WHERE " +
          std::string(condition) + " ORDER BY wxsj.ID";
+}
+
+std::vector<std::string> SettlementFeeHolds(const std::vector<SettlementRow>& rows,
+                                            const SettlementFeeTicks& ticks) {
+  std::vector<std::string> holds;
+  for (const SettlementRow& row : rows) {
+    if (!Chosen(row[kSettlementOrderId])) continue;
+    std::string moved;
+    for (std::size_t i = 0; i < kSettlementFees.size(); ++i) {
+      if (!ticks[i]) continue;
+      const SettlementColumn column = kSettlementFees[i].column;
+      // The material fee shows without its sign, as the lines store it negative.
+      std::string stored = "ifnull(" + FeeSql(column) + ",0)";
+      if (column == kSettlementMaterialFee) stored = "abs(" + stored + ")";
+      moved += (moved.empty() ? "" : " or ") + std::string("abs(") + stored + " - (" +
+               PlainDecimal(FiniteLeadingNumber(Trim(row[column]))) + ")) > 0.000001";
+    }
+    if (moved.empty()) continue;
+    holds.push_back(RefusalStatement("select 1 from wxsj where wxsj.ID = '" +
+                                         IdNumberText(row[kSettlementOrderId]) + "' and (" + moved +
+                                         ") for update",
+                                     true, std::string(kSettlementFeesMovedText) + row[kSettlementNumber]));
+  }
+  return holds;
 }
 
 SettlementRow SettlementOrderRow(const Row& order) {
@@ -203,6 +241,8 @@ SettlementRefusal ManufacturerSettlementController::Save(DataService& data, cons
   ShownSettlement shown(input.shown_state);
   shown.head = input.shown_head;
   shown.orders = input.shown_orders;
+  // The total is made of the fees the grid shows: each order's counted fees are held as shown.
+  shown.checks = SettlementFeeHolds(input.rows, input.ticks);
   return {SaveManufacturerSettlement(documents(), head, orders, input.order_state, shown)};
 }
 

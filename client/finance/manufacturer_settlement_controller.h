@@ -72,6 +72,13 @@ using SettlementRow = std::array<std::string, kSettlementColumnCount>;
 
 // The select of the work orders of a condition with their fees; each fee summed over its own lines.
 std::string SettlementOrdersQuery(std::string_view condition);
+// The start of the refusal of a save whose orders' fees another desk changed after the grid showed
+// them; the order's number follows.
+inline constexpr std::string_view kSettlementFeesMovedText = "以下工单的费用已被他人更改，请核对后再保存：";
+// What a save holds of the orders' fees as the grid shows them: for each listed order, that every
+// ticked fee still comes to the shown amount (kSettlementFeesMovedText and the order's number otherwise).
+std::vector<std::string> SettlementFeeHolds(const std::vector<SettlementRow>& rows,
+                                            const SettlementFeeTicks& ticks);
 // An answer row of SettlementOrdersQuery as a grid row.
 SettlementRow SettlementOrderRow(const Row& order);
 // The ticked fees of one row, as the amount counts them (an empty cell counts 0).

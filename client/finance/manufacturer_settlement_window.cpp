@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <map>
 
 #include "client/documents/document_pictures.h"
 #include "client/documents/document_service.h"
@@ -330,6 +331,23 @@ SettlementFeeTicks ManufacturerSettlementWindow::Ticks() const {
   return ticks;
 }
 
+void ManufacturerSettlementWindow::ShowStoredFees() {
+  std::string condition;
+  for (const SettlementRow& row : ReadRows())
+    if (!row[kSettlementOrderId].empty())
+      condition += (condition.empty() ? "" : " or ") + std::string("wxsj.ID= '") +
+                   IdNumberText(row[kSettlementOrderId]) + "'";
+  std::map<std::string, SettlementRow> stored;
+  for (const SettlementRow& row : controller_.LoadOrders(condition)) stored[row[kSettlementOrderId]] = row;
+  for (int row = 1; row < grid_->RowCount(); ++row) {
+    const auto found = stored.find(S(grid_->Text(row, kSettlementOrderId)));
+    if (found == stored.end()) continue;
+    for (const SettlementFee& fee : kSettlementFees)
+      grid_->SetText(row, fee.column, Q(found->second[std::size_t(fee.column)]));
+  }
+  RecomputeAmount();
+}
+
 void ManufacturerSettlementWindow::RecomputeAmount() {
   const SettlementAmount amount = ComputeSettlementAmount(ReadRows(), Ticks());
   total_->setText(Q(FormatNumber(amount.total)));
@@ -442,6 +460,7 @@ std::string ManufacturerSettlementWindow::Save() {
     ShowBalloon(anchor, refusal.message);
     return std::string(kCancelledText);
   }
+  if (refusal.message.starts_with(kSettlementFeesMovedText)) ShowStoredFees();
   if (refusal.Refused()) return TakeStoredAuditState(refusal.message);
   settlement_id_ = std::to_string(head_row_.GetID());
   TakeShown();

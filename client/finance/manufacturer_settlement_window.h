@@ -82,6 +82,9 @@ class ManufacturerSettlementWindow : public ui::Window {
   // window showed it, the window takes the stored audit state (what is listed stays, locked as the state
   // locks it) and the answer is the message that says so; otherwise `refusal` as it stands.
   std::string TakeStoredAuditState(const std::string& refusal);
+  // After a save refused for fees another desk changed: the listed orders show their stored fees, and
+  // the amount follows.
+  void ShowStoredFees();
   std::vector<SettlementRow> ReadRows() const;
   void WriteRow(int row, const SettlementRow& cells);
   SettlementFeeTicks Ticks() const;

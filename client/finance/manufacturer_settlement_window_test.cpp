@@ -340,6 +340,50 @@ TEST_F(ManufacturerSettlementTest, ASettlementAuditedOrDeletedOnTheOtherDeskIsNo
   }
 }
 
+// Another desk changes a listed order's fee after the grid showed it: the total made of the shown fees
+// is not saved (a new settlement stores nothing, a stored one keeps what it had), the window then shows
+// the stored fees, and the next save stores the total they make.
+TEST_F(ManufacturerSettlementTest, AnOrdersFeeChangedOnTheOtherDeskRefusesTheSaveAndShowsTheStoredFees) {
+  for (const bool stored_first : {false, true}) {
+    const std::string what = stored_first ? "stored" : "new";
+    const std::string maker = MakeMaker("费用厂家" + what);
+    const std::string order = MakeOrder(maker, "WX-FY-" + what);
+    const std::string kept = MakeOrder(maker, "WX-FK-" + what);
+    ManufacturerSettlementWindow* window = OpenSettlement();
+    ChooseMaker(*window, maker);
+    PickOrders(*window, 1, {order, kept});
+    ASSERT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("30"));
+    if (stored_first) {
+      Press(*window, "save");
+      ASSERT_GT(LeadingInteger(window->SettlementId()), 0);
+      ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("本台备注")));
+    }
+    const auto stored = [&] {
+      return Count("wxsj", "KID='8' and DWID='" + maker + "'") + " | " +
+             Rows("wxsj", "JSBH,round(abs(HJJE),2),ifnull(BZ,'')", "KID='8' and DWID='" + maker + "'") +
+             " | " + Marks(order) + " | " + Marks(kept);
+    };
+    const std::string before = stored();
+
+    // The other desk's save of the order raises its other fee from 5 to 25.
+    ASSERT_TRUE(RunSql("update wxsj set QTF = 25 where ID = " + order));
+    dialogs.Message(kAnswerOk,
+                    QString::fromUtf8(kSettlementFeesMovedText.data(), kSettlementFeesMovedText.size()) +
+                        QString::fromStdString("WX-FY-" + what));
+    Press(*window, "save");
+    EXPECT_EQ(dialogs.Pending(), 0) << what;
+    EXPECT_EQ(stored(), before) << what << ": nothing stored";
+    EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("50")) << what << ": the stored fees shown";
+
+    Press(*window, "save");
+    const std::string id = window->SettlementId();
+    ASSERT_GT(LeadingInteger(id), 0) << what;
+    EXPECT_EQ(Value("select round(abs(HJJE),2) as v from wxsj where ID=" + id), "50.00") << what;
+    EXPECT_EQ(Marks(order), id + "/厂家结算/" + maker + "/已完工/1") << what;
+    EXPECT_EQ(dialogs.Pending(), 0) << what;
+  }
+}
+
 TEST_F(ManufacturerSettlementTest, TheChecksRefuseAndADeletedRowIsReleased) {
   const std::string maker = MakeMaker("海信售后");
   const std::string a = MakeOrder(maker, "WX-HX-A");

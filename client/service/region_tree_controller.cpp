@@ -1,5 +1,6 @@
 #include "client/service/region_tree_controller.h"
 
+#include "client/documents/category_tree_order.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
@@ -30,6 +31,10 @@ std::string RenameRegion(long long id, std::string_view name, std::string_view s
   Row renamed = shown;
   renamed.Set("MC", name);
   return GetTableGateway().UpdateHeldColumns(GatewayTable::kJcxx, renamed, shown, {"MC"});
+}
+
+std::optional<std::string> StoredRegionName(long long id) {
+  return StoredTreeCaption(Session().data_service(), "jcxx", id);
 }
 
 long long AddRegion(std::string_view name, long long parent_id, std::string& error) {

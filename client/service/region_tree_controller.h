@@ -4,6 +4,7 @@
 // it is spliced; IDs are numbers.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ RegionLevel ListRegionChildren(long long parent_id);
 // "" or the error text.
 // `shown_name` is the caption before the edit: another desk's rename meanwhile refuses this one.
 std::string RenameRegion(long long id, std::string_view name, std::string_view shown_name);
+// The region's name as stored now (after a refused rename); none when it is gone.
+std::optional<std::string> StoredRegionName(long long id);
 // A new region under the parent; its ID, or 0 with the error text in `error`.
 long long AddRegion(std::string_view name, long long parent_id, std::string& error);
 // "" when the region has no sub-region in the database, else the refusal (or the error of the check).

@@ -6,8 +6,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <optional>
 
 #include "client/service/region_tree_controller.h"
 #include "client/shell/message_window.h"
@@ -146,11 +151,29 @@ void RegionTreeWindow::EndEdit(QTreeWidgetItem* item) {
   const std::string text = item->text(0).toStdString();
   const long long value = ValueOf(item);
   if (value > 0) {
-    if (const std::string error = RenameRegion(value, text, caption_before_edit_); !error.empty())
+    if (const std::string error = RenameRegion(value, text, caption_before_edit_); !error.empty()) {
       ShowMessageBox(Q(error));
+      // The tree shows what is stored, so that the next rename holds the name stored now; a region
+      // deleted meanwhile leaves the tree once this edit has ended.
+      if (const std::optional<std::string> stored = StoredRegionName(value)) {
+        const QSignalBlocker quiet(tree_);
+        item->setText(0, Q(*stored));
+      } else {
+        QTimer::singleShot(0, this, [this, value] { RemoveRegionItem(value); });
+      }
+    }
     return;
   }
   (void)StoreNewItem(item);
+}
+
+void RegionTreeWindow::RemoveRegionItem(long long value) {
+  for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+    if (ValueOf(*it) != value) continue;
+    if (editing_ == *it) editing_ = nullptr;
+    delete *it;
+    return;
+  }
 }
 
 bool RegionTreeWindow::StoreNewItem(QTreeWidgetItem* item) {

@@ -43,6 +43,8 @@ class RegionTreeWindow : public ui::Window {
 
  private:
   void EndEdit(QTreeWidgetItem* item);
+  // Takes the region's item (and its sub-regions' items) out of the tree.
+  void RemoveRegionItem(long long value);
   // Stores a new item under its parent, storing a new parent first; false after showing the error.
   bool StoreNewItem(QTreeWidgetItem* item);
   void StartEdit(QTreeWidgetItem* item);

@@ -5,11 +5,13 @@
 #include "client/service/region_tree_window.h"
 
 #include <QAbstractItemDelegate>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 
 #include "client/data/data_service.h"
+#include "client/documents/table_gateway.h"
 #include "client/forms/field_layout.h"
 #include "client/forms/field_panel.h"
 #include "client/service/region_tree_controller.h"
@@ -103,6 +105,43 @@ TEST_F(RegionTreeWindowTest, AChildOfTheRootIsStoredAtTheTopAndTheRootCannotBeRe
   EXPECT_EQ(Value("select MC as v from jcxx where ID=" + std::to_string(id)), "上海");
   window->Choose();
   EXPECT_EQ(WindowParam(kRegionChoiceParam), "上海");
+}
+
+// Another desk renames or deletes a region while this desk's tree shows it: this desk's rename is
+// refused, and the tree then shows what is stored, so that the rename typed again is stored.
+TEST_F(RegionTreeWindowTest, ARefusedRenameShowsTheStoredNameSoTheNextRenameIsStored) {
+  SeedCompanyDatabase(
+      {"insert into jcxx (ID, LBBM, MC, I1) values (5321, '2040', '福建省', 0), "
+       "(5322, '2040', '海南省', 0)"});
+  RegionTreeWindow* window = Open<RegionTreeWindow>();
+  QTreeWidgetItem* root = window->Tree().topLevelItem(0);
+  QTreeWidgetItem* fujian = Child(root, "福建省");
+  ASSERT_NE(fujian, nullptr);
+  window->Tree().setCurrentItem(fujian);
+  window->Rename();
+  Sql({"update jcxx set MC = '闽' where ID = 5321"});
+  dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kColumnChangedText.data(), kColumnChangedText.size()));
+  TypeLabel(*window, "福建");
+  EXPECT_EQ(Value("select MC as v from jcxx where ID = 5321"), "闽");
+  EXPECT_EQ(fujian->text(0), Q("闽")) << "the stored name shown";
+  window->Rename();
+  TypeLabel(*window, "八闽");
+  EXPECT_EQ(Value("select MC as v from jcxx where ID = 5321"), "八闽");
+  EXPECT_EQ(fujian->text(0), Q("八闽"));
+
+  // Deleted meanwhile: refused, and the region leaves the tree.
+  QTreeWidgetItem* hainan = Child(root, "海南省");
+  ASSERT_NE(hainan, nullptr);
+  window->Tree().setCurrentItem(hainan);
+  window->Rename();
+  Sql({"delete from jcxx where ID = 5322"});
+  dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kRecordDeletedText.data(), kRecordDeletedText.size()));
+  TypeLabel(*window, "琼");
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Children(root).contains(Q("琼")));
+  EXPECT_FALSE(Children(root).contains(Q("海南省")));
+  EXPECT_EQ(Value("select count(*) as v from jcxx where ID = 5322 or MC = '琼'"), "0");
+  EXPECT_EQ(dialogs.Pending(), 0);
 }
 
 TEST_F(RegionTreeWindowTest, ANewItemIsStoredWhenItsEditEndsUnchangedAndBeforeAChildOfIt) {

@@ -92,7 +92,8 @@ FreightCommands FreightCommandsOf(const Row& head) {
 
 RowSet FreightController::ShippingLines(std::string_view document_id) {
   return data_.SelectRows(
-      "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid from wxmx join "
+      "select pjsj.*,pjsj.ID as pjid,wxmx.XSL,wxmx.SL as mxsl,wxmx.TYDID,wxmx.KFID AS mxkfid,wxmx.ID as mxid "
+      "from wxmx join "
       "pjsj on "
       "wxmx.PJID=pjsj.ID where XHY = '真' and wxmx.djid ='" +
       IdOf(document_id) + "'");
@@ -116,21 +117,36 @@ std::string FreightController::FreightState(std::string_view document_id) {
   return data_.LookupValue("wxsj", "HFJG", condition);
 }
 
-std::string FreightController::Ship(const RowSet& lines, const ShipInput& input) {
+std::string FreightController::Ship(const RowSet& lines, const ShipInput& input, const Row& shown) {
   if (Trimmed(input.waybill).empty()) return std::string(kShipNoWaybillText);
-  const std::string head = "update wxsj set HFXS='" + EscapeSqlText(input.way) + "',HFSM='" +
-                           EscapeSqlText(input.remark) + "',FJPH='" + EscapeSqlText(input.waybill) +
-                           "',BFHR='" + std::to_string(input.carrier_id > 0 ? input.carrier_id : -1) +
-                           "',HFJG='2',FJRQ='" + EscapeSqlText(input.shipped_at) + "',HFNR='" +
-                           EscapeSqlText(input.plate) + "' where ID ='" + IdOf(input.document_id) + "'";
+  const std::string document = IdOf(input.document_id);
+  const long long id = LeadingInteger(document);
+  Row head;
+  head.Set("HFXS", input.way);
+  head.Set("HFSM", input.remark);
+  head.Set("FJPH", input.waybill);
+  head.Set("BFHR", std::to_string(input.carrier_id > 0 ? input.carrier_id : -1));
+  head.Set("HFJG", "2");
+  head.Set("FJRQ", input.shipped_at);
+  head.Set("HFNR", input.plate);
   // Only a waiting document is shipped: one that another desk shipped (or signed) meanwhile keeps
-  // its stock and state.
-  SaveBatch held;
-  held.AddHeld({.table = "wxsj",
-                .id = LeadingInteger(IdOf(input.document_id)),
-                .shown = {{"HFJG", ""}},
-                .moved_message = "此单的发货状态已被他人更改，不能再发货！"});
-  std::string error = SaveShipment(documents_, lines, {head}, std::move(held));
+  // its stock and state. The shipping fields are written where they differ from what the dialog read,
+  // each held at that value.
+  SaveBatch batch;
+  batch.AddHeld({.table = "wxsj",
+                 .id = id,
+                 .shown = {{"HFJG", ""}},
+                 .moved_message = std::string(kShipStateMovedText)});
+  batch.AddHeldUpdate("wxsj", id, shown, head, {"HFXS", "HFSM", "FJPH", "BFHR", "HFJG", "FJRQ", "HFNR"},
+                      kShipStateMovedText);
+  // The freight lines are those the dialog listed: a line another desk added since is not left behind.
+  std::string listed;
+  for (int i = 1; i <= lines.GetCount(); ++i)
+    listed += (listed.empty() ? "'" : ",'") + IdOf(lines.GetItem(i).Get("mxid")) + "'";
+  batch.AddRefusal("select 1 from wxmx where DJID = '" + document + "' and XHY = '真'" +
+                       (listed.empty() ? std::string() : " and ID not in (" + listed + ")") + " for update",
+                   true, kShipmentLinesMovedText);
+  std::string error = SaveShipment(documents_, lines, {}, std::move(batch));
   if (error.empty()) return error;
   const std::string state = FreightState(input.document_id);
   if (data_.GetLastError().empty() && !state.empty()) {
@@ -140,7 +156,8 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input)
 }
 
 Row FreightController::FreightHead(std::string_view document_id) {
-  return data_.SelectRow("select ID,HFJG,HFRY,WGRQ,YYRQ from wxsj where ID ='" + IdOf(document_id) + "'");
+  return data_.SelectRow("select ID,HFJG,HFRY,WGRQ,YYRQ,HFXS,HFSM,FJPH,BFHR,FJRQ,HFNR from wxsj where ID ='" +
+                         IdOf(document_id) + "'");
 }
 
 namespace {

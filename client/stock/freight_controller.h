@@ -23,6 +23,8 @@ inline constexpr std::string_view kShipNoWaybillText = "货运单号必须输入
 // The start of the refusal of a shipment whose document left the waiting state meanwhile; the state
 // word and "】，不能再发货！" follow.
 inline constexpr std::string_view kShipMovedOnText = "此单已是【";
+// The document's shipping fields changed at another desk after the dialog read them.
+inline constexpr std::string_view kShipStateMovedText = "此单的发货状态已被他人更改，不能再发货！";
 inline constexpr std::string_view kShipPastBookingText = "预约时间必须大于当前时间：";
 inline constexpr std::string_view kSignNoSignerText = "请选择签收员工！";
 inline constexpr std::string_view kSignBadTimeText = "请输入正确的签收时间！";
@@ -74,20 +76,24 @@ class FreightController {
  public:
   FreightController(DataService& data, DocumentService& documents) : data_(data), documents_(documents) {}
 
-  // The freight lines of a document with their parts (pjsj fields, pjid, XSL, TYDID, mxkfid, mxid).
+  // The freight lines of a document with their parts (pjsj fields, pjid, XSL, mxsl, TYDID, mxkfid,
+  // mxid).
   RowSet ShippingLines(std::string_view document_id);
   // The lines the sign-off shows (ID, BH, MC, XH, JLDW, XSL).
   RowSet SignOffLines(std::string_view document_id);
   // The customer of the document (khsj fields).
   Row Customer(std::string_view document_id);
   std::string FreightState(std::string_view document_id);
-  // The head's freight columns a dialog shows and its save holds (ID, HFJG, HFRY, WGRQ, YYRQ); ID 0
-  // when there is no such document.
+  // The head's freight columns a dialog shows and its saves hold (ID, HFJG, HFRY, WGRQ, YYRQ and the
+  // shipping fields HFXS, HFSM, FJPH, BFHR, FJRQ, HFNR); ID 0 when there is no such document.
   Row FreightHead(std::string_view document_id);
 
-  // Moves the lines' pending quantities and marks the document shipped, all in one batch that holds
-  // the waiting state; "" or the message (the waybill's own check first).
-  std::string Ship(const RowSet& lines, const ShipInput& input);
+  // Moves the lines' pending quantities and marks the document shipped, all in one batch; "" or the
+  // message (the waybill's own check first). `lines` are ShippingLines and `shown` FreightHead as the
+  // dialog read them: the batch holds the waiting state, every line as read and the head's shipping
+  // fields it writes at their shown values, so a document another desk shipped, signed, changed or
+  // deleted since is refused and nothing is stored, no stock moved.
+  std::string Ship(const RowSet& lines, const ShipInput& input, const Row& shown);
   // Books the shipping date; a day before today is refused. `shown` is FreightHead as the dialog read
   // it: a document another desk shipped, booked or deleted since is refused (kBookMovedText,
   // kRecordGoneText) and nothing is written.

@@ -9,7 +9,11 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+#include <memory>
+
 #include "client/documents/document_service.h"
+#include "client/documents/shipment_orders.h"
 #include "client/documents/unaudit_delete.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/login_controller.h"
@@ -290,7 +294,7 @@ TEST_F(FreightListWindowTest, ADocumentShippedFromAnotherDeskMeanwhileIsNotShipp
     input.document_id = "8008";
     input.waybill = "SF-OTHER";
     input.shipped_at = "2026-03-02 10:00";
-    ASSERT_EQ(theirs.Ship(theirs.ShippingLines("8008"), input), "");
+    ASSERT_EQ(theirs.Ship(theirs.ShippingLines("8008"), input, theirs.FreightHead("8008")), "");
     ASSERT_EQ(stock(), 6);
 
     ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral("SF-HERE")));
@@ -338,6 +342,133 @@ TEST_F(FreightListWindowTest, ADocumentDeletedFromAnotherDeskMeanwhileIsNotShipp
   EXPECT_EQ(Select("select count(*) as n from wxmx where ID=8191 or DJID=8009").Get("n"), "0");
   EXPECT_EQ(Select("select count(*) as n from wxsj where ID=8009 or FJPH='SF-GONE'").Get("n"), "0");
   other->data_client().Disconnect();
+}
+
+// While the shipping dialog is open another desk changes a line's quantity, deletes or adds a line,
+// changes the shipping remark, or ships and signs the document: the shipment is refused, nothing of it
+// is stored and no stock moves. The dialog then shows what is stored, and a second 确定 ships that
+// where the document still waits.
+TEST_F(FreightListWindowTest, AShipmentIsRefusedWhenAnotherDeskMovedItsLinesOrHeadOnMeanwhile) {
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  const auto ship_elsewhere = [&](const std::string& id, bool sign) {
+    DocumentService documents(other->data_client());
+    FreightController theirs(other->data_service(), documents);
+    ShipInput input;
+    input.document_id = id;
+    input.waybill = "SF-OTHER";
+    input.shipped_at = "2026-03-02 10:00";
+    ASSERT_EQ(theirs.Ship(theirs.ShippingLines(id), input, theirs.FreightHead(id)), "");
+    if (sign)
+      ASSERT_EQ(theirs.SignOff(id, theirs.FreightHead(id), 7860, "签收员", "2026-03-03", "09:00"), "");
+  };
+  const struct {
+    const char* what;
+    // The other desk's change, given the document, its plain line (part 7870, -2) and its line taken
+    // over from another document's line (part 7871, -3).
+    std::function<void(const std::string& doc, const std::string& a, const std::string& b)> meanwhile;
+    std::string_view refusal;
+    // After the second 确定: the stock of both parts (10 each before), or 0 when it is refused again.
+    double part_a_after;
+    double part_b_after;
+  } cases[] = {
+      {"a line's quantity changed",
+       [&](const std::string&, const std::string& a, const std::string&) {
+         ASSERT_TRUE(RunSql("update wxmx set XSL = '-5' where ID = " + a));
+       },
+       kShipmentLinesMovedText, 5, 7},
+      {"a line deleted",
+       [&](const std::string&, const std::string& a, const std::string&) {
+         ASSERT_TRUE(RunSql("delete from wxmx where ID = " + a));
+       },
+       kShipmentLinesMovedText, 10, 7},
+      {"a line added",
+       [&](const std::string& doc, const std::string&, const std::string&) {
+         ASSERT_TRUE(
+             RunSql("insert into wxmx (DJID, KID, PJID, KFID, SL, XSL, XHY) select DJID, KID, PJID, "
+                    "KFID, 0, -1, '真' from wxmx where DJID = " +
+                    doc + " limit 1"));
+       },
+       kShipmentLinesMovedText, 7, 7},
+      {"the shipping remark changed",
+       [&](const std::string& doc, const std::string&, const std::string&) {
+         ASSERT_TRUE(RunSql("update wxsj set HFSM = '别台备注' where ID = " + doc));
+       },
+       kShipStateMovedText, 8, 7},
+      {"shipped and signed",
+       [&](const std::string& doc, const std::string&, const std::string&) { ship_elsewhere(doc, true); },
+       "此单已是【已签收】，不能再发货！", 0, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    const std::string doc = std::to_string(8300 + n);
+    const std::string a = std::to_string(8400 + 10 * n);
+    const std::string b = std::to_string(8401 + 10 * n);
+    const std::string source = std::to_string(8402 + 10 * n);
+    const std::string warehouse = std::to_string(7900 + n);
+    ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values (" + doc + ", '3', 'FS-" + doc +
+                       "', '3', NOW(), '')"));
+    ASSERT_TRUE(RunSql("insert into wxmx (ID, DJID, KID, PJID, KFID, SL, TYSL, XHY) values (" + source +
+                       ", 8005, '2', '7871', '" + warehouse + "', 5, 1, '假')"));
+    ASSERT_TRUE(RunSql("insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY, TYDID) values (" + a +
+                       ", " + doc + ", '3', '7870', '" + warehouse + "', 0, -2, '真', ''), (" + b + ", " +
+                       doc + ", '3', '7871', '" + warehouse + "', 0, -3, '真', '" + source + "')"));
+    ASSERT_TRUE(RunSql("insert into pjkc (KFID, PJID, Qty) values ('" + warehouse + "', '7870', 10), ('" +
+                       warehouse + "', '7871', 10)"));
+    const auto stock = [&](const char* part) {
+      return LeadingNumber(
+          Select("select Qty from pjkc where KFID='" + warehouse + "' and PJID='" + part + "'").Get("Qty"));
+    };
+    const auto stored = [&] {
+      const Row head = Select("select concat_ws('/', HFJG, FJPH, HFSM) as v from wxsj where ID = " + doc);
+      const Row lines = Select(
+          "select group_concat(concat_ws('/', ID, SL, XSL) order by ID) as v from wxmx "
+          "where DJID = " +
+          doc + " or ID = " + source);
+      const Row taken = Select("select TYSL as v from wxmx where ID = " + source);
+      return head.Get("v") + " | " + lines.Get("v") + " | " + taken.Get("v") + " | " +
+             std::to_string(stock("7870")) + "/" + std::to_string(stock("7871"));
+    };
+    SetWindowParam(kShipDocumentIdParam, doc);
+    SetWindowParam(kShipBookingModeParam, "0");
+    dialogs.ModalWindow(QStringLiteral("发货"), [&](ui::Window& dialog) {
+      c.meanwhile(doc, a, b);
+      const std::string before = stored();
+      ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框运单号"), QStringLiteral("SF-HERE")));
+      ASSERT_TRUE(ui::Type(&dialog, QStringLiteral("编辑框说明"), QStringLiteral("本台备注")));
+      ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+      EXPECT_EQ(stored(), before) << c.what << ": nothing stored, no stock moved";
+      ASSERT_FALSE(dialog.IsFinished()) << c.what;
+      if (c.part_a_after == 0) {
+        dialog.Close();
+        return;
+      }
+      // The dialog lists the lines as stored now; shipping them goes through.
+      ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+      EXPECT_TRUE(dialog.IsFinished()) << c.what;
+    });
+    dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal.data(), c.refusal.size()));
+    (new ShipGoodsWindow())->ShowModal();
+    EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    // A shipment that went through leaves its refusal unanswered: the cases after it would not meet theirs.
+    if (HasFailure()) return;
+    if (c.part_a_after == 0) {
+      EXPECT_EQ(Select("select concat_ws('/', HFJG, FJPH) as v from wxsj where ID = " + doc).Get("v"),
+                "3/SF-OTHER")
+          << c.what;
+      EXPECT_EQ(stock("7870"), 8) << c.what << ": moved once, by the other desk";
+      continue;
+    }
+    EXPECT_EQ(Select("select concat_ws('/', HFJG, FJPH, HFSM) as v from wxsj where ID = " + doc).Get("v"),
+              "2/SF-HERE/本台备注")
+        << c.what;
+    EXPECT_EQ(stock("7870"), c.part_a_after) << c.what;
+    EXPECT_EQ(stock("7871"), c.part_b_after) << c.what;
+    EXPECT_EQ(Select("select TYSL as v from wxmx where ID = " + source).Get("v"), "-2")
+        << c.what << ": 1 + (-3)";
+  }
 }
 
 TEST_F(FreightListWindowTest, BookingRefusesAPastDay) {

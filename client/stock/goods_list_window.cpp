@@ -13,8 +13,10 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "client/data/data_service.h"
@@ -445,6 +447,15 @@ void GoodsListWindow::FinishRenamingCategory(const QString& text) {
     return;
   }
   ShowError(error);
+  // The tree shows what is stored, so that the rename typed again holds the caption stored now.
+  const std::optional<std::string> stored =
+      StoredTreeCaption(Session().data_service(), "pjlbsj", tree_->Value(current).toLongLong());
+  if (!stored) {
+    // Deleted meanwhile: the tree as stored, once this edit has ended.
+    QTimer::singleShot(0, this, [this] { ReloadTree(); });
+    return;
+  }
+  tree_->SetText(current, Q(*stored));
   StartRenamingCategory();
 }
 

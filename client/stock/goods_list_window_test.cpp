@@ -11,6 +11,7 @@
 #include <set>
 
 #include "client/data/data_client.h"
+#include "client/documents/category_tree_order.h"
 #include "client/documents/record_guard.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/move_to_dialog_window.h"
@@ -209,6 +210,20 @@ TEST_F(GoodsListWindowTest, ANewSiblingTakesTheNextOrderAndCanBeRenamedAndDelete
   ASSERT_TRUE(Trigger("类别", "重命名"));
   type_label(QStringLiteral("热水器配件"));
   EXPECT_EQ(Value(row, "MC"), "热水器配件");
+
+  // Another desk renames it meanwhile: this rename is refused, the tree shows the stored caption and
+  // the label opens again, so that the caption typed again is stored.
+  window_->PrepareCategoryMenu();
+  ASSERT_TRUE(Trigger("类别", "重命名"));
+  SeedCompanyDatabase({"update pjlbsj set MC = '别台名' where ID = '" + std::to_string(id) + "'"});
+  dialogs.Message(kAnswerOk, Q(kCategoryMovedText));
+  type_label(QStringLiteral("燃气灶配件"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value(row, "MC"), "别台名");
+  EXPECT_EQ(window_->tree().Text(window_->tree().Current()), QStringLiteral("别台名"));
+  type_label(QStringLiteral("燃气灶配件"));
+  EXPECT_EQ(Value(row, "MC"), "燃气灶配件");
+  EXPECT_EQ(window_->tree().Text(window_->tree().Current()), QStringLiteral("燃气灶配件"));
 
   dialogs.Message(kAnswerYes, Q(kDeleteCategoryQuestion));
   window_->PrepareCategoryMenu();

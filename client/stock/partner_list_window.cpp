@@ -10,8 +10,12 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 #include "client/data/data_service.h"
 #include "client/documents/category_tree_order.h"
@@ -443,6 +447,19 @@ void PartnerListWindow::RenameCategory(int position, const QString& caption) {
           categories_->Rename(value, caption.toStdString(), caption_before_edit_.toStdString());
       !error.empty()) {
     ui::MessageBox(Q(error), ui::kButtonsOk, {}, this);
+    // The tree shows what is stored, so that the rename typed again holds the caption stored now.
+    const std::optional<std::string> stored =
+        StoredTreeCaption(Session().data_service(), kPartnerCategoryTable, value);
+    if (!stored) {
+      // Deleted meanwhile: the tree as stored, once this edit has ended.
+      QTimer::singleShot(0, this, [this] { RefreshCategoryTree(); });
+      return;
+    }
+    {
+      const QSignalBlocker quiet(tree_);
+      tree_->SetText(position, Q(*stored));
+    }
+    caption_before_edit_ = Q(*stored);
     renaming_ = position;
     tree_->editItem(tree_->topLevelItem(position), 0);
     return;

@@ -293,6 +293,10 @@ TEST_F(PartnerListWindowTest, RenamesWriteOnlyACaptionAndDeletesKeepCategoriesIn
   list->RenameCategory(renamed, QStringLiteral("再名"));
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select MC as v from khlbsj where ID=81"), "他名");
+  // The tree shows the stored caption and the label is open again: the caption typed again is stored.
+  EXPECT_EQ(list->Tree().Text(renamed), QStringLiteral("他名"));
+  list->RenameCategory(renamed, QStringLiteral("再名"));
+  EXPECT_EQ(Value("select MC as v from khlbsj where ID=81"), "再名");
   for (QLineEdit* editor : list->Tree().viewport()->findChildren<QLineEdit*>())
     if (editor->isVisible()) ui::PressKey(editor, Qt::Key_Escape);
 

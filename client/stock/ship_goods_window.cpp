@@ -79,7 +79,6 @@ void ShipGoodsWindow::OnCreate() {
   controller_ = std::make_unique<FreightController>(Session().data_service(), *documents_);
   document_id_ = WindowParam(kShipDocumentIdParam);
   const bool booking = WindowParam(kShipBookingModeParam) == "1";
-  shown_ = controller_->FreightHead(document_id_);
   pages_->setTabVisible(0, !booking);
   pages_->setTabVisible(1, booking);
   pages_->setCurrentIndex(booking ? 1 : 0);
@@ -99,7 +98,13 @@ void ShipGoodsWindow::OnCreate() {
     carrier_->insertItem(0, QString(), QVariant::fromValue<qlonglong>(-1));
   }
   carrier_->setCurrentIndex(-1);
+  LoadStored();
+}
+
+void ShipGoodsWindow::LoadStored() {
+  shown_ = controller_->FreightHead(document_id_);
   lines_ = controller_->ShippingLines(document_id_);
+  grid_->SetRowCount(1);
   for (int i = 1; i <= lines_.GetCount(); ++i) {
     const Row line = lines_.GetItem(i);
     InsertGridRowAt(*grid_);
@@ -122,9 +127,11 @@ void ShipGoodsWindow::Ship() {
   input.carrier_id = carrier_->currentIndex() < 0 ? -1 : carrier_->currentData().toLongLong();
   input.plate = S(plate_->text());
   input.shipped_at = FormatDateText(GetSessionDateTime(), 2);
-  const std::string error = controller_->Ship(lines_, input);
+  const std::string error = controller_->Ship(lines_, input, shown_);
   if (!error.empty()) {
     (void)ui::MessageBox(Q(error), ui::kButtonsOk, windowTitle());
+    // What is stored now, so that a second 确定 ships what the dialog shows; the typed fields stay.
+    LoadStored();
     return;
   }
   Close();

@@ -43,10 +43,14 @@ class ShipGoodsWindow : public ui::Window {
   void OnCreate() override;
 
  private:
+  // Reads the head and the freight lines as stored and shows the lines.
+  void LoadStored();
+
   std::unique_ptr<DocumentService> documents_;
   std::unique_ptr<FreightController> controller_;
   std::string document_id_;
-  // The head's freight columns as the window read them on opening: what its write holds.
+  // The head's freight columns as the window read them (on opening, again after a refusal): what its
+  // writes hold.
   Row shown_;
   RowSet lines_;  // the document's freight lines being shipped
 
