@@ -26,7 +26,8 @@ std::string Fee(std::string_view stored) {
 std::string SettlementOrdersQuery(std::string_view condition) {
   // Each fee sums its own lines: joining the part lines and the service items together would count
   // every part line once per service item and every service item once per part line.
-  return "SELECT wxsj.ID,wxsj.BH,wxsj.CPBH,wxsj.DJLX,wxsj.BXKH,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.JH2,"
+  return "SELECT wxsj.ID," + std::string(kShownClaimColumns) +
+         ",wxsj.CPBH,wxsj.DJLX,wxsj.BXKH,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.JH2,"
          "wxsj.KHXM,wxsj.GDDH,wxsj.LXDZ,wxsj.WGRQ,"
          "(SELECT SUM(CASE WHEN wxmx.ZT='厂家结算' THEN wxmx.JE ELSE 0 END) FROM wxmx WHERE wxmx.DJID=wxsj.ID) "
          "AS CLF,"
@@ -120,11 +121,18 @@ std::string ManufacturerSettlementController::StoreFeeTick(const SettlementFee& 
   return error.empty() ? documents().client().GetLastError() : error;
 }
 
-std::vector<SettlementRow> ManufacturerSettlementController::LoadOrders(std::string_view condition) {
+std::vector<SettlementRow> ManufacturerSettlementController::LoadOrders(std::string_view condition,
+                                                                        ShownOrderClaims* claims) {
   std::vector<SettlementRow> rows;
   if (Trim(condition).empty()) return rows;
   const RowSet orders = documents().Query(SettlementOrdersQuery(condition));
-  for (int i = 1; i <= orders.GetCount(); ++i) rows.push_back(SettlementOrderRow(orders.GetItem(i)));
+  for (int i = 1; i <= orders.GetCount(); ++i) {
+    const Row order = orders.GetItem(i);
+    rows.push_back(SettlementOrderRow(order));
+    if (claims == nullptr) continue;
+    Row& listed = (*claims)[LeadingInteger(order.Get("ID"))];
+    for (const char* column : {"BH", "JSBH", "JSLB", "JSDWID", "HHZT"}) listed.Set(column, order.Get(column));
+  }
   return rows;
 }
 
@@ -203,6 +211,7 @@ SettlementRefusal ManufacturerSettlementController::Save(DataService& data, cons
   ShownSettlement shown(input.shown_state);
   shown.head = input.shown_head;
   shown.orders = input.shown_orders;
+  shown.claims = input.shown_claims;
   return {SaveManufacturerSettlement(documents(), head, orders, input.order_state, shown)};
 }
 
