@@ -58,11 +58,15 @@ struct HandEditedRewards {
   std::set<std::string> staff;
 };
 
+// The rewards are those the window showed, or those stored now when it read none.
 std::string ReadRewardsToReplace(DocumentService& service, const std::string& order,
-                                 HandEditedRewards& kept) {
-  const RowSet rewards = service.Query("select ID,YGID,JE,BZ,S1,S2,S3 from ygjlcf where DJID ='" + order +
-                                       "' and TYPE='" + std::string(kFollowUpRewardType) + "'");
-  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+                                 const std::optional<RowSet>& shown, HandEditedRewards& kept) {
+  RowSet rewards;
+  if (shown) {
+    rewards = *shown;
+  } else if (std::string error = ReadVisitRewards(service, LeadingInteger(order), rewards); !error.empty()) {
+    return error;
+  }
   kept.rewards = rewards;
   if (rewards.GetCount() == 0) return {};
   const RowSet points = service.Query(
@@ -140,6 +144,21 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
   return {};
 }
 
+std::string VisitRewardsCondition(long long order_id) {
+  return "DJID = '" + std::to_string(order_id) + "' and TYPE = '" + std::string(kFollowUpRewardType) + "'";
+}
+
+std::vector<std::string> VisitRewardColumns() {
+  return {"YGID", "JE", "BZ", "S1", "S2", "S3"};
+}
+
+std::string ReadVisitRewards(DocumentService& service, long long order_id, RowSet& rewards) {
+  std::string columns = "ID";
+  for (const std::string& column : VisitRewardColumns()) columns += "," + column;
+  rewards = service.Query("select " + columns + " from ygjlcf where " + VisitRewardsCondition(order_id));
+  return service.client().GetLastError();
+}
+
 std::vector<std::string> VisitColumns() {
   return {"HFNR", "HFSJ", "HFRY", "HFXS", "HFSM", "BFHR", "HFJG"};
 }
@@ -166,15 +185,16 @@ std::string SaveFollowUp(DocumentService& service, std::string_view visit, const
                          std::string_view order_id, const ShownVisit& shown) {
   const std::string order = IdNumber(order_id);
   HandEditedRewards kept;
-  if (std::string error = ReadRewardsToReplace(service, order, kept); !error.empty()) return error;
+  if (std::string error = ReadRewardsToReplace(service, order, shown.rewards, kept); !error.empty())
+    return error;
   SaveBatch batch;
   // An order deleted at another desk meanwhile gets no answers or rewards under its missing number,
   // and a visit another desk recorded meanwhile is not written over.
   batch.Append(HoldShownVisit(LeadingInteger(order), shown));
-  // The rewards it replaces or keeps are those it read: another desk's edit meanwhile refuses the save.
-  batch.Append(HoldRowsAsRead("ygjlcf", kept.rewards, {"YGID", "JE", "BZ", "S1", "S2", "S3"},
-                              "DJID ='" + order + "' and TYPE='" + std::string(kFollowUpRewardType) + "'",
-                              kVisitMovedText));
+  // The rewards it replaces or keeps are those the window showed: another desk's reward added, edited
+  // or removed since refuses the save.
+  batch.Append(HoldRowsAsRead("ygjlcf", kept.rewards, VisitRewardColumns(),
+                              VisitRewardsCondition(LeadingInteger(order)), kVisitMovedText));
   batch.Add("update wxsj set " + std::string(visit));
   batch.Add("delete from hfmx where DJID ='" + order + "'");
   if (!kept.replaced_ids.empty()) batch.Add("delete from ygjlcf where ID in (" + kept.replaced_ids + ")");

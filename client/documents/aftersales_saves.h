@@ -3,6 +3,7 @@
 // technicians, and a customer contact card with its reminder. Each is saved as one batch.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,22 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
 struct ShownVisit {
   Row order;                      // the order as read, its visit fields
   std::vector<long long> points;  // HFID of its answers as read
+  // The order's follow-up rewards as read (ReadShownVisitRewards): the rewards a save replaces or keeps
+  // and a removal removes are these, each as shown; another desk's reward added, changed or removed
+  // since refuses with kVisitMovedText. None: as stored when the save starts.
+  std::optional<RowSet> rewards;
 };
 inline constexpr std::string_view kVisitMovedText = "此工单的回访已被其他操作员更改，请重新打开后再保存！";
 // The order's visit fields: what a visit's save writes of the order.
 std::vector<std::string> VisitColumns();
 // The holds of the order's visit as shown, first in the batch of a save or removal of it.
 std::vector<std::string> HoldShownVisit(long long order_id, const ShownVisit& shown);
+// The condition of the order's follow-up rewards.
+std::string VisitRewardsCondition(long long order_id);
+// The columns of a follow-up reward that a save or removal holds.
+std::vector<std::string> VisitRewardColumns();
+// The order's follow-up rewards (ID and VisitRewardColumns) as stored now; "" or the error text.
+std::string ReadVisitRewards(DocumentService& service, long long order_id, RowSet& rewards);
 
 // The visit's assignments to the order's follow-up fields followed by " where ID='" + order + "'"
 // (composed by the caller, values escaped), the ticked answer points (hfmx rows), and the order. A

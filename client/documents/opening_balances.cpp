@@ -34,6 +34,25 @@ bool Positive(std::string_view text) {
   return LeadingNumber(text) > kNumberTolerance;
 }
 
+// The opening lines of the item a save replaces: the part's in its warehouse (wxmx), the account's
+// (sfkmx) or the partner's (djfygl), each by the first of PJID, ZHID, DWID above 0. No table: none of them.
+struct OpeningLines {
+  std::string table;
+  std::string column;  // the line's figure
+  std::string condition;
+};
+OpeningLines OpeningLinesOf(const Row& item) {
+  if (Positive(item.Get("PJID")))
+    return {"wxmx", "SL",
+            "PJID = '" + IdText(item.Get("PJID")) + "' and KFID = '" + IdText(item.Get("KFID")) +
+                "' and KID = '25'"};
+  if (Positive(item.Get("ZHID")))
+    return {"sfkmx", "JE", "ZHID = '" + IdText(item.Get("ZHID")) + "' and KID = '25'"};
+  if (Positive(item.Get("DWID")))
+    return {"djfygl", "JE", "DWID = '" + IdText(item.Get("DWID")) + "' and KID = '25' and DJID = 'qc'"};
+  return {};
+}
+
 // The account's or partner's balance as the save read it: the opening sets it whole, so a balance
 // another desk's save moved meanwhile refuses the opening.
 HeldRow HeldBalance(const std::string& table, const std::string& id, const std::string& balance_read) {
@@ -146,7 +165,16 @@ std::string TableGateway::InsertAccount(Row& row) {
   return {};
 }
 
-std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown) {
+std::string TableGateway::ReadOpeningLines(const Row& item, RowSet& lines) {
+  lines = RowSet();
+  const OpeningLines found = OpeningLinesOf(item);
+  if (found.table.empty()) return std::string(kNoSelectionText);
+  lines =
+      runner_.SelectRows("select ID, " + found.column + " from " + found.table + " where " + found.condition);
+  return client_.GetLastError();
+}
+
+std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown, const RowSet* shown_lines) {
   const std::string today = FormatDateText(std::chrono::system_clock::now(), 0);
   SaveBatch batch;
   // The opening as the editor showed it (none, or its one row): another desk's opening of the same item
@@ -156,12 +184,17 @@ std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown) {
     if (shown.GetID() > 0) rows.Append(shown);
     batch.Append(HoldRowsAsRead("qc", rows, {"SL", "JE", "DJ"}, condition, kOpeningMovedText));
   };
-  // The opening lines the save replaces, as read now.
-  const auto hold_lines = [&](const char* table, const char* column, const std::string& condition) {
-    const RowSet lines =
-        runner_.SelectRows("select ID, " + std::string(column) + " from " + table + " where " + condition);
-    if (std::string error = client_.GetLastError(); !error.empty()) return error;
-    batch.Append(HoldRowsAsRead(table, lines, {column}, condition, kOpeningMovedText));
+  // The opening lines the save replaces, as the editor showed them (as stored now when it read none):
+  // another desk's line added, changed or removed since refuses the save.
+  const auto hold_lines = [&] {
+    const OpeningLines found = OpeningLinesOf(row);
+    RowSet lines;
+    if (shown_lines != nullptr) {
+      lines = *shown_lines;
+    } else if (std::string error = ReadOpeningLines(row, lines); !error.empty()) {
+      return error;
+    }
+    batch.Append(HoldRowsAsRead(found.table, lines, {found.column}, found.condition, kOpeningMovedText));
     return std::string();
   };
   // The balance the opening sets whole, as read now.
@@ -175,10 +208,7 @@ std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown) {
     const std::string part = IdText(row.Get("PJID"));
     const std::string warehouse = IdText(row.Get("KFID"));
     hold_shown("PJID = '" + part + "' and KFID = '" + warehouse + "'");
-    if (std::string error =
-            hold_lines("wxmx", "SL", "PJID = '" + part + "' and KFID = '" + warehouse + "' and KID = '25'");
-        !error.empty())
-      return error;
+    if (std::string error = hold_lines(); !error.empty()) return error;
     const Row stock = runner_.SelectRow(" select * from pjkc where PJID ='" + part + "' AND KFID ='" +
                                         warehouse + "' limit 0,1");
     // Without an answer an existing stock row would be taken for none and a second one added.
@@ -190,9 +220,7 @@ std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown) {
     const std::string balance = balance_of("kjkm", account, error);
     if (!error.empty()) return error;
     hold_shown("ZHID = '" + account + "'");
-    if (std::string error = hold_lines("sfkmx", "JE", "ZHID = '" + account + "' and KID = '25'");
-        !error.empty())
-      return error;
+    if (std::string error = hold_lines(); !error.empty()) return error;
     AddAccountOpening(batch, value_builder_, row, balance, today);
   } else if (Positive(row.Get("DWID"))) {
     const std::string partner = IdText(row.Get("DWID"));
@@ -200,10 +228,7 @@ std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown) {
     const std::string balance = balance_of("khsj", partner, error);
     if (!error.empty()) return error;
     hold_shown("DWID = '" + partner + "'");
-    if (std::string error =
-            hold_lines("djfygl", "JE", "DWID = '" + partner + "' and KID = '25' and DJID = 'qc'");
-        !error.empty())
-      return error;
+    if (std::string error = hold_lines(); !error.empty()) return error;
     AddPartnerOpening(batch, value_builder_, row, balance, today);
   } else {
     return std::string(kNoSelectionText);

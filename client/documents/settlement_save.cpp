@@ -55,23 +55,33 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
   const bool is_new = head.GetID() < 1;
   // The picked orders are locked first and must still be free or this settlement's own: two desks
   // picking one order, the second save is refused. What the claim writes over them besides JSBH (the
-  // settling manufacturer, the claim's kind and the order state) is held as read here.
+  // settling manufacturer, the claim's kind and the order state) is held as the window listed it.
   const std::string claimed_text(kSettlementOrdersClaimedText);
   const std::string own = is_new ? std::string() : IdNumber(head.Get("ID"));
   std::vector<std::string> touched = order_ids;
   if (shown.orders != nullptr) touched.insert(touched.end(), shown.orders->begin(), shown.orders->end());
   const RowSet read =
-      service.QueryRows("select ID, JSBH, JSLB, JSDWID, HHZT from wxsj where ID in (" + IdList(touched) +
+      service.QueryRows("select ID, BH, JSBH, JSLB, JSDWID, HHZT from wxsj where ID in (" + IdList(touched) +
                         ")" + (own.empty() ? std::string() : " or JSBH = '" + own + "'"));
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
   std::map<long long, Row> orders_read;
   for (int i = 1; i <= read.GetCount(); ++i) orders_read[read.GetItem(i).GetID()] = read.GetItem(i);
-  auto claim_columns = [&](long long order, std::string_view claim) {
-    const Row& row = orders_read[order];
-    return std::vector<ShownValue>{{"JSBH", std::string(claim)},
-                                   {"JSLB", row.Get("JSLB")},
-                                   {"JSDWID", row.Get("JSDWID")},
-                                   {"HHZT", row.Get("HHZT")}};
+  // The order as the window listed it; as read now when it keeps no list.
+  auto listed = [&](long long order) -> const Row& {
+    if (shown.claims != nullptr)
+      if (const auto found = shown.claims->find(order); found != shown.claims->end()) return found->second;
+    return orders_read[order];
+  };
+  // The claim's own columns besides JSBH, held with a refusal that names the order.
+  auto hold_listed = [&](long long order) {
+    const Row& row = listed(order);
+    const std::string number = row.Get("BH").empty() ? std::to_string(order) : row.Get("BH");
+    batch.AddHeld(
+        {.table = "wxsj",
+         .id = order,
+         .shown = {{"JSLB", row.Get("JSLB")}, {"JSDWID", row.Get("JSDWID")}, {"HHZT", row.Get("HHZT")}},
+         .moved_message = std::string(kSettlementOrderChangedText) + number,
+         .gone_message = claimed_text});
   };
   for (const std::string& order : order_ids) {
     const long long id = LeadingInteger(IdNumber(order));
@@ -84,9 +94,10 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
         shown_own || (shown.orders == nullptr && orders_read[id].Get("JSBH") == own) ? own : std::string();
     batch.AddHeld({.table = "wxsj",
                    .id = id,
-                   .shown = claim_columns(id, claim),
+                   .shown = {{"JSBH", claim}},
                    .moved_message = claimed_text,
                    .gone_message = claimed_text});
+    hold_listed(id);
   }
   batch.Append(shown.checks);
   const std::string claimed = "select BH from wxsj where (" + OrCondition("ID", order_ids) +
@@ -126,9 +137,10 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
       released.push_back(std::to_string(order));
       batch.AddHeld({.table = "wxsj",
                      .id = order,
-                     .shown = claim_columns(order, settlement),
+                     .shown = {{"JSBH", settlement}},
                      .moved_message = std::string(kSettlementOrdersMovedText),
                      .gone_message = std::string(kSettlementOrdersMovedText)});
+      hold_listed(order);
     }
     // Only the head columns that differ from the head shown, each held at its shown value; the print
     // count stays as printing left it.
@@ -159,6 +171,22 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
   }
   if (!result.ok()) return result.error;
   if (is_new) service.TakeNumberedHead(result, Table::kWxsj, kInvoiceIdPlaceholder, head);
+  if (shown.claims != nullptr) {
+    // The orders as this save left them: a later save of the window holds that.
+    if (shown.orders != nullptr) {
+      for (const std::string& order : *shown.orders) {
+        Row& row = (*shown.claims)[LeadingInteger(IdNumber(order))];
+        for (const char* column : {"JSBH", "JSLB", "JSDWID"}) row.Set(column, "");
+      }
+    }
+    for (const std::string& order : order_ids) {
+      Row& row = (*shown.claims)[LeadingInteger(IdNumber(order))];
+      row.Set("JSBH", std::to_string(head.GetID()));
+      row.Set("JSLB", "厂家结算");
+      row.Set("JSDWID", head.Get("DWID"));
+      if (!Trim(order_state).empty()) row.Set("HHZT", std::string(order_state));
+    }
+  }
   return {};
 }
 

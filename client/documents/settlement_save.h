@@ -3,6 +3,7 @@
 // marks the settlement and all its orders audited, in one batch.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@ inline constexpr std::string_view kSettlementOrdersClaimedText =
 
 // Another desk changed which orders the stored settlement holds since this desk showed them.
 inline constexpr std::string_view kSettlementOrdersMovedText = "此结算单的工单已被他人更改，不能保存！";
+// Leads the number of a listed order whose settling manufacturer, claim kind or state another desk
+// changed since the window listed it.
+inline constexpr std::string_view kSettlementOrderChangedText = "以下工单已被他人更改，不能保存：";
+
+// What the window listed of each order (by ID): its number BH and the columns a save writes over,
+// JSBH, JSLB, JSDWID and HHZT.
+using ShownOrderClaims = std::map<long long, Row>;
+// The select list of ShownOrderClaims, for a query of wxsj.
+inline constexpr std::string_view kShownClaimColumns = "wxsj.BH,wxsj.JSBH,wxsj.JSLB,wxsj.JSDWID,wxsj.HHZT";
 
 // What the window showed of a stored settlement (ignored for a new one).
 struct ShownSettlement {
@@ -39,6 +49,11 @@ struct ShownSettlement {
   // Holds of what else the save relies on as shown (RefusalStatement): the orders' fees its total is
   // made of. They run once the orders are locked.
   std::vector<std::string> checks;
+  // The orders as the window listed them (picked or loaded): the save holds each order's JSLB, JSDWID
+  // and HHZT at these values, so another desk's change of them since refuses the save naming the
+  // order (kSettlementOrderChangedText). A save that goes through writes here what it stored. None:
+  // as stored when the save starts.
+  ShownOrderClaims* claims = nullptr;
 };
 
 // Saves the head and attaches the orders (their IDs) to it, releasing the orders an earlier save

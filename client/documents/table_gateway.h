@@ -375,7 +375,13 @@ class TableGateway {
   // batch. "" on success; kNoSelectionText when none is given; otherwise the error text. `shown` is the
   // item's opening as the editor read it (ID 0 when it had none): another desk's opening of the same
   // item since, or a balance or stock row its save moved meanwhile, refuses with kOpeningMovedText.
-  std::string SaveOpeningBalance(Row& row, const Row& shown);
+  // `shown_lines` are the item's opening lines as the editor read them (ReadOpeningLines): the lines
+  // the save replaces are those, so another desk's line added, changed or removed since refuses too.
+  // None: the lines as stored when the save starts.
+  std::string SaveOpeningBalance(Row& row, const Row& shown, const RowSet* shown_lines = nullptr);
+  // The opening lines of the item (the first of PJID with KFID, ZHID, DWID above 0) with their ID and
+  // figure; "" or the error text (kNoSelectionText for no item).
+  std::string ReadOpeningLines(const Row& item, RowSet& lines);
 
   // The members the other services of this folder build on.
   QueryRunner& runner() {

@@ -43,7 +43,8 @@ std::string FeeSql(SettlementColumn column) {
 }  // namespace
 
 std::string SettlementOrdersQuery(std::string_view condition) {
-  return "SELECT wxsj.ID,wxsj.BH,wxsj.CPBH,wxsj.DJLX,wxsj.BXKH,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.JH2,"
+  return "SELECT wxsj.ID," + std::string(kShownClaimColumns) +
+         ",wxsj.CPBH,wxsj.DJLX,wxsj.BXKH,wxsj.DQPP,wxsj.DQXH,wxsj.JH1,wxsj.JH2,"
          "wxsj.KHXM,wxsj.GDDH,wxsj.LXDZ,wxsj.WGRQ," +
          FeeSql(kSettlementMaterialFee) + " AS CLF," + FeeSql(kSettlementServiceFee) + " AS FWJE," +
          FeeSql(kSettlementCheckFee) + " AS JCF," + FeeSql(kSettlementOtherFee) + " FROM wxsj WHERE " +
@@ -158,11 +159,18 @@ std::string ManufacturerSettlementController::StoreFeeTick(const SettlementFee& 
   return error.empty() ? documents().client().GetLastError() : error;
 }
 
-std::vector<SettlementRow> ManufacturerSettlementController::LoadOrders(std::string_view condition) {
+std::vector<SettlementRow> ManufacturerSettlementController::LoadOrders(std::string_view condition,
+                                                                        ShownOrderClaims* claims) {
   std::vector<SettlementRow> rows;
   if (Trim(condition).empty()) return rows;
   const RowSet orders = documents().Query(SettlementOrdersQuery(condition));
-  for (int i = 1; i <= orders.GetCount(); ++i) rows.push_back(SettlementOrderRow(orders.GetItem(i)));
+  for (int i = 1; i <= orders.GetCount(); ++i) {
+    const Row order = orders.GetItem(i);
+    rows.push_back(SettlementOrderRow(order));
+    if (claims == nullptr) continue;
+    Row& listed = (*claims)[LeadingInteger(order.Get("ID"))];
+    for (const char* column : {"BH", "JSBH", "JSLB", "JSDWID", "HHZT"}) listed.Set(column, order.Get(column));
+  }
   return rows;
 }
 
@@ -243,6 +251,7 @@ SettlementRefusal ManufacturerSettlementController::Save(DataService& data, cons
   shown.orders = input.shown_orders;
   // The total is made of the fees the grid shows: each order's counted fees are held as shown.
   shown.checks = SettlementFeeHolds(input.rows, input.ticks);
+  shown.claims = input.shown_claims;
   return {SaveManufacturerSettlement(documents(), head, orders, input.order_state, shown)};
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/settlement_save.h"
 #include "client/finance/voucher_controller.h"
 
 namespace vz {
@@ -109,6 +110,8 @@ struct SettlementInput : VoucherHeadInput {
   std::string order_state;
   // The orders a stored settlement held as the window loaded or last saved it.
   const std::vector<std::string>* shown_orders = nullptr;
+  // The orders as the window listed them (LoadOrders), brought up to date by a save that goes through.
+  ShownOrderClaims* shown_claims = nullptr;
   std::vector<SettlementRow> rows;
   SettlementFeeTicks ticks{true, true, true, true};
 };
@@ -121,7 +124,8 @@ class ManufacturerSettlementController : public VoucherController {
   SettlementFeeTicks LoadFeeTicks();
   // Stores one fee's tick (nothing for the service fee); "" or the error text.
   std::string StoreFeeTick(const SettlementFee& fee, bool ticked);
-  std::vector<SettlementRow> LoadOrders(std::string_view condition);
+  // The grid rows of the orders; `claims` (when given) takes what the save holds of each as listed.
+  std::vector<SettlementRow> LoadOrders(std::string_view condition, ShownOrderClaims* claims = nullptr);
 
   // The checks before the question and the number, in order.
   static SettlementRefusal Check(const SettlementInput& input);

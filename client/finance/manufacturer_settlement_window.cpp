@@ -246,6 +246,7 @@ void ManufacturerSettlementWindow::LoadSettlement() {
   grid_->SetRowCount(1);
   grid_->SetRowCount(kStartRows);
   for (int row = 1; row < kStartRows; ++row) grid_->SetRowHeight(row, kRowHeight);
+  shown_claims_.clear();
   if (head_row_.GetID() > 0) {
     LoadOrders("JSBH ='" + std::to_string(head_row_.GetID()) + "'", 1);
   } else {
@@ -291,7 +292,7 @@ void ManufacturerSettlementWindow::LoadOrders(const std::string& condition, int 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   int position = std::max(row, 1);
   if (LeadingInteger(S(grid_->Text(position, kSettlementOrderId))) > 0) ++position;
-  for (const SettlementRow& cells : controller_.LoadOrders(condition)) {
+  for (const SettlementRow& cells : controller_.LoadOrders(condition, &shown_claims_)) {
     grid_->InsertRow(position);
     grid_->SetRowHeight(position, kRowHeight);
     WriteRow(position, cells);
@@ -452,7 +453,9 @@ std::string ManufacturerSettlementWindow::Save() {
     return TakeStoredAuditState(refused);
   }
   RecomputeAmount();
-  const SettlementRefusal refusal = controller_.Save(Session().data_service(), ReadInput(), head_row_, &Yes);
+  SettlementInput input = ReadInput();
+  input.shown_claims = &shown_claims_;
+  const SettlementRefusal refusal = controller_.Save(Session().data_service(), input, head_row_, &Yes);
   if (refusal.field != SettlementField::kNone) {
     QWidget* anchor = refusal.field == SettlementField::kPartner ? static_cast<QWidget*>(partner_)
                       : refusal.field == SettlementField::kStaff ? static_cast<QWidget*>(staff_)

@@ -113,6 +113,8 @@ class ManufacturerSettlementWindow : public ui::Window {
   // writes against and holds.
   Row shown_head_;
   std::vector<std::string> shown_orders_;
+  // Each order as the grid listed it, picked or loaded: what a save holds of it.
+  ShownOrderClaims shown_claims_;
   std::string audit_state_;
   std::string navigation_condition_;
   bool sort_ascending_ = true;

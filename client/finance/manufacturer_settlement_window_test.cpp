@@ -384,6 +384,85 @@ TEST_F(ManufacturerSettlementTest, AnOrdersFeeChangedOnTheOtherDeskRefusesTheSav
   }
 }
 
+// Another desk changes a listed order's state or settling manufacturer after this window listed it
+// and before its save: the save is refused naming the order, stores nothing, and the other desk's
+// change stays. Listed again, the same save goes through, and goes through again.
+TEST_F(ManufacturerSettlementTest, AnOrderAnotherDeskChangedAfterItWasListedRefusesTheSave) {
+  const struct {
+    const char* what;
+    bool stored;        // the settlement was saved (and reopened) before the other desk's change
+    const char* other;  // the other desk's change of the first order
+    const char* marks;  // the first order's marks after it (@ the settlement, % the maker)
+  } cases[] = {
+      {"state", false, "HHZT='已回访'", "//%/已回访/1"},
+      {"manufacturer", true, "JSDWID='0'", "@/厂家结算/0/已完工/1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string maker = MakeMaker(std::string("列后厂家") + c.what);
+    const std::string a = MakeOrder(maker, std::string("WX-LH-A-") + c.what);
+    const std::string b = MakeOrder(maker, std::string("WX-LH-B-") + c.what);
+    const std::string settlements = Count("wxsj", "KID='8'");
+    ManufacturerSettlementWindow* window = OpenSettlement();
+    ChooseMaker(*window, maker);
+    PickOrders(*window, 1, {a, b});
+    std::string id;
+    if (c.stored) {
+      Press(*window, "save");
+      id = window->SettlementId();
+      ASSERT_GT(LeadingInteger(id), 0);
+      window->Destroy();
+      window = OpenSettlement(id);
+      ASSERT_EQ(Listed(*window).size(), 2);
+    }
+    ASSERT_TRUE(RunSql(std::string("update wxsj set ") + c.other + " where ID=" + a));
+    std::string marks = c.marks;
+    if (const auto at = marks.find('@'); at != std::string::npos) marks.replace(at, 1, id);
+    if (const auto at = marks.find('%'); at != std::string::npos) marks.replace(at, 1, maker);
+    ASSERT_EQ(Marks(a), marks);
+    const std::string b_marks = Marks(b);
+    const std::string head = Value(
+        "select concat_ws('/', BZ, DWID) as v from wxsj where KID='8' order by ID desc "
+        "limit 1");
+
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("列后改过")));
+    dialogs.Message(kAnswerOk,
+                    QStringLiteral("以下工单已被他人更改，不能保存：WX-LH-A-") + QString::fromUtf8(c.what));
+    Press(*window, "save");
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Marks(a), marks) << "the other desk's change stays";
+    EXPECT_EQ(Marks(b), b_marks);
+    EXPECT_EQ(Count("wxsj", "KID='8'"), std::to_string(std::stoi(settlements) + (c.stored ? 1 : 0)));
+    EXPECT_EQ(Value("select concat_ws('/', BZ, DWID) as v from wxsj where KID='8' order by ID desc limit 1"),
+              head);
+    EXPECT_EQ(window->SettlementId(), id);
+
+    // Listed again as stored now, it saves, and saves again.
+    if (c.stored) {
+      window->Destroy();
+      window = OpenSettlement(id);
+    } else {
+      for (int row = 1; row < Grid(*window).RowCount(); ++row)
+        if (Grid(*window).Text(row, kSettlementOrderId) == QString::fromStdString(a))
+          Grid(*window).SetCurrentCell(row, 1);
+      ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("右键"), QStringLiteral("删除行")));
+      PickOrders(*window, 1, {a});
+    }
+    ASSERT_EQ(Listed(*window).size(), 2);
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("再存")));
+    Press(*window, "save");
+    id = window->SettlementId();
+    ASSERT_GT(LeadingInteger(id), 0);
+    EXPECT_EQ(Marks(a), id + "/厂家结算/" + maker + "/" + (c.stored ? "已完工" : "已回访") + "/1");
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("备注编辑框"), QStringLiteral("三存")));
+    Press(*window, "save");
+    EXPECT_EQ(Value("select BZ as v from wxsj where ID=" + id), "三存");
+    EXPECT_EQ(Marks(b), id + "/厂家结算/" + maker + "/已完工/1");
+    EXPECT_EQ(dialogs.Pending(), 0);
+    window->Destroy();
+  }
+}
+
 TEST_F(ManufacturerSettlementTest, TheChecksRefuseAndADeletedRowIsReleased) {
   const std::string maker = MakeMaker("海信售后");
   const std::string a = MakeOrder(maker, "WX-HX-A");

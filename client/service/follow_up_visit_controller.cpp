@@ -59,14 +59,18 @@ std::string SaveVisit(long long order_id, const VisitInput& input, const std::ve
 std::string DeleteVisit(long long order_id, const ShownVisit& shown) {
   const std::string id = std::to_string(order_id);
   DocumentService documents(Session().data_client());
-  const std::string rewards_condition =
-      "DJID = '" + id + "' and TYPE = '" + std::string(kFollowUpRewardType) + "'";
-  const RowSet rewards = documents.Query("select ID, YGID, JE from ygjlcf where " + rewards_condition);
-  if (std::string error = Session().data_client().GetLastError(); !error.empty()) return error;
+  const std::string rewards_condition = VisitRewardsCondition(order_id);
+  // The rewards it removes are those the window showed: one another desk added, changed or removed
+  // since refuses the removal.
+  RowSet rewards;
+  if (shown.rewards) {
+    rewards = *shown.rewards;
+  } else if (std::string error = ReadVisitRewards(documents, order_id, rewards); !error.empty()) {
+    return error;
+  }
   SaveBatch batch;
   batch.Append(HoldShownVisit(order_id, shown));
-  // The rewards it removes are those it read: one another desk changed meanwhile refuses the removal.
-  batch.Append(HoldRowsAsRead("ygjlcf", rewards, {"YGID", "JE"}, rewards_condition, kVisitMovedText));
+  batch.Append(HoldRowsAsRead("ygjlcf", rewards, VisitRewardColumns(), rewards_condition, kVisitMovedText));
   batch.Add(" delete from hfmx where DJID = '" + id + "'");
   batch.Add(" delete from ygjlcf where " + rewards_condition);
   batch.Add("update wxsj set HFJG='' where ID='" + id + "'");

@@ -120,8 +120,12 @@ void FollowUpWindow::LoadVisit() {
   DocumentService documents(Session().data_client());
   const Row order = documents.GetHeadById(std::to_string(order_id_));
   shown_.order = order;
-  if (const std::string error = Session().data_client().GetLastError(); !error.empty())
-    ui::MessageBox(Q(error));
+  std::string error = Session().data_client().GetLastError();
+  // The rewards its save replaces or its removal removes, as the visit is shown.
+  RowSet rewards;
+  if (error.empty()) error = ReadVisitRewards(documents, order_id_, rewards);
+  if (error.empty()) shown_.rewards = rewards;
+  if (!error.empty()) ui::MessageBox(Q(error));
   form_->setCurrentText(Q(order.Get("HFXS")));
   visitor_->setCurrentText(Q(order.Get("HFRY")));
   reached_->setText(Q(order.Get("BFHR")));

@@ -336,8 +336,9 @@ TEST_F(FollowUpVisitTest, AVisitAnotherDeskRecordedOrChangedMeanwhileIsNotWritte
   EXPECT_EQ(Rewards(order), "31:20.00,32:20.00");
 }
 
-// Another desk saves, deletes or changes the order's visit while it is open here: this desk's save or
-// delete is refused with the message and stores nothing; what the other desk stored stays.
+// Another desk saves, deletes or changes the order's visit, or only its follow-up rewards, while it is
+// open here: this desk's save or delete is refused with the message and stores nothing; what the other
+// desk stored stays.
 TEST_F(FollowUpVisitTest, AVisitAnotherDeskChangedMeanwhileRefusesTheSaveOrTheDeleteAndStoresNothing) {
   const QString moved = QString::fromUtf8(kVisitMovedText.data(), kVisitMovedText.size());
   struct Case {
@@ -356,6 +357,13 @@ TEST_F(FollowUpVisitTest, AVisitAnotherDeskChangedMeanwhileRefusesTheSaveOrTheDe
       {"the visit saved again at another desk",
        true,
        {"update wxsj set HFJG='不满意' where ID=@", "update ygjlcf set JE=99 where DJID='@' and TYPE='4'"}},
+      // The visit itself untouched: only the rewards the save or removal would replace moved on.
+      {"a follow-up reward entered at another desk",
+       false,
+       {"insert into ygjlcf (DJID, YGID, TYPE, JE, WXID, BZ) values ('@', '31', '4', 8, @, '手工')"}},
+      {"a follow-up reward changed at another desk",
+       true,
+       {"update ygjlcf set JE=7 where DJID='@' and TYPE='4' and YGID='31'"}},
   };
   int id = 9160;
   for (const Case& c : cases) {
@@ -394,6 +402,23 @@ TEST_F(FollowUpVisitTest, AVisitAnotherDeskChangedMeanwhileRefusesTheSaveOrTheDe
     EXPECT_EQ(Value(answers), stored_answers) << c.what;
     EXPECT_EQ(Rewards(order), stored_rewards) << c.what;
     if (window) window->Destroy();
+
+    // Opened again, it shows what is stored and its save or removal goes through; a reward entered
+    // by hand stays and its technician gets no second one.
+    window = OpenVisit(order);
+    if (window->Find<QPushButton>(QStringLiteral("保存按钮1"))->text() == QStringLiteral("删除")) {
+      dialogs.Message(kAnswerYes, QStringLiteral("确认要删除回访信息吗？"));
+      ASSERT_TRUE(ui::Click(window, QStringLiteral("保存按钮1")));
+      EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+      EXPECT_EQ(Rewards(order), "NULL") << c.what;
+    } else {
+      OpenGroup(Tree(*window), "甲");
+      Tick(Tree(*window), "很好");
+      SaveWith(*window, QStringLiteral("满意"));
+      if (std::string(c.what).starts_with("a follow-up reward entered"))
+        EXPECT_EQ(Rewards(order), "31:8.00,32:20.00");
+    }
+    EXPECT_TRUE(!window || window->IsFinished()) << c.what;
   }
 }
 

@@ -176,7 +176,18 @@ OpeningEditorState OpeningBalanceController::PartStep(std::string_view part_id,
   } else {
     state.row.Set("PJID", part);
   }
+  Row item;
+  item.Set("PJID", part);
+  item.Set("KFID", warehouse);
+  ReadLines(item, state);
   return state;
+}
+
+void OpeningBalanceController::ReadLines(const Row& item, OpeningEditorState& state) {
+  if (std::string error = gateway_.ReadOpeningLines(item, state.lines); !error.empty()) {
+    state.editable = false;
+    state.notice = error;
+  }
 }
 
 OpeningEditorState OpeningBalanceController::MoneyStep(OpeningMode mode, std::string_view item_id) {
@@ -200,18 +211,22 @@ OpeningEditorState OpeningBalanceController::MoneyStep(OpeningMode mode, std::st
   } else {
     state.row.Set(key, id);
   }
+  Row item;
+  item.Set(key, id);
+  ReadLines(item, state);
   return state;
 }
 
 std::string OpeningBalanceController::Save(OpeningMode mode, OpeningEntry& entry, Row& row,
                                            std::string_view staff_id, std::string_view store_id,
-                                           std::string_view today) {
+                                           std::string_view today, const RowSet* shown_lines) {
   if (std::string refusal = NormaliseFigures(mode, entry); !refusal.empty()) return refusal;
   // The row as the editor read it stays as it is until the save is stored: a refused save can be
   // sent again against the same opening.
   const Row shown = row;
   Row saved = row;
-  if (std::string answer = SaveWith(mode, entry, saved, shown, staff_id, store_id, today); !answer.empty())
+  if (std::string answer = SaveWith(mode, entry, saved, shown, staff_id, store_id, today, shown_lines);
+      !answer.empty())
     return answer;
   row = saved;
   return {};
@@ -219,7 +234,8 @@ std::string OpeningBalanceController::Save(OpeningMode mode, OpeningEntry& entry
 
 std::string OpeningBalanceController::SaveWith(OpeningMode mode, const OpeningEntry& entry, Row& row,
                                                const Row& shown, std::string_view staff_id,
-                                               std::string_view store_id, std::string_view today) {
+                                               std::string_view store_id, std::string_view today,
+                                               const RowSet* shown_lines) {
   if (mode == OpeningMode::kPart) {
     if (Negative(entry.new_parts) || Negative(entry.old_parts)) return std::string(kNegativeStockText);
     if (!Positive(entry.warehouse_id)) return std::string(kChooseWarehouseNameText);
@@ -243,7 +259,7 @@ std::string OpeningBalanceController::SaveWith(OpeningMode mode, const OpeningEn
   row.Set("RQ", today);
   row.Set("ZDYGID", staff_id);
   row.Set("MDID", store_id);
-  return gateway_.SaveOpeningBalance(row, shown);
+  return gateway_.SaveOpeningBalance(row, shown, shown_lines);
 }
 
 OpeningListUpdate OpeningListUpdateAfterSave(OpeningMode mode, const OpeningEntry& entry, const Row& saved) {

@@ -48,6 +48,7 @@ struct OpeningEditorState {
   std::string new_parts, old_parts, cost;   // part
   std::string receivable, payable, amount;  // partner, account
   Row row;                                  // the stored qc row, or a new one holding only the item's key
+  RowSet lines;                             // the item's opening lines as read: what a save replaces
 };
 
 // What the operator typed in the editor.
@@ -71,14 +72,18 @@ class OpeningBalanceController {
   // 确定: the refusal, or "" after the row was filled and saved with the operator, the store and the day.
   // Every figure of the mode must be blank or a number (nothing is saved otherwise); the entry then
   // holds them as the plain numbers saved.
+  // `shown_lines` are the item's opening lines as the step read them (OpeningEditorState::lines).
   std::string Save(OpeningMode mode, OpeningEntry& entry, Row& row, std::string_view staff_id,
-                   std::string_view store_id, std::string_view today);
+                   std::string_view store_id, std::string_view today, const RowSet* shown_lines = nullptr);
 
  private:
   bool Used(const std::string& sql, std::string& error);
   // Save's checks and fill of `row`, then the save holding `shown`, the opening as the editor read it.
   std::string SaveWith(OpeningMode mode, const OpeningEntry& entry, Row& row, const Row& shown,
-                       std::string_view staff_id, std::string_view store_id, std::string_view today);
+                       std::string_view staff_id, std::string_view store_id, std::string_view today,
+                       const RowSet* shown_lines);
+  // The item's opening lines into the state; a read that got no answer turns the editor read-only.
+  void ReadLines(const Row& item, OpeningEditorState& state);
 
   DataService& data_;
   TableGateway& gateway_;

@@ -213,6 +213,7 @@ void OpeningBalanceEditWindow::ShowState(const OpeningEditorState& state,
   notice_->setText(Q(state.notice));
   notice_->setVisible(!state.notice.empty());
   edit_row_ = state.row;
+  edit_lines_ = state.lines;
 }
 
 void OpeningBalanceEditWindow::ShowWarehouse() {
@@ -241,7 +242,7 @@ void OpeningBalanceEditWindow::OnConfirm() {
   entry.amount = S(amount_);
   const std::string today = FormatDateText(GetCurrentDateTime(), 0);
   const std::string answer =
-      controller_.Save(mode_, entry, edit_row_, Session().staff_id, Session().store_id, today);
+      controller_.Save(mode_, entry, edit_row_, Session().staff_id, Session().store_id, today, &edit_lines_);
   if (!answer.empty()) {
     ui::MessageBox(Q(answer));
     return;

@@ -74,6 +74,7 @@ class OpeningBalanceEditWindow : public ui::Window {
   SavedCallback saved_;
   OpeningBalanceController controller_;
   Row edit_row_;
+  RowSet edit_lines_;  // the item's opening lines as the editor read them: what its save replaces
   QTabWidget* pages_;
   QComboBox* warehouse_;
   QLineEdit* new_parts_;

@@ -178,6 +178,71 @@ TEST_F(OpeningBalanceWindowTest, APartnerTakesEitherAReceivableOrAPayable) {
   });
 }
 
+// With the editor open on an item, another desk stores an opening line of it (as an opening saved there
+// leaves it): this desk's 确定 is refused with the message, stores nothing and leaves that line; opened
+// again the editor shows the item used.
+TEST_F(OpeningBalanceWindowTest, AnOpeningLineAnotherDeskStoredWhileTheEditorWasOpenRefusesTheSave) {
+  ASSERT_TRUE(RunSql("insert into pjsj (ID, BH, MC, XS) values (8815, 'P-Q5', '两处件', '假')"));
+  ASSERT_TRUE(
+      RunSql("insert into khsj (ID, BH, MC, MDID, XS, YE) values (8826, 'D-6', '两处单位', '5', '假', 0)"));
+  ASSERT_TRUE(RunSql("insert into kjkm (ID, BH, MC, XS, YE) values (8836, '1001009', '两处现金', '假', 0)"));
+  const struct {
+    OpeningMode mode;
+    const char* id;
+    std::vector<std::pair<const char*, const char*>> boxes;
+    const char* other;   // the other desk's opening line
+    const char* stored;  // what is stored of the item: the line, its balance, its opening rows
+  } cases[] = {
+      {OpeningMode::kPart,
+       "8815",
+       {{"编辑框新数量", "6"}},
+       "insert into wxmx (PJID, KFID, KID, SL, DJID) values ('8815', '8801', '25', 4, 'qc')",
+       "select concat_ws('|', (select group_concat(SL + 0) from wxmx where PJID='8815'), (select count(*) "
+       "from "
+       "pjkc where PJID='8815'), (select count(*) from qc where PJID='8815')) as v"},
+      {OpeningMode::kPartner,
+       "8826",
+       {{"编辑框应收款", "300"}},
+       "insert into djfygl (DWID, ZHID, KID, JE, DJID) values ('8826', '19', '25', 50, 'qc')",
+       "select concat_ws('|', (select group_concat(JE + 0) from djfygl where DWID='8826'), (select YE + 0 "
+       "from "
+       "khsj where ID=8826), (select count(*) from qc where DWID='8826')) as v"},
+      {OpeningMode::kAccount,
+       "8836",
+       {{"编辑框5", "80"}},
+       "insert into sfkmx (ZHID, KID, JE, DJID, TYPE, JSLB) values ('8836', '25', 20, '0', '进', '2')",
+       "select concat_ws('|', (select group_concat(JE + 0) from sfkmx where ZHID='8836'), (select YE + 0 "
+       "from "
+       "kjkm where ID=8836), (select count(*) from qc where ZHID='8836')) as v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string before;
+    const std::string update =
+        Edit(c.mode, c.id,
+             [&](ui::Window& editor) {
+               if (c.mode == OpeningMode::kPart)
+                 ASSERT_TRUE(ui::Choose(&editor, QStringLiteral("组合框1"), QStringLiteral("城东仓")));
+               ASSERT_TRUE(Editable(editor));
+               ASSERT_TRUE(RunSql(c.other));
+               before = Value(c.stored);
+               for (const auto& [box, text] : c.boxes) Fill(editor, {{box, text}});
+               ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮确定")));
+               EXPECT_TRUE(editor.isVisible()) << "the editor stays open";
+               ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮取消")));
+             },
+             {"此期初数据已被其他操作员更改"});
+    EXPECT_EQ(update, "") << "nothing saved to show";
+    EXPECT_EQ(Value(c.stored), before) << "nothing stored, the other desk's line stays";
+    Edit(c.mode, c.id, [&](ui::Window& editor) {
+      if (c.mode == OpeningMode::kPart)
+        ASSERT_TRUE(ui::Choose(&editor, QStringLiteral("组合框1"), QStringLiteral("城东仓")));
+      EXPECT_FALSE(Editable(editor));
+      ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮取消")));
+    });
+  }
+}
+
 TEST_F(OpeningBalanceWindowTest, AnAccountAmountMayBeNegativeButNotZero) {
   const std::string update = Edit(OpeningMode::kAccount, "8833",
                                   [](ui::Window& editor) {

@@ -78,18 +78,31 @@ std::string StockTakeController::Begin(std::string_view number, std::string_view
   return documents_.InsertStockTake(head);
 }
 
-std::string StockTakeController::Restart(std::string_view warehouse_id, long long shown_head) {
+namespace {
+
+// The counted lines of the warehouse.
+std::string CountedLinesCondition(const std::string& warehouse) {
+  return "KFID = '" + warehouse + "' and PJID <> ''";
+}
+
+}  // namespace
+
+std::string StockTakeController::ReadCountedLines(std::string_view warehouse_id, RowSet& lines) {
+  lines = data_.SelectRows("select ID, SL from kctzmx where " + CountedLinesCondition(IdOf(warehouse_id)));
+  return data_.GetLastError();
+}
+
+std::string StockTakeController::Restart(std::string_view warehouse_id, long long shown_head,
+                                         const RowSet& shown_lines) {
   const std::string warehouse = IdOf(warehouse_id);
-  const std::string lines = "KFID = '" + warehouse + "' and PJID <> ''";
-  const RowSet found = data_.SelectRows("select ID, SL from kctzmx where " + lines);
-  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  const std::string lines = CountedLinesCondition(warehouse);
   SaveBatch batch;
   batch.AddHeld({.table = "kctz",
                  .id = shown_head,
                  .shown = {{"ZDYGID", "0"}},
                  .moved_message = std::string(kStockTakeMovedText),
                  .gone_message = std::string(kStockTakeMovedText)});
-  batch.Append(HoldRowsAsRead("kctzmx", found, {"SL"}, lines, kStockTakeMovedText));
+  batch.Append(HoldRowsAsRead("kctzmx", shown_lines, {"SL"}, lines, kStockTakeMovedText));
   batch.Add("update kctz set ZDYGID='3' where ZDYGID='0' and KFID = '" + warehouse + "'");
   batch.Add("delete from kctzmx where " + lines + " order by ID desc ");
   return documents_.SendBatch(batch).error;

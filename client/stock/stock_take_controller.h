@@ -73,10 +73,14 @@ class StockTakeController {
   // Writes a new open head; "" or the error text.
   std::string Begin(std::string_view number, std::string_view warehouse_id, std::string_view date,
                     const StockTakeOperator& who, std::string_view now);
+  // The warehouse's counted lines (ID and SL), read with its open head: what a restart drops. "" or the
+  // error text.
+  std::string ReadCountedLines(std::string_view warehouse_id, RowSet& lines);
   // Closes the warehouse's open heads and deletes its counted lines in one batch; "" or the error. The
-  // open head shown (`shown_head`) must still be open, and the lines found are held as found: another
-  // desk's restart, or a line it counted meanwhile, refuses with kStockTakeMovedText.
-  std::string Restart(std::string_view warehouse_id, long long shown_head);
+  // open head shown (`shown_head`) must still be open, and the lines must be those read with it
+  // (`shown_lines`, ReadCountedLines): another desk's restart, or a line it counted, took out or
+  // counted anew since, refuses with kStockTakeMovedText and nothing is stored.
+  std::string Restart(std::string_view warehouse_id, long long shown_head, const RowSet& shown_lines);
   // One counted line of the stock-take; "" or the error text.
   std::string Count(const CountedLine& line, std::string_view number, std::string_view warehouse_id,
                     std::string_view date, const StockTakeOperator& who);

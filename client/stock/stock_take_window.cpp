@@ -201,6 +201,7 @@ void StockTakeWindow::ShowOptions() {
 void StockTakeWindow::OnWarehouseChosen() {
   const std::optional<Row> open = controller_->OpenHead(ChosenWarehouse());
   open_head_ = open ? open->GetID() : 0;
+  ReadOpenLines();
   date_box_->setEnabled(!open);
   restart_->setEnabled(open.has_value());
   if (!open) {
@@ -219,6 +220,9 @@ void StockTakeWindow::Start() {
   const std::optional<Row> newest = controller_->NewestHeadOn(warehouse, DateText());
   if (!newest) return;
   if (newest->GetID() > 0 && newest->Get("ZDYGID") == "0") {
+    // The lines a restart would drop, read with the head the question is about.
+    RowSet lines;
+    const std::string lines_error = controller_->ReadCountedLines(warehouse, lines);
     const int answer = Ask(kStockTakeResumeQuestion, ui::kButtonsYesNoCancel);
     if (answer == ui::kAnswerCancel) return;
     if (answer == ui::kAnswerYes) {
@@ -226,6 +230,8 @@ void StockTakeWindow::Start() {
     } else {
       // Declining the restart leaves the open stock-take as it is: no second head is begun.
       open_head_ = newest->GetID();
+      open_lines_ = lines;
+      open_lines_error_ = lines_error;
       if (!Restart()) return;
       const int index = warehouse_box_->findData(QVariant::fromValue<qlonglong>(LeadingInteger(warehouse)));
       warehouse_box_->setCurrentIndex(index);
@@ -249,9 +255,18 @@ void StockTakeWindow::Start() {
   Reload();
 }
 
+void StockTakeWindow::ReadOpenLines() {
+  open_lines_ = RowSet();
+  open_lines_error_.clear();
+  if (open_head_ > 0) open_lines_error_ = controller_->ReadCountedLines(ChosenWarehouse(), open_lines_);
+}
+
 bool StockTakeWindow::Restart() {
   if (Ask(kStockTakeRestartQuestion, ui::kButtonsYesNo) != ui::kAnswerYes) return false;
-  const std::string error = controller_->Restart(ChosenWarehouse(), open_head_);
+  // Lines that could not be read are not dropped unseen.
+  const std::string error = !open_lines_error_.empty()
+                                ? open_lines_error_
+                                : controller_->Restart(ChosenWarehouse(), open_head_, open_lines_);
   if (!error.empty()) {
     Tell(error);
     return false;

@@ -45,6 +45,8 @@ class StockTakeWindow : public ui::Window {
   void Start();
   // 重新盘点; false when the operator declined or the batch failed.
   bool Restart();
+  // Reads the counted lines of the open head (open_head_) of the chosen warehouse.
+  void ReadOpenLines();
   // The tab in view, from page 1.
   void Reload();
   void LoadPage(int page);
@@ -75,8 +77,11 @@ class StockTakeWindow : public ui::Window {
   std::unique_ptr<StockTakeController> controller_;
   PageState page_;
   long long open_head_ = 0;  // the warehouse's open head as last read: what a restart holds
-  std::string number_;       // the current stock-take number, set by 确定
-  std::string warehouse_;    // the warehouse the last 确定 started
+  // Its counted lines read with it (or the read's error): what a restart drops and holds.
+  RowSet open_lines_;
+  std::string open_lines_error_;
+  std::string number_;     // the current stock-take number, set by 确定
+  std::string warehouse_;  // the warehouse the last 确定 started
   bool generating_ = false;
   QPointer<ui::Window> editor_;
 

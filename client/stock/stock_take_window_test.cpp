@@ -308,8 +308,9 @@ TEST_F(StockTakeWindowTest, CountingTicksDifferencesAndMovesEveryTickedRow) {
 }
 
 // Two desks count one warehouse: a counted line another desk counted anew is not taken out from what
-// this desk shows, and a restart after another desk restarted and began a new stock-take leaves that
-// one alone; each refusal tells the operator and stores nothing. This desk's own steps go through.
+// this desk shows, a restart after another desk counted a line, or restarted and began a new
+// stock-take, leaves that alone; each refusal tells the operator and stores nothing. This desk's own
+// steps go through.
 TEST_F(StockTakeWindowTest, ALineOrStockTakeAnotherDeskMovedOnMeanwhileIsNotTakenOutOrRestarted) {
   ASSERT_TRUE(
       RunSql("insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (7607, 'PK7', '两处仓', '0', '0', '假')"));
@@ -342,6 +343,20 @@ TEST_F(StockTakeWindowTest, ALineOrStockTakeAnotherDeskMovedOnMeanwhileIsNotTake
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("转已盘按钮1")));
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select count(*) as v from kctzmx where KFID='7607'"), "1");
+
+  // With the options shown here, the other desk counts a line into the same stock-take: this desk's
+  // restart would drop a line it never showed, and is refused.
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("选项按钮4")));
+  ASSERT_TRUE(
+      RunSql("insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID) values ('2026', '7607', "
+             "'7700', '7700', 0, 6, 6, '0')"));
+  dialogs.Message(kAnswerYes, QStringLiteral("请确认是否清除以前的盘点数据")).Message(kAnswerOk, moved);
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_重新盘点")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as v from kctz where KFID='7607' and ZDYGID='0'"), "1");
+  EXPECT_EQ(Value("select group_concat(concat(PJID, ':', SL + 0) order by PJID) as v from kctzmx where "
+                  "KFID='7607'"),
+            "7700:6,7702:2");
 
   // With the options shown here, the other desk restarts, begins anew and counts a line; this desk's
   // restart is refused.

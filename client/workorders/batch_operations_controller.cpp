@@ -68,11 +68,32 @@ Pager BatchOperationsController::LoadPage(int page) {
   page_.SetPage(page);
   Pager found = data_.QueryPage(page_);
   const RowSet rows = found.GetRows();
+  std::vector<long long> orders;
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row row = rows.GetItem(i);
     listed_[LeadingInteger(row.Get("ID"))] = row;
+    orders.push_back(LeadingInteger(row.Get("ID")));
   }
+  ReadTechnicians(orders);
   return found;
+}
+
+void BatchOperationsController::ReadTechnicians(const std::vector<long long>& orders) {
+  if (orders.empty()) return;
+  std::string ids;
+  for (long long order : orders) ids += (ids.empty() ? "'" : ",'") + std::to_string(order) + "'";
+  const RowSet found =
+      data_.SelectRows("select ID,DJID,YGID,WXYTC,WXYQTTC from wxyg where DJID in (" + ids + ")");
+  // Without an answer the orders keep no technicians read with the list (a dispatch reads them then).
+  if (!data_.GetLastError().empty()) {
+    for (long long order : orders) listed_technicians_.erase(order);
+    return;
+  }
+  for (long long order : orders) listed_technicians_[order] = RowSet();
+  for (int i = 1; i <= found.GetCount(); ++i) {
+    const Row row = found.GetItem(i);
+    listed_technicians_[LeadingInteger(row.Get("DJID"))].Append(row);
+  }
 }
 
 bool BatchOperationsController::DispatchDateIsFixed() {
@@ -101,12 +122,18 @@ DispatchOutcome BatchOperationsController::Dispatch(const std::vector<std::strin
                    {"SHYG", listed.Get("SHYG")}, {"WXYID", listed.Get("WXYID")},
                    {"PGRQ", listed.Get("PGRQ")}, {"WXYXM", listed.Get("WXYXM")}};
     }
-    // The technicians it replaces, as read now: the listed WXYID above stands for them as the list
-    // showed them, these rows for what the batch deletes.
+    // The technician rows it replaces, as the list read them (an order the list never read, or whose
+    // rows it could not read, as they read now): another desk's technician or commission change since
+    // leaves the order out.
     const std::string order_id = std::to_string(id);
-    const RowSet technicians =
-        data_.SelectRows("select ID,YGID,WXYTC,WXYQTTC from wxyg where DJID = '" + order_id + "'");
-    if (std::string error = data_.GetLastError(); !error.empty()) return DispatchOutcome{.error = error};
+    RowSet technicians;
+    if (const auto listed_rows = listed_technicians_.find(id); listed_rows != listed_technicians_.end()) {
+      technicians = listed_rows->second;
+    } else {
+      technicians =
+          data_.SelectRows("select ID,YGID,WXYTC,WXYQTTC from wxyg where DJID = '" + order_id + "'");
+      if (std::string error = data_.GetLastError(); !error.empty()) return DispatchOutcome{.error = error};
+    }
     row.statements = HoldRowsAsRead("wxyg", technicians, {"YGID", "WXYTC", "WXYQTTC"},
                                     "DJID = '" + order_id + "'", ListedRowMessage(row.name));
     for (std::string& statement : DispatchStatements({order}, technician, typed_date, row_date))
@@ -120,13 +147,17 @@ DispatchOutcome BatchOperationsController::Dispatch(const std::vector<std::strin
   if (!outcome.error.empty()) return outcome;
   outcome.dispatched = static_cast<int>(sent.done.size());
   // The list shows these orders as this dispatch left them, so a second dispatch of them holds that.
+  std::vector<long long> done;
   for (std::size_t index : sent.done) {
     Row& listed = listed_[LeadingInteger(order_ids[index])];
     listed.Set("HHZT", "在修");
     listed.Set("WXYID", technician.id + " ");
     listed.Set("PGRQ", std::string(typed_date));
     listed.Set("WXYXM", technician.name + " ");
+    done.push_back(LeadingInteger(order_ids[index]));
   }
+  // The technician rows this dispatch wrote (their IDs are the server's).
+  ReadTechnicians(done);
   outcome.left_out = LeftOutText(kDispatchLeftOutText, rows, sent.left_out);
   return outcome;
 }

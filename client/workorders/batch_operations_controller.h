@@ -89,9 +89,14 @@ class BatchOperationsController {
   DeleteOutcome DeleteOrder(std::string_view order_id, std::string& message);
 
  private:
+  // Reads the technician rows (ID, YGID, WXYTC, WXYQTTC) of the orders into listed_technicians_.
+  void ReadTechnicians(const std::vector<long long>& orders);
+
   DataService& data_;
   PageState page_;
   std::map<long long, Row> listed_;  // the rows of the pages shown, by ID
+  // The technician rows of each listed order as the list read them: what a dispatch replaces.
+  std::map<long long, RowSet> listed_technicians_;
 };
 
 }  // namespace vz

@@ -246,31 +246,68 @@ TEST_F(BatchOperationsWindowTest, DeleteRemovesOpenOrdersWithTheirRowsAndSkipsTh
   EXPECT_TRUE(window->Close());
 }
 
+// Another desk completes a listed order, or changes a commission of its technicians, after this list
+// read it and before the dispatch: that order is left out, named, and keeps its state and technician
+// rows as the other desk stored them; the other ticked order is dispatched.
 TEST_F(BatchOperationsWindowTest,
        AnOrderCompletedAtAnotherDeskAfterTheListWasReadKeepsItsStateAndTechnicians) {
-  BatchOperationsWindow* window = Open();
-  Tick(*window, "WX1001");
-  Tick(*window, "WX1002");
-  ASSERT_TRUE(ui::Choose(window, Q("组合框_维修员"), Q("李四")));
-  // Another desk completes WX1001 while this list shows it waiting, as its save stores it.
-  MysqlConnection db;
-  ASSERT_TRUE(host_->Connect(db));
-  ASSERT_TRUE(db.Execute("update wxsj set HHZT='已完工',WGRQ='2024-05-02 10:00' where ID='1001'"));
+  const struct {
+    const char* what;
+    const char* before;   // run before the list is read
+    const char* changed;  // the other desk's change, once the list shows the order
+    const char* other;    // the order it changes
+    const char* state;    // that order's HHZT|WGRQ then
+    const char* technicians;
+    const char* dispatched;  // the other ticked order
+  } cases[] = {
+      {"completed", "", "update wxsj set HHZT='已完工',WGRQ='2024-05-02 10:00' where ID='1001'", "1001",
+       "已完工|2024-05-02 10:00", "5:,902:", "1002"},
+      {"commission", "insert into wxyg (DJID, YGID, WXYTC) values ('1004', '902', '10')",
+       "update wxyg set WXYTC='25' where DJID='1004'", "1004", "待修|", "902:25", "1008"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.before) ASSERT_TRUE(Sql(c.before));
+    BatchOperationsWindow* window = Open();
+    Tick(*window, std::string("WX") + c.other);
+    Tick(*window, std::string("WX") + c.dispatched);
+    ASSERT_TRUE(ui::Choose(window, Q("组合框_维修员"), Q("李四")));
+    // The other desk's change, as its save stores it.
+    ASSERT_TRUE(Sql(c.changed));
 
-  dialogs.Message(ui::kAnswerYes, Q("被选择项目进行派工操作，是否继续？"));
-  dialogs.Message(ui::kAnswerOk, Q("以下单据已被他人更改（派工、完工或审核），未派工：WX1001"));
-  dialogs.Message(ui::kAnswerOk, Q("总计派工：1 条"));
-  ASSERT_TRUE(ui::Click(window, Q("按钮_派工")));
-  EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_EQ(Column("select concat(HHZT, '|', WGRQ) from wxsj where ID=1001"),
-            std::vector<std::string>{"已完工|2024-05-02 10:00"})
-      << "the other desk's completion stays";
-  EXPECT_EQ(Column("select YGID from wxyg where DJID='1001' order by YGID"),
-            (std::vector<std::string>{"5", "902"}))
-      << "its technicians keep their rows";
-  EXPECT_EQ(Column("select concat(HHZT, '|', WXYID) from wxsj where ID=1002"),
-            std::vector<std::string>{"在修|901 "});
-  EXPECT_EQ(Column("select YGID from wxyg where DJID='1002'"), std::vector<std::string>{"901"});
+    dialogs.Message(ui::kAnswerYes, Q("被选择项目进行派工操作，是否继续？"));
+    dialogs.Message(ui::kAnswerOk, Q("以下单据已被他人更改（派工、完工或审核），未派工：WX") + Q(c.other));
+    dialogs.Message(ui::kAnswerOk, Q("总计派工：1 条"));
+    ASSERT_TRUE(ui::Click(window, Q("按钮_派工")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Column(std::string("select concat(HHZT, '|', ifnull(WGRQ, '')) from wxsj where ID=") + c.other),
+              std::vector<std::string>{c.state})
+        << "the other desk's change stays";
+    EXPECT_EQ(
+        Column(std::string(
+                   "select group_concat(concat(YGID, ':', ifnull(WXYTC, '')) order by YGID) from wxyg where "
+                   "DJID='") +
+               c.other + "'"),
+        std::vector<std::string>{c.technicians})
+        << "its technicians keep their rows";
+    EXPECT_EQ(Column(std::string("select concat(HHZT, '|', WXYID) from wxsj where ID=") + c.dispatched),
+              std::vector<std::string>{"在修|901 "});
+    EXPECT_EQ(Column(std::string("select YGID from wxyg where DJID='") + c.dispatched + "'"),
+              std::vector<std::string>{"901"});
+    EXPECT_TRUE(window->Close());
+  }
+
+  // Listed again, the order is dispatched, and dispatched again from the same list.
+  BatchOperationsWindow* window = Open();
+  for (const char* technician : {"李四", "王工"}) {
+    Tick(*window, "WX1004");
+    ASSERT_TRUE(ui::Choose(window, Q("组合框_维修员"), Q(technician)));
+    dialogs.Message(ui::kAnswerYes, Q("被选择项目进行派工操作，是否继续？"));
+    dialogs.Message(ui::kAnswerOk, Q("总计派工：1 条"));
+    ASSERT_TRUE(ui::Click(window, Q("按钮_派工")));
+    EXPECT_EQ(dialogs.Pending(), 0) << technician;
+  }
+  EXPECT_EQ(Column("select YGID from wxyg where DJID='1004'"), std::vector<std::string>{"902"});
   EXPECT_TRUE(window->Close());
 }
 
