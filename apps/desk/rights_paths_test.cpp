@@ -1107,7 +1107,8 @@ TEST_F(RightsPathsTest, EveryDoorToAnActionAsksForItsRight) {
       if (!granted && !door.refusal.empty()) dialogs.Message(kAnswerOk, Q(door.refusal));
       door.act(granted);
       EXPECT_EQ(door.happened(), granted);
-      EXPECT_EQ(dialogs.Pending(), 0);
+      // A refusal or question that never came fails this row, not the rows after it.
+      dialogs.ExpectAllAsked();
       CloseAll();
     }
   }

@@ -279,6 +279,7 @@ TEST_F(LogisticsCostPostingTest, APostingIsRefusedWhenAnotherDeskWroteTheDocumen
       {"9112", "update wxsj set BFHR='8001' where ID=9112"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
     ASSERT_TRUE(RunSql(std::string("insert into wxsj (ID, KID, BH, DWID, BFHR) values (") + c.id +
                        ", '1', 'WX-" + c.id + "', '8003', '8002')"));
     const double before = Balance("8002");
@@ -292,7 +293,7 @@ TEST_F(LogisticsCostPostingTest, APostingIsRefusedWhenAnotherDeskWroteTheDocumen
     dialogs.Message(kAnswerOk,
                     QString::fromUtf8(kLogisticsChargeMovedText.data(), kLogisticsChargeMovedText.size()));
     Confirm(*window);
-    EXPECT_EQ(dialogs.Pending(), 0) << c.id;
+    dialogs.ExpectAllAsked();
     EXPECT_TRUE(window && !window->IsFinished()) << c.id;
     EXPECT_EQ(Lines(c.id), "0") << c.id;
     EXPECT_EQ(Value(marks), stored) << c.id;

@@ -80,7 +80,7 @@ class FollowUpVisitTest : public testing_support::ServiceWindowTest {
     box->setCurrentText(result);
     dialogs.Message(kAnswerOk, message);
     ASSERT_TRUE(ui::Click(&window, QStringLiteral("保存按钮1")));
-    EXPECT_EQ(dialogs.Pending(), 0);
+    dialogs.ExpectAllAsked();
   }
   std::string Rewards(const std::string& order) {
     return Value(
@@ -367,6 +367,7 @@ TEST_F(FollowUpVisitTest, AVisitAnotherDeskChangedMeanwhileRefusesTheSaveOrTheDe
   };
   int id = 9160;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string order = NewOrder(++id);
     if (c.stored_visit) {
       FollowUpWindow* first = OpenVisit(order);
@@ -391,12 +392,12 @@ TEST_F(FollowUpVisitTest, AVisitAnotherDeskChangedMeanwhileRefusesTheSaveOrTheDe
     if (c.stored_visit) {
       dialogs.Message(kAnswerYes, QStringLiteral("确认要删除回访信息吗？")).Message(kAnswerOk, moved);
       ASSERT_TRUE(ui::Click(window, QStringLiteral("保存按钮1")));
-      EXPECT_EQ(dialogs.Pending(), 0) << c.what;
     } else {
       OpenGroup(Tree(*window), "甲");
       Tick(Tree(*window), "很好");
       SaveWith(*window, QStringLiteral("满意"), moved);
     }
+    dialogs.ExpectAllAsked();
     EXPECT_TRUE(window && !window->IsFinished()) << c.what;
     EXPECT_EQ(Value(visit), stored_visit) << c.what;
     EXPECT_EQ(Value(answers), stored_answers) << c.what;

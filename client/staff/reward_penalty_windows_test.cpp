@@ -207,6 +207,7 @@ TEST_F(RewardPenaltyWindowsTest, AnEditedEntryKeepsWhatAnotherDeskChangedMeanwhi
       {"the entry deleted at another desk", "delete from ygjlcf where ID=7890", kRecordGoneText, ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     saved_ = false;
     editor_ = new RewardPenaltyEditWindow("7890", &saved_);
     editor_->Show();
@@ -214,11 +215,11 @@ TEST_F(RewardPenaltyWindowsTest, AnEditedEntryKeepsWhatAnotherDeskChangedMeanwhi
     editor_->grid().SetText(1, 4, QStringLiteral("45"));
     dialogs.Message(kAnswerOk, QString::fromUtf8(c.message.data(), c.message.size()));
     editor_->OnToolbarClicked(0);
-    EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    dialogs.ExpectAllAsked();
     EXPECT_FALSE(saved_) << c.what;
-    EXPECT_FALSE(editor_->IsFinished()) << c.what;
+    EXPECT_TRUE(editor_ && !editor_->IsFinished()) << c.what;
     EXPECT_EQ(Value("select ifnull(max(JE), '') as JE from ygjlcf where ID=7890", "JE"), c.stored) << c.what;
-    editor_->Destroy();
+    if (editor_ && !editor_->IsFinished()) editor_->Destroy();
   }
 }
 

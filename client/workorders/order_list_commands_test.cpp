@@ -463,7 +463,7 @@ TEST_F(OrderListCommandsTest, ConvertingMovesTheOrderToTheInstallationListAndBac
     dialogs.Message(ui::kAnswerYes, QStringLiteral("确定要把当前单据转换为[安装单]吗？"));
     dialogs.Message(ui::kAnswerOk, QString::fromStdString(c.message));
     Item(*repair, "转至安装单")->trigger();
-    EXPECT_EQ(dialogs.Pending(), 0);
+    dialogs.ExpectAllAsked();
     EXPECT_EQ(Value("select ifnull(max(ZH), 'none') as V from wxsj where ID = 2109"), c.stored);
     EXPECT_EQ(Listed(*repair), std::vector<std::string>{"2109"})
         << "the row stays until the list is searched";

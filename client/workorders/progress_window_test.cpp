@@ -98,7 +98,7 @@ TEST_F(ProgressWindowTest, AProgressAnotherDeskChangedOrDeletedMeanwhileIsNotWri
     ASSERT_TRUE(theirs.Execute(c.other_desk));
     dialogs.Message(ui::kAnswerOk, QString::fromStdString(c.message));
     ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
-    EXPECT_EQ(dialogs.Pending(), 0);
+    dialogs.ExpectAllAsked();
     EXPECT_EQ(StoredProgress(c.id), c.stored);
     EXPECT_FALSE(window->IsFinished()) << "the typed text stays";
     EXPECT_EQ(TextOf(*window)->toPlainText(), QStringLiteral("本台输入"));

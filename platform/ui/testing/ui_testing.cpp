@@ -19,7 +19,6 @@
 #include <QTemporaryFile>
 #include <QTextEdit>
 
-
 #include "common/testing/command_output.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -111,8 +110,17 @@ ScriptedDialogs::ScriptedDialogs(Failure failure)
 
 ScriptedDialogs::~ScriptedDialogs() {
   SetDialogHost(previous_);
-  for (const Step& step : steps_) {
-    failure_(QStringLiteral("a scripted answer for a %1 was never asked for").arg(KindName(step.kind)));
+  ExpectAllAsked();
+}
+
+void ScriptedDialogs::ExpectAllAsked() {
+  std::deque<Step> unasked;
+  unasked.swap(steps_);
+  for (const Step& step : unasked) {
+    failure_(step.expected.isEmpty()
+                 ? QStringLiteral("a scripted answer for a %1 was never asked for").arg(KindName(step.kind))
+                 : QStringLiteral("a scripted answer for a %1 saying \"%2\" was never asked for")
+                       .arg(KindName(step.kind), step.expected));
   }
 }
 

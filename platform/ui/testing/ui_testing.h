@@ -77,6 +77,10 @@ class ScriptedDialogs : public DialogHost {
   // Targets handed to OpenExternal; none is opened.
   const QStringList& Opened() const { return opened_; }
   int Pending() const { return int(steps_.size()); }
+  // Reports each scripted answer still waiting through the failure callback, naming the box it was for,
+  // and drops it: a row of a table of cases whose box never came fails itself, and the next row starts
+  // with no answer of the last one waiting.
+  void ExpectAllAsked();
 
  private:
   struct Step {
