@@ -48,9 +48,6 @@ constexpr UnheldWrite kNeedsNoHold[] = {
 // these writes through meanwhile. An entry goes when its paths hold what they write. (Saves of one
 // function in client/documents mark themselves instead: grep "UnheldWritesForNow".)
 constexpr UnheldWrite kNotYetHeld[] = {
-    {"update", "wxzl", "*",
-     "the repair assistant's save of an article: holding the article as read refused a plain second save "
-     "(a column read back unlike it was written, the remark's RTF suspected): not yet held"},
     {"*", "xx", "*",
      "staff messages: the message editor's save, the 已读 marks and the delete: not yet held"},
     {"update", "dylb", "HLX,BBWB",
