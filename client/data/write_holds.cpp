@@ -52,12 +52,6 @@ constexpr UnheldWrite kNotYetHeld[] = {
      "staff messages: the message editor's save, the 已读 marks and the delete: not yet held"},
     {"update", "dylb", "HLX,BBWB",
      "the template designer's save of a template's text: the text as opened is not yet held"},
-    {"update", "khsj", "YE",
-     "every partner's balance set to 0 by the system rebuild, which holds no lock of its own yet: not yet "
-     "held (the opening balance and the balance repair hold what they set)"},
-    {"update", "kjkm", "YE",
-     "every account's balance set to 0 by the system rebuild, which holds no lock of its own yet: not yet "
-     "held (the opening balance holds what it sets)"},
 };
 
 enum class Kind { kWord, kString, kNumber, kPunct };
