@@ -31,8 +31,9 @@ std::string EscapedRtfText(std::string_view utf8) {
       out += '\\';
       out += char(code);
     } else if (code == '\\' || code == '&' || code == '\r') {
-      // As a code-page byte: a stored backslash followed by "n" reads back as a line break, and an "&"
-      // is stored as its full-width form; neither would read back as written.
+      // As a code-page byte, so that the stored text reads back as it was written: a desk reads a stored
+      // line break, and a backslash followed by "n", as CR LF, and an "&" is stored as its full-width
+      // form.
       static const char kHex[] = "0123456789abcdef";
       out += "\\'";
       out += kHex[code >> 4];

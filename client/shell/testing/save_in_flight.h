@@ -78,7 +78,10 @@ class SaveInFlight {
         save();
         done_ = true;
       });
-      while (!done_ && Waiting() <= count) QCoreApplication::processEvents();
+      const auto running = std::chrono::steady_clock::now();
+      while (!done_ && Waiting() <= count &&
+             std::chrono::steady_clock::now() - running < std::chrono::seconds(30))
+        QCoreApplication::processEvents();
       Release();
     });
     timer_.start(kPollInterval);
