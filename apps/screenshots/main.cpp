@@ -78,7 +78,7 @@ bool ShootStack(QWidget& base, const std::vector<QWidget*>& above, const QString
 
 bool RunTourSql(const std::vector<std::string>& statements) {
   // The tour's own rows, set up as another desk would have left them: no save of the desk's.
-  const UnheldWritesForNow seeding("the screenshot tour's seed rows", "*");
+  const UnheldSeedWrites seeding("the screenshot tour's seed rows", "*");
   DataClient& client = Session().data_client();
   for (const std::string& sql : statements) {
     (void)client.ExecuteUpdate(sql);

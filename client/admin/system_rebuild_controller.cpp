@@ -1,5 +1,7 @@
 #include "client/admin/system_rebuild_controller.h"
 
+#include <algorithm>
+
 #include "client/data/data_service.h"
 #include "client/shell/operation_log.h"
 #include "common/sql_value_builder.h"
@@ -7,6 +9,8 @@
 namespace vz {
 
 namespace {
+
+constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
 
 constexpr SystemRebuildOption kOptions[] = {
     {"客户资料选择框", "客户资料", true},   {"员工资料选择框", "员工资料", true},
@@ -29,6 +33,40 @@ constexpr std::string_view kHeadStoreRow = "BH='00001',MC='总店'";
 constexpr std::string_view kDocumentTables[] = {"ygpjkc", "ts",     "wxsj",      "wxmx",      "khlx",   "gzmx",
                                                 "pjkc",   "sfkmx",  "kctz",      "kctzmx",    "djfygl", "jggl",
                                                 "wxyg",   "wxfwxm", "cg_djfygl", "cg_sfkmx", "ldrz",   "czjl"};
+
+// The reset of every partner's balance: it comes only with the documents emptied.
+constexpr std::string_view kPartnerBalancesReset =
+    "update khsj set YE='0' where ID <>'-1' and (YE <> 0 or YE is null)";
+
+// The table a statement of the plan writes: "TRUNCATE TABLE t", "insert into t ...", "update t ...".
+std::string TableOf(std::string_view statement) {
+  for (std::string_view start :
+       {std::string_view("TRUNCATE TABLE "), std::string_view("insert into "), std::string_view("update ")}) {
+    if (!statement.starts_with(start)) continue;
+    const std::string_view rest = statement.substr(start.size());
+    return std::string(rest.substr(0, rest.find_first_of(" ;")));
+  }
+  return {};
+}
+
+// TRUNCATE commits by itself, so the plan is no one transaction: a desk's save that came between the
+// emptying of its documents and the reset of the balances would keep its documents and lose what they
+// moved. So a plan that resets the balances first locks every table it writes, and unlocks them at its
+// end: a save in flight finishes before the lock is granted, and its documents and balance go together;
+// one that comes later waits for the end and builds on the emptied tables and the zero balances.
+void LockAround(std::vector<std::string>& statements) {
+  if (std::find(statements.begin(), statements.end(), kPartnerBalancesReset) == statements.end()) return;
+  std::vector<std::string> tables;
+  for (const std::string& statement : statements) {
+    const std::string table = TableOf(statement);
+    if (!table.empty() && std::find(tables.begin(), tables.end(), table) == tables.end())
+      tables.push_back(table);
+  }
+  std::string lock = "LOCK TABLES ";
+  for (const std::string& table : tables) lock += (lock.size() > 12 ? ", " : "") + table + " WRITE";
+  statements.insert(statements.begin(), lock);
+  statements.push_back(std::string(kUnlockTables));
+}
 
 std::string Insert(std::string_view table, std::string_view assignments) {
   return "insert into " + std::string(table) + " " + SqlValueBuilder().BuildInsertFromAssignments(assignments) +
@@ -74,8 +112,10 @@ std::vector<std::string> OptionStatements(std::size_t index) {
       std::vector<std::string> statements;
       for (std::string_view table : kDocumentTables) statements.push_back(Truncate(table));
       statements.push_back(ResetNumbers("XT ='1'"));
-      statements.push_back("update khsj set YE='0' where ID <>'-1'");
-      statements.push_back("update kjkm set YE='0' where ID <>'-1'");
+      // Every balance that is not 0 already. The plan locks its tables before the documents are
+      // emptied (LockAround), so whatever a desk stored before goes with its documents.
+      statements.push_back(std::string(kPartnerBalancesReset));
+      statements.push_back("update kjkm set YE='0' where ID <>'-1' and (YE <> 0 or YE is null)");
       return statements;
     }
     default:
@@ -98,6 +138,7 @@ SystemRebuildPlan PlanSystemRebuild(const std::vector<bool>& ticked) {
     for (std::string& statement : OptionStatements(i)) plan.statements.push_back(std::move(statement));
     plan.log_text += "<" + std::string(kOptions[i].caption) + ">";
   }
+  LockAround(plan.statements);
   return plan;
 }
 
@@ -111,7 +152,11 @@ SystemRebuildController::Outcome SystemRebuildController::Run(const std::vector<
   if (!plan.statements.empty()) {
     (void)data_.ExecuteBatch(plan.statements);
     outcome.batch_error = data_.GetLastError();
-    if (!outcome.batch_error.empty()) plan.log_text += "error:" + outcome.batch_error;
+    if (!outcome.batch_error.empty()) {
+      plan.log_text += "error:" + outcome.batch_error;
+      // A batch refused halfway ends before its unlock: the tables are let go before anything else.
+      if (plan.statements.back() == kUnlockTables) (void)data_.ExecuteBatch({std::string(kUnlockTables)});
+    }
   }
   if (!WriteOperationLog(std::string(kSystemRebuildLogPrefix) + plan.log_text).empty()) return outcome;
   if (after_option) after_option();

@@ -2,6 +2,8 @@
 // which default rows it puts back, the one save batch of the ticked options and its operation-log
 // row. A refused batch is a failed rebuild: the tables emptied before the refused statement stay empty
 // (each TRUNCATE commits by itself), so the operator must see it as a failure, not as a completion.
+// Emptying the documents locks every table of the batch for its whole run, so that no other desk's
+// save lands between the documents emptied and the balances set to 0.
 #pragma once
 
 #include <functional>

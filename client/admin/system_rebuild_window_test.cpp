@@ -8,7 +8,10 @@
 
 #include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
+#include "client/documents/document_service.h"
+#include "client/documents/money_documents.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/testing/save_in_flight.h"
 
 namespace vz {
 namespace {
@@ -45,7 +48,9 @@ TEST_F(SystemRebuildWindowTest, StaffWarehousesAndStoresStartAgainFromTheirDefau
                        "insert into tcgs (MC) values ('提成一')",
                        "insert into kfsj (BH, MC) values ('00002', '分仓库')",
                        "insert into mdxx (BH, MC) values ('00002', '分店')"});
-  WithRebuild({QStringLiteral("员工资料"), QStringLiteral("库房信息"), QStringLiteral("门店信息")},
+  // With 删除单据 the batch holds every table it writes, those it fills again among them.
+  WithRebuild({QStringLiteral("员工资料"), QStringLiteral("库房信息"), QStringLiteral("门店信息"),
+               QStringLiteral("删除单据")},
               [&](SystemRebuildWindow& window) { RunConfirmed(window); });
   EXPECT_EQ(Column("select concat_ws('|', BH, MC, MM, XT, CZY, YWY, XS) from ygsj"),
             std::vector<std::string>{"000|系统管理员|946|1|真|假|假"});
@@ -53,7 +58,7 @@ TEST_F(SystemRebuildWindowTest, StaffWarehousesAndStoresStartAgainFromTheirDefau
   EXPECT_EQ(Column("select concat_ws('|', BH, MC, SX1, SX2) from kfsj"),
             std::vector<std::string>{"00001|总仓库|0|0"});
   EXPECT_EQ(Column("select concat_ws('|', BH, MC) from mdxx"), std::vector<std::string>{"00001|总店"});
-  EXPECT_EQ(LastLog(), "系统重建：<员工资料><库房信息><门店信息>");
+  EXPECT_EQ(LastLog(), "系统重建：<员工资料><库房信息><门店信息><删除单据>");
 }
 
 TEST_F(SystemRebuildWindowTest, NothingTickedSendsNoBatchAndLogsTheBareText) {
@@ -84,6 +89,52 @@ TEST_F(SystemRebuildWindowTest, DeletingDocumentsRestartsNumberingAndZeroesBalan
   EXPECT_EQ(Column("select count(*) from wxsj"), std::vector<std::string>{"0"});
   // The operation log was emptied too: the rebuild's own row is the only one left.
   EXPECT_EQ(Column("select SZ from czjl"), std::vector<std::string>{"系统重建：<删除单据>"});
+}
+
+// 删除单据 at one desk, a receipt saved at another while the deletion is under way: the rebuild's batch
+// is caught waiting for a partner's row (another save holds it), and the receipt is saved meanwhile.
+// Whichever the database lets go first, the customer's balance afterwards is what the stored receipts
+// posted: the receipt either goes with the documents, or is stored after them on a balance of 0.
+TEST_F(SystemRebuildWindowTest, AReceiptSavedAtAnotherDeskDuringTheDeletionLeavesTheBalanceItsDocumentsSay) {
+  SeedCompanyDatabase(
+      {"insert into khsj (ID, MC, YE) values (9300, '占用客户', '7'), (9301, '在途客户', '0')"});
+  testing_support::DeskFolder folder("other_desk");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(folder, *host_);
+  ASSERT_TRUE(other);
+  DocumentService documents(other->data_client());
+  documents.SetOperator({other->staff_id, other->staff_name, other->store_id});
+  std::string their_result = "not run";
+  {
+    testing_support::SaveInFlight flight(*host_, "khsj", "ID = 9300");
+    ASSERT_TRUE(flight.locked());
+    WithRebuild({QStringLiteral("删除单据")}, [&](SystemRebuildWindow& window) {
+      flight.OtherDeskOnceWaiting(1, [&] {
+        Row head;
+        head.Set("BH", kAutoNumberText);
+        head.Set("KID", "4");
+        head.Set("DWID", "9301");
+        head.Set("YGID", other->staff_id);
+        head.Set("ZHID", "7");
+        head.Set("HJJE", "100");
+        head.Set("YHJE", "0");
+        head.Set("SH", "3");
+        DocumentTypeOptions options;
+        options.SetOption("ip", "1");
+        options.SetOption("S1_d", "o,i");
+        options.SetOption("S1_a", "0");
+        their_result = SaveReceiptPayment(documents, head, RowSet(), options, 0, "");
+      });
+      RunConfirmed(window);
+    });
+    flight.JoinOtherDesk();
+  }
+  const std::string receipts = Column("select count(*) from wxsj where KID='4' and DWID='9301'")[0];
+  const std::string posted = "(select ifnull(sum(JE),0) from djfygl where DWID='9301' and ZHID='19')";
+  EXPECT_EQ(
+      Column("select concat(round(ifnull(YE,0),2), '|', round(" + posted + ",2)) from khsj where ID=9301"),
+      std::vector<std::string>{receipts == "0" ? "0.00|0.00" : "-100.00|-100.00"})
+      << "their save: " << their_result << "; receipts stored: " << receipts;
+  EXPECT_EQ(Column("select round(YE,2) from khsj where ID=9300"), std::vector<std::string>{"0.00"});
 }
 
 TEST_F(SystemRebuildWindowTest, TheSelectAllBoxTicksTwelveOptionsButNotTheTwoDeletions) {

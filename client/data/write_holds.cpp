@@ -44,21 +44,6 @@ constexpr UnheldWrite kNeedsNoHold[] = {
      "a call's recording file: written once, by the caller-ID box that logged the call, when it hangs up"},
 };
 
-// The paths that still write rows they do not hold, by what they write, one entry each; the check lets
-// these writes through meanwhile. An entry goes when its paths hold what they write. (Saves of one
-// function in client/documents mark themselves instead: grep "UnheldWritesForNow".)
-constexpr UnheldWrite kNotYetHeld[] = {
-    {"update", "wxzl", "*",
-     "the repair assistant's save of an article: holding the article as read refused a plain second save "
-     "(a column read back unlike it was written, the remark's RTF suspected): not yet held"},
-    {"update", "khsj", "YE",
-     "every partner's balance set to 0 by the system rebuild, which holds no lock of its own yet: not yet "
-     "held (the opening balance and the balance repair hold what they set)"},
-    {"update", "kjkm", "YE",
-     "every account's balance set to 0 by the system rebuild, which holds no lock of its own yet: not yet "
-     "held (the opening balance holds what it sets)"},
-};
-
 enum class Kind { kWord, kString, kNumber, kPunct };
 
 struct Token {
@@ -370,8 +355,6 @@ bool Includes(std::set<std::string> held, const std::set<std::string>& columns) 
 bool IsHeld(const Write& write, const Holds& holds, const std::set<std::string>& deleted_records) {
   for (const UnheldWrite& entry : kNeedsNoHold)
     if (Listed(entry, write)) return true;
-  for (const UnheldWrite& entry : kNotYetHeld)
-    if (Listed(entry, write)) return true;
   for (std::string_view tables : g_unheld_for_now) {
     if (tables == "*") return true;
     for (const std::string& table : SplitAtCommas(tables))
@@ -447,11 +430,11 @@ std::string UnheldWriteRefusal(const std::vector<std::string>& statements) {
   return {};
 }
 
-UnheldWritesForNow::UnheldWritesForNow(std::string_view /*path*/, std::string_view tables) : tables_(tables) {
+UnheldSeedWrites::UnheldSeedWrites(std::string_view /*path*/, std::string_view tables) : tables_(tables) {
   g_unheld_for_now.push_back(tables_);
 }
 
-UnheldWritesForNow::~UnheldWritesForNow() {
+UnheldSeedWrites::~UnheldSeedWrites() {
   const auto found = std::find(g_unheld_for_now.rbegin(), g_unheld_for_now.rend(), tables_);
   if (found != g_unheld_for_now.rend()) g_unheld_for_now.erase(std::next(found).base());
 }

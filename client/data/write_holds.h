@@ -29,15 +29,15 @@ namespace vz {
 // The start of a refusal; the unheld statement follows it.
 inline constexpr std::string_view kUnheldWriteText = "保存的语句改写了未核对的记录，不能保存（程序错误）：";
 
-// A path that still sends writes it does not hold. While one lives on the thread, the check lets the
-// writes of its tables (comma separated, "*" for any) through. Each names its path and why; each goes
-// when its path holds what it writes (grep "UnheldWritesForNow" for the list).
-class UnheldWritesForNow {
+// A tool (not a desk path) that writes seed rows it never showed, such as the screenshot tour's
+// seeding. While one lives on the thread, the check lets the writes of its tables (comma separated,
+// "*" for any) through. Every desk path holds what it writes; none uses this.
+class UnheldSeedWrites {
  public:
-  UnheldWritesForNow(std::string_view path, std::string_view tables);
-  ~UnheldWritesForNow();
-  UnheldWritesForNow(const UnheldWritesForNow&) = delete;
-  UnheldWritesForNow& operator=(const UnheldWritesForNow&) = delete;
+  UnheldSeedWrites(std::string_view path, std::string_view tables);
+  ~UnheldSeedWrites();
+  UnheldSeedWrites(const UnheldSeedWrites&) = delete;
+  UnheldSeedWrites& operator=(const UnheldSeedWrites&) = delete;
 
  private:
   std::string_view tables_;

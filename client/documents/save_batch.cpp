@@ -1,5 +1,6 @@
 #include "client/documents/save_batch.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,18 @@ std::string WhereRefusal(const std::string& statement) {
 std::string RefusalClause(std::string_view select, bool when_found, std::string_view message) {
   return " IF " + std::string(when_found ? "" : "NOT ") + "EXISTS (" + std::string(select) +
          ") THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" + EscapeSqlText(message) + "'; END IF;";
+}
+
+// A stored text as a desk reads it: the reply writes each line break (a CR LF pair as one) as a
+// backslash and "n", which the desk turns back into CR LF in a remark (BZ) and leaves as it is in any
+// other column. A text holding a line break or a backslash can read back unlike it is stored, so its
+// shown value is held against either form.
+std::string ReadForm(const std::string& column) {
+  const std::string wire =
+      "replace(replace(replace(ifnull(" + column + ",''),'\\r\\n','\\n'),'\\r','\\n'),'\\n','\\\\n')";
+  const bool remark = column.size() == 2 && std::toupper(static_cast<unsigned char>(column[0])) == 'B' &&
+                      std::toupper(static_cast<unsigned char>(column[1])) == 'Z';
+  return remark ? "replace(" + wire + ",'\\\\n','\\r\\n')" : wire;
 }
 
 }  // namespace
@@ -53,7 +66,13 @@ std::string StockDeltaLineText(std::string_view warehouse_id, std::string_view p
 std::string ShownCondition(const HeldRow& row) {
   std::string condition = "ID = '" + std::to_string(row.id) + "'";
   for (const ShownValue& value : row.shown) {
-    condition += " and ifnull(" + value.column + ",'') = '" + EscapeSqlText(value.value) + "'";
+    const std::string shown = EscapeSqlText(value.value);
+    if (value.value.find_first_of("\\\r\n") == std::string::npos) {
+      condition += " and ifnull(" + value.column + ",'') = '" + shown + "'";
+    } else {
+      condition += " and (ifnull(" + value.column + ",'') = '" + shown + "' or " + ReadForm(value.column) +
+                   " = '" + shown + "')";
+    }
   }
   return condition;
 }

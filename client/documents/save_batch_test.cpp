@@ -344,6 +344,45 @@ TEST_F(SaveBatchOnHost, AHeldRowEndsTheBatchWithItsMessageWhenGoneOrMovedOnAndOt
   }
 }
 
+// A stored text holding line breaks or a backslash reads back at the desk unlike it is stored: the reply
+// writes each line break as a backslash and "n", which the desk turns back into CR LF in a remark and
+// leaves as it is elsewhere. Held as the desk read it, the row still saves; a text another desk changed
+// is still refused.
+TEST_F(SaveBatchOnHost, TextsHeldAsTheDeskReadThemSaveWhateverLineBreaksTheyHold) {
+  const struct {
+    const char* what;
+    const char* stored;      // an SQL literal's content, for the remark and another text alike
+    const char* other_desk;  // run after the read; "{id}" is the row's id
+    const char* error;
+  } cases[] = {
+      {"bare line breaks", "a\\nb\\rc", "", ""},
+      {"CR LF, a backslash and a backslash before n", "a\\r\\nb C:\\\\new \\\\", "", ""},
+      {"plain", "plain", "", ""},
+      {"a line break changed meanwhile", "a\\nb", "update wxsj set BZ='a\\nc' where ID='{id}'", "moved on"},
+      {"the other text changed meanwhile", "a\\nb", "update wxsj set ZDY1='a\\n' where ID='{id}'",
+       "moved on"},
+  };
+  for (const auto& c : cases) {
+    const long long id = Exec(std::string("insert into wxsj (BH,KID,NO,BZ,ZDY1) values ('LB','','0','") +
+                              c.stored + "','" + c.stored + "')");
+    const Row read =
+        service_->Query("select BZ, ZDY1 from wxsj where ID='" + std::to_string(id) + "'").GetItem(1);
+    std::string other = c.other_desk;
+    if (const auto at = other.find("{id}"); at != std::string::npos) other.replace(at, 4, std::to_string(id));
+    if (!other.empty()) Exec(other);
+    SaveBatch save;
+    save.AddHeld({.table = "wxsj",
+                  .id = id,
+                  .shown = {{"BZ", read.Get("BZ")}, {"ZDY1", read.Get("ZDY1")}},
+                  .moved_message = "moved on"});
+    save.Add("update wxsj set BZ='saved',ZDY1='saved' where ID='" + std::to_string(id) + "'");
+    EXPECT_EQ(service_->SendBatch(save).error, c.error) << c.what;
+    EXPECT_EQ(Value("select BZ from wxsj where ID='" + std::to_string(id) + "'", "BZ") == "saved",
+              std::string(c.error).empty())
+        << c.what;
+  }
+}
+
 // The technicians a save replaces, held as the window loaded them: what another desk did to them
 // meanwhile ends the batch with the message, with nothing of it stored; a change to a column the
 // window did not show lets it through.

@@ -223,7 +223,6 @@ std::string ContainsTextCondition(std::string_view column, std::string_view type
   X(Insert, InsertKnowledgeArticle, kWxzl)              \
   X(InsertText, InsertKnowledgeArticleFromText, kWxzl)  \
   X(UpdateRow, UpdateKnowledgeArticle, kWxzl)           \
-  X(UpdateText, UpdateKnowledgeArticles, kWxzl)         \
   X(DeleteWhere, DeleteKnowledgeArticlesWhere, kWxzl)   \
   X(Find, FindKnowledgeArticle, kWxzl)                  \
   X(GetById, GetKnowledgeArticleById, kWxzl)            \

@@ -6,6 +6,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/document_pictures.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/order_field_texts.h"
@@ -69,22 +70,54 @@ Row GetRepairArticle(long long id) {
   return GetTableGateway().GetKnowledgeArticleById(std::to_string(id));
 }
 
-std::string SaveRepairArticle(const RepairArticleInput& input, long long& id) {
-  const std::string values = "MC='" + EscapeSqlText(input.name) + "',XH='" + EscapeSqlText(input.models) +
-                             "',BZ='" + EscapeSqlText(input.remark_rtf) + "',FJ='" +
-                             EscapeSqlText(Trim(input.file).empty() ? std::string() : input.file) + "',YJ='" +
-                             EscapeSqlText(input.pins) + "'";
+std::string SaveRepairArticle(const RepairArticleInput& input, long long& id,
+                              const ShownRepairArticle& shown) {
+  const std::string file = Trim(input.file).empty() ? std::string() : input.file;
   TableGateway& gateway = GetTableGateway();
   if (id <= 0) {
     const std::string answer = gateway.InsertKnowledgeArticleFromText(
-        values + ",LBBM='" + std::to_string(input.group) + "',I1='1'");
+        "MC='" + EscapeSqlText(input.name) + "',XH='" + EscapeSqlText(input.models) + "',BZ='" +
+        EscapeSqlText(input.remark_rtf) + "',FJ='" + EscapeSqlText(file) + "',YJ='" +
+        EscapeSqlText(input.pins) + "',LBBM='" + std::to_string(input.group) + "',I1='1'");
     if (const std::string error = LastRepairError(); !error.empty()) return error;
     if (LeadingInteger(answer) <= 0) return answer.empty() ? std::string("保存失败！") : answer;
     id = LeadingInteger(answer);
     return "";
   }
-  static_cast<void>(gateway.UpdateKnowledgeArticles(values + ",I1='1' where ID='" + std::to_string(id) + "'"));
-  return LastRepairError();
+  // The columns the window shows, with the caption a refusal names and whether the operator changed
+  // them. The pin table is shown only for the integrated circuits; a remark is written as RTF.
+  struct Column {
+    std::string_view name;
+    std::string_view caption;
+    std::string value;
+    bool changed;
+  };
+  const bool remark = input.remark_rtf != shown.input.remark_rtf;
+  const Column columns[] = {
+      {"MC", "资料名称", input.name, input.name != shown.input.name},
+      {"XH", "适用机型", input.models, input.models != shown.input.models},
+      {"FJ", "文件位置", file, input.file != shown.input.file},
+      {"BZ", "备注说明", input.remark_rtf, remark},
+      {"I1", "备注说明", "1", remark && LeadingInteger(shown.stored.Get("I1")) != 1},
+      {"YJ", "引脚输入", input.pins, input.group == kRepairPinGroup && input.pins != shown.input.pins},
+  };
+  // The article still there, and each column written still as the window read it.
+  SaveBatch batch;
+  const HeldRow held{.table = "wxzl", .id = id, .gone_message = std::string(kRecordDeletedText)};
+  batch.AddHeld(held);
+  std::string assignments;
+  for (const Column& column : columns) {
+    if (!column.changed) continue;
+    const std::string name(column.name);
+    HeldRow changed = held;
+    changed.shown = {{name, shown.stored.Get(name)}};
+    changed.moved_message = "【" + std::string(column.caption) + "】" + std::string(kColumnChangedText);
+    batch.AddHeld(changed);
+    assignments += (assignments.empty() ? "" : ",") + name + "='" + EscapeSqlText(column.value) + "'";
+  }
+  if (!assignments.empty())
+    batch.Add("update wxzl set " + assignments + " where ID = '" + std::to_string(id) + "'");
+  return batch.Send(gateway.runner()).error;
 }
 
 std::string DeleteRepairArticle(long long id) {

@@ -58,9 +58,21 @@ struct RepairArticleInput {
   std::string pins;  // a pin table text
   int group = 1;
 };
-// Adds (id 0) or updates the article, the remark stored as RTF (I1 1). "" and the article's id in
-// `id`, or the error text.
-std::string SaveRepairArticle(const RepairArticleInput& input, long long& id);
+// The group whose articles are integrated circuits with a pin table.
+inline constexpr int kRepairPinGroup = 2;
+
+// What the window showed of a stored article: the article as read, and its controls' values then.
+struct ShownRepairArticle {
+  Row stored;
+  RepairArticleInput input;
+};
+// Adds (id 0) or updates the article, the remark stored as RTF (I1 1). An update writes only what the
+// operator changed (the input unlike `shown.input`), each column held at its value as read: an article
+// another desk deleted is refused with kRecordDeletedText, a column another desk changed meanwhile with
+// a message naming its field, and nothing is written then. "" and the article's id in `id`, or the
+// error text.
+std::string SaveRepairArticle(const RepairArticleInput& input, long long& id,
+                              const ShownRepairArticle& shown);
 // Deletes the article, then its attachments through the host; "" or what went wrong (an article another
 // desk deleted first is told).
 std::string DeleteRepairArticle(long long id);

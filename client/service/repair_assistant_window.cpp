@@ -50,7 +50,6 @@ const QColor kRepairEditColor(255, 255, 255);
 constexpr std::string_view kRepairIniSection = "维修资料";
 constexpr std::string_view kRepairSplitterKey = "分隔条1";
 constexpr int kRepairDefaultSplitter = 300;
-constexpr int kRepairPinGroup = 2;
 
 void SetBackground(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
@@ -339,20 +338,22 @@ void RepairAssistantWindow::ShowArticle() {
   models_->clear();
   file_->clear();
   remark_->clear();
+  pins_->SetRowCount(1);
+  pin_count_->clear();
+  shown_ = Row();
   const long long id = CurrentArticleId();
   if (id > 0) {
     const Row article = GetRepairArticle(id);
     if (article.GetID() >= 1) {
+      shown_ = article;
       name_->setText(Q(article.Get("MC")));
       models_->setText(Q(article.Get("XH")));
       file_->setText(Q(article.Get("FJ")));
       ShowRemark(*remark_, article);
       if (Group() == kRepairPinGroup) ShowPinTable(article.Get("YJ"));
     }
-  } else {
-    pins_->SetRowCount(1);
-    pin_count_->clear();
   }
+  shown_input_ = InputAsShown();
   ShowAttachments();
   ApplyEditMode();
   QApplication::restoreOverrideCursor();
@@ -464,27 +465,40 @@ void RepairAssistantWindow::OnArticleToolbar(int position) {
   }
 }
 
-void RepairAssistantWindow::SaveArticle() {
-  std::vector<RepairPinRow> rows;
-  for (int row = 1; row < pins_->RowCount(); ++row)
-    rows.push_back({row, S(pins_->Text(row, 1)), S(pins_->Text(row, 2)), S(pins_->Text(row, 3))});
-  std::string refusal;
+RepairArticleInput RepairAssistantWindow::InputAsShown() const {
   RepairArticleInput input;
-  input.pins = WritePinTableText(rows, refusal);
-  // A refused or failed save keeps the window in its edit mode with the operator's input.
-  if (!refusal.empty()) {
-    ShowMessageBox(Q(refusal));
-    return;
-  }
   input.name = S(name_->text());
   input.models = S(models_->text());
   input.file = S(file_->text());
   input.remark_rtf = WriteRepairRtf(RichTextOf(*remark_));
   input.group = Group();
+  std::vector<RepairPinRow> rows;
+  for (int row = 1; row < pins_->RowCount(); ++row)
+    rows.push_back({row, S(pins_->Text(row, 1)), S(pins_->Text(row, 2)), S(pins_->Text(row, 3))});
+  std::string refusal;
+  input.pins = WritePinTableText(rows, refusal);
+  if (!refusal.empty()) input.pins = "\n" + refusal;  // no stored pin text reads like this
+  return input;
+}
+
+void RepairAssistantWindow::SaveArticle() {
+  std::vector<RepairPinRow> rows;
+  for (int row = 1; row < pins_->RowCount(); ++row)
+    rows.push_back({row, S(pins_->Text(row, 1)), S(pins_->Text(row, 2)), S(pins_->Text(row, 3))});
+  std::string refusal;
+  const std::string pins = WritePinTableText(rows, refusal);
+  // A refused or failed save keeps the window in its edit mode with the operator's input.
+  if (!refusal.empty()) {
+    ShowMessageBox(Q(refusal));
+    return;
+  }
+  RepairArticleInput input = InputAsShown();
+  input.pins = pins;
   const bool adding = mode_ == RepairAssistantMode::kAdd;
   long long id = adding ? 0 : CurrentArticleId();
-  if (const std::string error = SaveRepairArticle(input, id); !error.empty()) {
+  if (const std::string error = SaveRepairArticle(input, id, {shown_, shown_input_}); !error.empty()) {
     ShowMessageBox(Q(error));
+    if (!adding) ShowStoredKeepingEdits();
     return;
   }
   if (adding) {
@@ -495,6 +509,44 @@ void RepairAssistantWindow::SaveArticle() {
   }
   mode_ = RepairAssistantMode::kBrowse;
   ShowArticle();
+}
+
+void RepairAssistantWindow::ShowStoredKeepingEdits() {
+  // What the operator changed, and what the article held when the window read it.
+  const Row before = shown_;
+  const RepairArticleInput as_read = shown_input_;
+  const RepairArticleInput typed = InputAsShown();
+  const RepairRichText typed_remark = RichTextOf(*remark_);
+  const Row stored = GetRepairArticle(CurrentArticleId());
+  // Unread (no link): the window stays as the operator left it.
+  if (stored.GetID() < 1 && !Session().data_client().GetLastError().empty()) return;
+  if (stored.GetID() < 1) {
+    // Deleted meanwhile: nothing of it can be saved any more; the group is listed as it is now.
+    mode_ = RepairAssistantMode::kBrowse;
+    ListArticles();
+    return;
+  }
+  if (QTreeWidgetItem* item = articles_->currentItem()) {
+    item->setText(0, Q(stored.Get("MC")));
+    item->setText(1, Q(stored.Get("XH")));
+  }
+  ShowArticle();
+  // An edit stays where nobody else changed that column; the others show what is stored.
+  const auto kept = [&](const std::string& typed_value, const std::string& read_value,
+                        std::initializer_list<const char*> columns) {
+    if (typed_value == read_value) return false;
+    for (const char* column : columns)
+      if (stored.Get(column) != before.Get(column)) return false;
+    return true;
+  };
+  if (kept(typed.name, as_read.name, {"MC"})) name_->setText(Q(typed.name));
+  if (kept(typed.models, as_read.models, {"XH"})) models_->setText(Q(typed.models));
+  if (kept(typed.file, as_read.file, {"FJ"})) file_->setText(Q(typed.file));
+  if (kept(typed.remark_rtf, as_read.remark_rtf, {"BZ", "I1"})) ShowRichText(*remark_, typed_remark);
+  if (Group() == kRepairPinGroup && kept(typed.pins, as_read.pins, {"YJ"})) {
+    ShowPinTable(typed.pins);
+    ApplyEditMode();
+  }
 }
 
 void RepairAssistantWindow::OnModelChosen(int index) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "client/service/repair_assistant_controller.h"
+#include "common/row.h"
 #include "platform/ui/window.h"
 
 class QAction;
@@ -66,6 +68,12 @@ class RepairAssistantWindow : public ui::Window {
   void BuildRemarkToolbar();
   void ApplyEditMode();
   void SaveArticle();
+  // What the controls would store, as the save composes it (a pin text the format cannot carry reads
+  // as no stored text could).
+  RepairArticleInput InputAsShown() const;
+  // After a refused save: the article as stored now, each edit kept where nobody else changed its
+  // column meanwhile, the window still editing; a deleted article leaves the list.
+  void ShowStoredKeepingEdits();
   void ShowPinTable(const std::string& pins);
   void AppendPinRow();
   void UpdatePinCount();
@@ -100,6 +108,8 @@ class RepairAssistantWindow : public ui::Window {
   QMenu* pin_menu_;
   QMenu* remark_menu_;
   QString attachments_text_;
+  Row shown_;                       // the article as read, held by its save
+  RepairArticleInput shown_input_;  // the controls as they showed it
   bool search_placeholder_ = true;
 };
 

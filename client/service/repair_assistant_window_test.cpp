@@ -13,7 +13,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "client/documents/table_gateway.h"
 #include "client/service/repair_assistant_controller.h"
 #include "client/service/repair_rich_text.h"
 #include "client/service/testing/service_window_test.h"
@@ -152,6 +154,8 @@ TEST_F(RepairAssistantWindowTest, RemarksShowInTheirStoredFormAndAreSavedAsRtfWi
   window->OnArticleToolbar(2);  // 修改
   EXPECT_EQ(window->Mode(), RepairAssistantMode::kEdit);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("维修资料－－编辑"));
+  Remark(*window).moveCursor(QTextCursor::End);
+  Remark(*window).insertPlainText(QStringLiteral("！"));
   window->OnArticleToolbar(5);  // 保存
   EXPECT_EQ(window->Mode(), RepairAssistantMode::kBrowse);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("维修资料－－浏览"));
@@ -164,7 +168,7 @@ TEST_F(RepairAssistantWindowTest, RemarksShowInTheirStoredFormAndAreSavedAsRtfWi
   EXPECT_EQ(stored[0].runs[0].text, "压缩机过热");
   EXPECT_EQ(stored[0].runs[0].style, kRepairRichBold);
   EXPECT_EQ(stored[0].runs[0].color, 0xCC0000u);
-  EXPECT_EQ(Remark(*window).toPlainText(), QStringLiteral("压缩机过热 先查电容")) << "read back from RTF";
+  EXPECT_EQ(Remark(*window).toPlainText(), QStringLiteral("压缩机过热 先查电容！")) << "read back from RTF";
 }
 
 // The name (wxzl.MC, 150 characters) typed and then pasted one character longer: the box keeps what
@@ -184,6 +188,152 @@ TEST_F(RepairAssistantWindowTest, ANameTypedOrPastedLongerThanItsColumnKeepsWhat
   window->OnArticleToolbar(5);
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Count("wxzl where MC='" + shown.toStdString() + "'"), "1");
+}
+
+// A remark of several paragraphs holding a backslash before "n" and an "&" reads back exactly as it was
+// stored, so the window holds what is stored: it saves again, after a reload, and after another column
+// changed; an old article whose texts hold bare line breaks saves too, and a text it did not change
+// keeps its stored line break.
+TEST_F(RepairAssistantWindowTest, AnArticleReadsBackAsStoredAndSavesAgainAndAfterAReload) {
+  Sql(
+      {"insert into wxzl (ID, MC, XH, LBBM, BZ, I1, FJ) values "
+       "(5731, '旧资料', '型号甲\n型号乙', '1', '第一行\n第二行', 0, ''), "
+       "(5732, '新资料', '', '1', '', 0, '')"});
+  RepairAssistantWindow* window = OpenAssistant();
+  Select(*window, 5732);
+  window->OnArticleToolbar(2);
+  QTextCursor cursor(Remark(*window).document());
+  cursor.insertText(QStringLiteral("检查 C:\\new & 电源"));
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("第二段"));
+  window->OnArticleToolbar(5);
+  ASSERT_EQ(window->Mode(), RepairAssistantMode::kBrowse);
+  const std::string stored = Value("select BZ as v from wxzl where ID=5732");
+  EXPECT_EQ(GetRepairArticle(5732).Get("BZ"), stored) << "the desk reads the remark as it is stored";
+  EXPECT_EQ(Remark(*window).toPlainText(), QStringLiteral("检查 C:\\new & 电源\n第二段"));
+
+  const struct {
+    const char* step;
+    std::function<void()> edit;
+    const char* column;
+    std::string value;
+  } steps[] = {
+      {"saved again unchanged", [] {}, "MC", "新资料"},
+      {"a name",
+       [&] { ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框名称"), QStringLiteral("新资料二"))); }, "MC",
+       "新资料二"},
+      {"after a reload",
+       [&] {
+         window->OnArticleToolbar(6);
+         Select(*window, 5731);
+         Select(*window, 5732);
+         window->OnArticleToolbar(2);
+         Remark(*window).moveCursor(QTextCursor::End);
+         Remark(*window).insertPlainText(QStringLiteral("!"));
+       },
+       "MC", "新资料二"},
+  };
+  for (const auto& step : steps) {
+    window->OnArticleToolbar(2);
+    step.edit();
+    window->OnArticleToolbar(5);
+    EXPECT_EQ(window->Mode(), RepairAssistantMode::kBrowse) << step.step;
+    EXPECT_EQ(Value(std::string("select ") + step.column + " as v from wxzl where ID=5732"), step.value)
+        << step.step;
+  }
+  EXPECT_EQ(Remark(*window).toPlainText(), QStringLiteral("检查 C:\\new & 电源\n第二段!"));
+  RepairRichText read;
+  ASSERT_TRUE(ReadRepairRtf(Value("select BZ as v from wxzl where ID=5732"), read));
+  ASSERT_EQ(read.size(), 2u);
+  ASSERT_EQ(read[1].runs.size(), 1u);
+  EXPECT_EQ(read[1].runs[0].text, "第二段!");
+
+  // Stored by another program with bare line breaks, which read back otherwise: the remark changed is
+  // held as it was read and stored as RTF now; the models, not changed, keep their line break.
+  Select(*window, 5731);
+  window->OnArticleToolbar(2);
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框名称"), QStringLiteral("旧资料改")));
+  Remark(*window).moveCursor(QTextCursor::End);
+  Remark(*window).insertPlainText(QStringLiteral("。"));
+  window->OnArticleToolbar(5);
+  EXPECT_EQ(window->Mode(), RepairAssistantMode::kBrowse);
+  EXPECT_EQ(Value("select concat_ws('|', MC, XH, I1) as v from wxzl where ID=5731"),
+            "旧资料改|型号甲\n型号乙|1");
+  EXPECT_EQ(Remark(*window).toPlainText(), QStringLiteral("第一行\n第二行。"));
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Another desk's save lands between this desk's read and its save. A column both changed, or an article
+// the other deleted, refuses the save naming the field or the deletion and stores nothing of it; the
+// window then shows what is stored and keeps the edits of columns nobody else changed, and saves them.
+// Columns only this desk changed save beside the other desk's.
+TEST_F(RepairAssistantWindowTest, AnArticleAnotherDeskChangedOrDeletedMeanwhileIsRefusedAndShownAsStored) {
+  const struct {
+    const char* name;
+    const char* theirs;  // the other desk's edit: "name", "remark" or "delete"
+    const char* refusal;
+  } cases[] = {
+      {"both changed the name", "name", "【资料名称】"},
+      {"they changed the remark", "remark", nullptr},
+      {"they deleted it", "delete", nullptr},
+  };
+  long long next_id = 5741;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = std::to_string(next_id++);
+    Sql({"insert into wxzl (ID, MC, XH, LBBM, BZ, I1, FJ) values (" + id + ", '两台" + id +
+         "', 'KFR', '1', '原备注', 0, '')"});
+    RepairAssistantWindow* mine = OpenAssistant();
+    Select(*mine, std::stoll(id));
+    mine->OnArticleToolbar(2);
+    ASSERT_TRUE(ui::Type(mine, QStringLiteral("编辑框名称"), QStringLiteral("我的名称")));
+    ASSERT_TRUE(ui::Type(mine, QStringLiteral("编辑框机型"), QStringLiteral("我的机型")));
+
+    RepairAssistantWindow* theirs = OpenAssistant();
+    Select(*theirs, std::stoll(id));
+    if (std::string(c.theirs) == "delete") {
+      dialogs.Message(ui::kAnswerYes, Q(kRepairDeleteQuestionText));
+      theirs->OnArticleToolbar(3);
+      ASSERT_EQ(Count("wxzl where ID=" + id), "0");
+    } else {
+      theirs->OnArticleToolbar(2);
+      if (std::string(c.theirs) == "name") {
+        ASSERT_TRUE(ui::Type(theirs, QStringLiteral("编辑框名称"), QStringLiteral("他的名称")));
+      } else {
+        Remark(*theirs).setPlainText(QStringLiteral("他的备注"));
+      }
+      theirs->OnArticleToolbar(5);
+      ASSERT_EQ(theirs->Mode(), RepairAssistantMode::kBrowse);
+    }
+    theirs->Destroy();
+
+    if (std::string(c.theirs) == "delete") {
+      dialogs.Message(ui::kAnswerOk, Q(kRecordDeletedText));
+      mine->OnArticleToolbar(5);
+      EXPECT_EQ(Count("wxzl where ID=" + id), "0") << "nothing inserted";
+      EXPECT_FALSE(Names(*mine).contains(Q("两台" + id)));
+      EXPECT_EQ(mine->Mode(), RepairAssistantMode::kBrowse);
+    } else if (c.refusal) {
+      dialogs.Message(ui::kAnswerOk, Q(c.refusal));
+      mine->OnArticleToolbar(5);
+      EXPECT_EQ(Value("select concat_ws('|', MC, XH) as v from wxzl where ID=" + id), "他的名称|KFR")
+          << "nothing of the refused save";
+      EXPECT_EQ(mine->Mode(), RepairAssistantMode::kEdit);
+      EXPECT_EQ(mine->Find<QLineEdit>(QStringLiteral("编辑框名称"))->text(), QStringLiteral("他的名称"));
+      EXPECT_EQ(mine->Find<QLineEdit>(QStringLiteral("编辑框机型"))->text(), QStringLiteral("我的机型"))
+          << "an edit nobody else made is kept";
+      mine->OnArticleToolbar(5);
+      EXPECT_EQ(mine->Mode(), RepairAssistantMode::kBrowse);
+      EXPECT_EQ(Value("select concat_ws('|', MC, XH) as v from wxzl where ID=" + id), "他的名称|我的机型");
+    } else {
+      mine->OnArticleToolbar(5);
+      EXPECT_EQ(mine->Mode(), RepairAssistantMode::kBrowse);
+      EXPECT_EQ(Value("select concat_ws('|', MC, XH) as v from wxzl where ID=" + id), "我的名称|我的机型");
+      EXPECT_EQ(Remark(*mine).toPlainText(), QStringLiteral("他的备注")) << "their remark stays and shows";
+    }
+    EXPECT_EQ(dialogs.Pending(), 0);
+    mine->Destroy();
+  }
 }
 
 TEST_F(RepairAssistantWindowTest, PinsComeInAndGoOutAndRowNumbersCloseUpOnTheNextSave) {
@@ -221,9 +371,11 @@ TEST_F(RepairAssistantWindowTest, PinsComeInAndGoOutAndRowNumbersCloseUpOnTheNex
   EXPECT_EQ(pins.Text(2, 0), QStringLiteral("3"));
   EXPECT_EQ(pins.Text(2, 2), QStringLiteral("5V"));
 
+  // The next save of the pins writes the rows as shown, numbered again.
   window->OnArticleToolbar(2);
+  ASSERT_TRUE(ui::EditCell(pins, 1, 2, QStringLiteral("0")));
   window->OnArticleToolbar(5);
-  EXPECT_EQ(Value("select YJ as v from wxzl where ID=" + id), "1 @GND @ @ #2 @OUT @5V @ #");
+  EXPECT_EQ(Value("select YJ as v from wxzl where ID=" + id), "1 @GND @0 @ #2 @OUT @5V @ #");
 
   // "@" cannot be stored: the save is refused and the input stays.
   window->OnArticleToolbar(2);

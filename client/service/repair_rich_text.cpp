@@ -27,9 +27,17 @@ std::string EscapedRtfText(std::string_view utf8) {
       length = 2;
     }
     i += length;
-    if (code == '\\' || code == '{' || code == '}') {
+    if (code == '{' || code == '}') {
       out += '\\';
       out += char(code);
+    } else if (code == '\\' || code == '&' || code == '\r') {
+      // As a code-page byte, so that the stored text reads back as it was written: a desk reads a stored
+      // line break, and a backslash followed by "n", as CR LF, and an "&" is stored as its full-width
+      // form.
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\'";
+      out += kHex[code >> 4];
+      out += kHex[code & 15];
     } else if (code == '\t') {
       out += "\\tab ";
     } else if (code == '\n') {
@@ -384,7 +392,7 @@ std::string WriteRepairRtf(const RepairRichText& text) {
       if (run.has_color) body += "\\cf" + std::to_string(index_of(colours, run.color) + 1);
       body += " " + EscapedRtfText(run.text) + "}";
     }
-    body += "\\par\n";
+    body += "\\par\r\n";
   }
   std::string rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl";
   if (fonts.empty()) fonts.push_back("SimSun");
@@ -395,7 +403,7 @@ std::string WriteRepairRtf(const RepairRichText& text) {
     rtf += "\\red" + std::to_string((colour >> 16) & 0xFF) + "\\green" + std::to_string((colour >> 8) & 0xFF) +
            "\\blue" + std::to_string(colour & 0xFF) + ";";
   }
-  rtf += "}\n" + body + "}";
+  rtf += "}\r\n" + body + "}";
   return rtf;
 }
 

@@ -27,9 +27,17 @@ TEST(RepairRichTextTest, WrittenTextReadsBackWithEveryFormat) {
       {3, {MakeRun("右", "", 0, kRepairRichBold | kRepairRichItalic | kRepairRichUnderline)}},
       {1, {}},  // an empty paragraph stays
       {1, {MakeRun("a\tb\nc 𝄞 '引号' delete", "宋体", 20, 0, 0x00FF00)}},
+      {1, {MakeRun("C:\\new & more")}},
   };
   const std::string rtf = WriteRepairRtf(text);
   for (const char c : rtf) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "the RTF text is ASCII";
+  // What a desk reads back differently is never written: a bare line break, a backslash before "n",
+  // an "&".
+  for (std::size_t i = 0; i < rtf.size(); ++i) {
+    EXPECT_FALSE(rtf[i] == '\n' && (i == 0 || rtf[i - 1] != '\r')) << i;
+    EXPECT_FALSE(rtf[i] == '\\' && i + 1 < rtf.size() && rtf[i + 1] == 'n') << i;
+    EXPECT_NE(rtf[i], '&') << i;
+  }
   RepairRichText read;
   ASSERT_TRUE(ReadRepairRtf(rtf, read));
   EXPECT_EQ(read, text) << rtf;

@@ -64,6 +64,29 @@ class SaveInFlight {
     timer_.start(kPollInterval);
   }
 
+  // The other order: this desk's batch is the one caught in the middle. Once `count` connections wait
+  // for a lock (this desk's batch among them), the other desk's save runs on its thread, from a timer
+  // that runs while the UI thread waits for its reply; the lock is released once that save is through
+  // or waits for a lock itself.
+  void OtherDeskOnceWaiting(int count, std::function<void()> save) {
+    const auto started = std::chrono::steady_clock::now();
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this, count, started, save = std::move(save)] {
+      if (Waiting() < count && std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) return;
+      timer_.stop();
+      done_ = false;
+      other_ = std::thread([this, save] {
+        save();
+        done_ = true;
+      });
+      const auto running = std::chrono::steady_clock::now();
+      while (!done_ && Waiting() <= count &&
+             std::chrono::steady_clock::now() - running < std::chrono::seconds(30))
+        QCoreApplication::processEvents();
+      Release();
+    });
+    timer_.start(kPollInterval);
+  }
+
   // Releases the lock and waits until the other desk's save is through.
   void Release() {
     if (locked_) (void)lock_.Rollback();
@@ -79,9 +102,10 @@ class SaveInFlight {
     if (other_.joinable()) other_.join();
   }
 
-  // How many transactions of the company database wait for a lock now. The server refreshes what it
-  // tells of its transactions only when they were last asked for more than 0.1 s before, so they are
-  // asked no more often than that, and never sooner after an earlier fixture's ask.
+  // How many connections to the company database wait for a lock now: a row's lock, or a table's (a
+  // statement that locks or empties whole tables waits on the tables a save in flight uses). The server
+  // refreshes what it tells of its transactions only when they were last asked for more than 0.1 s
+  // before, so they are asked no more often than that, and never sooner after an earlier fixture's ask.
   int Waiting() {
     // The server's copy of its transactions is shared by every connection: one asked within 0.1 s of
     // an earlier ask (this fixture's, or the last case's) may still show the saves of before.
@@ -90,8 +114,9 @@ class SaveInFlight {
     if (const auto now = std::chrono::steady_clock::now(); now < fresh) std::this_thread::sleep_for(fresh - now);
     last_asked = std::chrono::steady_clock::now();
     const auto found = watch_.Query(
-        "select count(*) as v from information_schema.innodb_trx t join information_schema.processlist p "
-        "on p.ID = t.trx_mysql_thread_id where t.trx_state = 'LOCK WAIT' and p.DB = '" +
+        "select count(*) as v from information_schema.processlist p "
+        "left join information_schema.innodb_trx t on p.ID = t.trx_mysql_thread_id "
+        "where (t.trx_state = 'LOCK WAIT' or p.STATE like 'Waiting for table%') and p.DB = '" +
         watch_.Escape(database_) + "'");
     return found ? std::stoi(found->Get(0, "v").value_or("0")) : -1;
   }
