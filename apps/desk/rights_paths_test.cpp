@@ -149,6 +149,10 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
         "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, TDWID, RQ) values "
         "(7213, 7110, 7110, '1', 7601, '1', '', '30', '1', '" +
             DaysAgo(2) + "'), (7214, 7110, 7110, '1', 7601, '1', '', '30', '1', '" + DaysAgo(2) + "')",
+        // A part lent to the technician, to write off.
+        "insert into wxmx (ID, DJID, GDID, KID, PJID, SL, XSL, DJ, TDWID, RQ) values "
+        "(7215, 7110, 7110, '1', 7601, '1', '', '30', '4', '" +
+            DaysAgo(2) + "')",
         // The order list's paste bar: the pasted row's pieces are the customer's name and phone.
         "insert into sysinfo (BH, MC, SZ) values ('pastebar', '厂家系统', "
         "'{\"fgf\":\"制表符\",\"H\":{\"KHXM\":\"客户名称\",\"GDDH\":\"电话1\"}}')",
@@ -1010,6 +1014,34 @@ std::vector<Door> RightsPathsTest::Doors() {
                      },
                      [this] { return Count("wxmx where DJID=" + stored_before_) != before_; }});
   }
+
+  // ---- 核销 of a lent part line: asked through the one table.
+  doors.push_back({"配件状态 核销 a lent part line", KindRight("1", KindAction::kNew), no_right,
+                   [this] { before_.clear(); },
+                   [this](bool granted) {
+                     if (granted) {
+                       dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [this](ui::Window& window) {
+                         before_ = "asked";
+                         ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
+                       });
+                     }
+                     (void)RunPartLineStep("核销", 7110, "7215", nullptr);
+                   },
+                   [this] { return before_ == "asked"; }});
+
+  // ---- The order list's own print of its grid: refused, it says so.
+  doors.push_back({"工单列表 打印 the list", KindRight("1", KindAction::kPrint), no_right,
+                   [this, open_list] {
+                     open_list();
+                     before_ = std::to_string(dialogs.ShownBoxes().size());
+                   },
+                   [this](bool granted) {
+                     if (granted) dialogs.Preview(false);
+                     auto* list = static_cast<ServiceOrderListWindow*>(window_.data());
+                     for (const QPointer<ui::Button>& button : list->Controller().GetToolbarButtons())
+                       if (button && ui::Tag(button) == QStringLiteral("print")) button->click();
+                   },
+                   [this] { return PreviewShownSince(std::stoul(before_)); }});
 
   // ---- The list editors a picker's 新增 opens take the rights of their lists.
   const struct {

@@ -17,11 +17,15 @@
 #include "client/finance/chart_of_accounts_window.h"
 #include "client/finance/testing/finance_window_test.h"
 #include "client/forms/field_panel.h"
+#include "client/shell/document_router.h"
+#include "client/shell/module_registry.h"
+#include "client/shell/order_picker_params.h"
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/saved_record_param.h"
 #include "client/shell/staff_edit_params.h"
+#include "client/shell/testing/key_stops.h"
 #include "client/staff/staff_edit_window.h"
 #include "client/staff/staff_windows.h"
 #include "client/stock/appliance_edit_windows.h"
@@ -607,78 +611,65 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
   }
 }
 
-// The record editors typed by the keys alone: from the control the keys start at, Enter and Tab in turn
-// take them through every editable control top to bottom (a combo box stepped into drops its list), and
-// Shift+Tab takes them back the same way to the first.
+// The record editors and the settlement typed by the keys alone: from the control the keys start at,
+// Enter and Tab in turn take them through every editable control top to bottom (a combo box stepped
+// into drops its list), and Shift+Tab takes them back the same way to the first.
 TEST_F(ChartOfAccountsTest, EnterAndTabStepThroughEachEditorsControlsAndShiftTabBack) {
   SeedCompanyDatabase({"insert into khsj (ID, BH, MC, XS, LBBM) values (9301, 'KS-1', '期初单位', '假', '')",
-                       "insert into fwxm (ID, BH, MC, XS) values (9302, 'FW-1', '上门', '假')"});
-  // Where the keys are: a combo box's line edit stands for its combo box, "+list" while its list is down.
-  const auto where = [] {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      for (auto* combo : top->findChildren<QComboBox*>())
-        if (combo->view()->isVisible()) return combo->objectName().toStdString() + "+list";
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) return std::string("(nothing)");
-    if (auto* combo = qobject_cast<QComboBox*>(focus->parentWidget())) focus = combo;
-    return focus->objectName().toStdString();
-  };
-  const auto press = [](int key, Qt::KeyboardModifiers modifiers) {
-    QWidget* target =
-        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
-    ASSERT_NE(target, nullptr) << "nothing holds the keys";
-    QKeyEvent press(QEvent::KeyPress, key, modifiers,
-                    key == Qt::Key_Return ? QStringLiteral("\r") : QString());
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QCoreApplication::sendEvent(target, &release);
-  };
+                       "insert into fwxm (ID, BH, MC, XS) values (9302, 'FW-1', '上门', '假')",
+                       "update klb set XS='真' where ID=8"});
+  // The settlement's orders come from the order picker: a stand-in counts how often it is offered.
+  static int offered_pickers = 0;
+  RegisterModuleFactory(
+      std::string(kOrderPickerItem),
+      [](const ModuleEntry&) -> ui::Window* {
+        ++offered_pickers;
+        return nullptr;
+      },
+      true);
   const struct {
     const char* caption;
     std::function<void()> open;
     std::vector<std::string> stops;  // in order, from where the keys start
+    int pickers;                     // the order picker offered on the way round and back
   } editors[] = {
-      {"科目编辑", [] { (void)OpenAccountEditor("5003", 0); }, {"项目名编辑框", "备注编辑框", "编号编辑框"}},
+      {"科目编辑",
+       [] { (void)OpenAccountEditor("5003", 0); },
+       {"项目名编辑框", "备注编辑框", "编号编辑框"},
+       0},
       {"服务项目编辑",
        [] {
          SetWindowParam(kServiceItemEditIdParam, "9302");
          (new ServiceItemEditWindow())->ShowModal();
        },
        {"编辑框名称", "编辑框服务费", "编辑框提成", "组合框1+list", "组合框2+list", "编辑框备注",
-        "编辑框编号"}},
+        "编辑框编号"},
+       0},
       {"期初设置",
        [] { (new OpeningBalanceEditWindow(OpeningMode::kPartner, "9301", nullptr))->ShowModal(); },
-       {"编辑框应收款", "编辑框应付款"}},
+       {"编辑框应收款", "编辑框应付款"},
+       0},
+      // A new settlement: the head, the orders (the empty first line offers the picker, closed with
+      // nothing chosen) and the footer; the worked-out total and count are passed over.
+      {"厂家结算",
+       [] { OpenDocumentByKind("8", "", 0); },
+       {"单号编辑框", "日期框", "往来单位组合框", "经手人组合框+list", "结算方式组合框",
+        "工单状态组合框+list", "帐户组合框+list", "本次结算编辑框", "优惠编辑框", "备注编辑框"},
+       2},
   };
   for (const auto& editor : editors) {
     SCOPED_TRACE(editor.caption);
     bool ran = false;
+    offered_pickers = 0;
     dialogs.ModalWindow(QString::fromUtf8(editor.caption), [&](ui::Window& window) {
       ran = true;
-      const std::vector<std::string>& stops = editor.stops;
-      const auto leave_list = [&] {
-        for (auto* combo : window.findChildren<QComboBox*>())
-          if (combo->view()->isVisible()) combo->hidePopup();
-      };
-      ASSERT_EQ(where(), stops[0]) << "the keys do not start at the first stop";
-      // Forward by Enter and Tab in turn, round to the first stop again.
-      for (std::size_t i = 1; i <= stops.size(); ++i) {
-        leave_list();
-        press(i % 2 ? Qt::Key_Return : Qt::Key_Tab, Qt::NoModifier);
-        EXPECT_EQ(where(), stops[i % stops.size()]) << "step " << i << " from " << stops[i - 1];
-      }
-      // Back by Shift+Tab from the first stop round through the last.
-      for (std::size_t i = stops.size(); i-- > 0;) {
-        leave_list();
-        press(Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(where(), stops[i]) << "back from " << stops[(i + 1) % stops.size()];
-      }
-      leave_list();
+      testing_support::WalkStops(window, editor.stops);
       window.Close();
     });
     editor.open();
     EXPECT_TRUE(ran) << "the editor never opened";
     EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(offered_pickers, editor.pickers);
   }
 }
 

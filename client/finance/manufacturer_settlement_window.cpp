@@ -19,6 +19,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/finance/receipt_payment_voucher_controller.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
@@ -137,6 +138,15 @@ void ManufacturerSettlementWindow::BuildControls() {
     if (row == 0 && column > 0) SortByColumn(column);
   });
   connect(grid_, &QWidget::customContextMenuRequested, this, [this] { ShowRowMenu(); });
+
+  // Enter and Tab step through the head, the orders and the footer, Shift+Tab back; an empty line
+  // offers the order picker as its double-click does, and closing it with nothing chosen moves on.
+  GridSteps orders;
+  orders.grid = grid_;
+  orders.lookup_column = kSettlementNumber;
+  orders.id_column = kSettlementOrderId;
+  orders.lookup = [this](int row, const QString&) { AddOrders(row, kSettlementNumber); };
+  new KeySteps(*this, {head_frame_, grid_, footer_}, {}, std::move(orders));
 }
 
 void ManufacturerSettlementWindow::BuildMenus() {

@@ -28,6 +28,7 @@
 #include "client/service/service_windows.h"
 #include "client/shell/document_router.h"
 #include "client/shell/order_picker_params.h"
+#include "client/shell/testing/key_stops.h"
 #include "client/staff/wage_calculation_window.h"
 #include "client/stock/goods_document_test_fixture.h"
 #include "common/ini_file.h"
@@ -553,6 +554,54 @@ TEST_F(ManufacturerSettlementTest, ThePickerAnswersTheCursorRowAndForgetsItsRequ
   EXPECT_EQ(WindowParam(kOrderPickerConditionParam), "");
   EXPECT_EQ(WindowParam(kOrderPickerPartnerParam), "");
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// By the keys: Tab from the head arrives at the orders' empty line, which offers the order picker; the
+// picked order fills the line and the picker comes again for the next one until it is closed with
+// nothing, then the keys go on to the footer, Shift+Tab comes back to the picked line without a picker,
+// and Ctrl+S saves the settlement with its order.
+TEST_F(ManufacturerSettlementTest, KeysOfferThePickerOnTheEmptyLineAndCtrlSSavesThePickedOrder) {
+  const std::string maker = MakeMaker("键盘售后");
+  const std::string order = MakeOrder(maker, "WX-JS-K");
+  ManufacturerSettlementWindow* window = OpenSettlement();
+  ChooseMaker(*window, maker);
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("工单状态组合框"), QStringLiteral("已交付")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("本次结算编辑框"), QStringLiteral("0")));
+  window->activateWindow();
+  window->Find<QComboBox>(QStringLiteral("工单状态组合框"))->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(testing_support::KeysAt(), "工单状态组合框");
+
+  int pickers = 0;
+  dialogs.ModalWindow(QStringLiteral("维修安装工单选择"), [&pickers, order](ui::Window& picker) {
+    ++pickers;
+    static_cast<OrderPickerWindow&>(picker).Search();
+    ui::Grid& list = *picker.Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int r = 1; r < list.RowCount(); ++r)
+      if (list.Text(r, list.ColumnCount() - 1) == QString::fromStdString(order)) list.SetCurrentCell(r, 2);
+    static_cast<OrderPickerWindow&>(picker).Pick();
+  });
+  dialogs.ModalWindow(QStringLiteral("维修安装工单选择"), [&pickers](ui::Window& picker) {
+    ++pickers;
+    picker.Close();
+  });
+  testing_support::PressKey(Qt::Key_Tab);
+  EXPECT_EQ(pickers, 2);
+  EXPECT_EQ(Listed(*window), QStringList{QString::fromStdString(order)});
+  EXPECT_EQ(testing_support::KeysAt(), "帐户组合框+list");
+  window->Find<QComboBox>(QStringLiteral("帐户组合框"))->hidePopup();
+  // The pickers, modal windows of their own, took the activation: the window has it back, as a
+  // window manager gives it.
+  window->activateWindow();
+  QCoreApplication::processEvents();
+  testing_support::PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(testing_support::KeysAt(), "高级表格1[1,1]");
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  testing_support::PressKey(Qt::Key_S, Qt::ControlModifier);
+  const std::string id = window->SettlementId();
+  ASSERT_GT(LeadingInteger(id), 0) << "Ctrl+S saved nothing";
+  EXPECT_EQ(Marks(order), id + "/厂家结算/" + maker + "/已交付/1");
 }
 
 // The steps of the goods document tests, for a purchase and a sale of the month.

@@ -38,13 +38,13 @@ struct GuardedStep {
   std::string_view right;  // "" for none
 };
 // The steps of the goods side ask the right of the document they stand for.
-constexpr GuardedStep kRights[] = {{"入库", "913201"}, {"退新", "913501"}, {"退旧", "9133701"},
-                                   {"核销", "913101"}};
+constexpr GuardedStep kRights[] = {{"入库", "913201"}, {"退新", "913501"}, {"退旧", "9133701"}};
 
 // Whether the operator may run the step. Deleting a line and lending its part change the order's part
 // lines, the change the work-order editor's 备件材料 tab makes: they take the same rights.
 bool MayRun(std::string_view action) {
   if (action == "出库" || action == "删除") return MayDo(Action::kChangeOrderParts);
+  if (action == "核销") return MayDo(Action::kWriteOffPartLine);
   for (const GuardedStep& step : kRights)
     if (step.action == action) return CheckPermission(step.right, true);
   return true;

@@ -74,6 +74,7 @@ std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id
     case Action::kDesignPrint:
       return kind(KindAction::kDesign);
     case Action::kNewWorkOrder:
+    case Action::kWriteOffPartLine:
       return {KindRight(kWorkOrders, KindAction::kNew)};
     case Action::kEditWorkOrder:
       return {KindRight(kWorkOrders, KindAction::kEdit)};

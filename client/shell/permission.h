@@ -55,6 +55,7 @@ enum class Action {
   kPrintWorkOrder,        // 913106, in the editor and in the batch window alike
   kDesignWorkOrderPrint,  // 913107
   kChangeOrderParts,      // an order's part lines: editing the order and its 备件材料 tab (21012)
+  kWriteOffPartLine,      // 核销 of a part line lent to the technician: 913101
   kEditParts,             // the part editor: the list's right, 5171
   kEditPartners,          // the partner editor: 5181
   kEditManufacturers,     // the partner editor for a manufacturer: 5182

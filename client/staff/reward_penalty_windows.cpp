@@ -9,6 +9,7 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
@@ -206,6 +207,24 @@ RewardPenaltyEditWindow::RewardPenaltyEditWindow(std::string entry_id, bool* sav
       ->setText(QStringLiteral("正数为奖励，负数为惩罚扣款。"));
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &RewardPenaltyEditWindow::OnToolbarClicked);
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int, int) { PickStaff(); });
+  // Enter and Tab step through the lines: a line starts at its staff code, where Enter on a typed code
+  // or name opens the staff picker searched for it, then the amount and the remark; past the last line
+  // of new entries a line is added for the next one. Ctrl+S saves.
+  GridSteps lines;
+  lines.grid = grid_;
+  lines.lookup_column = 1;
+  lines.id_column = 6;
+  lines.columns = {4, 5};
+  lines.lookup = [this](int, const QString& typed) { PickStaff(S(typed)); };
+  lines.add_line = [this] {
+    if (LeadingInteger(entry_id_) == 0) InsertGridRowAt(*grid_, grid_->RowCount());
+  };
+  auto* steps = new KeySteps(*this, {grid_}, {}, std::move(lines));
+  // The keys start at the first line to fill.
+  steps->FirstStop([this, steps] {
+    steps->EnterStop(grid_);
+    return true;
+  });
 }
 
 RewardPenaltyEditWindow::~RewardPenaltyEditWindow() = default;
@@ -260,10 +279,11 @@ void RewardPenaltyEditWindow::OnResize() {
   note_base_->setGeometry(0, grid_base_->y() + base_height, w, kNoteHeight);
 }
 
-void RewardPenaltyEditWindow::PickStaff() {
+void RewardPenaltyEditWindow::PickStaff(std::string_view search) {
   if (LeadingInteger(entry_id_) != 0 || grid_->CurrentColumn() > 3) return;
   Picker().mode_tag = "YGID";
   Picker().multi_select = 1;
+  Picker().search_text = std::string(search);
   (void)OpenPicker(this);
   const std::string result = Picker().result;
   if (result.empty()) return;

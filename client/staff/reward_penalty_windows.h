@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/documents/document_service.h"
@@ -67,7 +68,8 @@ class RewardPenaltyEditWindow : public ui::Window {
   RewardPenaltyEditWindow(std::string entry_id, bool* saved);
   ~RewardPenaltyEditWindow() override;
 
-  void PickStaff();
+  // The staff picker, first searched for `search` ("": the whole list).
+  void PickStaff(std::string_view search = {});
   void OnToolbarClicked(int index);
 
   ui::Grid& grid() const { return *grid_; }

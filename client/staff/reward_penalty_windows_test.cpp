@@ -3,12 +3,14 @@
 // date range to 23:59, system entries kept from deleting and editing, and an edit keeping its order.
 #include "client/staff/reward_penalty_windows.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include "client/documents/save_batch.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/key_stops.h"
 #include "client/staff/reward_penalty_controller.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -241,6 +243,16 @@ TEST_F(RewardPenaltyWindowsTest, DeletingAnEntryAnotherDeskDeletedMeanwhileSaysS
   list_->OnToolbarClicked(3);
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select count(*) n from ygjlcf where ID <> 7891", "n"), others);
+}
+
+// By the keys alone: a line starts at its staff code and goes on to the amount and the remark, and
+// Shift+Tab takes the keys back; the grid is the window's only stop, so the keys stay in it.
+TEST_F(RewardPenaltyWindowsTest, EnterAndTabStepThroughAnEntrysCodeAmountAndRemarkAndShiftTabBack) {
+  editor_ = new RewardPenaltyEditWindow("7801", &saved_);
+  editor_->Show();
+  editor_->activateWindow();
+  QCoreApplication::processEvents();
+  testing_support::WalkStops(*editor_, {"高级表格1[1,1]", "高级表格1[1,4]", "高级表格1[1,5]"}, false);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/wage_sheet_save.h"
+#include "client/forms/key_steps.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
@@ -78,6 +79,13 @@ WageCalculationWindow::WageCalculationWindow(Clock clock) : clock_(std::move(clo
   connect(grid_, &ui::Grid::KeyReleased, this, [this](int key) {
     if (key == Qt::Key_Delete) ComputeTotals();
   });
+  // Enter and Tab step through the wage month, each line's remark (the one cell that takes typing), the
+  // account and the sheet's remark, Shift+Tab back. The totals are worked out, not typed: the keys pass
+  // them by. Ctrl+S saves.
+  GridSteps lines;
+  lines.grid = grid_;
+  lines.id_column = kWageStaffId;
+  new KeySteps(*this, {year_, month_, grid_, account_, remark_}, {}, std::move(lines));
 }
 
 WageCalculationWindow::~WageCalculationWindow() = default;

@@ -3,6 +3,7 @@
 // settled orders and postings, and a month saved again.
 #include "client/staff/wage_calculation_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/key_stops.h"
 #include "client/staff/commission_scheme_window.h"
 #include "client/staff/staff_windows.h"
 #include "client/stock/document_query_window.h"
@@ -322,6 +324,21 @@ TEST_F(WageCalculationWindowTest, ModuleCodesMakeTheRealWindows) {
   std::unique_ptr<ui::Window> scheme_window(FactoryOf(*schemes)(*schemes));
   EXPECT_NE(dynamic_cast<WageCalculationWindow*>(wage_window.get()), nullptr);
   EXPECT_NE(dynamic_cast<CommissionSchemeWindow*>(scheme_window.get()), nullptr);
+}
+
+// By the keys alone: Enter and Tab step through the wage month, each line's remark (the one cell that
+// takes typing) line by line, the account and the sheet's remark, passing the worked-out totals by, and
+// Shift+Tab takes them back.
+TEST_F(WageCalculationWindowTest, EnterAndTabStepThroughMonthRemarksAndAccountAndShiftTabBack) {
+  Open();
+  window_->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_GE(grid_->RowCount(), 3) << "the staff in use are listed";
+  std::vector<std::string> stops = {"年编辑框", "月编辑框"};
+  for (int row = 1; row < grid_->RowCount(); ++row)
+    stops.push_back("高级表格1[" + std::to_string(row) + "," + std::to_string(kWageRemark) + "]");
+  stops.insert(stops.end(), {"帐户组合框+list", "备注编辑框"});
+  testing_support::WalkStops(*window_, stops);
 }
 
 }  // namespace

@@ -198,7 +198,8 @@ void OrderListController::HandleCommand(QObject* clicked) {
   } else if (tag == "sz") {
     if (CheckPermission("5223", true)) ShowTemplateMenu();
   } else if (tag == "print") {
-    if (!CheckPermission("913106")) return;
+    // A refused print says so, as every refused door does.
+    if (!MayDo(Action::kPrintWorkOrder)) return;
     ui::Grid& grid = *controls_.list_grid;
     QPrinter printer;
     ui::PrintPreview(

@@ -142,7 +142,7 @@ TEST_F(OrderListCommandsTest, EachCommandAsksItsRightWithOrWithoutAMessage) {
       {"5223", true, [&] { Tool(list, "sz")->click(); }},
       {"913105", true, [&] { Tool(list, "导出")->click(); }},
       {"913105", true, [&] { Tool(list, "导出_xl2")->click(); }},
-      {"913106", false, [&] { Tool(list, "print")->click(); }},
+      {"913106", true, [&] { Tool(list, "print")->click(); }},
       {"2151", true, [&] { list.OpenComplaint(); }},
       {"2201", false, [&] { list.OpenContactCard(); }},
       {"7002", true, [&] { list.SendSms(); }},
@@ -203,7 +203,8 @@ TEST_F(OrderListCommandsTest, PrintAndExportFollowTheirOwnRights) {
   EXPECT_EQ(dialogs.Pending(), 0);
 
   ActAsOperator("#913106=0#913105=1");
-  Tool(list, "print")->click();  // silently refused: no preview
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  Tool(list, "print")->click();  // refused with the message: no preview
   dialogs.SaveFile(target).Message(ui::kAnswerOk, QStringLiteral("导出已完成！"));
   Tool(list, "导出")->click();
   EXPECT_EQ(dialogs.Pending(), 0);
