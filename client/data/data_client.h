@@ -23,6 +23,12 @@ class QObject;
 
 namespace vz {
 
+// The members that hold texts of several lines: a reply writes each line break as a backslash and "n",
+// which the desk reads back as CR LF in these (the remarks, a work order's progress, a complaint's
+// content, a contact card's notice and reply, a message's or reminder's text). In any other member a
+// backslash and "n" stay as they are.
+bool IsMultiLineMember(std::string_view name);
+
 // The reply the client gives by itself while it is not connected.
 inline constexpr std::string_view kNotConnectedReply = R"({"code":500,"message":"服务器未连接！","data":[]})";
 // The answer to a request text that holds the end-marker word; nothing is sent.

@@ -23,11 +23,6 @@ bool Contains(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
 
-// Multi-line remarks travel with their line breaks written as backslash-n.
-bool IsRemarkMember(std::string_view name) {
-  return name == "BZ" || name == "wxsjBZ";
-}
-
 std::string RestoreLineBreaks(std::string value) {
   for (std::size_t at = 0; (at = value.find("\\n", at)) != std::string::npos; at += 2)
     value.replace(at, 2, "\r\n");
@@ -42,6 +37,14 @@ JsonObject ParseReply(const std::string& reply) {
 }
 
 }  // namespace
+
+bool IsMultiLineMember(std::string_view name) {
+  // Without the remarks' old fixed list, an operator's second line in a progress, a complaint or a
+  // card came back as a literal backslash-n, and the next save stored it so.
+  for (std::string_view member : {"BZ", "wxsjBZ", "KF", "FYNR", "TZNR", "HFNR", "NR"})
+    if (name == member) return true;
+  return false;
+}
 
 void DataClient::SetLastError(std::string text) {
   std::lock_guard lock(error_mutex_);
@@ -95,7 +98,7 @@ RowSet DataClient::QueryRows(std::string& text) {
     const std::string element = "data[" + std::to_string(i) + "].";
     for (const auto& name : names) {
       std::string value = json.GetValue(element + name);
-      row.Set(name, IsRemarkMember(name) ? RestoreLineBreaks(std::move(value)) : value);
+      row.Set(name, IsMultiLineMember(name) ? RestoreLineBreaks(std::move(value)) : value);
     }
     rows.Append(row);
     row.Clear();

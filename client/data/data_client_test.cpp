@@ -448,8 +448,9 @@ TEST_F(DataClientStandInTest, AHostThatStopsMidWaitEndsTheWait) {
 TEST_F(DataClientStandInTest, QueryRepliesBecomeRowsNamedAfterTheFirstElementWithMembers) {
   Start([](const std::string& request) {
     if (Field(request, "sql") == "refused") return std::vector<std::string>{Refused("表不存在")};
-    return std::vector<std::string>{
-        OkReply("", R"([{},{"ID":"1","BZ":"一\\n二","wxsjBZ":"a\\nb","MC":"x\\ny"},{"ID":"2","XX":"9"}])")};
+    return std::vector<std::string>{OkReply(
+        "",
+        R"([{},{"ID":"1","BZ":"一\\n二","wxsjBZ":"a\\nb","KF":"p\\nq","FYNR":"c:\\n","MC":"x\\ny"},{"ID":"2","XX":"9"}])")};
   });
   RowSet rows = client_->Select("select * from khsj");
   EXPECT_EQ(client_->GetLastError(), "");
@@ -459,7 +460,9 @@ TEST_F(DataClientStandInTest, QueryRepliesBecomeRowsNamedAfterTheFirstElementWit
   Row second = rows.GetItem(2);
   EXPECT_EQ(second.Get("BZ"), "一\r\n二");
   EXPECT_EQ(second.Get("wxsjBZ"), "a\r\nb");
-  EXPECT_EQ(second.Get("MC"), "x\\ny");  // only the remark members get line breaks
+  EXPECT_EQ(second.Get("KF"), "p\r\nq");
+  EXPECT_EQ(second.Get("FYNR"), "c:\r\n");
+  EXPECT_EQ(second.Get("MC"), "x\\ny");  // only the texts of several lines get line breaks
   EXPECT_EQ(rows.GetItem(3).Get("ID"), "2");
   EXPECT_FALSE(rows.GetItem(3).HasKey("XX"));
   EXPECT_EQ(client_->SelectFirst("select * from khsj").Get("ID"), "");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "client/data/data_client.h"
 #include "client/data/query_runner.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -26,15 +27,15 @@ std::string RefusalClause(std::string_view select, bool when_found, std::string_
 }
 
 // A stored text as a desk reads it: the reply writes each line break (a CR LF pair as one) as a
-// backslash and "n", which the desk turns back into CR LF in a remark (BZ) and leaves as it is in any
-// other column. A text holding a line break or a backslash can read back unlike it is stored, so its
-// shown value is held against either form.
+// backslash and "n", which the desk turns back into CR LF in a text of several lines (IsMultiLineMember)
+// and leaves as it is in any other column. A text holding a line break or a backslash can read back unlike it
+// is stored, so its shown value is held against either form.
 std::string ReadForm(const std::string& column) {
   const std::string wire =
       "replace(replace(replace(ifnull(" + column + ",''),'\\r\\n','\\n'),'\\r','\\n'),'\\n','\\\\n')";
-  const bool remark = column.size() == 2 && std::toupper(static_cast<unsigned char>(column[0])) == 'B' &&
-                      std::toupper(static_cast<unsigned char>(column[1])) == 'Z';
-  return remark ? "replace(" + wire + ",'\\\\n','\\r\\n')" : wire;
+  std::string member = column.substr(column.rfind('.') + 1);
+  for (char& c : member) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return IsMultiLineMember(member) ? "replace(" + wire + ",'\\\\n','\\r\\n')" : wire;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include "client/workorders/progress_window.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
@@ -61,6 +64,35 @@ TEST_F(ProgressWindowTest, TheProgressIsLoadedAndSavedAsTyped) {
   EXPECT_EQ(StoredProgress("1201"), typed.toStdString());
   EXPECT_EQ(WindowParam(kProgressResultParam), typed.toStdString());
   EXPECT_EQ(WindowParam(kProgressSavedParam), "1");
+}
+
+// A progress of several lines shows its lines, and a save keeps them as line breaks: read back as a
+// literal backslash-n, the text showed on one line and the next save stored the backslash.
+TEST_F(ProgressWindowTest, AProgressOfSeveralLinesShowsItsLinesAndASaveKeepsThem) {
+  {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db));
+    ASSERT_TRUE(db.Execute("update wxsj set KF = '已联系\n等配件' where ID = 1202"));
+  }
+  ProgressWindow* window = Open("1202");
+  EXPECT_EQ(TextOf(*window)->document()->blockCount(), 2);
+  EXPECT_EQ(TextOf(*window)->document()->findBlockByNumber(1).text(), QStringLiteral("等配件"));
+  TextOf(*window)->moveCursor(QTextCursor::End);
+  TextOf(*window)->insertPlainText(QStringLiteral("\n已到货"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+  EXPECT_TRUE(window->IsFinished());
+  QString stored = QString::fromStdString(StoredProgress("1202"));
+  stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_EQ(stored, QStringLiteral("已联系\n等配件\n已到货"));
+
+  window = Open("1202");
+  EXPECT_EQ(TextOf(*window)->document()->blockCount(), 3);
+  TextOf(*window)->setPlainText(TextOf(*window)->toPlainText() + QStringLiteral("，已修好"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+  EXPECT_EQ(WindowParam(kProgressSavedParam), "1") << "a second save of the lines is not refused";
+  stored = QString::fromStdString(StoredProgress("1202"));
+  stored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_EQ(stored, QStringLiteral("已联系\n等配件\n已到货，已修好"));
 }
 
 TEST_F(ProgressWindowTest, AnEmptySaveDiffersFromACloseWithoutSaving) {
