@@ -1029,6 +1029,30 @@ std::vector<Door> RightsPathsTest::Doors() {
                    },
                    [this] { return before_ == "asked"; }});
 
+  // ---- The goods steps of a part line make a new document of their kind: its rights for a new one.
+  const struct {
+    const char* action;
+    const char* kind;
+    const char* line;
+  } goods_steps[] = {{"入库", "2", "7214"}, {"退新", "5", "7215"}, {"退旧", "37", "7215"}};
+  for (const auto& step : goods_steps) {
+    for (const std::string& right : {KindRight(step.kind), KindRight(step.kind, KindAction::kNew)}) {
+      doors.push_back({std::string("配件状态 ") + step.action + " a part line", right, no_right,
+                       [this] { before_.clear(); },
+                       [this, step](bool granted) {
+                         if (granted) {
+                           dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
+                                               [this](ui::Window& window) {
+                                                 before_ = "asked";
+                                                 ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
+                                               });
+                         }
+                         (void)RunPartLineStep(step.action, 7110, step.line, nullptr);
+                       },
+                       [this] { return before_ == "asked"; }});
+    }
+  }
+
   // ---- The order list's own print of its grid: refused, it says so.
   doors.push_back({"工单列表 打印 the list", KindRight("1", KindAction::kPrint), no_right,
                    [this, open_list] {

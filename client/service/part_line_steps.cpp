@@ -33,20 +33,21 @@ std::string MonthDay() {
   return std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday);
 }
 
-struct GuardedStep {
+// The steps of the goods side make a new document of the kind they stand for (a purchase, a return of
+// a new part, an old part handed in), so they take that kind's rights for a new document.
+struct GoodsStep {
   std::string_view action;
-  std::string_view right;  // "" for none
+  std::string_view kind;
 };
-// The steps of the goods side ask the right of the document they stand for.
-constexpr GuardedStep kRights[] = {{"入库", "913201"}, {"退新", "913501"}, {"退旧", "9133701"}};
+constexpr GoodsStep kGoodsSteps[] = {{"入库", "2"}, {"退新", "5"}, {"退旧", "37"}};
 
 // Whether the operator may run the step. Deleting a line and lending its part change the order's part
 // lines, the change the work-order editor's 备件材料 tab makes: they take the same rights.
 bool MayRun(std::string_view action) {
   if (action == "出库" || action == "删除") return MayDo(Action::kChangeOrderParts);
   if (action == "核销") return MayDo(Action::kWriteOffPartLine);
-  for (const GuardedStep& step : kRights)
-    if (step.action == action) return CheckPermission(step.right, true);
+  for (const GoodsStep& step : kGoodsSteps)
+    if (step.action == action) return MayDo(Action::kNewDocument, step.kind);
   return true;
 }
 
@@ -257,10 +258,10 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     result.message = std::move(error);
     return result;
   }
-  const Row order_row = order_id > 0
-                            ? data.SelectRow("select ID,SH,HJJE,YHHJ,CJHJ,CLF,JCF,JQWG,KF from wxsj where ID = '" +
-                                             std::to_string(order_id) + "' limit 1")
-                            : Row();
+  const Row order_row =
+      order_id > 0 ? data.SelectRow("select ID,SH,HJJE,YHHJ,CJHJ,CLF,JCF,JQWG,KF from wxsj where ID = '" +
+                                    std::to_string(order_id) + "' limit 1")
+                   : Row();
   // The line a deletion gives the taken-over quantity back to.
   const long long source_id = LeadingInteger(stored.Get("TYDID"));
   const Row source =

@@ -323,7 +323,7 @@ TEST_F(PartStatusWindowTest, RightsRemarkAndDeletion) {
   const Row administrator = session_->current_staff;
   session_->current_staff.Set("ID", "2");
   session_->current_staff.Set("QX", "");
-  // The return of a new part asks for the add right of kind 5.
+  // The return of a new part asks for the rights of a new document of kind 5: the kind's and its add right.
   dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"))
       .Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
   RunStep(9231, "入库");
@@ -331,7 +331,7 @@ TEST_F(PartStatusWindowTest, RightsRemarkAndDeletion) {
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Of(9231, "TDWID"), "1");
   EXPECT_EQ(Of(9232, "TDWID"), "4");
-  session_->current_staff.Set("QX", "#913501=1");
+  session_->current_staff.Set("QX", "#9135=1#913501=1");
   dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
                       [](ui::Window& window) { ASSERT_TRUE(Click(&window, QStringLiteral("按钮取消"))); });
   RunStep(9232, "退新");

@@ -80,6 +80,8 @@ std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id
       return {KindRight(kWorkOrders, KindAction::kEdit)};
     case Action::kPrintWorkOrder:
       return {KindRight(kWorkOrders, KindAction::kPrint)};
+    case Action::kExportWorkOrders:
+      return {KindRight(kWorkOrders, KindAction::kExport)};
     case Action::kDesignWorkOrderPrint:
       return {KindRight(kWorkOrders, KindAction::kDesign)};
     case Action::kChangeOrderParts:

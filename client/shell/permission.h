@@ -53,6 +53,7 @@ enum class Action {
   kNewWorkOrder,          // an order made by the editor, an import or a paste: 913101
   kEditWorkOrder,         // 913102
   kPrintWorkOrder,        // 913106, in the editor and in the batch window alike
+  kExportWorkOrders,      // the order list's export: 913105
   kDesignWorkOrderPrint,  // 913107
   kChangeOrderParts,      // an order's part lines: editing the order and its 备件材料 tab (21012)
   kWriteOffPartLine,      // 核销 of a part line lent to the technician: 913101

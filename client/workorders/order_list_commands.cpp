@@ -213,9 +213,9 @@ void OrderListController::HandleCommand(QObject* clicked) {
         },
         controls_.list_window);
   } else if (tag == "导出") {
-    if (CheckPermission("913105", true)) (void)ExportGridToExcel(*controls_.list_grid, Owner(), nullptr);
+    if (MayDo(Action::kExportWorkOrders)) (void)ExportGridToExcel(*controls_.list_grid, Owner(), nullptr);
   } else if (tag == "导出_xl2") {
-    if (CheckPermission("913105", true)) {
+    if (MayDo(Action::kExportWorkOrders)) {
       (void)BuildHtmlIconMenu(*controls_.balloon, {"导出本表'dcbb'", "导出搜索全部数据'dcqb'"}, 0, 0, 0,
                               controls_.button_template->font(), true);
     }
