@@ -975,18 +975,6 @@ std::vector<Door> RightsPathsTest::Doors() {
                      (void)RunPartLineStep("删除", 7110, "7213", nullptr);
                    },
                    [this] { return Count("wxmx where ID=7213") == "0"; }});
-  doors.push_back({"配件状态 出库 a part line without the parts tab", "21012", no_right,
-                   [this] { before_.clear(); },
-                   [this](bool granted) {
-                     if (granted) {
-                       dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [this](ui::Window& window) {
-                         before_ = "asked";
-                         ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
-                       });
-                     }
-                     (void)RunPartLineStep("出库", 7110, "7214", nullptr);
-                   },
-                   [this] { return before_ == "asked"; }});
   for (const auto& [right, order] : {std::pair<std::string, QString>{"913102", QStringLiteral("7102")},
                                      {"21012", QStringLiteral("7103")}}) {
     doors.push_back({"维修列表 配件 保存 a new part line", right, no_right,
@@ -1015,42 +1003,37 @@ std::vector<Door> RightsPathsTest::Doors() {
                      [this] { return Count("wxmx where DJID=" + stored_before_) != before_; }});
   }
 
-  // ---- 核销 of a lent part line: asked through the one table.
-  doors.push_back({"配件状态 核销 a lent part line", KindRight("1", KindAction::kNew), no_right,
-                   [this] { before_.clear(); },
-                   [this](bool granted) {
-                     if (granted) {
-                       dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [this](ui::Window& window) {
-                         before_ = "asked";
-                         ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
-                       });
-                     }
-                     (void)RunPartLineStep("核销", 7110, "7215", nullptr);
-                   },
-                   [this] { return before_ == "asked"; }});
-
-  // ---- The goods steps of a part line make a new document of their kind: its rights for a new one.
+  // ---- The steps of a part line that stop at the goods process's question (cancelled there): 出库
+  // changes the order's part lines (the 备件材料 tab's right too), 核销 asks through the one table,
+  // and the goods steps make a new document of their kind (its rights for a new one).
   const struct {
     const char* action;
-    const char* kind;
     const char* line;
-  } goods_steps[] = {{"入库", "2", "7214"}, {"退新", "5", "7215"}, {"退旧", "37", "7215"}};
-  for (const auto& step : goods_steps) {
-    for (const std::string& right : {KindRight(step.kind), KindRight(step.kind, KindAction::kNew)}) {
-      doors.push_back({std::string("配件状态 ") + step.action + " a part line", right, no_right,
-                       [this] { before_.clear(); },
-                       [this, step](bool granted) {
-                         if (granted) {
-                           dialogs.ModalWindow(QStringLiteral("货品物料过程确义"),
-                                               [this](ui::Window& window) {
-                                                 before_ = "asked";
-                                                 ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
-                                               });
-                         }
-                         (void)RunPartLineStep(step.action, 7110, step.line, nullptr);
-                       },
-                       [this] { return before_ == "asked"; }});
-    }
+    std::string right;
+    const char* what;
+  } question_steps[] = {
+      {"出库", "7214", "21012", "without the parts tab"},
+      {"核销", "7215", KindRight("1", KindAction::kNew), "of a lent part"},
+      {"入库", "7214", KindRight("2"), "to a purchase"},
+      {"入库", "7214", KindRight("2", KindAction::kNew), "to a purchase"},
+      {"退新", "7215", KindRight("5"), "back as new"},
+      {"退新", "7215", KindRight("5", KindAction::kNew), "back as new"},
+      {"退旧", "7215", KindRight("37"), "back as old"},
+      {"退旧", "7215", KindRight("37", KindAction::kNew), "back as old"},
+  };
+  for (const auto& step : question_steps) {
+    doors.push_back({std::string("配件状态 ") + step.action + " a part line " + step.what, step.right,
+                     no_right, [this] { before_.clear(); },
+                     [this, action = step.action, line = step.line](bool granted) {
+                       if (granted) {
+                         dialogs.ModalWindow(QStringLiteral("货品物料过程确义"), [this](ui::Window& window) {
+                           before_ = "asked";
+                           ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮取消")));
+                         });
+                       }
+                       (void)RunPartLineStep(action, 7110, line, nullptr);
+                     },
+                     [this] { return before_ == "asked"; }});
   }
 
   // ---- The order list's own print of its grid: refused, it says so.
