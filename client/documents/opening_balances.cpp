@@ -214,22 +214,16 @@ std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown, const R
     // Without an answer an existing stock row would be taken for none and a second one added.
     if (!client_.GetLastError().empty()) return client_.GetLastError();
     AddPartOpening(batch, value_builder_, stock, row, today);
-  } else if (Positive(row.Get("ZHID"))) {
-    const std::string account = IdText(row.Get("ZHID"));
+  } else if (const bool account = Positive(row.Get("ZHID")); account || Positive(row.Get("DWID"))) {
+    // An account's opening and a partner's differ only in their table and the lines they add.
+    const std::string column = account ? "ZHID" : "DWID";
+    const std::string id = IdText(row.Get(column));
     std::string error;
-    const std::string balance = balance_of("kjkm", account, error);
+    const std::string balance = balance_of(account ? "kjkm" : "khsj", id, error);
     if (!error.empty()) return error;
-    hold_shown("ZHID = '" + account + "'");
-    if (std::string error = hold_lines(); !error.empty()) return error;
-    AddAccountOpening(batch, value_builder_, row, balance, today);
-  } else if (Positive(row.Get("DWID"))) {
-    const std::string partner = IdText(row.Get("DWID"));
-    std::string error;
-    const std::string balance = balance_of("khsj", partner, error);
-    if (!error.empty()) return error;
-    hold_shown("DWID = '" + partner + "'");
-    if (std::string error = hold_lines(); !error.empty()) return error;
-    AddPartnerOpening(batch, value_builder_, row, balance, today);
+    hold_shown(column + " = '" + id + "'");
+    if (std::string held = hold_lines(); !held.empty()) return held;
+    (account ? AddAccountOpening : AddPartnerOpening)(batch, value_builder_, row, balance, today);
   } else {
     return std::string(kNoSelectionText);
   }
