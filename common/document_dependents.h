@@ -23,6 +23,10 @@ struct DocumentKeeper {
   std::string message;
 };
 
+// The kind of the old-part intake that a work order's save makes for the old parts it takes in (its
+// ZDYGID names the order): it goes with the order when the order is deleted.
+inline constexpr std::string_view kOldPartIntakeKind = "37";
+
 inline constexpr std::string_view kKeptByComplaintText = "此单据已有投诉记录，不能删除！";
 inline constexpr std::string_view kKeptByPictureText = "此单据已有图片，请先删除图片再删除单据！";
 // A staff message's attachment shares its picture kind (5) with a goods document's pictures and names

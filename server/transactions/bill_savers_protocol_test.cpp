@@ -113,6 +113,15 @@ TEST_F(BillSaversProtocolTest, ComplaintRefusalsLeaveNoTrace) {
        "300 派工行解析失败"},
       {"a penalty total that is no number", "{\"H\":{" + head + R"(,"CHHJ":"50元"},"copywxd":"真"})",
        "300 【ts.CHHJ】要为数字，不能保存！"},
+      // Only the complaint's own penalties: its re-save takes back no other kind, so they would pile up.
+      {"a follow-up reward among the penalties",
+       "{\"H\":{" + head + R"(},"copywxd":"真","tslist":[{"YGID":"2","TYPE":"2","JE":"5"},)" +
+           R"({"YGID":"2","TYPE":"4","JE":"10"}]})",
+       "300 奖惩明细的类型【4】不是投诉或返修的罚款，不能保存！"},
+      {"a clock-in deduction", "{\"H\":{" + head + R"(},"tslist":[{"YGID":"2","TYPE":"5","JE":"-3"}]})",
+       "300 奖惩明细的类型【5】不是投诉或返修的罚款，不能保存！"},
+      {"a penalty of no type", "{\"H\":{" + head + R"(},"tslist":[{"YGID":"2","JE":"-3"}]})",
+       "300 奖惩明细的类型【】不是投诉或返修的罚款，不能保存！"},
   };
   for (const Case& c : cases) EXPECT_EQ(Answer(*client, "billtssave", c.document), c.answer) << c.what;
   EXPECT_EQ(Value("select count(*) from ts"), complaints);
@@ -338,7 +347,7 @@ TEST_F(BillSaversProtocolTest, EachBillVerbRefusesASaveOfARecordAnotherDeskDelet
            "') + (select count(*) from wxmx where DJID='" + goods + "')"},
       {"billtssave",
        R"({"H":{"ID":")" + complaint + R"(","BH":"TS-x","KID":"35","WXID":"1"},)" +
-           R"("tslist":[{"YGID":"2","TYPE":"罚款","JE":"50"}]})",
+           R"("tslist":[{"YGID":"2","TYPE":"2","JE":"50"}]})",
        "select (select count(*) from ts where ID='" + complaint +
            "') + (select count(*) from ygjlcf where DJID='" + complaint + "')"},
       {"billgzsave",
@@ -372,7 +381,7 @@ TEST_F(BillSaversProtocolTest, EachBillVerbStoresWhatWasSentOrNothing) {
                             R"("pjlist":[{"PJID":")" + part + R"(","SL":"2","DJ":"5","JE":"10"}],)" +
                             options + "}";
   const std::string complaint = R"({"H":{"ID":"0","BH":"[自动]","KID":"35","CLYJ":"值测试"@},)"
-                                R"("tslist":[{"YGID":"2","TYPE":"罚款","JE":"50"}]})";
+                                R"("tslist":[{"YGID":"2","TYPE":"2","JE":"50"}]})";
   const std::string sheet =
       R"({"H":{"ID":"0","BH":"GZ-values","KID":"39","JSFS":"SHRQ","ZDY1":"2035-01-01","ZDY2":"2035-01-31",)"
       R"("HJJE":"80","ZHID":"7","DWID":"0","MDID":"1","BZ":"值测试"@},"gzlist":[{"YGID":"2","XM":"员工","JBGZ":"80"}]})";

@@ -56,6 +56,49 @@ TEST_F(BillWorkersTest, DocumentNumbersFollowTheKindsPatternAndPeriod) {
             "1 WX240306-000001 2024-03-06 00:01");
 }
 
+// A save that starts a minute before midnight and numbers after it: the order a complaint copies and the
+// old-part intake an order makes are stamped by the reading that numbered them, so the next document of
+// the new day counts them and takes the next number.
+TEST_F(BillWorkersTest, ACopiedOrderAndAnOldPartIntakeAreStampedByTheClockThatNumberedThem) {
+  Run("update klb set CD='3', DM='WX', BMFS='YYMMDD-[000000]' where ID='1'");
+  Run("update klb set CD='3', DM='JR', BMFS='YYMMDD-[000000]' where ID='37'");
+  Run("insert into wxsj (ID, KID, BH, KHXM) values (7701, '1', 'WX-src', '李四')");
+  Run("insert into kfsj (ID, MC, SX2) values (7702, '旧件库', '1')");
+  Run("insert into pjsj (ID, MC) values (7703, '测试配件')");
+  Run("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('7703', '1', 10, 0, 5)");
+  int reading = 0;
+  // Each reading of the clock a minute after the last, the first at 23:59.
+  BillSqlHandler ticking([&reading] {
+    return FixedNow() + std::chrono::hours(14) + std::chrono::minutes(52 + reading++);
+  });
+  const std::string complaint =
+      R"({"H":{"ID":"0","BH":"T-[n]","KID":"35","WXID":"7701","ZDYG":"王五"},"copywxd":"真","tslist":[]})";
+  const std::string order =
+      R"({"H":{"ID":"0","BH":"[自动]","KID":"1","KFID":"1","FPKFID":"7702","SH":"1"},)"
+      R"("pjlist":[{"PJID":"7703","SL":"1","DJ":"20","JE":"20","JJRK":"1"}],)"
+      R"("B":{"iq":"1","zs":"1","ip":"1","S1":{"d":"o,i","a":"5"}}})";
+  // Each save starts at 23:59 again.
+  for (const std::string n : {"1", "2"}) {
+    reading = 0;
+    const std::string saved = ticking.SaveWorkOrder(db_, testing_support::BillRequest("billsave", order));
+    ASSERT_NE(saved.find("\"id\""), std::string::npos) << saved;
+    std::string document = complaint;
+    document.replace(document.find("[n]"), 3, n);
+    reading = 0;
+    const std::string recorded = ticking.SaveComplaint(db_, testing_support::BillRequest("billtssave", document));
+    ASSERT_NE(recorded.find("\"id\""), std::string::npos) << recorded;
+  }
+  const auto numbers = [&](const std::string& condition) {
+    return Value("select group_concat(concat_ws('/', NO, BH, left(ZDRQ, 10)) order by ID separator ' ') "
+                 "from wxsj where " +
+                 condition);
+  };
+  EXPECT_EQ(numbers("KID='1' and ID <> 7701"),
+            "1/WX240306-000001/2024-03-06 2/WX240306-000002/2024-03-06 3/WX240306-000003/2024-03-06 "
+            "4/WX240306-000004/2024-03-06");
+  EXPECT_EQ(numbers("KID='37'"), "1/JR240306-000001/2024-03-06 2/JR240306-000002/2024-03-06");
+}
+
 // --- stock statements -------------------------------------------------------------------------------
 
 TEST_F(BillWorkersTest, StockStatementsMoveQuantityAndKeepTheCost) {

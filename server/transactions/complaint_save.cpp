@@ -67,8 +67,8 @@ class ComplaintSave {
     const std::string columns(kCopiedOrderColumns);
     if (!mysql_.Execute("INSERT INTO  wxsj (" + columns + ",ZDYG,ZDRQ,NO,BH,RQ,HHZT,BZ,DQCS) SELECT " +
                         columns + "," +
-                        QuotedList(mysql_, {header_.Get("ZDYG"), now_, std::to_string(number.sequence),
-                                            number.number, now_, "待修", "", ""}) +
+                        QuotedList(mysql_, {header_.Get("ZDYG"), number.stamp, std::to_string(number.sequence),
+                                            number.number, number.stamp, "待修", "", ""}) +
                         " FROM wxsj WHERE ID = '" + IdText(header_.Get("WXID")) + "'"))
       return mysql_.error();
     // An order that does not exist is copied into no row; the last insert id would then name an
@@ -114,6 +114,12 @@ class ComplaintSave {
     if (std::string failure = ReadListItems(root_, "tslist", "解析奖惩 JS 数据失败", "派工行解析失败", items);
         !failure.empty())
       return failure;
+    // A complaint writes only its own penalties: its re-save takes back only those, so a row of another
+    // kind would pile up with each save and count in every wage sheet of its date.
+    for (const JsonObject& item : items) {
+      const std::string type = Trim(item.GetValue("TYPE"));
+      if (type != "2" && type != "3") return "奖惩明细的类型【" + type + "】不是投诉或返修的罚款，不能保存！";
+    }
     for (const JsonObject& item : items) {
       queue_.push_back("insert into ygjlcf (DJID,RQ,YGID,TYPE,JE,S1,S2,S3,WXID,BZ) values (" +
                        QuotedList(mysql_, {record_id_, now_, item.GetValue("YGID"), item.GetValue("TYPE"),

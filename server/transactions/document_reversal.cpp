@@ -216,6 +216,25 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
     if (std::string give_back = TakeBackTakenOver(line); !give_back.empty())
       statements.push_back(std::move(give_back));
   }
+  // The old-part intake the order's save made goes with the order, and the old parts it counted leave
+  // stock as they came in, without a cost.
+  const RowSet intakes = QueryRows(mysql, "select ID from wxsj where ZDYGID ='" + id + "' and KID ='" +
+                                              std::string(kOldPartIntakeKind) + "' for update");
+  if (!last_error_.empty()) return last_error_;
+  for (int i = 1; i <= intakes.GetCount(); ++i) {
+    const std::string intake = std::to_string(intakes.GetItem(i).GetID());
+    const RowSet intake_lines = QueryRows(mysql, "select * from wxmx where DJID ='" + intake + "' for update");
+    if (!last_error_.empty()) return last_error_;
+    for (int j = 1; j <= intake_lines.GetCount(); ++j) {
+      const Row line = intake_lines.GetItem(j);
+      const StockStatement stock =
+          UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), -FiniteLeadingNumber(line.Get("SL")), "", "", "");
+      if (!stock.error.empty()) return stock.error;
+      if (!stock.statement.empty()) statements.push_back(stock.statement);
+    }
+    statements.push_back("delete from wxmx where DJID ='" + intake + "'");
+    statements.push_back("delete from wxsj where ID ='" + intake + "'");
+  }
   // The orders a deleted wage sheet settled are free again (an un-audit keeps the sheet and its marks).
   for (const char* start : {"delete from wxmx where DJID ='", "delete from wxyg where DJID ='",
                             "delete from wxfwxm where DJID ='", "delete from cg_sfkmx where DJID ='",

@@ -43,6 +43,23 @@ TEST_F(DocumentReversalWorkersTest, CancellingTheAuditOfAKindWithDraftsPutsItsLi
       "9101/2024-03-05 09:00/9100/21/-40/it's fuel/1/出/21/7");
 }
 
+// A deleted work order takes the old-part intake its save made with it, and the old parts the intake
+// counted leave the old-part warehouse; another order's intake stays.
+TEST_F(DocumentReversalWorkersTest, ADeletedOrderTakesItsOldPartIntakeAndTheOldPartsItCounted) {
+  Run("insert into kfsj (ID, MC, SX2) values (9301, '旧件库', '1')");
+  Run("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('9302', '9301', 0, 5, 0)");
+  Run("insert into wxsj (ID, KID, BH, SH, FPKFID) values (9300, '1', 'WX-i', '1', '9301')");
+  Run("insert into wxsj (ID, KID, BH, SH, ZDYGID, KFID) values (9310, '37', 'JR-i', '3', '9300', '9301'), "
+      "(9320, '37', 'JR-o', '3', '9399', '9301')");
+  Run("insert into wxmx (DJID, KID, KFID, PJID, SL, ZT) values ('9310', '37', '9301', '9302', '2', '旧件')");
+  EXPECT_EQ(handler_.DeleteWorkOrder(db_, "9300"), "");
+  EXPECT_EQ(Value("select count(*) from wxsj where ID in (9300, 9310)") +
+                Value("select count(*) from wxmx where DJID='9310'"),
+            "00");
+  EXPECT_EQ(Value("select JJSL from pjkc where PJID='9302' and KFID='9301'"), "3");
+  EXPECT_EQ(Value("select count(*) from wxsj where ID=9320"), "1");
+}
+
 TEST_F(DocumentReversalWorkersTest, AFailedReadEndsTheOperationBeforeAnythingIsChanged) {
   Run("insert into khsj (ID, MC, YE) values (9201, '客户', 30)");
   Run("insert into wxsj (ID, KID, BH, SH) values (9200, '1', 'WX-read', '3')");

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "common/document_dependents.h"
 #include "common/pinyin_initials.h"
 #include "common/text.h"
 #include "server/request/request_message.h"
@@ -19,7 +20,6 @@
 namespace vz {
 namespace {
 
-constexpr std::string_view kOldPartIntakeKind = "37";
 constexpr std::string_view kOutgoing = "o,i";
 
 std::string Negated(std::string_view text) {
@@ -551,8 +551,9 @@ class WorkOrderSave {
             "insert into wxsj (NO,KID,BH,ZDYGID,KFID,RQ,YGID,BZ,GDID,GDBH,ZDYG,ZDRQ,SHYG,SHRQ,SH,HHZT) "
             "values (" +
             Values({std::to_string(number.sequence), std::string(kOldPartIntakeKind), number.number,
-                    order_id_, header_.Get("FPKFID"), now_, header_.Get("YGID"), "维修单自动建旧件入库单",
-                    order_id_, header_.Get("BH"), header_.Get("ZDYG"), now_, header_.Get("SHYG"), now_, "3",
+                    order_id_, header_.Get("FPKFID"), number.stamp, header_.Get("YGID"), "维修单自动建旧件入库单",
+                    order_id_, header_.Get("BH"), header_.Get("ZDYG"), number.stamp, header_.Get("SHYG"),
+                    number.stamp, "3",
                     ""}) +
             ")"))
       return mysql_.error();
