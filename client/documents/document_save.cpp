@@ -15,13 +15,13 @@
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
 #include "client/documents/posting_rows.h"
+#include "common/document_dependents.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
 namespace vz {
 namespace {
 
-constexpr std::string_view kIntakeKind = "37";
 constexpr std::string_view kTransferMirrorState = "DB";
 // The reminder kind of an order's appointment: the one reminder its save writes.
 constexpr std::string_view kAppointmentKind = "预约";
@@ -558,7 +558,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       Row intake;
       intake.Set("BH", kAutoNumberText);
       intake.Set("NO", "0");
-      intake.Set("KID", kIntakeKind);
+      intake.Set("KID", kOldPartIntakeKind);
       intake.Set("ZDYGID", reference);
       intake.Set("KFID", old_parts_warehouse);
       intake.Set("DWID", "");
@@ -570,7 +570,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       intake.SetID(0);
       batch.AddRegisteredInsert(kIntakeIdPlaceholder,
                                 "insert into wxsj " + value_builder_.BuildWxsjClause(intake));
-      batch.AddDocumentNumbering(kIntakeIdPlaceholder, kAutoNumberText, kIntakeKind);
+      batch.AddDocumentNumbering(kIntakeIdPlaceholder, kAutoNumberText, kOldPartIntakeKind);
       intake_number = kAutoNumberText;
       intake_reference = kIntakeIdPlaceholder;
     } else {
@@ -584,7 +584,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     for (Row line : old_parts) {
       const double quantity = std::fabs(LeadingNumber(line.Get("SL")));
       line.Set("BH", intake_number);
-      line.Set("KID", kIntakeKind);
+      line.Set("KID", kOldPartIntakeKind);
       line.Set("DJID", intake_reference);
       line.Set("KFID", old_parts_warehouse);
       mark_from_order(line);

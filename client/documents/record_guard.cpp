@@ -32,6 +32,7 @@ struct GuardField {
 };
 
 constexpr std::string_view kOpenStockTake = "ZDYGID='0'";
+constexpr std::string_view kNotYetAccepted = "JDYID=''";
 
 const GuardField kGuardFields[] = {
     {"PJID",
@@ -67,9 +68,11 @@ const GuardField kGuardFields[] = {
       {"cg_djfygl", {"ZHID"}},
       {"cg_sfkmx", {"ZHID"}}}},
     // A staff member is named by clock-ins, rewards and penalties, wage lines, messages, contact cards and
-    // complaints too: their reports would show blank names.
+    // complaints too: their reports would show blank names. An order the staff member accepted and a
+    // warehouse kept by or held for the staff member would lose their keeper.
     {"YGID",
-     {{"wxsj", {"YGID"}},
+     {{"wxsj", {"YGID", "JDYID"}},
+      {"kfsj", {"SXYGID", "YGID"}},
       {"wxmx", {"YGID"}},
       {"djfygl", {"YGID"}},
       {"qc", {"YGID"}},
@@ -87,9 +90,11 @@ const GuardField kGuardFields[] = {
     // (a part without its brand drops out of the stock list's brand filter).
     {"PPID", {{"dqxh", {"PPID"}}, {"wxxm", {"PPID"}}, {"fwxm", {"PPID"}}, {"pjsj", {"PPID"}}}},
     {"LBID", {{"dqxh", {"LBID"}}, {"wxxm", {"LBID"}}, {"fwxm", {"LBID"}}, {"pjsj", {"LBID"}}}},
-    // Staff and partners belong to a store as well as documents and money lines do.
+    // Staff and partners belong to a store as well as documents and money lines do; an order dispatched to a
+    // store waits there until the store accepts it.
     {"MDID",
      {{"wxsj", {"MDID"}},
+      {"wxsj", {"PDBMID"}, kNotYetAccepted},
       {"wxmx", {"MDID"}},
       {"djfygl", {"MDID"}},
       {"sfkmx", {"MDID"}},

@@ -36,6 +36,33 @@ std::string HoldHead(const Row& head) {
   return HoldStatement(held);
 }
 
+// The old-part intake a work order's save made goes with the order: its lines, held as read, give
+// their old parts back (without a cost, as they came in) and the intake is deleted, held as it exists.
+std::string DeleteOldPartIntake(DocumentService& service, const std::string& order_id,
+                                std::vector<std::string>& holds, std::vector<std::string>& statements) {
+  const RowSet intakes = service.QueryRows("select ID from wxsj where ZDYGID ='" + order_id + "' and KID ='" +
+                                           std::string(kOldPartIntakeKind) + "'");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  for (int i = 1; i <= intakes.GetCount(); ++i) {
+    const std::string intake = IdNumber(intakes.GetItem(i).Get("ID"));
+    const RowSet lines = service.QueryLines("select * from wxmx where DJID ='" + intake + "'");
+    if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+    holds.push_back(HoldStatement({.table = "wxsj",
+                                   .id = LeadingInteger(intake),
+                                   .moved_message = std::string(kDocumentMovedText),
+                                   .gone_message = std::string(kDocumentMovedText)}));
+    AppendRowsAsRead("wxmx", lines, {"PJID", "KFID", "SL"}, "DJID ='" + intake + "'", holds);
+    for (int j = 1; j <= lines.GetCount(); ++j) {
+      const Row line = lines.GetItem(j);
+      if (!IsZeroNumber(LeadingNumber(line.Get("SL"))))
+        statements.push_back(DocumentService::TakeBackStockLine(line, DocumentTypeOptions()));
+    }
+    statements.push_back("delete from wxmx where DJID ='" + intake + "'");
+    statements.push_back("delete from wxsj where ID ='" + intake + "'");
+  }
+  return {};
+}
+
 bool IsDraftKeepingKind(const std::string& kind) {
   return kind == "7" || kind == "21" || kind == "38";
 }
@@ -199,16 +226,21 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
   AppendRowsAsRead("wxmx", lines, {"KFID", "PJID", "SL", "TYDID", "TYSL", "ZT"}, "DJID ='" + id + "'", holds);
   // A deleted purchase takes its pieces back out of the moving average too; a transfer's mirror lines
-  // moved stock without a cost.
+  // moved stock without a cost. Only what the save moved goes back: nothing for a kind that does not
+  // count stock, nothing for a line without a quantity (as a save again takes its lines back).
   const DocumentTypeOptions options = KindOptionsOf(service, head);
+  const bool counts_stock = options.GetPostStockQuantity() == "1";
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    batch_statements.push_back(
-        DocumentService::TakeBackStockLine(line, line.Get("ZT") == "DB" ? DocumentTypeOptions() : options));
+    if (counts_stock && !IsZeroNumber(LeadingNumber(line.Get("SL"))))
+      batch_statements.push_back(
+          DocumentService::TakeBackStockLine(line, line.Get("ZT") == "DB" ? DocumentTypeOptions() : options));
     // The quantity the line took over from an earlier document becomes open there again.
     if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
       batch_statements.push_back(std::move(give_back));
   }
+  if (std::string error = DeleteOldPartIntake(service, id, holds, batch_statements); !error.empty())
+    return error;
   for (std::string& statement : DocumentDependentStatements(id))
     batch_statements.push_back(std::move(statement));
   // The posting tables too: a document that posts without being audited (the wage sheet) leaves no

@@ -137,6 +137,45 @@ TEST_F(UnauditDelete, DeleteGivesBackStockAndReleasesSettledOrders) {
   EXPECT_EQ(released.Get("JSBH") + released.Get("JSLB") + released.Get("JSDWID"), "");
 }
 
+// A kind set not to count stock moved none on its save, so its delete gives none back (a line without a
+// warehouse is then no obstacle either).
+TEST_F(UnauditDelete, ADeleteGivesBackOnlyTheStockItsKindCounted) {
+  Exec("insert into klb (MC,KMC,DM,XT) values ('不过库存单','nostockdoc','NS','1')");
+  const std::string kind = Id(Number("select ID from klb where KMC='nostockdoc'", "ID"));
+  Exec("insert into sysinfo (BH,MC,SZ) values ('nostockdoc','','{n:\\'NS\\',c:\\'不过库存单\\',H:{},B:{iq:\\'0\\'}}')");
+  const long long warehouse = MakeWarehouse("uncounted");
+  const long long part = MakePart("uncounted");
+  SetStock(warehouse, part, 7);
+  const std::string document = MakeHead("KID='" + kind + "',SH='1',BH='NS-1'");
+  AddLine(document, "KFID='" + Id(warehouse) + "',PJID='" + Id(part) + "',SL='-3'");
+  AddLine(document, "KFID='0',PJID='" + Id(part) + "',SL='-1'");
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(*service_, document, statements), "");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 7);
+  EXPECT_EQ(Count("wxsj where ID='" + document + "'") + Count("wxmx where DJID='" + document + "'"), 0);
+}
+
+// A work order deleted from the document query takes the old-part intake its save made with it, and
+// the old parts that intake counted leave the old-part warehouse.
+TEST_F(UnauditDelete, ADeletedOrderTakesItsOldPartIntakeAndTheOldPartsItCounted) {
+  const long long old_parts = MakeWarehouse("intake-old", true);
+  const long long part = MakePart("intake-part");
+  Exec("insert into pjkc (PJID,KFID,Qty,JJSL,Price) values ('" + Id(part) + "','" + Id(old_parts) +
+       "','0','5','0')");
+  const std::string order = MakeHead("KID='1',SH='1',BH='WX-intake',FPKFID='" + Id(old_parts) + "'");
+  const std::string intake =
+      MakeHead("KID='37',SH='3',BH='JR-intake',ZDYGID='" + order + "',KFID='" + Id(old_parts) + "'");
+  AddLine(intake, "KID='37',KFID='" + Id(old_parts) + "',PJID='" + Id(part) + "',SL='2',ZT='旧件'");
+  const std::string other = MakeHead("KID='37',SH='3',BH='JR-other',ZDYGID='999999'");
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(*service_, order, statements), "");
+  EXPECT_EQ(Count("wxsj where ID='" + order + "' or ID='" + intake + "'") +
+                Count("wxmx where DJID='" + intake + "'"),
+            0);
+  EXPECT_DOUBLE_EQ(Stock(old_parts, part, "JJSL"), 3);
+  EXPECT_EQ(Count("wxsj where ID='" + other + "'"), 1) << "another order's intake stays";
+}
+
 TEST_F(UnauditDelete, AnAuditedDocumentIsUnauditedAndDeletedInOneBatchOrNotAtAll) {
   const std::string partner = MakePartner("remove", 5);
   const std::string sale = AuditedSale(partner);

@@ -48,6 +48,22 @@ bool UnreadableAfterEdit(const PanelField& field, const QLineEdit& edit) {
   return !forms::IsAcceptedDateText(text);
 }
 
+// A field's hidden value belongs to the text it came with: once the operator types over that text, the
+// record it named is no longer the one shown. The text then keeps the value of the listed entry it
+// names, or none, so that a save never stores the earlier pick under the typed name.
+void KeepDataWithText(PanelField& field, const std::string& text) {
+  if (field.input_type.empty() || IsDateField(field) || IsMasked(field) || field.data.empty()) return;
+  const std::string shown = Trim(text);
+  if (shown == Trim(field.value)) return;
+  field.data.clear();
+  for (const FieldOption& option : field.options) {
+    if (!shown.empty() && Trim(option.text) == shown) {
+      field.data = option.value;
+      return;
+    }
+  }
+}
+
 void PutCaretAtEnd(QLineEdit& edit) {
   edit.deselect();
   edit.end(false);
@@ -169,13 +185,11 @@ void FieldPanel::CommitEdit(int, int) {
     // A date that cannot be read stays as typed, shown and refused by the save, until the operator
     // corrects it or clears the field.
     unreadable = UnreadableAfterEdit(field, *edit_box_);
-  } else if (!field.input_type.empty() && lookup_keys_.find("'" + field.key + "'") != std::string::npos) {
-    // A lookup field keeps no text typed without a picked record; clearing the text drops the record.
-    if (std::fabs(LeadingNumber(field.data)) > kNumberTolerance) {
-      if (Trim(text).empty()) field.data.clear();
-    } else {
-      text.clear();
-    }
+  } else {
+    KeepDataWithText(field, text);
+    // A lookup field keeps no text typed without a picked record (a text typed over the picked one
+    // dropped the record above).
+    if (IsLookupField(field) && !(std::fabs(LeadingNumber(field.data)) > kNumberTolerance)) text.clear();
   }
   field.value = text;
   field.unreadable_date = unreadable;
@@ -199,6 +213,7 @@ int FieldPanel::StoreEditBoxAndLeave() {
       current.data = text;
       SetFieldValue(a, forms::MaskedText(text));
     } else {
+      if (!IsDateField(current)) KeepDataWithText(current, text);
       SetFieldValue(a, text);
       // Stepped past as typed: a date text that cannot be read stays marked for the save's check.
       current.unreadable_date = unreadable;

@@ -510,13 +510,57 @@ TEST_F(FieldPanelTest, LookupFieldsKeepNoTextWithoutAPickedRecord) {
   Click(Elsewhere());
   EXPECT_EQ(panel_.GetFieldValue(3), "随手输入");
 
-  // With a picked record, other text is kept beside it.
+  // A picked record stays while its name is shown; a name typed over it names no record, so the
+  // record and the text both go.
+  panel_.SetFieldValue(1, "总仓");
   panel_.SetFieldData(1, "12");
   Click(InCell(1));
   TypeText(QStringLiteral("总仓"));
   Click(Elsewhere());
   EXPECT_EQ(panel_.GetFieldValue(1), "总仓");
   EXPECT_EQ(panel_.GetFieldData(1), "12");
+  Click(InCell(1));
+  TypeText(QStringLiteral("分仓"));
+  Click(Elsewhere());
+  EXPECT_EQ(panel_.GetFieldValue(1), "");
+  EXPECT_EQ(panel_.GetFieldData(1), "");
+}
+
+// Any field whose hidden value came with a pick keeps it only while the pick's text is shown: a text
+// typed over it takes the value of the listed entry it names, or none, whether the field is left by
+// Enter or by a click.
+TEST_F(FieldPanelTest, APickedValueFollowsTheTextTypedOverIt) {
+  panel_.AddField("往来单位", "DWID", 200);
+  panel_.AddField("备注", "BZ", 200);
+  panel_.SetFieldInputType(1, "3");
+  panel_.Layout(10, 10, 26);
+  struct Case {
+    const char* what;
+    QString typed;
+    bool by_enter;
+    std::string value, data;
+  } const cases[] = {
+      {"the picked name, left by Enter", QStringLiteral("Acme"), true, "Acme", "5"},
+      {"another text, left by Enter", QStringLiteral("zz"), true, "zz", ""},
+      {"another text, left by a click", QStringLiteral("zz"), false, "zz", ""},
+      {"a listed entry's name", QStringLiteral("Bolt"), true, "Bolt", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel_.ClearFieldOptions(1);
+    panel_.AddFieldOption(1, "Bolt", "7");
+    panel_.SetFieldValue(1, "Acme");
+    panel_.SetFieldData(1, "5");
+    Click(InCell(1));
+    TypeText(c.typed);
+    if (c.by_enter) {
+      panel_.MoveToNextField();
+    } else {
+      Click(InCell(2));
+    }
+    EXPECT_EQ(panel_.GetFieldValue(1), c.value);
+    EXPECT_EQ(panel_.GetFieldData(1), c.data);
+  }
 }
 
 TEST_F(FieldPanelTest, EnterStepsToTheNextFieldAndFromTheLastToTheFirst) {
