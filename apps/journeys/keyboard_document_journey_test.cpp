@@ -45,7 +45,8 @@ class KeyboardDocumentJourney : public testing_support::JourneyTest {
     SeedCompanyDatabase(
         {"insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8301, 'K01', 'Main store', '0', '0', '假')",
          "insert into khsj (ID, BH, MC, KFBZ, CJBZ, XS, LBBM) "
-         "values (8302, 'DW-0001', 'Acme Parts', '真', '真', '假', '')",
+         "values (8302, 'DW-0001', 'Acme Parts', '真', '真', '假', ''), "
+         "(8306, 'DW-0002', 'ZZ Parts', '真', '真', '假', '')",
          "insert into pjsj (ID, BH, MC, JHJ, XS) values (8303, 'FAN-7', 'Fan motor', '12.5', '假')",
          "insert into pjsj (ID, BH, MC, JHJ, XS) values (8305, 'FAN-8', 'Fan blade', '3', '假')",
          "insert into ygsj (ID, BH, MC, XS, YWY, MM) values (8304, '301', 'Li Si', '假', '真', '1')",
@@ -359,6 +360,65 @@ TEST_F(KeyboardDocumentJourney, APurchaseTypedWithKeysAloneIsSavedAsTyped) {
                    "where DJID=" +
                    document_id),
             "8303:4x12.5,8305:2x3");
+}
+
+// The partner picked, then its name typed over and left with Enter while the list it offers stays
+// unpicked: the record picked before is no longer the one shown, so the purchase is not stored, audited
+// or posted against it.
+TEST_F(KeyboardDocumentJourney, APartnerTypedOverIsNotStoredUnderTheEarlierPick) {
+  const std::string balances = "select group_concat(concat(ID, ':', ifnull(YE, 0) + 0) order by ID) from khsj "
+                               "where ID in (8302, 8306)";
+  const std::string before = Stored(balances);
+  std::string document_id;
+  dialogs.ModalWindow(QStringLiteral("单据"), [&](ui::Window& window) {
+    auto& purchase = static_cast<GoodsDocumentWindow&>(window);
+    Present(purchase);
+    FieldPanel& head = purchase.HeadPanel();
+    ASSERT_TRUE(XDisplay::WaitUntil([] { return Focused() == "日期框"; })) << Focused();
+    Press("\t\t");
+    for (int field = head.NextEditableField(1); field > 0; field = head.NextEditableField(field + 1)) {
+      SCOPED_TRACE(head.GetFieldKey(field));
+      ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.GetActiveFieldIndex() == field; }))
+          << "the keys are on " << head.GetActiveFieldKey();
+      const std::string key = head.GetFieldKey(field);
+      if (key == "DWID") {
+        PickInFieldList(QStringLiteral("Acme Parts"));
+        ASSERT_EQ(head.GetFieldData(field), "8302");
+        ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.EditBox()->hasFocus(); }));
+        // Typed over; Enter offers the list of what was typed, which is closed with nothing picked.
+        Display().PressKeyWithControl("a");
+        Press("zz\n");
+        CloseFieldList();
+        if (HasFatalFailure()) return;
+      } else if (key == "KFID") {
+        PickInFieldList(QStringLiteral("Main store"));
+      } else if (key == "YGID") {
+        PickInFieldList(QStringLiteral("Li Si"));
+      } else if (CurrentDropDownPopup()) {
+        Display().PressKey("Escape");
+      }
+      ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.EditBox()->hasFocus(); }));
+      Press(field % 2 ? "\t" : "\n");
+    }
+    const int partner = head.FindField("DWID");
+    EXPECT_EQ(head.GetFieldValue(partner), "zz");
+    EXPECT_EQ(head.GetFieldData(partner), "") << "the typed name kept the earlier pick's record";
+
+    auto& lines = *purchase.Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    ASSERT_TRUE(XDisplay::WaitUntil([&] { return lines.hasFocus(); })) << Focused();
+    Press("FAN-7\n4\n12.5\n");
+    ClickCommandButton(purchase, QStringLiteral("save"));
+    document_id = purchase.DocumentId();
+    purchase.Close();
+  });
+  ChooseMenuItem(QStringLiteral("&C 备件业务"), QStringLiteral("进货单"));
+  // The purchase is stored with the partner the window shows: a new one under the typed name, as for any
+  // name typed without a pick; the record picked before and the listed one keep their balances.
+  ASSERT_GT(LeadingInteger(document_id), 0) << "the purchase was not saved";
+  EXPECT_EQ(Stored("select concat(KHXM, '|', (select MC from khsj where khsj.ID=wxsj.DWID)) from wxsj where ID=" +
+                   document_id),
+            "zz|zz");
+  EXPECT_EQ(Stored(balances), before) << "a partner's balance moved";
 }
 
 TEST_F(KeyboardDocumentJourney, AWorkOrderTypedWithKeysAloneIsSavedAsTyped) {

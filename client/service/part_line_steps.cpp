@@ -87,12 +87,11 @@ std::vector<std::string> StepHolds(const Row& line, long long order_id, const Ro
   return holds;
 }
 
-// What a line adds to its order's totals as the work-order editor counts it: its quantity times its
-// price, unsigned (an outgoing order stores both quantity and amount negative), to the cent. A
-// request still waiting for its part (no quantity yet) adds nothing.
+// What a line adds to its order's totals as the work-order editor counts it: its quantity unsigned (an
+// outgoing order stores the quantity negative) times its price as typed, so a line priced below zero
+// takes off, to the cent. A request still waiting for its part (no quantity yet) adds nothing.
 double EditorLineAmount(const Row& line) {
-  const double amount =
-      std::fabs(FiniteLeadingNumber(line.Get("SL"))) * std::fabs(FiniteLeadingNumber(line.Get("DJ")));
+  const double amount = std::fabs(FiniteLeadingNumber(line.Get("SL"))) * FiniteLeadingNumber(line.Get("DJ"));
   return std::round(amount * 100) / 100;
 }
 

@@ -106,6 +106,11 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
     // 9120: a deletion meeting another desk's change of the line, the order or the source line; 9121:
     // two desks applying different lines of one order.
     for (int order : {9120, 9121}) add(Order(order));
+    // 9122: a line whose negative price takes off what the order charges.
+    add(Order(9122));
+    add({Line(9281, 9122, 8602, "-2", "", "1"),
+         "update wxmx set KFID = '8701', DJ = '-15', JE = '30' where ID = 9281",
+         "update wxsj set HJJE = '100', YHHJ = '100' where ID = 9122"});
     add({Line(9291, 9121, 8601, "", "-3", "1"), Line(9292, 9121, 8602, "", "-2", "1"),
          Line(9293, 9121, 8603, "", "-1", "1")});
     // The purchase of 9113, whose warehouse takes the returned new part.
@@ -418,6 +423,20 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesBackWhatItMovedAndALineOfAnAudited
   EXPECT_EQ(LeadingNumber(Value("select YHHJ as v from wxsj where ID = 9119")), 40);
   EXPECT_EQ(LeadingNumber(Value("select CJHJ as v from wxsj where ID = 9119")), 20)
       << "the customer settles it";
+}
+
+// The editor counts a line at its quantity times its signed price: a line priced below zero took its
+// amount off the order, so deleting it puts the amount back.
+TEST_F(PartStatusWindowTest, DeletingALineWithANegativePriceRaisesTheOrdersTotalsAsTheEditorWould) {
+  Session().settings().SetShowChargeInFeedback("假");
+  OpenWindow();
+  dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+      .Message(kAnswerOk, QStringLiteral("删除成功！"));
+  RunStep(9281, "删除");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Of(9281, "ID"), "NULL");
+  EXPECT_EQ(LeadingNumber(Value("select HJJE as v from wxsj where ID = 9122")), 130);
+  EXPECT_EQ(LeadingNumber(Value("select YHHJ as v from wxsj where ID = 9122")), 130);
 }
 
 // While the deletion's question is open another desk changes what the deletion gives back: the line's
