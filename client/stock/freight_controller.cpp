@@ -119,6 +119,9 @@ std::string FreightController::FreightState(std::string_view document_id) {
 
 std::string FreightController::Ship(const RowSet& lines, const ShipInput& input, const Row& shown) {
   if (Trimmed(input.waybill).empty()) return std::string(kShipNoWaybillText);
+  // The freight list offers only audited documents; a dialog that read its document back un-audited
+  // (after a refusal) does not ship it.
+  if (shown.GetID() > 0 && shown.Get("SH") != "3") return std::string(kShipUnauditedText);
   const std::string document = IdOf(input.document_id);
   const long long id = LeadingInteger(document);
   Row head;
@@ -137,6 +140,12 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input,
                  .id = id,
                  .shown = {{"HFJG", ""}},
                  .moved_message = std::string(kShipStateMovedText)});
+  // Only the audit the dialog was opened on ships: an un-audit at another desk has taken the
+  // document's postings back, and its lines may be changed again.
+  batch.AddHeld({.table = "wxsj",
+                 .id = id,
+                 .shown = {{"SH", shown.Get("SH")}},
+                 .moved_message = std::string(kShipUnauditedText)});
   batch.AddHeldUpdate("wxsj", id, shown, head, {"HFXS", "HFSM", "FJPH", "BFHR", "HFJG", "FJRQ", "HFNR"},
                       kShipStateMovedText);
   // The freight lines are those the dialog listed: a line another desk added since is not left behind.
@@ -156,8 +165,9 @@ std::string FreightController::Ship(const RowSet& lines, const ShipInput& input,
 }
 
 Row FreightController::FreightHead(std::string_view document_id) {
-  return data_.SelectRow("select ID,HFJG,HFRY,WGRQ,YYRQ,HFXS,HFSM,FJPH,BFHR,FJRQ,HFNR from wxsj where ID ='" +
-                         IdOf(document_id) + "'");
+  return data_.SelectRow(
+      "select ID,SH,HFJG,HFRY,WGRQ,YYRQ,HFXS,HFSM,FJPH,BFHR,FJRQ,HFNR from wxsj where ID ='" +
+      IdOf(document_id) + "'");
 }
 
 namespace {

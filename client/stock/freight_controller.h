@@ -25,6 +25,8 @@ inline constexpr std::string_view kShipNoWaybillText = "货运单号必须输入
 inline constexpr std::string_view kShipMovedOnText = "此单已是【";
 // The document's shipping fields changed at another desk after the dialog read them.
 inline constexpr std::string_view kShipStateMovedText = "此单的发货状态已被他人更改，不能再发货！";
+// The document's audit was taken back at another desk after the dialog read it.
+inline constexpr std::string_view kShipUnauditedText = "此单的审核状态已被他人更改，不能发货！";
 inline constexpr std::string_view kShipPastBookingText = "预约时间必须大于当前时间：";
 inline constexpr std::string_view kSignNoSignerText = "请选择签收员工！";
 inline constexpr std::string_view kSignBadTimeText = "请输入正确的签收时间！";
@@ -84,15 +86,15 @@ class FreightController {
   // The customer of the document (khsj fields).
   Row Customer(std::string_view document_id);
   std::string FreightState(std::string_view document_id);
-  // The head's freight columns a dialog shows and its saves hold (ID, HFJG, HFRY, WGRQ, YYRQ and the
+  // The head's freight columns a dialog shows and its saves hold (ID, SH, HFJG, HFRY, WGRQ, YYRQ and the
   // shipping fields HFXS, HFSM, FJPH, BFHR, FJRQ, HFNR); ID 0 when there is no such document.
   Row FreightHead(std::string_view document_id);
 
   // Moves the lines' pending quantities and marks the document shipped, all in one batch; "" or the
   // message (the waybill's own check first). `lines` are ShippingLines and `shown` FreightHead as the
-  // dialog read them: the batch holds the waiting state, every line as read and the head's shipping
-  // fields it writes at their shown values, so a document another desk shipped, signed, changed or
-  // deleted since is refused and nothing is stored, no stock moved.
+  // dialog read them: the batch holds the waiting state, the audit state, every line as read and the
+  // head's shipping fields it writes at their shown values, so a document another desk shipped, signed,
+  // un-audited, changed or deleted since is refused and nothing is stored, no stock moved.
   std::string Ship(const RowSet& lines, const ShipInput& input, const Row& shown);
   // Books the shipping date; a day before today is refused. `shown` is FreightHead as the dialog read
   // it: a document another desk shipped, booked or deleted since is refused (kBookMovedText,

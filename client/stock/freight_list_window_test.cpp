@@ -137,7 +137,7 @@ class FreightListWindowTest : public testing_support::StockWindowTest {
         "insert into pjkc (KFID, PJID, Qty) values ('7851', '7870', 10)",
         // A waiting sale that another desk deletes while this desk ships it.
         "insert into wxsj (ID, KID, BH, SH, RQ, HFJG) values "
-        "(8009, '3', 'FX-9', '1', NOW() - INTERVAL 60 DAY, '')",
+        "(8009, '3', 'FX-9', '3', NOW() - INTERVAL 60 DAY, '')",
         "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, XSL, XHY) values "
         "(8191, 8009, '3', '7870', '7852', 0, -4, '真')",
         "insert into pjkc (KFID, PJID, Qty) values ('7852', '7870', 10)",
@@ -369,9 +369,15 @@ TEST_F(FreightListWindowTest, AShipmentIsRefusedWhenAnotherDeskMovedItsLinesOrHe
     // over from another document's line (part 7871, -3).
     std::function<void(const std::string& doc, const std::string& a, const std::string& b)> meanwhile;
     std::string_view refusal;
-    // After the second 确定: the stock of both parts (10 each before), or 0 when it is refused again.
+    // After the second 确定: the stock of both parts (10 each before), or 0 when the dialog is closed
+    // after the refusal.
     double part_a_after;
     double part_b_after;
+    // When the dialog is closed: whether a second 确定 is refused again, and the head's state and waybill
+    // with the stock of part 7870 as the other desk left them.
+    bool refused_again = false;
+    const char* head_left = "3/SF-OTHER";
+    double part_a_left = 8;
   } cases[] = {
       {"a line's quantity changed",
        [&](const std::string&, const std::string& a, const std::string&) {
@@ -399,6 +405,12 @@ TEST_F(FreightListWindowTest, AShipmentIsRefusedWhenAnotherDeskMovedItsLinesOrHe
       {"shipped and signed",
        [&](const std::string& doc, const std::string&, const std::string&) { ship_elsewhere(doc, true); },
        "此单已是【已签收】，不能再发货！", 0, 0},
+      // The reload after the refusal shows the document un-audited: it never ships while so.
+      {"the audit taken back",
+       [&](const std::string& doc, const std::string&, const std::string&) {
+         ASSERT_TRUE(RunSql("update wxsj set SH = '1', SHYG = '', SHRQ = '' where ID = " + doc));
+       },
+       kShipUnauditedText, 0, 0, true, "/", 10},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -442,6 +454,11 @@ TEST_F(FreightListWindowTest, AShipmentIsRefusedWhenAnotherDeskMovedItsLinesOrHe
       EXPECT_EQ(stored(), before) << c.what << ": nothing stored, no stock moved";
       ASSERT_FALSE(dialog.IsFinished()) << c.what;
       if (c.part_a_after == 0) {
+        if (c.refused_again) {
+          ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
+          EXPECT_EQ(stored(), before) << c.what << ": refused again after the reload";
+          ASSERT_FALSE(dialog.IsFinished()) << c.what;
+        }
         dialog.Close();
         return;
       }
@@ -449,16 +466,17 @@ TEST_F(FreightListWindowTest, AShipmentIsRefusedWhenAnotherDeskMovedItsLinesOrHe
       ASSERT_TRUE(ui::Click(&dialog, QStringLiteral("按钮确定")));
       EXPECT_TRUE(dialog.IsFinished()) << c.what;
     });
-    dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal.data(), c.refusal.size()));
+    for (int i = 0; i < (c.refused_again ? 2 : 1); ++i)
+      dialogs.Message(kAnswerOk, QString::fromUtf8(c.refusal.data(), c.refusal.size()));
     (new ShipGoodsWindow())->ShowModal();
     EXPECT_EQ(dialogs.Pending(), 0) << c.what;
     // A shipment that went through leaves its refusal unanswered: the cases after it would not meet theirs.
     if (HasFailure()) return;
     if (c.part_a_after == 0) {
       EXPECT_EQ(Select("select concat_ws('/', HFJG, FJPH) as v from wxsj where ID = " + doc).Get("v"),
-                "3/SF-OTHER")
+                c.head_left)
           << c.what;
-      EXPECT_EQ(stock("7870"), 8) << c.what << ": moved once, by the other desk";
+      EXPECT_EQ(stock("7870"), c.part_a_left) << c.what << ": moved only by the other desk";
       continue;
     }
     EXPECT_EQ(Select("select concat_ws('/', HFJG, FJPH, HFSM) as v from wxsj where ID = " + doc).Get("v"),

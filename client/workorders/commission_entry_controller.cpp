@@ -18,13 +18,17 @@ std::string OrderId(std::string_view text) {
   return LeadingNumber(text) > kNumberTolerance && id >= 1 ? std::to_string(id) : std::string();
 }
 
-// An order's columns the guards read, and the stored text of the column `key` the write replaces (as
-// "shown"); its wage mark counts only while the sheet that set it exists, so a mark left by a deleted
-// sheet locks nothing. The key is one of the entry columns.
-std::string GuardSelect(std::string_view key) {
+// An order's columns the guards read; its wage mark counts only while the sheet that set it exists, so
+// a mark left by a deleted sheet locks nothing.
+std::string GuardSelect() {
   return "select ID, BH, SH, if(exists(select 1 from wxsj wage_sheet where wage_sheet.ID = wxsj.JSID and "
-         "wage_sheet.KID = '39'), JSID, '') as JSID, " +
-         std::string(key) + " as shown from wxsj where ";
+         "wage_sheet.KID = '39'), JSID, '') as JSID from wxsj where ";
+}
+
+const ShownOrder& ShownOf(const ShownOrders& shown, long long id) {
+  static const ShownOrder kNothingShown{};
+  const auto found = shown.find(id);
+  return found == shown.end() ? kNothingShown : found->second;
 }
 
 bool IsWageSettled(const Row& order) {
@@ -42,9 +46,9 @@ std::string LockedReason(const Row& order, std::string_view key) {
 
 // The holds of a commission written to an order: its guards as a refusal each (so a sheet that settled
 // it or an audit meanwhile stops the write with the same words as the read guard), the written head
-// column as read and, for the technician commission, the order's technician rows as read.
-// Holds what a cell's write relies on; answers whether the order has technician rows to write too.
-bool HoldOrderCell(SaveBatch& batch, DataService& data, const Row& order, std::string_view key) {
+// column as the list showed it and, for the technician commission, the order's technician rows as the
+// list read them. Answers whether the order has technician rows to write too.
+bool HoldOrderCell(SaveBatch& batch, const Row& order, std::string_view key, const ShownOrder& shown) {
   const std::string id = std::to_string(order.GetID());
   const bool money = key == kCommissionKey || key == kOtherCommissionKey || key == kTotalKey;
   if (money) {
@@ -60,12 +64,11 @@ bool HoldOrderCell(SaveBatch& batch, DataService& data, const Row& order, std::s
   const std::string moved = "工单 " + order.Get("BH") + std::string(kCellMovedText);
   batch.AddHeld({.table = "wxsj",
                  .id = order.GetID(),
-                 .shown = {{std::string(key), order.Get("shown")}},
+                 .shown = {{std::string(key), shown.cells.Get(std::string(key))}},
                  .moved_message = moved});
   if (key == kCommissionKey) {
-    const RowSet technicians = data.SelectRows("select ID, WXYTC from wxyg where DJID = '" + id + "'");
-    batch.Append(HoldRowsAsRead("wxyg", technicians, {"WXYTC"}, "DJID = '" + id + "'", moved));
-    return technicians.GetCount() > 0;
+    batch.Append(HoldRowsAsRead("wxyg", shown.technicians, {"WXYTC"}, "DJID = '" + id + "'", moved));
+    return shown.technicians.GetCount() > 0;
   }
   return false;
 }
@@ -80,8 +83,8 @@ std::vector<std::string> CommissionStatements(std::string_view amount, const std
   return statements;
 }
 
-RowSet ReadOrders(DataService& data, std::string_view key, const std::string& condition) {
-  return data.SelectRows(GuardSelect(key) + condition);
+RowSet ReadOrders(DataService& data, const std::string& condition) {
+  return data.SelectRows(GuardSelect() + condition);
 }
 
 }  // namespace
@@ -92,8 +95,27 @@ std::string AmountText(std::string_view typed) {
   return FormatNumber(*value == 0 ? 0.0 : *value);
 }
 
+ShownOrders ListedTechnicians(DataService& data, const std::vector<long long>& order_ids) {
+  ShownOrders shown;
+  std::string list;
+  for (long long id : order_ids) {
+    if (id < 1) continue;
+    shown[id];
+    list += (list.empty() ? "'" : ",'") + std::to_string(id) + "'";
+  }
+  if (list.empty()) return shown;
+  const RowSet rows =
+      data.SelectRows("select ID, DJID, WXYTC from wxyg where DJID in (" + list + ") order by ID");
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    const Row row = rows.GetItem(i);
+    const auto found = shown.find(LeadingInteger(row.Get("DJID")));
+    if (found != shown.end()) found->second.technicians.Append(row);
+  }
+  return shown;
+}
+
 std::string SaveCommissionCell(DataService& data, DocumentService& documents, std::string_view key,
-                               std::string_view id_text, std::string_view typed) {
+                               std::string_view id_text, std::string_view typed, const ShownOrders& shown) {
   bool editable = false;
   for (std::string_view column : kEditableKeys) editable = editable || column == key;
   if (!editable) return {};
@@ -101,14 +123,13 @@ std::string SaveCommissionCell(DataService& data, DocumentService& documents, st
   if (id.empty()) return std::string(kNoOrderChosenText);
   const std::string amount = key == kProgressKey ? std::string() : AmountText(typed);
   if (key != kProgressKey && amount.empty()) return std::string(kAmountNotNumberText);
-  const RowSet orders = ReadOrders(data, key, "ID ='" + id + "'");
+  const RowSet orders = ReadOrders(data, "ID ='" + id + "'");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   const Row order = orders.GetItem(1);
   if (order.GetID() < 1) return std::string(kRecordGoneText);
   if (std::string reason = LockedReason(order, key); !reason.empty()) return reason;
   SaveBatch batch;
-  const bool with_technicians = HoldOrderCell(batch, data, order, key);
-  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  const bool with_technicians = HoldOrderCell(batch, order, key, ShownOf(shown, order.GetID()));
   if (key == kProgressKey) {
     batch.Add("update wxsj set KF = '" + EscapeSqlText(typed) + "' where ID = '" + id + "'");
   } else if (key == kCommissionKey) {
@@ -134,7 +155,8 @@ bool IsRefusedEdit(std::string_view message) {
 }
 
 std::string SaveBatchCommission(DataService& data, DocumentService& documents,
-                                const std::vector<std::string>& ticked_ids, std::string_view typed) {
+                                const std::vector<std::string>& ticked_ids, std::string_view typed,
+                                const ShownOrders& shown) {
   // An amount that is no number is refused, not dropped: "1,200" is no commission of 1.
   if (!Trim(typed).empty() && !WholeTypedNumber(typed)) return NotANumberText(kBatchAmountField);
   const std::string amount = AmountText(typed);
@@ -147,17 +169,19 @@ std::string SaveBatchCommission(DataService& data, DocumentService& documents,
   std::string list;
   for (const std::string& id : ids) list += (list.empty() ? "'" : ",'") + id + "'";
   // One settled order stops the whole batch before anything is written.
-  const RowSet orders = ReadOrders(data, kCommissionKey, "ID in (" + list + ") order by ID");
+  const RowSet orders = ReadOrders(data, "ID in (" + list + ") order by ID");
   if (std::string error = data.GetLastError(); !error.empty()) return error;
   for (int i = 1; i <= orders.GetCount(); ++i) {
     if (std::string reason = LockedReason(orders.GetItem(i), kCommissionKey); !reason.empty()) return reason;
   }
-  // Each order is held as read: one another desk settled, changed or deleted meanwhile stops the batch.
+  // Each order is held as the list showed it: one another desk settled, changed or deleted since stops
+  // the batch.
   SaveBatch batch;
   std::vector<bool> with_technicians;
-  for (int i = 1; i <= orders.GetCount(); ++i)
-    with_technicians.push_back(HoldOrderCell(batch, data, orders.GetItem(i), kCommissionKey));
-  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  for (int i = 1; i <= orders.GetCount(); ++i) {
+    const Row order = orders.GetItem(i);
+    with_technicians.push_back(HoldOrderCell(batch, order, kCommissionKey, ShownOf(shown, order.GetID())));
+  }
   if (orders.GetCount() < static_cast<int>(ids.size())) return std::string(kRecordGoneText);
   for (int i = 1; i <= orders.GetCount(); ++i) {
     batch.Append(CommissionStatements(amount, std::to_string(orders.GetItem(i).GetID()),

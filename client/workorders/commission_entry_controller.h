@@ -4,6 +4,7 @@
 // keeps its commissions and total, an audited one its total (its postings were made from it).
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +43,26 @@ inline constexpr std::string_view kEditableKeys[] = {kCommissionKey, kProgressKe
 // The typed text as a plain number ("12.5" for " 12.50"); "" when it is no (finite) number.
 std::string AmountText(std::string_view typed);
 
+// What the list showed of an order: the stored texts of its entry columns by key (what their cells show
+// until edited), and its technician rows (ID, WXYTC) read with the list. A write holds these, not what
+// is stored when it runs, so a change another desk made after the list was read is never written over.
+struct ShownOrder {
+  Row cells;
+  RowSet technicians;
+};
+// By order ID.
+using ShownOrders = std::map<long long, ShownOrder>;
+// The technician rows of the listed orders, read for the list's ShownOrders (cells left empty); an
+// order without technicians has an empty set.
+ShownOrders ListedTechnicians(DataService& data, const std::vector<long long>& order_ids);
+
 // Writes the edited cell of column `key` for the order of `id_text`: "" when written or when the column
 // takes no edits, otherwise the message to show (nothing written then). The write's batch holds the
-// guards and the column (and the technicians' commissions) as read, so another desk's settlement, audit,
-// change or deletion between the read and the write refuses it.
+// guards, the column as `shown` shows it and, for the technician commission, the technician rows as
+// `shown` read them, so another desk's settlement, audit, change or deletion since the list was read
+// refuses it (an order missing from `shown` holds an empty cell and no technicians).
 std::string SaveCommissionCell(DataService& data, DocumentService& documents, std::string_view key,
-                               std::string_view id_text, std::string_view typed);
+                               std::string_view id_text, std::string_view typed, const ShownOrders& shown);
 
 // The stored text of an entry column of the order, for a cell whose edit was refused; "" when it cannot
 // be read.
@@ -57,9 +72,11 @@ bool IsRefusedEdit(std::string_view message);
 
 // The batch amount for the ticked orders' IDs. "" when the amount is nothing to give (cancelled, blank
 // or 0); otherwise the message to show (an amount that is no number is refused naming its field),
-// kBatchDoneText when every order was written.
+// kBatchDoneText when every order was written. Each order's commission and technicians are held as
+// `shown` shows them.
 std::string SaveBatchCommission(DataService& data, DocumentService& documents,
-                                const std::vector<std::string>& ticked_ids, std::string_view typed);
+                                const std::vector<std::string>& ticked_ids, std::string_view typed,
+                                const ShownOrders& shown);
 
 // The column-template menu's items: "√ " + name for the current one, the bare name for the others,
 // each followed by its command "'lpzmb_" + ID + "'".

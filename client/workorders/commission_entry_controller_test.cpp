@@ -68,9 +68,27 @@ class CommissionEntryControllerTest : public testing_support::DeskHostTest<ui::W
     LogInAsAdministrator();
   }
 
+  // What a list read now shows of the orders.
+  ShownOrders Listed(const std::vector<long long>& ids) {
+    ShownOrders shown = ListedTechnicians(session_->data_service(), ids);
+    for (auto& [id, order] : shown) {
+      const Row stored = session_->data_service().SelectRow(
+          "select WXYTC, WXYQTTC, HJJE, KF from wxsj where ID = " + std::to_string(id));
+      for (const char* key : {"WXYTC", "WXYQTTC", "HJJE", "KF"}) order.cells.Set(key, stored.Get(key));
+    }
+    return shown;
+  }
+  // A cell written right after the list was read.
   std::string Save(std::string_view key, std::string_view id, std::string_view typed) {
     DocumentService documents(session_->data_client());
-    return SaveCommissionCell(session_->data_service(), documents, key, id, typed);
+    return SaveCommissionCell(session_->data_service(), documents, key, id, typed,
+                              Listed({LeadingInteger(id)}));
+  }
+  std::string SaveTicked(const std::vector<std::string>& ids, std::string_view typed) {
+    std::vector<long long> listed;
+    for (const std::string& id : ids) listed.push_back(LeadingInteger(id));
+    DocumentService documents(session_->data_client());
+    return SaveBatchCommission(session_->data_service(), documents, ids, typed, Listed(listed));
   }
   std::string Head(const char* id, const char* column) {
     return session_->data_service()
@@ -142,24 +160,19 @@ TEST_F(CommissionEntryControllerTest, AMarkWhoseWageSheetNoLongerExistsLocksNoth
   EXPECT_EQ(Save("HJJE", "3105", "70"), "");
   EXPECT_EQ(LeadingNumber(Head("3105", "WXYTC")), 9);
   EXPECT_EQ(LeadingNumber(Head("3105", "HJJE")), 70);
-  DocumentService documents(session_->data_client());
-  EXPECT_EQ(SaveBatchCommission(session_->data_service(), documents, {"3105"}, "11"), kBatchDoneText);
+  EXPECT_EQ(SaveTicked({"3105"}, "11"), kBatchDoneText);
   EXPECT_EQ(LeadingNumber(Head("3105", "WXYTC")), 11);
 }
 
 TEST_F(CommissionEntryControllerTest, TheBatchAmountWritesEveryTickedOrderOrNothing) {
-  DataService& data = session_->data_service();
-  DocumentService documents(session_->data_client());
   // Nothing to give: cancelled answers never get here; blank and 0 do nothing.
-  for (const char* typed : {"", "0", "0.00000001"})
-    EXPECT_EQ(SaveBatchCommission(data, documents, {"3101"}, typed), "") << typed;
-  EXPECT_EQ(SaveBatchCommission(data, documents, {}, "20"), kNoOrderChosenText);
-  EXPECT_EQ(SaveBatchCommission(data, documents, {"", "0"}, "20"), kNoOrderChosenText);
+  for (const char* typed : {"", "0", "0.00000001"}) EXPECT_EQ(SaveTicked({"3101"}, typed), "") << typed;
+  EXPECT_EQ(SaveTicked({}, "20"), kNoOrderChosenText);
+  EXPECT_EQ(SaveTicked({"", "0"}, "20"), kNoOrderChosenText);
   // One settled order stops the batch before anything is written.
-  EXPECT_EQ(SaveBatchCommission(data, documents, {"3104", "3103"}, "20"),
-            "工单 WX3103" + std::string(kWageSettledText));
+  EXPECT_EQ(SaveTicked({"3104", "3103"}, "20"), "工单 WX3103" + std::string(kWageSettledText));
   EXPECT_EQ(LeadingNumber(Head("3104", "WXYTC")), 0);
-  EXPECT_EQ(SaveBatchCommission(data, documents, {"3104", "3101"}, "-20"), kBatchDoneText);
+  EXPECT_EQ(SaveTicked({"3104", "3101"}, "-20"), kBatchDoneText);
   EXPECT_EQ(LeadingNumber(Head("3104", "WXYTC")), -20);
   EXPECT_EQ(Lines("3104", "WXYTC"), "-20");
   EXPECT_EQ(Lines("3101", "WXYTC"), "-20|-20|-20");
@@ -266,8 +279,7 @@ TEST_F(CommissionEntryControllerTest, ACellWriteIsRefusedWhenAnotherDeskMovedThe
     ASSERT_TRUE(in_flight.StartOtherDesk(
         [&] { their_answer = their_batch({"update wxsj set JSID = '77' where ID = '3116'"}); }));
     in_flight.ReleaseOnceWaiting(2);
-    DocumentService documents(session_->data_client());
-    ours = SaveBatchCommission(session_->data_service(), documents, {"3104", "3116"}, "33");
+    ours = SaveTicked({"3104", "3116"}, "33");
     in_flight.JoinOtherDesk();
   }
   EXPECT_EQ(their_answer, "");

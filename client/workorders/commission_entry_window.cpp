@@ -169,6 +169,37 @@ void CommissionEntryWindow::AfterReload() {
   for (int row = 1; row < grid_->RowCount(); ++row) grid_->SetChecked(row, 0, false);
   LockCells();
   writing_ = false;
+  TakeShownOrders();
+}
+
+void CommissionEntryWindow::TakeShownOrders() {
+  const int id_column = grid_->ColumnCount() - 1;
+  std::vector<long long> ids;
+  for (int row = 1; row < grid_->RowCount(); ++row)
+    ids.push_back(LeadingInteger(S(grid_->Text(row, id_column))));
+  shown_ = ListedTechnicians(Session().data_service(), ids);
+  for (int row = 1; row < grid_->RowCount(); ++row) {
+    const auto found = shown_.find(LeadingInteger(S(grid_->Text(row, id_column))));
+    if (found == shown_.end()) continue;
+    for (std::string_view key : kEditableKeys) {
+      if (const int column = ColumnOf(key); column > 0)
+        found->second.cells.Set(key, S(grid_->Text(row, column)));
+    }
+  }
+}
+
+void CommissionEntryWindow::TakeOwnWrite(long long id, const std::string& key, const std::string& typed) {
+  ShownOrder& order = shown_[id];
+  const std::string stored = key == kProgressKey ? typed : AmountText(typed);
+  order.cells.Set(key, stored);
+  if (key != kCommissionKey) return;
+  RowSet technicians;
+  for (int i = 1; i <= order.technicians.GetCount(); ++i) {
+    Row technician = order.technicians.GetItem(i);
+    technician.Set("WXYTC", stored);
+    technicians.Append(technician);
+  }
+  order.technicians = technicians;
 }
 
 void CommissionEntryWindow::OnSearch() {
@@ -201,16 +232,22 @@ void CommissionEntryWindow::OnCellEdited(int row, int column) {
   }
   if (key.empty()) return;
   const std::string id = grid_->Text(row, grid_->ColumnCount() - 1).toStdString();
+  const std::string typed = grid_->Text(row, column).toStdString();
   DocumentService documents(Session().data_client());
-  const std::string message = SaveCommissionCell(Session().data_service(), documents, key, id,
-                                                 grid_->Text(row, column).toStdString());
-  if (message.empty()) return;
+  const std::string message = SaveCommissionCell(Session().data_service(), documents, key, id, typed, shown_);
+  if (message.empty()) {
+    TakeOwnWrite(LeadingInteger(id), key, typed);
+    return;
+  }
   ShowMessageBox(Q(message));
   // A refused edit leaves the stored figure, and the cell shows it again.
   if (IsRefusedEdit(message)) {
+    const std::string stored = StoredCellText(Session().data_service(), key, id);
     writing_ = true;
-    grid_->SetText(row, column, Q(StoredCellText(Session().data_service(), key, id)));
+    grid_->SetText(row, column, Q(stored));
     writing_ = false;
+    if (const auto found = shown_.find(LeadingInteger(id)); found != shown_.end())
+      found->second.cells.Set(key, stored);
   }
 }
 
@@ -224,7 +261,7 @@ void CommissionEntryWindow::OnBatchAmount() {
   }
   DocumentService documents(Session().data_client());
   const std::string message =
-      SaveBatchCommission(Session().data_service(), documents, ticked, typed->toStdString());
+      SaveBatchCommission(Session().data_service(), documents, ticked, typed->toStdString(), shown_);
   if (message.empty()) return;
   ShowMessageBox(Q(message));
   if (message == kBatchDoneText) OnSearch();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "client/workorders/commission_entry_controller.h"
 #include "client/workorders/order_list_controller.h"
 #include "platform/ui/window.h"
 
@@ -53,6 +54,10 @@ class CommissionEntryWindow : public ui::Window {
   void FindColumns();
   void LockCells();
   void AfterReload();
+  // What the listed orders show now: the entry cells' texts and the technicians read with the list.
+  void TakeShownOrders();
+  // The order's cell after its own write: what was stored is what it shows from now on.
+  void TakeOwnWrite(long long id, const std::string& key, const std::string& typed);
 
   OrderListControls controls_;
   ui::Grid* grid_;
@@ -63,6 +68,8 @@ class CommissionEntryWindow : public ui::Window {
   int technician_column_ = -1;
   int sort_direction_ = 0;
   bool writing_ = false;
+  // What each listed order showed, which its writes hold.
+  ShownOrders shown_;
 };
 
 void RegisterCommissionEntryWindow();

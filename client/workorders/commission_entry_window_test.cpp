@@ -218,6 +218,87 @@ TEST_F(CommissionEntryWindowTest, TheBatchAmountGoesToEveryTickedOrder) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// Another desk changes an order after the list was read: a cell's write holds what the list showed,
+// not what is stored when it runs, so it is refused with the reason and the other desk's values stay.
+// The order's other cells, and a second write of a cell this desk wrote itself, still go through; a
+// search shows the stored values, which then write.
+TEST_F(CommissionEntryWindowTest, ACellHoldsWhatTheListShowedAgainstAnotherDesksChange) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db)) << db.error();
+  for (int id = 4601; id <= 4605; ++id) {
+    const std::string order = std::to_string(id);
+    ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, BH, ZH, SH, JSID, HHZT, RQ, WXYXM, WXYTC, WXYQTTC, HJJE, "
+                           "KF) values (" +
+                           order + ", '1', 'WX" + order +
+                           "', '0', '1', '', '在修', date_format(now(), '%Y-%m-%d %H:%i'), '张工 李工', '5', "
+                           "'', 100, '')"))
+        << db.error();
+    ASSERT_TRUE(db.Execute("insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('" + order + "', '1', '5', ''), ('" +
+                           order + "', '2', '5', '')"))
+        << db.error();
+  }
+  CommissionEntryWindow& window = Open();
+  const struct {
+    const char* what;
+    const char* id;
+    const char* key;
+    std::vector<std::string> theirs;
+    const char* column;  // the head column that keeps the other desk's value
+    const char* kept;
+    const char* lines;  // the technicians' commissions afterwards
+  } cases[] = {
+      {"the commission and its technicians",
+       "4601",
+       "WXYTC",
+       {"update wxsj set WXYTC = '7' where ID = 4601", "update wxyg set WXYTC = '7' where DJID = '4601'"},
+       "WXYTC",
+       "7",
+       "7|7"},
+      {"one technician's commission only",
+       "4602",
+       "WXYTC",
+       {"update wxyg set WXYTC = '8' where DJID = '4602' and YGID = '2'"},
+       "WXYTC",
+       "5",
+       "5|8"},
+      {"a technician added",
+       "4603",
+       "WXYTC",
+       {"insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('4603', '3', '6', '')"},
+       "WXYTC",
+       "5",
+       "5|5|6"},
+      {"the total", "4604", "HJJE", {"update wxsj set HJJE = 130 where ID = 4604"}, "HJJE", "130", "5|5"},
+      {"the progress", "4605", "KF", {"update wxsj set KF = '别台' where ID = 4605"}, "KF", "别台", "5|5"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& statement : c.theirs) ASSERT_TRUE(db.Execute(statement)) << c.what << ": " << db.error();
+    dialogs.Message(ui::kAnswerOk, Q("工单 WX" + std::string(c.id) + std::string(kCellMovedText)));
+    ASSERT_TRUE(Edit(c.id, c.key, "9")) << c.what;
+    EXPECT_EQ(dialogs.Pending(), 0) << c.what << ": refused with the reason";
+    EXPECT_EQ(Head(c.id, c.column), c.kept) << c.what;
+    EXPECT_EQ(Lines(c.id), c.lines) << c.what;
+  }
+  // The same order's cells nobody else changed, each written twice from this desk.
+  for (const char* typed : {"110", "120"}) {
+    ASSERT_TRUE(Edit("4601", "HJJE", typed));
+    EXPECT_EQ(Head("4601", "HJJE"), typed);
+  }
+  for (const char* typed : {"11", "12"}) {
+    ASSERT_TRUE(Edit("4604", "WXYTC", typed));
+    EXPECT_EQ(Head("4604", "WXYTC"), typed);
+    EXPECT_EQ(Lines("4604"), std::string(typed) + "|" + typed);
+  }
+  // After a search the list shows what the other desks stored, and that is what a write holds.
+  window.OnSearch();
+  ASSERT_TRUE(Edit("4602", "WXYTC", "9"));
+  EXPECT_EQ(Head("4602", "WXYTC"), "9");
+  EXPECT_EQ(Lines("4602"), "9|9");
+  ASSERT_TRUE(Edit("4605", "KF", "已上门"));
+  EXPECT_EQ(Head("4605", "KF"), "已上门");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(CommissionEntryWindowTest, ATemplateWithoutTechniciansWarnsAndRefusesEveryTick) {
   Template("简表");
   dialogs.Message(ui::kAnswerOk, Q(kNoTechnicianColumnText));

@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include <optional>
+#include <span>
+
 #include "client/documents/document_service.h"
 #include "client/forms/field_panel.h"
 #include "client/forms/panel_customer_fields.h"
@@ -15,6 +18,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/workorders/work_order_window.h"
+#include "common/company_schema.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -35,6 +39,34 @@ void ForEachField(FieldPanel& panel, std::string_view key, F apply) {
 
 bool IsTickKey(std::string_view key) {
   return key == "JJRK" || key == "XAZ" || key == "XHY";
+}
+
+// The head's columns as the schema names them (ID aside).
+std::span<const ColumnDefinition> HeadColumns() {
+  for (const TableDefinition& table : CompanySchema()) {
+    if (table.name == "wxsj") return table.columns;
+  }
+  return {};
+}
+
+// Whether a stored text holds what the window sent and shows, in the form the database stores it: the
+// same text, number or date and time, or the empty text stored as 0 or as the empty date.
+bool StoredAsShown(const std::string& stored, const std::string& shown) {
+  if (stored == shown) return true;
+  // A text of several lines reads back with CR LF where the window may hold a bare line feed.
+  const auto without_cr = [](std::string text) {
+    std::erase(text, '\r');
+    return text;
+  };
+  if (stored.find('\r') != std::string::npos && without_cr(stored) == without_cr(shown)) return true;
+  const std::optional<double> stored_number = WholeTypedNumber(stored);
+  if (Trim(shown).empty())
+    return (stored_number && IsZeroNumber(*stored_number)) || stored.starts_with("0000-00-00");
+  if (const std::optional<double> shown_number = WholeTypedNumber(shown); stored_number && shown_number)
+    return NumbersEqual(*stored_number, *shown_number);
+  const std::optional<DateTime> stored_date = ParseDateTime(stored);
+  const std::optional<DateTime> shown_date = ParseDateTime(shown);
+  return stored_date && shown_date && *stored_date == *shown_date;
 }
 
 }  // namespace
@@ -81,7 +113,27 @@ void WorkOrderWindow::TakeOwnWrite() {
   const long long id = PositiveId(WorkOrderGlobals().id);
   if (id <= 0) return;
   const Row stored = documents_->GetHeadById(std::to_string(id));
-  if (stored.GetID() == id) loaded_head_ = stored;
+  if (stored.GetID() != id) return;
+  // What this write stored is taken in its stored form. A column stored unlike what the window shows
+  // was changed at another desk since the window read it: the window keeps holding what it shows
+  // (as it was read, when it still shows that), so its next write of the column is refused instead of
+  // made over that change, and the tab loads the stored order when it comes to the front.
+  const bool read_before = loaded_head_.GetID() == id;
+  Row held = stored;
+  for (const ColumnDefinition& column : HeadColumns()) {
+    const std::string name(column.name);
+    const std::string value = stored.Get(name);
+    const std::string shown = saved_row_.Get(name);
+    if (StoredAsShown(value, shown)) continue;
+    if (!read_before) {
+      if (saved_row_.Has(name)) held.Set(name, shown);
+      continue;
+    }
+    const std::string read = loaded_head_.Get(name);
+    if (value == read) continue;
+    held.Set(name, StoredAsShown(read, shown) ? read : shown);
+  }
+  loaded_head_ = held;
 }
 
 void WorkOrderWindow::ReloadIfChangedElsewhere() {

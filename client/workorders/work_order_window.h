@@ -323,8 +323,9 @@ class WorkOrderWindow : public ui::Window {
   void TakeLoadedControls();
   // The operator's name of a head column, for the refusal of a column another desk changed meanwhile.
   std::string ColumnCaption(const std::string& column) const;
-  // After a write of the window's own (a save, the customer edit, a picture): the stored head becomes
-  // the one it holds as loaded, so the write is not taken for a change made elsewhere.
+  // After a write of the window's own (a save, the customer edit, a picture): what the write stored
+  // becomes what the window holds as loaded, so it is not taken for a change made elsewhere; a column
+  // another desk changed since the window read it is still held as the window shows it.
   void TakeOwnWrite();
   LockPlan lock_;
 

@@ -22,6 +22,7 @@
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/workorders/work_order_saving.h"
 #include "client/workorders/work_order_tools.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
@@ -479,6 +480,52 @@ TEST_F(WorkOrderToolsWindowTest, PrintSaveSavesFirstAndARefusedSaveEndsThePrint)
   EXPECT_EQ(ini.Read(kPrintChoiceSection, "01"), "") << "nothing was printed";
   ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", ""));
   ASSERT_TRUE(Sql("update wxsj set NO=0, RQ='', DWID='', KHXM='', BZ='', HHZT='', BX='' where ID=1002"));
+}
+
+// A print that saves first leaves the order shown, with no reload. Another desk stored a 保修 the window
+// does not show before that save: the window still holds the 保修 it shows, so a later save of its own
+// 保修 is refused naming the field and the other desk's stays; the window's own writes save again.
+TEST_F(WorkOrderToolsWindowTest, AfterPrintSaveTheWindowHoldsWhatItShowsNotAnotherDesksChange) {
+  const IniFile ini = SysIni();
+  ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", "真"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, MDID, RQ, DWID, KHXM, HHZT, BX, BZ) values (1090, '1', "
+          "'WX1090', 90, '0', '1', '302', '2024-05-06 08:30', '701', '王五', '维修中', '保外', '旧')"));
+  WorkOrderWindow* window = Open("1090");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& head = window->HeadPanel();
+  const int warranty = head.FindField("BX");
+  ASSERT_GT(warranty, 0);
+  ASSERT_TRUE(Sql("update wxsj set BX = '保内' where ID = 1090"));  // the other desk
+
+  auto* remark = window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"));
+  remark->setPlainText(QStringLiteral("打印前存"));
+  dialogs.Preview(false);
+  window->OnToolbarClicked("print");
+  ASSERT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select concat_ws('/', BZ, BX) as v from wxsj where ID=1090"), "打印前存/保内");
+  EXPECT_EQ(head.GetFieldValue(warranty), "保外") << "no reload";
+
+  head.SetFieldValue(warranty, "延保");
+  dialogs.Message(ui::kAnswerNo, QString::fromUtf8(ColumnMovedText(head.GetFieldCaption(warranty)) + "\n\n" +
+                                                   std::string(kLoadStoredOrderQuestion)));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select BX as v from wxsj where ID=1090"), "保内") << "the other desk's 保修 stays";
+
+  // What this desk wrote and nobody else touched saves again, by print and by 保存; the save shows the
+  // stored order.
+  head.SetFieldValue(warranty, "保外");
+  remark->setPlainText(QStringLiteral("再次打印"));
+  dialogs.Preview(false);
+  window->OnToolbarClicked("print");
+  ASSERT_EQ(dialogs.Pending(), 0);
+  remark->setPlainText(QStringLiteral("保存"));
+  EXPECT_TRUE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select concat_ws('/', BZ, BX) as v from wxsj where ID=1090"), "保存/保内");
+  EXPECT_EQ(head.GetFieldValue(warranty), "保内");
+  ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", ""));
 }
 
 TEST_F(WorkOrderToolsWindowTest, PrintingRefusesAnUnsavedOrder) {

@@ -86,11 +86,14 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
     const std::string current = column("TXRQ");
     const LocalDateTime due_at = std::max(now, ReadDateTime(current).value_or(now));
     const std::string next = NextReminderTime(column("TXSZ"), current, due_at);
-    const std::string id = connection.Escape(column("ID"));
-    const std::string statement = ReadDateTime(next)
-                                      ? "update tctx set YDBZ ='" + connection.Escape(column("YDBZ")) +
-                                            "',TXRQ ='" + connection.Escape(next) + "' where ID='" + id + "'"
-                                      : "delete from tctx where ID ='" + id + "'";
+    // The reminder as this cycle read it: one an operator marked read, moved or removed while it was
+    // pushed keeps that change (its read mark is never written back), and a moved one is not taken
+    // away.
+    const std::string held =
+        "ID='" + connection.Escape(column("ID")) + "' and TXRQ ='" + connection.Escape(current) + "'";
+    const std::string statement =
+        ReadDateTime(next) ? "update tctx set TXRQ ='" + connection.Escape(next) + "' where " + held
+                           : "delete from tctx where " + held;
     if (!connection.Execute(statement)) return connection.error();
   }
   if (options_.after_reminders) options_.after_reminders(connection, database);

@@ -169,6 +169,32 @@ TEST_F(ReminderCycleTest, PushedRemindersMoveOnOrGoAndArePushedOncePerDueTime) {
   EXPECT_TRUE(Received().empty());
 }
 
+// An operator marks a reminder read, or moves it, while the cycle pushes it: the cycle moves on only the
+// reminder it read, so the operator's change stays and a moved one-off reminder is not removed.
+TEST_F(ReminderCycleTest, AReminderChangedWhileItIsPushedKeepsTheChange) {
+  const struct {
+    const char* what;
+    const char* rule;
+    const char* change;
+    const char* after;  // YDBZ/TXRQ afterwards
+  } cases[] = {
+      {"marked read", "按小时{1}", "YDBZ='是'", "是/2024-05-06 10:00"},
+      {"an hourly one moved", "按小时{1}", "TXRQ='2024-05-07 08:00'", "否/2024-05-07 08:00"},
+      {"a one-off moved", "指定{2024-05-06}", "TXRQ='2024-05-07 08:00'", "否/2024-05-07 08:00"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(a_->Execute("delete from tctx"));
+    ReminderPushCycle cycle(context_, Options());
+    const std::string id = Remind(*a_, c.rule, "2024-05-06 09:00", "12");
+    context_.send_text = [&](std::uint32_t, std::string) {
+      return a_->Execute(std::string("update tctx set ") + c.change + " where ID=" + id);  // the operator
+    };
+    ASSERT_EQ(cycle.RunReminderCycle(), "1") << c.what;
+    EXPECT_EQ(Value(*a_, "select concat_ws('/', YDBZ, left(TXRQ, 16)) from tctx where ID=" + id), c.after)
+        << c.what;
+  }
+}
+
 TEST_F(ReminderCycleTest, TenPerCycleAndTheCycleRunsOnEverySixtiethTick) {
   std::vector<std::string> ids;
   for (int i = 0; i < 11; ++i) ids.push_back(Remind(*a_, "按小时{24}", "2024-05-06 08:00", "20"));

@@ -31,6 +31,10 @@ namespace {
 
 // The characters of the column pic.MC.
 constexpr int kPictureNameCharacters = 25;
+// A document's picture whose document another desk deleted meanwhile: nothing is stored for it.
+constexpr std::string_view kPictureDocumentGoneText = "此单据已被删除，不能保存！";
+// A picture another desk deleted meanwhile.
+constexpr std::string_view kPictureGoneText = "此图片已被删除！";
 
 // A name that may stand as one folder or file name below the program folder.
 bool IsPlainName(std::string_view name) {
@@ -163,6 +167,14 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   MysqlConnection& mysql = *record.mysql;
   PictureTransaction step(mysql);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
+  // A document's picture counts on its document, which must still be there: held to the commit, so a
+  // delete at another desk either waits for the picture or refuses it.
+  if (CountsOnDocument(type)) {
+    const std::optional<MysqlResult> document =
+        mysql.Query("select ID from wxsj where ID='" + mysql.Escape(djid) + "' for update");
+    if (!document) return step.Fail("错误3：" + mysql.error());
+    if (document->rows.empty()) return step.Fail(std::string(kPictureDocumentGoneText));
+  }
   // The picture's name is the file's as the desk picked it, not typed: kept to what pic.MC holds (25
   // characters), which MariaDB cut it to before.
   std::size_t name_end = 0;
@@ -231,15 +243,18 @@ std::string AttachmentHandler::DeletePicture(const ConnectionRecord& record, std
     return BuildReply("300", "错误1：获取数据句柄或名称！");
   MysqlConnection& mysql = *record.mysql;
   const std::string id_text = std::to_string(*id);
-  std::optional<MysqlResult> row = mysql.Query(" select * from pic where ID ='" + id_text + "'");
-  if (!row) return BuildReply("300", "错误2：" + mysql.error());
+  PictureTransaction step(mysql);
+  if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
+  // Read under lock: two desks deleting one picture take its document's count down once, and the
+  // second is told the picture is gone.
+  std::optional<MysqlResult> row = mysql.Query(" select * from pic where ID ='" + id_text + "' for update");
+  if (!row) return step.Fail("错误2：" + mysql.error());
+  if (row->rows.empty()) return step.Fail(std::string(kPictureGoneText));
   const auto column = [&](std::string_view name) { return row->Get(0, name).value_or(""); };
   const std::string type = column("TYPE");
   const std::string stored_path = column("LJ");
   const std::string djid = column("DJID");
 
-  PictureTransaction step(mysql);
-  if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
   if (!step.Run("delete from pic where ID = '" + id_text + "'", "错误3：")) return step.Failed();
   if (CountsOnDocument(type) &&
       !step.Run("update wxsj set TPSL= TPSL-1 where ID='" + mysql.Escape(djid) + "'", "错误5："))

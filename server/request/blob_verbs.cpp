@@ -24,6 +24,9 @@
 namespace vz {
 namespace {
 
+// A saveblob whose row another desk deleted meanwhile.
+constexpr std::string_view kBlobRowGoneText = "此记录已被删除，不能保存！";
+
 std::string NoMysqlConnectionReply() {
   return BuildReply("400", kNoMysqlConnectionMessage);
 }
@@ -323,10 +326,26 @@ std::string SqlHandler::SaveBlob(const ConnectionRecord& record, std::string_vie
   // the column as it was.
   const bool own_transaction = mysql.check_stored_values() && !mysql.in_transaction();
   if (own_transaction && !mysql.Begin()) return BuildReply("300", mysql.error());
-  if (!mysql.Execute(statement) || (own_transaction && !mysql.Commit())) {
+  if (!mysql.Execute(statement)) {
     const std::string failure = mysql.error();
     if (own_transaction || mysql.error_number() == MysqlConnection::kStoredValueRefused)
       (void)mysql.Rollback();
+    return BuildReply("300", failure);
+  }
+  // No row changed: the same bytes again, or no row left to hold them (deleted at another desk
+  // meanwhile), which is no save.
+  if (mysql.affected_rows() == 0) {
+    const std::optional<MysqlResult> found =
+        mysql.Query("select 1 from " + table + " where " + where + " limit 1");
+    if (!found || found->rows.empty()) {
+      const std::string failure = found ? std::string(kBlobRowGoneText) : mysql.error();
+      if (own_transaction) (void)mysql.Rollback();
+      return BuildReply("300", failure);
+    }
+  }
+  if (own_transaction && !mysql.Commit()) {
+    const std::string failure = mysql.error();
+    (void)mysql.Rollback();
     return BuildReply("300", failure);
   }
   return BuildReply("200", "");

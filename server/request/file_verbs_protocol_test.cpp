@@ -167,6 +167,14 @@ TEST_F(FileVerbsProtocolTest, BlobsOfArbitraryBytesMakeTheRoundTrip) {
             "200");
   EXPECT_EQ(Ask(*client, "sign=readblob&sql=select B from blobtest where ID = 2&0xfe=1"),
             R"({"code":"200","message":"","data":[{"B":"AAH/"}]})");
+  // The same bytes again change no row and are still a save; a row another desk deleted meanwhile
+  // takes nothing and is no save.
+  EXPECT_EQ(Ask(*client, "sign=saveblob&table=blobtest&columns=B&values=AAH/&where=ID='2'&0xfe=1"),
+            R"({"code":"200","message":""})");
+  ASSERT_TRUE(root_.Execute("delete from blobtest where ID = 3"));
+  EXPECT_EQ(Ask(*client, "sign=saveblob&table=blobtest&columns=B&values=AAH/&where=ID='3'&0xfe=1"),
+            R"({"code":"300","message":"此记录已被删除，不能保存！"})");
+  EXPECT_EQ(Value("select count(*) from blobtest where ID = 3"), "0");
 
   // Refusals change nothing: no condition, a table or column that is no plain name, Base64 that
   // does not decode. A MySQL failure answers its text.
@@ -343,6 +351,32 @@ TEST_F(FileVerbsProtocolTest, PictureRowsFilesAndCountsChangeTogether) {
   EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + gone + "&0xfe=1"), R"({"code":"200","message":""})");
   EXPECT_EQ(count(), "0");
   EXPECT_EQ(rows(), "1");
+}
+
+// Another desk deleted the document, or the picture, after this desk listed it: the upload of a
+// document's picture stores no row, no file and no count, and the delete of a gone picture says so;
+// a picture that counts on no document still uploads.
+TEST_F(FileVerbsProtocolTest, APictureOfADocumentOrAPictureDeletedMeanwhileIsRefused) {
+  ASSERT_TRUE(root_.Execute("insert into wxsj (TPSL) values (NULL)"));
+  const std::string document = std::to_string(root_.last_insert_id());
+  auto client = LoggedIn();
+  EXPECT_EQ(Ask(*client, UploadRequest("a.jpg", document, "1", "kept")), R"({"code":"200","message":"ok"})");
+  const std::string picture = Value("select max(ID) from pic");
+  ASSERT_TRUE(root_.Execute("delete from wxsj where ID = " + document));  // the other desk
+
+  const std::set<std::string> files = FilesBelow(PictureFolder());
+  for (const char* type : {"1", "2"}) {
+    EXPECT_EQ(Ask(*client, UploadRequest("b.jpg", document, type, "lost")),
+              R"({"code":"300","message":"此单据已被删除，不能保存！"})")
+        << type;
+  }
+  EXPECT_EQ(Value("select count(*) from pic where DJID = '" + document + "'"), "1");
+  EXPECT_EQ(FilesBelow(PictureFolder()), files);
+  EXPECT_EQ(Ask(*client, UploadRequest("c.jpg", document, "3", "free")), R"({"code":"200","message":"ok"})");
+
+  ASSERT_TRUE(root_.Execute("delete from pic where ID = " + picture));  // the other desk
+  EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + picture + "&0xfe=1"),
+            R"({"code":"300","message":"此图片已被删除！"})");
 }
 
 TEST_F(FileVerbsProtocolTest, AMissingPictureIsFetchedFromTheRelayPeer) {
