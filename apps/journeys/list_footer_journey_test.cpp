@@ -1,7 +1,7 @@
 // List footers count the rows their list shows, on a real display: the repair list as first shown and
 // after a delete, the staff list after a staff member is added in its editor, the partner list after a
 // partner is added in its editor, the document query after a delete from its row menu (with the page's
-// totals). The footer's record count follows each list's rows and the stored records, without a new
+// totals), the service items after a delete. The footer's record count follows each list's rows and the stored records, without a new
 // search.
 #include <QAction>
 #include <QMenu>
@@ -16,6 +16,8 @@
 #include "client/stock/document_query_window.h"
 #include "client/stock/partner_edit_window.h"
 #include "client/stock/partner_list_window.h"
+#include "client/stock/catalog_pattern.h"
+#include "client/stock/service_item_windows.h"
 #include "client/workorders/order_list_controller.h"
 #include "client/workorders/service_order_list_window.h"
 #include "common/text.h"
@@ -43,7 +45,9 @@ class ListFooterJourney : public testing_support::JourneyTest {
          // Two goods documents of today, unaudited, for the document query.
          "insert into wxsj (ID, KID, BH, SH, RQ, HJJE, BCJS, YHJS, BZ, ZDYG) values "
          "(8711, '2', 'JH-8711', '1', now(), 30.5, 10, 0, '', '管理员'), "
-         "(8712, '3', 'XS-8712', '1', now(), 20.25, 5, 1, '', '管理员')"});
+         "(8712, '3', 'XS-8712', '1', now(), 20.25, 5, 1, '', '管理员')",
+         "insert into fwxm (ID, BH, MC, JE, XS) values (8721, 'FW-1', 'Visit', '30', '假'), "
+         "(8722, 'FW-2', 'Refill', '120', '假'), (8723, 'FW-3', 'Clean', '80', '假')"});
   }
 
   // The list's data rows and the record count its footer shows (-1 when it shows none).
@@ -90,6 +94,30 @@ TEST_F(ListFooterJourney, TheRepairListCountsItsOrdersAsFirstShownAndAfterADelet
   EXPECT_EQ(Rows(grid), stored - 1);
   EXPECT_EQ(Counted(footer), stored - 1) << footer.Hypertext().toStdString();
   EXPECT_EQ(footer.Hypertext().indexOf(QStringLiteral("第[0]行")), -1) << footer.Hypertext().toStdString();
+}
+
+TEST_F(ListFooterJourney, TheServiceItemsCountTheRowsLeftAfterADelete) {
+  ChooseMenuItem(QStringLiteral("&D 基础数据"), QStringLiteral("服务项目"));
+  ServiceItemListWindow* list = nullptr;
+  ASSERT_TRUE(XDisplay::WaitUntil([&] {
+    return (list = Main().findChild<ServiceItemListWindow*>()) != nullptr;
+  })) << "the service items did not open";
+  auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  auto& footer = *list->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
+  const int name = ColumnTitled(grid, QStringLiteral("名称"));
+  ASSERT_GE(name, 0);
+  ASSERT_TRUE(XDisplay::WaitUntil([&] { return RowHolding(grid, name, QStringLiteral("Refill")) > 0; }));
+  const int before = Rows(grid);
+  EXPECT_EQ(Counted(footer), before) << footer.Hypertext().toStdString();
+
+  ClickCell(grid, RowHolding(grid, name, QStringLiteral("Refill")), name);
+  dialogs.Message(ui::kAnswerYes, QString::fromUtf8(kDeleteDataQuestion.data()));
+  ClickToolBarButton(*list->Find<ui::ToolBar>(QStringLiteral("工具条_员工")), kCatalogDeleteButton);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_EQ(Stored("select XS from fwxm where ID=8722"), "真") << "the item was not taken out of use";
+  EXPECT_EQ(RowHolding(grid, name, QStringLiteral("Refill")), -1);
+  EXPECT_EQ(Rows(grid), before - 1);
+  EXPECT_EQ(Counted(footer), before - 1) << footer.Hypertext().toStdString();
 }
 
 TEST_F(ListFooterJourney, TheStaffListCountsAStaffMemberAddedInItsEditor) {

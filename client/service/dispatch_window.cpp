@@ -135,6 +135,7 @@ void DispatchWindow::ShowPage(int page) {
   }
   grid_->SetReadOnly(QRect(1, 0, kIdColumn, grid_->RowCount()), true);
   footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+  TrackListFooter(*grid_, *footer_);
   HideBusyIndicator();
 }
 

@@ -138,6 +138,7 @@ void MissingPartListWindow::LoadPage(int page) {
   if (const std::string error = Session().data_client().GetLastError(); !error.empty()) {
     HideBusyIndicator();
     footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+    TrackListFooter(*grid_, *footer_);
     ShowMessageBox(Q(error));
     return;
   }
@@ -167,6 +168,7 @@ void MissingPartListWindow::LoadPage(int page) {
   grid_->SetReadOnly(grid_->All(), true);
   HideBusyIndicator();
   footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+  TrackListFooter(*grid_, *footer_);
 }
 
 void MissingPartListWindow::OpenRequest() {

@@ -258,6 +258,7 @@ void OrderPickerWindow::ShowPage(int page) {
     HideBusyIndicator();
     ui::MessageBox(Q(error));
     footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+    TrackListFooter(*grid_, *footer_);
     return;
   }
   const RowSet rows = pager.GetRows();
@@ -273,6 +274,7 @@ void OrderPickerWindow::ShowPage(int page) {
   }
   grid_->SetReadOnly(QRect(1, 0, kIdColumn, grid_->RowCount()), true);
   footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+  TrackListFooter(*grid_, *footer_);
   HideBusyIndicator();
 }
 

@@ -100,7 +100,10 @@ void CatalogListWindow::ShowRows(const RowSet& rows, CatalogColumnSet columns) {
 }
 
 void CatalogListWindow::ShowPager(const Pager& pager) {
-  if (footer_) footer_->SetHypertext(CatalogText(BuildPagerHtml(pager)));
+  if (!footer_) return;
+  footer_->SetHypertext(CatalogText(BuildPagerHtml(pager)));
+  // A deleted row leaves the footer's count with it.
+  TrackListFooter(*grid_, *footer_);
 }
 
 void CatalogListWindow::RemoveCurrentRow() {

@@ -190,6 +190,7 @@ void FreightListWindow::LoadPage(int page) {
     for (int c = 0; c < 16; ++c) grid_->SetText(row, c, Q(cells[c]));
   }
   footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+  TrackListFooter(*grid_, *footer_);
   if (grid_->RowCount() > 1) grid_->SetCurrentCell(1, 1);
   UpdateToolbar();
   HideBusyIndicator();

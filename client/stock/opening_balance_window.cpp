@@ -111,6 +111,7 @@ void OpeningBalanceWindow::LoadPage(int page) {
     for (std::size_t c = 0; c < cells.size(); ++c) grid_->SetText(row, static_cast<int>(c), Q(cells[c]));
   }
   footer_->SetHypertext(Q(BuildPagerHtml(pager)));
+  TrackListFooter(*grid_, *footer_);
   HideBusyIndicator();
 }
 

@@ -1,6 +1,7 @@
 // The dispatch window on a real X server (Xvfb), driven by clicks and keys through XTEST as an
 // operator's mouse and keyboard drive it: a keyword typed and Enter pressed lists the waiting orders
-// that hold it, and the orders ticked by clicks go to the store clicked in the tree.
+// that hold it, and the orders ticked by clicks go to the store clicked in the tree; the footer counts
+// the orders left.
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -8,8 +9,10 @@
 
 #include "client/service/dispatch_controller.h"
 #include "client/service/dispatch_window.h"
+#include "client/shell/paging_footer.h"
 #include "client/shell/testing/desk_display.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/hypertext.h"
 #include "platform/ui/tree_view.h"
 
 namespace vz {
@@ -47,6 +50,10 @@ class DispatchKeysTest : public testing_support::DeskDisplayTest {
     display_->Click(grid.viewport(), grid.visualRect(index).center());
   }
   std::string Value(const std::string& sql) { return session_->data_service().SelectRow(sql).Get("v"); }
+  long long Counted() {
+    return FooterTotal(window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext().toStdString())
+        .value_or(-1);
+  }
 
   QPointer<DispatchWindow> window_;
 };
@@ -60,6 +67,7 @@ TEST_F(DispatchKeysTest, ATypedKeywordListsItsOrdersAndTheClickedTicksGoToTheCli
   ASSERT_TRUE(keyword->hasFocus());
   display_->Type("kettle\n");
   ASSERT_EQ(Listed(), (QStringList{"7401", "7403"})) << "whatever the case";
+  EXPECT_EQ(Counted(), 2);
 
   // A tick clicked twice is off again.
   for (int row : {1, 2, 2}) ClickTick(row);
@@ -83,6 +91,7 @@ TEST_F(DispatchKeysTest, ATypedKeywordListsItsOrdersAndTheClickedTicksGoToTheCli
                   "where ID between 7401 and 7403"),
             "7401:61,7402:,7403:61");
   EXPECT_EQ(Listed(), QStringList()) << "the dispatched orders leave the list";
+  EXPECT_EQ(Counted(), 0) << "the footer still counts the dispatched orders";
 }
 
 }  // namespace
