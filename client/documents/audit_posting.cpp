@@ -37,11 +37,14 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
   std::vector<std::string> out;
   const std::string id = IdNumber(audit.document_id);
   if (audit.options.GetPostFinance() == "1") {
-    const double total = FiniteLeadingNumber(audit.total);
-    double owed = total - FiniteLeadingNumber(audit.paid) - FiniteLeadingNumber(audit.discount);      // A
-    double unit_owed = FiniteLeadingNumber(audit.unit_total) - FiniteLeadingNumber(audit.unit_paid);  // U
-    double paid = FiniteLeadingNumber(audit.paid);                                                    // P
-    double discount = FiniteLeadingNumber(audit.discount);
+    // Each figure in cents, as its line stores it: a partner line and the balance it moves stay equal.
+    const double total = RoundToCents(FiniteLeadingNumber(audit.total));
+    double paid = RoundToCents(FiniteLeadingNumber(audit.paid));  // P
+    double discount = RoundToCents(FiniteLeadingNumber(audit.discount));
+    const double unit_total = RoundToCents(FiniteLeadingNumber(audit.unit_total));
+    const double unit_paid = RoundToCents(FiniteLeadingNumber(audit.unit_paid));
+    double owed = RoundToCents(total - paid - discount);            // A
+    double unit_owed = RoundToCents(unit_total - unit_paid);        // U
     const std::string direction = audit.options.GetStep1Direction().substr(0, 1);
     const bool incoming = direction == "i";
     std::string_view partner_account = kReceivablesAccount;
@@ -57,7 +60,6 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
                      {id, audit.kind, audit.employee, audit.warehouse, service.GetOperator().store_id});
     const bool has_account = HasMoneyAccount(audit.account);
 
-    const double unit_paid = FiniteLeadingNumber(audit.unit_paid);
     if (has_account && IsNonZero(unit_paid)) {
       out.push_back(
           rows.MoneyLine(audit.account, audit.settling_unit, id, audit.kind, unit_paid, "", "1", type));
@@ -80,7 +82,6 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
       const std::string nature = audit.options.GetStep1Nature();
       if (nature == "1") out.push_back(rows.PostingLine(kSalesIncomeAccount, audit.partner, total));
       if (nature == "5") {
-        const double unit_total = FiniteLeadingNumber(audit.unit_total);
         if (IsNonZero(unit_total))
           out.push_back(rows.PostingLine(kRepairIncomeAccount, audit.partner, unit_total));
         if (IsNonZero(total)) out.push_back(rows.PostingLine(kRepairIncomeAccount, audit.partner, total));

@@ -88,9 +88,10 @@ std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, std::stri
 
 void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& lines, bool incoming,
                         std::vector<std::string>& out) {
-  const double total = std::fabs(FiniteLeadingNumber(head.Get("HJJE")));
-  const double discount = std::fabs(FiniteLeadingNumber(head.Get("YHJE")));
-  const double moved = total + discount;  // T
+  // In cents, as the lines store them: the balance moves by exactly the partner line.
+  const double total = RoundToCents(std::fabs(FiniteLeadingNumber(head.Get("HJJE"))));
+  const double discount = RoundToCents(std::fabs(FiniteLeadingNumber(head.Get("YHJE"))));
+  const double moved = RoundToCents(total + discount);  // T
   const std::string_view partner_account = incoming ? kPayablesAccount : kReceivablesAccount;
   const std::string partner = head.Get("DWID");
   if (IsNonZero(moved)) {
@@ -126,14 +127,14 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
 void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
                        std::vector<std::string>& out) {
   const double sign = incoming ? -1 : 1;
-  const double total = sign * FiniteLeadingNumber(head.Get("HJJE"));
-  const double settled = sign * FiniteLeadingNumber(head.Get("BCJS"));
-  const double discount = std::fabs(FiniteLeadingNumber(head.Get("YHJE")));
+  const double total = sign * RoundToCents(FiniteLeadingNumber(head.Get("HJJE")));
+  const double settled = sign * RoundToCents(FiniteLeadingNumber(head.Get("BCJS")));
+  const double discount = RoundToCents(std::fabs(FiniteLeadingNumber(head.Get("YHJE"))));
   // Money into the account (s), the discount line (y) and the partner's balance change (p), all with
-  // the sign of the account they move; money paid out is negative.
+  // the sign of the account they move; money paid out is negative. In cents, as the lines store them.
   const double s = sign * settled;
   const double y = sign * discount;
-  const double p = sign * (total - (settled - discount));
+  const double p = RoundToCents(sign * (total - (settled - discount)));
   const std::string_view partner_account = incoming ? kPayablesAccount : kReceivablesAccount;
   const std::string partner = head.Get("DWID");
   if (IsNonZero(p)) {

@@ -166,6 +166,42 @@ TEST_F(MoneyDocuments, IncomeAndExpenseVouchersPostTheirSettledPartAndRemainder)
   }
 }
 
+// Amounts with a third decimal: the balance moves by the cents the partner line stores, so saving the
+// final voucher again, which takes back by the stored line, leaves the balance where one save put it.
+TEST_F(MoneyDocuments, VouchersOfAmountsInThousandthsSavedAgainKeepTheBalanceTheirLineStores) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    const char* direction;
+    const char* total;
+    const char* settled;
+    const char* discount;
+    double balance;
+  } cases[] = {
+      {"income voucher", "7", "o,i", "10.005", "0", "0", 10.01},
+      {"expense voucher", "7", "i,o", "-3.335", "-1.2", "0", -2.14},
+      {"receipt", "4", "o,i", "0.125", "", "0", -0.13},
+      {"payment", "5", "i,o", "-0.875", "", "0", 0.88},
+  };
+  for (const Case& c : cases) {
+    const std::string partner = MakePartner(std::string("mils ") + c.what);
+    Row head = Head(c.kind, partner, c.total, c.discount);
+    head.Set("BCJS", c.settled);
+    for (int save = 1; save <= 3; ++save) {
+      const DocumentTypeOptions options = Options("1", c.direction, "0");
+      const std::string saved = std::string(c.kind) == "7"
+                                    ? SaveIncomeExpense(*service_, head, RowSet(), options, 0, Shown(head))
+                                    : SaveReceiptPayment(*service_, head, RowSet(), options, 0, Shown(head));
+      ASSERT_EQ(saved, "") << c.what;
+      const double lines = Number("select ifnull(sum(if(ZHID='19', JE, -JE)), 0) as s from djfygl where DWID='" +
+                                      partner + "' and ZHID in ('19', '101')",
+                                  "s");
+      EXPECT_EQ(FormatFixed(Balance(partner), 4), FormatFixed(c.balance, 4)) << c.what << " save " << save;
+      EXPECT_EQ(FormatFixed(lines, 4), FormatFixed(c.balance, 4)) << c.what << " save " << save;
+    }
+  }
+}
+
 TEST_F(MoneyDocuments, ATransferMovesEachTargetAndTheSourceAccount) {
   Row head = Head("38", "", "50", "0");
   Row first;

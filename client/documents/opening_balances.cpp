@@ -108,7 +108,9 @@ void AddAccountOpening(SaveBatch& batch, const SqlValueBuilder& builder, const R
 }
 
 // The partner's balance and its one opening posting line: a receivable on account 19 dated today, a
-// payable (zero included) on account 101 dated 2000-01-01.
+// payable (zero included) on account 101 dated 2000-01-01. The payable's line holds its magnitude, as
+// every other line on 101 does for what the company owes; the readers take an opening line on 101 at
+// minus its magnitude, so the lines stored negative by earlier saves read the same.
 void AddPartnerOpening(SaveBatch& batch, const SqlValueBuilder& builder, const Row& balance,
                        const std::string& balance_read, const std::string& today) {
   const std::string partner = IdText(balance.Get("DWID"));
@@ -121,8 +123,9 @@ void AddPartnerOpening(SaveBatch& batch, const SqlValueBuilder& builder, const R
   const bool receivable = Positive(amount);
   const std::string account(receivable ? kReceivablesAccount : kPayablesAccount);
   const std::string date = receivable ? today : std::string(kPayablesOpeningDate);
+  const std::string line_amount = receivable ? amount : PlainDecimal(std::fabs(LeadingNumber(amount)));
   batch.Add("insert into djfygl " +
-            builder.BuildInsertFromAssignments(" ZHID ='" + account + "' , KID='25',JE =" + Quoted(amount) +
+            builder.BuildInsertFromAssignments(" ZHID ='" + account + "' , KID='25',JE =" + Quoted(line_amount) +
                                                ",RQ ='" + date + "',DJID='qc',DWID='" + partner + "'"));
 }
 

@@ -123,9 +123,9 @@ TEST_F(OpeningBalanceTest, APartnersRepeatedOpeningBalanceReplacesItsOpeningLine
   const std::string where = "DWID='" + partner + "'";
   struct Save {
     const char* amount;
-    std::string line;  // ZHID/KID/JE/RQ/DJID of the opening posting line
+    std::string line;  // ZHID/KID/JE/RQ/DJID of the opening posting line; a payable's JE is its magnitude
   };
-  for (const Save& s : {Save{"300", "19/25/300/" + Today() + "/qc"}, Save{"-50", "101/25/-50/2000-01-01/qc"},
+  for (const Save& s : {Save{"300", "19/25/300/" + Today() + "/qc"}, Save{"-50", "101/25/50/2000-01-01/qc"},
                         Save{"0", "101/25/0/2000-01-01/qc"}}) {
     Row row = Balance({{"DWID", partner}, {"SL", s.amount}});
     ASSERT_EQ(gateway().SaveOpeningBalance(row, Shown(where)), "");
@@ -153,7 +153,7 @@ TEST_F(OpeningBalanceTest, AnOpeningAnotherDeskSavedMeanwhileIsNotReplaced) {
   EXPECT_EQ(gateway().SaveOpeningBalance(mine, their_shown), kOpeningMovedText);
   EXPECT_EQ(Value("select YE from khsj where ID='" + partner + "'", "YE"), "-40");
   EXPECT_EQ(Rows("qc", "SL", where), "-40");
-  EXPECT_EQ(Rows("djfygl", "JE", where), "-40");
+  EXPECT_EQ(Rows("djfygl", "JE", where), "40");
 
   // Made against the opening as stored now, it goes.
   EXPECT_EQ(gateway().SaveOpeningBalance(mine, Shown(where)), "");

@@ -7,6 +7,7 @@
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/posting_rows.h"
 #include "client/documents/text_sizes.h"
 #include "common/json_object.h"
 #include "common/row.h"
@@ -155,7 +156,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
       line.Set("XHY", "");
       line.Set("SL", PlainDecimal(quantity));
     }
-    const double amount = quantity * FiniteLeadingNumber(unit_price);
+    // In cents, as the head's total is: the total stays the sum of its lines.
+    const double amount = RoundToCents(quantity * FiniteLeadingNumber(unit_price));
     line.Set("PJID", part);
     line.Set("DJ", unit_price);
     line.Set("JE", PlainDecimal(amount));

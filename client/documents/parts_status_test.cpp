@@ -109,6 +109,26 @@ TEST_F(PartsStatusOnHost, ApplicationsCreateOneAuditedPurchaseAndThenExtendIt) {
   }
 }
 
+// Prices with a third decimal: each line's amount is in cents, as the head's total is, so the purchase's
+// total stays the sum of its lines application after application.
+TEST_F(PartsStatusOnHost, AnApplicationsLineAmountIsInCentsAndTheTotalIsTheSumOfItsLines) {
+  const long long part = MakePart("PS-厘件");
+  const long long partner = Exec("insert into khsj (MC,KFBZ) values ('PS-厘供应商','真')");
+  const auto [order, line] = MakeOrderWithLine(part, "", "7", "0.125");
+  answer_ = Answer(partner, MakeWarehouse("PS-厘仓"));
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(line), Mark(line, "2"), "申请"), "");
+  const long long second = Exec("insert into wxmx (DJID,KID,PJID,XSL,DJ) values ('" + std::to_string(order) +
+                                "','1','" + std::to_string(part) + "','3','3.335')");
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(order, "2", std::to_string(second), Mark(second, "2"), "再申请"),
+            "");
+  const std::string purchase = std::to_string(Linked(order, "2").GetID());
+  EXPECT_EQ(Value("select group_concat(JE order by ID separator ' ') as v from wxmx where DJID='" + purchase + "'",
+                  "v"),
+            "0.88 10.01");
+  EXPECT_EQ(FormatFixed(LeadingNumber(Value("select HJJE from wxsj where ID='" + purchase + "'", "HJJE")), 4),
+            "10.8900");
+}
+
 TEST_F(PartsStatusOnHost, LendingMovesStockAndASecondLendingResavesTheWholeDocument) {
   const long long part = MakePart("PS-借出件");
   const long long store = MakeWarehouse("PS-总仓");

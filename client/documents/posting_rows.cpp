@@ -19,6 +19,10 @@ std::string PostingAmount(double amount) {
   return text;
 }
 
+double RoundToCents(double amount) {
+  return RoundHalfAway(amount, 2);
+}
+
 std::string IdNumber(std::string_view id) {
   return std::to_string(LeadingInteger(id));
 }

@@ -36,6 +36,10 @@ inline constexpr std::string_view kWagesAccount = "257";
 bool IsNonZero(double amount);
 // An amount as the posting rows write it: two decimals, no grouping ("30.00", "-55.00").
 std::string PostingAmount(double amount);
+// A money figure rounded to cents (half away from zero, as it reads in decimal), as PostingAmount
+// writes it. A posting forms each figure through it once, so that a partner's balance moves by exactly
+// the amount its line stores and the un-audit, which reverses by the stored line, gives back the same.
+double RoundToCents(double amount);
 // An id from a caller or a stored row, as the whole number it reads as (for where clauses).
 std::string IdNumber(std::string_view id);
 // True when the text names a money account: anything but -1 ("-1" means none was chosen).

@@ -192,9 +192,10 @@ std::string SaveManufacturerSettlement(DocumentService& service, Row& head,
 
 std::string AuditManufacturerSettlement(DocumentService& service, const Row& head,
                                         const RowSet& settlement_lines, const DocumentTypeOptions& options) {
-  const double total = FiniteLeadingNumber(head.Get("HJJE"));
-  const double settled = FiniteLeadingNumber(head.Get("BCJS"));
-  const double discount = FiniteLeadingNumber(head.Get("YHJE"));
+  // In cents, as the lines store them: the receivable line and the balance it moves stay equal.
+  const double total = RoundToCents(FiniteLeadingNumber(head.Get("HJJE")));
+  const double settled = RoundToCents(FiniteLeadingNumber(head.Get("BCJS")));
+  const double discount = RoundToCents(FiniteLeadingNumber(head.Get("YHJE")));
   if (settled + discount - total > kNumberTolerance) return std::string(kSettlementOverAmountText);
   // An audited settlement has posted already: a second audit would post it again. Held in the batch, so
   // that two desks auditing at once post it once, and a settlement deleted meanwhile posts nothing.
@@ -239,7 +240,7 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   if (IsNonZero(discount)) batch.Add(rows.PostingLine(kDiscountAccount, manufacturer, discount));
   if (IsNonZero(total)) batch.Add(rows.PostingLine(kRepairIncomeAccount, manufacturer, total));
   if (IsNonZero(cost)) batch.Add(rows.PostingLine(kRepairCostAccount, manufacturer, cost));
-  const double remainder = total - settled - discount;
+  const double remainder = RoundToCents(total - settled - discount);
   if (IsNonZero(remainder)) {
     batch.Add(rows.PostingLine(kReceivablesAccount, manufacturer, remainder));
     std::string balance = PostingRows::MakePartnerBalanceUpdate(manufacturer, remainder);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <QImage>
@@ -57,6 +58,58 @@ TEST_F(UnauditDelete, UnauditTakesBackPostingsAndBalanceAfterTheOperatorAgrees) 
   ASSERT_EQ(UnauditDocument(*service_, again, true, Answer(false, asked)), "");
   EXPECT_TRUE(asked.empty());
   EXPECT_DOUBLE_EQ(Balance(partner), 5);
+}
+
+// Amounts with a third decimal: the audit moves each balance by the cents its partner line stores, so
+// audit and un-audit, over and over, leave every balance where it started.
+TEST_F(UnauditDelete, AuditsAndUnauditsOfAmountsInThousandthsLeaveEveryBalanceAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(AuditArguments&)> change;
+  } cases[] = {
+      {"purchase of 7 at 0.125",
+       [](AuditArguments& a) {
+         a.options = Options("1", "i,o", "3");
+         a.total = "0.875";
+         a.paid = a.discount = "0";
+       }},
+      {"sale of 3 at 3.335",
+       [](AuditArguments& a) {
+         a.total = "10.005";
+         a.paid = "0.12";
+         a.discount = "0";
+       }},
+      {"order settled by a unit",
+       [](AuditArguments& a) {
+         a.options = Options("1", "o,i", "5");
+         a.unit_total = "80.005";
+         a.unit_paid = "50";
+         a.total = "100.005";
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string partner = MakePartner(std::string("mils ") + c.what, 5);
+    const std::string unit = MakePartner(std::string("mils unit ") + c.what, 7);
+    const std::string document = MakeHead("KID='3',SH='1',KFID='1'");
+    // A balance and what the partner's lines move it by, from where it started.
+    const auto moved = [&](const std::string& who, double start) {
+      const double lines = Number("select ifnull(sum(if(ZHID='19', JE, -JE)), 0) as s from djfygl where DWID='" +
+                                      who + "' and ZHID in ('19', '101')",
+                                  "s");
+      EXPECT_EQ(FormatFixed(Balance(who) - start, 4), FormatFixed(lines, 4)) << c.what << ": " << who;
+      return FormatFixed(Balance(who), 4);
+    };
+    for (int pair = 1; pair <= 3; ++pair) {
+      AuditArguments audit = SaleAudit(document, partner);
+      audit.settling_unit = unit;
+      c.change(audit);
+      ASSERT_EQ(AuditDocument(*service_, audit), "") << c.what;
+      moved(partner, 5);
+      moved(unit, 7);
+      ASSERT_EQ(UnauditDocument(*service_, document, true, {}), "") << c.what;
+      EXPECT_EQ(moved(partner, 5) + " " + moved(unit, 7), "5.0000 7.0000") << c.what << ", pair " << pair;
+    }
+  }
 }
 
 TEST_F(UnauditDelete, DocumentsThatOthersDependOnAreRefusedWithTheirHoldersNamed) {

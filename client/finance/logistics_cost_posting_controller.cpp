@@ -60,8 +60,10 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
                                                  std::string_view partner_id, std::string_view fee,
                                                  std::string_view today) {
   if (!(LeadingNumber(partner_id) > kNumberTolerance)) return std::string(kLogisticsNoPartnerText);
-  const std::optional<double> amount = ParseFee(fee);
+  std::optional<double> amount = ParseFee(fee);
   if (!amount) return std::string(kLogisticsFeeNotNumberText);
+  // The charge in cents, as its line stores it, so that the balance moves by what a re-posting gives back.
+  *amount = RoundToCents(*amount);
   if (document.id.empty()) return "没有sql语句";
   const std::string partner = Id(partner_id);
   const std::string payables(kPayablesAccount);

@@ -23,6 +23,19 @@ std::string Plain(double value) {
   return FormatNumber(RoundHalfAway(value, 4));
 }
 
+// A partner's opening line on the payables account counts at its magnitude, whatever sign it was stored
+// with: the opening editor once stored a payable negative there, and such a line is never saved again.
+bool IsPayableOpeningLine(const Row& line) {
+  return Trim(line.Get("ZHID")) == "101" && Trim(line.Get("KID")) == "25" && Trim(line.Get("DJID")) == "qc";
+}
+
+// What a posting line moves the partner's balance by: up on receivables (19), down on payables (101).
+double BalanceChangeOf(const Row& line) {
+  const double amount = FiniteLeadingNumber(line.Get("JE"));
+  if (IsPayableOpeningLine(line)) return -std::fabs(amount);
+  return Trim(line.Get("ZHID")) == "19" ? amount : -amount;
+}
+
 }  // namespace
 
 std::string ReceivablesCondition(const ReceivablesFilter& filter) {
@@ -65,7 +78,8 @@ PartnerBalanceLine TotalsLine(const PartnerBalancePage& page) {
 }
 
 std::string OpeningBalanceQuery(std::string_view partner_id, std::string_view start) {
-  return "select SUM(CASE WHEN djfygl.ZHID= '101' THEN djfygl.JE ELSE 0 END) AS 付款,SUM(CASE WHEN "
+  return "select SUM(CASE WHEN djfygl.ZHID= '101' AND djfygl.KID= '25' AND djfygl.DJID= 'qc' THEN "
+         "ABS(djfygl.JE) WHEN djfygl.ZHID= '101' THEN djfygl.JE ELSE 0 END) AS 付款,SUM(CASE WHEN "
          "djfygl.ZHID= '19' THEN djfygl.JE ELSE 0 END) AS 收款 from djfygl  where RQ<'" +
          EscapeSqlText(start) + "' and DWID='" + IdText(partner_id) + "'";
 }
@@ -150,11 +164,7 @@ BalanceRepair ReceivablesPayablesController::RepairBalance(std::string_view part
   const RowSet lines =
       data.SelectRows(" select * from djfygl where (ZHID = '101' or ZHID = '19') and DWID ='" + id + "'");
   if (repair.error = data.GetLastError(); !repair.error.empty()) return repair;
-  for (int i = 1; i <= lines.GetCount(); ++i) {
-    const Row line = lines.GetItem(i);
-    const double amount = FiniteLeadingNumber(line.Get("JE"));
-    repair.recomputed += line.Get("ZHID") == "19" ? amount : -amount;
-  }
+  for (int i = 1; i <= lines.GetCount(); ++i) repair.recomputed += BalanceChangeOf(lines.GetItem(i));
   // Written at the postings' four decimals, so that the next check finds it right.
   const double written = RoundHalfAway(repair.recomputed, 4);
   if (std::fabs(FiniteLeadingNumber(repair.stored) - written) <= kNumberTolerance) {

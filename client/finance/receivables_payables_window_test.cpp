@@ -224,5 +224,69 @@ TEST_F(ReceivablesPayablesTest, OnlyTheAdministratorRepairsAStoredBalanceAfterTw
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// A partner's opening stored by the opening editor, or as the editor stored a payable before (JE
+// negative on 101), reads as the balance it set: in the list, in the statement's opening balance, and in
+// the repair, which finds nothing to change.
+TEST_F(ReceivablesPayablesTest, AnOpeningBalanceReadsAsTheBalanceItSetInTheStatementAndTheRepair) {
+  TableGateway gateway(session_->data_client());
+  const auto save_opening = [&gateway](const std::string& partner, const char* amount) {
+    Row row;
+    row.Set("DWID", partner);
+    row.Set("SL", amount);
+    return gateway.SaveOpeningBalance(row, gateway.FindOpeningBalance(" where DWID='" + partner + "'"));
+  };
+  const std::string payable = MakePartner("RO期初应付");
+  ASSERT_EQ(save_opening(payable, "-500"), "");
+  const std::string receivable = MakePartner("RO期初应收");
+  ASSERT_EQ(save_opening(receivable, "500"), "");
+  const std::string old_payable = MakePartner("RO旧期初应付");
+  ASSERT_TRUE(RunSql("update khsj set YE=-500 where ID=" + old_payable));
+  ASSERT_TRUE(RunSql("insert into qc (DWID, SL) values (" + old_payable + ", -500)"));
+  ASSERT_TRUE(RunSql("insert into djfygl (DWID, ZHID, KID, JE, RQ, DJID) values (" + old_payable +
+                     ", '101', '25', -500, '2000-01-01', 'qc')"));
+  ASSERT_TRUE(RunSql("update khsj set KFBZ='真' where ID in (" + payable + "," + receivable + "," + old_payable +
+                     ")"));
+
+  ReceivablesPayablesWindow* window = OpenList();
+  window->Find<QComboBox>(QStringLiteral("组合框1"))->setCurrentIndex(3);
+  window->Search();
+  // The receivable's opening line is dated today: a statement from tomorrow opens with it.
+  const QDate tomorrow = QDate::currentDate().addDays(1);
+  window->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(tomorrow);
+  window->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(tomorrow.addDays(30));
+  auto* repair = window->Find<QMenu>(QStringLiteral("右键"))->actions().last();
+  struct Case {
+    const char* name;
+    std::string id;
+    const char* receivable_cell;  // 累计应收款
+    const char* payable_cell;     // 累计应付款
+    const char* opening;
+    double balance;
+  } cases[] = {
+      {"RO期初应付", payable, "", "500", "此前余额：-500.00", -500},
+      {"RO旧期初应付", old_payable, "", "500", "此前余额：-500.00", -500},
+      {"RO期初应收", receivable, "500", "", "此前余额：500.00", 500},
+  };
+  for (const Case& c : cases) {
+    const int row = RowOf(*window, QString::fromUtf8(c.name));
+    ASSERT_GT(row, 0) << c.name;
+    EXPECT_EQ(PartnerGrid(*window).Text(row, 2) + "/" + PartnerGrid(*window).Text(row, 3),
+              QString::fromUtf8(c.receivable_cell) + "/" + QString::fromUtf8(c.payable_cell))
+        << c.name;
+    PartnerGrid(*window).SetCurrentCell(row, 1);
+    window->ShowStatement();
+    EXPECT_EQ(Text(*window, "标签1"), QString::fromUtf8(c.opening)) << c.name;
+
+    dialogs.Message(kAnswerYes).Message(kAnswerYes);
+    dialogs.Message(kAnswerOk, QStringLiteral("此单位数据正确不需要更新。"));
+    PartnerGrid(*window).SetCurrentCell(row, 1);
+    repair->trigger();
+    EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + c.id)), c.balance) << c.name;
+  }
+  // The payable's opening line now holds its magnitude on the payables account.
+  EXPECT_EQ(Rows("djfygl", "ZHID,KID,JE,DJID", "DWID=" + payable), "101/25/500/qc");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 }  // namespace
 }  // namespace vz

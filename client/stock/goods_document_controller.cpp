@@ -145,7 +145,9 @@ std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid) {
     std::string je = CellOf(grid, row, amount);
     double value = 0;
     if (quantity > 0 && price > 0) {
-      const double product = read(row, quantity, unread) * read(row, price, unread);
+      // The line's amount in cents, as its postings store it; the total is the sum of these, so the
+      // head's total and its lines stay equal.
+      const double product = RoundHalfAway(read(row, quantity, unread) * read(row, price, unread), 2);
       je = unread ? std::string() : PlainDecimal(product);
       value = unread ? 0 : product;
       totals.amounts.emplace_back(row, je);
@@ -154,7 +156,8 @@ std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid) {
     }
     if (grid.IsTaken(row)) total += value;
   }
-  totals.total = PlainDecimal(total);
+  // The sum of amounts in cents, without the binary remainder of the additions.
+  totals.total = PlainDecimal(RoundHalfAway(total, 2));
   return totals;
 }
 

@@ -83,8 +83,8 @@ std::string ShownLineQuantity(const Row& line, std::string_view nature);
 // A head amount as the footer shows it: without sign.
 std::string ShownAmount(std::string_view stored);
 
-// The grid's amounts: JE = SL × DJ for every row when both columns exist, and the total of the rows
-// that hold a part. Nothing when the grid has no JE column.
+// The grid's amounts: JE = SL × DJ rounded to cents for every row when both columns exist, and the
+// total of the rows that hold a part (the sum of their amounts). Nothing when the grid has no JE column.
 struct GoodsTotals {
   std::vector<std::pair<int, std::string>> amounts;  // grid row, JE text ("" where a cell is no number)
   std::string total;                                 // of the rows whose cells read

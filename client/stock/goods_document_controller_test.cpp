@@ -64,6 +64,26 @@ TEST(GoodsDocumentRulesTest, TotalsCountOnlyRowsThatHoldAPart) {
   EXPECT_FALSE(ComputeGoodsTotals(grid));
 }
 
+// Each line's amount is rounded to cents where it is formed, and the total is the sum of the rounded
+// amounts: the head's total and its lines stay equal.
+TEST(GoodsDocumentRulesTest, LineAmountsAreInCentsAndTheTotalIsTheirSum) {
+  LinesGrid grid;
+  grid.columns = {"BH", "SL", "DJ", "JE"};
+  grid.rows = {{"", "编号", "数量", "单价", "金额", "id"},
+               {"1", "P01", "7", "0.125", "", "601"},
+               {"2", "P02", "3", "3.335", "", "602"},
+               {"3", "P03", "-3", "3.335", "", "603"},
+               {"4", "P04", "0.1", "0.2", "", "604"}};
+  const std::optional<GoodsTotals> totals = ComputeGoodsTotals(grid);
+  ASSERT_TRUE(totals);
+  ASSERT_EQ(totals->amounts.size(), 4u);
+  EXPECT_EQ(totals->amounts[0].second, "0.88");
+  EXPECT_EQ(totals->amounts[1].second, "10.01");
+  EXPECT_EQ(totals->amounts[2].second, "-10.01") << "half away from zero";
+  EXPECT_EQ(totals->amounts[3].second, "0.02");
+  EXPECT_EQ(totals->total, "0.9");
+}
+
 class GoodsDocumentControllerTest : public testing_support::DeskHostTest<::testing::Test> {
  protected:
   static void SetUpTestSuite() {

@@ -134,13 +134,14 @@ TEST_F(OpeningBalanceWindowTest, APartnerTakesEitherAReceivableOrAPayable) {
     const char* balance;
     const char* account;
     const char* date;  // "" : today
+    const char* line;  // the opening line's JE: a payable's magnitude on 101
   } cases[] = {
       {"8821", "-5", "", "［应收款］和［应付款］未通过检测！\r\n  应收款和应付款不能为负值！", "", "", "",
        ""},
       {"8821", "100", "50", "［应收款］和［应付款］不能同时为非零值！", "", "", "", ""},
-      {"8821", "100", "", "", "4:100", "100", "19", ""},
-      {"8822", "", "50", "", "5:50", "-50", "101", "2000-01-01"},
-      {"8825", "", "", "", "5:0", "0", "101", "2000-01-01"},
+      {"8821", "100", "", "", "4:100", "100", "19", "", "100"},
+      {"8822", "", "50", "", "5:50", "-50", "101", "2000-01-01", "50"},
+      {"8825", "", "", "", "5:0", "0", "101", "2000-01-01", "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + c.receivable + "/" + c.payable);
@@ -161,7 +162,7 @@ TEST_F(OpeningBalanceWindowTest, APartnerTakesEitherAReceivableOrAPayable) {
     const Row line =
         Select(std::string("select ZHID, JE, RQ from djfygl where KID='25' and DWID='") + c.id + "'");
     EXPECT_EQ(line.Get("ZHID"), c.account);
-    EXPECT_EQ(line.Get("JE"), c.balance);
+    EXPECT_EQ(line.Get("JE"), c.line);
     if (*c.date) {
       EXPECT_EQ(line.Get("RQ"), c.date);
     }

@@ -408,8 +408,8 @@ TEST_F(BillSaveProtocolTest, AnAuditedOrderPostsItsMoneyOnceHoweverOftenItIsSave
   const std::string id = first.GetValue("data[0].id");
   const std::string where = " where DJID='" + id + "'";
   const std::string postings = "8/" + customer + "/5 7/" + unit + "/50.00 19/" + unit + "/30.00 7/" +
-                               customer + "/60.00 19/" + customer + "/30 231/" + customer + "/10.00 212/" +
-                               customer + "/80 212/" + customer + "/100.00 39/" + customer + "/-55.00";
+                               customer + "/60.00 19/" + customer + "/30.00 231/" + customer + "/10.00 212/" +
+                               customer + "/80.00 212/" + customer + "/100.00 39/" + customer + "/-55.00";
   const std::string money = "8/" + customer + "/5/1 7/" + unit + "/50.00/1 7/" + customer + "/60.00/2";
   auto check = [&](const std::string& after) {
     EXPECT_EQ(Values("select concat_ws('/', ZHID, DWID, JE) from djfygl" + where + " order by ID"), postings)

@@ -196,10 +196,10 @@ TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsBothPaymentsTheDiscountThePartsCo
       "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='30'",
       money("7", "12", "60.00", "2"),
       posting("7", "12", "60.00"),
-      posting("19", "12", "30"),
+      posting("19", "12", "30.00"),
       "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'",
       posting("231", "12", "10.00"),
-      posting("212", "12", "80"),
+      posting("212", "12", "80.00"),
       posting("212", "12", "100.00"),
       posting("39", "12", "-55.00"),
   };

@@ -141,6 +141,67 @@ TEST_F(DocumentReversalProtocolTest, CancelledAuditsAndDeletesReverseBalancesPos
   EXPECT_EQ(Answer(*client, "delbill", first), "300 获取主单数据失败！");
 }
 
+// Amounts with a third decimal: each audit moves a partner's balance by the cents its line stores, so
+// saving audited, saving again and cancelling, over and over, leaves every balance where it started.
+TEST_F(DocumentReversalProtocolTest, AuditsAndCancelsOfAmountsInThousandthsLeaveEveryBalanceAsItWas) {
+  struct Case {
+    const char* what;
+    std::string head;     // the head's own fields; DWID and JSDWID are the two partners
+    std::string options;  // the kind's posting options
+  } cases[] = {
+      {"work order", R"("KID":"1","CJHJ":"80.005","BCJS":"50","YHHJ":"100.005","YHJS":"60","YHJE":"10")",
+       std::string(kOptions)},
+      {"purchase of 7 at 0.125", R"("KID":"2","HJJE":"0.875","BCJS":"0","YHJE":"0")",
+       R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"i,o","a":"3"}})"},
+      {"sale of 3 at 3.335", R"("KID":"3","HJJE":"10.005","BCJS":"0","YHJE":"0")",
+       R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"1"}})"},
+      {"receipt", R"("KID":"4","HJJE":"0.125","BCJS":"0","YHJE":"0")",
+       R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})"},
+      {"income voucher", R"("KID":"7","HJJE":"10.005","BCJS":"3.33","YHJE":"0")",
+       R"("B":{"iq":"1","zs":"0","ip":"1","S1":{"d":"o,i","a":"0"}})"},
+  };
+  auto client = LoggedIn();
+  for (const Case& c : cases) {
+    const std::string customer = Insert("insert into khsj (MC, YE) values ('千分客户', 0)");
+    const std::string unit = Insert("insert into khsj (MC, YE) values ('千分厂家', 0)");
+    const auto save = [&](const std::string& id) {
+      const std::string reply = Ask(
+          *client, BillRequest("billsave", R"({"H":{"ID":")" + id + R"(","BH":"QF-)" + customer + R"(",)" + c.head +
+                                               R"(,"DWID":")" + customer + R"(","JSDWID":")" + unit +
+                                               R"(","ZHID":"7","MDID":"1","SH":"3","SHYG":"王五",)" +
+                                               R"("SHRQ":"2024-03-05"},)" + c.options + "}"));
+      EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << c.what << ": " << reply;
+      return id == "0" ? Parsed(reply).GetValue("data[0].id") : id;
+    };
+    // Both partners' balances, each checked against what its lines move it by.
+    const auto balances = [&] {
+      std::string both;
+      for (const std::string& partner : {customer, unit}) {
+        const std::string balance =
+            FormatFixed(LeadingNumber(Value("select YE from khsj where ID='" + partner + "'")), 4);
+        const std::string lines = FormatFixed(
+            LeadingNumber(Value("select ifnull(sum(if(ZHID='19', JE, -JE)), 0) from djfygl where DWID='" +
+                                partner + "' and ZHID in ('19', '101')")),
+            4);
+        EXPECT_EQ(balance, lines) << c.what << ": the balance moved by its lines";
+        both += balance + " ";
+      }
+      return both;
+    };
+    const std::string id = save("0");
+    const std::string audited = balances();
+    for (int pair = 1; pair <= 3; ++pair) {
+      save(id);
+      EXPECT_EQ(balances(), audited) << c.what << ", saved again " << pair;
+      ASSERT_EQ(Answer(*client, "cancelaudit", id), "200 ") << c.what;
+      EXPECT_EQ(balances(), "0.0000 0.0000 ") << c.what << ", cancelled " << pair;
+      save(id);
+      EXPECT_EQ(balances(), audited) << c.what << ", audited again " << pair;
+    }
+    EXPECT_NE(audited, "0.0000 0.0000 ") << c.what << " posts a balance";
+  }
+}
+
 TEST_F(DocumentReversalProtocolTest, ACarriersChargeStaysThroughCancelAndSaveAgainAndGoesWithADelete) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('运费客户', 0)");
   const std::string carrier = Insert("insert into khsj (MC, YE, WLBZ) values ('承运商', -25, '真')");

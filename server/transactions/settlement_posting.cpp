@@ -17,6 +17,13 @@ std::string TwoDecimals(double value) {
   return FormatFixed(value, 2);
 }
 
+// A money figure in cents, as TwoDecimals writes it: each figure of a posting is formed through it once,
+// so that a partner's balance moves by exactly the line it stores and a reversal by that line gives
+// back the same.
+double Cents(double value) {
+  return RoundHalfAway(value, 2);
+}
+
 // Builds the rows of one document's posting, all dated alike and carrying the document's fields.
 class PostingRows {
  public:
@@ -72,15 +79,15 @@ bool HasMoneyAccount(const DocumentHeader& header) {
 std::string PostIncomeExpense(PostingRows& rows, const DocumentHeader& header, const JsonObject& options) {
   const bool incoming = options.GetValue("S1.d").starts_with('i');
   const double sign = incoming ? -1 : 1;
-  const double total = sign * FiniteLeadingNumber(header.Get("HJJE"));
-  const double settled = sign * FiniteLeadingNumber(header.Get("BCJS"));
-  const double discount = std::fabs(FiniteLeadingNumber(header.Get("YHJE")));
+  const double total = sign * Cents(FiniteLeadingNumber(header.Get("HJJE")));
+  const double settled = sign * Cents(FiniteLeadingNumber(header.Get("BCJS")));
+  const double discount = Cents(std::fabs(FiniteLeadingNumber(header.Get("YHJE"))));
   if (SettledOutsideTotal(settled, total)) return std::string(kSettledAboveTotalText);
   // Money into the account (s), the discount line (y) and the partner's balance change (p), each with
   // the sign of what it moves; money paid out is negative.
   const double s = sign * settled;
   const double y = sign * discount;
-  const double p = sign * (total - (settled - discount));
+  const double p = Cents(sign * (total - (settled - discount)));
   const std::string partner = header.Get("DWID");
   const std::string account = header.Get("ZHID");
   // A voucher without a partner (no positive ID) is posted all the same; no balance moves.
@@ -107,9 +114,9 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
                                            const DocumentHeader& header, const JsonObject& options,
                                            double parts_cost, std::vector<std::string>& statements) {
   statements.clear();
-  const double total = std::fabs(FiniteLeadingNumber(header.Get("HJJE")));
-  double paid = std::fabs(FiniteLeadingNumber(header.Get("BCJS")));
-  double discount = FiniteLeadingNumber(header.Get("YHJE"));
+  const double total = Cents(std::fabs(FiniteLeadingNumber(header.Get("HJJE"))));
+  double paid = Cents(std::fabs(FiniteLeadingNumber(header.Get("BCJS"))));
+  double discount = Cents(FiniteLeadingNumber(header.Get("YHJE")));
   if (options.GetValue("ip") != "1") return {};
 
   const std::string kind = header.Get("KID");
@@ -124,20 +131,20 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
   if (kind == "1") {
     // Each side settles within its own total, as the desk's audit checks it: beyond it the
     // remainder turns negative and the audit would take money off the partner's balance.
-    const double unit_total = FiniteLeadingNumber(header.Get("CJHJ"));
-    const double customer_total = FiniteLeadingNumber(header.Get("YHHJ"));
-    const double customer_paid = FiniteLeadingNumber(header.Get("YHJS"));
+    const double unit_total = Cents(FiniteLeadingNumber(header.Get("CJHJ")));
+    const double customer_total = Cents(FiniteLeadingNumber(header.Get("YHHJ")));
+    const double customer_paid = Cents(FiniteLeadingNumber(header.Get("YHJS")));
     if (paid - unit_total > kNumberTolerance) return std::string(kUnitSettledAboveTotalText);
     if (customer_paid + discount - customer_total > kNumberTolerance)
       return std::string(kCustomerSettledAboveTotalText);
-    remainder = unit_total - paid;
+    remainder = Cents(unit_total - paid);
     partner = header.Get("JSDWID");
-    customer_remainder = customer_total - customer_paid - discount;
+    customer_remainder = Cents(customer_total - customer_paid - discount);
   } else {
     // What is settled now, with its discount, stays within the total: beyond it the partner's line
     // and balance would part ways.
     if (SettledOutsideTotal(paid + discount, total)) return std::string(kSettledAboveTotalText);
-    remainder = total - paid - discount;
+    remainder = Cents(total - paid - discount);
     partner = customer;
   }
   const std::string direction = options.GetValue("S1.d");
@@ -165,13 +172,13 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     rows.PostingLine(partner_account, partner, TwoDecimals(line_sign * remainder));
     if (!rows.BalanceChange(partner, remainder)) return "更新厂家往来单位余额失败！";
   }
-  const double customer_paid = FiniteLeadingNumber(header.Get("YHJS"));
+  const double customer_paid = Cents(FiniteLeadingNumber(header.Get("YHJS")));
   if (HasMoneyAccount(header) && NonZero(customer_paid)) {
     rows.MoneyLine(account, customer, TwoDecimals(customer_paid), "2", type);
     rows.PostingLine(account, customer, TwoDecimals(customer_paid));
   }
   if (NonZero(customer_remainder)) {
-    rows.PostingLine(partner_account, customer, AmountText(line_sign * customer_remainder));
+    rows.PostingLine(partner_account, customer, TwoDecimals(line_sign * customer_remainder));
     if (!rows.BalanceChange(customer, customer_remainder)) return "更新往来单位余额出错。";
   }
   if (NonZero(discount)) rows.PostingLine("231", customer, TwoDecimals(discount));
@@ -181,8 +188,8 @@ std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_v
     const std::string nature = options.GetValue("S1.a");
     if (nature == "1") rows.PostingLine("213", customer, TwoDecimals(total));
     if (nature == "5") {
-      const std::string unit_total = header.Get("CJHJ");
-      if (NonZero(FiniteLeadingNumber(unit_total))) rows.PostingLine("212", customer, unit_total);
+      const double unit_total = FiniteLeadingNumber(header.Get("CJHJ"));
+      if (NonZero(unit_total)) rows.PostingLine("212", customer, TwoDecimals(unit_total));
       const double customer_total = FiniteLeadingNumber(header.Get("YHHJ"));
       if (NonZero(customer_total)) rows.PostingLine("212", customer, TwoDecimals(customer_total));
     }
@@ -200,11 +207,11 @@ std::string BillSqlHandler::PostSettlementLines(MysqlConnection& mysql, std::str
                                                 const DocumentHeader& header, const JsonObject& options,
                                                 std::vector<std::string>& statements) {
   statements.clear();
-  double total = std::fabs(FiniteLeadingNumber(header.Get("HJJE")));
-  double paid = std::fabs(FiniteLeadingNumber(header.Get("BCJS")));
-  double discount = std::fabs(FiniteLeadingNumber(header.Get("YHJE")));
-  double settled_here = total - paid;
-  const double moved = total + discount;
+  double total = Cents(std::fabs(FiniteLeadingNumber(header.Get("HJJE"))));
+  double paid = Cents(std::fabs(FiniteLeadingNumber(header.Get("BCJS"))));
+  double discount = Cents(std::fabs(FiniteLeadingNumber(header.Get("YHJE"))));
+  double settled_here = Cents(total - paid);
+  const double moved = Cents(total + discount);
   if (options.GetValue("ip") != "1") return {};
 
   std::string partner_account = "19";
