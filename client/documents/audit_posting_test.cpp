@@ -154,9 +154,11 @@ TEST_F(AuditPosting, AStatementListReceivesTheAuditAndNothingIsSent) {
   audit.state = "已审核";
   std::vector<std::string> statements{"earlier order's statement"};
   ASSERT_EQ(AuditDocument(*service_, audit, &statements), "");
-  ASSERT_EQ(statements.size(), 9u);  // kept, then a money line, 5 posting lines, a balance and the head
+  // Kept, then a money line, 5 posting lines, the partner's hold and balance, and the head.
+  ASSERT_EQ(statements.size(), 10u);
   EXPECT_EQ(statements.front(), "earlier order's statement");
-  EXPECT_EQ(statements[7],
+  EXPECT_EQ(statements[7], PostingRows::PartnerHold(partner, "listed"));
+  EXPECT_EQ(statements[8],
             "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='" + partner + "'");
   EXPECT_EQ(statements.back(), "update wxsj set SHYG='" + login_.Get("MC") + "',SHRQ='" + Today() +
                                    "',SH='3' ,HHZT = '已审核' where ID='" + order + "'");
@@ -165,14 +167,29 @@ TEST_F(AuditPosting, AStatementListReceivesTheAuditAndNothingIsSent) {
   EXPECT_DOUBLE_EQ(Balance(partner), 0);
 }
 
-TEST_F(AuditPosting, PartnerBalanceStatementsCarryTheirSignAndNeedAPartner) {
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("12", 30),
-            "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'");
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("12", -12.5),
-            "update khsj set YE= if ( YE is null ,-12.5,ROUND(YE-12.5,4)) where ID ='12'");
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("0", 30), "");
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("", 30), "");
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("x", 30), "");
+TEST_F(AuditPosting, PartnerBalanceStatementsCarryTheirSignHoldTheirPartnerAndNeedOne) {
+  std::vector<std::string> statements;
+  PostingRows::AppendPartnerBalanceUpdate(statements, "12", 30, "王五");
+  PostingRows::AppendPartnerBalanceUpdate(statements, "12", -12.5, "王五");
+  PostingRows::AppendPartnerBalanceUpdate(statements, "13", 5);
+  const std::string held = HoldStatement(
+      {.table = "khsj", .id = 12, .gone_message = "此单据所选的往来单位【王五】已被删除，不能保存！"});
+  EXPECT_EQ(statements,
+            (std::vector<std::string>{
+                held, "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'",
+                "update khsj set YE= if ( YE is null ,-12.5,ROUND(YE-12.5,4)) where ID ='12'",
+                HoldStatement({.table = "khsj",
+                               .id = 13,
+                               .gone_message = "此单据所选的往来单位【13】已被删除，不能保存！"}),
+                "update khsj set YE= if ( YE is null ,+5,ROUND(YE+5,4)) where ID ='13'"}))
+      << "one hold for each partner, before its first change; its ID names a partner shown without a name";
+  EXPECT_EQ(PostingRows::PartnerHold("12", "王五"), held);
+  for (const char* no_partner : {"0", "", "x", "-3"}) {
+    std::vector<std::string> none;
+    PostingRows::AppendPartnerBalanceUpdate(none, no_partner, 30);
+    EXPECT_TRUE(none.empty()) << no_partner;
+    EXPECT_EQ(PostingRows::PartnerHold(no_partner), "") << no_partner;
+  }
 }
 
 TEST_F(AuditPosting, AnOrderAuditedHereWritesTheRowsTheHostWritesForTheSameBill) {
