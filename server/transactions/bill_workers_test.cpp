@@ -195,8 +195,8 @@ TEST_F(BillWorkersTest, ABalanceChangeOnAPartnerDeletedMeanwhileEndsTheTransacti
 std::string Summary(const std::vector<std::string>& statements) {
   std::string summary;
   for (const std::string& s : statements) {
-    if (!summary.empty()) summary += ' ';
     if (s.starts_with("BEGIN NOT ATOMIC")) continue;  // a partner's hold, before its balance change
+    if (!summary.empty()) summary += ' ';
     if (s.starts_with("update khsj")) {
       const auto change = s.substr(s.find(" ,") + 2, s.find(",ROUND") - s.find(" ,") - 2);
       summary += "YE" + s.substr(s.rfind("='") + 2, s.size() - s.rfind("='") - 3) + ":" + change;
