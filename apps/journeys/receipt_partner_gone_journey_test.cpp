@@ -20,8 +20,9 @@ class ReceiptPartnerGoneJourney : public testing_support::JourneyTest {
  protected:
   static void SetUpTestSuite() {
     JourneyTest::SetUpTestSuite();
-    SeedCompanyDatabase({"insert into khsj (BH, MC, XS, KFBZ, LBBM, YE) values ('DW-GONE', 'Gone Co', '假', "
-                         "'真', '', 0)"});
+    // Of the operator's store, so that the picker lists it.
+    SeedCompanyDatabase({"insert into khsj (BH, MC, XS, KFBZ, LBBM, YE, MDID) select 'DW-GONE', 'Gone Co', '假', "
+                         "'真', '', 0, MDID from ygsj where BH='000'"});
   }
 };
 

@@ -274,19 +274,19 @@ TEST_F(LogisticsCostPostingTest, EnterAndTabStepBetweenTheFeeAndThePartnerAndShi
 // carrier (nothing posted on it yet) before the posting. The posting is refused naming the carrier:
 // no charge, no marks on the document.
 TEST_F(LogisticsCostPostingTest, APostingForACarrierDeletedMeanwhileIsRefusedNamingIt) {
-  ASSERT_TRUE(RunSql("insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8004, 'WL4', '圆通物流', '真', '假', '', 0)"));
-  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9104, '1', 'WX-4', '8003', '8004')"));
-  LogisticsCostPostingWindow* window = OpenFor("9104");
+  ASSERT_TRUE(RunSql("insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8014, 'WL14', '圆通物流', '真', '假', '', 0)"));
+  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9114, '1', 'WX-14', '8003', '8014')"));
+  LogisticsCostPostingWindow* window = OpenFor("9114");
   EXPECT_EQ(Grid(*window).Text(1, 4), QStringLiteral("圆通物流"));
   ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("30")));
-  const std::string marks = "select concat_ws('/', HFJG, FJRQ, BFHR) as v from wxsj where ID=9104";
+  const std::string marks = "select concat_ws('/', HFJG, FJRQ, BFHR) as v from wxsj where ID=9114";
   const std::string shown_marks = Value(marks);
-  ASSERT_TRUE(RunSql("delete from khsj where ID=8004"));
+  ASSERT_TRUE(RunSql("delete from khsj where ID=8014"));
   dialogs.Message(kAnswerOk, QStringLiteral("此单据所选的往来单位【圆通物流】已被删除，不能保存！"));
   Confirm(*window);
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_FALSE(window->IsFinished());
-  EXPECT_EQ(Lines("9104"), "0");
+  EXPECT_EQ(Lines("9114"), "0");
   EXPECT_EQ(Value(marks), shown_marks) << "the document's marks as they were";
 }
 
