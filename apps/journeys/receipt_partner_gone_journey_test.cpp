@@ -61,7 +61,11 @@ TEST_F(ReceiptPartnerGoneJourney, AReceiptForACustomerDeletedBeforeItsSaveIsRefu
         const QPointer<ui::Window> guarded(&receipt);
         ClickToolBarButton(*bar, 2);
         EXPECT_TRUE(guarded && !guarded->IsFinished()) << "the refused receipt closed";
-        if (guarded && !guarded->IsFinished()) guarded->Close();
+        if (guarded && !guarded->IsFinished()) {
+          // The typed receipt is still unsaved: closing asks, and the operator lets it go.
+          dialogs.Message(ui::kAnswerNo, QStringLiteral("内容已改变，是否保存？"));
+          guarded->Close();
+        }
         return;
       }
     }
