@@ -362,7 +362,7 @@ TEST_F(ReceiptPaymentVoucherTest, APartnerOrAccountDeletedBeforeTheSaveIsNamedAn
               "00")
         << "no money line and no posting";
     if (!c.partner_gone) EXPECT_DOUBLE_EQ(Balance(partner), 0);
-    window->Destroy();
+    if (!window->IsFinished()) window->Destroy();
   }
 
   // Nothing gone: the same steps save and post.

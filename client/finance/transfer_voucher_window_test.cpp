@@ -156,7 +156,7 @@ TEST_F(TransferVoucherTest, ALineAccountDeletedBeforeTheSaveIsNamedAndNothingIsS
   EXPECT_EQ(Count("wxsj", "KID='38'"), before);
   EXPECT_EQ(Count("sfkmx", "ZHID='8351'") + Count("djfygl", "ZHID='8351'"), "00");
   EXPECT_EQ(Count("sfkmx", "ZHID='8311'"), paying) << "nothing paid out of the bank";
-  window->Destroy();
+  if (!window->IsFinished()) window->Destroy();
 }
 
 TEST_F(TransferVoucherTest, ANewTransferCannotBePrintedUntilAStoredOneIsShown) {
