@@ -20,9 +20,17 @@ double OutgoingStockCost(const RowSet& lines) {
   return -std::fabs(cost);
 }
 
-void AddBalance(std::vector<std::string>& out, std::string_view partner, double amount) {
-  std::string statement = PostingRows::MakePartnerBalanceUpdate(partner, amount);
-  if (!statement.empty()) out.push_back(std::move(statement));
+// The partner's name as the window showed the head, for the refusal when it is gone; "" when the
+// window showed none or the partner is another (the settling unit).
+std::string ShownPartnerName(const AuditArguments& audit, std::string_view partner) {
+  if (audit.shown == nullptr || LeadingInteger(audit.shown->Get("DWID")) != LeadingInteger(partner)) return {};
+  const std::string name = Trim(audit.shown->Get("KHXM"));
+  return name.empty() ? Trim(audit.shown->Get("DWMC")) : name;
+}
+
+void AddBalance(std::vector<std::string>& out, const AuditArguments& audit, std::string_view partner,
+                double amount) {
+  PostingRows::AppendPartnerBalanceUpdate(out, partner, amount, ShownPartnerName(audit, partner));
 }
 
 // The partner line's amount for a balance change: the balance counts receivables (19) up and
@@ -59,6 +67,12 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
     PostingRows rows(service,
                      {id, audit.kind, audit.employee, audit.warehouse, service.GetOperator().store_id});
     const bool has_account = HasMoneyAccount(audit.account);
+    // Money booked on an account another desk deleted meanwhile would show on none.
+    const long long account = LeadingInteger(IdNumber(audit.account));
+    if (has_account && account > 0 &&
+        (IsNonZero(FiniteLeadingNumber(audit.unit_paid)) || IsNonZero(paid)))
+      out.push_back(
+          ExistenceHoldStatement("kjkm", account, ReferenceGoneText(kMoneyAccountKind, {}, account)));
 
     if (has_account && IsNonZero(unit_paid)) {
       out.push_back(
@@ -68,7 +82,7 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
     if (IsNonZero(unit_owed)) {
       out.push_back(
           rows.PostingLine(partner_account, audit.settling_unit, PartnerLineAmount(incoming, unit_owed)));
-      AddBalance(out, audit.settling_unit, unit_owed);
+      AddBalance(out, audit, audit.settling_unit, unit_owed);
     }
     if (has_account && IsNonZero(paid)) {
       out.push_back(rows.MoneyLine(audit.account, audit.partner, id, audit.kind, paid, "", "2", type));
@@ -91,7 +105,7 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
 
     if (IsNonZero(owed)) {
       out.push_back(rows.PostingLine(partner_account, audit.partner, PartnerLineAmount(incoming, owed)));
-      AddBalance(out, audit.partner, owed);
+      AddBalance(out, audit, audit.partner, owed);
     }
   }
   std::string head = "update wxsj set SHYG='" + EscapeSqlText(service.GetOperator().name) + "',SHRQ='" +

@@ -7,6 +7,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/audit_posting.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/documents/testing/posting_fixture.h"
 #include "common/json_object.h"
 
@@ -85,6 +86,42 @@ TEST_F(AuditPosting, ASecondAuditOfOneDocumentIsRefusedAndPostsNothing) {
   EXPECT_DOUBLE_EQ(Balance(partner), balance);
 }
 
+// Desk A shows a sale; desk B deletes its partner or its money account before A audits (nothing posted
+// on them yet, so B's guard lets the delete go). The audit is refused naming what is gone and posts
+// nothing. An audited sale whose partner goes afterwards is not taken back: the reversal would move
+// no one's balance, so the postings and the audit stay.
+TEST_F(AuditPosting, AnAuditOrUnauditOfAPartnerOrAccountDeletedMeanwhileIsRefusedAndPostsNothing) {
+  const std::string partner = MakePartner("sale-gone-partner", 0);
+  const std::string sale = MakeHead("KID='3',BH='XS-GONE-P',SH='1'");
+  Row shown = service_->GetHeadById(sale);
+  shown.Set("DWID", partner);
+  shown.Set("KHXM", "被删客户");
+  AuditArguments audit = Sale(sale, partner);
+  audit.shown = &shown;
+  Exec("delete from khsj where ID='" + partner + "'");
+  EXPECT_EQ(AuditDocument(*service_, audit), "此单据所选的往来单位【被删客户】已被删除，不能保存！");
+  EXPECT_EQ(Postings(sale) + MoneyLines(sale), "");
+  EXPECT_EQ(service_->GetHeadById(sale).Get("SH"), "1");
+
+  Exec("insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) values (8401, '被删现金', '1001401', 8401, 1, '借方', '假')");
+  const std::string kept = MakePartner("sale-gone-account", 0);
+  const std::string cash_sale = MakeHead("KID='3',BH='XS-GONE-A',SH='1'");
+  AuditArguments cash = Sale(cash_sale, kept);
+  cash.account = "8401";
+  Exec("delete from kjkm where ID='8401'");
+  EXPECT_EQ(AuditDocument(*service_, cash), "此单据所选的帐户【8401】已被删除，不能保存！");
+  EXPECT_EQ(Postings(cash_sale) + MoneyLines(cash_sale), "");
+  EXPECT_DOUBLE_EQ(Balance(kept), 0);
+
+  ASSERT_EQ(AuditDocument(*service_, Sale(cash_sale, kept)), "") << "audited on an account that is there";
+  const std::string posted = Postings(cash_sale) + "|" + MoneyLines(cash_sale);
+  Exec("delete from khsj where ID='" + kept + "'");
+  EXPECT_EQ(UnauditDocument(*service_, cash_sale, true),
+            "此单据所选的往来单位【" + kept + "】已被删除，不能保存！");
+  EXPECT_EQ(Postings(cash_sale) + "|" + MoneyLines(cash_sale), posted);
+  EXPECT_EQ(service_->GetHeadById(cash_sale).Get("SH"), "3");
+}
+
 TEST_F(AuditPosting, EdgeCasesOfDirectionAccountCostAndPartner) {
   struct Case {
     const char* what;
@@ -154,9 +191,13 @@ TEST_F(AuditPosting, AStatementListReceivesTheAuditAndNothingIsSent) {
   audit.state = "已审核";
   std::vector<std::string> statements{"earlier order's statement"};
   ASSERT_EQ(AuditDocument(*service_, audit, &statements), "");
-  ASSERT_EQ(statements.size(), 9u);  // kept, then a money line, 5 posting lines, a balance and the head
+  // Kept, then the account's hold, a money line, 5 posting lines, the partner's hold and balance, and
+  // the head.
+  ASSERT_EQ(statements.size(), 11u);
   EXPECT_EQ(statements.front(), "earlier order's statement");
-  EXPECT_EQ(statements[7],
+  EXPECT_EQ(statements[1], ExistenceHoldStatement("kjkm", 7, "此单据所选的帐户【7】已被删除，不能保存！"));
+  EXPECT_EQ(statements[8], PostingRows::PartnerHold(partner));
+  EXPECT_EQ(statements[9],
             "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='" + partner + "'");
   EXPECT_EQ(statements.back(), "update wxsj set SHYG='" + login_.Get("MC") + "',SHRQ='" + Today() +
                                    "',SH='3' ,HHZT = '已审核' where ID='" + order + "'");
@@ -165,14 +206,29 @@ TEST_F(AuditPosting, AStatementListReceivesTheAuditAndNothingIsSent) {
   EXPECT_DOUBLE_EQ(Balance(partner), 0);
 }
 
-TEST_F(AuditPosting, PartnerBalanceStatementsCarryTheirSignAndNeedAPartner) {
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("12", 30),
-            "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'");
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("12", -12.5),
-            "update khsj set YE= if ( YE is null ,-12.5,ROUND(YE-12.5,4)) where ID ='12'");
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("0", 30), "");
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("", 30), "");
-  EXPECT_EQ(PostingRows::MakePartnerBalanceUpdate("x", 30), "");
+TEST_F(AuditPosting, PartnerBalanceStatementsCarryTheirSignHoldTheirPartnerAndNeedOne) {
+  std::vector<std::string> statements;
+  PostingRows::AppendPartnerBalanceUpdate(statements, "12", 30, "王五");
+  PostingRows::AppendPartnerBalanceUpdate(statements, "12", -12.5, "王五");
+  PostingRows::AppendPartnerBalanceUpdate(statements, "13", 5);
+  const std::string held = HoldStatement(
+      {.table = "khsj", .id = 12, .gone_message = "此单据所选的往来单位【王五】已被删除，不能保存！"});
+  EXPECT_EQ(statements,
+            (std::vector<std::string>{
+                held, "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'",
+                "update khsj set YE= if ( YE is null ,-12.5,ROUND(YE-12.5,4)) where ID ='12'",
+                HoldStatement({.table = "khsj",
+                               .id = 13,
+                               .gone_message = "此单据所选的往来单位【13】已被删除，不能保存！"}),
+                "update khsj set YE= if ( YE is null ,+5,ROUND(YE+5,4)) where ID ='13'"}))
+      << "one hold for each partner, before its first change; its ID names a partner shown without a name";
+  EXPECT_EQ(PostingRows::PartnerHold("12", "王五"), held);
+  for (const char* no_partner : {"0", "", "x", "-3"}) {
+    std::vector<std::string> none;
+    PostingRows::AppendPartnerBalanceUpdate(none, no_partner, 30);
+    EXPECT_TRUE(none.empty()) << no_partner;
+    EXPECT_EQ(PostingRows::PartnerHold(no_partner), "") << no_partner;
+  }
 }
 
 TEST_F(AuditPosting, AnOrderAuditedHereWritesTheRowsTheHostWritesForTheSameBill) {

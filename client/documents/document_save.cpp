@@ -109,10 +109,7 @@ class ReferenceHolds {
     for (const char* key : name_keys) {
       if (name.empty()) name = Trim(row.Get(key));
     }
-    if (name.empty()) name = std::to_string(id);
-    batch_.AddRefusal(
-        "select 1 from " + std::string(table) + " where ID = '" + std::to_string(id) + "' lock in share mode",
-        false, std::string(kReferenceGoneStart) + kind + "【" + name + "】" + std::string(kReferenceGoneEnd));
+    batch_.Add(ExistenceHoldStatement(table, id, ReferenceGoneText(kind, name, id)));
   }
   explicit ReferenceHolds(SaveBatch& batch) : batch_(batch) {}
 
@@ -216,11 +213,16 @@ LineWrite PlanLineWrite(const RowSet& stored, const RowSet& lines, const std::ve
 
 }  // namespace
 
-std::string DocumentService::TakeBackTakenOver(const Row& line) {
+void DocumentService::TakeBackTakenOver(const Row& line, std::vector<std::string>& statements) {
   const long long source = LeadingInteger(line.Get("TYDID"));
   const double taken = LeadingNumber(line.Get("TYSL"));
-  if (source <= 0 || IsZeroNumber(taken) || line.Get("ZT") == kTransferMirrorState) return {};
-  return "update wxmx set TYSL = TYSL -(" + PlainDecimal(taken) + ") where ID ='" + IdText(source) + "'";
+  if (source <= 0 || IsZeroNumber(taken) || line.Get("ZT") == kTransferMirrorState) return;
+  AppendRelativeUpdate(statements, "wxmx", source, "TYSL = TYSL -(" + PlainDecimal(taken) + ")",
+                       SourceLineGoneText(source));
+}
+
+std::string SourceLineGoneText(long long source_line) {
+  return ReferenceGoneText(kSourceLineKind, {}, source_line);
 }
 
 std::string ColumnMovedText(std::string_view caption) {
@@ -374,9 +376,9 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
         if (counts_stock && !IsZeroNumber(LeadingNumber(line.Get("SL"))))
           batch.Add(TakeBackStockLine(line, mirror ? no_options : options));
       }
-      for (const Row& line : write.given_back) {
-        if (std::string give_back = TakeBackTakenOver(line); !give_back.empty()) batch.Add(give_back);
-      }
+      std::vector<std::string> given_back;
+      for (const Row& line : write.given_back) TakeBackTakenOver(line, given_back);
+      batch.Append(given_back);
       for (long long gone : write.deleted) batch.Add("delete from wxmx where ID ='" + IdText(gone) + "'");
     }
     if (writes_old_parts) {
@@ -427,7 +429,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     const long long value = LeadingInteger(head.Get(key));
     return shown_head == nullptr || value != LeadingInteger(shown_head->Get(key)) ? value : 0;
   };
-  references.Add("khsj", "往来单位", picked("DWID"), head, {"KHXM", "DWMC"});
+  references.Add("khsj", kPartnerKind.data(), picked("DWID"), head, {"KHXM", "DWMC"});
   for (const char* key : {"KFID", "TOKFID"}) references.Add("kfsj", "仓库", picked(key), Row(), {});
   references.Add("mdxx", "门店", picked("MDID"), Row(), {});
   if (writes_staff) {
@@ -501,10 +503,9 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       if (planned.takes_over) {
         const long long source = LeadingInteger(line.Get("TYDID"));
         const double taken = LeadingNumber(line.Get("TYSL"));
-        if (source > 0 && !IsZeroNumber(taken)) {
-          batch.Add("update wxmx set TYSL = TYSL +(" + PlainDecimal(taken) + ") where ID ='" +
-                    IdText(source) + "'");
-        }
+        if (source > 0 && !IsZeroNumber(taken))
+          batch.AddRelativeUpdate("wxmx", source, "TYSL = TYSL +(" + PlainDecimal(taken) + ")",
+                                  SourceLineGoneText(source));
       }
       if (planned.stored) {
         const std::string changed = value_builder_.BuildChangedClause(line, *planned.stored, line_columns);

@@ -498,6 +498,49 @@ TEST_F(DocumentSave, ATakenOverQuantityIsAddedToItsSourceOnceHoweverOftenTheDocu
   EXPECT_DOUBLE_EQ(Number("select TYSL from wxmx where ID='" + source_line + "'", "TYSL"), 3);
 }
 
+// A line takes over a quantity from a source line that another desk deletes before the save: raising
+// the source's taken-over quantity, or giving back what a stored line took, would match no line while
+// the document is stored. The save is refused naming the source line, and nothing of it is stored.
+TEST_F(DocumentSave, ATakenOverQuantityOfASourceLineDeletedMeanwhileRefusesTheSave) {
+  const long long warehouse = MakeWarehouse("gone-source");
+  const long long part = MakePart("gone-source");
+  SetStock(warehouse, part, 10);
+  const auto source_line = [&] {
+    Row source_head = Head("2", warehouse);
+    EXPECT_EQ(Save(source_head, Rows({Line(warehouse, part, 10)}), stock_), "");
+    return Value("select ID from wxmx where DJID='" + Id(source_head.GetID()) + "'", "ID");
+  };
+
+  // A new document taking over 4 from a line deleted meanwhile.
+  std::string source = source_line();
+  Row line = Line(warehouse, part, -4);
+  line.Set("TYDID", source);
+  line.Set("TYSL", "4");
+  Exec("delete from wxmx where ID='" + source + "'");
+  const int heads = Count("wxsj");
+  const double stock = Stock(warehouse, part);
+  Row head = Head("2", warehouse);
+  EXPECT_EQ(Save(head, Rows({line}), stock_), SourceLineGoneText(LeadingInteger(source)));
+  EXPECT_EQ(Count("wxsj"), heads) << "no document";
+  EXPECT_EQ(Count("wxmx where TYDID='" + source + "'"), 0) << "no line";
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), stock) << "no stock moved";
+
+  // A stored document whose source line goes: saved again unchanged it still saves; a changed
+  // taken-over quantity is refused, the stored line as it was.
+  source = source_line();
+  line.Set("TYDID", source);
+  head = Head("2", warehouse);
+  ASSERT_EQ(Save(head, Rows({line}), stock_), "");
+  const std::string stored_line = Value("select ID from wxmx where DJID='" + Id(head.GetID()) + "'", "ID");
+  Exec("delete from wxmx where ID='" + source + "'");
+  head.Set("BZ", "再存");
+  line.SetID(LeadingInteger(stored_line));
+  EXPECT_EQ(Save(head, Rows({line}), stock_), "") << "nothing taken over moves";
+  line.Set("TYSL", "3");
+  EXPECT_EQ(Save(head, Rows({line}), stock_), SourceLineGoneText(LeadingInteger(source)));
+  EXPECT_DOUBLE_EQ(Number("select TYSL from wxmx where ID='" + stored_line + "'", "TYSL"), 4);
+}
+
 TEST_F(DocumentSave, AKindlessDocumentKeepsItsStoredLines) {
   const long long warehouse = MakeWarehouse("kindless");
   const long long part = MakePart("kindless");

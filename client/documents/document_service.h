@@ -37,10 +37,10 @@ inline constexpr std::string_view kAuditStateMovedText = "单据审核状态已�
 inline constexpr std::string_view kStaffMovedText = "此单据的维修人员已被他人更改，不能保存！";
 inline constexpr std::string_view kServiceItemsMovedText = "此单据的服务项目已被他人更改，不能保存！";
 inline constexpr std::string_view kPartLinesMovedText = "此单据的配件已被他人更改，不能保存！";
-// A record the window picked into a document (a line's part, the head's partner, warehouse or store, a
-// technician) that another desk deleted before the save; the kind and name follow, then kReferenceGoneEnd.
-inline constexpr std::string_view kReferenceGoneStart = "此单据所选的";
-inline constexpr std::string_view kReferenceGoneEnd = "已被删除，不能保存！";
+
+// A save that raises or gives back the quantity taken over from a source line (wxmx) another desk
+// deleted meanwhile.
+std::string SourceLineGoneText(long long source_line);
 
 // After a save refused while holding the audit state it showed: when the stored head's state moved on
 // from the shown one (audited meanwhile, "3", or audited and taken back), the window's head and shown
@@ -192,9 +192,10 @@ class DocumentService {
                                          const ShownDocument& shown = {},
                                          std::vector<long long>* line_ids = nullptr);
 
-  // The statement that gives a stored line's taken-over quantity (TYSL) back to its source line; ""
-  // when it took none (a transfer's mirror line carries the copied TYSL but never added it).
-  static std::string TakeBackTakenOver(const Row& line);
+  // Appends the statements that give a stored line's taken-over quantity (TYSL) back to its source
+  // line, with the hold of that line (AppendRelativeUpdate, SourceLineGoneText); nothing when it took
+  // none (a transfer's mirror line carries the copied TYSL but never added it).
+  static void TakeBackTakenOver(const Row& line, std::vector<std::string>& statements);
   // The stock line that takes back what a stored line moved: its pieces, and, for a kind whose
   // purchases average the cost (business nature "3"), its effect on the moving average too, so that a
   // deleted or rewritten purchase leaves the average cost as it was before it.

@@ -1,6 +1,7 @@
 #include "client/documents/money_documents.h"
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "client/data/data_client.h"
@@ -86,6 +87,25 @@ std::string RemoveStoredRows(DocumentService& service, MoneyKind kind, std::stri
   return {};
 }
 
+// The holds of what the document names, in the form its balance update takes for the partner.
+std::vector<std::string> NamedRecordHolds(const Row& head, const RowSet& lines, const ShownMoneyDocument& shown) {
+  std::vector<std::string> holds;
+  if (std::string hold = PostingRows::PartnerHold(head.Get("DWID"), head.Get("KHXM")); !hold.empty())
+    holds.push_back(std::move(hold));
+  std::set<long long> accounts;
+  const auto hold_account = [&](std::string_view id_text) {
+    const long long account = LeadingInteger(IdNumber(id_text));
+    if (!HasMoneyAccount(id_text) || account <= 0 || !accounts.insert(account).second) return;
+    const auto name = shown.account_names.find(account);
+    holds.push_back(ExistenceHoldStatement(
+        "kjkm", account,
+        ReferenceGoneText(kMoneyAccountKind, name == shown.account_names.end() ? "" : name->second, account)));
+  };
+  hold_account(head.Get("ZHID"));
+  for (int i = 1; i <= lines.GetCount(); ++i) hold_account(lines.GetItem(i).Get("ZHID"));
+  return holds;
+}
+
 void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& lines, bool incoming,
                         std::vector<std::string>& out) {
   // In cents, as the lines store them: the balance moves by exactly the partner line.
@@ -94,10 +114,8 @@ void PostReceiptPayment(const PostingRows& rows, const Row& head, const RowSet& 
   const double moved = RoundToCents(total + discount);  // T
   const std::string_view partner_account = incoming ? kPayablesAccount : kReceivablesAccount;
   const std::string partner = head.Get("DWID");
-  if (IsNonZero(moved)) {
-    std::string balance = PostingRows::MakePartnerBalanceUpdate(partner, incoming ? moved : -moved);
-    if (!balance.empty()) out.push_back(std::move(balance));
-  }
+  if (IsNonZero(moved))
+    PostingRows::AppendPartnerBalanceUpdate(out, partner, incoming ? moved : -moved, head.Get("KHXM"));
   // A payment's allocations are negative: what is left of it is negative too. Allocations carry the
   // money in JE and their share of the discount in XJE, and so does what is left.
   double allocated_cash = 0;
@@ -137,10 +155,7 @@ void PostIncomeExpense(const PostingRows& rows, const Row& head, bool incoming,
   const double p = RoundToCents(sign * (total - (settled - discount)));
   const std::string_view partner_account = incoming ? kPayablesAccount : kReceivablesAccount;
   const std::string partner = head.Get("DWID");
-  if (IsNonZero(p)) {
-    std::string balance = PostingRows::MakePartnerBalanceUpdate(partner, p);
-    if (!balance.empty()) out.push_back(std::move(balance));
-  }
+  if (IsNonZero(p)) PostingRows::AppendPartnerBalanceUpdate(out, partner, p, head.Get("KHXM"));
   const std::string document =
       head.GetID() > 0 ? IdNumber(head.Get("ID")) : std::string(kInvoiceIdPlaceholder);
   if (HasMoneyAccount(head.Get("ZHID")) && IsNonZero(s)) {
@@ -317,8 +332,9 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
                                incoming ? "进" : "出"));
     }
   }
+  // The partner's hold goes with the postings, so its balance update does not hold it again.
+  std::vector<std::string> postings = NamedRecordHolds(head, lines, shown);
   if (!draft) {
-    std::vector<std::string> postings;
     switch (kind) {
       case MoneyKind::kReceiptPayment:
         PostReceiptPayment(rows, head, lines, incoming, postings);
@@ -334,8 +350,8 @@ std::string SaveMoneyDocument(DocumentService& service, MoneyKind kind, Row& hea
         break;
       }
     }
-    batch.Append(postings);
   }
+  batch.Append(postings);
 
   const SaveBatchResult result = service.SendBatch(batch);
   if (!result.ok()) return result.error;

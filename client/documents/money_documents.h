@@ -55,8 +55,14 @@ struct ShownMoneyDocument {
   // kMoneyLinesMovedText when another desk added, removed or changed one. None: as stored when the save
   // starts.
   const std::map<std::string, RowSet>* rows = nullptr;
+  // The names the window showed of the money accounts it picked (the head's and the lines'), by ID:
+  // a save holds each account it books on, and names it when another desk deleted it meanwhile.
+  std::map<long long, std::string> account_names;
 };
 
+// Every save, draft or final, holds the records the document names: its partner (DWID, named by KHXM)
+// and the money accounts of its head and lines (ZHID); one another desk deleted meanwhile ends the batch
+// with ReferenceGoneText, and nothing is stored.
 // Each returns "" on success (a new document's head Row then holds its ID), else the error text.
 // `draft` is 1 for a draft, 0 for a final document.
 // Lines: the allocations, sfkmx rows prepared by the window (SFKDBH, when given, the settled document's

@@ -89,11 +89,20 @@ std::string PostingRows::MoneyLine(std::string_view account, std::string_view pa
   return Insert("sfkmx", row);
 }
 
-std::string PostingRows::MakePartnerBalanceUpdate(std::string_view partner_id, double amount) {
-  if (!(FiniteLeadingNumber(partner_id) > kNumberTolerance) || !std::isfinite(amount)) return {};
+std::string PostingRows::PartnerHold(std::string_view partner_id, std::string_view partner_name) {
+  const long long partner = LeadingInteger(IdNumber(partner_id));
+  if (partner <= 0) return {};
+  return HoldStatement(
+      {.table = "khsj", .id = partner, .gone_message = ReferenceGoneText(kPartnerKind, partner_name, partner)});
+}
+
+void PostingRows::AppendPartnerBalanceUpdate(std::vector<std::string>& statements, std::string_view partner_id,
+                                             double amount, std::string_view partner_name) {
+  if (!(FiniteLeadingNumber(partner_id) > kNumberTolerance) || !std::isfinite(amount)) return;
+  const long long partner = LeadingInteger(IdNumber(partner_id));
   const std::string change = (amount > kNumberTolerance ? "+" : "") + PlainDecimal(amount);
-  return "update khsj set YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4)) where ID ='" +
-         IdNumber(partner_id) + "'";
+  AppendRelativeUpdate(statements, "khsj", partner, "YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4))",
+                       ReferenceGoneText(kPartnerKind, partner_name, partner));
 }
 
 void PostingRows::ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements) {
@@ -102,8 +111,7 @@ void PostingRows::ReversePartnerBalances(const RowSet& partner_lines, std::vecto
     const double amount = FiniteLeadingNumber(line.Get("JE"));
     if (!(FiniteLeadingNumber(line.Get("DWID")) > 0) || !IsNonZero(amount)) continue;
     const double change = Trim(line.Get("ZHID")) == kReceivablesAccount ? -amount : amount;
-    std::string statement = MakePartnerBalanceUpdate(line.Get("DWID"), change);
-    if (!statement.empty()) statements.push_back(std::move(statement));
+    AppendPartnerBalanceUpdate(statements, line.Get("DWID"), change);
   }
 }
 

@@ -71,11 +71,20 @@ class PostingRows {
                         std::string_view settled_kind, double amount, std::string_view remark,
                         std::string_view settled_by, std::string_view type, double non_cash = 0) const;
 
-  // "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'" for partner 12 and 30;
-  // "" when the partner id is not a number above 0.0000001. Never called with an amount of 0.
-  static std::string MakePartnerBalanceUpdate(std::string_view partner_id, double amount);
+  // Appends "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'" for partner 12
+  // and 30, after the hold of the partner's row (AppendRelativeUpdate): a partner another desk deleted
+  // meanwhile ends the batch with ReferenceGoneText(kPartnerKind, ...), so no posting is stored against
+  // no one. `partner_name` is the name the window showed (the ID stands for it when empty). Nothing
+  // when the partner id is not a whole number above 0. Never called with an amount of 0.
+  static void AppendPartnerBalanceUpdate(std::vector<std::string>& statements, std::string_view partner_id,
+                                         double amount, std::string_view partner_name = {});
+  // The hold of a partner a save posts to, in the form AppendPartnerBalanceUpdate holds it (a row lock,
+  // as the balance update takes), so the two go together once: a partner another desk deleted meanwhile
+  // ends the batch with ReferenceGoneText(kPartnerKind, ...). "" when the id is not above 0.
+  static std::string PartnerHold(std::string_view partner_id, std::string_view partner_name = {});
   // The balance changes that take back what the stored partner lines (accounts 19 and 101) posted:
-  // minus JE for 19, plus JE for 101, for lines with a partner and a non-zero amount.
+  // minus JE for 19, plus JE for 101, for lines with a partner and a non-zero amount; each with its
+  // partner's hold (AppendPartnerBalanceUpdate).
   static void ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements);
 
  private:

@@ -1,5 +1,6 @@
 #include "client/documents/save_batch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -111,6 +112,29 @@ std::string RefusalStatement(std::string_view select, bool when_found, std::stri
   return "BEGIN NOT ATOMIC" + RefusalClause(select, when_found, message) + " END";
 }
 
+std::string ReferenceGoneText(std::string_view kind, std::string_view name, long long id) {
+  const std::string shown = Trim(name);
+  return std::string(kReferenceGoneStart) + std::string(kind) + "【" +
+         (shown.empty() ? std::to_string(id) : shown) + "】" + std::string(kReferenceGoneEnd);
+}
+
+std::string ExistenceHoldStatement(std::string_view table, long long id, std::string_view gone_message) {
+  return RefusalStatement(
+      "select 1 from " + std::string(table) + " where ID = '" + std::to_string(id) + "' lock in share mode",
+      false, gone_message);
+}
+
+void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view table, long long id,
+                          std::string_view assignments, std::string_view gone_message) {
+  if (id <= 0) return;
+  std::string hold = HoldStatement(
+      {.table = std::string(table), .id = id, .gone_message = std::string(gone_message)});
+  if (std::find(statements.begin(), statements.end(), hold) == statements.end())
+    statements.push_back(std::move(hold));
+  statements.push_back("update " + std::string(table) + " set " + std::string(assignments) + " where ID ='" +
+                       std::to_string(id) + "'");
+}
+
 std::vector<std::string> HoldRowsAsRead(const std::string& table, const RowSet& rows,
                                         const std::vector<std::string>& columns,
                                         const std::string& set_condition, std::string_view message) {
@@ -150,6 +174,11 @@ void SaveBatch::AddHeld(const HeldRow& row) {
 
 void SaveBatch::AddHeldChildRows(const HeldChildRows& rows) {
   Add(ChildRowsHoldStatement(rows));
+}
+
+void SaveBatch::AddRelativeUpdate(std::string_view table, long long id, std::string_view assignments,
+                                  std::string_view gone_message) {
+  AppendRelativeUpdate(statements_, table, id, assignments, gone_message);
 }
 
 void SaveBatch::AddRefusal(std::string_view select, bool when_found, std::string_view message) {

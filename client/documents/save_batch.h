@@ -34,6 +34,15 @@ inline constexpr std::string_view kAmpersandText = "保存的内容中不能有�
 inline constexpr std::string_view kNoReplyText = "服务器未连接！";
 // A save of a stored record that another desk deleted meanwhile.
 inline constexpr std::string_view kRecordGoneText = "此单据已被删除，不能保存！";
+// A record the window picked into a document or that its save posts to (a line's part, the head's
+// partner, warehouse, store or money account, a technician, a source line) that another desk deleted
+// before the save; the kind and name follow, then kReferenceGoneEnd (ReferenceGoneText).
+inline constexpr std::string_view kReferenceGoneStart = "此单据所选的";
+inline constexpr std::string_view kReferenceGoneEnd = "已被删除，不能保存！";
+// The kinds of record such a refusal names.
+inline constexpr std::string_view kPartnerKind = "往来单位";
+inline constexpr std::string_view kMoneyAccountKind = "帐户";
+inline constexpr std::string_view kSourceLineKind = "引用单据";
 
 // The text of a stock line: "_pjkc," + warehouse, part, signed quantity, unit cost, cost mode and
 // fallback cost, each followed by ",". The quantity is a plain decimal number (no exponent, no
@@ -85,6 +94,25 @@ std::string ChildRowsHoldStatement(const HeldChildRows& rows);
 // committed before it.
 std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message);
 
+// "此单据所选的往来单位【X】已被删除，不能保存！": the record's name as the window showed it, its ID when
+// the window showed none.
+std::string ReferenceGoneText(std::string_view kind, std::string_view name, long long id);
+// What a save holds of a record it relies on without writing it (a partner, a money account, a
+// warehouse): the row still exists when the batch runs, else the batch ends with `gone_message`. The
+// share lock keeps a delete of it waiting until the save is stored, so the delete's guard then sees
+// the use.
+std::string ExistenceHoldStatement(std::string_view table, long long id, std::string_view gone_message);
+
+// A write computed from a stored row's own value ("YE = YE + 30", "TYSL = TYSL - 2") loses no other
+// desk's change, but on a row another desk deleted it matches nothing while the rest of the save is
+// stored (a posting against no partner, a quantity taken over from no line). So it is only composed
+// with the hold of its row's existence (HoldStatement, which also locks the row): appends that hold,
+// unless `statements` already holds the row the same way, then "update <table> set <assignments>
+// where ID ='<id>'". A row gone ends the batch with `gone_message`. Nothing is appended for an id not
+// above 0.
+void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view table, long long id,
+                          std::string_view assignments, std::string_view gone_message);
+
 // What a save holds of a set of rows it read (a document's lines, its postings): each row still exists
 // with the named columns as read, and `set_condition` ("DJID = '5'") finds no row beyond them. Each
 // statement ends the batch with `message`; they go first in the batch, like HoldStatement.
@@ -125,6 +153,9 @@ class SaveBatch {
   void AddHeld(const HeldRow& row);
   // Holds the child rows a save replaces (ChildRowsHoldStatement).
   void AddHeldChildRows(const HeldChildRows& rows);
+  // A write computed from the row's stored value, with the hold of the row (AppendRelativeUpdate).
+  void AddRelativeUpdate(std::string_view table, long long id, std::string_view assignments,
+                         std::string_view gone_message);
   // Holds a condition (RefusalStatement).
   void AddRefusal(std::string_view select, bool when_found, std::string_view message);
   // A save of a stored row that writes only what the operator changed: of `columns`, those whose value

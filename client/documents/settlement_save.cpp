@@ -232,7 +232,16 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   const std::string account = head.Get("ZHID");
   const std::string kind = head.Get("KID");
   PostingRows rows(service, {id, kind, head.Get("YGID"), "", service.GetOperator().store_id});
+  // Every posting names the manufacturer: one another desk deleted meanwhile refuses the settlement.
+  std::vector<std::string> partner_rows;
+  if (std::string hold = PostingRows::PartnerHold(manufacturer, head.Get("KHXM")); !hold.empty())
+    partner_rows.push_back(std::move(hold));
   if (HasMoneyAccount(account) && IsNonZero(settled)) {
+    // Money booked on an account another desk deleted meanwhile would show on none.
+    const long long account_id = LeadingInteger(IdNumber(account));
+    if (account_id > 0)
+      batch.Add(ExistenceHoldStatement("kjkm", account_id,
+                                       ReferenceGoneText(kMoneyAccountKind, {}, account_id)));
     batch.Add(rows.PostingLine(account, manufacturer, settled));
     const bool incoming = options.GetStep1Direction().substr(0, 1) == "i";
     batch.Add(rows.MoneyLine(account, manufacturer, id, "1", settled, "", "1", incoming ? "出" : "进"));
@@ -243,9 +252,9 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   const double remainder = RoundToCents(total - settled - discount);
   if (IsNonZero(remainder)) {
     batch.Add(rows.PostingLine(kReceivablesAccount, manufacturer, remainder));
-    std::string balance = PostingRows::MakePartnerBalanceUpdate(manufacturer, remainder);
-    if (!balance.empty()) batch.Add(std::move(balance));
+    PostingRows::AppendPartnerBalanceUpdate(partner_rows, manufacturer, remainder, head.Get("KHXM"));
   }
+  batch.Append(partner_rows);
   std::string audited = "update wxsj set SHYG='" + EscapeSqlText(service.GetOperator().name) + "',SHRQ='" +
                         Today() + "',SH='3' where ";
   orders.push_back(id);

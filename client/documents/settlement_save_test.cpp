@@ -252,6 +252,33 @@ TEST_F(Settlement, AnAuditIsRefusedWhenAnotherDeskMovedItsOrdersOnMeanwhile) {
   }
 }
 
+// Between the window's save and its audit another desk deletes the manufacturer or the money account
+// (nothing posted on them yet): the audit is refused naming it and posts nothing, its orders as they
+// were.
+TEST_F(Settlement, AnAuditOfAManufacturerOrAccountDeletedMeanwhileIsRefusedAndPostsNothing) {
+  for (const bool maker_gone : {true, false}) {
+    SCOPED_TRACE(maker_gone ? "the manufacturer deleted" : "the account deleted");
+    const std::string account = maker_gone ? "8402" : "8403";
+    Exec("insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) values (" + account + ", '结算现金', '100140" +
+         account.substr(3) + "', " + account + ", 1, '借方', '假')");
+    const std::string maker = MakePartner(maker_gone ? "gone-maker" : "kept-maker");
+    const std::string order = MakeHead("KID='1',SH='1'");
+    Row head = Head(maker, "100", "60", "0", account.c_str());
+    ASSERT_EQ(SaveManufacturerSettlement(*service_, head, {order}, "", ""), "");
+    const std::string id = Id(head.GetID());
+    Exec(maker_gone ? "delete from khsj where ID='" + maker + "'" : "delete from kjkm where ID='" + account + "'");
+    EXPECT_EQ(AuditManufacturerSettlement(*service_, head, SettlementLines(id, maker, {{order, "100"}}),
+                                          Options("1", "o,i", "5")),
+              maker_gone ? "此单据所选的往来单位【" + maker + "】已被删除，不能保存！"
+                         : "此单据所选的帐户【" + account + "】已被删除，不能保存！");
+    EXPECT_EQ(Postings(id), "");
+    EXPECT_EQ(Count("sfkmx where DJID='" + id + "'"), 0);
+    EXPECT_NE(service_->GetHeadById(id).Get("SH"), "3");
+    EXPECT_EQ(service_->GetHeadById(order).Get("SH"), "1");
+    if (!maker_gone) EXPECT_DOUBLE_EQ(Balance(maker), 0);
+  }
+}
+
 TEST_F(Settlement, WithoutAccountTheReceivableCarriesTheRemainderAndAFullSettlementNone) {
   const std::string maker = MakePartner("maker");
   struct Case {

@@ -11,7 +11,7 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
                          const std::vector<std::string>& further, SaveBatch start) {
   SaveBatch batch = std::move(start);
   // Every line as read: what the shipment moves and writes is what the dialog showed, or nothing is
-  // stored. (A source line's taken-over quantity is raised on what is stored and needs no hold.)
+  // stored. A source line's taken-over quantity is raised on what is stored, held only to exist.
   for (int i = 1; i <= shipment.GetCount(); ++i) {
     const Row row = shipment.GetItem(i);
     batch.AddHeld({.table = "wxmx",
@@ -31,8 +31,10 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
     batch.Add(DocumentService::MakeStockDeltaLine(row.Get("mxkfid"), row.Get("pjid"), quantity, "",
                                                   DocumentTypeOptions(), ""));
     batch.Add("update wxmx set SL ='" + text + "' where ID='" + IdNumber(row.Get("mxid")) + "'");
-    if (!Trim(row.Get("TYDID")).empty())
-      batch.Add("update wxmx set TYSL =TYSL+" + text + " where ID='" + IdNumber(row.Get("TYDID")) + "'");
+    if (!Trim(row.Get("TYDID")).empty()) {
+      const long long source = LeadingInteger(IdNumber(row.Get("TYDID")));
+      batch.AddRelativeUpdate("wxmx", source, "TYSL =TYSL+" + text, SourceLineGoneText(source));
+    }
   }
   batch.Append(further);
   return service.SendBatch(batch).error;

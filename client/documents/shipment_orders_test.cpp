@@ -78,6 +78,26 @@ TEST_F(Shipment, AShipmentMovesStockMarksItsLinesAndTheirSourcesOrNothing) {
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 6.5);
 }
 
+// The dialog lists a line taken over from a source line that another desk deletes before shipping: the
+// shipment is refused naming the source line, and nothing of it is stored.
+TEST_F(Shipment, AShipmentWhoseSourceLineWasDeletedMeanwhileIsRefusedWhole) {
+  const long long warehouse = MakeWarehouse("ship-gone");
+  const long long part = MakePart("ship-gone");
+  SetStock(warehouse, part, 10);
+  const std::string order = MakeHead("KID='3'");
+  const std::string source = LineId(MakeHead("KID='2'"), "SL='5',TYSL='0'");
+  const std::string taken = LineId(
+      order, "SL='0',XSL='-2',KFID='" + Id(warehouse) + "',PJID='" + Id(part) + "',TYDID='" + source + "'");
+  RowSet shipment;
+  shipment.Append(Shipped(warehouse, part, taken, "-2", source));
+  Exec("delete from wxmx where ID='" + source + "'");
+  EXPECT_EQ(SaveShipment(*service_, shipment, {}, Remark(order, "", "已发货")),
+            SourceLineGoneText(LeadingInteger(source)));
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 10);
+  EXPECT_EQ(Rows("wxmx", "ID,SL", "DJID='" + order + "'"), taken + "/0");
+  EXPECT_EQ(service_->GetHeadById(order).Get("BZ"), "");
+}
+
 TEST_F(Shipment, GeneratedOrdersAreEachNumberedInTurn) {
   RowSet orders;
   for (const char* customer : {"甲", "乙", "丙"}) {

@@ -236,8 +236,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
       batch_statements.push_back(
           DocumentService::TakeBackStockLine(line, line.Get("ZT") == "DB" ? DocumentTypeOptions() : options));
     // The quantity the line took over from an earlier document becomes open there again.
-    if (std::string give_back = DocumentService::TakeBackTakenOver(line); !give_back.empty())
-      batch_statements.push_back(std::move(give_back));
+    DocumentService::TakeBackTakenOver(line, batch_statements);
   }
   if (std::string error = DeleteOldPartIntake(service, id, holds, batch_statements); !error.empty())
     return error;

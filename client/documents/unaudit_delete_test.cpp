@@ -244,7 +244,9 @@ TEST_F(UnauditDelete, AnAuditedDocumentIsUnauditedAndDeletedInOneBatchOrNotAtAll
   Exec("update wxmx set KFID='1' where DJID='" + sale + "'");
   statements.clear();
   ASSERT_EQ(DeleteDocument(*service_, sale, statements), "");
-  EXPECT_EQ(statements.front(),
+  ASSERT_GE(statements.size(), 2u);
+  EXPECT_EQ(statements[0], PostingRows::PartnerHold(partner));
+  EXPECT_EQ(statements[1],
             "update khsj set YE= if ( YE is null ,-30,ROUND(YE-30,4)) where ID ='" + partner + "'");
   EXPECT_DOUBLE_EQ(Balance(partner), 5);
   EXPECT_EQ(Count("wxsj where ID='" + sale + "'") + Count("djfygl where DJID='" + sale + "'") +

@@ -103,8 +103,10 @@ VoucherRefusal IncomeExpenseVoucherController::Save(DataService& data, const Inc
   if (VoucherRefusal refused = Check(input, total); refused.Refused()) return refused;
   if (NumberTaken(data, input.kind_id, input.number, input.voucher_id)) return {{}, VoucherField::kNumber};
   FillHead(input, total, head);
-  const std::string error = SaveIncomeExpense(documents(), head, BuildLines(input), input.options,
-                                              input.draft ? 1 : 0, ShownOf(input));
+  ShownMoneyDocument shown = ShownOf(input);
+  for (const VoucherLine& line : input.lines) shown.account_names.emplace(LeadingInteger(line.id), line.name);
+  const std::string error =
+      SaveIncomeExpense(documents(), head, BuildLines(input), input.options, input.draft ? 1 : 0, shown);
   return {error};
 }
 

@@ -92,7 +92,11 @@ std::string LogisticsCostPostingController::Post(const LogisticsDocument& docume
                            PostingAmount(*amount) + "',KID='" + Id(document.kind_id) + "',MDID='" +
                            Id(staff.store_id) + "',FYLX='" + std::string(kLogisticsFeeKind) + "'") +
                        ";");
-  if (IsNonZero(*amount)) statements.push_back(PostingRows::MakePartnerBalanceUpdate(partner, -*amount));
+  if (IsNonZero(*amount)) {
+    const bool shown_carrier = Id(document.partner_id) == partner;
+    PostingRows::AppendPartnerBalanceUpdate(statements, partner, -*amount,
+                                            shown_carrier ? document.partner_name : std::string());
+  }
   // The document's marks are written over what the window read, held whole (the charge's carrier is
   // the document's): another desk's sign-off, booking or carrier meanwhile refuses this posting.
   HeldRow held{.table = "wxsj",

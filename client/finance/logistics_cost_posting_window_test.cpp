@@ -270,6 +270,26 @@ TEST_F(LogisticsCostPostingTest, EnterAndTabStepBetweenTheFeeAndThePartnerAndShi
 // The document's sign-off, its booking or its carrier written at another desk after this window read
 // it: this desk's posting, which writes the same columns, is refused with the message and stores
 // nothing; what the other desk wrote stays.
+// The window shows a document's carrier and the operator types the fee; another desk deletes the
+// carrier (nothing posted on it yet) before the posting. The posting is refused naming the carrier:
+// no charge, no marks on the document.
+TEST_F(LogisticsCostPostingTest, APostingForACarrierDeletedMeanwhileIsRefusedNamingIt) {
+  ASSERT_TRUE(RunSql("insert into khsj (ID, BH, MC, WLBZ, XS, LBBM, YE) values (8014, 'WL14', '圆通物流', '真', '假', '', 0)"));
+  ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH, DWID, BFHR) values (9114, '1', 'WX-14', '8003', '8014')"));
+  LogisticsCostPostingWindow* window = OpenFor("9114");
+  EXPECT_EQ(Grid(*window).Text(1, 4), QStringLiteral("圆通物流"));
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 1, kFeeColumn, QStringLiteral("30")));
+  const std::string marks = "select concat_ws('/', HFJG, FJRQ, BFHR) as v from wxsj where ID=9114";
+  const std::string shown_marks = Value(marks);
+  ASSERT_TRUE(RunSql("delete from khsj where ID=8014"));
+  dialogs.Message(kAnswerOk, QStringLiteral("此单据所选的往来单位【圆通物流】已被删除，不能保存！"));
+  Confirm(*window);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(Lines("9114"), "0");
+  EXPECT_EQ(Value(marks), shown_marks) << "the document's marks as they were";
+}
+
 TEST_F(LogisticsCostPostingTest, APostingIsRefusedWhenAnotherDeskWroteTheDocumentsMarksMeanwhile) {
   struct Case {
     const char* id;

@@ -320,6 +320,61 @@ TEST_F(ReceiptPaymentVoucherTest, ASaleSettledOnAnotherDeskMeanwhileIsNotSettled
   }
 }
 
+// Desk A picks the partner and a money account and types the amount; another desk deletes one of them
+// before A saves. The save is refused naming what is gone: no voucher, no money line, no posting, and
+// the balance of what is left stays as it was. With both there, the same steps save.
+TEST_F(ReceiptPaymentVoucherTest, APartnerOrAccountDeletedBeforeTheSaveIsNamedAndNothingIsStored) {
+  struct Case {
+    const char* what;
+    const char* kind;
+    bool partner_gone;
+  } cases[] = {
+      {"a receipt whose customer is gone", "4", true},
+      {"a payment whose supplier is gone", "5", true},
+      {"a receipt whose cash account is gone", "4", false},
+      {"a payment whose cash account is gone", "5", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++n;
+    const std::string name = "已删单位" + std::to_string(n);
+    const std::string partner = MakePartner(name);
+    const std::string account = std::to_string(8340 + n);
+    const std::string account_name = "待删现金" + std::to_string(n);
+    ASSERT_TRUE(RunSql("insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) values (" + account + ", '" +
+                       account_name + "', '100120" + std::to_string(n) + "', " + account + ", 1, '借方', '假')"));
+    ReceiptPaymentVoucherWindow* window = OpenVoucher(c.kind);
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("组合框_往来单位_收付"), QString::fromStdString(name)));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QString::fromStdString(account_name)));
+    ASSERT_TRUE(ui::Type(window, QStringLiteral("收款金额编辑框"), QStringLiteral("100")));
+
+    ASSERT_TRUE(RunSql(c.partner_gone ? "delete from khsj where ID=" + partner : "delete from kjkm where ID=" + account));
+    dialogs.Message(kAnswerOk, QString::fromStdString(c.partner_gone ? "往来单位【" + name + "】已被删除，不能保存！"
+                                                                     : account_name + "】已被删除，不能保存！"));
+    PressNav(*window, kActions, kSaveButton);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_FALSE(window->IsFinished());
+    EXPECT_EQ(Count("wxsj", "KID='" + std::string(c.kind) + "' and DWID='" + partner + "'"), "0") << "no voucher";
+    EXPECT_EQ(Count("sfkmx", "DWID='" + partner + "' or ZHID='" + account + "'") +
+                  Count("djfygl", "DWID='" + partner + "' or ZHID='" + account + "'"),
+              "00")
+        << "no money line and no posting";
+    if (!c.partner_gone) EXPECT_DOUBLE_EQ(Balance(partner), 0);
+    if (!window->IsFinished()) window->Destroy();
+  }
+
+  // Nothing gone: the same steps save and post.
+  const std::string partner = MakePartner("未删单位");
+  ReceiptPaymentVoucherWindow* window = Fill("4", "未删单位", "100");
+  PressNav(*window, kActions, kSaveButton);
+  ASSERT_TRUE(window->IsFinished());
+  EXPECT_EQ(Count("wxsj", "KID='4' and DWID='" + partner + "'"), "1");
+  EXPECT_DOUBLE_EQ(Balance(partner), -100);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 // A receipt that settles part of a sale leaves the rest open: a second receipt settles that rest, and
 // one that asks more than the rest is refused. Taken back and saved again, a receipt counts none of
 // its own earlier allocations against itself.

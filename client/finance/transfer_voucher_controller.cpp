@@ -96,6 +96,8 @@ VoucherRefusal TransferVoucherController::Save(DataService& data, const Transfer
   ShownMoneyDocument shown(input.shown_state);
   shown.head = input.shown_head;
   shown.rows = input.shown_rows;
+  shown.account_names[LeadingInteger(input.account_id)] = input.account_name;
+  for (const VoucherLine& line : input.lines) shown.account_names.emplace(LeadingInteger(line.id), line.name);
   return {SaveTransfer(documents(), head, BuildLines(input), input.options, 0, shown)};
 }
 

@@ -37,6 +37,7 @@ struct TransferSaveInput {
   std::string date;  // "YYYY-MM-DD"
   std::string staff_id;
   std::string account_id;  // the paying account
+  std::string account_name;  // as shown, for the refusal when it is gone
   std::string settlement_mode;
   std::string paid;  // 本次结算编辑框 as shown
   std::string remark;

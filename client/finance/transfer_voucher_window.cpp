@@ -167,6 +167,7 @@ bool TransferVoucherWindow::Save(bool /*draft*/) {
   input.date = S(date_->date().toString(QStringLiteral("yyyy-MM-dd")));
   input.staff_id = ChosenId(*staff_);
   input.account_id = ChosenId(*account_);
+  input.account_name = input.account_id.empty() ? std::string() : S(account_->currentText());
   input.settlement_mode = S(settlement_->currentText());
   input.paid = S(settled_->currentText());
   input.remark = S(remark_->text());

@@ -136,6 +136,29 @@ TEST_F(TransferVoucherTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// The operator puts a line on an account that another desk deletes (nothing booked on it yet) before
+// the save: the transfer is refused naming the account, and no transfer, money line or posting is
+// stored.
+TEST_F(TransferVoucherTest, ALineAccountDeletedBeforeTheSaveIsNamedAndNothingIsStored) {
+  ASSERT_TRUE(RunSql("insert into kjkm (ID, MC, BH, XMBH, FXMBH, FX, XS) values "
+                     "(8351, '待删备用金', '1001301', 8351, 1, '借方', '假')"));
+  const std::string before = Count("wxsj", "KID='38'");
+  const std::string paying = Count("sfkmx", "ZHID='8311'");
+  TransferVoucherWindow* window = OpenTransfer();
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("工商银行")));
+  PutLine(*window, 1, "8351", "100");
+  ASSERT_TRUE(RunSql("delete from kjkm where ID=8351"));
+  dialogs.Message(kAnswerOk, QStringLiteral("此单据所选的帐户【待删备用金】已被删除，不能保存！"));
+  PressNav(*window, kActions, kSaveButton);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(Count("wxsj", "KID='38'"), before);
+  EXPECT_EQ(Count("sfkmx", "ZHID='8351'") + Count("djfygl", "ZHID='8351'"), "00");
+  EXPECT_EQ(Count("sfkmx", "ZHID='8311'"), paying) << "nothing paid out of the bank";
+  if (!window->IsFinished()) window->Destroy();
+}
+
 TEST_F(TransferVoucherTest, ANewTransferCannotBePrintedUntilAStoredOneIsShown) {
   PressNav(*FillTransfer(), kActions, kSaveButton);
   const std::string id = LastTransfer();

@@ -140,6 +140,8 @@ ShownMoneyDocument ShownOf(const VoucherHeadInput& input) {
   ShownMoneyDocument shown(input.shown_state);
   shown.head = input.shown_head;
   shown.rows = input.shown_rows;
+  if (const long long account = LeadingInteger(input.account_id); account > 0)
+    shown.account_names[account] = input.account_name;
   return shown;
 }
 

@@ -107,6 +107,7 @@ struct VoucherHeadInput {
   std::string partner_name;
   std::string staff_id;
   std::string account_id;
+  std::string account_name;  // the chosen account as shown, for the refusal when it is gone
   std::string settlement_mode;
   std::string remark;
   DocumentTypeOptions options;

@@ -490,6 +490,7 @@ void VoucherWindow::ReadHeadInput(VoucherHeadInput& input, const QComboBox& part
   input.partner_name = input.partner_id.empty() ? std::string() : S(partner.currentText());
   input.staff_id = ChosenId(*staff_);
   input.account_id = ChosenId(*account_);
+  input.account_name = input.account_id.empty() ? std::string() : S(account_->currentText());
   input.settlement_mode = S(settlement_->currentText());
   input.remark = S(remark_->text());
   input.options = options_;

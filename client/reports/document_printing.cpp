@@ -263,9 +263,13 @@ bool PrintWithTemplate(std::string_view template_id, std::string_view document_i
     return false;
   }
   DocumentService documents(session.data_client());
-  (void)documents.UpdateHeadFields("DYCS= DYCS+1 where ID='" + std::to_string(IdOf(document_id)) + "'");
-  if (const std::string error = session.data_client().GetLastError(); !error.empty())
-    ShowMessageBox(Q(error));
+  // The print count is raised on the stored head, which must still be there: a document deleted
+  // meanwhile counts no print and says so.
+  SaveBatch counted;
+  counted.AddRelativeUpdate("wxsj", IdOf(document_id), "DYCS= DYCS+1", kRecordGoneText);
+  if (!counted.empty()) {
+    if (const std::string error = documents.SendBatch(counted).error; !error.empty()) ShowMessageBox(Q(error));
+  }
   (void)PreviewPrintSheet(sheet, owner);
   return true;
 }

@@ -132,7 +132,8 @@ SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order,
     written.push_back(charge_in_feedback ? "JCF" : "HJJE");
   }
   batch.Append(StepHolds(line, order_id, order, written));
-  std::string give_back = DocumentService::TakeBackTakenOver(line);
+  std::vector<std::string> give_back;
+  DocumentService::TakeBackTakenOver(line, give_back);
   // The source line's taken-over quantity as read before the question; a source line deleted before
   // takes nothing back.
   if (!give_back.empty() && source.GetID() > 0) {
@@ -157,7 +158,7 @@ SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order,
                                                   std::to_string(LeadingInteger(line.Get("PJID"))), -quantity,
                                                   "", DocumentTypeOptions(), ""));
   }
-  if (!give_back.empty()) batch.Add(std::move(give_back));
+  batch.Append(give_back);
   if (!totals.empty()) batch.Add(totals);
   batch.Add("delete from wxmx where ID = '" + id + "'");
   return batch;

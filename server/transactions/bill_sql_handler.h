@@ -161,9 +161,11 @@ class BillSqlHandler : public SqlHandler {
   std::map<std::pair<std::string, std::string>, PendingStock> pending_stock_;
 };
 
-// The partner-balance change of `khsj`.`YE` by a signed amount; "" when the partner id is not a
-// positive number.
-std::string MakePartnerBalanceUpdate(std::string_view partner_id, double amount);
+// Appends the partner-balance change of `khsj`.`YE` by a signed amount after the hold of the partner's
+// row (AppendRelativeUpdate): a partner deleted meanwhile ends the transaction naming it. False, with
+// nothing appended, when the partner id is not a positive number.
+bool AppendPartnerBalanceUpdate(std::vector<std::string>& statements, std::string_view partner_id,
+                                double amount);
 
 // Puts the bill verbs into the host: every request's SQL service becomes a BillSqlHandler.
 void InstallServerTransactions(RequestContext& context);

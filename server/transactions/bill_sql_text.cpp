@@ -1,5 +1,6 @@
 #include "server/transactions/bill_sql_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,11 +53,28 @@ std::string AmountText(double value) {
   return std::isfinite(value) && !IsZeroNumber(value) ? FormatNumber(value) : "0";
 }
 
-std::string TakeBackTakenOver(const Row& line) {
+std::string ReferenceGoneText(std::string_view kind, std::string_view id) {
+  return "此单据所选的" + std::string(kind) + "【" + std::string(id) + "】已被删除，不能保存！";
+}
+
+void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view table, std::string_view id,
+                          std::string_view assignments, std::string_view gone_message) {
+  const std::string row = IdText(id);
+  std::string hold = "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from " + std::string(table) + " where ID = '" +
+                     row + "' for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" +
+                     EscapeSqlText(gone_message) + "'; END IF; END";
+  if (std::find(statements.begin(), statements.end(), hold) == statements.end())
+    statements.push_back(std::move(hold));
+  statements.push_back("update " + std::string(table) + " set " + std::string(assignments) + " where ID ='" +
+                       row + "'");
+}
+
+void TakeBackTakenOver(const Row& line, std::vector<std::string>& statements) {
   const std::string source = IdText(line.Get("TYDID"));
   const double taken = FiniteLeadingNumber(line.Get("TYSL"));
-  if (!IsPositiveId(source) || IsZeroNumber(taken) || Trim(line.Get("ZT")) == "DB") return {};
-  return "update wxmx set TYSL = TYSL -(" + AmountText(taken) + ") where ID ='" + source + "'";
+  if (!IsPositiveId(source) || IsZeroNumber(taken) || Trim(line.Get("ZT")) == "DB") return;
+  AppendRelativeUpdate(statements, "wxmx", source, "TYSL = TYSL -(" + AmountText(taken) + ")",
+                       ReferenceGoneText(kSourceLineKind, source));
 }
 
 }  // namespace vz

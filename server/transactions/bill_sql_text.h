@@ -36,8 +36,23 @@ bool IsPositiveId(std::string_view text);
 // The amount's text for a statement: a plain decimal number, never inf or nan.
 std::string AmountText(double value);
 
-// The statement that gives a deleted line's taken-over quantity (TYSL) back to the line it was taken
-// from; "" when it took none. A transfer's mirror line ("DB") carries the copied TYSL but never added it.
-std::string TakeBackTakenOver(const Row& line);
+// A record a document names that was deleted before the transaction ran: "此单据所选的往来单位【12】已被删除，
+// 不能保存！" (the desk's refusal of the same case, with the record's ID).
+inline constexpr std::string_view kPartnerKind = "往来单位";
+inline constexpr std::string_view kSourceLineKind = "引用单据";
+std::string ReferenceGoneText(std::string_view kind, std::string_view id);
+
+// A write computed from a stored row's own value ("YE = YE + 30", "TYSL = TYSL - 2") matches nothing on
+// a row deleted meanwhile while the rest of the transaction is stored. So it goes only after the hold
+// of its row: a statement that locks the row and, when it is gone, fails with `gone_message`, which
+// ends the transaction; then "update <table> set <assignments> where ID ='<id>'". The hold is not
+// appended again when `statements` holds it already.
+void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view table, std::string_view id,
+                          std::string_view assignments, std::string_view gone_message);
+
+// Appends the statements that give a deleted line's taken-over quantity (TYSL) back to the line it was
+// taken from, with that line's hold (AppendRelativeUpdate); nothing when it took none. A transfer's
+// mirror line ("DB") carries the copied TYSL but never added it.
+void TakeBackTakenOver(const Row& line, std::vector<std::string>& statements);
 
 }  // namespace vz

@@ -189,14 +189,21 @@ TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsBothPaymentsTheDiscountThePartsCo
     return "insert into djfygl (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE,MDID) values ('55','" + account + "','" +
            partner + "','2','1','1','" + date + "','" + amount + "','3')";
   };
+  auto hold = [](const std::string& partner) {
+    return "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from khsj where ID = '" + partner +
+           "' for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '此单据所选的往来单位【" + partner +
+           "】已被删除，不能保存！'; END IF; END";
+  };
   const std::vector<std::string> expected = {
       money("7", "30", "50.00", "1"),
       posting("7", "30", "50.00"),
       posting("19", "30", "30.00"),
+      hold("30"),
       "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='30'",
       money("7", "12", "60.00", "2"),
       posting("7", "12", "60.00"),
       posting("19", "12", "30.00"),
+      hold("12"),
       "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='12'",
       posting("231", "12", "10.00"),
       posting("212", "12", "80.00"),
@@ -204,14 +211,34 @@ TEST_F(BillWorkersTest, AnAuditedWorkOrderPostsBothPaymentsTheDiscountThePartsCo
       posting("39", "12", "-55.00"),
   };
   EXPECT_EQ(statements, expected);
-  // Every statement runs as it stands.
+  // Every statement runs as it stands on the partners it names.
+  Run("insert into khsj (ID, MC, YE) values (12, '客户', 0), (30, '厂家', 0)");
   for (const std::string& statement : statements) Run(statement);
+  EXPECT_EQ(Value("select concat(cast(YE as decimal(10,2)), '/', (select cast(YE as decimal(10,2)) from khsj where "
+                  "ID = 30)) from khsj where ID = 12"),
+            "30.00/30.00");
+}
+
+TEST_F(BillWorkersTest, ABalanceChangeOnAPartnerDeletedMeanwhileEndsTheTransactionNamingIt) {
+  Run("insert into khsj (ID, MC, YE) values (12, '客户', 5)");
+  std::vector<std::string> statements;
+  ASSERT_TRUE(AppendPartnerBalanceUpdate(statements, "12", 30));
+  ASSERT_TRUE(AppendPartnerBalanceUpdate(statements, "31", 30));
+  ASSERT_EQ(statements.size(), 4u);
+  EXPECT_TRUE(db_.Execute(statements[0])) << db_.error();
+  EXPECT_TRUE(db_.Execute(statements[1])) << db_.error();
+  EXPECT_EQ(Value("select cast(YE as decimal(10,2)) from khsj where ID = 12"), "35.00");
+  EXPECT_FALSE(db_.Execute(statements[2])) << "partner 31 does not exist";
+  EXPECT_EQ(db_.error(), "此单据所选的往来单位【31】已被删除，不能保存！");
+  EXPECT_FALSE(AppendPartnerBalanceUpdate(statements, "0", 30));
+  EXPECT_EQ(statements.size(), 4u);
 }
 
 // The accounts of the posting lines and the balance changes, in order, e.g. "7:50.00 19:30.00 YE30:+30".
 std::string Summary(const std::vector<std::string>& statements) {
   std::string summary;
   for (const std::string& s : statements) {
+    if (s.starts_with("BEGIN NOT ATOMIC")) continue;  // a partner's hold, before its balance change
     if (!summary.empty()) summary += ' ';
     if (s.starts_with("update khsj")) {
       const auto change = s.substr(s.find(" ,") + 2, s.find(",ROUND") - s.find(" ,") - 2);

@@ -90,9 +90,7 @@ std::string BillSqlHandler::ReversePartnerBalances(MysqlConnection& mysql, std::
     const Row line = lines.GetItem(i);
     const double amount = FiniteLeadingNumber(line.Get("JE"));
     if (!IsPositiveId(line.Get("DWID")) || IsZeroNumber(amount)) continue;
-    std::string statement =
-        MakePartnerBalanceUpdate(line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
-    if (!statement.empty()) statements.push_back(std::move(statement));
+    AppendPartnerBalanceUpdate(statements, line.Get("DWID"), line.Get("ZHID") == "19" ? -amount : amount);
   }
   return {};
 }
@@ -213,8 +211,7 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
                     with_cost ? kAveragingCostMode : std::string_view(), "");
     if (!stock.error.empty()) return stock.error;
     if (!stock.statement.empty()) statements.push_back(stock.statement);
-    if (std::string give_back = TakeBackTakenOver(line); !give_back.empty())
-      statements.push_back(std::move(give_back));
+    TakeBackTakenOver(line, statements);
   }
   // The old-part intake the order's save made goes with the order, and the old parts it counted leave
   // stock as they came in, without a cost.

@@ -202,6 +202,43 @@ TEST_F(DocumentReversalProtocolTest, AuditsAndCancelsOfAmountsInThousandthsLeave
   }
 }
 
+// A desk saves an audited order for a customer that another desk deleted meanwhile, or cancels the
+// audit of an order whose manufacturer was deleted since: the host's posting or reversal would move a
+// balance that is no longer there. The request is refused naming the partner, and nothing of it stays.
+TEST_F(DocumentReversalProtocolTest, PostingsAndReversalsOfAPartnerDeletedMeanwhileAreRefusedWhole) {
+  const std::string customer = Insert("insert into khsj (MC, YE) values ('被删客户', 0)");
+  const std::string unit = Insert("insert into khsj (MC, YE) values ('被删厂家', 0)");
+  auto client = LoggedIn();
+  auto order = [&](const std::string& number) {
+    return BillRequest(
+        "billsave", R"({"H":{"ID":"0","BH":")" + number + R"(","KID":"1","DWID":")" + customer +
+                        R"(","JSDWID":")" + unit +
+                        R"(","ZHID":"7","KFID":"1","YGID":"2","MDID":"1","SH":"3","SHYG":"王五",)" +
+                        R"("SHRQ":"2024-03-05","CJHJ":"80","BCJS":"50","YHHJ":"100","YHJS":"60",)" +
+                        R"("YHJE":"10"},)" + std::string(kOptions) + "}");
+  };
+  const std::string saved = Parsed(Ask(*client, order("WX-gone-1"))).GetValue("data[0].id");
+  ASSERT_FALSE(saved.empty());
+  ASSERT_EQ(Value("select YE from khsj where ID='" + unit + "'"), "30");
+  const std::string posted = Value("select count(*) from djfygl where DJID='" + saved + "'");
+
+  Insert("delete from khsj where ID='" + unit + "'");
+  EXPECT_EQ(Answer(*client, "cancelaudit", saved), "300 此单据所选的往来单位【" + unit + "】已被删除，不能保存！");
+  EXPECT_EQ(Head(saved, "SH"), "3");
+  EXPECT_EQ(Value("select count(*) from djfygl where DJID='" + saved + "'"), posted);
+  EXPECT_EQ(Value("select YE from khsj where ID='" + customer + "'"), "30") << "the customer's balance stays";
+
+  Insert("delete from khsj where ID='" + customer + "'");
+  const JsonObject refused = Parsed(Ask(*client, order("WX-gone-2")));
+  EXPECT_EQ(refused.GetValue("code") + " " + refused.GetValue("message"),
+            "300 此单据所选的往来单位【" + unit + "】已被删除，不能保存！");
+  EXPECT_EQ(Value("select count(*) from wxsj where BH='WX-gone-2'"), "0") << "no order";
+  EXPECT_EQ(Value("select count(*) from djfygl where DWID in ('" + customer + "','" + unit + "') and DJID<>'" +
+                  saved + "'"),
+            "0")
+      << "no posting";
+}
+
 TEST_F(DocumentReversalProtocolTest, ACarriersChargeStaysThroughCancelAndSaveAgainAndGoesWithADelete) {
   const std::string customer = Insert("insert into khsj (MC, YE) values ('运费客户', 0)");
   const std::string carrier = Insert("insert into khsj (MC, YE, WLBZ) values ('承运商', -25, '真')");

@@ -54,10 +54,7 @@ class PostingRows {
   }
   // False when the partner is no positive id, so that its balance cannot move.
   bool BalanceChange(std::string_view partner, double amount) {
-    std::string statement = MakePartnerBalanceUpdate(partner, amount);
-    if (statement.empty()) return false;
-    statements_.push_back(std::move(statement));
-    return true;
+    return AppendPartnerBalanceUpdate(statements_, partner, amount);
   }
 
  private:
@@ -103,11 +100,15 @@ std::string PostIncomeExpense(PostingRows& rows, const DocumentHeader& header, c
 
 }  // namespace
 
-std::string MakePartnerBalanceUpdate(std::string_view partner_id, double amount) {
-  if (!IsPositiveId(partner_id) || !std::isfinite(amount)) return {};
+bool AppendPartnerBalanceUpdate(std::vector<std::string>& statements, std::string_view partner_id,
+                                double amount) {
+  if (!IsPositiveId(partner_id) || !std::isfinite(amount)) return false;
   const std::string change = (amount > kNumberTolerance ? "+" : "") + AmountText(amount);
-  return "update khsj set YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4)) where ID ='" +
-         IdText(partner_id) + "'";
+  const std::string id = IdText(partner_id);
+  if (id == "0") return false;
+  AppendRelativeUpdate(statements, "khsj", id, "YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4))",
+                       ReferenceGoneText(kPartnerKind, id));
+  return true;
 }
 
 std::string BillSqlHandler::PostSettlement(MysqlConnection& mysql, std::string_view document_id,

@@ -285,7 +285,7 @@ class WorkOrderSave {
       }
       if (named != named_.end()) continue;
       if (own) {
-        if (std::string give_back = TakeBackTakenOver(line); !give_back.empty()) Queue(std::move(give_back));
+        TakeBackTakenOver(line, queue_);
       }
       Queue("delete from wxmx where ID = '" + id + "'");
     }
