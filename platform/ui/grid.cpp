@@ -31,8 +31,8 @@ constexpr char kDateFormat[] = "yyyy-MM-dd";
 
 // A number cell takes what a typed number is read as everywhere (WholeTypedNumber): full-width digits,
 // signs, point and blanks as an input method in full-width mode types them, and no more decimals than
-// the column shows. A text on its way to a number ("-", "1.", "1e") is taken while typing; a character
-// no number holds ("1,000", "12x") is not taken at all.
+// the column shows. A letter is not taken at all. A thousands comma is taken as typed and never dropped
+// ("1,5" is not 15): the cell then holds no number, which the window marks and its save refuses.
 class TypedNumberValidator : public QValidator {
  public:
   TypedNumberValidator(int decimals, QObject* parent) : QValidator(parent), decimals_(decimals) {}
@@ -43,27 +43,26 @@ class TypedNumberValidator : public QValidator {
       const char16_t u = c.unicode();
       if (u >= 0xFF10 && u <= 0xFF19) {
         ascii += QChar(u'0' + (u - 0xFF10));
-      } else if (u == 0xFF0B || u == 0xFF0D || u == 0xFF0E) {
-        ascii += QChar(u == 0xFF0B ? u'+' : u == 0xFF0D ? u'-' : u'.');
+      } else if (u == 0xFF0B || u == 0xFF0D || u == 0xFF0E || u == 0xFF0C) {
+        ascii += QChar(u == 0xFF0B ? u'+' : u == 0xFF0D ? u'-' : u == 0xFF0E ? u'.' : u',');
       } else if (u == 0x3000 || u == u' ') {
         ascii += QChar(u' ');
-      } else if ((u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E') {
+      } else if ((u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u',' || u == u'e' ||
+                 u == u'E') {
         ascii += c;
       } else {
         return Invalid;
       }
     }
     if (decimals_ >= 0) {
-      const QString trimmed = ascii.trimmed();
-      const qsizetype point = trimmed.indexOf(u'.');
+      const qsizetype point = ascii.indexOf(u'.');
       if (point >= 0) {
         qsizetype end = point + 1;
-        while (end < trimmed.size() && trimmed[end].isDigit()) ++end;
+        while (end < ascii.size() && ascii[end].isDigit()) ++end;
         if (end - point - 1 > decimals_) return Invalid;
       }
     }
-    if (ascii.trimmed().isEmpty() || WholeTypedNumber(input.toStdString())) return Acceptable;
-    return Intermediate;
+    return Acceptable;
   }
 
  private:

@@ -91,7 +91,8 @@ TEST_F(GridTest, TypedCellsTakeWhatTheOperatorEnters) {
       {kAmount, "１２", true, "１２", "12.00"},
       {kAmount, "　80", true, "　80", "80.00"},
       {kAmount, "－１２．５", true, "－１２．５", "-12.50"},
-      {kAmount, "1,000.50", true, "1000.50", "1000.50"},       // no thousands comma
+      // A thousands comma stays as typed, to be refused as no number, never read as another number.
+      {kAmount, "1,000.50", true, "1,000.50", "1,000.50"},
       {kAmount, "１２．３４５", true, "１２．３４", "12.34"},  // no more decimals than the column shows
       {kKind, "安装", true, "安装", "安装"},
       {kKind, "保养", false, "", ""},  // not one of the column's items
