@@ -1971,8 +1971,12 @@ TEST_F(WorkOrderSaveWindowTest, FullWidthAmountsAreTotalledAsStoredAndABatchAudi
     EXPECT_EQ(number(Field(window->FinancePanel(), "YHHJ")), c.charged);
     if (c.quantity) {
       EXPECT_EQ(number(parts.Text(1, amount_column).toStdString()), c.parts);
-      if (c.refusal)
+      if (c.refusal) {
         EXPECT_EQ(parts.Text(1, amount_column), QString()) << "no amount from a price that is no number";
+        EXPECT_TRUE(parts.Cell(1, price_column).back_color.isValid()) << "the price is marked";
+      } else {
+        EXPECT_FALSE(parts.Cell(1, price_column).back_color.isValid());
+      }
     }
 
     const long long orders = CountRows("wxsj");
