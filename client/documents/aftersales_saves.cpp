@@ -9,6 +9,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "common/text.h"
 
 namespace vz {
@@ -127,7 +128,8 @@ std::string SaveComplaint(DocumentService& service, Row& record, const Row& show
   }
   const std::string time = PostingTime();
   for (std::size_t r = 1; r < penalties.size(); ++r) {
-    const double amount = FiniteLeadingNumber(GridCell(penalties, r, 4));
+    // The typed penalty, read as the record's own penalty list reads it.
+    const double amount = TypedAmountValue(GridCell(penalties, r, 4));
     if (!(amount > kNumberTolerance)) continue;
     Row penalty;
     penalty.Set("DJID", reference);

@@ -5,8 +5,13 @@
 
 namespace vz {
 
+std::optional<double> ReadTypedAmount(std::string_view typed) {
+  if (Trim(typed).empty()) return 0.0;
+  return WholeTypedNumber(typed);
+}
+
 bool IsTypedAmount(std::string_view typed) {
-  return Trim(typed).empty() || WholeTypedNumber(typed).has_value();
+  return ReadTypedAmount(typed).has_value();
 }
 
 bool IsTypedWholeNumber(std::string_view typed) {
@@ -14,7 +19,7 @@ bool IsTypedWholeNumber(std::string_view typed) {
 }
 
 double TypedAmountValue(std::string_view typed) {
-  return WholeTypedNumber(typed).value_or(0);
+  return ReadTypedAmount(typed).value_or(0);
 }
 
 std::string TypedAmountText(std::string_view typed) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,12 @@
 
 namespace vz {
 
+// The one reading of a typed amount (a grid cell or a field an operator typed into), for running
+// totals, checks and saves alike: its value as WholeTypedNumber reads it, 0 for an empty text, nothing
+// for a text that is no number ("1,000", "12x", "abc"). A total counts nothing for such a cell and its
+// window marks it; the save refuses it naming the field. Stored texts are read with
+// FiniteLeadingNumber instead, never typed ones.
+std::optional<double> ReadTypedAmount(std::string_view typed);
 // Whether a typed amount is a number as a whole (an empty text counts 0): "1,000", "12x" and "abc"
 // are not, so a save never books a leading part of what was typed.
 bool IsTypedAmount(std::string_view typed);

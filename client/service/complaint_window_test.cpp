@@ -360,5 +360,31 @@ TEST_F(ComplaintWindowTest, APenaltyThatIsNoNumberIsRefusedAndNothingIsStored) {
   EXPECT_EQ(Penalties(id), "32:-40.00:2");
 }
 
+// A penalty typed with an input method in full-width mode is fined as the number the record lists: the
+// penalty row the wage sheet deducts carries the same amount as the record's list and total.
+TEST_F(ComplaintWindowTest, APenaltyTypedInFullWidthIsFinedAsTheRecordListsIt) {
+  const struct {
+    const char* typed;
+    const char* listed;  // CHMX|CHHJ
+    const char* fined;
+  } cases[] = {
+      {"５０", " 50  |50", "32:-50.00:2"},
+      {"　50", " 50  |50", "32:-50.00:2"},
+      {"１２．５　", " 12.5  |12.5", "32:-12.50:2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QPointer<ComplaintWindow> window = OpenRecord("35", "", "7001");
+    ASSERT_TRUE(ui::EditCell(Technicians(*window), 2, 4, QString::fromUtf8(c.typed)));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+    Save(*window);
+    const std::string id = Value("select max(ID) as v from ts where WXID='7001' and KID='35'");
+    EXPECT_EQ(Value("select concat_ws('|', CHMX, CHHJ) as v from ts where ID=" + id), c.listed);
+    EXPECT_EQ(Penalties(id), c.fined);
+    if (window) window->Destroy();
+  }
+}
+
 }  // namespace
 }  // namespace vz

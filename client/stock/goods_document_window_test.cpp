@@ -525,6 +525,33 @@ TEST_F(GoodsDocumentWindowTest, AnAcceptedTypedNumberIsStoredAsTheValueItsCheckR
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// The number cells take the keys of an input method in full-width mode: the cell keeps what was typed,
+// and its line's amount, the document's total and the stored line carry the number it reads as.
+TEST_F(GoodsDocumentWindowTest, NumberCellsTakeFullWidthKeysAsTheNumbersTheyRead) {
+  const struct {
+    const char *quantity, *price, *amount, *line;
+  } cases[] = {
+      {"１２", "３．５", "42", "12/3.5/42"},
+      {"　5", "２０", "100", "5/20/100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    GoodsDocumentWindow* window = NewDocument("2");
+    ASSERT_NE(window, nullptr);
+    TypeLine(*window, 1, "P02", c.quantity, c.price);
+    EXPECT_EQ(Cell(*window, 1, QStringLiteral("数量")), c.quantity);
+    EXPECT_EQ(Cell(*window, 1, QStringLiteral("单价")), c.price);
+    EXPECT_EQ(Cell(*window, 1, QStringLiteral("金额")), c.amount);
+    EXPECT_EQ(Text(*window, "应付金额编辑框"), c.amount);
+    Press(*window, "save");
+    const std::string id = window->DocumentId();
+    ASSERT_GT(LeadingInteger(id), 0);
+    EXPECT_EQ(Value("select concat_ws('/', SL, DJ, JE) as v from wxmx where DJID=" + id, "v"), c.line);
+    window->Destroy();
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 // A cell that is no number counts nothing in the running totals and is marked: the screen shows no
 // amount the operator did not type ("1,000.50" is no price of 1).
 TEST_F(GoodsDocumentWindowTest, ALineCellThatIsNoNumberCountsNothingInTheTotalsAndIsMarked) {

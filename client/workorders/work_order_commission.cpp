@@ -7,6 +7,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/record_helpers.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "common/text.h"
 
 namespace vz {
@@ -115,8 +116,8 @@ std::optional<double> CommissionEvaluator::PartsProfit(const CommissionFacts& fa
                                       0);
     if (!ReadOk()) return std::nullopt;
     const double unit_cost = PositiveId(stock.Get("ID")) > 0 ? FiniteLeadingNumber(stock.Get("Price")) : 0;
-    const double margin = FiniteLeadingNumber(CellOf(line, amount_column)) -
-                          unit_cost * FiniteLeadingNumber(CellOf(line, quantity_column));
+    const double margin = TypedAmountValue(CellOf(line, amount_column)) -
+                          unit_cost * TypedAmountValue(CellOf(line, quantity_column));
     if (margin > kTolerance) profit += margin;  // a line sold below cost counts as no profit
   }
   return profit;
@@ -165,9 +166,10 @@ std::string CommissionEvaluator::Evaluate(std::string& formula, const Commission
   }
   formula = ReplacePlaceholder(formula, "协作人员:" + std::to_string(facts.technician_rows), "1");
   formula = ReplacePlaceholder(formula, kTechnicianMarker, "1");
-  // Money goes in as plain numbers in both modes: a field's text never reaches the statement.
+  // Money goes in as plain numbers in both modes, read as the save reads the typed field (a field
+  // that is no number counts 0): a field's text never reaches the statement.
   const auto money = [&](std::string_view name, const std::optional<std::string>& value) {
-    if (value) formula = ReplacePlaceholder(formula, name, FormatNumber(FiniteLeadingNumber(*value)));
+    if (value) formula = ReplacePlaceholder(formula, name, FormatNumber(TypedAmountValue(*value)));
   };
   money("收费金额", facts.charged);
   money("检查费", facts.check_fee);
@@ -186,7 +188,7 @@ std::string CommissionEvaluator::Evaluate(std::string& formula, const Commission
   if (Contains(formula, "<服务费用")) {
     double fees = 0;
     for (std::size_t r = 1; r < facts.services.size(); ++r) {
-      if (!LastCell(facts.services[r]).empty()) fees += FiniteLeadingNumber(CellOf(facts.services[r], 4));
+      if (!LastCell(facts.services[r]).empty()) fees += TypedAmountValue(CellOf(facts.services[r], 4));
     }
     formula = ReplacePlaceholder(formula, "服务费用", FormatFixed(fees, 2));
   }

@@ -132,12 +132,25 @@ TEST_F(CommissionTest, TheMonthlyQuotaCountsTheWholeMonthAndMustBeExceeded) {
   EXPECT_EQ(Evaluate("<人员类别:维修员>*(1+<维修定额*699>)"), "2.00");
 }
 
-TEST_F(CommissionTest, MoneyGoesInAsNumbersAndOnlyArithmeticIsSent) {
-  facts_.charged = "120abc";
+// Typed fields and cells go in as the numbers their save reads (full-width digits and blanks too); one
+// that is no number counts nothing, as in the totals, and its save is refused naming the field.
+TEST_F(CommissionTest, MoneyGoesInAsTheSaveReadsItAndOnlyArithmeticIsSent) {
+  facts_.charged = "１２０";
   facts_.check_fee = "";
+  facts_.material_fee = "　30";
   std::string formula = "<人员类别:维修员>*<收费金额>*0.5+<检查费>+<材料费>";
-  EXPECT_EQ(evaluator_->Evaluate(formula, facts_, "901"), "60.00");
-  EXPECT_EQ(formula, "1*120*0.5+0+0");
+  EXPECT_EQ(evaluator_->Evaluate(formula, facts_, "901"), "90.00");
+  EXPECT_EQ(formula, "1*120*0.5+0+30");
+  facts_.charged = "120abc";
+  formula = "<人员类别:维修员>*<收费金额>*0.5+<材料费>";
+  EXPECT_EQ(evaluator_->Evaluate(formula, facts_, "901"), "30.00");
+  EXPECT_EQ(formula, "1*0*0.5+30");
+  AddService("501", "１００");
+  AddService("502", "1,000");
+  EXPECT_EQ(Evaluate("<人员类别:维修员>*<服务费用>"), "100.00");
+  // 601 costs 60: two typed as "２" sold for "２００" earn 80.
+  facts_.parts.push_back({"", "P01", "２", "１００", "２００", "601"});
+  EXPECT_EQ(Evaluate("<人员类别:维修员>*<利润>"), "80.00");
   // Anything but numbers and arithmetic fails without reaching the server.
   EXPECT_EQ(Evaluate("<人员类别:维修员>*sleep(3)"), "error:1*sleep(3)");
   EXPECT_EQ(Evaluate("<人员类别:维修员>*1;drop table wxsj"), "error:1*1;drop table wxsj");

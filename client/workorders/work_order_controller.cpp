@@ -6,6 +6,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/date_texts.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
@@ -26,10 +27,6 @@ std::string Cell(const GridTexts& grid, int row, int column) {
 
 std::string LastCell(const GridTexts& grid, int row) {
   return row < int(grid.size()) && !grid[row].empty() ? grid[row].back() : std::string();
-}
-
-double Amount(const std::string& text) {
-  return FiniteLeadingNumber(text);
 }
 
 std::string Money(double value) {
@@ -128,11 +125,20 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   const auto share = [&](const std::string& settlement, double amount) {
     (settlement == kManufacturerSettles ? manufacturer : customer) += amount;
   };
+  // Every typed cell is read as its save reads it; one that is no number counts nothing and is named.
+  const auto read = [&](UnreadCell::Grid grid, const GridTexts& texts, int row, int column, bool& unread) {
+    const std::optional<double> value = ReadTypedAmount(Cell(texts, row, column));
+    if (value) return *value;
+    unread = true;
+    out.not_numbers.push_back({grid, row, column});
+    return 0.0;
+  };
 
   double services = 0;
   for (int row = 1; row < int(in.services.size()); ++row) {
     if (LastCell(in.services, row).empty()) continue;
-    const double amount = Amount(Cell(in.services, row, 4));
+    bool unread = false;
+    const double amount = read(UnreadCell::kServices, in.services, row, 4, unread);
     share(Cell(in.services, row, 3), amount);
     services += amount;
   }
@@ -151,12 +157,17 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   double parts = 0;
   for (int row = 1; row < int(in.parts.size()); ++row) {
     if (LastCell(in.parts, row).empty()) continue;
-    std::string amount_text = Cell(in.parts, row, je);
+    bool unread = false;
+    double amount = 0;
     if (sl > 0 && dj > 0) {
-      amount_text = Money(Amount(Cell(in.parts, row, sl)) * Amount(Cell(in.parts, row, dj)));
-      out.part_amounts.emplace_back(row, amount_text);
+      const double product = read(UnreadCell::kParts, in.parts, row, sl, unread) *
+                             read(UnreadCell::kParts, in.parts, row, dj, unread);
+      // The line's amount is the one shown, in cents.
+      amount = unread ? 0 : RoundHalfAway(product, 2);
+      out.part_amounts.emplace_back(row, unread ? std::string() : Money(amount));
+    } else {
+      amount = read(UnreadCell::kParts, in.parts, row, je, unread);
     }
-    const double amount = Amount(amount_text);
     share(Cell(in.parts, row, zt), amount);
     parts += amount;
   }
@@ -165,7 +176,8 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   double fees = 0;
   double every_fee = 0;
   for (int row = 1; row < int(in.fees.size()); ++row) {
-    const double amount = Amount(Cell(in.fees, row, 2));
+    bool unread = false;
+    const double amount = read(UnreadCell::kFees, in.fees, row, 2, unread);
     every_fee += amount;
     if (Cell(in.fees, row, 1).empty() || !(amount > kNumberTolerance)) continue;
     share(Cell(in.fees, row, 3), amount);
@@ -174,19 +186,24 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
 
   if (in.has_check_fee) {
     // The boxes hold the totals rounded to cents; the check fee is worked out from what they show.
-    const double s = Amount(out.services_total);
-    const double p = Amount(out.parts_total);
-    const double o = Amount(Money(fees));
-    double check_fee = Amount(in.check_fee);
-    if (in.charge_in_feedback) {
-      check_fee = Amount(in.charged) - s - p - o;
-      out.check_fee = PlainNumber(check_fee);
-    } else {
-      out.charged = PlainNumber(check_fee + s + p + o);
+    const double s = RoundHalfAway(services, 2);
+    const double p = RoundHalfAway(parts, 2);
+    const double o = RoundHalfAway(fees, 2);
+    // The field the other is worked out from, as its save reads it: one that is no number gives no
+    // figure (the save refuses it naming the field).
+    const std::optional<double> typed = ReadTypedAmount(in.charge_in_feedback ? in.charged : in.check_fee);
+    if (typed) {
+      double check_fee = *typed;
+      if (in.charge_in_feedback) {
+        check_fee = *typed - s - p - o;
+        out.check_fee = PlainNumber(check_fee);
+      } else {
+        out.charged = PlainNumber(check_fee + s + p + o);
+      }
+      (in.manufacturer_pays_check_fee ? manufacturer : customer) += check_fee;
+      out.customer_share = Money(customer);
+      out.manufacturer_share = Money(manufacturer);
     }
-    (in.manufacturer_pays_check_fee ? manufacturer : customer) += check_fee;
-    out.customer_share = Money(customer);
-    out.manufacturer_share = Money(manufacturer);
   }
   out.fees_total = Money(every_fee);
   return out;

@@ -92,13 +92,24 @@ struct TotalsInput {
   bool manufacturer_pays_check_fee = false;
 };
 
+// A typed cell the totals could not read as a number: it counts nothing and the window marks it.
+struct UnreadCell {
+  enum Grid { kServices, kParts, kFees } grid;
+  int row = 0;
+  int column = 0;
+  bool operator==(const UnreadCell&) const = default;
+};
+
 struct TotalsResult {
   std::string services_total;
   std::string parts_total;
   std::string fees_total;                                 // every fee amount, named or not
-  std::vector<std::pair<int, std::string>> part_amounts;  // parts rows whose JE becomes SL × DJ
-  std::optional<std::string> charged;                     // HJJE to write (check-fee mode)
-  std::optional<std::string> check_fee;                   // JCF to write (charged-amount mode)
+  std::vector<std::pair<int, std::string>> part_amounts;  // parts rows whose JE becomes SL × DJ ("" where
+                                                          // either is no number)
+  std::vector<UnreadCell> not_numbers;                    // typed cells that are no number
+  // Written only when the typed field they are worked out from is a number (or empty).
+  std::optional<std::string> charged;    // HJJE to write (check-fee mode)
+  std::optional<std::string> check_fee;  // JCF to write (charged-amount mode)
   std::optional<std::string> customer_share;
   std::optional<std::string> manufacturer_share;
 };

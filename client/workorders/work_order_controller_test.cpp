@@ -193,6 +193,44 @@ TEST(WorkOrderTotalsTest, CheckFeeAndChargedAmountModes) {
   EXPECT_EQ(totals->manufacturer_share, "30.00");
 }
 
+// Typed cells and fields are read as their save reads them: full-width digits and blanks as the number
+// they are; a text that is no number counts nothing, gives its line no amount and is named for the mark.
+TEST(WorkOrderTotalsTest, TypedTextsAreReadAsTheSaveReadsThemAndOnesThatAreNoNumberCountNothing) {
+  TotalsInput input = Parts({{"", "３", "２０", "", "", "9"}, {"", "3", "1,000.50", "", "", "10"}});
+  input.services = Grid(
+      {{"", "S1", "上门", "用户结算", "　40", "", "5"}, {"", "S2", "清洗", "用户结算", "12x", "", "6"}}, 7);
+  input.fees = Grid({{"", "运费", "１０", ""}, {"", "杂费", "abc", ""}}, 5);
+  input.has_check_fee = true;
+  input.check_fee = "８０";
+  auto totals = ComputeWorkOrderTotals(input);
+  ASSERT_TRUE(totals);
+  EXPECT_EQ(totals->part_amounts, (std::vector<std::pair<int, std::string>>{{1, "60.00"}, {2, ""}}));
+  EXPECT_EQ(totals->parts_total, "60.00");
+  EXPECT_EQ(totals->services_total, "40.00");
+  EXPECT_EQ(totals->fees_total, "10.00");
+  EXPECT_EQ(totals->charged, "190");
+  EXPECT_EQ(totals->customer_share, "190.00");
+  EXPECT_EQ(totals->not_numbers,
+            (std::vector<UnreadCell>{
+                {UnreadCell::kServices, 2, 4}, {UnreadCell::kParts, 2, 2}, {UnreadCell::kFees, 2, 2}}));
+
+  // The field the other is worked out from that is no number gives no figure to show.
+  for (const bool charge_in_feedback : {false, true}) {
+    SCOPED_TRACE(charge_in_feedback);
+    TotalsInput field = Parts({{"", "1", "５０", "", "", "9"}});
+    field.has_check_fee = true;
+    field.charge_in_feedback = charge_in_feedback;
+    (charge_in_feedback ? field.charged : field.check_fee) = "1,000";
+    totals = ComputeWorkOrderTotals(field);
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->parts_total, "50.00");
+    EXPECT_FALSE(totals->charged);
+    EXPECT_FALSE(totals->check_fee);
+    EXPECT_FALSE(totals->customer_share);
+    EXPECT_FALSE(totals->manufacturer_share);
+  }
+}
+
 TEST(WorkOrderTotalsTest, WithoutCheckFeeFieldTheSharesStayAndAnAuditedOrderKeepsEverything) {
   TotalsInput input = Parts({{"", "2", "5", "", "", "9"}});
   auto totals = ComputeWorkOrderTotals(input);

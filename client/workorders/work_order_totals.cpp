@@ -1,9 +1,12 @@
 // The editor's money totals and the delayed reaction to typing into its panels.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLineEdit>
 
 #include "client/forms/field_panel.h"
 #include "client/shell/balloon_tips.h"
+#include "client/shell/not_a_number_mark.h"
 #include "client/workorders/work_order_window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -51,14 +54,34 @@ void WorkOrderWindow::RecalculateWorkOrderTotals() {
 
   const std::optional<TotalsResult> totals = ComputeWorkOrderTotals(input);
   if (!totals) return;
+  const auto part_column = [&](std::string_view key) {
+    for (std::size_t j = 0; j < input.part_keys.size(); ++j) {
+      if (input.part_keys[j] == key) return int(j) + 1;
+    }
+    return 0;
+  };
   for (const auto& [row, amount] : totals->part_amounts) {
-    const int column = [&] {
-      for (std::size_t j = 0; j < input.part_keys.size(); ++j) {
-        if (input.part_keys[j] == "JE") return int(j) + 1;
+    if (const int column = part_column("JE"); column > 0)
+      part_grid_->SetText(row, column, QString::fromStdString(amount));
+  }
+  // The typed cells the totals read: the ones that are no number are marked, the others not.
+  const struct {
+    UnreadCell::Grid kind;
+    ui::Grid* grid;
+    std::vector<int> columns;
+  } typed_cells[] = {
+      {UnreadCell::kServices, service_grid_, {4}},
+      {UnreadCell::kParts, part_grid_, {part_column("SL"), part_column("DJ"), part_column("JE")}},
+      {UnreadCell::kFees, fee_grid_, {2}}};
+  for (const auto& typed : typed_cells) {
+    for (int row = 1; row < typed.grid->RowCount(); ++row) {
+      for (const int column : typed.columns) {
+        if (column <= 0 || column >= typed.grid->ColumnCount()) continue;
+        MarkNotANumber(*typed.grid, row, column,
+                       std::ranges::find(totals->not_numbers, UnreadCell{typed.kind, row, column}) !=
+                           totals->not_numbers.end());
       }
-      return 0;
-    }();
-    if (column > 0) part_grid_->SetText(row, column, QString::fromStdString(amount));
+    }
   }
   service_total_->setText(QString::fromStdString(totals->services_total));
   part_total_->setText(QString::fromStdString(totals->parts_total));

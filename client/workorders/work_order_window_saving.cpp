@@ -533,7 +533,7 @@ std::string WorkOrderWindow::SaveOrder() {
       feedback_tabs_->setCurrentIndex(2);
       return std::string(kNoOldPartsWarehouseText);
     }
-    const double amount = FiniteLeadingNumber(line.Get("SL")) * FiniteLeadingNumber(line.Get("DJ"));
+    const double amount = TypedAmountValue(line.Get("SL")) * TypedAmountValue(line.Get("DJ"));
     line.Set("JE", FormatNumber(amount));
     parts_sum += amount;
     line.Set("PJID", std::to_string(part_id));

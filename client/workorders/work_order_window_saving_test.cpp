@@ -35,6 +35,7 @@
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/shell/testing/save_in_flight.h"
+#include "client/workorders/batch_audit_window.h"
 #include "client/workorders/batch_operations_controller.h"
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/work_order_window.h"
@@ -1899,6 +1900,136 @@ TEST_F(WorkOrderSaveWindowTest, TypedAmountsAndLineCellsThatAreNoNumbersAreRefus
   EXPECT_EQ(LeadingNumber(SelectRow("select YHJS from wxsj where ID = " + order).Get("YHJS")), 10);
   EXPECT_EQ(LeadingNumber(SelectRow("select FWJE from wxfwxm where DJID = '" + order + "'").Get("FWJE")), 40);
   EXPECT_EQ(SelectRow("select WXYTC from wxyg where DJID = '" + order + "'").Get("WXYTC"), "5.5");
+}
+
+// Amounts typed with an input method in full-width mode, in either money mode, with and without a part
+// line: the totals the window shows are the ones stored, and a batch audit posts the customer's
+// receivable from them. A price with a thousands comma is no number: its line shows no amount, the
+// totals count nothing for it, and the save is refused naming the cell with nothing stored.
+TEST_F(WorkOrderSaveWindowTest, FullWidthAmountsAreTotalledAsStoredAndABatchAuditPostsTheReceivable) {
+  ASSERT_TRUE(
+      Sql("insert into khsj (ID, MC, LBBM, YE) values (704, '钱七', '1', 0), (705, '全宽厂家', '1', 0)"));
+  ASSERT_TRUE(Sql("update khsj set CJBZ = '真', XS = '假' where ID = 705"));
+  ASSERT_TRUE(Sql("insert into kjkm (ID, BH, MC, XS) values (3901, '100109', '全宽现金', '假')"));
+  ASSERT_TRUE(Sql("insert into pjsj (ID, BH, MC) values (611, 'P11', '电容')"));
+  ASSERT_TRUE(
+      Sql("insert into pjkc (KFID, PJID, Qty, Price) select ID, 611, 100, 1 from kfsj order by ID limit 1"));
+  const struct RestoreMode {
+    std::string before = Session().settings().GetShowChargeInFeedback();
+    ~RestoreMode() { Session().settings().SetShowChargeInFeedback(before); }
+  } restore_mode;
+  struct Case {
+    const char* what;
+    bool charge_in_feedback;  // 收费金额 typed on the feedback panel, else 检查费 on the finance panel
+    const char* typed;
+    const char* quantity;  // a part line when not null
+    const char* price;
+    double charged, check_fee, parts;  // HJJE, JCF, CLF; YHHJ is HJJE
+    const char* refusal;
+  } const cases[] = {
+      {"收费金额 ８０", true, "８０", nullptr, nullptr, 80, 80, 0, nullptr},
+      {"收费金额 　80", true, "　80", nullptr, nullptr, 80, 80, 0, nullptr},
+      {"收费金额 １５０ with a part line", true, "１５０", "2", "50", 150, 50, 100, nullptr},
+      {"检查费 ８０", false, "８０", nullptr, nullptr, 80, 80, 0, nullptr},
+      {"检查费 １００ with a part line typed in full width", false, "１００", "３", "２０", 160, 100, 60,
+       nullptr},
+      {"检查费 　80 with a part line", false, "　80", "1", "　50", 130, 80, 50, nullptr},
+      {"单价 1,000.50 with 检查费", false, "８０", "3", "1,000.50", 80, 80, 0, "第1行：单价要为数字！"},
+      {"单价 1,000.50 with 收费金额", true, "１５０", "3", "1,000.50", 150, 150, 0, "第1行：单价要为数字！"},
+  };
+  const auto number = [](const std::string& text) { return LeadingNumber(text); };
+  const auto balance = [&] { return number(SelectRow("select YE from khsj where ID = 704").Get("YE")); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session().settings().SetShowChargeInFeedback(c.charge_in_feedback ? "真" : "假");
+    WorkOrderWindow* window = Open("");
+    ASSERT_NE(window, nullptr);
+    FieldPanel& head = window->HeadPanel();
+    head.SetFieldData(head.FindField("DWID"), "704");
+    head.SetFieldValue(head.FindField("DWID"), "钱七");
+    if (head.FindField("KHXM") > 0) head.SetFieldValue(head.FindField("KHXM"), "钱七");
+    FillRequiredHead(*window);
+    FieldPanel& money = c.charge_in_feedback ? window->FootPanel() : window->FinancePanel();
+    const char* typed_key = c.charge_in_feedback ? "HJJE" : "JCF";
+    const char* worked_key = c.charge_in_feedback ? "JCF" : "HJJE";
+    ASSERT_GT(money.FindField(typed_key), 0);
+    ASSERT_GT(money.FindField(worked_key), 0);
+    ui::Grid& parts = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
+    const int price_column = PartColumn(*window, QStringLiteral("单价"));
+    const int amount_column = PartColumn(*window, QStringLiteral("金额"));
+    if (c.quantity) {
+      SetCell(*window, "高级表格配件", 1, PartColumn(*window, QStringLiteral("数量")), c.quantity);
+      SetCell(*window, "高级表格配件", 1, price_column, c.price);
+      SetCell(*window, "高级表格配件", 1, parts.ColumnCount() - 1, "611");
+    }
+    SetField(money, typed_key, c.typed);
+    window->FootPanel().SetFieldValue(window->FootPanel().FindField("WGRQ"), "2024-03-01 10:00");
+    window->RecalculateWorkOrderTotals();
+
+    // What the window shows before the save.
+    EXPECT_EQ(number(Field(money, worked_key)), c.charge_in_feedback ? c.check_fee : c.charged);
+    EXPECT_EQ(number(Field(window->FinancePanel(), "YHHJ")), c.charged);
+    if (c.quantity) {
+      EXPECT_EQ(number(parts.Text(1, amount_column).toStdString()), c.parts);
+      if (c.refusal) {
+        EXPECT_EQ(parts.Text(1, amount_column), QString()) << "no amount from a price that is no number";
+        EXPECT_TRUE(parts.Cell(1, price_column).back_color.isValid()) << "the price is marked";
+      } else {
+        EXPECT_FALSE(parts.Cell(1, price_column).back_color.isValid());
+      }
+    }
+
+    const long long orders = CountRows("wxsj");
+    if (c.refusal) {
+      dialogs.Message(ui::kAnswerOk, QString::fromUtf8(c.refusal));
+      EXPECT_FALSE(window->SaveWorkOrder());
+      EXPECT_EQ(dialogs.Pending(), 0);
+      EXPECT_EQ(CountRows("wxsj"), orders);
+      window->Destroy();
+      continue;
+    }
+    ASSERT_TRUE(Saved(*window));
+    const std::string order = std::to_string(WorkOrderGlobals().last_saved_id);
+    const Row stored = SelectRow("select BH, HJJE, JCF, YHHJ, CLF from wxsj where ID = " + order);
+    EXPECT_EQ(number(stored.Get("HJJE")), c.charged);
+    EXPECT_EQ(number(stored.Get("JCF")), c.check_fee);
+    EXPECT_EQ(number(stored.Get("YHHJ")), c.charged);
+    EXPECT_EQ(number(stored.Get("CLF")), c.parts);
+    // The window shows what is stored.
+    EXPECT_EQ(number(Field(money, typed_key)), c.charge_in_feedback ? c.charged : c.check_fee);
+    EXPECT_EQ(number(Field(money, worked_key)), c.charge_in_feedback ? c.check_fee : c.charged);
+    EXPECT_EQ(number(Field(window->FinancePanel(), "YHHJ")), c.charged);
+    if (c.quantity) {
+      const Row line = SelectRow("select SL, DJ, JE from wxmx where DJID = '" + order + "'");
+      EXPECT_EQ(number(line.Get("JE")), -c.parts);
+      EXPECT_EQ(number(line.Get("SL")) * number(line.Get("DJ")), -c.parts);
+    }
+    window->Destroy();
+
+    // The batch audit posts what the customer owes: the whole total, nothing paid.
+    const double before = balance();
+    auto* audit = new BatchAuditWindow(*session_);
+    audit->Show();
+    ASSERT_TRUE(ui::Type(audit, QStringLiteral("编辑框1"), QStringLiteral("钱七")));
+    ASSERT_TRUE(ui::Click(audit, QStringLiteral("超级按钮1搜索")));
+    ui::Grid& listed = *audit->Find<ui::Grid>(QStringLiteral("高级表格1"));
+    int row = 1;
+    while (row < listed.RowCount() && listed.Text(row, 1).toStdString() != stored.Get("BH")) ++row;
+    ASSERT_LT(row, listed.RowCount()) << "the order is listed for the audit";
+    listed.SetChecked(row, 0, true);
+    ASSERT_TRUE(ui::Choose(audit, QStringLiteral("组合框厂家"), QStringLiteral("全宽厂家")));
+    ASSERT_TRUE(ui::Choose(audit, QStringLiteral("组合框帐户"), QStringLiteral("全宽现金")));
+    dialogs.Message(ui::kAnswerNo, QStringLiteral("审核已完成，是否继续审核工作？"));
+    ASSERT_TRUE(ui::Click(audit, QStringLiteral("超级按钮1确定")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    if (!audit->IsFinished()) audit->Destroy();
+    EXPECT_EQ(SelectRow("select SH from wxsj where ID = " + order).Get("SH"), "3");
+    EXPECT_EQ(balance() - before, c.charged);
+    EXPECT_EQ(number(SelectRow("select sum(JE) as JE from djfygl where DJID = '" + order +
+                               "' and ZHID = '19' and DWID = '704'")
+                         .Get("JE")),
+              c.charged);
+  }
 }
 
 // The send date is taken as the panels take their dates: one that cannot be read is refused and the

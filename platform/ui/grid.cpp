@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,11 +11,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStyledItemDelegate>
+#include <QValidator>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/ui/dialogs.h"
 
 namespace vz::ui {
@@ -26,6 +28,55 @@ namespace {
 constexpr int kDefaultColumnWidth = 80;
 constexpr int kTextPadding = 3;
 constexpr char kDateFormat[] = "yyyy-MM-dd";
+
+// A number cell takes what a typed number is read as everywhere (WholeTypedNumber): full-width digits,
+// signs, point and blanks as an input method in full-width mode types them, and no more decimals than
+// the column shows. A letter is not taken at all. A thousands comma is taken as typed and never dropped
+// ("1,5" is not 15): the cell then holds no number, which the window marks and its save refuses.
+class TypedNumberValidator : public QValidator {
+ public:
+  TypedNumberValidator(int decimals, QObject* parent) : QValidator(parent), decimals_(decimals) {}
+
+  State validate(QString& input, int& /*position*/) const override {
+    QString ascii;
+    for (const QChar c : input) {
+      const char16_t u = c.unicode();
+      if (u >= 0xFF10 && u <= 0xFF19) {
+        ascii += QChar(u'0' + (u - 0xFF10));
+      } else if (u == 0xFF0B || u == 0xFF0D || u == 0xFF0E || u == 0xFF0C) {
+        ascii += QChar(u == 0xFF0B ? u'+' : u == 0xFF0D ? u'-' : u == 0xFF0E ? u'.' : u',');
+      } else if (u == 0x3000 || u == u' ') {
+        ascii += QChar(u' ');
+      } else if ((u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u',' || u == u'e' ||
+                 u == u'E') {
+        ascii += c;
+      } else {
+        return Invalid;
+      }
+    }
+    if (decimals_ >= 0) {
+      const qsizetype point = ascii.indexOf(u'.');
+      if (point >= 0) {
+        qsizetype end = point + 1;
+        while (end < ascii.size() && ascii[end].isDigit()) ++end;
+        if (end - point - 1 > decimals_) return Invalid;
+      }
+    }
+    return Acceptable;
+  }
+
+ private:
+  int decimals_;
+};
+
+// The number a number cell holds, read as a typed number is read; plain ASCII texts (what most cells
+// hold) without leaving Qt.
+std::optional<double> CellNumber(const QString& text) {
+  bool number = false;
+  const double value = text.toDouble(&number);
+  if (number) return value;
+  return WholeTypedNumber(text.toStdString());
+}
 
 bool HasEditor(CellType type) {
   return type == CellType::Text || type == CellType::Number || type == CellType::DropDown ||
@@ -97,10 +148,9 @@ struct Grid::Data {
       case CellType::Picture:
         return QString();
       case CellType::Number: {
-        bool number = false;
-        double value = cell.text.toDouble(&number);
+        const std::optional<double> value = CellNumber(cell.text);
         int decimals = columns[column].decimals;
-        return number && decimals >= 0 ? QString::number(value, 'f', decimals) : cell.text;
+        return value && decimals >= 0 ? QString::number(*value, 'f', decimals) : cell.text;
       }
       default:
         return cell.text;
@@ -273,11 +323,7 @@ class Grid::Delegate : public QStyledItemDelegate {
     switch (data.Type(row, column)) {
       case CellType::Number: {
         auto* edit = new QLineEdit(parent);
-        auto* validator = new QDoubleValidator(edit);
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        validator->setLocale(QLocale::c());
-        if (data.columns[column].decimals >= 0) validator->setDecimals(data.columns[column].decimals);
-        edit->setValidator(validator);
+        edit->setValidator(new TypedNumberValidator(data.columns[column].decimals, edit));
         if (data.columns[column].max_length > 0) edit->setMaxLength(data.columns[column].max_length);
         return edit;
       }
@@ -1060,7 +1106,9 @@ void Grid::SortRows(int column, bool ascending, int first_row, int last_row, con
   Less compare = less;
   if (!compare) {
     if (data_->columns[column].type == CellType::Number) {
-      compare = [](const QString& a, const QString& b) { return a.toDouble() < b.toDouble(); };
+      compare = [](const QString& a, const QString& b) {
+        return CellNumber(a).value_or(0) < CellNumber(b).value_or(0);
+      };
     } else {
       compare = [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;

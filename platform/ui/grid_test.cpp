@@ -87,6 +87,13 @@ TEST_F(GridTest, TypedCellsTakeWhatTheOperatorEnters) {
       {kName, "空调 维修", true, "空调 维修", "空调 维修"},
       {kAmount, "12.5", true, "12.5", "12.50"},
       {kAmount, "1a2", true, "12", "12.00"},  // letters are refused key by key
+      // What an input method in full-width mode types is taken as the number it reads as.
+      {kAmount, "１２", true, "１２", "12.00"},
+      {kAmount, "　80", true, "　80", "80.00"},
+      {kAmount, "－１２．５", true, "－１２．５", "-12.50"},
+      // A thousands comma stays as typed, to be refused as no number, never read as another number.
+      {kAmount, "1,000.50", true, "1,000.50", "1,000.50"},
+      {kAmount, "１２．３４５", true, "１２．３４", "12.34"},  // no more decimals than the column shows
       {kKind, "安装", true, "安装", "安装"},
       {kKind, "保养", false, "", ""},  // not one of the column's items
       {kDate, "2024-03-05", true, "2024-03-05", "2024-03-05"},
