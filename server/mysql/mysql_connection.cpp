@@ -295,17 +295,21 @@ bool MysqlConnection::EndOwnTransaction(bool ran) {
   const std::uint64_t affected = affected_rows_;
   const std::uint64_t insert_id = last_insert_id_;
   if (!ran) {
-    std::string error = std::move(error_);
-    const unsigned number = error_number_;
-    (void)Rollback();
-    error_ = std::move(error);
-    error_number_ = number;
+    RollbackKeepingFailure();
   } else if (!Execute("commit")) {
     ran = false;
   }
   affected_rows_ = affected;
   last_insert_id_ = insert_id;
   return ran;
+}
+
+void MysqlConnection::RollbackKeepingFailure() {
+  std::string error = std::move(error_);
+  const unsigned number = error_number_;
+  (void)Rollback();
+  error_ = std::move(error);
+  error_number_ = number;
 }
 
 bool MysqlConnection::Execute(std::string_view sql) {
@@ -454,6 +458,7 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     results.resize(at);
     error_ = std::move(refusal);
     error_number_ = kStoredValueRefused;
+    RollbackKeepingFailure();
     return results;
   }
   error_ = failure;
@@ -491,6 +496,8 @@ bool MysqlConnection::AcceptStoredValues(std::string_view sql) {
   }
   error_ = std::move(refusal);
   error_number_ = kStoredValueRefused;
+  // Whoever began the transaction, a refused value ends it: nothing of it can be committed later.
+  RollbackKeepingFailure();
   return false;
 }
 

@@ -133,8 +133,8 @@ class MysqlConnection {
   [[nodiscard]] std::optional<MysqlRowStream> QueryStream(std::string_view sql);
   // Runs statements one after another as Query would, sent to the server together so that they cost
   // one exchange: the server stops at the first that fails. Statements whose stored values are
-  // looked at are sent inside the caller's transaction: a refusal fails at that statement, and those
-  // after it, which ran, are the caller's to roll back. The caller gives only texts that hold
+  // looked at are sent inside the caller's transaction: a refusal fails at that statement and rolls
+  // the transaction back, with the statements after it, which ran. The caller gives only texts that hold
   // exactly one statement each, which a ';' after them ends (see SplitsCleanly). Answers the results
   // of the statements that ran: one per statement when all did, else those before the one that
   // failed, whose failure error() then keeps. A statement the server could not read fails with the
@@ -161,10 +161,10 @@ class MysqlConnection {
   // (mysql_warning_count, then SHOW WARNINGS when there are any; sent together, each such statement
   // is followed by SHOW WARNINGS in the same exchange): one whose value MariaDB cut, read as a number
   // though it was none, put out of range or could not hold in the table's character set fails with
-  // the refusal naming table and column (stored_values.h), error_number() kStoredValueRefused. Inside
-  // a transaction the statement has run then, and the caller's rollback takes it back; outside one
-  // (Execute, Query, QueryStream) it runs in a transaction of its own that the refusal rolls back and
-  // a success commits. A compound statement that writes is refused unsent (IsCompoundThatWrites).
+  // the refusal naming table and column (stored_values.h), error_number() kStoredValueRefused, and
+  // the transaction it ran in is rolled back, whoever began it (statements sent together after it
+  // ran, and go back with it). Outside a transaction (Execute, Query, QueryStream) it runs in one of
+  // its own, which a success commits. A compound statement that writes is refused unsent (IsCompoundThatWrites).
   // On for the connections that serve clients and peers.
   void set_check_stored_values(bool on) { check_stored_values_ = on; }
   bool check_stored_values() const { return check_stored_values_; }
@@ -192,6 +192,7 @@ class MysqlConnection {
   // Ends that transaction after the statement: commits when `ran`, else rolls back keeping the
   // statement's failure. What the statement answered stays; false when it failed or the commit did.
   bool EndOwnTransaction(bool ran);
+  void RollbackKeepingFailure();
   // After `sql` ran with success: false when the values it stored were refused (check_stored_values).
   bool AcceptStoredValues(std::string_view sql);
   std::string ColumnType(std::string_view table, std::string_view column);

@@ -356,7 +356,9 @@ TEST_F(MysqlConnectionTest, StoredValuesAreLookedAtWhereTheyWereStored) {
   EXPECT_EQ(results.size(), 3u);
   EXPECT_EQ(db_.error(), refusal);
   EXPECT_EQ(db_.error_number(), MysqlConnection::kStoredValueRefused);
-  ASSERT_TRUE(db_.Rollback());
+  // The refusal ended the transaction: the statements before and after it are gone.
+  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_EQ(stored(), "");
   // Without the refused statement every one answers, and the last insert's id and count are its own.
   std::vector<std::string> accepted = statements;
   accepted[3] = "insert into looked (MC, N) values ('b', '')";

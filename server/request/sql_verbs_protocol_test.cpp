@@ -608,6 +608,16 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
         << c.what;
     EXPECT_EQ(Value("select count(*) from wxsj where KHXM='every verb'"), "1") << c.what;
   }
+  // A transaction the peer opened itself ends with the refusal: its commit stores nothing of it.
+  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=start transaction&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=update wxsj set BZ='before the refusal' where ID='" + order +
+                                    "'&0xfe=1"))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=" + cut + "&0xfe=1")).GetValue("message"), refusal);
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"), "as stored/");
+
   // The caller-ID box's report of a call whose recording path is longer than its column: no call row
   // stays for a popup that has no id.
   const JsonObject call = Parsed(Ask(*client, "sign=callershow&phone=13800000077&line=1&fx=0&recordfile=/" +
