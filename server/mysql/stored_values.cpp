@@ -238,13 +238,17 @@ bool IsCompoundThatWrites(std::string_view statement) {
                         word == "loop" || word == "repeat" || word == "while" || word == "for";
   if (!compound) return false;
   std::string before;
-  for (std::string next = second; !next.empty(); before = next, next = Lower(words.Next())) {
-    // "select ... for update" only locks what it reads.
-    if (next == "update" && before == "for") continue;
+  std::string next = second;
+  while (!next.empty()) {
+    std::string after = Lower(words.Next());
+    // "select ... for update" only locks what it reads, and replace(...) or insert(...) is a function.
+    const bool statement = !(next == "update" && before == "for") && after != "(";
     for (std::string_view writes : {"insert", "update", "replace", "delete", "load", "execute", "prepare",
                                     "call", "create", "alter", "drop", "truncate", "rename"}) {
-      if (next == writes) return true;
+      if (statement && next == writes) return true;
     }
+    before = std::move(next);
+    next = std::move(after);
   }
   return false;
 }

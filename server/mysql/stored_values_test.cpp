@@ -59,6 +59,10 @@ TEST(StoredValuesTest, OnlyACompoundStatementThatWritesIsTold) {
       {"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID = '1' for update) = 0 THEN SIGNAL SQLSTATE "
        "'45000' SET MESSAGE_TEXT = 'insert update delete'; END IF; END",
        false},
+      {"BEGIN NOT ATOMIC IF (select 1 from wxsj where ID = '1' and replace(replace(ifnull(BZ,''),'\\r',''),"
+       "'\\n','') = 'a' and insert (BZ, 1, 0, '') = 'a' for update) IS NULL THEN SIGNAL SQLSTATE '45000' SET "
+       "MESSAGE_TEXT = 'x'; END IF; END",
+       false},
       {"BEGIN NOT ATOMIC update wxsj set BZ='x' where ID=1; END", true},
       {"begin not atomic declare n int; select 1 into n; insert into wxsj set BZ='x'; end", true},
       {"IF 1 THEN delete from wxsj where ID=1; END IF", true},

@@ -634,7 +634,8 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   EXPECT_EQ(Value("select JFSM from wxsj where ID='" + order + "'"), "through select");
   const JsonObject held = Parsed(Ask(
       *client, Batch({"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID='" + order +
-                          "' for update) = 0 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'gone'; END IF; END",
+                          "' and replace(ifnull(BZ,''),'\\r','') = '' for update) = 0 THEN SIGNAL SQLSTATE '45000' "
+                          "SET MESSAGE_TEXT = 'gone'; END IF; END",
                       "/* after a hold */ update wxsj set BZ='held' where ID='" + order + "'"})));
   EXPECT_EQ(held.GetValue("code"), "200") << held.ToJson();
   EXPECT_EQ(Value("select BZ from wxsj where ID='" + order + "'"), "held");
