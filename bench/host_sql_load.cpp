@@ -2,7 +2,11 @@
 //   select: N logged-in clients send `select` of a 100-row, 20-column query back to back through a
 //           running vidazuro-host; beside it N threads run the same query on connections of their own;
 //   batch:  N clients send a 10-statement save batch (`begin`, a placeholder for the new head row);
-//           beside it N threads run the same statements in one transaction each.
+//           beside it N threads run the same statements in one transaction each;
+//   desk:   the same with a save shaped like the desk's: a head and four lines whose number columns
+//           get '' and whose dates get '' or a date, and the head's totals updated after them (the
+//           host looks at every statement's warnings). The report adds the ids each host's saves
+//           used per save: 1 when each save ran once.
 // Each phase runs for a bounded time, `rounds` times, host and direct by turns; the report gives
 // requests per second, median and 99th percentile latency over all rounds, and the ratio host/direct
 // of the throughput; then the processor time each process spent per request (user and system time
@@ -20,7 +24,7 @@
 // UTF-8 of every reply, a large share of its time).
 //
 //   host_sql_load [--clients N] [--seconds S] [--rounds R] [--client blocking|library]
-//                 [--host NAME=PATH]... [--server-pid PID]
+//                 [--host NAME=PATH]... [--server-pid PID] [--phases select,batch,desk]
 // Needs the private MariaDB (tools/mariadb-local.sh start; the variables of its `env`). The company
 // database, its account and the host's program folder are made for the run and removed after it.
 
@@ -73,6 +77,10 @@ struct Options {
   bool library_client = false;
   std::vector<std::pair<std::string, std::string>> hosts;  // name and program of each host to run
   pid_t server_pid = 0;                                    // the MariaDB server, for its processor time
+  std::string phases = "select,batch,desk";                // the workloads to run, in this order
+  bool Runs(std::string_view phase) const {
+    return ("," + phases + ",").find("," + std::string(phase) + ",") != std::string::npos;
+  }
 };
 
 // The processor time (user and system, all threads) a process has used so far, in seconds; 0 for
@@ -247,6 +255,21 @@ std::vector<std::string> BatchStatements(int client, long long round) {
   return statements;
 }
 
+constexpr int kDeskLines = 4;  // with the head insert and the closing update: 6 statements
+
+// A save as the desk sends a new record: number columns it has no figure for get '', dates ''.
+std::vector<std::string> DeskStatements(int client, long long round) {
+  const std::string tag = std::to_string(client) + "-" + std::to_string(round);
+  std::vector<std::string> statements{"_docid_ insert into benchdesk set BH='" + tag + "', KHXM='客户" + tag +
+                                      "', JCF='', WXF='', CLF='0', YHHJ='', D1='', RQ='2026-12-16 09:30:00'"};
+  for (int line = 1; line <= kDeskLines; ++line) {
+    statements.push_back("insert into benchdeskline set DJID='_docid_', PJID='" + std::to_string(line) +
+                         "', SL='1', DJ='80', JE='', TC='', RQ='', BZ='配件" + std::to_string(line) + "'");
+  }
+  statements.push_back("update benchdesk set YHHJ='320', HJJE='', D1='' where ID='_docid_'");
+  return statements;
+}
+
 std::string BatchRequest(const std::vector<std::string>& statements) {
   std::string request = "sign=begin";
   for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -298,7 +321,15 @@ bool PrepareTables(vz::MysqlConnection& root) {
          root.Execute(
              "create table benchline (ID int auto_increment primary key, DJID varchar(25) default '', "
              "PJID varchar(25) default '', SL varchar(25) default '', DJ varchar(25) default '', "
-             "BZ varchar(50) default '')");
+             "BZ varchar(50) default '')") &&
+         root.Execute(
+             "create table benchdesk (ID int auto_increment primary key, BH varchar(25) default '', "
+             "KHXM varchar(100) default '', JCF double default 0, WXF double default 0, CLF double default 0, "
+             "YHHJ double default 0, HJJE double default 0, D1 datetime, RQ datetime) default charset gbk") &&
+         root.Execute(
+             "create table benchdeskline (ID int auto_increment primary key, DJID int default 0, "
+             "PJID int default 0, SL double default 0, DJ double default 0, JE double default 0, "
+             "TC double default 0, RQ date, BZ varchar(50) default '') default charset gbk");
 }
 
 // Microseconds of processor time per request.
@@ -339,6 +370,7 @@ int main(int argc, char** argv) {
     if (arg == "--rounds") options.rounds = std::max(1, std::atoi(argv[i + 1]));
     if (arg == "--client") options.library_client = std::string(argv[i + 1]) == "library";
     if (arg == "--server-pid") options.server_pid = static_cast<pid_t>(std::atoi(argv[i + 1]));
+    if (arg == "--phases") options.phases = argv[i + 1];
     if (arg == "--host") {
       const std::string value = argv[i + 1];
       const auto equals = value.find('=');
@@ -451,10 +483,18 @@ int main(int argc, char** argv) {
                reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
       });
     };
-    const std::function<Client()> batch_direct_client = [&] {
+    const std::function<Client()> desk_host_client = [&] {
       const int me = next_client++;
-      return direct_client([me](MYSQL* mysql, long long& round) {
-        std::vector<std::string> statements = BatchStatements(me, round++);
+      return host_client([me](HostSocket& socket, long long& round) {
+        std::string reply;
+        return socket.Request(BatchRequest(DeskStatements(me, round++)), reply) &&
+               reply.starts_with(R"({"code":"200","message":"","data":[{"_docid_":")");
+      });
+    };
+    const auto direct_save = [&](std::function<std::vector<std::string>(int, long long)> statements_of) {
+      const int me = next_client++;
+      return direct_client([me, statements_of](MYSQL* mysql, long long& round) {
+        std::vector<std::string> statements = statements_of(me, round++);
         if (!Run(mysql, "begin") || !Run(mysql, statements.front().substr(std::string("_docid_").size()))) {
           return false;
         }
@@ -469,12 +509,22 @@ int main(int argc, char** argv) {
         return Run(mysql, "commit");
       });
     };
+    const std::function<Client()> batch_direct_client = [&] { return direct_save(BatchStatements); };
+    const std::function<Client()> desk_direct_client = [&] { return direct_save(DeskStatements); };
 
     // Host and direct phases take turns, and the hosts change places from round to round, so that
     // a change in the machine's load between them weighs on every side alike.
     const std::size_t count = hosts.size();
-    std::vector<Result> select_host(count), batch_host(count);
-    Result select_direct, batch_direct;
+    std::vector<Result> select_host(count), batch_host(count), desk_host(count);
+    Result select_direct, batch_direct, desk_direct;
+    // The desk saves' ids used and saves made, per host.
+    std::vector<long long> desk_ids(count, 0), desk_saves(count, 0);
+    const auto desk_rows = [&root] {
+      const auto read = root.Query("select ifnull(max(ID), 0), count(*) from benchdesk");
+      return read ? std::pair<long long, long long>{std::stoll(read->rows[0][0].value_or("0")),
+                                                    std::stoll(read->rows[0][1].value_or("0"))}
+                  : std::pair<long long, long long>{0, 0};
+    };
     auto run_round = [&](int round, const std::function<Client()>& host_side,
                          const std::function<Client()>& direct_side, std::vector<Result>& host_results,
                          Result& direct_result) {
@@ -490,16 +540,25 @@ int main(int argc, char** argv) {
       for (std::size_t turn = 0; turn < count; ++turn) {
         const std::size_t h = (turn + static_cast<std::size_t>(round)) % count;
         host = hosts[h].get();
+        const auto rows_before = desk_rows();
         host_results[h].Add(measured(host_side, host->pid()));
+        if (&host_results == &desk_host) {
+          const auto rows_after = desk_rows();
+          desk_ids[h] += rows_after.first - rows_before.first;
+          desk_saves[h] += rows_after.second - rows_before.second;
+        }
       }
       direct_result.Add(measured(direct_side, 0));
     };
     if (started) {
-      for (int round = 0; round < options.rounds; ++round) {
+      for (int round = 0; options.Runs("select") && round < options.rounds; ++round) {
         run_round(round, select_host_client, select_direct_client, select_host, select_direct);
       }
-      for (int round = 0; round < options.rounds; ++round) {
+      for (int round = 0; options.Runs("batch") && round < options.rounds; ++round) {
         run_round(round, batch_host_client, batch_direct_client, batch_host, batch_direct);
+      }
+      for (int round = 0; options.Runs("desk") && round < options.rounds; ++round) {
+        run_round(round, desk_host_client, desk_direct_client, desk_host, desk_direct);
       }
     }
 
@@ -507,10 +566,21 @@ int main(int argc, char** argv) {
         "%d clients (%s), %d x %d s per phase; select of %d rows x %d columns; batch of %d statements\n",
         options.clients, options.library_client ? "library WebSocketClient" : "blocking sockets",
         options.rounds, options.seconds, kRows, kColumns, kBatchLines + 2);
-    Report("select", names, select_host, select_direct);
-    Report("batch", names, batch_host, batch_direct);
-    long long failures = select_direct.failures + batch_direct.failures;
-    for (std::size_t h = 0; h < count; ++h) failures += select_host[h].failures + batch_host[h].failures;
+    std::printf("desk save: %d statements ('' into number and date columns)\n", kDeskLines + 2);
+    if (options.Runs("select")) Report("select", names, select_host, select_direct);
+    if (options.Runs("batch")) Report("batch", names, batch_host, batch_direct);
+    if (options.Runs("desk")) {
+      Report("desk", names, desk_host, desk_direct);
+      for (std::size_t h = 0; h < count; ++h) {
+        std::printf("desk    %-14s ids used per save %.2f (%lld saves)\n", ("host " + names[h]).c_str(),
+                    desk_saves[h] > 0 ? static_cast<double>(desk_ids[h]) / static_cast<double>(desk_saves[h])
+                                      : 0.0,
+                    desk_saves[h]);
+      }
+    }
+    long long failures = select_direct.failures + batch_direct.failures + desk_direct.failures;
+    for (std::size_t h = 0; h < count; ++h)
+      failures += select_host[h].failures + batch_host[h].failures + desk_host[h].failures;
     status = started && failures == 0 ? 0 : 1;
   }
   (void)root.Execute("drop database if exists " + database);

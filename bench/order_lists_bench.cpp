@@ -84,8 +84,10 @@ void PrintResults(const std::vector<Result>& results) {
 }
 
 // The statements of one logged text: the host sends a save's statements together, joined by ';'
-// outside quotes, and the general log keeps them as one entry.
+// outside quotes, and the general log keeps them as one entry. A compound statement (a save's hold,
+// "BEGIN NOT ATOMIC ...; END") is always sent alone, and its own ';' end nothing.
 std::vector<std::string> SentTogether(const std::string& text) {
+  if (vz::Trim(text).starts_with("BEGIN NOT ATOMIC")) return {text};
   std::vector<std::string> statements(1);
   char quote = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -139,14 +141,16 @@ std::vector<std::string> CapturedStatements(vz::MysqlConnection& db, const std::
 }
 
 // Runs statements straight on MariaDB as the host sent them, reading every result to its end; false
-// at the first failure.
+// at the first failure, after which a transaction they opened is rolled back, so that it holds no
+// row the next work needs.
 bool RunStatements(vz::MysqlConnection& db, const std::vector<std::string>& statements) {
   for (const std::string& sql : statements) {
     const std::vector<std::string> together = SentTogether(sql);
     const bool ran = together.size() > 1 ? db.QueryTogether(together).size() == together.size()
-                                         : (db.Query(sql) || db.error().empty());
+                                         : db.Query(sql).has_value();
     if (!ran) {
       std::fprintf(stderr, "replay: %s: %s\n", sql.substr(0, 120).c_str(), db.error().c_str());
+      if (db.in_transaction()) (void)db.Rollback();
       return false;
     }
   }
@@ -244,6 +248,8 @@ int main(int argc, char** argv) {
   vz::ui::ScriptedDialogs dialogs(
       [](const QString& message) { std::fprintf(stderr, "dialog: %s\n", message.toStdString().c_str()); });
 
+  // A timed save that was refused: its figure would be the time of a refusal, so the run fails.
+  bool save_refused = false;
   vz::bench::SeededCompany company("orderlistsbench");
   if (!company.Start(options.plan)) return 1;
   vz::MysqlConnection& db = company.db();
@@ -619,6 +625,7 @@ int main(int argc, char** argv) {
       Result result[2] = {{"a new order saved (numbering, stock, technician, service)", {}, {}},
                           {"a new order saved (numbering, stock, technician, service)", {}, {}}};
       long long saves[2] = {0, 0};
+      long long tried[2] = {0, 0};
       for (int round = 0; round < options.rounds + 2; ++round) {
         for (const bool earlier : {round % 2 == 0, round % 2 != 0}) {
           const int at = earlier ? 0 : 1;
@@ -626,9 +633,19 @@ int main(int argc, char** argv) {
           vz::WorkOrderWindow* window = open_editor("");
           if (!window) break;
           fill_new_order(*window);
-          const double host = vz::bench::Measure([&] { saves[at] += window->SaveWorkOrder() ? 1 : 0; });
+          bool saved = false;
+          const double host = vz::bench::Measure([&] { saved = window->SaveWorkOrder(); });
           close_editor();
-          const double direct = vz::bench::Measure([&] { (void)RunStatements(db, replay[at]); });
+          bool replayed = false;
+          const double direct = vz::bench::Measure([&] { replayed = RunStatements(db, replay[at]); });
+          ++tried[at];
+          saves[at] += saved ? 1 : 0;
+          if (!saved || !replayed) {
+            std::fprintf(stderr, "FAILED: a timed save (%s, round %d) %s\n", earlier ? "before" : "now", round,
+                         saved ? "replayed with a failure" : "was refused");
+            save_refused = true;
+            continue;
+          }
           if (round < 2) continue;
           result[at].timings.through_host.push_back(host);
           result[at].timings.direct.push_back(direct);
@@ -639,7 +656,8 @@ int main(int argc, char** argv) {
         std::size_t statements = 0;
         for (std::size_t i = 1; i + 1 < replay[at].size(); ++i)
           statements += SentTogether(replay[at][i]).size();
-        result[at].found = std::to_string(saves[at]) + " saved; " + std::to_string(statements) +
+        result[at].found = std::to_string(saves[at]) + " saved of " + std::to_string(tried[at]) + "; " +
+                           std::to_string(statements) +
                            " statements in " + std::to_string(replay[at].size() - 2) + " exchanges";
         std::printf("%s", earlier ? "before:" : "now:");
         PrintResults({result[at]});
@@ -757,5 +775,6 @@ int main(int argc, char** argv) {
                 Percentile(now[i].timings.through_host, 0.5), Percentile(now[i].timings.direct, 0.5),
                 now[i].found.c_str());
   }
-  return 0;
+  if (save_refused) std::fprintf(stderr, "FAILED: a timed save was refused or its replay failed\n");
+  return save_refused ? 1 : 0;
 }

@@ -1786,10 +1786,11 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderRefusedByTheAuditChecksCanBeAuditedOnce
 // is posted. Within the total the customer's line and balance carry the same amount, and a cancelled
 // audit gives the balance back as it was.
 TEST_F(WorkOrderSaveWindowTest, AnAuditSettlingWithItsDiscountBeyondTheTotalIsRefusedAndPostsNothing) {
-  ASSERT_TRUE(Sql("insert into khsj (ID, MC, LBBM, YE) values (702, '赵六', '1', 0)"));
+  // An ID apart from those the suite's new customers take (the next after the fixture's 701).
+  ASSERT_TRUE(Sql("insert into khsj (ID, MC, LBBM, YE) values (7702, '赵六', '1', 0)"));
   ASSERT_TRUE(Sql(
       "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ, ZHID, JCF, HJJE, YHHJ, YHJS, "
-      "YHJE) values (1403, '1', 'WX1403', 11, '0', '1', '702', '赵六', '2024-01-02 10:00', '待修', "
+      "YHJE) values (1403, '1', 'WX1403', 11, '0', '1', '7702', '赵六', '2024-01-02 10:00', '待修', "
       "'2024-03-01 10:00', '1', '100', '100', '100', '80', '30')"));
   WorkOrderWindow* window = Open("1403");
   ASSERT_NE(window, nullptr);
@@ -1799,7 +1800,7 @@ TEST_F(WorkOrderSaveWindowTest, AnAuditSettlingWithItsDiscountBeyondTheTotalIsRe
   finance.SetFieldData(finance.FindField("ZHID"), "1");
   ASSERT_EQ(Field(finance, "YHHJ"), "100.00");
   const auto balance = [&] {
-    return LeadingNumber(SelectRow("select YE from khsj where ID = 702").Get("YE"));
+    return LeadingNumber(SelectRow("select YE from khsj where ID = 7702").Get("YE"));
   };
 
   dialogs.Message(ui::kAnswerOk, QStringLiteral("用户结算费用中 [结算金额+优惠金额] 不能大于 [合计金额]！"));

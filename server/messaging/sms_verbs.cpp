@@ -67,11 +67,6 @@ struct SendSmsRequest {
   std::string phone, smsname, comid, msg, smsuid, smspass, depname, invoiceid, ip, depid;
 };
 
-struct ModemSmsToQueue {
-  std::string number;
-  std::string record_id;
-};
-
 }  // namespace
 
 SmsModemRoad ProcessModemRoad() {
@@ -91,47 +86,31 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   const std::string now = DateTimeText(clock_());
   const double invoice = LeadingNumber(in.invoiceid);
   auto q = [mysql](std::string_view value) { return mysql->Escape(value); };
+  const bool by_modem = modem_.started && modem_.started();
+  if (!numbers.empty() && !by_modem && (in.smsuid.empty() || in.smspass.empty()))
+    return BuildReply("300", "没有发送功能！");
 
+  // Every message is recorded as waiting (with the order's count and the operation log) before the
+  // first one goes out: a value the database refuses stops the request while nothing is sent yet.
   std::string error;
-  std::vector<ModemSmsToQueue> for_modem;
+  std::vector<std::string> ids;
   if (!mysql->Begin()) return BuildReply("300", mysql->error());
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const std::string& number = numbers[i];
+  for (std::size_t i = 0; i < numbers.size() && error.empty(); ++i) {
     const std::string name = i < names.size() ? names[i] : std::string();
-    if (!mysql->Execute("insert into dxsj set HM ='" + q(number) + "',ZDRQ='" + now + "',MC='" + q(name) +
+    if (!mysql->Execute("insert into dxsj set HM ='" + q(numbers[i]) + "',ZDRQ='" + now + "',MC='" + q(name) +
                         "',NR='" + q(in.msg) + "',ZT='1',RQ='" + now + "',SF='2',ZDYG='" + q(in.depname) +
                         "',DQ='" + q(in.invoiceid) + "',S1='" + q(in.depid) + "';")) {
       error = mysql->error();
-      break;
-    }
-    const std::string id = std::to_string(mysql->last_insert_id());
-    if (mysql->last_insert_id() == 0) {
+    } else if (mysql->last_insert_id() == 0) {
       error = "获取保存时的短信ID失败！";
-      continue;
+    } else {
+      ids.push_back(std::to_string(mysql->last_insert_id()));
     }
-    if (i == 0 && invoice > kNumberTolerance &&
-        !mysql->Execute("update wxsj set FDXCS =FDXCS+" + std::to_string(numbers.size()) + " where ID ='" +
-                        FormatNumber(invoice) + "'")) {
-      error = mysql->error();
-      break;
-    }
-    if (modem_.started && modem_.started()) {
-      for_modem.push_back({number, id});
-      continue;
-    }
-    if (in.smsuid.empty() || in.smspass.empty()) {
-      error = "没有发送功能！";
-      break;
-    }
-    std::string answer = gateway_.Send(in.comid, in.smsuid, in.smspass, number, in.msg);
-    if (!IsSmsAccepted(answer)) {
-      error = "发送短信：" + number + " 时失败！\n  错误信息：" + answer;
-      break;
-    }
-    if (!mysql->Execute("update dxsj set ZT ='3' where ID ='" + id + "'")) {
-      error = mysql->error();
-      break;
-    }
+  }
+  if (error.empty() && !numbers.empty() && invoice > kNumberTolerance &&
+      !mysql->Execute("update wxsj set FDXCS =FDXCS+" + std::to_string(numbers.size()) + " where ID ='" +
+                      FormatNumber(invoice) + "'")) {
+    error = mysql->error();
   }
   if (error.empty() &&
       !mysql->Execute("insert into czjl set MC ='" + q(in.depname) + "(" + q(in.ip) + ")',RQ='" + now +
@@ -145,12 +124,33 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
     return BuildReply("300", error);
   }
 
-  // The modem sends on its own thread and reports against the row, so the row must exist first.
-  for (const ModemSmsToQueue& sms : for_modem) {
-    std::string answer =
-        modem_.queue ? modem_.queue(sms.number, in.msg, sms.record_id, record.database_name) : std::string();
-    if (answer != kModemQueuedText && error.empty()) {
-      error = "发送短信：" + sms.number + " 时失败！\n  " + answer;
+  if (by_modem) {
+    // The modem sends on its own thread and reports against the row, so the row must exist first.
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      std::string answer =
+          modem_.queue ? modem_.queue(numbers[i], in.msg, ids[i], record.database_name) : std::string();
+      if (answer != kModemQueuedText && error.empty()) {
+        error = "发送短信：" + numbers[i] + " 时失败！\n  " + answer;
+      }
+    }
+    return error.empty() ? BuildReply("200", "") : BuildReply("300", error);
+  }
+  // Each message's outcome is stored in a commit of its own before the next goes out, so a later
+  // failure never takes back the record of a message already delivered and charged.
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    std::string answer = gateway_.Send(in.comid, in.smsuid, in.smspass, numbers[i], in.msg);
+    if (!IsSmsAccepted(answer)) {
+      // This message and the ones not tried after it are not sent: they show as failed, to send again.
+      std::string unsent;
+      for (std::size_t j = i; j < ids.size(); ++j) unsent += (unsent.empty() ? "'" : ",'") + ids[j] + "'";
+      error = "发送短信：" + numbers[i] + " 时失败！\n  错误信息：" + answer;
+      if (!mysql->Execute("update dxsj set ZT ='4' where ID in (" + unsent + ")"))
+        error += "\n  " + mysql->error();
+      break;
+    }
+    if (!mysql->Execute("update dxsj set ZT ='3' where ID ='" + ids[i] + "'")) {
+      error = mysql->error();
+      break;
     }
   }
   return error.empty() ? BuildReply("200", "") : BuildReply("300", error);

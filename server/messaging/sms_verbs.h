@@ -1,7 +1,8 @@
-// The SMS verbs of a logged-in connection. `sendsms` records one `dxsj` row per number, raises the
-// work order's SMS count and writes the operation log in one transaction on the caller's own MySQL
-// connection, and sends each SMS through the GSM modem while it is started, otherwise at once through
-// the cloud SMS gateway. `smsye` asks the gateway for an account's balance.
+// The SMS verbs of a logged-in connection. `sendsms` records one `dxsj` row per number (waiting),
+// raises the work order's SMS count and writes the operation log in one transaction on the caller's
+// own MySQL connection, and only then sends each SMS: through the GSM modem while it is started,
+// otherwise at once through the cloud SMS gateway, each message's outcome committed before the next
+// goes out. `smsye` asks the gateway for an account's balance.
 #pragma once
 
 #include <functional>
@@ -34,9 +35,11 @@ class SmsVerbHandler : public SmsRequestHandler {
   SmsVerbHandler(SmsGateway gateway, SmsModemRoad modem, LocalClock clock = LocalNow)
       : gateway_(std::move(gateway)), modem_(std::move(modem)), clock_(std::move(clock)) {}
 
-  // Code 200 with an empty message, or code 300 with the reason; on 300 nothing of the request stays
-  // in the database. Modem SMS are queued only once their rows are committed, so a refusal of the
-  // modem's queue is answered with 300 while the rows stay.
+  // Code 200 with an empty message, or code 300 with the reason. A refusal before the first message
+  // goes out (no way to send, a value the database refuses) leaves nothing of the request stored.
+  // A gateway's refusal leaves the messages sent before it stored as sent ("3") and the refused one
+  // and those after it, not tried, as failed ("4"). Modem SMS are queued only once their rows are
+  // committed, so a refusal of the modem's queue is answered with 300 while the rows stay.
   std::string SendSms(const ConnectionRecord& record, std::string_view request) override;
   // Code 200 with data [balance], or code 300 with the service's text.
   std::string GetBalance(std::string_view request) override;

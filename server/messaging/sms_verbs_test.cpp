@@ -101,42 +101,67 @@ TEST_F(SmsVerbsTest, TextsWithQuotesAndFormCharactersAreStoredAndSentWhole) {
   EXPECT_EQ(Count(), "5") << "no work order given";
 }
 
-TEST_F(SmsVerbsTest, EveryFailureRollsTheWholeRequestBack) {
+// A refusal before the first message goes out leaves nothing of the request; a service that refuses
+// a message later keeps the record of those already sent, and marks the rest failed.
+TEST_F(SmsVerbsTest, AFailureKeepsTheRecordOfEveryMessageAlreadySent) {
+  record_.mysql->set_check_stored_values(true);
+  const std::string too_long_number = "13800000002123456789012345";  // 26 characters, HM holds 25
   struct Case {
     std::string_view what;
     std::vector<std::string> answers_a;
     std::vector<std::string> answers_b;
     std::string request;
     std::string_view message;
-    std::size_t sent;  // SMS that went out before the failure
+    std::size_t sent;                 // SMS that reached a service
+    std::vector<std::string> states;  // ZT of the stored rows; none: nothing of the request stored
   } cases[] = {
       {"service A refuses the second number",
        {R"({"Code":0,"Message":"ok"})", R"({"Code":4,"Message":"余额不足"})"},
        {},
        Request("13800000001,13800000002,13800000003", "", "654321", "hi"),
        "发送短信：13800000002 时失败！\n  错误信息：余额不足",
-       2},
+       2,
+       {"3", "4", "4"}},
       {"service B answers 109",
        {},
        {"20240506,109"},
        Request("13800000001", "", "", "hi"),
        "发送短信：13800000001 时失败！\n  错误信息：无发送额度（该用户可用短信数已使用完）",
-       1},
+       1,
+       {"4"}},
       {"service B answers nothing readable",
        {},
        {"<html>"},
        Request("13800000001", "", "", "hi"),
        "发送短信：13800000001 时失败！\n  错误信息：发送数据失败，未能连接到服务器！请检查您的网络",
-       1},
-      {"no account", {}, {}, Request("13800000001", "", "", "hi", ""), "没有发送功能！", 0},
+       1,
+       {"4"}},
       {"empty text",
        {},
        {},
        Request("13800000001", "", "", ""),
        "发送短信：13800000001 时失败！\n  错误信息：编码出错，请检查短信内容是否标准！",
-       0},
+       0,
+       {"4"}},
+      {"no account", {}, {}, Request("13800000001", "", "", "hi", ""), "没有发送功能！", 0, {}},
+      {"a second number longer than its column",
+       {R"({"Code":0,"Message":"ok"})", R"({"Code":0,"Message":"ok"})"},
+       {},
+       Request("13800000001," + too_long_number, "", "654321", "hi"),
+       "【dxsj.HM】最多 25 个字符，不能保存！",
+       0,
+       {}},
+      {"a second name outside gbk",
+       {R"({"Code":0,"Message":"ok"})", R"({"Code":0,"Message":"ok"})"},
+       {},
+       Request("13800000001,13800000002", "张三,李\U0001F600", "654321", "hi"),
+       "【dxsj.MC】有数据库不能保存的字符（如表情符号），不能保存！",
+       0,
+       {}},
   };
   for (const Case& c : cases) {
+    ASSERT_TRUE(check_->Execute("delete from dxsj") && check_->Execute("delete from czjl") &&
+                check_->Execute("update wxsj set FDXCS=5 where ID=41"));
     SmsServiceStandIn a;
     SmsServiceStandIn b;
     a.Answer("/SmsService/Send", c.answers_a);
@@ -147,9 +172,11 @@ TEST_F(SmsVerbsTest, EveryFailureRollsTheWholeRequestBack) {
     EXPECT_EQ(reply.GetValue("code"), "300") << c.what;
     EXPECT_EQ(reply.GetValue("message"), c.message) << c.what;
     EXPECT_EQ(a.Seen().size() + b.Seen().size(), c.sent) << c.what;
-    EXPECT_TRUE(SmsRows().empty()) << c.what;
-    EXPECT_EQ(Count(), "5") << c.what;
-    EXPECT_EQ(LogRows(), "0") << c.what;
+    std::vector<std::string> states;
+    for (const auto& row : SelectTexts(*check_, "select ZT from dxsj order by ID")) states.push_back(row[0]);
+    EXPECT_EQ(states, c.states) << c.what;
+    EXPECT_EQ(Count(), std::to_string(5 + c.states.size())) << c.what;
+    EXPECT_EQ(LogRows(), c.states.empty() ? "0" : "1") << c.what;
   }
 }
 
@@ -164,6 +191,7 @@ TEST_F(SmsVerbsTest, FailingStatementAnswersTheServersText) {
   EXPECT_NE(parsed.GetValue("message").find("czjl"), std::string::npos) << reply;
   EXPECT_TRUE(SmsRows().empty());
   EXPECT_EQ(Count(), "5");
+  EXPECT_TRUE(service_a_.Seen().empty()) << "the log is written before any message goes out";
 }
 
 TEST_F(SmsVerbsTest, EmptyPhoneWritesOnlyTheLog) {

@@ -80,6 +80,19 @@ MysqlResult ReadWholeResult(MYSQL_RES* result) {
   return answer;
 }
 
+// The rows of SHOW WARNINGS.
+std::vector<StatementWarning> WarningsOf(const MysqlResult& shown) {
+  std::vector<StatementWarning> warnings;
+  for (const auto& row : shown.rows) {
+    if (row.size() < 3) continue;
+    StatementWarning& warning = warnings.emplace_back();
+    warning.level = row[0].value_or("");
+    warning.code = static_cast<unsigned>(std::strtoul(row[1].value_or("0").c_str(), nullptr, 10));
+    warning.message = row[2].value_or("");
+  }
+  return warnings;
+}
+
 }  // namespace
 
 bool SplitsCleanly(std::string_view statement) {
@@ -258,6 +271,11 @@ bool MysqlConnection::Run(std::string_view sql) {
     error_number_ = CR_SERVER_GONE_ERROR;
     return false;
   }
+  if (check_stored_values_ && IsCompoundThatWrites(sql)) {
+    error_ = std::string(kCompoundWriteRefusal);
+    error_number_ = kStoredValueRefused;
+    return false;
+  }
   // A text that SplitsCleanly accepts is one statement in either mode; any other goes to the server
   // with the mode off, so that it never runs as several.
   if (multi_statements_ && !SplitsCleanly(sql) && !SetMultiStatements(false)) return false;
@@ -268,7 +286,41 @@ bool MysqlConnection::Run(std::string_view sql) {
   return true;
 }
 
+bool MysqlConnection::NeedsOwnTransaction(std::string_view sql) const {
+  return check_stored_values_ && handle_ != nullptr && !in_transaction() && StoresValues(sql);
+}
+
+bool MysqlConnection::EndOwnTransaction(bool ran) {
+  // What the statement answered stays its answer, and so does its failure.
+  const std::uint64_t affected = affected_rows_;
+  const std::uint64_t insert_id = last_insert_id_;
+  if (!ran) {
+    RollbackKeepingFailure();
+  } else if (!Execute("commit")) {
+    ran = false;
+  }
+  affected_rows_ = affected;
+  last_insert_id_ = insert_id;
+  return ran;
+}
+
+void MysqlConnection::RollbackKeepingFailure() {
+  std::string error = std::move(error_);
+  const unsigned number = error_number_;
+  (void)Rollback();
+  error_ = std::move(error);
+  error_number_ = number;
+}
+
 bool MysqlConnection::Execute(std::string_view sql) {
+  if (NeedsOwnTransaction(sql)) {
+    if (!Begin()) return false;
+    return EndOwnTransaction(ExecuteInPlace(sql));
+  }
+  return ExecuteInPlace(sql);
+}
+
+bool MysqlConnection::ExecuteInPlace(std::string_view sql) {
   if (!Run(sql)) return false;
   MYSQL_RES* result = mysql_store_result(handle_);
   if (result == nullptr && mysql_field_count(handle_) != 0) {
@@ -283,6 +335,16 @@ bool MysqlConnection::Execute(std::string_view sql) {
 }
 
 std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
+  if (NeedsOwnTransaction(sql)) {
+    if (!Begin()) return std::nullopt;
+    std::optional<MysqlResult> answer = QueryInPlace(sql);
+    if (!EndOwnTransaction(answer.has_value())) return std::nullopt;
+    return answer;
+  }
+  return QueryInPlace(sql);
+}
+
+std::optional<MysqlResult> MysqlConnection::QueryInPlace(std::string_view sql) {
   if (!Run(sql)) return std::nullopt;
   MYSQL_RES* result = mysql_store_result(handle_);
   if (result == nullptr) {
@@ -301,6 +363,8 @@ std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
   affected_rows_ = answer.rows.size();
   last_insert_id_ = mysql_insert_id(handle_);
   ClearError();
+  // A statement that stores and answers rows (insert ... returning) is looked at too.
+  if (!AcceptStoredValues(sql)) return std::nullopt;
   return answer;
 }
 
@@ -318,11 +382,16 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     return results;
   }
   if (statements.empty()) return results;
+  // A statement that stores values is followed by SHOW WARNINGS, which answers that statement's
+  // warnings before the next one clears them: each is looked at in the exchange that ran it.
+  std::vector<bool> looked_at(statements.size(), false);
   std::string text;
   text.reserve(length);
-  for (const std::string& statement : statements) {
+  for (std::size_t i = 0; i < statements.size(); ++i) {
     if (!text.empty()) text += ';';
-    text += statement;
+    text += statements[i];
+    looked_at[i] = check_stored_values_ && StoresValues(statements[i]);
+    if (looked_at[i]) text += ";SHOW WARNINGS";
   }
   affected_rows_ = 0;
   if (handle_ == nullptr) {
@@ -331,12 +400,13 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     return results;
   }
   // A single statement reads the same either way, so it leaves the mode as it is.
-  if (statements.size() > 1 && !SetMultiStatements(true)) return results;
+  if ((statements.size() > 1 || looked_at[0]) && !SetMultiStatements(true)) return results;
   int status = mysql_real_query(handle_, text.data(), static_cast<unsigned long>(text.size()));
-  // The first statement before the last whose stored values drew warnings: they cannot be read any
-  // more once the next statement ran.
-  std::optional<std::size_t> unread;
-  bool last_warned = false;
+  // The warnings of each statement that stored values with some, by the statement's place.
+  std::vector<std::pair<std::size_t, std::vector<StatementWarning>>> warned;
+  bool warnings_next = false;  // the next answer is the SHOW WARNINGS after the last statement
+  std::uint64_t affected = 0;
+  std::uint64_t insert_id = 0;
   for (;;) {
     if (status != 0) {
       KeepError();
@@ -347,40 +417,53 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
       KeepError();
       break;
     }
-    const std::size_t at = results.size();
-    if (check_stored_values_ && mysql_warning_count(handle_) > 0 && at < statements.size() &&
-        StoresValues(statements[at])) {
-      if (at + 1 < statements.size()) {
-        if (!unread) unread = at;
-      } else {
-        last_warned = true;
+    if (warnings_next) {
+      warnings_next = false;
+      if (result != nullptr) {
+        if (!warned.empty() && warned.back().first + 1 == results.size())
+          warned.back().second = WarningsOf(ReadWholeResult(result));
+        mysql_free_result(result);
       }
-    }
-    if (result != nullptr) {
-      results.push_back(ReadWholeResult(result));
-      mysql_free_result(result);
-      affected_rows_ = results.back().rows.size();
     } else {
-      results.emplace_back();
-      affected_rows_ = mysql_affected_rows(handle_);
+      const std::size_t at = results.size();
+      warnings_next = at < statements.size() && looked_at[at];
+      if (warnings_next && mysql_warning_count(handle_) > 0) warned.emplace_back(at, std::vector<StatementWarning>());
+      if (result != nullptr) {
+        results.push_back(ReadWholeResult(result));
+        mysql_free_result(result);
+        affected = results.back().rows.size();
+      } else {
+        results.emplace_back();
+        affected = mysql_affected_rows(handle_);
+      }
+      insert_id = mysql_insert_id(handle_);
     }
-    last_insert_id_ = mysql_insert_id(handle_);
     if (!mysql_more_results(handle_)) {
       ClearError();
       break;
     }
     status = mysql_next_result(handle_);
   }
-  if (unread) {
-    results.resize(*unread);
-    error_ = "statements sent together stored values with warnings";
-    error_number_ = kStoredValueWarningsUnread;
+  // What the last statement that ran answered, not its SHOW WARNINGS.
+  affected_rows_ = affected;
+  last_insert_id_ = insert_id;
+  // A value refused comes before any failure of a statement after it: the statements up to it stand.
+  const std::string failure = error_;
+  const unsigned failure_number = error_number_;
+  for (const auto& [at, warnings] : warned) {
+    std::string refusal = StoredValueRefusalOf(
+        statements[at], warnings,
+        [this](std::string_view table, std::string_view column) { return ColumnType(table, column); });
+    if (refusal.empty()) continue;
+    results.resize(at);
+    error_ = std::move(refusal);
+    error_number_ = kStoredValueRefused;
+    RollbackKeepingFailure();
     return results;
   }
-  if (error_number_ == 0) {
-    if (last_warned && !AcceptStoredValues(statements.back())) results.pop_back();
-    return results;
-  }
+  error_ = failure;
+  error_number_ = failure_number;
+  if (error_number_ == 0) return results;
   // The server quotes the rest of the text it could not read, which here runs on into the statements
   // after the one that failed. Nothing of that statement ran, so it is sent again alone for the
   // message it gives alone, and the ones after it follow one by one.
@@ -401,15 +484,7 @@ bool MysqlConnection::AcceptStoredValues(std::string_view sql) {
   const std::uint64_t affected = affected_rows_;
   const std::uint64_t insert_id = last_insert_id_;
   std::vector<StatementWarning> warnings;
-  if (std::optional<MysqlResult> shown = Query("SHOW WARNINGS")) {
-    for (const auto& row : shown->rows) {
-      if (row.size() < 3) continue;
-      StatementWarning& warning = warnings.emplace_back();
-      warning.level = row[0].value_or("");
-      warning.code = static_cast<unsigned>(std::strtoul(row[1].value_or("0").c_str(), nullptr, 10));
-      warning.message = row[2].value_or("");
-    }
-  }
+  if (std::optional<MysqlResult> shown = Query("SHOW WARNINGS")) warnings = WarningsOf(*shown);
   std::string refusal = StoredValueRefusalOf(
       sql, warnings,
       [this](std::string_view table, std::string_view column) { return ColumnType(table, column); });
@@ -421,6 +496,8 @@ bool MysqlConnection::AcceptStoredValues(std::string_view sql) {
   }
   error_ = std::move(refusal);
   error_number_ = kStoredValueRefused;
+  // Whoever began the transaction, a refused value ends it: nothing of it can be committed later.
+  RollbackKeepingFailure();
   return false;
 }
 
@@ -475,19 +552,30 @@ bool MysqlRowStream::Next() {
 }
 
 std::optional<MysqlRowStream> MysqlConnection::QueryStream(std::string_view sql) {
-  if (!Run(sql)) return std::nullopt;
-  MysqlRowStream stream(*this);
-  stream.result_ = mysql_use_result(handle_);
-  last_insert_id_ = mysql_insert_id(handle_);
-  if (stream.result_ == nullptr) {
-    if (mysql_field_count(handle_) != 0) {
-      KeepError();
-      return std::nullopt;
-    }
-    affected_rows_ = mysql_affected_rows(handle_);
-    ClearError();
-    return stream;
+  // A statement that stores values is read whole, so that its warnings can be read before its
+  // transaction ends; its rows, if any, are then read from the copy.
+  const bool looked_at = check_stored_values_ && StoresValues(sql);
+  const bool own_transaction = looked_at && NeedsOwnTransaction(sql);
+  if (own_transaction && !Begin()) return std::nullopt;
+  if (!Run(sql)) {
+    if (own_transaction) (void)EndOwnTransaction(false);
+    return std::nullopt;
   }
+  MysqlRowStream stream(*this);
+  stream.result_ = looked_at ? mysql_store_result(handle_) : mysql_use_result(handle_);
+  last_insert_id_ = mysql_insert_id(handle_);
+  if (stream.result_ == nullptr && mysql_field_count(handle_) != 0) {
+    KeepError();
+    if (own_transaction) (void)EndOwnTransaction(false);
+    return std::nullopt;
+  }
+  if (stream.result_ == nullptr) affected_rows_ = mysql_affected_rows(handle_);
+  ClearError();
+  if (looked_at) {
+    const bool accepted = AcceptStoredValues(sql);
+    if (!(own_transaction ? EndOwnTransaction(accepted) : accepted)) return std::nullopt;
+  }
+  if (stream.result_ == nullptr) return stream;
   const unsigned count = mysql_num_fields(stream.result_);
   MYSQL_FIELD* fields = mysql_fetch_fields(stream.result_);
   stream.fields_.reserve(count);

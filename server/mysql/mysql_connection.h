@@ -132,7 +132,9 @@ class MysqlConnection {
   // without one). The rows read count as affected_rows() once the last has been read.
   [[nodiscard]] std::optional<MysqlRowStream> QueryStream(std::string_view sql);
   // Runs statements one after another as Query would, sent to the server together so that they cost
-  // one exchange: the server stops at the first that fails. The caller gives only texts that hold
+  // one exchange: the server stops at the first that fails. Statements whose stored values are
+  // looked at are sent inside the caller's transaction: a refusal fails at that statement and rolls
+  // the transaction back, with the statements after it, which ran. The caller gives only texts that hold
   // exactly one statement each, which a ';' after them ends (see SplitsCleanly). Answers the results
   // of the statements that ran: one per statement when all did, else those before the one that
   // failed, whose failure error() then keeps. A statement the server could not read fails with the
@@ -155,19 +157,22 @@ class MysqlConnection {
   // The failure of the last operation; empty text and 0 after a success.
   const std::string& error() const { return error_; }
   unsigned error_number() const { return error_number_; }
-  // Whether a statement that stores values is looked at after it ran (mysql_warning_count, then SHOW
-  // WARNINGS when there are any): one whose value MariaDB cut, read as a number though it was none, put
-  // out of range or could not hold in the table's character set fails with the refusal naming table
-  // and column (stored_values.h), error_number() kStoredValueRefused. The statement has run then: the
-  // caller's transaction is what takes it back. On for the connections that serve clients and peers.
+  // Whether a statement that stores values (StoresValues) is looked at after it ran
+  // (mysql_warning_count, then SHOW WARNINGS when there are any; sent together, each such statement
+  // is followed by SHOW WARNINGS in the same exchange): one whose value MariaDB cut, read as a number
+  // though it was none, put out of range or could not hold in the table's character set fails with
+  // the refusal naming table and column (stored_values.h), error_number() kStoredValueRefused, and
+  // the transaction it ran in is rolled back, whoever began it (statements sent together after it
+  // ran, and go back with it). Outside a transaction (Execute, Query, QueryStream) it runs in one of
+  // its own, which a success commits. A compound statement that writes is refused unsent (IsCompoundThatWrites).
+  // On for the connections that serve clients and peers.
   void set_check_stored_values(bool on) { check_stored_values_ = on; }
   bool check_stored_values() const { return check_stored_values_; }
-  // The error numbers of those failures, beside MariaDB's own.
+  // The error number of those failures, beside MariaDB's own.
   static constexpr unsigned kStoredValueRefused = 60001;
-  // Of statements sent together, one before the last stored values with warnings, which can no longer
-  // be read once the statements after it ran: all of them ran, and what they did is unknown. The
-  // caller takes the transaction back and runs them again one at a time.
-  static constexpr unsigned kStoredValueWarningsUnread = 60002;
+  // The message of a compound statement that writes, refused where stored values are looked at.
+  static constexpr std::string_view kCompoundWriteRefusal =
+      "复合语句（BEGIN NOT ATOMIC ... END 等）只能读取数据，写入的语句请逐条发送！";
 
   // The last failure was the server ending a deadlock by picking this connection's transaction to
   // give up (1213): the server has rolled the whole transaction back, so nothing of it remains and it
@@ -180,6 +185,14 @@ class MysqlConnection {
  private:
   friend class MysqlRowStream;
   bool Run(std::string_view sql);
+  bool ExecuteInPlace(std::string_view sql);
+  std::optional<MysqlResult> QueryInPlace(std::string_view sql);
+  // A statement that stores values is to be looked at outside a transaction: it needs one of its own.
+  bool NeedsOwnTransaction(std::string_view sql) const;
+  // Ends that transaction after the statement: commits when `ran`, else rolls back keeping the
+  // statement's failure. What the statement answered stays; false when it failed or the commit did.
+  bool EndOwnTransaction(bool ran);
+  void RollbackKeepingFailure();
   // After `sql` ran with success: false when the values it stored were refused (check_stored_values).
   bool AcceptStoredValues(std::string_view sql);
   std::string ColumnType(std::string_view table, std::string_view column);

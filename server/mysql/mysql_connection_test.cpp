@@ -332,6 +332,65 @@ TEST_F(MysqlConnectionTest, StatementsSentTogetherRunInOrderUntilTheFirstFailure
   }
 }
 
+// Each statement that stores values is looked at in the exchange that ran it, wherever it stands
+// among statements sent together; outside a transaction it runs in one of its own, so a refused value
+// is never stored and an accepted one is committed.
+TEST_F(MysqlConnectionTest, StoredValuesAreLookedAtWhereTheyWereStored) {
+  ASSERT_TRUE(db_.Execute("create table looked (ID int auto_increment primary key, MC varchar(5), N double) "
+                          "engine=innodb"))
+      << db_.error();
+  MysqlConnection other;
+  ASSERT_TRUE(server().ConnectRoot(other, *database_));
+  const auto stored = [&other] {
+    return testing_support::Value(other, "select ifnull(group_concat(concat(MC, '=', N) order by ID), '') "
+                                         "from looked");
+  };
+  db_.set_check_stored_values(true);
+  const std::string refusal = "【looked.MC】最多 5 个字符，不能保存！";
+  // '' into a number column is the 0 it stands for; a cut text two statements later refuses there.
+  const std::vector<std::string> statements{"start transaction", "insert into looked (MC, N) values ('a', '')",
+                                            "SELECT LAST_INSERT_ID() as id",
+                                            "insert into looked (MC, N) values ('toolong', 1)",
+                                            "insert into looked (MC, N) values ('z', 2)"};
+  std::vector<MysqlResult> results = db_.QueryTogether(statements);
+  EXPECT_EQ(results.size(), 3u);
+  EXPECT_EQ(db_.error(), refusal);
+  EXPECT_EQ(db_.error_number(), MysqlConnection::kStoredValueRefused);
+  // The refusal ended the transaction: the statements before and after it are gone.
+  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_EQ(stored(), "");
+  // Without the refused statement every one answers, and the last insert's id and count are its own.
+  std::vector<std::string> accepted = statements;
+  accepted[3] = "insert into looked (MC, N) values ('b', '')";
+  results = db_.QueryTogether(accepted);
+  ASSERT_EQ(results.size(), accepted.size()) << db_.error();
+  EXPECT_EQ(std::stoll(*results[2].Get(0, "id")) + 2, static_cast<long long>(db_.last_insert_id()));
+  EXPECT_EQ(db_.affected_rows(), 1u);
+  ASSERT_TRUE(db_.Commit());
+  EXPECT_EQ(stored(), "a=0,b=0,z=2");
+
+  // Outside a transaction: each way of running a statement.
+  ASSERT_TRUE(db_.Execute("delete from looked"));
+  EXPECT_FALSE(db_.Execute("insert into looked (MC) values ('execute')"));
+  EXPECT_EQ(db_.error(), refusal);
+  EXPECT_FALSE(db_.Query("replace into looked (MC) values ('queried')"));
+  EXPECT_FALSE(db_.QueryStream("/* x */ insert into looked (MC) values ('streamed')"));
+  EXPECT_EQ(db_.error(), refusal);
+  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_EQ(stored(), "");
+  ASSERT_TRUE(db_.Execute("insert into looked (MC, N) values ('e', '')")) << db_.error();
+  const std::uint64_t id = db_.last_insert_id();
+  EXPECT_NE(id, 0u);
+  EXPECT_FALSE(db_.in_transaction());
+  ASSERT_TRUE(db_.QueryStream("insert into looked (MC, N) values ('s', 3)")) << db_.error();
+  EXPECT_EQ(db_.last_insert_id(), id + 1);
+  EXPECT_EQ(stored(), "e=0,s=3");
+  // A compound that writes is not run at all.
+  EXPECT_FALSE(db_.Execute("BEGIN NOT ATOMIC delete from looked; END"));
+  EXPECT_EQ(db_.error(), MysqlConnection::kCompoundWriteRefusal);
+  EXPECT_EQ(stored(), "e=0,s=3");
+}
+
 TEST_F(MysqlConnectionTest, AStatementAfterStatementsSentTogetherStillRunsAsOne) {
   MysqlConnection alone;
   ASSERT_TRUE(server().ConnectRoot(alone, *database_));

@@ -33,7 +33,7 @@ class Words {
 
   // The next word; empty at the end. A quoted value is skipped as one word "'".
   std::string Next() {
-    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    SkipBlanksAndComments();
     if (at_ >= text_.size()) return {};
     std::string word;
     for (;;) {
@@ -65,6 +65,29 @@ class Words {
   }
 
  private:
+  // Comments are no words, but MariaDB runs the text of "/*! ... */" and "/*M! ... */" (after an
+  // optional version number): that text is read as words.
+  void SkipBlanksAndComments() {
+    for (;;) {
+      while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+      const std::string_view rest = text_.substr(at_);
+      if (rest.starts_with("/*!") || rest.starts_with("/*M!")) {
+        at_ += rest.starts_with("/*!") ? 3 : 4;
+        while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
+      } else if (rest.starts_with("/*")) {
+        const std::size_t close = text_.find("*/", at_ + 2);
+        at_ = close == std::string_view::npos ? text_.size() : close + 2;
+      } else if (rest.starts_with("#") ||
+                 (rest.starts_with("--") &&
+                  (rest.size() == 2 || std::isspace(static_cast<unsigned char>(rest[2]))))) {
+        const std::size_t end = text_.find('\n', at_);
+        at_ = end == std::string_view::npos ? text_.size() : end + 1;
+      } else {
+        return;
+      }
+    }
+  }
+
   void SkipQuoted(char quote) {
     ++at_;
     while (at_ < text_.size()) {
@@ -196,7 +219,38 @@ std::string CutRefusal(std::string_view table, std::string_view column, std::str
 bool StoresValues(std::string_view statement) {
   Words words(statement);
   const std::string first = Lower(words.Next());
-  return first == "insert" || first == "update" || first == "replace";
+  // A prepared statement or a procedure runs statements the text does not show.
+  return first == "insert" || first == "update" || first == "replace" || first == "load" ||
+         first == "execute" || first == "call";
+}
+
+bool IsCompoundThatWrites(std::string_view statement) {
+  Words words(statement);
+  std::string word = Lower(words.Next());
+  if (word.empty()) return false;
+  std::string second = Lower(words.Next());
+  // A label before the compound: "name: BEGIN NOT ATOMIC ...".
+  if (second == ":") {
+    word = Lower(words.Next());
+    second = Lower(words.Next());
+  }
+  const bool compound = (word == "begin" && second == "not") || word == "if" || word == "case" ||
+                        word == "loop" || word == "repeat" || word == "while" || word == "for";
+  if (!compound) return false;
+  std::string before;
+  std::string next = second;
+  while (!next.empty()) {
+    std::string after = Lower(words.Next());
+    // "select ... for update" only locks what it reads, and replace(...) or insert(...) is a function.
+    const bool statement = !(next == "update" && before == "for") && after != "(";
+    for (std::string_view writes : {"insert", "update", "replace", "delete", "load", "execute", "prepare",
+                                    "call", "create", "alter", "drop", "truncate", "rename"}) {
+      if (statement && next == writes) return true;
+    }
+    before = std::move(next);
+    next = std::move(after);
+  }
+  return false;
 }
 
 std::vector<std::string> StatementTables(std::string_view statement) {

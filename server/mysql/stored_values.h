@@ -13,8 +13,14 @@
 
 namespace vz {
 
-// A statement that stores values: it begins with the word insert, update or replace.
+// A statement that stores values: its first word (after any comment) is insert, update, replace,
+// load, or execute or call, which run statements of their own.
 bool StoresValues(std::string_view statement);
+
+// A compound statement (BEGIN NOT ATOMIC ... END, IF, CASE, a loop) that holds a statement writing
+// rows or tables. Its statements' warnings cannot be read one by one, so such a compound is not run
+// where stored values are looked at; the compounds the system sends only read.
+bool IsCompoundThatWrites(std::string_view statement);
 
 // The tables a storing statement writes, as it names them: the one after "insert into", "replace
 // into" or "update", and for an update the further ones listed or joined before its "set".

@@ -22,10 +22,60 @@ TEST(StoredValuesTest, TheTablesAStatementWritesAreReadFromIt) {
       {"select * from wxsj", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(StatementTables(c.statement), c.tables) << c.statement;
-  EXPECT_TRUE(StoresValues("  Update wxsj set BZ='' where ID=1"));
-  EXPECT_FALSE(StoresValues("select 'insert'"));
   EXPECT_FALSE(
       StoresValues("BEGIN NOT ATOMIC IF 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; END IF; END"));
+}
+
+// A comment before a statement hides nothing from the look at its values, and the text MariaDB runs
+// inside a versioned comment is read as the statement.
+TEST(StoredValuesTest, AStatementStoresValuesWhateverComesBeforeIt) {
+  struct Case {
+    std::string statement;
+    bool stores;
+  } const cases[] = {
+      {"  Update wxsj set BZ='' where ID=1", true},
+      {"/* note */ update wxsj set BZ='' where ID=1", true},
+      {"-- note\n# more\ninsert into wxsj set BZ=''", true},
+      {"/*!100000 update wxsj set BZ='' */", true},
+      {"/*M!100000 replace into kfsj values (1) */", true},
+      {"execute saved", true},
+      {"CALL something()", true},
+      {"load data infile 'x' into table wxsj", true},
+      {"select 'insert'", false},
+      {"/* update */ select 1", false},
+      {"--1 update", false},
+      {"delete from wxsj where ID=1", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StoresValues(c.statement), c.stores) << c.statement;
+  EXPECT_EQ(StatementTables("/* x */ update `wxsj` set BZ='' where ID=1"), std::vector<std::string>{"wxsj"});
+}
+
+TEST(StoredValuesTest, OnlyACompoundStatementThatWritesIsTold) {
+  struct Case {
+    std::string statement;
+    bool writes;
+  } const cases[] = {
+      // The holds the desk sends: they read, lock what they read, and end the batch with a message.
+      {"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID = '1' for update) = 0 THEN SIGNAL SQLSTATE "
+       "'45000' SET MESSAGE_TEXT = 'insert update delete'; END IF; END",
+       false},
+      {"BEGIN NOT ATOMIC IF (select 1 from wxsj where ID = '1' and replace(replace(ifnull(BZ,''),'\\r',''),"
+       "'\\n','') = 'a' and insert (BZ, 1, 0, '') = 'a' for update) IS NULL THEN SIGNAL SQLSTATE '45000' SET "
+       "MESSAGE_TEXT = 'x'; END IF; END",
+       false},
+      {"BEGIN NOT ATOMIC update wxsj set BZ='x' where ID=1; END", true},
+      {"begin not atomic declare n int; select 1 into n; insert into wxsj set BZ='x'; end", true},
+      {"IF 1 THEN delete from wxsj where ID=1; END IF", true},
+      {"outer: BEGIN NOT ATOMIC REPLACE into kfsj values (1); END", true},
+      {"/* x */ BEGIN NOT ATOMIC execute saved; END", true},
+      {"WHILE 0 DO call something(); END WHILE", true},
+      // Not compounds: checked (or not) as the statements they are.
+      {"begin", false},
+      {"begin work", false},
+      {"update wxsj set BZ='x' where ID=1", false},
+      {"select 'begin not atomic insert'", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsCompoundThatWrites(c.statement), c.writes) << c.statement;
 }
 
 TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {

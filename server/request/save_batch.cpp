@@ -245,10 +245,7 @@ bool PreparesFromDatabase(std::string_view statement) {
 // what fails and with which message is what running them one by one gives.
 class BatchRun {
  public:
-  // `together`: statements may be sent together; else each goes alone (with the transaction's start),
-  // so that what MariaDB did with the values of each can be read.
-  BatchRun(SqlHandler& handler, MysqlConnection& mysql, bool together)
-      : handler_(handler), mysql_(mysql), together_(together) {
+  BatchRun(SqlHandler& handler, MysqlConnection& mysql) : handler_(handler), mysql_(mysql) {
     Hold("begin", Held::kBegin);
   }
 
@@ -288,9 +285,6 @@ class BatchRun {
   bool rows_only() const { return rows_only_; }
   // The transaction's start failed: nothing ran.
   bool begin_failed() const { return begin_failed_; }
-  // Statements sent together stored values whose warnings could not be read: the batch is to run
-  // again with each statement alone.
-  bool warnings_unread() const { return warnings_unread_; }
 
  private:
   // What a statement held back is to the batch.
@@ -308,10 +302,6 @@ class BatchRun {
     const std::vector<Held> kinds = std::move(held_kinds_);
     held_.clear();
     held_kinds_.clear();
-    if (mysql_.error_number() == MysqlConnection::kStoredValueWarningsUnread) {
-      warnings_unread_ = true;
-      return mysql_.error();
-    }
     if (results.size() >= kinds.size()) {
       if (kinds.back() == Held::kIdQuery) {
         placeholders_.SettleNewestWith(LastInsertIdOf(results[kinds.size() - 1]));
@@ -410,10 +400,6 @@ class BatchRun {
     if (!refusal.empty()) return AfterHeld(std::move(refusal));
     if (IsRowStatement(statement) && SplitsCleanly(statement)) {
       Hold(statement, Held::kStatement);
-      if (!together_) {
-        std::string failure = RunHeld();
-        if (!failure.empty()) return failure;
-      }
       if (!placeholders_.NewestUnsettled()) return {};
       // The id of a registration: the statements after it may need it.
       Hold(std::string(kLastInsertIdQuery), Held::kIdQuery);
@@ -432,25 +418,9 @@ class BatchRun {
   Placeholders placeholders_;
   std::vector<std::string> held_;
   std::vector<Held> held_kinds_;
-  const bool together_;
   bool rows_only_ = true;
   bool begin_failed_ = false;
-  bool warnings_unread_ = false;
 };
-
-// Every statement of the batch reads or changes rows only, or holds what was shown (in the forms the
-// batch settles itself too), so that the batch may run again from its start. Statements are sent
-// together only in such a batch: when one of them stores values with warnings that cannot be read
-// any more, the batch runs again with each statement alone.
-bool RunsAgainFromItsStart(std::string_view request) {
-  for (int n = 1;; ++n) {
-    std::string statement = Trim(ExtractField(request, "sql" + std::to_string(n)));
-    if (statement.empty()) return true;
-    if (statement.starts_with("_pjkc") || IsDirective(statement)) continue;
-    if (statement.starts_with("_")) statement.erase(0, RegisteredName(statement).size());
-    if (!IsRowStatement(statement) && !IsHoldStatement(statement)) return false;
-  }
-}
 
 }  // namespace
 
@@ -528,7 +498,6 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
-  bool together = !mysql->check_stored_values() || RunsAgainFromItsStart(request);
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
@@ -536,7 +505,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
     {
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
-      BatchRun batch(*this, *mysql, together);
+      BatchRun batch(*this, *mysql);
       failure = batch.Run(request);
       // A commit that fails has saved nothing, and is answered as the failure it is.
       if (failure.empty()) failure = batch.Commit();
@@ -546,11 +515,6 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       deadlock = mysql->failed_by_deadlock();
       rows_only = batch.rows_only();
       (void)mysql->Execute("rollback");
-      if (batch.warnings_unread()) {
-        together = false;
-        --run;  // not a run that a deadlock ended
-        continue;
-      }
     }
     if (!RunAgainAfterDeadlock(deadlock, rows_only, run, failure)) return BuildReply("400", failure);
   }

@@ -542,6 +542,109 @@ TEST_F(SqlVerbsProtocolTest, AValueTheDatabaseWouldChangeEndsTheSaveNamingItsCol
             "0/0000-00-00 00:00:00/150");
 }
 
+// '' into a number column (which nearly every new record carries) is read with the statement that
+// stored it, in the same exchange: the save runs once, so two saves in a row take consecutive ids.
+TEST_F(SqlVerbsProtocolTest, ASaveWithBlankNumbersRunsOnceSoItsIdsFollowEachOther) {
+  auto client = LoggedIn();
+  std::vector<std::string> heads;
+  for (int save = 0; save < 2; ++save) {
+    const JsonObject saved = Parsed(Ask(
+        *client, Batch({"_jjdid_ insert into wxsj set KHXM='blank numbers', JCF='', WXF='', D1=''",
+                        "insert into wxmx set DJID='_jjdid_', BH='blank numbers', JE='', SL='', RQ=''",
+                        "insert into wxmx set DJID='_jjdid_', BH='blank numbers', JE='', SL='2'",
+                        "update wxsj set BZ='blank numbers', YHHJ='' where ID='_jjdid_'"})));
+    ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
+    heads.push_back(saved.GetValue("data[0]._jjdid_"));
+  }
+  EXPECT_EQ(std::stoll(heads[1]), std::stoll(heads[0]) + 1);
+  // The lines too: a run taken back would have burnt one id per line.
+  EXPECT_EQ(Value("select group_concat(ID - (select min(ID) from wxmx where BH='blank numbers') order by ID) from wxmx "
+                  "where BH='blank numbers'"),
+            "0,1,2,3");
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM='blank numbers' and BZ='blank numbers' and JCF=0 and YHHJ=0"), "2");
+  // A single upd of the same kind takes the next id as well.
+  const JsonObject inserted =
+      Parsed(Ask(*client, "sign=upd&sql=insert into wxsj set KHXM='blank numbers', JCF='', WXF=''&0xfe=1"));
+  ASSERT_EQ(inserted.GetValue("code"), "200") << inserted.ToJson();
+  EXPECT_EQ(std::stoll(inserted.GetValue("data[0].id")), std::stoll(heads[1]) + 1);
+}
+
+// Every verb that runs a client's or a peer's statement stores what was sent or nothing: a write
+// through a query verb, `readblob`, a statement that opens with a comment, a compound statement and
+// `callershow` pass the same look at their values, in a transaction that the refusal takes back.
+TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothing) {
+  auto client = LoggedIn();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='every verb', JFSM='as stored'")) << root_.error();
+  const std::string order = std::to_string(root_.last_insert_id());
+  std::string too_long;
+  for (int i = 0; i < 151; ++i) too_long += "说";
+  const std::string cut = "update wxsj set JFSM='" + too_long + "' where ID='" + order + "'";
+  const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
+  struct Case {
+    std::string what, request, code, message;
+  } const cases[] = {
+      {"select", "sign=select&sql=" + cut + "&0xfe=1", "300", refusal},
+      {"selectpc", "sign=selectpc&sql=" + cut + "&0xfe=1", "300", refusal},
+      {"selectpcmap", "sign=selectpcmap&sql=" + cut + "&0xfe=1", "300", refusal},
+      {"readblob", "sign=readblob&sql=" + cut + "&0xfe=1", "300", refusal},
+      {"select, insert", "sign=select&sql=insert into wxsj set KHXM='every verb', JCF='abc12'&0xfe=1", "300",
+       "【wxsj.JCF】不是数字，不能保存！"},
+      {"upd after a comment", "sign=upd&sql=/* note */ " + cut + "&0xfe=1", "400", refusal},
+      {"select after a comment", "sign=select&sql=-- note\n" + cut + "&0xfe=1", "300", refusal},
+      {"select in a versioned comment", "sign=select&sql=/*!100000 " + cut + " */&0xfe=1", "300", refusal},
+      {"upd, a compound that writes",
+       "sign=upd&sql=BEGIN NOT ATOMIC update wxsj set JFSM='short' where ID='" + order + "'; END&0xfe=1",
+       "400", std::string(MysqlConnection::kCompoundWriteRefusal)},
+      {"a batch, a compound that writes",
+       Batch({"update wxsj set BZ='every verb' where ID='" + order + "'",
+              "BEGIN NOT ATOMIC IF 1 THEN update wxsj set JFSM='short' where ID='" + order + "'; END IF; END"}),
+       "400", std::string(MysqlConnection::kCompoundWriteRefusal)},
+  };
+  for (const Case& c : cases) {
+    const JsonObject reply = Parsed(Ask(*client, c.request));
+    EXPECT_EQ(reply.GetValue("code"), c.code) << c.what << ": " << reply.ToJson();
+    EXPECT_EQ(reply.GetValue("message"), c.message) << c.what;
+    EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"), "as stored/")
+        << c.what;
+    EXPECT_EQ(Value("select count(*) from wxsj where KHXM='every verb'"), "1") << c.what;
+  }
+  // A transaction the peer opened itself ends with the refusal: its commit stores nothing of it.
+  ASSERT_EQ(Parsed(Ask(*client, "sign=upd&sql=start transaction&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=update wxsj set BZ='before the refusal' where ID='" + order +
+                                    "'&0xfe=1"))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=" + cut + "&0xfe=1")).GetValue("message"), refusal);
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=commit&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"), "as stored/");
+
+  // The caller-ID box's report of a call whose recording path is longer than its column: no call row
+  // stays for a popup that has no id.
+  const JsonObject call = Parsed(Ask(*client, "sign=callershow&phone=13800000077&line=1&fx=0&recordfile=/" +
+                                                  std::string(250, 'r') + "&0xfe=1"));
+  EXPECT_EQ(call.GetValue("code"), "300") << call.ToJson();
+  EXPECT_EQ(call.GetValue("message"), "【ldrz.LYWJ】最多 250 个字符，不能保存！");
+  EXPECT_EQ(Value("select count(*) from ldrz where LDHM='13800000077'"), "0");
+
+  // What fits is stored and committed through the same verbs, and the desk's holds still run.
+  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=update wxsj set JFSM='through select' where ID='" + order +
+                                    "'&0xfe=1"))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Value("select JFSM from wxsj where ID='" + order + "'"), "through select");
+  const JsonObject held = Parsed(Ask(
+      *client, Batch({"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID='" + order +
+                          "' and replace(ifnull(BZ,''),'\\r','') = '' for update) = 0 THEN SIGNAL SQLSTATE '45000' "
+                          "SET MESSAGE_TEXT = 'gone'; END IF; END",
+                      "/* after a hold */ update wxsj set BZ='held' where ID='" + order + "'"})));
+  EXPECT_EQ(held.GetValue("code"), "200") << held.ToJson();
+  EXPECT_EQ(Value("select BZ from wxsj where ID='" + order + "'"), "held");
+  const JsonObject called =
+      Parsed(Ask(*client, "sign=callershow&phone=13800000077&line=1&fx=0&recordfile=/r.wav&0xfe=1"));
+  EXPECT_EQ(called.GetValue("code"), "200") << called.ToJson();
+  EXPECT_EQ(Value("select LYWJ from ldrz where LDHM='13800000077'"), "/r.wav");
+}
+
 // The host sends a batch's statements to MariaDB several at a time; a client sees what running them
 // one by one gives, and its own statements still run one at a time.
 TEST_F(SqlVerbsProtocolTest, ABatchAnswersAsItsStatementsRunOneByOne) {
