@@ -945,8 +945,6 @@ bool IsHeld(const Write& write, const Holds& holds, const std::set<std::string>&
   // it until the batch ends, and the batch writes its rows by the administrator's choice, not from
   // what a window showed.
   if (holds.locked.contains(write.table) && write.condition.ids.empty()) return true;
-  // Columns computed from their own stored value lose no other desk's change.
-  if (write.verb == "update" && write.columns.empty() && !write.relative.empty()) return true;
   const auto row_held = [&](const std::string& id) {
     if (registered.contains(id)) return true;
     const auto found = holds.rows.find({write.table, id});

@@ -12,7 +12,9 @@
 // A write is released only
 // - by a hold of its own table and row (its condition's "ID = 'n'", joined by "and") that holds every
 //   column it writes;
-// - when every column it writes is computed from its own stored value ("N = N + 1");
+// - for a column computed from its own stored value ("N = N + 1"), by a hold of its row's existence:
+//   it loses no other desk's change, but a row deleted meanwhile refuses the batch instead of matching
+//   nothing;
 // - when it writes a row this batch inserted (its id placeholder, "ID = '_invoiceid_'");
 // - for rows of a parent ("DJID = '5'"): by a hold of that set as shown, a check refusing any row of
 //   the parent but the shown ones and a hold of each shown row with the columns written;

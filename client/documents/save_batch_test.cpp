@@ -153,8 +153,8 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
        {RefusalStatement("select 1 from fwxm where ID = '3' and SH = '1'", true, "m"),
         "delete from fwxm where ID = '3'"},
        false},
-      {"amounts computed from what is stored lose nothing",
-       {"update fwxm set YE= if ( YE is null ,+45,ROUND(YE+45,4)) where ID ='3'"},
+      {"amounts computed from what is stored, their row held",
+       {HoldStatement(existence), "update fwxm set YE= if ( YE is null ,+45,ROUND(YE+45,4)) where ID ='3'"},
        true},
       {"a written column beside a computed one", {"update fwxm set YE=YE+45,MC='x' where ID='3'"}, false},
       {"an audit stamp goes with the held audit state",
@@ -172,7 +172,7 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
       {"a row the batch inserted",
        {"_invoiceid_ insert into kfsj (BH) values ('x')", "update kfsj set BH='y' where ID='_invoiceid_'"},
        true},
-      {"the print count", {"update kfsj set DYCS= DYCS+1 where ID='5'"}, true},
+      {"the print count, its row held", {HoldStatement(head), "update kfsj set DYCS= DYCS+1 where ID='5'"}, true},
       {"a kind's counter", {"update klb set  NO=NO+1,RQ='2024-01-01' where KMC='fwxm'"}, true},
       {"a settings row", {"update sysinfo set SZ='{}' where ID='1'"}, true},
       {"a shown state in the update's own condition holds nothing",
@@ -200,8 +200,8 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
       {"a write of several tables at once",
        {HoldStatement(head), "update kfsj a, mdxx b set a.BZ='c' where a.ID = '5' and b.DJID = a.ID"},
        false},
-      {"marks appended to the stored marks",
-       {"update xx set YDBZ = concat(ifnull(YDBZ,''),'|1-@') where ID='5'"},
+      {"marks appended to the stored marks, their row held",
+       {HoldStatement({.table = "xx", .id = 5}), "update xx set YDBZ = concat(ifnull(YDBZ,''),'|1-@') where ID='5'"},
        true},
       {"marks written from a value read before", {"update xx set YDBZ='|1-@' where ID='5'"}, false},
       {"a text held through functions of it",
@@ -224,6 +224,23 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
     const std::string refusal = UnheldWriteRefusal(c.statements);
     EXPECT_EQ(refusal.empty(), c.held) << c.what << ": " << refusal;
     if (!c.held) EXPECT_EQ(refusal.rfind(kUnheldWriteText, 0), 0u) << c.what;
+  }
+}
+
+// A value computed from its own stored value loses no other desk's change, but a row deleted meanwhile
+// must refuse the batch rather than match nothing: each such write goes with a hold of its row.
+TEST(UnheldWriteCheck, AWriteComputedFromItsStoredValueHoldsItsRowsExistence) {
+  const char* const writes[] = {
+      "update khsj set YE=YE+45 where ID='3'",
+      "update wxmx set TYSL=TYSL-2 where ID='3'",
+      "update khsj set YE= if ( YE is null ,-100,ROUND(YE-100,4)) where ID ='3'",
+      "update wxsj set DYCS=DYCS+1 where ID='3'",
+  };
+  for (const char* write : writes) {
+    const std::string table = std::string(write).substr(7, 4);
+    EXPECT_NE(UnheldWriteRefusal({write}), "") << write;
+    EXPECT_NE(UnheldWriteRefusal({HoldStatement({.table = table, .id = 4}), write}), "") << write;
+    EXPECT_EQ(UnheldWriteRefusal({HoldStatement({.table = table, .id = 3}), write}), "") << write;
   }
 }
 
