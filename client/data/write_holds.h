@@ -1,22 +1,27 @@
 // The sender's check that every write of a stored row travels with its hold. A batch (or a single
-// statement) whose `update` or `delete` of a record table is not held in the same batch is refused
-// before anything is sent: a save that forgot to hold what it showed is a programming error, and it
-// is made loud instead of writing over another desk's work.
+// statement) whose write of a record table is not held in the same batch is refused before anything
+// is sent: a save that forgot to hold what it showed is a programming error, and it is made loud
+// instead of writing over another desk's work.
 //
-// A write counts as held when, in the same batch:
-// - a hold statement (the hold routines of client/documents: HoldStatement, ChildRowsHoldStatement,
-//   HoldRowsAsRead, RefusalStatement) holds each row it names by ID: the row's existence (a
-//   "not exists" check), and for an update the shown value of every column it writes (the check
-//   names the column); a column computed from its own stored value ("N = N + 1") loses no other
-//   desk's change and needs only the row;
-// - or, for a write of a parent's child rows ("DJID = '5'"), a hold of that parent's set of rows
-//   (ChildRowsHoldStatement, HoldRowsAsRead), the written columns named by the holds of that table;
-// - or the statement carries the shown condition itself (ShownCondition): an update whose condition
-//   names every column it writes, a delete of rows by ID whose condition names a shown column too;
-// - or it writes a row this batch inserted (its id placeholder, "_invoiceid_");
-// - or it deletes the rows of a record ("DJID = '5'") that the batch deletes, held, as well;
-// - or every column it writes is computed from its own stored value ("N = N + 1").
-// The few tables and columns that need no hold are one list in write_holds.cpp, each with its reason.
+// The statements are read as MariaDB reads them (comments, quotes, backslash escapes); a statement
+// the check cannot read is refused. Every form that writes is a write: update, delete, replace,
+// truncate and an insert that updates the row it meets. A hold is a compound made only of checks of
+// the hold routines of client/documents (HoldStatement, ChildRowsHoldStatement, HoldRowsAsRead,
+// RefusalStatement) that end the batch when they fail: "IF NOT EXISTS (select 1 from T where ID = 'n'
+// and ifnull(C,'') = 'v' ...)" holds row n of T and the shown value of each column compared with "=".
+// A write is released only
+// - by a hold of its own table and row (its condition's "ID = 'n'", joined by "and") that holds every
+//   column it writes;
+// - for a column computed from its own stored value ("N = N + 1"), by a hold of its row's existence:
+//   it loses no other desk's change, but a row deleted meanwhile refuses the batch instead of matching
+//   nothing;
+// - when it writes a row this batch inserted (its id placeholder, "ID = '_invoiceid_'");
+// - for rows of a parent ("DJID = '5'"): by a hold of that set as shown, a check refusing any row of
+//   the parent but the shown ones and a hold of each shown row with the columns written;
+// - for the rows that belong to a record the batch deletes, held (its lines, postings, the marks that
+//   name it), and the names that follow a record's held rename: two short lists in write_holds.cpp;
+// - for a table the batch locks whole for writing first (the system rebuild's resets);
+// - or by the list of tables and columns that need no hold, each with its reason.
 #pragma once
 
 #include <functional>

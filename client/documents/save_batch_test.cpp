@@ -103,12 +103,14 @@ TEST(SaveBatchRefusal, BatchesThatCannotRunWholeAreRefusedBeforeAnythingIsSent) 
 
   // The same link does carry a batch that may go.
   SaveBatch good;
-  good.Add("update wxsj set BZ='x' where ID='1' and ifnull(BZ,'') = ''");
+  const HeldRow shown{.table = "wxsj", .id = 1, .shown = {{"BZ", ""}}};
+  good.AddHeld(shown);
+  good.Add("update wxsj set BZ='x' where ID='1'");
   SaveBatchResult sent = good.Send(runner);
   EXPECT_TRUE(sent.ok()) << sent.error;
   ASSERT_EQ(stand_in.requests().size(), 1u);
   EXPECT_EQ(stand_in.requests()[0],
-            "sign=begin&sql1=update wxsj set BZ='x' where ID='1' and ifnull(BZ,'') = ''&0xfe=1");
+            "sign=begin&sql1=" + HoldStatement(shown) + "&sql2=update wxsj set BZ='x' where ID='1'&0xfe=1");
 }
 
 // The sender's check of holds reads the statements of the hold routines as they make them. (The tables
@@ -116,6 +118,7 @@ TEST(SaveBatchRefusal, BatchesThatCannotRunWholeAreRefusedBeforeAnythingIsSent) 
 TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
   const HeldRow head{.table = "kfsj", .id = 5, .shown = {{"SH", "0"}, {"BZ", "a"}}, .moved_message = "m"};
   const HeldRow existence{.table = "fwxm", .id = 3};
+  const HeldRow order{.table = "wxsj", .id = 5};
   const HeldChildRows lines{.table = "mdxx",
                             .parent_column = "DJID",
                             .parent_id = 5,
@@ -150,36 +153,34 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
        {RefusalStatement("select 1 from fwxm where ID = '3' and SH = '1'", true, "m"),
         "delete from fwxm where ID = '3'"},
        false},
-      {"amounts computed from what is stored lose nothing",
-       {"update fwxm set YE= if ( YE is null ,+45,ROUND(YE+45,4)) where ID ='3'"},
+      {"amounts computed from what is stored, their row held",
+       {HoldStatement(existence), "update fwxm set YE= if ( YE is null ,+45,ROUND(YE+45,4)) where ID ='3'"},
        true},
       {"a written column beside a computed one", {"update fwxm set YE=YE+45,MC='x' where ID='3'"}, false},
       {"an audit stamp goes with the held audit state",
        {HoldStatement(head), "update kfsj set SH='3',SHYG='a',SHRQ='2024-01-01' where ID='5'"},
        true},
-      {"marks naming a held record the batch deletes are released with it",
-       {HoldStatement(head), "update kfsj set JSBH='',JSLB='' where JSBH='5'",
-        "delete from kfsj where ID ='5'"},
+      {"marks naming a held document the batch deletes are released with it",
+       {HoldStatement(order), "update wxsj set JSBH='',JSLB='' where JSBH='5'", "delete from wxsj where ID ='5'"},
        true},
-      {"the same marks while the record stays",
-       {HoldStatement(head), "update kfsj set JSBH='',JSLB='' where JSBH='5'"},
+      {"the same marks while the document stays",
+       {HoldStatement(order), "update wxsj set JSBH='',JSLB='' where JSBH='5'"},
        false},
-      {"the rows of a held record the batch deletes",
-       {HoldStatement(head), "delete from mdxx where DJID ='5'", "delete from kfsj where ID ='5'"},
+      {"the lines of a held document the batch deletes",
+       {HoldStatement(order), "delete from wxmx where DJID ='5'", "delete from wxsj where ID ='5'"},
        true},
-      {"rows the batch inserted",
-       {"_invoiceid_ insert into kfsj (BH) values ('x')", "update kfsj set BH='y' where ID='_invoiceid_'",
-        "delete from mdxx where DJID = '_invoiceid_'"},
+      {"a row the batch inserted",
+       {"_invoiceid_ insert into kfsj (BH) values ('x')", "update kfsj set BH='y' where ID='_invoiceid_'"},
        true},
-      {"the print count", {"update kfsj set DYCS= DYCS+1 where ID='5'"}, true},
+      {"the print count, its row held", {HoldStatement(head), "update kfsj set DYCS= DYCS+1 where ID='5'"}, true},
       {"a kind's counter", {"update klb set  NO=NO+1,RQ='2024-01-01' where KMC='fwxm'"}, true},
       {"a settings row", {"update sysinfo set SZ='{}' where ID='1'"}, true},
-      {"a list command's shown condition",
+      {"a shown state in the update's own condition holds nothing",
        {"update kfsj set SH='1' where " + ShownCondition({.table = "kfsj", .id = 5, .shown = {{"SH", "0"}}})},
-       true},
-      {"a list command's delete in the shown state",
+       false},
+      {"a shown state in the delete's own condition holds nothing",
        {"delete from kfsj where " + ShownCondition({.table = "kfsj", .id = 5, .shown = {{"SH", "0"}}})},
-       true},
+       false},
       {"a condition that does not name the written column",
        {"update kfsj set SH='1' where ID = '5' and ifnull(BZ,'') = ''"},
        false},
@@ -199,8 +200,8 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
       {"a write of several tables at once",
        {HoldStatement(head), "update kfsj a, mdxx b set a.BZ='c' where a.ID = '5' and b.DJID = a.ID"},
        false},
-      {"marks appended to the stored marks",
-       {"update xx set YDBZ = concat(ifnull(YDBZ,''),'|1-@') where ID='5'"},
+      {"marks appended to the stored marks, their row held",
+       {HoldStatement({.table = "xx", .id = 5}), "update xx set YDBZ = concat(ifnull(YDBZ,''),'|1-@') where ID='5'"},
        true},
       {"marks written from a value read before", {"update xx set YDBZ='|1-@' where ID='5'"}, false},
       {"a text held through functions of it",
@@ -223,6 +224,96 @@ TEST(UnheldWriteCheck, AWriteOfAStoredRowGoesOnlyWithItsHold) {
     const std::string refusal = UnheldWriteRefusal(c.statements);
     EXPECT_EQ(refusal.empty(), c.held) << c.what << ": " << refusal;
     if (!c.held) EXPECT_EQ(refusal.rfind(kUnheldWriteText, 0), 0u) << c.what;
+  }
+}
+
+// A value computed from its own stored value loses no other desk's change, but a row deleted meanwhile
+// must refuse the batch rather than match nothing: each such write goes with a hold of its row.
+TEST(UnheldWriteCheck, AWriteComputedFromItsStoredValueHoldsItsRowsExistence) {
+  const char* const writes[] = {
+      "update khsj set YE=YE+45 where ID='3'",
+      "update wxmx set TYSL=TYSL-2 where ID='3'",
+      "update khsj set YE= if ( YE is null ,-100,ROUND(YE-100,4)) where ID ='3'",
+      "update wxsj set DYCS=DYCS+1 where ID='3'",
+  };
+  for (const char* write : writes) {
+    const std::string table = std::string(write).substr(7, 4);
+    EXPECT_NE(UnheldWriteRefusal({write}), "") << write;
+    EXPECT_NE(UnheldWriteRefusal({HoldStatement({.table = table, .id = 4}), write}), "") << write;
+    EXPECT_EQ(UnheldWriteRefusal({HoldStatement({.table = table, .id = 3}), write}), "") << write;
+  }
+}
+
+// Batches whose words look like holds but hold nothing of what they write. Each is refused, and the
+// refusal quotes the write (the batch's last statement), or a compound that is no hold.
+TEST(UnheldWriteCheck, AFormThatHoldsNothingIsRefusedWhateverItsWords) {
+  const HeldRow order{.table = "wxsj", .id = 5, .shown = {{"HJJE", "150"}}, .moved_message = "m"};
+  const std::string order_exists = HoldStatement({.table = "wxsj", .id = 5});
+  const std::string lines_found =
+      RefusalStatement("select 1 from wxmx where DJID = '5' and ifnull(SL,'') = '1' for update", true, "m");
+  const auto check = [](std::string select) {
+    return "BEGIN NOT ATOMIC IF NOT EXISTS (" + select +
+           ") THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'm'; END IF; END";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> statements;
+    std::size_t quoted = 0;  // the statement the refusal quotes, counted from the last
+  } cases[] = {
+      {"a check that refuses when found, taken for the parent's rows",
+       {lines_found, "delete from wxmx where DJID = '5'"}},
+      {"a column credited from another row's hold of the same table",
+       {HoldStatement(order), HoldStatement({.table = "wxsj", .id = 6}), "update wxsj set HJJE='1' where ID='6'"}},
+      {"a held delete of a document releasing a partner's row of the same number",
+       {order_exists, "delete from wxsj where ID='5'", "update khsj set YE='0' where KFID='5'"}},
+      {"a condition that only names the written column",
+       {order_exists, "update wxsj set HJJE='150' where ID='5' and HJJE <> '150'"}},
+      {"a delete by ID whose condition names another column", {"delete from khsj where ID='5' and XT <> '真'"}},
+      {"a value that names its column without being computed from it",
+       {order_exists, "update wxsj set HJJE = if(HJJE is null,'150','150') where ID='5'"}},
+      {"a placeholder beside another row",
+       {"_invoiceid_ insert into wxsj (BH) values ('x')", "update wxsj set BZ='y' where ID='6' or ID='_invoiceid_'"}},
+      {"a placeholder no insert of the batch registered", {"update wxsj set BZ='y' where ID='_invoiceid_'"}},
+      {"a write behind a leading comment", {"/* x */ update wxsj set ZT='9' where ID='5'"}},
+      {"a write behind a line comment", {"-- x\nupdate wxsj set ZT='9' where ID='5'"}},
+      {"a write behind a hash comment", {"# x\nupdate wxsj set ZT='9' where ID='5'"}},
+      {"a comment the server runs", {"select 1 /*! ; delete from wxsj where ID='5' */"}},
+      {"a replace", {"REPLACE INTO wxsj (ID,ZT) values ('5','9')"}},
+      {"an insert that updates the row it meets",
+       {"INSERT INTO wxsj (ID,ZT) values ('5','9') ON DUPLICATE KEY UPDATE ZT='9'"}},
+      {"a mass update", {"update wxsj set ZT='9' where ZT='1'"}},
+      {"a hold joining another table",
+       {check("select 1 from wxsj join wxmx on wxmx.DJID = wxsj.ID where wxsj.ID = '5' and wxmx.SL = '1' "
+              "for update"),
+        "update wxsj set SL='2' where ID='5'"}},
+      {"a write inside a compound of checks",
+       {"BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from wxsj where ID = '5' for update) THEN SIGNAL SQLSTATE "
+        "'45000' SET MESSAGE_TEXT = 'm'; END IF; update wxsj set ZT='9' where ID='6'; END"}},
+      {"a check whose IF does not end the batch",
+       {"BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from wxsj where ID = '5' and ifnull(ZT,'') = '1' for update) "
+        "THEN DO 0; END IF; END",
+        "update wxsj set ZT='9' where ID='5'"},
+       1},
+      {"a check that only warns",
+       {"BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from wxsj where ID = '5' and ifnull(ZT,'') = '1' for update) "
+        "THEN SIGNAL SQLSTATE '01000' SET MESSAGE_TEXT = 'm'; END IF; END",
+        "update wxsj set ZT='9' where ID='5'"},
+       1},
+      {"an or inside the parentheses of a hold",
+       {check("select 1 from wxsj where ID = '5' and (HJJE = '1' or 1 = 1) for update"),
+        "update wxsj set HJJE='2' where ID='5'"}},
+      {"a set check that can find nothing",
+       {RefusalStatement("select 1 from wxmx where DJID = '5' limit 0", true, "m"), "delete from wxmx where DJID = '5'"}},
+      {"a second statement after a held one", {order_exists, "delete from wxsj where ID='5'; delete from wxsj where ID='6'"}},
+      {"a between that swallows the row's ID", {order_exists, "delete from wxsj where ZT between 0 and ID = '5'"}},
+      {"an or after a text that ends in a backslash",
+       {HoldStatement(order), "update wxsj set HJJE='1' where BZ = '\\' or ID = '5' -- '"}},
+      {"an ID the server reads as another number", {order_exists, "delete from wxsj where ID = X'35'"}},
+      {"rows beside the held one", {order_exists, "update wxsj set ZT='9' where ID in ('5','6')"}},
+  };
+  for (const Case& c : cases) {
+    const std::string refusal = UnheldWriteRefusal(c.statements);
+    EXPECT_EQ(refusal, std::string(kUnheldWriteText) + "\r\n\r\n  " + c.statements.rbegin()[c.quoted]) << c.what;
   }
 }
 

@@ -197,12 +197,6 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   const double settled = RoundToCents(FiniteLeadingNumber(head.Get("BCJS")));
   const double discount = RoundToCents(FiniteLeadingNumber(head.Get("YHJE")));
   if (settled + discount - total > kNumberTolerance) return std::string(kSettlementOverAmountText);
-  // An audited settlement has posted already: a second audit would post it again. Held in the batch, so
-  // that two desks auditing at once post it once, and a settlement deleted meanwhile posts nothing.
-  SaveBatch batch;
-  batch.AddHeld({.table = "wxsj", .id = head.GetID()});
-  batch.AddRefusal("select 1 from wxsj where ID = '" + IdNumber(head.Get("ID")) + "' and SH = '3'", true,
-                   kSettlementAuditedText);
   std::vector<std::string> orders;  // the last line's order first
   std::vector<std::string> inserts;
   for (int i = 1; i <= settlement_lines.GetCount(); ++i) {
@@ -215,6 +209,22 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
 
   const std::string id = IdNumber(head.Get("ID"));
+  // The audit state of the settlement and its orders as read now, none audited: held in the batch, so
+  // that two desks auditing at once post it once, a settlement deleted meanwhile posts nothing, and an
+  // order another desk audited meanwhile refuses the audit.
+  std::map<long long, std::string> states;
+  const RowSet read = service.QueryRows("select ID, SH from wxsj where ID in (" + IdList(orders) +
+                                        (orders.empty() ? "" : ",") + "'" + id + "')");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  for (int i = 1; i <= read.GetCount(); ++i) states[read.GetItem(i).GetID()] = read.GetItem(i).Get("SH");
+  const auto state = states.find(LeadingInteger(id));
+  if (state == states.end()) return std::string(kRecordGoneText);
+  if (state->second == "3") return std::string(kSettlementAuditedText);
+  SaveBatch batch;
+  batch.AddHeld({.table = "wxsj",
+                 .id = LeadingInteger(id),
+                 .shown = {{"SH", state->second}},
+                 .moved_message = std::string(kSettlementAuditedText)});
   // The orders the audit marks audited are the settlement's, as many as it lists and none audited
   // meanwhile.
   RowSet claimed;
@@ -222,11 +232,13 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
     Row row;
     row.SetID(LeadingInteger(IdNumber(order)));
     row.Set("JSBH", id);
+    const auto order_state = states.find(row.GetID());
+    if (order_state == states.end() || order_state->second == "3") return std::string(kSettlementOrdersMovedText);
+    row.Set("SH", order_state->second);
     claimed.Append(row);
-    batch.AddRefusal("select 1 from wxsj where ID = '" + IdNumber(order) + "' and SH = '3'", true,
-                     kSettlementOrdersMovedText);
   }
-  batch.Append(HoldRowsAsRead("wxsj", claimed, {"JSBH"}, "JSBH='" + id + "'", kSettlementOrdersMovedText));
+  batch.Append(
+      HoldRowsAsRead("wxsj", claimed, {"JSBH", "SH"}, "JSBH='" + id + "'", kSettlementOrdersMovedText));
   batch.Append(inserts);
   const std::string manufacturer = head.Get("DWID");
   const std::string account = head.Get("ZHID");

@@ -164,11 +164,19 @@ std::string TableGateway::UpdateText(GatewayTable table, std::string_view assign
 }
 
 std::string TableGateway::DeleteById(GatewayTable table, std::string_view id) {
+  return DeleteShownRow(table, LeadingInteger(id), {}, {});
+}
+
+std::string TableGateway::DeleteShownRow(GatewayTable table, long long id, const std::vector<ShownValue>& shown,
+                                         std::string_view moved_message) {
   // A record another desk deleted first is told, not deleted "again".
   SaveBatch batch;
-  batch.AddHeld(
-      {.table = NameOf(table), .id = LeadingInteger(id), .gone_message = std::string(kRecordDeletedText)});
-  batch.Add("delete from " + NameOf(table) + " where ID ='" + IdText(id) + "'");
+  batch.AddHeld({.table = NameOf(table),
+                 .id = id,
+                 .shown = shown,
+                 .moved_message = std::string(moved_message),
+                 .gone_message = std::string(kRecordDeletedText)});
+  batch.Add("delete from " + NameOf(table) + " where ID ='" + std::to_string(id) + "'");
   return batch.Send(runner_).error;
 }
 

@@ -16,6 +16,7 @@
 
 #include "client/data/data_service_controls.h"
 #include "client/data/query_runner.h"
+#include "client/documents/save_batch.h"
 #include "common/row.h"
 #include "common/sql_value_builder.h"
 
@@ -95,7 +96,6 @@ std::string ContainsTextCondition(std::string_view column, std::string_view type
   X(DeleteWhere, DeletePartCategoriesWhere, kPjlbsj)    \
   X(UpdateRow, UpdatePartner, kKhsj)                    \
   X(UpdateText, UpdatePartners, kKhsj)                  \
-  X(DeleteWhere, DeletePartnersWhere, kKhsj)            \
   X(Find, FindPartner, kKhsj)                           \
   X(GetById, GetPartnerById, kKhsj)                     \
   X(Search, SearchPartners, kKhsj)                      \
@@ -264,6 +264,10 @@ class TableGateway {
   std::string UpdateText(GatewayTable table, std::string_view assignments_and_where);
   // The id is read as the whole number it is; a record already gone is refused with kRecordDeletedText.
   std::string DeleteById(GatewayTable table, std::string_view id);
+  // DeleteById that also holds columns of the row at the values the window showed: a row another desk
+  // changed in one of them is refused with `moved_message`, and nothing is deleted.
+  std::string DeleteShownRow(GatewayTable table, long long id, const std::vector<ShownValue>& shown,
+                             std::string_view moved_message);
   // "delete from T where " + the caller's bare condition.
   std::string DeleteWhere(GatewayTable table, std::string_view condition);
   // The first row of the table's select + condition; ID 0 when none.

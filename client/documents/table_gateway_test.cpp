@@ -122,10 +122,10 @@ TEST_F(TableGatewayTest, InsertsWriteTheNewIdBackAndEachTableUpdatesAndDeletes) 
     edited.Set(c.changed, "改'过 insert 1");
     EXPECT_EQ(gateway().UpdateChangedRow(c.table, edited, shown), "") << table;
     EXPECT_EQ(gateway().GetById(c.table, id).Get(c.changed), "改'过 insert 1") << table;
-    EXPECT_EQ(gateway().UpdateText(c.table, c.changed + " = 'insert 2' where ID = '" + id + "' and ifnull(" +
-                                                c.changed + ",'') = '改\\'过 insert 1'"),
-              "")
-        << table;
+    const Row once = gateway().GetById(c.table, id);
+    Row again = once;
+    again.Set(c.changed, "insert 2");
+    EXPECT_EQ(gateway().UpdateChangedRow(c.table, again, once), "") << table;
     EXPECT_EQ(gateway().GetById(c.table, id).Get(c.changed), "insert 2") << table;
     EXPECT_EQ(gateway().List(c.table, " where ID='" + id + "'").GetCount(), 1) << table;
 
@@ -181,20 +181,33 @@ TEST_F(TableGatewayTest, TextInsertsUpdatesAndDeletesOfKindsLogsAndPrices) {
     const std::string answer = gateway().InsertText(c.table, c.assignments);
     ASSERT_GT(LeadingInteger(answer), 0) << table << ": " << answer;
     const std::string where = " where ID='" + answer + "'";
-    const std::string shown = Value("select " + c.column + " from " + table + where, c.column);
-    EXPECT_EQ(gateway().UpdateText(c.table, c.update + where + " and ifnull(" + c.column + ",'') = '" +
-                                                EscapeSqlText(shown) + "'"),
-              "")
-        << table;
+    // A record table's row is written and deleted held; the settings rows need no hold.
+    Row shown;
+    shown.SetID(LeadingInteger(answer));
+    shown.Set(c.column, Value("select " + c.column + " from " + table + where, c.column));
+    Row changed = shown;
+    changed.Set(c.column, c.updated);
+    if (c.table == GatewayTable::kSysinfo) {
+      EXPECT_EQ(gateway().UpdateText(c.table, c.update + where), "") << table;
+    } else {
+      EXPECT_EQ(gateway().UpdateHeldColumns(c.table, changed, shown, {c.column}), "") << table;
+    }
     EXPECT_EQ(Value("select " + c.column + " from " + table + where, c.column), c.updated) << table;
-    EXPECT_EQ(gateway().DeleteWhere(c.table, "ID='" + answer + "' and ifnull(" + c.column + ",'') = '" +
-                                                 EscapeSqlText(c.updated) + "'"),
-              "")
-        << table;
+    if (c.table == GatewayTable::kSysinfo) {
+      EXPECT_EQ(gateway().DeleteWhere(c.table, "ID='" + answer + "'"), "") << table;
+    } else {
+      EXPECT_EQ(gateway().DeleteById(c.table, answer), "") << table;
+    }
     EXPECT_EQ(Count(table + where), 0) << table;
   }
   // Document kinds are only updated.
-  EXPECT_EQ(gateway().UpdateDocumentKinds(" XS='真' where KMC='kfsj' and ifnull(XS,'') <> '真'"), "");
+  const Row kind = gateway().FindDocumentKind(" where KMC='kfsj'");
+  Row shown_kind;
+  shown_kind.SetID(kind.GetID());
+  shown_kind.Set("XS", kind.Get("XS"));
+  Row shown_kind_changed = shown_kind;
+  shown_kind_changed.Set("XS", "真");
+  EXPECT_EQ(gateway().UpdateHeldColumns(GatewayTable::kKlb, shown_kind_changed, shown_kind, {"XS"}), "");
   EXPECT_EQ(gateway().FindDocumentKind(" where KMC='kfsj'").Get("XS"), "真");
 }
 

@@ -13,6 +13,8 @@ namespace vz {
 
 namespace {
 
+// A partner marked so is the system's own and is never deleted.
+constexpr std::string_view kProtectedMark = "真";
 constexpr int kMinimumSplitter = 150;
 
 // The code of the repair-made partners' category.
@@ -123,16 +125,24 @@ RowSet PartnerListController::SubCards(long long partner_id, std::string& error)
 }
 
 std::string PartnerListController::DeleteRefusal(long long partner_id) {
+  checked_partner_ = 0;
   const std::string id = std::to_string(partner_id);
   if (!EnsureRecordUnused(gateway_, "DWID", id)) return std::string(kRecordInUseText);
-  std::string condition = "ID='" + id + "' and XT = '真'";
-  const std::string found = data_.LookupValue("khsj", "ID", condition);
+  std::string condition = "ID='" + id + "'";
+  const std::string mark = data_.LookupValue("khsj", "XT", condition);
   if (!data_.GetLastError().empty()) return data_.GetLastError();
-  return LeadingInteger(found) > 0 ? std::string(kPartnerProtectedText) : std::string();
+  if (mark == kProtectedMark) return std::string(kPartnerProtectedText);
+  checked_partner_ = partner_id;
+  checked_mark_ = mark;
+  return {};
 }
 
 std::string PartnerListController::Delete(long long partner_id) {
-  return gateway_.DeletePartnersWhere("ID='" + std::to_string(partner_id) + "' and XT <> '真'");
+  if (checked_partner_ != partner_id) {
+    if (std::string refusal = DeleteRefusal(partner_id); !refusal.empty()) return refusal;
+  }
+  checked_partner_ = 0;
+  return gateway_.DeleteShownRow(GatewayTable::kKhsj, partner_id, {{"XT", checked_mark_}}, kPartnerProtectedText);
 }
 
 }  // namespace vz

@@ -75,13 +75,18 @@ class PartnerListController {
   // Why the partner must stay: kRecordInUseText when the in-use guard refused it (the guard has told
   // the operator already), kPartnerProtectedText, or the error of the look-up; "" when it may go.
   std::string DeleteRefusal(long long partner_id);
-  // Deletes the partner unless protected; "" or the error.
+  // Deletes the partner as DeleteRefusal found it: its batch holds the partner's existence and its
+  // protection mark as found, so a partner another desk deleted or protected since is refused with
+  // kRecordDeletedText or kPartnerProtectedText and stays. "" or the error.
   std::string Delete(long long partner_id);
 
  private:
   DataService& data_;
   TableGateway& gateway_;
   PageState state_;
+  // The partner DeleteRefusal let go and its protection mark (XT) as it found it.
+  long long checked_partner_ = 0;
+  std::string checked_mark_;
 };
 
 }  // namespace vz

@@ -12,6 +12,7 @@
 
 #include "client/documents/category_tree_order.h"
 #include "client/documents/record_guard.h"
+#include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/move_to_dialog_controller.h"
 #include "client/stock/manufacturer_list_window.h"
@@ -145,6 +146,42 @@ TEST_F(PartnerListWindowTest, ProtectedAndUsedPartnersStayAndOthersGoAfterTheQue
   list->HandleToolbar(3);
   EXPECT_FALSE(Listed(grid).count(8010));
   EXPECT_EQ(Value("select count(*) as v from khsj where ID in (8008, 8009, 8010)"), "2");
+}
+
+// Another desk protects or deletes the partner while the question is open: the delete is refused with
+// the message and the partner stays as that desk left it. Untouched, a partner whose mark is empty goes.
+TEST_F(PartnerListWindowTest, APartnerProtectedOrDeletedAtAnotherDeskMeanwhileIsNotDeleted) {
+  ASSERT_TRUE(RunSql("insert into khlbsj (ID, MC, XMBH, FXMBH, PX) values (90, '两台', 90, '-1', 11)"));
+  ASSERT_TRUE(RunSql(
+      "insert into khsj (ID, BH, MC, GDDH, LBBM, KFBZ, CJBZ, XS, XT, ZMP, MDID) values "
+      "(8030, 'C30', '两台甲', '', '00000090#', '真', '假', '假', '假', '', '3'), "
+      "(8031, 'C31', '两台乙', '', '00000090#', '真', '假', '假', '假', '', '3'), "
+      "(8032, 'C32', '两台丙', '', '00000090#', '真', '假', '假', NULL, '', '3')"));
+  struct Case {
+    long long id;
+    const char* other_desk;  // nullptr: no other desk
+    std::string_view message;
+    const char* left;  // the partner's mark afterwards, "" when it is gone
+  } cases[] = {
+      {8030, "update khsj set XT='真' where ID=8030", kPartnerProtectedText, "真"},
+      {8031, "delete from khsj where ID=8031", kRecordDeletedText, ""},
+      {8032, nullptr, {}, ""},
+  };
+  PartnerListWindow* list = Open<PartnerListWindow>();
+  Select(*list, 90);
+  ui::Grid& grid = list->Grid();
+  for (const Case& c : cases) {
+    const std::string id = std::to_string(c.id);
+    grid.SetCurrentCell(RowOf(grid, c.id), 1);
+    dialogs.Message(kAnswerYes, QString::fromUtf8(kDeletePartnerQuestionText.data()), [&] {
+      if (c.other_desk != nullptr) ASSERT_TRUE(RunSql(c.other_desk));
+    });
+    if (!c.message.empty()) dialogs.Message(kAnswerOk, QString::fromUtf8(c.message.data()));
+    list->HandleToolbar(3);
+    EXPECT_EQ(dialogs.Pending(), 0) << id;
+    EXPECT_EQ(Listed(grid).count(c.id), c.message.empty() ? 0u : 1u) << id;
+    EXPECT_EQ(Value("select XT as v from khsj where ID=" + id), c.left) << id;
+  }
 }
 
 TEST_F(PartnerListWindowTest, APlusListsTheSubCardsUnderItsPartnerAndAMinusFoldsThem) {

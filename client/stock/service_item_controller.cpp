@@ -40,9 +40,19 @@ Pager ServiceItemController::LoadPage(int page) {
 }
 
 std::string ServiceItemController::SoftDelete(std::string_view id) {
-  static_cast<void>(gateway_.UpdateServiceItems(
-      " xs = '真' where ID ='" + std::to_string(LeadingInteger(id)) + "' and ifnull(xs,'') <> '真'"));
-  return service_.GetLastError();
+  // The mark is written over the one read here, held: an item another desk deleted meanwhile is told,
+  // and one it took out of use already stays as it is.
+  const Row shown = gateway_.GetServiceItemById(id);
+  if (std::string error = service_.GetLastError(); !error.empty()) return error;
+  if (shown.GetID() < 1) return std::string(kRecordDeletedText);
+  if (shown.Get("XS") == "真") return {};
+  Row hidden;
+  hidden.SetID(shown.GetID());
+  hidden.Set("XS", "真");
+  Row held;
+  held.SetID(shown.GetID());
+  held.Set("XS", shown.Get("XS"));
+  return gateway_.UpdateHeldColumns(GatewayTable::kFwxm, hidden, held, {"XS"});
 }
 
 Row StartServiceItem(TableGateway& gateway, std::string_view id) {

@@ -103,7 +103,9 @@ std::string StockTakeController::Restart(std::string_view warehouse_id, long lon
                  .moved_message = std::string(kStockTakeMovedText),
                  .gone_message = std::string(kStockTakeMovedText)});
   batch.Append(HoldRowsAsRead("kctzmx", shown_lines, {"SL"}, lines, kStockTakeMovedText));
-  batch.Add("update kctz set ZDYGID='3' where ZDYGID='0' and KFID = '" + warehouse + "'");
+  // The open head it shows, held above, is the one it closes.
+  batch.Add("update kctz set ZDYGID='3' where ID = '" + std::to_string(shown_head) + "' and ZDYGID='0' and KFID = '" +
+            warehouse + "'");
   batch.Add("delete from kctzmx where " + lines + " order by ID desc ");
   return documents_.SendBatch(batch).error;
 }
@@ -132,10 +134,18 @@ std::string StockTakeController::Uncount(std::string_view part_id, std::string_v
                                          std::string_view shown_count) {
   const std::string line =
       "PJID = '" + IdOf(part_id) + "' and KFID = '" + IdOf(warehouse_id) + "' and ZDYGID = '0'";
+  // The lines it takes out are those that show the count, each held by its ID as read, with no other
+  // line of the part beside them.
+  const RowSet lines = data_.SelectRows("select ID, SL from kctzmx where " + line);
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  const double shown = FiniteLeadingNumber(shown_count);
+  if (lines.GetCount() == 0) return std::string(kStockTakeMovedText);
+  for (int i = 1; i <= lines.GetCount(); ++i) {
+    if (std::fabs(FiniteLeadingNumber(lines.GetItem(i).Get("SL")) - shown) >= 0.000001)
+      return std::string(kStockTakeMovedText);
+  }
   SaveBatch batch;
-  batch.AddRefusal("select 1 from kctzmx where " + line + " and abs(SL - (" +
-                       PlainDecimal(FiniteLeadingNumber(shown_count)) + ")) < 0.000001 for update",
-                   false, kStockTakeMovedText);
+  batch.Append(HoldRowsAsRead("kctzmx", lines, {"SL"}, line, kStockTakeMovedText));
   batch.Add("delete from kctzmx where " + line);
   return documents_.SendBatch(batch).error;
 }

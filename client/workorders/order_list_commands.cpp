@@ -317,16 +317,21 @@ void OrderListController::ConvertOrderKind(int target) {
                            QStringLiteral("]吗？");
   if (ui::MessageBox(question, ui::kButtonsYesNo, QString(), controls_.list_window) != ui::kAnswerYes) return;
   DocumentService documents(Session().data_client());
-  // Held as listed: the order still exists and is still of the list's kind, so an order another desk
-  // deleted or converted meanwhile is refused rather than written.
-  SaveBatch batch;
-  batch.AddHeld({.table = "wxsj", .id = LeadingInteger(id)});
-  batch.AddRefusal("select 1 from wxsj where ID = '" + id + "' and " +
-                       (target == 1 ? std::string("ZH = '1'") : std::string("(ZH is null or ZH <> '1')")) +
-                       " for update",
-                   true, kOrderKindMovedText);
-  batch.Add("update wxsj set ZH = '" + std::string(target == 1 ? "1" : "0") + "' where ID = '" + id + "'");
-  const std::string error = documents.SendBatch(batch).error;
+  // The order's kind as read after the question, held: an order another desk deleted or converted
+  // meanwhile is refused rather than written.
+  const Row stored = Session().data_service().SelectRow("select ID, ZH from wxsj where ID = '" + id + "'");
+  std::string error = Session().data_service().GetLastError();
+  if (error.empty() && stored.GetID() < 1) error = std::string(kRecordGoneText);
+  if (error.empty() && (stored.Get("ZH") == "1") == (target == 1)) error = std::string(kOrderKindMovedText);
+  if (error.empty()) {
+    SaveBatch batch;
+    batch.AddHeld({.table = "wxsj",
+                   .id = LeadingInteger(id),
+                   .shown = {{"ZH", stored.Get("ZH")}},
+                   .moved_message = std::string(kOrderKindMovedText)});
+    batch.Add("update wxsj set ZH = '" + std::string(target == 1 ? "1" : "0") + "' where ID = '" + id + "'");
+    error = documents.SendBatch(batch).error;
+  }
   if (!error.empty()) {
     ui::MessageBox(Q(error), ui::kButtonsOk, QString(), controls_.list_window);
     return;

@@ -290,6 +290,7 @@ void OrderListController::BuildStatusFilters() {
   status_boxes_.clear();
   status_markers_.clear();
   status_colors_.clear();
+  status_ticks_.clear();
   if (!IsOpen()) return;
   const RowSet states = GetTableGateway().ListOrderStatuses(" where MC <>'' order by I1,ID ");
   int x = 40;
@@ -301,6 +302,7 @@ void OrderListController::BuildStatusFilters() {
     const auto color = static_cast<unsigned>(LeadingInteger(state.Get("YS")));
     SetBoxColor(*box, ui::ColorFromNumber(color));
     box->setChecked(state.Get("XZ") == "真");
+    status_ticks_[state.GetID()] = state.Get("XZ");
     ui::SetTag(box, QString::number(state.GetID()));
     const int width = controls_.canvas_template->TextWidth(caption) + 40;
     box->setGeometry(x, 4, width, controls_.status_box_template->height());
@@ -350,10 +352,14 @@ void OrderListController::HandleFilterClick(const QCheckBox* clicked) {
   if (id <= 0) return;
   ShowRepairListStatusBox(S(clicked->text()), 0);
   // Shared by every operator; the box keeps its new state whatever the answer. The tick is written only
-  // over the other state, so a tick another desk gave meanwhile is not written over.
-  const std::string ticked = clicked->isChecked() ? "真" : "假";
-  (void)GetTableGateway().UpdateOrderStatuses("XZ ='" + ticked + "' where ID ='" + std::to_string(id) +
-                                              "' and ifnull(XZ,'') <> '" + ticked + "'");
+  // over the state listed, held, so a tick another desk gave meanwhile is not written over.
+  Row shown;
+  shown.SetID(id);
+  shown.Set("XZ", status_ticks_[id]);
+  Row ticked = shown;
+  ticked.Set("XZ", clicked->isChecked() ? "真" : "假");
+  if (GetTableGateway().UpdateHeldColumns(GatewayTable::kZtk, ticked, shown, {"XZ"}).empty())
+    status_ticks_[id] = ticked.Get("XZ");
 }
 
 // ---- search areas and the query

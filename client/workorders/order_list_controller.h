@@ -6,6 +6,7 @@
 // forwards its events to the operations named after them.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -197,6 +198,7 @@ class OrderListController {
   std::vector<QPointer<QCheckBox>> status_boxes_;
   std::vector<QPointer<QFrame>> status_markers_;
   std::vector<unsigned> status_colors_;  // each box's YS, a BGR number
+  std::map<long long, std::string> status_ticks_;  // each state's XZ as listed or last written here
   std::vector<QPointer<ui::Button>> toolbar_buttons_;
   QPointer<ui::Canvas> status_strip_;
   QPointer<ui::Canvas> parts_panel_;
