@@ -308,7 +308,10 @@ TEST_F(WageCalculationWindowTest, DeletingTheSheetInTheDocumentQueryFreesItsOrde
   EXPECT_EQ(Value("select count(*) as v from wxsj where ID='" + sheet + "'"), "0");
   EXPECT_EQ(Value("select JSID as v from wxsj where ID=96101"), "") << "the deleted sheet's mark is gone";
   DocumentService documents(Session().data_client());
-  EXPECT_EQ(SaveCommissionCell(Session().data_service(), documents, "WXYTC", "96101", "80"), "");
+  // The commission cell as a list read now shows it.
+  ShownOrders listed = ListedTechnicians(Session().data_service(), {96101});
+  listed[96101].cells.Set("WXYTC", Value("select WXYTC as v from wxsj where ID=96101"));
+  EXPECT_EQ(SaveCommissionCell(Session().data_service(), documents, "WXYTC", "96101", "80", listed), "");
   EXPECT_EQ(Value("select WXYTC as v from wxsj where ID=96101"), "80");
   EXPECT_EQ(dialogs.Pending(), 0);
 }
