@@ -75,11 +75,12 @@ std::string MoveTreeItemOrder(TableGateway& gateway, std::string_view table,
   const TreeSiblings siblings = FindTreeSiblings(items, current);
   const int other = step == 1 ? siblings.next : step == -1 ? siblings.previous : -1;
   if (other < 0 || items[other].value <= 0) return {};
-  const std::string update = "update " + std::string(table) + " set PX = PX";
+  // Each place moves by one from where it is stored; a category another desk deleted meanwhile ends the
+  // move instead of leaving its sibling's place moved alone.
   SaveBatch batch;
-  batch.Add(update + (step == 1 ? "-1" : "+1") + " where ID = '" + std::to_string(items[other].value) + "'");
-  batch.Add(update + (step == 1 ? "+1" : "-1") + " where ID = '" + std::to_string(items[current].value) +
-            "'");
+  batch.AddRelativeUpdate(table, items[other].value, step == 1 ? "PX = PX-1" : "PX = PX+1", kCategoryMovedText);
+  batch.AddRelativeUpdate(table, items[current].value, step == 1 ? "PX = PX+1" : "PX = PX-1",
+                          kCategoryMovedText);
   SaveBatchResult result = batch.Send(gateway.runner());
   if (!result.ok()) gateway.ShowMessage(result.error);
   return result.error;

@@ -100,5 +100,23 @@ TEST_F(MoveTreeItemOrderTest, MovesUpAndDownAmongSiblingsAndNotPastEitherEnd) {
   EXPECT_TRUE(shown_.empty());
 }
 
+// A move swaps two places, each moved from where it is stored: when another desk deleted the sibling
+// meanwhile, the move is refused and the category keeps its place.
+TEST_F(MoveTreeItemOrderTest, AMoveAgainstASiblingDeletedMeanwhileIsRefusedAndMovesNothing) {
+  const long long parent = AddCategory("P", "-1", "9");
+  const long long x = AddCategory("x", std::to_string(parent), "1");
+  const long long y = AddCategory("y", std::to_string(parent), "2");
+  const std::vector<CategoryNode> items = Tree();
+  int current = -1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].caption == "x") current = static_cast<int>(i);
+  }
+  ASSERT_GE(current, 0);
+  Exec("delete from pjlbsj where ID='" + std::to_string(y) + "'");
+  EXPECT_EQ(MoveTreeItemOrder(gateway(), "pjlbsj", items, current, 1), kCategoryMovedText);
+  EXPECT_EQ(Count("pjlbsj where ID='" + std::to_string(x) + "' and PX=1"), 1) << "the category moved alone";
+  Exec("delete from pjlbsj where ID in ('" + std::to_string(x) + "','" + std::to_string(parent) + "')");
+}
+
 }  // namespace
 }  // namespace vz

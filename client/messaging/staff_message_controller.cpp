@@ -10,6 +10,7 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/data/query_runner.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
@@ -119,11 +120,14 @@ std::string StaffMessageController::MarkRead(std::string_view id) {
   const std::string width = std::to_string(kStaffMessageFieldWidth);
   const std::string marks = "concat(ifnull(YDBZ,''),'|" + EscapeSqlText(MessageIdText(ReaderId())) + "-@')";
   const std::string newest = "right(" + marks + "," + width + ")";
-  DocumentService documents(session_.data_client());
-  (void)documents.UpdateMessagesFields("YDBZ = if(char_length(" + marks + ") <= " + width + ", " + marks +
-                                       ", substring(" + newest + ", locate('|', " + newest +
-                                       "))) where ID='" + MessageIdText(id) + "'");
-  return LastError(session_);
+  // A message another desk deleted meanwhile is said to be gone rather than marked as no row.
+  SaveBatch batch;
+  batch.AddRelativeUpdate("xx", LeadingInteger(MessageIdText(id)),
+                          "YDBZ = if(char_length(" + marks + ") <= " + width + ", " + marks + ", substring(" +
+                              newest + ", locate('|', " + newest + ")))",
+                          kStaffMessageDeletedMeanwhileText);
+  QueryRunner runner(session_.data_client());
+  return batch.Send(runner).error;
 }
 
 std::string StaffMessageController::Save(std::string_view id, const StaffMessageDraft& draft,
