@@ -85,6 +85,8 @@ bool DocumentTypeController::Open(std::string_view kind_id) {
     return false;
   }
   kind_ = gateway_.GetDocumentKindById(kind_id_);
+  // The stored row as read before the layout it gives: what a save holds.
+  stored_layout_ = StoredLayoutRow();
   if (!ParseLayoutText(layouts_.GetLayoutText(kind_.Get("KMC")), layout_)) layout_.Parse("{}");
   if (ShowsNumbering())
     ParseLayoutText(BuiltInLayoutText(BuiltInLayout::kBaseDocumentTypeLayout), reference_);
@@ -310,6 +312,7 @@ std::optional<std::string> DocumentTypeController::RestoreDefaults() {
   if (key.empty()) return std::nullopt;
   std::string error = gateway_.DeleteConfigRowsWhere(" BH = '" + EscapeSqlText(key) + "'");
   if (!error.empty()) return error;
+  stored_layout_ = StoredLayoutRow();
   ResetTree();
   return std::string();
 }
@@ -347,17 +350,35 @@ std::string DocumentTypeController::Save(const KindNumbering& numbering) {
                            kRecordChangedText, kRecordDeletedText))
     batch.AddHeld(
         {.table = "klb", .id = LeadingInteger(kind_id_), .gone_message = std::string(kRecordDeletedText)});
+  // The layout is written whole, so it goes only over the stored row the window read, held so in the
+  // same batch: another desk's save of it since then refuses the whole save.
+  const std::string json = StoredLayoutJson(layout_);
+  const Row stored = StoredLayoutRow();
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  if (stored.GetID() != stored_layout_.GetID() || stored.Get("SZ") != stored_layout_.Get("SZ"))
+    return std::string(kKindLayoutMovedText);
+  if (stored.GetID() > 0) {
+    batch.Add(StoredTextHold("sysinfo", stored.GetID(), "SZ", stored.Get("SZSHA256")));
+    batch.Add("update sysinfo set SZ ='" + EscapeSqlText(json) + "' where ID ='" + std::to_string(stored.GetID()) +
+              "'");
+  }
   if (std::string error = batch.Send(gateway_.runner()).error; !error.empty()) return error;
   kind_ = changed;
-  const std::string key = EscapeSqlText(kind_.Get("KMC"));
-  const std::string json = EscapeSqlText(StoredLayoutJson(layout_));
-  const Row stored = data_.SelectRow("select * from sysinfo where BH ='" + key + "'", 0);
   if (!(stored.GetID() > 0)) {
-    (void)gateway_.InsertConfigRowFromText("BH='" + key + "', SZ ='" + json + "'");
-  } else {
-    (void)gateway_.UpdateConfigRows(" SZ ='" + json + "' where ID ='" + std::to_string(stored.GetID()) + "'");
+    const std::string key = EscapeSqlText(kind_.Get("KMC"));
+    (void)gateway_.InsertConfigRowFromText("BH='" + key + "', SZ ='" + EscapeSqlText(json) + "'");
+    if (std::string error = data_.GetLastError(); !error.empty()) return error;
+    stored_layout_ = StoredLayoutRow();
+    return data_.GetLastError();
   }
-  return data_.GetLastError();
+  stored_layout_.Set("SZ", json);
+  return {};
+}
+
+Row DocumentTypeController::StoredLayoutRow() {
+  return data_.SelectRow("select ID, SZ, " + StoredTextSha256("SZ") + " as SZSHA256 from sysinfo where BH ='" +
+                             EscapeSqlText(kind_.Get("KMC")) + "' order by ID limit 1",
+                         0);
 }
 
 }  // namespace vz

@@ -30,6 +30,8 @@ inline constexpr std::string_view kDayPatternText = "编号 按日 编码方式�
 inline constexpr std::string_view kMemberTextFailedText = "获取JSON项目失败";
 inline constexpr std::string_view kMovedTextUnreadableText = "移动后解析文本失败";
 inline constexpr std::string_view kFirstMemberText = "该结点是第一个，不能继续向上移动！";
+// The kind's stored layout another desk saved since the window read it.
+inline constexpr std::string_view kKindLayoutMovedText = "此单据类型的设置已被他人更改，不能保存！";
 inline constexpr std::string_view kLastMemberText = "该结点是最后一个，不能继续向下移动！";
 inline constexpr std::string_view kCollapseFirstText = "必须收起子项目才能移动！";
 inline constexpr std::string_view kRestoreQuestion = "您确定要恢复初始数据吗？";
@@ -124,9 +126,13 @@ class DocumentTypeController {
   DataService& data_;
   TableGateway& gateway_;
   const LayoutTexts& layouts_;
+  // The kind's stored layout row (ID, SZ, SZSHA256) as now; ID 0 when there is none.
+  Row StoredLayoutRow();
+
   std::string kind_id_;
   Row kind_;
   JsonObject layout_;
+  Row stored_layout_;  // the stored layout row as the window read it or last saved it
   JsonObject reference_;
   JsonObject catalogue_;
   std::vector<LayoutItem> items_;

@@ -160,6 +160,45 @@ TEST_F(DocumentTypeWindowTest, ValuesAreStoredByTheirKindAndStatusAndPostingKeys
   EXPECT_EQ(stored.GetValue("H.BH.w"), "88");
 }
 
+// The kind's layout is written whole, over the stored layout the window read: its own saves go on after
+// opening it again; a layout another desk stored meanwhile refuses the save, and nothing of it
+// is stored, the kind's code included.
+TEST_F(DocumentTypeWindowTest, ALayoutAnotherDeskStoredMeanwhileRefusesTheSaveAndStoresNothing) {
+  SeedKind(271, "KA", "", "", "tk271");
+  const auto width = [](const char* text) {
+    return [text](QComboBox& editor) { editor.setEditText(QString::fromUtf8(text)); };
+  };
+  const auto stored = [] {
+    JsonObject layout;
+    EXPECT_TRUE(ParseLayoutText(Query("select SZ from sysinfo where BH='tk271'", "SZ"), layout));
+    return layout;
+  };
+  Open(271);
+  EditValue("H.BH.w", width("88"));
+  SaveExpecting(QStringLiteral("保存成功"));
+  Open(271);
+  EditValue("H.XM.w", width("90"));
+  SaveExpecting(QStringLiteral("保存成功"));
+  EXPECT_EQ(stored().GetValue("H.XM.w"), "90");
+  Open(271);
+
+  // Another desk stores the layout with the status caption changed.
+  std::string theirs = Query("select SZ from sysinfo where BH='tk271'", "SZ");
+  theirs.replace(theirs.find("状态"), std::string("状态").size(), "别台状态");
+  SeedCompanyDatabase({"update sysinfo set SZ='" + theirs + "' where BH='tk271'"});
+  EditValue("H.BH.w", width("99"));
+  EditValue("n", width("KB"));
+  SaveExpecting(QStringLiteral("此单据类型的设置已被他人更改，不能保存！"));
+  EXPECT_EQ(Query("select SZ from sysinfo where BH='tk271'", "SZ"), theirs);
+  EXPECT_EQ(Query("select DM from klb where ID=271", "DM"), "KA");
+
+  Open(271);
+  EditValue("H.BH.w", width("77"));
+  SaveExpecting(QStringLiteral("保存成功"));
+  EXPECT_EQ(stored().GetValue("H.BH.w"), "77");
+  EXPECT_EQ(stored().GetValue("H.HHZT.c"), "别台状态");
+}
+
 TEST_F(DocumentTypeWindowTest, AlignmentsAreChosenByTheirCaptionsAndStoredAsTheFormsReadThem) {
   SeedCompanyDatabase(
       {"insert into klb set ID=261, MC='种类261', KMC='tk261', DM='AL', XT='1'",

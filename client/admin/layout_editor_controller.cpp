@@ -1,8 +1,11 @@
 #include "client/admin/layout_editor_controller.h"
 
+#include <algorithm>
+
 #include "client/data/data_service.h"
 #include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "common/text.h"
@@ -30,6 +33,57 @@ void AddDocumentKindEntries(DataService& data, JsonObject& layout) {
     const std::string entry = "{\"c\":" + JsonQuote(kind.Get("MC")) + ",\"w\":\"0\",\"i\":\"30\"}";
     layout.SetJson(LayoutPath({"H", "c913" + kind.Get("ID") + "01"}), entry);
   }
+}
+
+// An entry of section H as a layout gives it (caption, width, type, item; numbers as numbers), or ""
+// when the layout has no such entry: stored texts write "80" where the editor writes 80.
+std::string EntryOf(const JsonObject& layout, const std::string& key) {
+  if (layout.GetPathJson(LayoutPath({"H", key})).empty()) return {};
+  std::string entry = layout.GetValue(LayoutPath({"H", key, "c"}));
+  for (const char* member : {"w", "t", "i"}) {
+    const std::string path = LayoutPath({"H", key, member});
+    entry += '\x1f';
+    if (!layout.GetValue(path).empty()) entry += PlainDecimal(layout.GetNumber(path));
+  }
+  return entry;
+}
+
+// The window's layout put into the one stored now, entry by entry: an entry the window changed from
+// how it loaded it (`loaded`) goes in unless the stored one changed too (the refusal names it); an
+// entry it left keeps the stored one (none when another desk removed it), and entries another desk
+// added stay, after the window's. "" or the refusal; `merged` the text to store.
+std::string MergeLayout(const JsonObject& loaded, const JsonObject& window, const JsonObject& stored,
+                        std::string& merged) {
+  std::string section;
+  const auto put = [&](const std::string& key, const JsonObject& from) {
+    section += (section.empty() ? "" : ",") + JsonQuote(key) + ":" + from.GetPathJson(LayoutPath({"H", key}));
+  };
+  const std::vector<std::string> keys = window.GetMemberNames("H");
+  for (const std::string& key : keys) {
+    const std::string shown = EntryOf(loaded, key);
+    const std::string now = EntryOf(stored, key);
+    if (EntryOf(window, key) != shown) {
+      if (now != shown) {
+        const std::string caption = loaded.GetValue(LayoutPath({"H", key, "c"}));
+        return "布局【" + (caption.empty() ? window.GetValue(LayoutPath({"H", key, "c"})) : caption) + "】" +
+               std::string(kEntryChangedText);
+      }
+      put(key, window);
+    } else if (!now.empty()) {
+      put(key, stored);
+    } else if (shown.empty()) {
+      put(key, window);
+    }
+  }
+  for (const std::string& key : stored.GetMemberNames("H")) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end() && EntryOf(loaded, key).empty()) put(key, stored);
+  }
+  JsonObject layout;
+  layout.SetJson("c", JsonQuote(window.GetValue("c")));
+  layout.SetJson("n", JsonQuote(window.GetValue("n")));
+  layout.SetJson("H", "{" + section + "}");
+  merged = layout.ToJson();
+  return {};
 }
 
 }  // namespace
@@ -119,10 +173,25 @@ bool LayoutEditorController::NeedsTemplateName() const {
 std::string LayoutEditorController::Save(const std::string& text, std::string_view name,
                                          std::string& saved_id) {
   if (loaded_.GetID() > 0) {
-    const std::string id = IdText(loaded_.Get("ID"));
-    const std::string answer =
-        gateway_.UpdateConfigRows(" SZ ='" + EscapeSqlText(text) + "' where ID = '" + id + "'");
-    if (answer.empty()) saved_id = id;
+    // The layout is written as stored when the save runs with the window's changes put in, held so.
+    const long long id = loaded_.GetID();
+    const std::string answer = SaveWhileStoredTextMoves([&]() -> std::string {
+      const Row stored = data_.SelectRow("select ID, SZ, " + StoredTextSha256("SZ") +
+                                         " as SZSHA256 from sysinfo where ID = '" + std::to_string(id) + "'");
+      if (std::string error = data_.GetLastError(); !error.empty()) return error;
+      if (!(stored.GetID() > 0)) return std::string(kLayoutGoneText);
+      std::string merged = text;
+      JsonObject window, now;
+      if (stored.Get("SZ") != loaded_.Get("SZ")) {
+        if (!window.Parse(text) || !ParseLayoutText(stored.Get("SZ"), now)) return std::string(kLayoutMovedText);
+        if (std::string refusal = MergeLayout(edited_, window, now, merged); !refusal.empty()) return refusal;
+      }
+      (void)data_.ExecuteBatch({StoredTextHold("sysinfo", id, "SZ", stored.Get("SZSHA256")),
+                                "update sysinfo set SZ ='" + EscapeSqlText(merged) + "' where ID = '" +
+                                    std::to_string(id) + "'"});
+      return data_.GetLastError();
+    });
+    if (answer.empty()) saved_id = std::to_string(id);
     return answer;
   }
   Row row;
@@ -136,7 +205,16 @@ std::string LayoutEditorController::Save(const std::string& text, std::string_vi
 
 std::string LayoutEditorController::Clear() {
   if (loaded_.GetID() <= 0) return {};
-  return gateway_.UpdateConfigRows(" SZ  = '' where ID  ='" + IdText(loaded_.Get("ID")) + "'");
+  // Clearing gives up the whole layout as the window loaded it: one another desk saved meanwhile stays.
+  const std::string id = std::to_string(loaded_.GetID());
+  const Row stored = data_.SelectRow("select ID, SZ, " + StoredTextSha256("SZ") +
+                                     " as SZSHA256 from sysinfo where ID = '" + id + "'");
+  if (std::string error = data_.GetLastError(); !error.empty()) return error;
+  if (!(stored.GetID() > 0)) return std::string(kLayoutGoneText);
+  if (stored.Get("SZ") != loaded_.Get("SZ")) return std::string(kLayoutMovedText);
+  (void)data_.ExecuteBatch({StoredTextHold("sysinfo", loaded_.GetID(), "SZ", stored.Get("SZSHA256")),
+                            "update sysinfo set SZ = '' where ID = '" + id + "'"});
+  return data_.GetLastError();
 }
 
 }  // namespace vz

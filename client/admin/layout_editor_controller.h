@@ -25,6 +25,10 @@ inline constexpr std::string_view kLayoutKeyMissingText = "模板标志为空，
 inline constexpr std::string_view kNoColumnsChosenText = "您没有选择需要显示的列。";
 inline constexpr std::string_view kTemplateNameMissingText = "您没有输入名称！";
 inline constexpr std::string_view kShownMark = "√";
+// A stored layout another desk deleted, or saved in a form this one cannot merge with, since the editor
+// loaded it.
+inline constexpr std::string_view kLayoutGoneText = "此布局已被他人删除，不能保存！";
+inline constexpr std::string_view kLayoutMovedText = "此布局已被他人更改，不能保存！";
 // The key whose new rows are named work-order column templates.
 inline constexpr std::string_view kTemplateKey = "rp_templet_setting";
 
@@ -58,10 +62,12 @@ class LayoutEditorController {
   // True when storing needs a template name first: a new row of the template key.
   bool NeedsTemplateName() const;
   // Stores the text (an update of the loaded row's SZ, else a new row named `name`); "" on success with
-  // saved_id the row's ID, else the error text.
+  // saved_id the row's ID, else the error text. A stored row another desk saved since the editor loaded
+  // it keeps that desk's entries: only the entries this window changed go in, each refused (naming it)
+  // when the other desk changed it too; the row is held as read in the save's batch.
   std::string Save(const std::string& text, std::string_view name, std::string& saved_id);
   // Empties the loaded row's SZ, so that the next opening starts from the default; "" when done or when
-  // no row is stored.
+  // no row is stored. A row another desk saved or deleted since the editor loaded it is left, refused.
   std::string Clear();
 
  private:

@@ -5,9 +5,12 @@
 
 #include <QPushButton>
 
+#include <memory>
 #include <vector>
 
 #include "client/admin/admin_windows.h"
+#include "client/admin/layout_editor_controller.h"
+#include "client/documents/table_gateway.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "common/testing/refused_numbers.h"
@@ -139,6 +142,72 @@ TEST_F(LayoutEditorWindowTest, ANewTemplateAsksItsNameAndOpensByItsIdWithTheEdit
   const std::optional<MysqlResult> found = db.Query("select MC from sysinfo where ID=" + id);
   ASSERT_TRUE(found && found->rows.size() == 1);
   EXPECT_EQ(found->rows[0][0].value_or(""), "月度模板");
+}
+
+// Two desks on one stored layout: entries each changed alone are both kept; an entry both changed
+// refuses the later save naming it, and a clearing after the other desk's save is refused; nothing of a
+// refused save is stored.
+TEST_F(LayoutEditorWindowTest, AnEntryBothDesksChangedRefusesTheLaterSaveNamingIt) {
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  TableGateway their_gateway(other->data_client());
+  // The other desk's editor: the stored layout loaded, one entry renamed, saved.
+  const auto their_rename = [&](const QString& key, const std::string& caption) {
+    LayoutEditorController theirs(other->data_service(), their_gateway, other->layouts());
+    ASSERT_TRUE(theirs.Load("khsj", "basis"));
+    std::vector<LayoutEditorRow> rows = theirs.rows();
+    for (LayoutEditorRow& row : rows)
+      if (row.key == key.toStdString()) row.caption = caption;
+    std::string text, saved_id;
+    ASSERT_EQ(theirs.BuildText(rows, "", text), "");
+    ASSERT_EQ(theirs.Save(text, "", saved_id), "");
+  };
+  const auto rename = [&](ui::Window& window, ui::Grid& grid, int row, const QString& caption) {
+    ASSERT_TRUE(ClickCell(grid, row, 2));
+    dialogs.Input(caption);
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_修改名称")));
+  };
+  const auto stored = [] {
+    MysqlConnection db;
+    if (!host_->Connect(db)) return std::string("no connection");
+    const auto found = db.Query("select SZ from sysinfo where BH = 'khsj'");
+    return found && !found->rows.empty() ? found->rows[0][0].value_or("") : std::string("none");
+  };
+  const auto has = [&](const char* text) { return stored().find(text) != std::string::npos; };
+  QString first, second, second_caption;
+  Edit("khsj", "basis", [&](ui::Window& window, ui::Grid& grid) {
+    first = grid.Text(1, 5);
+    second = grid.Text(2, 5);
+    second_caption = grid.Text(2, 2);
+    rename(window, grid, 1, QStringLiteral("本台一"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_确定")));
+  });
+  Edit("khsj", "basis", [&](ui::Window& window, ui::Grid& grid) {
+    their_rename(second, "别台二");
+    rename(window, grid, 1, QStringLiteral("本台再一"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_确定")));
+    EXPECT_TRUE(window.IsFinished());
+  });
+  EXPECT_TRUE(has("本台再一"));
+  EXPECT_TRUE(has("别台二")) << "the other desk's entry stays";
+
+  Edit("khsj", "basis", [&](ui::Window& window, ui::Grid& grid) {
+    their_rename(first, "别台一");
+    rename(window, grid, 1, QStringLiteral("本台三"));
+    dialogs.Message(kAnswerOk, QStringLiteral("布局【本台再一】已被他人更改，不能保存！"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_确定")));
+    EXPECT_FALSE(window.IsFinished());
+    their_rename(second, "别台再二");
+    dialogs.Message(ui::kAnswerYes).Message(kAnswerOk, QStringLiteral("此布局已被他人更改，不能保存！"));
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮清除")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    ASSERT_TRUE(Click(&window, QStringLiteral("超级按钮_取消")));
+  });
+  EXPECT_TRUE(has("别台一"));
+  EXPECT_TRUE(has("别台再二"));
+  EXPECT_FALSE(has("本台三"));
+  other->data_client().Disconnect();
 }
 
 // A column width is read as a whole number: one typed that is no whole number is refused at 确定 naming

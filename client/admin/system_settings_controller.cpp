@@ -6,6 +6,7 @@
 #include "client/data/system_settings.h"
 #include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/typed_numbers.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/main_window_controller.h"
@@ -21,6 +22,25 @@ constexpr std::string_view kFalse = "假";
 
 std::string_view Flag(bool on) {
   return on ? kTrue : kFalse;
+}
+
+// Every named setting as the stored text holds it.
+JsonObject StoredForms(SystemSettings settings) {
+  JsonObject forms;
+  InitJsonObject(forms);
+  if (!forms.Parse(SettingsLoader::SettingsToJson(settings))) forms.Clear();
+  return forms;
+}
+
+bool IsCloudSmsSetting(SystemSettings::Id id) {
+  using Id = SystemSettings::Id;
+  return id == Id::kSmsCompanyId || id == Id::kCloudAccount || id == Id::kCloudPassword ||
+         id == Id::kCloudSignature;
+}
+
+// A setting this window changed that another desk changed since the window read it.
+std::string SettingChangedText(std::string_view name) {
+  return "系统设置【" + std::string(name) + "】" + std::string(kEntryChangedText);
 }
 
 // The sys.ini keys in the order they are written.
@@ -126,12 +146,19 @@ bool SystemSettingsController::OnServerMachine() const {
 
 std::string SystemSettingsController::FollowStatusRename(std::string_view old_name, std::string_view new_name) {
   DataService& data = session_.data_service();
-  std::unique_ptr<SystemSettings> stored = SettingsLoader::LoadSettings(data);
-  if (std::string error = data.GetLastError(); !error.empty()) return error;
-  if (old_name.empty() || stored->GetSettlementOrderState() != old_name) return {};
-  stored->SetSettlementOrderState(new_name);
-  (void)data.ExecuteBatch({SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*stored))});
-  if (std::string error = data.GetLastError(); !error.empty()) return error;
+  bool renamed = false;
+  const std::string error = SaveWhileStoredTextMoves([&]() -> std::string {
+    std::string text_sha256;
+    std::unique_ptr<SystemSettings> stored = SettingsLoader::LoadSettings(data, text_sha256);
+    if (std::string error = data.GetLastError(); !error.empty()) return error;
+    renamed = !old_name.empty() && stored->GetSettlementOrderState() == old_name;
+    if (!renamed) return {};
+    stored->SetSettlementOrderState(new_name);
+    (void)data.ExecuteBatch({StoredTextHold("sysinfo", 1, "SZ", text_sha256),
+                             SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*stored))});
+    return data.GetLastError();
+  });
+  if (!error.empty() || !renamed) return error;
   session_.settings().SetSettlementOrderState(new_name);
   shown_.SetSettlementOrderState(new_name);
   return {};
@@ -141,28 +168,45 @@ std::string SystemSettingsController::Save(const std::vector<std::string>& page_
                                            const std::vector<SwitchLine>& switches) {
   SystemSettings& settings = session_.settings();
   DataService& data = session_.data_service();
-  // The settings text is one stored value holding every company setting: it is written from the
-  // stored settings with only what this window changed put in, and a switch row only when its tick
-  // changed, so that what another desk stored while the window was open stays.
-  std::unique_ptr<SystemSettings> stored = SettingsLoader::LoadSettings(data);
-  if (std::string error = data.GetLastError(); !error.empty()) return error;
-  for (std::size_t i = 0; i < SystemSettings::kNamedCount; ++i) {
-    const std::string_view name = SystemSettings::NameOf(static_cast<SystemSettings::Id>(i));
-    if (const std::string value = settings.GetByName(name); value != shown_.GetByName(name))
-      stored->SetByName(name, value);
-  }
-  std::vector<std::string> batch = {
-      SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*stored))};
-  batch.insert(batch.end(), page_statements.begin(), page_statements.end());
-  for (const SwitchLine& line : switches) {
-    settings.SetByName(line.code, Flag(line.on));
-    if (line.on == (shown_.GetByName(line.code) == kTrue)) continue;
-    batch.push_back("update sysinfo set SZ='" + std::string(Flag(line.on)) + "' where BH ='" +
-                    EscapeSqlText(line.code) + "'");
-    stored->SetByName(line.code, Flag(line.on));
-  }
-  (void)data.ExecuteBatch(batch);
-  std::string error = data.GetLastError();
+  for (const SwitchLine& line : switches) settings.SetByName(line.code, Flag(line.on));
+  // The settings text is one stored value holding every company setting: it is written from the text
+  // as stored when the save runs, held so, with only what this window changed put in, each changed
+  // setting and switch held as the window showed it. What another desk stored while the window was
+  // open stays; a setting both changed is refused, naming it.
+  // Settings compared in the form the stored text gives them (an empty log time is stored as 6).
+  const JsonObject window_forms = StoredForms(settings);
+  const JsonObject shown_forms = StoredForms(shown_);
+  std::unique_ptr<SystemSettings> stored;
+  const std::string error = SaveWhileStoredTextMoves([&]() -> std::string {
+    std::string text_sha256;
+    stored = SettingsLoader::LoadSettings(data, text_sha256);
+    if (std::string error = data.GetLastError(); !error.empty()) return error;
+    const JsonObject stored_forms = StoredForms(*stored);
+    for (std::size_t i = 0; i < SystemSettings::kNamedCount; ++i) {
+      const auto id = static_cast<SystemSettings::Id>(i);
+      if (IsCloudSmsSetting(id)) continue;  // the cloud SMS window's
+      const std::string name(SystemSettings::NameOf(id));
+      const std::string shown = shown_forms.GetValue(name);
+      if (window_forms.GetValue(name) == shown) continue;
+      if (stored_forms.GetValue(name) != shown) return SettingChangedText(name);
+      stored->SetByName(name, settings.GetByName(name));
+    }
+    std::vector<std::string> batch = {StoredTextHold("sysinfo", 1, "SZ", text_sha256),
+                                      SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*stored))};
+    batch.insert(batch.end(), page_statements.begin(), page_statements.end());
+    for (const SwitchLine& line : switches) {
+      const std::string shown = shown_.GetByName(line.code);
+      if (line.on == (shown == kTrue)) continue;
+      const std::string code = EscapeSqlText(line.code);
+      batch.push_back(RefusalStatement("select 1 from sysinfo where BH = '" + code + "' and ifnull(SZ,'') = '" +
+                                           EscapeSqlText(shown) + "' for update",
+                                       false, SettingChangedText(line.caption)));
+      batch.push_back("update sysinfo set SZ='" + std::string(Flag(line.on)) + "' where BH ='" + code + "'");
+      stored->SetByName(line.code, Flag(line.on));
+    }
+    (void)data.ExecuteBatch(batch);
+    return data.GetLastError();
+  });
   if (error.empty()) {
     // The desk goes on with what is stored.
     settings = *stored;

@@ -14,6 +14,7 @@
 
 #include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
+#include "client/admin/system_settings_controller.h"
 #include "client/admin/reminder_settings_window.h"
 #include "client/data/system_settings.h"
 #include "client/shell/module_registry.h"
@@ -168,6 +169,73 @@ TEST_F(SystemSettingsWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnothe
   EXPECT_EQ(Query("select SZ from sysinfo where BH='9997_01'", "SZ"), "真");
   EXPECT_EQ(session_->settings().GetCompanyName(), "别台公司") << "the desk goes on with what is stored";
   EXPECT_EQ(session_->settings().GetLinkItemsToBrand(), "真");
+}
+
+// Two desks: a setting or switch both changed is refused at the later save, naming it, and nothing of
+// that save is stored; settings each changed alone are both kept, through saves again and after a reload.
+TEST_F(SystemSettingsWindowTest, TheSameSettingChangedAtTwoDesksRefusesTheLaterSaveNamingIt) {
+  SeedCompanyDatabase({"update sysinfo set SZ='假' where BH='9997_01'"});
+  const std::string terms = Stored()->GetServiceTerms();
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  SystemSettingsController theirs(*other);
+  // The other desk's settings window: read as stored, changed, saved.
+  const auto their_save = [&](const std::function<void(SystemSettings&, std::vector<SwitchLine>&)>& change) {
+    theirs.ReloadSettings();
+    std::vector<SwitchLine> switches = LoadSwitchLines(other->settings());
+    change(other->settings(), switches);
+    EXPECT_EQ(theirs.Save({}, switches), "");
+  };
+  const auto refused = [&](ui::Window& window, const std::string& name) {
+    dialogs.Message(ui::kAnswerOk, QString::fromStdString("系统设置【" + name + "】已被他人更改，不能保存！"));
+    EXPECT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(window.IsFinished());
+  };
+  WithSettings([&](SystemSettingsWindow& window) {
+    their_save([](SystemSettings& settings, std::vector<SwitchLine>&) {
+      settings.SetCompanyName("别台公司");
+      settings.SetAddress("别台地址");
+    });
+    ASSERT_TRUE(ui::Type(&window, QStringLiteral("单位名称编辑框"), QStringLiteral("本台公司")));
+    ASSERT_TRUE(ui::Type(&window, QStringLiteral("服务条款编辑框"), QStringLiteral("本台条款")));
+    refused(window, "单位名称");
+  });
+  EXPECT_EQ(Stored()->GetCompanyName(), "别台公司");
+  EXPECT_EQ(Stored()->GetServiceTerms(), terms) << "nothing of the refused save is stored";
+
+  WithSettings([&](SystemSettingsWindow& window) {
+    their_save([](SystemSettings&, std::vector<SwitchLine>& switches) {
+      for (SwitchLine& line : switches) line.on = line.on || line.code == "9997_01";
+    });
+    auto* grid = window.Find<ui::Grid>(QStringLiteral("详细表格"));
+    grid->SetChecked(GridRowOf(*grid, 2, QStringLiteral("9997_01")), 1, true);
+    ASSERT_TRUE(ui::Type(&window, QStringLiteral("服务条款编辑框"), QStringLiteral("本台条款")));
+    refused(window, "工单登记中维修项目和品牌挂勾");
+  });
+  EXPECT_EQ(Stored()->GetServiceTerms(), terms);
+
+  WithSettings([&](SystemSettingsWindow& window) {
+    their_save([](SystemSettings& settings, std::vector<SwitchLine>&) { settings.SetFax("别台传真"); });
+    ASSERT_TRUE(ui::Type(&window, QStringLiteral("服务条款编辑框"), QStringLiteral("本台条款")));
+    Save(window);
+  });
+  WithSettings([&](SystemSettingsWindow& window) {
+    ASSERT_TRUE(ui::Type(&window, QStringLiteral("单位名称编辑框"), QStringLiteral("本台公司")));
+    Save(window);
+  });
+  their_save([](SystemSettings& settings, std::vector<SwitchLine>&) { settings.SetAddress("再改地址"); });
+  WithSettings([&](SystemSettingsWindow& window) {
+    ASSERT_TRUE(ui::Type(&window, QStringLiteral("服务条款编辑框"), QStringLiteral("再改条款")));
+    Save(window);
+  });
+  const auto stored = Stored();
+  EXPECT_EQ(stored->GetCompanyName(), "本台公司");
+  EXPECT_EQ(stored->GetServiceTerms(), "再改条款");
+  EXPECT_EQ(stored->GetFax(), "别台传真");
+  EXPECT_EQ(stored->GetAddress(), "再改地址");
+  EXPECT_EQ(Query("select SZ from sysinfo where BH='9997_01'", "SZ"), "真");
+  other->data_client().Disconnect();
 }
 
 TEST_F(SystemSettingsWindowTest, AMissingBackupFolderIsOfferedOnlyOnTheServersMachine) {

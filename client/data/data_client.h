@@ -65,7 +65,13 @@ class DataClient {
   // only when given) marks the stored row with the owner's table where the kind alone does not tell.
   std::string UploadFile(std::string_view bytes, std::string_view name, std::string_view document_id,
                          std::string_view type, std::string_view owner = {});
-  std::string DeletePicture(std::string_view id);
+  // `holds` (statements of the hold routines) hold what the sender showed: the host runs them in the
+  // write's transaction before it, and the write is refused before sending unless they hold it.
+  std::string DeletePicture(std::string_view id, const std::vector<std::string>& holds = {});
+  // Bytes into one column of the rows `where` selects ("sign=saveblob"); the raw reply, or the
+  // refusal (also the last error) of a write its holds do not hold, which is not sent.
+  std::string SaveBlob(std::string_view table, std::string_view column, std::string_view bytes,
+                       std::string_view where, const std::vector<std::string>& holds = {});
   std::string DownloadFile(std::string_view file_name);
 
   // One statement: data[0].id of the reply, or the error text. Refused without sending when it

@@ -5,8 +5,10 @@
 #include <QThread>
 
 #include "client/data/data_client.h"
+#include "client/data/write_holds.h"
 #include "common/base64.h"
 #include "common/json_object.h"
+#include "common/text.h"
 
 namespace vz {
 
@@ -30,6 +32,13 @@ class WaitCursor {
   bool shown_ = false;
 };
 
+// The holds as the request's fields hold1, hold2, ...
+std::string HoldFields(const std::vector<std::string>& holds) {
+  std::string fields;
+  for (std::size_t i = 0; i < holds.size(); ++i) fields += "&hold" + std::to_string(i + 1) + "=" + holds[i];
+  return fields;
+}
+
 }  // namespace
 
 std::string DataClient::UploadFile(std::string_view bytes, std::string_view name,
@@ -46,12 +55,35 @@ std::string DataClient::UploadFile(std::string_view bytes, std::string_view name
   return "";
 }
 
-std::string DataClient::DeletePicture(std::string_view id) {
+std::string DataClient::DeletePicture(std::string_view id, const std::vector<std::string>& holds) {
   SetLastError("");
+  // The write the host runs for the verb, read by the same check as every other write.
+  std::vector<std::string> checked = holds;
+  checked.push_back("delete from pic where ID = '" + std::to_string(LeadingInteger(id)) + "'");
+  if (std::string refusal = RefuseUnheldWrites(checked); !refusal.empty()) {
+    SetLastError(std::move(refusal));
+    return "";
+  }
   WaitCursor cursor;
-  std::string request = "sign=delpic&ID=" + std::string(id);
+  std::string request = "sign=delpic&ID=" + std::string(id) + HoldFields(holds);
   AcceptReply(Request(request));
   return "";
+}
+
+std::string DataClient::SaveBlob(std::string_view table, std::string_view column, std::string_view bytes,
+                                 std::string_view where, const std::vector<std::string>& holds) {
+  SetLastError("");
+  std::vector<std::string> checked = holds;
+  // The bytes stand as '': what the check reads is the table, the column and the rows.
+  checked.push_back("update " + std::string(table) + " set " + std::string(column) + "='' where " +
+                    std::string(where));
+  if (std::string refusal = RefuseUnheldWrites(checked); !refusal.empty()) {
+    SetLastError(refusal);
+    return refusal;
+  }
+  std::string request = "sign=saveblob&table=" + std::string(table) + "&columns=" + std::string(column) +
+                        "&values=" + EncodeBase64(bytes) + "&where=" + std::string(where) + HoldFields(holds);
+  return RequestChecked(request);
 }
 
 std::string DataClient::DownloadFile(std::string_view file_name) {

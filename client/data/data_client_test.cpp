@@ -176,6 +176,12 @@ TEST_F(DataClientHostTest, ATextHoldingTheMarkerWordIsNeverSent) {
   }
 }
 
+// The hold of a picture row's existence, as the documents layer writes it for a listed picture.
+std::vector<std::string> PictureHold(const std::string& id) {
+  return {"BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from pic where ID = '" + id +
+          "' for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'gone'; END IF; END"};
+}
+
 TEST_F(DataClientHostTest, FileVerbsRefusedByTheHostLeaveItsMessage) {
   auto client = ConnectedClient();
   EXPECT_EQ(client->DownloadFile("wx\\57.jpg"), "");
@@ -184,8 +190,11 @@ TEST_F(DataClientHostTest, FileVerbsRefusedByTheHostLeaveItsMessage) {
   EXPECT_EQ(client->UploadFile(std::string("\x00\x01\x02", 3), "a=b&.jpg", "12", "1"), "");
   EXPECT_EQ(client->GetLastError(),
             HostRefusal("sign=upload&name=a=b&.jpg&djid=12&type=1&length=4&img=AAEC&0xfe=1"));
-  EXPECT_EQ(client->DeletePicture("57"), "");
-  EXPECT_EQ(client->GetLastError(), HostRefusal("sign=delpic&ID=57&0xfe=1"));
+  EXPECT_EQ(client->DeletePicture("57", PictureHold("57")), "");
+  // The stand-in's refusal echoes the request without its quotes.
+  std::string hold = PictureHold("57")[0];
+  std::erase(hold, '\'');
+  EXPECT_EQ(client->GetLastError(), HostRefusal("sign=delpic&ID=57&hold1=" + hold + "&0xfe=1"));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -269,11 +278,11 @@ TEST(DataClientLoggedInTest, FilesRoundTripThroughTheHost) {
   const std::string missing = "所需文件在服务器上不存在！";
   EXPECT_EQ(client->DownloadFile("missing.jpg"), "");
   EXPECT_EQ(client->GetLastError(), missing);
-  EXPECT_EQ(client->DeletePicture(picture.Get("ID")), "");
+  EXPECT_EQ(client->DeletePicture(picture.Get("ID"), PictureHold(picture.Get("ID"))), "");
   EXPECT_EQ(client->GetLastError(), "");
   EXPECT_EQ(client->DownloadFile(picture.Get("LJ")), "");
   EXPECT_EQ(client->GetLastError(), missing) << "deleted with its record";
-  EXPECT_EQ(client->DeletePicture("0"), "");
+  EXPECT_EQ(client->DeletePicture("0", PictureHold("0")), "");
   EXPECT_EQ(client->GetLastError(), "错误1：收到错误数据！");
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -125,10 +125,8 @@ std::string DataService::PostServiceRequest(std::string_view verb, std::string_v
 }
 
 std::string DataService::SaveBlob(std::string_view table, std::string_view column, std::string_view bytes,
-                                  std::string_view where) {
-  std::string request = "sign=saveblob&table=" + std::string(table) + "&columns=" + std::string(column) +
-                        "&values=" + EncodeBase64(bytes) + "&where=" + std::string(where);
-  return client_.RequestChecked(request);
+                                  std::string_view where, const std::vector<std::string>& holds) {
+  return client_.SaveBlob(table, column, bytes, where, holds);
 }
 
 std::string DataService::ReadBlob(std::string_view sql) {

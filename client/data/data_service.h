@@ -85,8 +85,9 @@ class DataService {
   // "sign=" + verb + "&" + fields; the raw reply whatever its code.
   std::string CallService(std::string_view verb, std::string_view fields);
   std::string PostServiceRequest(std::string_view verb, std::string_view fields);
+  // The bytes into one column (DataClient::SaveBlob), `holds` holding what the sender showed of it.
   std::string SaveBlob(std::string_view table, std::string_view column, std::string_view bytes,
-                       std::string_view where);
+                       std::string_view where, const std::vector<std::string>& holds = {});
   // The first value of the first row, Base64-decoded; empty bytes on any failure.
   std::string ReadBlob(std::string_view sql);
 

@@ -344,23 +344,44 @@ TEST_F(DataServiceTest, BlobsRoundTripThroughTheHost) {
     const char* what;
     std::string bytes;
   } cases[] = {{"binary bytes of every value", bytes}, {"nothing", ""}, {"a short text", "维修单"}};
+  // The pictures as the sender read them: the row, and BZ by its SHA-256.
+  const auto shown = [&](const std::string& sha256) {
+    const std::string row = "select 1 from dylb where ID = '" + id + "'";
+    return std::vector<std::string>{
+        "BEGIN NOT ATOMIC IF NOT EXISTS (" + row +
+            " for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '已删除'; END IF; END",
+        "BEGIN NOT ATOMIC IF NOT EXISTS (" + row + " and sha2(ifnull(BZ,''),256) = '" + sha256 +
+            "' for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '已更改'; END IF; END"};
+  };
+  const auto stored_sha256 = [&] {
+    return service_->SelectRow("select sha2(ifnull(BZ,''),256) as S from dylb where ID=" + id).Get("S");
+  };
   for (const Case& c : cases) {
-    service_->SaveBlob("dylb", "BZ", c.bytes, where);
+    service_->SaveBlob("dylb", "BZ", c.bytes, where, shown(stored_sha256()));
     EXPECT_EQ(service_->GetLastError(), "") << c.what;
     EXPECT_EQ(service_->ReadBlob(select), c.bytes) << c.what;
     EXPECT_EQ(service_->GetLastError(), "") << c.what;
   }
 
-  service_->SaveBlob("dylb", "BZ", bytes, where);
+  const std::string read = stored_sha256();
+  service_->SaveBlob("dylb", "BZ", bytes, where, shown(read));
+  ASSERT_EQ(service_->GetLastError(), "");
+  // Pictures changed since the sender read them are refused by the hold; a write without its hold
+  // (or whose table, column or rows the check cannot read) is refused before it is sent.
+  service_->SaveBlob("dylb", "BZ", "x", where, shown(read));
+  EXPECT_EQ(service_->GetLastError(), "已更改");
   struct Refused {
     const char* table;
     const char* column;
     const char* where;
-  } refused[] = {{"dylb where 1=1 or", "BZ", "ID=0"}, {"dylb", "BZ", ""}, {"dylb", "BZ=0x00,MC", "ID=0"}};
+  } refused[] = {{"dylb", "BZ", "ID=0"}, {"dylb where 1=1 or", "BZ", "ID=0"}, {"dylb", "BZ", ""},
+                 {"dylb", "BZ=0x00,MC", "ID=0"}};
+  SetUnheldWriteHook({});
   for (const Refused& r : refused) {
-    service_->SaveBlob(r.table, r.column, "x", r.where);
-    EXPECT_EQ(service_->GetLastError(), "获取接收信息失败！") << r.table << " / " << r.column;
+    service_->SaveBlob(r.table, r.column, "x", r.where, shown(stored_sha256()));
+    EXPECT_TRUE(service_->GetLastError().starts_with(kUnheldWriteText)) << r.table << " / " << r.column;
   }
+  SetUnheldWriteHook([](const std::string& refusal) { ADD_FAILURE() << refusal; });
   EXPECT_EQ(service_->ReadBlob(select), bytes) << "refused writes changed nothing";
   EXPECT_EQ(service_->ReadBlob("select BZ from no_such_table"), "");
   EXPECT_NE(service_->GetLastError(), "");
@@ -377,9 +398,13 @@ TEST(DataServiceBlobTest, BlobsTravelAsBase64AndReadsDecodeTheFirstValue) {
   DataService service(client);
 
   answer = R"({"code":"200","message":"","data":[]})";
-  service.SaveBlob("dylb", "BZ", std::string("a\0\xff", 3), "ID='1'");
+  const std::string hold =
+      "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from dylb where ID = '1' and ifnull(BZ,'') = '' for update) "
+      "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; END IF; END";
+  service.SaveBlob("dylb", "BZ", std::string("a\0\xff", 3), "ID='1'", {hold});
   ASSERT_TRUE(host.WaitForRequests(1));
-  EXPECT_EQ(host.requests()[0], "sign=saveblob&table=dylb&columns=BZ&values=YQD/&where=ID='1'&0xfe=1");
+  EXPECT_EQ(host.requests()[0],
+            "sign=saveblob&table=dylb&columns=BZ&values=YQD/&where=ID='1'&hold1=" + hold + "&0xfe=1");
 
   struct Case {
     const char* what;

@@ -160,11 +160,20 @@ bool SystemSettings::SetByName(std::string_view name, std::string_view value) {
 }
 
 std::unique_ptr<SystemSettings> SettingsLoader::LoadSettings(DataService& service) {
+  std::string ignored;
+  return LoadSettings(service, ignored);
+}
+
+std::unique_ptr<SystemSettings> SettingsLoader::LoadSettings(DataService& service, std::string& text_sha256) {
   auto settings = std::make_unique<SystemSettings>();
-  const RowSet rows = service.SelectRows("select * from sysinfo where ID = '1' or BH like '9997%'", 0);
+  const RowSet rows = service.SelectRows(
+      "select *, sha2(ifnull(SZ,''),256) as SZSHA256 from sysinfo where ID = '1' or BH like '9997%'", 0);
+  // The empty text's, as the hold of a missing row compares it.
+  text_sha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row row = rows.GetItem(i);
     if (row.Get("ID") == "1") {
+      text_sha256 = row.Get("SZSHA256");
       ApplyNamedSettings(*settings, row.Get("SZ"));
     } else {
       settings->SetByName(row.Get("BH"), row.Get("SZ"));

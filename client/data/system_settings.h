@@ -182,6 +182,9 @@ class SettingsLoader {
   // Reads sysinfo row 1 and the switch rows through the service; a failed query leaves every setting
   // at its initial value.
   static std::unique_ptr<SystemSettings> LoadSettings(DataService& service);
+  // The same, with the SHA-256 of the stored settings text read in the same query (lower-case hex, the
+  // database's sha2 of SZ; that of the empty text when there is no row 1), which a save holds.
+  static std::unique_ptr<SystemSettings> LoadSettings(DataService& service, std::string& text_sha256);
   // The settings text of the named settings, every value a JSON string.
   static std::string SettingsToJson(SystemSettings& settings);
   // The statement that stores a settings text in row 1, in a form LoadSettings reads back unchanged.

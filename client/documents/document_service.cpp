@@ -9,6 +9,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/posting_rows.h"
+#include "client/documents/save_batch.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -278,7 +279,9 @@ std::string DocumentService::UploadPicture(const std::string& file_path, int kin
 }
 
 std::string DocumentService::DeletePicture(std::string_view picture_id) {
-  return client_.DeletePicture(IdText(picture_id));
+  // The picture as the window listed it: one another desk deleted meanwhile is refused with a message.
+  const HeldRow shown{.table = "pic", .id = LeadingInteger(picture_id), .gone_message = std::string(kPictureGoneText)};
+  return client_.DeletePicture(IdText(picture_id), {HoldStatement(shown)});
 }
 
 double DocumentService::GetAccountBalance(std::string_view account_id) {

@@ -30,6 +30,8 @@ struct OperatorInfo {
 inline constexpr std::string_view kNumberTakenOverallText = "系统编号重复！";
 inline constexpr std::string_view kNewOrderOldPartText = "新增的工单旧件不能打勾！";
 inline constexpr std::string_view kNoPictureDataText = "无图片数据";
+// A stored picture another desk deleted after this desk listed it.
+inline constexpr std::string_view kPictureGoneText = "此图片已被他人删除！";
 
 inline constexpr std::string_view kAuditedElsewhereText = "当前单据已审核，不能更改！";
 inline constexpr std::string_view kAuditStateMovedText = "单据审核状态已被他人更改，请重新保存！";
@@ -227,6 +229,8 @@ class DocumentService {
   // (DataClient::UploadFile).
   std::string UploadPicture(const std::string& file_path, int kind, std::string_view owner_id,
                             std::string_view owner_mark = {});
+  // Deletes a stored picture the window listed, held as listed: one deleted meanwhile at another desk
+  // leaves kPictureGoneText as the last error.
   std::string DeletePicture(std::string_view picture_id);
   // The sum of JE over the account's money lines, limited to the operator's store when there is one.
   double GetAccountBalance(std::string_view account_id);

@@ -157,6 +157,27 @@ std::vector<std::string> HoldRowsAsRead(const std::string& table, const RowSet& 
   return holds;
 }
 
+std::string StoredTextSha256(std::string_view column) {
+  return "sha2(ifnull(" + std::string(column) + ",''),256)";
+}
+
+std::string StoredTextHold(std::string_view table, long long id, std::string_view column,
+                           std::string_view sha256) {
+  return RefusalStatement("select 1 from " + std::string(table) + " where ID = '" + std::to_string(id) +
+                              "' and " + StoredTextSha256(column) + " = '" + EscapeSqlText(sha256) +
+                              "' for update",
+                          false, kStoredTextMovedText);
+}
+
+std::string SaveWhileStoredTextMoves(const std::function<std::string()>& save) {
+  std::string refusal;
+  for (int run = 0; run < 3; ++run) {
+    refusal = save();
+    if (refusal != kStoredTextMovedText) break;
+  }
+  return refusal;
+}
+
 std::string SaveBatchResult::GetId(std::string_view placeholder) const {
   if (reply.empty()) return {};
   JsonObject json;

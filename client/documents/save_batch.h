@@ -5,6 +5,7 @@
 // ids, numbers or stock itself.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,21 @@ void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view
 std::vector<std::string> HoldRowsAsRead(const std::string& table, const RowSet& rows,
                                         const std::vector<std::string>& columns,
                                         const std::string& set_condition, std::string_view message);
+
+// A stored text of many entries (the company settings, a layout) that desks change an entry at a time.
+// A save reads the text with its SHA-256 (the select's StoredTextSha256(column)), puts in the entries
+// its window changed, each checked against what the window showed, and writes the text again behind
+// StoredTextHold: another desk's save between the read and the write ends the batch with
+// kStoredTextMovedText, and the save reads again (SaveWhileStoredTextMoves), so no entry is written over.
+inline constexpr std::string_view kStoredTextMovedText = "设置已被他人同时保存，请重新保存！";
+// An entry the window changed that another desk changed too since the window read it.
+inline constexpr std::string_view kEntryChangedText = "已被他人更改，不能保存！";
+std::string StoredTextSha256(std::string_view column);
+std::string StoredTextHold(std::string_view table, long long id, std::string_view column,
+                           std::string_view sha256);
+// Runs `save` (a read, then its batch behind StoredTextHold) again while its refusal is
+// kStoredTextMovedText, three runs at most; the last refusal, or "".
+std::string SaveWhileStoredTextMoves(const std::function<std::string()>& save);
 
 // What came back for a sent batch.
 struct SaveBatchResult {

@@ -35,10 +35,14 @@ class CloudSmsSettingsController {
  public:
   explicit CloudSmsSettingsController(DeskSession& session) : session_(session) {}
 
-  CloudSmsValues Current() const;
-  // Puts the values into the session's settings, then writes the settings text as stored with the
-  // values that differ from `shown` (what the window showed) put in: "" once written, the session then
-  // holding the stored settings; else the error text (the session keeps the new values).
+  // The values as stored now, which the session's settings then hold (they stay as they were when
+  // the settings cannot be read).
+  CloudSmsValues Current();
+  // Puts the values into the session's settings, then writes the settings text as stored when the
+  // save runs with the values that differ from `shown` (what the window showed) put in, each held at
+  // its shown value: "" once written, the session then holding the stored settings. A value another
+  // desk changed meanwhile refuses the save naming it, nothing stored, the session then holding the
+  // stored settings; any other failure answers its text (the session keeps the new values).
   std::string Save(const CloudSmsValues& values, const CloudSmsValues& shown);
 
  private:

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "client/data/system_settings.h"
+#include "client/messaging/cloud_sms_settings_controller.h"
 #include "client/messaging/testing/messaging_window_test.h"
+#include "client/shell/testing/desk_host.h"
 #include "platform/ui/hypertext.h"
 
 namespace vz {
@@ -99,8 +101,9 @@ TEST_F(CloudSmsSettingsWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnot
   // while the window shows the settings.
   StoreAsAnotherDesk([](SystemSettings& settings) { settings.SetCompanyName("别台公司"); });
   auto* window = Open<CloudSmsSettingsWindow>();
+  const QString shown_id = window->Find<QLineEdit>(QStringLiteral("编辑框ID"))->text();
   StoreAsAnotherDesk([](SystemSettings& settings) { settings.SetSmsCompanyId("77"); });
-  Fill(*window, "", "mine", "pw", "签名");
+  Fill(*window, shown_id, "mine", "pw", "签名");
   ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮云确定")));
   ASSERT_TRUE(window->IsFinished());
   const std::unique_ptr<SystemSettings> stored = Reloaded();
@@ -110,6 +113,40 @@ TEST_F(CloudSmsSettingsWindowTest, ASaveWritesWhatTheOperatorChangedAndKeepsAnot
   EXPECT_EQ(stored->GetCloudPassword(), "pw");
   EXPECT_EQ(stored->GetCloudSignature(), "签名");
   EXPECT_EQ(session_->settings().GetCompanyName(), "别台公司") << "the desk goes on with what is stored";
+}
+
+// Two desks: the account both changed refuses the later save naming it, nothing of it stored; opened
+// again, the window shows the stored account and its save goes through, keeping what the other desk set.
+TEST_F(CloudSmsSettingsWindowTest, AnAccountBothDesksChangedRefusesTheLaterSaveNamingIt) {
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  CloudSmsSettingsController theirs(*other);
+  auto* window = Open<CloudSmsSettingsWindow>();
+  const QString shown_id = window->Find<QLineEdit>(QStringLiteral("编辑框ID"))->text();
+  ASSERT_EQ(theirs.Save({shown_id.toStdString(), "theirs", "tpw", "别台签名"}, theirs.Current()), "");
+  Fill(*window, shown_id, "本台帐号", "本台密码", "本台签名");
+  dialogs.Message(kAnswerOk, QStringLiteral("云短信设置【帐号】已被他人更改，不能保存！"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮云确定")));
+  ASSERT_FALSE(window->IsFinished());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  std::unique_ptr<SystemSettings> stored = Reloaded();
+  EXPECT_EQ(stored->GetCloudAccount(), "theirs");
+  EXPECT_EQ(stored->GetCloudPassword(), "tpw");
+  EXPECT_EQ(stored->GetCloudSignature(), "别台签名");
+  window->Close();
+
+  auto* again = Open<CloudSmsSettingsWindow>();
+  EXPECT_EQ(again->Find<QLineEdit>(QStringLiteral("编辑框帐号"))->text(), QStringLiteral("theirs"));
+  ASSERT_EQ(theirs.Save({"77", "theirs", "tpw", "别台签名"}, theirs.Current()), "");
+  again->Find<QLineEdit>(QStringLiteral("编辑框帐号"))->setText(QStringLiteral("本台帐号"));
+  ASSERT_TRUE(ui::Click(again, QStringLiteral("超级按钮云确定")));
+  ASSERT_TRUE(again->IsFinished());
+  stored = Reloaded();
+  EXPECT_EQ(stored->GetCloudAccount(), "本台帐号");
+  EXPECT_EQ(stored->GetSmsCompanyId(), "77") << "the other desk's ID, set while the window was open, stays";
+  EXPECT_EQ(stored->GetCloudSignature(), "别台签名");
+  other->data_client().Disconnect();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <utility>
 
+#include <openssl/evp.h>
+
 #include "client/data/data_service.h"
 #include "client/documents/save_batch.h"
 #include "client/reports/print_template.h"
@@ -91,6 +93,22 @@ std::string HexText(std::string_view bytes) {
 
 // The stored text in the form a hold compares: the hex of its UTF-8 bytes.
 constexpr std::string_view kStoredTextHex = "hex(convert(ifnull(BBWB,'') using utf8mb4))";
+// The stored pictures in the form a hold compares: their SHA-256, as PicturesSha256 gives it.
+constexpr std::string_view kStoredPicturesSha256 = "sha2(ifnull(BZ,''),256)";
+
+// The SHA-256 of the bytes in lower-case hex, as the database's sha2() writes it.
+std::string PicturesSha256(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0x0F];
+  }
+  return hex;
+}
 
 // The file's bytes, or nothing when there is no such file.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
@@ -197,6 +215,7 @@ std::string PrintTemplateStore::Open(std::string_view id, PrintSheet& sheet, Ope
   }
   (void)Convert(open.id, sheet, open.text);
   open.pictures = data_.ReadBlob("select BZ" + where);
+  open.stored_pictures_sha256 = PicturesSha256(open.pictures);
   const LoadedTemplate loaded = LoadTemplateWithPictures(sheet, open.text, open.pictures);
   open.page_setup = ReplaceAll(loaded.page_setup, "\\'", "'");
   sheet.settings() = ReadPageSetupFields(open.page_setup).settings;
@@ -249,8 +268,10 @@ TemplateSaveResult PrintTemplateStore::Save(const PrintSheet& sheet, OpenTemplat
   const std::string id = IdText(open.id);
   const std::string detail_row = std::to_string(open.detail_row);
   const std::string row = "select 1 from dylb where ID = '" + id + "'";
-  std::string shown =
-      " and " + std::string(kStoredTextHex) + " = '" + EscapeSqlText(open.stored_text_hex) + "'";
+  const std::string shown_pictures =
+      " and " + std::string(kStoredPicturesSha256) + " = '" + EscapeSqlText(open.stored_pictures_sha256) + "'";
+  std::string shown = " and " + std::string(kStoredTextHex) + " = '" + EscapeSqlText(open.stored_text_hex) +
+                      "'" + shown_pictures;
   // The text goes as a hex literal: it is carried back byte for byte, entities and all.
   std::string assignments = "BBWB=" + Utf8HexLiteral(collected.text);
   if (detail_row != open.stored_detail_row) {
@@ -280,12 +301,21 @@ TemplateSaveResult PrintTemplateStore::Save(const PrintSheet& sheet, OpenTemplat
     return result;
   }
   open.text = collected.text;
-  open.pictures = collected.pictures;
   open.stored_text_hex = HexText(collected.text);
   open.stored_detail_row = detail_row;
-  (void)data_.SaveBlob("dylb", "BZ", open.pictures, "ID='" + id + "'");
-  if (const std::string error = data_.GetLastError(); !error.empty())
-    result.messages.push_back(std::string(kPicturesNotSavedText) + "\r\n\r\n  " + error);
+  if (collected.pictures != open.pictures) {
+    // Held again in the pictures' own write: the text's batch has ended, and another desk's save may
+    // come between the two.
+    (void)data_.SaveBlob("dylb", "BZ", collected.pictures, "ID='" + id + "'",
+                         {RefusalStatement(row + " for update", false, kTemplateGoneText),
+                          RefusalStatement(row + shown_pictures + " for update", false, kTemplateMovedText)});
+    if (const std::string error = data_.GetLastError(); !error.empty()) {
+      result.messages.push_back(std::string(kPicturesNotSavedText) + "\r\n\r\n  " + error);
+    } else {
+      open.pictures = collected.pictures;
+      open.stored_pictures_sha256 = PicturesSha256(open.pictures);
+    }
+  }
   open.modified = false;
   result.stored = true;
   result.messages.emplace_back(kTemplateSavedText);

@@ -54,6 +54,8 @@ struct OpenTemplate {
   // (what every read carries unchanged, line breaks and all) and its detail row.
   std::string stored_text_hex;
   std::string stored_detail_row;
+  // The pictures as read or last saved (BZ), held by their SHA-256 (lower-case hex).
+  std::string stored_pictures_sha256;
 };
 
 // The designer's page fields as a page setup text gives them (texts as the fields show them), and the
@@ -91,9 +93,10 @@ class PrintTemplateStore {
   // The sheet into the open template's text (with its page setup text) and pictures.
   static void Collect(const PrintSheet& sheet, OpenTemplate& open);
   // Stores the sheet with the page setup text given: the RePort copy, the row's HLX and BBWB, then
-  // the pictures. The row's text (and its detail row, when that changes) is held as the open template
-  // read or last saved it: a template another desk saved or deleted meanwhile is refused with
-  // kTemplateMovedText or kTemplateGoneText, its row and the RePort copy left as they were.
+  // the pictures when they changed. The row's text, its pictures (and its detail row, when that
+  // changes) are held as the open template read or last saved them: a template another desk saved or
+  // deleted meanwhile is refused with kTemplateMovedText or kTemplateGoneText, its row and the RePort
+  // copy left as they were. The pictures' own write holds them again.
   TemplateSaveResult Save(const PrintSheet& sheet, OpenTemplate& open, std::string_view page_setup);
 
   // The workstation copy of a template file name (its base name under RePort); empty when the name

@@ -310,6 +310,70 @@ TEST_F(TemplateDesignerWindowTest, ATemplateAnotherDeskSavedMeanwhileIsRefusedNo
   other->data_client().Disconnect();
 }
 
+// A template's pictures are held as the designer opened or last saved them: pictures another desk saved
+// meanwhile refuse this desk's save, its text unchanged or changed, and nothing of it is stored; the
+// designer's own picture saves go on, again and after opening the template again.
+TEST_F(TemplateDesignerWindowTest, PicturesAnotherDeskSavedMeanwhileAreRefusedNotOverwritten) {
+  const std::string id = Template("图两处");
+  PrintTemplateDesignerWindow* window = Open(id);
+  const std::string jpeg("\xFF\xD8\xFF\xE0jpeg", 8);
+  const std::string png("\x89PNG\r\n\x1A\npng", 11);
+  const std::string gif = "GIF89a-theirs";
+  const auto insert = [&](const char* name, const std::string& bytes) {
+    const std::filesystem::path file = folder_.path() / name;
+    std::ofstream(file, std::ios::binary) << bytes;
+    Select(*window, 0, 1, 0, 1);
+    dialogs.OpenFile(QString::fromStdString(file.string()));
+    ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("表格属性"), QStringLiteral("插入图片")));
+  };
+  const auto save = [&](std::string_view answer, const char* what) {
+    dialogs.Message(kAnswerYes, QStringLiteral("你要复盖"))
+        .Message(kAnswerOk, QString::fromUtf8(answer.data(), answer.size()));
+    window->OnSave();
+    EXPECT_EQ(dialogs.Pending(), 0) << what;
+  };
+  const auto stored_is = [&](const std::string& bytes) {
+    return Value("select ifnull(BZ,'') = " + BinaryHexLiteral(bytes) + " as v from dylb where ID=" + id) == "1";
+  };
+  insert("own.jpg", jpeg);
+  save(kTemplateSavedText, "own picture");
+  EXPECT_TRUE(stored_is(jpeg));
+  insert("again.png", png);
+  save(kTemplateSavedText, "own picture changed again");
+  EXPECT_TRUE(stored_is(png));
+
+  // The other desk opens the template and changes only its picture.
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  PrintTemplateStore theirs(other->data_service(), other_folder.path());
+  PrintSheet their_sheet;
+  OpenTemplate their_open;
+  ASSERT_EQ(theirs.Open(id, their_sheet, their_open), "");
+  their_sheet.Cell(1, 2).picture_bytes = gif;
+  ASSERT_TRUE(theirs.Save(their_sheet, their_open, their_open.page_setup).stored);
+  ASSERT_TRUE(stored_is(gif));
+  const std::string their_text = Value("select BBWB as v from dylb where ID=" + id);
+
+  save(kTemplateMovedText, "text unchanged, the pictures changed at another desk");
+  insert("mine.jpg", jpeg);
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 0, 0, QStringLiteral("这里改")));
+  save(kTemplateMovedText, "a picture and the text changed here too");
+  EXPECT_TRUE(stored_is(gif)) << "the other desk's picture stays";
+  EXPECT_EQ(Value("select BBWB as v from dylb where ID=" + id), their_text) << "nothing of this desk's stored";
+
+  dialogs.Message(kAnswerNo, QStringLiteral("内容被修改，是否保存？"));
+  window->OnTemplateChosen(Combo(*window, "报表列表组合框").findData(Q(id)));
+  EXPECT_EQ(Cell(*window, 1, 2).picture_bytes, gif) << "opened again, it shows the other desk's picture";
+  ASSERT_TRUE(ui::EditCell(Grid(*window), 0, 0, QStringLiteral("再开后")));
+  save(kTemplateSavedText, "saved after opening it again");
+  EXPECT_TRUE(stored_is(gif));
+  insert("last.jpg", jpeg);
+  save(kTemplateSavedText, "its own picture after opening it again");
+  EXPECT_TRUE(stored_is(jpeg));
+  other->data_client().Disconnect();
+}
+
 TEST_F(TemplateDesignerWindowTest, ASavedTemplatePrintsWithItsEdits) {
   const std::string id = Template("印样");
   ASSERT_TRUE(RunSql("insert into wxsj (ID, KID, BH) values (5301, '3', 'XS5301')"));

@@ -6,6 +6,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/document_pictures.h"
+#include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
@@ -145,7 +146,8 @@ Row GetRepairAttachment(long long picture_id) {
 }
 
 std::string DeleteRepairAttachment(long long picture_id) {
-  const std::string answer = Session().data_client().DeletePicture(std::to_string(picture_id));
+  DocumentService documents(Session().data_client());
+  const std::string answer = documents.DeletePicture(std::to_string(picture_id));
   if (!answer.empty()) return answer;
   return LastRepairError();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/data/data_service.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/paging_footer.h"
 #include "common/text.h"
@@ -84,27 +85,37 @@ std::string SaveAssessmentThresholds(DataService& data, TableGateway& gateway, R
   const std::optional<long long> b = ThresholdValue(second);
   if (!a || !b) return std::string(kThresholdInvalidText);
   const std::string id = std::to_string(thresholds.GetID());
-  // The other window may have saved its pair since this one opened.
-  Row stored = data.SelectRow("select ID,SZ from sysinfo where ID ='" + id + "'");
-  if (std::string error = data.GetLastError(); !error.empty()) return error;
-  if (stored.GetID() < 1) return std::string(kThresholdRowMissingText);
-  SetLimits(stored, stored.Get("SZ"));
-  std::vector<std::string> limits;
-  for (const char* name : kLimitNames) {
-    const std::string value = stored.Get(name).empty() ? thresholds.Get(name) : stored.Get(name);
-    // A stored limit that is no number cannot stay: it would break the other window's statistics.
-    limits.push_back(ThresholdValue(value) ? Trim(value) : "5");
-  }
   const std::size_t own = pair == ThresholdPair::kInformant ? 0 : 2;
-  limits[own] = std::to_string(*a);
-  limits[own + 1] = std::to_string(*b);
-  const std::string text = limits[0] + "," + limits[1] + "," + limits[2] + "," + limits[3];
-  const std::string answer = gateway.UpdateConfigRows(" SZ = '" + text + "' where ID ='" + id + "'");
-  if (std::string error = data.GetLastError(); !error.empty()) return error;
-  if (!answer.empty()) return answer;
+  const std::string typed[] = {std::to_string(*a), std::to_string(*b)};
+  // The other window may have saved its pair since this one opened: the text is written as stored when
+  // the save runs, held so, with this window's pair put in, each limit held as the window showed it.
+  std::string text;
+  const std::string error = SaveWhileStoredTextMoves([&]() -> std::string {
+    Row stored = data.SelectRow("select ID,SZ," + StoredTextSha256("SZ") + " as SZSHA256 from sysinfo where ID ='" +
+                                id + "'");
+    if (std::string error = data.GetLastError(); !error.empty()) return error;
+    if (stored.GetID() < 1) return std::string(kThresholdRowMissingText);
+    SetLimits(stored, stored.Get("SZ"));
+    std::vector<std::string> limits;
+    for (const char* name : kLimitNames) {
+      const std::string value = stored.Get(name).empty() ? thresholds.Get(name) : stored.Get(name);
+      // A stored limit that is no number cannot stay: it would break the other window's statistics.
+      limits.push_back(ThresholdValue(value) ? Trim(value) : "5");
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      const std::string shown = Trim(thresholds.Get(kLimitNames[own + i]));
+      if (typed[i] != shown && limits[own + i] != shown) return std::string(kThresholdChangedText);
+      limits[own + i] = typed[i];
+    }
+    text = limits[0] + "," + limits[1] + "," + limits[2] + "," + limits[3];
+    (void)data.ExecuteBatch({StoredTextHold("sysinfo", stored.GetID(), "SZ", stored.Get("SZSHA256")),
+                             "update sysinfo set SZ = '" + text + "' where ID ='" + id + "'"});
+    return data.GetLastError();
+  });
+  if (!error.empty()) return error;
   thresholds.Set("SZ", text);
-  thresholds.Set(kLimitNames[own], limits[own]);
-  thresholds.Set(kLimitNames[own + 1], limits[own + 1]);
+  thresholds.Set(kLimitNames[own], typed[0]);
+  thresholds.Set(kLimitNames[own + 1], typed[1]);
   return {};
 }
 

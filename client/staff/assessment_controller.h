@@ -23,6 +23,8 @@ inline constexpr std::string_view kAssessmentKey = "chaoqilv";
 inline constexpr std::string_view kDefaultThresholds = "5,5,5,5";
 inline constexpr std::string_view kThresholdRowMissingText = "数据获取失败";
 inline constexpr std::string_view kThresholdInvalidText = "时间限值只能是不小于0的整数！";
+// A limit this window changed that another desk changed since the window showed it.
+inline constexpr std::string_view kThresholdChangedText = "时间限值已被他人更改，不能保存！";
 inline constexpr std::string_view kAssessmentHelp =
     "1.这个日期统计这个时间段的数据，\r\n\r\n2.输入完工日期表示已完工，\r\n\r\n3.及时完成如12小时是从派工日期到完工时间间隔了12小时。";
 
@@ -36,8 +38,10 @@ std::optional<long long> ThresholdValue(std::string_view text);
 // Which pair of the four limits a window owns.
 enum class ThresholdPair { kInformant = 0, kTechnician = 1 };
 
-// Writes the typed pair into the row of `thresholds` (re-read first, so that the other window's pair is
-// kept as stored) and updates `thresholds`' own two limits. "" when saved, else the message.
+// Writes the typed pair into the row of `thresholds` (re-read first and held so, so that the other
+// window's pair is kept as stored) and updates `thresholds`' own two limits. A limit of the pair that
+// another desk changed since `thresholds` showed it refuses the save (kThresholdChangedText), nothing
+// stored. "" when saved, else the message.
 std::string SaveAssessmentThresholds(DataService& data, TableGateway& gateway, Row& thresholds, ThresholdPair pair,
                                      std::string_view first, std::string_view second);
 

@@ -105,6 +105,8 @@ TEST_F(AssessmentControllerTest, TheLimitsRowIsMadeOnceAndEachWindowSavesOnlyIts
   EXPECT_EQ(informant.Get("csl4"), "5");
   Row technician = LoadAssessmentThresholds(data, gateway, kAssessmentKey, error);
   EXPECT_EQ(technician.GetID(), informant.GetID());
+  // The informant window of another desk, opened now.
+  Row other_informant = LoadAssessmentThresholds(data, gateway, kAssessmentKey, error);
   EXPECT_EQ(data.SelectRow("select count(*) as N from sysinfo where BH = 'chaoqilv'").Get("N"), "1");
 
   EXPECT_EQ(SaveAssessmentThresholds(data, gateway, informant, ThresholdPair::kInformant, "30", "48"), "");
@@ -113,6 +115,16 @@ TEST_F(AssessmentControllerTest, TheLimitsRowIsMadeOnceAndEachWindowSavesOnlyIts
   // The technician window opened before that save; its own save keeps the informant pair as stored.
   EXPECT_EQ(SaveAssessmentThresholds(data, gateway, technician, ThresholdPair::kTechnician, " 7", "9 "), "");
   EXPECT_EQ(Stored(), "30,48,7,9");
+  // The other desk's informant window still shows 5 and 5: changing either limit refuses its save.
+  for (const auto& [first, second] : {std::pair{"12", "5"}, {"5", "12"}}) {
+    EXPECT_EQ(SaveAssessmentThresholds(data, gateway, other_informant, ThresholdPair::kInformant, first, second),
+              kThresholdChangedText)
+        << first << "," << second;
+  }
+  EXPECT_EQ(Stored(), "30,48,7,9");
+  EXPECT_EQ(SaveAssessmentThresholds(data, gateway, informant, ThresholdPair::kInformant, "31", "48"), "")
+      << "saved again";
+  EXPECT_EQ(Stored(), "31,48,7,9");
 
   for (const auto& [first, second] : {std::pair{"-3", "5"}, {"5a", "5"}, {"5", ""}, {"5", "1'"}}) {
     EXPECT_EQ(SaveAssessmentThresholds(data, gateway, informant, ThresholdPair::kInformant, first, second),
@@ -122,7 +134,7 @@ TEST_F(AssessmentControllerTest, TheLimitsRowIsMadeOnceAndEachWindowSavesOnlyIts
   Row unknown;
   EXPECT_EQ(SaveAssessmentThresholds(data, gateway, unknown, ThresholdPair::kInformant, "1", "1"),
             kThresholdRowMissingText);
-  EXPECT_EQ(Stored(), "30,48,7,9");
+  EXPECT_EQ(Stored(), "31,48,7,9");
   ASSERT_EQ(gateway.UpdateConfigRows(" SZ = '5,5,5,5' where BH = 'chaoqilv'"), "");
 }
 

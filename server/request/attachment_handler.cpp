@@ -22,6 +22,7 @@
 #include "server/request/request_context.h"
 #include "server/request/request_handler.h"
 #include "server/request/request_message.h"
+#include "server/request/sql_handler.h"
 
 namespace vz {
 
@@ -239,12 +240,17 @@ std::string AttachmentHandler::Download(const ConnectionRecord& record, std::str
 std::string AttachmentHandler::DeletePicture(const ConnectionRecord& record, std::string_view request) {
   const std::optional<long long> id = PositiveId(ExtractField(request, "ID"));
   if (!id) return BuildReply("300", "错误1：收到错误数据！");
+  // What the sender showed of the picture, held in the delete's transaction before it.
+  const std::optional<std::vector<std::string>> holds = RequestHolds(request);
+  if (!holds) return BuildReply("300", "错误1：收到错误数据！");
   if (record.MysqlHandle() <= 0 || !IsPlainName(record.database_name))
     return BuildReply("300", "错误1：获取数据句柄或名称！");
   MysqlConnection& mysql = *record.mysql;
   const std::string id_text = std::to_string(*id);
   PictureTransaction step(mysql);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
+  for (const std::string& hold : *holds)
+    if (!step.Run(hold, "")) return step.Failed();
   // Read under lock: two desks deleting one picture take its document's count down once, and the
   // second is told the picture is gone.
   std::optional<MysqlResult> row = mysql.Query(" select * from pic where ID ='" + id_text + "' for update");

@@ -8,10 +8,12 @@
 // LINES options the statement gives) straight into the reply. No file is made. Text columns keep each
 // GBK character whole; binary columns (BLOB, VARBINARY) are bytes, escaped one by one, so a picture's
 // byte 0x81 before a NUL, tab or line feed is not taken for the start of a character.
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/base64.h"
 #include "common/json_object.h"
@@ -318,15 +320,21 @@ std::string SqlHandler::SaveBlob(const ConnectionRecord& record, std::string_vie
   std::string bytes;
   // Text that does not decode writes nothing rather than emptying the column.
   if (!TryDecodeBase64(values, bytes)) return BuildReply("300", "获取接收信息失败！");
+  // The holds of what the sender showed, each a hold and nothing else.
+  const std::optional<std::vector<std::string>> holds = RequestHolds(request);
+  if (!holds) return BuildReply("300", "获取接收信息失败！");
   if (!record.mysql) return NoMysqlConnectionReply();
   MysqlConnection& mysql = *record.mysql;
   const std::string value = bytes.empty() ? std::string("''") : HexLiteral(bytes);
   const std::string statement = "update " + table + " set " + column + "=" + value + " where " + where;
-  // Where stored values are looked at, the update is a transaction of its own: a refused one leaves
-  // the column as it was.
-  const bool own_transaction = mysql.check_stored_values() && !mysql.in_transaction();
+  // Where stored values are looked at or holds go first, the update is a transaction of its own: a
+  // refused one leaves the column as it was, and a hold's lock lasts until the bytes are written.
+  const bool own_transaction = (mysql.check_stored_values() || !holds->empty()) && !mysql.in_transaction();
   if (own_transaction && !mysql.Begin()) return BuildReply("300", mysql.error());
-  if (!mysql.Execute(statement)) {
+  const auto held = [&] {
+    return std::all_of(holds->begin(), holds->end(), [&](const std::string& hold) { return mysql.Execute(hold); });
+  };
+  if (!held() || !mysql.Execute(statement)) {
     const std::string failure = mysql.error();
     if (own_transaction || mysql.error_number() == MysqlConnection::kStoredValueRefused)
       (void)mysql.Rollback();

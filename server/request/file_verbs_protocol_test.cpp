@@ -379,6 +379,54 @@ TEST_F(FileVerbsProtocolTest, APictureOfADocumentOrAPictureDeletedMeanwhileIsRef
             R"({"code":"300","message":"此图片已被删除！"})");
 }
 
+// A hold the sender gives runs in the write's own transaction before it: a hold that fails answers its
+// message and writes nothing, and a field that is no hold is refused before anything runs.
+TEST_F(FileVerbsProtocolTest, BlobWritesAndPictureDeletesRunTheirHoldsFirst) {
+  ASSERT_TRUE(
+      root_.Execute("create table if not exists blobtest (ID int primary key, B longblob, T varchar(20))"));
+  ASSERT_TRUE(root_.Execute("replace into blobtest values (3, 'old', 'shown')"));
+  auto client = LoggedIn();
+  const auto hold = [](const std::string& condition) {
+    return "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from blobtest where ID = '3' and " + condition +
+           " for update) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '已被他人更改'; END IF; END";
+  };
+  const auto save = [&](const std::string& holds) {
+    return Ask(*client, "sign=saveblob&table=blobtest&columns=B&values=AAH/&where=ID='3'" + holds + "&0xfe=1");
+  };
+  struct Case {
+    const char* what;
+    std::string holds;
+    std::string reply;
+  } refused[] = {
+      {"a hold whose row moved on", "&hold1=" + hold("T = 'shown'") + "&hold2=" + hold("T = 'other'"),
+       R"({"code":"300","message":"已被他人更改"})"},
+      {"a write in place of a hold", "&hold1=update blobtest set T='x' where ID='3'",
+       R"({"code":"300","message":"获取接收信息失败！"})"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(save(c.holds), c.reply) << c.what;
+    EXPECT_EQ(Value("select concat(B, '/', T) from blobtest where ID = 3"), "old/shown") << c.what;
+  }
+  EXPECT_EQ(save("&hold1=" + hold("T = 'shown'")), R"({"code":"200","message":""})");
+  EXPECT_EQ(Value("select hex(B) from blobtest where ID = 3"), "0001FF");
+
+  // A picture delete whose hold fails keeps its row, its file and the document's count.
+  ASSERT_TRUE(root_.Execute("insert into wxsj (TPSL) values (NULL)"));
+  const std::string document = std::to_string(root_.last_insert_id());
+  ASSERT_EQ(Ask(*client, UploadRequest("h.jpg", document, "1", "picture")), R"({"code":"200","message":"ok"})");
+  const std::string id = Value("select max(ID) from pic");
+  const std::string gone_hold = "BEGIN NOT ATOMIC IF NOT EXISTS (select 1 from pic where ID = '" + id +
+                                "' and DJID = 'elsewhere' for update) THEN SIGNAL SQLSTATE '45000' SET "
+                                "MESSAGE_TEXT = '此图片已被他人删除！'; END IF; END";
+  EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + id + "&hold1=" + gone_hold + "&0xfe=1"),
+            R"({"code":"300","message":"此图片已被他人删除！"})");
+  EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + id + "&hold1=delete from pic where ID='" + id + "'&0xfe=1"),
+            R"({"code":"300","message":"错误1：收到错误数据！"})");
+  EXPECT_EQ(Value("select count(*) from pic where ID = " + id), "1");
+  EXPECT_EQ(Value("select TPSL from wxsj where ID = " + document), "1");
+  EXPECT_TRUE(fs::is_regular_file(PictureFolder() / (id + ".jpg")));
+}
+
 TEST_F(FileVerbsProtocolTest, AMissingPictureIsFetchedFromTheRelayPeer) {
   auto client = LoggedIn();
   auto relay = Connect();

@@ -109,6 +109,8 @@ std::vector<QuotedValue> QuotedValues(std::string_view statement) {
   return values;
 }
 
+}  // namespace
+
 // A save's hold of what its window showed: a compound statement made only of checks that end the batch
 // with a message ("IF <condition> THEN SIGNAL ...; END IF;"). It reads rows and nothing else, so a batch
 // holding it may run again after a deadlock like one of plain row statements. Quoted values are blanked
@@ -156,6 +158,18 @@ bool IsHoldStatement(std::string_view statement) {
   }
   return true;
 }
+
+std::optional<std::vector<std::string>> RequestHolds(std::string_view request) {
+  std::vector<std::string> holds;
+  for (int n = 1;; ++n) {
+    std::string hold = Trim(ExtractField(request, "hold" + std::to_string(n)));
+    if (hold.empty()) return holds;
+    if (!IsHoldStatement(hold)) return std::nullopt;
+    holds.push_back(std::move(hold));
+  }
+}
+
+namespace {
 
 // The ids a batch has registered, in registration order; a name may appear more than once and the
 // newest entry wins.

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/request/connection_table.h"
 
@@ -61,6 +63,13 @@ std::string CheckWhereClause(std::string_view statement);
 // True for a statement that only reads: it begins with the word "select" and holds no word "into"
 // (which would write a file or variables). Such a statement may run a second time on a reopened link.
 bool IsPlainSelect(std::string_view statement);
+
+// A save's hold of what its window showed (the compound "BEGIN NOT ATOMIC IF ... THEN SIGNAL ...; END IF;
+// END" that the desk's hold routines write): it reads rows and nothing else.
+bool IsHoldStatement(std::string_view statement);
+// The holds a single-write verb (`saveblob`, `delpic`) carries in its fields hold1, hold2, ..., run in
+// the write's own transaction before it; nothing when a field holds anything but a hold.
+std::optional<std::vector<std::string>> RequestHolds(std::string_view request);
 
 // The id that "SELECT LAST_INSERT_ID()" gives on the connection; 0 when that query fails.
 long long GetLastInsertId(MysqlConnection& mysql);
