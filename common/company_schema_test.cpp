@@ -26,6 +26,15 @@ TEST(TextColumnSizeTest, ReadsTheCharactersOfAVarcharColumnInAnyCase) {
       {"wxsj", "NOPE", 0},
       {"nope", "MC", 0},
       {"usercompany", "mobile", 0},
+      // The service progress, the document kind's name and prefix, a typed document number, the order's
+      // customer name (its field's key is DWID, 25) and the wage line's remark.
+      {"wxsj", "KF", 100},
+      {"klb", "MC", 50},
+      {"klb", "DM", 50},
+      {"wxsj", "BH", 25},
+      {"wxsj", "KHXM", 100},
+      {"wxsj", "DWID", 25},
+      {"gzmx", "BZ", 250},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TextColumnSize(c.table, c.column), c.size) << c.table << "." << c.column;

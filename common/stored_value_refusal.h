@@ -10,8 +10,10 @@
 
 namespace vz {
 
-// "【table.column】" + reason.
-std::string StoredValueRefusalText(std::string_view table, std::string_view column, std::string_view reason);
+// "【table.column】" + reason. A refusal of one row of many sent together (a statement inserting several
+// rows, a document's lines) names that row first: "【table.column】第 3 行，" + reason.
+std::string StoredValueRefusalText(std::string_view table, std::string_view column, std::string_view reason,
+                                   int row = 0);
 
 // The reasons, each after the column's name.
 std::string TextTooLongReason(int characters);  // "最多 150 个字符，不能保存！"
@@ -23,10 +25,15 @@ inline constexpr std::string_view kCharacterNotStoredReason =
 struct StoredValueRefusal {
   std::string table;  // as the host named it (lower or upper case as the database gave it)
   std::string column;
-  std::string reason;  // the text after "】"
+  std::string reason;  // the text after "】" and after the row's "第 N 行，"
+  int row = 0;         // the row it names, from 1; 0 when it names none
 };
 
-// The table, column and reason of such a refusal; nothing for any other message.
+// The table, column, row and reason of such a refusal; nothing for any other message.
 std::optional<StoredValueRefusal> ParseStoredValueRefusal(std::string_view message);
+
+// `message` naming `row` when it is a refusal that names no row yet; any other message as it is. The
+// statements of a document's lines are sent one by one, so the one that was refused knows its line.
+std::string WithRefusedRow(std::string message, int row);
 
 }  // namespace vz

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "client/documents/table_gateway.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "platform/ui/dialogs.h"
@@ -56,6 +57,8 @@ DocumentTypeWindow::DocumentTypeWindow(std::string kind_id, std::optional<std::c
   Add<QLabel>(QStringLiteral("标签_单据前缀"), QRect(236, 26, 60, 22), basics)
       ->setText(QStringLiteral("单据前缀"));
   prefix_ = Add<QLineEdit>(QStringLiteral("编辑框_前缀"), QRect(298, 26, 140, 24), basics);
+  LimitToColumns("klb",
+                 {{name_, "MC", QStringLiteral("单据名称")}, {prefix_, "DM", QStringLiteral("单据前缀")}});
 
   numbering_frame_ = Add<QGroupBox>(QStringLiteral("外形框1"), QRect(8, 74, 454, 150));
   numbering_frame_->setTitle(QStringLiteral("自定义单据编号"));

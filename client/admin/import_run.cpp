@@ -1,5 +1,7 @@
 #include "client/admin/import_run.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "client/sheets/workbook_reader.h"
 #include "client/shell/date_texts.h"
 #include "common/hex_literal.h"
+#include "common/stored_value_refusal.h"
 #include "common/text.h"
 
 namespace vz {
@@ -145,14 +148,14 @@ ImportResult ImportRun::Prepare() {
     const std::string& name = pairing_.fields().Name(rows[i].number);
     status_paired = status_paired || name == "HHZT";
     date_paired = date_paired || name == "RQ";
-    columns_.push_back(Column{name, i});
+    columns_.push_back(Column{name, i, pairing_.fields().Caption(rows[i].number)});
   }
   if (columns_.empty()) {
     message_(std::string(kImportNoPairedRowText), 0, "");
     return ImportResult::kFailed;
   }
   for (std::string& name : GeneratedColumns(table, status_paired, date_paired)) {
-    columns_.push_back(Column{std::move(name), -1});
+    columns_.push_back(Column{std::move(name), -1, ""});
   }
   return ImportResult::kImported;
 }
@@ -193,7 +196,7 @@ std::string ImportRun::GeneratedValue(const std::string& name) {
   return "假";  // XS
 }
 
-void ImportRun::AddRow(const std::function<std::string(int pairing_row)>& cell) {
+void ImportRun::AddRow(int sheet_row, const std::function<std::string(int pairing_row)>& cell) {
   std::string values;
   for (const Column& column : columns_) {
     // The work-order number's date comes from the current date-time, taken before the first row.
@@ -202,6 +205,7 @@ void ImportRun::AddRow(const std::function<std::string(int pairing_row)>& cell) 
     values += (values.empty() ? "" : ",") + SqlLiteral(value);
   }
   rows_ += (rows_.empty() ? "(" : ",(") + values + ")";
+  sheet_rows_.push_back(sheet_row);
   ++counter_;
 }
 
@@ -222,7 +226,29 @@ ImportResult ImportRun::Write() {
     return ImportResult::kFailed;
   }
   (void)data_.ExecuteBatch({statement});
-  return Failed(data_.GetLastError()) ? ImportResult::kFailed : ImportResult::kImported;
+  return Failed(NamedRefusal(data_.GetLastError())) ? ImportResult::kFailed : ImportResult::kImported;
+}
+
+// The host names a refused value by column and by the row of the insert; the operator finds it by the
+// field he paired and the sheet's row.
+std::string ImportRun::NamedRefusal(const std::string& error) const {
+  const std::optional<StoredValueRefusal> refusal = ParseStoredValueRefusal(error);
+  if (!refusal) return error;
+  std::string caption;
+  for (const Column& column : columns_) {
+    const std::string stored = column.name == "DWID" && column.pairing_row >= 0 ? "KHXM" : column.name;
+    const auto same = [](std::string_view a, std::string_view b) {
+      return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+      });
+    };
+    if (!column.caption.empty() && same(stored, refusal->column)) caption = column.caption;
+  }
+  if (caption.empty()) return error;
+  const bool row_known = refusal->row >= 1 && refusal->row <= static_cast<int>(sheet_rows_.size());
+  return "【" + caption + "】" +
+         (row_known ? "第 " + std::to_string(sheet_rows_[std::size_t(refusal->row - 1)]) + " 行，" : "") +
+         refusal->reason;
 }
 
 ImportResult ImportRun::FromSheet(const std::string& connection_text, const std::string& query,
@@ -251,7 +277,8 @@ ImportResult ImportRun::FromSheet(const std::string& connection_text, const std:
   }
   for (int record = 1; !records.IsEof(); ++record) {
     if (record > progress.title_row()) {
-      AddRow([&records](int pairing_row) { return records.GetText(records.GetFieldName(pairing_row)); });
+      AddRow(record,
+             [&records](int pairing_row) { return records.GetText(records.GetFieldName(pairing_row)); });
     }
     records.MoveNext();
     progress.step();
@@ -272,7 +299,8 @@ ImportResult ImportRun::FromWorkbook(const std::string& file, const ImportProgre
   progress.set_maximum(reader.GetRowCount());
   for (int row = 1; row <= reader.GetRowCount(); ++row) {
     if (row + 1 > progress.title_row()) {
-      AddRow([&reader, row](int pairing_row) { return reader.GetCell(pairing_row + 1, row); });
+      // The reader's rows start below the sheet's first line, the titles.
+      AddRow(row + 1, [&reader, row](int pairing_row) { return reader.GetCell(pairing_row + 1, row); });
     }
     progress.step();
   }

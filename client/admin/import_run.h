@@ -78,15 +78,17 @@ class ImportRun {
   struct Column {
     std::string name;
     int pairing_row = -1;  // -1 for a generated column
+    std::string caption;   // the paired field's caption; "" for a generated column
   };
 
   ImportResult Prepare();
   bool ChooseCategories();
-  void AddRow(const std::function<std::string(int pairing_row)>& cell);
+  void AddRow(int sheet_row, const std::function<std::string(int pairing_row)>& cell);
   std::string PairedValue(const std::string& name, const std::string& cell) const;
   std::string GeneratedValue(const std::string& name);
   ImportResult Write();
   bool Failed(const std::string& error);
+  std::string NamedRefusal(const std::string& error) const;
 
   DataService& data_;
   const ImportPairing& pairing_;
@@ -102,6 +104,7 @@ class ImportRun {
   std::string pattern_;
   std::vector<Column> columns_;
   std::string rows_;
+  std::vector<int> sheet_rows_;  // the sheet's row of each row sent, in order
 };
 
 }  // namespace vz

@@ -528,6 +528,38 @@ TEST_F(ImportWizardWindowTest, ARunStoresNothingWhenTheServerRefusesARowOrThereI
   EXPECT_EQ(Select("select count(*) from fwxm"), "0");
 }
 
+// A sheet of a few hundred orders with one phone longer than its column: the host refuses the whole
+// insert, and the message names the field as paired and the sheet's row, on both reading paths.
+TEST_F(ImportWizardWindowTest, AValueTheDatabaseCannotHoldIsRefusedNamingTheSheetsRowAndTheField) {
+  Sql("delete from wxsj");
+  Rows rows = {{"客户名称", "电话2"}};
+  for (int i = 1; i <= 300; ++i)
+    rows.push_back({"客户" + std::to_string(i), "1380000" + std::to_string(1000 + i)});
+  rows[217][1] = std::string(26, '9');  // sheet row 218
+  struct Case {
+    const char* file;
+    bool workbook_path;
+  } const cases[] = {{"long_phone.xlsx", false}, {"long_phone_wps.xlsx", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Open();
+    Control<QCheckBox>("选择框_wps")->setChecked(c.workbook_path);
+    Next(Workbook(c.file, rows), kWorkOrders);
+    dialogs.Message(kAnswerYes);
+    EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
+    EXPECT_EQ(Pairs(), "[客户名称->客户名称+][电话2->电话2+]");
+    Choose("组合框类别", 0);
+    Choose("组合框单据分类", 0);
+    EXPECT_FALSE(Import(QStringLiteral("【电话2】第 218 行，最多 25 个字符，不能保存！")));
+    ASSERT_FALSE(dialogs.ShownBoxes().empty());
+    EXPECT_EQ(dialogs.ShownBoxes().back().text,
+              QStringLiteral("【电话2】第 218 行，最多 25 个字符，不能保存！"));
+    EXPECT_EQ(Select("select count(*) from wxsj"), "0");
+    Control<QCheckBox>("选择框_wps")->setChecked(false);
+    wizard_->Destroy();
+  }
+}
+
 TEST_F(ImportWizardWindowTest, TemplatesAreSavedPerKindAppliedAndDeleted) {
   Sql("delete from sysinfo where BH like 'template\\_%'");
   const std::string file = Workbook("templates.xlsx", Rows{{"名称", "型号", "名称"}, {"a", "b", "c"}});

@@ -45,7 +45,8 @@ AccountEditWindow::AccountEditWindow() : controller_(GetTableGateway()) {
   suffix_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(282, 20, 90, 24));
   name_ = Add<QLineEdit>(QStringLiteral("项目名编辑框"), QRect(100, 56, 272, 24));
   remark_ = Add<QLineEdit>(QStringLiteral("备注编辑框"), QRect(100, 92, 272, 24));
-  LimitToColumns("kjkm", {{name_, "MC"}, {remark_, "BZ"}});
+  LimitToColumns("kjkm",
+                 {{name_, "MC", QStringLiteral("科目名称")}, {remark_, "BZ", QStringLiteral("备注")}});
   disabled_ = Add<QCheckBox>(QStringLiteral("选择框1"), QRect(100, 128, 80, 24));
   disabled_->setText(QStringLiteral("停用"));
   shared_ = Add<QCheckBox>(QStringLiteral("选择框2"), QRect(190, 128, 180, 24));

@@ -90,6 +90,7 @@ void ManufacturerSettlementWindow::BuildControls() {
   head_frame_->setFrameShape(QFrame::StyledPanel);
   AddCaption(*this, head_frame_, "标签_单号", "单据编号", QRect(10, 8, 60, 24));
   number_ = Add<QLineEdit>(QStringLiteral("单号编辑框"), QRect(72, 8, 160, 24), head_frame_);
+  LimitToColumn(*number_, "wxsj", "BH", QStringLiteral("单据编号"));
   AddCaption(*this, head_frame_, "标签_日期", "单据日期", QRect(246, 8, 60, 24));
   date_ = Add<ui::DateBox>(QStringLiteral("日期框"), QRect(308, 8, 130, 24), head_frame_);
   AddCaption(*this, head_frame_, "标签_往来单位", "厂家", QRect(452, 8, 40, 24));

@@ -90,6 +90,7 @@ void VoucherWindow::BuildControls() {
   head_frame_->setFrameShape(QFrame::StyledPanel);
   AddCaption(*this, head_frame_, "标签_单号", "单据编号", QRect(10, 12, 60, 24));
   number_ = Add<QLineEdit>(QStringLiteral("单号编辑框"), QRect(72, 12, 160, 24), head_frame_);
+  LimitToColumn(*number_, "wxsj", "BH", QStringLiteral("单据编号"));
   AddCaption(*this, head_frame_, "标签_日期", "单据日期", QRect(246, 12, 60, 24));
   date_ = Add<ui::DateBox>(QStringLiteral("日期框"), QRect(308, 12, 150, 24), head_frame_);
   date_->SetWithTime(true);

@@ -755,6 +755,7 @@ TEST_F(FieldPanelTest, AttachingAgainDropsTheFieldsAndThePreviousCanvas) {
 TEST_F(FieldPanelTest, AHostRefusalOfAStoredColumnNamesTheFieldsCaption) {
   panel_.AddField("交付说明", "JFSM", 200);
   panel_.AddField("备注", "BZ", 200);
+  panel_.AddField("客户名称", "DWID", 200);
   BindStoredColumns(panel_, "wxsj");
   auto* other = new ui::Window;
   auto* other_canvas = other->Add<ui::Canvas>(QStringLiteral("画板1"), QRect(0, 0, 300, 100));
@@ -762,6 +763,7 @@ TEST_F(FieldPanelTest, AHostRefusalOfAStoredColumnNamesTheFieldsCaption) {
   FieldPanel other_panel;
   other_panel.Attach(other_canvas, other_edit);
   other_panel.AddField("说明", "JFSM", 200);
+  other_panel.AddField("服务进度", "KF", 200);
   BindStoredColumns(other_panel, "wxsj");
   other->Show();
 
@@ -772,7 +774,11 @@ TEST_F(FieldPanelTest, AHostRefusalOfAStoredColumnNamesTheFieldsCaption) {
       {canvas_, "【wxsj.JFSM】最多 150 个字符，不能保存！", "【交付说明】最多 150 个字符，不能保存！"},
       {other_canvas, "【WXSJ.jfsm】最多 150 个字符，不能保存！", "【说明】最多 150 个字符，不能保存！"},
       {canvas_, "【wxsj.BZ】不是数字，不能保存！", "【备注】不是数字，不能保存！"},
-      // No field of a window holds it: the message as the host gave it.
+      // The customer field keeps the customer's ID under its key and stores the typed name in KHXM.
+      {canvas_, "【wxsj.KHXM】第 2 行，最多 100 个字符，不能保存！",
+       "【客户名称】第 2 行，最多 100 个字符，不能保存！"},
+      // No field of the window holds it, only one of another window: the message as the host gave it.
+      {canvas_, "【wxsj.KF】最多 100 个字符，不能保存！", "【wxsj.KF】最多 100 个字符，不能保存！"},
       {canvas_, "【wxmx.JE】不是数字，不能保存！", "【wxmx.JE】不是数字，不能保存！"},
       {canvas_, "【ts.JFSM】最多 150 个字符，不能保存！", "【ts.JFSM】最多 150 个字符，不能保存！"},
   };
@@ -783,6 +789,19 @@ TEST_F(FieldPanelTest, AHostRefusalOfAStoredColumnNamesTheFieldsCaption) {
     EXPECT_EQ(dialogs.ShownBoxes().back().text, c.shown) << c.message.toStdString();
   }
   other->Destroy();
+}
+
+// The customer field of an order takes as many characters as the customer's name it stores (KHXM, 100),
+// not the 25 of the ID kept under its key.
+TEST_F(FieldPanelTest, AStoredFieldTakesTheSizeOfTheColumnItsTextIsStoredIn) {
+  panel_.AddField("客户名称", "DWID", 200);
+  panel_.AddField("交付说明", "JFSM", 200);
+  BindStoredColumns(panel_, "wxsj");
+  panel_.Layout(10, 10);
+  Click(InCell(1));
+  EXPECT_EQ(edit_->maxLength(), 100);
+  Click(InCell(2));
+  EXPECT_EQ(edit_->maxLength(), 150);
 }
 
 }  // namespace vz

@@ -123,7 +123,7 @@ void SmsSendWindow::BuildTemplatePage(QWidget* page) {
   Add<QLabel>(QStringLiteral("标签6"), QRect(6, 38, 60, 22), template_panel_)
       ->setText(QStringLiteral("模板名称"));
   template_name_ = Add<QLineEdit>(QStringLiteral("编辑框模板名称"), QRect(70, 38, 160, 22), template_panel_);
-  LimitToColumn(*template_name_, "jcxx", "MC");
+  LimitToColumn(*template_name_, "jcxx", "MC", QStringLiteral("模板名称"));
   Add<QLabel>(QStringLiteral("标签5"), QRect(240, 38, 100, 22), template_panel_)
       ->setText(QStringLiteral("插入联系单据内容"));
   field_chooser_ = Add<QComboBox>(QStringLiteral("组合框2"), QRect(344, 38, 160, 22), template_panel_);

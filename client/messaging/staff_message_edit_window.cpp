@@ -38,7 +38,7 @@ StaffMessageEditWindow::StaffMessageEditWindow() : controller_(Session()) {
   subject_ = Add<QLineEdit>(QStringLiteral("编辑框1"), QRect(72, 12, 360, 24));
   Label(*this, QStringLiteral("标签2"), QStringLiteral("内 容："), QRect(12, 46, 60, 22));
   text_ = Add<QPlainTextEdit>(QStringLiteral("编辑框2"), QRect(72, 44, 360, 250));
-  LimitToColumns("xx", {{subject_, "MC"}, {text_, "BZ"}});
+  LimitToColumns("xx", {{subject_, "MC", QStringLiteral("主题")}, {text_, "BZ", QStringLiteral("内容")}});
   Label(*this, QStringLiteral("标签3"), QStringLiteral("接收员工："), QRect(444, 14, 80, 22));
   recipients_ = Add<QListWidget>(QStringLiteral("选择列表框1"), QRect(444, 38, 164, 256));
   Label(*this, QStringLiteral("标签4"), QStringLiteral("外部文件："), QRect(12, 306, 70, 22));

@@ -115,7 +115,10 @@ ComplaintWindow::ComplaintWindow() {
   cause_ = Add<QLineEdit>(QStringLiteral("产生原因编辑框"), QRect(498, 222, 310, 24));
   label("标签反映内容", "反映内容", QRect(430, 254, 64, 24));
   content_ = Add<QPlainTextEdit>(QStringLiteral("反映内容编辑框"), QRect(498, 254, 310, 86));
-  LimitToColumns("ts", {{number_, "BH"}, {category_, "LB"}, {cause_, "CSYY"}, {content_, "FYNR"}});
+  LimitToColumns("ts", {{number_, "BH", QStringLiteral("单号")},
+                        {category_, "LB", QStringLiteral("返修类别")},
+                        {cause_, "CSYY", QStringLiteral("产生原因")},
+                        {content_, "FYNR", QStringLiteral("反映内容")}});
 
   pages_ = Add<QTabWidget>(QStringLiteral("高级选择夹1"), QRect(12, 350, 796, 210));
   auto* history_page = new QWidget;
@@ -128,7 +131,7 @@ ComplaintWindow::ComplaintWindow() {
   };
   page_label("标签处理", "处理方法", QRect(8, 10, 64, 24));
   handling_ = Add<QLineEdit>(QStringLiteral("处理编辑框"), QRect(76, 10, 700, 24), handling_page);
-  LimitToColumn(*handling_, "ts", "CLFF");
+  LimitToColumn(*handling_, "ts", "CLFF", QStringLiteral("处理方法"));
   page_label("标签处理日期", "处理日期", QRect(8, 44, 64, 24));
   handled_at_ = Add<QLineEdit>(QStringLiteral("处理日期编辑框"), QRect(76, 44, 140, 24), handling_page);
   page_label("标签处理人", "处 理 人", QRect(236, 44, 64, 24));

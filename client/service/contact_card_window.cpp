@@ -117,7 +117,8 @@ ContactCardWindow::ContactCardWindow() {
   cancel->setText(QStringLiteral("取消"));
 
   for (QLineEdit* edit : {notice_time_, reply_time_}) edit->installEventFilter(this);
-  LimitToColumns("khlx", {{notice_time_, "TZRQ"}, {reply_time_, "HFRQ"}});
+  LimitToColumns("khlx", {{notice_time_, "TZRQ", QStringLiteral("通知时间")},
+                          {reply_time_, "HFRQ", QStringLiteral("回复时间")}});
   connect(toolbar_, &ui::ToolBar::ButtonClicked, this, &ContactCardWindow::OnToolbar);
   connect(switch_, &QCheckBox::toggled, this, &ContactCardWindow::OnReminderSwitch);
   connect(kind_, &QComboBox::activated, this, &ContactCardWindow::OnReminderKindChosen);

@@ -143,7 +143,7 @@ FollowUpQuestionEditWindow::FollowUpQuestionEditWindow(long long node_id, long l
   out_of_use_->setText(QStringLiteral("停用"));
   remark_label_ = label("标签5", "备注", 142);
   remark_ = Add<QLineEdit>(QStringLiteral("编辑框4"), QRect(90, 142, 290, 24));
-  LimitToColumns("hfxx", {{code_, "BH"}, {name_, "MC"}});
+  LimitToColumns("hfxx", {{code_, "BH", QStringLiteral("编号")}, {name_, "MC", QStringLiteral("名称")}});
   auto* save = Add<QPushButton>(QStringLiteral("按钮保存"), QRect(200, 196, 80, 28));
   save->setText(QStringLiteral("保存"));
   auto* close = Add<QPushButton>(QStringLiteral("按钮关闭"), QRect(290, 196, 80, 28));

@@ -62,12 +62,12 @@ FollowUpWindow::FollowUpWindow() {
       FillItems(Add<QComboBox>(QStringLiteral("回访结果组合框1"), QRect(84, 168, 150, 24)), kVisitResults);
   label("标签6", "回访说明", 12, 200);
   notes_ = Add<QLineEdit>(QStringLiteral("回访说明编辑框"), QRect(84, 200, 150, 24));
-  LimitToColumns("wxsj", {{time_, "HFSJ"},
-                          {visitor_, "HFRY"},
-                          {form_, "HFXS"},
-                          {reached_, "BFHR"},
-                          {result_, "HFJG"},
-                          {notes_, "HFSM"}});
+  LimitToColumns("wxsj", {{time_, "HFSJ", QStringLiteral("回访日期")},
+                          {visitor_, "HFRY", QStringLiteral("回访人员")},
+                          {form_, "HFXS", QStringLiteral("回访形式")},
+                          {reached_, "BFHR", QStringLiteral("被回访人")},
+                          {result_, "HFJG", QStringLiteral("回访结果")},
+                          {notes_, "HFSM", QStringLiteral("回访说明")}});
   label("标签7", "用户回访要点", 250, 12);
   tree_ = Add<QuestionTreeView>(QStringLiteral("超级列表框员工"), QRect(250, 36, 376, 330));
   tree_->Configure({.tick_answers = true, .root_always = true});

@@ -171,7 +171,7 @@ RepairAssistantWindow::RepairAssistantWindow() {
   };
   label("标签名称", "资料名称");
   name_ = Add<QLineEdit>(QStringLiteral("编辑框名称"), QRect(), right);
-  LimitToColumn(*name_, "wxzl", "MC");
+  LimitToColumn(*name_, "wxzl", "MC", QStringLiteral("资料名称"));
   label("标签机型", "适用机型");
   models_ = Add<QLineEdit>(QStringLiteral("编辑框机型"), QRect(), right);
   model_picker_ = Add<QComboBox>(QStringLiteral("组合框1"), QRect(), right);

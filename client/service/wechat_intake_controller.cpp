@@ -1,6 +1,7 @@
 #include "client/service/wechat_intake_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/data/data_service.h"
 #include "client/documents/save_batch.h"
@@ -15,6 +16,10 @@ namespace {
 
 constexpr std::string_view kFurtherReportMembers[] = {"BXGZ", "YYRQ", "BH",   "RQ",
                                                       "HHZT", "FJRQ", "MDID", "YGID"};
+// The captions of the members no label shows.
+constexpr std::pair<std::string_view, std::string_view> kFurtherMemberCaptions[] = {
+    {"BXGZ", "报修故障"}, {"YYRQ", "预约时间"}, {"BH", "单号"},   {"RQ", "接机日期"},
+    {"HHZT", "工单状态"}, {"FJRQ", "发件时间"}, {"MDID", "门店"}, {"YGID", "业务员"}};
 
 // Whether the member names a stored row of the table by its ID; "" or the failed look-up's error.
 std::string NamesStoredRow(DataService& data, std::string_view table, std::string_view value, bool& found) {
@@ -34,10 +39,22 @@ bool IsReportMember(std::string_view name) {
   return std::ranges::find(kFurtherReportMembers, name) != std::end(kFurtherReportMembers);
 }
 
-std::string ReportQuery(std::string_view report_id) {
+std::string OlderReportQuery(std::string_view report_id) {
   const long long id = LeadingInteger(Trim(report_id));
-  if (id <= 0) return {};
-  return "select * from tctx where KID ='微信报单' and ID ='" + std::to_string(id) + "'";
+  return "select * from tctx where KID ='微信报单' order by ID <'" + std::to_string(id) +
+         "' desc, ID desc limit 0,1";
+}
+
+std::string ReportMemberCaption(std::string_view member) {
+  for (const WeChatLabel& label : kWeChatLabels) {
+    if (member != label.member) continue;
+    std::string caption = Trim(label.prefix);
+    if (caption.ends_with("：")) caption.resize(caption.size() - std::string_view("：").size());
+    return caption;
+  }
+  for (const auto& [name, caption] : kFurtherMemberCaptions)
+    if (member == name) return std::string(caption);
+  return {};
 }
 
 std::string ReportText(std::string_view nr) {
@@ -48,7 +65,7 @@ std::string LabelText(const JsonObject& report, const WeChatLabel& label) {
   return std::string(label.prefix) + (report.HasMember(label.member) ? report.GetValue(label.member) : "");
 }
 
-std::string ImportWeChatReport(std::string_view report_text, std::string_view report_id) {
+std::string ReportOrderFields(std::string_view report_text, std::string& fields) {
   JsonObject report;
   if (!report.Parse(report_text) || report.GetValueType() != kJsonTypeObject)
     return std::string(kImportUnreadableText);
@@ -67,10 +84,15 @@ std::string ImportWeChatReport(std::string_view report_text, std::string_view re
     }
     kept.SetText(name, value);
   }
-  std::vector<std::string> checks;
-  if (const std::string query = ReportQuery(report_id); !query.empty())
-    checks.push_back(RefusalStatement(query, false, kReportTakenText));
-  return ImportWorkOrderFromMessage(kept.ToJson(), report_id, checks);
+  fields = kept.ToJson();
+  return {};
+}
+
+std::string ImportWeChatReport(std::string_view report_text, std::string_view report_id) {
+  std::string fields;
+  if (std::string error = ReportOrderFields(report_text, fields); !error.empty()) return error;
+  // The report goes with the order's save (TakeReportStatements), not by the import's message ID.
+  return ImportWorkOrderFromMessage(fields, "", TakeReportStatements(report_id));
 }
 
 std::string NoReportLeftPushFields() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "client/shell/service_order_params.h"  // ReportQuery, kReportTakenText
+
 namespace vz {
 
 class JsonObject;
@@ -27,23 +29,31 @@ inline constexpr WeChatLabel kWeChatLabels[] = {
     {"标签7", "电器类别：", "DQLB"}, {"标签8", "电器品牌：", "DQPP"}, {"标签9", "电器型号：", "DQXH"},
 };
 
-inline constexpr std::string_view kReportTakenText = "此微信报单已被接收或删除，不能重复接单！";
+// A report the database could not hold as it came: the operator may mend it in the work-order editor.
+inline constexpr std::string_view kMendInEditorQuestion = "是否转到维修安装工单中修改后再接单？";
+// 下一条 with no other report than the one shown.
+inline constexpr std::string_view kNoOtherReportText = "没有其它未接的微信报单。";
 
 // The members of a report that may go into its order: those the labels show, the fault (BXGZ), the
 // appointment (YYRQ) and the fixed fields an outside service may preset (BH, RQ, HHZT, FJRQ, MDID, YGID).
 bool IsReportMember(std::string_view name);
 
-// The report row of that ID, read again just before it is imported ("" for no ID above 0).
-std::string ReportQuery(std::string_view report_id);
+// The report shown after the one of that ID when the operator sets it aside: the next older one, after
+// the oldest the newest again.
+std::string OlderReportQuery(std::string_view report_id);
 // A report's NR as the JSON object the import takes.
 std::string ReportText(std::string_view nr);
 // The label's prefix and the member's value; a member the report lacks shows nothing after the prefix.
 std::string LabelText(const JsonObject& report, const WeChatLabel& label);
-// Imports the report as a new order for the session's operator: only its allowed members, an MDID or
-// YGID naming no stored store or staff left out (the order keeps the operator's); the save refuses with
-// kReportTakenText when the report row is gone by then (imported or deleted at another desk). "" once
-// saved, else the text to show.
+// The members of the report its order takes, as a JSON object: only its allowed members, an MDID or
+// YGID naming no stored store or staff left out (the order keeps the operator's). "" or the text to show.
+std::string ReportOrderFields(std::string_view report_text, std::string& fields);
+// Imports the report as a new order for the session's operator with ReportOrderFields; the save refuses
+// with kReportTakenText when the report row is gone by then (imported or deleted at another desk). ""
+// once saved, else the text to show (a value the database cannot hold names its field).
 std::string ImportWeChatReport(std::string_view report_text, std::string_view report_id);
+// The caption of a report member as the intake window and the work-order head name it; "" for none.
+std::string ReportMemberCaption(std::string_view member);
 // The tuisong fields that tell every logged-in PC desk of the company that no report is left.
 std::string NoReportLeftPushFields();
 

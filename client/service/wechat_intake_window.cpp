@@ -10,10 +10,13 @@
 #include "client/service/wechat_intake_controller.h"
 #include "client/service/work_order_import.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/service_order_params.h"
 #include "common/json_object.h"
+#include "common/stored_value_refusal.h"
 #include "common/text.h"
+#include "platform/ui/column_captions.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_strings.h"
 
@@ -28,15 +31,25 @@ WeChatIntakeWindow::WeChatIntakeWindow() {
     labels_.back()->setText(QString::fromUtf8(label.prefix));
     top += 28;
   }
-  const char* buttons[][2] = {{"超级按钮1", "保存"}, {"超级按钮3", "删除"}, {"超级按钮2", "取消"}};
-  QPushButton* made[3];
-  for (int i = 0; i < 3; ++i) {
-    made[i] = Add<QPushButton>(QString::fromUtf8(buttons[i][0]), QRect(60 + i * 110, top + 10, 90, 30));
+  // 修改接单 and 下一条: a report the database cannot hold as it came is mended in the work-order editor
+  // or set aside, so that neither it nor the reports behind it are lost.
+  const char* buttons[][2] = {{"超级按钮1", "保存"},   {"超级按钮修改", "修改接单"}, {"超级按钮下一条", "下一条"},
+                              {"超级按钮3", "删除"},   {"超级按钮2", "取消"}};
+  QPushButton* made[5];
+  for (int i = 0; i < 5; ++i) {
+    made[i] = Add<QPushButton>(QString::fromUtf8(buttons[i][0]), QRect(14 + i * 80, top + 10, 74, 30));
     made[i]->setText(QString::fromUtf8(buttons[i][1]));
   }
   connect(made[0], &QPushButton::clicked, this, &WeChatIntakeWindow::OnSaveClicked);
-  connect(made[1], &QPushButton::clicked, this, &WeChatIntakeWindow::OnDeleteClicked);
-  connect(made[2], &QPushButton::clicked, this, [this] { Close(); });
+  connect(made[1], &QPushButton::clicked, this, &WeChatIntakeWindow::OnMendClicked);
+  connect(made[2], &QPushButton::clicked, this, &WeChatIntakeWindow::OnNextClicked);
+  connect(made[3], &QPushButton::clicked, this, &WeChatIntakeWindow::OnDeleteClicked);
+  connect(made[4], &QPushButton::clicked, this, [this] { Close(); });
+  // The host names a value it would not store by its column: the window names the report's field.
+  ui::SetColumnCaptions(this, this, "report", [](std::string_view table, std::string_view column) {
+    if (table != "wxsj") return QString();
+    return Q(ReportMemberCaption(QString::fromUtf8(column.data(), qsizetype(column.size())).toUpper().toStdString()));
+  });
 }
 
 void WeChatIntakeWindow::OnCreate() {
@@ -73,29 +86,43 @@ void WeChatIntakeWindow::ShowNewestReport() {
   ShowReport(std::to_string(newest.GetID()), newest.Get("NR"));
 }
 
-void WeChatIntakeWindow::OnSaveClicked() {
-  DeskSession& session = Session();
-  DataService& data = session.data_service();
+bool WeChatIntakeWindow::ReadShownReportAgain() {
+  DataService& data = Session().data_service();
   // Another desk may have imported or deleted the report since it was shown.
   const std::string query = ReportQuery(report_id_);
   const Row current = query.empty() ? Row() : data.SelectRow(query);
   if (const std::string error = data.GetLastError(); !error.empty()) {
-    ui::MessageBox(Q(error));
-    return;
+    ui::MessageBox(Q(error), 0, QString(), this);
+    return false;
   }
   if (current.GetID() < 1) {
-    ui::MessageBox(Q(kNoWeChatReportText));
+    ui::MessageBox(Q(kNoWeChatReportText), 0, QString(), this);
     const Row newest = data.SelectRow(kNewestReportQuery);
     if (newest.GetID() < 1) {
       CloseSoon();
     } else {
       ShowReport(std::to_string(newest.GetID()), newest.Get("NR"));
     }
-    return;
+    return false;
   }
   ShowReport(report_id_, current.Get("NR"));
+  return true;
+}
+
+void WeChatIntakeWindow::OnSaveClicked() {
+  DeskSession& session = Session();
+  DataService& data = session.data_service();
+  if (!ReadShownReportAgain()) return;
   if (const std::string error = ImportWeChatReport(report_text_, report_id_); !error.empty()) {
-    ui::MessageBox(Q(error));
+    // A value the database cannot hold (an emoji, a text longer than its column): the operator mends
+    // the report in the editor instead of deleting the customer's report.
+    if (ParseStoredValueRefusal(error)) {
+      // The message box names the field by the caption this window offers for its column.
+      const QString question = Q(error) + QStringLiteral("\n\n") + Q(kMendInEditorQuestion);
+      if (ui::MessageBox(question, ui::kButtonsYesNo, QString(), this) == ui::kAnswerYes) TakeIntoEditor();
+    } else {
+      ui::MessageBox(Q(error), 0, QString(), this);
+    }
     return;
   }
   const Row next = data.SelectRow(kNewestReportQuery);
@@ -113,6 +140,41 @@ void WeChatIntakeWindow::OnSaveClicked() {
   } else {
     Close();
   }
+}
+
+void WeChatIntakeWindow::OnMendClicked() {
+  if (ReadShownReportAgain()) TakeIntoEditor();
+}
+
+void WeChatIntakeWindow::TakeIntoEditor() {
+  std::string fields;
+  if (const std::string error = ReportOrderFields(report_text_, fields); !error.empty()) {
+    ui::MessageBox(Q(error), 0, QString(), this);
+    return;
+  }
+  // The editor takes the report when it is made; an editor that does not open leaves nothing behind.
+  SetWindowParam(kWorkOrderReportParam, report_id_);
+  SetWindowParam(kWorkOrderReportFieldsParam, fields);
+  OpenDocumentByKind("1", "", 0);
+  SetWindowParam(kWorkOrderReportParam, "");
+  SetWindowParam(kWorkOrderReportFieldsParam, "");
+  CloseSoon();
+}
+
+void WeChatIntakeWindow::OnNextClicked() {
+  DataService& data = Session().data_service();
+  const Row next = data.SelectRow(OlderReportQuery(report_id_));
+  if (const std::string error = data.GetLastError(); !error.empty()) {
+    ui::MessageBox(Q(error), 0, QString(), this);
+    return;
+  }
+  if (next.GetID() < 1) {
+    ui::MessageBox(Q(kNoWeChatReportText), 0, QString(), this);
+    CloseSoon();
+    return;
+  }
+  if (std::to_string(next.GetID()) == report_id_) ui::MessageBox(Q(kNoOtherReportText), 0, QString(), this);
+  ShowReport(std::to_string(next.GetID()), next.Get("NR"));
 }
 
 void WeChatIntakeWindow::OnDeleteClicked() {

@@ -8,9 +8,12 @@
 
 #include <thread>
 
+#include "client/forms/field_panel.h"
 #include "client/service/testing/service_window_test.h"
 #include "client/service/wechat_intake_controller.h"
 #include "client/service/work_order_import.h"
+#include "client/workorders/work_order_window.h"
+#include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/testing/wait_for.h"
 #include "platform/ui/testing/ui_testing.h"
@@ -176,6 +179,69 @@ TEST_F(WeChatIntakeWindowTest, AReportSetsOnlyTheShownFaultAppointmentAndFixedFi
           << "a store or staff that does not exist keeps the operator's";
     }
   }
+}
+
+// A report the database cannot hold as it came (an emoji in the customer's name, sent as the JSON escape
+// the outside service writes) neither blocks the intake nor is lost: 下一条 reaches the report behind it,
+// 保存 is refused naming the field, and the report taken into the work-order editor is mended there and
+// stored once, the report going with the order's save.
+TEST_F(WeChatIntakeWindowTest, AReportTheDatabaseCannotHoldIsMendedInTheEditorAndStoredOnce) {
+  RegisterWorkOrderWindows();
+  IniFile sys(session_->sys_ini_path().string());
+  ASSERT_TRUE(sys.Write("窗口", "工单窗口弹出模式", "真"));
+  const std::string older = MakeReport(R"("KHXM":"微信后备","GDDH":"135")");
+  const std::string emoji = MakeReport(R"("KHXM":"微信表情\\ud83d\\ude00","GDDH":"136","BXGZ":"不制热")");
+  WeChatIntakeWindow* window = Open<WeChatIntakeWindow>();
+  EXPECT_EQ(Label(*window, "标签1"), "客户名称：微信表情\U0001F600");
+
+  // Set aside: the older report, then after the oldest the newest again.
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮下一条")));
+  EXPECT_EQ(window->report_id(), older);
+  EXPECT_EQ(Label(*window, "标签1"), "客户名称：微信后备");
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮下一条")));
+  EXPECT_EQ(window->report_id(), emoji);
+
+  const QString refused = QStringLiteral("【客户名称】有数据库不能保存的字符（如表情符号），不能保存！");
+  dialogs.Message(ui::kAnswerNo, refused);
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(Value("select count(*) as v from tctx where ID=" + emoji), "1") << "the report is kept";
+  EXPECT_EQ(Value("select count(*) as v from wxsj where KHXM like '微信表情%'"), "0");
+
+  const Row warehouse = session_->data_service().SelectRow("select ID, MC from kfsj order by ID limit 0,1");
+  ASSERT_GT(warehouse.GetID(), 0);
+  std::string shown_customer;
+  dialogs.Message(ui::kAnswerYes, QString::fromUtf8(kMendInEditorQuestion.data()))
+      .ModalWindow(QStringLiteral("维修安装工单"), [&](ui::Window& editor) {
+        auto& order = static_cast<WorkOrderWindow&>(editor);
+        FieldPanel& head = order.HeadPanel();
+        const int customer = head.FindField("DWID");
+        ASSERT_GT(customer, 0);
+        shown_customer = head.GetFieldValue(customer);
+        EXPECT_EQ(head.GetFieldValue(head.FindField("GDDH")), "136");
+        // Mended: the name without the emoji, and the warehouse and warranty a new order needs.
+        head.SetFieldValue(customer, "微信表情");
+        head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
+        head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
+        auto* combo = order.Find<QComboBox>(QStringLiteral("库房组合框"));
+        combo->clear();
+        combo->addItem(QString::fromStdString(warehouse.Get("MC")), QString::fromStdString(warehouse.Get("ID")));
+        combo->setCurrentIndex(0);
+        if (const int warranty = head.FindField("BX"); warranty > 0) head.SetFieldValue(warranty, "保外");
+        EXPECT_TRUE(order.SaveWorkOrder())
+            << (dialogs.ShownBoxes().empty() ? "" : dialogs.ShownBoxes().back().text.toStdString());
+        // Saved again, the order does not take the report a second time.
+        EXPECT_TRUE(order.SaveWorkOrder());
+        order.Destroy();
+      });
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(shown_customer, "微信表情\U0001F600");
+  EXPECT_EQ(Value("select concat(count(*), '|', max(BXGZ), '|', max(GDDH)) as v from wxsj where KHXM='微信表情'"),
+            "1|不制热|136");
+  EXPECT_EQ(Value("select count(*) as v from tctx where ID=" + emoji), "0") << "the report went with the save";
+  EXPECT_EQ(Value("select count(*) as v from tctx where ID=" + older), "1") << "the report behind it is kept";
+  ASSERT_TRUE(sys.Write("窗口", "工单窗口弹出模式", "假"));
 }
 
 TEST_F(WeChatIntakeWindowTest, WithoutAReportTheWindowSaysSoAndCloses) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -105,26 +106,49 @@ bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::
   return taken;
 }
 
-void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column) {
+namespace {
+
+// A refusal of the host naming table.column is shown with the box's caption.
+void OfferBoxCaption(QWidget& box, std::string_view table, std::string_view column, const QString& caption) {
+  QString shown = caption;
+  shown.remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
+  while (shown.endsWith(QChar(0xFF1A)) || shown.endsWith(QChar(':'))) shown.chop(1);
+  if (shown.isEmpty()) return;
+  const std::string name =
+      QString::fromStdString(std::string(table) + "." + std::string(column)).toLower().toStdString();
+  ui::SetColumnCaptions(&box, &box, name, [name, shown](std::string_view t, std::string_view c) {
+    return std::string(t) + "." + std::string(c) == name ? shown : QString();
+  });
+}
+
+}  // namespace
+
+void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column, const QString& caption) {
   if (const int size = TextColumnSize(table, column); size > 0) box.setMaxLength(size);
+  OfferBoxCaption(box, table, column, caption);
 }
 
-void LimitToColumn(QPlainTextEdit& box, std::string_view table, std::string_view column) {
+void LimitToColumn(QPlainTextEdit& box, std::string_view table, std::string_view column,
+                   const QString& caption) {
   ui::LimitCharacters(box, TextColumnSize(table, column));
+  OfferBoxCaption(box, table, column, caption);
 }
 
-void LimitToColumn(QComboBox& box, std::string_view table, std::string_view column) {
-  if (QLineEdit* line = box.lineEdit()) LimitToColumn(*line, table, column);
+void LimitToColumn(QComboBox& box, std::string_view table, std::string_view column, const QString& caption) {
+  if (QLineEdit* line = box.lineEdit()) {
+    if (const int size = TextColumnSize(table, column); size > 0) line->setMaxLength(size);
+  }
+  OfferBoxCaption(box, table, column, caption);
 }
 
 void LimitToColumns(std::string_view table, std::initializer_list<ColumnBox> boxes) {
   for (const ColumnBox& entry : boxes) {
     if (auto* line = qobject_cast<QLineEdit*>(entry.box))
-      LimitToColumn(*line, table, entry.column);
+      LimitToColumn(*line, table, entry.column, entry.caption);
     else if (auto* text = qobject_cast<QPlainTextEdit*>(entry.box))
-      LimitToColumn(*text, table, entry.column);
+      LimitToColumn(*text, table, entry.column, entry.caption);
     else if (auto* combo = qobject_cast<QComboBox*>(entry.box))
-      LimitToColumn(*combo, table, entry.column);
+      LimitToColumn(*combo, table, entry.column, entry.caption);
   }
 }
 

@@ -3,6 +3,8 @@
 // service itself stays free of widget types.
 #pragma once
 
+#include <QString>
+
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -53,16 +55,19 @@ bool CheckDocumentNumberTaken(DataService& service, std::string_view kind, std::
 
 // The box takes no more characters than the text column it is saved into holds (the company schema's
 // figure), so nothing typed or pasted is refused by the host when stored (no limit for a column that is
-// no varchar).
-void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column);
-void LimitToColumn(QPlainTextEdit& box, std::string_view table, std::string_view column);
+// no varchar), and a refusal of the host naming the column names the box by `caption` (its label's text;
+// blanks and a closing colon are dropped).
+void LimitToColumn(QLineEdit& box, std::string_view table, std::string_view column, const QString& caption);
+void LimitToColumn(QPlainTextEdit& box, std::string_view table, std::string_view column,
+                   const QString& caption);
 // An editable combo box's typing line; a drop-down list has none.
-void LimitToColumn(QComboBox& box, std::string_view table, std::string_view column);
+void LimitToColumn(QComboBox& box, std::string_view table, std::string_view column, const QString& caption);
 // The boxes (QLineEdit, QPlainTextEdit or an editable QComboBox) of a window that saves each into the
-// column of `table` named beside it.
+// column of `table` named beside it, with the caption the operator sees for it.
 struct ColumnBox {
   QWidget* box;
   std::string_view column;
+  QString caption;
 };
 void LimitToColumns(std::string_view table, std::initializer_list<ColumnBox> boxes);
 // The same for a grid column whose cells are saved into a text column.

@@ -59,7 +59,7 @@ StaffEditWindow::StaffEditWindow()
   remark_label_ = Add<QLabel>(QStringLiteral("标签备注"));
   remark_label_->setText(QStringLiteral("备注"));
   remark_ = Add<QPlainTextEdit>(QStringLiteral("编辑框备注"));
-  LimitToColumn(*remark_, "ygsj", "BZ");
+  LimitToColumn(*remark_, "ygsj", "BZ", QStringLiteral("备注"));
   password_label_ = Add<QLabel>(QStringLiteral("透明标签1"));
   password_label_->setText(QStringLiteral("初始登录密码：946"));
   save_new_ = Add<QPushButton>(QStringLiteral("员工保存新增按钮"));

@@ -63,13 +63,16 @@ ApplianceEditWindow::ApplianceEditWindow(ApplianceKind kind, const Names& names)
   setWindowTitle(names.caption);
   code_ = form_.Add<QLineEdit>(names.box_prefix + QStringLiteral("编号"), names.code_label);
   name_ = form_.Add<QLineEdit>(names.box_prefix + QStringLiteral("名称"), names.name_label);
+  code_label_ = names.code_label;
+  name_label_ = names.name_label;
   note_label_ = names.note_label;
   note_name_ = names.box_prefix + QStringLiteral("备注");
 }
 
 void ApplianceEditWindow::OnCreate() {
   note_ = form_.Add<QLineEdit>(note_name_, note_label_);
-  LimitToColumns(mode_.table, {{code_, "BH"}, {name_, "MC"}, {note_, "BZ"}});
+  LimitToColumns(mode_.table,
+                 {{code_, "BH", code_label_}, {name_, "MC", name_label_}, {note_, "BZ", note_label_}});
   const auto buttons = AddButtonRow(*this,
                                     {{QStringLiteral("保存新增"), QStringLiteral("保存新增")},
                                      {QStringLiteral("保存"), QStringLiteral("保存")},
@@ -126,7 +129,7 @@ BrandEditWindow::BrandEditWindow()
                                                   QStringLiteral("备    注：")}) {
   initials_ = form_.Add<QLineEdit>(QStringLiteral("品牌编辑框_首代码"), QStringLiteral("首拼代码："));
   // Filled from the name as well: the initials of a long name are cut to what the column holds.
-  LimitToColumn(*initials_, "dqpp", "SPYM");
+  LimitToColumn(*initials_, "dqpp", "SPYM", QStringLiteral("首拼代码"));
   partner_ = form_.Add<QComboBox>(QStringLiteral("往来单位组合框"), QStringLiteral("结算单位："));
   partner_->resize(kFieldWidth - 34, 24);
   partner_->installEventFilter(this);
@@ -178,7 +181,7 @@ CategoryEditWindow::CategoryEditWindow()
            QStringLiteral("类别名称"), QStringLiteral("备    注")}) {
   initials_ = form_.Add<QLineEdit>(QStringLiteral("类别编辑框_首代码"), QStringLiteral("首拼代码"));
   // Filled from the name as well: the initials of a long name are cut to what the column holds.
-  LimitToColumn(*initials_, "dqlb", "SPYM");
+  LimitToColumn(*initials_, "dqlb", "SPYM", QStringLiteral("首拼代码"));
   auto* frame =
       Add<QGroupBox>(QStringLiteral("参数"), QRect(12, form_.top(), kFieldLeft + kFieldWidth - 12, 170));
   frame->setTitle(QStringLiteral("参数"));

@@ -66,6 +66,8 @@ class ApplianceEditWindow : public ui::Window {
   QLineEdit* note_ = nullptr;
 
  private:
+  QString code_label_;
+  QString name_label_;
   QString note_label_;
   QString note_name_;
 };

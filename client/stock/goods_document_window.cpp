@@ -98,6 +98,7 @@ void GoodsDocumentWindow::BuildControls() {
   date_box_ = Add<ui::DateBox>(QStringLiteral("日期框"), QRect(48, 5, 130, 24), number_canvas_);
   AddLabel(*this, number_canvas_, QStringLiteral("标签单号"), QStringLiteral("单号"), QRect(196, 6, 36, 24));
   number_box_ = Add<QLineEdit>(QStringLiteral("单号编辑框"), QRect(234, 5, 200, 24), number_canvas_);
+  LimitToColumn(*number_box_, "wxsj", "BH", QStringLiteral("单号"));
   linked_order_ =
       AddLabel(*this, number_canvas_, QStringLiteral("标签关联工单"), QString(), QRect(460, 6, 300, 24));
   linked_order_->setStyleSheet(QStringLiteral("color:#0000c0;"));
@@ -117,7 +118,7 @@ void GoodsDocumentWindow::BuildControls() {
   delete_line_->setText(QStringLiteral("删行"));
   AddLabel(*this, footer_, QStringLiteral("标签摘要"), QStringLiteral("摘要："), QRect(10, 42, 48, 26));
   remark_ = Add<QLineEdit>(QStringLiteral("备注编辑框"), QRect(58, 42, 420, 26), footer_);
-  LimitToColumn(*remark_, "wxsj", "BZ");
+  LimitToColumn(*remark_, "wxsj", "BZ", QStringLiteral("摘要"));
   AddLabel(*this, footer_, QStringLiteral("标签18"), QStringLiteral("帐户："), QRect(150, 6, 48, 26));
   account_ = Add<QComboBox>(QStringLiteral("帐户组合框"), QRect(198, 6, 160, 26), footer_);
   AddLabel(*this, footer_, QStringLiteral("标签合计"), QStringLiteral("合计金额"), QRect(370, 6, 64, 26));

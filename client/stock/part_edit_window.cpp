@@ -73,7 +73,7 @@ PartEditWindow::PartEditWindow()
   remark_label_ = Add<QLabel>(QStringLiteral("标签备注"), QRect(), basic);
   remark_label_->setText(QStringLiteral("备注："));
   remark_ = Add<QPlainTextEdit>(QStringLiteral("编辑框备注"), QRect(), basic);
-  LimitToColumn(*remark_, "pjsj", "BZ");
+  LimitToColumn(*remark_, "pjsj", "BZ", QStringLiteral("备注"));
   auto* picture_canvas = Add<ui::Canvas>(QStringLiteral("画板2"), QRect(), picture_page);
   pictures_ = Add<QListWidget>(QStringLiteral("超级列表框图"), QRect(), picture_canvas);
   splitter_->addWidget(left_tabs_);

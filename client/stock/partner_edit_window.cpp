@@ -77,7 +77,7 @@ PartnerEditWindow::PartnerEditWindow() {
   scroll_bar_ = Add<QScrollBar>(QStringLiteral("多功能条1"), QRect(), panel_frame_);
   scroll_bar_->setOrientation(Qt::Vertical);
   memo_ = Add<QPlainTextEdit>(QStringLiteral("备注编辑框"), QRect(), general_page);
-  LimitToColumn(*memo_, "khsj", "BZ");
+  LimitToColumn(*memo_, "khsj", "BZ", QStringLiteral("备注"));
   memo_->setPlaceholderText(QStringLiteral("备注"));
   flag_box_ = Add<QCheckBox>(QStringLiteral("选择框厂家"), QRect(), general_page);
   flag_box_->setText(QStringLiteral("厂家标志"));

@@ -182,7 +182,9 @@ RepairItemEditWindow::RepairItemEditWindow() {
   category_ = form.Add<QComboBox>(QStringLiteral("类别组合框"), QStringLiteral("类别名称："));
   brand_ = form.Add<QComboBox>(QStringLiteral("品牌组合框"), QStringLiteral("品牌厂家："));
   note_ = form.Add<QLineEdit>(QStringLiteral("备注编辑框"), QStringLiteral("备    注："));
-  LimitToColumns("wxxm", {{code_, "BH"}, {name_, "MC"}, {note_, "BZ"}});
+  LimitToColumns("wxxm", {{code_, "BH", QStringLiteral("代码")},
+                          {name_, "MC", QStringLiteral("项目名称")},
+                          {note_, "BZ", QStringLiteral("备注")}});
   app_ = Add<QCheckBox>(QStringLiteral("选择框1"), form.TakeLine());
   app_->setText(QStringLiteral("APP标志"));
   const auto buttons = AddButtonRow(*this,

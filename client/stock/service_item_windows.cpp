@@ -161,8 +161,11 @@ ServiceItemEditWindow::ServiceItemEditWindow() {
   brand_ = form.Add<QComboBox>(QStringLiteral("组合框1"), QStringLiteral("关联品牌："));
   category_ = form.Add<QComboBox>(QStringLiteral("组合框2"), QStringLiteral("关联类别："));
   note_ = form.Add<QLineEdit>(QStringLiteral("编辑框备注"), QStringLiteral("备注："));
-  LimitToColumns("fwxm",
-                 {{code_, "BH"}, {name_, "MC"}, {charge_, "JE"}, {commission_, "FWTC"}, {note_, "BZ"}});
+  LimitToColumns("fwxm", {{code_, "BH", QStringLiteral("项目编号")},
+                          {name_, "MC", QStringLiteral("项目名称")},
+                          {charge_, "JE", QStringLiteral("服务费用")},
+                          {commission_, "FWTC", QStringLiteral("员工提成")},
+                          {note_, "BZ", QStringLiteral("备注")}});
   out_of_use_ = Add<QCheckBox>(QStringLiteral("选择框1"), form.TakeLine(), page);
   out_of_use_->setText(QStringLiteral("停用"));
   const auto buttons = AddButtonRow(*this,

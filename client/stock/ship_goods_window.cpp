@@ -57,7 +57,7 @@ ShipGoodsWindow::ShipGoodsWindow() {
   way_ = Add<QComboBox>(QStringLiteral("组合框方式"), QRect(370, 42, 230, 24), shipping);
   label(shipping, "备注", QRect(10, 74, 70, 24));
   remark_ = Add<QLineEdit>(QStringLiteral("编辑框说明"), QRect(80, 74, 400, 24), shipping);
-  LimitToColumn(*remark_, "wxsj", "HFSM");
+  LimitToColumn(*remark_, "wxsj", "HFSM", QStringLiteral("备注"));
   ship_ = Add<QPushButton>(QStringLiteral("按钮确定"), QRect(510, 72, 90, 28), shipping);
   ship_->setText(QStringLiteral("确定"));
   label(booking, "预约时间", QRect(10, 10, 70, 24));

@@ -106,7 +106,9 @@ StoreEditWindow::StoreEditWindow() {
   code_ = form.Add<QLineEdit>(QStringLiteral("编号编辑框"), QStringLiteral("编    号："));
   name_ = form.Add<QLineEdit>(QStringLiteral("门店名称编辑框"), QStringLiteral("门店名称："));
   note_ = form.Add<QLineEdit>(QStringLiteral("备注编辑框"), QStringLiteral("备    注："));
-  LimitToColumns("mdxx", {{code_, "BH"}, {name_, "MC"}, {note_, "BZ"}});
+  LimitToColumns("mdxx", {{code_, "BH", QStringLiteral("编号")},
+                          {name_, "MC", QStringLiteral("门店名称")},
+                          {note_, "BZ", QStringLiteral("备注")}});
   out_of_use_ = Add<QCheckBox>(QStringLiteral("选择框_停用"), form.TakeLine());
   out_of_use_->setText(QStringLiteral("停用"));
   const auto buttons = AddButtonRow(*this,

@@ -214,7 +214,11 @@ WarehouseEditWindow::WarehouseEditWindow() : controller_(GetTableGateway()) {
   address_ = Add<QLineEdit>(QStringLiteral("地址编辑框"), QRect(box, 108, 352, 24));
   AddLabel(*this, "标签备注", "备注：", QRect(left, 142, 80, 22), this);
   memo_ = Add<QLineEdit>(QStringLiteral("备注编辑框"), QRect(box, 140, 352, 24));
-  LimitToColumns("kfsj", {{code_, "BH"}, {name_, "MC"}, {phone_, "DH"}, {address_, "KFDZ"}, {memo_, "BZ"}});
+  LimitToColumns("kfsj", {{code_, "BH", QStringLiteral("编号")},
+                          {name_, "MC", QStringLiteral("仓库名称")},
+                          {phone_, "DH", QStringLiteral("电话")},
+                          {address_, "KFDZ", QStringLiteral("所在地址")},
+                          {memo_, "BZ", QStringLiteral("备注")}});
   auto* kinds = Add<QGroupBox>(QStringLiteral("分组框属性"), QRect(left, 176, 434, 104));
   kinds->setTitle(QStringLiteral("仓库属性"));
   AddLabel(*this, "标签属性1", "属性1：", QRect(12, 24, 60, 22), kinds);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "client/documents/document_service.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 #include "platform/ui/dialogs.h"
@@ -19,6 +20,7 @@ ProgressWindow::ProgressWindow(DeskSession& session)
   auto* group = Add<QGroupBox>(QStringLiteral("服务进度"), QRect(8, 6, 404, 190));
   group->setTitle(QStringLiteral("服务进度"));
   text_ = Add<QPlainTextEdit>(QStringLiteral("编辑框1"), QRect(10, 24, 384, 156), group);
+  LimitToColumn(*text_, "wxsj", "KF", QStringLiteral("服务进度"));
   confirm_ = Add<QPushButton>(QStringLiteral("按钮确定"), QRect(322, 208, 90, 28));
   confirm_->setText(QStringLiteral("确定"));
   connect(confirm_, &QPushButton::clicked, this, &ProgressWindow::Save);
@@ -43,7 +45,7 @@ void ProgressWindow::OnCreate() {
 void ProgressWindow::Save() {
   const std::string text = text_->toPlainText().toStdString();
   if (const std::string error = controller_.Save(order_id_, shown_, text); !error.empty()) {
-    ui::MessageBox(Q(error));
+    ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
     return;
   }
   SetWindowParam(kProgressResultParam, text);

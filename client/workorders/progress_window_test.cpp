@@ -95,6 +95,28 @@ TEST_F(ProgressWindowTest, AProgressOfSeveralLinesShowsItsLinesAndASaveKeepsThem
   EXPECT_EQ(stored, QStringLiteral("已联系\n等配件\n已到货，已修好"));
 }
 
+// The progress takes what wxsj.KF holds, and a character the database cannot hold is refused naming the
+// field: the host's refusal names the column, the window its caption.
+TEST_F(ProgressWindowTest, AProgressTakesWhatItsColumnHoldsAndARefusalNamesTheField) {
+  ProgressWindow* window = Open("1201");
+  TextOf(*window)->setPlainText(QString(101, QChar(0x8FDB)));
+  EXPECT_EQ(TextOf(*window)->toPlainText(), QString(100, QChar(0x8FDB)));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+  EXPECT_TRUE(window->IsFinished());
+  EXPECT_EQ(QString::fromStdString(StoredProgress("1201")), QString(100, QChar(0x8FDB)));
+
+  window = Open("1202");
+  TextOf(*window)->setPlainText(QStringLiteral("已修好\U0001F600"));
+  const QString refused = QStringLiteral("【服务进度】有数据库不能保存的字符（如表情符号），不能保存！");
+  dialogs.Message(ui::kAnswerOk, refused);
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+  ASSERT_FALSE(dialogs.ShownBoxes().empty());
+  EXPECT_EQ(dialogs.ShownBoxes().back().text, refused);
+  EXPECT_FALSE(window->IsFinished());
+  EXPECT_EQ(StoredProgress("1202"), "");
+  window->Destroy();
+}
+
 TEST_F(ProgressWindowTest, AnEmptySaveDiffersFromACloseWithoutSaving) {
   ProgressWindow* window = Open("1201");
   TextOf(*window)->setPlainText(QStringLiteral("不会保存"));

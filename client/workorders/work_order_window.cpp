@@ -29,9 +29,11 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/permission.h"
+#include "client/shell/service_order_params.h"
 #include "client/workorders/commission_entry_window.h"
 #include "client/workorders/service_order_list_window.h"
 #include "common/ini_file.h"
+#include "common/json_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -196,11 +198,11 @@ void WorkOrderWindow::BuildControls() {
            QRect(600, 94, 70, 24));
   delivery_note_ = Add<QLineEdit>(QStringLiteral("交付说明编辑框"), QRect(672, 94, 300, 24), dispatch);
   // The boxes ControlColumns saves into the order's head.
-  LimitToColumns("wxsj", {{remark_, "BZ"},
-                          {send_date_, "FJRQ"},
-                          {warranty_combo_, "WXBX"},
-                          {delivery_combo_, "JFFS"},
-                          {delivery_note_, "JFSM"}});
+  LimitToColumns("wxsj", {{remark_, "BZ", QStringLiteral("备注")},
+                          {send_date_, "FJRQ", QStringLiteral("发件时间")},
+                          {warranty_combo_, "WXBX", QStringLiteral("维修保修")},
+                          {delivery_combo_, "JFFS", QStringLiteral("交付方式")},
+                          {delivery_note_, "JFSM", QStringLiteral("交付说明")}});
 
   finance_canvas_ = Add<Canvas>(QStringLiteral("画板财务"), QRect(0, 0, page_w, page_h), pages[6]);
   finance_edit_ = Add<QLineEdit>(QStringLiteral("编辑框财务"));
@@ -281,6 +283,8 @@ void WorkOrderWindow::OnCreate() {
   if (const std::string intake = WindowParam("g_workOrderIntakeParam"); !intake.empty()) {
     state.open_request = intake;
   }
+  report_id_ = WindowParam(kWorkOrderReportParam);
+  report_fields_ = WindowParam(kWorkOrderReportFieldsParam);
   ShowBusyIndicator(this);
   state.last_saved_id = 0;
   // A complaint window opening a rework hands its remark and reads back the order saved.
@@ -337,6 +341,7 @@ void WorkOrderWindow::OnCreate() {
   OnFeedbackTabChanged();
   LoadWorkOrder();
   ServeOpenRequest();
+  FillFromReport();
   HideBusyIndicator();
   ConnectLinesHandlers();
   ConnectToolsHandlers();
@@ -462,6 +467,27 @@ void WorkOrderWindow::OnDestroy() {
   state.install_flag.clear();
   state.open_request.clear();
   SetWindowParam("g_workOrderIntakeParam", "");
+}
+
+void WorkOrderWindow::FillFromReport() {
+  JsonObject report;
+  if (PositiveId(WorkOrderGlobals().id) > 0 || report_id_.empty() || !report.Parse(report_fields_) ||
+      report.GetValueType() != kJsonTypeObject) {
+    report_id_.clear();
+    return;
+  }
+  for (const std::string& member : report.GetMemberNames()) {
+    const std::string value = report.GetValue(member);
+    head_row_.Set(member, value);
+    // The customer's name is typed into the customer field: a new customer, as the operator types one.
+    const std::string key = member == "KHXM" ? "DWID" : member;
+    for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}) {
+      if (const int field = panel->FindField(key); field > 0) {
+        if (key == "DWID") panel->SetFieldData(field, "");
+        panel->SetFieldValue(field, value);
+      }
+    }
+  }
 }
 
 void WorkOrderWindow::ServeOpenRequest() {

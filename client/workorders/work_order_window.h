@@ -193,6 +193,9 @@ class WorkOrderWindow : public ui::Window {
   void WireKeySteps();
   void SetUpPanels();
   void ServeOpenRequest();
+  // A new order opened on a WeChat report (kWorkOrderReportParam): its members fill the head, and the
+  // report goes with the order's first save.
+  void FillFromReport();
   void ShowPhoneLengthTip();
   // After a customer was picked into DWID: its phones, contact, address and type.
   void FillContactsOfPickedCustomer();
@@ -320,6 +323,8 @@ class WorkOrderWindow : public ui::Window {
   };
   std::vector<ControlColumn> ControlColumns() const;
   std::vector<std::string> loaded_controls_;  // their values as loaded or last saved
+  std::string report_id_;      // the WeChat report the new order is made of, until it is saved
+  std::string report_fields_;  // its members for the head (a JSON object)
   void TakeLoadedControls();
   // The operator's name of a head column, for the refusal of a column another desk changed meanwhile.
   std::string ColumnCaption(const std::string& column) const;

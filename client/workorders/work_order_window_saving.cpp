@@ -38,6 +38,7 @@
 #include "client/shell/operation_log.h"
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
+#include "client/shell/service_order_params.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/region_and_name_choices.h"
 #include "client/shell/tab_bar.h"
@@ -660,8 +661,10 @@ std::string WorkOrderWindow::SaveOrder() {
       .service_totals_changed = service_totals_changed,
       .new_records = new_customer.statements()};
   std::vector<long long> line_ids;
+  // A new order made of a WeChat report takes the report with it, once.
+  const std::vector<std::string> report = existing ? std::vector<std::string>() : TakeReportStatements(report_id_);
   if (const std::string refused = documents_->SaveDocument(head_row_, written, options, staff, services,
-                                                           notify_list, {}, shown, &line_ids);
+                                                           notify_list, report, shown, &line_ids);
       !refused.empty()) {
     if (existing) {
       if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
@@ -678,6 +681,7 @@ std::string WorkOrderWindow::SaveOrder() {
     }
     return refused;
   }
+  report_id_.clear();
   // Each written line's row stands for its stored line from now on.
   for (std::size_t i = 0; i < line_ids.size() && i < written_rows.size(); ++i)
     part_grid_->SetRowKey(written_rows[i], Q(std::to_string(line_ids[i])));

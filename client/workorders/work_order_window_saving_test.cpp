@@ -1364,6 +1364,29 @@ TEST_F(WorkOrderSaveWindowTest, ARefusedSaveStoresNoNewCustomerCard) {
   EXPECT_EQ(SelectRow("select DWID from wxsj where ID = " + order).Get("DWID"), card.Get("ID"));
 }
 
+// The customer field keeps the customer's ID under its key (DWID, 25 characters) and stores the typed
+// name in KHXM (100): a new order takes a name of up to 100 characters typed whole, stored with its card.
+TEST_F(WorkOrderSaveWindowTest, ACustomerNameUpToItsColumnIsTypedWholeIntoANewOrder) {
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  FieldPanel& head = window->HeadPanel();
+  const int field = head.FindField("DWID");
+  head.SetFieldData(field, "");
+  head.SetFieldValue(field, "");
+  head.SetFieldValue(head.FindField("GDDH"), "13700000029");
+  testing_support::ClickIntoField(head, field);
+  head.EditBox()->selectAll();
+  head.EditBox()->insert(QString(101, QChar(0x540D)));  // as a paste does
+  head.CommitEdit();
+  const std::string typed = QString(100, QChar(0x540D)).toStdString();
+  EXPECT_EQ(head.GetFieldValue(field), typed);
+  ASSERT_TRUE(Saved(*window));
+  const std::string order = std::to_string(WorkOrderGlobals().last_saved_id);
+  EXPECT_EQ(SelectRow("select KHXM from wxsj where ID = " + order).Get("KHXM"), typed);
+  EXPECT_EQ(CountRows("khsj where MC = '" + typed + "'"), 1);
+}
+
 // Every way out of a record with unsaved edits asks the close question: No stays on the record with
 // the typing, Yes leaves it; a record without edits is left without a question.
 TEST_F(WorkOrderSaveWindowTest, EveryWayOutOfARecordWithUnsavedEditsAsks) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/window.h"
+
 namespace vz::ui {
 namespace {
 
@@ -79,12 +81,23 @@ QString ColumnCaption(const QWidget* near, std::string_view table, std::string_v
     }
     return {};
   };
-  // From the field nearest to the widget outwards: the window that saved is the one meant, when
-  // another open window holds the same column.
+  // From the field nearest to the widget outwards, up to its window: the window that saved is the one
+  // meant, and a field of another open window that holds the same column is not the one refused.
   for (const QWidget* area = near; area != nullptr; area = area->parentWidget()) {
     if (QString caption = caption_in(area); !caption.isEmpty()) return caption;
+    if (qobject_cast<const Window*>(area) != nullptr || area->isWindow()) return {};
   }
-  return caption_in(nullptr);
+  if (near != nullptr) return {};
+  // Nothing tells which window saved: a caption only when every open field of the column has it.
+  QString only;
+  for (const Entry& e : Entries()) {
+    if (e.widget() == nullptr) continue;
+    const QString caption = e.caption_of(lower_table, lower_column);
+    if (caption.isEmpty()) continue;
+    if (!only.isEmpty() && caption != only) return {};
+    only = caption;
+  }
+  return only;
 }
 
 QString NameRefusedField(const QString& message, const QWidget* near) {
@@ -92,6 +105,7 @@ QString NameRefusedField(const QString& message, const QWidget* near) {
   const QRegularExpressionMatch match = kNamed.match(message);
   if (!match.hasMatch()) return message;
   if (near == nullptr) near = QApplication::focusWidget();
+  if (near == nullptr) near = QApplication::activeWindow();
   const QString caption =
       ColumnCaption(near, match.captured(1).toStdString(), match.captured(2).toStdString());
   if (caption.isEmpty()) return message;

@@ -26,12 +26,14 @@ void SetColumnCaptions(std::function<const QWidget*()> widget, const void* owner
 // Forgets every entry of `owner` (a panel that goes before its canvas).
 void RemoveColumnCaptions(const void* owner);
 
-// The caption of the field nearest to `near` (its own window first, then the windows around it) that
-// holds table.column; empty when none does. Table and column are matched in any case.
+// The caption of the field nearest to `near` within its window that holds table.column; empty when none
+// does (a field of another window is never named). Without `near`, the caption every open field of the
+// column shares, if they share one. Table and column are matched in any case.
 QString ColumnCaption(const QWidget* near, std::string_view table, std::string_view column);
 
-// `message` with a leading "【table.column】" replaced by "【caption】" of the field near `near`; the
-// message as it is when it names no column or no field holds it.
+// `message` with a leading "【table.column】" replaced by "【caption】" of the field near `near` (the
+// widget with the focus, or the active window, when none is given); the message as it is when it names
+// no column or no field holds it.
 QString NameRefusedField(const QString& message, const QWidget* near);
 
 }  // namespace vz::ui

@@ -170,6 +170,39 @@ bool IsBlank(std::string_view value) {
                      [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
+// The row a warning names at its end: "... at row 3"; 0 when it names none.
+int WarnedRow(std::string_view message) {
+  constexpr std::string_view kAtRow = " at row ";
+  const std::size_t at = message.rfind(kAtRow);
+  if (at == std::string_view::npos) return 0;
+  const std::string_view digits = message.substr(at + kAtRow.size());
+  int row = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), row);
+  return error == std::errc() && end == digits.data() + digits.size() ? row : 0;
+}
+
+// An insert of several rows in one statement ("values (...),(...)"): only there does the row a
+// warning names tell the operator which of the rows he sent was refused.
+bool InsertsSeveralRows(std::string_view statement) {
+  Words words(statement);
+  const std::string first = Lower(words.Next());
+  if (first != "insert" && first != "replace") return false;
+  std::string word = Lower(words.Next());
+  while (!word.empty() && word != "values" && word != "value") word = Lower(words.Next());
+  int depth = 0;
+  int rows = 0;
+  for (word = words.Next(); !word.empty(); word = words.Next()) {
+    if (word == "(") {
+      if (depth++ == 0) ++rows;
+    } else if (word == ")") {
+      --depth;
+    } else if (depth == 0 && word != ",") {
+      break;  // "on duplicate key update ..."
+    }
+  }
+  return rows > 1;
+}
+
 enum class ColumnKind { kUnknown, kText, kNumber, kDate };
 
 ColumnKind KindOf(std::string_view type) {
@@ -208,10 +241,10 @@ std::string TableOfColumn(const std::vector<std::string>& tables, std::string_vi
   return tables.empty() ? std::string() : tables.front();
 }
 
-std::string CutRefusal(std::string_view table, std::string_view column, std::string_view type) {
+std::string CutRefusal(std::string_view table, std::string_view column, std::string_view type, int row) {
   const int length = TextLength(type);
-  if (length > 0) return StoredValueRefusalText(table, column, TextTooLongReason(length));
-  return StoredValueRefusalText(table, column, "内容太长，不能保存！");
+  if (length > 0) return StoredValueRefusalText(table, column, TextTooLongReason(length), row);
+  return StoredValueRefusalText(table, column, "内容太长，不能保存！", row);
 }
 
 }  // namespace
@@ -296,8 +329,14 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
     if (!tables) tables = StatementTables(statement);
     return *tables;
   };
+  std::optional<bool> several;
+  const auto several_rows = [&]() {
+    if (!several) several = InsertsSeveralRows(statement);
+    return *several;
+  };
   for (const StatementWarning& warning : warnings) {
     if (Lower(warning.level) == "note") continue;
+    const int row = several_rows() ? WarnedRow(warning.message) : 0;
     switch (warning.code) {
       case kDataTooLong:
       case kDataTruncated:
@@ -307,11 +346,12 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
         std::string type;
         const std::string table = TableOfColumn(statement_tables(), column, column_type, type);
         const ColumnKind kind = KindOf(type);
-        if (warning.code == kOutOfRange) return StoredValueRefusalText(table, column, kOutOfRangeReason);
-        if (kind == ColumnKind::kText || warning.code == kDataTooLong) return CutRefusal(table, column, type);
+        if (warning.code == kOutOfRange) return StoredValueRefusalText(table, column, kOutOfRangeReason, row);
+        if (kind == ColumnKind::kText || warning.code == kDataTooLong)
+          return CutRefusal(table, column, type, row);
         // A date column takes '' as the zero date with this warning, and a date it cannot read the
         // same way: dates are checked where they are typed.
-        if (kind == ColumnKind::kNumber) return StoredValueRefusalText(table, column, kNotANumberReason);
+        if (kind == ColumnKind::kNumber) return StoredValueRefusalText(table, column, kNotANumberReason, row);
         break;
       }
       case kIncorrectValue: {
@@ -323,9 +363,10 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
           table = TableOfColumn(statement_tables(), value->column, column_type, type);
         }
         if (value->kind == "string")
-          return StoredValueRefusalText(table, value->column, kCharacterNotStoredReason);
+          return StoredValueRefusalText(table, value->column, kCharacterNotStoredReason, row);
         // '' and blanks into a number column are the 0 the system relies on.
-        if (!IsBlank(value->value)) return StoredValueRefusalText(table, value->column, kNotANumberReason);
+        if (!IsBlank(value->value))
+          return StoredValueRefusalText(table, value->column, kNotANumberReason, row);
         break;
       }
       default:

@@ -1,5 +1,7 @@
 #include "server/mysql/stored_values.h"
 
+#include "common/stored_value_refusal.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,6 +120,51 @@ TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {
     EXPECT_EQ(StoredValueRefusalOf(c.statement, {{c.level, c.code, c.message}}, types), c.refusal)
         << c.message;
   }
+}
+
+// Only a statement that inserts several rows names the refused row: there it is the row the operator
+// sent (a sheet's line, a wage line); in a one-row insert or an update the count means nothing to him.
+TEST(StoredValuesTest, ARefusalNamesTheRowOfAStatementInsertingSeveralRows) {
+  const ColumnTypeOf types = [](std::string_view, std::string_view column) -> std::string {
+    return column == "YDDH" ? "varchar(25)" : column == "JE" ? "double" : "";
+  };
+  const std::string many = "insert into wxsj (YDDH,JE) values ('a','1'),(X'e4b8ad','(2'), ('c', '3')";
+  const std::string many_on_duplicate =
+      "insert into wxsj (YDDH) values ('a'),('b') on duplicate key update YDDH=values(YDDH)";
+  struct Case {
+    std::string statement;
+    unsigned code;
+    std::string message, refusal;
+  } const cases[] = {
+      {many, 1406, "Data too long for column 'YDDH' at row 3",
+       "【wxsj.YDDH】第 3 行，最多 25 个字符，不能保存！"},
+      {many_on_duplicate, 1406, "Data too long for column 'YDDH' at row 1",
+       "【wxsj.YDDH】第 1 行，最多 25 个字符，不能保存！"},
+      {many, 1366, "Incorrect string value: '\\xF0\\x9F\\x98\\x80' for column `c`.`wxsj`.`YDDH` at row 2",
+       "【wxsj.YDDH】第 2 行，有数据库不能保存的字符（如表情符号），不能保存！"},
+      {many, 1265, "Data truncated for column 'JE' at row 12", "【wxsj.JE】第 12 行，不是数字，不能保存！"},
+      {"insert into wxsj (YDDH) values ('a')", 1406, "Data too long for column 'YDDH' at row 1",
+       "【wxsj.YDDH】最多 25 个字符，不能保存！"},
+      {"update wxsj set YDDH='x' where ID>3", 1406, "Data too long for column 'YDDH' at row 2",
+       "【wxsj.YDDH】最多 25 个字符，不能保存！"},
+      {"insert into wxsj (YDDH) select BH from wxmx", 1406, "Data too long for column 'YDDH' at row 4",
+       "【wxsj.YDDH】最多 25 个字符，不能保存！"},
+  };
+  for (const Case& c : cases) {
+    const std::string refusal = StoredValueRefusalOf(c.statement, {{"Warning", c.code, c.message}}, types);
+    EXPECT_EQ(refusal, c.refusal) << c.statement << " / " << c.message;
+  }
+  // The desk reads the row back; a document's line number is added only to a refusal naming none.
+  const std::optional<StoredValueRefusal> read =
+      ParseStoredValueRefusal("【wxsj.YDDH】第 3 行，最多 25 个字符，不能保存！");
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->row, 3);
+  EXPECT_EQ(read->reason, "最多 25 个字符，不能保存！");
+  EXPECT_EQ(WithRefusedRow("【wxsj.YDDH】第 3 行，最多 25 个字符，不能保存！", 7),
+            "【wxsj.YDDH】第 3 行，最多 25 个字符，不能保存！");
+  EXPECT_EQ(WithRefusedRow("【gzmx.BZ】最多 250 个字符，不能保存！", 7),
+            "【gzmx.BZ】第 7 行，最多 250 个字符，不能保存！");
+  EXPECT_EQ(WithRefusedRow("第 1行 库存数量不足！", 7), "第 1行 库存数量不足！");
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST_F(BillSaveProtocolTest, AFailedSaveAnswers300AndLeavesNoTrace) {
        "{\"H\":{" + head + R"(,"DWID":"new","KHXM":"缺货客户"},"pjlist":[{"PJID":")" + part +
            R"(","SL":"5","DJ":"10","JE":"50"}],)" + std::string(kOutgoingOptions) + "}",
        "第 1行 库存数量不足！"},
+      {"a service line's value longer than its column, named with its line",
+       "{\"H\":{" + head + R"(},"fwlist":[{"FWID":"1","JSLX":"a"},{"FWID":"1","JSLX":")" +
+           std::string(51, 'x') + R"("}],)" + std::string(kOutgoingOptions) + "}",
+       "【wxfwxm.JSLX】第 2 行，最多 50 个字符，不能保存！"},
   };
   auto client = LoggedIn();
   for (const Case& c : cases) {

@@ -186,8 +186,13 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
   EXPECT_EQ(payment(), paid);
   EXPECT_EQ(marks(), "[" + id + "][" + id + "][][]");
 
-  // A counting basis that is no column of the orders, and broken lines, store nothing.
+  // A counting basis that is no column of the orders, broken lines, and a line whose remark its column
+  // cannot hold (named with its line) store nothing.
   const std::string sheets = Value("select count(*) from wxsj where KID='39'");
+  std::string long_remark = line("3", "12");
+  std::string remark_251;
+  for (int i = 0; i < 251; ++i) remark_251 += "备";
+  long_remark.replace(long_remark.find("备注3"), std::string("备注3").size(), remark_251);
   struct Case {
     std::string what, document, answer;
   } cases[] = {
@@ -199,6 +204,9 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
        "300 工资行解析失败"},
       {"a member that is no column", R"({"H":{"ID":"0","KID":"39","JSFS":"SHRQ","XYZ":"1"}})",
        "300 wxsj 表中没有字段：XYZ"},
+      {"a remark too long on the second line",
+       sheet("0", "2031-03-31", "[" + line("2", "11") + "," + long_remark + "]"),
+       "300 【gzmx.BZ】第 2 行，最多 250 个字符，不能保存！"},
   };
   for (const Case& c : cases) EXPECT_EQ(Answer(*client, "billgzsave", c.document), c.answer) << c.what;
   EXPECT_EQ(Value("select count(*) from wxsj where KID='39'"), sheets);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/stored_value_refusal.h"
 #include "common/text.h"
 
 namespace vz {
@@ -18,8 +19,15 @@ std::string QuotedList(const MysqlConnection& mysql, const std::vector<std::stri
 }
 
 std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>& statements) {
-  for (const std::string& statement : statements) {
-    if (!mysql.Execute(statement)) return mysql.error();
+  return RunStatements(mysql, statements, {});
+}
+
+std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>& statements,
+                          const std::map<std::size_t, int>& line_of) {
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (mysql.Execute(statements[i])) continue;
+    const auto line = line_of.find(i);
+    return line == line_of.end() ? mysql.error() : WithRefusedRow(mysql.error(), line->second);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 // escaped, every id as the number it reads as.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ std::string QuotedList(const MysqlConnection& mysql, const std::vector<std::stri
 
 // Runs the statements in their order; "" or MariaDB's text for the first one that fails.
 std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>& statements);
+// The same for a document whose lines' statements are among them: `line_of` gives the line (from 1) of
+// the statement at an index, and a refusal of a value of a line's statement names that line.
+std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>& statements,
+                          const std::map<std::size_t, int>& line_of);
 
 // A save of a stored record whose row another desk deleted meanwhile.
 inline constexpr std::string_view kRecordGoneText = "此单据已被删除，不能保存！";

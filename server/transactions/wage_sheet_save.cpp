@@ -1,6 +1,7 @@
 // billgzsave: a wage sheet with one wage line per employee, the payment of the wages, and the mark
 // on every work order that the sheet counts and no other existing sheet settled.
 #include <cmath>
+#include <map>
 
 #include "common/text.h"
 #include "server/request/request_message.h"
@@ -71,6 +72,8 @@ class WageSheetSave {
     for (const JsonObject& item : items) {
       std::vector<std::string> values = {record_id_, item.GetValue("YGID")};
       for (const char* member : kWageLineMembers) values.push_back(item.GetValue(member));
+      // A value the line cannot store names the line.
+      line_of_[queue_.size()] = static_cast<int>(&item - items.data()) + 1;
       queue_.push_back(
           "insert into gzmx (DJID,YGID,GH,YF,XM,JBGZ,TC,QTTC,GZBZ,JL,KC,HJ,WTCHJ,BZ,JSLX,KQKK) values (" +
           Values(values) + ")");
@@ -119,7 +122,7 @@ class WageSheetSave {
     return {};
   }
 
-  std::string RunQueue() { return RunStatements(mysql_, queue_); }
+  std::string RunQueue() { return RunStatements(mysql_, queue_, line_of_); }
 
   MysqlConnection& mysql_;
   const std::string now_;
@@ -129,6 +132,7 @@ class WageSheetSave {
   HeadColumns columns_;
   std::string record_id_;
   std::vector<std::string> queue_;
+  std::map<std::size_t, int> line_of_;  // the wage line (from 1) of a queued statement
 };
 
 }  // namespace

@@ -59,7 +59,11 @@ class WorkOrderSave {
  private:
   std::string Quoted(std::string_view value) const { return '\'' + mysql_.Escape(value) + '\''; }
   std::string Values(const std::vector<std::string>& values) const { return QuotedList(mysql_, values); }
-  void Queue(std::string statement) { queue_.push_back(std::move(statement)); }
+  // A statement queued while a line is written is that line's: a value it cannot store names the line.
+  void Queue(std::string statement) {
+    if (current_line_ > 0) line_of_[queue_.size()] = current_line_;
+    queue_.push_back(std::move(statement));
+  }
   bool Outgoing() const { return options_.GetValue("S1.d") == kOutgoing; }
 
   std::string ReadDocument() {
@@ -383,6 +387,7 @@ class WorkOrderSave {
     for (int i = 0; i < count; ++i) {
       JsonObject item;
       if (!item.Parse(list.GetElement(i, "", true))) return "配件行 js 解析失败";
+      current_line_ = i + 1;
       PartLine line{item.GetValue("PJID"),
                     MoneyMemberText(item.GetValue("SL")),
                     MoneyMemberText(item.GetValue("XSL")),
@@ -413,6 +418,7 @@ class WorkOrderSave {
       const std::string failure = moves_stock ? SaveStockLine(i + 1, line) : SavePendingLine(line);
       if (!failure.empty()) return failure;
     }
+    current_line_ = 0;
     return {};
   }
 
@@ -634,7 +640,9 @@ class WorkOrderSave {
     for (int i = 0; i < count; ++i) {
       JsonObject item;
       if (!item.Parse(list.GetElement(i, "", true))) return std::string(line_message);
+      current_line_ = i + 1;
       write(item);
+      current_line_ = 0;
     }
     return {};
   }
@@ -750,7 +758,7 @@ class WorkOrderSave {
     return {};
   }
 
-  std::string RunQueue() { return RunStatements(mysql_, queue_); }
+  std::string RunQueue() { return RunStatements(mysql_, queue_, line_of_); }
 
   BillSqlHandler& handler_;
   MysqlConnection& mysql_;
@@ -769,6 +777,8 @@ class WorkOrderSave {
   bool intake_ready_ = false;
   double parts_cost_ = 0;
   std::vector<std::string> queue_;
+  std::map<std::size_t, int> line_of_;  // the line (from 1) of a queued statement that writes one
+  int current_line_ = 0;
   // The stored lines that "pjlist" items name by ID, their stored rows, those already updated, and what
   // the order's stored lines of each part gave back to stock in this save.
   std::map<std::string, JsonObject> named_;
