@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
@@ -284,11 +285,18 @@ std::string RightsController::SaveRights(std::string_view staff_id, const Rights
 std::string RightsController::SetOperatorFlag(std::string_view staff_id, std::string_view flag) {
   // The staff member still there and not given this login state by another desk meanwhile.
   const std::string id = StaffIdText(staff_id);
+  // The window shows the other state (the staff list or the operator list it was picked from): the state
+  // read now is held, and one that is already this flag was set by another desk meanwhile.
+  const Row stored = gateway_.runner().SelectRow("select ID, CZY from ygsj where ID = '" + id + "'");
+  if (std::string error = gateway_.client().GetLastError(); !error.empty()) return error;
+  if (stored.GetID() <= 0) return std::string(kRecordDeletedText);
+  if (Trim(stored.Get("CZY")) == Trim(flag)) return std::string(kLoginMovedText);
   SaveBatch batch;
-  batch.AddHeld({.table = "ygsj", .id = LeadingInteger(id), .gone_message = std::string(kRecordDeletedText)});
-  batch.AddRefusal("select 1 from ygsj where ID = '" + id + "' and ifnull(CZY,'') = '" + std::string(flag) +
-                       "' for update",
-                   true, kLoginMovedText);
+  batch.AddHeld({.table = "ygsj",
+                 .id = LeadingInteger(id),
+                 .shown = {{"CZY", stored.Get("CZY")}},
+                 .moved_message = std::string(kLoginMovedText),
+                 .gone_message = std::string(kRecordDeletedText)});
   batch.Add("update ygsj set CZY='" + std::string(flag) + "' where ID ='" + id + "'");
   return batch.Send(gateway_.runner()).error;
 }

@@ -402,7 +402,7 @@ bool IsConstant(const Span& s) {
 }
 
 // The one column whose stored value a held expression shows: the column itself, or what the hold
-// routines make of it to compare a text (ifnull, hex, convert, replace).
+// routines make of it to compare a text (ifnull, hex, convert, replace, sha2).
 std::optional<std::string> ShownColumn(Span s, const std::string& table, int depth = 0) {
   s = Unwrapped(s);
   if (s.empty() || depth > kDeepest) return std::nullopt;
@@ -411,6 +411,9 @@ std::optional<std::string> ShownColumn(Span s, const std::string& table, int dep
   if (auto args = Call(s, "IFNULL"); args && args->size() == 2 && IsLiteral((*args)[1]))
     return ShownColumn((*args)[0], table, depth + 1);
   if (auto args = Call(s, "HEX"); args && args->size() == 1) return ShownColumn((*args)[0], table, depth + 1);
+  // A blob is held by the hash of the bytes shown: equal hashes mean the bytes are the ones shown.
+  if (auto args = Call(s, "SHA2"); args && args->size() == 2 && IsLiteral((*args)[1]))
+    return ShownColumn((*args)[0], table, depth + 1);
   if (auto args = Call(s, "REPLACE"); args && args->size() == 3 && IsLiteral((*args)[1]) && IsLiteral((*args)[2]))
     return ShownColumn((*args)[0], table, depth + 1);
   if (auto args = Call(s, "CONVERT"); args && args->size() == 1) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "client/documents/table_gateway.h"
 #include "client/finance/chart_of_accounts_window.h"
@@ -556,8 +557,14 @@ TEST_F(ChartOfAccountsTest, EveryEditorRefusesToSaveARecordAnotherDeskDeletedAnd
       const auto type = panel != nullptr ? panel_name(*panel) : box_name(editor, c.name_box);
       type("此处改名");
       SeedCompanyDatabase({std::string("update ") + c.table + " set MC='他处改名' where ID=" + c.id});
-      const std::string field =
-          panel != nullptr ? panel->GetFieldCaption(panel->FindField("MC")) : std::string(c.table) + ".MC";
+      // An editor's name box is named by its caption.
+      const std::map<std::string, std::string> box_captions = {
+          {"kjkm", "科目名称"}, {"kfsj", "仓库名称"}, {"mdxx", "门店名称"}, {"fwxm", "项目名称"}, {"wxxm", "项目名称"},
+          {"dqpp", "品牌名称"}, {"dqlb", "类别名称"}, {"dqxh", "型号"}};
+      const auto box_caption = box_captions.find(c.table);
+      const std::string field = panel != nullptr ? panel->GetFieldCaption(panel->FindField("MC"))
+                                : box_caption != box_captions.end() ? box_caption->second
+                                                                    : std::string(c.table) + ".MC";
       EXPECT_FALSE(field.empty());
       dialogs.Message(kAnswerOk, Q("【" + field + "】" + std::string(kColumnChangedText)));
       save(editor, c.save_button);

@@ -166,7 +166,7 @@ std::string StaffMessageController::Save(std::string_view id, const StaffMessage
       // The text's line breaks come back from a read as CR LF whatever was stored, so its hold leaves
       // carriage returns aside.
       text_hold = "select 1 from xx where ID = '" + message_id +
-                  "' and replace(ifnull(BZ,''),char(13),'') = '" +
+                  "' and replace(ifnull(BZ,''),'\\r','') = '" +
                   EscapeSqlText(WithoutCarriageReturns(shown.stored.Get("BZ"))) + "' for update";
     } else {
       held.shown.push_back({column, shown.stored.Get(column)});

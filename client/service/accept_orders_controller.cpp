@@ -33,24 +33,25 @@ std::string RemainingOrderQuery(long long store_id) {
   return "select ID from wxsj" + WaitingCondition(store_id) + " limit 1";
 }
 
-std::vector<std::string> AcceptStatements(const std::vector<Row>& orders, long long store_id,
-                                          std::string_view staff_id, std::string_view now) {
-  std::vector<std::string> statements;
+std::vector<ListedRow> AcceptRows(const std::vector<Row>& orders, long long store_id, std::string_view staff_id,
+                                  std::string_view now) {
+  std::vector<ListedRow> rows;
   const std::string staff = std::to_string(LeadingInteger(Trim(staff_id)));
-  const std::string waiting = Waiting(store_id);
   for (const Row& listed : orders) {
     const std::string order = std::to_string(listed.GetID());
+    ListedRow row;
+    row.name = Trim(listed.Get("BH")).empty() ? order : listed.Get("BH");
+    row.table = "wxsj";
+    row.id = listed.GetID();
+    // Still waiting at the store as listed, with the store and acceptance time it writes as listed.
+    for (const char* column : {"PDBMID", "JDYID", "MDID", "JDRQ"}) row.shown.push_back({column, listed.Get(column)});
     // The reminders first: once the order is updated it no longer reads as waiting.
-    statements.push_back("delete from tctx where DJID ='" + order +
-                         "' AND KID ='派单' and exists (select 1 from wxsj where ID='" + order + "' and " +
-                         waiting + ")");
-    // The store and acceptance time it writes are held as listed, like the waiting state.
-    statements.push_back("update wxsj set MDID='" + std::to_string(store_id) + "',JDYID='" + staff +
-                         "',JDRQ='" + EscapeSqlText(now) + "' where ID='" + order + "' and " + waiting +
-                         " and ifnull(MDID,'')='" + EscapeSqlText(listed.Get("MDID")) +
-                         "' and ifnull(JDRQ,'')='" + EscapeSqlText(listed.Get("JDRQ")) + "'");
+    row.statements.push_back("delete from tctx where DJID ='" + order + "' AND KID ='派单'");
+    row.statements.push_back("update wxsj set MDID='" + std::to_string(store_id) + "',JDYID='" + staff +
+                             "',JDRQ='" + EscapeSqlText(now) + "' where ID='" + order + "'");
+    rows.push_back(std::move(row));
   }
-  return statements;
+  return rows;
 }
 
 std::string NotAcceptedQuery(const std::vector<long long>& order_ids, long long store_id,

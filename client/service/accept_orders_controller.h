@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/listed_rows.h"
 #include "common/row.h"
 
 namespace vz {
@@ -24,12 +25,11 @@ long long OperatorStore(std::string_view store_id);
 std::string AcceptListQuery(long long store_id);
 // Whether one order still awaits acceptance at the store ("" for no store).
 std::string RemainingOrderQuery(long long store_id);
-// Per order as listed (its ID, MDID and JDRQ): its "派单" reminders go and it moves to the store with its
-// acceptor and time, both only while it still awaits acceptance at the store with the store and time
-// listed, so an order re-dispatched, accepted or moved from another desk since the list was read is left
-// as it is.
-std::vector<std::string> AcceptStatements(const std::vector<Row>& orders, long long store_id,
-                                          std::string_view staff_id, std::string_view now);
+// Per order as listed (its ID, PDBMID, JDYID, MDID and JDRQ): its "派单" reminders go and it moves to the
+// store with its acceptor and time, each row held as listed, so an order re-dispatched, accepted or moved
+// from another desk since the list was read is left out as it is (SendListedTogether).
+std::vector<ListedRow> AcceptRows(const std::vector<Row>& orders, long long store_id, std::string_view staff_id,
+                                  std::string_view now);
 // The numbers (BH) of the orders of a sent acceptance that it did not accept.
 std::string NotAcceptedQuery(const std::vector<long long>& order_ids, long long store_id,
                              std::string_view staff_id, std::string_view now);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/data/data_service.h"
+#include "client/data/query_runner.h"
 #include "client/data/push_notice.h"
 #include "client/service/accept_orders_controller.h"
 #include "client/service/dispatch_controller.h"
@@ -100,9 +101,10 @@ void AcceptOrdersWindow::AcceptChecked() {
   for (long long id : ids) {
     if (const auto found = listed_.find(id); found != listed_.end()) ticked.push_back(found->second);
   }
-  data.ExecuteBatch(AcceptStatements(ticked, store, session.staff_id, now));
-  if (const std::string error = data.GetLastError(); !error.empty()) {
-    ui::MessageBox(Q(error));
+  QueryRunner runner(session.data_client());
+  if (const ListedOutcome outcome = SendListedTogether(runner, AcceptRows(ticked, store, session.staff_id, now));
+      !outcome.error.empty()) {
+    ui::MessageBox(Q(outcome.error));
     return;
   }
   const RowSet left = data.SelectRows(NotAcceptedQuery(ids, store, session.staff_id, now));

@@ -366,9 +366,10 @@ class DocumentQueryTwoDeskTest : public DocumentQueryWindowTest {
   // A receipt of the other desk that settles 20 of the sale: its line, then the partner's balance.
   std::vector<std::string> Receipt(int id) {
     const std::string sale = std::to_string(id), receipt = std::to_string(id + 50);
-    return {"insert into sfkmx (DJID, SFKDID, KID, JE, DWID) values ('" + receipt + "', '" + sale +
-                "', '5', 20, '" + std::to_string(id - 1000) + "')",
-            "update khsj set YE = YE - 20 where ID = " + std::to_string(id - 1000)};
+    std::vector<std::string> statements = {"insert into sfkmx (DJID, SFKDID, KID, JE, DWID) values ('" + receipt +
+                                           "', '" + sale + "', '5', 20, '" + std::to_string(id - 1000) + "')"};
+    AppendRelativeUpdate(statements, "khsj", id - 1000, "YE = YE - 20", "gone");
+    return statements;
   }
   void MakeReceiptHead(int id) {
     (void)session_->data_service().ExecuteBatch({"insert into wxsj (ID, KID, BH, SH, RQ, MDID) values (" +
