@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include <functional>
 #include <map>
 
 #include <QApplication>
@@ -106,6 +107,31 @@ class KeyboardDocumentJourney : public testing_support::JourneyTest {
     }
     for (const auto& [key, text] : picked) {
       EXPECT_NE(std::find(visited.begin(), visited.end(), key), visited.end()) << key << " never reached";
+    }
+  }
+
+  // A purchase's head fields one by one, each list field's list dropped down as the keys arrive: the
+  // partner, warehouse and salesman picked from theirs (then `after_partner` on the partner's field),
+  // any other list closed; each field left by Tab or Enter in turn.
+  void KeysThroughPurchaseHead(FieldPanel& head, const std::function<void(int field)>& after_partner) {
+    for (int field = head.NextEditableField(1); field > 0; field = head.NextEditableField(field + 1)) {
+      SCOPED_TRACE(head.GetFieldKey(field));
+      ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.GetActiveFieldIndex() == field; }))
+          << "the keys are on " << head.GetActiveFieldKey();
+      const std::string key = head.GetFieldKey(field);
+      if (key == "DWID") {
+        PickInFieldList(QStringLiteral("Acme Parts"));
+        after_partner(field);
+        if (HasFatalFailure()) return;
+      } else if (key == "KFID") {
+        PickInFieldList(QStringLiteral("Main store"));
+      } else if (key == "YGID") {
+        PickInFieldList(QStringLiteral("Li Si"));
+      } else if (CurrentDropDownPopup()) {
+        Display().PressKey("Escape");
+      }
+      ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.EditBox()->hasFocus(); }));
+      Press(field % 2 ? "\t" : "\n");
     }
   }
 
@@ -277,23 +303,8 @@ TEST_F(KeyboardDocumentJourney, APurchaseTypedWithKeysAloneIsSavedAsTyped) {
     EXPECT_EQ(Focused(), "单号编辑框");
     Press("\t");
     // The head's fields one by one: each list field drops its list down as the keys arrive.
-    for (int field = head.NextEditableField(1); field > 0; field = head.NextEditableField(field + 1)) {
-      SCOPED_TRACE(head.GetFieldKey(field));
-      ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.GetActiveFieldIndex() == field; }))
-          << "the keys are on " << head.GetActiveFieldKey();
-      const std::string key = head.GetFieldKey(field);
-      if (key == "DWID") {
-        PickInFieldList(QStringLiteral("Acme Parts"));
-      } else if (key == "KFID") {
-        PickInFieldList(QStringLiteral("Main store"));
-      } else if (key == "YGID") {
-        PickInFieldList(QStringLiteral("Li Si"));
-      } else if (CurrentDropDownPopup()) {
-        Display().PressKey("Escape");
-      }
-      ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.EditBox()->hasFocus(); }));
-      Press(field % 2 ? "\t" : "\n");
-    }
+    KeysThroughPurchaseHead(head, [](int) {});
+    if (HasFatalFailure()) return;
     EXPECT_EQ(head.GetFieldValue(head.FindField("DWID")), "Acme Parts");
     EXPECT_EQ(head.GetFieldValue(head.FindField("KFID")), "Main store");
     EXPECT_EQ(head.GetFieldValue(head.FindField("YGID")), "Li Si");
@@ -376,30 +387,15 @@ TEST_F(KeyboardDocumentJourney, APartnerTypedOverIsNotStoredUnderTheEarlierPick)
     FieldPanel& head = purchase.HeadPanel();
     ASSERT_TRUE(XDisplay::WaitUntil([] { return Focused() == "日期框"; })) << Focused();
     Press("\t\t");
-    for (int field = head.NextEditableField(1); field > 0; field = head.NextEditableField(field + 1)) {
-      SCOPED_TRACE(head.GetFieldKey(field));
-      ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.GetActiveFieldIndex() == field; }))
-          << "the keys are on " << head.GetActiveFieldKey();
-      const std::string key = head.GetFieldKey(field);
-      if (key == "DWID") {
-        PickInFieldList(QStringLiteral("Acme Parts"));
-        ASSERT_EQ(head.GetFieldData(field), "8302");
-        ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.EditBox()->hasFocus(); }));
-        // Typed over; Enter offers the list of what was typed, which is closed with nothing picked.
-        Display().PressKeyWithControl("a");
-        Press("zz\n");
-        CloseFieldList();
-        if (HasFatalFailure()) return;
-      } else if (key == "KFID") {
-        PickInFieldList(QStringLiteral("Main store"));
-      } else if (key == "YGID") {
-        PickInFieldList(QStringLiteral("Li Si"));
-      } else if (CurrentDropDownPopup()) {
-        Display().PressKey("Escape");
-      }
+    KeysThroughPurchaseHead(head, [&](int field) {
+      ASSERT_EQ(head.GetFieldData(field), "8302");
       ASSERT_TRUE(XDisplay::WaitUntil([&] { return head.EditBox()->hasFocus(); }));
-      Press(field % 2 ? "\t" : "\n");
-    }
+      // Typed over; Enter offers the list of what was typed, which is closed with nothing picked.
+      Display().PressKeyWithControl("a");
+      Press("zz\n");
+      CloseFieldList();
+    });
+    if (HasFatalFailure()) return;
     const int partner = head.FindField("DWID");
     EXPECT_EQ(head.GetFieldValue(partner), "zz");
     EXPECT_EQ(head.GetFieldData(partner), "") << "the typed name kept the earlier pick's record";
