@@ -1,11 +1,15 @@
 #include "client/documents/wage_sheet_save.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <regex>
 #include <utility>
 #include <vector>
 
 #include "client/data/data_client.h"
 #include "common/sql_value_builder.h"
+#include "common/stored_value_refusal.h"
 #include "common/text.h"
 
 namespace vz {
@@ -30,6 +34,25 @@ bool IsPlainIdentifier(const std::string& text) {
 
 constexpr const char* kWageColumns[] = {"JBGZ", "TC", "QTTC", "KQKK", "GZBZ",
                                         "JL",   "KC", "BZ",   "HJ",   "WTCHJ"};
+
+// Where an insert clause's values start: ") values (".
+constexpr std::string_view kValuesOpen = ") values (";
+
+// A refusal of a wage line's value names the line's employee beside its row: "【gzmx.BZ】第 2 行（张三），"
+// and the reason. A sheet of one line is refused without a row by the database; it is that line.
+std::string WithEmployeeOfLine(const std::string& error, const TextGrid& grid) {
+  const std::optional<StoredValueRefusal> refusal = ParseStoredValueRefusal(error);
+  constexpr std::string_view kLineTable = "gzmx";  // the database may name it in either case
+  const auto same_letter = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+  if (!refusal || !std::equal(refusal->table.begin(), refusal->table.end(), kLineTable.begin(),
+                              kLineTable.end(), same_letter))
+    return error;
+  const int row = refusal->row > 0 ? refusal->row : (grid.size() == 2 ? 1 : 0);
+  if (row < 1 || static_cast<std::size_t>(row) >= grid.size()) return error;
+  return StoredValueRefusalText(
+      refusal->table, refusal->column,
+      "第 " + std::to_string(row) + " 行（" + Trim(GridCell(grid, row, 1)) + "），" + refusal->reason);
+}
 
 }  // namespace
 
@@ -111,6 +134,9 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
                 sheet + "'");
   }
 
+  // The lines go in one insert of several rows, so that a value the database cannot hold is refused
+  // naming its row, and the operator learns whose line it is.
+  std::string lines;
   for (std::size_t r = 1; r < grid.size(); ++r) {
     Row line;
     line.Set("DJID", sheet);
@@ -120,8 +146,14 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
     line.Set("YGID", GridLastCell(grid, r));
     line.Set("JSLX", basis);
     line.SetID(0);
-    batch.Add("insert into gzmx " + service.BuildClause(Table::kGzmx, line));
+    const std::string clause = service.BuildClause(Table::kGzmx, line);
+    const std::size_t values = clause.find(kValuesOpen);
+    if (lines.empty())
+      lines = "insert into gzmx " + clause;
+    else if (values != std::string::npos)
+      lines += "," + clause.substr(values + kValuesOpen.size() - 1);
   }
+  if (!lines.empty()) batch.Add(lines);
   if (marks_orders) {
     // An order another existing sheet settled stays that sheet's: it was paid there. The orders are
     // held as read (a stored sheet's before its question), so an order another desk marked, audited
@@ -140,7 +172,7 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
   batch.Add(rows.MoneyLine(account, partner, sheet, head.Get("KID"), -total, "", "", "出"));
 
   const SaveBatchResult result = service.SendBatch(batch);
-  if (!result.ok()) return result.error;
+  if (!result.ok()) return WithEmployeeOfLine(result.error, grid);
   if (is_new) {
     const long long id = LeadingInteger(result.GetId(kInvoiceIdPlaceholder));
     if (id > 0) head.SetID(id);

@@ -21,7 +21,8 @@ inline constexpr std::string_view kWageSheetMovedText = "本月工资已在别�
 // the sheet's ID), "取消" when the operator declines the recalculation (no `ask` counts as No), else
 // the error text. A stored sheet another desk deleted while the question was open is refused with
 // kRecordGoneText, one it recalculated (or orders of the period it marked) with kWageSheetMovedText;
-// nothing is stored then.
+// nothing is stored then. A line's value the database cannot hold is refused naming the column, the
+// line's row and its employee: "【gzmx.BZ】第 2 行（张三），" and the reason.
 std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& grid, const Confirmation& ask);
 
 }  // namespace vz

@@ -777,10 +777,16 @@ TEST_F(FieldPanelTest, AHostRefusalOfAStoredColumnNamesTheFieldsCaption) {
       // The customer field keeps the customer's ID under its key and stores the typed name in KHXM.
       {canvas_, "【wxsj.KHXM】第 2 行，最多 100 个字符，不能保存！",
        "【客户名称】第 2 行，最多 100 个字符，不能保存！"},
-      // No field of the window holds it, only one of another window: the message as the host gave it.
-      {canvas_, "【wxsj.KF】最多 100 个字符，不能保存！", "【wxsj.KF】最多 100 个字符，不能保存！"},
-      {canvas_, "【wxmx.JE】不是数字，不能保存！", "【wxmx.JE】不是数字，不能保存！"},
-      {canvas_, "【ts.JFSM】最多 150 个字符，不能保存！", "【ts.JFSM】最多 150 个字符，不能保存！"},
+      // No field of the window holds it, only one of another window, or none at all: the value is named
+      // as the one refused, never by another window's caption nor by the table and column.
+      {canvas_, "【wxsj.KF】最多 100 个字符，不能保存！", "该项内容最多 100 个字符，不能保存！"},
+      {canvas_, "【wxmx.JE】不是数字，不能保存！", "该项内容不是数字，不能保存！"},
+      {canvas_, "【ts.JFSM】第 3 行，最多 150 个字符，不能保存！",
+       "第 3 行，该项内容最多 150 个字符，不能保存！"},
+      {nullptr, "【gzmx.BZ】第 2 行（张三），有数据库不能保存的字符（如表情符号），不能保存！",
+       "第 2 行（张三），该项内容有数据库不能保存的字符（如表情符号），不能保存！"},
+      // A message that names no column is shown as it is.
+      {canvas_, "【提醒】明天回访", "【提醒】明天回访"},
   };
   for (const Case& c : cases) {
     dialogs.Message(ui::kAnswerOk);

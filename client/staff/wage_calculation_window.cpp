@@ -12,6 +12,7 @@
 #include "client/forms/key_steps.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
+#include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
@@ -63,6 +64,7 @@ WageCalculationWindow::WageCalculationWindow(Clock clock) : clock_(std::move(clo
   account_ = Add<QComboBox>(QStringLiteral("帐户组合框"), QRect(66, 8, 150, 24), frame_);
   AddLabel(*this, QStringLiteral("备注"), QRect(226, 8, 30, 24), frame_);
   remark_ = Add<QLineEdit>(QStringLiteral("备注编辑框"), QRect(258, 8, 300, 24), frame_);
+  LimitToColumn(*remark_, "wxsj", "BZ", QStringLiteral("备注"));
   AddLabel(*this, QStringLiteral("合计"), QRect(570, 8, 30, 24), frame_);
   total_ = Add<QLineEdit>(QStringLiteral("合计编辑框"), QRect(602, 8, 110, 24), frame_);
   AddLabel(*this, QStringLiteral("无提成合计"), QRect(722, 8, 66, 24), frame_);
@@ -169,6 +171,9 @@ void WageCalculationWindow::ShowGrid(const TextGrid& rows) {
     for (int c = 0; c < kWageColumnCount && c < int(rows[r].size()); ++c)
       grid_->SetText(int(r), c, Q(rows[r][std::size_t(c)]));
   }
+  // The remark, the one cell that takes typing, takes what its wage line's column holds, and a refusal
+  // of the host naming that column names the cell by its title.
+  LimitToColumn(*grid_, kWageRemark, "gzmx", "BZ");
   const int last = grid_->RowCount() - 1;
   grid_->SetReadOnly(ui::CellRange(0, 0, last, kWageDeduction), true);
   grid_->SetReadOnly(ui::CellRange(0, kWageTotal, last, kWageStaffId), true);

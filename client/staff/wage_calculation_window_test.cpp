@@ -228,6 +228,65 @@ TEST_F(WageCalculationWindowTest, SavedSheetPaysTheTotalAndSettlesThePeriodsOrde
   EXPECT_EQ(Value("select count(*) as v from gzmx where DJID='" + sheet + "'"), std::to_string(staff_rows));
 }
 
+// A line's remark takes what gzmx.BZ holds: typed past it, the cell keeps 250 characters, stored whole.
+// A remark the database cannot hold (a character gbk has not, or a text longer than the column that came
+// in past the editor) is refused naming the field and the line's employee, and nothing is stored.
+TEST_F(WageCalculationWindowTest, ALineRemarkTakesWhatItsColumnHoldsAndARefusalNamesTheFieldAndEmployee) {
+  RemoveSavedSheets();
+  Open();
+  ChooseAccount(284);
+  const int row = RowOf("W2");
+  ASSERT_GT(row, 0);
+  const QString full(250, QChar(0x5907));
+  ASSERT_TRUE(ui::EditCell(*grid_, row, kWageRemark, full + QStringLiteral("注")));
+  EXPECT_EQ(grid_->Text(row, kWageRemark), full) << "the cell keeps what the column holds";
+
+  const auto put_into_editor = [this, row](const QString& text) {
+    auto* editor = qobject_cast<QLineEdit*>(grid_->StartEdit(row, kWageRemark));
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    editor->insert(text);  // as an input method commits it
+    grid_->CommitEdit();
+  };
+  const struct {
+    const char* what;
+    QString remark;
+    bool through_editor;
+    QString reason;
+  } refused[] = {
+      {"an emoji", QStringLiteral("已发放\U0001F600"), true,
+       QStringLiteral("有数据库不能保存的字符（如表情符号），不能保存！")},
+      {"a character gbk has not", QStringLiteral("已发放\u0E01"), true,
+       QStringLiteral("有数据库不能保存的字符（如表情符号），不能保存！")},
+      {"251 characters set past the editor", full + QStringLiteral("注"), false,
+       QStringLiteral("最多 250 个字符，不能保存！")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    if (c.through_editor)
+      put_into_editor(c.remark);
+    else
+      grid_->SetText(row, kWageRemark, c.remark);
+    ASSERT_EQ(grid_->Text(row, kWageRemark), c.remark);
+    const QString shown = QStringLiteral("【备注】第 %1 行（李经理），").arg(row) + c.reason;
+    dialogs.Message(kAnswerYes).Message(kAnswerOk, shown);
+    window_->Save();
+    ASSERT_FALSE(dialogs.ShownBoxes().empty());
+    EXPECT_EQ(dialogs.ShownBoxes().back().text, shown);
+    EXPECT_FALSE(window_->IsFinished());
+    EXPECT_EQ(Value("select count(*) as v from wxsj where KID='39'"), "0");
+    EXPECT_EQ(Value("select count(*) as v from gzmx"), "0");
+    EXPECT_EQ(Value("select count(*) as v from wxsj where JSID<>''"), "0");
+  }
+
+  ASSERT_TRUE(ui::EditCell(*grid_, row, kWageRemark, full));
+  dialogs.Message(kAnswerYes).Message(kAnswerOk, QStringLiteral("保存成功！"));
+  window_->Save();
+  window_ = nullptr;
+  EXPECT_EQ(QString::fromStdString(Value("select BZ as v from gzmx where YGID='962'")), full);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(WageCalculationWindowTest, AnotherMonthAfterTheRunEmptiesTheGridSoItsSheetHoldsOnlyItsOwnFigures) {
   RemoveSavedSheets();
   Open();

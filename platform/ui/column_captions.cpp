@@ -108,8 +108,14 @@ QString NameRefusedField(const QString& message, const QWidget* near) {
   if (near == nullptr) near = QApplication::activeWindow();
   const QString caption =
       ColumnCaption(near, match.captured(1).toStdString(), match.captured(2).toStdString());
-  if (caption.isEmpty()) return message;
-  return QStringLiteral("【") + caption + QStringLiteral("】") + message.mid(match.capturedLength());
+  const QString rest = message.mid(match.capturedLength());
+  if (!caption.isEmpty()) return QStringLiteral("【") + caption + QStringLiteral("】") + rest;
+  // No field of the window that saved holds the column: a table and column name mean nothing to the
+  // operator, so the value is named as the one refused, after the row of many when the host named one.
+  static const QRegularExpression kRow(QStringLiteral("^第 \\d+ 行(（[^）]*）)?，"));
+  const QRegularExpressionMatch row = kRow.match(rest);
+  const qsizetype row_length = row.hasMatch() ? row.capturedLength() : 0;
+  return rest.left(row_length) + QStringLiteral("该项内容") + rest.mid(row_length);
 }
 
 }  // namespace vz::ui

@@ -32,8 +32,8 @@ void RemoveColumnCaptions(const void* owner);
 QString ColumnCaption(const QWidget* near, std::string_view table, std::string_view column);
 
 // `message` with a leading "【table.column】" replaced by "【caption】" of the field near `near` (the
-// widget with the focus, or the active window, when none is given); the message as it is when it names
-// no column or no field holds it.
+// widget with the focus, or the active window, when none is given), or by "该项内容" (after the row the
+// message names, if any) when no field holds it; the message as it is when it names no column.
 QString NameRefusedField(const QString& message, const QWidget* near);
 
 }  // namespace vz::ui
