@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/documents/money_documents.h"
+#include "client/documents/posting_rows.h"
 #include "common/text.h"
 
 namespace vz {
@@ -53,7 +54,8 @@ VoucherRefusal IncomeExpenseVoucherController::Check(const IncomeExpenseSaveInpu
     if (line.HasId() && !has_amount) return {IncomeExpenseNoAmountText(line.row)};
     sum += VoucherAmount(line.amount);
   }
-  total = sum;
+  // The head's total is the sum of its lines in cents.
+  total = RoundToCents(sum);
   if (std::fabs(total) <= kNumberTolerance) return {std::string(kIncomeExpenseNoLinesText)};
   return {};
 }

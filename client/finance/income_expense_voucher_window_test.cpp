@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "client/documents/document_service.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/shell/module_registry.h"
 #include "platform/ui/controls.h"
@@ -140,6 +142,47 @@ TEST_F(IncomeExpenseVoucherTest, AFinalExpensePostsAccountPartnerAndBalanceAndUn
       << "posted once";
   EXPECT_EQ(Count("cg_djfygl", "DJID='" + id + "'") + Count("cg_sfkmx", "DJID='" + id + "'"), "00");
   EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// Amounts typed with three decimals are read in cents where they are read: each line stores its cents,
+// the head's total is the sum of the lines (10.01 + 0.13, not 10.005 + 0.125 rounded), and the partner
+// and every account move by exactly the lines stored. Un-audited, saved again and deleted, every balance
+// is back where it was.
+TEST_F(IncomeExpenseVoucherTest, AmountsWithThreeDecimalsAreStoredInCentsAndEveryBalanceComesBack) {
+  const std::string partner = MakePartner("三位小数");
+  IncomeExpenseVoucherWindow* window = FillExpense("三位小数", "5.005", "10.005");
+  PutLine(*window, 2, "8301", "0.125");
+  EXPECT_EQ(Text(*window, "应付金额编辑框"), QStringLiteral("10.14"));
+  PressNav(*window, kActions, kFinalButton);
+  ASSERT_TRUE(window->IsFinished());
+  const std::string id = VoucherOf(partner);
+  const std::string where = "DJID='" + id + "'";
+  const auto posted = [&] {
+    return Rows("wxsj", "HJJE,BCJS", "ID=" + id) + " | " + Rows("djfygl", "ZHID,JE", where) + " | " +
+           Rows("sfkmx", "ZHID,JE", where) + " | " + Rows("khsj", "YE", "ID=" + partner);
+  };
+  const std::string stored = "-10.14/-5.01 | 8301/10.01 8301/0.13 284/-5.01 101/5.13 | 284/-5.01 | -5.13";
+  EXPECT_EQ(posted(), stored);
+  // The head's total and the category lines are the same figure; the partner's balance is its lines'.
+  EXPECT_EQ(Value("select round(sum(JE),2) as v from djfygl where " + where + " and ZHID='8301'"), "10.14");
+  EXPECT_EQ(Value("select round(-sum(JE),2) as v from djfygl where DWID='" + partner + "' and ZHID='101'"),
+            "-5.13");
+
+  window = OpenVoucher("21", id);
+  dialogs.Message(kAnswerYes, QStringLiteral("确定取消审核吗"));
+  ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("审核"), QStringLiteral("取消审核")));
+  EXPECT_EQ(Rows("khsj", "YE", "ID=" + partner), "0");
+  EXPECT_EQ(Count("djfygl", where) + Count("sfkmx", where), "00");
+  PressNav(*window, kActions, kFinalButton);
+  ASSERT_TRUE(window->IsFinished());
+  EXPECT_EQ(posted(), stored) << "saved again, posted once";
+
+  DocumentService documents(session_->data_client());
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(documents, id, statements), "");
+  EXPECT_EQ(Count("wxsj", "ID=" + id) + Count("djfygl", where) + Count("sfkmx", where), "000");
+  EXPECT_EQ(Rows("khsj", "YE", "ID=" + partner), "0");
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/documents/money_documents.h"
+#include "client/documents/posting_rows.h"
 #include "common/text.h"
 
 namespace vz {
@@ -47,7 +48,8 @@ VoucherRefusal TransferVoucherController::Check(const TransferSaveInput& input, 
     }
     sum += VoucherAmount(line.amount);
   }
-  total = sum;
+  // The head's total is the sum of its lines in cents.
+  total = RoundToCents(sum);
   if (std::fabs(total) <= kNumberTolerance) return {std::string(kTransferNoLinesText)};
   if (std::fabs(total - VoucherAmount(input.paid)) > kNumberTolerance)
     return {std::string(kTransferAmountsDifferText)};

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "client/documents/document_service.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/shell/module_registry.h"
 #include "common/testing/command_output.h"
@@ -84,6 +86,35 @@ TEST_F(TransferVoucherTest, ABankToTwoCashAccountsPostsEachMoneyLineAndReloads) 
 }
 
 // An amount that is no number counts nothing in the running total and is marked until it is one again.
+// Amounts typed with three decimals are read in cents: each line stores its cents, the head's total and
+// the amount paid are the sum of the lines (100.01 + 0.13), the paid amount typed as 100.144 is the
+// same figure in cents, and the paying account gives exactly what the receiving accounts take; a delete
+// takes every line back.
+TEST_F(TransferVoucherTest, AmountsWithThreeDecimalsAreStoredInCentsAndADeleteTakesEveryLineBack) {
+  TransferVoucherWindow* window = OpenTransfer();
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("周会计")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("工商银行")));
+  PutLine(*window, 1, "284", "100.005");
+  PutLine(*window, 2, "8312", "0.125");
+  EXPECT_EQ(Text(*window, "本次结算编辑框"), QStringLiteral("100.14"));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("本次结算编辑框"), QStringLiteral("100.144")));
+  PressNav(*window, kActions, kSaveButton);
+  ASSERT_TRUE(window->IsFinished()) << "the amounts are the same in cents";
+  const std::string id = LastTransfer();
+  const std::string where = "DJID='" + id + "'";
+  EXPECT_EQ(Rows("wxsj", "HJJE,BCJS", "ID=" + id), "-100.14/-100.14");
+  EXPECT_EQ(Rows("sfkmx", "ZHID,JE", where), "284/100.01 8312/0.13 8311/-100.14");
+  EXPECT_EQ(Value("select round(sum(JE),2) as v from sfkmx where " + where), "0.00");
+  EXPECT_EQ(Value("select round(sum(JE),2) as v from djfygl where " + where + " and ZHID<>'8311'"),
+            Value("select round(-sum(JE),2) as v from djfygl where " + where + " and ZHID='8311'"));
+
+  DocumentService documents(session_->data_client());
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(documents, id, statements), "");
+  EXPECT_EQ(Count("wxsj", "ID=" + id) + Count("djfygl", where) + Count("sfkmx", where), "000");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(TransferVoucherTest, AnAmountThatIsNoNumberCountsNothingInTheTotalAndIsMarked) {
   TransferVoucherWindow* window = FillTransfer();
   ui::Grid& grid = Grid(*window);

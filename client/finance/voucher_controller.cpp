@@ -5,6 +5,7 @@
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/posting_rows.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "client/documents/unaudit_delete.h"
@@ -40,7 +41,7 @@ std::string VoucherAmountText(double value) {
 }
 
 double VoucherAmount(std::string_view typed) {
-  return TypedAmountValue(typed);
+  return RoundToCents(TypedAmountValue(typed));
 }
 
 std::string VoucherNavigationCondition(std::string_view kind_id, bool own_store_only,
@@ -80,7 +81,8 @@ double SumOfVoucherLines(const std::vector<VoucherLine>& lines, bool only_with_i
     if (only_with_id && !line.HasId()) continue;
     sum += VoucherAmount(line.amount);
   }
-  return sum;
+  // Without the binary remainder of the additions.
+  return RoundToCents(sum);
 }
 
 Row VoucherController::NewHead(std::string_view kind_id, std::string_view now, std::string_view store_id) {

@@ -55,7 +55,9 @@ bool StoresNegated(const DocumentTypeOptions& options);
 std::string ShownVoucherAmount(std::string_view stored);
 // A sum as the total boxes show it: two decimals, no separators.
 std::string VoucherAmountText(double value);
-// What the operator typed into an amount box, as a number (0 for anything that is none).
+// What the operator typed into an amount box or line, as a number (0 for anything that is none) in
+// cents: a voucher's money is rounded once, where it is read, so its lines, its total (their sum) and
+// every balance it moves are the same figures.
 double VoucherAmount(std::string_view typed);
 
 // The condition of previous/next: the kind, and the operator's store when the operator holds the
@@ -87,7 +89,7 @@ struct VoucherLineHead {
 };
 Row VoucherLineRow(const VoucherLine& line, const VoucherLineHead& head);
 
-// The sum of the amounts of the rows (all rows, or only those that name an account).
+// The sum of the amounts of the rows (all rows, or only those that name an account), each in cents.
 double SumOfVoucherLines(const std::vector<VoucherLine>& lines, bool only_with_id);
 
 // The head fields every voucher window with a partner hands to its save.

@@ -59,11 +59,14 @@ std::string RefusedTypedAmounts(const GoodsSaveInput& input) {
   const LinesGrid& grid = input.grid;
   const int quantity = ColumnOf(grid, "SL");
   const int price = ColumnOf(grid, "DJ");
+  // Without both a quantity and a price the line's amount is the one typed.
+  const int typed_amount = quantity > 0 && price > 0 ? -1 : ColumnOf(grid, "JE");
   for (int row = 1; row <= grid.LastRow(); ++row) {
     if (!grid.IsTaken(row)) continue;
     if (std::string refused =
             FirstAmountNotANumber({{CellFieldText(row, "数量"), CellOf(grid, row, quantity)},
-                                   {CellFieldText(row, "单价"), CellOf(grid, row, price)}});
+                                   {CellFieldText(row, "单价"), CellOf(grid, row, price)},
+                                   {CellFieldText(row, "金额"), CellOf(grid, row, typed_amount)}});
         !refused.empty())
       return refused;
   }
@@ -152,7 +155,11 @@ std::optional<GoodsTotals> ComputeGoodsTotals(const LinesGrid& grid) {
       value = unread ? 0 : product;
       totals.amounts.emplace_back(row, je);
     } else {
-      value = read(row, amount, unread);
+      // A typed amount is in cents too, read once here: the line shows and stores what the total counts.
+      const double typed = read(row, amount, unread);
+      value = RoundHalfAway(typed, 2);
+      if (!unread && std::fabs(value - typed) > kNumberTolerance)
+        totals.amounts.emplace_back(row, PlainDecimal(value));
     }
     if (grid.IsTaken(row)) total += value;
   }
@@ -328,6 +335,7 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
   if (shown == nullptr || head.Get("RQ").substr(0, 10) != shown->Get("RQ").substr(0, 10))
     moved_head_keys.push_back("RQ");
   if (shown == nullptr || head.Get("BH") != shown->Get("BH")) moved_head_keys.push_back("BH");
+  const bool priced = ColumnOf(grid, "SL") > 0 && ColumnOf(grid, "DJ") > 0;
   double total = 0;
   for (int row = 1; row <= grid.LastRow(); ++row) {
     if (!grid.IsTaken(row)) continue;
@@ -374,8 +382,15 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
       line.Set("XSL", line.Get("SL"));
       line.Set("SL", "0");
     }
-    const double quantity = FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"));
-    const double amount = quantity * TypedAmountValue(line.Get("DJ"));
+    // The line's amount in cents, as the totals counted it: the quantity times the price where the
+    // layout has both, else the amount typed, with the sign a quantity of the document's direction gives.
+    double amount = 0;
+    if (priced) {
+      const double quantity = FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"));
+      amount = RoundHalfAway(quantity * TypedAmountValue(line.Get("DJ")), 2);
+    } else {
+      amount = RoundHalfAway((outgoing ? -1 : 1) * TypedAmountValue(line.Get("JE")), 2);
+    }
     line.Set("JE", PlainDecimal(amount));
     total += amount;
     line.Set("PJID", part);

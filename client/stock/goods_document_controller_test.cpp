@@ -7,6 +7,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/unaudit_delete.h"
 #include "client/shell/testing/desk_host.h"
 #include "common/text.h"
 
@@ -317,6 +318,80 @@ TEST_F(GoodsDocumentControllerTest, LinesLeftAsShownAreWrittenAgainOnlyForAHeadV
     ASSERT_EQ(controller_->Save(input, edited, lines), "") << c.what;
     EXPECT_EQ(line_id() != before, c.rewritten) << c.what;
   }
+}
+
+// A kind whose lines hold an amount but no quantity and price: each typed amount is read in cents, the
+// total shown is the sum of those cents (10.01 + 0.13, not 10.005 + 0.125 rounded), the lines store
+// them, and the partner moves by exactly the stored lines on audit; un-audited, saved again and audited,
+// then deleted, the partner's balance is back where it was.
+TEST_F(GoodsDocumentControllerTest, TypedLineAmountsAreInCentsAndThePartnerMovesByExactlyTheStoredLines) {
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute(
+      "insert into khsj (ID, BH, MC, XS, LBBM, YE) values (7301, 'G7301', '金额单位', '假', '', 0)"));
+  GoodsSaveInput input = Input("i,o", "0");
+  input.kind_id = "2";
+  input.paid = "0";
+  input.grid.columns = {"BH", "JE"};
+  input.grid.rows = {
+      {"", "编号", "金额", "id"}, {"1", "C01", "10.005", "611"}, {"2", "C02", "０.１２５", "612"}};
+  input.grid.references = {"", ""};
+  const std::optional<GoodsTotals> totals = ComputeGoodsTotals(input.grid);
+  ASSERT_TRUE(totals);
+  EXPECT_EQ(totals->total, "10.14");
+  EXPECT_EQ(totals->amounts, (std::vector<std::pair<int, std::string>>{{1, "10.01"}, {2, "0.13"}}))
+      << "the window shows each line in cents";
+  input.payable = totals->total;
+
+  Row head;
+  head.Set("KFID", "7101");
+  head.Set("KID", "2");
+  head.Set("DWID", "7301");
+  RowSet lines;
+  ASSERT_EQ(controller_->Save(input, head, lines), "");
+  const std::string id = std::to_string(head.GetID());
+  const auto value = [this](const std::string& sql) {
+    return session_->data_service().SelectRow(sql).Get("v");
+  };
+  const auto stored = [&] {
+    return value("select group_concat(JE order by ID separator ' ') as v from wxmx where DJID=" + id) +
+           " | " + value("select HJJE as v from wxsj where ID=" + id);
+  };
+  EXPECT_EQ(stored(), "10.01 0.13 | -10.14");
+  const std::string balance = "select YE as v from khsj where ID=7301";
+  const auto audit = [&] {
+    GoodsAuditInput audit;
+    audit.document_id = id;
+    audit.head = controller_->LoadHead(id);
+    audit.account = "0";
+    audit.payable = input.payable;
+    audit.paid = "0";
+    audit.options = input.options;
+    audit.lines = lines;
+    return controller_->Audit(audit, "");
+  };
+  ASSERT_EQ(audit(), "");
+  EXPECT_EQ(value(balance), value("select -sum(JE) as v from wxmx where DJID=" + id))
+      << "the partner moves by exactly the lines stored";
+  EXPECT_EQ(value(balance), "-10.14");
+
+  ASSERT_EQ(UnauditDocument(*documents_, id, true, {}), "");
+  EXPECT_EQ(value(balance), "0");
+  const Row shown = controller_->LoadHead(id);
+  input.document_id = id;
+  input.number = shown.Get("BH");
+  input.stored_lines = lines;
+  input.shown = ShownDocument{.head = &shown, .lines_changed = true};
+  Row again = shown;
+  ASSERT_EQ(controller_->Save(input, again, lines), "");
+  EXPECT_EQ(stored(), "10.01 0.13 | -10.14");
+  ASSERT_EQ(audit(), "");
+  EXPECT_EQ(value(balance), "-10.14") << "audited again, moved once";
+
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(*documents_, id, statements), "");
+  EXPECT_EQ(value("select count(*) as v from wxmx where DJID=" + id), "0");
+  EXPECT_EQ(value(balance), "0");
 }
 
 TEST_F(GoodsDocumentControllerTest, AHandOverTakesOnlyIdsAboveZeroAndItsPartsKeepTheirIds) {
