@@ -320,78 +320,109 @@ TEST_F(GoodsDocumentControllerTest, LinesLeftAsShownAreWrittenAgainOnlyForAHeadV
   }
 }
 
-// A kind whose lines hold an amount but no quantity and price: each typed amount is read in cents, the
-// total shown is the sum of those cents (10.01 + 0.13, not 10.005 + 0.125 rounded), the lines store
-// them, and the partner moves by exactly the stored lines on audit; un-audited, saved again and audited,
-// then deleted, the partner's balance is back where it was.
-TEST_F(GoodsDocumentControllerTest, TypedLineAmountsAreInCentsAndThePartnerMovesByExactlyTheStoredLines) {
+// Each line's amount is in cents where it is formed, whether the layout works it out from a quantity and
+// a price or takes it typed (an amount but no quantity and price): the total shown is the sum of those
+// cents (10.01 + 0.13, not 10.005 + 0.125 rounded), the lines store them, and the partner moves by
+// exactly the stored lines on audit; un-audited, saved again and audited, then deleted, the partner's
+// balance is back where it was.
+TEST_F(GoodsDocumentControllerTest, LineAmountsAreStoredInCentsAndThePartnerMovesByExactlyTheStoredLines) {
+  using Amounts = std::vector<std::pair<int, std::string>>;
+  const struct {
+    const char* what;
+    const char* partner;
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+    Amounts shown;  // what the window writes into the amount cells
+    const char* total;
+    const char* stored;  // the lines' JE, then the head's HJJE
+  } cases[] = {
+      {"typed amounts",
+       "7301",
+       {"BH", "JE"},
+       {{"", "编号", "金额", "id"}, {"1", "C01", "10.005", "611"}, {"2", "C02", "０.１２５", "612"}},
+       {{1, "10.01"}, {2, "0.13"}},
+       "10.14",
+       "10.01 0.13 | -10.14"},
+      {"quantities and prices",
+       "7302",
+       {"BH", "SL", "DJ", "JE"},
+       {{"", "编号", "数量", "单价", "金额", "id"},
+        {"1", "C01", "7", "0.125", "", "611"},
+        {"2", "C02", "3", "3.335", "", "612"}},
+       {{1, "0.88"}, {2, "10.01"}},
+       "10.89",
+       "0.88 10.01 | -10.89"},
+  };
   MysqlConnection db;
   ASSERT_TRUE(host_->Connect(db));
-  ASSERT_TRUE(db.Execute(
-      "insert into khsj (ID, BH, MC, XS, LBBM, YE) values (7301, 'G7301', '金额单位', '假', '', 0)"));
-  GoodsSaveInput input = Input("i,o", "0");
-  input.kind_id = "2";
-  input.paid = "0";
-  input.grid.columns = {"BH", "JE"};
-  input.grid.rows = {
-      {"", "编号", "金额", "id"}, {"1", "C01", "10.005", "611"}, {"2", "C02", "０.１２５", "612"}};
-  input.grid.references = {"", ""};
-  const std::optional<GoodsTotals> totals = ComputeGoodsTotals(input.grid);
-  ASSERT_TRUE(totals);
-  EXPECT_EQ(totals->total, "10.14");
-  EXPECT_EQ(totals->amounts, (std::vector<std::pair<int, std::string>>{{1, "10.01"}, {2, "0.13"}}))
-      << "the window shows each line in cents";
-  input.payable = totals->total;
-
-  Row head;
-  head.Set("KFID", "7101");
-  head.Set("KID", "2");
-  head.Set("DWID", "7301");
-  RowSet lines;
-  ASSERT_EQ(controller_->Save(input, head, lines), "");
-  const std::string id = std::to_string(head.GetID());
   const auto value = [this](const std::string& sql) {
     return session_->data_service().SelectRow(sql).Get("v");
   };
-  const auto stored = [&] {
-    return value("select group_concat(JE order by ID separator ' ') as v from wxmx where DJID=" + id) +
-           " | " + value("select HJJE as v from wxsj where ID=" + id);
-  };
-  EXPECT_EQ(stored(), "10.01 0.13 | -10.14");
-  const std::string balance = "select YE as v from khsj where ID=7301";
-  const auto audit = [&] {
-    GoodsAuditInput audit;
-    audit.document_id = id;
-    audit.head = controller_->LoadHead(id);
-    audit.account = "0";
-    audit.payable = input.payable;
-    audit.paid = "0";
-    audit.options = input.options;
-    audit.lines = lines;
-    return controller_->Audit(audit, "");
-  };
-  ASSERT_EQ(audit(), "");
-  EXPECT_EQ(value(balance), value("select -sum(JE) as v from wxmx where DJID=" + id))
-      << "the partner moves by exactly the lines stored";
-  EXPECT_EQ(value(balance), "-10.14");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string partner = c.partner;
+    ASSERT_TRUE(db.Execute("insert into khsj (ID, BH, MC, XS, LBBM, YE) values (" + partner + ", 'G" +
+                           partner + "', '金额单位" + partner + "', '假', '', 0)"));
+    // Pending quantities: the documents move no stock the other cases count on.
+    GoodsSaveInput input = Input("i,o", "0", "0");
+    input.kind_id = "2";
+    input.paid = "0";
+    input.grid.columns = c.columns;
+    input.grid.rows = c.rows;
+    input.grid.references = {"", ""};
+    const std::optional<GoodsTotals> totals = ComputeGoodsTotals(input.grid);
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->total, c.total);
+    EXPECT_EQ(totals->amounts, c.shown) << "the window shows each line in cents";
+    input.payable = totals->total;
 
-  ASSERT_EQ(UnauditDocument(*documents_, id, true, {}), "");
-  EXPECT_EQ(value(balance), "0");
-  const Row shown = controller_->LoadHead(id);
-  input.document_id = id;
-  input.number = shown.Get("BH");
-  input.stored_lines = lines;
-  input.shown = ShownDocument{.head = &shown, .lines_changed = true};
-  Row again = shown;
-  ASSERT_EQ(controller_->Save(input, again, lines), "");
-  EXPECT_EQ(stored(), "10.01 0.13 | -10.14");
-  ASSERT_EQ(audit(), "");
-  EXPECT_EQ(value(balance), "-10.14") << "audited again, moved once";
+    Row head;
+    head.Set("KFID", "7101");
+    head.Set("KID", "2");
+    head.Set("DWID", partner);
+    RowSet lines;
+    ASSERT_EQ(controller_->Save(input, head, lines), "");
+    const std::string id = std::to_string(head.GetID());
+    const auto stored = [&] {
+      return value("select group_concat(JE order by ID separator ' ') as v from wxmx where DJID=" + id) +
+             " | " + value("select HJJE as v from wxsj where ID=" + id);
+    };
+    EXPECT_EQ(stored(), c.stored);
+    const std::string balance = "select round(YE, 2) as v from khsj where ID=" + partner;
+    const auto audit = [&] {
+      GoodsAuditInput audit;
+      audit.document_id = id;
+      audit.head = controller_->LoadHead(id);
+      audit.account = "0";
+      audit.payable = input.payable;
+      audit.paid = "0";
+      audit.options = input.options;
+      audit.lines = lines;
+      return controller_->Audit(audit, "");
+    };
+    ASSERT_EQ(audit(), "");
+    EXPECT_EQ(value(balance), value("select round(-sum(JE), 2) as v from wxmx where DJID=" + id))
+        << "the partner moves by exactly the lines stored";
+    EXPECT_EQ(value(balance), "-" + std::string(c.total));
 
-  std::vector<std::string> statements;
-  ASSERT_EQ(DeleteDocument(*documents_, id, statements), "");
-  EXPECT_EQ(value("select count(*) as v from wxmx where DJID=" + id), "0");
-  EXPECT_EQ(value(balance), "0");
+    ASSERT_EQ(UnauditDocument(*documents_, id, true, {}), "");
+    EXPECT_EQ(value(balance), "0.00");
+    const Row shown = controller_->LoadHead(id);
+    input.document_id = id;
+    input.number = shown.Get("BH");
+    input.stored_lines = lines;
+    input.shown = ShownDocument{.head = &shown, .lines_changed = true};
+    Row again = shown;
+    ASSERT_EQ(controller_->Save(input, again, lines), "");
+    EXPECT_EQ(stored(), c.stored);
+    ASSERT_EQ(audit(), "");
+    EXPECT_EQ(value(balance), "-" + std::string(c.total)) << "audited again, moved once";
+
+    std::vector<std::string> statements;
+    ASSERT_EQ(DeleteDocument(*documents_, id, statements), "");
+    EXPECT_EQ(value("select count(*) as v from wxmx where DJID=" + id), "0");
+    EXPECT_EQ(value(balance), "0.00");
+  }
 }
 
 TEST_F(GoodsDocumentControllerTest, AHandOverTakesOnlyIdsAboveZeroAndItsPartsKeepTheirIds) {
