@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "apps/desk/desk_windows.h"
+#include "client/data/system_settings.h"
+#include "client/messaging/cloud_sms_settings_window.h"
+#include "client/messaging/sms_send_controller.h"
+#include "client/messaging/sms_send_window.h"
 #include "client/messaging/staff_message_controller.h"
 #include "client/messaging/staff_message_edit_window.h"
 #include "client/messaging/staff_message_window.h"
@@ -475,6 +479,54 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
                     ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1确定")));
                   },
                   [this] { return Value("select PDBMID as v from wxsj where ID='" + id_ + "'"); }});
+
+  // ---- 短信收发's templates: one saved, one deleted; 云短信设置: the account stored.
+  const auto open_sms = [this] {
+    SetWindowParam(kSmsOrderParam, "");
+    SetWindowParam(kSmsRecordParam, "");
+    auto* window = new SmsSendWindow();
+    ui::SetTag(window, QStringLiteral("新增"));
+    return Kept(window);
+  };
+  acts.push_back(
+      {"短信收发 模板保存", "7002",
+       [this, open_sms] {
+         SmsSendWindow* window = open_sms();
+         window->Find<ui::ToolBar>(QStringLiteral("工具条_短信快输"))->Press(0);
+         EXPECT_TRUE(ui::Type(window, QStringLiteral("编辑框模板名称"), Q(id_ = Made("模板"))));
+         window->Find<QPlainTextEdit>(QStringLiteral("编辑框模板"))->setPlainText(QStringLiteral("您好"));
+       },
+       [this](bool granted) {
+         if (granted) dialogs.Message(kAnswerOk, QStringLiteral("保存成功"));
+         ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮模板保存")));
+       },
+       [this] { return Value("select count(*) as v from jcxx where LBBM='3060' and MC='" + id_ + "'"); }});
+  acts.push_back(
+      {"短信收发 模板删除", "7002",
+       [this, open_sms] {
+         id_ = Made("旧模板");
+         EXPECT_TRUE(RunSql("insert into jcxx (MC, BZ, LBBM) values ('" + id_ + "', '您好', '3060')"));
+         SmsSendWindow* window = open_sms();
+         ui::ListView& list = *window->Find<ui::ListView>(QStringLiteral("超级列表框2"));
+         for (int i = 0; i < list.ItemCount(); ++i)
+           if (list.Text(i, 0) == Q(id_)) list.SetCurrent(i);
+       },
+       [this](bool granted) {
+         if (granted) dialogs.Message(kAnswerYes, QStringLiteral("确定要删除选择的模板吗？"));
+         ASSERT_TRUE(ui::TriggerMenuItem(window_, QStringLiteral("右键2"), QStringLiteral("删除")));
+       },
+       [this] { return Value("select count(*) as v from jcxx where LBBM='3060' and MC='" + id_ + "'"); }});
+  acts.push_back(
+      {"云短信设置 确定", "1121",
+       [this] {
+         auto* window = Kept(new CloudSmsSettingsWindow());
+         window->Find<QLineEdit>(QStringLiteral("编辑框ID"))->setText(QStringLiteral("6543"));
+         window->Find<QLineEdit>(QStringLiteral("编辑框帐号"))->setText(Q(Made("帐号")));
+         window->Find<QLineEdit>(QStringLiteral("编辑框密码"))->setText(QStringLiteral("pw"));
+         window->Find<QLineEdit>(QStringLiteral("编辑框签名"))->setText(QStringLiteral("【维修部】"));
+       },
+       [this](bool) { ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮云确定"))); },
+       [this] { return SettingsLoader::LoadSettings(session_->data_service())->GetCloudAccount(); }});
   return acts;
 }
 
