@@ -44,10 +44,12 @@
 #include "client/shell/question_tree_view.h"
 #include "client/shell/service_order_params.h"
 #include "client/shell/testing/desk_window_test.h"
+#include "client/workorders/commission_entry_window.h"
 #include "client/workorders/progress_window.h"
 #include "client/workorders/work_order_controller.h"
 #include "client/workorders/work_order_window.h"
 #include "common/hex_literal.h"
+#include "common/ini_file.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -91,6 +93,10 @@ class OrderRightsTest : public testing_support::DeskWindowTest {
         "insert into ygsj (ID, BH, MC, YWY, XS) values (41, 'S41', '受理甲', '真', '假'), "
         "(42, 'S42', '受理乙', '真', '假')",
         "insert into jcxx (LBBM, MC) values ('3070', '电话'), ('3030', '服务态度'), ('3020', '重复故障')",
+        // The commission list's columns.
+        "insert into sysinfo (BH, MC, SZ) values ('rp_templet_setting', '提成表', "
+        "'{n:\"提成表\",H:{BH:{c:\"单号\",w:90},WXYXM:{c:\"维修员\",w:100},WXYTC:{c:\"维修员提成\",w:80},KF:{"
+        "c:\"服务进度\",w:120}}}')",
     });
   }
 
@@ -426,6 +432,32 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
                   },
                   [](bool) { dynamic_cast<WorkOrderWindow&>(*OpenWorkOrderEditor()).SaveWorkOrder(); },
                   [this] { return Value("select BZ as v from wxsj where ID='" + id_ + "'"); }});
+
+  // ---- 提成输入: a technician's commission typed into the list.
+  acts.push_back(
+      {"提成输入 维修员提成", "913102",
+       [this] {
+         id_ = Insert("wxsj",
+                      "insert into wxsj (KID, BH, ZH, SH, JSID, HHZT, RQ, WXYXM, WXYTC, WXYQTTC, "
+                      "HJJE) values ('1', '" +
+                          Made("TC") +
+                          "', '0', '1', '', '在修', now(), '张工', "
+                          "'', '', 100)");
+         EXPECT_TRUE(
+             RunSql("insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('" + id_ + "', '1', '', '')"));
+         EXPECT_TRUE(IniFile(session_->sys_ini_path().string()).Write("列调整模板", "维修模板3", "提成表"));
+         auto* window = Kept(new CommissionEntryWindow());
+         ui::Grid& grid = *window->Find<ui::Grid>(QStringLiteral("高级表格1"));
+         for (int row = 1; row < grid.RowCount(); ++row)
+           if (grid.Text(row, grid.ColumnCount() - 1) == Q(id_)) grid.SetCurrentCell(row, 1);
+         ASSERT_GT(grid.CurrentRow(), 0) << "order " << id_ << " listed";
+       },
+       [this](bool) {
+         auto* window = Window<CommissionEntryWindow>();
+         ui::Grid& grid = *window->Find<ui::Grid>(QStringLiteral("高级表格1"));
+         ASSERT_TRUE(ui::EditCell(grid, grid.CurrentRow(), window->ColumnOf("WXYTC"), QStringLiteral("15")));
+       },
+       [this] { return Value("select WXYTC as v from wxsj where ID='" + id_ + "'"); }});
 
   // ---- 服务进度 of an order.
   acts.push_back(
