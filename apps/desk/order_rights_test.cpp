@@ -44,6 +44,7 @@
 #include "client/shell/question_tree_view.h"
 #include "client/shell/service_order_params.h"
 #include "client/shell/testing/desk_window_test.h"
+#include "client/workorders/batch_audit_window.h"
 #include "client/workorders/commission_entry_window.h"
 #include "client/workorders/progress_window.h"
 #include "client/workorders/work_order_controller.h"
@@ -458,6 +459,29 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
          ASSERT_TRUE(ui::EditCell(grid, grid.CurrentRow(), window->ColumnOf("WXYTC"), QStringLiteral("15")));
        },
        [this] { return Value("select WXYTC as v from wxsj where ID='" + id_ + "'"); }});
+
+  // ---- 批量审核: a completed order audited with its settlement.
+  acts.push_back(
+      {"批量审核 确定", "913104",
+       [this] {
+         const std::string maker = Insert("khsj", "insert into khsj (BH, MC, CJBZ, XS) values ('" +
+                                                      Made("SC") + "', '审核厂家', '真', '假')");
+         const std::string account = Insert("kjkm", "insert into kjkm (BH, MC, XS) values ('1001" +
+                                                        std::to_string(made_) + "', '审核柜', '假')");
+         const std::string customer = Made("审核客户");
+         id_ = Insert("wxsj", "insert into wxsj (KID, BH, KHXM, WGRQ, SHYG, JSDWID, ZHID) values ('1', '" +
+                                  Made("SH") + "', '" + customer + "', '2024-06-02', '', '" + maker + "', '" +
+                                  account + "')");
+         auto* window = Kept(new BatchAuditWindow(*session_));
+         EXPECT_TRUE(ui::Type(window, QStringLiteral("编辑框1"), Q(customer)));
+         EXPECT_TRUE(ui::Click(window, QStringLiteral("超级按钮1搜索")));
+         window->Find<ui::Grid>(QStringLiteral("高级表格1"))->SetChecked(1, 0, true);
+       },
+       [this](bool granted) {
+         if (granted) dialogs.Message(kAnswerNo, QStringLiteral("是否继续审核工作"));
+         ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1确定")));
+       },
+       [this] { return Value("select SH as v from wxsj where ID='" + id_ + "'"); }});
 
   // ---- 服务进度 of an order.
   acts.push_back(
