@@ -10,6 +10,8 @@
 #include <QToolBox>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -290,6 +292,26 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
                     Window<StaffMessageWindow>()->DeleteCurrent();
                   },
                   [this] { return Value("select count(*) as v from xx where MC='" + id_ + "'"); }});
+  acts.push_back(
+      {"消息管理 上传 an attachment", "6102",
+       [this] {
+         id_ = Insert("xx", "insert into xx (MC, YGID, SYGID, RQ, XS, YDBZ, BZ) values ('" + Made("附件") +
+                                "', '9', '|41|', now(), '假', '', '正文')");
+         SetWindowParam(kStaffMessageIdParam, id_);
+         auto* window = new StaffMessageEditWindow();
+         ui::SetTag(window, QStringLiteral("修改"));
+         Kept(window);
+       },
+       [this](bool granted) {
+         if (granted) {
+           const std::filesystem::path file = folder_.File("report.txt");
+           std::ofstream(file) << "维修报告";
+           dialogs.OpenFile(QString::fromStdString(file.string()))
+               .Message(kAnswerOk, QStringLiteral("数据已上传成功！"));
+         }
+         ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1")));
+       },
+       [this] { return Value("select count(*) as v from pic where TYPE='5' and DJID='" + id_ + "'"); }});
 
   // ---- 销售需安装: an audited sale's line that needs installing made into an installation order.
   acts.push_back(
@@ -358,6 +380,18 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
                     assistant()->OnArticleToolbar(3);
                   },
                   [this] { return Value("select count(*) as v from wxzl where ID='" + id_ + "'"); }});
+  acts.push_back(
+      {"维修助手 上传 an attachment", "610302",
+       [this, open_assistant, new_article] { open_assistant(id_ = new_article()); },
+       [this](bool granted) {
+         if (granted) {
+           const std::filesystem::path file = folder_.File("manual.txt");
+           std::ofstream(file) << "说明";
+           dialogs.OpenFile(QString::fromStdString(file.string()));
+         }
+         ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1")));
+       },
+       [this] { return Value("select count(*) as v from pic where TYPE='4' and DJID='" + id_ + "'"); }});
 
   // ---- 回访要点: a point changed in its editor, and one deleted from the tree.
   const auto new_point = [this] {
@@ -421,6 +455,13 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
                     Window<PrintTemplateDesignerWindow>()->DeleteTemplate();
                   },
                   [this] { return Value("select count(*) as v from dylb where ID='" + id_ + "'"); }});
+  acts.push_back({"打印模板设置 修改名称 a work-order template", "913107", open_designer,
+                  [this](bool granted) {
+                    if (granted) dialogs.Input(QStringLiteral("改过的模板"));
+                    ASSERT_TRUE(
+                        ui::TriggerMenuItem(window_, QStringLiteral("编辑报表"), QStringLiteral("修改名称")));
+                  },
+                  [this] { return Value("select MC as v from dylb where ID='" + id_ + "'"); }});
 
   // ---- 工单: a stored order's remark saved in the editor.
   acts.push_back({"工单 保存 a stored order", "913102",
