@@ -475,31 +475,42 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
                   [](bool) { dynamic_cast<WorkOrderWindow&>(*OpenWorkOrderEditor()).SaveWorkOrder(); },
                   [this] { return Value("select BZ as v from wxsj where ID='" + id_ + "'"); }});
 
-  // ---- 提成输入: a technician's commission typed into the list.
+  // ---- 提成输入: a technician's commission typed into the list, and one amount for the ticked orders.
+  const auto open_commission = [this] {
+    id_ = Insert(
+        "wxsj",
+        "insert into wxsj (KID, BH, ZH, SH, JSID, HHZT, RQ, WXYXM, WXYTC, WXYQTTC, HJJE) values ('1', '" +
+            Made("TC") + "', '0', '1', '', '在修', now(), '张工', '', '', 100)");
+    EXPECT_TRUE(RunSql("insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('" + id_ + "', '1', '', '')"));
+    EXPECT_TRUE(IniFile(session_->sys_ini_path().string()).Write("列调整模板", "维修模板3", "提成表"));
+    auto* window = Kept(new CommissionEntryWindow());
+    ui::Grid& grid = *window->Find<ui::Grid>(QStringLiteral("高级表格1"));
+    for (int row = 1; row < grid.RowCount(); ++row)
+      if (grid.Text(row, grid.ColumnCount() - 1) == Q(id_)) grid.SetCurrentCell(row, 1);
+    ASSERT_GT(grid.CurrentRow(), 0) << "order " << id_ << " listed";
+  };
+  const auto commission_grid = [this] { return window_->Find<ui::Grid>(QStringLiteral("高级表格1")); };
+  acts.push_back({"提成输入 维修员提成", "913102", open_commission,
+                  [this, commission_grid](bool) {
+                    ui::Grid& grid = *commission_grid();
+                    ASSERT_TRUE(ui::EditCell(grid, grid.CurrentRow(),
+                                             Window<CommissionEntryWindow>()->ColumnOf("WXYTC"),
+                                             QStringLiteral("15")));
+                  },
+                  [this] { return Value("select WXYTC as v from wxsj where ID='" + id_ + "'"); }});
   acts.push_back(
-      {"提成输入 维修员提成", "913102",
-       [this] {
-         id_ = Insert("wxsj",
-                      "insert into wxsj (KID, BH, ZH, SH, JSID, HHZT, RQ, WXYXM, WXYTC, WXYQTTC, "
-                      "HJJE) values ('1', '" +
-                          Made("TC") +
-                          "', '0', '1', '', '在修', now(), '张工', "
-                          "'', '', 100)");
-         EXPECT_TRUE(
-             RunSql("insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('" + id_ + "', '1', '', '')"));
-         EXPECT_TRUE(IniFile(session_->sys_ini_path().string()).Write("列调整模板", "维修模板3", "提成表"));
-         auto* window = Kept(new CommissionEntryWindow());
-         ui::Grid& grid = *window->Find<ui::Grid>(QStringLiteral("高级表格1"));
-         for (int row = 1; row < grid.RowCount(); ++row)
-           if (grid.Text(row, grid.ColumnCount() - 1) == Q(id_)) grid.SetCurrentCell(row, 1);
-         ASSERT_GT(grid.CurrentRow(), 0) << "order " << id_ << " listed";
+      {"提成输入 批量输入提成金额", "913102",
+       [open_commission, commission_grid] {
+         open_commission();
+         ui::Grid& grid = *commission_grid();
+         ASSERT_TRUE(ui::ClickCell(grid, grid.CurrentRow(), 0));
        },
-       [this](bool) {
-         auto* window = Window<CommissionEntryWindow>();
-         ui::Grid& grid = *window->Find<ui::Grid>(QStringLiteral("高级表格1"));
-         ASSERT_TRUE(ui::EditCell(grid, grid.CurrentRow(), window->ColumnOf("WXYTC"), QStringLiteral("15")));
+       [this](bool granted) {
+         if (granted)
+           dialogs.Input(QStringLiteral("20")).Message(kAnswerOk, QStringLiteral("数据处理完成！"));
+         Window<CommissionEntryWindow>()->OnBatchAmount();
        },
-       [this] { return Value("select WXYTC as v from wxsj where ID='" + id_ + "'"); }});
+       [this] { return Value("select WXYTC as v from wxyg where DJID='" + id_ + "'"); }});
 
   // ---- 批量审核: a completed order audited with its settlement.
   acts.push_back(
