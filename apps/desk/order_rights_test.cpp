@@ -18,6 +18,7 @@
 
 #include "apps/desk/desk_windows.h"
 #include "client/data/system_settings.h"
+#include "client/forms/field_panel.h"
 #include "client/messaging/cloud_sms_settings_window.h"
 #include "client/messaging/sms_send_controller.h"
 #include "client/messaging/sms_send_window.h"
@@ -534,6 +535,34 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
          ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1确定")));
        },
        [this] { return Value("select SH as v from wxsj where ID='" + id_ + "'"); }});
+
+  acts.push_back(
+      {"工单 保存 a new order", "913101",
+       [this] {
+         const std::string customer = Made("新单客户");
+         id_ = Insert("khsj", "insert into khsj (BH, MC, LBBM, GDDH, LXDZ, XS, YE) values ('" + customer +
+                                  "', '" + customer + "', '1', '', '', '假', 0)");
+         OpenDocumentByKind("1", "", 0);
+         auto* editor = dynamic_cast<WorkOrderWindow*>(OpenWorkOrderEditor());
+         ASSERT_NE(editor, nullptr);
+         FieldPanel& head = editor->HeadPanel();
+         const std::string warehouse = Value("select ID as v from kfsj order by ID limit 0,1");
+         const std::string warehouse_name = Value("select MC as v from kfsj where ID='" + warehouse + "'");
+         auto* combo = editor->Find<QComboBox>(QStringLiteral("库房组合框"));
+         combo->clear();
+         combo->addItem(Q(warehouse_name), Q(warehouse));
+         combo->setCurrentIndex(0);
+         const std::pair<const char*, std::pair<std::string, std::string>> typed[] = {
+             {"KFID", {warehouse, warehouse_name}}, {"DWID", {id_, customer}}, {"BX", {"", "保外"}}};
+         for (const auto& [key, value] : typed) {
+           const int field = head.FindField(key);
+           if (field <= 0 || head.GetFieldReadOnly(field) != 0) continue;
+           if (!value.first.empty()) head.SetFieldData(field, value.first);
+           head.SetFieldValue(field, value.second);
+         }
+       },
+       [](bool) { dynamic_cast<WorkOrderWindow&>(*OpenWorkOrderEditor()).SaveWorkOrder(); },
+       [this] { return Value("select count(*) as v from wxsj where DWID='" + id_ + "'"); }});
 
   // ---- 服务进度 of an order.
   acts.push_back(
