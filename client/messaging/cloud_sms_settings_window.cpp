@@ -7,6 +7,7 @@
 
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/hypertext.h"
@@ -111,6 +112,7 @@ void CloudSmsSettingsWindow::ConfirmPassword() {
 }
 
 void CloudSmsSettingsWindow::Save() {
+  if (!MayDo(Action::kEditCloudSmsAccount)) return;
   const CloudSmsValues values = Typed();
   if (const std::string refusal = CloudValuesRefusal(values); !refusal.empty()) {
     ShowMessageBox(Q(refusal));

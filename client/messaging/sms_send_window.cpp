@@ -17,6 +17,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
 #include "platform/ui/bars.h"
@@ -251,6 +252,7 @@ void SmsSendWindow::UpdateLengthCounter() {
 }
 
 void SmsSendWindow::Send() {
+  if (!MayDo(Action::kSendSms)) return;
   const std::string message = controller_.Send(Recipients(), S(content_->toPlainText()), order_id_);
   ShowMessageBox(Q(message));
 }
@@ -324,6 +326,7 @@ void SmsSendWindow::NewTemplate() {
 }
 
 void SmsSendWindow::SaveTemplate() {
+  if (!MayDo(Action::kSendSms)) return;
   const std::string name = S(template_name_->text());
   const std::string text = S(template_text_->toPlainText());
   const TemplateSave saved = templates_.Save(editing_template_, name, text, shown_template_);
@@ -347,7 +350,7 @@ void SmsSendWindow::SaveTemplate() {
 
 void SmsSendWindow::DeleteTemplate() {
   const int row = template_list_->Current();
-  if (row < 0) return;
+  if (row < 0 || !MayDo(Action::kSendSms)) return;
   if (ShowMessageBox(Q(kConfirmTemplateDeleteText), ui::kButtonsYesNo) != ui::kAnswerYes) return;
   const std::string error = templates_.Delete(template_list_->Value(row).toLongLong());
   if (!error.empty()) {

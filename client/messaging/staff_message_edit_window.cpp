@@ -15,6 +15,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
@@ -144,6 +145,7 @@ StaffMessageDraft StaffMessageEditWindow::Draft() const {
 }
 
 bool StaffMessageEditWindow::SaveStaffMessage() {
+  if (!MayDo(Action::kManageStaffMessages)) return false;
   const bool editing = ui::Tag(this).toStdString() == kStaffMessageEditMode;
   const std::string message = controller_.Save(editing ? message_id_ : std::string(), Draft(), shown_);
   if (!message.empty()) {
@@ -159,7 +161,7 @@ bool StaffMessageEditWindow::SaveStaffMessage() {
 }
 
 void StaffMessageEditWindow::UploadAttachment() {
-  if (save_->isHidden()) return;
+  if (save_->isHidden() || !MayDo(Action::kManageStaffMessages)) return;
   if (!Session().server_connected()) {
     ShowMessageBox(Q(kStaffMessageOfflineText));
     return;

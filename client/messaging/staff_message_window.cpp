@@ -16,6 +16,7 @@
 #include "client/shell/list_toolbar.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -125,7 +126,7 @@ void StaffMessageWindow::OpenMessage(std::string_view mode, const std::string& i
 
 void StaffMessageWindow::DeleteCurrent() {
   const std::string id = CurrentId();
-  if (id.empty()) return;
+  if (id.empty() || !MayDo(Action::kManageStaffMessages)) return;
   if (const std::string refusal = controller_.CheckDeletable(id); !refusal.empty()) {
     ShowMessageBox(Q(refusal));
     return;

@@ -28,6 +28,7 @@
 #include "client/shell/busy_indicator.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/color.h"
@@ -468,7 +469,12 @@ int PrintTemplateDesignerWindow::CursorColumn() const {
   return grid_->CurrentColumn() + 1;
 }
 
+bool PrintTemplateDesignerWindow::MayDesign() const {
+  return MayDo(Action::kDesignPrint, controller_->kind_id());
+}
+
 bool PrintTemplateDesignerWindow::SavePrintTemplate() {
+  if (!MayDesign()) return false;
   // The page stored is the one the panel shows, confirmed or not.
   ReadPagePanel();
   const TemplateSaveResult result = controller_->Save();
@@ -509,6 +515,7 @@ void PrintTemplateDesignerWindow::OnDestroy() {
 }
 
 void PrintTemplateDesignerWindow::OnSave() {
+  if (!MayDesign()) return;
   if (const DesignerRefusal refusal = controller_->CheckSave()) {
     ui::MessageBox(Q(refusal.text), ui::kButtonsOk, Q(refusal.title));
     return;
@@ -521,7 +528,7 @@ void PrintTemplateDesignerWindow::OnSave() {
 
 void PrintTemplateDesignerWindow::RenameTemplate() {
   const int index = templates_->currentIndex();
-  if (index < 0) return;
+  if (index < 0 || !MayDesign()) return;
   const QString old_name = templates_->itemText(index);
   const std::optional<QString> name =
       ui::InputBox(QStringLiteral("请输入新的名称"), QStringLiteral("修改名称"), old_name);
@@ -538,7 +545,7 @@ void PrintTemplateDesignerWindow::RenameTemplate() {
 
 void PrintTemplateDesignerWindow::DeleteTemplate() {
   const int index = templates_->currentIndex();
-  if (index < 0) return;
+  if (index < 0 || !MayDesign()) return;
   if (ui::MessageBox(Q(kDesignerDeleteText), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes) return;
   const std::string id = S(templates_->itemData(index).toString());
   std::string file_name;

@@ -76,6 +76,8 @@ class PrintTemplateDesignerWindow : public ui::Window {
   void BuildToolbars();
   void BuildFieldChooser();
   void BuildPagePanel();
+  // The kind's right to design its print: asked by every save, rename and delete of its templates.
+  bool MayDesign() const;
   bool SavePrintTemplate();
   bool AskSaveChanges();
   void ShowSheet();

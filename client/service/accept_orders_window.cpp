@@ -10,6 +10,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/permission.h"
 #include "client/shell/toolbars.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -85,6 +86,7 @@ void AcceptOrdersWindow::OnToolbarClicked(int button) {
 }
 
 void AcceptOrdersWindow::AcceptChecked() {
+  if (!MayDo(Action::kAcceptOrders)) return;
   std::vector<TickedRow> rows;
   for (int row = 1; row < grid_->RowCount(); ++row)
     rows.emplace_back(grid_->IsChecked(row, 0), grid_->Text(row, kIdColumn).toStdString());

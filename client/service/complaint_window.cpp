@@ -380,6 +380,7 @@ void ComplaintWindow::FillRecord(const PenaltyTexts& penalties, const std::strin
 }
 
 void ComplaintWindow::Save() {
+  if (!MayDo(Action::kRecordComplaint, kind_->kind)) return;
   if (!read_error_.empty()) {
     ui::MessageBox(Q(read_error_));
     return;

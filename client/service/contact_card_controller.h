@@ -24,7 +24,6 @@ inline constexpr std::string_view kCardCategoryGroup = "3070";
 inline constexpr std::string_view kNewCardRight = "2201";
 inline constexpr std::string_view kAddCardRight = "2202";
 inline constexpr std::string_view kEditCardRight = "2203";
-inline constexpr std::string_view kDeleteCardRight = "2204";
 inline constexpr std::string_view kExportCardsRight = "2206";
 inline constexpr std::string_view kPrintCardsRight = "2207";
 

@@ -108,6 +108,21 @@ void ContactCardListWindow::OpenEditor(long long card_id) {
   FillList();
 }
 
+void ContactCardListWindow::DeleteCurrentCard() {
+  const long long card = CurrentCardId();
+  if (card <= 0 || !MayDo(Action::kDeleteContactCard)) return;
+  if (ui::MessageBox(Q(kDeleteCardQuestion), ui::kButtonsOkCancel, QStringLiteral("警告")) != ui::kAnswerOk)
+    return;
+  DataService& data = Session().data_service();
+  const int row = grid_->CurrentRow();
+  data.ExecuteBatch(CardDeleteStatements(card));
+  if (const std::string error = data.GetLastError(); !error.empty()) {
+    ui::MessageBox(Q(error));
+  } else {
+    grid_->RemoveRow(row);
+  }
+}
+
 void ContactCardListWindow::OnToolbar(int button) {
   switch (button) {
     case 1:
@@ -116,22 +131,9 @@ void ContactCardListWindow::OnToolbar(int button) {
     case 2:
       if (CheckPermission(kEditCardRight) && CurrentCardId() > 0) OpenEditor(CurrentCardId());
       break;
-    case 3: {
-      const long long card = CurrentCardId();
-      if (!CheckPermission(kDeleteCardRight) || card <= 0) break;
-      if (ui::MessageBox(Q(kDeleteCardQuestion), ui::kButtonsOkCancel, QStringLiteral("警告")) !=
-          ui::kAnswerOk)
-        break;
-      DataService& data = Session().data_service();
-      const int row = grid_->CurrentRow();
-      data.ExecuteBatch(CardDeleteStatements(card));
-      if (const std::string error = data.GetLastError(); !error.empty()) {
-        ui::MessageBox(Q(error));
-      } else {
-        grid_->RemoveRow(row);
-      }
+    case 3:
+      DeleteCurrentCard();
       break;
-    }
     case 5:
       if (CheckPermission(kExportCardsRight)) (void)ExportGridToExcel(*grid_, this, nullptr);
       break;

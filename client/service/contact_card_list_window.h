@@ -20,7 +20,8 @@ class ContactCardListWindow : public ui::Window {
   ContactCardListWindow();
 
   void FillList();
-  // 1 新增, 2 修改 (also a double-click), 3 删除, 5 导出, 6 打印, 8 关闭; a refused right does nothing.
+  // 1 新增, 2 修改 (also a double-click), 3 删除, 5 导出, 6 打印, 8 关闭; a refused right does nothing,
+  // but a refused delete says so.
   void OnToolbar(int button);
 
   long long order_id() const { return order_id_; }
@@ -31,6 +32,8 @@ class ContactCardListWindow : public ui::Window {
 
  private:
   void OpenEditor(long long card_id);
+  // Deletes the current row's card and its reminder, after the delete right and the operator's OK.
+  void DeleteCurrentCard();
   // The selected card's ID, 0 when no data row is current.
   long long CurrentCardId() const;
 

@@ -285,6 +285,7 @@ void ContactCardWindow::OnCategoryChosen() {
 }
 
 void ContactCardWindow::Save() {
+  if (!MayDo(card_id_ > 0 ? Action::kEditContactCard : Action::kAddContactCard)) return;
   CardInput input;
   input.notice_time = S(notice_time_->text());
   input.notice = S(notice_->toPlainText());

@@ -389,7 +389,10 @@ TEST_F(ContactCardWindowTest, TheListsCommandsFollowTheirRightsAndADeleteTakesEx
   const Row administrator = session_->current_staff;
   ActAs("#0000=1#2202=0#2203=0#2204=0");
   grid->SetCurrentCell(2, 1);
-  for (int button : {1, 2, 3}) toolbar->Press(button);  // refused silently: nothing asked or opened
+  for (int button : {1, 2}) toolbar->Press(button);  // refused silently: nothing asked or opened
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  toolbar->Press(3);  // the delete says why nothing was deleted
+  EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(grid->RowCount(), 3);
   ActAs("#0000=1#2201=0#2203=0");
   dialogs.ModalWindow(QStringLiteral("客户联系卡 - 编辑"), [](ui::Window& editor) {

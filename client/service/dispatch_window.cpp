@@ -21,6 +21,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
@@ -140,6 +141,7 @@ void DispatchWindow::ShowPage(int page) {
 }
 
 void DispatchWindow::DispatchChecked() {
+  if (!MayDo(Action::kDispatchOrders)) return;
   const int store = stores_->Current();
   if (store < 0) {
     ui::MessageBox(Q(kNoStoreChosenText));

@@ -11,6 +11,7 @@
 #include "client/documents/typed_numbers.h"
 #include "client/service/follow_up_questions_controller.h"
 #include "client/shell/data_service_widgets.h"
+#include "client/shell/permission.h"
 #include "client/shell/question_tree_view.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -96,6 +97,7 @@ void FollowUpQuestionsWindow::OpenEditor(long long node_id, long long group_id, 
 void FollowUpQuestionsWindow::DeleteSelected() {
   const int current = tree_->Current();
   const long long id = tree_->NodeId(current);
+  if (!MayDo(Action::kEditFollowUpQuestions)) return;
   if (const std::string refusal = CheckQuestionDeletable(id); !refusal.empty()) {
     ui::MessageBox(Q(refusal));
     return;
@@ -170,6 +172,7 @@ void FollowUpQuestionEditWindow::OnCreate() {
 }
 
 void FollowUpQuestionEditWindow::Save() {
+  if (!MayDo(Action::kEditFollowUpQuestions)) return;
   QuestionInput input{S(code_->text()),   S(name_->text()),         S(amount_->text()),
                       S(remark_->text()), out_of_use_->isChecked(), group_};
   const std::string result = SaveQuestion(node_, input);

@@ -14,6 +14,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/question_tree_view.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
@@ -153,6 +154,7 @@ void FollowUpWindow::SaveOrDelete() {
 }
 
 void FollowUpWindow::Save() {
+  if (!MayDo(Action::kRecordFollowUpVisit)) return;
   const VisitInput input{S(time_->text()),  S(visitor_->currentText()), S(form_->currentText()),
                          S(notes_->text()), S(reached_->text()),        S(result_->currentText())};
   std::vector<long long> ticked;
@@ -166,6 +168,7 @@ void FollowUpWindow::Save() {
 }
 
 void FollowUpWindow::Delete() {
+  if (!MayDo(Action::kRecordFollowUpVisit)) return;
   if (ui::MessageBox(Q(kConfirmVisitDeleteText), ui::kButtonsYesNo) != ui::kAnswerYes) return;
   if (const std::string error = DeleteVisit(order_id_, shown_); !error.empty()) {
     ui::MessageBox(Q(error));

@@ -447,6 +447,7 @@ void RepairAssistantWindow::OnArticleToolbar(int position) {
       return;
     case 3: {
       if (!article_actions_[3]->isEnabled() || CurrentArticleId() <= 0) return;
+      if (!MayDo(Action::kDeleteRepairArticle)) return;
       if (ShowMessageBox(Q(kRepairDeleteQuestionText), 4 + 32) != 5) return;
       const std::string error = DeleteRepairArticle(CurrentArticleId());
       if (!error.empty()) ShowMessageBox(Q(error));
@@ -482,6 +483,8 @@ RepairArticleInput RepairAssistantWindow::InputAsShown() const {
 }
 
 void RepairAssistantWindow::SaveArticle() {
+  const bool adding = mode_ == RepairAssistantMode::kAdd;
+  if (!MayDo(adding ? Action::kAddRepairArticle : Action::kEditRepairArticle)) return;
   std::vector<RepairPinRow> rows;
   for (int row = 1; row < pins_->RowCount(); ++row)
     rows.push_back({row, S(pins_->Text(row, 1)), S(pins_->Text(row, 2)), S(pins_->Text(row, 3))});
@@ -494,7 +497,6 @@ void RepairAssistantWindow::SaveArticle() {
   }
   RepairArticleInput input = InputAsShown();
   input.pins = pins;
-  const bool adding = mode_ == RepairAssistantMode::kAdd;
   long long id = adding ? 0 : CurrentArticleId();
   if (const std::string error = SaveRepairArticle(input, id, {shown_, shown_input_}); !error.empty()) {
     ShowMessageBox(Q(error));
@@ -767,7 +769,7 @@ void RepairAssistantWindow::OnUploadAttachment() {
     return;
   }
   const long long id = CurrentArticleId();
-  if (id <= 0) return;
+  if (id <= 0 || !MayDo(Action::kEditRepairArticle)) return;
   const std::optional<QString> path =
       ui::OpenFileDialog(QStringLiteral("打开"), QStringLiteral("所有文件(*.*)|*.*"),
                          QString::fromStdString(Session().program_folder().string()), this);

@@ -15,6 +15,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -148,6 +149,7 @@ void SalesInstallWindow::GenerateOrders() {
     balloon_->ShowAt(mapToGlobal(QPoint(200, pending_->y() + 50)), Q(kNothingPreparedText));
     return;
   }
+  if (!MayDo(Action::kRecordSalesInstall)) return;
   if (ShowMessageBox(Q(kGenerateQuestion), 4 + 32) != ui::kAnswerYes) return;
   DeskSession& session = Session();
   const OperatorInfo who{session.staff_id, session.staff_name, session.store_id};

@@ -98,6 +98,40 @@ std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id
       return {"5211"};
     case Action::kEditStaff:
       return {"5101"};
+    case Action::kAddContactCard:
+      return {"2202"};
+    case Action::kEditContactCard:
+      return {"2203"};
+    case Action::kDeleteContactCard:
+      return {"2204"};
+    case Action::kRecordFollowUpVisit:
+      return {"2131"};
+    case Action::kRecordComplaint:
+      return {LeadingInteger(kind_id) == 36 ? "2151" : "2141"};
+    case Action::kRecordSalesInstall:
+      return {"2182"};
+    case Action::kEditFollowUpQuestions:
+      return {"5152"};
+    case Action::kManageStaffMessages:
+      return {"6102"};
+    case Action::kAddRepairArticle:
+      return {"610301"};
+    case Action::kEditRepairArticle:
+      return {"610302"};
+    case Action::kDeleteRepairArticle:
+      return {"610303"};
+    case Action::kAcceptOrders:
+      return {"2109"};
+    case Action::kDispatchOrders:
+      return {"21016"};
+    case Action::kSendSms:
+      return {"7002"};
+    case Action::kEditCloudSmsAccount:
+      return {"1121"};
+    case Action::kAuditWorkOrders:
+      return {KindRight(kWorkOrders, KindAction::kAudit)};
+    case Action::kDeleteWorkOrders:
+      return {KindRight(kWorkOrders, KindAction::kDelete)};
   }
   return {};
 }

@@ -63,6 +63,24 @@ enum class Action {
   kEditServiceItems,      // the service-item editor: 5153
   kEditAccounts,          // the account editor: 5211
   kEditStaff,             // the staff editor: 5101
+  // The records of the work-order, service, messaging and report windows.
+  kAddContactCard,         // a new contact card: 2202
+  kEditContactCard,        // a stored contact card changed: 2203
+  kDeleteContactCard,      // 2204
+  kRecordFollowUpVisit,    // a follow-up visit saved or deleted: 2131
+  kRecordComplaint,        // a complaint (kind 35): 2141; a rework record (kind 36): 2151
+  kRecordSalesInstall,     // a sale that needs installing: 2182
+  kEditFollowUpQuestions,  // the tree of follow-up points: 5152
+  kManageStaffMessages,    // a staff message written or deleted: 6102
+  kAddRepairArticle,       // the repair assistant's articles: 610301
+  kEditRepairArticle,      // 610302
+  kDeleteRepairArticle,    // 610303
+  kAcceptOrders,           // orders dispatched to the store accepted: 2109
+  kDispatchOrders,         // orders dispatched to a store: 21016
+  kSendSms,                // an SMS sent, an SMS template saved or deleted: 7002
+  kEditCloudSmsAccount,    // the cloud SMS account, kept with the system settings: 1121
+  kAuditWorkOrders,        // the batch audit of repair orders: 913104
+  kDeleteWorkOrders,       // repair orders deleted from a list: 913103
 };
 std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id = {});
 // Whether the logged-in operator holds every right of the action; the first refused one shows

@@ -17,6 +17,7 @@
 #include "client/shell/order_detail_params.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
+#include "client/shell/permission.h"
 #include "common/json_object.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
@@ -186,6 +187,7 @@ void BatchAuditWindow::OpenOrderDetail() {
 }
 
 void BatchAuditWindow::Approve() {
+  if (!MayDo(Action::kAuditWorkOrders)) return;
   std::vector<AuditCandidate> ticked;
   for (int row = 1; row < grid_->RowCount(); ++row) {
     if (!grid_->IsChecked(row, 0)) continue;

@@ -304,7 +304,7 @@ void BatchOperationsWindow::Dispatch() {
 }
 
 void BatchOperationsWindow::DeleteOrders() {
-  if (!CheckPermission(kDeleteOrdersRight, true)) return;
+  if (!MayDo(Action::kDeleteWorkOrders)) return;
   if (ui::MessageBox(Q(kDeleteOrdersQuestionText), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes)
     return;
   QApplication::setOverrideCursor(Qt::WaitCursor);

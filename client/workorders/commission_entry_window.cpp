@@ -14,6 +14,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/quick_entry_menu.h"
 #include "client/workorders/commission_entry_controller.h"
 #include "client/workorders/order_list_controller.h"
@@ -233,15 +234,20 @@ void CommissionEntryWindow::OnCellEdited(int row, int column) {
   if (key.empty()) return;
   const std::string id = grid_->Text(row, grid_->ColumnCount() - 1).toStdString();
   const std::string typed = grid_->Text(row, column).toStdString();
-  DocumentService documents(Session().data_client());
-  const std::string message = SaveCommissionCell(Session().data_service(), documents, key, id, typed, shown_);
-  if (message.empty()) {
-    TakeOwnWrite(LeadingInteger(id), key, typed);
-    return;
+  // A commission is a change of the stored order: refused without the right, the cell shows the stored
+  // figure again, as after any refused edit.
+  const bool may_edit = MayDo(Action::kEditWorkOrder);
+  std::string message;
+  if (may_edit) {
+    DocumentService documents(Session().data_client());
+    message = SaveCommissionCell(Session().data_service(), documents, key, id, typed, shown_);
+    if (message.empty()) {
+      TakeOwnWrite(LeadingInteger(id), key, typed);
+      return;
+    }
+    ShowMessageBox(Q(message));
   }
-  ShowMessageBox(Q(message));
-  // A refused edit leaves the stored figure, and the cell shows it again.
-  if (IsRefusedEdit(message)) {
+  if (!may_edit || IsRefusedEdit(message)) {
     const std::string stored = StoredCellText(Session().data_service(), key, id);
     writing_ = true;
     grid_->SetText(row, column, Q(stored));
@@ -252,6 +258,7 @@ void CommissionEntryWindow::OnCellEdited(int row, int column) {
 }
 
 void CommissionEntryWindow::OnBatchAmount() {
+  if (!MayDo(Action::kEditWorkOrder)) return;
   const std::optional<QString> typed = ui::InputBox(Q(kBatchAmountPrompt), QString(), QString(), this);
   if (!typed) return;
   std::vector<std::string> ticked;

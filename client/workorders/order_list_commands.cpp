@@ -252,7 +252,7 @@ void OrderListController::EditSelectedOrder() {
 }
 
 void OrderListController::DeleteSelectedOrders() {
-  if (!IsOpen() || !CheckPermission("913103", true)) return;
+  if (!IsOpen() || !MayDo(Action::kDeleteWorkOrders)) return;
   ui::Grid& grid = *controls_.list_grid;
   if (grid.CurrentRow() < 1) {
     ShowSelectHint();

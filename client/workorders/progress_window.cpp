@@ -8,6 +8,7 @@
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_strings.h"
 
@@ -43,6 +44,7 @@ void ProgressWindow::OnCreate() {
 }
 
 void ProgressWindow::Save() {
+  if (!MayDo(Action::kEditWorkOrder)) return;
   const std::string text = text_->toPlainText().toStdString();
   if (const std::string error = controller_.Save(order_id_, shown_, text); !error.empty()) {
     ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);

@@ -370,6 +370,10 @@ namespace vz {
 
 std::string WorkOrderWindow::SaveOrder() {
   WorkOrderState& state = WorkOrderGlobals();
+  // Every save passes here (保存, the save habits, print-with-save, audit): a new order takes the right
+  // to add one, a stored one the right to edit it, whichever door opened the editor.
+  if (!MayDo(PositiveId(state.id) > 0 ? Action::kEditWorkOrder : Action::kNewWorkOrder, {}, false))
+    return std::string(kNoPermissionText);
   const std::string remark = S(remark_->toPlainText());
   const std::string order_id = std::to_string(PositiveId(state.id));
 
