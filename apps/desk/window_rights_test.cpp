@@ -60,7 +60,7 @@ const std::set<std::pair<std::string_view, bool>> kOpenToEveryone = {
     {"配件状态管理", true},        {"维修材料与备件汇总", true}, {"统计维修材料与备件明细表", true},
     {"维修员提成输入", true},      {"超期信息", true},       {"消息编辑", true},
     {"维修资料管理", true},        {"设置", true},           {"维修安装工单选择", true},
-    {"地址", true},                {"客户名称冲突", true},
+    {"地址", true},                {"客户名称冲突", true},   {"工单详情", true},
 };
 
 // A menu-only window with the window parameters its door sets, and the right opening it takes.
@@ -87,7 +87,6 @@ const std::vector<MenuWindowRight>& MenuWindowRights() {
       {"派单", {}, "21016"},
       {"接单窗口", {}, "2109"},
       {"微信接单", {}, "913101"},
-      {"工单详情", {}, "9131"},
       {"配件信息编辑", {}, "5171"},
       {"单位信息编辑", {{"g_partnerEditManufacturerFlag", ""}}, "5181"},
       {"单位信息编辑", {{"g_partnerEditManufacturerFlag", "1"}}, "5182"},
@@ -99,8 +98,9 @@ const std::vector<MenuWindowRight>& MenuWindowRights() {
       {"转账", {{"g_transferKindParam", "6"}}, "9136"},
       {"厂家结算", {{"g_settlementKindParam", "8"}}, "9138"},
       {"单据", {{"g_goodsDocumentKindParam", "2"}}, "9132"},
-      {"维修安装工单", {{"g_workOrderKindParam", "1"}}, "9131"},
-      {"维修安装工单", {{"g_workOrderKindParam", ""}}, "9131"},
+      // The work-order editor: editing a stored order, or adding one.
+      {"维修安装工单", {{"g_workOrderIdParam", "7101"}}, "913102"},
+      {"维修安装工单", {{"g_workOrderIdParam", ""}}, "913101"},
       // The print designer: the design right of the kind handed, else of the template's kind.
       {"打印模板设置", {{"g_printTemplateKindParam", "2"}, {"g_printTemplateIdParam", ""}}, "913207"},
       {"打印模板设置", {{"g_printTemplateKindParam", ""}, {"g_printTemplateIdParam", "7905"}}, "913307"},

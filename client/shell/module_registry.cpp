@@ -201,6 +201,7 @@ constexpr std::pair<std::string_view, std::string_view> kOpenToEveryone[] = {
     {"维修安装工单选择", "a picker: the window that asks for an order has its own right"},
     {"地址", "a question asked inside another window's work"},
     {"客户名称冲突", "a question asked inside another window's work"},
+    {"工单详情", "a read-only view of an order the window opening it already lists under its own right"},
 };
 
 // The menu-only windows that take the right of the one action they serve.
@@ -208,14 +209,14 @@ constexpr std::pair<std::string_view, std::string_view> kMenuWindowRights[] = {
     {"系统数据恢复", "1111"},        {"维修服务项目明细统计", "4126"}, {"消息管理", "6102"},
     {"客户联系卡", "2201"},          {"信息回访", "2131"},             {"工单短信", "7002"},
     {"调整", "5223"},                {"财务结算", "4232"},             {"账务明细表", "4121"},
-    {"派单", "21016"},               {"接单窗口", "2109"},             {"工单详情", "9131"},
+    {"派单", "21016"},               {"接单窗口", "2109"},
 };
 
 // The document editors: the window parameter naming the kind they are opened on.
 constexpr std::pair<std::string_view, std::string_view> kEditorKindParams[] = {
     {"收 支 单", "g_voucherKindParam"},      {"收付款单据", "g_receiptPaymentKindParam"},
     {"转账", "g_transferKindParam"},          {"厂家结算", "g_settlementKindParam"},
-    {"单据", "g_goodsDocumentKindParam"},     {"维修安装工单", "g_workOrderKindParam"},
+    {"单据", "g_goodsDocumentKindParam"},
 };
 
 // A window parameter as the entry opens its window: the entry's own value, else the one set.
@@ -242,11 +243,13 @@ std::vector<PermissionCode> MenuWindowRights(const ModuleEntry& entry) {
     if (item == window) return {PermissionCode(right)};
   for (const auto& [editor, kind_param] : kEditorKindParams) {
     if (item != editor) continue;
-    std::string kind = ParamOf(entry, kind_param);
-    // The work-order editor opens on the repair kind when none is named.
-    if (item == "维修安装工单" && LeadingInteger(kind) <= 0) kind = "1";
-    return {KindRight(kind)};
+    return {KindRight(ParamOf(entry, kind_param))};
   }
+  // The work-order editor edits the order it opens at once: a stored order takes the right to edit
+  // orders, a new one the right to add one, as the work-order actions take no right of the kind itself.
+  if (item == "维修安装工单")
+    return ActionRights(LeadingInteger(ParamOf(entry, "g_workOrderIdParam")) > 0 ? Action::kEditWorkOrder
+                                                                                 : Action::kNewWorkOrder);
   if (item == "客户联系卡 - 编辑") {
     // A new card is a card added.
     if (LeadingInteger(ParamOf(entry, "g_contactCardIdParam")) > 0) return {"2201"};
