@@ -1,7 +1,8 @@
 // The desk's module registry: one table from module code to the window it opens, with the window's
 // caption, the way it opens (a tab of the main window, modal, or owned by the main window) and the
-// window parameters its opener sets first. OpenModule checks the operator's right and opens the window;
-// menu items that open a window without a module code have entries of their own in the same table.
+// window parameters its opener sets first. Every window opens through OpenEntry, which asks the entry's
+// rights first (EntryRights), whichever door opens it; OpenModule adds the module strip's own message.
+// Menu items that open a window without a module code have entries of their own in the same table.
 // A window that is not built yet opens as a placeholder titled with its caption; building it means
 // replacing the factory of its entry.
 #pragma once
