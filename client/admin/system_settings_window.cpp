@@ -416,8 +416,9 @@ void SystemSettingsWindow::OnCallerIdBoxClicked() {
 }
 
 void SystemSettingsWindow::OpenReminderSettings() {
+  // Through the router, on the notices' page, as the notice window's own settings button opens it.
   SetWindowParam(kReminderSettingsPageParam, "1");
-  (new ReminderSettingsWindow(session_))->ShowModal(this);
+  (void)OpenMenuWindow("设置");
 }
 
 bool SystemSettingsWindow::EnsureFolder(const QString& folder, std::string_view question,

@@ -394,17 +394,20 @@ TEST_F(ContactCardWindowTest, TheListsCommandsFollowTheirRightsAndADeleteTakesEx
   toolbar->Press(3);  // the delete says why nothing was deleted
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(grid->RowCount(), 3);
+  // Without the contact cards' own right the editor does not open at all: refused as it opens.
   ActAs("#0000=1#2201=0#2203=0");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块！"));
+  toolbar->Press(1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ActAs("#0000=1#2203=0");
   dialogs.ModalWindow(QStringLiteral("客户联系卡 - 编辑"), [](ui::Window& editor) {
     EXPECT_FALSE(static_cast<ContactCardWindow&>(editor)
                      .Find<ui::ToolBar>(QStringLiteral("工具条_进销"))
                      ->Button(3)
                      ->isEnabled())
         << "上一张 needs 2203";
-    static_cast<ContactCardWindow&>(editor).OnToolbar(1);
     editor.Close();
   });
-  dialogs.Message(ui::kAnswerOk, QStringLiteral("您无权操作此模块！"));
   toolbar->Press(1);
   EXPECT_EQ(dialogs.Pending(), 0);
   session_->current_staff = administrator;

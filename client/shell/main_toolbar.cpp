@@ -136,8 +136,7 @@ void MainToolbar::OnQuickEntryPicked(const QString& value) {
 void MainToolbar::OpenToolbarSettings() {
   SetWindowParam("g_layoutEditorKey", "toolbar");
   SetWindowParam("g_layoutEditorMode", "");
-  // The layout editor "调整" opens through the module table once it is there.
-  if (!OpenMenuWindow("调整")) (new ModulePlaceholderWindow(QStringLiteral("调整")))->ShowModal(&window_);
+  (void)OpenMenuWindow("调整");
   Build();
 }
 

@@ -13,6 +13,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_reopener.h"
 #include "client/shell/permission.h"
+#include "common/text.h"
 
 namespace vz {
 
@@ -184,6 +185,89 @@ bool IsOpenToEveryone(std::string_view code) {
   return FindModule(code) && (code.front() < '0' || code.front() > '9');
 }
 
+// The menu-only windows every operator opens, each for its reason. The words and negative codes of the
+// module table are open too (a negative code that opens a document editor takes its kind's right).
+constexpr std::pair<std::string_view, std::string_view> kOpenToEveryone[] = {
+    {"修改密码", "an operator changes his own password"},
+    {"系统升级", "the catalogue has no right for it; the upgrade asks an administrator to confirm"},
+    {"配件状态管理", "a menu item the catalogue gives no right"},
+    {"维修材料与备件汇总", "a menu item the catalogue gives no right"},
+    {"统计维修材料与备件明细表", "the drill-down of the summary above"},
+    {"维修员提成输入", "a menu item the catalogue gives no right"},
+    {"超期信息", "each operator's own reminders"},
+    {"消息编辑", "the banner shows the operator a message sent to him; editing is in 消息管理"},
+    {"维修资料管理", "the repair assistant is every operator's reference"},
+    {"设置", "each operator's own reminder settings"},
+    {"维修安装工单选择", "a picker: the window that asks for an order has its own right"},
+    {"地址", "a question asked inside another window's work"},
+    {"客户名称冲突", "a question asked inside another window's work"},
+    {"工单详情", "a read-only view of an order the window opening it already lists under its own right"},
+};
+
+// The menu-only windows that take the right of the one action they serve.
+constexpr std::pair<std::string_view, std::string_view> kMenuWindowRights[] = {
+    {"系统数据恢复", "1111"},        {"维修服务项目明细统计", "4126"}, {"消息管理", "6102"},
+    {"客户联系卡", "2201"},          {"信息回访", "2131"},             {"工单短信", "7002"},
+    {"调整", "5223"},                {"财务结算", "4232"},             {"账务明细表", "4121"},
+    {"派单", "21016"},               {"接单窗口", "2109"},
+};
+
+// The document editors: the window parameter naming the kind they are opened on.
+constexpr std::pair<std::string_view, std::string_view> kEditorKindParams[] = {
+    {"收 支 单", "g_voucherKindParam"},      {"收付款单据", "g_receiptPaymentKindParam"},
+    {"转账", "g_transferKindParam"},          {"厂家结算", "g_settlementKindParam"},
+    {"单据", "g_goodsDocumentKindParam"},
+};
+
+// A window parameter as the entry opens its window: the entry's own value, else the one set.
+std::string ParamOf(const ModuleEntry& entry, std::string_view name) {
+  for (const auto& [param, value] : entry.params)
+    if (param == name) return std::string(value);
+  return WindowParam(name);
+}
+
+// The kind of the template the print designer opens: the handed kind, else the template's own.
+std::string DesignedKind(const ModuleEntry& entry) {
+  if (std::string kind = ParamOf(entry, "g_printTemplateKindParam"); LeadingInteger(kind) > 0) return kind;
+  const long long template_id = LeadingInteger(ParamOf(entry, "g_printTemplateIdParam"));
+  if (template_id <= 0 || !HasSession()) return {};
+  std::string condition = "ID=" + std::to_string(template_id);
+  return Session().data_service().LookupValue("dylb", "KID", condition);
+}
+
+std::vector<PermissionCode> MenuWindowRights(const ModuleEntry& entry) {
+  const std::string_view item = entry.code;
+  for (const auto& [open, reason] : kOpenToEveryone)
+    if (item == open) return {};
+  for (const auto& [window, right] : kMenuWindowRights)
+    if (item == window) return {PermissionCode(right)};
+  for (const auto& [editor, kind_param] : kEditorKindParams) {
+    if (item != editor) continue;
+    return {KindRight(ParamOf(entry, kind_param))};
+  }
+  // The work-order editor edits the order it opens at once: a stored order takes the right to edit
+  // orders, a new one the right to add one, as the work-order actions take no right of the kind itself.
+  if (item == "维修安装工单")
+    return ActionRights(LeadingInteger(ParamOf(entry, "g_workOrderIdParam")) > 0 ? Action::kEditWorkOrder
+                                                                                 : Action::kNewWorkOrder);
+  if (item == "客户联系卡 - 编辑") {
+    // A new card is a card added.
+    if (LeadingInteger(ParamOf(entry, "g_contactCardIdParam")) > 0) return {"2201"};
+    return {"2201", "2202"};
+  }
+  if (item == "单位信息编辑")
+    return ActionRights(ParamOf(entry, "g_partnerEditManufacturerFlag") == "1" ? Action::kEditManufacturers
+                                                                              : Action::kEditPartners);
+  if (item == "配件信息编辑") return ActionRights(Action::kEditParts);
+  if (item == "服务项目编辑") return ActionRights(Action::kEditServiceItems);
+  if (item == "科目编辑") return ActionRights(Action::kEditAccounts);
+  if (item == "员工编辑") return ActionRights(Action::kEditStaff);
+  if (item == "微信接单") return ActionRights(Action::kNewWorkOrder);
+  if (item == "打印模板设置") return ActionRights(Action::kDesignPrint, DesignedKind(entry));
+  // An entry no rule names asks its own caption, as a module asks its code.
+  return {PermissionCode(item)};
+}
+
 // An entry that opens the goods editor on a new document (the missing-part request of the menu): the
 // kind it names, else "".
 std::string NewGoodsDocumentKind(const ModuleEntry& entry) {
@@ -210,6 +294,15 @@ void OpenDocumentCode(std::string_view code) {
 }
 
 }  // namespace
+
+std::vector<PermissionCode> EntryRights(const ModuleEntry& entry) {
+  if (entry.menu_only) return MenuWindowRights(entry);
+  if (!IsOpenToEveryone(entry.code)) return {PermissionCode(entry.code)};
+  // A negative code that opens a document editor ("-120") takes the right of the kind it opens.
+  for (const auto& [name, value] : entry.params)
+    if (name == "g_goodsDocumentKindParam" && LeadingInteger(value) > 0) return {KindRight(value)};
+  return {};
+}
 
 std::span<const ModuleEntry> ModuleTable() {
   return Entries();
@@ -267,12 +360,24 @@ void RegisterModuleReopener(std::string_view code, ModuleReopener reopen) {
   Reopeners()[std::string(code)] = reopen;
 }
 
+namespace {
+
+// Whether the operator holds every right of the entry; the first refused one shows the message.
+bool MayOpen(const ModuleEntry& entry, bool show_message) {
+  for (const PermissionCode& right : EntryRights(entry))
+    if (!CheckPermission(right, show_message)) return false;
+  return true;
+}
+
+}  // namespace
+
 ModuleFactory FactoryOf(const ModuleEntry& entry) {
   const auto found = RegisteredFactories().find({std::string(entry.code), entry.menu_only});
   return found != RegisteredFactories().end() && found->second ? found->second : entry.make;
 }
 
 ui::Window* OpenEntry(const ModuleEntry& entry) {
+  if (!MayOpen(entry, true)) return nullptr;
   const std::string key(entry.code);
   if (entry.way == OpenWay::kTab && g_module_host && g_module_host->ActivateModuleTab(key)) return nullptr;
   if (entry.way == OpenWay::kOwned) {
@@ -313,7 +418,7 @@ ui::Window* OpenEntry(const ModuleEntry& entry) {
 ui::Window* LoadOwnedEntryHidden(const ModuleEntry& entry) {
   const std::string key(entry.code);
   const ModuleFactory make = FactoryOf(entry);
-  if (entry.way != OpenWay::kOwned || !make) return nullptr;
+  if (entry.way != OpenWay::kOwned || !make || !MayOpen(entry, false)) return nullptr;
   if (ui::Window* open = OwnedWindows()[key]; open && !open->IsFinished()) return nullptr;
   ui::Window* window = make(entry);
   if (!window) return nullptr;
@@ -351,7 +456,7 @@ bool OpenSmsWindow() {
 
 bool OpenMenuWindow(std::string_view item) {
   const ModuleEntry* entry = FindModule(item, true);
-  if (!entry) return false;
+  if (!entry || !MayOpen(*entry, true)) return false;
   OpenEntry(*entry);
   return true;
 }

@@ -1,7 +1,8 @@
 // The desk's module registry: one table from module code to the window it opens, with the window's
 // caption, the way it opens (a tab of the main window, modal, or owned by the main window) and the
-// window parameters its opener sets first. OpenModule checks the operator's right and opens the window;
-// menu items that open a window without a module code have entries of their own in the same table.
+// window parameters its opener sets first. Every window opens through OpenEntry, which asks the entry's
+// rights first (EntryRights), whichever door opens it; OpenModule adds the module strip's own message.
+// Menu items that open a window without a module code have entries of their own in the same table.
 // A window that is not built yet opens as a placeholder titled with its caption; building it means
 // replacing the factory of its entry.
 #pragma once
@@ -39,7 +40,7 @@ struct ModuleEntry {
   std::vector<std::pair<std::string_view, std::string_view>> params{};
   // The window's tag (its mode word), when it takes one.
   std::string_view tag{};
-  // Opened by its caption (menu items, document editors) without OpenModule and without a rights check.
+  // Opened by its caption (menu items, document editors) without OpenModule; OpenEntry asks its rights.
   bool menu_only = false;
   ModuleFactory make = nullptr;  // nullptr: the titled placeholder
 };
@@ -85,7 +86,8 @@ inline constexpr std::string_view kModuleRefusedText = "您无权操作此模块
 bool OpenModule(std::string_view code);
 // "短信收发": the SMS window of module code 7002.
 bool OpenSmsWindow();
-// Opens a menu-only window ("配件状态管理", "维修助手"...) of the table; false when there is none.
+// Opens a menu-only window ("配件状态管理", "维修助手"...) of the table through OpenEntry; false when there
+// is none or the operator may not open it.
 bool OpenMenuWindow(std::string_view item);
 
 // The business areas built on the shell give their entries' windows here, once at start (the desk
@@ -97,13 +99,21 @@ void RegisterModuleFactory(std::string_view code, ModuleFactory make, bool menu_
 // placeholder).
 ModuleFactory FactoryOf(const ModuleEntry& entry);
 
-// The window of an entry, opened its way (no rights check). Answers the window made, or the one
-// activated again; nullptr when a modal window has already closed.
+// The rights opening the entry's window takes, as the window parameters stand (the entry's own first):
+// a module window its code; a menu-only window the right of the action it serves; a document editor
+// the right of the kind it is opened on. Empty for the windows open to every operator.
+std::vector<std::string> EntryRights(const ModuleEntry& entry);
+
+// The one router every door opens a window through (menus, the module strip, drill-downs, notice
+// links, side buttons): it asks the entry's rights first, and a refusal shows "您无权操作此模块！" and
+// makes nothing. Answers the window made, or the one activated again; nullptr when refused, for a
+// command, or when a modal window has already closed.
 ui::Window* OpenEntry(const ModuleEntry& entry);
 
 // Creates the window of an owned entry without showing it (its created event runs), owned by the
 // module owner, so that opening the entry later shows this one window. Nothing when no area gave the
-// entry a window or its window exists already; answers the window made.
+// entry a window, its window exists already or the operator may not open it (without a word: no one
+// asked); answers the window made.
 ui::Window* LoadOwnedEntryHidden(const ModuleEntry& entry);
 
 // The window that stands for a module not built yet: its caption and a line that says so.

@@ -373,8 +373,10 @@ TEST_F(StaffRecordsWindowTest, SystemRecordLocksFlagsAndOnlyTheAdministratorChan
   OpenEditor("751");
   EXPECT_EQ(Value("select MM from ygsj where ID=751", "MM"), "new＆1");
 
-  // Another operator, or an unsaved record, gets no password box.
+  // Another operator, or an unsaved record, gets no password box. He reaches the editor as the staff
+  // list opens it, with the staff right.
   LogInAs("S01", "pw7");
+  session_->current_staff.Set("QX", "#5101=1#0000=0");
   dialogs.ModalWindow(kEditCaption, [](ui::Window& window) {
     Editor(window).OnPasswordLabelDoubleClicked();
     window.Close();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <set>
 
 #include "client/documents/document_service.h"
 #include "client/documents/table_gateway.h"
@@ -139,8 +140,13 @@ DocumentQueryWindow::DocumentQueryWindow() {
   connect(reverse, &QAction::triggered, this, &DocumentQueryWindow::ReverseDocument);
   connect(delete_item_, &QAction::triggered, this, &DocumentQueryWindow::DeleteDocument);
   connect(unaudit_item_, &QAction::triggered, this, &DocumentQueryWindow::UnauditDocument);
-  connect(print, &QAction::triggered, this, [this] { (void)grid_->PrintPreview(this); });
-  connect(export_list, &QAction::triggered, this, [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
+  // The list shows the documents themselves: printing or exporting it takes each listed kind's right.
+  connect(print, &QAction::triggered, this, [this] {
+    if (MayDoOnListedKinds(Action::kPrintDocument)) (void)grid_->PrintPreview(this);
+  });
+  connect(export_list, &QAction::triggered, this, [this] {
+    if (MayDoOnListedKinds(Action::kExportDocument)) (void)ExportGridToExcel(*grid_, this, nullptr);
+  });
   connect(clear, &QAction::triggered, this, &DocumentQueryWindow::ClearConditions);
   connect(toggle_item_, &QAction::triggered, this, &DocumentQueryWindow::ToggleSearchArea);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -259,6 +265,17 @@ std::string DocumentQueryWindow::CursorKey() const {
   const int row = grid_->CurrentRow();
   if (row < 1 || row >= grid_->RowCount()) return {};
   return S(grid_->Text(row, kKeyColumn));
+}
+
+bool DocumentQueryWindow::MayDoOnListedKinds(Action action) const {
+  std::set<long long> kinds;
+  for (int row = 1; row < grid_->RowCount(); ++row)
+    if (const std::optional<DocumentKey> key = ParseDocumentKey(S(grid_->Text(row, kKeyColumn)));
+        key && key->kind_id > 0)
+      kinds.insert(key->kind_id);
+  for (const long long kind : kinds)
+    if (!MayDo(action, std::to_string(kind))) return false;
+  return true;
 }
 
 void DocumentQueryWindow::OpenDocument() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/data/page_state.h"
+#include "client/shell/permission.h"
 #include "platform/ui/window.h"
 
 class QAction;
@@ -51,6 +52,8 @@ class DocumentQueryWindow : public ui::Window {
 
  private:
   std::string CursorKey() const;
+  // Whether the operator may take the action (export, print) on the documents of every kind listed.
+  bool MayDoOnListedKinds(Action action) const;
   void SetSearchAreaHeight(int height);
 
   PageState page_;

@@ -303,7 +303,7 @@ TEST_F(ServiceOrderListTest, TheTotalsItemFollowsTheSettingOnlyWithItsRightAndIs
   } cases[] = {
       {nullptr, "真", true, true, "真"},
       {nullptr, "假", true, false, "假"},
-      {"#21015=1#0000=0", "真", true, true, "真"},
+      {"#21015=1#2111=1#2112=1#0000=0", "真", true, true, "真"},
       {"#21015=0#0000=1", "真", false, false, ""},
   };
   for (const auto& c : cases) {

@@ -234,7 +234,13 @@ void WorkOrderWindow::OnToolbarClicked(const std::string& key) {
       return;
     }
     const std::string partner_id = std::to_string(PositiveId(customer));
-    OpenEntryWith("单位信息编辑", {{"g_partnerEditIdParam", partner_id}, {"g_partnerEditSavedParam", ""}},
+    // Only a save in the editor opened now counts: a refused opening leaves no earlier mark behind.
+    SetWindowParam("g_partnerEditSavedParam", "");
+    // The order's customer, never a manufacturer, whatever an earlier opener left in the flag.
+    OpenEntryWith("单位信息编辑",
+                  {{"g_partnerEditIdParam", partner_id},
+                   {"g_partnerEditSavedParam", ""},
+                   {"g_partnerEditManufacturerFlag", "0"}},
                   "修改");
     if (WindowParam("g_partnerEditSavedParam") != "1") return;
     SetWindowParam("g_partnerEditSavedParam", "");
