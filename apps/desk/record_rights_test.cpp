@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <functional>
@@ -31,9 +32,13 @@
 #include "client/stock/appliance_catalog_window.h"
 #include "client/stock/catalog_list_window.h"
 #include "client/stock/catalog_pattern.h"
+#include "client/stock/data_dictionary_window.h"
 #include "client/stock/goods_list_controller.h"
 #include "client/stock/part_edit_window.h"
 #include "client/stock/partner_edit_window.h"
+#include "client/stock/partner_list_window.h"
+#include "client/stock/service_item_windows.h"
+#include "client/stock/stock_take_window.h"
 #include "client/stock/store_windows.h"
 #include "client/stock/warehouse_windows.h"
 #include "platform/ui/bars.h"
@@ -315,6 +320,45 @@ std::vector<Act> RecordRightsTest::Acts() {
          if (granted) dialogs.Message(kAnswerYes);
          list->OnToolbarClicked(3);
        }});
+  // ---- The lists' own commands.
+  acts.push_back({"往来单位 删除", "5181",
+                  "delete from khsj where ID=8803; insert into khsj (ID, BH, MC, LBBM, KFBZ, CJBZ, XS, YE) "
+                  "values (8803, 'RC03', '要删客户', '', '真', '假', '假', 0)",
+                  "select MC as v from khsj where ID=8803", [this](bool granted) {
+                    auto* list = ShowKept(new PartnerListWindow());
+                    ASSERT_TRUE(ui::Type(list, QStringLiteral("编辑框_搜索"), QStringLiteral("要删客户")));
+                    list->Search();
+                    list->Grid().SetCurrentCell(RowWith(list->Grid(), QStringLiteral("要删客户")), 1);
+                    if (granted) dialogs.Message(kAnswerYes);
+                    list->HandleToolbar(3);
+                  }});
+  acts.push_back({"数据字典 新增", "5121", "delete from jcxx where MC='权限字典项'",
+                  "select count(*) as v from jcxx where MC='权限字典项'",
+                  [this](bool granted) {
+                    auto* window = ShowKept(new DataDictionaryWindow());
+                    window->Find<QListWidget>(QStringLiteral("超级列表框1"))->setCurrentRow(3);
+                    dialogs.Input(QStringLiteral("权限字典项"));
+                    if (!granted) ExpectRefusal();
+                    window->HandleToolbar(kCatalogNewButton);
+                  },
+                  true});
+  acts.push_back({"服务项目 删除 (put out of use)", "5153",
+                  "delete from fwxm where ID=8881; insert into fwxm (ID, BH, MC, JE, FWTC, BZ, XS) values "
+                  "(8881, 'RF81', '要删项目', '30', '10', '', '假')",
+                  "select concat_ws('/', MC, XS) as v from fwxm where ID=8881", [this](bool granted) {
+                    auto* list = ShowKept(new ServiceItemListWindow());
+                    auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                    grid.SetCurrentCell(RowWith(grid, QStringLiteral("要删项目")), 1);
+                    if (granted) dialogs.Message(kAnswerYes);
+                    list->HandleToolbar(kCatalogDeleteButton);
+                  }});
+  acts.push_back({"盘点 开始", "4181", "delete from kctz where KFID='8851'",
+                  "select count(*) as v from kctz where KFID='8851'", [this](bool) {
+                    auto* window = ShowKept(new StockTakeWindow());
+                    ASSERT_TRUE(ui::Click(window, QStringLiteral("选项按钮4")));
+                    ASSERT_TRUE(ui::Choose(window, QStringLiteral("库房组合框"), QStringLiteral("权限仓")));
+                    ASSERT_TRUE(ui::Click(window, QStringLiteral("确定按钮2")));
+                  }});
   return acts;
 }
 
