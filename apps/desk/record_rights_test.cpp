@@ -10,12 +10,14 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "apps/desk/desk_windows.h"
 #include "client/admin/rights_window.h"
+#include "client/admin/system_settings_window.h"
 #include "client/documents/table_gateway.h"
 #include "client/finance/money_accounts_window.h"
 #include "client/finance/testing/finance_window_test.h"
@@ -64,7 +66,7 @@ constexpr const char* kEveryRight = "#0000=1#90010=0#90011=0#21017=0#21024=0#";
 struct Act {
   std::string what;   // the window and what the operator does there
   std::string right;  // the right it takes
-  // Puts the stored rows where the act finds them, before each attempt.
+  // Puts the stored rows where the act finds them, before each attempt: statements joined by "; ".
   std::string prepare;
   // What the act changes, read from the database.
   std::string stored;
@@ -359,6 +361,14 @@ std::vector<Act> RecordRightsTest::Acts() {
                     ASSERT_TRUE(ui::Choose(window, QStringLiteral("库房组合框"), QStringLiteral("权限仓")));
                     ASSERT_TRUE(ui::Click(window, QStringLiteral("确定按钮2")));
                   }});
+  acts.push_back(
+      {"系统设置 保存", "1121", "", "select SZ as v from sysinfo where ID=1", [this](bool granted) {
+         auto* window = ShowKept(new SystemSettingsWindow(*session_));
+         ASSERT_TRUE(ui::Type(window, QStringLiteral("单位名称编辑框"),
+                              granted ? QStringLiteral("权限公司乙") : QStringLiteral("权限公司甲")));
+         if (granted) dialogs.Message(kAnswerOk, QStringLiteral("保存完毕"));
+         ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+       }});
   return acts;
 }
 
@@ -366,9 +376,12 @@ TEST_F(RecordRightsTest, EverySaveAndDeleteAsksItsActionsRight) {
   for (const Act& act : Acts()) {
     for (const bool granted : {false, true}) {
       SCOPED_TRACE(act.what + (granted ? " with " : " without ") + act.right);
-      ASSERT_TRUE(RunSql(act.prepare.substr(0, act.prepare.find("; "))));
-      if (const auto more = act.prepare.find("; "); more != std::string::npos)
-        ASSERT_TRUE(RunSql(act.prepare.substr(more + 2)));
+      // The statements of prepare, one at a time.
+      for (std::size_t from = 0; from < act.prepare.size();) {
+        const std::size_t end = std::min(act.prepare.find("; ", from), act.prepare.size());
+        ASSERT_TRUE(RunSql(act.prepare.substr(from, end - from)));
+        from = end + 2;
+      }
       const std::string before = Read(act.stored);
       GiveRights(std::string(kEveryRight) + (granted ? "" : "#" + act.right + "=0#"));
       if (!granted && !act.refused_in_editor) ExpectRefusal();
