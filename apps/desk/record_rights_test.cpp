@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apps/desk/desk_windows.h"
+#include "client/admin/operation_log_window.h"
 #include "client/admin/rights_window.h"
 #include "client/admin/system_settings_window.h"
 #include "client/documents/table_gateway.h"
@@ -369,6 +370,39 @@ std::vector<Act> RecordRightsTest::Acts() {
          if (granted) dialogs.Message(kAnswerOk, QStringLiteral("保存完毕"));
          ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
        }});
+  acts.push_back(
+      {"门店编辑 保存", "5201",
+       "delete from mdxx where ID=8843; insert into mdxx (ID, BH, MC, BZ, XS) values (8843, 'RM43', "
+       "'权限门店', '', '假')",
+       "select MC as v from mdxx where ID=8843", [this](bool) {
+         StoreEditId() = "8843";
+         auto* editor = ShowKept(new StoreEditWindow());
+         ASSERT_TRUE(ui::Type(editor, QStringLiteral("门店名称编辑框"), QStringLiteral("改名门店")));
+         ASSERT_TRUE(ui::Click(editor, QStringLiteral("项目保存按钮")));
+       }});
+  acts.push_back({"仓库信息 删除", "5141",
+                  "delete from kfsj where ID=8852; insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8852, "
+                  "'RK52', '要删仓', '0', '0', '假')",
+                  "select MC as v from kfsj where ID=8852", [this](bool granted) {
+                    auto* list = ShowKept(new WarehouseListWindow());
+                    ASSERT_TRUE(ui::Choose(list, QStringLiteral("组合框属性1"), QString()));
+                    ASSERT_TRUE(ui::Choose(list, QStringLiteral("组合框属性2"), QString()));
+                    ASSERT_TRUE(ui::Click(list, QStringLiteral("查询")));
+                    list->grid().SetCurrentCell(RowWith(list->grid(), QStringLiteral("要删仓")), 0);
+                    if (granted) dialogs.Message(kAnswerYes);
+                    list->HandleToolbar(3);
+                  }});
+  acts.push_back({"操作日志 清理", "1171",
+                  "delete from czjl where RQ like '2019-05%'; insert into czjl (MC, RQ, SZ, DJID) values "
+                  "('权限(10.0.0.9)', '2019-05-02 09:10', '数据备份：/b/9.zip', '')",
+                  "select count(*) as v from czjl where RQ like '2019-05%'", [this](bool granted) {
+                    auto* window = ShowKept(new OperationLogWindow(*session_));
+                    ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1")));
+                    window->Find<ui::DateBox>(QStringLiteral("日期框3"))->setDate(QDate(2019, 5, 1));
+                    window->Find<ui::DateBox>(QStringLiteral("日期框4"))->setDate(QDate(2019, 5, 31));
+                    if (granted) dialogs.Message(kAnswerYes).Message(kAnswerOk);
+                    ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+                  }});
   return acts;
 }
 
