@@ -20,6 +20,7 @@
 #include "client/admin/rights_window.h"
 #include "client/admin/system_settings_window.h"
 #include "client/documents/table_gateway.h"
+#include "client/finance/income_expense_category_window.h"
 #include "client/finance/money_accounts_window.h"
 #include "client/finance/testing/finance_window_test.h"
 #include "client/forms/field_panel.h"
@@ -29,6 +30,7 @@
 #include "client/shell/permission.h"
 #include "client/shell/staff_edit_params.h"
 #include "client/staff/commission_scheme_window.h"
+#include "client/staff/informant_assessment_window.h"
 #include "client/staff/reward_penalty_windows.h"
 #include "client/staff/staff_edit_window.h"
 #include "client/staff/staff_list_window.h"
@@ -402,6 +404,26 @@ std::vector<Act> RecordRightsTest::Acts() {
                     window->Find<ui::DateBox>(QStringLiteral("日期框4"))->setDate(QDate(2019, 5, 31));
                     if (granted) dialogs.Message(kAnswerYes).Message(kAnswerOk);
                     ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定")));
+                  }});
+  acts.push_back({"收支类别 删除", "5221",
+                  "delete from kjkm where ID=8891; insert into kjkm (ID, MC, BH, XMBH, FXMBH, XT, XS) values "
+                  "(8891, '要删类别', '6402088', 8891, 230, '', '假')",
+                  "select MC as v from kjkm where ID=8891", [this](bool granted) {
+                    auto* window = ShowKept(new IncomeExpenseCategoryWindow());
+                    window->Find<ui::Grid>(QStringLiteral("高级表格_导航"))->SetCurrentCell(2, 0);
+                    auto& grid = *window->Find<ui::Grid>(QStringLiteral("高级表格2"));
+                    grid.SetCurrentCell(RowWith(grid, QStringLiteral("要删类别")), 0);
+                    if (granted) dialogs.Message(kAnswerYes, QStringLiteral("确定删除吗?"));
+                    window->DeleteCategory();
+                  }});
+  acts.push_back({"信息员考核 设置", "4129",
+                  "delete from sysinfo where BH='chaoqilv'; insert into sysinfo (BH, SZ) values ('chaoqilv', "
+                  "'5,5,5,5')",
+                  "select SZ as v from sysinfo where BH='chaoqilv'", [this](bool) {
+                    auto* window = ShowKept(new InformantAssessmentWindow());
+                    ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮打印_信息员考核1")));
+                    ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框1"), QStringLiteral("32")));
+                    ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定_设置")));
                   }});
   return acts;
 }
