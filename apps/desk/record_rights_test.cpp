@@ -425,6 +425,28 @@ std::vector<Act> RecordRightsTest::Acts() {
                     ASSERT_TRUE(ui::Type(window, QStringLiteral("编辑框1"), QStringLiteral("32")));
                     ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮确定_设置")));
                   }});
+  acts.push_back(
+      {"员工提成方案 保存", "1151",
+       "delete from tcgs where ID=8862; insert into tcgs (ID, BH, MC, GSMX) values (8862, "
+       "'commission_formula', '改的方案', '<人员类别:维修员>*3')",
+       "select GSMX as v from tcgs where ID=8862", [this](bool granted) {
+         auto* window = ShowKept(new CommissionSchemeWindow());
+         auto* schemes = window->Find<QComboBox>(QStringLiteral("组合框4"));
+         schemes->setCurrentIndex(schemes->findText(QStringLiteral("改的方案")));
+         window->Find<QLineEdit>(QStringLiteral("编辑框1"))->setText(QStringLiteral("<人员类别:维修员>*4"));
+         if (granted) dialogs.Message(kAnswerOk);
+         window->OnSaveClicked(false);
+       }});
+  acts.push_back(
+      {"员工奖惩 保存", "4102",
+       "delete from ygjlcf where ID=8872; insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) "
+       "values (8872, '', '2023-04-02 09:00', '8831', '1', 30, '改的奖励', 0)",
+       "select JE as v from ygjlcf where ID=8872", [this](bool) {
+         bool saved = false;
+         auto* editor = ShowKept(new RewardPenaltyEditWindow("8872", &saved));
+         editor->grid().SetText(1, 4, QStringLiteral("35"));
+         editor->OnToolbarClicked(0);
+       }});
   return acts;
 }
 
