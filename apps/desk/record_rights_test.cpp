@@ -39,6 +39,7 @@
 #include "client/stock/catalog_pattern.h"
 #include "client/stock/data_dictionary_window.h"
 #include "client/stock/goods_list_controller.h"
+#include "client/stock/opening_balance_window.h"
 #include "client/stock/part_edit_window.h"
 #include "client/stock/partner_edit_window.h"
 #include "client/stock/partner_list_window.h"
@@ -447,6 +448,21 @@ std::vector<Act> RecordRightsTest::Acts() {
          editor->grid().SetText(1, 4, QStringLiteral("35"));
          editor->OnToolbarClicked(0);
        }});
+  acts.push_back({"期初设置 a part's opening stock", "5224",
+                  "delete from qc where PJID='8821'; delete from pjkc where PJID='8821'",
+                  "select concat_ws('/', SL, DJ) as v from qc where PJID='8821' and KFID='8851'",
+                  [this](bool granted) {
+                    dialogs.ModalWindow(QStringLiteral("期初设置"), [this, granted](ui::Window& editor) {
+                      ASSERT_TRUE(ui::Choose(&editor, QStringLiteral("组合框1"), QStringLiteral("权限仓")));
+                      ASSERT_TRUE(ui::Type(&editor, QStringLiteral("编辑框新数量"), QStringLiteral("7")));
+                      ASSERT_TRUE(ui::Type(&editor, QStringLiteral("编辑框成本"), QStringLiteral("3")));
+                      if (!granted) ExpectRefusal();
+                      ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮确定")));
+                      if (!editor.IsFinished()) editor.Destroy();
+                    });
+                    EditOpeningBalance(OpeningMode::kPart, "8821", nullptr, [](const OpeningListUpdate&) {});
+                  },
+                  true});
   return acts;
 }
 
