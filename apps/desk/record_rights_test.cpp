@@ -39,6 +39,7 @@
 #include "client/stock/catalog_pattern.h"
 #include "client/stock/data_dictionary_window.h"
 #include "client/stock/goods_list_controller.h"
+#include "client/stock/goods_list_window.h"
 #include "client/stock/opening_balance_window.h"
 #include "client/stock/part_edit_window.h"
 #include "client/stock/partner_edit_window.h"
@@ -89,6 +90,7 @@ class RecordRightsTest : public testing_support::FinanceWindowTest {
         "insert into dqpp (ID, BH, MC, SPYM, SH, BZ) values (8811, 'RP11', '权限品牌', 'qx', 0, '')",
         "insert into ygsj (ID, BH, MC, XS, CZY, QXZID) values (8831, 'RY31', '权限员工', '假', '真', '假')",
         "insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (8851, 'RK51', '权限仓', '0', '0', '假')",
+        "insert into pjlbsj (ID, MC, XMBH, FXMBH, PX) values (8895, '权限类', 8895, '-1', 9)",
     });
   }
 
@@ -463,6 +465,18 @@ std::vector<Act> RecordRightsTest::Acts() {
                     EditOpeningBalance(OpeningMode::kPart, "8821", nullptr, [](const OpeningListUpdate&) {});
                   },
                   true});
+  acts.push_back(
+      {"货品物料 删除", "5171",
+       "delete from pjsj where ID=8822; insert into pjsj (ID, BH, MC, LBBM, XS, PJFL, BZ) values (8822, "
+       "'RJ22', '要删配件', '00008895#', '假', '1', '')",
+       "select MC as v from pjsj where ID=8822", [this](bool granted) {
+         auto* list = ShowKept(new GoodsListWindow());
+         for (int position = 0; position < list->tree().ItemCount(); ++position)
+           if (list->tree().Value(position).toLongLong() == 8895) list->tree().SetCurrent(position);
+         list->grid().SetCurrentCell(RowWith(list->grid(), QStringLiteral("要删配件")), 1);
+         if (granted) dialogs.Message(kAnswerYes);
+         list->DeletePart();
+       }});
   return acts;
 }
 
