@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "apps/desk/desk_windows.h"
+#include "client/admin/layout_editor_controller.h"
+#include "client/admin/layout_editor_window.h"
 #include "client/admin/operation_log_window.h"
 #include "client/admin/rights_window.h"
 #include "client/admin/system_settings_window.h"
@@ -77,7 +79,8 @@ struct Act {
   std::string stored;
   // The operator's act; `granted`: the right is held, so the act's own questions come and are answered.
   std::function<void(bool granted)> act;
-  // Whether the refusal comes from inside a modal editor the act opens (its script then expects it).
+  // Whether the act expects the refusal itself: it comes after a dialog of the act's own (a modal editor,
+  // an input box).
   bool refused_in_editor = false;
 };
 
@@ -477,6 +480,20 @@ std::vector<Act> RecordRightsTest::Acts() {
          if (granted) dialogs.Message(kAnswerYes);
          list->DeletePart();
        }});
+  acts.push_back({"调整 a list's columns", "5223", "delete from sysinfo where BH='khsj'",
+                  "select SZ as v from sysinfo where BH='khsj'",
+                  [this](bool granted) {
+                    SetWindowParam(kLayoutKeyParam, "khsj");
+                    SetWindowParam(kLayoutModeParam, "basis");
+                    auto* editor =
+                        ShowKept(new LayoutEditorWindow(session_->data_service(), GetTableGateway()));
+                    ASSERT_TRUE(ui::ClickCell(*editor->Find<ui::Grid>(QStringLiteral("高级表格1")), 1, 2));
+                    dialogs.Input(QStringLiteral("权限列名"));
+                    ASSERT_TRUE(ui::Click(editor, QStringLiteral("超级按钮_修改名称")));
+                    if (!granted) ExpectRefusal();
+                    ASSERT_TRUE(ui::Click(editor, QStringLiteral("超级按钮_确定")));
+                  },
+                  true});
   return acts;
 }
 
