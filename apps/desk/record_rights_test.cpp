@@ -46,6 +46,7 @@
 #include "client/stock/part_edit_window.h"
 #include "client/stock/partner_edit_window.h"
 #include "client/stock/partner_list_window.h"
+#include "client/stock/repair_item_windows.h"
 #include "client/stock/service_item_windows.h"
 #include "client/stock/stock_take_window.h"
 #include "client/stock/store_windows.h"
@@ -494,6 +495,19 @@ std::vector<Act> RecordRightsTest::Acts() {
                     ASSERT_TRUE(ui::Click(editor, QStringLiteral("超级按钮_确定")));
                   },
                   true});
+  acts.push_back(
+      {"维修项目 删除", "5151",
+       "delete from wxxm where ID=8896; insert into wxxm (ID, BH, MC, LBBM, PPID, LBID, BZ, APP) values "
+       "(8896, 'RX96', '要删故障', '1010', '', '', '', '假')",
+       "select MC as v from wxxm where ID=8896", [this](bool granted) {
+         auto* list = ShowKept(new RepairItemListWindow());
+         list->Find<QListWidget>(QStringLiteral("卷帘式菜单左"))->setCurrentRow(0);
+         ASSERT_TRUE(ui::Click(list, QStringLiteral("按钮项目搜索")));
+         auto& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格2"));
+         grid.SetCurrentCell(RowWith(grid, QStringLiteral("要删故障")), 1);
+         if (granted) dialogs.Message(kAnswerOk);
+         list->HandleToolbar(kCatalogDeleteButton);
+       }});
   return acts;
 }
 
