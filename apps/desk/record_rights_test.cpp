@@ -31,6 +31,7 @@
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
 #include "client/shell/staff_edit_params.h"
+#include "client/staff/attendance_sheet_window.h"
 #include "client/staff/commission_scheme_window.h"
 #include "client/staff/informant_assessment_window.h"
 #include "client/staff/reward_penalty_windows.h"
@@ -55,6 +56,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/ui_testing.h"
+#include "platform/ui/tree_view.h"
 
 namespace vz {
 namespace {
@@ -508,6 +510,22 @@ std::vector<Act> RecordRightsTest::Acts() {
          if (granted) dialogs.Message(kAnswerOk);
          list->HandleToolbar(kCatalogDeleteButton);
        }});
+  acts.push_back({"员工考勤表 删除 a clock record", "3111",
+                  "delete from kqdk where ID=8897; insert into kqdk (ID, YGID, RQ, LX, SJ, BC) values (8897, "
+                  "'8831', '2024-03-04', '上班', '08:10', '')",
+                  "select count(*) as v from kqdk where ID=8897", [this](bool granted) {
+                    auto* sheet =
+                        ShowKept(new AttendanceSheetWindow([] { return DateTime{2024, 3, 9, 10, 20, 0}; }));
+                    sheet->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2024, 3, 4));
+                    sheet->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(QDate(2024, 3, 4));
+                    auto* types = sheet->Find<ui::ListView>(QStringLiteral("超级列表框1"));
+                    for (int i = 0; i < types->ItemCount(); ++i) types->SetChecked(i, true);
+                    sheet->OnQueryClicked();
+                    auto& grid = *sheet->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                    grid.SetCurrentCell(RowWith(grid, QStringLiteral("权限员工")), 2);
+                    if (granted) dialogs.Message(kAnswerYes);
+                    sheet->OnMarkSelected(QStringLiteral("删除"));
+                  }});
   return acts;
 }
 
