@@ -84,7 +84,7 @@ struct Act {
   std::function<void(bool granted)> act;
   // Whether the act expects the refusal itself: it comes after a dialog of the act's own (a modal editor,
   // an input box).
-  bool refused_in_editor = false;
+  bool expects_refusal = false;
 };
 
 class RecordRightsTest : public testing_support::FinanceWindowTest {
@@ -541,7 +541,7 @@ TEST_F(RecordRightsTest, EverySaveAndDeleteAsksItsActionsRight) {
       }
       const std::string before = Read(act.stored);
       GiveRights(std::string(kEveryRight) + (granted ? "" : "#" + act.right + "=0#"));
-      if (!granted && !act.refused_in_editor) ExpectRefusal();
+      if (!granted && !act.expects_refusal) ExpectRefusal();
       act.act(granted);
       if (granted) {
         EXPECT_NE(Read(act.stored), before) << "the act stored nothing with its right";
