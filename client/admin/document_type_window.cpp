@@ -18,6 +18,7 @@
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_strings.h"
 
@@ -275,6 +276,8 @@ void DocumentTypeWindow::OnRestoreDefaults() {
 }
 
 void DocumentTypeWindow::OnSave() {
+  // Opened from the system settings: the kinds are settings of the company.
+  if (!MayDo(Action::kEditSettings)) return;
   tree_->setFocus();
   OnEditorLostFocus();
   const std::string message = controller_.Save(NumberingShown());

@@ -4,6 +4,7 @@
 
 #include "client/admin/import_templates.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_strings.h"
 #include "platform/ui/tree_view.h"
@@ -50,7 +51,7 @@ void ImportTemplateWindow::OnOkClicked() {
 
 void ImportTemplateWindow::OnDeleteClicked() {
   const int row = list_->Current();
-  if (row < 0) return;
+  if (row < 0 || !MayDo(Action::kImportData)) return;
   if (ShowMessageBox(Q(kTemplateDeleteQuestion), ui::kButtonsYesNo) != ui::kAnswerYes) return;
   if (const std::string error = DeleteImportTemplate(data_, gateway_, list_->Value(row).toLongLong());
       !error.empty()) {

@@ -24,6 +24,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_lists.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "common/ini_file.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
@@ -433,7 +434,7 @@ ImportChoices ImportWizardWindow::Choices() const {
 }
 
 void ImportWizardWindow::OnImportClicked() {
-  if (importing_) return;
+  if (importing_ || !MayDo(Action::kImportData)) return;
   if (!pairing_.HasPairing()) {
     ShowBalloon(pairing_list_, 220, 80, kImportNoFieldText);
     return;
@@ -508,6 +509,7 @@ ImportResult ImportWizardWindow::RunImport() {
 }
 
 void ImportWizardWindow::OnSaveTemplateClicked() {
+  if (!MayDo(Action::kImportData)) return;
   const std::string pairs = pairing_.TemplateText();
   if (pairs.empty()) {
     ShowMessageBox(Q(kTemplateNotSetText));

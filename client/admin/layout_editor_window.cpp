@@ -10,6 +10,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
@@ -101,6 +102,7 @@ std::vector<LayoutEditorRow> LayoutEditorWindow::GridRows() const {
 }
 
 void LayoutEditorWindow::OnConfirm() {
+  if (!MayDo(Action::kAdjustColumns)) return;
   std::string text;
   std::string message = controller_.BuildText(GridRows(), WindowParam(kLayoutNameParam), text);
   if (!message.empty()) {

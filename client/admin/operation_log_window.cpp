@@ -15,6 +15,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
+#include "client/shell/permission.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -189,6 +190,7 @@ void OperationLogWindow::PlacePurgePanel() {
 
 void OperationLogWindow::Purge() {
   purge_panel_->hide();
+  if (!MayDo(Action::kPurgeOperationLog)) return;
   if (ShowMessageBox(Q(kPurgeQuestionText), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes) return;
   const std::string error =
       controller_.Purge(DayOf(*purge_from_), DayOf(*purge_to_), include_documents_->isChecked());

@@ -14,6 +14,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -143,7 +144,7 @@ std::string RightsWindow::CursorStaffId() const {
 
 void RightsWindow::OnSave() {
   const std::string staff_id = CursorStaffId();
-  if (staff_id.empty()) return;
+  if (staff_id.empty() || !MayDo(Action::kEditRights)) return;
   std::vector<bool> ticks;
   for (int i = 0; i < tree_->ItemCount(); ++i) ticks.push_back(tree_->IsChecked(i));
   const RightsText text = ComposeRightsText(default_box_->isChecked(), items_, ticks);
@@ -163,7 +164,7 @@ void RightsWindow::OnCopySourceChosen(int index) {
 
 void RightsWindow::OnWithdrawLogin() {
   const std::string staff_id = CursorStaffId();
-  if (staff_id.empty()) return;
+  if (staff_id.empty() || !MayDo(Action::kEditRights)) return;
   if (RightsController::IsAdministrator(staff_id)) {
     ShowMessageBox(Q(kAdministratorLoginFixedText));
     return;
@@ -177,7 +178,7 @@ void RightsWindow::OnWithdrawLogin() {
 
 void RightsWindow::OnGrantLogin() {
   const int index = grant_list_->currentIndex();
-  if (index < 0 || grant_list_->itemText(index).isEmpty()) return;
+  if (index < 0 || grant_list_->itemText(index).isEmpty() || !MayDo(Action::kEditRights)) return;
   const std::string answer =
       controller_.GrantLogin(std::to_string(grant_list_->itemData(index).toLongLong()));
   if (!answer.empty()) {

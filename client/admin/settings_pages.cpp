@@ -10,6 +10,7 @@
 #include "client/admin/document_type_window.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/color.h"
 #include "platform/ui/dialogs.h"
@@ -136,7 +137,7 @@ void StatusPage::OnDoubleClick(int row, int column) {
   const QString old_name = grid_->Text(row, kStatusName);
   const std::optional<QString> name =
       ui::InputBox(Q(kStatusNamePrompt), QStringLiteral("输入"), old_name, &window_);
-  if (!name) return;
+  if (!name || !MayDo(Action::kEditSettings)) return;
   if (ui::MessageBox(Q(kStatusRenameQuestion), ui::kButtonsYesNo | ui::kIconQuestion, QString(), &window_) !=
       ui::kAnswerYes)
     return;

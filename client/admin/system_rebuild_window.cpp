@@ -11,6 +11,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/main_window_slot.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "platform/ui/after_handler.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_strings.h"
@@ -78,6 +79,7 @@ void SystemRebuildWindow::OnSelectAll() {
 }
 
 void SystemRebuildWindow::OnOk() {
+  if (!MayDo(Action::kRebuildSystem)) return;
   if (ShowMessageBox(Q(kSystemRebuildConfirmText), ui::kButtonsOkCancel | ui::kIconWarning,
                      Q(kSystemRebuildConfirmTitle)) != ui::kAnswerOk)
     return;

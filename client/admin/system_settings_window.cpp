@@ -27,6 +27,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
@@ -433,6 +434,7 @@ bool SystemSettingsWindow::EnsureFolder(const QString& folder, std::string_view 
 }
 
 void SystemSettingsWindow::OnSave() {
+  if (!MayDo(Action::kEditSettings)) return;
   // The typed numbers first: a refused one leaves everything as stored, this workstation's keys too.
   for (const std::string& refusal :
        {PageSizeMessage(S(page_size_->text())), IdleMinutesMessage(S(idle_minutes_->text()))}) {

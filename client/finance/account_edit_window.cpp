@@ -10,6 +10,7 @@
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/saved_record_param.h"
 #include "common/text.h"
@@ -101,6 +102,8 @@ bool AccountEditWindow::Prepare() {
 }
 
 bool AccountEditWindow::SaveForm() {
+  // The chart of accounts, the bank accounts, the catalog's 科目设置 and the picker all save here.
+  if (!MayDo(Action::kEditAccounts)) return false;
   AccountEditForm form;
   form.editing = !suffix_->isVisibleTo(this);
   form.code = S(code_->text());

@@ -9,6 +9,7 @@
 #include "client/finance/account_list_toolbar.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
@@ -109,7 +110,9 @@ void IncomeExpenseCategoryWindow::OpenEditor(const std::string& account_id, long
 void IncomeExpenseCategoryWindow::DeleteCategory() {
   const int row = grid_->CurrentRow();
   const long long id = CurrentAccountId(*grid_, kIdColumn);
-  if (id > 0 && ReportDeletion(controller_.Delete(id, ConfirmWithOperator))) grid_->RemoveRow(row);
+  if (id > 0 && MayDo(Action::kEditIncomeCategories) &&
+      ReportDeletion(controller_.Delete(id, ConfirmWithOperator)))
+    grid_->RemoveRow(row);
 }
 
 }  // namespace vz

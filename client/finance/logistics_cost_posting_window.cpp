@@ -13,6 +13,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
 #include "platform/ui/bars.h"
@@ -125,6 +126,7 @@ void LogisticsCostPostingWindow::PickPartner() {
 }
 
 void LogisticsCostPostingWindow::Save() {
+  if (!MayDo(Action::kManageFreight)) return;
   toolbar_->setFocus();
   grid_->CommitEdit();
   const std::string fee = grid_->RowCount() > 1 ? grid_->Text(1, kFeeColumn).toStdString() : std::string();

@@ -12,6 +12,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/grid.h"
@@ -139,7 +140,9 @@ void MoneyAccountsWindow::OpenEditor(const std::string& account_id, long long pa
 
 void MoneyAccountsWindow::DeleteAccount() {
   const long long id = CurrentAccountId(*grid_, kIdColumn);
-  if (id > 0 && ReportDeletion(controller_.Delete(id, ConfirmWithOperator))) LoadList();
+  if (id > 0 && MayDo(Action::kEditBankAccounts) &&
+      ReportDeletion(controller_.Delete(id, ConfirmWithOperator)))
+    LoadList();
 }
 
 }  // namespace vz

@@ -132,6 +132,66 @@ std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id
       return {KindRight(kWorkOrders, KindAction::kAudit)};
     case Action::kDeleteWorkOrders:
       return {KindRight(kWorkOrders, KindAction::kDelete)};
+    case Action::kNewStaff:
+      return {"5101", "5102"};
+    case Action::kChangeStaff:
+      return {"5101", "5104"};
+    case Action::kDeleteStaff:
+      return {"5101", "5105"};
+    case Action::kDeleteDocument:
+      return kind(KindAction::kDelete);
+    case Action::kEditStores:
+      return {"5201"};
+    case Action::kEditWarehouses:
+      return {"5141"};
+    case Action::kEditBrands:
+      return {"5222"};
+    case Action::kEditApplianceKinds:
+      return {"5131"};
+    case Action::kEditApplianceModels:
+      return {"5161"};
+    case Action::kEditDictionary:
+      return {"5121"};
+    case Action::kEditBankAccounts:
+      return {"5191"};
+    case Action::kEditIncomeCategories:
+      return {"5221"};
+    case Action::kEditOpeningBalances:
+      return {"5224"};
+    case Action::kEditRepairItems:
+      return {"5151"};
+    case Action::kEditRights:
+      return {"5111"};
+    case Action::kEditSettings:
+      return {"1121"};
+    case Action::kEditCommissionSchemes:
+      return {"1151"};
+    case Action::kEditRewardsPenalties:
+      return {"4102"};
+    case Action::kSettleWages:
+      return {"4101"};
+    case Action::kTakeStock:
+      return {"4181"};
+    case Action::kClockIn:
+      return {"3101"};
+    case Action::kKeepAttendance:
+      return {"3111"};
+    case Action::kSetAttendanceRules:
+      return {"1141"};
+    case Action::kSetInformantLimits:
+      return {"4129"};
+    case Action::kSetTechnicianLimits:
+      return {"4130"};
+    case Action::kAdjustColumns:
+      return {"5223"};
+    case Action::kImportData:
+      return {"1141"};
+    case Action::kPurgeOperationLog:
+      return {"1171"};
+    case Action::kRebuildSystem:
+      return {"1131"};
+    case Action::kManageFreight:
+      return {"4232"};
   }
   return {};
 }

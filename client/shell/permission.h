@@ -81,6 +81,38 @@ enum class Action {
   kEditCloudSmsAccount,    // the cloud SMS account, kept with the system settings: 1121
   kAuditWorkOrders,        // the batch audit of repair orders: 913104
   kDeleteWorkOrders,       // repair orders deleted from a list: 913103
+  // The records kept in the stock, finance, staff and administration windows: the module's own right,
+  // with its sub-right where the rights catalogue has one.
+  kNewStaff,               // a new staff record: 5101 and its 新增 5102
+  kChangeStaff,            // a stored staff record: 5101 and its 编辑 5104
+  kDeleteStaff,            // 5101 and its 删除 5105
+  kDeleteDocument,         // a stored document deleted from a list: the kind's right and its 03
+  kEditStores,             // 门店信息 5201
+  kEditWarehouses,         // 仓库信息 5141
+  kEditBrands,             // 电器品牌 5222
+  kEditApplianceKinds,     // 电器类别 5131
+  kEditApplianceModels,    // 电器型号 5161
+  kEditDictionary,         // 数据字典 5121
+  kEditBankAccounts,       // 银行帐户 5191
+  kEditIncomeCategories,   // 收支类别 5221
+  kEditOpeningBalances,    // 期初设置 5224
+  kEditRepairItems,        // 安装维修设置 5151
+  kEditRights,             // 操作员权限 5111
+  kEditSettings,           // 系统设置 1121
+  kEditCommissionSchemes,  // 员工提成方案 1151
+  kEditRewardsPenalties,   // 员工奖惩管理 4102
+  kSettleWages,            // 员工工资结算 4101
+  kTakeStock,              // 盘点 4181
+  kClockIn,                // 员工打卡 3101
+  kKeepAttendance,         // 员工考勤表 3111: a day's mark and its deletion
+  kSetAttendanceRules,     // the clock-in's shifts and rules, behind the right its settings button asks: 1141
+  kSetInformantLimits,     // 信息员考核 4129: its two limits
+  kSetTechnicianLimits,    // 维修员考核 4130: its two limits
+  kAdjustColumns,          // 列调整 5223: a list's column layout
+  kImportData,             // 数据导入 1141: its stored templates
+  kPurgeOperationLog,      // 操作日志 1171
+  kRebuildSystem,          // 系统重建 1131
+  kManageFreight,          // 货运信息管理 4232: shipping, booking, signing off, a carrier's fee
 };
 std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id = {});
 // Whether the logged-in operator holds every right of the action; the first refused one shows

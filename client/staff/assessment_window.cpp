@@ -179,6 +179,8 @@ void AssessmentWindow::OnSettingsClicked() {
 }
 
 void AssessmentWindow::OnSettingsConfirmed() {
+  const bool informant = shape_.pair == ThresholdPair::kInformant;
+  if (!MayDo(informant ? Action::kSetInformantLimits : Action::kSetTechnicianLimits)) return;
   const std::string message =
       SaveAssessmentThresholds(Session().data_service(), GetTableGateway(), thresholds_, shape_.pair,
                                first_edit_->text().toStdString(), second_edit_->text().toStdString());

@@ -10,6 +10,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_strings.h"
@@ -112,6 +113,7 @@ void AttendanceSettingsWindow::OnToolbarClicked(int index) {
       New();
       break;
     case 2: {
+      if (!MayDo(Action::kSetAttendanceRules)) return;
       const std::string name = Tab() == 1 ? (name_->currentIndex() >= 0 ? S(name_->currentText()) : std::string())
                                           : S(name_->currentText());
       const int row = list_->Current();
@@ -127,6 +129,7 @@ void AttendanceSettingsWindow::OnToolbarClicked(int index) {
       break;
     }
     case 3: {
+      if (!MayDo(Action::kSetAttendanceRules)) return;
       if (ShowMessageBox(Q(kConfirmDeleteSettingText), ui::kButtonsYesNo) == ui::kAnswerYes) {
         const int row = list_->Current();
         if (row >= 0) {

@@ -13,6 +13,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "common/ini_file.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -222,6 +223,7 @@ void AttendanceSheetWindow::MarkRow(const QString& mark) {
   const int row = grid_->CurrentRow();
   if (row < 1 || row >= grid_->RowCount() || std::size_t(row) >= staff_rows_.size() || !staff_rows_[std::size_t(row)])
     return;
+  if (!MayDo(Action::kKeepAttendance)) return;
   const QString question =
       QStringLiteral("是否把员工： ") + grid_->Text(row, 2) + QStringLiteral(" 设置为[") + mark + QStringLiteral("]吗？");
   if (ShowMessageBox(question, ui::kButtonsYesNo) != ui::kAnswerYes) return;
@@ -243,6 +245,7 @@ void AttendanceSheetWindow::OnDeleteSelected() {
   const int row = grid_->CurrentRow();
   if (row < 1 || row >= grid_->RowCount() || std::size_t(row) >= staff_rows_.size() || staff_rows_[std::size_t(row)])
     return;  // a staff member's ID is never taken for a record's
+  if (!MayDo(Action::kKeepAttendance)) return;
   const QString question = QStringLiteral("现在操作将删除一条打印信息，删除后不能恢复。\r\n\r\n是否继续删除信息？");
   if (ShowMessageBox(question, ui::kButtonsYesNo) != ui::kAnswerYes) return;
   const std::string message = controller_->Delete(S(grid_->Text(row, kIdColumn)));

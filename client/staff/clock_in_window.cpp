@@ -196,6 +196,7 @@ void ClockInWindow::OnConfirmClicked() {
 }
 
 std::string ClockInWindow::ClockIn(const std::string& staff_id) {
+  if (!MayDo(Action::kClockIn, {}, false)) return std::string(kNoPermissionText);
   const ClockShift* shift = nullptr;
   if (shift_->currentIndex() >= 0) {
     // The working copy of the shifts, matched by name as the operator sees it.

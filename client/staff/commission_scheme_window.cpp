@@ -17,6 +17,7 @@
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "client/staff/commission_formula.h"
 #include "client/staff/commission_scheme_controller.h"
 #include "common/text.h"
@@ -201,6 +202,7 @@ void CommissionSchemeWindow::OnCheckClicked() {
 }
 
 void CommissionSchemeWindow::OnSaveClicked(bool as_new) {
+  if (!MayDo(Action::kEditCommissionSchemes)) return;
   const std::string formula = NormaliseCommissionFormula(S(editor_->text()));
   if (formula.empty()) {
     ShowMessageBox(Q(kNoFormulaText));
@@ -237,6 +239,7 @@ void CommissionSchemeWindow::OnSaveClicked(bool as_new) {
 }
 
 void CommissionSchemeWindow::OnDeleteClicked() {
+  if (!MayDo(Action::kEditCommissionSchemes)) return;
   if (schemes_->currentIndex() < 0) {
     ShowMessageBox(Q(kChooseSchemeText));
     return;

@@ -15,6 +15,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/list_toolbar.h"
 #include "client/shell/paged_list.h"
+#include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
 #include "client/shell/picker_window.h"
 #include "client/staff/staff_list_layout.h"
@@ -160,7 +161,7 @@ void RewardPenaltyListWindow::OnToolbarClicked(int index) {
       if (id > 0) OpenEditor(std::to_string(id));
       break;
     case 3: {
-      if (id <= 0) return;
+      if (id <= 0 || !MayDo(Action::kEditRewardsPenalties)) return;
       if (const std::string refusal = controller_.CheckDeletable(id); !refusal.empty()) {
         ui::MessageBox(Q(refusal));
         return;
@@ -321,6 +322,7 @@ void RewardPenaltyEditWindow::OnToolbarClicked(int index) {
   }
   toolbar_->setFocus();
   QCoreApplication::processEvents();
+  if (!MayDo(Action::kEditRewardsPenalties)) return;
   if (const std::string error = controller_.Save(LeadingInteger(entry_id_), Lines(), shown_lines_);
       !error.empty()) {
     ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);

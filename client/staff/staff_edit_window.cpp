@@ -18,6 +18,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/saved_record_param.h"
 #include "client/staff/staff_list_window.h"
 #include "common/text.h"
@@ -141,6 +142,9 @@ void StaffEditWindow::OpenLookup() {
 }
 
 std::string StaffEditWindow::Save() {
+  const bool stored = LeadingInteger(edit_id_) > 0;
+  if (!MayDo(stored ? Action::kChangeStaff : Action::kNewStaff, {}, false))
+    return std::string(kNoPermissionText);
   panel_->CommitEdit();
   if (std::string refused = UnreadableDateMessage({panel_.get()}); !refused.empty()) return refused;
   StaffEditInput input;

@@ -166,7 +166,7 @@ void StaffListWindow::OnToolbarClicked(int index) {
     }
     case 3: {
       const long long id = LeadingInteger(CurrentId());
-      if (id <= 0) return;
+      if (id <= 0 || !MayDo(Action::kDeleteStaff)) return;
       const int row = grid_->CurrentRow();
       if (ui::MessageBox(QStringLiteral("是否确认删除数据？"), ui::kButtonsYesNo | ui::kIconQuestion) !=
           ui::kAnswerYes)

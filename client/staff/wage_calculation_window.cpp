@@ -16,6 +16,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -207,6 +208,7 @@ void WageCalculationWindow::ComputeTotals() {
 }
 
 void WageCalculationWindow::Save() {
+  if (!MayDo(Action::kSettleWages)) return;
   const WageCheck check =
       CheckWageSave(S(account_->currentText()), S(year_->text()), S(month_->text()), grid_->RowCount() - 1);
   switch (check.target) {

@@ -25,13 +25,13 @@ constexpr CatalogColumn kModelColumns[] = {
 
 const ApplianceMode kModes[] = {
     {ApplianceKind::kBrand, "品牌", "品牌名称：", "dqpp", "P", "品牌编辑", kBrandColumns,
-     "select * from dqpp  where MC like '%", " order by SH DESC,ID"},
+     "select * from dqpp  where MC like '%", " order by SH DESC,ID", Action::kEditBrands},
     {ApplianceKind::kCategory, "类别", "类别名称：", "dqlb", "L", "类别编辑", kCategoryColumns,
-     "select * from dqlb  where MC like '%", " order by ID"},
+     "select * from dqlb  where MC like '%", " order by ID", Action::kEditApplianceKinds},
     {ApplianceKind::kModel, "型号", "型号名称：", "dqxh", "X", "型号编辑", kModelColumns,
      "SELECT dqxh.*,dqpp.mc AS ppmc,dqlb.mc AS lbmc FROM ((dqxh LEFT JOIN dqpp ON dqxh.ppid = dqpp.id) LEFT "
      "JOIN dqlb ON dqxh.lbid = dqlb.id) where dqxh.MC like '%",
-     " order by ID"},
+     " order by ID", Action::kEditApplianceModels},
 };
 
 constexpr SortableTitle kSortTitles[] = {

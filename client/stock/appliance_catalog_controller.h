@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/shell/permission.h"
 #include "client/shell/picker_controller.h"
 #include "client/stock/catalog_pattern.h"
 #include "common/pager.h"
@@ -38,6 +39,7 @@ struct ApplianceMode {
   CatalogColumnSet columns;
   std::string_view select_prefix;  // the select up to the typed name
   std::string_view default_order;
+  Action action;  // the right its records are saved and deleted with
 };
 
 // The mode of a roll-up value 1..3; nullptr for any other.

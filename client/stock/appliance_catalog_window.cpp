@@ -12,6 +12,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/stock/appliance_edit_windows.h"
 #include "client/stock/catalog_form.h"
 #include "common/text.h"
@@ -132,7 +133,7 @@ void ApplianceCatalogWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
   const ApplianceMode* mode = FindApplianceMode(Mode());
-  if (!mode || !controller_->MayDelete(*mode, id)) return;
+  if (!mode || !MayDo(mode->action) || !controller_->MayDelete(*mode, id)) return;
   if (ui::MessageBox(CatalogText(kCatalogDeleteQuestion), ui::kButtonsOkCancel, QString(), this) !=
       ui::kAnswerOk)
     return;

@@ -14,6 +14,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
+#include "client/shell/permission.h"
 #include "client/shell/picker_window.h"
 #include "client/stock/catalog_combos.h"
 #include "client/stock/catalog_form.h"
@@ -97,6 +98,7 @@ void ApplianceEditWindow::Initialise() {
 }
 
 bool ApplianceEditWindow::Save() {
+  if (!MayDo(mode_.action)) return false;
   code_->setText(CatalogText(CodeOrInitials(BoxText(code_->text()), BoxText(name_->text()))));
   record_.Set("BH", BoxText(code_->text()));
   record_.Set("MC", BoxText(name_->text()));

@@ -6,6 +6,7 @@
 
 #include "client/documents/table_gateway.h"
 #include "client/shell/lookup_lists.h"
+#include "client/shell/permission.h"
 #include "client/stock/catalog_form.h"
 #include "client/stock/data_dictionary_controller.h"
 #include "platform/ui/bars.h"
@@ -74,7 +75,7 @@ void DataDictionaryWindow::ShowGroup() {
 
 void DataDictionaryWindow::NewRecord() {
   const std::optional<QString> text = ui::InputBox(QString(), QString(), QString(), this);
-  if (!text || text->isEmpty()) return;
+  if (!text || text->isEmpty() || !MayDo(Action::kEditDictionary)) return;
   if (const std::string answer =
           AddDictionaryEntry(GetTableGateway(), GroupCode(), TypedText(text->toStdString()));
       !answer.empty()) {
@@ -87,7 +88,7 @@ void DataDictionaryWindow::NewRecord() {
 void DataDictionaryWindow::EditRecord(const std::string& id) {
   const std::optional<QString> text =
       ui::InputBox(QString(), QString(), grid_->Text(grid_->CurrentRow(), 0), this);
-  if (!text || text->isEmpty()) return;
+  if (!text || text->isEmpty() || !MayDo(Action::kEditDictionary)) return;
   if (const std::string answer =
           RenameDictionaryEntry(GetTableGateway(), id, GroupCode(), TypedText(text->toStdString()));
       !answer.empty()) {
@@ -100,6 +101,7 @@ void DataDictionaryWindow::EditRecord(const std::string& id) {
 void DataDictionaryWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
+  if (!MayDo(Action::kEditDictionary)) return;
   if (ui::MessageBox(CatalogText(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes)
     return;
   if (const std::string error = DeleteDictionaryEntry(GetTableGateway(), id); !error.empty()) {

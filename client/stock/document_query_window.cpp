@@ -310,7 +310,7 @@ void DocumentQueryWindow::DeleteDocument() {
   if (row < 1 || !key) return;
   // The general right to delete from this list, and the kind's own right to delete its documents.
   if (!CheckPermission(kQueryDeleteRight, true)) return;
-  if (!CheckPermission(KindRight(std::to_string(key->kind_id), KindAction::kDelete), true)) return;
+  if (!MayDo(Action::kDeleteDocument, std::to_string(key->kind_id))) return;
   if (ui::MessageBox(Q(kQueryDeleteWarning), ui::kButtonsYesNo, QStringLiteral("警告"), this) != ui::kAnswerYes)
     return;
   DocumentService documents(Session().data_client());

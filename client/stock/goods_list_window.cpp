@@ -30,6 +30,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/move_to_dialog_window.h"
 #include "client/shell/paged_list.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -342,6 +343,7 @@ void GoodsListWindow::EditPart() {
 void GoodsListWindow::DeletePart() {
   const long long id = LeadingInteger(CurrentPartId());
   if (id <= 0) return;
+  if (!MayDo(Action::kEditParts)) return;
   const int row = grid_->CurrentRow();
   if (!EnsureRecordUnused(GetTableGateway(), "PJID", std::to_string(id))) return;
   if (ui::MessageBox(Q(kDeleteRecordQuestion), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes)
@@ -356,7 +358,7 @@ void GoodsListWindow::DeletePart() {
 void GoodsListWindow::MovePartsTo() {
   const int row = grid_->CurrentRow();
   const QList<int> selected = grid_->SelectedRows();
-  if (row < 1 || selected.isEmpty()) return;
+  if (row < 1 || selected.isEmpty() || !MayDo(Action::kEditParts)) return;
   MoveToRequest request;
   const int first = std::max(1, *std::min_element(selected.begin(), selected.end()));
   const int last = *std::max_element(selected.begin(), selected.end());
@@ -414,6 +416,7 @@ void GoodsListWindow::PrepareCategoryMenu() {
 }
 
 void GoodsListWindow::AddCategory(int mode) {
+  if (!MayDo(Action::kEditParts)) return;
   loading_tree_ = true;
   const long long id = vz::AddCategoryNode(Session().data_service(), "pjlbsj", *tree_, mode);
   loading_tree_ = false;
@@ -435,8 +438,8 @@ void GoodsListWindow::StartRenamingCategory() {
 void GoodsListWindow::FinishRenamingCategory(const QString& text) {
   const int current = tree_->Current();
   if (current < 0) return;
-  if (text.isEmpty()) {
-    // An empty caption changes nothing, the item keeps its caption.
+  if (text.isEmpty() || !MayDo(Action::kEditParts)) {
+    // An empty caption, or one typed without the right, changes nothing: the item keeps its caption.
     tree_->SetText(current, caption_before_edit_);
     return;
   }
@@ -460,6 +463,7 @@ void GoodsListWindow::FinishRenamingCategory(const QString& text) {
 }
 
 void GoodsListWindow::DeleteCategory() {
+  if (!MayDo(Action::kEditParts)) return;
   const int current = tree_->Current();
   const long long value = current >= 0 ? tree_->Value(current).toLongLong() : 0;
   const std::string refusal = current < 0
@@ -500,7 +504,7 @@ void GoodsListWindow::ReloadTree() {
 
 void GoodsListWindow::MoveCategory(int step) {
   const int current = tree_->Current();
-  if (current < 0) return;
+  if (current < 0 || !MayDo(Action::kEditParts)) return;
   const long long value = tree_->Value(current).toLongLong();
   if (!MoveTreeItemOrder(GetTableGateway(), "pjlbsj", TreeNodes(*tree_), current, step).empty()) return;
   ReloadTree();
@@ -509,7 +513,7 @@ void GoodsListWindow::MoveCategory(int step) {
 
 void GoodsListWindow::MoveCategoryUnder() {
   const int current = tree_->Current();
-  if (current < 0) return;
+  if (current < 0 || !MayDo(Action::kEditParts)) return;
   MoveToRequest request;
   request.record_ids = {std::to_string(tree_->Value(current).toLongLong())};
   request.category_table = "pjlbsj";

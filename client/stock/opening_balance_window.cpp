@@ -232,6 +232,7 @@ void OpeningBalanceEditWindow::ShowWarehouse() {
 }
 
 void OpeningBalanceEditWindow::OnConfirm() {
+  if (!MayDo(Action::kEditOpeningBalances)) return;
   OpeningEntry entry;
   entry.warehouse_id =
       warehouse_->currentIndex() >= 0 ? warehouse_->currentData().toString().toStdString() : "";

@@ -24,6 +24,7 @@
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/move_to_dialog_controller.h"
+#include "client/shell/permission.h"
 #include "client/shell/picture_dialog_window.h"
 #include "client/shell/picture_thumbnails.h"
 #include "client/shell/saved_record_param.h"
@@ -204,6 +205,7 @@ void PartEditWindow::OpenPartFieldLookup() {
 // ---- saving
 
 std::string PartEditWindow::SavePartRecord() {
+  if (!MayDo(Action::kEditParts, {}, false)) return std::string(kNoPermissionText);
   panel_->CommitEdit();
   if (std::string refused = UnreadableDateMessage({panel_.get()}); !refused.empty()) return refused;
   PartEditInput input;
@@ -266,6 +268,7 @@ void PartEditWindow::OnPictureClicked(int row) {
   }
   QListWidgetItem* item = pictures_->item(row);
   if (!item || item->data(Qt::UserRole).toLongLong() != kAddPictureValue) return;
+  if (!MayDo(Action::kEditParts)) return;
   const std::optional<QString> file = ui::OpenFileDialog(
       QStringLiteral("打开"), QStringLiteral("(*.jpg)|*.jpg|(*.gif)|*.gif"), QString(), this);
   if (!file) return;

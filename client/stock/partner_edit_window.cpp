@@ -28,6 +28,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/move_to_dialog_controller.h"
 #include "client/shell/partner_edit_params.h"
+#include "client/shell/permission.h"
 #include "client/shell/saved_record_param.h"
 #include "client/stock/manufacturer_list_window.h"
 #include "client/stock/partner_category_tree.h"
@@ -171,6 +172,9 @@ void PartnerEditWindow::Initialise() {
 }
 
 std::string PartnerEditWindow::Save() {
+  // Every door to this editor (the lists, the picker, the order editor's 客户编辑) ends here.
+  if (!MayDo(manufacturer_mode_ ? Action::kEditManufacturers : Action::kEditPartners, {}, false))
+    return std::string(kNoPermissionText);
   panel_.CommitEdit();
   if (std::string refused = UnreadableDateMessage({&panel_}); !refused.empty()) return refused;
   std::vector<PartnerCategoryItem> items;

@@ -11,6 +11,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/partner_edit_params.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/dialogs.h"
@@ -97,7 +98,7 @@ void PartnerListGrid::HandleToolbar(int item, bool manufacturer_mode, long long 
       if (const long long id = PartnerAt(CursorRow()); id > 0) OpenEditor(id, manufacturer_mode, -1);
       break;
     case 3:
-      DeleteCursorPartner();
+      DeleteCursorPartner(manufacturer_mode);
       break;
     case 5:
       ExportGridToExcel(*grid_, owner_, nullptr);
@@ -119,10 +120,11 @@ void PartnerListGrid::OpenEditor(long long partner_id, bool manufacturer_mode, l
   SetWindowParam(kPartnerEditSavedParam, "");
 }
 
-void PartnerListGrid::DeleteCursorPartner() {
+void PartnerListGrid::DeleteCursorPartner(bool manufacturer_mode) {
   const int row = CursorRow();
   const long long id = PartnerAt(row);
   if (id <= 0) return;
+  if (!MayDo(manufacturer_mode ? Action::kEditManufacturers : Action::kEditPartners)) return;
   const std::string refusal = controller_.DeleteRefusal(id);
   // The in-use guard has told the operator itself.
   if (refusal == kRecordInUseText) return;

@@ -50,7 +50,7 @@ class PartnerListGrid {
   // The modal editor for the partner (0 for a new one).
   void OpenEditor(long long partner_id, bool manufacturer_mode, long long default_category);
   // The partner of the cursor row after the in-use and protection checks and the question.
-  void DeleteCursorPartner();
+  void DeleteCursorPartner(bool manufacturer_mode);
   // A saved partner: an edited one rewrites the row that shows it (none when it is not shown), a
   // new one is inserted as row 1.
   void WriteBack(const std::string& partner_id, const Row& record);

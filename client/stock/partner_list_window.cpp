@@ -289,7 +289,7 @@ void PartnerListWindow::ToggleSubCards(int row) {
 
 void PartnerListWindow::MovePartnersToCategory() {
   const QRect selection = grid_->SelectedRange();
-  if (list_->CursorRow() == 0 || selection.top() < 1) return;
+  if (list_->CursorRow() == 0 || selection.top() < 1 || !MayDo(Action::kEditPartners)) return;
   MoveToRequest request;
   for (int row = selection.top(); row <= selection.bottom() && row < grid_->RowCount(); ++row) {
     if (const long long id = list_->PartnerAt(row); id > 0) request.record_ids.push_back(std::to_string(id));
@@ -417,6 +417,7 @@ void PartnerListWindow::AddChildCategory() {
 }
 
 void PartnerListWindow::AddCategory(int mode) {
+  if (!MayDo(Action::kEditPartners)) return;
   // The new item becomes current without listing its (empty) category.
   refreshing_ = true;
   const long long id = AddCategoryNode(Session().data_service(), kPartnerCategoryTable, *tree_, mode);
@@ -438,7 +439,7 @@ void PartnerListWindow::StartRenameCategory() {
 
 void PartnerListWindow::RenameCategory(int position, const QString& caption) {
   const long long value = tree_->Value(position).toLongLong();
-  if (caption.isEmpty()) {
+  if (caption.isEmpty() || !MayDo(Action::kEditPartners)) {
     const QSignalBlocker quiet(tree_);
     tree_->SetText(position, caption_before_edit_);
     return;
@@ -468,6 +469,7 @@ void PartnerListWindow::RenameCategory(int position, const QString& caption) {
 }
 
 void PartnerListWindow::DeleteCategory() {
+  if (!MayDo(Action::kEditPartners)) return;
   const int current = tree_->Current();
   const long long value = current < 0 ? 0 : tree_->Value(current).toLongLong();
   const std::string refusal = categories_->DeleteRefusal(value, current >= 0 && tree_->HasChildren(current));
@@ -495,7 +497,7 @@ void PartnerListWindow::MoveCategoryDown() {
 
 void PartnerListWindow::MoveCategory(int step) {
   const int current = tree_->Current();
-  if (current < 0) return;
+  if (current < 0 || !MayDo(Action::kEditPartners)) return;
   const long long value = tree_->Value(current).toLongLong();
   (void)MoveTreeItemOrder(GetTableGateway(), kPartnerCategoryTable, NodesOf(*tree_), current, step);
   RefreshCategoryTree();

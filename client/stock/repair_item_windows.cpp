@@ -14,6 +14,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
+#include "client/shell/permission.h"
 #include "client/stock/catalog_combos.h"
 #include "client/stock/catalog_form.h"
 #include "common/text.h"
@@ -146,6 +147,7 @@ void RepairItemListWindow::OpenEditor(const std::string& id) {
 void RepairItemListWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
+  if (!MayDo(Action::kEditRepairItems)) return;
   if (ui::MessageBox(CatalogText(kCatalogDeleteQuestion), ui::kButtonsOkCancel, QString(), this) !=
       ui::kAnswerOk)
     return;
@@ -230,6 +232,7 @@ void RepairItemEditWindow::Initialise() {
 }
 
 bool RepairItemEditWindow::Save() {
+  if (!MayDo(Action::kEditRepairItems)) return false;
   RepairItemHandOver& hand_over = RepairItemEditorState();
   record_.Set("BH", BoxText(code_->text()));
   record_.Set("LBBM", hand_over.group_code);

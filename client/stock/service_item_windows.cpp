@@ -17,6 +17,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/saved_record_param.h"
 #include "client/stock/catalog_combos.h"
 #include "client/stock/catalog_form.h"
@@ -114,6 +115,7 @@ void ServiceItemListWindow::OpenEditor(const std::string& id) {
 void ServiceItemListWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
+  if (!MayDo(Action::kEditServiceItems)) return;
   if (ui::MessageBox(CatalogText(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes)
     return;
   if (const std::string error = controller_.SoftDelete(id); !error.empty()) {
@@ -218,6 +220,7 @@ void ServiceItemEditWindow::Initialise() {
 }
 
 std::string ServiceItemEditWindow::Save() {
+  if (!MayDo(Action::kEditServiceItems)) return std::string(kNoPermissionText);
   record_.Set("BH", BoxText(code_->text()));
   record_.Set("MC", BoxText(name_->text()));
   record_.Set("JE", BoxText(charge_->text()));

@@ -17,6 +17,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/stock/freight_controller.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
@@ -119,6 +120,7 @@ void ShipGoodsWindow::LoadStored() {
 }
 
 void ShipGoodsWindow::Ship() {
+  if (!MayDo(Action::kManageFreight)) return;
   ShipInput input;
   input.document_id = document_id_;
   input.way = S(way_->currentText());
@@ -138,6 +140,7 @@ void ShipGoodsWindow::Ship() {
 }
 
 void ShipGoodsWindow::Book() {
+  if (!MayDo(Action::kManageFreight)) return;
   const QDate day = booking_date_->date();
   const std::string error = controller_->Book(
       document_id_, shown_, DateTime{day.year(), day.month(), day.day()}, GetSessionDateTime());

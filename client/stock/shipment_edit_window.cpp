@@ -17,6 +17,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/stock/freight_controller.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
@@ -123,6 +124,7 @@ void ShipmentEditWindow::OnCreate() {
 }
 
 void ShipmentEditWindow::SignOff() {
+  if (!MayDo(Action::kManageFreight)) return;
   const long long signer = signer_->currentIndex() < 0 ? 0 : signer_->currentData().toLongLong();
   // The stored time is the entered day with the clock time of the sign-off.
   const std::string clock = FormatDateText(LocalNow(), 2).substr(11);

@@ -216,6 +216,7 @@ void StockTakeWindow::OnWarehouseChosen() {
 void StockTakeWindow::Start() {
   const std::string warehouse = ChosenWarehouse();
   if (warehouse.empty()) return Tell(kStockTakeNoWarehouseText);
+  if (!MayDo(Action::kTakeStock)) return;
   number_.clear();
   const std::optional<Row> newest = controller_->NewestHeadOn(warehouse, DateText());
   if (!newest) return;
@@ -367,7 +368,7 @@ void StockTakeWindow::MoveTicked() {
     if (grid_->IsChecked(row, kTickColumn) && !IsTypedAmount(S(grid_->Text(row, kCountedColumn))))
       return Tell(NotANumberText(CellFieldText(row, S(grid_->Text(0, kCountedColumn)))));
   }
-  if (Ask(kStockTakeMoveQuestion, ui::kButtonsYesNo) != ui::kAnswerYes) return;
+  if (!MayDo(Action::kTakeStock) || Ask(kStockTakeMoveQuestion, ui::kButtonsYesNo) != ui::kAnswerYes) return;
   const int rows = grid_->RowCount();
   int moved = 0;
   int row = 1;
@@ -388,6 +389,7 @@ void StockTakeWindow::MoveTicked() {
 }
 
 void StockTakeWindow::DeleteCounted() {
+  if (!MayDo(Action::kTakeStock)) return;
   if (Ask(kStockTakeDeleteQuestion, ui::kButtonsYesNo) != ui::kAnswerYes) return;
   const int row = grid_->CurrentRow();
   if (row < 1) return Tell(kStockTakeNoRowText);

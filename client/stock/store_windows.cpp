@@ -8,6 +8,7 @@
 
 #include "client/documents/table_gateway.h"
 #include "client/shell/data_service_widgets.h"
+#include "client/shell/permission.h"
 #include "client/stock/catalog_form.h"
 #include "client/stock/store_controller.h"
 #include "platform/ui/bars.h"
@@ -76,6 +77,7 @@ void StoreListWindow::EditRecord(const std::string& id) {
 void StoreListWindow::DeleteSelected() {
   const std::string id = SelectedId();
   if (id.empty()) return;
+  if (!MayDo(Action::kEditStores)) return;
   if (ui::MessageBox(CatalogText(kDeleteDataQuestion), ui::kButtonsYesNo, QString(), this) != ui::kAnswerYes)
     return;
   std::string error;
@@ -138,6 +140,7 @@ void StoreEditWindow::Initialise() {
 }
 
 bool StoreEditWindow::Save() {
+  if (!MayDo(Action::kEditStores)) return false;
   record_.Set("BH", BoxText(code_->text()));
   record_.Set("MC", BoxText(name_->text()));
   record_.Set("BZ", BoxText(note_->text()));

@@ -19,6 +19,7 @@
 #include "client/shell/grid_utilities.h"
 #include "client/shell/list_toolbar.h"
 #include "client/shell/lookup_combos.h"
+#include "client/shell/permission.h"
 #include "client/stock/goods_list_controller.h"
 #include "common/pinyin_initials.h"
 #include "common/text.h"
@@ -153,6 +154,7 @@ void WarehouseListWindow::HandleToolbar(int item) {
     case 3: {
       const long long id = CursorWarehouseId();
       if (id <= 0) return;
+      if (!MayDo(Action::kEditWarehouses)) return;
       if (!EnsureRecordUnused(GetTableGateway(), "KFID", std::to_string(id))) return;
       if (ui::MessageBox(Q(kDeleteRecordQuestion), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes)
         return;
@@ -298,6 +300,7 @@ long long WarehouseEditWindow::ChosenId(const QComboBox& combo) const {
 }
 
 std::string WarehouseEditWindow::Save() {
+  if (!MayDo(Action::kEditWarehouses, {}, false)) return std::string(kNoPermissionText);
   WarehouseEditInput input;
   input.code = S(code_->text());
   input.name = S(name_->text());
