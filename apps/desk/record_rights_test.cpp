@@ -23,6 +23,7 @@
 #include "client/admin/system_settings_window.h"
 #include "client/documents/table_gateway.h"
 #include "client/finance/income_expense_category_window.h"
+#include "client/finance/account_edit_window.h"
 #include "client/finance/money_accounts_window.h"
 #include "client/finance/testing/finance_window_test.h"
 #include "client/forms/field_panel.h"
@@ -30,6 +31,7 @@
 #include "client/shell/module_registry.h"
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
+#include "client/shell/picker_controller.h"
 #include "client/shell/staff_edit_params.h"
 #include "client/staff/attendance_sheet_window.h"
 #include "client/staff/commission_scheme_window.h"
@@ -184,25 +186,20 @@ std::vector<Act> RecordRightsTest::Acts() {
                     Press(*editor, "单位保存按钮");
                   }});
 
-  // ---- The account editor, here through the appliance catalog's 品牌 › 科目设置.
-  acts.push_back({"电器品牌 科目设置 a new account", "5211", "delete from kjkm where MC='权限品牌科目'",
+  // ---- The account editor, made as the appliance catalog's 品牌 › 科目设置 opens it: a new account
+  // under 6051 (node 219) linked to the brand. That branch is kept by the income and expense categories
+  // too: the operator lacks both rights that may add it (the text after "=0#" is the second one refused).
+  acts.push_back({"电器品牌 科目设置 a new account", "5211=0#5221", "delete from kjkm where MC='权限品牌科目'",
                   "select concat_ws('/', BH, MC, QC) as v from kjkm where MC='权限品牌科目'",
-                  [this](bool granted) {
-                    SetWindowParam(kApplianceCatalogModeParam, "1");
-                    auto* catalog = ShowKept(new ApplianceCatalogWindow());
-                    auto& grid = *catalog->Find<ui::Grid>(QStringLiteral("高级表格2"));
-                    grid.SetCurrentCell(RowWith(grid, QStringLiteral("权限品牌")), 1);
-                    dialogs.ModalWindow(QStringLiteral("科目编辑"), [this, granted](ui::Window& editor) {
-                      ASSERT_TRUE(ui::Type(&editor, QStringLiteral("编辑框1"), QStringLiteral("881")));
-                      ASSERT_TRUE(
-                          ui::Type(&editor, QStringLiteral("项目名编辑框"), QStringLiteral("权限品牌科目")));
-                      if (!granted) ExpectRefusal();
-                      ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
-                      if (!editor.IsFinished()) editor.Destroy();
-                    });
-                    catalog->SetUpBrandAccount();
-                  },
-                  true});
+                  [this](bool) {
+                    SetWindowParam(kAccountEditIdParam, "");
+                    SetWindowParam(kAccountEditParentParam, "-219");
+                    SetWindowParam(kAccountEditLinkParam, "<8811>");
+                    auto* editor = ShowKept(new AccountEditWindow());
+                    ASSERT_TRUE(ui::Type(editor, QStringLiteral("编辑框1"), QStringLiteral("881")));
+                    ASSERT_TRUE(ui::Type(editor, QStringLiteral("项目名编辑框"), QStringLiteral("权限品牌科目")));
+                    ASSERT_TRUE(ui::Click(editor, QStringLiteral("保存")));
+                  }});
 
   // ---- The appliance catalog's own records.
   acts.push_back({"电器品牌 品牌编辑 保存", "5222", "update dqpp set BZ='' where ID=8811",
@@ -552,6 +549,38 @@ TEST_F(RecordRightsTest, EverySaveAndDeleteAsksItsActionsRight) {
       dialogs.ExpectAllAsked();
       CloseAll();
     }
+  }
+}
+
+// The account editor serves the chart of accounts and the windows that keep a branch of it: a bank
+// account is added through the bank accounts window by an operator who holds that window's right and
+// not the chart's, and refused to one who holds neither.
+TEST_F(RecordRightsTest, ABankAccountIsAddedWithTheChartsRightOrTheBankAccountsRight) {
+  const struct {
+    std::string refused;  // the rights the operator lacks
+    bool stored;
+  } cases[] = {{"#5211=0#", true}, {"#5191=0#", true}, {"#5211=0#5191=0#", false}};
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.refused);
+    ASSERT_TRUE(RunSql("delete from kjkm where MC='柜台新帐户'"));
+    GiveRights(std::string(kEveryRight) + one.refused);
+    auto* window = ShowKept(new MoneyAccountsWindow());
+    QDeadlineTimer guard(60000);
+    while (window->BalancesFilling() && !guard.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (one.stored) {
+      dialogs.ModalWindow(QStringLiteral("科目编辑"), [](ui::Window& editor) {
+        ASSERT_TRUE(ui::Type(&editor, QStringLiteral("项目名编辑框"), QStringLiteral("柜台新帐户")));
+        ASSERT_TRUE(ui::Click(&editor, QStringLiteral("保存")));
+        if (!editor.IsFinished()) editor.Destroy();
+      });
+    } else {
+      ExpectRefusal();
+    }
+    window->AddAccount(true);
+    EXPECT_EQ(Read("select left(BH, 4) as v from kjkm where MC='柜台新帐户'"), one.stored ? "1002" : "<none>");
+    dialogs.ExpectAllAsked();
+    CloseAll();
   }
 }
 

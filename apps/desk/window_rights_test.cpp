@@ -297,7 +297,9 @@ TEST_F(WindowRightsTest, EachSideDoorToAWindowAsksTheWindowsRight) {
                    },
                    [this] { return opened_; }});
   // The brand catalog's 科目设置 adds the brand's account in the account editor.
-  doors.push_back({"电器品牌 科目设置", "5211",
+  // The brand's account lies under 6051, a branch the income and expense categories keep too: the
+  // operator lacks both rights that may add it (the text after "=0#" is the second one refused).
+  doors.push_back({"电器品牌 科目设置", "5211=0#5221",
                    [this] {
                      SetWindowParam("g_applianceCatalogMode", "1");
                      auto* catalog = ShowKept(new ApplianceCatalogWindow());

@@ -103,10 +103,10 @@ bool AccountEditWindow::Prepare() {
 
 bool AccountEditWindow::SaveForm() {
   // The chart of accounts, the bank accounts, the catalog's 科目设置 and the picker all save here.
-  if (!MayDo(Action::kEditAccounts)) return false;
   AccountEditForm form;
   form.editing = !suffix_->isVisibleTo(this);
   form.code = S(code_->text());
+  if (!MayEditAccount(form.code)) return false;
   form.suffix = form.editing ? std::string() : S(suffix_->text());
   form.name = S(name_->text());
   form.remark = S(remark_->text());

@@ -13,6 +13,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/module_reopener.h"
 #include "client/shell/permission.h"
+#include "client/shell/picker_controller.h"
 #include "common/text.h"
 
 namespace vz {
@@ -362,8 +363,25 @@ void RegisterModuleReopener(std::string_view code, ModuleReopener reopen) {
 
 namespace {
 
+// The code of the account the account editor opens on: the account's own, else its new account's
+// parent's ("" when neither is named or found).
+std::string EditedAccountCode(const ModuleEntry& entry) {
+  if (!HasSession()) return {};
+  std::string condition;
+  if (const long long id = LeadingInteger(ParamOf(entry, kAccountEditIdParam)); id > 0) {
+    condition = "ID=" + std::to_string(id);
+  } else if (const long long parent = LeadingInteger(ParamOf(entry, kAccountEditParentParam)); parent != 0) {
+    condition = "XMBH=" + std::to_string(parent < 0 ? -parent : parent);
+  } else {
+    return {};
+  }
+  return Session().data_service().LookupValue("kjkm", "BH", condition);
+}
+
 // Whether the operator holds every right of the entry; the first refused one shows the message.
 bool MayOpen(const ModuleEntry& entry, bool show_message) {
+  // An account of the bank or category branch is also kept by that branch's own window.
+  if (entry.menu_only && entry.code == "科目编辑") return MayEditAccount(EditedAccountCode(entry), show_message);
   for (const PermissionCode& right : EntryRights(entry))
     if (!CheckPermission(right, show_message)) return false;
   return true;

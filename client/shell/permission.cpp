@@ -204,4 +204,13 @@ bool MayDo(Action action, std::string_view kind_id, bool show_message) {
   return true;
 }
 
+bool MayEditAccount(std::string_view account_code, bool show_message) {
+  if (MayDo(Action::kEditAccounts, {}, false)) return true;
+  const auto under = [account_code](std::string_view branch) { return account_code.starts_with(branch); };
+  if ((under("1001") || under("1002")) && MayDo(Action::kEditBankAccounts, {}, false)) return true;
+  if ((under("6051") || under("6402")) && MayDo(Action::kEditIncomeCategories, {}, false)) return true;
+  // Asked again with the message: the chart's right is the one an operator is told he lacks.
+  return show_message ? MayDo(Action::kEditAccounts, {}, true) : false;
+}
+
 }  // namespace vz

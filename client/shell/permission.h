@@ -118,5 +118,11 @@ std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id
 // Whether the logged-in operator holds every right of the action; the first refused one shows
 // "您无权操作此模块！" when show_message is set.
 bool MayDo(Action action, std::string_view kind_id = {}, bool show_message = true);
+// The account editor serves three windows: the chart of accounts keeps every account (5211), the bank
+// accounts window the cash and bank branch (codes under 1001 and 1002, 5191), the income and expense
+// categories window theirs (under 6051 and 6402, 5221). An account is changed with the chart's right or
+// with the right of the window that keeps its branch; the code is the account's own or, for a new one,
+// its parent's. A refusal shows "您无权操作此模块！" when show_message is set.
+bool MayEditAccount(std::string_view account_code, bool show_message = true);
 
 }  // namespace vz
