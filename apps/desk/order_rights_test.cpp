@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apps/desk/desk_windows.h"
+#include "apps/desk/operator_rights_testing.h"
 #include "client/data/system_settings.h"
 #include "client/forms/field_panel.h"
 #include "client/messaging/cloud_sms_settings_window.h"
@@ -67,13 +68,9 @@ using ui::kAnswerNo;
 using ui::kAnswerOk;
 using ui::kAnswerYes;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Every right an operator can be given, less the scopes and flags that narrow what he sees or may
-// change (own orders or store only, the completion lock, hidden commissions).
-constexpr const char* kEveryRight = "#0000=1#90010=0#90011=0#21017=0#21024=0#";
+using desk_testing::EveryRightBut;
+using desk_testing::kEveryRight;
+using desk_testing::Q;
 
 // One save or delete of one window.
 struct StoringAct {
@@ -676,7 +673,7 @@ TEST_F(OrderRightsTest, EverySaveAndDeleteAsksForItsActionsRight) {
       GiveRights(kEveryRight);
       act.prepare();
       if (HasFatalFailure()) return;
-      GiveRights(std::string(kEveryRight) + (granted ? "" : "#" + act.right + "=0#"));
+      GiveRights(EveryRightBut(granted ? "" : act.right));
       const std::string before = act.stored();
       if (!granted) dialogs.Message(kAnswerOk, Q(kNoPermissionText));
       act.act(granted);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apps/desk/desk_windows.h"
+#include "apps/desk/operator_rights_testing.h"
 #include "client/admin/layout_editor_controller.h"
 #include "client/admin/layout_editor_window.h"
 #include "client/admin/operation_log_window.h"
@@ -66,13 +67,9 @@ namespace {
 using ui::kAnswerOk;
 using ui::kAnswerYes;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Every right an operator can be given, less the scopes and flags that narrow what he sees or may
-// change.
-constexpr const char* kEveryRight = "#0000=1#90010=0#90011=0#21017=0#21024=0#";
+using desk_testing::EveryRightBut;
+using desk_testing::kEveryRight;
+using desk_testing::Q;
 
 // One save or delete of one window.
 struct Act {
@@ -537,7 +534,7 @@ TEST_F(RecordRightsTest, EverySaveAndDeleteAsksItsActionsRight) {
         from = end + 2;
       }
       const std::string before = Read(act.stored);
-      GiveRights(std::string(kEveryRight) + (granted ? "" : "#" + act.right + "=0#"));
+      GiveRights(EveryRightBut(granted ? "" : act.right));
       if (!granted && !act.expects_refusal) ExpectRefusal();
       act.act(granted);
       if (granted) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apps/desk/desk_windows.h"
+#include "apps/desk/operator_rights_testing.h"
 #include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/manufacturer_settlement_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
@@ -63,13 +64,8 @@ namespace {
 using ui::kAnswerOk;
 using ui::kAnswerYes;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Every right an operator can be given, less the scopes and flags that narrow what he sees or may
-// change (own orders or store only, the completion lock, hidden commissions).
-constexpr const char* kEveryRight = "#0000=1#90010=0#90011=0#21017=0#21024=0#";
+using desk_testing::EveryRightBut;
+using desk_testing::Q;
 constexpr std::string_view kRightsRefusal = kNoPermissionText;
 
 ui::Window* RecordOpenedGoodsDocument(const ModuleEntry&) {
@@ -1140,7 +1136,7 @@ TEST_F(RightsPathsTest, EveryDoorToAnActionAsksForItsRight) {
   for (const Door& door : Doors()) {
     for (const bool granted : {false, true}) {
       SCOPED_TRACE(door.path + (granted ? " with " : " without ") + door.right);
-      GiveRights(std::string(kEveryRight) + (granted ? "" : "#" + door.right + "=0#"));
+      GiveRights(EveryRightBut(granted ? "" : door.right));
       door.prepare();
       if (HasFatalFailure()) return;
       if (!granted && !door.refusal.empty()) dialogs.Message(kAnswerOk, Q(door.refusal));

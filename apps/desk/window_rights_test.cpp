@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apps/desk/desk_windows.h"
+#include "apps/desk/operator_rights_testing.h"
 #include "client/finance/cash_detail_report_window.h"
 #include "client/finance/cash_summary_report_window.h"
 #include "client/finance/testing/voucher_window_test.h"
@@ -35,12 +36,9 @@ namespace {
 
 using ui::kAnswerOk;
 
-QString Q(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Every right an operator can be given, less the scopes and flags that narrow what he sees.
-constexpr const char* kEveryRight = "#0000=1#90010=0#90011=0#21017=0#21024=0#";
+using desk_testing::EveryRightBut;
+using desk_testing::kEveryRight;
+using desk_testing::Q;
 
 // The entry whose window the router made last, through the stand-in factory.
 std::string& Made() {
@@ -200,7 +198,7 @@ TEST_F(WindowRightsTest, EveryRegisteredWindowOpensOnlyWithItsRight) {
   const auto try_without_and_with = [&](const ModuleEntry& entry, const auto& params, const std::string& right) {
     for (const bool granted : {false, true}) {
       SCOPED_TRACE(std::string(entry.code) + (granted ? " with " : " without ") + right);
-      GiveRights(std::string(kEveryRight) + (granted ? "" : "#" + right + "=0#"));
+      GiveRights(EveryRightBut(granted ? "" : right));
       for (const auto& [name, value] : params) SetWindowParam(name, value);
       if (!granted) dialogs.Message(kAnswerOk, Q(kNoPermissionText));
       EXPECT_EQ(open(entry), granted);
@@ -234,7 +232,7 @@ TEST_F(WindowRightsTest, EveryRegisteredWindowOpensOnlyWithItsRight) {
 TEST_F(WindowRightsTest, AWindowMadeAheadIsMadeOnlyForAnOperatorWithItsRight) {
   RegisterModuleFactory("4181", &RecordMade);
   const ModuleEntry& stock_take = *FindModule("4181");
-  GiveRights(std::string(kEveryRight) + "#4181=0#");
+  GiveRights(EveryRightBut("4181"));
   Made().clear();
   EXPECT_EQ(LoadOwnedEntryHidden(stock_take), nullptr);
   EXPECT_EQ(Made(), "") << "made for an operator without the right";
@@ -360,7 +358,7 @@ TEST_F(WindowRightsTest, EachSideDoorToAWindowAsksTheWindowsRight) {
   for (const Door& door : doors) {
     for (const bool granted : {false, true}) {
       SCOPED_TRACE(door.path + (granted ? " with " : " without ") + door.right);
-      GiveRights(std::string(kEveryRight) + (granted ? "" : "#" + door.right + "=0#"));
+      GiveRights(EveryRightBut(granted ? "" : door.right));
       opened_ = false;
       door.prepare();
       if (HasFatalFailure()) return;
