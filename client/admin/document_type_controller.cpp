@@ -415,8 +415,8 @@ std::string DocumentTypeController::Save(const KindNumbering& numbering) {
   std::string saved;
   const std::string answer = SaveWhileStoredTextMoves([&]() -> std::string {
     SaveBatch batch;
-    if (!batch.AddHeldUpdate("klb", LeadingInteger(kind_id_), kind_, changed, {"MC", "DM", "CD", "BMFS", "FGF"},
-                             kRecordChangedText, kRecordDeletedText))
+    if (!batch.AddHeldUpdate("klb", LeadingInteger(kind_id_), kind_, changed,
+                             {"MC", "DM", "CD", "BMFS", "FGF"}, kRecordChangedText, kRecordDeletedText))
       batch.AddHeld(
           {.table = "klb", .id = LeadingInteger(kind_id_), .gone_message = std::string(kRecordDeletedText)});
     // Only the entries this window changed go into the layout as stored now, held so in the same batch:
@@ -440,7 +440,8 @@ std::string DocumentTypeController::Save(const KindNumbering& numbering) {
     } else {
       // No stored layout yet: the first desk's stands, and another's save of it since then is read again.
       const std::string key = EscapeSqlText(kind_.Get("KMC"));
-      batch.AddRefusal("select 1 from sysinfo where BH ='" + key + "' for update", true, kStoredTextMovedText);
+      batch.AddRefusal("select 1 from sysinfo where BH ='" + key + "' for update", true,
+                       kStoredTextMovedText);
       batch.Add("insert into sysinfo set BH='" + key + "', SZ ='" + EscapeSqlText(saved) + "'");
     }
     return batch.Send(gateway_.runner()).error;

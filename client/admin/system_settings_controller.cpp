@@ -215,8 +215,8 @@ std::string SystemSettingsController::Save(const std::vector<std::string>& page_
       } else {
         const std::string code = EscapeSqlText(line.code);
         held.AddRefusal("select 1 from sysinfo where BH = '" + code + "' for update", true, refusal);
-        held.Add("insert into sysinfo set BH = '" + code + "', SZ = '" + std::string(Flag(line.on)) + "', MC = '" +
-                 EscapeSqlText(line.caption) + "'");
+        held.Add("insert into sysinfo set BH = '" + code + "', SZ = '" + std::string(Flag(line.on)) +
+                 "', MC = '" + EscapeSqlText(line.caption) + "'");
       }
       stored->SetByName(line.code, Flag(line.on));
     }

@@ -245,7 +245,9 @@ TEST_F(SystemSettingsWindowTest, ASwitchWithoutItsRowIsStoredAndOneAnotherDeskSt
     auto* grid = window.Find<ui::Grid>(QStringLiteral("详细表格"));
     grid->SetChecked(GridRowOf(*grid, 2, QStringLiteral("9997_01")), 1, true);
   };
-  const auto stored = [] { return Query("select group_concat(SZ) as SZ from sysinfo where BH='9997_01'", "SZ"); };
+  const auto stored = [] {
+    return Query("select group_concat(SZ) as SZ from sysinfo where BH='9997_01'", "SZ");
+  };
   SeedCompanyDatabase({"delete from sysinfo where BH='9997_01'"});
   WithSettings([&](SystemSettingsWindow& window) {
     tick(window);
@@ -257,7 +259,8 @@ TEST_F(SystemSettingsWindowTest, ASwitchWithoutItsRowIsStoredAndOneAnotherDeskSt
   WithSettings([&](SystemSettingsWindow& window) {
     SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('9997_01', '', '假')"});
     tick(window);
-    dialogs.Message(ui::kAnswerOk, QStringLiteral("系统设置【工单登记中维修项目和品牌挂勾】已被他人更改，不能保存！"));
+    dialogs.Message(ui::kAnswerOk,
+                    QStringLiteral("系统设置【工单登记中维修项目和品牌挂勾】已被他人更改，不能保存！"));
     EXPECT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
     EXPECT_FALSE(window.IsFinished());
   });

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "client/data/data_client.h"
-#include "client/documents/held_child_columns.h"
 #include "client/documents/document_service.h"
+#include "client/documents/held_child_columns.h"
 #include "client/documents/posting_rows.h"
 #include "common/document_dependents.h"
 #include "common/json_object.h"

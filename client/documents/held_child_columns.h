@@ -8,7 +8,7 @@ namespace vz {
 
 inline constexpr std::initializer_list<const char*> kHeldStaffColumns = {"YGID", "WXYTC", "WXYQTTC", "S2"};
 inline constexpr std::initializer_list<const char*> kHeldServiceColumns = {"FWID", "JSLX", "FWJE", "BZ"};
-inline constexpr std::initializer_list<const char*> kHeldLineColumns = {"PJID", "KFID", "SL", "XSL",
+inline constexpr std::initializer_list<const char*> kHeldLineColumns = {"PJID", "KFID", "SL",  "XSL",
                                                                         "DJ",   "ZT",   "JJRK"};
 
 }  // namespace vz

@@ -250,7 +250,9 @@ TEST_F(ManufacturerSettlementTest, OrdersArePickedOnceSavedAuditedOnceAndUnaudit
 // so one another desk stored, changed or deleted meanwhile refuses the tick naming the option; nothing
 // is stored, the window shows the options as stored, and its own ticks then go on.
 TEST_F(ManufacturerSettlementTest, AFeeOptionAnotherDeskChangedMeanwhileRefusesTheTickNamingIt) {
-  const auto option = [this] { return Value("select group_concat(SZ) as v from sysinfo where BH='9995_01'"); };
+  const auto option = [this] {
+    return Value("select group_concat(SZ) as v from sysinfo where BH='9995_01'");
+  };
   struct Case {
     const char* stored;  // the option before both windows open; nullptr: none stored
     const char* other;   // what the other desk does meanwhile
@@ -259,7 +261,8 @@ TEST_F(ManufacturerSettlementTest, AFeeOptionAnotherDeskChangedMeanwhileRefusesT
   } cases[] = {
       {nullptr, "insert into sysinfo (BH, SZ, MC) values ('9995_01', '假', '计算<检查费>')", "假",
        "设置【计算<检查费>】已被他人更改，不能保存！"},
-      {"真", "update sysinfo set SZ='假' where BH='9995_01'", "假", "设置【计算<检查费>】已被他人更改，不能保存！"},
+      {"真", "update sysinfo set SZ='假' where BH='9995_01'", "假",
+       "设置【计算<检查费>】已被他人更改，不能保存！"},
       {"假", "delete from sysinfo where BH='9995_01'", "", "设置【计算<检查费>】已被他人删除，不能保存！"},
   };
   for (const Case& c : cases) {
@@ -274,7 +277,8 @@ TEST_F(ManufacturerSettlementTest, AFeeOptionAnotherDeskChangedMeanwhileRefusesT
     ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("设置"), QStringLiteral("计算<检查费>")));
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(option(), c.kept);
-    EXPECT_EQ(FeeItem(*window, "计算<检查费>")->isChecked(), std::string(c.kept) != "假") << "shown as stored";
+    EXPECT_EQ(FeeItem(*window, "计算<检查费>")->isChecked(), std::string(c.kept) != "假")
+        << "shown as stored";
     EXPECT_EQ(Grid(*window).ColumnWidth(kSettlementCheckFee), std::string(c.kept) != "假" ? 80 : 0);
 
     // Shown as stored, the option is this window's to tick, and again.

@@ -203,18 +203,20 @@ TEST_F(ClipboardCaptureTest, AMappingAnotherDeskStoredMeanwhileRefusesTheConfirm
     const char* kept;  // the stored mapping afterwards ("" none)
     const char* message;
   } cases[] = {
-      {nullptr, "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',YDDH,')", ",YDDH,",
-       "设置【监视剪贴板】已被他人更改，不能保存！"},
+      {nullptr, "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',YDDH,')",
+       ",YDDH,", "设置【监视剪贴板】已被他人更改，不能保存！"},
       {",GDDH,", "update sysinfo set SZ=',YDDH,' where BH='watch_clipboard'", ",YDDH,",
        "设置【监视剪贴板】已被他人更改，不能保存！"},
-      {",GDDH,", "delete from sysinfo where BH='watch_clipboard'", "", "设置【监视剪贴板】已被他人删除，不能保存！"},
+      {",GDDH,", "delete from sysinfo where BH='watch_clipboard'", "",
+       "设置【监视剪贴板】已被他人删除，不能保存！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.other);
     ASSERT_TRUE(Sql("delete from sysinfo where BH='watch_clipboard'"));
     if (c.stored)
-      ASSERT_TRUE(Sql(std::string("insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', '") +
-                      c.stored + "')"));
+      ASSERT_TRUE(
+          Sql(std::string("insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', '") +
+              c.stored + "')"));
     const std::string address = Head("LXDZ");
     OpenCapture();
     InsertMappedRow(QStringLiteral("地址"));

@@ -191,7 +191,9 @@ TEST_F(RowCopyWindowTest, AMappingAnotherDeskChangedOrDeletedMeanwhileIsRefusedN
     std::vector<std::string> kept;
     const char* message;
   } cases[] = {
-      {"update sysinfo set SZ='" + theirs + "' where ID=5001", {theirs}, "粘贴来源【厂家系统】已被他人更改，不能保存！"},
+      {"update sysinfo set SZ='" + theirs + "' where ID=5001",
+       {theirs},
+       "粘贴来源【厂家系统】已被他人更改，不能保存！"},
       {"delete from sysinfo where ID=5001", {}, "粘贴来源【厂家系统】已被他人删除，不能保存！"},
   };
   for (const Case& c : cases) {

@@ -77,7 +77,8 @@ bool StoredAsShown(const std::string& stored, const std::string& shown) {
 // shown row that is gone stays held at what is shown. A stored row the window does not show (another
 // desk added it) is left out. Another desk's change of the rows since the window read them is so never
 // taken for the window's own: the next save that writes them, or computes from them, is refused.
-RowSet HeldAsShown(const RowSet& stored, const std::vector<Row>& shown, std::initializer_list<const char*> columns) {
+RowSet HeldAsShown(const RowSet& stored, const std::vector<Row>& shown,
+                   std::initializer_list<const char*> columns) {
   std::set<long long> named;
   for (const Row& row : shown) named.insert(row.GetID());
   std::set<int> taken;
@@ -95,7 +96,8 @@ RowSet HeldAsShown(const RowSet& stored, const std::vector<Row>& shown, std::ini
     const int found = find(row.GetID());
     Row kept = found > 0 ? stored.GetItem(found) : row;
     for (const char* column : columns) {
-      if (row.Has(column) && !StoredAsShown(kept.Get(column), row.Get(column))) kept.Set(column, row.Get(column));
+      if (row.Has(column) && !StoredAsShown(kept.Get(column), row.Get(column)))
+        kept.Set(column, row.Get(column));
     }
     held.Append(kept);
   }
@@ -117,11 +119,12 @@ std::vector<Row> RowsOf(const RowSet& rows, bool inserted) {
 void WorkOrderWindow::TakeOwnChildRows(const OwnChildWrite& write) {
   const OrderChildRows stored = controller_->ChildRows(WorkOrderGlobals().id);
   // Technicians and service items a save writes are inserted anew; ones it left are shown as held.
-  held_rows_.staff = HeldAsShown(stored.staff, write.staff ? RowsOf(*write.staff, true) : RowsOf(held_rows_.staff, false),
-                                 kHeldStaffColumns);
-  held_rows_.services =
-      HeldAsShown(stored.services, write.services ? RowsOf(*write.services, true) : RowsOf(held_rows_.services, false),
-                  kHeldServiceColumns);
+  held_rows_.staff =
+      HeldAsShown(stored.staff, write.staff ? RowsOf(*write.staff, true) : RowsOf(held_rows_.staff, false),
+                  kHeldStaffColumns);
+  held_rows_.services = HeldAsShown(
+      stored.services, write.services ? RowsOf(*write.services, true) : RowsOf(held_rows_.services, false),
+      kHeldServiceColumns);
   // Each line the window shows, by the ID the save gave it: as held before, with what the save wrote.
   std::vector<Row> lines;
   for (std::size_t i = 0; i < write.line_ids.size(); ++i) {

@@ -535,11 +535,15 @@ TEST_F(WorkOrderToolsWindowTest, AfterPrintSaveTheWindowHoldsWhatItShowsNotAnoth
 TEST_F(WorkOrderToolsWindowTest, AfterPrintSaveTheWindowHoldsItsLinesAsShownNotAnotherDesksChange) {
   const IniFile ini = SysIni();
   const std::string warehouse = Value("select ID as v from kfsj order by ID limit 0,1");
-  ASSERT_TRUE(Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, MDID, RQ, DWID, KHXM, HHZT, BX, BZ, KFID) values "
-                  "(1091, '1', 'WX1091', 91, '0', '1', '302', '2024-05-06 08:30', '701', '王五', '维修中', '保外', "
-                  "'旧', '" + warehouse + "')"));
-  ASSERT_TRUE(Sql("insert into wxmx (ID, DJID, PJID, SL, DJ, JE, KFID, KID) values (9911, '1091', '601', -2, 15, "
-                  "-30, '" + warehouse + "', '1')"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, MDID, RQ, DWID, KHXM, HHZT, BX, BZ, KFID) values "
+          "(1091, '1', 'WX1091', 91, '0', '1', '302', '2024-05-06 08:30', '701', '王五', '维修中', '保外', "
+          "'旧', '" +
+          warehouse + "')"));
+  ASSERT_TRUE(
+      Sql("insert into wxmx (ID, DJID, PJID, SL, DJ, JE, KFID, KID) values (9911, '1091', '601', -2, 15, "
+          "-30, '" +
+          warehouse + "', '1')"));
   ASSERT_TRUE(Sql("delete from pjkc where PJID = 601"));
   ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 601, 8, 12)"));
   WorkOrderWindow* window = Open("1091");
