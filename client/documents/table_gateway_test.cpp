@@ -163,18 +163,17 @@ TEST_F(TableGatewayTest, TextInsertsUpdatesAndDeletesOfKindsLogsAndPrices) {
   struct Case {
     GatewayTable table;
     std::string assignments;
-    std::string update;
     std::string column;
     std::string updated;
   };
   const Case cases[] = {
-      {GatewayTable::kKhlbsj, "MC='客户分类',FXMBH='-1',PX='1'", "MC='新分类'", "MC", "新分类"},
-      {GatewayTable::kLdrz, "LDHM='02100001111',RQ='2024-03-05'", "YDBZ='1'", "YDBZ", "1"},
-      {GatewayTable::kJggl, "PJID='5',DWID='6',XJHJ='12.5'", "XJHJ='13'", "XJHJ", "13"},
-      {GatewayTable::kJcxx, "BM='JC-T',MC='文本'", "MC='文本二'", "MC", "文本二"},
-      {GatewayTable::kSysinfo, "BH='text-row',MC='行',SZ='值'", "SZ='新值'", "SZ", "新值"},
-      {GatewayTable::kDylb, "MC='模板',KID='1'", "KID='2'", "KID", "2"},
-      {GatewayTable::kWxzl, "BH='ZL-T',MC='文章'", "MC='文章二'", "MC", "文章二"},
+      {GatewayTable::kKhlbsj, "MC='客户分类',FXMBH='-1',PX='1'", "MC", "新分类"},
+      {GatewayTable::kLdrz, "LDHM='02100001111',RQ='2024-03-05'", "YDBZ", "1"},
+      {GatewayTable::kJggl, "PJID='5',DWID='6',XJHJ='12.5'", "XJHJ", "13"},
+      {GatewayTable::kJcxx, "BM='JC-T',MC='文本'", "MC", "文本二"},
+      {GatewayTable::kSysinfo, "BH='text-row',MC='行',SZ='值'", "SZ", "新值"},
+      {GatewayTable::kDylb, "MC='模板',KID='1'", "KID", "2"},
+      {GatewayTable::kWxzl, "BH='ZL-T',MC='文章'", "MC", "文章二"},
   };
   for (const Case& c : cases) {
     const std::string table(GatewayTableName(c.table));
