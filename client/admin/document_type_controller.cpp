@@ -60,6 +60,59 @@ std::string StoredLayoutJson(const JsonObject& layout) {
   return json;
 }
 
+// An entry of a layout as compared between its readings: a value by its text (a width stored as "80"
+// reads as the editor's 80), an object by its JSON; "" when the layout has no such entry.
+std::string EntryText(const JsonObject& json, const std::string& path) {
+  if (json.GetPathJson(path).empty()) return {};
+  return IsObject(json, path) ? json.GetPathJson(path) : "=" + json.GetValue(path);
+}
+
+// The window's layout put into the one stored now, entry by entry: an entry the window changed from how
+// it loaded it (`loaded`) goes in unless the stored one changed too, to another value, and a section the
+// window reordered takes its order unless the stored order changed too (`refused` then names the first
+// such entry); an entry it left keeps the stored one (none when another desk removed it), and entries
+// another desk added stay. The JSON text of the object at `names`.
+struct LayoutMerge {
+  const JsonObject& loaded;
+  const JsonObject& window;
+  const JsonObject& stored;
+  std::optional<std::vector<std::string>> refused;
+
+  std::string Object(const std::vector<std::string>& names) {
+    const std::string path = PathOf(names);
+    const std::vector<std::string> shown = loaded.GetMemberNames(path);
+    const std::vector<std::string> ours = window.GetMemberNames(path);
+    const std::vector<std::string> theirs = IsObject(stored, path) ? stored.GetMemberNames(path) : shown;
+    const bool moved = ours != shown;
+    if (moved && theirs != shown) refused = names;
+    std::vector<std::string> order = moved ? ours : theirs;
+    for (const std::string& name : moved ? theirs : ours) {
+      if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+    }
+    std::string text;
+    for (const std::string& name : order) {
+      if (refused) return {};
+      std::vector<std::string> child = names;
+      child.push_back(name);
+      const std::string at = PathOf(child);
+      const std::string before = EntryText(loaded, at);
+      const std::string now = EntryText(stored, at);
+      std::string json;
+      if (EntryText(window, at) == before) {
+        json = now.empty() ? std::string() : stored.GetPathJson(at);
+      } else if (IsObject(window, at) && IsObject(loaded, at) && IsObject(stored, at)) {
+        json = Object(child);
+      } else if (now != before && EntryText(window, at) != now) {
+        refused = child;
+      } else {
+        json = window.GetPathJson(at);
+      }
+      if (!json.empty()) text += (text.empty() ? "" : ",") + JsonQuote(name) + ":" + json;
+    }
+    return "{" + text + "}";
+  }
+};
+
 std::string WithoutBlanks(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -85,9 +138,11 @@ bool DocumentTypeController::Open(std::string_view kind_id) {
     return false;
   }
   kind_ = gateway_.GetDocumentKindById(kind_id_);
-  // The stored row as read before the layout it gives: what a save holds.
+  // The stored row as read before the layout it gives: what a restore holds.
   stored_layout_ = StoredLayoutRow();
   if (!ParseLayoutText(layouts_.GetLayoutText(kind_.Get("KMC")), layout_)) layout_.Parse("{}");
+  // A copy of its own (copies of a JsonObject share their value): what a save finds this window changed.
+  loaded_.Parse(layout_.ToJson());
   if (ShowsNumbering())
     ParseLayoutText(BuiltInLayoutText(BuiltInLayout::kBaseDocumentTypeLayout), reference_);
   ResetTree();
@@ -310,9 +365,21 @@ std::string DocumentTypeController::MoveEntry(int& index, int step) {
 std::optional<std::string> DocumentTypeController::RestoreDefaults() {
   const std::string key = Trim(kind_.Get("KMC"));
   if (key.empty()) return std::nullopt;
-  std::string error = gateway_.DeleteConfigRowsWhere(" BH = '" + EscapeSqlText(key) + "'");
-  if (!error.empty()) return error;
-  stored_layout_ = StoredLayoutRow();
+  // The stored layout goes only as the window read it: one another desk saved or stored meanwhile is
+  // kept, and the restore refused.
+  SaveBatch batch;
+  if (stored_layout_.GetID() > 0) {
+    batch.Add(StoredTextHold("sysinfo", stored_layout_.GetID(), "SZ", stored_layout_.Get("SZSHA256"),
+                             kKindLayoutRestoreMovedText));
+    batch.Add("delete from sysinfo where ID = '" + std::to_string(stored_layout_.GetID()) + "'");
+  } else {
+    batch.AddRefusal("select 1 from sysinfo where BH = '" + EscapeSqlText(key) + "' for update", true,
+                     kKindLayoutRestoreMovedText);
+  }
+  if (std::string error = batch.Send(gateway_.runner()).error; !error.empty()) return error;
+  stored_layout_ = Row();
+  // What is stored now is the kind's built-in layout; the window keeps showing its layout as edited.
+  if (!ParseLayoutText(layouts_.GetLayoutText(key, nullptr, true), loaded_)) loaded_.Parse("{}");
   ResetTree();
   return std::string();
 }
@@ -345,34 +412,62 @@ std::string DocumentTypeController::Save(const KindNumbering& numbering) {
   changed.Set("CD", period);
   changed.Set("BMFS", date + numbering.separator + numbering.counter);
   changed.Set("FGF", date + "|" + numbering.separator + "|" + numbering.counter);
-  SaveBatch batch;
-  if (!batch.AddHeldUpdate("klb", LeadingInteger(kind_id_), kind_, changed, {"MC", "DM", "CD", "BMFS", "FGF"},
-                           kRecordChangedText, kRecordDeletedText))
-    batch.AddHeld(
-        {.table = "klb", .id = LeadingInteger(kind_id_), .gone_message = std::string(kRecordDeletedText)});
-  // The layout is written whole, so it goes only over the stored row the window read, held so in the
-  // same batch: another desk's save of it since then refuses the whole save.
-  const std::string json = StoredLayoutJson(layout_);
-  const Row stored = StoredLayoutRow();
-  if (std::string error = data_.GetLastError(); !error.empty()) return error;
-  if (stored.GetID() != stored_layout_.GetID() || stored.Get("SZ") != stored_layout_.Get("SZ"))
-    return std::string(kKindLayoutMovedText);
-  if (stored.GetID() > 0) {
-    batch.Add(StoredTextHold("sysinfo", stored.GetID(), "SZ", stored.Get("SZSHA256")));
-    batch.Add("update sysinfo set SZ ='" + EscapeSqlText(json) + "' where ID ='" + std::to_string(stored.GetID()) +
-              "'");
-  }
-  if (std::string error = batch.Send(gateway_.runner()).error; !error.empty()) return error;
-  kind_ = changed;
-  if (!(stored.GetID() > 0)) {
-    const std::string key = EscapeSqlText(kind_.Get("KMC"));
-    (void)gateway_.InsertConfigRowFromText("BH='" + key + "', SZ ='" + EscapeSqlText(json) + "'");
+  std::string saved;
+  const std::string answer = SaveWhileStoredTextMoves([&]() -> std::string {
+    SaveBatch batch;
+    if (!batch.AddHeldUpdate("klb", LeadingInteger(kind_id_), kind_, changed,
+                             {"MC", "DM", "CD", "BMFS", "FGF"}, kRecordChangedText, kRecordDeletedText))
+      batch.AddHeld(
+          {.table = "klb", .id = LeadingInteger(kind_id_), .gone_message = std::string(kRecordDeletedText)});
+    // Only the entries this window changed go into the layout as stored now, held so in the same batch:
+    // another desk's entries stay, and one it changed that this window changed too refuses the save.
+    const Row stored = StoredLayoutRow();
     if (std::string error = data_.GetLastError(); !error.empty()) return error;
-    stored_layout_ = StoredLayoutRow();
-    return data_.GetLastError();
+    JsonObject now;
+    if (!ParseLayoutText(stored.Get("SZ"), now) &&
+        !ParseLayoutText(layouts_.GetLayoutText(kind_.Get("KMC"), nullptr, true), now))
+      now.Parse("{}");
+    LayoutMerge merge{loaded_, layout_, now, {}};
+    const std::string text = merge.Object({});
+    if (merge.refused) return "布局【" + EntryCaption(*merge.refused) + "】" + std::string(kEntryChangedText);
+    JsonObject merged;
+    if (!ParseLayoutText(text, merged)) return std::string(kMovedTextUnreadableText);
+    saved = StoredLayoutJson(merged);
+    if (stored.GetID() > 0) {
+      batch.Add(StoredTextHold("sysinfo", stored.GetID(), "SZ", stored.Get("SZSHA256")));
+      batch.Add("update sysinfo set SZ ='" + EscapeSqlText(saved) + "' where ID ='" +
+                std::to_string(stored.GetID()) + "'");
+    } else {
+      // No stored layout yet: the first desk's stands, and another's save of it since then is read again.
+      const std::string key = EscapeSqlText(kind_.Get("KMC"));
+      batch.AddRefusal("select 1 from sysinfo where BH ='" + key + "' for update", true,
+                       kStoredTextMovedText);
+      batch.Add("insert into sysinfo set BH='" + key + "', SZ ='" + EscapeSqlText(saved) + "'");
+    }
+    return batch.Send(gateway_.runner()).error;
+  });
+  if (!answer.empty()) return answer;
+  kind_ = changed;
+  // The window goes on from what it stored, another desk's entries included.
+  stored_layout_ = StoredLayoutRow();
+  (void)ParseLayoutText(saved, layout_);
+  (void)ParseLayoutText(saved, loaded_);
+  ResetTree();
+  return data_.GetLastError();
+}
+
+std::string DocumentTypeController::EntryCaption(const std::vector<std::string>& names) const {
+  std::string caption;
+  std::vector<std::string> parent;
+  for (const std::string& name : names) {
+    std::vector<std::string> at = parent;
+    at.push_back(name);
+    std::string shown = NodeCaption(name, LayoutItem{.names = parent}.Path());
+    if (shown.empty()) shown = TextAt(loaded_, LayoutItem{.names = at}.Path() + ".c");
+    caption += (caption.empty() ? "" : "/") + (shown.empty() ? name : shown);
+    parent = std::move(at);
   }
-  stored_layout_.Set("SZ", json);
-  return {};
+  return caption.empty() ? std::string(kDocumentTypeRootCaption) : caption;
 }
 
 Row DocumentTypeController::StoredLayoutRow() {

@@ -30,8 +30,9 @@ inline constexpr std::string_view kDayPatternText = "编号 按日 编码方式�
 inline constexpr std::string_view kMemberTextFailedText = "获取JSON项目失败";
 inline constexpr std::string_view kMovedTextUnreadableText = "移动后解析文本失败";
 inline constexpr std::string_view kFirstMemberText = "该结点是第一个，不能继续向上移动！";
-// The kind's stored layout another desk saved since the window read it.
-inline constexpr std::string_view kKindLayoutMovedText = "此单据类型的设置已被他人更改，不能保存！";
+// The kind's stored layout another desk saved or stored since the window read it, which a restore
+// would throw away.
+inline constexpr std::string_view kKindLayoutRestoreMovedText = "此单据类型的设置已被他人更改，不能恢复！";
 inline constexpr std::string_view kLastMemberText = "该结点是最后一个，不能继续向下移动！";
 inline constexpr std::string_view kCollapseFirstText = "必须收起子项目才能移动！";
 inline constexpr std::string_view kRestoreQuestion = "您确定要恢复初始数据吗？";
@@ -110,12 +111,15 @@ class DocumentTypeController {
   // (`index` then names the moved item's new place), else the message.
   std::string MoveEntry(int& index, int step);
 
-  // Deletes the kind's stored layout row. nullopt when the kind has no key; "" when deleted (the tree
-  // is rebuilt from the layout as edited), else the error.
+  // Deletes the kind's stored layout row as the window read it. nullopt when the kind has no key; ""
+  // when deleted (the tree is rebuilt from the layout as edited), else the error or the refusal when
+  // another desk saved the layout meanwhile (nothing deleted).
   std::optional<std::string> RestoreDefaults();
 
   // Checks and stores name, code and numbering in klb and the layout in the kind's sysinfo row. ""
-  // when stored, else the message.
+  // when stored, else the message. Of the layout only the entries this window changed (and the order of
+  // a section it reordered) go into the layout as stored when the save runs: one that another desk
+  // changed too refuses the save naming it, and nothing is stored. The tree then shows what was stored.
   std::string Save(const KindNumbering& numbering);
 
  private:
@@ -128,10 +132,13 @@ class DocumentTypeController {
   const LayoutTexts& layouts_;
   // The kind's stored layout row (ID, SZ, SZSHA256) as now; ID 0 when there is none.
   Row StoredLayoutRow();
+  // An entry named by the captions from the root down: "单据头/单号/宽度".
+  std::string EntryCaption(const std::vector<std::string>& names) const;
 
   std::string kind_id_;
   Row kind_;
   JsonObject layout_;
+  JsonObject loaded_;  // the layout as the window read it or last stored it
   Row stored_layout_;  // the stored layout row as the window read it or last saved it
   JsonObject reference_;
   JsonObject catalogue_;

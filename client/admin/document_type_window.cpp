@@ -276,11 +276,16 @@ void DocumentTypeWindow::OnRestoreDefaults() {
 }
 
 void DocumentTypeWindow::OnSave() {
+  // A save closes the window, and a second click on 保存 queued behind the first (or made while it
+  // waits for the host) would save from a window being taken down: the first save is the only one.
+  if (IsFinished() || saving_) return;
   // Opened from the system settings: the kinds are settings of the company.
   if (!MayDo(Action::kEditSettings)) return;
+  saving_ = true;
   tree_->setFocus();
   OnEditorLostFocus();
   const std::string message = controller_.Save(NumberingShown());
+  saving_ = false;
   if (!message.empty()) {
     ShowMessageBox(Q(message));
     return;

@@ -69,6 +69,7 @@ class DocumentTypeWindow : public ui::Window {
   QPushButton* restore_;
   ValueEditor editing_;
   int edited_item_ = -1;
+  bool saving_ = false;  // a save runs (it waits for the host, taking events meanwhile)
 };
 
 }  // namespace vz

@@ -160,12 +160,15 @@ TEST_F(DocumentTypeWindowTest, ValuesAreStoredByTheirKindAndStatusAndPostingKeys
   EXPECT_EQ(stored.GetValue("H.BH.w"), "88");
 }
 
-// The kind's layout is written whole, over the stored layout the window read: its own saves go on after
-// opening it again; a layout another desk stored meanwhile refuses the save, and nothing of it
-// is stored, the kind's code included.
-TEST_F(DocumentTypeWindowTest, ALayoutAnotherDeskStoredMeanwhileRefusesTheSaveAndStoresNothing) {
-  SeedKind(271, "KA", "", "", "tk271");
-  const auto width = [](const char* text) {
+// Two desks on one kind's layout: each save puts only the entries its window changed (a value, a
+// section's order) into the layout as stored when it runs, so both desks' entries stay; the same entry
+// changed at both refuses the later save naming it, and nothing of that save is stored, the kind's code
+// included. One window saves twice.
+TEST_F(DocumentTypeWindowTest, TwoDesksKeepEachOthersEntriesAndTheSameEntryRefusesNamingIt) {
+  // The numbering as the window shows it, so that only the layout and the code are saved.
+  SeedKind(271, "KA", "YYYY-MM-DD|-|[00]", "", "tk271");
+  SeedCompanyDatabase({"update klb set BMFS='YYYY-MM-DD-[00]' where ID=271"});
+  const auto typed = [](const char* text) {
     return [text](QComboBox& editor) { editor.setEditText(QString::fromUtf8(text)); };
   };
   const auto stored = [] {
@@ -173,30 +176,77 @@ TEST_F(DocumentTypeWindowTest, ALayoutAnotherDeskStoredMeanwhileRefusesTheSaveAn
     EXPECT_TRUE(ParseLayoutText(Query("select SZ from sysinfo where BH='tk271'", "SZ"), layout));
     return layout;
   };
+  QPointer<DocumentTypeWindow> first = &Open(271);
   Open(271);
-  EditValue("H.BH.w", width("88"));
+  EditValue("H.XM.c", typed("别台项目"));
   SaveExpecting(QStringLiteral("保存成功"));
-  Open(271);
-  EditValue("H.XM.w", width("90"));
-  SaveExpecting(QStringLiteral("保存成功"));
-  EXPECT_EQ(stored().GetValue("H.XM.w"), "90");
-  Open(271);
 
-  // Another desk stores the layout with the status caption changed.
-  std::string theirs = Query("select SZ from sysinfo where BH='tk271'", "SZ");
-  theirs.replace(theirs.find("状态"), std::string("状态").size(), "别台状态");
-  SeedCompanyDatabase({"update sysinfo set SZ='" + theirs + "' where BH='tk271'"});
-  EditValue("H.BH.w", width("99"));
-  EditValue("n", width("KB"));
-  SaveExpecting(QStringLiteral("此单据类型的设置已被他人更改，不能保存！"));
-  EXPECT_EQ(Query("select SZ from sysinfo where BH='tk271'", "SZ"), theirs);
-  EXPECT_EQ(Query("select DM from klb where ID=271", "DM"), "KA");
-
-  Open(271);
-  EditValue("H.BH.w", width("77"));
+  window_ = first;
+  EditValue("H.BH.w", typed("99"));
+  EditValue("n", typed("KB"));
+  auto* tree = window_->Find<QTreeWidget>(QStringLiteral("超级列表框树型"));
+  tree->setCurrentItem(tree->topLevelItem(IndexOf("H.XM")));
+  window_->OnMoveUp();
   SaveExpecting(QStringLiteral("保存成功"));
-  EXPECT_EQ(stored().GetValue("H.BH.w"), "77");
-  EXPECT_EQ(stored().GetValue("H.HHZT.c"), "别台状态");
+  EXPECT_EQ(stored().GetValue("H.XM.c"), "别台项目") << "the other desk's entry stays";
+  EXPECT_EQ(stored().GetValue("H.BH.w"), "99");
+  EXPECT_EQ(stored().GetMemberNames("H"), (std::vector<std::string>{"BH", "XM", "HHZT"}));
+  EXPECT_EQ(Query("select DM from klb where ID=271", "DM"), "KB");
+
+  first = &Open(271);
+  Open(271);
+  EditValue("H.BH.w", typed("55"));
+  SaveExpecting(QStringLiteral("保存成功"));
+  window_ = first;
+  EditValue("H.BH.w", typed("77"));
+  EditValue("n", typed("KC"));
+  SaveExpecting(QStringLiteral("布局【单据头/维修单号/宽度】已被他人更改，不能保存！"));
+  EXPECT_EQ(stored().GetValue("H.BH.w"), "55");
+  EXPECT_EQ(Query("select DM from klb where ID=271", "DM"), "KB");
+
+  // The refused window, its width put back as stored, saves its other changes. A second 保存 queued
+  // behind that save finds the window closing and stores nothing more.
+  EditValue("H.BH.w", typed("55"));
+  EditValue("H.XM.w", typed("81"));
+  SaveExpecting(QStringLiteral("保存成功"));
+  const std::string saved = Query("select SZ from sysinfo where BH='tk271'", "SZ");
+  const std::string rows = Query("select count(*) as n from sysinfo", "n");
+  ASSERT_TRUE(window_);
+  window_->OnSave();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Query("select SZ from sysinfo where BH='tk271'", "SZ"), saved);
+  EXPECT_EQ(Query("select count(*) as n from sysinfo", "n"), rows) << "no layout row of another key";
+  EXPECT_EQ(stored().GetValue("H.XM.w"), "81");
+  EXPECT_EQ(stored().GetValue("H.BH.w"), "55");
+  EXPECT_EQ(stored().GetValue("H.XM.c"), "别台项目");
+  EXPECT_EQ(Query("select DM from klb where ID=271", "DM"), "KC");
+}
+
+// 恢复 gives up the stored layout only as the window read it: a layout another desk saved meanwhile is
+// kept and the restore refused; opened again, the window restores it.
+TEST_F(DocumentTypeWindowTest, ARestoreOverALayoutAnotherDeskSavedMeanwhileIsRefusedAndKeepsIt) {
+  SeedKind(281, "RB", "YYYY-MM-DD|-|[00]", "", "tk281");
+  SeedCompanyDatabase({"update klb set BMFS='YYYY-MM-DD-[00]' where ID=281"});
+  QPointer<DocumentTypeWindow> first = &Open(281);
+  Open(281);
+  EditValue("H.BH.w", [](QComboBox& editor) { editor.setEditText(QStringLiteral("55")); });
+  SaveExpecting(QStringLiteral("保存成功"));
+  window_ = first;
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定要恢复初始数据吗？"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("此单据类型的设置已被他人更改，不能恢复！"));
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  JsonObject kept;
+  ASSERT_TRUE(ParseLayoutText(Query("select SZ from sysinfo where BH='tk281'", "SZ"), kept));
+  EXPECT_EQ(kept.GetValue("H.BH.w"), "55");
+
+  window_->Destroy();
+  Open(281);
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("您确定要恢复初始数据吗？"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("初始完成！"));
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("超级按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Query("select ID from sysinfo where BH='tk281'", "ID"), "none");
 }
 
 TEST_F(DocumentTypeWindowTest, AlignmentsAreChosenByTheirCaptionsAndStoredAsTheFormsReadThem) {

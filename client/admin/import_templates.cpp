@@ -41,8 +41,9 @@ std::string ReadImportTemplate(DataService& data, long long id) {
 }
 
 std::string DeleteImportTemplate(DataService& data, TableGateway& gateway, long long id) {
-  (void)gateway.DeleteConfigRowsWhere("ID = '" + std::to_string(id) + "'");
-  const std::string error = data.GetLastError();
+  // Held by its ID: a template another desk deleted first is told, not deleted "again".
+  std::string error = gateway.DeleteConfigRowById(std::to_string(id));
+  if (error.empty()) error = data.GetLastError();
   return error.empty() ? "" : std::string(kTemplateErrorPrefix) + error;
 }
 

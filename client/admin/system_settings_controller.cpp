@@ -194,16 +194,33 @@ std::string SystemSettingsController::Save(const std::vector<std::string>& page_
     std::vector<std::string> batch = {StoredTextHold("sysinfo", 1, "SZ", text_sha256),
                                       SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(*stored))};
     batch.insert(batch.end(), page_statements.begin(), page_statements.end());
+    // Each switch is a row of its own, held by its ID at the value the window showed; one with no row
+    // yet is stored unless another desk stored it meanwhile.
+    const RowSet rows = data.SelectRows("select ID, BH from sysinfo where BH like '9997%' order by ID");
+    if (std::string error = data.GetLastError(); !error.empty()) return error;
+    SaveBatch held;
     for (const SwitchLine& line : switches) {
       const std::string shown = shown_.GetByName(line.code);
       if (line.on == (shown == kTrue)) continue;
-      const std::string code = EscapeSqlText(line.code);
-      batch.push_back(RefusalStatement("select 1 from sysinfo where BH = '" + code + "' and ifnull(SZ,'') = '" +
-                                           EscapeSqlText(shown) + "' for update",
-                                       false, SettingChangedText(line.caption)));
-      batch.push_back("update sysinfo set SZ='" + std::string(Flag(line.on)) + "' where BH ='" + code + "'");
+      Row row;
+      for (int i = rows.GetCount(); i >= 1; --i) {
+        if (rows.GetItem(i).Get("BH") == line.code) row = rows.GetItem(i);
+      }
+      const std::string refusal = SettingChangedText(line.caption);
+      if (row.GetID() > 0) {
+        row.Set("SZ", shown);
+        Row changed = row;
+        changed.Set("SZ", Flag(line.on));
+        held.AddHeldUpdate("sysinfo", row.GetID(), row, changed, {"SZ"}, refusal, refusal);
+      } else {
+        const std::string code = EscapeSqlText(line.code);
+        held.AddRefusal("select 1 from sysinfo where BH = '" + code + "' for update", true, refusal);
+        held.Add("insert into sysinfo set BH = '" + code + "', SZ = '" + std::string(Flag(line.on)) +
+                 "', MC = '" + EscapeSqlText(line.caption) + "'");
+      }
       stored->SetByName(line.code, Flag(line.on));
     }
+    batch.insert(batch.end(), held.statements().begin(), held.statements().end());
     (void)data.ExecuteBatch(batch);
     return data.GetLastError();
   });

@@ -238,6 +238,35 @@ TEST_F(SystemSettingsWindowTest, TheSameSettingChangedAtTwoDesksRefusesTheLaterS
   other->data_client().Disconnect();
 }
 
+// A switch that no row holds yet is stored when ticked, where its update would have matched nothing;
+// a row of it another desk stored meanwhile refuses the save naming the switch, and stays.
+TEST_F(SystemSettingsWindowTest, ASwitchWithoutItsRowIsStoredAndOneAnotherDeskStoredMeanwhileRefuses) {
+  const auto tick = [](SystemSettingsWindow& window) {
+    auto* grid = window.Find<ui::Grid>(QStringLiteral("详细表格"));
+    grid->SetChecked(GridRowOf(*grid, 2, QStringLiteral("9997_01")), 1, true);
+  };
+  const auto stored = [] {
+    return Query("select group_concat(SZ) as SZ from sysinfo where BH='9997_01'", "SZ");
+  };
+  SeedCompanyDatabase({"delete from sysinfo where BH='9997_01'"});
+  WithSettings([&](SystemSettingsWindow& window) {
+    tick(window);
+    Save(window);
+  });
+  EXPECT_EQ(stored(), "真");
+
+  SeedCompanyDatabase({"delete from sysinfo where BH='9997_01'"});
+  WithSettings([&](SystemSettingsWindow& window) {
+    SeedCompanyDatabase({"insert into sysinfo (BH, MC, SZ) values ('9997_01', '', '假')"});
+    tick(window);
+    dialogs.Message(ui::kAnswerOk,
+                    QStringLiteral("系统设置【工单登记中维修项目和品牌挂勾】已被他人更改，不能保存！"));
+    EXPECT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(window.IsFinished());
+  });
+  EXPECT_EQ(stored(), "假");
+}
+
 TEST_F(SystemSettingsWindowTest, AMissingBackupFolderIsOfferedOnlyOnTheServersMachine) {
   const std::string missing = (folder_.path() / "exit_backup").string();
   WithSettings([&](SystemSettingsWindow& window) {

@@ -299,7 +299,7 @@ TEST(DataClientLinkTest, WithTheHostDownEveryOperationAnswersNotConnectedAtOnce)
   const std::string not_connected = "服务器未连接！";
   EXPECT_EQ(client.Select("select * from khsj").GetCount(), 0);
   EXPECT_EQ(client.GetLastError(), not_connected);
-  EXPECT_EQ(client.ExecuteUpdate("update sysinfo set SZ='a' where ID=1"), not_connected);
+  EXPECT_EQ(client.ExecuteUpdate("update rz set NR='a' where ID=1"), not_connected);
   EXPECT_EQ(client.ExecuteBatch({"insert into rz set NR='x'"}), not_connected);
   std::string count = "select ID from khsj";
   EXPECT_EQ(client.CountRows(count), 0);
@@ -506,7 +506,7 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
     std::vector<std::string> statements;
     std::string refusal;  // empty: the statement is sent
   } cases[] = {
-      {false, {"UPDATE sysinfo SET SZ='a' WHERE ID=1"}, ""},
+      {false, {"UPDATE rz SET NR='a' WHERE ID=1"}, ""},
       {false, {"update khsj set MC='a'"}, update_refusal + "update khsj set MC='a'"},
       {false, {"insert into rz set NR='delete later'"}, ""},
       {false, {"insert into pjsj set MC='Delete键', BZ='update'"}, ""},
@@ -519,7 +519,7 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
        batch_refusal + " Update khsj set MC='a' WHERE ID=1"},
       {true, {"delete from rz"}, batch_refusal + "delete from rz"},
       {true, {"\n update khsj set MC='a'"}, batch_refusal + "\n update khsj set MC='a'"},
-      {true, {"insert into rz set NR='delete'", "update sysinfo set SZ='b' where ID=2"}, ""},
+      {true, {"insert into rz set NR='delete'", "update rz set NR='b' where ID=2"}, ""},
       {true, {}, "没有sql语句"},
   };
   for (const auto& c : cases) {
@@ -539,8 +539,8 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
   }
   auto requests = stand_in_->requests();
   EXPECT_EQ(requests.back(),
-            "sign=begin&sql1=insert into rz set NR='delete'&sql2=update sysinfo set SZ='b' where ID=2&0xfe=1");
-  EXPECT_EQ(requests.front(), "sign=upd&sql=UPDATE sysinfo SET SZ='a' WHERE ID=1&0xfe=1");
+            "sign=begin&sql1=insert into rz set NR='delete'&sql2=update rz set NR='b' where ID=2&0xfe=1");
+  EXPECT_EQ(requests.front(), "sign=upd&sql=UPDATE rz SET NR='a' WHERE ID=1&0xfe=1");
 }
 
 TEST_F(DataClientStandInTest, FailedWritesAnswerTheHostsMessage) {

@@ -135,8 +135,9 @@ TEST_F(SettingsLoaderTest, StoredValuesReadBackUnchanged) {
     SystemSettings s;
     s.SetBackupFolder(c.folder);
     s.SetCompanyName(c.name);
-    (void)client_->ExecuteUpdate(SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(s)));
-    ASSERT_EQ(client_->GetLastError(), "") << c.what;
+    // The statement a settings save sends (behind its hold of the text as read).
+    ASSERT_TRUE(root_.Execute(SettingsLoader::BuildStoreStatement(SettingsLoader::SettingsToJson(s))))
+        << c.what << ": " << root_.error();
     if (c.stored_folder) {
       auto stored = root_.Query("select SZ from sysinfo where ID=1");
       ASSERT_TRUE(stored);

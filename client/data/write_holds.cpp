@@ -27,10 +27,6 @@ struct UnheldWrite {
 constexpr UnheldWrite kNeedsNoHold[] = {
     {"update", "klb", "NO,RQ",
      "a document kind's counter: raised by one under the kind's lock, never written from a shown value"},
-    {"*", "sysinfo", "*",
-     "settings and layout rows: texts of many entries that this check cannot read; the settings, layout, kind "
-     "and assessment saves hold the text as read and each entry they change as shown in their own batch "
-     "(the copy and clipboard mappings and the settlement fee ticks still write their one value whole)"},
     {"*", "rz", "*", "the operation log: lines are appended and cleared by age, never edited"},
     {"*", "tctx", "*",
      "reminders: derived from the record they remind of, replaced by its save; a desk only marks them read"},

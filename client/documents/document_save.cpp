@@ -14,6 +14,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
+#include "client/documents/held_child_columns.h"
 #include "client/documents/posting_rows.h"
 #include "common/document_dependents.h"
 #include "common/json_object.h"
@@ -78,11 +79,6 @@ std::string AppointmentInsert(const Row& head, const std::string& reference) {
 
 // What a save holds of the child rows it replaces, besides their IDs: the columns the window shows of
 // them, and a technician's acceptance mark.
-constexpr std::initializer_list<const char*> kHeldStaffColumns = {"YGID", "WXYTC", "WXYQTTC", "S2"};
-constexpr std::initializer_list<const char*> kHeldServiceColumns = {"FWID", "JSLX", "FWJE", "BZ"};
-constexpr std::initializer_list<const char*> kHeldLineColumns = {"PJID", "KFID", "SL",  "XSL",
-                                                                 "DJ",   "ZT",   "JJRK"};
-
 void HoldChildRows(SaveBatch& batch, long long parent, const RowSet* rows, const char* table,
                    std::initializer_list<const char*> columns, std::string_view message) {
   if (rows == nullptr) return;

@@ -162,11 +162,11 @@ std::string StoredTextSha256(std::string_view column) {
 }
 
 std::string StoredTextHold(std::string_view table, long long id, std::string_view column,
-                           std::string_view sha256) {
+                           std::string_view sha256, std::string_view message) {
   return RefusalStatement("select 1 from " + std::string(table) + " where ID = '" + std::to_string(id) +
                               "' and " + StoredTextSha256(column) + " = '" + EscapeSqlText(sha256) +
                               "' for update",
-                          false, kStoredTextMovedText);
+                          false, message);
 }
 
 std::string SaveWhileStoredTextMoves(const std::function<std::string()>& save) {
@@ -223,6 +223,24 @@ bool SaveBatch::AddHeldUpdate(std::string_view table, long long id, const Row& s
   AddHeld(held);
   Add("update " + held.table + " set " + assignments + " where ID = '" + std::to_string(id) + "'");
   return true;
+}
+
+void SaveBatch::AddHeldSetting(const Row& shown, std::string_view key, std::string_view value,
+                               std::string_view name, std::string_view kind) {
+  const std::string named = std::string(kind) + "【" + std::string(name) + "】";
+  const std::string moved = named + std::string(kEntryChangedText);
+  const std::string gone = named + "已被他人删除，不能保存！";
+  if (shown.GetID() > 0) {
+    Row row = shown;
+    row.Set("SZ", value);
+    if (!AddHeldUpdate("sysinfo", shown.GetID(), shown, row, {"SZ"}, moved, gone))
+      AddHeld({.table = "sysinfo", .id = shown.GetID(), .gone_message = gone});
+    return;
+  }
+  const std::string escaped_key = EscapeSqlText(key);
+  AddRefusal("select 1 from sysinfo where BH = '" + escaped_key + "' for update", true, moved);
+  Add("insert into sysinfo set BH = '" + escaped_key + "', SZ = '" + EscapeSqlText(value) + "', MC = '" +
+      EscapeSqlText(name) + "'");
 }
 
 void SaveBatch::Append(const std::vector<std::string>& statements) {

@@ -131,7 +131,7 @@ inline constexpr std::string_view kStoredTextMovedText = "设置已被他人同�
 inline constexpr std::string_view kEntryChangedText = "已被他人更改，不能保存！";
 std::string StoredTextSha256(std::string_view column);
 std::string StoredTextHold(std::string_view table, long long id, std::string_view column,
-                           std::string_view sha256);
+                           std::string_view sha256, std::string_view message = kStoredTextMovedText);
 // Runs `save` (a read, then its batch behind StoredTextHold) again while its refusal is
 // kStoredTextMovedText, three runs at most; the last refusal, or "".
 std::string SaveWhileStoredTextMoves(const std::function<std::string()>& save);
@@ -182,6 +182,14 @@ class SaveBatch {
   bool AddHeldUpdate(std::string_view table, long long id, const Row& shown, const Row& row,
                      const std::vector<std::string>& columns, std::string_view moved_message,
                      std::string_view gone_message = kRecordGoneText);
+
+  // A setting of one value (a sysinfo row's SZ) as the window showed it: `shown` is its row as read (ID
+  // 0: there was none). The row is held at its shown SZ and written with `value`; with none shown, a
+  // row of `key` is inserted unless another desk stored one meanwhile. Another desk's change or delete
+  // ends the batch with a message naming the setting: `kind`【`name`】 (`name` also the MC of a row
+  // inserted).
+  void AddHeldSetting(const Row& shown, std::string_view key, std::string_view value, std::string_view name,
+                      std::string_view kind = "设置");
 
   const std::vector<std::string>& statements() const { return statements_; }
   bool empty() const { return statements_.empty(); }

@@ -163,41 +163,32 @@ TEST_F(TableGatewayTest, TextInsertsUpdatesAndDeletesOfKindsLogsAndPrices) {
   struct Case {
     GatewayTable table;
     std::string assignments;
-    std::string update;
     std::string column;
     std::string updated;
   };
   const Case cases[] = {
-      {GatewayTable::kKhlbsj, "MC='客户分类',FXMBH='-1',PX='1'", "MC='新分类'", "MC", "新分类"},
-      {GatewayTable::kLdrz, "LDHM='02100001111',RQ='2024-03-05'", "YDBZ='1'", "YDBZ", "1"},
-      {GatewayTable::kJggl, "PJID='5',DWID='6',XJHJ='12.5'", "XJHJ='13'", "XJHJ", "13"},
-      {GatewayTable::kJcxx, "BM='JC-T',MC='文本'", "MC='文本二'", "MC", "文本二"},
-      {GatewayTable::kSysinfo, "BH='text-row',MC='行',SZ='值'", "SZ='新值'", "SZ", "新值"},
-      {GatewayTable::kDylb, "MC='模板',KID='1'", "KID='2'", "KID", "2"},
-      {GatewayTable::kWxzl, "BH='ZL-T',MC='文章'", "MC='文章二'", "MC", "文章二"},
+      {GatewayTable::kKhlbsj, "MC='客户分类',FXMBH='-1',PX='1'", "MC", "新分类"},
+      {GatewayTable::kLdrz, "LDHM='02100001111',RQ='2024-03-05'", "YDBZ", "1"},
+      {GatewayTable::kJggl, "PJID='5',DWID='6',XJHJ='12.5'", "XJHJ", "13"},
+      {GatewayTable::kJcxx, "BM='JC-T',MC='文本'", "MC", "文本二"},
+      {GatewayTable::kSysinfo, "BH='text-row',MC='行',SZ='值'", "SZ", "新值"},
+      {GatewayTable::kDylb, "MC='模板',KID='1'", "KID", "2"},
+      {GatewayTable::kWxzl, "BH='ZL-T',MC='文章'", "MC", "文章二"},
   };
   for (const Case& c : cases) {
     const std::string table(GatewayTableName(c.table));
     const std::string answer = gateway().InsertText(c.table, c.assignments);
     ASSERT_GT(LeadingInteger(answer), 0) << table << ": " << answer;
     const std::string where = " where ID='" + answer + "'";
-    // A record table's row is written and deleted held; the settings rows need no hold.
+    // Each row is written and deleted held.
     Row shown;
     shown.SetID(LeadingInteger(answer));
     shown.Set(c.column, Value("select " + c.column + " from " + table + where, c.column));
     Row changed = shown;
     changed.Set(c.column, c.updated);
-    if (c.table == GatewayTable::kSysinfo) {
-      EXPECT_EQ(gateway().UpdateText(c.table, c.update + where), "") << table;
-    } else {
-      EXPECT_EQ(gateway().UpdateHeldColumns(c.table, changed, shown, {c.column}), "") << table;
-    }
+    EXPECT_EQ(gateway().UpdateHeldColumns(c.table, changed, shown, {c.column}), "") << table;
     EXPECT_EQ(Value("select " + c.column + " from " + table + where, c.column), c.updated) << table;
-    if (c.table == GatewayTable::kSysinfo) {
-      EXPECT_EQ(gateway().DeleteWhere(c.table, "ID='" + answer + "'"), "") << table;
-    } else {
-      EXPECT_EQ(gateway().DeleteById(c.table, answer), "") << table;
-    }
+    EXPECT_EQ(gateway().DeleteById(c.table, answer), "") << table;
     EXPECT_EQ(Count(table + where), 0) << table;
   }
   // Document kinds are only updated.
@@ -332,8 +323,9 @@ TEST_F(TableGatewayTest, TheLoginLoadsTheStoredCompanySettings) {
   EXPECT_EQ(settings->GetSingleInstance(), "假");
   settings->SetCompanyName("维修'公司");
   const std::string json = gateway().BuildSettingsJson(*settings);
-  ASSERT_EQ(gateway().UpdateConfigRows("SZ='" + EscapeSqlText(json) + "' where ID=1"), "");
-  ASSERT_EQ(gateway().UpdateConfigRows("SZ='真' where BH='9997_60'"), "");
+  // Stored at another desk.
+  Exec("update sysinfo set SZ='" + EscapeSqlText(json) + "' where ID=1");
+  Exec("update sysinfo set SZ='真' where BH='9997_60'");
 
   std::unique_ptr<SystemSettings> loaded = gateway().LoadSettings();
   EXPECT_EQ(loaded->GetCompanyName(), "维修'公司");

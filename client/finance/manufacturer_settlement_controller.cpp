@@ -133,30 +133,31 @@ std::string PickedOrdersCondition(std::string_view picked, const std::vector<std
 
 SettlementFeeTicks ManufacturerSettlementController::LoadFeeTicks() {
   SettlementFeeTicks ticks{true, true, true, true};
+  shown_fee_rows_ = {};
   const RowSet rows = gateway().ListConfigRows(" where BH ='9995_01' or BH='9995_02' or BH ='9995_03'");
   for (int i = 1; i <= rows.GetCount(); ++i) {
     const Row option = rows.GetItem(i);
-    for (std::size_t f = 0; f < kSettlementFees.size(); ++f)
-      if (!kSettlementFees[f].key.empty() && option.Get("BH") == kSettlementFees[f].key)
-        ticks[f] = option.Get("SZ") == "真";
+    for (std::size_t f = 0; f < kSettlementFees.size(); ++f) {
+      if (kSettlementFees[f].key.empty() || option.Get("BH") != kSettlementFees[f].key) continue;
+      ticks[f] = option.Get("SZ") == "真";
+      shown_fee_rows_[f] = option;
+    }
   }
   return ticks;
 }
 
 std::string ManufacturerSettlementController::StoreFeeTick(const SettlementFee& fee, bool ticked) {
   if (fee.key.empty()) return {};
-  const std::string key(fee.key);
+  const auto index = std::size_t(&fee - kSettlementFees.data());
+  if (index >= kSettlementFees.size()) return {};
+  // The tick goes over the option as the window showed it: another desk's change of the same option, or
+  // its delete, meanwhile refuses it.
   const std::string flag = ticked ? "真" : "假";
-  const Row stored = gateway().FindConfigRow(" where BH='" + key + "'");
-  std::string error;
-  if (stored.GetID() > 0) {
-    error = gateway().UpdateConfigRows("SZ='" + flag + "' where BH='" + key + "'");
-  } else {
-    const std::string answer =
-        gateway().InsertConfigRowFromText("BH='" + key + "',SZ='" + flag + "',MC='" + std::string(fee.caption) + "'");
-    if (!Chosen(answer)) error = answer;
-  }
-  return error.empty() ? documents().client().GetLastError() : error;
+  SaveBatch batch;
+  batch.AddHeldSetting(shown_fee_rows_[index], fee.key, flag, fee.caption);
+  if (std::string error = batch.Send(gateway().runner()).error; !error.empty()) return error;
+  shown_fee_rows_[index] = gateway().FindConfigRow(" where BH='" + std::string(fee.key) + "'");
+  return {};
 }
 
 std::vector<SettlementRow> ManufacturerSettlementController::LoadOrders(std::string_view condition,

@@ -122,7 +122,9 @@ class ManufacturerSettlementController : public VoucherController {
 
   // The stored fee options; an option without a row counts.
   SettlementFeeTicks LoadFeeTicks();
-  // Stores one fee's tick (nothing for the service fee); "" or the error text.
+  // Stores one fee's tick (nothing for the service fee); "" or the error text. `fee` is an entry of
+  // kSettlementFees; the option is held as LoadFeeTicks read it (or this window last stored it), so one
+  // another desk changed or deleted meanwhile is refused naming it, and nothing is stored.
   std::string StoreFeeTick(const SettlementFee& fee, bool ticked);
   // The grid rows of the orders; `claims` (when given) takes what the save holds of each as listed.
   std::vector<SettlementRow> LoadOrders(std::string_view condition, ShownOrderClaims* claims = nullptr);
@@ -139,6 +141,10 @@ class ManufacturerSettlementController : public VoucherController {
   SettlementRefusal Save(DataService& data, const SettlementInput& input, Row& head, const Confirmation& ask);
   // Posts the saved settlement; "" or the refusal or error text.
   std::string Audit(const SettlementInput& input, const Row& head);
+
+ private:
+  // Each fee's option row as the window showed it (ID 0: none stored), by its place in kSettlementFees.
+  std::array<Row, kSettlementFees.size()> shown_fee_rows_;
 };
 
 }  // namespace vz

@@ -219,11 +219,7 @@ void ManufacturerSettlementWindow::OnCreate() {
   FillLists();
   navigation_condition_ =
       VoucherNavigationCondition(kind_id_, CheckPermission(kVoucherOwnStoreRight), Session().store_id);
-  const SettlementFeeTicks ticks = controller_.LoadFeeTicks();
-  for (std::size_t i = 0; i < kSettlementFees.size(); ++i) {
-    fee_items_[i]->setChecked(ticks[i]);
-    grid_->SetColumnWidth(kSettlementFees[i].column, ticks[i] ? 80 : 0);
-  }
+  ShowFeeTicks();
   const std::string habit = SysIni().Read(" 单据：" + kind_id_, "习惯保存后", "");
   habit_new_->setChecked(!habit.empty() && habit == S(habit_new_->text()));
   habit_close_->setChecked(!habit.empty() && habit == S(habit_close_->text()));
@@ -366,14 +362,26 @@ void ManufacturerSettlementWindow::RecomputeAmount() {
   count_->setText(QString::number(amount.orders));
 }
 
+void ManufacturerSettlementWindow::ShowFeeTicks() {
+  const SettlementFeeTicks ticks = controller_.LoadFeeTicks();
+  for (std::size_t i = 0; i < kSettlementFees.size(); ++i) {
+    fee_items_[i]->setChecked(ticks[i]);
+    grid_->SetColumnWidth(kSettlementFees[i].column, ticks[i] ? 80 : 0);
+  }
+}
+
 void ManufacturerSettlementWindow::ToggleFeeOption(QAction* item) {
   const auto found = std::find(fee_items_.begin(), fee_items_.end(), item);
   if (found == fee_items_.end()) return;
   const SettlementFee& fee = kSettlementFees[std::size_t(found - fee_items_.begin())];
-  // The menu has flipped the tick already. A fee that counts shows its column again.
-  grid_->SetColumnWidth(fee.column, item->isChecked() ? 80 : 0);
-  if (const std::string error = controller_.StoreFeeTick(fee, item->isChecked()); !error.empty())
+  // The menu has flipped the tick already. A fee that counts shows its column again; a refused tick
+  // shows the options as stored.
+  if (const std::string error = controller_.StoreFeeTick(fee, item->isChecked()); !error.empty()) {
     ShowMessageBox(Q(error));
+    ShowFeeTicks();
+  } else {
+    grid_->SetColumnWidth(fee.column, item->isChecked() ? 80 : 0);
+  }
   RecomputeAmount();
 }
 

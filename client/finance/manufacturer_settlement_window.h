@@ -52,6 +52,8 @@ class ManufacturerSettlementWindow : public ui::Window {
   void RecomputeAmount();
   // A click on one of the settings menu's fee items.
   void ToggleFeeOption(QAction* item);
+  // The fee options as stored: their ticks and the columns of the fees that count.
+  void ShowFeeTicks();
   // "" on success, "取消" when declined or a field was pointed out, else the text to show.
   std::string Save();
   void Audit();

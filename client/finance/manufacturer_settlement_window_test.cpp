@@ -246,6 +246,51 @@ TEST_F(ManufacturerSettlementTest, OrdersArePickedOnceSavedAuditedOnceAndUnaudit
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// Two desks' settlement windows on one fee option: a tick goes over the option as its window showed it,
+// so one another desk stored, changed or deleted meanwhile refuses the tick naming the option; nothing
+// is stored, the window shows the options as stored, and its own ticks then go on.
+TEST_F(ManufacturerSettlementTest, AFeeOptionAnotherDeskChangedMeanwhileRefusesTheTickNamingIt) {
+  const auto option = [this] {
+    return Value("select group_concat(SZ) as v from sysinfo where BH='9995_01'");
+  };
+  struct Case {
+    const char* stored;  // the option before both windows open; nullptr: none stored
+    const char* other;   // what the other desk does meanwhile
+    const char* kept;    // the option as the other desk left it
+    const char* message;
+  } cases[] = {
+      {nullptr, "insert into sysinfo (BH, SZ, MC) values ('9995_01', '假', '计算<检查费>')", "假",
+       "设置【计算<检查费>】已被他人更改，不能保存！"},
+      {"真", "update sysinfo set SZ='假' where BH='9995_01'", "假",
+       "设置【计算<检查费>】已被他人更改，不能保存！"},
+      {"假", "delete from sysinfo where BH='9995_01'", "", "设置【计算<检查费>】已被他人删除，不能保存！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other);
+    ASSERT_TRUE(RunSql("delete from sysinfo where BH='9995_01'"));
+    if (c.stored)
+      ASSERT_TRUE(RunSql(std::string("insert into sysinfo (BH, SZ, MC) values ('9995_01', '") + c.stored +
+                         "', '计算<检查费>')"));
+    ManufacturerSettlementWindow* window = OpenSettlement();
+    ASSERT_TRUE(RunSql(c.other));
+    dialogs.Message(ui::kAnswerOk, QString::fromUtf8(c.message));
+    ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("设置"), QStringLiteral("计算<检查费>")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(option(), c.kept);
+    EXPECT_EQ(FeeItem(*window, "计算<检查费>")->isChecked(), std::string(c.kept) != "假")
+        << "shown as stored";
+    EXPECT_EQ(Grid(*window).ColumnWidth(kSettlementCheckFee), std::string(c.kept) != "假" ? 80 : 0);
+
+    // Shown as stored, the option is this window's to tick, and again.
+    const bool ticked = FeeItem(*window, "计算<检查费>")->isChecked();
+    ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("设置"), QStringLiteral("计算<检查费>")));
+    EXPECT_EQ(option(), ticked ? "假" : "真");
+    ASSERT_TRUE(ui::TriggerMenuItem(window, QStringLiteral("设置"), QStringLiteral("计算<检查费>")));
+    EXPECT_EQ(option(), ticked ? "真" : "假");
+    window->Destroy();
+  }
+}
+
 TEST_F(ManufacturerSettlementTest, ASettlementSavedByPrintingKeepsItsNumberWhenAudited) {
   ASSERT_TRUE(IniFile(session_->sys_ini_path().string()).Write("打印自动保存", "进销8", "真"));
   const std::string maker = MakeMaker("打印售后");

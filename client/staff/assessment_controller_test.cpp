@@ -135,7 +135,8 @@ TEST_F(AssessmentControllerTest, TheLimitsRowIsMadeOnceAndEachWindowSavesOnlyIts
   EXPECT_EQ(SaveAssessmentThresholds(data, gateway, unknown, ThresholdPair::kInformant, "1", "1"),
             kThresholdRowMissingText);
   EXPECT_EQ(Stored(), "31,48,7,9");
-  ASSERT_EQ(gateway.UpdateConfigRows(" SZ = '5,5,5,5' where BH = 'chaoqilv'"), "");
+  // Put back for the suite's other tests, behind the desk's back.
+  SeedCompanyDatabase({"update sysinfo set SZ = '5,5,5,5' where BH = 'chaoqilv'"});
 }
 
 TEST_F(AssessmentControllerTest, InformantsCountValidAndLateOrdersOfThePeriod) {

@@ -462,7 +462,7 @@ TEST_F(StaffRecordsWindowTest, ColumnSetupRebuildsTheColumns) {
   Search("%", "", false);
   const QString number = grid.Text(1, 2);
   // Other tests of the suite list the default columns.
-  (void)session_->data_client().ExecuteUpdate("delete from sysinfo where BH='ygsj'");
+  SeedCompanyDatabase({"delete from sysinfo where BH='ygsj'"});
   EXPECT_EQ(columns, 4);
   EXPECT_EQ(first, QStringLiteral("姓名"));
   EXPECT_EQ(number, QStringLiteral("A%1"));

@@ -5,6 +5,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/workorders/work_order_controller.h"
 #include "common/json_object.h"
@@ -70,15 +71,17 @@ StoredMapping ClipboardMappingStore::Load() {
   return mapping;
 }
 
-std::string ClipboardMappingStore::Store(std::string_view id, std::string_view mapping_text) {
-  // The keys come from a layout the company may edit: the text is escaped where it is spliced.
-  const std::string value = "'" + EscapeSqlText(mapping_text) + "'";
-  if (const long long row_id = PositiveId(id); row_id > 0) {
-    (void)gateway_.UpdateConfigRows("SZ = " + value + " where ID = '" + std::to_string(row_id) + "'");
-  } else {
-    (void)gateway_.InsertConfigRowFromText("SZ = " + value + ",BH = 'watch_clipboard',MC ='监视剪贴板'");
+std::string ClipboardMappingStore::Store(const StoredMapping& shown, std::string_view mapping_text) {
+  // The mapping goes over the row as the window showed it (the keys come from a layout the company may
+  // edit: the text is escaped where it is spliced): another desk's change or delete meanwhile refuses.
+  Row row;
+  if (const long long row_id = PositiveId(shown.id); row_id > 0) {
+    row.Set("ID", std::to_string(row_id));
+    row.Set("SZ", shown.text);
   }
-  return gateway_.client().GetLastError();
+  SaveBatch batch;
+  batch.AddHeldSetting(row, "watch_clipboard", mapping_text, kClipboardMappingCaption);
+  return batch.Send(gateway_.runner()).error;
 }
 
 }  // namespace vz

@@ -34,6 +34,7 @@ std::vector<CaptureField> MappedFields(std::string_view mapping_text,
 // field DWID, whose hidden customer ID stays untouched.
 std::string CaptureTargetKey(std::string_view key);
 
+inline constexpr std::string_view kClipboardMappingCaption = "监视剪贴板";
 // The stored mapping: the sysinfo row with BH "watch_clipboard" and MC "监视剪贴板".
 struct StoredMapping {
   std::string id;     // empty when there is no row
@@ -46,9 +47,10 @@ class ClipboardMappingStore {
   explicit ClipboardMappingStore(TableGateway& gateway) : gateway_(gateway) {}
 
   StoredMapping Load();
-  // Writes the text into the row of that ID, or inserts the row when the ID is not above 0. "" when
-  // stored, else the error text.
-  [[nodiscard]] std::string Store(std::string_view id, std::string_view mapping_text);
+  // Writes the text into the row as the window loaded it (`shown`), or inserts the row when it loaded
+  // none. "" when stored, else the error text or the refusal naming the setting when another desk
+  // changed, deleted or first stored it meanwhile (nothing stored).
+  [[nodiscard]] std::string Store(const StoredMapping& shown, std::string_view mapping_text);
 
  private:
   TableGateway& gateway_;

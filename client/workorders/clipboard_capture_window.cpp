@@ -114,7 +114,7 @@ void ClipboardCaptureWindow::LoadMapping() {
     }
     return;
   }
-  mapping_id_ = mapping.id;
+  shown_mapping_ = mapping;
   for (const CaptureField& field : MappedFields(mapping.text, fields_)) {
     const int row = grid_->RowCount();
     grid_->SetRowCount(row + 1);
@@ -194,7 +194,7 @@ void ClipboardCaptureWindow::OnConfirm() {
     records.emplace_back(key, grid_->Text(row, kContentColumn).toStdString());
   }
   if (!keys.empty()) {
-    const std::string error = store_->Store(mapping_id_, MappingText(keys));
+    const std::string error = store_->Store(shown_mapping_, MappingText(keys));
     if (!error.empty()) {
       ui::MessageBox(Q(error));
       return;

@@ -58,7 +58,7 @@ class ClipboardCaptureWindow : public ui::Window {
   QPointer<WorkOrderWindow> target_;
   std::unique_ptr<ClipboardMappingStore> store_;
   std::vector<CaptureField> fields_;
-  std::string mapping_id_;
+  StoredMapping shown_mapping_;  // the stored mapping as loaded (no ID: none stored)
   int capture_row_ = 1;
   bool capture_running_ = false;
 

@@ -193,6 +193,54 @@ TEST_F(ClipboardCaptureTest, ConfirmStoresTheMappedKeysFillsTheHeadAndTheNextOpe
   EXPECT_EQ(StoredMappingRow().Get("SZ"), ",YDDH,,LXDZ,");
 }
 
+// Two desks on the one mapping: a confirm goes over the mapping as its window loaded it, so one another
+// desk stored first, changed or deleted meanwhile refuses the confirm naming the setting, stores
+// nothing, fills nothing and leaves the mapping as that desk left it.
+TEST_F(ClipboardCaptureTest, AMappingAnotherDeskStoredMeanwhileRefusesTheConfirmAndStaysTheirs) {
+  struct Case {
+    const char* stored;  // before the window opens; nullptr: none
+    const char* other;
+    const char* kept;  // the stored mapping afterwards ("" none)
+    const char* message;
+  } cases[] = {
+      {nullptr, "insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',YDDH,')",
+       ",YDDH,", "设置【监视剪贴板】已被他人更改，不能保存！"},
+      {",GDDH,", "update sysinfo set SZ=',YDDH,' where BH='watch_clipboard'", ",YDDH,",
+       "设置【监视剪贴板】已被他人更改，不能保存！"},
+      {",GDDH,", "delete from sysinfo where BH='watch_clipboard'", "",
+       "设置【监视剪贴板】已被他人删除，不能保存！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other);
+    ASSERT_TRUE(Sql("delete from sysinfo where BH='watch_clipboard'"));
+    if (c.stored)
+      ASSERT_TRUE(
+          Sql(std::string("insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', '") +
+              c.stored + "')"));
+    const std::string address = Head("LXDZ");
+    OpenCapture();
+    InsertMappedRow(QStringLiteral("地址"));
+    Copy(QStringLiteral("东湖路9号"));
+    ASSERT_TRUE(Sql(c.other));
+    dialogs.Message(ui::kAnswerOk, QString::fromUtf8(c.message));
+    ASSERT_TRUE(ui::Click(capture_, QStringLiteral("超级按钮确定")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(StoredMappingRow().Get("SZ"), c.kept);
+    EXPECT_LE(StoredMappingRows(), 1);
+    EXPECT_EQ(Head("LXDZ"), address) << "nothing filled";
+    capture_->Destroy();
+  }
+  // Opened again, the window stores its mapping over the stored one, and again.
+  OpenCapture();
+  InsertMappedRow(QStringLiteral("地址"));
+  ASSERT_TRUE(ui::Click(capture_, QStringLiteral("超级按钮确定")));
+  EXPECT_EQ(StoredMappingRow().Get("SZ"), ",LXDZ,");
+  OpenCapture();
+  InsertMappedRow(QStringLiteral("电话1"));
+  ASSERT_TRUE(ui::Click(capture_, QStringLiteral("超级按钮确定")));
+  EXPECT_EQ(StoredMappingRow().Get("SZ"), ",GDDH,,LXDZ,");
+}
+
 TEST_F(ClipboardCaptureTest, ConfirmWithoutAMappedRowKeepsTheStoredMappingAndFillsNothing) {
   ASSERT_TRUE(Sql("insert into sysinfo (BH, MC, SZ) values ('watch_clipboard', '监视剪贴板', ',GDDH,')"));
   OpenCapture();
@@ -324,10 +372,10 @@ TEST_F(ClipboardCaptureTest, FailedMappingRequestsShowTheirErrorAndNeverFillTheO
 
 TEST_F(ClipboardCaptureTest, TheMappingIsStoredAsTextEvenWithAQuoteInAKey) {
   ClipboardMappingStore store(GetTableGateway());
-  ASSERT_EQ(store.Store("", ",A'B,,C\\D,"), "");
+  ASSERT_EQ(store.Store(StoredMapping(), ",A'B,,C\\D,"), "");
   StoredMapping stored = store.Load();
   EXPECT_EQ(stored.text, ",A'B,,C\\D,");
-  ASSERT_EQ(store.Store(stored.id, ",X',"), "");
+  ASSERT_EQ(store.Store(stored, ",X',"), "");
   EXPECT_EQ(store.Load().text, ",X',");
   EXPECT_EQ(StoredMappingRows(), 1);
 }

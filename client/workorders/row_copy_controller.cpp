@@ -5,6 +5,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -89,6 +90,7 @@ RowSet RowCopyController::ListMappings(std::string& error) {
 std::string RowCopyController::FindMapping(long long id, std::string& error) {
   const Row row = gateway_.FindConfigRow(" where ID = '" + std::to_string(id) + "'");
   error = gateway_.client().GetLastError();
+  if (error.empty()) shown_[id] = row;
   return row.Get("SZ");
 }
 
@@ -104,8 +106,16 @@ long long RowCopyController::InsertMapping(std::string_view name, std::string_vi
 }
 
 std::string RowCopyController::UpdateMapping(long long id, std::string_view text) {
-  return gateway_.UpdateConfigRows("SZ = '" + EscapeSqlText(text) + "' where ID = '" + std::to_string(id) +
-                                   "'");
+  // Over the mapping as the window loaded it: another desk's change or delete of it meanwhile refuses.
+  const auto shown = shown_.find(id);
+  Row row;
+  if (shown != shown_.end() && shown->second.GetID() == id) row = shown->second;
+  if (row.GetID() != id) return std::string(kMappingGoneText);
+  SaveBatch batch;
+  batch.AddHeldSetting(row, "pastebar", text, row.Get("MC"), "粘贴来源");
+  if (std::string error = batch.Send(gateway_.runner()).error; !error.empty()) return error;
+  shown_[id].Set("SZ", text);
+  return {};
 }
 
 }  // namespace vz

@@ -3,6 +3,7 @@
 // by name for the whole company, and the work order made from a pasted row.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ inline constexpr std::string_view kNewMappingItemText = " 添加新记录";
 inline constexpr std::string_view kNoFieldChosenText = "没选择字段";
 inline constexpr std::string_view kFieldTakenText = "您选择的字段已存在表格中，请重新选择！";
 inline constexpr std::string_view kMappingSavedText = "保存成功";
+// A mapping saved that the window never read (deleted before it could be).
+inline constexpr std::string_view kMappingGoneText = "此粘贴来源已被他人删除，不能保存！";
 // The separators by name: a tab, a carriage return with its line feed, a lone carriage return.
 inline constexpr std::string_view kSeparatorNames[] = {"制表符", "换行符", "回车符"};
 
@@ -54,10 +57,13 @@ class RowCopyController {
   // Stores a new mapping under the name: its ID, or 0 with the error (a blank name stores nothing and
   // answers 0 without an error).
   long long InsertMapping(std::string_view name, std::string_view text, std::string& error);
+  // Writes a mapping this controller found (FindMapping) over it as found: "" when stored, else the
+  // error or the refusal naming the mapping when another desk changed or deleted it meanwhile.
   std::string UpdateMapping(long long id, std::string_view text);
 
  private:
   TableGateway& gateway_;
+  std::map<long long, Row> shown_;  // each mapping's row as found or last stored
 };
 
 }  // namespace vz

@@ -180,6 +180,51 @@ TEST_F(RowCopyWindowTest, SetupStoresANewMappingAndUpdatesAStoredOne) {
   EXPECT_TRUE(window->Close());
 }
 
+// Two desks on one paste mapping: a save goes over the mapping as the window loaded it, so one another
+// desk changed or deleted meanwhile refuses the save naming it and stays as that desk left it; the
+// window's own saves, again and again, go through.
+TEST_F(RowCopyWindowTest, AMappingAnotherDeskChangedOrDeletedMeanwhileIsRefusedNamingIt) {
+  const std::string theirs = R"({"fgf":"回车符","H":{"KHXM":"客户名称"}})";
+  const std::string ours = R"({"fgf":"制表符","H":{"KHXM":"客户名称","LXDZ":"地址"}})";
+  struct Case {
+    std::string other;
+    std::vector<std::string> kept;
+    const char* message;
+  } cases[] = {
+      {"update sysinfo set SZ='" + theirs + "' where ID=5001",
+       {theirs},
+       "粘贴来源【厂家系统】已被他人更改，不能保存！"},
+      {"delete from sysinfo where ID=5001", {}, "粘贴来源【厂家系统】已被他人删除，不能保存！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other);
+    ASSERT_TRUE(Sql("delete from sysinfo where BH='pastebar'"));
+    ASSERT_TRUE(
+        Sql("insert into sysinfo (ID, BH, MC, SZ) values (5001, 'pastebar', '厂家系统', "
+            "'{\"fgf\":\"制表符\",\"H\":{\"KHXM\":\"客户名称\",\"GDDH\":\"电话1\",\"LXDZ\":\"地址\"}}')"));
+    RowCopyWindow* window = Open(true);
+    const auto remove_row = [&](int row, const char* caption) {
+      GridOf(*window).SetCurrentCell(row, 0);
+      dialogs.Message(ui::kAnswerYes, Q("您确定要删除当前  %1  信息吗？").arg(Q(caption)));
+      ASSERT_TRUE(ui::DoubleClickCell(GridOf(*window), row, 0));
+    };
+    remove_row(2, "电话1");
+    dialogs.Message(ui::kAnswerOk, Q("保存成功"));
+    ASSERT_TRUE(ui::Click(window, Q("超级按钮1保存")));
+    dialogs.Message(ui::kAnswerOk, Q("保存成功"));
+    ASSERT_TRUE(ui::Click(window, Q("超级按钮1保存")));
+    EXPECT_EQ(Column("select SZ from sysinfo where ID=5001"), std::vector<std::string>{ours});
+
+    ASSERT_TRUE(Sql(c.other));
+    remove_row(2, "地址");
+    dialogs.Message(ui::kAnswerOk, Q(c.message));
+    ASSERT_TRUE(ui::Click(window, Q("超级按钮1保存")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Column("select SZ from sysinfo where ID=5001"), c.kept);
+    window->Destroy();
+  }
+}
+
 TEST_F(RowCopyWindowTest, APastedRowBecomesANumberedOrder) {
   QGuiApplication::clipboard()->setText(Q("王\"五\t13800000001\t北京路1号\t多余的"));
   RowCopyWindow* window = Open(false);

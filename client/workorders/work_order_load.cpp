@@ -7,9 +7,11 @@
 #include <QTabWidget>
 
 #include <optional>
+#include <set>
 #include <span>
 
 #include "client/documents/document_service.h"
+#include "client/documents/held_child_columns.h"
 #include "client/forms/field_panel.h"
 #include "client/forms/panel_customer_fields.h"
 #include "client/shell/balloon_tips.h"
@@ -69,7 +71,79 @@ bool StoredAsShown(const std::string& stored, const std::string& shown) {
   return stored_date && shown_date && *stored_date == *shown_date;
 }
 
+// What a window holds of a set of child rows after its own write, from the rows stored now: each row
+// the window shows (`shown`: by its ID, or, for a row the write inserted, ID 0, the next stored row no
+// shown row names) is held as stored where its `columns` read as shown, else at the value shown; a
+// shown row that is gone stays held at what is shown. A stored row the window does not show (another
+// desk added it) is left out. Another desk's change of the rows since the window read them is so never
+// taken for the window's own: the next save that writes them, or computes from them, is refused.
+RowSet HeldAsShown(const RowSet& stored, const std::vector<Row>& shown,
+                   std::initializer_list<const char*> columns) {
+  std::set<long long> named;
+  for (const Row& row : shown) named.insert(row.GetID());
+  std::set<int> taken;
+  const auto find = [&](long long id) {
+    for (int i = 1; i <= stored.GetCount(); ++i) {
+      const long long stored_id = stored.GetItem(i).GetID();
+      if (taken.contains(i) || (id > 0 ? stored_id != id : named.contains(stored_id))) continue;
+      taken.insert(i);
+      return i;
+    }
+    return 0;
+  };
+  RowSet held;
+  for (const Row& row : shown) {
+    const int found = find(row.GetID());
+    Row kept = found > 0 ? stored.GetItem(found) : row;
+    for (const char* column : columns) {
+      if (row.Has(column) && !StoredAsShown(kept.Get(column), row.Get(column)))
+        kept.Set(column, row.Get(column));
+    }
+    held.Append(kept);
+  }
+  return held;
+}
+
+std::vector<Row> RowsOf(const RowSet& rows, bool inserted) {
+  std::vector<Row> list;
+  for (int i = 1; i <= rows.GetCount(); ++i) {
+    Row row = rows.GetItem(i);
+    if (inserted) row.SetID(0);
+    list.push_back(std::move(row));
+  }
+  return list;
+}
+
 }  // namespace
+
+void WorkOrderWindow::TakeOwnChildRows(const OwnChildWrite& write) {
+  const OrderChildRows stored = controller_->ChildRows(WorkOrderGlobals().id);
+  // Technicians and service items a save writes are inserted anew; ones it left are shown as held.
+  held_rows_.staff =
+      HeldAsShown(stored.staff, write.staff ? RowsOf(*write.staff, true) : RowsOf(held_rows_.staff, false),
+                  kHeldStaffColumns);
+  held_rows_.services = HeldAsShown(
+      stored.services, write.services ? RowsOf(*write.services, true) : RowsOf(held_rows_.services, false),
+      kHeldServiceColumns);
+  // Each line the window shows, by the ID the save gave it: as held before, with what the save wrote.
+  std::vector<Row> lines;
+  for (std::size_t i = 0; i < write.line_ids.size(); ++i) {
+    Row line;
+    for (int k = 1; k <= held_rows_.lines.GetCount(); ++k) {
+      if (write.line_ids[i] > 0 && held_rows_.lines.GetItem(k).GetID() == write.line_ids[i])
+        line = held_rows_.lines.GetItem(k);
+    }
+    if (write.lines != nullptr && int(i) < write.lines->GetCount()) {
+      const Row written = write.lines->GetItem(int(i) + 1);
+      for (const char* column : kHeldLineColumns) {
+        if (written.Has(column)) line.Set(column, written.Get(column));
+      }
+    }
+    line.SetID(write.line_ids[i]);
+    lines.push_back(std::move(line));
+  }
+  held_rows_.lines = HeldAsShown(stored.lines, lines, kHeldLineColumns);
+}
 
 void WorkOrderWindow::LoadWorkOrder() {
   WorkOrderState& state = WorkOrderGlobals();

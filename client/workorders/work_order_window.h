@@ -332,6 +332,16 @@ class WorkOrderWindow : public ui::Window {
   // becomes what the window holds as loaded, so it is not taken for a change made elsewhere; a column
   // another desk changed since the window read it is still held as the window shows it.
   void TakeOwnWrite();
+  // After a save of the window's own: the child rows it holds become the stored rows it wrote or left
+  // as shown; one another desk changed, added or deleted since the window read it is still held as the
+  // window shows it, so the next save over it is refused instead of made.
+  struct OwnChildWrite {
+    const RowSet* staff = nullptr;     // the technicians written, or none when left as loaded
+    const RowSet* services = nullptr;  // the service items written, or none when left as loaded
+    const RowSet* lines = nullptr;     // what was written of each shown line, in grid order
+    std::vector<long long> line_ids;   // each shown line's stored ID, in grid order
+  };
+  void TakeOwnChildRows(const OwnChildWrite& write);
   LockPlan lock_;
 
   // Toolbar, navigation, printing, field input helpers, side tabs and pictures.

@@ -721,7 +721,10 @@ std::string WorkOrderWindow::SaveOrder() {
   loaded_services_ = service_lines;
   TakeLoadedParts();
   TakeLoadedControls();
-  held_rows_ = controller_->ChildRows(state.id);
+  TakeOwnChildRows({.staff = staff_changed ? &staff : nullptr,
+                    .services = services_changed ? &services : nullptr,
+                    .lines = &written,
+                    .line_ids = line_ids});
   TakeOwnWrite();
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));

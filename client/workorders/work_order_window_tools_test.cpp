@@ -528,6 +528,64 @@ TEST_F(WorkOrderToolsWindowTest, AfterPrintSaveTheWindowHoldsWhatItShowsNotAnoth
   ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", ""));
 }
 
+// The same for the order's part lines: another desk changed a line's price after the window read it,
+// and a print saves the order without a reload. The window still holds the line as it shows it, so a
+// later save of its own change to the lines is refused and the other desk's price stays; loaded again,
+// the window's saves go through.
+TEST_F(WorkOrderToolsWindowTest, AfterPrintSaveTheWindowHoldsItsLinesAsShownNotAnotherDesksChange) {
+  const IniFile ini = SysIni();
+  const std::string warehouse = Value("select ID as v from kfsj order by ID limit 0,1");
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, MDID, RQ, DWID, KHXM, HHZT, BX, BZ, KFID) values "
+          "(1091, '1', 'WX1091', 91, '0', '1', '302', '2024-05-06 08:30', '701', '王五', '维修中', '保外', "
+          "'旧', '" +
+          warehouse + "')"));
+  ASSERT_TRUE(
+      Sql("insert into wxmx (ID, DJID, PJID, SL, DJ, JE, KFID, KID) values (9911, '1091', '601', -2, 15, "
+          "-30, '" +
+          warehouse + "', '1')"));
+  ASSERT_TRUE(Sql("delete from pjkc where PJID = 601"));
+  ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 601, 8, 12)"));
+  WorkOrderWindow* window = Open("1091");
+  ASSERT_NE(window, nullptr);
+  auto* remark = window->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"));
+  // Stored once, so that the order's totals are those of its line.
+  remark->setPlainText(QStringLiteral("先存"));
+  ASSERT_TRUE(window->SaveWorkOrder());
+  ASSERT_TRUE(Sql("update wxmx set DJ = 20, JE = -40 where ID = 9911"));  // the other desk
+
+  ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", "真"));
+  remark->setPlainText(QStringLiteral("打印前存"));
+  dialogs.Preview(false);
+  window->OnToolbarClicked("print");
+  ASSERT_EQ(dialogs.Pending(), 0);
+  ASSERT_TRUE(ini.Write(kPrintSaveSection, "01", ""));
+  EXPECT_EQ(Value("select BZ as v from wxsj where ID=1091"), "打印前存");
+
+  ui::Grid& parts = GridOf(*window, "高级表格配件");
+  int quantity = -1;
+  for (int column = 0; column < parts.ColumnCount(); ++column)
+    if (parts.Text(0, column) == QStringLiteral("数量")) quantity = column;
+  ASSERT_GT(quantity, 0);
+  parts.SetText(1, quantity, QStringLiteral("3"));
+  dialogs.Message(ui::kAnswerNo, QString::fromUtf8(std::string(kPartLinesMovedText) + "\n\n" +
+                                                   std::string(kLoadStoredOrderQuestion)));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select concat_ws('/', round(SL), round(DJ)) as v from wxmx where DJID='1091'"), "-2/20")
+      << "the other desk's price stays";
+
+  dialogs.Message(ui::kAnswerYes, QString::fromUtf8(std::string(kPartLinesMovedText) + "\n\n" +
+                                                    std::string(kLoadStoredOrderQuestion)));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  parts.SetText(1, quantity, QStringLiteral("3"));
+  ASSERT_TRUE(window->SaveWorkOrder());
+  EXPECT_EQ(Value("select concat_ws('/', round(SL), round(DJ)) as v from wxmx where DJID='1091'"), "-3/20");
+  parts.SetText(1, quantity, QStringLiteral("4"));
+  ASSERT_TRUE(window->SaveWorkOrder());
+  EXPECT_EQ(Value("select concat_ws('/', round(SL), round(DJ)) as v from wxmx where DJID='1091'"), "-4/20");
+}
+
 TEST_F(WorkOrderToolsWindowTest, PrintingRefusesAnUnsavedOrder) {
   WorkOrderWindow* window = Open("");
   ASSERT_NE(window, nullptr);

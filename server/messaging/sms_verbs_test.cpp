@@ -84,6 +84,22 @@ TEST_F(SmsVerbsTest, ServiceASendsEachNumberAndRecordsRowsCountAndLog) {
   EXPECT_TRUE(service_b_.Seen().empty());
 }
 
+// The order was deleted at another desk before its message went out: the message is still recorded,
+// sent and logged, and no other order counts it. Its count has no row left to go on, and refusing
+// would keep the customer from a message the operator sent.
+TEST_F(SmsVerbsTest, AMessageForAnOrderDeletedMeanwhileIsStillRecordedAndSent) {
+  ASSERT_TRUE(check_->Execute("delete from wxsj where ID=41"));
+  ASSERT_TRUE(check_->Execute("insert into wxsj set ID=42, FDXCS=5"));
+  service_a_.Answer("/SmsService/Send", {R"({"Code":0,"Message":"OK"})"});
+  EXPECT_EQ(Handler().SendSms(record_, Request("13800000001", "张三", "654321", "你好")),
+            R"({"code":"200","message":""})");
+  EXPECT_EQ(SmsRows(), (Rows{{"13800000001", "张三", "你好", "3", "2", "王五", "41", "8", "2024-05-06 09:30",
+                              "2024-05-06 09:30"}}));
+  EXPECT_EQ(service_a_.SeenOn("/SmsService/Send").size(), 1u);
+  EXPECT_EQ(LogRows(), "1");
+  EXPECT_EQ(Value(*check_, "select group_concat(concat(ID, ':', FDXCS)) from wxsj"), "42:5");
+}
+
 TEST_F(SmsVerbsTest, TextsWithQuotesAndFormCharactersAreStoredAndSentWhole) {
   service_b_.Answer("/msg/send", {"20240506,0"});
   std::string request =

@@ -379,6 +379,26 @@ TEST_F(FileVerbsProtocolTest, APictureOfADocumentOrAPictureDeletedMeanwhileIsRef
             R"({"code":"300","message":"此图片已被删除！"})");
 }
 
+// A counted picture whose document another desk deleted meanwhile is still deleted, row and file, when
+// the operator deletes it: the count it took has no document left to go down on, and refusing would
+// keep a picture nobody can reach.
+TEST_F(FileVerbsProtocolTest, APictureWhoseDocumentWasDeletedMeanwhileIsStillDeleted) {
+  ASSERT_TRUE(root_.Execute("insert into wxsj (TPSL) values (NULL)"));
+  const std::string document = std::to_string(root_.last_insert_id());
+  ASSERT_TRUE(root_.Execute("insert into wxsj (TPSL) values (3)"));
+  const std::string other = std::to_string(root_.last_insert_id());
+  auto client = LoggedIn();
+  EXPECT_EQ(Ask(*client, UploadRequest("a.jpg", document, "1", "kept")), R"({"code":"200","message":"ok"})");
+  const std::string picture = Value("select max(ID) from pic");
+  ASSERT_TRUE(fs::is_regular_file(PictureFolder() / (picture + ".jpg")));
+  ASSERT_TRUE(root_.Execute("delete from wxsj where ID = " + document));  // the other desk
+
+  EXPECT_EQ(Ask(*client, "sign=delpic&ID=" + picture + "&0xfe=1"), R"({"code":"200","message":""})");
+  EXPECT_EQ(Value("select count(*) from pic where ID = " + picture), "0");
+  EXPECT_FALSE(fs::exists(PictureFolder() / (picture + ".jpg")));
+  EXPECT_EQ(Value("select TPSL from wxsj where ID = " + other), "3") << "no other document's count moves";
+}
+
 // A hold the sender gives runs in the write's own transaction before it: a hold that fails answers its
 // message and writes nothing, and a field that is no hold is refused before anything runs.
 TEST_F(FileVerbsProtocolTest, BlobWritesAndPictureDeletesRunTheirHoldsFirst) {
