@@ -47,9 +47,10 @@ bool StoreTourMessages() {
 
 void RunMessagingTour(const QString& dir) {
   if (!StoreTourMessages()) return;
-  SystemSettings& settings = Session().settings();
-  settings.SetCloudAccount("vz-repair");
-  settings.SetCloudPassword("tour-password");
+  // The session's settings are asked for each time: the cloud SMS window replaces them with the stored
+  // ones when it opens.
+  Session().settings().SetCloudAccount("vz-repair");
+  Session().settings().SetCloudPassword("tour-password");
 
   SetWindowParam(kSmsOrderParam, "8711");
   SetWindowParam(kSmsRecordParam, "");
@@ -78,8 +79,8 @@ void RunMessagingTour(const QString& dir) {
   Shoot(*account, dir, QStringLiteral("cloud-sms-settings.png"));
   account->Destroy();
 
-  settings.SetCloudAccount("");
-  settings.SetCloudPassword("");
+  Session().settings().SetCloudAccount("");
+  Session().settings().SetCloudPassword("");
 }
 
 }  // namespace vz
