@@ -246,6 +246,10 @@ StoredWorkOrder WorkOrderController::LoadStoredOrder(std::string_view id) {
   StoredWorkOrder order;
   const std::string number = Id(PositiveId(id));
   order.head = documents_.GetHeadById(number);
+  // The rows the next save holds are read before the rows shown: another desk's commit between the two
+  // reads then leaves the holds older than what is shown, so the next save is refused as moved instead
+  // of writing the shown rows over a change the holds took as read.
+  order.rows = ChildRows(number);
   order.staff = documents_.QueryStaffLines(
       "select wxyg.*,ygsj.* from wxyg join ygsj ON wxyg.ygid=ygsj.id  where DJID ='" + number + "'");
   order.lines = documents_.QueryLines(
@@ -254,7 +258,6 @@ StoredWorkOrder WorkOrderController::LoadStoredOrder(std::string_view id) {
       number + "'");
   order.services = documents_.QueryServiceItems(
       "select wxfwxm.*,fwxm.* from wxfwxm join fwxm ON wxfwxm.FWID=fwxm.id  where DJID ='" + number + "'");
-  order.rows = ChildRows(number);
   return order;
 }
 
