@@ -18,6 +18,8 @@
 
 #include "apps/desk/desk_windows.h"
 #include "apps/desk/operator_rights_testing.h"
+#include "client/service/wechat_intake_controller.h"
+#include "client/service/wechat_intake_window.h"
 #include "client/data/system_settings.h"
 #include "client/forms/field_panel.h"
 #include "client/messaging/cloud_sms_settings_window.h"
@@ -264,6 +266,19 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
        save_complaint, [this] { return Value("select CSYY as v from ts where ID='" + id_ + "'"); }});
 
   // ---- 消息管理: a new staff message saved, and one deleted from the list.
+  acts.push_back({"微信接单 删除 a report", "913101",
+                  [this] {
+                    id_ = "微信删" + std::to_string(++made_);
+                    EXPECT_TRUE(RunSql("delete from tctx where KID='微信报单'"));
+                    EXPECT_TRUE(RunSql("insert into tctx (KID, NR, RQ) values ('微信报单', '\"KHXM\":\"" + id_ +
+                                       "\",\"GDDH\":\"139\"', now())"));
+                    Kept(new WeChatIntakeWindow());
+                  },
+                  [this](bool granted) {
+                    if (granted) dialogs.Message(kAnswerYes, Q(kDeleteReportQuestion));
+                    Window<WeChatIntakeWindow>()->OnDeleteClicked();
+                  },
+                  [this] { return Value("select count(*) as v from tctx where NR like '%" + id_ + "%'"); }});
   acts.push_back({"消息管理 保存 a new message", "6102",
                   [this] {
                     SetWindowParam(kStaffMessageIdParam, "");

@@ -12,6 +12,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/permission.h"
 #include "client/shell/service_order_params.h"
 #include "common/json_object.h"
 #include "common/stored_value_refusal.h"
@@ -178,6 +179,8 @@ void WeChatIntakeWindow::OnNextClicked() {
 }
 
 void WeChatIntakeWindow::OnDeleteClicked() {
+  // A report is an order not made yet: it is given up with the right that makes orders from it.
+  if (!MayDo(Action::kNewWorkOrder)) return;
   if (ui::MessageBox(Q(kDeleteReportQuestion), ui::kButtonsYesNo) != ui::kAnswerYes) return;
   DocumentService documents(Session().data_client());
   documents.DeleteRemindersWhere("ID ='" + std::to_string(LeadingInteger(report_id_)) + "'");
