@@ -327,6 +327,8 @@ void IncomingCallWindow::EditCustomer(bool new_customer) {
   const ModuleEntry* editor = FindModule(kPartnerEditorItem, true);
   if (!editor) return;
   SetWindowParam(kPartnerEditIdParam, new_customer ? std::string() : customer_id_);
+  // A caller is a customer: a manufacturer flag an earlier opener left set is not this opening's.
+  SetWindowParam(kPartnerEditManufacturerParam, "0");
   ModuleEntry opening = *editor;
   opening.tag = new_customer ? "新增" : "修改";
   OpenEntry(opening);

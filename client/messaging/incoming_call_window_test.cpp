@@ -126,6 +126,26 @@ TEST_F(IncomingCallWindowTest, AnUnknownCallerIsHandedToANewWorkOrderByNumber) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// An opening of a manufacturer refused elsewhere leaves the partner editor's manufacturer flag set:
+// the caller's customer still opens as a customer, for an operator who keeps customers and not
+// manufacturers.
+TEST_F(IncomingCallWindowTest, ACustomerOpensAsACustomerWhateverAnEarlierOpenerLeftInTheManufacturerFlag) {
+  Call("13600000002");
+  auto* window = OpenTel();
+  ASSERT_NE(window, nullptr);
+  const Row administrator = session_->current_staff;
+  session_->current_staff.SetID(9);
+  session_->current_staff.Set("QX", "#0000=1#5182=0#");
+  SetWindowParam(kPartnerEditManufacturerParam, "1");
+  dialogs.ModalWindow(QStringLiteral("单位信息编辑"), [](ui::Window& partner) {
+    EXPECT_EQ(WindowParam(kPartnerEditManufacturerParam), "0");
+    partner.Destroy();
+  });
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("按钮_新增客户")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  session_->current_staff = administrator;
+}
+
 TEST_F(IncomingCallWindowTest, TheCloseBoxHidesAndANewCallBringsTheWindowBackReloaded) {
   Call("13600000002");
   auto* window = OpenTel();
