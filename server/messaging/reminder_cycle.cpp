@@ -26,6 +26,17 @@ std::vector<std::string> LoggedInDatabases(const ConnectionTable& connections) {
   return names;
 }
 
+// The staff ids of the desks (logins of type "pc") logged in to the database, each once.
+std::vector<std::string> ConnectedDeskStaff(const ConnectionTable& connections, std::string_view database) {
+  std::vector<std::string> staff;
+  for (const ConnectionRecord& record : connections.Snapshot()) {
+    if (record.database_name != database || record.app_flag != 0) continue;
+    if (!(LeadingNumber(record.user_id) > kNumberTolerance)) continue;
+    if (std::find(staff.begin(), staff.end(), record.user_id) == staff.end()) staff.push_back(record.user_id);
+  }
+  return staff;
+}
+
 }  // namespace
 
 std::string PushErrorQuestion(std::string_view error) {
@@ -68,13 +79,24 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
   MysqlConnection connection;
   if (!connection.Connect(login)) return "连接mysql失败，数据库名：" + login.database;
 
-  const std::string limit = DateTimeText(AddMinutes(now, 5));
-  auto due = connection.Query(" select * from tctx  where TXRQ > '2000-01-01' and TXRQ <= '" + limit +
-                              "' order by TXRQ,ID LIMIT 0," + std::to_string(kRemindersPerCycle));
-  if (!due) return connection.error();
-
+  // Only reminders a logged-in desk takes are pushed and moved on: one for staff with no desk here (at
+  // night only the technicians' phones may be logged in) stays due until such a desk logs in, and is
+  // not read at all meanwhile, so that it keeps none of the cycle's places from the reminders after it.
+  // A reminder for no one in particular goes to every desk; for named staff, to theirs.
+  const std::vector<std::string> desks = ConnectedDeskStaff(context_.connections, database);
+  std::optional<MysqlResult> due;
+  if (!desks.empty()) {
+    std::string for_desks = "S1 is null or S1=''";
+    for (const std::string& staff : desks)
+      for_desks += " or FIND_IN_SET('" + connection.Escape(staff) + "',S1)";
+    const std::string limit = DateTimeText(AddMinutes(now, 5));
+    due =
+        connection.Query(" select * from tctx  where TXRQ > '2000-01-01' and TXRQ <= '" + limit + "' and (" +
+                         for_desks + ") order by TXRQ,ID LIMIT 0," + std::to_string(kRemindersPerCycle));
+    if (!due) return connection.error();
+  }
   RequestHandler pusher(context_);
-  for (std::size_t row = 0; row < due->rows.size(); ++row) {
+  for (std::size_t row = 0; due && row < due->rows.size(); ++row) {
     auto column = [&](std::string_view name) { return due->Get(row, name).value_or(""); };
     JsonObject notice;
     notice.SetJson("tctx", JsonQuote("1"));

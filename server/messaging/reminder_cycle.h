@@ -1,7 +1,8 @@
 // The reminder and push cycle of the host's console: once a minute, for every company database with a
-// logged-in client, the reminders (`tctx`) due within the next five minutes are pushed to their staff
-// and moved on to their next time or deleted. The console keeps the push state and calls in here
-// from its timer and menu item; all of it runs on the console's UI thread.
+// logged-in client, the reminders (`tctx`) due within the next five minutes whose staff has a desk
+// logged in are pushed to their staff and moved on to their next time or deleted; the others stay
+// due. The console keeps the push state and calls in here from its timer and menu item; all of it runs
+// on the console's UI thread.
 #pragma once
 
 #include <cstdint>

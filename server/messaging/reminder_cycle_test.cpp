@@ -211,6 +211,46 @@ TEST_F(ReminderCycleTest, TenPerCycleAndTheCycleRunsOnEverySixtiethTick) {
   EXPECT_EQ(Received()[3].count(ids[10]), 1u);
 }
 
+// At 07:30 only the technicians' phones are logged in: the follow-up for staff 15 and the one for every
+// desk reach no desk, so both stay due; when staff 15's desk logs in, the next cycle pushes both to it
+// (and the one for staff 15 to that staff's phone too), and only then are they done.
+TEST_F(ReminderCycleTest, AReminderNoDeskTakesStaysDueUntilADeskItIsForLogsIn) {
+  LogEveryoneOut();
+  Log(2, first_->name(), "15", 1);
+  Log(4, first_->name(), "21", 1);
+  now_ = {2024, 5, 6, 7, 30, 0};
+  const std::string follow_up = Remind(*a_, "指定{2024-05-06}", "2024-05-06 07:30", "15");
+  const std::string every_desk = Remind(*a_, "指定{2024-05-06}", "2024-05-06 07:30", "");
+  const std::string weekly = Remind(*a_, "按周{星期一}时间{07:30}", "2024-05-06 07:30", "15");
+  ReminderPushCycle cycle(context_, Options());
+  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_TRUE(Received().empty());
+  for (const std::string& id : {follow_up, every_desk, weekly})
+    EXPECT_EQ(Due(*a_, id), "2024-05-06 07:30") << id;
+  EXPECT_EQ(visited_, std::vector<std::string>{first_->name()})
+      << "the database's other timed work still runs";
+
+  Log(7, first_->name(), "15", 0);
+  now_ = {2024, 5, 6, 8, 12, 0};
+  for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  using Ids = std::multiset<std::string>;
+  EXPECT_EQ(Received(),
+            (std::map<std::uint32_t, Ids>{{2, {follow_up, weekly}}, {7, {follow_up, every_desk, weekly}}}));
+  EXPECT_EQ(Due(*a_, follow_up), "");
+  EXPECT_EQ(Due(*a_, every_desk), "");
+  EXPECT_EQ(Due(*a_, weekly), "2024-05-13 07:30") << "pushed late, it keeps its day and time";
+}
+
+// Reminders kept due for staff who never sit at a desk take none of the ten places a cycle reads.
+TEST_F(ReminderCycleTest, RemindersKeptDueHoldNoPlaceOfTheCycle) {
+  for (int i = 0; i < kRemindersPerCycle + 1; ++i) Remind(*a_, "指定{2024-05-06}", "2024-05-06 08:00", "15");
+  const std::string later = Remind(*a_, "指定{2024-05-06}", "2024-05-06 08:30", "20");
+  ReminderPushCycle cycle(context_, Options());
+  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  EXPECT_EQ(Received(), (std::map<std::uint32_t, std::multiset<std::string>>{{3, {later}}}));
+  EXPECT_EQ(Value(*a_, "select count(*) from tctx where S1='15'"), std::to_string(kRemindersPerCycle + 1));
+}
+
 TEST_F(ReminderCycleTest, WithoutClientsNoDatabaseIsVisited) {
   LogEveryoneOut();
   Remind(*a_, "", "2024-05-06 09:00", "");
