@@ -61,8 +61,10 @@ LocalTime DailyBackupSchedule::NextFor(const std::string& database) const {
   return found == next_by_database_.end() ? next_ : found->second;
 }
 
-void DailyBackupSchedule::MoveOn(const std::string& database) {
-  next_by_database_[database] = NextFor(database) + days(1);
+void DailyBackupSchedule::MoveOn(const std::string& database, LocalTime now) {
+  LocalTime next = NextFor(database) + days(1);
+  while (next <= now) next += days(1);
+  next_by_database_[database] = next;
 }
 
 std::filesystem::path DailyArchivePath(std::string_view backup_folder, std::string_view database,
@@ -94,7 +96,7 @@ void RunDailyBackup(MysqlConnection& connection, const std::string& database, Da
   const std::string failure = WriteBackupArchive(
       connection, DailyArchivePath(setup.backup_folder, database, now).string(), "wx", setup.export_folder);
   if (failure.empty()) {
-    schedule.MoveOn(database);
+    schedule.MoveOn(database, now);
     return;
   }
   schedule.SwitchOff(now);

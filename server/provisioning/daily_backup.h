@@ -21,8 +21,10 @@ using LocalTime = std::chrono::local_seconds;
 LocalTime CurrentLocalTime();
 
 // When the next automatic backup is due. The console sets it at start and whenever the backup time is
-// saved; a time of day of 00:00 means that automatic backup is off. Each database moves on by a day
-// after its own archive, so every database of the cycle gets the day's archive.
+// saved; a time of day of 00:00 means that automatic backup is off. Each database moves on after its
+// own archive to the first time of day still to come, so every database of the cycle gets the day's
+// archive, and one written late (the host was down, or nobody was logged in to the database at the
+// time) is written once and not again for each day missed.
 class DailyBackupSchedule {
  public:
   // Today (of `now`) at the clock time of a `bf_time` text ("YYYY-MM-DD HH:MM[:SS]"); today 00:00:00
@@ -33,7 +35,8 @@ class DailyBackupSchedule {
 
   bool IsOff() const;
   LocalTime NextFor(const std::string& database) const;
-  void MoveOn(const std::string& database);
+  // The database's next time after its archive written at `now`: the same time of day, a day or more on.
+  void MoveOn(const std::string& database, LocalTime now);
 
  private:
   LocalTime next_{};

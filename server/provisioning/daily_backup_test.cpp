@@ -111,19 +111,19 @@ TEST_F(DailyBackupRunTest, EachDatabaseGetsOneArchiveOnceTheTimeIsReached) {
   EXPECT_TRUE(notices_.empty());
 }
 
-TEST_F(DailyBackupRunTest, DaysWithoutACycleAreMadeUpOneCycleAtATime) {
+// The host was down for three days: the first cycle writes today's archive of each database once, and
+// the next is due at the time of day of the settings tomorrow, not once more for every day missed.
+TEST_F(DailyBackupRunTest, ALateBackupIsWrittenOnceAndKeepsItsTimeOfDay) {
   schedule_.Set("2026-01-01 00:30", At(2026, 12, 10, 0, 0));
-  const LocalTime expected_next[] = {At(2026, 12, 11, 0, 30), At(2026, 12, 12, 0, 30),
-                                     At(2026, 12, 13, 0, 30), At(2026, 12, 14, 0, 30),
-                                     At(2026, 12, 14, 0, 30)};
-  LocalTime now = At(2026, 12, 13, 9, 0);
-  for (const LocalTime next : expected_next) {
-    Cycle(now);
-    EXPECT_EQ(schedule_.NextFor(names_[0]), next);
-    EXPECT_EQ(schedule_.NextFor(names_[1]), next);
-    now += minutes(1);
-  }
-  EXPECT_EQ(Archives(), 2u) << "made up under today's name";
+  Cycle(At(2026, 12, 13, 9, 0));
+  EXPECT_EQ(Archives(), 2u) << "written under today's name";
+  for (const auto& entry : fs::directory_iterator(setup_.backup_folder)) fs::remove(entry.path());
+  for (int minute = 1; minute <= 3; ++minute) Cycle(At(2026, 12, 13, 9, minute));
+  EXPECT_EQ(Archives(), 0u) << "written again for a day missed";
+  EXPECT_EQ(schedule_.NextFor(names_[0]), At(2026, 12, 14, 0, 30));
+  EXPECT_EQ(schedule_.NextFor(names_[1]), At(2026, 12, 14, 0, 30));
+  Cycle(At(2026, 12, 14, 0, 30));
+  EXPECT_EQ(Archives(), 2u) << "on time the next day";
 }
 
 TEST_F(DailyBackupRunTest, TimeOfMidnightNeverStartsABackup) {
