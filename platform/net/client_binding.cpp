@@ -90,10 +90,11 @@ struct HttpClient::Session : std::enable_shared_from_this<Session> {
   }
 
   void Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
-               std::shared_ptr<std::promise<bool>> done) {
+               std::chrono::milliseconds dead_link, std::shared_ptr<std::promise<bool>> done) {
     if (state != State::kConnecting) return done->set_value(false);
     host_field = host + ":" + std::to_string(port);
     handshake_timeout = timeout;
+    dead_link_after = dead_link;
     resolver.async_resolve(host, std::to_string(port),
                            [self = shared_from_this(), timeout, done](beast::error_code ec,
                                                                       tcp::resolver::results_type results) {
@@ -136,6 +137,12 @@ struct HttpClient::Session : std::enable_shared_from_this<Session> {
       if (self->state != State::kUpgrading) return;
       if (ec) return self->End({CloseInfo::kReceive, ec.value() ? ec.value() : -1, ec.message()});
       self->state = State::kOpen;
+      if (self->dead_link_after.count() > 0) {
+        // The library pings after half the time without a byte read and times the read out after the
+        // other half; every read it starts begins the count again.
+        self->ws.set_option(
+            websocket::stream_base::timeout{self->handshake_timeout, self->dead_link_after, true});
+      }
       Call(self->core.handlers.on_upgrade, self->id);
       if (self->state == State::kOpen) self->ReadNext();
     });
@@ -196,6 +203,7 @@ struct HttpClient::Session : std::enable_shared_from_this<Session> {
   std::deque<std::string> outgoing;
   std::string host_field;
   std::chrono::milliseconds handshake_timeout{0};
+  std::chrono::milliseconds dead_link_after{0};
   bool reached = false;
   bool close_reported = false;
   std::atomic<State> state{State::kIdle};
@@ -210,7 +218,8 @@ HttpClient::~HttpClient() {
   Stop();
 }
 
-bool HttpClient::Start(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout) {
+bool HttpClient::Start(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
+                       std::chrono::milliseconds dead_link_after) {
   if (core_->OnLinkThread()) {
     session_->SetError("a client cannot be started on the link thread");
     return false;
@@ -222,7 +231,9 @@ bool HttpClient::Start(const std::string& host, std::uint16_t port, std::chrono:
   }
   auto done = std::make_shared<std::promise<bool>>();
   auto result = done->get_future();
-  asio::post(core_->io, [s = session_, host, port, timeout, done] { s->Connect(host, port, timeout, done); });
+  asio::post(core_->io, [s = session_, host, port, timeout, dead_link_after, done] {
+    s->Connect(host, port, timeout, dead_link_after, done);
+  });
   return result.get();
 }
 

@@ -42,9 +42,15 @@ class HttpClient {
 
   // Connects to host:port (a name or an address) and returns once the TCP connection stands or
   // failed (GetLastErrorDesc tells why); the handshake event follows on the link thread. A client
-  // starts once; Start on the link thread itself fails.
+  // starts once; Start on the link thread itself fails. `timeout` bounds the connect and the upgrade.
+  // With a positive `dead_link_after`, the upgraded link is pinged after half that time without a
+  // byte from the server, and ends as a receive error once the whole time has passed without one:
+  // a server that stopped answering without closing (a machine without power, a frozen process) is
+  // found, while one that keeps sending (answering pings, or pongs of its own during a long request)
+  // is waited for however long its reply takes.
   [[nodiscard]] bool Start(const std::string& host, std::uint16_t port,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(15));
+                           std::chrono::milliseconds timeout = std::chrono::seconds(15),
+                           std::chrono::milliseconds dead_link_after = std::chrono::milliseconds(0));
   // Sends the WebSocket upgrade request for the target (normally "/"). The answer comes as the
   // upgrade event, or, when the server refuses or answers a wrong accept value, as the close event.
   void SendUpgradeRequest(const std::string& target);

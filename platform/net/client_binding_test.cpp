@@ -82,13 +82,17 @@ class EventLog {
   std::set<std::thread::id> threads_;
 };
 
-// A WebSocket peer that answers every message with "echo:" and its payload.
+// A WebSocket peer that answers every message with "echo:" and its payload, after `delay` (during
+// which its connection's thread answers nothing, as the host's does while a request runs).
 class EchoPeer {
  public:
-  EchoPeer() : server_(Callbacks()) {
+  explicit EchoPeer(std::chrono::milliseconds delay = 0ms,
+                    std::chrono::milliseconds busy_heartbeat = ServerOptions{}.busy_heartbeat)
+      : delay_(delay), server_(Callbacks()) {
     ServerOptions options;
     options.address = "127.0.0.1";
     options.worker_threads = 2;
+    options.busy_heartbeat = busy_heartbeat;
     EXPECT_TRUE(server_.Start(options)) << server_.GetLastErrorDesc();
   }
   std::uint16_t port() const { return server_.ListenPort(); }
@@ -109,10 +113,12 @@ class EchoPeer {
         std::lock_guard lock(mutex_);
         body.swap(bodies_[id]);
       }
+      std::this_thread::sleep_for(delay_);
       server_.SendWSMessage(id, "echo:" + body);
     };
     return cb;
   }
+  const std::chrono::milliseconds delay_;
   std::mutex mutex_;
   std::map<ConnectionId, std::string> bodies_;
   WebSocketServer server_;
@@ -157,6 +163,41 @@ TEST(ClientBindingTest, AMessageOfSeveralMegabytesArrivesWholeInFragments) {
   ASSERT_TRUE(log.WaitFor("complete"));
   EXPECT_EQ(log.message(), "echo:" + payload);
   EXPECT_GT(log.fragments(), 1);
+}
+
+// With a dead-link time, a reply that takes far longer still arrives while the server sends its pongs
+// of a busy connection, and the link then stands idle as long as the server answers the pings; a
+// server as slow that sends nothing meanwhile is taken for dead once the time has passed.
+TEST(ClientBindingTest, ALinkSilentForTheDeadLinkTimeEndsButALongRequestStillServedDoesNot) {
+  constexpr auto kDeadLink = 800ms;
+  const struct {
+    const char* what;
+    std::chrono::milliseconds heartbeat;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"the server beats while busy", 150ms, {"handshake", "upgrade", "complete"}},
+      {"the server is silent while busy", 0ms, {"handshake", "upgrade", "error"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EchoPeer peer(kDeadLink * 3, c.heartbeat);
+    EventLog log;
+    HttpClientWrapper wrapper(log.Handlers());
+    auto client = wrapper.CreateClient();
+    ASSERT_TRUE(client->Start("127.0.0.1", peer.port(), 5s, kDeadLink));
+    client->SendUpgradeRequest("/");
+    ASSERT_TRUE(log.WaitFor("upgrade"));
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client->SendWSMessage("import"));
+    ASSERT_TRUE(log.WaitFor(c.events.back()));
+    if (c.heartbeat.count() == 0) {
+      EXPECT_LT(std::chrono::steady_clock::now() - sent, kDeadLink * 3) << "ended before the reply was due";
+    } else {
+      EXPECT_EQ(log.message(), "echo:import");
+      std::this_thread::sleep_for(kDeadLink * 2);  // idle: the server answers the pings
+    }
+    EXPECT_EQ(log.events(), c.events);
+  }
 }
 
 TEST(ClientBindingTest, AStartThatFailsReportsWhyAndNoClose) {

@@ -113,6 +113,7 @@ struct ServerState {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
   std::optional<tcp::acceptor> acceptor;
   std::optional<asio::steady_timer> accept_retry;
+  std::optional<asio::steady_timer> heartbeat;  // runs on the acceptor's strand
   std::vector<std::thread> threads;
 
   mutable std::mutex mutex;  // guards everything below
@@ -138,6 +139,7 @@ struct ServerState {
   }
   void DoAccept();
   void OnAccept(beast::error_code ec, tcp::socket socket);
+  void ScheduleHeartbeat();
 };
 
 // One connection: the HTTP request, the upgrade, then WebSocket messages. Once upgraded, the connection
@@ -190,6 +192,20 @@ class Session : public std::enable_shared_from_this<Session> {
   }
   void Close(CloseCode code) { Deliver({Command::kClose, {}, Opcode::kText, code}); }
 
+  // From the server's heartbeat: while a message callback has run for the heartbeat time, an unasked
+  // pong goes straight to the socket. The connection's thread writes nothing during its callbacks (it
+  // queues, and sends after them), and nothing of its own was on its way when the callback began, so
+  // the pong cannot split a frame; a pong the socket took only in part is finished first after the
+  // callback.
+  void Heartbeat(std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(busy_mutex_);
+    if (!busy_ || fd_ < 0 || now < next_beat_) return;
+    next_beat_ = now + server_.options.busy_heartbeat;
+    const ssize_t n =
+        ::send(fd_, kUnaskedPong + beat_sent_, sizeof kUnaskedPong - beat_sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) beat_sent_ = (beat_sent_ + static_cast<std::size_t>(n)) % sizeof kUnaskedPong;
+  }
+
  private:
   struct Command {
     enum Kind { kSend, kClose, kEnd } kind;
@@ -197,6 +213,8 @@ class Session : public std::enable_shared_from_this<Session> {
     Opcode opcode = Opcode::kText;
     CloseCode code = CloseCode::kNormal;
   };
+
+  static constexpr char kUnaskedPong[2] = {'\x8A', '\x00'};
 
   // A frame on its way out: its header, then its payload; `sent` counts the bytes of both that
   // have left.
@@ -460,16 +478,33 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     if (in_.size() - in_end_ < read_room_) in_.resize(in_end_ + read_room_);
     const std::size_t room = in_.size() - in_end_;
+    const bool mid_frame = in_end_ > in_begin_;
     const ssize_t n = ::recv(fd_, in_.data() + in_end_, room, 0);
     if (n > 0) {
       in_end_ += static_cast<std::size_t>(n);
       if (static_cast<std::size_t>(n) == room) read_room_ = std::min(read_room_ * 2, kLargestRoom);
+      BeatWhileReceiving(mid_frame);
       return MarkAlive();
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (draining_) return End(end_error_, end_operation_);
     if (n == 0) return End(asio::error::eof, CloseInfo::kReceive);
     End(LastSystemError(), CloseInfo::kReceive);
+  }
+
+  // A peer sending one long frame (a large upload on a slow line) reads nothing back meanwhile, and its
+  // link would take the silence for a dead host: it gets an unasked pong every heartbeat time while the
+  // frame comes in.
+  void BeatWhileReceiving(bool mid_frame) {
+    if (server_.options.busy_heartbeat.count() <= 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!mid_frame) {
+      next_receive_beat_ = now + server_.options.busy_heartbeat;
+      return;
+    }
+    if (now < next_receive_beat_ || codec_.CloseWasSent()) return;
+    next_receive_beat_ = now + server_.options.busy_heartbeat;
+    QueueFrame(FrameOpcode::kPong, {});
   }
 
   // Bytes from the peer show that it is alive; the idle wait starts again.
@@ -540,6 +575,11 @@ class Session : public std::enable_shared_from_this<Session> {
     if (codec_.CloseWasSent()) return;  // the connection is closing: late messages are not served
     MessageState state;
     state.opcode = codec_.message_is_text() ? Opcode::kText : Opcode::kBinary;
+    SetBusy(true);
+    struct Idle {
+      Session& session;
+      ~Idle() { session.SetBusy(false); }
+    } idle{*this};
     bool keep = true;
     if (!body.empty() && server_.callbacks.on_message_body) {
       keep = Guarded([&] { return server_.callbacks.on_message_body(id_, body); }, false);
@@ -553,6 +593,20 @@ class Session : public std::enable_shared_from_this<Session> {
           },
           0);
     }
+  }
+
+  // Marks the time a message callback runs, for the heartbeat. At its end, the rest of a pong the
+  // socket took only in part goes out before anything the callback queued.
+  void SetBusy(bool busy) {
+    std::lock_guard lock(busy_mutex_);
+    busy_ = busy;
+    next_beat_ = std::chrono::steady_clock::now() + server_.options.busy_heartbeat;
+    if (busy || beat_sent_ == 0) return;
+    Outgoing rest;
+    rest.header_size = sizeof kUnaskedPong - beat_sent_;
+    std::memcpy(rest.header, kUnaskedPong + beat_sent_, rest.header_size);
+    out_.push_front(std::move(rest));
+    beat_sent_ = 0;
   }
 
   // A peer that broke the protocol gets a close frame with the reason, and the connection ends once
@@ -659,6 +713,7 @@ class Session : public std::enable_shared_from_this<Session> {
       inbox_.clear();
     }
     if (fd_ >= 0) {
+      std::lock_guard lock(busy_mutex_);  // the heartbeat may be writing to it
       ::shutdown(fd_, SHUT_RDWR);
       ::close(std::exchange(fd_, -1));
     } else if (ws_) {
@@ -714,6 +769,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::chrono::steady_clock::time_point idle_deadline_;
   std::chrono::steady_clock::time_point close_deadline_;
   bool ping_unanswered_ = false;  // pinged for being idle, and nothing has arrived since
+  std::chrono::steady_clock::time_point next_receive_beat_;
   std::optional<CloseCode> pending_close_;
   bool closing_ = false;
   bool end_when_sent_ = false;
@@ -721,6 +777,12 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::error_code end_error_;
   CloseInfo::Operation end_operation_ = CloseInfo::kClose;
   std::atomic<std::thread::id> loop_thread_{};
+
+  // Shared with the server's heartbeat.
+  std::mutex busy_mutex_;  // guards the three below, and fd_ against its closing
+  bool busy_ = false;      // a message callback runs
+  std::chrono::steady_clock::time_point next_beat_;
+  std::size_t beat_sent_ = 0;  // bytes of a pong the socket took only in part
 
   // Handed over by other threads once the upgrade is done.
   std::mutex inbox_mutex_;  // guards the inbox and the thread below
@@ -813,9 +875,30 @@ bool WebSocketServer::Start(const ServerOptions& options) {
   }
   s.work.emplace(s.io.get_executor());
   asio::post(s.acceptor->get_executor(), [&s] { s.DoAccept(); });
+  if (options.busy_heartbeat.count() > 0) {
+    s.heartbeat.emplace(s.acceptor->get_executor());
+    asio::post(s.acceptor->get_executor(), [&s] { s.ScheduleHeartbeat(); });
+  }
   const unsigned count = std::max(1u, options.worker_threads);
   for (unsigned i = 0; i < count; ++i) s.threads.emplace_back([&s] { s.io.run(); });
   return true;
+}
+
+void ServerState::ScheduleHeartbeat() {
+  heartbeat->expires_after(
+      std::max<std::chrono::milliseconds>(options.busy_heartbeat / 4, std::chrono::milliseconds(1)));
+  heartbeat->async_wait([this](beast::error_code ec) {
+    if (ec) return;
+    std::vector<std::shared_ptr<Session>> open;
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      for (auto& [id, session] : sessions) open.push_back(session);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& session : open) session->Heartbeat(now);
+    ScheduleHeartbeat();
+  });
 }
 
 void WebSocketServer::Stop() {
@@ -832,6 +915,7 @@ void WebSocketServer::Stop() {
     beast::error_code ignored;
     s.acceptor->close(ignored);
     s.accept_retry->cancel();
+    if (s.heartbeat) s.heartbeat->cancel();
     closed.set_value();
   });
   closed.get_future().wait();
@@ -854,6 +938,7 @@ void WebSocketServer::Stop() {
   s.threads.clear();
   std::lock_guard lock(s.mutex);
   s.accept_retry.reset();
+  s.heartbeat.reset();
   s.acceptor.reset();
   s.started = false;
 }

@@ -90,6 +90,12 @@ struct ServerOptions {
   // A connection from which no message has come for half this time is pinged; when it stays silent
   // for the other half too (not even a pong), it is ended as a receive error.
   std::chrono::milliseconds idle_timeout = std::chrono::minutes(5);
+  // While a message callback runs longer than this (a long import or rebuild), and while one frame takes
+  // longer than this to arrive (a large upload on a slow line), the connection sends its peer an unasked
+  // pong this often, as RFC 6455 allows: the connection's thread answers no ping meanwhile, and a peer
+  // that ends a silent link would otherwise end a request that is still being sent or served. Zero
+  // sends none.
+  std::chrono::milliseconds busy_heartbeat = std::chrono::seconds(1);
 };
 
 class WebSocketServer {

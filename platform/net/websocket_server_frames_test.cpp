@@ -341,13 +341,17 @@ struct Delivered {
 // through SendWSMessage; records the messages and the close reports.
 class Server {
  public:
+  // Without a heartbeat unless a test asks for one, so that a slow machine slips no unasked pong among
+  // the answers a test reads.
   explicit Server(std::size_t max_message = 1 << 20,
-                  std::size_t max_unsent = ServerOptions().max_unsent_bytes)
+                  std::size_t max_unsent = ServerOptions().max_unsent_bytes,
+                  std::chrono::milliseconds busy_heartbeat = std::chrono::milliseconds(0))
       : server_(Callbacks()) {
     ServerOptions options;
     options.address = "127.0.0.1";
     options.max_message_bytes = max_message;
     options.max_unsent_bytes = max_unsent;
+    options.busy_heartbeat = busy_heartbeat;
     options.worker_threads = 2;
     EXPECT_TRUE(server_.Start(options)) << server_.GetLastErrorDesc();
   }
@@ -520,6 +524,31 @@ TEST(WebSocketServerFrames, PingIsAnsweredWithItsPayloadAndAnUnaskedPongIsIgnore
   peer.Write(Frame(kText, "still on"));
   ExpectEcho(peer, kText, "still on");
   EXPECT_EQ(server.delivered().size(), 1u);
+}
+
+// A frame that takes far longer than the heartbeat time to come in: its peer hears unasked pongs
+// meanwhile (its own link would otherwise take the host for dead), then the answer.
+TEST(WebSocketServerFrames, APeerSendingOneLongFrameHearsUnaskedPongsWhileItComes) {
+  Server server(1 << 20, ServerOptions().max_unsent_bytes, std::chrono::milliseconds(100));
+  Peer peer(server.port());
+  ASSERT_TRUE(peer.Upgrade());
+  const std::string frame = Frame(kText, Pattern(2000));
+  const std::size_t piece = frame.size() / 12 + 1;
+  for (std::size_t at = 0; at < frame.size(); at += piece) {
+    peer.Write(frame.substr(at, piece));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  }
+  int pongs = 0;
+  std::optional<In> answer;
+  while ((answer = peer.Read()) && answer->opcode == kPong) {
+    EXPECT_EQ(answer->payload, "");
+    ++pongs;
+  }
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->opcode, kText);
+  EXPECT_EQ(answer->payload, Pattern(2000));
+  EXPECT_GE(pongs, 3) << "over about a second of a frame coming in";
+  EXPECT_LE(pongs, 12) << "one a heartbeat, not one a read";
 }
 
 TEST(WebSocketServerFrames, BinaryMessageIsDeliveredAsBinaryAndAnsweredWithOpcodeTwo) {

@@ -94,6 +94,9 @@ class HostProcess {
     return false;
   }
 
+  // Lets a paused host run on.
+  bool Resume() { return pid_ > 0 && kill(pid_, SIGCONT) == 0; }
+
   // Ends the host at once, as a crash or a power cut would, and waits for it.
   void Kill() {
     if (pid_ <= 0) return;
