@@ -4,16 +4,19 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "common/ini_file.h"
 #include "common/text.h"
@@ -24,6 +27,11 @@ namespace {
 
 // The Qt event loop runs this often while the UI thread waits for a reply.
 constexpr auto kEventInterval = std::chrono::milliseconds(20);
+
+// The reply of a request that was on the wire when its link ended.
+std::string LinkLostReply() {
+  return R"({"code":500,"message":")" + std::string(kLinkLostResultUnknown) + R"(","data":[]})";
+}
 
 bool OnQtMainThread() {
   auto* app = QCoreApplication::instance();
@@ -45,7 +53,9 @@ std::uint16_t ConnectionPort(std::string_view text, std::uint16_t listener_port)
 // dropped. Keys are kept and delivered once the wait is over, in the order they were typed, to the
 // widget that has the focus then, as a keyboard buffer would: typing on while a key's own lookup waits
 // (a date box asks for its lock at every key) loses no character. Releases of keys pressed before the
-// wait pass, so that such a press does not leave a button held down.
+// wait pass, so that such a press does not leave a button held down. The operator's closing of a
+// window is held and done once the wait is over: the window's own handler may be the one that waits,
+// and must not find its window gone when it goes on.
 class InputBlocker : public QObject {
  public:
   // Set by the first and the last of nested waits.
@@ -53,7 +63,10 @@ class InputBlocker : public QObject {
     waiting_ = waiting;
     // After the handler that waited has returned: a key held during its wait comes after the key that
     // started it.
-    if (!waiting_) ScheduleReplay();
+    if (!waiting_) {
+      ScheduleReplay();
+      ScheduleCloses();
+    }
   }
   // Whether the filter is still needed: while waiting and until the held keys are delivered.
   bool Busy() const { return waiting_ || !held_.empty(); }
@@ -82,6 +95,8 @@ class InputBlocker : public QObject {
       case QEvent::Close:
         // Only the operator's closing; the program may still close its own windows.
         if (!event->spontaneous()) return false;
+        if (std::find(closes_.begin(), closes_.end(), watched) == closes_.end())
+          closes_.emplace_back(watched);
         event->ignore();
         return true;
       default:
@@ -117,6 +132,18 @@ class InputBlocker : public QObject {
     }
     held_.push_back({receiver, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(key.clone()))});
     return true;
+  }
+
+  // The closes held during the wait, at the next turn of the event loop, as the operator asked them
+  // (the window's own close handling asks about unsaved work as usual). A window gone meanwhile is
+  // skipped; a close that comes while a new wait runs is held again.
+  void ScheduleCloses() {
+    if (closes_.empty()) return;
+    QTimer::singleShot(0, this, [this] {
+      for (const QPointer<QObject>& target : std::exchange(closes_, {})) {
+        if (target) QMetaObject::invokeMethod(target.data(), "close", Qt::DirectConnection);
+      }
+    });
   }
 
   // The next held key, at the next turn of whichever event loop runs then.
@@ -156,6 +183,7 @@ class InputBlocker : public QObject {
   bool waiting_ = false;
   bool replay_posted_ = false;
   std::deque<HeldKey> held_;
+  std::vector<QPointer<QObject>> closes_;
   const QEvent* replaying_ = nullptr;
 };
 
@@ -189,6 +217,11 @@ bool DataClient::Connect(std::string_view server) {
       Trim(server).empty() ? settings.Read("odbc", "server", kDefaultServerAddress) : std::string(server);
   std::uint16_t port = ConnectionPort(settings.Read("odbc", "port"), listener_port_);
   if (port == 0) return false;
+  std::chrono::milliseconds dead_link_after;
+  {
+    std::lock_guard lock(mutex_);
+    dead_link_after = dead_link_timeout_;
+  }
 
   auto client = wrapper_.CreateClient();
   const net::ConnectionId id = client->GetConnectionID();
@@ -199,7 +232,7 @@ bool DataClient::Connect(std::string_view server) {
     connected_ = upgraded_ = link_ended_ = false;
     upgrading_ = true;
   }
-  bool started = client->Start(host, port);
+  bool started = client->Start(host, port, std::chrono::seconds(15), dead_link_after);
   std::lock_guard lock(mutex_);
   if (link_id_ != id) return started;  // replaced meanwhile by another Connect
   if (!started) {
@@ -221,6 +254,11 @@ void DataClient::Disconnect() {
   if (!client) return;
   client->Stop();  // delivers the close event of a link that stood
   EndLink(client->GetConnectionID());
+}
+
+void DataClient::SetDeadLinkTimeout(std::chrono::milliseconds timeout) {
+  std::lock_guard lock(mutex_);
+  dead_link_timeout_ = timeout;
 }
 
 bool DataClient::IsConnected() const {
@@ -304,7 +342,7 @@ std::string DataClient::SendAndWait(const std::string& text) {
     if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return std::string();
     in_flight_ = &request;
     Wait(lock, ui_waiting, [&] { return request.done; });
-    return request.link_ended ? std::string(kNotConnectedReply) : std::move(request.reply);
+    return request.link_ended ? LinkLostReply() : std::move(request.reply);
   }();
   if (ui_waiting) EndUiWait();
   return reply;

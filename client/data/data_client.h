@@ -6,6 +6,7 @@
 // refused or failed request.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,11 @@ bool IsMultiLineMember(std::string_view name);
 
 // The reply the client gives by itself while it is not connected.
 inline constexpr std::string_view kNotConnectedReply = R"({"code":500,"message":"服务器未连接！","data":[]})";
+// The message of a request that was sent when its link ended: the host may have carried it out.
+inline constexpr std::string_view kLinkLostResultUnknown = "连接中断，保存结果未知";
+// A link on which nothing has come from the host for this long (not even the answer to the pings sent
+// after half of it) is taken for dead and ended; a host still serving a long request keeps it alive.
+inline constexpr std::chrono::milliseconds kDeadLinkTimeout = std::chrono::seconds(30);
 // The answer to a request text that holds the end-marker word; nothing is sent.
 inline constexpr std::string_view kConflictText = "您发送的内容中有冲突：冲突信息： 0xfe";
 inline constexpr std::uint16_t kHostListenerPort = 19735;
@@ -53,12 +59,15 @@ class DataClient {
   bool Connect(std::string_view server);
   // Stops the link; a request waiting for its reply ends with the not-connected reply.
   void Disconnect();
+  // How long the links opened from now on may stay silent before they are taken for dead.
+  void SetDeadLinkTimeout(std::chrono::milliseconds timeout);
   // The connected flag: set by a successful Connect, cleared when the link ends.
   bool IsConnected() const;
 
   // Sends the text with "&0xfe=1" appended (also to the caller's variable) and answers the reply:
   // the conflict text for a text holding "0xfe", the not-connected reply while not connected (also
-  // when the link ends during the wait), the empty text when the send fails.
+  // when the link ends before the request was sent), a reply with kLinkLostResultUnknown when the link
+  // ended (or was found dead) after it was sent, the empty text when the send fails.
   std::string Request(std::string& text);
 
   // Upload, deletion and download of stored files; the outcome is in the last error. `owner` (sent
@@ -99,10 +108,10 @@ class DataClient {
   void SetPushHandler(PushHandler handler);
 
   // Told on the UI thread when it begins to wait for a reply (true) and when it stops (false); a wait
-  // that starts inside another (from a timer) is part of it. Meanwhile clicks, the wheel, shortcuts and
-  // the operator's closing of a window are not delivered, so that a second click cannot start a second
-  // save inside the first, and keys are held and delivered in order after it; timers, repaints and push
-  // notices go on. (The busy indicator is shown by
+  // that starts inside another (from a timer) is part of it. Meanwhile clicks, the wheel and shortcuts
+  // are not delivered, so that a second click cannot start a second save inside the first; keys, and
+  // the operator's closing of a window, are held and delivered in order after it; timers, repaints and
+  // push notices go on. (The busy indicator is shown by
   // the windows that run long work, not for every wait: most replies come in milliseconds.)
   using WaitHandler = std::function<void(bool waiting)>;
   void SetWaitHandler(WaitHandler handler);
@@ -132,6 +141,7 @@ class DataClient {
 
   const std::filesystem::path settings_file_;
   const std::uint16_t listener_port_;
+  std::chrono::milliseconds dead_link_timeout_ = kDeadLinkTimeout;  // guarded by mutex_
 
   // The link state, shared by the callers' threads and the link thread.
   mutable std::mutex mutex_;

@@ -7,10 +7,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <QtTest/qtestspontaneevent.h>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,10 @@ class SettingsFile {
 };
 
 const std::string kRegisterRefusal = R"({"code":"300","message":"","data":[]})";
+
+std::string LinkLostReply() {
+  return R"({"code":500,"message":"连接中断，保存结果未知","data":[]})";
+}
 
 // The host answers an unknown verb or one sent before the login with its request text.
 std::string HostRefusal(const std::string& request) {
@@ -213,11 +219,37 @@ TEST(DataClientLinkTest, AHostThatGoesAwayMidWaitEndsTheWait) {
     killed = true;
   });
   std::string request = "sign=register";
-  EXPECT_EQ(client.Request(request), kNotConnectedReply);
+  EXPECT_EQ(client.Request(request), LinkLostReply()) << "it was sent: the host may have done it";
   EXPECT_TRUE(killed);  // during the wait
   EXPECT_FALSE(client.IsConnected());
   std::string again = "sign=register";
   EXPECT_EQ(client.Request(again), kNotConnectedReply);
+}
+
+// The host freezes (its machine hangs) without closing the link: the request waits only until the
+// pings have gone unanswered for the dead-link time, then ends as of unknown result, and the operator
+// can go on; when the host runs again, a new link serves at once.
+TEST(DataClientLinkTest, AFrozenHostIsFoundDeadByItsUnansweredPings) {
+  HostProcess host("frozen");
+  ASSERT_NE(host.port(), 0);
+  SettingsFile settings;
+  DataClient client(settings.Write("127.0.0.1", std::to_string(host.port())));
+  client.SetDeadLinkTimeout(3s);
+  ASSERT_TRUE(client.Connect(""));
+  std::string warm_up = "sign=register";
+  ASSERT_EQ(client.Request(warm_up), kRegisterRefusal);
+  ASSERT_TRUE(host.Pause());
+  const auto sent = std::chrono::steady_clock::now();
+  std::string request = "sign=register";
+  EXPECT_EQ(client.Request(request), LinkLostReply());
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, 10s);
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_FALSE(client.WaitingForReply());
+
+  ASSERT_TRUE(host.Resume());
+  ASSERT_TRUE(client.Connect(""));
+  std::string again = "sign=register";
+  EXPECT_EQ(client.Request(again), kRegisterRefusal);
 }
 
 // An operator pushes to a staff list that holds himself: the host sends the notice to his connection
@@ -251,6 +283,26 @@ TEST(DataClientLoggedInTest, APushNoticeDuringAWaitGoesToThePushHandlerAndTheWai
   std::lock_guard lock(mutex);
   EXPECT_EQ(notices, std::vector<std::string>{"tctx" + content}) << "handed on before the reply";
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u) << "handed on by the link thread";
+}
+
+// A request the host takes far longer than the dead-link time to answer (a long import or rebuild) is
+// waited for: the host shows it is alive meanwhile, and the reply comes whole.
+TEST(DataClientLoggedInTest, ASlowRequestTheHostIsStillServingIsNotCut) {
+  testing_support::CompanyHost host("slow");
+  ASSERT_EQ(host.problem(), "");
+  auto client = host.Link();
+  client->SetDeadLinkTimeout(3s);
+  ASSERT_TRUE(client->Connect(""));  // a link with the short time
+  DataService service(*client);
+  const Row staff =
+      service.LogIn("", testing_support::kAdminCode, testing_support::kAdminPassword, host.database());
+  ASSERT_FALSE(staff.Get("ID").empty()) << client->GetLastError();
+  const auto sent = std::chrono::steady_clock::now();
+  const Row row = client->SelectFirst("select sleep(8) as slept, 'done' as said");
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, 8s);
+  EXPECT_EQ(client->GetLastError(), "");
+  EXPECT_EQ(row.Get("said"), "done");
+  EXPECT_TRUE(client->IsConnected());
 }
 
 // A logged-in client stores a picture of several megabytes, reads it back whole by the path the host
@@ -429,6 +481,29 @@ TEST_F(DataClientStandInTest, WhileARequestWaitsInputIsHeldBackTimersRunAndTheWa
       << target.presses << " of the key held during the wait and the one after it arrived";
 }
 
+// The operator closes a window while a request waits: the window stays until the wait is over (its own
+// handler may be the one waiting), then closes as asked.
+TEST_F(DataClientStandInTest, AWindowTheOperatorClosesDuringAWaitClosesAfterIt) {
+  StartEchoing();
+  ASSERT_EQ(Ask("sign=first"), OkReply("sign=first&0xfe=1"));  // the link is upgraded
+  stand_in_->SetDelay(150ms);
+  QWindow window;
+  window.show();
+  ASSERT_TRUE(RunEventsUntil([&] { return window.isExposed(); }));
+  std::optional<bool> accepted;
+  QTimer::singleShot(10ms, [&] {
+    QCloseEvent close;  // as the window system delivers the operator's click on the close button
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::instance()->notify(&window, &close);
+    accepted = close.isAccepted();
+  });
+  EXPECT_EQ(Ask("sign=save"), OkReply("sign=save&0xfe=1"));
+  ASSERT_TRUE(accepted.has_value()) << "the close came during the wait";
+  EXPECT_FALSE(*accepted);
+  EXPECT_TRUE(window.isVisible()) << "closed under the waiting handler";
+  EXPECT_TRUE(RunEventsUntil([&] { return !window.isVisible(); })) << "the close was dropped";
+}
+
 TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
   Start([](const std::string& request) {
     if (request.starts_with("sign=hold")) return std::vector<std::string>{};
@@ -441,7 +516,7 @@ TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
     reconnected = client_->Connect("");
   };
   QTimer::singleShot(0, reconnect);
-  EXPECT_EQ(Ask("sign=hold"), kNotConnectedReply);
+  EXPECT_EQ(Ask("sign=hold"), LinkLostReply());
   EXPECT_TRUE(reconnected);
   EXPECT_EQ(Ask("sign=after"), OkReply("sign=after&0xfe=1"));
   EXPECT_TRUE(RunEventsUntil([&] { return stand_in_->closes() == 1; }));
@@ -450,7 +525,7 @@ TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
 TEST_F(DataClientStandInTest, AHostThatStopsMidWaitEndsTheWait) {
   Start([](const std::string&) { return std::vector<std::string>{}; });
   QTimer::singleShot(50ms, [&] { stand_in_->Stop(); });
-  EXPECT_EQ(Ask("sign=hold"), kNotConnectedReply);
+  EXPECT_EQ(Ask("sign=hold"), LinkLostReply());
   EXPECT_FALSE(client_->IsConnected());
 }
 

@@ -225,6 +225,35 @@ TEST_F(ConnectionWatchTest, ALostLinkCountsDownReconnectsAndLogsTheOperatorInAga
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// The host freezes mid-request without closing the link (its process stopped): the request ends as of
+// unknown result once the pings go unanswered, the countdown runs, and when the host runs again the
+// desk links and logs the operator in again by itself.
+TEST_F(ConnectionWatchTest, AFrozenHostEndsTheRequestAndTheDeskReconnectsWhenItRunsAgain) {
+  session_->data_client().SetDeadLinkTimeout(std::chrono::seconds(3));
+  LogInAsAdministrator();  // a link with the short time
+  MainWindow* window = Open();
+  Checks(window, 1);
+  ASSERT_TRUE(window->LinkPictureUp());
+
+  ASSERT_TRUE(host_->Pause());
+  const RowSet rows = session_->data_client().Select("select count(*) as n from ygsj");
+  EXPECT_EQ(rows.GetCount(), 0);
+  EXPECT_EQ(session_->data_client().GetLastError(), kLinkLostResultUnknown);
+  EXPECT_FALSE(session_->server_connected());
+  Checks(window, 1);
+  EXPECT_FALSE(window->LinkPictureUp());
+  EXPECT_EQ(Panel3(window), QStringLiteral("30秒后自动重新登录..."));
+
+  ASSERT_TRUE(host_->Resume());
+  Checks(window, 29);
+  EXPECT_TRUE(session_->server_connected());
+  EXPECT_EQ(Panel3(window), QStringLiteral("登录成功！"));
+  EXPECT_EQ(session_->current_staff.Get("ID"), session_->staff_id);
+  std::string query = "select count(*) as n from ygsj";
+  EXPECT_NE(session_->data_service().SelectRow(query, 0).Get("n"), "") << "the new link is logged in";
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(ConnectionWatchTest, ARefusedSilentLoginKeepsTheOperatorAndSaysSo) {
   const struct {
     const char* what;

@@ -59,8 +59,9 @@ class DeskHost {
     if (host_) host_->Stop();
   }
   [[nodiscard]] bool StartAgain() { return host_ && host_->StartAgain(); }
-  // Freezes the host: it keeps the links but answers nothing until it is stopped.
+  // Freezes the host: it keeps the links but answers nothing until it is resumed or stopped.
   [[nodiscard]] bool Pause() { return host_ && host_->Pause(); }
+  [[nodiscard]] bool Resume() { return host_ && host_->Resume(); }
 
  private:
   TestCompanyDatabase database_;
