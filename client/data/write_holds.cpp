@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "common/text.h"
@@ -421,27 +422,40 @@ std::optional<std::string> ShownColumn(Span s, const std::string& table, int dep
   return std::nullopt;
 }
 
-// The column a comparison "<shown column> = <literal>" holds.
-std::optional<std::string> EqualsShown(const Span& s, const std::string& table) {
+// A column held at a value: the column, and the literal it is compared with as the check reads it.
+struct Compared {
+  std::string column;
+  std::string value;
+};
+
+std::string PartText(const Span& s);
+
+// The comparison "<shown column> = <literal>".
+std::optional<Compared> EqualsShown(const Span& s, const std::string& table) {
   const std::vector<Span> sides = SplitTop(s, [&](std::size_t i) { return s.Punct(i, "="); });
   if (sides.size() != 2 || !IsLiteral(sides[1])) return std::nullopt;
-  return ShownColumn(sides[0], table);
+  auto column = ShownColumn(sides[0], table);
+  if (!column) return std::nullopt;
+  const Span value = Unwrapped(sides[1]);
+  return Compared{*column,
+                  value.size() == 1 && value[0].kind == Kind::kString ? value[0].text : PartText(value)};
 }
 
-// The column one conjunct of a hold holds: "ifnull(SL,'') = '2'", or a choice of such comparisons of
-// one column ("(ifnull(BZ,'') = 'a' or <its read form> = 'a')").
-std::optional<std::string> HeldColumn(const Span& conjunct, const std::string& table) {
+// What one conjunct of a hold holds: "ifnull(SL,'') = '2'", or a choice of such comparisons of one
+// column with one value, in the forms a stored text may read back as ("(ifnull(BZ,'') = 'a' or <its
+// read form> = 'a')"). A choice of two values ("= '1' or = '2'") holds neither.
+std::optional<Compared> HeldComparison(const Span& conjunct, const std::string& table) {
   const Span s = Unwrapped(conjunct);
-  if (auto column = EqualsShown(s, table)) return column;
+  if (auto compared = EqualsShown(s, table)) return compared;
   const std::vector<Span> choices = SplitTop(s, [&](std::size_t i) { return s.Word(i, "OR") || s.Punct(i, "||"); });
   if (choices.size() < 2) return std::nullopt;
-  std::optional<std::string> column;
+  std::optional<Compared> held;
   for (const Span& choice : choices) {
-    std::optional<std::string> one = EqualsShown(Unwrapped(choice), table);
-    if (!one || (column && *column != *one)) return std::nullopt;
-    column = one;
+    std::optional<Compared> one = EqualsShown(Unwrapped(choice), table);
+    if (!one || (held && (held->column != one->column || held->value != one->value))) return std::nullopt;
+    held = one;
   }
-  return column;
+  return held;
 }
 
 // Whether a value reads no column but `column`, and nothing but literals, operators and plain functions:
@@ -480,8 +494,10 @@ bool ComputedFromItself(Span s, const std::string& column, const std::string& ta
   if (op < s.size()) return ComputedFromItself(s.Sub(0, op), column, table, depth + 1) && IsConstant(s.From(op + 1));
   if (auto args = Call(s, "IFNULL"); args && args->size() == 2)
     return ComputedFromItself((*args)[0], column, table, depth + 1) && IsConstant((*args)[1]);
+  // Rounded to a number of decimals, never to tens or more ("ROUND(YE,-30)" is 0 whatever is stored).
   if (auto args = Call(s, "ROUND"); args && !args->empty() && args->size() <= 2)
-    return ComputedFromItself((*args)[0], column, table, depth + 1) && (args->size() == 1 || IsConstant((*args)[1]));
+    return ComputedFromItself((*args)[0], column, table, depth + 1) &&
+           (args->size() == 1 || ((*args)[1].size() == 1 && (*args)[1][0].kind == Kind::kNumber));
   if (auto args = Call(s, "CONCAT"); args && !args->empty()) {
     return ComputedFromItself((*args)[0], column, table, depth + 1) &&
            std::all_of(args->begin() + 1, args->end(), [](const Span& a) { return IsConstant(a); });
@@ -489,11 +505,18 @@ bool ComputedFromItself(Span s, const std::string& column, const std::string& ta
   if (auto args = Call(s, "REPLACE"); args && args->size() == 3)
     return ComputedFromItself((*args)[0], column, table, depth + 1) && IsConstant((*args)[1]) && IsConstant((*args)[2]);
   // The marks appended and cut to the column's width keep the newest: "right(N, 10)",
-  // "substring(N, locate('|', N))".
-  for (const char* cut : {"RIGHT", "LEFT", "SUBSTRING"}) {
+  // "substring(N, locate('|', N))". A length or position given as a number is a positive one: a cut to
+  // nothing ("left(N, 0)") keeps nothing of what is stored.
+  const auto positive = [](const Span& a) {
+    return !IsConstant(a) || (a.size() == 1 && a[0].kind == Kind::kNumber &&
+                              std::all_of(a[0].text.begin(), a[0].text.end(), IsDigit) &&
+                              a[0].text.find_first_not_of('0') != std::string::npos);
+  };
+  for (const char* cut : {"RIGHT", "SUBSTRING"}) {
     if (auto args = Call(s, cut); args && args->size() >= 2 && args->size() <= 3) {
       return ComputedFromItself((*args)[0], column, table, depth + 1) &&
-             std::all_of(args->begin() + 1, args->end(), [&](const Span& a) { return OfItselfOnly(a, column, table); });
+             std::all_of(args->begin() + 1, args->end(),
+                         [&](const Span& a) { return OfItselfOnly(a, column, table) && positive(a); });
     }
   }
   // A choice between values computed from the column, on a test of the column alone; only the branch
@@ -646,6 +669,8 @@ Condition ReadCondition(const Span& s, const std::string& table, const std::set<
 struct Holds {
   // (table, id): the row's existence is held, with the shown value of these columns.
   std::map<std::pair<std::string, std::string>, std::set<std::string>> rows;
+  // (table, id): the value each held column was shown with.
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::string>> shown;
   // A check that a row meeting `parts` exists (one without an ID), with these columns as shown.
   struct Found {
     std::string table;
@@ -663,7 +688,8 @@ struct Holds {
   };
   std::vector<RowSet> sets;
   std::set<std::string> locked;  // tables the batch locks for writing
-  std::set<std::pair<std::string, std::string>> renamed;  // (table, column) a held row's update writes
+  // A held row's column the batch writes: (table, column, the value held as shown, the value written).
+  std::set<std::tuple<std::string, std::string, std::string, std::string>> renamed;
 };
 
 // One check of a hold: "IF [NOT] EXISTS (select 1 from T where ... [for update]) THEN SIGNAL SQLSTATE
@@ -675,12 +701,16 @@ void ReadCheck(const Span& select, bool not_exists, const std::set<std::string>&
     return;
   const std::string table = Lower(select[3].text);
   Span condition = select.From(5);
+  // A check holds only what it reads under lock: a plain read sees the batch's snapshot, so a change
+  // another desk committed after it goes unseen, and nothing keeps the row as read until the write.
   if (condition.size() >= 2 && condition.Word(condition.size() - 2, "FOR") && condition.Word(condition.size() - 1, "UPDATE"))
     condition = condition.Sub(0, condition.size() - 2);
   else if (condition.size() >= 4 && condition.Word(condition.size() - 4, "LOCK") &&
            condition.Word(condition.size() - 3, "IN") && condition.Word(condition.size() - 2, "SHARE") &&
            condition.Word(condition.size() - 1, "MODE"))
     condition = condition.Sub(0, condition.size() - 4);
+  else
+    return;
   if (condition.empty() ||
       FindTop(condition, [&](std::size_t i) {
         return condition.Word(i, "FOR") || condition.Word(i, "LOCK") || condition.Word(i, "GROUP") ||
@@ -693,10 +723,16 @@ void ReadCheck(const Span& select, bool not_exists, const std::set<std::string>&
     // Refused unless the row is found: its existence, and each column compared with its shown value.
     if (!read.not_in_column.empty() || read.ids.size() > 1) return;
     std::set<std::string> columns;
-    for (const Span& part : read.conjuncts)
-      if (auto column = HeldColumn(part, table)) columns.insert(*column);
+    std::map<std::string, std::string> values;
+    for (const Span& part : read.conjuncts) {
+      if (auto held = HeldComparison(part, table)) {
+        columns.insert(held->column);
+        values[held->column] = held->value;
+      }
+    }
     if (read.ids.size() == 1) {
       holds.rows[{table, read.ids[0]}].insert(columns.begin(), columns.end());
+      holds.shown[{table, read.ids[0]}].insert(values.begin(), values.end());
     } else {
       holds.found.push_back({table, std::move(read.parts), std::move(read.equals), std::move(columns)});
     }
@@ -741,6 +777,7 @@ bool ReadHoldCompound(const Span& s, const std::set<std::string>& registered, Ho
   if (s.Punct(i, ";")) ++i;
   if (i != s.size()) return false;
   for (auto& [row, columns] : read.rows) holds.rows[row].insert(columns.begin(), columns.end());
+  for (auto& [row, values] : read.shown) holds.shown[row].insert(values.begin(), values.end());
   holds.found.insert(holds.found.end(), read.found.begin(), read.found.end());
   holds.sets.insert(holds.sets.end(), read.sets.begin(), read.sets.end());
   return true;
@@ -754,6 +791,7 @@ struct Write {
   bool read = false;               // its columns and condition read
   std::set<std::string> columns;   // written from a value
   std::set<std::string> relative;  // computed from their own stored value
+  std::map<std::string, std::string> values;  // the columns written with a plain text, and that text
   Condition condition;
 };
 
@@ -784,10 +822,12 @@ void ReadUpdate(const Span& s, const std::set<std::string>& registered, Write& w
     if (eq == 0 || eq >= assignment.size()) return;
     const auto column = ColumnRef(assignment.Sub(0, eq), write.table);
     if (!column) return;
-    if (ComputedFromItself(assignment.From(eq + 1), *column, write.table)) {
+    const Span value = Unwrapped(assignment.From(eq + 1));
+    if (ComputedFromItself(value, *column, write.table)) {
       write.relative.insert(*column);
     } else {
       write.columns.insert(*column);
+      if (value.size() == 1 && value[0].kind == Kind::kString) write.values[*column] = value[0].text;
     }
   }
   for (const std::string& column : write.columns) write.relative.erase(column);
@@ -900,16 +940,20 @@ struct FollowsRenameOf {
 };
 constexpr FollowsRenameOf kFollowsRename[] = {{"wxsj", "HHZT", "ztk", "MC"}};
 
+// Only the names the held rename changes follow it: the condition names the value the record was held
+// at, and the write gives the value the record takes.
 bool FollowsRename(const Write& write, const Holds& holds) {
   for (const FollowsRenameOf& entry : kFollowsRename) {
+    const std::string column(entry.column);
     if (write.verb != "update" || write.table != entry.table || !write.relative.empty() ||
-        write.columns != std::set<std::string>{std::string(entry.column)} ||
-        !holds.renamed.contains({std::string(entry.record), std::string(entry.name)}))
+        write.columns != std::set<std::string>{column} || !write.values.contains(column))
       continue;
     for (const Span& part : write.condition.conjuncts) {
       const Span inner = Unwrapped(part);
-      if (inner.size() == 3 && ColumnRef(inner.Sub(0, 1), write.table) == entry.column && inner.Punct(1, "=") &&
-          inner[2].kind == Kind::kString)
+      if (inner.size() == 3 && ColumnRef(inner.Sub(0, 1), write.table) == column && inner.Punct(1, "=") &&
+          inner[2].kind == Kind::kString &&
+          holds.renamed.contains(
+              {std::string(entry.record), std::string(entry.name), inner[2].text, write.values.at(column)}))
         return true;
     }
   }
@@ -933,7 +977,10 @@ bool GoesWithDeleted(const Write& write, const Records& deleted) {
   return false;
 }
 
-bool IsHeld(const Write& write, const Holds& holds, const std::set<std::string>& registered, const Records& deleted) {
+// The placeholders of the batch's inserts, each with the table it inserted into.
+using Inserted = std::map<std::string, std::string>;
+
+bool IsHeld(const Write& write, const Holds& holds, const Inserted& inserted, const Records& deleted) {
   for (const UnheldWrite& entry : kNeedsNoHold)
     if (Listed(entry, write)) return true;
   for (std::string_view tables : g_unheld_for_now) {
@@ -947,7 +994,7 @@ bool IsHeld(const Write& write, const Holds& holds, const std::set<std::string>&
   // what a window showed.
   if (holds.locked.contains(write.table) && write.condition.ids.empty()) return true;
   const auto row_held = [&](const std::string& id) {
-    if (registered.contains(id)) return true;
+    if (const auto found = inserted.find(id); found != inserted.end()) return found->second == write.table;
     const auto found = holds.rows.find({write.table, id});
     return found != holds.rows.end() && Includes(found->second, write.columns);
   };
@@ -983,6 +1030,7 @@ std::string Refusal(const std::string& statement) {
 std::string UnheldWriteRefusal(const std::vector<std::string>& statements) {
   Holds holds;
   std::set<std::string> registered;
+  Inserted inserted;
   std::deque<Text> texts;
   std::vector<std::pair<const std::string*, Write>> writes;
   for (const std::string& statement : statements) {
@@ -1012,25 +1060,37 @@ std::string UnheldWriteRefusal(const std::vector<std::string>& statements) {
       }
     }
     for (Write& write : found) writes.emplace_back(&statement, std::move(write));
-    if (!name.empty() && all.Word(0, "INSERT")) registered.insert(name);
+    if (!name.empty() && all.Word(0, "INSERT")) {
+      registered.insert(name);
+      std::size_t at = 1;
+      while (all.Word(at, "LOW_PRIORITY") || all.Word(at, "DELAYED") || all.Word(at, "HIGH_PRIORITY") ||
+             all.Word(at, "IGNORE") || all.Word(at, "INTO"))
+        ++at;
+      inserted[name] = IsNameToken(all, at) ? Lower(all[at].text) : std::string();
+    }
   }
-  // The records the batch deletes, each held.
+  // The records the batch deletes, each held: a delete by the record's ID alone, since any other part
+  // of its condition ("and 1=0") may leave the record, and its lines would go without it.
   Records deleted;
   for (const auto& [statement, write] : writes) {
-    if (write.verb != "delete" || !write.read || write.condition.ids.size() != 1) continue;
+    if (write.verb != "delete" || !write.read || write.condition.ids.size() != 1 ||
+        write.condition.conjuncts.size() != 1)
+      continue;
     const std::string& id = write.condition.ids[0];
     if (holds.rows.contains({write.table, id})) deleted.insert({write.table, id});
   }
   // The columns of held rows the batch renames.
   for (const auto& [statement, write] : writes) {
     if (write.verb != "update" || !write.read || write.condition.ids.size() != 1) continue;
-    const auto held = holds.rows.find({write.table, write.condition.ids[0]});
-    if (held == holds.rows.end()) continue;
-    for (const std::string& column : write.columns)
-      if (held->second.contains(column)) holds.renamed.insert({write.table, column});
+    const auto held = holds.shown.find({write.table, write.condition.ids[0]});
+    if (held == holds.shown.end()) continue;
+    for (const auto& [column, value] : write.values) {
+      if (const auto shown = held->second.find(column); shown != held->second.end())
+        holds.renamed.insert({write.table, column, shown->second, value});
+    }
   }
   for (const auto& [statement, write] : writes) {
-    if (!IsHeld(write, holds, registered, deleted)) return Refusal(*statement);
+    if (!IsHeld(write, holds, inserted, deleted)) return Refusal(*statement);
   }
   return {};
 }

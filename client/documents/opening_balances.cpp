@@ -72,6 +72,12 @@ void AddPartOpening(SaveBatch& batch, const SqlValueBuilder& builder, Row stock,
   const std::string warehouse = IdText(balance.Get("KFID"));
   const std::string amount = balance.Get("SL");
   const std::string where = " where PJID ='" + part + "' AND KFID ='" + warehouse + "'";
+  // The part and the warehouse the opening counts in: one another desk deleted meanwhile would leave
+  // stock and an opening line of nothing.
+  batch.Add(ExistenceHoldStatement("pjsj", LeadingInteger(part),
+                                   ReferenceGoneText("配件", {}, LeadingInteger(part))));
+  batch.Add(ExistenceHoldStatement("kfsj", LeadingInteger(warehouse),
+                                   ReferenceGoneText("仓库", {}, LeadingInteger(warehouse))));
   stock.Set("PJID", part);
   stock.Set("KFID", warehouse);
   stock.Set("Qty", amount);

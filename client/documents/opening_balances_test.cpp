@@ -137,6 +137,33 @@ TEST_F(OpeningBalanceTest, APartnersRepeatedOpeningBalanceReplacesItsOpeningLine
 
 // Two desks enter the opening of one partner: the later save, made against no opening or the one it
 // read, is refused, stores nothing and leaves the other desk's opening, balance and posting line.
+// The part or the warehouse another desk deleted while the editor was open: the opening is refused
+// naming it, and no stock row, opening or opening line of nothing is stored.
+TEST_F(OpeningBalanceTest, APartsOpeningIsRefusedWhenItsPartOrWarehouseWasDeletedMeanwhile) {
+  struct Case {
+    const char* deleted;  // the table another desk deletes from
+    const char* kind;
+  } cases[] = {{"pjsj", "配件"}, {"kfsj", "仓库"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string tag = "QD" + std::to_string(++n);
+    const std::string part =
+        std::to_string(Exec("insert into pjsj (BH,MC) values ('" + tag + "P','期初删件')"));
+    const std::string store =
+        std::to_string(Exec("insert into kfsj (BH,MC) values ('" + tag + "K','期初删仓')"));
+    const std::string where = "PJID='" + part + "' and KFID='" + store + "'";
+    const Row shown = Shown(where);
+    const std::string gone = std::string(c.deleted) == "pjsj" ? part : store;
+    Exec("delete from " + std::string(c.deleted) + " where ID=" + gone);
+    Row row = Balance({{"PJID", part}, {"KFID", store}, {"SL", "5"}, {"JE", "0"}, {"DJ", "2"}});
+    EXPECT_EQ(gateway().SaveOpeningBalance(row, shown),
+              std::string("此单据所选的") + c.kind + "【" + gone + "】已被删除，不能保存！")
+        << c.deleted;
+    EXPECT_EQ(Count("pjkc where " + where) + Count("qc where " + where) + Count("wxmx where " + where), 0)
+        << c.deleted;
+  }
+}
+
 TEST_F(OpeningBalanceTest, AnOpeningAnotherDeskSavedMeanwhileIsNotReplaced) {
   const std::string partner = std::to_string(Exec("insert into khsj (BH,MC) values ('QC-D2','两处单位')"));
   const std::string where = "DWID='" + partner + "'";

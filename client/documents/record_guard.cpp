@@ -4,6 +4,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/table_gateway_tables.h"
 #include "common/text.h"
 
 namespace vz {
@@ -103,6 +104,13 @@ const GuardField kGuardFields[] = {
       {"khsj", {"MDID"}}}},
 };
 
+const GuardField* FindGuard(std::string_view field) {
+  for (const GuardField& entry : kGuardFields) {
+    if (entry.field == field) return &entry;
+  }
+  return nullptr;
+}
+
 std::string Condition(const Reference& reference, const std::string& value) {
   std::string names;
   for (std::string_view column : reference.columns) {
@@ -129,10 +137,7 @@ std::string Condition(const Reference& reference, const std::string& value) {
 }  // namespace
 
 bool EnsureRecordUnused(TableGateway& gateway, std::string_view field, std::string_view id) {
-  const GuardField* guard = nullptr;
-  for (const GuardField& entry : kGuardFields) {
-    if (entry.field == field) guard = &entry;
-  }
+  const GuardField* guard = FindGuard(field);
   if (guard == nullptr) {
     gateway.ShowMessage(std::string(kUnknownColumnText) + std::string(field));
     return false;
@@ -152,6 +157,38 @@ bool EnsureRecordUnused(TableGateway& gateway, std::string_view field, std::stri
     }
   }
   return true;
+}
+
+std::vector<std::string> RecordInUseRefusals(std::string_view field, long long id) {
+  std::vector<std::string> refusals;
+  const GuardField* guard = FindGuard(field);
+  if (guard == nullptr || id <= 0) return refusals;
+  const std::string value = std::to_string(id);
+  for (const Reference& reference : guard->references) {
+    refusals.push_back(RefusalStatement(
+        "select 1 from " + std::string(reference.table) + Condition(reference, value) + " lock in share mode",
+        true, kRecordInUseText));
+  }
+  return refusals;
+}
+
+std::string DeleteUnusedRecord(TableGateway& gateway, GatewayTable table, std::string_view field,
+                               long long id, const std::vector<ShownValue>& shown,
+                               std::string_view moved_message) {
+  const std::vector<std::string> refusals = RecordInUseRefusals(field, id);
+  if (refusals.empty()) return std::string(kUnknownColumnText) + std::string(field);
+  const std::string name(SpecOf(table).name);
+  SaveBatch batch;
+  // The record is locked first: a save that names it and holds it waits for this batch, or this batch
+  // waits for that save and then sees its use.
+  batch.AddHeld({.table = name,
+                 .id = id,
+                 .shown = shown,
+                 .moved_message = std::string(moved_message),
+                 .gone_message = std::string(kRecordDeletedText)});
+  batch.Append(refusals);
+  batch.Add("delete from " + name + " where ID ='" + std::to_string(id) + "'");
+  return batch.Send(gateway.runner()).error;
 }
 
 }  // namespace vz

@@ -113,5 +113,55 @@ TEST_F(RecordGuardTest, CarriersMakersParentsOpenStockTakesStaffRecordsAndCatalo
   }
 }
 
+// The use that another desk stores after the delete's question passed: the delete's own batch asks
+// again and keeps the record; a record nobody names goes. One case per master record's own table.
+TEST_F(RecordGuardTest, ADeleteAsksItsUseAgainInsideItsBatchAndKeepsARecordNamedMeanwhile) {
+  struct Case {
+    const char* what;
+    GatewayTable table;
+    const char* name;
+    const char* field;
+    const char* reference;  // stored between the question and the answer, "?" standing for the id
+  };
+  const Case cases[] = {
+      {"part", GatewayTable::kPjsj, "pjsj", "PJID",
+       "insert into wxmx (DJID,PJID,KFID,SL) values ('1','?','1','1')"},
+      {"partner", GatewayTable::kKhsj, "khsj", "DWID",
+       "insert into sfkmx (DJID,DWID,ZHID,JE) values ('1','?','7','5')"},
+      {"warehouse", GatewayTable::kKfsj, "kfsj", "KFID",
+       "insert into pjkc (PJID,KFID,Qty) values ('1','?','2')"},
+      {"account", GatewayTable::kKjkm, "kjkm", "ZHID",
+       "insert into djfygl (DJID,ZHID,JE) values ('1','?','5')"},
+      {"staff", GatewayTable::kYgsj, "ygsj", "YGID", "insert into wxyg (DJID,YGID) values ('1','?')"},
+      {"store", GatewayTable::kMdxx, "mdxx", "MDID",
+       "insert into ygsj (BH,MC,MDID) values ('YM','员工','?')"},
+      {"brand", GatewayTable::kDqpp, "dqpp", "PPID",
+       "insert into pjsj (BH,MC,PPID) values ('JP','配件','?')"},
+      {"category", GatewayTable::kDqlb, "dqlb", "LBID",
+       "insert into dqxh (BH,MC,LBID) values ('XL','型号','?')"},
+  };
+  for (const Case& c : cases) {
+    const std::string table = c.name;
+    const auto make = [&](const char* prefix) {
+      return Exec("insert into " + table + " (BH,MC) values ('" +
+                  (prefix + std::string(c.what)).substr(0, 25) + "','" + c.what + "')");
+    };
+    const long long used = make("race-");
+    ASSERT_TRUE(EnsureRecordUnused(gateway(), c.field, std::to_string(used))) << c.what;
+    std::string reference = c.reference;
+    reference.replace(reference.find('?'), 1, std::to_string(used));
+    Exec(reference);
+    EXPECT_EQ(DeleteUnusedRecord(gateway(), c.table, c.field, used), kRecordInUseText) << c.what;
+    EXPECT_EQ(Count(table + " where ID='" + std::to_string(used) + "'"), 1) << c.what;
+
+    const long long unused = make("free-");
+    EXPECT_EQ(DeleteUnusedRecord(gateway(), c.table, c.field, unused), "") << c.what;
+    EXPECT_EQ(Count(table + " where ID='" + std::to_string(unused) + "'"), 0) << c.what;
+    EXPECT_EQ(DeleteUnusedRecord(gateway(), c.table, c.field, unused), kRecordDeletedText) << c.what;
+  }
+  EXPECT_EQ(DeleteUnusedRecord(gateway(), GatewayTable::kPjsj, "PJID='1' or 1", 1),
+            "无效的字段名：PJID='1' or 1");
+}
+
 }  // namespace
 }  // namespace vz

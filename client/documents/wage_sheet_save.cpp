@@ -65,6 +65,13 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
   if (marks_orders && !IsPlainIdentifier(basis)) return "工资结算方式字段无效：" + basis;
 
   SaveBatch batch;
+  // The account the sheet pays from: one another desk deleted meanwhile would carry money on none.
+  if (const long long account = LeadingInteger(IdNumber(head.Get("ZHID"))); account > 0) {
+    const RowSet named =
+        service.QueryRows("select MC from kjkm where ID = '" + std::to_string(account) + "'");
+    const std::string name = named.GetCount() > 0 ? named.GetItem(1).Get("MC") : std::string();
+    batch.Add(ExistenceHoldStatement("kjkm", account, ReferenceGoneText(kMoneyAccountKind, name, account)));
+  }
   std::string sheet;
   const Row found =
       service.GetHeadWhere(" where wxsj.BH ='" + EscapeSqlText(head.GetBH()) + "' and wxsj.KID ='39'");

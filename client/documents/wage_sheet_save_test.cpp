@@ -148,6 +148,24 @@ TEST_F(WageSheet, ARecalculationIsRefusedWhenAnotherDeskMovedTheMonthOnWhileTheQ
   }
 }
 
+// The account the sheet pays from, deleted at another desk before the save: refused naming it, and no
+// sheet, line or money of no account is stored.
+TEST_F(WageSheet, ASheetIsRefusedWhenItsAccountWasDeletedMeanwhile) {
+  const std::string account =
+      Id(Exec("insert into kjkm (BH,MC,XMBH,FXMBH,FX,XS) values ('1001977','工资备用金',"
+              "'0','1','借方','假')"));
+  Exec("delete from kjkm where ID=" + account);
+  Row head = Head("", "", "800");
+  head.Set("BH", "GZ-GONE");
+  head.Set("ZHID", account);
+  EXPECT_EQ(
+      SaveWageSheet(*service_, head,
+                    Grid({{"", "张三", "800", "0", "0", "0", "0", "0", "0", "", "800", "800", " 5"}}), {}),
+      "此单据所选的帐户【" + account + "】已被删除，不能保存！");
+  EXPECT_EQ(Count("wxsj where BH='GZ-GONE'"), 0);
+  EXPECT_EQ(Count("sfkmx where ZHID='" + account + "'") + Count("djfygl where ZHID='" + account + "'"), 0);
+}
+
 TEST_F(WageSheet, APeriodWithoutBothDatesMarksNoOrdersAndTheBasisMustBeAColumnName) {
   MakeHead("KID='1',SHRQ='2026-11-05'");
   Row head = Head("2026-11-01", "", "10");

@@ -13,10 +13,9 @@ AccountDeletion DeleteUnusedAccount(TableGateway& gateway, long long id, std::st
   const std::string text_id = std::to_string(id);
   if (!EnsureRecordUnused(gateway, "ZHID", text_id)) return {};
   if (!confirm(std::string(question))) return {};
-  // The answer of a write is the reply's id; the last error tells whether it failed.
-  static_cast<void>(gateway.DeleteById(GatewayTable::kKjkm, text_id));
-  const std::string error = gateway.client().GetLastError();
-  if (!error.empty()) return {false, error};
+  // Asked again inside the delete's batch: a document may have named the account while the question was up.
+  if (std::string error = DeleteUnusedRecord(gateway, GatewayTable::kKjkm, "ZHID", id); !error.empty())
+    return {false, error};
   return {true, {}};
 }
 

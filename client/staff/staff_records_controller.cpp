@@ -5,6 +5,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/record_guard.h"
 #include "client/documents/record_numbering.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
@@ -141,7 +142,7 @@ void StaffRecordsController::LoadNames() {
 std::string StaffRecordsController::Delete(long long id) {
   std::string condition = "ID ='" + std::to_string(id) + "'";
   if (data_.LookupValue("ygsj", "XT", condition) == "1") return std::string(kSystemStaffText);
-  return gateway_.DeleteById(GatewayTable::kYgsj, std::to_string(id));
+  return DeleteUnusedRecord(gateway_, GatewayTable::kYgsj, "YGID", id);
 }
 
 void StaffRecordsController::OpenRecord(std::string& edit_id) {

@@ -101,12 +101,12 @@ bool ApplianceCatalogController::MayDelete(const ApplianceMode& mode, std::strin
 
 std::string ApplianceCatalogController::Delete(const ApplianceMode& mode, std::string_view id) {
   switch (mode.kind) {
+    // A brand or category is asked about its use again inside the delete's batch: a model or a part may
+    // have named it while the question was up.
     case ApplianceKind::kBrand:
-      static_cast<void>(gateway_.DeleteBrandById(id));
-      break;
+      return DeleteUnusedRecord(gateway_, GatewayTable::kDqpp, "PPID", LeadingInteger(id));
     case ApplianceKind::kCategory:
-      static_cast<void>(gateway_.DeleteApplianceCategoryById(id));
-      break;
+      return DeleteUnusedRecord(gateway_, GatewayTable::kDqlb, "LBID", LeadingInteger(id));
     case ApplianceKind::kModel:
       static_cast<void>(gateway_.DeleteApplianceModelById(id));
       break;

@@ -2,6 +2,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/category_tree_order.h"
+#include "client/documents/record_guard.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/lookup_lists.h"
 #include "client/shell/move_to_dialog_controller.h"
@@ -110,7 +111,7 @@ std::string GoodsListController::DeleteCategory(long long category) {
 }
 
 std::string GoodsListController::DeletePart(long long id) {
-  return gateway_.DeleteById(GatewayTable::kPjsj, std::to_string(id));
+  return DeleteUnusedRecord(gateway_, GatewayTable::kPjsj, "PJID", id);
 }
 
 }  // namespace vz

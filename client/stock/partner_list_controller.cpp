@@ -142,7 +142,8 @@ std::string PartnerListController::Delete(long long partner_id) {
     if (std::string refusal = DeleteRefusal(partner_id); !refusal.empty()) return refusal;
   }
   checked_partner_ = 0;
-  return gateway_.DeleteShownRow(GatewayTable::kKhsj, partner_id, {{"XT", checked_mark_}}, kPartnerProtectedText);
+  return DeleteUnusedRecord(gateway_, GatewayTable::kKhsj, "DWID", partner_id, {{"XT", checked_mark_}},
+                            kPartnerProtectedText);
 }
 
 }  // namespace vz

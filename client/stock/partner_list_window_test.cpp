@@ -11,6 +11,8 @@
 #include <QMenu>
 
 #include "client/documents/category_tree_order.h"
+#include "client/documents/document_service.h"
+#include "client/documents/money_documents.h"
 #include "client/documents/record_guard.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
@@ -182,6 +184,51 @@ TEST_F(PartnerListWindowTest, APartnerProtectedOrDeletedAtAnotherDeskMeanwhileIs
     EXPECT_EQ(Listed(grid).count(c.id), c.message.empty() ? 0u : 1u) << id;
     EXPECT_EQ(Value("select XT as v from khsj where ID=" + id), c.left) << id;
   }
+}
+
+// Another desk saves a receipt for the customer while "确定删除?" is up: the delete's batch finds the
+// receipt and refuses with the in-use message, so the customer, the receipt and its balance stay together.
+TEST_F(PartnerListWindowTest, AReceiptSavedAtAnotherDeskWhileTheQuestionIsUpKeepsTheCustomer) {
+  ASSERT_TRUE(RunSql("insert into khlbsj (ID, MC, XMBH, FXMBH, PX) values (91, '收款类', 91, '-1', 12)"));
+  ASSERT_TRUE(
+      RunSql("insert into khsj (ID, BH, MC, GDDH, LBBM, KFBZ, CJBZ, XS, XT, ZMP, MDID, YE) values "
+             "(8040, 'C40', '收款客户', '', '00000091#', '真', '假', '假', '假', '', '3', '0')"));
+  testing_support::DeskFolder folder("other_desk");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(folder, *host_);
+  ASSERT_TRUE(other);
+  DocumentService documents(other->data_client());
+  documents.SetOperator({other->staff_id, other->staff_name, other->store_id});
+  std::string their_save = "not run";
+
+  PartnerListWindow* list = Open<PartnerListWindow>();
+  Select(*list, 91);
+  ui::Grid& grid = list->Grid();
+  grid.SetCurrentCell(RowOf(grid, 8040), 1);
+  dialogs.Message(kAnswerYes, QString::fromUtf8(kDeletePartnerQuestionText.data()), [&] {
+    Row head;
+    head.Set("BH", kAutoNumberText);
+    head.Set("KID", "4");
+    head.Set("DWID", "8040");
+    head.Set("KHXM", "收款客户");
+    head.Set("YGID", other->staff_id);
+    head.Set("ZHID", "7");
+    head.Set("HJJE", "100");
+    head.Set("YHJE", "0");
+    head.Set("SH", "3");
+    DocumentTypeOptions options;
+    options.SetOption("ip", "1");
+    options.SetOption("S1_d", "o,i");
+    options.SetOption("S1_a", "0");
+    their_save = SaveReceiptPayment(documents, head, RowSet(), options, 0, "");
+  });
+  dialogs.Message(kAnswerOk, QString::fromUtf8(kRecordInUseText.data()));
+  list->HandleToolbar(3);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(their_save, "");
+  EXPECT_EQ(Listed(grid).count(8040), 1u);
+  EXPECT_EQ(Value("select concat(count(*), '|', round(ifnull(max(YE),0),2)) as v from khsj where ID=8040"),
+            "1|-100.00");
+  EXPECT_EQ(Value("select count(*) as v from wxsj where KID='4' and DWID='8040'"), "1");
 }
 
 TEST_F(PartnerListWindowTest, APlusListsTheSubCardsUnderItsPartnerAndAMinusFoldsThem) {

@@ -68,8 +68,11 @@ std::string BuildStockListQuery(std::string_view mode, const std::vector<StockSe
   condition += " group by pjkc.pjid";
   if (display == StockDisplay::kZero) condition += " having sum(pjkc.qty)  = 0";
   if (display == StockDisplay::kNonZero) condition += " having sum(pjkc.qty) <> 0";
-  return " select pjsj.*,sum(pjkc.Qty) as Qty,sum(pjkc.JJSL) as JJSL,avg(Price) as Price from ((pjkc join "
-         "pjsj on pjkc.PJID=pjsj.ID) join kfsj on pjkc.KFID=kfsj.ID) " +
+  // StockValue: each warehouse's pieces at that warehouse's cost, so an empty warehouse's cost moves
+  // no value (the shown Price stays the plain average of the warehouses' costs).
+  return " select pjsj.*,sum(pjkc.Qty) as Qty,sum(pjkc.JJSL) as JJSL,avg(Price) as Price,"
+         "sum(pjkc.Qty*pjkc.Price) as StockValue from ((pjkc join pjsj on pjkc.PJID=pjsj.ID) join kfsj on "
+         "pjkc.KFID=kfsj.ID) " +
          condition;
 }
 
@@ -109,7 +112,8 @@ std::vector<std::string> StockListCells(std::string_view mode, const Row& row, s
   totals.old_parts += LeadingNumber(row.Get("JJSL"));
   // Without a chosen mode there is no price column: the price reads 0.
   const double price = price_mode.empty() ? 0 : LeadingNumber(row.Get(std::string(price_mode)));
-  totals.amount += LeadingNumber(row.Get("Qty")) * price;
+  totals.amount += price_mode == kStockCostMode ? LeadingNumber(row.Get("StockValue"))
+                                                : LeadingNumber(row.Get("Qty")) * price;
   cells.insert(cells.end(), {row.Get("JJSL"), "", "", Fixed2(price), row.Get("HW"), row.Get("ID")});
   return cells;
 }

@@ -21,6 +21,8 @@ inline constexpr std::string_view kStaffStockMode = "1";
 // sys.ini [库存显示] 价格: the column that fills "单价"; empty until the operator chooses one.
 inline constexpr std::string_view kStockDisplaySection = "库存显示";
 inline constexpr std::string_view kStockPriceKey = "价格";
+// The price mode 库存成本价: the stored costs of the warehouses.
+inline constexpr std::string_view kStockCostMode = "Price";
 inline constexpr std::string_view kSelectPartHint = "请选择配件信息！";
 
 // One field of the search panel: its key, its shown text and its hidden value.

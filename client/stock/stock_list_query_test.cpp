@@ -11,8 +11,9 @@ namespace vz {
 namespace {
 
 constexpr const char* kSelect =
-    " select pjsj.*,sum(pjkc.Qty) as Qty,sum(pjkc.JJSL) as JJSL,avg(Price) as Price from ((pjkc join pjsj on "
-    "pjkc.PJID=pjsj.ID) join kfsj on pjkc.KFID=kfsj.ID) ";
+    " select pjsj.*,sum(pjkc.Qty) as Qty,sum(pjkc.JJSL) as JJSL,avg(Price) as Price,sum(pjkc.Qty*pjkc.Price) "
+    "as "
+    "StockValue from ((pjkc join pjsj on pjkc.PJID=pjsj.ID) join kfsj on pjkc.KFID=kfsj.ID) ";
 
 TEST(StockListQuery, AnEmptyPanelGivesTheStatementOfEachDisplayChoice) {
   const std::string base =

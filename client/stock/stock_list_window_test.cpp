@@ -160,8 +160,10 @@ TEST_F(StockListWindowTest, ThePriceModeIsStoredAndShowsFromTheNextPage) {
   ASSERT_TRUE(ui::ClickLink(*balloon->Box(), QStringLiteral("jgfs_cb")));
   EXPECT_EQ(PriceMode(), "Price");
   view.LoadPage(1);
-  // The average cost over the part's rows in the company's warehouses, the old-part one included.
+  // The average cost over the part's rows in the company's warehouses, the old-part one included; the
+  // value counts each warehouse's pieces at its own cost: 3 at 10 and 2 at 12, none at the empty one's 0.
   EXPECT_EQ(Cell(*window, "8401", 12), "7.33");
+  EXPECT_NE(view.footer_html().find("金额合计：54.00"), std::string::npos) << view.footer_html();
 }
 
 TEST_F(StockListWindowTest, TheSpreadListsTheNewPartWarehousesOfTheList) {

@@ -26,8 +26,7 @@ bool DeleteStore(TableGateway& gateway, std::string_view id, std::string& error)
   error.clear();
   const std::string number = std::to_string(LeadingInteger(id));
   if (!EnsureRecordUnused(gateway, "MDID", number)) return false;
-  static_cast<void>(gateway.DeleteById(GatewayTable::kMdxx, number));
-  error = gateway.client().GetLastError();
+  error = DeleteUnusedRecord(gateway, GatewayTable::kMdxx, "MDID", LeadingInteger(number));
   return error.empty();
 }
 

@@ -158,8 +158,8 @@ void WarehouseListWindow::HandleToolbar(int item) {
       if (!EnsureRecordUnused(GetTableGateway(), "KFID", std::to_string(id))) return;
       if (ui::MessageBox(Q(kDeleteRecordQuestion), ui::kButtonsYesNo | ui::kIconQuestion) != ui::kAnswerYes)
         return;
-      (void)GetTableGateway().DeleteById(GatewayTable::kKfsj, std::to_string(id));
-      if (const std::string error = Session().data_service().GetLastError(); !error.empty()) {
+      if (const std::string error = DeleteUnusedRecord(GetTableGateway(), GatewayTable::kKfsj, "KFID", id);
+          !error.empty()) {
         ui::MessageBox(Q(error));
         return;
       }
