@@ -67,6 +67,9 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
   login.database = Trim(database);
   MysqlConnection connection;
   if (!connection.Connect(login)) return "连接mysql失败，数据库名：" + login.database;
+  // The cycle, the modem bridge and the daily backup write on it: what they store is stored as sent or
+  // not at all.
+  connection.set_check_stored_values(true);
 
   const std::string limit = DateTimeText(AddMinutes(now, 5));
   auto due = connection.Query(" select * from tctx  where TXRQ > '2000-01-01' and TXRQ <= '" + limit +
