@@ -142,6 +142,18 @@ std::string FirstWord(Words& words) {
   return first;
 }
 
+// The words of the statement a text runs as the server reads it: a versioned comment's text is read
+// when that reading starts an insert, replace or update, else skipped as a server of an older version
+// skips it. `first` is the statement's first word; the words stand after it.
+Words StatementWords(std::string_view statement, std::string& first) {
+  for (const bool versioned_read : {true, false}) {
+    Words words(statement, versioned_read);
+    first = FirstWord(words);
+    if (first == "insert" || first == "replace" || first == "update" || !versioned_read) return words;
+  }
+  return Words(statement);
+}
+
 // The table's own name of a possibly database-qualified name.
 std::string TableName(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -216,8 +228,8 @@ int WarnedRow(std::string_view message) {
 // An insert of several rows in one statement ("values (...),(...)"): only there does the row a
 // warning names tell the operator which of the rows he sent was refused.
 bool InsertsSeveralRows(std::string_view statement) {
-  Words words(statement);
-  const std::string first = FirstWord(words);
+  std::string first;
+  Words words = StatementWords(statement, first);
   if (first != "insert" && first != "replace") return false;
   std::string word = Lower(words.Next());
   while (!word.empty() && word != "values" && word != "value") word = Lower(words.Next());
@@ -376,8 +388,8 @@ std::string UnreadWarningsRefusal(unsigned made, std::size_t read) {
 
 std::vector<std::string> StatementTables(std::string_view statement) {
   std::vector<std::string> tables;
-  Words words(statement);
-  const std::string first = FirstWord(words);
+  std::string first;
+  Words words = StatementWords(statement, first);
   const auto skip_modifiers = [&words](std::string word) {
     for (;;) {
       const std::string lower = Lower(word);

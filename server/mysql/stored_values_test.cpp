@@ -24,6 +24,8 @@ TEST(StoredValuesTest, TheTablesAStatementWritesAreReadFromIt) {
       {"select * from wxsj", {}},
       {"SET STATEMENT max_statement_time=10 FOR update wxsj set BZ='x' where ID=1", {"wxsj"}},
       {"update (wxsj) set BZ='x' where ID=1", {"wxsj"}},
+      {"/*!999999 select 1 */ update wxsj set BZ='x' where ID=1", {"wxsj"}},
+      {"/*!100000 update wxmx set BZ='x' where ID=1 */", {"wxmx"}},
   };
   for (const Case& c : cases) EXPECT_EQ(StatementTables(c.statement), c.tables) << c.statement;
   EXPECT_FALSE(
