@@ -560,6 +560,25 @@ TEST_F(ImportWizardWindowTest, AValueTheDatabaseCannotHoldIsRefusedNamingTheShee
   }
 }
 
+// A sheet of 120 orders whose money cells are blank (two warnings a row, which the blanks' zeros do not
+// refuse) and one phone too long at sheet row 71, whose warning comes after the 64 a session shows by
+// default: the host still reads it, and the run is refused naming that row; nothing is stored.
+TEST_F(ImportWizardWindowTest, ACutValueAfterManyWarningsIsStillRefusedNamingTheSheetsRow) {
+  Sql("delete from wxsj");
+  Rows rows = {{"客户名称", "电话2", "检查费", "收费金额"}};
+  for (int i = 1; i <= 120; ++i) rows.push_back({"客户" + std::to_string(i), "13800000000", "", ""});
+  rows[70][1] = std::string(26, '9');  // sheet row 71
+  Open();
+  Next(Workbook("blank_fees.xlsx", rows), kWorkOrders);
+  dialogs.Message(kAnswerYes);
+  EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
+  EXPECT_EQ(Pairs(), "[客户名称->客户名称+][电话2->电话2+][检查费->检查费+][收费金额->收费金额+]");
+  Choose("组合框类别", 0);
+  Choose("组合框单据分类", 0);
+  EXPECT_FALSE(Import(QStringLiteral("【电话2】第 71 行，最多 25 个字符，不能保存！")));
+  EXPECT_EQ(Select("select count(*) from wxsj"), "0");
+}
+
 TEST_F(ImportWizardWindowTest, TemplatesAreSavedPerKindAppliedAndDeleted) {
   Sql("delete from sysinfo where BH like 'template\\_%'");
   const std::string file = Workbook("templates.xlsx", Rows{{"名称", "型号", "名称"}, {"a", "b", "c"}});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/data/data_service.h"
+#include "client/documents/save_batch.h"
 #include "client/shell/operation_log.h"
 #include "common/sql_value_builder.h"
 
@@ -38,6 +39,24 @@ constexpr std::string_view kDocumentTables[] = {"ygpjkc", "ts",     "wxsj",     
 constexpr std::string_view kPartnerBalancesReset =
     "update khsj set YE='0' where ID <>'-1' and (YE <> 0 or YE is null)";
 
+// The options by their place in kOptions.
+constexpr std::size_t kPartnersOption = 0;
+constexpr std::size_t kDocumentsOption = 12;
+
+// The tables whose rows name a partner: documents, their postings and their money lines.
+constexpr std::string_view kPartnerNamingTables[] = {"wxsj", "djfygl", "sfkmx"};
+
+// Emptying the partners while documents still name one would leave documents, postings and balances
+// that belong to no one: without 删除单据 the batch ends here when a document names a partner.
+std::string PartnersInUseCheck() {
+  std::string select = "select 1 from khsj where ";
+  for (std::string_view table : kPartnerNamingTables) {
+    if (table != kPartnerNamingTables[0]) select += " or ";
+    select += "exists (select 1 from " + std::string(table) + " where " + std::string(table) + ".DWID = khsj.ID)";
+  }
+  return RefusalStatement(select + " limit 1", true, kSystemRebuildPartnersInUseText);
+}
+
 // The table a statement of the plan writes: "TRUNCATE TABLE t", "insert into t ...", "update t ...".
 std::string TableOf(std::string_view statement) {
   for (std::string_view start :
@@ -51,11 +70,13 @@ std::string TableOf(std::string_view statement) {
 
 // TRUNCATE commits by itself, so the plan is no one transaction: a desk's save that came between the
 // emptying of its documents and the reset of the balances would keep its documents and lose what they
-// moved. So a plan that resets the balances first locks every table it writes, and unlocks them at its
+// moved. So a plan that resets the balances, or checks that no document names a partner before it
+// empties them, first locks every table it writes (and those the check reads), and unlocks them at its
 // end: a save in flight finishes before the lock is granted, and its documents and balance go together;
 // one that comes later waits for the end and builds on the emptied tables and the zero balances.
-void LockAround(std::vector<std::string>& statements) {
-  if (std::find(statements.begin(), statements.end(), kPartnerBalancesReset) == statements.end()) return;
+void LockAround(std::vector<std::string>& statements, bool checks_partners) {
+  const bool resets = std::find(statements.begin(), statements.end(), kPartnerBalancesReset) != statements.end();
+  if (!resets && !checks_partners) return;
   std::vector<std::string> tables;
   for (const std::string& statement : statements) {
     const std::string table = TableOf(statement);
@@ -64,6 +85,11 @@ void LockAround(std::vector<std::string>& statements) {
   }
   std::string lock = "LOCK TABLES ";
   for (const std::string& table : tables) lock += (lock.size() > 12 ? ", " : "") + table + " WRITE";
+  if (checks_partners) {
+    for (std::string_view table : kPartnerNamingTables) {
+      if (std::find(tables.begin(), tables.end(), table) == tables.end()) lock += ", " + std::string(table) + " READ";
+    }
+  }
   statements.insert(statements.begin(), lock);
   statements.push_back(std::string(kUnlockTables));
 }
@@ -133,12 +159,15 @@ std::span<const SystemRebuildOption> SystemRebuildOptions() {
 
 SystemRebuildPlan PlanSystemRebuild(const std::vector<bool>& ticked) {
   SystemRebuildPlan plan;
+  const auto is_ticked = [&ticked](std::size_t option) { return option < ticked.size() && ticked[option]; };
+  const bool checks_partners = is_ticked(kPartnersOption) && !is_ticked(kDocumentsOption);
+  if (checks_partners) plan.statements.push_back(PartnersInUseCheck());
   for (std::size_t i = 0; i < std::size(kOptions) && i < ticked.size(); ++i) {
     if (!ticked[i]) continue;
     for (std::string& statement : OptionStatements(i)) plan.statements.push_back(std::move(statement));
     plan.log_text += "<" + std::string(kOptions[i].caption) + ">";
   }
-  LockAround(plan.statements);
+  LockAround(plan.statements, checks_partners);
   return plan;
 }
 

@@ -3,7 +3,9 @@
 // row. A refused batch is a failed rebuild: the tables emptied before the refused statement stay empty
 // (each TRUNCATE commits by itself), so the operator must see it as a failure, not as a completion.
 // Emptying the documents locks every table of the batch for its whole run, so that no other desk's
-// save lands between the documents emptied and the balances set to 0.
+// save lands between the documents emptied and the balances set to 0. Emptying the partners without
+// the documents is refused while a document, posting or money line names a partner, checked under
+// the same lock before anything is emptied.
 #pragma once
 
 #include <functional>
@@ -24,6 +26,9 @@ inline constexpr std::string_view kSystemRebuildDoneTitle = "提醒";
 inline constexpr std::string_view kSystemRebuildCloseText =
     "程序正在工作中，关闭将导致数据不完整性！\r\n\r\n确定要关闭窗口吗？";
 inline constexpr std::string_view kSystemRebuildLogPrefix = "系统重建：";
+// 客户资料 without 删除单据 while documents still name a partner: the rebuild empties nothing.
+inline constexpr std::string_view kSystemRebuildPartnersInUseText =
+    "还有单据使用客户资料，清空客户资料须同时选择【删除单据】！";
 // The bar's range: ten per option and ten for the log row.
 inline constexpr int kSystemRebuildProgressMaximum = 140;
 inline constexpr int kSystemRebuildProgressStep = 10;

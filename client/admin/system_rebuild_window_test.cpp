@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
+#include <thread>
+
 #include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/documents/document_service.h"
@@ -135,6 +138,108 @@ TEST_F(SystemRebuildWindowTest, AReceiptSavedAtAnotherDeskDuringTheDeletionLeave
       std::vector<std::string>{receipts == "0" ? "0.00|0.00" : "-100.00|-100.00"})
       << "their save: " << their_result << "; receipts stored: " << receipts;
   EXPECT_EQ(Column("select round(YE,2) from khsj where ID=9300"), std::vector<std::string>{"0.00"});
+}
+
+// A full rebuild (every option but 客户资料, with 删除单据) paused after it emptied the documents and
+// before it sets the balances to 0, by a user lock the test holds; another desk saves a receipt then.
+// The rebuild's tables stay locked to its end (its default rows' inserts let go of nothing), so the
+// receipt waits and is stored after the rebuild, on the balance of 0: the balance is what it posted.
+TEST_F(SystemRebuildWindowTest, AReceiptSavedDuringAFullRebuildWaitsForItsEnd) {
+  SeedCompanyDatabase({"insert into khsj (ID, MC, YE) values (9310, '重建中客户', '0')"});
+  testing_support::DeskFolder folder("rebuild_other_desk");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(folder, *host_);
+  ASSERT_TRUE(other);
+  DocumentService documents(other->data_client());
+  documents.SetOperator({other->staff_id, other->staff_name, other->store_id});
+
+  std::vector<bool> ticked;
+  for (const SystemRebuildOption& option : SystemRebuildOptions())
+    ticked.push_back(option.caption != "客户资料" && (option.select_all || option.caption == "删除单据"));
+  SystemRebuildPlan plan = PlanSystemRebuild(ticked);
+  const auto reset = std::find_if(plan.statements.begin(), plan.statements.end(),
+                                  [](const std::string& s) { return s.starts_with("update khsj set YE='0'"); });
+  ASSERT_NE(reset, plan.statements.end());
+  plan.statements.insert(reset, "select GET_LOCK('rebuild_gate', 60) as g");
+  MysqlConnection gate;
+  MysqlConnection watch;
+  ASSERT_TRUE(host_->Connect(gate) && host_->Connect(watch));
+  ASSERT_TRUE(gate.Query("select GET_LOCK('rebuild_gate', 0)"));
+  const auto sessions_in = [&watch](const std::string& state) {
+    const auto found = watch.Query("select count(*) from information_schema.PROCESSLIST where STATE like '" +
+                                   state + "%' and DB = database()");
+    return found ? found->rows[0][0].value_or("0") : std::string("?");
+  };
+
+  std::string their_result = "not run";
+  std::atomic<bool> their_done = false;
+  std::string seen_while_paused;
+  std::thread their_desk;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+    if (sessions_in("User lock") != "1") return;
+    poll.stop();
+    their_desk = std::thread([&] {
+      Row head;
+      head.Set("BH", kAutoNumberText);
+      head.Set("KID", "4");
+      head.Set("DWID", "9310");
+      head.Set("YGID", other->staff_id);
+      head.Set("ZHID", "7");
+      head.Set("HJJE", "100");
+      head.Set("YHJE", "0");
+      head.Set("SH", "3");
+      DocumentTypeOptions options;
+      options.SetOption("ip", "1");
+      options.SetOption("S1_d", "o,i");
+      options.SetOption("S1_a", "0");
+      their_result = SaveReceiptPayment(documents, head, RowSet(), options, 0, "");
+      their_done = true;
+    });
+    testing_support::RunUntil([&] { return their_done || sessions_in("Waiting for table") != "0"; });
+    seen_while_paused = their_done ? "their save went through" : "their save waits";
+    (void)gate.Query("select RELEASE_LOCK('rebuild_gate')");
+  });
+  poll.start(100);
+  (void)session_->data_service().ExecuteBatch(plan.statements);
+  EXPECT_EQ(session_->data_service().GetLastError(), "");
+  poll.stop();
+  testing_support::RunUntil([&] { return their_done.load(); });
+  if (their_desk.joinable()) their_desk.join();
+
+  EXPECT_EQ(seen_while_paused, "their save waits");
+  EXPECT_EQ(their_result, "");
+  const std::string posted = "(select ifnull(sum(JE),0) from djfygl where DWID='9310' and ZHID='19')";
+  EXPECT_EQ(Column("select concat(round(ifnull(YE,0),2), '|', round(" + posted + ",2), '|', "
+                   "(select count(*) from wxsj where KID='4' and DWID='9310')) from khsj where ID=9310"),
+            std::vector<std::string>{"-100.00|-100.00|1"});
+}
+
+// 客户资料 empties the partners only when no document names one, or when 删除单据 takes the documents
+// too; refused, the rebuild empties nothing.
+TEST_F(SystemRebuildWindowTest, PartnersThatDocumentsNameAreEmptiedOnlyWithTheDocuments) {
+  SeedCompanyDatabase({"insert into khsj (ID, MC) values (9320, '有单据客户')",
+                       "insert into wxsj (BH, DWID, KHXM) values ('W-9320', '9320', '有单据客户')",
+                       "insert into jcxx (MC, LBBM) values ('留下的字典项', '9')"});
+  WithRebuild({QStringLiteral("客户资料"), QStringLiteral("数据字典")}, [&](SystemRebuildWindow& window) {
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("你确定进行系统初始化"));
+    dialogs.Message(ui::kAnswerOk, QString::fromUtf8(kSystemRebuildPartnersInUseText.data(),
+                                                     static_cast<int>(kSystemRebuildPartnersInUseText.size())));
+    ASSERT_TRUE(ui::Click(&window, QStringLiteral("按钮确定")));
+    EXPECT_FALSE(window.IsFinished());
+  });
+  EXPECT_EQ(Column("select count(*) from khsj where ID=9320"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Column("select count(*) from jcxx where MC='留下的字典项'"), std::vector<std::string>{"1"});
+  // No other desk is kept waiting after the refusal.
+  SeedCompanyDatabase({"insert into wxsj (BH) values ('W-after')"});
+
+  WithRebuild({QStringLiteral("客户资料"), QStringLiteral("删除单据")},
+              [&](SystemRebuildWindow& window) { RunConfirmed(window); });
+  EXPECT_EQ(Column("select count(*) from khsj"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Column("select count(*) from wxsj"), std::vector<std::string>{"0"});
+
+  SeedCompanyDatabase({"insert into khsj (ID, MC) values (9321, '无单据客户')"});
+  WithRebuild({QStringLiteral("客户资料")}, [&](SystemRebuildWindow& window) { RunConfirmed(window); });
+  EXPECT_EQ(Column("select count(*) from khsj"), std::vector<std::string>{"0"});
 }
 
 TEST_F(SystemRebuildWindowTest, TheSelectAllBoxTicksTwelveOptionsButNotTheTwoDeletions) {

@@ -116,10 +116,17 @@ TEST_F(AuditPosting, AnAuditOrUnauditOfAPartnerOrAccountDeletedMeanwhileIsRefuse
   ASSERT_EQ(AuditDocument(*service_, Sale(cash_sale, kept)), "") << "audited on an account that is there";
   const std::string posted = Postings(cash_sale) + "|" + MoneyLines(cash_sale);
   Exec("delete from khsj where ID='" + kept + "'");
-  EXPECT_EQ(UnauditDocument(*service_, cash_sale, true),
-            "此单据所选的往来单位【" + kept + "】已被删除，不能保存！");
+  // The refusal names the partner as the document stored it, and the action it refuses.
+  Exec("update wxsj set DWID='" + kept + "', KHXM='已删客户' where ID='" + cash_sale + "'");
+  EXPECT_EQ(UnauditDocument(*service_, cash_sale, true), "此单据所选的往来单位【已删客户】已被删除，不能反审核！");
+  std::vector<std::string> statements;
+  EXPECT_EQ(DeleteDocument(*service_, cash_sale, statements), "此单据所选的往来单位【已删客户】已被删除，不能删除！");
   EXPECT_EQ(Postings(cash_sale) + "|" + MoneyLines(cash_sale), posted);
   EXPECT_EQ(service_->GetHeadById(cash_sale).Get("SH"), "3");
+  // A document that stored no name shows the partner's ID.
+  Exec("update wxsj set KHXM='' where ID='" + cash_sale + "'");
+  EXPECT_EQ(UnauditDocument(*service_, cash_sale, true),
+            "此单据所选的往来单位【" + kept + "】已被删除，不能反审核！");
 }
 
 TEST_F(AuditPosting, EdgeCasesOfDirectionAccountCostAndPartner) {

@@ -97,21 +97,27 @@ std::string PostingRows::PartnerHold(std::string_view partner_id, std::string_vi
 }
 
 void PostingRows::AppendPartnerBalanceUpdate(std::vector<std::string>& statements, std::string_view partner_id,
-                                             double amount, std::string_view partner_name) {
+                                             double amount, std::string_view partner_name,
+                                             std::string_view action) {
   if (!(FiniteLeadingNumber(partner_id) > kNumberTolerance) || !std::isfinite(amount)) return;
   const long long partner = LeadingInteger(IdNumber(partner_id));
   const std::string change = (amount > kNumberTolerance ? "+" : "") + PlainDecimal(amount);
   AppendRelativeUpdate(statements, "khsj", partner, "YE= if ( YE is null ," + change + ",ROUND(YE" + change + ",4))",
-                       ReferenceGoneText(kPartnerKind, partner_name, partner));
+                       ReferenceGoneText(kPartnerKind, partner_name, partner, action));
 }
 
-void PostingRows::ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements) {
+void PostingRows::ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements,
+                                         const PartnerReversal& reversal) {
+  const long long document_partner = LeadingInteger(IdNumber(reversal.partner_id));
   for (int i = 1; i <= partner_lines.GetCount(); ++i) {
     const Row line = partner_lines.GetItem(i);
     const double amount = FiniteLeadingNumber(line.Get("JE"));
     if (!(FiniteLeadingNumber(line.Get("DWID")) > 0) || !IsNonZero(amount)) continue;
     const double change = Trim(line.Get("ZHID")) == kReceivablesAccount ? -amount : amount;
-    AppendPartnerBalanceUpdate(statements, line.Get("DWID"), change);
+    const bool documents_partner =
+        document_partner > 0 && LeadingInteger(IdNumber(line.Get("DWID"))) == document_partner;
+    AppendPartnerBalanceUpdate(statements, line.Get("DWID"), change,
+                               documents_partner ? reversal.partner_name : std::string_view(), reversal.action);
   }
 }
 

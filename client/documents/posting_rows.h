@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/documents/save_batch.h"
 #include "common/row.h"
 
 namespace vz {
@@ -48,6 +49,15 @@ bool HasMoneyAccount(std::string_view account);
 std::string PostingTime();
 std::string Today();
 
+// Whose reversal of partner postings it is, for the refusal when a partner is gone: the action refused
+// (反审核, 删除; 保存 for a re-save) and the document's partner as stored, so that the refusal names the
+// head's partner by its KHXM and another (a carrier) by its ID.
+struct PartnerReversal {
+  std::string_view action = kSaveAction;
+  std::string_view partner_id;    // the document's DWID
+  std::string_view partner_name;  // the document's KHXM
+};
+
 // Builds the insert statements of one document's posting; every value is escaped once, here.
 class PostingRows {
  public:
@@ -77,15 +87,18 @@ class PostingRows {
   // no one. `partner_name` is the name the window showed (the ID stands for it when empty). Nothing
   // when the partner id is not a whole number above 0. Never called with an amount of 0.
   static void AppendPartnerBalanceUpdate(std::vector<std::string>& statements, std::string_view partner_id,
-                                         double amount, std::string_view partner_name = {});
+                                         double amount, std::string_view partner_name = {},
+                                         std::string_view action = kSaveAction);
   // The hold of a partner a save posts to, in the form AppendPartnerBalanceUpdate holds it (a row lock,
   // as the balance update takes), so the two go together once: a partner another desk deleted meanwhile
   // ends the batch with ReferenceGoneText(kPartnerKind, ...). "" when the id is not above 0.
   static std::string PartnerHold(std::string_view partner_id, std::string_view partner_name = {});
   // The balance changes that take back what the stored partner lines (accounts 19 and 101) posted:
   // minus JE for 19, plus JE for 101, for lines with a partner and a non-zero amount; each with its
-  // partner's hold (AppendPartnerBalanceUpdate).
-  static void ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements);
+  // partner's hold (AppendPartnerBalanceUpdate). A partner deleted meanwhile refuses the action that
+  // reverses (PartnerReversal), naming it as the document stored it.
+  static void ReversePartnerBalances(const RowSet& partner_lines, std::vector<std::string>& statements,
+                                     const PartnerReversal& reversal = {});
 
  private:
   // An insert of the assignments column='value' (values escaped here) into the table, with a ";".

@@ -112,10 +112,10 @@ std::string RefusalStatement(std::string_view select, bool when_found, std::stri
   return "BEGIN NOT ATOMIC" + RefusalClause(select, when_found, message) + " END";
 }
 
-std::string ReferenceGoneText(std::string_view kind, std::string_view name, long long id) {
+std::string ReferenceGoneText(std::string_view kind, std::string_view name, long long id, std::string_view action) {
   const std::string shown = Trim(name);
   return std::string(kReferenceGoneStart) + std::string(kind) + "【" +
-         (shown.empty() ? std::to_string(id) : shown) + "】" + std::string(kReferenceGoneEnd);
+         (shown.empty() ? std::to_string(id) : shown) + "】已被删除，不能" + std::string(action) + "！";
 }
 
 std::string ExistenceHoldStatement(std::string_view table, long long id, std::string_view gone_message) {

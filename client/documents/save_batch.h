@@ -37,9 +37,12 @@ inline constexpr std::string_view kNoReplyText = "服务器未连接！";
 inline constexpr std::string_view kRecordGoneText = "此单据已被删除，不能保存！";
 // A record the window picked into a document or that its save posts to (a line's part, the head's
 // partner, warehouse, store or money account, a technician, a source line) that another desk deleted
-// before the save; the kind and name follow, then kReferenceGoneEnd (ReferenceGoneText).
+// before the save; the kind and name follow, then "已被删除，不能" + the action refused + "！"
+// (ReferenceGoneText).
 inline constexpr std::string_view kReferenceGoneStart = "此单据所选的";
-inline constexpr std::string_view kReferenceGoneEnd = "已被删除，不能保存！";
+inline constexpr std::string_view kSaveAction = "保存";
+inline constexpr std::string_view kUnauditAction = "反审核";
+inline constexpr std::string_view kDeleteAction = "删除";
 // The kinds of record such a refusal names.
 inline constexpr std::string_view kPartnerKind = "往来单位";
 inline constexpr std::string_view kMoneyAccountKind = "帐户";
@@ -95,9 +98,10 @@ std::string ChildRowsHoldStatement(const HeldChildRows& rows);
 // committed before it.
 std::string RefusalStatement(std::string_view select, bool when_found, std::string_view message);
 
-// "此单据所选的往来单位【X】已被删除，不能保存！": the record's name as the window showed it, its ID when
-// the window showed none.
-std::string ReferenceGoneText(std::string_view kind, std::string_view name, long long id);
+// "此单据所选的往来单位【X】已被删除，不能保存！": the record's name as the window showed it (or as the
+// document stored it), its ID when there is none; the action refused in place of 保存 (反审核, 删除).
+std::string ReferenceGoneText(std::string_view kind, std::string_view name, long long id,
+                              std::string_view action = kSaveAction);
 // What a save holds of a record it relies on without writing it (a partner, a money account, a
 // warehouse): the row still exists when the batch runs, else the batch ends with `gone_message`. The
 // share lock keeps a delete of it waiting until the save is stored, so the delete's guard then sees

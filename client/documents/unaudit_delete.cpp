@@ -114,7 +114,8 @@ std::string SendHeld(DocumentService& service, const Row& head, const SaveBatch&
 // `holds` receives the checks that go first in its batch.
 std::string BuildUnaudit(DocumentService& service, const Row& head, bool without_asking,
                          const Confirmation& ask, std::vector<std::string>& holds,
-                         std::vector<std::string>& statements, bool with_charges = false) {
+                         std::vector<std::string>& statements, bool with_charges = false,
+                         std::string_view action = kUnauditAction) {
   if (head.Get("SH") != "3") return std::string(kNotAuditedText);
   if (std::string refusal = SettlementRefusal(service, head, false); !refusal.empty()) return refusal;
   if (std::string refusal = LaterSettlementRefusal(service, head); !refusal.empty()) return refusal;
@@ -138,7 +139,10 @@ std::string BuildUnaudit(DocumentService& service, const Row& head, bool without
   AppendRowsAsRead("sfkmx", money_lines, {"DWID", "ZHID", "JE"}, "DJID ='" + id + "'", holds);
   AppendRowsAsRead("djfygl", posting_lines, {"DWID", "ZHID", "JE"}, "DJID ='" + id + "'" + own, holds);
 
-  PostingRows::ReversePartnerBalances(partner_lines, statements);
+  const std::string partner_id = head.Get("DWID");
+  const std::string partner_name = head.Get("KHXM");
+  PostingRows::ReversePartnerBalances(partner_lines, statements,
+                                      {.action = action, .partner_id = partner_id, .partner_name = partner_name});
   statements.push_back("delete from sfkmx where DJID ='" + id + "'");
   statements.push_back("delete from djfygl where DJID ='" + id + "'" + own);
   statements.push_back("update wxsj set SHYG='',SHRQ='',SH='1' where ID='" + id + "'");
@@ -207,7 +211,7 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   std::vector<std::string> holds = {HoldHead(head), LaterSettlementHold(head)};
   std::vector<std::string> batch_statements;
   if (head.Get("SH") == "3") {
-    std::string refusal = BuildUnaudit(service, head, true, {}, holds, batch_statements, true);
+    std::string refusal = BuildUnaudit(service, head, true, {}, holds, batch_statements, true, kDeleteAction);
     if (refusal == kCancelledText) return refusal;
     if (!refusal.empty()) return "反审核失败！\r\n\r\n   " + refusal;
   }
@@ -219,7 +223,11 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
     if (std::string error = service.client().GetLastError(); !error.empty()) return error;
     AppendRowsAsRead("djfygl", charges, {"DWID", "ZHID", "JE"},
                      "DJID ='" + id + "' and (ZHID ='19' or ZHID ='101')", holds);
-    PostingRows::ReversePartnerBalances(charges, batch_statements);
+    const std::string partner_id = head.Get("DWID");
+    const std::string partner_name = head.Get("KHXM");
+    PostingRows::ReversePartnerBalances(
+        charges, batch_statements,
+        {.action = kDeleteAction, .partner_id = partner_id, .partner_name = partner_name});
   }
   const RowSet lines = service.QueryLines(
       " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");

@@ -88,6 +88,26 @@ TEST_F(WageSheet, AMonthIsSavedOnceThenRecalculatedOnlyAfterTheOperatorAgrees) {
 
 // While the recalculation's question is open another desk deletes the sheet, recalculates it or marks an
 // order of the period for its own sheet: the save is refused and the other desk's rows stay.
+// A sheet of 30 staff goes as one insert whose blank amounts make three warnings a line, so the emoji
+// in line 25's remark comes after the 64 warnings a session shows by default: it is still refused,
+// naming the line and its employee, and nothing of the sheet is stored.
+TEST_F(WageSheet, ARemarkTheDatabaseCannotHoldIsRefusedNamingItsLineHoweverManyLinesComeBefore) {
+  const int sheets_before = Count("wxsj where KID='39'");
+  const int lines_before = Count("gzmx");
+  TextGrid grid{{"员工", "姓名", "基本工资"}};
+  for (int line = 1; line <= 30; ++line) {
+    const std::string remark = line == 25 ? "已发放\U0001F600" : "已发放";
+    // 提成, 其他提成 and 工资补助 left blank: '' into three number columns.
+    grid.push_back({"", "员工" + std::to_string(line), "3000", "", "", "", "", "0", "0", remark, "3000", "3000",
+                    std::to_string(line)});
+  }
+  Row head = Head("2027-01-01", "2027-01-31", "90000");
+  EXPECT_EQ(SaveWageSheet(*service_, head, grid, [](const std::string&) { return true; }),
+            "【gzmx.BZ】第 25 行（员工25），有数据库不能保存的字符（如表情符号），不能保存！");
+  EXPECT_EQ(Count("wxsj where KID='39'"), sheets_before);
+  EXPECT_EQ(Count("gzmx"), lines_before);
+}
+
 TEST_F(WageSheet, ARecalculationIsRefusedWhenAnotherDeskMovedTheMonthOnWhileTheQuestionWasOpen) {
   struct Case {
     const char* what;

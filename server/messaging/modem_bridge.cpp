@@ -61,8 +61,23 @@ std::string RecordSendResult(MysqlConnection& connection, const ModemSms& result
   return error.empty() ? std::string() : "保存数据失败！\r\n" + error;
 }
 
-std::string StoreReceivedMessage(MysqlConnection& connection, const ModemSms& message,
-                                 const LocalDateTime& now) {
+// The failure of storing a received message ("" when stored), and whether the database refused its
+// values: such a message can never be stored as received.
+struct ReceivedStore {
+  std::string failure;
+  bool refused = false;
+};
+
+// Rolls the run back after `connection` failed with `failure`, telling a refused value.
+ReceivedStore FailedStore(MysqlConnection& connection, std::string failure) {
+  const bool refused = connection.error_number() == MysqlConnection::kStoredValueRefused;
+  if (refused) failure += "\r\n" + connection.error();
+  (void)connection.Rollback();
+  return {std::move(failure), refused};
+}
+
+ReceivedStore StoreReceivedMessage(MysqlConnection& connection, const ModemSms& message,
+                                   const LocalDateTime& now) {
   // A time stamp that could not be read would leave the reminder unselectable for good.
   const std::optional<LocalDateTime> stamp = ReadDateTime(message.Time);
   const std::string time = connection.Escape(stamp ? message.Time : DateTimeText(now));
@@ -71,11 +86,10 @@ std::string StoreReceivedMessage(MysqlConnection& connection, const ModemSms& me
   const std::string text = connection.Escape(message.Text);
   const std::string failed = "\r\n号码:" + message.Phone + "\r\n内容：" + message.Text;
 
-  if (!connection.Begin()) return "【短信接收保存错误】  " + failed;
+  if (!connection.Begin()) return {"【短信接收保存错误】  " + failed};
   if (!connection.Execute("insert into dxsj set HM='" + phone + "',ZDRQ='" + time + "',NR='" + text +
                           "',ZT='5',RQ='" + time + "',SF='1',YDBZ='假';")) {
-    (void)connection.Rollback();
-    return "【短信接收保存错误】  " + failed;
+    return FailedStore(connection, "【短信接收保存错误】  " + failed);
   }
   const std::string id = std::to_string(connection.last_insert_id());
   const std::string notice = NoticeMembers({{"号码", message.Phone}, {"内容", message.Text}, {"单据ID", id}});
@@ -83,26 +97,46 @@ std::string StoreReceivedMessage(MysqlConnection& connection, const ModemSms& me
                           "',NR ='" + connection.Escape(notice) + "',TXSZ ='指定{" + day +
                           "}',LB ='指定',YDBZ ='',RQ ='" + time + "';") ||
       !connection.Commit()) {
-    (void)connection.Rollback();
-    return "【短信接收保存提示错误】  " + failed;
+    return FailedStore(connection, "【短信接收保存提示错误】  " + failed);
   }
   return {};
 }
+
+// Runs the bridge's statements under the net, whatever connection it was given: what a device sent
+// is stored as sent or not at all. The connection's own setting comes back after the run.
+class UnderTheNet {
+ public:
+  explicit UnderTheNet(MysqlConnection& connection)
+      : connection_(connection), before_(connection.check_stored_values()) {
+    connection_.set_check_stored_values(true);
+  }
+  ~UnderTheNet() { connection_.set_check_stored_values(before_); }
+  UnderTheNet(const UnderTheNet&) = delete;
+  UnderTheNet& operator=(const UnderTheNet&) = delete;
+
+ private:
+  MysqlConnection& connection_;
+  bool before_;
+};
 
 }  // namespace
 
 std::string SyncModemSms(MysqlConnection& connection, const std::string& database, GsmModem& modem,
                          const LocalDateTime& now) {
   if (!modem.started()) return {};
+  const UnderTheNet net(connection);
   std::string failure;
   if (std::optional<ModemSms> result = modem.TakeModemSendResult(database)) {
     failure = RecordSendResult(connection, *result, now);
   }
   if (std::optional<ModemSms> message = modem.TakeModemMessage()) {
-    std::string stored = StoreReceivedMessage(connection, *message, now);
-    if (!stored.empty()) {
-      modem.ReturnModemMessage(std::move(*message));
-      failure = std::move(stored);
+    ReceivedStore stored = StoreReceivedMessage(connection, *message, now);
+    // A message the database refused would be refused at every run, and hold back every message
+    // after it: only one that failed otherwise waits for the next run. The failure names the refused
+    // one with its number and text, for the log.
+    if (!stored.failure.empty()) {
+      if (!stored.refused) modem.ReturnModemMessage(std::move(*message));
+      failure = std::move(stored.failure);
     }
   }
   return failure;

@@ -16,7 +16,9 @@ namespace vz {
 // database and at most one received message, and only while the modem is started. The modem is one
 // number for every company, so a received message goes to the first database whose run takes it.
 // Answers the empty text, or what failed for the operator; a received message that could not be
-// stored goes back to the front of the inbox, so that a later run stores it.
+// stored goes back to the front of the inbox, so that a later run stores it, unless the database
+// refused its values (a sender longer than its column, a character gbk cannot hold): its statements
+// run under the net (check_stored_values) for the run, so nothing of it is stored cut or changed.
 std::string SyncModemSms(MysqlConnection& connection, const std::string& database, GsmModem& modem,
                          const LocalDateTime& now);
 

@@ -146,6 +146,28 @@ TEST_F(ModemBridgeTest, FailedSavesRollBackKeepTheMessageQueuedAndLeaveTheModemR
   EXPECT_EQ(Value(*a_, "select count(*) from tctx where KID='收到短信'"), "1");
 }
 
+// A received text with a character gbk cannot hold is refused whole, on a connection the net was off
+// for: no row holds it as "?", and it does not hold back the message after it.
+TEST_F(ModemBridgeTest, AReceivedMessageTheDatabaseCannotHoldIsRefusedAndTheNextIsStored) {
+  // "A" and a grinning face (a surrogate pair), then "B".
+  sim_.StoreMessage(0, 0, testing_support::DeliverUcs2Pdu("0041D83DDE00"));
+  sim_.StoreMessage(1, 0, testing_support::DeliverUcs2Pdu("0042"));
+  StartModem();
+  ASSERT_TRUE(WaitFor([&] { return messages_ == 2; }));
+  a_->set_check_stored_values(false);
+
+  const std::string failure = SyncModemSms(*a_, first_->name(), modem_, kNow);
+  EXPECT_TRUE(failure.starts_with("【短信接收保存错误】")) << failure;
+  EXPECT_NE(failure.find("【dxsj.NR】有数据库不能保存的字符（如表情符号），不能保存！"), std::string::npos) << failure;
+  EXPECT_FALSE(a_->check_stored_values()) << "the connection's own setting comes back";
+  EXPECT_EQ(Value(*a_, "select count(*) from dxsj"), "0");
+  EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "0");
+
+  EXPECT_EQ(SyncModemSms(*a_, first_->name(), modem_, kNow), "");
+  EXPECT_EQ(Value(*a_, "select group_concat(NR) from dxsj"), "B");
+  EXPECT_FALSE(modem_.TakeModemMessage().has_value());
+}
+
 TEST_F(ModemBridgeTest, FailedStatusSaveIsReported) {
   StartModem();
   sim_.SetSendModes(

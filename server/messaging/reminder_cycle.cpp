@@ -78,6 +78,9 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
   login.database = Trim(database);
   MysqlConnection connection;
   if (!connection.Connect(login)) return "连接mysql失败，数据库名：" + login.database;
+  // The cycle, the modem bridge and the daily backup write on it: what they store is stored as sent or
+  // not at all.
+  connection.set_check_stored_values(true);
 
   // Only reminders a logged-in desk takes are pushed and moved on: one for staff with no desk here (at
   // night only the technicians' phones may be logged in) stays due until such a desk logs in, and is

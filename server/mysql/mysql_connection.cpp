@@ -33,7 +33,11 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 // The session every statement of the system expects: texts in utf8mb4 (the server converts to the
 // gbk of the company databases) and the permissive mode that accepts '' in number and date columns.
-constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4", "SET SESSION sql_mode=''"};
+// SHOW WARNINGS answers at most max_error_count rows (64 by default) while an insert of a sheet makes
+// hundreds: the session keeps as many as the server counts for a statement.
+constexpr unsigned kMostWarningsCounted = 65535;
+constexpr std::string_view kSessionSetup[] = {"SET NAMES utf8mb4",
+                                              "SET SESSION sql_mode='', max_error_count=65535"};
 
 // The failures after which the link is gone: the server went away or ended, the connection was
 // killed, a read or write timed out (the client library closes the link then).
@@ -78,6 +82,17 @@ MysqlResult ReadWholeResult(MYSQL_RES* result) {
     }
   }
   return answer;
+}
+
+// The refusal of a statement that stored values with `made` warnings (mysql_warning_count) of which
+// `warnings` were read: the first that means a value was not stored as sent, else, when fewer came back
+// than were made (or the count stands at the most the server tells), the unread ones may hide one.
+std::string RefusalOfWarnings(std::string_view statement, unsigned made,
+                              const std::vector<StatementWarning>& warnings, const ColumnTypeOf& column_type) {
+  std::string refusal = StoredValueRefusalOf(statement, warnings, column_type);
+  if (refusal.empty() && (warnings.size() < made || made >= kMostWarningsCounted))
+    refusal = UnreadWarningsRefusal(made, warnings.size());
+  return refusal;
 }
 
 // The rows of SHOW WARNINGS.
@@ -169,6 +184,7 @@ MysqlConnection::MysqlConnection(MysqlConnection&& other) noexcept
       lost_(std::exchange(other.lost_, false)),
       multi_statements_(std::exchange(other.multi_statements_, false)),
       check_stored_values_(other.check_stored_values_),
+      tables_locked_(std::exchange(other.tables_locked_, false)),
       column_types_(std::move(other.column_types_)),
       error_(std::move(other.error_)),
       error_number_(other.error_number_),
@@ -183,6 +199,7 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
     lost_ = std::exchange(other.lost_, false);
     multi_statements_ = std::exchange(other.multi_statements_, false);
     check_stored_values_ = other.check_stored_values_;
+    tables_locked_ = std::exchange(other.tables_locked_, false);
     column_types_ = std::move(other.column_types_);
     error_ = std::move(other.error_);
     error_number_ = other.error_number_;
@@ -251,6 +268,7 @@ void MysqlConnection::Close() {
   if (handle_ != nullptr) mysql_close(handle_);
   handle_ = nullptr;
   multi_statements_ = false;
+  tables_locked_ = false;
 }
 
 bool MysqlConnection::SetMultiStatements(bool on) {
@@ -279,11 +297,26 @@ bool MysqlConnection::Run(std::string_view sql) {
   // A text that SplitsCleanly accepts is one statement in either mode; any other goes to the server
   // with the mode off, so that it never runs as several.
   if (multi_statements_ && !SplitsCleanly(sql) && !SetMultiStatements(false)) return false;
+  const SessionStep step = SessionStepOf(sql);
+  // A LOCK TABLES lets go of the tables locked before it, whether or not it gets its own.
+  if (step == SessionStep::kLocksTables) tables_locked_ = false;
   if (mysql_real_query(handle_, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
     KeepError();
     return false;
   }
+  TakeSessionStep(step);
   return true;
+}
+
+void MysqlConnection::TakeSessionStep(SessionStep step) {
+  if (step == SessionStep::kLocksTables) tables_locked_ = true;
+  if (step == SessionStep::kUnlocksTables || step == SessionStep::kBeginsTransaction) tables_locked_ = false;
+}
+
+bool MysqlConnection::BeginOwnTransaction() {
+  // START TRANSACTION would let go of the tables the session locked: under LOCK TABLES the statement
+  // runs with autocommit off instead, which a commit or rollback ends and leaves the locks held.
+  return tables_locked_ ? Execute("SET autocommit=0") : Begin();
 }
 
 bool MysqlConnection::NeedsOwnTransaction(std::string_view sql) const {
@@ -298,6 +331,16 @@ bool MysqlConnection::EndOwnTransaction(bool ran) {
     RollbackKeepingFailure();
   } else if (!Execute("commit")) {
     ran = false;
+  }
+  if (tables_locked_) {
+    std::string error = std::move(error_);
+    const unsigned number = error_number_;
+    if (!Execute("SET autocommit=1") && ran) {
+      ran = false;
+    } else {
+      error_ = std::move(error);
+      error_number_ = number;
+    }
   }
   affected_rows_ = affected;
   last_insert_id_ = insert_id;
@@ -314,7 +357,7 @@ void MysqlConnection::RollbackKeepingFailure() {
 
 bool MysqlConnection::Execute(std::string_view sql) {
   if (NeedsOwnTransaction(sql)) {
-    if (!Begin()) return false;
+    if (!BeginOwnTransaction()) return false;
     return EndOwnTransaction(ExecuteInPlace(sql));
   }
   return ExecuteInPlace(sql);
@@ -336,7 +379,7 @@ bool MysqlConnection::ExecuteInPlace(std::string_view sql) {
 
 std::optional<MysqlResult> MysqlConnection::Query(std::string_view sql) {
   if (NeedsOwnTransaction(sql)) {
-    if (!Begin()) return std::nullopt;
+    if (!BeginOwnTransaction()) return std::nullopt;
     std::optional<MysqlResult> answer = QueryInPlace(sql);
     if (!EndOwnTransaction(answer.has_value())) return std::nullopt;
     return answer;
@@ -372,8 +415,10 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   std::vector<MysqlResult> results;
   std::size_t length = 0;
   for (const std::string& statement : statements) length += statement.size() + 1;
-  // More text than one exchange should carry: each is sent alone.
-  if (length > kMostTextTogether) {
+  // More text than one exchange should carry, or a statement whose values are looked at that would run
+  // outside a transaction, where a refusal could not take it back: each is sent alone, in a
+  // transaction of its own where it needs one.
+  if (length > kMostTextTogether || StoresOutsideTransaction(statements)) {
     for (const std::string& statement : statements) {
       std::optional<MysqlResult> result = Query(statement);
       if (!result) break;
@@ -402,8 +447,14 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   // A single statement reads the same either way, so it leaves the mode as it is.
   if ((statements.size() > 1 || looked_at[0]) && !SetMultiStatements(true)) return results;
   int status = mysql_real_query(handle_, text.data(), static_cast<unsigned long>(text.size()));
-  // The warnings of each statement that stored values with some, by the statement's place.
-  std::vector<std::pair<std::size_t, std::vector<StatementWarning>>> warned;
+  // The warnings of each statement that stored values with some: its place, how many were made, and
+  // those read.
+  struct Warned {
+    std::size_t at;
+    unsigned made;
+    std::vector<StatementWarning> warnings;
+  };
+  std::vector<Warned> warned;
   bool warnings_next = false;  // the next answer is the SHOW WARNINGS after the last statement
   std::uint64_t affected = 0;
   std::uint64_t insert_id = 0;
@@ -420,14 +471,15 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     if (warnings_next) {
       warnings_next = false;
       if (result != nullptr) {
-        if (!warned.empty() && warned.back().first + 1 == results.size())
-          warned.back().second = WarningsOf(ReadWholeResult(result));
+        if (!warned.empty() && warned.back().at + 1 == results.size())
+          warned.back().warnings = WarningsOf(ReadWholeResult(result));
         mysql_free_result(result);
       }
     } else {
       const std::size_t at = results.size();
       warnings_next = at < statements.size() && looked_at[at];
-      if (warnings_next && mysql_warning_count(handle_) > 0) warned.emplace_back(at, std::vector<StatementWarning>());
+      if (const unsigned made = mysql_warning_count(handle_); warnings_next && made > 0)
+        warned.push_back({at, made, {}});
       if (result != nullptr) {
         results.push_back(ReadWholeResult(result));
         mysql_free_result(result);
@@ -444,15 +496,16 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     }
     status = mysql_next_result(handle_);
   }
+  for (std::size_t i = 0; i < results.size(); ++i) TakeSessionStep(SessionStepOf(statements[i]));
   // What the last statement that ran answered, not its SHOW WARNINGS.
   affected_rows_ = affected;
   last_insert_id_ = insert_id;
   // A value refused comes before any failure of a statement after it: the statements up to it stand.
   const std::string failure = error_;
   const unsigned failure_number = error_number_;
-  for (const auto& [at, warnings] : warned) {
-    std::string refusal = StoredValueRefusalOf(
-        statements[at], warnings,
+  for (const auto& [at, made, warnings] : warned) {
+    std::string refusal = RefusalOfWarnings(
+        statements[at], made, warnings,
         [this](std::string_view table, std::string_view column) { return ColumnType(table, column); });
     if (refusal.empty()) continue;
     results.resize(at);
@@ -477,16 +530,29 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   return results;
 }
 
+bool MysqlConnection::StoresOutsideTransaction(std::span<const std::string> statements) const {
+  if (!check_stored_values_ || handle_ == nullptr) return false;
+  bool open = in_transaction();
+  for (const std::string& statement : statements) {
+    const SessionStep step = SessionStepOf(statement);
+    if (step == SessionStep::kBeginsTransaction) open = true;
+    if (step == SessionStep::kEndsTransaction) open = false;
+    if (!open && step == SessionStep::kNone && StoresValues(statement)) return true;
+  }
+  return false;
+}
+
 bool MysqlConnection::AcceptStoredValues(std::string_view sql) {
-  if (!check_stored_values_ || handle_ == nullptr || mysql_warning_count(handle_) == 0 || !StoresValues(sql))
-    return true;
+  // The count comes with the statement's answer: a statement without warnings costs no further read.
+  const unsigned made = handle_ == nullptr ? 0 : mysql_warning_count(handle_);
+  if (!check_stored_values_ || made == 0 || !StoresValues(sql)) return true;
   // What the statement answered stays its answer: the reads below are the check's own.
   const std::uint64_t affected = affected_rows_;
   const std::uint64_t insert_id = last_insert_id_;
   std::vector<StatementWarning> warnings;
   if (std::optional<MysqlResult> shown = Query("SHOW WARNINGS")) warnings = WarningsOf(*shown);
-  std::string refusal = StoredValueRefusalOf(
-      sql, warnings,
+  std::string refusal = RefusalOfWarnings(
+      sql, made, warnings,
       [this](std::string_view table, std::string_view column) { return ColumnType(table, column); });
   affected_rows_ = affected;
   last_insert_id_ = insert_id;
@@ -556,7 +622,7 @@ std::optional<MysqlRowStream> MysqlConnection::QueryStream(std::string_view sql)
   // transaction ends; its rows, if any, are then read from the copy.
   const bool looked_at = check_stored_values_ && StoresValues(sql);
   const bool own_transaction = looked_at && NeedsOwnTransaction(sql);
-  if (own_transaction && !Begin()) return std::nullopt;
+  if (own_transaction && !BeginOwnTransaction()) return std::nullopt;
   if (!Run(sql)) {
     if (own_transaction) (void)EndOwnTransaction(false);
     return std::nullopt;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/mysql/stored_values.h"
+
 struct st_mysql;
 struct st_mysql_res;
 
@@ -157,15 +159,17 @@ class MysqlConnection {
   // The failure of the last operation; empty text and 0 after a success.
   const std::string& error() const { return error_; }
   unsigned error_number() const { return error_number_; }
-  // Whether a statement that stores values (StoresValues) is looked at after it ran
+  // Whether a statement that may store values (StoresValues) is looked at after it ran
   // (mysql_warning_count, then SHOW WARNINGS when there are any; sent together, each such statement
   // is followed by SHOW WARNINGS in the same exchange): one whose value MariaDB cut, read as a number
   // though it was none, put out of range or could not hold in the table's character set fails with
   // the refusal naming table and column (stored_values.h), error_number() kStoredValueRefused, and
   // the transaction it ran in is rolled back, whoever began it (statements sent together after it
-  // ran, and go back with it). Outside a transaction (Execute, Query, QueryStream) it runs in one of
-  // its own, which a success commits. A compound statement that writes is refused unsent (IsCompoundThatWrites).
-  // On for the connections that serve clients and peers.
+  // ran, and go back with it). So does one whose warnings did not all come back. Outside a
+  // transaction (Execute, Query, QueryStream, or sent together before any begin) it runs in one of its
+  // own, which a success commits; under LOCK TABLES that one is made with autocommit off, so the
+  // locks hold. A compound statement that writes is refused unsent (IsCompoundThatWrites).
+  // On for every connection that stores what clients, peers or devices sent.
   void set_check_stored_values(bool on) { check_stored_values_ = on; }
   bool check_stored_values() const { return check_stored_values_; }
   // The error number of those failures, beside MariaDB's own.
@@ -178,6 +182,8 @@ class MysqlConnection {
   // give up (1213): the server has rolled the whole transaction back, so nothing of it remains and it
   // may be run again from its start.
   bool failed_by_deadlock() const;
+  // The session holds tables locked by LOCK TABLES (until UNLOCK TABLES or a transaction's start).
+  bool tables_locked() const { return tables_locked_; }
   // A transaction was open when the server last answered with success (a "begin", or a change with
   // autocommit off, not yet committed or rolled back).
   bool in_transaction() const;
@@ -189,6 +195,12 @@ class MysqlConnection {
   std::optional<MysqlResult> QueryInPlace(std::string_view sql);
   // A statement that stores values is to be looked at outside a transaction: it needs one of its own.
   bool NeedsOwnTransaction(std::string_view sql) const;
+  // Opens that transaction; under LOCK TABLES by autocommit off, so that the locks hold.
+  bool BeginOwnTransaction();
+  // Statements sent together would store values outside any transaction.
+  bool StoresOutsideTransaction(std::span<const std::string> statements) const;
+  // Follows what a statement that ran did to the session's table locks.
+  void TakeSessionStep(SessionStep step);
   // Ends that transaction after the statement: commits when `ran`, else rolls back keeping the
   // statement's failure. What the statement answered stays; false when it failed or the commit did.
   bool EndOwnTransaction(bool ran);
@@ -207,6 +219,8 @@ class MysqlConnection {
   // that could read as several turns it off first, so a client's statement never runs as several.
   bool multi_statements_ = false;
   bool check_stored_values_ = false;
+  // The session holds tables locked by LOCK TABLES, which a START TRANSACTION would let go of.
+  bool tables_locked_ = false;
   // Column types read for the check, by "table.column" in lower case.
   std::map<std::string, std::string, std::less<>> column_types_;
   std::string error_;

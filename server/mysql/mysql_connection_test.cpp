@@ -391,6 +391,69 @@ TEST_F(MysqlConnectionTest, StoredValuesAreLookedAtWhereTheyWereStored) {
   EXPECT_EQ(stored(), "e=0,s=3");
 }
 
+// An insert of a sheet makes a warning for each '' in a date or number column, hundreds of them: the
+// one about a value cut after the 64th is read too, on each way of running the statement, and a
+// statement whose warnings did not all come back stores nothing.
+TEST_F(MysqlConnectionTest, EveryWarningOfAStatementIsReadHoweverMany) {
+  ASSERT_TRUE(db_.Execute("create table sheet (ID int auto_increment primary key, DH varchar(25), RQ datetime, "
+                          "JE double) engine=innodb"))
+      << db_.error();
+  EXPECT_EQ(testing_support::Value(db_, "select @@session.max_error_count"), "65535");
+  db_.set_check_stored_values(true);
+  std::string insert = "insert into sheet (DH, RQ, JE) values ";
+  for (int row = 1; row <= 100; ++row) {
+    insert += std::string(row > 1 ? "," : "") + "('" + (row == 70 ? std::string(26, '9') : "1380000") + "','','')";
+  }
+  const std::string refusal = "【sheet.DH】第 70 行，最多 25 个字符，不能保存！";
+  EXPECT_FALSE(db_.Execute(insert));
+  EXPECT_EQ(db_.error(), refusal);
+  EXPECT_FALSE(db_.Query(insert));
+  EXPECT_EQ(db_.error(), refusal);
+  const std::vector<std::string> together{"start transaction", insert};
+  EXPECT_EQ(db_.QueryTogether(together).size(), 1u);
+  EXPECT_EQ(db_.error(), refusal);
+  EXPECT_EQ(testing_support::Value(db_, "select count(*) from sheet"), "0");
+
+  // The same count with no value cut stores every row: the blanks are the zeros they stand for.
+  std::string blanks = insert;
+  blanks.replace(blanks.find(std::string(26, '9')), 26, "1380000");
+  ASSERT_TRUE(db_.Execute(blanks)) << db_.error();
+  EXPECT_EQ(testing_support::Value(db_, "select count(*) from sheet where JE = 0"), "100");
+
+  // Fewer warnings read than made: refused, whatever the ones read say.
+  ASSERT_TRUE(db_.Execute("SET SESSION max_error_count=10"));
+  const std::string short_read = "只读到 10 条，不能确认每个值都照原样保存，没有保存！";
+  EXPECT_FALSE(db_.Execute(blanks));
+  EXPECT_TRUE(db_.error().ends_with(short_read)) << db_.error();
+  EXPECT_EQ(db_.error_number(), MysqlConnection::kStoredValueRefused);
+  EXPECT_EQ(db_.QueryTogether(std::vector<std::string>{"start transaction", blanks}).size(), 1u);
+  EXPECT_TRUE(db_.error().ends_with(short_read)) << db_.error();
+  EXPECT_EQ(testing_support::Value(db_, "select count(*) from sheet"), "100");
+}
+
+// The net's own transaction of a statement under LOCK TABLES keeps the tables locked: another session
+// waits for the unlock, a refused value is still taken back, and autocommit is on again after it.
+TEST_F(MysqlConnectionTest, StatementsUnderLockTablesKeepTheLockAndStoreWhatWasSentOrNothing) {
+  ASSERT_TRUE(db_.Execute("create table locked (ID int auto_increment primary key, MC varchar(5)) engine=innodb"))
+      << db_.error();
+  MysqlConnection other;
+  ASSERT_TRUE(server().ConnectRoot(other, *database_));
+  ASSERT_TRUE(other.Execute("SET SESSION lock_wait_timeout=1"));
+  db_.set_check_stored_values(true);
+  ASSERT_TRUE(db_.Execute("LOCK TABLES locked WRITE"));
+  EXPECT_TRUE(db_.Execute("insert into locked (MC) values ('a');")) << db_.error();
+  EXPECT_FALSE(db_.Execute("insert into locked (MC) values ('toolong')"));
+  EXPECT_EQ(db_.error(), "【locked.MC】最多 5 个字符，不能保存！");
+  const std::vector<std::string> together{"update locked set MC='b' where ID > 0", "insert into locked (MC) values ('cutcut')"};
+  EXPECT_EQ(db_.QueryTogether(together).size(), 1u);
+  EXPECT_EQ(db_.error(), "【locked.MC】最多 5 个字符，不能保存！");
+  EXPECT_EQ(testing_support::Value(db_, "select concat(@@autocommit, '/', group_concat(MC)) from locked"), "ON/b");
+  EXPECT_FALSE(other.Execute("insert into locked (MC) values ('other')")) << "the lock was let go";
+  ASSERT_TRUE(db_.Execute("UNLOCK TABLES"));
+  EXPECT_TRUE(other.Execute("insert into locked (MC) values ('other')")) << other.error();
+  EXPECT_EQ(testing_support::Value(db_, "select group_concat(MC order by ID) from locked"), "b,other");
+}
+
 TEST_F(MysqlConnectionTest, AStatementAfterStatementsSentTogetherStillRunsAsOne) {
   MysqlConnection alone;
   ASSERT_TRUE(server().ConnectRoot(alone, *database_));

@@ -29,7 +29,10 @@ bool IsWordChar(char c) {
 // Reads statements word by word: names (plain or in backquotes, dotted) and single characters.
 class Words {
  public:
-  explicit Words(std::string_view text) : text_(text) {}
+  // `versioned_read`: whether the text of "/*!NNNNN ... */" and "/*M!NNNNNN ... */" is read as words
+  // (the server's version at or above NNNNN) or skipped as a comment (below it).
+  explicit Words(std::string_view text, bool versioned_read = true)
+      : text_(text), versioned_read_(versioned_read) {}
 
   // The next word; empty at the end. A quoted value is skipped as one word "'".
   std::string Next() {
@@ -65,15 +68,23 @@ class Words {
   }
 
  private:
-  // Comments are no words, but MariaDB runs the text of "/*! ... */" and "/*M! ... */" (after an
-  // optional version number): that text is read as words.
+  // Comments are no words, but MariaDB runs the text of "/*! ... */" and "/*M! ... */": that text is
+  // read as words. Behind a version number it runs only on servers of that version or later, so such
+  // a text is read or skipped as versioned_read_ says.
   void SkipBlanksAndComments() {
     for (;;) {
       while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
       const std::string_view rest = text_.substr(at_);
       if (rest.starts_with("/*!") || rest.starts_with("/*M!")) {
-        at_ += rest.starts_with("/*!") ? 3 : 4;
-        while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]))) ++at_;
+        const std::size_t start = at_ + (rest.starts_with("/*!") ? 3 : 4);
+        std::size_t after = start;
+        while (after < text_.size() && std::isdigit(static_cast<unsigned char>(text_[after]))) ++after;
+        if (after > start && !versioned_read_) {
+          const std::size_t close = text_.find("*/", after);
+          at_ = close == std::string_view::npos ? text_.size() : close + 2;
+        } else {
+          at_ = after;
+        }
       } else if (rest.starts_with("/*")) {
         const std::size_t close = text_.find("*/", at_ + 2);
         at_ = close == std::string_view::npos ? text_.size() : close + 2;
@@ -108,7 +119,40 @@ class Words {
 
   std::string_view text_;
   std::size_t at_ = 0;
+  bool versioned_read_ = true;
 };
+
+// The first word of the statement a text runs, in lower case: after "SET STATEMENT var=value, ...
+// FOR", which runs the statement behind it with those settings. `words` stands after that word.
+std::string FirstWord(Words& words) {
+  std::string first = Lower(words.Next());
+  while (first == "set") {
+    Words ahead = words;
+    if (Lower(ahead.Next()) != "statement") return first;
+    int depth = 0;
+    for (std::string word = Lower(ahead.Next());; word = Lower(ahead.Next())) {
+      if (word.empty()) return first;
+      if (word == "(") ++depth;
+      if (word == ")") --depth;
+      if (depth == 0 && word == "for") break;
+    }
+    words = ahead;
+    first = Lower(words.Next());
+  }
+  return first;
+}
+
+// The words of the statement a text runs as the server reads it: a versioned comment's text is read
+// when that reading starts an insert, replace or update, else skipped as a server of an older version
+// skips it. `first` is the statement's first word; the words stand after it.
+Words StatementWords(std::string_view statement, std::string& first) {
+  for (const bool versioned_read : {true, false}) {
+    Words words(statement, versioned_read);
+    first = FirstWord(words);
+    if (first == "insert" || first == "replace" || first == "update" || !versioned_read) return words;
+  }
+  return Words(statement);
+}
 
 // The table's own name of a possibly database-qualified name.
 std::string TableName(std::string_view name) {
@@ -184,8 +228,8 @@ int WarnedRow(std::string_view message) {
 // An insert of several rows in one statement ("values (...),(...)"): only there does the row a
 // warning names tell the operator which of the rows he sent was refused.
 bool InsertsSeveralRows(std::string_view statement) {
-  Words words(statement);
-  const std::string first = Lower(words.Next());
+  std::string first;
+  Words words = StatementWords(statement, first);
   if (first != "insert" && first != "replace") return false;
   std::string word = Lower(words.Next());
   while (!word.empty() && word != "values" && word != "value") word = Lower(words.Next());
@@ -247,49 +291,105 @@ std::string CutRefusal(std::string_view table, std::string_view column, std::str
   return StoredValueRefusalText(table, column, "内容太长，不能保存！", row);
 }
 
+// The first words of the statements known to store no value in a row: reads, transaction and session
+// control, and the deletes and drops that take rows away. Any other statement may store one.
+constexpr std::string_view kStoresNoValue[] = {
+    "select", "show",   "describe", "desc",       "explain", "help",  "with",     "values",
+    "table",  "(",      "begin",    "start",      "commit",  "rollback", "savepoint", "release",
+    "xa",     "set",    "use",      "lock",       "unlock",  "delete", "truncate", "drop",
+    "do",     "handler", "prepare", "deallocate", "kill",    "signal", "resignal", "get",
+    ""};
+
+// The words that open a statement writing rows or tables inside a compound.
+constexpr std::string_view kWritingWords[] = {"insert", "update",  "replace", "delete", "load",
+                                              "execute", "prepare", "call",    "create", "alter",
+                                              "drop",    "truncate", "rename"};
+
+// What may follow "for update" when it locks the rows a select reads.
+constexpr std::string_view kAfterLockingRead[] = {"", ";", ")", "nowait", "wait", "skip", "into", "union", "end"};
+
+// Whether the text opens a compound statement (BEGIN NOT ATOMIC, IF, CASE, a loop; after a label);
+// `next` is then the word after its opening word, and `words` stands after that.
+bool OpensCompound(Words& words, std::string& next) {
+  std::string word = Lower(words.Next());
+  if (word.empty()) return false;
+  next = Lower(words.Next());
+  // A label before the compound: "name: BEGIN NOT ATOMIC ...".
+  if (next == ":") {
+    word = Lower(words.Next());
+    next = Lower(words.Next());
+  }
+  return (word == "begin" && next == "not") || word == "if" || word == "case" || word == "loop" ||
+         word == "repeat" || word == "while" || word == "for";
+}
+
+bool IsCompound(std::string_view statement) {
+  Words words(statement);
+  std::string next;
+  return OpensCompound(words, next);
+}
+
 }  // namespace
 
 bool StoresValues(std::string_view statement) {
-  Words words(statement);
-  const std::string first = Lower(words.Next());
-  // A prepared statement or a procedure runs statements the text does not show.
-  return first == "insert" || first == "update" || first == "replace" || first == "load" ||
-         first == "execute" || first == "call";
-}
-
-bool IsCompoundThatWrites(std::string_view statement) {
-  Words words(statement);
-  std::string word = Lower(words.Next());
-  if (word.empty()) return false;
-  std::string second = Lower(words.Next());
-  // A label before the compound: "name: BEGIN NOT ATOMIC ...".
-  if (second == ":") {
-    word = Lower(words.Next());
-    second = Lower(words.Next());
-  }
-  const bool compound = (word == "begin" && second == "not") || word == "if" || word == "case" ||
-                        word == "loop" || word == "repeat" || word == "while" || word == "for";
-  if (!compound) return false;
-  std::string before;
-  std::string next = second;
-  while (!next.empty()) {
-    std::string after = Lower(words.Next());
-    // "select ... for update" only locks what it reads, and replace(...) or insert(...) is a function.
-    const bool statement = !(next == "update" && before == "for") && after != "(";
-    for (std::string_view writes : {"insert", "update", "replace", "delete", "load", "execute", "prepare",
-                                    "call", "create", "alter", "drop", "truncate", "rename"}) {
-      if (statement && next == writes) return true;
-    }
-    before = std::move(next);
-    next = std::move(after);
+  // A compound reaches the server only when it writes nothing (IsCompoundThatWrites).
+  if (IsCompound(statement)) return false;
+  // A versioned comment runs or not by the server's version: a statement is known to store nothing
+  // only when it stores nothing either way.
+  for (const bool versioned_read : {true, false}) {
+    Words words(statement, versioned_read);
+    const std::string first = FirstWord(words);
+    if (std::find(std::begin(kStoresNoValue), std::end(kStoresNoValue), first) == std::end(kStoresNoValue))
+      return true;
   }
   return false;
 }
 
-std::vector<std::string> StatementTables(std::string_view statement) {
-  std::vector<std::string> tables;
+bool IsCompoundThatWrites(std::string_view statement) {
+  for (const bool versioned_read : {true, false}) {
+    Words words(statement, versioned_read);
+    std::string next;
+    if (!OpensCompound(words, next)) continue;
+    std::string before;
+    while (!next.empty()) {
+      std::string after = Lower(words.Next());
+      const bool writes = std::find(std::begin(kWritingWords), std::end(kWritingWords), next) != std::end(kWritingWords);
+      // replace(...), insert(...) and truncate(...) are functions; "select ... for update" only locks
+      // what it reads, while "SET STATEMENT ... FOR UPDATE t SET ..." is an update.
+      const bool function = after == "(" && (next == "replace" || next == "insert" || next == "truncate");
+      const bool locking_read = before == "for" && next == "update" &&
+                                std::find(std::begin(kAfterLockingRead), std::end(kAfterLockingRead), after) !=
+                                    std::end(kAfterLockingRead);
+      if (writes && !function && !locking_read) return true;
+      before = std::move(next);
+      next = std::move(after);
+    }
+  }
+  return false;
+}
+
+SessionStep SessionStepOf(std::string_view statement) {
+  if (IsCompound(statement)) return SessionStep::kNone;
   Words words(statement);
   const std::string first = Lower(words.Next());
+  const std::string second = Lower(words.Next());
+  if (first == "begin" || (first == "start" && second == "transaction")) return SessionStep::kBeginsTransaction;
+  // "rollback to savepoint" keeps the transaction open.
+  if (first == "commit" || (first == "rollback" && second != "to")) return SessionStep::kEndsTransaction;
+  if (first == "lock" && (second == "tables" || second == "table")) return SessionStep::kLocksTables;
+  if (first == "unlock" && (second == "tables" || second == "table")) return SessionStep::kUnlocksTables;
+  return SessionStep::kNone;
+}
+
+std::string UnreadWarningsRefusal(unsigned made, std::size_t read) {
+  return "数据库对这条语句给出了 " + std::to_string(made) + " 条警告，只读到 " + std::to_string(read) +
+         " 条，不能确认每个值都照原样保存，没有保存！";
+}
+
+std::vector<std::string> StatementTables(std::string_view statement) {
+  std::vector<std::string> tables;
+  std::string first;
+  Words words = StatementWords(statement, first);
   const auto skip_modifiers = [&words](std::string word) {
     for (;;) {
       const std::string lower = Lower(word);

@@ -6,6 +6,7 @@
 // number column as 0, '' and other texts into a date column) and notes are not refusals.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,14 +14,21 @@
 
 namespace vz {
 
-// A statement that stores values: its first word (after any comment) is insert, update, replace,
-// load, or execute or call, which run statements of their own.
+// A statement that may store values: any statement not known to store none. Known are reads (select,
+// show, ...), transaction and session control (begin, commit, set, lock, ...), deletes and drops, and a
+// compound statement, which runs only when it writes nothing. The statement behind "SET STATEMENT ...
+// FOR" is the one read, and a versioned comment's text is read both as run and as skipped.
 bool StoresValues(std::string_view statement);
 
 // A compound statement (BEGIN NOT ATOMIC ... END, IF, CASE, a loop) that holds a statement writing
-// rows or tables. Its statements' warnings cannot be read one by one, so such a compound is not run
+// rows or tables ("update (t) set ..." and "SET STATEMENT ... FOR UPDATE t" among them). Its statements' warnings cannot be read one by one, so such a compound is not run
 // where stored values are looked at; the compounds the system sends only read.
 bool IsCompoundThatWrites(std::string_view statement);
+
+// What a statement does to the session's transaction and table locks (LOCK TABLES): beginning a
+// transaction also lets go of the tables locked.
+enum class SessionStep { kNone, kBeginsTransaction, kEndsTransaction, kLocksTables, kUnlocksTables };
+SessionStep SessionStepOf(std::string_view statement);
 
 // The tables a storing statement writes, as it names them: the one after "insert into", "replace
 // into" or "update", and for an update the further ones listed or joined before its "set".
@@ -41,5 +49,9 @@ using ColumnTypeOf = std::function<std::string(std::string_view table, std::stri
 // as sent; "" when there is none.
 std::string StoredValueRefusalOf(std::string_view statement, const std::vector<StatementWarning>& warnings,
                                  const ColumnTypeOf& column_type);
+
+// The refusal of a statement whose warnings could not all be read: MariaDB counted `made`, `read` came
+// back. A value among the unread ones may have been cut, so nothing of it may be kept.
+std::string UnreadWarningsRefusal(unsigned made, std::size_t read);
 
 }  // namespace vz

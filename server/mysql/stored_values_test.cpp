@@ -22,6 +22,10 @@ TEST(StoredValuesTest, TheTablesAStatementWritesAreReadFromIt) {
       {"update low_priority wxsj a, wxmx b set b.BZ='set' where a.ID=b.DJID", {"wxsj", "wxmx"}},
       {"update wxsj join wxmx on wxmx.DJID = wxsj.ID set wxmx.JE='1' where wxsj.ID='2'", {"wxsj", "wxmx"}},
       {"select * from wxsj", {}},
+      {"SET STATEMENT max_statement_time=10 FOR update wxsj set BZ='x' where ID=1", {"wxsj"}},
+      {"update (wxsj) set BZ='x' where ID=1", {"wxsj"}},
+      {"/*!999999 select 1 */ update wxsj set BZ='x' where ID=1", {"wxsj"}},
+      {"/*!100000 update wxmx set BZ='x' where ID=1 */", {"wxmx"}},
   };
   for (const Case& c : cases) EXPECT_EQ(StatementTables(c.statement), c.tables) << c.statement;
   EXPECT_FALSE(
@@ -45,8 +49,22 @@ TEST(StoredValuesTest, AStatementStoresValuesWhateverComesBeforeIt) {
       {"load data infile 'x' into table wxsj", true},
       {"select 'insert'", false},
       {"/* update */ select 1", false},
-      {"--1 update", false},
+      {"--1 update", true},  // no comment: "- -1 update" is no known read
+      {"-- update\nselect 1", false},
       {"delete from wxsj where ID=1", false},
+      // A statement not known to store nothing is looked at.
+      {"SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET BZ='' where ID=1", true},
+      {"set statement a=1, b=(2) for insert into wxsj set BZ=''", true},
+      {"SET STATEMENT max_statement_time=10 FOR select 1", false},
+      {"create table copy select BZ from wxsj", true},
+      {"alter table wxsj modify BZ varchar(2)", true},
+      {"/*!999999 select 1 */ update wxsj set BZ=''", true},  // an older server skips the comment
+      {"update (wxsj) set BZ='' where ID=1", true},
+      {"set @a = 1", false},
+      {"begin", false},
+      {"LOCK TABLES wxsj WRITE", false},
+      {"show warnings", false},
+      {"(select 1)", false},
   };
   for (const Case& c : cases) EXPECT_EQ(StoresValues(c.statement), c.stores) << c.statement;
   EXPECT_EQ(StatementTables("/* x */ update `wxsj` set BZ='' where ID=1"), std::vector<std::string>{"wxsj"});
@@ -71,6 +89,10 @@ TEST(StoredValuesTest, OnlyACompoundStatementThatWritesIsTold) {
       {"outer: BEGIN NOT ATOMIC REPLACE into kfsj values (1); END", true},
       {"/* x */ BEGIN NOT ATOMIC execute saved; END", true},
       {"WHILE 0 DO call something(); END WHILE", true},
+      {"BEGIN NOT ATOMIC UPDATE (wxsj) SET BZ='x' WHERE ID=1; END", true},
+      {"BEGIN NOT ATOMIC SET STATEMENT max_statement_time=1 FOR UPDATE wxsj SET BZ='x'; END", true},
+      {"/*!999999 select 1 */ IF 1 THEN update wxsj set BZ='x' where ID=1; END IF", true},
+      {"BEGIN NOT ATOMIC select BZ from wxsj where ID=1 for update; END", false},
       // Not compounds: checked (or not) as the statements they are.
       {"begin", false},
       {"begin work", false},

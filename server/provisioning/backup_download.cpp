@@ -136,6 +136,8 @@ class BackupDownload {
       login.password = context_.settings.mysql_password;
       login.database = database_;
       if (!mysql_.Connect(login)) return {"连接Mysql失败。", {}};
+      // updatepic writes on it at a peer's request: stored as sent or not at all.
+      mysql_.set_check_stored_values(true);
     }
     std::error_code error;
     fs::create_directories(staging_, error);

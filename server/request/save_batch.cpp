@@ -463,8 +463,9 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
   // Outside a transaction the statement is its own, which a deadlock rolls back whole.
   const bool alone = !mysql->in_transaction() && IsRowStatement(sql);
   // A statement whose stored values are looked at runs in a transaction of its own, so that a refused
-  // one leaves nothing behind.
-  const bool own_transaction = alone && mysql->check_stored_values() && StoresValues(sql);
+  // one leaves nothing behind; under LOCK TABLES the connection makes that one itself, keeping the locks.
+  const bool own_transaction =
+      alone && mysql->check_stored_values() && !mysql->tables_locked() && StoresValues(sql);
   for (int run = 1;; ++run) {
     bool ran = false;
     {

@@ -645,6 +645,65 @@ TEST_F(SqlVerbsProtocolTest, EveryVerbThatRunsAStatementStoresWhatWasSentOrNothi
   EXPECT_EQ(Value("select LYWJ from ldrz where LDHM='13800000077'"), "/r.wav");
 }
 
+// A statement not known to store nothing passes the net in whatever form it comes: run through SET
+// STATEMENT, behind a versioned comment that this server skips, or as an update of a parenthesised table
+// inside a compound; and an insert of a sheet whose warnings outnumber what SHOW WARNINGS shows by
+// default is read to its last warning. Each is refused on every verb that runs it, and nothing stays.
+TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) {
+  auto client = LoggedIn();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='net form', JFSM='as stored'")) << root_.error();
+  const std::string order = std::to_string(root_.last_insert_id());
+  std::string too_long;
+  for (int i = 0; i < 151; ++i) too_long += "说";
+  const std::string cut = "JFSM='" + too_long + "'";
+  const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
+  const std::string compound = std::string(MysqlConnection::kCompoundWriteRefusal);
+  // 100 orders with '' in a date and a number column (two warnings each) and a phone one character
+  // over its column at row 70, after the 64 warnings a session shows by default.
+  const std::string phone_length =
+      Value("select CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where TABLE_SCHEMA = database() "
+            "and TABLE_NAME = 'wxsj' and COLUMN_NAME = 'GDDH'");
+  std::string sheet = "insert into wxsj (KHXM, GDDH, D1, JCF) values ";
+  for (int row = 1; row <= 100; ++row) {
+    sheet += std::string(row > 1 ? "," : "") + "('net sheet','" +
+             (row == 70 ? std::string(std::stoul(phone_length) + 1, '9') : std::string("13800000000")) + "','','')";
+  }
+  const std::string sheet_refusal = "【wxsj.GDDH】第 70 行，最多 " + phone_length + " 个字符，不能保存！";
+  struct Form {
+    std::string what, statement, message;
+  } const forms[] = {
+      {"SET STATEMENT ... FOR UPDATE",
+       "SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET " + cut + " where ID='" + order + "'", refusal},
+      {"SET STATEMENT ... FOR INSERT", "set statement max_statement_time=10 for insert into wxsj set KHXM='net form', " + cut,
+       refusal},
+      {"a versioned comment this server skips", "/*!999999 select 1 */ update wxsj set " + cut + " where ID='" + order + "'",
+       refusal},
+      {"UPDATE (t) in a compound", "BEGIN NOT ATOMIC UPDATE (wxsj) SET " + cut + " WHERE ID='" + order + "'; END",
+       compound},
+      {"SET STATEMENT ... FOR UPDATE in a compound",
+       "BEGIN NOT ATOMIC SET STATEMENT max_statement_time=10 FOR UPDATE wxsj SET JFSM='short' WHERE ID='" + order +
+           "'; END",
+       compound},
+      {"a sheet of 100 rows", sheet, sheet_refusal},
+  };
+  for (const Form& form : forms) {
+    const struct {
+      std::string verb, request, code;
+    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
+                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
+                 {"a batch", Batch({"update wxsj set BZ='net form' where ID='" + order + "'", form.statement}), "400"}};
+    for (const auto& verb : verbs) {
+      const std::string where = form.what + " through " + verb.verb;
+      const JsonObject reply = Parsed(Ask(*client, verb.request));
+      EXPECT_EQ(reply.GetValue("code"), verb.code) << where << ": " << reply.ToJson();
+      EXPECT_EQ(reply.GetValue("message"), form.message) << where;
+      EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"), "as stored/")
+          << where;
+      EXPECT_EQ(Value("select count(*) from wxsj where KHXM in ('net form', 'net sheet')"), "1") << where;
+    }
+  }
+}
+
 // The host sends a batch's statements to MariaDB several at a time; a client sees what running them
 // one by one gives, and its own statements still run one at a time.
 TEST_F(SqlVerbsProtocolTest, ABatchAnswersAsItsStatementsRunOneByOne) {
