@@ -569,8 +569,11 @@ std::vector<StoringAct> OrderRightsTest::Acts() {
          for (const auto& [key, value] : typed) {
            const int field = head.FindField(key);
            if (field <= 0 || head.GetFieldReadOnly(field) != 0) continue;
-           if (!value.first.empty()) head.SetFieldData(field, value.first);
-           head.SetFieldValue(field, value.second);
+           if (value.first.empty()) {
+             head.SetFieldValue(field, value.second);
+           } else {
+             head.SetFieldRecord(field, value.second, value.first);
+           }
          }
        },
        [](bool) { dynamic_cast<WorkOrderWindow&>(*OpenWorkOrderEditor()).SaveWorkOrder(); },

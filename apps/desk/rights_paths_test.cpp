@@ -229,13 +229,11 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
     combo->addItem(Q(warehouse_name), Q(warehouse));
     combo->setCurrentIndex(0);
     if (const int field = head.FindField("KFID"); field > 0 && head.GetFieldReadOnly(field) == 0) {
-      head.SetFieldData(field, warehouse);
-      head.SetFieldValue(field, warehouse_name);
+      head.SetFieldRecord(field, warehouse_name, warehouse);
     }
     if (const int field = head.FindField("DWID");
         field > 0 && head.GetFieldReadOnly(field) == 0 && head.GetFieldValue(field).empty()) {
-      head.SetFieldData(field, "7702");
-      head.SetFieldValue(field, "另一客户");
+      head.SetFieldRecord(field, "另一客户", "7702");
     }
     if (const int field = head.FindField("BX");
         field > 0 && head.GetFieldReadOnly(field) == 0 && head.GetFieldValue(field).empty())
@@ -265,16 +263,13 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
     FieldPanel& head = window->HeadPanel();
     const std::string warehouse = Value("select ID as v from kfsj order by ID limit 0,1");
     if (const int field = head.FindField("KFID"); field > 0) {
-      head.SetFieldData(field, warehouse);
-      head.SetFieldValue(field, Value("select MC as v from kfsj where ID='" + warehouse + "'"));
+      head.SetFieldRecord(field, Value("select MC as v from kfsj where ID='" + warehouse + "'"), warehouse);
     }
     if (const int field = head.FindField("DWID"); field > 0) {
-      head.SetFieldData(field, "7702");
-      head.SetFieldValue(field, "另一客户");
+      head.SetFieldRecord(field, "另一客户", "7702");
     }
     if (const int field = head.FindField("YGID"); field > 0) {
-      head.SetFieldData(field, "8201");
-      head.SetFieldValue(field, "周会计");
+      head.SetFieldRecord(field, "周会计", "8201");
     }
     ui::Grid& lines = *window->Find<ui::Grid>(QStringLiteral("高级表格配件"));
     const auto column = [&lines](const char* caption) {

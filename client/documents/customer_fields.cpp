@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
@@ -51,6 +52,78 @@ const HeadField* FindField(const std::vector<HeadField>& fields, std::string_vie
   return nullptr;
 }
 
+// The table of the record a field's ID names; empty for a field bound to no record.
+std::string_view RecordTable(std::string_view key) {
+  if (key == "KFID" || key == "TOKFID") return "kfsj";
+  if (key == "YGID" || key == "YJYGID") return "ygsj";
+  if (key == "DWID" || key == "JSDWID") return "khsj";
+  if (key == "ZHID") return "kjkm";
+  if (key == "DQPP") return "dqpp";
+  if (key == "DQLB") return "dqlb";
+  if (key == "DQXH") return "dqxh";
+  return {};
+}
+
+// A field whose text may stand without a record: a partner typed as a new customer, a brand, category
+// or model typed as a name of its own.
+bool TakesTypedName(std::string_view key) {
+  return key == "DWID" || !ApplianceIdColumn(key).empty();
+}
+
+// The IDs of the records exactly named by the text, under the field's list condition (at most two: one
+// is the record meant, two mean the name is not enough).
+std::vector<long long> RecordsNamed(DocumentService& service, const HeadField& field, std::string_view table,
+                                    const std::string& text) {
+  const std::string named = "MC ='" + EscapeSqlText(text) + "'";
+  const std::string condition =
+      Trim(field.lookup_condition).empty() ? " where " + named : field.lookup_condition + " and " + named;
+  const RowSet found =
+      service.Query("select ID from " + std::string(table) + " " + condition + " order by ID limit 0,2");
+  std::vector<long long> ids;
+  for (int i = 1; i <= found.GetCount(); ++i) ids.push_back(found.GetItem(i).GetID());
+  return ids;
+}
+
+// The record of each ID-bound field as its shown text names it (see CollectHeaderFields). Answers the
+// refusal, or "" with each field's data settled; `earlier_partner` gets the partner whose name was
+// typed over, so that the phones its pick filled in do not bring it back.
+std::string SettleShownRecordsOf(DocumentService& service, std::vector<HeadField>& fields,
+                                 long long& earlier_partner) {
+  for (HeadField& field : fields) {
+    const std::string_view table = RecordTable(field.key);
+    if (table.empty() || !field.shown) continue;
+    const std::string text = Trim(field.value);
+    const bool has_record = LeadingInteger(field.data) != 0;
+    const bool typed_over = text != Trim(field.picked_text);
+    if (has_record && !typed_over) continue;
+    // The record a text typed over it was dropped for already (as the field is left).
+    const long long dropped = has_record || !typed_over ? 0 : LeadingInteger(field.picked_data);
+    if (field.key == "DWID") earlier_partner = has_record ? LeadingInteger(field.data) : dropped;
+    // A warehouse typed over and left empty (the panel keeps no typed text without a record) is not
+    // left out: the document names where its goods go.
+    if (text.empty() && (has_record || dropped != 0) && (field.key == "KFID" || field.key == "TOKFID"))
+      field.required = true;
+    // Nothing to settle: no record and either no text or a name typed as such, over no pick.
+    if (!has_record && (text.empty() || (TakesTypedName(field.key) && dropped == 0))) continue;
+    field.data.clear();
+    if (text.empty()) continue;
+    const std::vector<long long> ids = RecordsNamed(service, field, table, text);
+    if (!service.client().GetLastError().empty()) return service.client().GetLastError();
+    if (ids.size() == 1) {
+      field.data = std::to_string(ids.front());
+      field.picked_data = field.data;
+      field.picked_text = field.value;
+      if (field.key == "DWID") earlier_partner = 0;
+      continue;
+    }
+    if (ids.size() > 1)
+      return "【" + field.caption + "】 “" + text + "” 有多条同名记录，" + std::string(kPickFromListText);
+    if (!TakesTypedName(field.key))
+      return "【" + field.caption + "】 “" + text + "” 没有对应的记录，" + std::string(kPickFromListText);
+  }
+  return "";
+}
+
 void CopyIntoHead(const HeadField& field, Row& head) {
   if (IsLookupKey(field.key)) {
     head.Set(field.key, field.data);
@@ -62,14 +135,17 @@ void CopyIntoHead(const HeadField& field, Row& head) {
     head.Set(id_column, field.data);
 }
 
-// Partners whose fixed or mobile phone is exactly one of the typed numbers.
-std::string PhoneCondition(const std::vector<std::string>& phones) {
+// Partners whose fixed or mobile phone is exactly one of the typed numbers, but for the one excluded
+// (0: none).
+std::string PhoneCondition(const std::vector<std::string>& phones, long long excluded) {
   std::string condition;
   for (const std::string& phone : phones) {
     const std::string escaped = EscapeSqlText(phone);
     condition += " or GDDH ='" + escaped + "' or YDDH ='" + escaped + "'";
   }
-  return " where" + condition.substr(3);
+  condition = " where (" + condition.substr(4) + ")";
+  if (excluded != 0) condition += " and ID <>'" + std::to_string(excluded) + "'";
+  return condition;
 }
 
 void SettleCustomer(HeadField& customer_field, Row& head, long long id) {
@@ -78,6 +154,11 @@ void SettleCustomer(HeadField& customer_field, Row& head, long long id) {
 }
 
 }  // namespace
+
+std::string SettleShownRecords(DocumentService& service, std::vector<HeadField>& fields) {
+  long long earlier_partner = 0;
+  return SettleShownRecordsOf(service, fields, earlier_partner);
+}
 
 Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller, std::string_view store_id) {
   const auto value = [&](std::string_view key) {
@@ -125,6 +206,9 @@ std::string InsertNewCustomer(DocumentService& service, Row& customer) {
 std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>& fields, Row& head,
                                 CustomerCaller caller, const CustomerQuestions& questions,
                                 SaveBatch* new_customer) {
+  long long earlier_partner = 0;
+  if (std::string refused = SettleShownRecordsOf(service, fields, earlier_partner); !refused.empty())
+    return refused;
   std::string message;
   std::vector<std::string> phones;
   for (const HeadField& field : fields) {
@@ -142,8 +226,8 @@ std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>
 
   // A phone attaches the document to a partner only when it is that partner's number exactly.
   const bool by_phone = !phones.empty();
-  const std::string condition =
-      by_phone ? PhoneCondition(phones) : " where MC ='" + EscapeSqlText(customer_field->value) + "'";
+  const std::string condition = by_phone ? PhoneCondition(phones, earlier_partner)
+                                         : " where MC ='" + EscapeSqlText(customer_field->value) + "'";
   const RowSet found = service.Query("select * from khsj " + condition + " order by ID limit 0,200");
   if (!service.client().GetLastError().empty()) return service.client().GetLastError();
 

@@ -28,7 +28,15 @@ struct HeadField {
   std::string data;
   bool required = false;
   bool shown = true;  // false for a field whose width is below 1
+  // The text and ID the field held when its record was last picked or loaded: the ID stands for the
+  // text shown only while the text is still this one.
+  std::string picked_text;
+  std::string picked_data;
+  // The condition (" where ...") the field's list offers its records under; empty: every record.
+  std::string lookup_condition;
 };
+
+inline constexpr std::string_view kPickFromListText = "请从列表中选择！";
 
 // Which editor owns the head: each gives a new customer its own default partner category.
 enum class CustomerCaller { kGoodsDocument = 0, kWorkOrder = 1 };
@@ -43,9 +51,15 @@ struct CustomerQuestions {
 };
 
 // Copies the fields into the head Row, checks required fields and the date, and settles a typed
-// customer. "" when the head is complete and its customer settled (the DWID field's data and the
-// Row's DWID then hold the partner), "取消" when the operator cancelled the choice, otherwise the
-// message to show; a customer that could not be created refuses the save.
+// customer. A field bound to a record (warehouse, staff, partner, appliance) keeps its ID only while
+// it shows the text that record was picked or loaded with; a text changed since takes the one record
+// of exactly that name. Several records of that name refuse the save asking for a pick from the
+// list; none leaves a typed partner or appliance name as typed (a partner is then found by phone or
+// created, though never the partner picked before through the phones its pick filled in), and
+// refuses the save naming a warehouse or staff field.
+// "" when the head is complete and its customer settled (the DWID field's data and the Row's DWID
+// then hold the partner), "取消" when the operator cancelled the choice, otherwise the message to
+// show; a customer that could not be created refuses the save.
 // With `new_customer` given, a customer to be created is not stored by a batch of its own: its
 // statements go into *new_customer, to lead the document's own batch, and the head's DWID (not the
 // field's data) refers to it by kBaseIdPlaceholder, so that a refused document save stores no customer
@@ -54,6 +68,10 @@ struct CustomerQuestions {
                                               Row& head, CustomerCaller caller,
                                               const CustomerQuestions& questions,
                                               SaveBatch* new_customer = nullptr);
+
+// The same check of the fields bound to a record (an account, a settling unit, besides those above)
+// for a panel whose save collects no head: "" with each field's data settled, or the refusal.
+[[nodiscard]] std::string SettleShownRecords(DocumentService& service, std::vector<HeadField>& fields);
 
 // The partner Row that a typed customer becomes (ID 0).
 Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller, std::string_view store_id);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/documents/save_batch.h"
 #include "client/documents/testing/document_service_fixture.h"
 #include "common/pinyin_initials.h"
 
@@ -52,7 +53,7 @@ TEST_F(CustomerFieldsOnHost, MissingFieldsAndBadDatesAreCollectedIntoOneMessage)
   std::vector<HeadField> fields = {{"RQ", "日期", "2024-13-40", "", false},
                                    {"BH", "编号", "", "", true},
                                    {"DWID", "客户", "", "", true},
-                                   {"DQPP", "品牌", "某牌", "7"}};
+                                   {"DQPP", "品牌", "某牌", "7", false, true, "某牌"}};
   Row head;
   EXPECT_EQ(
       CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, {}),
@@ -66,14 +67,137 @@ TEST_F(CustomerFieldsOnHost, MissingFieldsAndBadDatesAreCollectedIntoOneMessage)
             std::string::npos);
 }
 
+// Loaded under the name the order was saved with, which no partner carries any longer: the order keeps
+// its partner.
 TEST_F(CustomerFieldsOnHost, APickedCustomerIsCopiedWithoutLookup) {
   std::vector<HeadField> fields = Head("无此客户");
   fields[1].data = "4242";
+  fields[1].picked_text = "无此客户";
   Row head;
   ASSERT_EQ(CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, {}), "");
   EXPECT_EQ(head.Get("DWID"), "4242");
   EXPECT_EQ(head.Get("KHXM"), "无此客户");
   EXPECT_EQ(Count("khsj where MC='无此客户'"), 0);
+}
+
+// A record picked into a field, then its text typed over: the ID goes with the text shown, whatever way
+// the text came into the field.
+TEST_F(CustomerFieldsOnHost, ATextTypedOverAPickNamesTheRecordOrIsRefused) {
+  const long long bolt = MakePartner("Bolt", "13900007777", "");
+  const long long listed = MakePartner("ZZ零件行", "", "");
+  MakePartner("双名行", "", "");
+  MakePartner("双名行", "", "");
+  const long long store = MakeWarehouse("甲库");
+  const long long other_store = MakeWarehouse("乙库");
+  MakeWarehouse("同名库");
+  MakeWarehouse("同名库");
+  const std::string bolt_id = std::to_string(bolt);
+  const std::string store_id = std::to_string(store);
+  struct Case {
+    std::string name;
+    HeadField changed;      // DWID or KFID as the save finds it
+    std::string phone;      // 电话1 as the partner's pick filled it in
+    std::string result;     // "" or the refusal
+    std::string partner;    // the head's DWID: an ID, or "new" for a partner created under the text
+    std::string warehouse;  // the head's KFID when the save goes on
+  };
+  const std::string pick = std::string(kPickFromListText);
+  const std::vector<Case> cases = {
+      {"partner kept",
+       {"DWID", "往来单位", "Bolt", bolt_id, false, true, "Bolt"},
+       "13900007777",
+       "",
+       bolt_id,
+       store_id},
+      {"partner typed over, its phone left",
+       {"DWID", "往来单位", "zz", bolt_id, false, true, "Bolt"},
+       "13900007777",
+       "",
+       "new",
+       store_id},
+      {"record dropped at the field, phone left",
+       {"DWID", "往来单位", "zz", "", false, true, "Bolt", bolt_id},
+       "13900007777",
+       "",
+       "new",
+       store_id},
+      {"partner typed over with a listed name",
+       {"DWID", "往来单位", "ZZ零件行", bolt_id, false, true, "Bolt"},
+       "13900007777",
+       "",
+       std::to_string(listed),
+       store_id},
+      {"partner typed over with a shared name",
+       {"DWID", "往来单位", "双名行", bolt_id, false, true, "Bolt"},
+       "",
+       "【往来单位】 “双名行” 有多条同名记录，" + pick,
+       "",
+       ""},
+      {"warehouse typed over",
+       {"KFID", "仓库", "zz", store_id, false, true, "甲库"},
+       "",
+       "【仓库】 “zz” 没有对应的记录，" + pick,
+       "",
+       ""},
+      {"warehouse text left without its record",
+       {"KFID", "仓库", "zz", "", false, true, "甲库"},
+       "",
+       "【仓库】 “zz” 没有对应的记录，" + pick,
+       "",
+       ""},
+      {"warehouse typed over and emptied",
+       {"KFID", "仓库", "", "", false, true, "甲库", store_id},
+       "",
+       "数据不完整，请填写完整再保存！\r\n\r\n\r\n 【仓库】 不能为空，请输入！",
+       "",
+       ""},
+      {"warehouse typed over with another's name",
+       {"KFID", "仓库", "乙库", store_id, false, true, "甲库"},
+       "",
+       "",
+       bolt_id,
+       std::to_string(other_store)},
+      {"warehouse typed over with a shared name",
+       {"KFID", "仓库", "同名库", store_id, false, true, "甲库"},
+       "",
+       "【仓库】 “同名库” 有多条同名记录，" + pick,
+       "",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<HeadField> fields = Head("Bolt", c.phone);
+    fields[1].data = bolt_id;
+    fields[1].picked_text = "Bolt";
+    fields.push_back({"KFID", "仓库", "甲库", store_id, false, true, "甲库"});
+    for (HeadField& field : fields)
+      if (field.key == c.changed.key) field = c.changed;
+    Row head;
+    SaveBatch new_customer;
+    ASSERT_EQ(CollectHeaderFields(*service_, fields, head, CustomerCaller::kGoodsDocument, {}, &new_customer),
+              c.result);
+    if (!c.result.empty()) continue;
+    EXPECT_EQ(head.Get("DWID"), c.partner == "new" ? std::string(kBaseIdPlaceholder) : c.partner);
+    EXPECT_EQ(head.Get("KHXM"), fields[1].value);
+    EXPECT_EQ(head.Get("KFID"), c.warehouse);
+  }
+}
+
+// A brand typed over: one brand of exactly that name takes its ID, a new name stands as typed.
+TEST_F(CustomerFieldsOnHost, AnApplianceNameTypedOverKeepsNoEarlierId) {
+  const long long frosty = Exec("insert into dqpp (BH,MC) values ('CFB1','冰霜牌')");
+  const long long sunny = Exec("insert into dqpp (BH,MC) values ('CFB2','阳光牌')");
+  for (const auto& [typed, id] : std::vector<std::pair<std::string, std::string>>{
+           {"阳光牌", std::to_string(sunny)}, {"新牌子", ""}, {"冰霜牌", std::to_string(frosty)}}) {
+    std::vector<HeadField> fields = Head("品牌客户");
+    fields.push_back({"DQPP", "品牌", typed, std::to_string(frosty), false, true, "冰霜牌"});
+    Row head;
+    SaveBatch new_customer;
+    ASSERT_EQ(CollectHeaderFields(*service_, fields, head, CustomerCaller::kWorkOrder, {}, &new_customer),
+              "");
+    EXPECT_EQ(head.Get("DQPP"), typed);
+    EXPECT_EQ(head.Get("PPID"), id) << typed;
+  }
 }
 
 TEST_F(CustomerFieldsOnHost, APhoneFindsThePartnerOnlyOnAnExactMatch) {

@@ -1,10 +1,13 @@
 #include "client/documents/part_lines.h"
 
 #include <cmath>
+#include <map>
 
 #include "client/data/data_client.h"
+#include "client/documents/customer_fields.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_defaults.h"
+#include "client/documents/typed_numbers.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -177,6 +180,26 @@ std::string AddPartLinesToGrid(DocumentService& service, const PartLinesRequest&
   if (grid.IsTaken(grid.LastRow())) grid.InsertRowAfter(grid.LastRow());
   if (duplicates == 0) return "";
   return std::string(kDuplicateLinesText) + std::to_string(duplicates) + " 条";
+}
+
+std::string RefusedPartCodes(DocumentService& service, const std::vector<ShownPartLine>& lines) {
+  std::string ids;
+  for (const ShownPartLine& line : lines)
+    if (line.part_id > 0) ids += (ids.empty() ? "" : ",") + std::to_string(line.part_id);
+  std::map<long long, std::string> codes;
+  if (!ids.empty()) {
+    const RowSet parts = service.QueryLines("select ID,BH from pjsj where ID in (" + ids + ")");
+    for (int i = 1; i <= parts.GetCount(); ++i)
+      codes[parts.GetItem(i).GetID()] = Trim(parts.GetItem(i).Get("BH"));
+  }
+  for (const ShownPartLine& line : lines) {
+    const auto part = codes.find(line.part_id);
+    const std::string shown = Trim(line.code);
+    if (part != codes.end() && part->second == shown) continue;
+    return CellFieldText(line.row, "编号") + " “" + shown + "” 不是该行货品的编号，" +
+           std::string(kPickFromListText);
+  }
+  return "";
 }
 
 }  // namespace vz

@@ -72,4 +72,16 @@ struct PartLinesRequest {
 std::string AddPartLinesToGrid(DocumentService& service, const PartLinesRequest& request, LinesGrid& grid,
                                const IniFile* habits);
 
+// A line as a document's grid shows it: its row, the part code it shows and the part ID it holds.
+struct ShownPartLine {
+  int row = 0;
+  std::string code;
+  long long part_id = 0;
+};
+
+// A line stands for the part whose ID it holds only while it shows that part's code: a code typed over
+// it that found no part would otherwise store and move the part shown before. "" when every line
+// shows its part's code, else the refusal naming the first line that does not.
+std::string RefusedPartCodes(DocumentService& service, const std::vector<ShownPartLine>& lines);
+
 }  // namespace vz

@@ -178,5 +178,17 @@ TEST(PriceMenu, ListsTheEnabledKindsAndMarksTheCurrentOne) {
       "价格选择：<br><br><hr color=red><br><hr color=red><br><a event=刷新全部单价>   刷新全部单价</a><br>");
 }
 
+// A line keeps its part only while it shows that part's code; the first line that does not is named.
+TEST_F(PartLinesOnHost, ALineShowingAnotherCodeThanItsPartsIsRefusedNamingTheLine) {
+  const long long part = MakePart("CODE-1");
+  const long long other = MakePart("CODE-2");
+  EXPECT_EQ(RefusedPartCodes(*service_, {{1, " CODE-1 ", part}, {2, "CODE-2", other}}), "");
+  EXPECT_EQ(RefusedPartCodes(*service_, {{1, "CODE-1", part}, {2, "NOPE-1", other}}),
+            "第2行：编号 “NOPE-1” 不是该行货品的编号，请从列表中选择！");
+  EXPECT_EQ(RefusedPartCodes(*service_, {{3, "CODE-2", part}}),
+            "第3行：编号 “CODE-2” 不是该行货品的编号，请从列表中选择！");
+  EXPECT_EQ(RefusedPartCodes(*service_, {}), "");
+}
+
 }  // namespace
 }  // namespace vz

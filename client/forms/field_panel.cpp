@@ -245,6 +245,8 @@ VZ_TEXT_GETTER(GetFieldExtraText, extra_text)
 VZ_TEXT_GETTER(GetFieldPartnerType, partner_type)
 VZ_TEXT_GETTER(GetFieldValue, value)
 VZ_TEXT_GETTER(GetFieldData, data)
+VZ_TEXT_GETTER(GetFieldPickedText, picked_text)
+VZ_TEXT_GETTER(GetFieldPickedData, picked_data)
 #undef VZ_TEXT_GETTER
 
 #define VZ_TEXT_SETTER(Name, member)                              \
@@ -260,8 +262,20 @@ VZ_TEXT_SETTER(SetFieldAttribute2, attribute2)
 VZ_TEXT_SETTER(SetFieldPartnerType, partner_type)
 VZ_TEXT_SETTER(SetFieldRequired, required)
 VZ_TEXT_SETTER(SetFieldExtraText, extra_text)
-VZ_TEXT_SETTER(SetFieldData, data)
 #undef VZ_TEXT_SETTER
+
+void FieldPanel::SetFieldData(int index, std::string_view data) {
+  PanelField* field = FieldAt(index);
+  if (!field) return;
+  field->data = data;
+  field->picked_data = data;
+  field->picked_text = field->value;
+}
+
+void FieldPanel::SetFieldRecord(int index, std::string_view text, std::string_view data) {
+  SetFieldValue(index, text);
+  SetFieldData(index, data);
+}
 
 int FieldPanel::GetFieldWidth(int index) const {
   const PanelField* field = FieldAt(index);
@@ -317,6 +331,8 @@ int FieldPanel::SetFieldDataByKey(std::string_view key, std::string_view data) {
   for (PanelField& field : fields_) {
     if (LowerAscii(field.key) == key) {
       field.data = data;
+      field.picked_data = data;
+      field.picked_text = field.value;
       return 1;
     }
   }

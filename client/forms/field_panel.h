@@ -49,6 +49,11 @@ struct PanelField {
   // A date field whose typed text could not be read: the panel kept the empty date in its place. A
   // readable date typed, or any value given otherwise (loaded, picked, set by the window), clears it.
   bool unreadable_date = false;
+  // The text and hidden value the field held when its value was last picked, loaded or set by the
+  // window. Typing over the text leaves them as they were, so a save can tell whether the text shown
+  // is still the one its record came with.
+  std::string picked_text;
+  std::string picked_data;
 };
 
 // A routine of the host window. Only the position counts: the first opens the value list of the active
@@ -133,6 +138,9 @@ class FieldPanel {
   std::string GetFieldPartnerType(int index) const;
   std::string GetFieldValue(int index) const;
   std::string GetFieldData(int index) const;
+  // The text and data of the field's last pick, load or set (see PanelField::picked_text).
+  std::string GetFieldPickedText(int index) const;
+  std::string GetFieldPickedData(int index) const;
   // Whether the operator typed into this date field a date that could not be read (see PanelField).
   bool HasUnreadableDate(int index) const;
 
@@ -147,7 +155,10 @@ class FieldPanel {
   void SetFieldReadOnly(int index, int read_only);
   void SetFieldRequired(int index, std::string_view required);
   void SetFieldExtraText(int index, std::string_view text);
+  // Stores the hidden value as belonging to the text the field shows now.
   void SetFieldData(int index, std::string_view data);
+  // Stores a record's shown text and hidden value together, and repaints the cell.
+  void SetFieldRecord(int index, std::string_view text, std::string_view data);
   // Stores the value and repaints the cell.
   void SetFieldValue(int index, std::string_view value);
   // Stores the value; repaints only when repaint is 1.

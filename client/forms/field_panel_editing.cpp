@@ -59,6 +59,8 @@ void KeepDataWithText(PanelField& field, const std::string& text) {
   for (const FieldOption& option : field.options) {
     if (!shown.empty() && Trim(option.text) == shown) {
       field.data = option.value;
+      field.picked_data = option.value;
+      field.picked_text = text;
       return;
     }
   }
@@ -386,8 +388,7 @@ void FieldPanel::ApplyPopupSelection() {
   if (tag.isEmpty()) return;
   const int a = GetActiveFieldIndex();
   if (a < 1) return;
-  SetFieldData(a, tag.toStdString());
-  SetFieldValue(a, edit_box_->text().toStdString());
+  SetFieldRecord(a, edit_box_->text().toStdString(), tag.toStdString());
   if (handlers_.size() >= 2) RunHandler(1);
 }
 

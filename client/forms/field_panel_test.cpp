@@ -539,18 +539,20 @@ TEST_F(FieldPanelTest, APickedValueFollowsTheTextTypedOverIt) {
     QString typed;
     bool by_enter;
     std::string value, data;
+    std::string picked_text, picked_data;  // what the save compares the shown text with
   } const cases[] = {
-      {"the picked name, left by Enter", QStringLiteral("Acme"), true, "Acme", "5"},
-      {"another text, left by Enter", QStringLiteral("zz"), true, "zz", ""},
-      {"another text, left by a click", QStringLiteral("zz"), false, "zz", ""},
-      {"a listed entry's name", QStringLiteral("Bolt"), true, "Bolt", "7"},
+      {"the picked name, left by Enter", QStringLiteral("Acme"), true, "Acme", "5", "Acme", "5"},
+      {"another text, left by Enter", QStringLiteral("zz"), true, "zz", "", "Acme", "5"},
+      {"another text, left by a click", QStringLiteral("zz"), false, "zz", "", "Acme", "5"},
+      {"a listed entry's name", QStringLiteral("Bolt"), true, "Bolt", "7", "Bolt", "7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     panel_.ClearFieldOptions(1);
     panel_.AddFieldOption(1, "Bolt", "7");
-    panel_.SetFieldValue(1, "Acme");
-    panel_.SetFieldData(1, "5");
+    // Loaded as a stored document loads it: the ID set before the name.
+    panel_.SetFieldValue(1, "");
+    panel_.SetFieldRecord(1, "Acme", "5");
     Click(InCell(1));
     TypeText(c.typed);
     if (c.by_enter) {
@@ -560,7 +562,16 @@ TEST_F(FieldPanelTest, APickedValueFollowsTheTextTypedOverIt) {
     }
     EXPECT_EQ(panel_.GetFieldValue(1), c.value);
     EXPECT_EQ(panel_.GetFieldData(1), c.data);
+    EXPECT_EQ(panel_.GetFieldPickedText(1), c.picked_text);
+    EXPECT_EQ(panel_.GetFieldPickedData(1), c.picked_data);
   }
+  // A text the window puts into the field alone pairs with no record; an ID set alone pairs with the
+  // text shown when it is set.
+  panel_.SetFieldValue(1, "other");
+  EXPECT_EQ(panel_.GetFieldPickedText(1), "Bolt");
+  panel_.SetFieldData(1, "9");
+  EXPECT_EQ(panel_.GetFieldPickedText(1), "other");
+  EXPECT_EQ(panel_.GetFieldPickedData(1), "9");
 }
 
 TEST_F(FieldPanelTest, EnterStepsToTheNextFieldAndFromTheLastToTheFirst) {

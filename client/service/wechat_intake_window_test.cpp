@@ -221,8 +221,7 @@ TEST_F(WeChatIntakeWindowTest, AReportTheDatabaseCannotHoldIsMendedInTheEditorAn
         EXPECT_EQ(head.GetFieldValue(head.FindField("GDDH")), "136");
         // Mended: the name without the emoji, and the warehouse and warranty a new order needs.
         head.SetFieldValue(customer, "微信表情");
-        head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
-        head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
+        head.SetFieldRecord(head.FindField("KFID"), warehouse.Get("MC"), warehouse.Get("ID"));
         auto* combo = order.Find<QComboBox>(QStringLiteral("库房组合框"));
         combo->clear();
         combo->addItem(QString::fromStdString(warehouse.Get("MC")), QString::fromStdString(warehouse.Get("ID")));

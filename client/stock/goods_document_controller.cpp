@@ -77,6 +77,18 @@ std::string RefusedTypedAmounts(const GoodsSaveInput& input) {
   return {};
 }
 
+// The taken lines as the grid shows their parts: with no code column, none to check.
+std::vector<ShownPartLine> ShownPartLines(const LinesGrid& grid) {
+  std::vector<ShownPartLine> lines;
+  const int code = ColumnOf(grid, "BH");
+  if (code < 0) return lines;
+  for (int row = 1; row <= grid.LastRow(); ++row) {
+    if (grid.IsTaken(row))
+      lines.push_back({row, CellOf(grid, row, code), LeadingInteger(CellOf(grid, row, grid.LastColumn()))});
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string AuditRightOf(std::string_view kind_id) {
@@ -299,6 +311,8 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
   lines.Clear();
   if (written != nullptr) written->Clear();
   if (std::string refused = RefusedTypedAmounts(input); !refused.empty()) return refused;
+  if (std::string refused = RefusedPartCodes(documents_, ShownPartLines(input.grid)); !refused.empty())
+    return refused;
   const bool incoming = DirectionOf(input.options) == "i";
   const bool outgoing = DirectionOf(input.options) == "o";
   const bool is_new = head.GetID() <= 0;

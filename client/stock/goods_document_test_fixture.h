@@ -172,8 +172,7 @@ class GoodsDocumentFixture : public testing_support::DeskHostTest<ui::WindowTest
     FieldPanel& panel = window.HeadPanel();
     const int index = panel.FindField(key);
     ASSERT_GT(index, 0) << key;
-    panel.SetFieldData(index, data);
-    panel.SetFieldValue(index, value);
+    panel.SetFieldRecord(index, value, data);
   }
   // Types a part code into a row's 编号 cell and a quantity and a price beside it.
   static void TypeLine(GoodsDocumentWindow& window, int row, const char* code, const char* quantity,

@@ -31,6 +31,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/head_panel_fields.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
@@ -311,14 +312,12 @@ void GoodsDocumentWindow::ShowHead(const Row& head) {
     const std::string key = head_panel_->GetFieldKey(i);
     const std::string stored = head.Get(key);
     if (key == "KFID" || key == "TOKFID" || key == "YGID" || key == "YJYGID") {
-      head_panel_->SetFieldData(i, stored);
       const std::string name = key == "KFID" || key == "TOKFID" ? controller_->WarehouseName(stored)
                                                                 : controller_->EmployeeName(stored);
-      head_panel_->SetFieldValue(i, LeadingInteger(stored) > 0 && !name.empty() ? name : stored);
+      head_panel_->SetFieldRecord(i, LeadingInteger(stored) > 0 && !name.empty() ? name : stored, stored);
     } else if (key == "DWID") {
-      head_panel_->SetFieldData(i, stored);
-      head_panel_->SetFieldValue(
-          i, head.Get("KHXM").empty() ? controller_->PartnerName(stored) : head.Get("KHXM"));
+      head_panel_->SetFieldRecord(
+          i, head.Get("KHXM").empty() ? controller_->PartnerName(stored) : head.Get("KHXM"), stored);
     } else {
       head_panel_->SetFieldValue(i, stored);
     }
@@ -667,14 +666,7 @@ std::string GoodsDocumentWindow::SaveDocument() {
   }
   head_panel_->CommitEdit();
   if (std::string refused = UnreadableDateMessage({head_panel_.get()}); !refused.empty()) return refused;
-  std::vector<HeadField> fields;
-  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
-    HeadField field{head_panel_->GetFieldKey(i), head_panel_->GetFieldCaption(i),
-                    head_panel_->GetFieldValue(i), head_panel_->GetFieldData(i)};
-    field.required = head_panel_->GetFieldRequired(i) == "1";
-    field.shown = head_panel_->GetFieldWidth(i) >= 1;
-    fields.push_back(std::move(field));
-  }
+  std::vector<HeadField> fields = HeadFieldsOfPanel(*head_panel_);
   CustomerQuestions questions;
   // Partners that carry the typed name: the name conflict window asks which one is meant. A typed
   // phone that is exactly one partner's is that partner; among several the operator picks from the
@@ -685,10 +677,7 @@ std::string GoodsDocumentWindow::SaveDocument() {
   questions.correct_customer = &CorrectCustomerInPartnerEditor;
   const std::string collected =
       CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kGoodsDocument, questions);
-  for (int i = 1; i <= head_panel_->GetFieldCount(); ++i) {
-    const HeadField& field = fields[std::size_t(i - 1)];
-    if (field.data != head_panel_->GetFieldData(i)) head_panel_->SetFieldData(i, field.data);
-  }
+  WriteBackHeadFieldData(*head_panel_, fields);
   if (!collected.empty()) return collected;
 
   GoodsSaveInput input;

@@ -259,10 +259,8 @@ TEST_F(ServiceOrderListTest, AnInstallationOrderSavedInTheEditorGoesOnTopOfTheIn
                       QString::fromStdString(warehouse.Get("ID")));
   warehouses->setCurrentIndex(0);
   FieldPanel& head = editor->HeadPanel();
-  head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
-  head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
-  head.SetFieldData(head.FindField("DWID"), "701");
-  head.SetFieldValue(head.FindField("DWID"), "王五");
+  head.SetFieldRecord(head.FindField("KFID"), warehouse.Get("MC"), warehouse.Get("ID"));
+  head.SetFieldRecord(head.FindField("DWID"), "王五", "701");
   if (head.FindField("BX") > 0) head.SetFieldValue(head.FindField("BX"), "保外");
   const std::size_t repairs = Listed(*repair).size();
   ASSERT_TRUE(editor->SaveWorkOrder()) << session_->data_client().GetLastError();

@@ -234,20 +234,15 @@ void WorkOrderWindow::ShowHead(const Row& head) {
     const std::string key = head_panel_->GetFieldKey(i);
     const std::string type = head_panel_->GetFieldInputType(i);
     if (key == "KFID") {
-      head_panel_->SetFieldData(i, head.Get("KFID"));
-      head_panel_->SetFieldValue(i, controller_->WarehouseName(head.Get("KFID")));
+      head_panel_->SetFieldRecord(i, controller_->WarehouseName(head.Get("KFID")), head.Get("KFID"));
     } else if (key == "YGID") {
-      head_panel_->SetFieldData(i, head.Get("YGID"));
-      head_panel_->SetFieldValue(i, controller_->StaffName(head.Get("YGID")));
+      head_panel_->SetFieldRecord(i, controller_->StaffName(head.Get("YGID")), head.Get("YGID"));
     } else if (key == "DWID") {
-      head_panel_->SetFieldData(i, head.Get("DWID"));
-      head_panel_->SetFieldValue(i, head.Get("KHXM"));
+      head_panel_->SetFieldRecord(i, head.Get("KHXM"), head.Get("DWID"));
     } else if (key == "DQLB") {
-      head_panel_->SetFieldData(i, head.Get("LBID"));
-      head_panel_->SetFieldValue(i, head.Get("DQLB"));
+      head_panel_->SetFieldRecord(i, head.Get("DQLB"), head.Get("LBID"));
     } else if (key == "DQPP") {
-      head_panel_->SetFieldData(i, head.Get("PPID"));
-      head_panel_->SetFieldValue(i, head.Get("DQPP"));
+      head_panel_->SetFieldRecord(i, head.Get("DQPP"), head.Get("PPID"));
     } else if (IsDateInputType(type)) {
       const std::string text = DateFieldText(head.Get(key), type);
       head_panel_->SetFieldValue(i, text);
@@ -278,11 +273,9 @@ void WorkOrderWindow::ShowHead(const Row& head) {
   for (int i = 1; i <= finance_panel_->GetFieldCount(); ++i) {
     const std::string key = finance_panel_->GetFieldKey(i);
     if (key == "ZHID") {
-      finance_panel_->SetFieldData(i, head.Get("ZHID"));
-      finance_panel_->SetFieldValue(i, controller_->AccountName(head.Get("ZHID")));
+      finance_panel_->SetFieldRecord(i, controller_->AccountName(head.Get("ZHID")), head.Get("ZHID"));
     } else if (key == "JSDWID") {
-      finance_panel_->SetFieldData(i, head.Get("JSDWID"));
-      finance_panel_->SetFieldValue(i, controller_->PartnerName(head.Get("JSDWID")));
+      finance_panel_->SetFieldRecord(i, controller_->PartnerName(head.Get("JSDWID")), head.Get("JSDWID"));
     } else {
       finance_panel_->SetFieldValue(i, head.Get(key));
     }
@@ -365,13 +358,12 @@ void WorkOrderWindow::CopyOrderFieldsToHead(std::string_view order_id, int mode,
     if (key.empty() || keys.find("," + key + ",") == std::string::npos) continue;
     if (as_typed && head_panel_->GetFieldReadOnly(i) != 0) continue;
     if (key == "DWID") {
-      head_panel_->SetFieldData(i, source.Get("DWID"));
-      head_panel_->SetFieldValue(i, source.Get("KHXM"));
+      head_panel_->SetFieldRecord(i, source.Get("KHXM"), source.Get("DWID"));
       continue;
     }
+    head_panel_->SetFieldValue(i, source.Get(key));
     if (key == "DQLB") head_panel_->SetFieldData(i, source.Get("LBID"));
     if (key == "DQPP") head_panel_->SetFieldData(i, source.Get("PPID"));
-    head_panel_->SetFieldValue(i, source.Get(key));
   }
 }
 
@@ -381,8 +373,7 @@ void WorkOrderWindow::FillHeadFromCustomer(std::string_view customer_id) {
     const std::string key = head_panel_->GetFieldKey(i);
     if (head_panel_->GetFieldReadOnly(i) != 0) continue;
     if (key == "DWID") {
-      head_panel_->SetFieldData(i, partner.Get("ID"));
-      head_panel_->SetFieldValue(i, partner.Get("MC"));
+      head_panel_->SetFieldRecord(i, partner.Get("MC"), partner.Get("ID"));
     } else if (key == "KHXM" || key == "GDDH" || key == "YDDH" || key == "LXDZ" || key == "FWLX" ||
                key == "XXLY" || key == "DJLX") {
       head_panel_->SetFieldValue(i, partner.Get(key));

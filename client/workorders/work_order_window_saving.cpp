@@ -22,6 +22,7 @@
 #include "client/documents/document_pictures.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/part_lines.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/text_sizes.h"
 #include "client/documents/typed_numbers.h"
@@ -33,14 +34,15 @@
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
+#include "client/shell/head_panel_fields.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/operation_log.h"
 #include "client/shell/partner_edit_params.h"
 #include "client/shell/permission.h"
-#include "client/shell/service_order_params.h"
 #include "client/shell/picker_window.h"
 #include "client/shell/region_and_name_choices.h"
+#include "client/shell/service_order_params.h"
 #include "client/shell/tab_bar.h"
 #include "client/workorders/work_order_amounts.h"
 #include "client/workorders/work_order_saving.h"
@@ -74,18 +76,18 @@ std::string ComboData(const QComboBox* combo) {
   return combo->currentIndex() < 0 ? std::string() : S(combo->currentData().toString());
 }
 
-// The fields of a head panel as the customer check reads them.
-std::vector<HeadField> HeadFieldsOf(const FieldPanel& panel) {
-  std::vector<HeadField> fields;
-  for (int i = 1; i <= panel.GetFieldCount(); ++i) {
-    fields.push_back({.key = panel.GetFieldKey(i),
-                      .caption = panel.GetFieldCaption(i),
-                      .value = panel.GetFieldValue(i),
-                      .data = panel.GetFieldData(i),
-                      .required = panel.GetFieldRequired(i) == "1",
-                      .shown = panel.GetFieldWidth(i) >= 1});
+// The part lines as the grid shows them, with the code each shows (none to check without a code column).
+std::vector<ShownPartLine> ShownPartLinesOf(const ui::Grid& grid, const RowSet& columns) {
+  std::vector<ShownPartLine> lines;
+  const int id_column = grid.ColumnCount() - 1;
+  for (int j = 1; j <= columns.GetCount() && j < id_column; ++j) {
+    if (columns.GetItem(j).Get("LM") != "BH") continue;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+      const long long part = PositiveId(S(grid.Text(row, id_column)));
+      if (part > 0) lines.push_back({row, S(grid.Text(row, j)), part});
+    }
   }
-  return fields;
+  return lines;
 }
 
 // A text that is one number and nothing else.
@@ -407,6 +409,9 @@ std::string WorkOrderWindow::SaveOrder() {
       !refused.empty())
     return refused;
   if (std::string refused = RefusedTypedValue(); !refused.empty()) return refused;
+  if (std::string refused = RefusedPartCodes(*documents_, ShownPartLinesOf(*part_grid_, part_grid_rows_));
+      !refused.empty())
+    return refused;
   RecalculateWorkOrderTotals();
 
   std::string log_text;
@@ -414,7 +419,7 @@ std::string WorkOrderWindow::SaveOrder() {
     log_text = (head_row_.GetID() > 0 ? "修改：{" : "新增：{") + head_row_.Get("BH") + "}" + changes;
   }
 
-  std::vector<HeadField> fields = HeadFieldsOf(*head_panel_);
+  std::vector<HeadField> fields = HeadFieldsOfPanel(*head_panel_);
   CustomerQuestions questions;
   // Partners that carry the typed name: the name conflict window asks which one is meant. Several
   // that answer to the typed phone: the operator picks one of them.
@@ -430,11 +435,12 @@ std::string WorkOrderWindow::SaveOrder() {
   SaveBatch new_customer;
   const std::string collected = CollectHeaderFields(*documents_, fields, head_row_,
                                                     CustomerCaller::kWorkOrder, questions, &new_customer);
-  // A customer settled as a partner shows as picked from now on.
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].key == "DWID") head_panel_->SetFieldData(int(i) + 1, fields[i].data);
-  }
+  // A customer settled as a partner, a record settled from its typed name: shown as picked from now on.
+  WriteBackHeadFieldData(*head_panel_, fields);
   if (!collected.empty()) return collected;
+  std::vector<HeadField> finance = HeadFieldsOfPanel(*finance_panel_);
+  if (std::string refused = SettleShownRecords(*documents_, finance); !refused.empty()) return refused;
+  WriteBackHeadFieldData(*finance_panel_, finance);
 
   const bool existing = head_row_.GetID() > 0;
   if (existing && head_row_.Get("BH") == "[自动]") return std::string(kAutoNumberOnEditText);

@@ -233,13 +233,10 @@ class WorkOrderSaveWindowTest : public WorkOrderSavingWindowTest {
     combo->addItem(QString::fromStdString(warehouse.Get("MC")), QString::fromStdString(warehouse.Get("ID")));
     combo->setCurrentIndex(0);
     FieldPanel& head = window.HeadPanel();
-    head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
-    head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
+    head.SetFieldRecord(head.FindField("KFID"), warehouse.Get("MC"), warehouse.Get("ID"));
     // The other fields a new order must have.
-    if (head.GetFieldValue(head.FindField("DWID")).empty()) {
-      head.SetFieldData(head.FindField("DWID"), "701");
-      head.SetFieldValue(head.FindField("DWID"), "王五");
-    }
+    if (head.GetFieldValue(head.FindField("DWID")).empty())
+      head.SetFieldRecord(head.FindField("DWID"), "王五", "701");
     if (head.FindField("BX") > 0 && head.GetFieldValue(head.FindField("BX")).empty()) {
       head.SetFieldValue(head.FindField("BX"), "保外");
     }
@@ -264,6 +261,7 @@ class WorkOrderSaveWindowTest : public WorkOrderSavingWindowTest {
     SetCell(window, "高级表格配件", row, PartColumn(window, QStringLiteral("数量")), quantity);
     SetCell(window, "高级表格配件", row, PartColumn(window, QStringLiteral("单价")), price);
     SetCell(window, "高级表格配件", row, grid.ColumnCount() - 1, "601");
+    SetCell(window, "高级表格配件", row, PartColumn(window, QStringLiteral("编号")), "P01");
   }
   void AddTechnician(WorkOrderWindow& window, int row, const char* id, const char* name,
                      const char* commission) {
@@ -1326,8 +1324,7 @@ TEST_F(WorkOrderSaveWindowTest, ARefusedSaveStoresNoNewCustomerCard) {
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
   FieldPanel& head = window->HeadPanel();
-  head.SetFieldData(head.FindField("DWID"), "");
-  head.SetFieldValue(head.FindField("DWID"), "周九新客户");
+  head.SetFieldRecord(head.FindField("DWID"), "周九新客户", "");
   head.SetFieldValue(head.FindField("GDDH"), "13700000019");
   const std::string cards = "khsj where MC = '周九新客户'";
   const long long orders = CountRows("wxsj");
@@ -1372,8 +1369,7 @@ TEST_F(WorkOrderSaveWindowTest, ACustomerNameUpToItsColumnIsTypedWholeIntoANewOr
   FillRequiredHead(*window);
   FieldPanel& head = window->HeadPanel();
   const int field = head.FindField("DWID");
-  head.SetFieldData(field, "");
-  head.SetFieldValue(field, "");
+  head.SetFieldRecord(field, "", "");
   head.SetFieldValue(head.FindField("GDDH"), "13700000029");
   testing_support::ClickIntoField(head, field);
   head.EditBox()->selectAll();
@@ -1763,8 +1759,7 @@ TEST_F(WorkOrderSaveWindowTest, ATypedCustomerWithSeveralPartnersIsPickedAmongTh
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
   FieldPanel& head = window->HeadPanel();
-  head.SetFieldData(head.FindField("DWID"), "");
-  head.SetFieldValue(head.FindField("DWID"), "钱七");
+  head.SetFieldRecord(head.FindField("DWID"), "钱七", "");
   head.SetFieldValue(head.FindField("GDDH"), "13911112222");
   QStringList listed;
   dialogs.ModalWindow(QStringLiteral("请选择"), [&](ui::Window& picker) {
@@ -1969,8 +1964,7 @@ TEST_F(WorkOrderSaveWindowTest, FullWidthAmountsAreTotalledAsStoredAndABatchAudi
     WorkOrderWindow* window = Open("");
     ASSERT_NE(window, nullptr);
     FieldPanel& head = window->HeadPanel();
-    head.SetFieldData(head.FindField("DWID"), "704");
-    head.SetFieldValue(head.FindField("DWID"), "钱七");
+    head.SetFieldRecord(head.FindField("DWID"), "钱七", "704");
     if (head.FindField("KHXM") > 0) head.SetFieldValue(head.FindField("KHXM"), "钱七");
     FillRequiredHead(*window);
     FieldPanel& money = c.charge_in_feedback ? window->FootPanel() : window->FinancePanel();

@@ -618,10 +618,8 @@ TEST_F(WorkOrderToolsWindowTest, WithPrintSaveANewOrderIsSavedThenPrinted) {
   warehouses->addItem(QString::fromStdString(warehouse.Get("MC")),
                       QString::fromStdString(warehouse.Get("ID")));
   warehouses->setCurrentIndex(0);
-  head.SetFieldData(head.FindField("KFID"), warehouse.Get("ID"));
-  head.SetFieldValue(head.FindField("KFID"), warehouse.Get("MC"));
-  head.SetFieldData(head.FindField("DWID"), "701");
-  head.SetFieldValue(head.FindField("DWID"), "王五");
+  head.SetFieldRecord(head.FindField("KFID"), warehouse.Get("MC"), warehouse.Get("ID"));
+  head.SetFieldRecord(head.FindField("DWID"), "王五", "701");
   if (head.FindField("BX") > 0) head.SetFieldValue(head.FindField("BX"), "保外");
   const std::string pdf = (folder_.path() / "new.pdf").string();
   dialogs.Preview(false, QString::fromStdString(pdf));
