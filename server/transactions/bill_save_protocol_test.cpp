@@ -202,6 +202,11 @@ TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndInta
       p1 + "/" + old_part_warehouse_ + "/2/旧件/" + id + "/" + number + " " + p2 + "/" + old_part_warehouse_ +
           "/1/旧件/" + id + "/" + number);
 
+  // Each intake line names the order line whose old part it took in, and says what it moved.
+  EXPECT_EQ(Values("select concat_ws('/', i.KCSL, o.PJID, o.KCSL) from wxmx i join wxmx o on o.ID = i.GDMXID "
+                   "where i.DJID=(select ID from wxsj where ZDYGID='" +
+                   id + "') order by i.ID"),
+            "2/" + p1 + "/-2 1/" + p2 + "/-1");
   // An order not audited keeps its money lines as drafts.
   const std::string where = " where DJID='" + id + "'";
   EXPECT_EQ(Values("select concat_ws('/', ZHID, JE, FYLX) from cg_djfygl" + where + " order by ID"),

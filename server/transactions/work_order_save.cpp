@@ -277,7 +277,7 @@ class WorkOrderSave {
         kept_.emplace(id, line);
         if (!RewritesStock(named->second, line)) continue;
       }
-      const double quantity = FiniteLeadingNumber(line.Get("SL"));
+      const double quantity = MovedStock(line);
       if (!IsZeroNumber(quantity)) {
         const BillSqlHandler::StockStatement stock =
             handler_.UpdateStock(mysql_, line.Get("KFID"), line.Get("PJID"), -quantity, line.Get("DJ"),
@@ -313,6 +313,7 @@ class WorkOrderSave {
 
   struct PartLine {
     std::string part, quantity, pending, price, amount, cost, freight, install, settlement, returned;
+    std::string moved = "0";           // what the line moves in its warehouse's stock (KCSL)
     const JsonObject* item = nullptr;  // the item of a stored line updated in place
     const Row* stored = nullptr;       // that stored line
   };
@@ -459,9 +460,8 @@ class WorkOrderSave {
     }
     const double quantity = FiniteLeadingNumber(line.quantity);
     if (std::string failure = QueueStock(warehouse, line, quantity); !failure.empty()) return failure;
-
     if (LeadingInteger(header_.Get("TOKFID")) > 0) {
-      Queue(TransferLineInsert() +
+      Queue(TransferLineInsert(",KCSL") +
             Values({order_id_,
                     line.part,
                     now_,
@@ -485,14 +485,21 @@ class WorkOrderSave {
                     now_,
                     header_.Get("SH"),
                     "",
-                    ""}) +
+                    "",
+                    AmountText(-quantity)}) +
             ")");
       if (std::string failure = QueueStock(header_.Get("TOKFID"), line, -quantity); !failure.empty())
         return failure;
     }
+    line.moved = AmountText(quantity);
     if (line.returned == "1") {
       if (std::string failure = EnsureIntakeDocument(); !failure.empty()) return failure;
-      Queue(TransferLineInsert() +
+    }
+    // The line, and right after it its intake line, which names it (a new one by the ID its insert
+    // just made).
+    WriteLine(line);
+    if (line.returned == "1") {
+      Queue(TransferLineInsert(",KCSL,GDMXID") +
             Values({intake_id_,
                     line.part,
                     now_,
@@ -516,13 +523,14 @@ class WorkOrderSave {
                     now_,
                     header_.Get("SH"),
                     order_id_,
-                    header_.Get("BH")}) +
+                    header_.Get("BH"),
+                    AmountText(std::fabs(quantity))}) +
+            "," + (line.stored != nullptr ? Quoted(IdText(line.stored->Get("ID"))) : "LAST_INSERT_ID()") +
             ")");
       if (std::string failure = QueueStock(header_.Get("FPKFID"), line, std::fabs(quantity));
           !failure.empty())
         return failure;
     }
-    WriteLine(line);
     return {};
   }
 
@@ -534,10 +542,12 @@ class WorkOrderSave {
     return {};
   }
 
-  static std::string TransferLineInsert() {
+  // `more`: further columns, each with its value after the common ones.
+  static std::string TransferLineInsert(std::string_view more) {
     return "insert into "
            "wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,ZDYG,ZDRQ,SHYG,"
-           "SHRQ,SH,GDID,GDBH) values (";
+           "SHRQ,SH,GDID,GDBH" +
+           std::string(more) + ") values (";
   }
 
   // The order's old-part intake document: the one found for the order, which follows the order's
@@ -578,7 +588,7 @@ class WorkOrderSave {
     Queue(
         "insert into "
         "wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,JJRK,ZDYG,ZDRQ,"
-        "SHYG,SHRQ,SH,GDID,GDBH) values (" +
+        "SHYG,SHRQ,SH,GDID,GDBH,KCSL) values (" +
         Values({order_id_,
                 line.part,
                 now_,
@@ -603,7 +613,8 @@ class WorkOrderSave {
                 now_,
                 header_.Get("SH"),
                 "",
-                ""}) +
+                "",
+                line.moved}) +
         ")");
     parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
   }
@@ -611,8 +622,11 @@ class WorkOrderSave {
   // A named line written again with its stock: its part, quantities and cost as this save worked them
   // out, what else its item carries, and the head's columns.
   void UpdateRewrittenLine(const PartLine& line) {
-    HeadColumns::Pairs pairs{
-        {"PJID", line.part}, {"SL", line.quantity}, {"XSL", line.pending}, {"CBDJ", line.cost}};
+    HeadColumns::Pairs pairs{{"PJID", line.part},
+                             {"SL", line.quantity},
+                             {"XSL", line.pending},
+                             {"CBDJ", line.cost},
+                             {"KCSL", line.moved}};
     const auto carried = [&](const char* member, const std::string& value) {
       if (line.item->HasMember(member)) pairs.emplace_back(member, value);
     };
