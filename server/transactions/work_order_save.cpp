@@ -21,6 +21,10 @@ namespace vz {
 namespace {
 
 constexpr std::string_view kOutgoing = "o,i";
+// What a peer read (member "read") that is no object, or whose part lines are no list.
+constexpr std::string_view kReadUnreadableText = "解析 read 数据失败";
+// A part line stored, changed or deleted since the peer read the order's lines.
+constexpr std::string_view kPartLinesMovedText = "此单据的配件已被他人更改，不能保存！";
 
 std::string Negated(std::string_view text) {
   return AmountText(-FiniteLeadingNumber(text));
@@ -46,10 +50,10 @@ class WorkOrderSave {
     using Step = std::string (WorkOrderSave::*)();
     for (Step step :
          {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::CheckListMoney,
-          &WorkOrderSave::LockRows, &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
-          &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
-          &WorkOrderSave::SavePartLines, &WorkOrderSave::SaveLists, &WorkOrderSave::PostMoney,
-          &WorkOrderSave::RunQueue}) {
+          &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead, &WorkOrderSave::NumberNewOrder,
+          &WorkOrderSave::CheckDuplicateNumber, &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead,
+          &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::SaveLists,
+          &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -134,6 +138,59 @@ class WorkOrderSave {
     if (!mysql_.Execute("select ID from klb where ID in (" + list + ") order by ID for update"))
       return mysql_.error();
     return {};
+  }
+
+  // A peer that sends what it read of a stored order (member "read": "H" with the head's columns as it
+  // read them, "pjlist" with its part lines as it read them, each with its ID and the columns it read)
+  // is refused when the stored order moved on since, naming what moved: another writer's save in
+  // between is not written over. A peer that sends none saves over what is stored, as before.
+  std::string CheckWhatPeerRead() {
+    if (!existing_ || !root_.HasMember("read")) return {};
+    JsonObject read;
+    if (!read.Parse(MemberJson(root_, "read")) || read.GetValueType() != kJsonTypeObject)
+      return std::string(kReadUnreadableText);
+    if (read.HasMember("H")) {
+      const Row stored = handler_.QueryRow(mysql_, "select * from wxsj where ID = '" + order_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      for (const std::string& column : read.GetMemberNames("H")) {
+        if (!stored.Has(column)) return "wxsj 表中没有字段：" + column;
+        if (!SameStoredValue(stored.Get(column), read.GetValue("H." + column)))
+          return "此单据的【" + column + "】已被他人修改，不能保存！";
+      }
+    }
+    if (read.HasMember("pjlist")) {
+      if (read.GetValueType("pjlist") != kJsonTypeArray) return std::string(kReadUnreadableText);
+      const RowSet stored = handler_.QueryRows(
+          mysql_, "select * from wxmx where DJID = '" + order_id_ + "' order by ID for update");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      std::map<std::string, Row> lines;
+      for (int i = 1; i <= stored.GetCount(); ++i)
+        lines.emplace(IdText(stored.GetItem(i).Get("ID")), stored.GetItem(i));
+      std::set<std::string> seen;
+      for (int i = 0; i < read.GetArrayLength("pjlist"); ++i) {
+        const JsonObject item = read.GetElementObject(i, "pjlist");
+        const std::string id = IdText(item.GetValue("ID"));
+        const auto line = lines.find(id);
+        // A line read that is gone, or read twice: the lines moved on.
+        if (line == lines.end() || !seen.insert(id).second) return std::string(kPartLinesMovedText);
+        for (const std::string& column : item.GetMemberNames()) {
+          if (!line->second.Has(column)) return "wxmx 表中没有字段：" + column;
+          if (!SameStoredValue(line->second.Get(column), item.GetValue(column)))
+            return "此单据的【配件 " + id + " 的 " + column + "】已被他人修改，不能保存！";
+        }
+      }
+      // A line stored since the peer read them.
+      if (seen.size() != lines.size()) return std::string(kPartLinesMovedText);
+    }
+    return {};
+  }
+
+  // A stored value and the value a peer read of it: the same text, or the same number ("2" and "2.00").
+  static bool SameStoredValue(const std::string& stored, const std::string& read) {
+    if (Trim(stored) == Trim(read)) return true;
+    const std::optional<double> a = WholeTypedNumber(stored);
+    const std::optional<double> b = WholeTypedNumber(read);
+    return a && b && std::fabs(*a - *b) < kNumberTolerance;
   }
 
   bool ReturnsOldParts() const {
