@@ -506,6 +506,11 @@ constexpr ColumnDefinition kWxmx[] = {
     {"I2", "double", "0"},
     {"I3", "double", "0"},
     {"I4", "double", "0"},
+    // What the line moved in its warehouse's stock, signed as the stock moved (NULL: stored before the
+    // line carried it, when only the kind's stock option tells).
+    {"KCSL", "double", ""},
+    // An old-part intake line: the work-order line whose old part it took in.
+    {"GDMXID", "varchar(25)", "''"},
 };
 
 constexpr ColumnDefinition kWxsj[] = {

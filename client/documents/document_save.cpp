@@ -15,6 +15,7 @@
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
 #include "client/documents/held_child_columns.h"
+#include "client/documents/line_reversal.h"
 #include "client/documents/posting_rows.h"
 #include "common/document_dependents.h"
 #include "common/json_object.h"
@@ -244,7 +245,7 @@ std::string TakeMovedAuditState(const Row& stored, Row& head, Row& shown) {
 std::string DocumentService::TakeBackStockLine(const Row& line, const DocumentTypeOptions& options) {
   const bool averages = options.GetStep1Nature() == "3";
   return MakeStockDeltaLine(IdText(LeadingInteger(line.Get("KFID"))),
-                            IdText(LeadingInteger(line.Get("PJID"))), -LeadingNumber(line.Get("SL")),
+                            IdText(LeadingInteger(line.Get("PJID"))), -MovedStock(line, true),
                             averages ? CostText(line.Get("DJ")) : std::string(),
                             averages ? options : DocumentTypeOptions(), "");
 }
@@ -366,12 +367,22 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     batch.Add("delete from tctx where DJID ='" + reference + "' and KID ='" + std::string(kAppointmentKind) +
               "'");
     if (writes_lines) {
-      // Stored lines moved stock only when the kind counts it; a transfer's mirror lines without a cost.
+      // A dropped line gives back what it moved, as every delete of a line does (its old part comes
+      // out of the intake below, which is written again from the lines that stay). A line written again
+      // gives back its stock only where the kind counts stock: elsewhere the save moved none of it, and
+      // what a shipment moved stays with the line. A transfer's mirror lines moved stock without a cost.
+      const std::set<long long> dropped(write.deleted.begin(), write.deleted.end());
+      std::vector<std::string> taken_back;
       for (const Row& line : write.taken_back) {
-        const bool mirror = line.Get("ZT") == kTransferMirrorState;
-        if (counts_stock && !IsZeroNumber(LeadingNumber(line.Get("SL"))))
-          batch.Add(TakeBackStockLine(line, mirror ? no_options : options));
+        if (dropped.contains(line.GetID())) {
+          if (std::string error = ReverseStoredLine(*this, line, options, taken_back, false); !error.empty())
+            return error;
+        } else if (counts_stock && !IsZeroNumber(MovedStock(line, true))) {
+          const bool mirror = line.Get("ZT") == kTransferMirrorState;
+          taken_back.push_back(TakeBackStockLine(line, mirror ? no_options : options));
+        }
       }
+      batch.Append(taken_back);
       std::vector<std::string> given_back;
       for (const Row& line : write.given_back) TakeBackTakenOver(line, given_back);
       batch.Append(given_back);
@@ -393,7 +404,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
                                     "DJID = '" + IdText(intake_id) + "'", kPartLinesMovedText));
         for (int i = 1; i <= intake_lines.GetCount(); ++i) {
           const Row line = intake_lines.GetItem(i);
-          if (!IsZeroNumber(LeadingNumber(line.Get("SL")))) batch.Add(TakeBackStockLine(line, no_options));
+          if (!IsZeroNumber(MovedStock(line, true))) batch.Add(TakeBackStockLine(line, no_options));
           batch.Add("delete from wxmx where ID ='" + IdText(line.GetID()) + "'");
         }
       }
@@ -464,9 +475,16 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     batch.Add(AppointmentInsert(head, reference));
   }
 
-  std::vector<Row> old_parts;
+  // The order lines whose old part the intake takes in, each with what names it to its intake line: its
+  // ID, or the placeholder of its insert.
+  std::vector<std::pair<Row, std::string>> old_parts;
   const std::vector<std::string> line_columns =
       value_builder_.ClauseColumns(&SqlValueBuilder::BuildWxmxClause);
+  // A line's insert with what it moved in stock (KCSL), and an intake line's with its order line.
+  std::vector<std::string> moved_columns = line_columns;
+  moved_columns.emplace_back("KCSL");
+  std::vector<std::string> intake_columns = moved_columns;
+  intake_columns.emplace_back("GDMXID");
   if (writes_lines) {
     const std::string head_warehouse = IdText(LeadingInteger(head.Get("KFID")));
     const long long target = LeadingInteger(head.Get("TOKFID"));
@@ -476,8 +494,16 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       line.Set("DJID", reference);
       const double sl = LeadingNumber(line.Get("SL"));
       const std::string part = IdText(LeadingInteger(line.Get("PJID")));
+      // The name a new line's insert keeps its ID under when its intake line must name it.
+      const std::string new_line_name = "_gdmx" + std::to_string(i + 1) + "_";
+      bool named_by_intake = false;
       const std::string warehouse =
           LeadingInteger(line.Get("KFID")) > 0 ? IdText(LeadingInteger(line.Get("KFID"))) : head_warehouse;
+      // What the line moves now, where the save moves its stock; a line of a kind that does not count
+      // stock moves none here (a new one says so; a stored one keeps what its shipment moved).
+      const bool moves_now = counts_stock && !IsZeroNumber(sl) && planned.moves_stock;
+      if (planned.moves_stock && (counts_stock || !planned.stored))
+        line.Set("KCSL", MovedStockText(moves_now ? sl : 0));
       if (counts_stock && !IsZeroNumber(sl)) {
         if (planned.moves_stock) {
           batch.Add(MakeStockDeltaLine(warehouse, part, sl, CostText(line.Get("DJ")), options,
@@ -489,12 +515,16 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
           mirror.Set("KFID", IdText(target));
           mirror.Set("SL", PlainDecimal(-sl));
           mirror.Set("JE", PlainDecimal(-LeadingNumber(line.Get("JE"))));
+          mirror.Set("KCSL", MovedStockText(-sl));
           mirror.SetID(0);
-          batch.Add(" insert into wxmx " + value_builder_.BuildWxmxClause(mirror));
+          batch.Add(" insert into wxmx " + value_builder_.BuildClause(mirror, moved_columns));
           batch.Add(MakeStockDeltaLine(IdText(target), part, -sl, CostText(line.Get("DJ")), no_options,
                                        CostText(line.Get("CBDJ"))));
         }
-        if (line.Get("JJRK") == "真") old_parts.push_back(line);
+        if (line.Get("JJRK") == "真") {
+          old_parts.emplace_back(line, planned.stored ? IdText(planned.stored->GetID()) : new_line_name);
+          named_by_intake = !planned.stored;
+        }
       }
       if (planned.takes_over) {
         const long long source = LeadingInteger(line.Get("TYDID"));
@@ -503,8 +533,11 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
           batch.AddRelativeUpdate("wxmx", source, "TYSL = TYSL +(" + PlainDecimal(taken) + ")",
                                   SourceLineGoneText(source));
       }
+      const bool writes_moved =
+          Trim(line.Get("KCSL")) != Trim(planned.stored ? planned.stored->Get("KCSL") : "");
       if (planned.stored) {
-        const std::string changed = value_builder_.BuildChangedClause(line, *planned.stored, line_columns);
+        std::string changed = value_builder_.BuildChangedClause(line, *planned.stored, line_columns);
+        if (!changed.empty() && writes_moved) changed += ",KCSL = '" + EscapeSqlText(line.Get("KCSL")) + "'";
         if (!changed.empty()) {
           // Each column written again is held at the value the window showed (as read now when it
           // showed none of the line): another desk's change to it refuses the save.
@@ -522,12 +555,18 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
             const Row& before = shown_line && shown_line->Has(column) ? *shown_line : *planned.stored;
             written_line.shown.push_back({column, before.Get(column)});
           }
+          if (writes_moved) written_line.shown.push_back({"KCSL", planned.stored->Get("KCSL")});
           batch.AddHeld(written_line);
           batch.Add("update wxmx set " + changed + " where ID ='" + IdText(planned.stored->GetID()) + "'");
         }
       } else {
         line.SetID(0);
-        batch.Add(" insert into wxmx " + value_builder_.BuildWxmxClause(line));
+        const std::string insert = " insert into wxmx " + value_builder_.BuildClause(line, moved_columns);
+        // A new line that takes its old part in is named by its intake line: its new ID is kept.
+        if (named_by_intake)
+          batch.AddRegisteredInsert(new_line_name, insert);
+        else
+          batch.Add(insert);
       }
     }
     // A transfer's mirror lines that stay take the number too.
@@ -578,7 +617,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       moved.Set("KFID", old_parts_warehouse);
       batch.AddHeldUpdate("wxsj", intake_id, intake, moved, {"KFID"}, kPartLinesMovedText);
     }
-    for (Row line : old_parts) {
+    for (auto [line, order_line] : old_parts) {
       const double quantity = std::fabs(LeadingNumber(line.Get("SL")));
       line.Set("BH", intake_number);
       line.Set("KID", kOldPartIntakeKind);
@@ -591,8 +630,10 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
       // The intake line takes nothing over: what the order's line took stays with that line.
       line.Set("TYDID", "");
       line.Set("TYSL", "");
+      line.Set("KCSL", MovedStockText(quantity));
+      line.Set("GDMXID", order_line);
       line.SetID(0);
-      batch.Add("insert into wxmx " + value_builder_.BuildWxmxClause(line));
+      batch.Add("insert into wxmx " + value_builder_.BuildClause(line, intake_columns));
       batch.AddStockDelta(old_parts_warehouse, IdText(LeadingInteger(line.Get("PJID"))), quantity, "", "",
                           "");
     }

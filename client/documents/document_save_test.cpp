@@ -9,6 +9,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/shipment_orders.h"
 #include "client/documents/testing/document_service_fixture.h"
 #include "client/documents/unaudit_delete.h"
 
@@ -210,11 +211,30 @@ TEST_F(DocumentSave, LinesMoveNoStockWhenTheKindCountsNoneOrTheQuantityIsZero) {
   DocumentTypeOptions no_stock;
   no_stock.SetOption("iq", "0");
   Row head = Head("2", warehouse);
-  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -3)}), no_stock), "");
+  // Its three pieces wait to be shipped.
+  Row pending = Line(warehouse, part, -3);
+  pending.Set("XSL", "-3");
+  ASSERT_EQ(Save(head, Rows({pending}), no_stock), "");
   EXPECT_EQ(Count("wxmx where DJID='" + Id(head.GetID()) + "'"), 1);
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 5);
   // Saving it again must not take back a movement that never happened.
-  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -3)}), no_stock), "");
+  ASSERT_EQ(Save(head, Rows({pending}), no_stock), "");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 5);
+  // Its shipment then moves the pieces; saved without the line, the document gives back exactly those.
+  const std::string line = Value("select ID from wxmx where DJID='" + Id(head.GetID()) + "'", "ID");
+  EXPECT_EQ(Value("select KCSL from wxmx where ID='" + line + "'", "KCSL"), "0");
+  Row shipped;
+  for (const auto& [column, value] : {std::pair<const char*, std::string>{"XSL", "-3"},
+                                      {"mxsl", "-3"},
+                                      {"mxkfid", Id(warehouse)},
+                                      {"pjid", Id(part)},
+                                      {"mxid", line},
+                                      {"TYDID", ""}})
+    shipped.Set(column, value);
+  ASSERT_EQ(SaveShipment(*service_, Rows({shipped}), {}, SaveBatch()), "");
+  ASSERT_DOUBLE_EQ(Stock(warehouse, part), 2);
+  ASSERT_EQ(Save(head, RowSet(), no_stock), "");
+  EXPECT_EQ(Count("wxmx where DJID='" + Id(head.GetID()) + "'"), 0);
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 5);
 
   Row zero = Head("2", warehouse);

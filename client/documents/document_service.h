@@ -198,7 +198,8 @@ class DocumentService {
   // line, with the hold of that line (AppendRelativeUpdate, SourceLineGoneText); nothing when it took
   // none (a transfer's mirror line carries the copied TYSL but never added it).
   static void TakeBackTakenOver(const Row& line, std::vector<std::string>& statements);
-  // The stock line that takes back what a stored line moved: its pieces, and, for a kind whose
+  // The stock line that takes back what a stored line moved (MovedStock of a line of a kind that counts
+  // stock): its pieces, and, for a kind whose
   // purchases average the cost (business nature "3"), its effect on the moving average too, so that a
   // deleted or rewritten purchase leaves the average cost as it was before it.
   static std::string TakeBackStockLine(const Row& line, const DocumentTypeOptions& options);

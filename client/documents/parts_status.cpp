@@ -23,7 +23,7 @@ std::string HoldLineAsRead(const Row& line) {
                .id = line.GetID(),
                .moved_message = std::string(kStepLineMovedText),
                .gone_message = std::string(kStepLineMovedText)};
-  for (const char* column : {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5"})
+  for (const char* column : {"TDWID", "SL", "XSL", "KFID", "ZT", "TYGID", "TPPID", "S1", "S2", "S5", "KCSL"})
     held.shown.push_back({column, line.Get(column)});
   return HoldStatement(held);
 }
@@ -181,9 +181,11 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   const std::string staff_name = EscapeSqlText(service_.GetOperator().name);
   if (kind == "37") {
     const std::string staff_warehouse = IdText(answer.GetValue("YGKFID"));
+    // The line now stands in the technician's warehouse, which gave the old part up.
     statements.push_back("update wxmx set SL = '" + PlainDecimal(quantity) + "',XSL = '',KFID = '" +
                          staff_warehouse + "',TDWID = '6',ZT='退旧',TYGID='" + staff_name + "',TPPID = '" +
-                         Now() + "' where ID = '" + line_number + "'");
+                         Now() + "',KCSL = '" + PlainDecimal(-quantity) + "' where ID = '" + line_number +
+                         "'");
     // A stock line, so that a staff warehouse without a row of this part still gives it up.
     statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), -quantity,
                                                              PlainDecimal(FiniteLeadingNumber(unit_price)),
@@ -263,10 +265,12 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   SaveBatch batch;
   batch.Append(holds);
   batch.Add(HoldLineAsRead(line_read));
+  // The written-off pieces leave the line's warehouse: the line says so beside what it moved before.
+  const std::string used =
+      PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")));
   batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
-            "',SL = '" +
-            PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL"))) +
-            "',XSL = '',TPPID = '" + Now() + "' where ID = '" + line_text + "'");
+            "',SL = '" + used + "',XSL = '',TPPID = '" + Now() + "',KCSL = ifnull(KCSL,0)+(" + used +
+            ") where ID = '" + line_text + "'");
   const std::string stock = DocumentService::MakeStockDeltaLine(
       IdText(line.Get("KFID")), IdText(line.Get("PJID")),
       FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),

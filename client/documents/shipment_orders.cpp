@@ -30,7 +30,9 @@ std::string SaveShipment(DocumentService& service, const RowSet& shipment,
     const std::string text = PlainDecimal(quantity);
     batch.Add(DocumentService::MakeStockDeltaLine(row.Get("mxkfid"), row.Get("pjid"), quantity, "",
                                                   DocumentTypeOptions(), ""));
-    batch.Add("update wxmx set SL ='" + text + "' where ID='" + IdNumber(row.Get("mxid")) + "'");
+    // The line says what moved its stock: the shipment's pieces besides anything its save moved.
+    batch.Add("update wxmx set SL ='" + text + "',KCSL = ifnull(KCSL,0)+(" + text + ") where ID='" +
+              IdNumber(row.Get("mxid")) + "'");
     if (!Trim(row.Get("TYDID")).empty()) {
       const long long source = LeadingInteger(IdNumber(row.Get("TYDID")));
       batch.AddRelativeUpdate("wxmx", source, "TYSL =TYSL+" + text, SourceLineGoneText(source));

@@ -3,6 +3,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/line_reversal.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "common/document_dependents.h"
@@ -13,15 +14,6 @@ namespace {
 
 constexpr std::string_view kHeadMissingText = "获取主单数据失败！";
 constexpr std::string_view kNotAuditedText = "未审核单据，不需反审核！";
-
-// The options of the document's kind, from its layout: how its lines moved stock and cost.
-DocumentTypeOptions KindOptionsOf(DocumentService& service, const Row& head) {
-  DocumentTypeOptions options;
-  TableGateway gateway(service.client());
-  const std::string kind_name = gateway.GetDocumentKindById(IdNumber(head.Get("KID"))).Get("KMC");
-  if (!kind_name.empty()) (void)LayoutTexts(gateway, {}).GetLayoutText(kind_name, &options);
-  return options;
-}
 
 void AppendRowsAsRead(const std::string& table, const RowSet& rows, const std::vector<std::string>& columns,
                       const std::string& set_condition, std::vector<std::string>& holds) {
@@ -54,7 +46,7 @@ std::string DeleteOldPartIntake(DocumentService& service, const std::string& ord
     AppendRowsAsRead("wxmx", lines, {"PJID", "KFID", "SL"}, "DJID ='" + intake + "'", holds);
     for (int j = 1; j <= lines.GetCount(); ++j) {
       const Row line = lines.GetItem(j);
-      if (!IsZeroNumber(LeadingNumber(line.Get("SL"))))
+      if (!IsZeroNumber(MovedStock(line, true)))
         statements.push_back(DocumentService::TakeBackStockLine(line, DocumentTypeOptions()));
     }
     statements.push_back("delete from wxmx where DJID ='" + intake + "'");
@@ -232,17 +224,19 @@ std::string DeleteDocument(DocumentService& service, std::string_view document_i
   const RowSet lines = service.QueryLines(
       " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
   if (std::string error = service.client().GetLastError(); !error.empty()) return error;
-  AppendRowsAsRead("wxmx", lines, {"KFID", "PJID", "SL", "TYDID", "TYSL", "ZT"}, "DJID ='" + id + "'", holds);
-  // A deleted purchase takes its pieces back out of the moving average too; a transfer's mirror lines
-  // moved stock without a cost. Only what the save moved goes back: nothing for a kind that does not
-  // count stock, nothing for a line without a quantity (as a save again takes its lines back).
-  const DocumentTypeOptions options = KindOptionsOf(service, head);
-  const bool counts_stock = options.GetPostStockQuantity() == "1";
+  AppendRowsAsRead("wxmx", lines, {"KFID", "PJID", "SL", "KCSL", "TYDID", "TYSL", "ZT"}, "DJID ='" + id + "'",
+                   holds);
+  // Each line gives back what it moved (a shipment's pieces too, in a kind that does not count stock); a
+  // deleted purchase takes its pieces back out of the moving average too. The kind's options must be
+  // read: without them a line stored before lines said what they moved would give back nothing.
+  DocumentTypeOptions options;
+  if (std::string error = ReadKindOptions(service, head.Get("KID"), options); !error.empty()) return error;
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const Row line = lines.GetItem(i);
-    if (counts_stock && !IsZeroNumber(LeadingNumber(line.Get("SL"))))
-      batch_statements.push_back(
-          DocumentService::TakeBackStockLine(line, line.Get("ZT") == "DB" ? DocumentTypeOptions() : options));
+    // The order's old-part intake goes whole below.
+    if (std::string error = ReverseStoredLine(service, line, options, batch_statements, false);
+        !error.empty())
+      return error;
     // The quantity the line took over from an earlier document becomes open there again.
     DocumentService::TakeBackTakenOver(line, batch_statements);
   }

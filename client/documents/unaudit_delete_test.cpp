@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "client/documents/audit_posting.h"
+#include "client/documents/shipment_orders.h"
 #include "client/documents/testing/posting_fixture.h"
 #include "client/documents/unaudit_delete.h"
 #include "common/document_dependents.h"
@@ -205,6 +206,40 @@ TEST_F(UnauditDelete, ADeleteGivesBackOnlyTheStockItsKindCounted) {
   std::vector<std::string> statements;
   ASSERT_EQ(DeleteDocument(*service_, document, statements), "");
   EXPECT_DOUBLE_EQ(Stock(warehouse, part), 7);
+  EXPECT_EQ(Count("wxsj where ID='" + document + "'") + Count("wxmx where DJID='" + document + "'"), 0);
+}
+
+// A kind that does not count stock moved nothing on its save, but its shipment moved what it sent: the
+// lines say so, and a delete gives back exactly the shipped pieces.
+TEST_F(UnauditDelete, ADeletedShipmentOfAKindThatCountsNoStockGivesTheShippedPiecesBack) {
+  Exec("insert into klb (MC,KMC,DM,XT) values ('不过库存发货单','nostockship','NF','1')");
+  const std::string kind = Id(Number("select ID from klb where KMC='nostockship'", "ID"));
+  Exec(
+      "insert into sysinfo (BH,MC,SZ) values "
+      "('nostockship','','{n:\\'NF\\',c:\\'不过库存发货单\\',H:{},B:{iq:\\'0\\'}}')");
+  const long long warehouse = MakeWarehouse("shipped");
+  const long long part = MakePart("shipped");
+  SetStock(warehouse, part, 10);
+  const std::string document = MakeHead("KID='" + kind + "',SH='1',BH='NF-1'");
+  const std::string where = "KFID='" + Id(warehouse) + "',PJID='" + Id(part) + "'";
+  AddLine(document, where + ",SL='-2',XSL='-2'");
+  const std::string shipped = Value("select max(ID) as ID from wxmx where DJID='" + document + "'", "ID");
+  AddLine(document, where + ",SL='-1',XSL='0'");
+  Row line;
+  line.Set("XSL", "-2");
+  line.Set("mxsl", "-2");
+  line.Set("mxkfid", Id(warehouse));
+  line.Set("pjid", Id(part));
+  line.Set("mxid", shipped);
+  line.Set("TYDID", "");
+  RowSet shipment;
+  shipment.Append(line);
+  ASSERT_EQ(SaveShipment(*service_, shipment, {}, SaveBatch()), "");
+  ASSERT_DOUBLE_EQ(Stock(warehouse, part), 8);
+
+  std::vector<std::string> statements;
+  ASSERT_EQ(DeleteDocument(*service_, document, statements), "");
+  EXPECT_DOUBLE_EQ(Stock(warehouse, part), 10) << "the shipped pieces, and nothing for the line not shipped";
   EXPECT_EQ(Count("wxsj where ID='" + document + "'") + Count("wxmx where DJID='" + document + "'"), 0);
 }
 

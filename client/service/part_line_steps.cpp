@@ -10,6 +10,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
+#include "client/documents/line_reversal.h"
 #include "client/documents/parts_status.h"
 #include "client/documents/save_batch.h"
 #include "client/shell/desk_session.h"
@@ -57,8 +58,9 @@ constexpr std::string_view kManufacturerSettlesText = "厂家结算";
 // The line's columns a step or a deletion reads or writes: what it gives back (quantity, amount, what it
 // took over), where from, and what the steps write. Held as read, so a line another desk changed while
 // the question or the confirmation was open refuses the step.
-constexpr const char* kHeldLineColumns[] = {"TDWID", "SL",    "XSL",  "DJ", "JE", "PJID", "KFID",  "ZT",
-                                            "DJID",  "TYDID", "TYSL", "S1", "S2", "S5",   "TYGID", "TPPID"};
+constexpr const char* kHeldLineColumns[] = {"TDWID", "SL", "XSL",   "DJ",    "JE",   "PJID",
+                                            "KFID",  "ZT", "DJID",  "TYDID", "TYSL", "S1",
+                                            "S2",    "S5", "TYGID", "TPPID", "KCSL", "JJRK"};
 
 // The holds of a step's batch: the order's audit state and the order's columns the step writes, and the
 // line as the step read them. The order first, as the editor's save locks it.
@@ -118,10 +120,10 @@ std::string OrderTotalsWithoutLine(const Row& line, long long order_id, bool cha
   return "update wxsj set " + set + " where ID = '" + std::to_string(order_id) + "'";
 }
 
-// The batch that deletes a line as read: what it moved goes back with it.
-SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order, const Row& source,
-                          bool charge_in_feedback) {
-  SaveBatch batch;
+// The batch that deletes a line as read: what it moved goes back with it (ReverseStoredLine, by the
+// options of the line's kind). Answers a failed read's error.
+std::string LineDeleteBatch(DocumentService& documents, const Row& line, long long order_id, const Row& order,
+                            const Row& source, bool charge_in_feedback, SaveBatch& batch) {
   const std::string totals = order_id > 0 && LeadingInteger(line.Get("DJID")) == order_id
                                  ? OrderTotalsWithoutLine(line, order_id, charge_in_feedback)
                                  : std::string();
@@ -149,19 +151,21 @@ SaveBatch LineDeleteBatch(const Row& line, long long order_id, const Row& order,
     give_back.clear();
   }
   const std::string id = std::to_string(line.GetID());
-  const double quantity = FiniteLeadingNumber(line.Get("SL"));
   // A line without a warehouse or part moved no stock.
-  const long long warehouse = LeadingInteger(line.Get("KFID"));
-  const long long part = LeadingInteger(line.Get("PJID"));
-  if (!IsZeroNumber(quantity) && warehouse > 0 && part > 0) {
-    batch.Add(DocumentService::MakeStockDeltaLine(std::to_string(LeadingInteger(line.Get("KFID"))),
-                                                  std::to_string(LeadingInteger(line.Get("PJID"))), -quantity,
-                                                  "", DocumentTypeOptions(), ""));
+  if (LeadingInteger(line.Get("KFID")) > 0 && LeadingInteger(line.Get("PJID")) > 0) {
+    // The line's kind, or its order's for a line that names none.
+    const std::string kind = LeadingInteger(line.Get("KID")) > 0 ? line.Get("KID") : order.Get("KID");
+    DocumentTypeOptions options;
+    if (std::string error = ReadKindOptions(documents, kind, options); !error.empty()) return error;
+    std::vector<std::string> reversal;
+    if (std::string error = ReverseStoredLine(documents, line, options, reversal); !error.empty())
+      return error;
+    batch.Append(reversal);
   }
   batch.Append(give_back);
   if (!totals.empty()) batch.Add(totals);
   batch.Add("delete from wxmx where ID = '" + id + "'");
-  return batch;
+  return {};
 }
 
 PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documents, const Row& line,
@@ -180,8 +184,9 @@ PartLineStepResult DeleteLine(std::string_view line_id, DocumentService& documen
     return result;
   }
   const bool charge_in_feedback = Session().settings().GetShowChargeInFeedback() == "真";
-  const std::string error =
-      documents.SendBatch(LineDeleteBatch(line, order_id, order, source, charge_in_feedback)).error;
+  SaveBatch batch;
+  std::string error = LineDeleteBatch(documents, line, order_id, order, source, charge_in_feedback, batch);
+  if (error.empty()) error = documents.SendBatch(batch).error;
   if (error.empty()) {
     ShowMessageBox(Q(kLineDeletedText));
     result.deleted = true;
@@ -259,7 +264,7 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
     return result;
   }
   const Row order_row =
-      order_id > 0 ? data.SelectRow("select ID,SH,HJJE,YHHJ,CJHJ,CLF,JCF,JQWG,KF from wxsj where ID = '" +
+      order_id > 0 ? data.SelectRow("select ID,SH,KID,HJJE,YHHJ,CJHJ,CLF,JCF,JQWG,KF from wxsj where ID = '" +
                                     std::to_string(order_id) + "' limit 1")
                    : Row();
   // The line a deletion gives the taken-over quantity back to.

@@ -425,6 +425,91 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesBackWhatItMovedAndALineOfAnAudited
       << "the customer settles it";
 }
 
+// Lines the order's save wrote, deleted from the parts status: each gives back what it moved and no
+// more, and one that took its old part in (旧件入库) takes its intake line and the old-parts count with it.
+// An intake line written before it named its order line is found by order, part, warehouse and quantity.
+TEST_F(PartStatusWindowTest, ADeletedLineTakesItsOldPartIntakeAndGivesBackOnlyWhatItMoved) {
+  Sql({"insert into wxsj (ID, KID, BH, KHXM, RQ, KFID, FPKFID) values (9123, '1', 'PS9123', '客户', '" +
+           DaysAgo(3) + "', '8701', '8703'), (9124, '1', 'PS9124', '客户', '" + DaysAgo(3) +
+           "', '8701', '8703')",
+       "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values (8701, 8604, 10, 0, 30), (8703, 8604, 0, 0, "
+       "30)",
+       // 9125: a line and its intake line stored before intake lines named their order lines, beside
+       // another old part of the same kind taken in by quantity 3.
+       "insert into wxsj (ID, KID, BH, RQ, KFID, FPKFID) values (9125, '1', 'PS9125', '" + DaysAgo(3) +
+           "', '8701', '8703'), (9126, '37', 'PSJJ', '" + DaysAgo(3) + "', '8703', '')",
+       "update wxsj set ZDYGID = '9125', SH = '3' where ID = 9126", Line(9395, 9125, 8604, "-1", "", "1"),
+       "update wxmx set KFID = '8701', JJRK = '真' where ID = 9395",
+       "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, ZT, GDID) values (9396, 9126, '37', 8604, '8703', "
+       "'3', "
+       "'旧件', '9125'), (9397, 9126, '37', 8604, '8703', '1', '旧件', '9125')",
+       "update pjkc set JJSL = 4 where KFID = 8703 and PJID = 8604"});
+  DocumentService documents(Session().data_client());
+  documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
+  // A line saved by an order whose kind counts stock, with its old part taken in; another saved by one
+  // whose kind does not, which moved nothing.
+  auto save = [&](long long order, const char* quantity, const char* counts) {
+    Row head = documents.GetHeadById(std::to_string(order));
+    Row line;
+    line.SetID(0);
+    for (const auto& [column, value] :
+         std::vector<std::pair<const char*, std::string>>{{"PJID", "8604"},
+                                                          {"KFID", "8701"},
+                                                          {"SL", quantity},
+                                                          {"DJ", "30"},
+                                                          {"KID", "1"},
+                                                          {"TDWID", "1"},
+                                                          {"JJRK", "真"},
+                                                          {"GDID", std::to_string(order)},
+                                                          {"RQ", DaysAgo(2)}})
+      line.Set(column, value);
+    RowSet lines;
+    lines.Append(line);
+    DocumentTypeOptions options;
+    options.SetOption("iq", counts);
+    // As the editor shows the order: its head as stored, no lines yet.
+    const RowSet none;
+    EXPECT_EQ(documents.SaveDocument(head, lines, options, RowSet(), RowSet(), "", {},
+                                     {.head = &head, .line_rows = &none, .stored_head = &head}),
+              "");
+    return LeadingInteger(Value("select ID as v from wxmx where DJID = " + std::to_string(order)));
+  };
+  const long long counted = save(9123, "-2", "1");
+  const long long uncounted = save(9124, "-1", "0");
+  ASSERT_EQ(Stock(8701, 8604), 8);
+  ASSERT_EQ(LeadingNumber(Value("select JJSL as v from pjkc where KFID = 8703 and PJID = 8604")), 6);
+  ASSERT_EQ(Count("wxmx where GDMXID = '" + std::to_string(counted) + "'"), "1");
+
+  OpenWindow();
+  const struct {
+    const char* what;
+    long long line;
+    double stock, old_parts;  // afterwards
+    std::string intake_left;  // the old-part intake lines left, of either order
+  } cases[] = {
+      {"a line that moved stock and took its old part in", counted, 10, 4, "9396 9397"},
+      {"a line of a kind that counts no stock", uncounted, 10, 4, "9396 9397"},
+      {"a line stored before its intake line named it", 9395, 11, 3, "9396"},
+  };
+  for (const auto& c : cases) {
+    dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+        .Message(kAnswerOk, QStringLiteral("删除成功！"));
+    RunStep(static_cast<int>(c.line), "删除");
+    EXPECT_EQ(dialogs.Pending(), 0) << c.what;
+    EXPECT_EQ(Count("wxmx where ID = " + std::to_string(c.line)), "0") << c.what;
+    EXPECT_EQ(Stock(8701, 8604), c.stock) << c.what;
+    EXPECT_EQ(LeadingNumber(Value("select JJSL as v from pjkc where KFID = 8703 and PJID = 8604")),
+              c.old_parts)
+        << c.what;
+    std::string left;
+    for (const char* id : {"9396", "9397"})
+      if (Count(std::string("wxmx where ID = ") + id) == "1")
+        left += (left.empty() ? "" : " ") + std::string(id);
+    EXPECT_EQ(Count("wxmx where KID = '37' and GDID in ('9123', '9124')"), "0") << c.what;
+    EXPECT_EQ(left, c.intake_left) << c.what;
+  }
+}
+
 // The editor counts a line at its quantity times its signed price: a line priced below zero took its
 // amount off the order, so deleting it puts the amount back.
 TEST_F(PartStatusWindowTest, DeletingALineWithANegativePriceRaisesTheOrdersTotalsAsTheEditorWould) {

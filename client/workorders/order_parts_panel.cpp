@@ -249,12 +249,13 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
           (assignments.empty() ? "" : ",") + std::string(column) + " = '" + EscapeSqlText(value) + "'";
     }
     batch.AddHeld(written);
-    // The line with its applicant and time, which the line table's clause does not carry.
+    // The line with its applicant and time, which the line table's clause does not carry, and the
+    // stock it moved: none until its part is applied for and handed out.
     std::string clause = documents.value_builder().BuildWxmxClause(line);
     const std::size_t values = clause.find(") values (");
     if (values == std::string::npos || clause.back() != ')') return std::string(kProgressFailedText);
-    clause.insert(clause.size() - 1, ",'" + operator_name + "','" + now + "'");
-    clause.insert(values, ",S1,S2");
+    clause.insert(clause.size() - 1, ",'" + operator_name + "','" + now + "','0'");
+    clause.insert(values, ",S1,S2,KCSL");
     batch.Add("insert into wxmx " + clause);
     if (!assignments.empty())
       batch.Add("update wxsj set " + assignments + " where ID = '" + order_text + "'");

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "common/company_schema.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_print_forms.h"
@@ -74,6 +75,41 @@ std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, c
   return added;
 }
 
+std::vector<std::string> AddMissingCompanyColumns(MysqlConnection& connection, const IndexLog& log,
+                                                  std::string& error) {
+  std::vector<std::string> added;
+  const auto found = connection.Query(
+      "select lower(TABLE_NAME), lower(COLUMN_NAME) from information_schema.COLUMNS where TABLE_SCHEMA = "
+      "database()");
+  if (!found) {
+    error = connection.error();
+    return added;
+  }
+  std::set<std::string> tables, columns;
+  for (const auto& row : found->rows) {
+    tables.insert(row[0].value_or(""));
+    columns.insert(row[0].value_or("") + "." + row[1].value_or(""));
+  }
+  for (const TableDefinition& table : CompanySchema()) {
+    const std::string name = Lower(std::string(table.name));
+    if (!tables.contains(name)) continue;
+    for (const ColumnDefinition& column : table.columns) {
+      const std::string key = name + "." + Lower(std::string(column.name));
+      if (columns.contains(key)) continue;
+      // Another host adding the same column meanwhile leaves it there: a duplicate is no failure.
+      if (!connection.Execute("alter table " + std::string(table.name) + " add column if not exists " +
+                              ColumnDefinitionText(column))) {
+        error = std::string(table.name) + "." + std::string(column.name) + ": " + connection.error();
+        return added;
+      }
+      added.push_back(std::string(table.name) + "." + std::string(column.name));
+      columns.insert(key);
+      if (log) log("添加字段 " + added.back() + " (" + std::string(column.type) + ")");
+    }
+  }
+  return added;
+}
+
 std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error) {
   std::uint64_t changed = 0;
   for (const char* table : {"djfygl", "cg_djfygl", "sfkmx"}) {
@@ -107,6 +143,9 @@ void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const 
       continue;
     }
     std::string error;
+    (void)AddMissingCompanyColumns(connection, say, error);
+    if (!error.empty()) say("添加字段失败：" + error);
+    error.clear();
     (void)AddMissingCompanyIndexes(connection, say, error);
     if (!error.empty()) say("添加索引失败：" + error);
     error.clear();

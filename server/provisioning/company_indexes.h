@@ -25,14 +25,21 @@ using IndexLog = std::function<void(const std::string& line)>;
 std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, const IndexLog& log,
                                                   std::string& error);
 
+// Adds the columns of the company schema (CompanySchema) that the connection's current database lacks,
+// each with its type and default as a new database has it, logged as it is added; a table the database
+// does not have is left out. Answers the "table.column" added, or sets `error` to the first refusal and
+// stops there. Rows stored before keep the column's default (NULL where the schema gives none).
+std::vector<std::string> AddMissingCompanyColumns(MysqlConnection& connection, const IndexLog& log,
+                                                  std::string& error);
+
 // Income and expense vouchers (kinds 7 and 21) saved before their lines carried the voucher's store:
 // each line (djfygl, cg_djfygl, sfkmx) with an empty MDID takes its head's, so the store-bound lists
 // find them. Answers the lines changed; sets `error` on a refusal. Running it again changes nothing.
 std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error);
 
 // Every company database the program folder's account file names, each through its own account, is
-// brought up to what new ones are made with: the indexes it lacks, then the built-in print forms made
-// since it was created (ReplaceOutdatedPrintForms), then the voucher lines' stores
+// brought up to what new ones are made with: the columns it lacks, the indexes it lacks, then the built-in
+// print forms made since it was created (ReplaceOutdatedPrintForms), then the voucher lines' stores
 // (FillVoucherLineStores). A database that cannot be reached or refuses is
 // logged and the others still get theirs.
 void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const IndexLog& log);

@@ -73,6 +73,36 @@ TEST(CompanyIndexesTest, AddsWhatIsMissingOnceAndLogsEach) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST(CompanyIndexesTest, AddsTheColumnsAnOlderDatabaseLacksOnce) {
+  TestCompanyDatabase company("columns");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection db;
+  ASSERT_TRUE(company.Connect(db));
+  std::vector<std::string> log;
+  const auto record = [&](const std::string& line) { log.push_back(line); };
+  std::string error;
+  EXPECT_TRUE(AddMissingCompanyColumns(db, record, error).empty());
+  EXPECT_EQ(error, "");
+
+  // A database from before the part lines said what they moved, with a line stored then.
+  ASSERT_TRUE(db.Execute("alter table wxmx drop column KCSL, drop column GDMXID"));
+  ASSERT_TRUE(db.Execute("insert into wxmx (DJID,SL) values ('1','3')"));
+  EXPECT_EQ(AddMissingCompanyColumns(db, record, error),
+            (std::vector<std::string>{"wxmx.KCSL", "wxmx.GDMXID"}));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"添加字段 wxmx.KCSL (double)", "添加字段 wxmx.GDMXID (varchar(25))"}));
+  // The older line says nothing of what it moved; a new one takes the link's empty default.
+  const auto stored = db.Query("select KCSL is null as unknown, GDMXID from wxmx");
+  ASSERT_TRUE(stored) << db.error();
+  EXPECT_EQ(stored->Get(0, "unknown").value_or(""), "1");
+  EXPECT_EQ(stored->Get(0, "GDMXID").value_or("x"), "");
+
+  log.clear();
+  EXPECT_TRUE(AddMissingCompanyColumns(db, record, error).empty());
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(CompanyIndexesTest, VoucherLinesWithoutAStoreTakeTheirVouchersOnce) {
   TestCompanyDatabase company("linestores");
   ASSERT_EQ(company.problem(), "");

@@ -8,7 +8,8 @@ namespace vz {
 namespace {
 
 // Table names in creation order with their column counts (ID included), as the schema tables state
-// them: a column lost or doubled in the definition shows up here.
+// them: a column lost or doubled in the definition shows up here. The part lines carry two columns of
+// our own besides: what each moved in stock (KCSL) and an intake line's order line (GDMXID).
 TEST(CompanySchemaTest, HasEveryTableInCreationOrderWithItsColumnCount) {
   const struct {
     const char* name;
@@ -21,7 +22,7 @@ TEST(CompanySchemaTest, HasEveryTableInCreationOrderWithItsColumnCount) {
       {"khsj", 41},   {"kjkm", 13},      {"klb", 14},      {"kqdk", 13},  {"kqsz", 6},   {"ldrz", 13},
       {"mdxx", 11},   {"pic", 8},        {"pjkc", 9},      {"pjlbsj", 5}, {"pjsj", 38},  {"qc", 15},
       {"sfkmx", 19},  {"sysinfo", 5},    {"tcgs", 8},      {"tctx", 17},  {"ts", 33},    {"wxfwxm", 12},
-      {"wxmx", 49},   {"wxsj", 140},     {"wxxm", 13},     {"wxyg", 12},  {"wxzl", 15},  {"xt", 8},
+      {"wxmx", 51},   {"wxsj", 140},     {"wxxm", 13},     {"wxyg", 12},  {"wxzl", 15},  {"xt", 8},
       {"xx", 12},     {"ygjlcf", 11},    {"ygpjkc", 10},   {"ygsj", 36},  {"yzmx", 11},  {"zdylm", 13},
       {"ztk", 13},
   };

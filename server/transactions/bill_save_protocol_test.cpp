@@ -202,6 +202,11 @@ TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndInta
       p1 + "/" + old_part_warehouse_ + "/2/旧件/" + id + "/" + number + " " + p2 + "/" + old_part_warehouse_ +
           "/1/旧件/" + id + "/" + number);
 
+  // Each intake line names the order line whose old part it took in, and says what it moved.
+  EXPECT_EQ(Values("select concat_ws('/', i.KCSL, o.PJID, o.KCSL) from wxmx i join wxmx o on o.ID = i.GDMXID "
+                   "where i.DJID=(select ID from wxsj where ZDYGID='" +
+                   id + "') order by i.ID"),
+            "2/" + p1 + "/-2 1/" + p2 + "/-1");
   // An order not audited keeps its money lines as drafts.
   const std::string where = " where DJID='" + id + "'";
   EXPECT_EQ(Values("select concat_ws('/', ZHID, JE, FYLX) from cg_djfygl" + where + " order by ID"),
@@ -327,6 +332,76 @@ TEST_F(BillSaveProtocolTest, StoredLinesNamedByIdAreUpdatedInPlaceAndLinesLeftOu
   EXPECT_EQ(Value("select count(*)" + where + " and ID in ('" + ids[0] + "','" + ids[2] + "')"), "0");
   EXPECT_EQ(Stock(p1, "1"), "8");
   EXPECT_EQ(Value("select TYSL from wxmx where ID='" + source + "'"), "0");
+}
+
+// Two peers hold one order. The first saves a changed note, part 7 raised from 2 to 5 and part 8 dropped;
+// the second then saves the copy it loaded before. Sent with what it read, the stale copy is refused
+// naming what moved, and the first's note, lines and stock stay; sent without, it is stored as before.
+TEST_F(BillSaveProtocolTest, AStaleCopySentWithWhatItReadIsRefusedAndWithoutItIsStoredAsBefore) {
+  const std::string kind = NewKind("ST", "[0000]");
+  const std::string p7 = NewPart(10, 4);
+  const std::string p8 = NewPart(10, 4);
+  auto first = LoggedIn();
+  auto second = LoggedIn();
+  std::string id = "0";
+  std::string number = "[自动]";
+  auto document = [&](const std::string& note, const std::string& lines, const std::string& read) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number + R"(","KID":")" + kind +
+           R"(","KFID":"1","SH":"1","BZ":")" + note + R"("},"pjlist":[)" + lines + "]," +
+           std::string(kOutgoingOptions) + (read.empty() ? "" : R"(,"read":)" + read) + "}";
+  };
+  const JsonObject saved = Parsed(Ask(
+      *first, BillSaveRequest(document("旧",
+                                       R"({"PJID":")" + p7 + R"(","SL":"2","DJ":"5","JE":"10"},{"PJID":")" +
+                                           p8 + R"(","SL":"1","DJ":"5","JE":"5"})",
+                                       ""))));
+  ASSERT_EQ(saved.GetValue("code"), "200");
+  id = saved.GetValue("data[0].id");
+  number = saved.GetValue("data[0].BH");
+  const std::string l7 = Value("select ID from wxmx where DJID='" + id + "' and PJID='" + p7 + "'");
+  const std::string l8 = Value("select ID from wxmx where DJID='" + id + "' and PJID='" + p8 + "'");
+  // What both peers loaded.
+  const std::string loaded = R"({"H":{"BZ":"旧","SH":"1"},"pjlist":[{"ID":")" + l7 +
+                             R"(","SL":"-2"},{"ID":")" + l8 + R"(","SL":"-1.00","PJID":")" + p8 + R"("}]})";
+  const std::string stale_lines = R"({"ID":")" + l7 + R"(","PJID":")" + p7 +
+                                  R"(","SL":"2","DJ":"5","JE":"10"},)" + R"({"ID":")" + l8 + R"(","PJID":")" +
+                                  p8 + R"(","SL":"1","DJ":"5","JE":"5"})";
+
+  // The first peer's save matches what it read ("-1.00" is the stored -1), so it is stored.
+  const std::string changed =
+      Ask(*first,
+          BillSaveRequest(document("新", R"({"ID":")" + l7 + R"(","SL":"5","DJ":"5","JE":"25"})", loaded)));
+  ASSERT_EQ(Parsed(changed).GetValue("code"), "200") << changed;
+  auto state = [&] {
+    return Value("select BZ from wxsj where ID='" + id + "'") + " | " +
+           Values("select concat_ws('/', PJID, SL) from wxmx where DJID='" + id + "' order by ID") + " | " +
+           Stock(p7, "1") + " " + Stock(p8, "1");
+  };
+  const std::string kept = "新 | " + p7 + "/-5 | 5 10";
+  ASSERT_EQ(state(), kept);
+
+  const struct {
+    const char* what;
+    std::string read, refusal;
+  } cases[] = {
+      {"the note and the lines", loaded, "此单据的【BZ】已被他人修改，不能保存！"},
+      {"the lines, one of them gone", R"({"pjlist":[{"ID":")" + l7 + R"("},{"ID":")" + l8 + R"("}]})",
+       "此单据的配件已被他人更改，不能保存！"},
+      {"a line's quantity", R"({"pjlist":[{"ID":")" + l7 + R"(","SL":"-2"}]})",
+       "此单据的【配件 " + l7 + " 的 SL】已被他人修改，不能保存！"},
+      {"a line stored since it read none", R"({"pjlist":[]})", "此单据的配件已被他人更改，不能保存！"},
+      {"a member that is no column", R"({"H":{"XYZ":"1"}})", "wxsj 表中没有字段：XYZ"},
+      {"no object", R"("旧")", "解析 read 数据失败"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Answer(*second, "billsave", document("旧", stale_lines, c.read)), "300 " + c.refusal) << c.what;
+    EXPECT_EQ(state(), kept) << c.what;
+  }
+
+  // Without what it read the stale copy is written over the first peer's, as peers always could.
+  const std::string stale = Ask(*second, BillSaveRequest(document("旧", stale_lines, "")));
+  ASSERT_EQ(Parsed(stale).GetValue("code"), "200") << stale;
+  EXPECT_EQ(state(), "旧 | " + p7 + "/-2 " + p8 + "/-1 | 8 9");
 }
 
 // A document of a kind whose incoming lines average the cost, saved again with its line unchanged and

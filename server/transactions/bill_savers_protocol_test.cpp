@@ -50,7 +50,7 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
       Saved(*client, "billtssave",
             R"({"H":{"ID":"0","BH":"[自动]","KID":"35","WXID":")" + order +
                 R"(","ZDYG":"王五","CSYY":"it's late"},"copywxd":" 真 ",)" +
-                R"("tslist":[{"YGID":"2","TYPE":"2","JE":"-50"},{"YGID":"3","TYPE":"3","JE":-20}]})");
+                R"("tslist":[{"YGID":"2","TYPE":"2","JE":"-50"},{"YGID":"3","TYPE":"3","JE":20.125}]})");
   const std::string id = saved.GetValue("id");
   EXPECT_EQ(saved.GetValue("BH"), complaint_number);
   EXPECT_EQ(saved.GetMemberNames(), (std::vector<std::string>{"id", "BH"}));
@@ -64,7 +64,8 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
       "1/" + copy_number + "/李四/138/海尔/保内/待修/[]/王五");
   EXPECT_EQ(
       Values("select concat_ws('/', YGID, TYPE, JE, WXID) from ygjlcf where DJID='" + id + "' order by ID"),
-      "2/2/-50/" + order + " 3/3/-20/" + order);
+      "2/2/-50/" + order + " 3/3/-20.13/" + order)
+      << "a penalty is stored negative and to the cent, whatever sign the peer sent";
   // A follow-up reward of the order and a clock-in deduction of the clock record that share the
   // complaint's ID in DJID.
   Insert("insert into ygjlcf (DJID, YGID, TYPE, JE) values ('" + id + "', '4', '4', '10'), ('" + id +
@@ -168,7 +169,8 @@ TEST_F(BillSaversProtocolTest, AWageSheetWritesItsLinesAndPaymentAndMarksTheCoun
             "39/SHRQ/1500.5");
   EXPECT_EQ(Values("select concat_ws('/', YGID, GH, QTTC, BZ, JSLX) from gzmx" + where + " order by ID"),
             "2/E2/11/备注2/SHRQ 3/E3/12/备注3/SHRQ 4/E4/13/备注4/SHRQ");
-  const std::string paid = "7/-1500.5/39/三月/ 257/1500.5/39/三月/ | 7/-1500.5/" + id + "/39/39/";
+  // The money line goes out of the account ("出").
+  const std::string paid = "7/-1500.5/39/三月/ 257/1500.5/39/三月/ | 7/-1500.5/" + id + "/39/39/出";
   EXPECT_EQ(payment(), paid);
   EXPECT_EQ(marks(), "[" + id + "][" + id + "][][]");
 
@@ -302,6 +304,28 @@ TEST_F(BillSaversProtocolTest, AWageSheetLeavesTheOrdersAnotherExistingSheetSett
   // Saved again, the orders it marked itself still count.
   Saved(*client, "billgzsave", sheet(id));
   EXPECT_EQ(marks(), expected);
+}
+
+// A sheet sent as new (ID 0) under the number of a stored sheet is that sheet recalculated, as the desk
+// finds a sheet by its number: one sheet of the number, its wages posted once.
+TEST_F(BillSaversProtocolTest, AWageSheetSentAsNewUnderAStoredNumberReplacesThatSheet) {
+  const std::string order = Insert("insert into wxsj (KID, SHRQ) values ('1', '2026-11-10')");
+  auto sheet = [](const std::string& total) {
+    return R"({"H":{"ID":"0","BH":"GZ-2026-11","KID":"39","JSFS":"SHRQ","ZDY1":"2026-11-01","ZDY2":"2026-11-30",)" +
+           std::string(R"("HJJE":")") + total +
+           R"(","ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1"},)" +
+           R"("gzlist":[{"YGID":"2","BH":"E2","YF":"2026-11","HJ":")" + total + R"("}]})";
+  };
+  auto client = LoggedIn();
+  const std::string id = Saved(*client, "billgzsave", sheet("900")).GetValue("id");
+  EXPECT_EQ(Saved(*client, "billgzsave", sheet("950")).GetValue("id"), id);
+  EXPECT_EQ(Values("select ID from wxsj where KID='39' and BH='GZ-2026-11'"), id);
+  const std::string of_sheets = " where DJID in (select ID from wxsj where KID='39' and BH='GZ-2026-11')";
+  EXPECT_EQ(Values("select concat_ws('/', ZHID, JE) from djfygl" + of_sheets + " order by ID"),
+            "7/-950 257/950");
+  EXPECT_EQ(Values("select concat_ws('/', JE, TYPE) from sfkmx" + of_sheets), "-950/出");
+  EXPECT_EQ(Values("select HJ from gzmx" + of_sheets), "950");
+  EXPECT_EQ(Value("select JSID from wxsj where ID='" + order + "'"), id);
 }
 
 // Desk A holds a record that desk B deletes; A's save of it afterwards, through each bill verb, is

@@ -77,6 +77,11 @@ void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view
                        row + "'");
 }
 
+double MovedStock(const Row& line) {
+  const std::string marked = Trim(line.Get("KCSL"));
+  return FiniteLeadingNumber(marked.empty() ? line.Get("SL") : marked);
+}
+
 void TakeBackTakenOver(const Row& line, std::vector<std::string>& statements) {
   const std::string source = IdText(line.Get("TYDID"));
   const double taken = FiniteLeadingNumber(line.Get("TYSL"));

@@ -55,6 +55,10 @@ std::string ReferenceGoneText(std::string_view kind, std::string_view id);
 void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view table, std::string_view id,
                           std::string_view assignments, std::string_view gone_message);
 
+// The quantity a stored part line moved into its warehouse's stock: its KCSL, written wherever stock
+// moves; a line stored before lines carried it (KCSL NULL) moved its SL, as the host's saves store it.
+double MovedStock(const Row& line);
+
 // Appends the statements that give a deleted line's taken-over quantity (TYSL) back to the line it was
 // taken from, with that line's hold (AppendRelativeUpdate); nothing when it took none. A transfer's
 // mirror line ("DB") carries the copied TYSL but never added it.

@@ -1,5 +1,8 @@
 // billtssave: a complaint or rework record with the rewards and penalties of the staff involved,
 // and on request a new work order that repeats the complained one.
+#include <cmath>
+#include <optional>
+
 #include "common/text.h"
 #include "server/request/request_message.h"
 #include "server/request/sql_handler.h"
@@ -9,6 +12,15 @@
 
 namespace vz {
 namespace {
+
+// A penalty is stored negative and to the cent, as the desk stores it, whatever sign the peer sent. A
+// text that is no number goes as sent, for the net to refuse naming the column.
+std::string PenaltyAmount(std::string_view sent) {
+  const std::optional<double> value = WholeTypedNumber(sent);
+  if (!value) return std::string(sent);
+  const double cents = std::round(std::fabs(*value) * 100) / 100;
+  return AmountText(cents > 0 ? -cents : 0);
+}
 
 // The columns that a work order's copy takes over from the complained order.
 constexpr std::string_view kCopiedOrderColumns =
@@ -121,10 +133,11 @@ class ComplaintSave {
       if (type != "2" && type != "3") return "奖惩明细的类型【" + type + "】不是投诉或返修的罚款，不能保存！";
     }
     for (const JsonObject& item : items) {
-      queue_.push_back("insert into ygjlcf (DJID,RQ,YGID,TYPE,JE,S1,S2,S3,WXID,BZ) values (" +
-                       QuotedList(mysql_, {record_id_, now_, item.GetValue("YGID"), item.GetValue("TYPE"),
-                                           item.GetValue("JE"), "", "", "", header_.Get("WXID"), ""}) +
-                       ")");
+      queue_.push_back(
+          "insert into ygjlcf (DJID,RQ,YGID,TYPE,JE,S1,S2,S3,WXID,BZ) values (" +
+          QuotedList(mysql_, {record_id_, now_, item.GetValue("YGID"), item.GetValue("TYPE"),
+                              PenaltyAmount(item.GetValue("JE")), "", "", "", header_.Get("WXID"), ""}) +
+          ")");
     }
     return {};
   }

@@ -197,8 +197,9 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
   const RowSet lines =
       QueryRows(mysql, " select wxmx.* from wxsj join wxmx on wxsj.ID=wxmx.DJID where wxsj.ID='" + id + "'");
   if (!last_error_.empty()) return last_error_;
-  // A purchase's pieces leave the moving average as they entered it; a transfer's mirror lines moved
-  // stock without a cost.
+  // Each line gives back what it moved, as it says (MovedStock): a line of a kind that does not count
+  // stock gives back what its shipment moved and nothing else. A purchase's pieces leave the moving
+  // average as they entered it; a transfer's mirror lines moved stock without a cost.
   bool averages = false;
   if (std::string failure = ReadKindAverages(*this, mysql, head.Get("KID"), averages); !failure.empty())
     return failure;
@@ -206,7 +207,7 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
     const Row line = lines.GetItem(i);
     const bool with_cost = averages && Trim(line.Get("ZT")) != "DB" && !Trim(line.Get("DJ")).empty();
     const StockStatement stock =
-        UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), -FiniteLeadingNumber(line.Get("SL")),
+        UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), -MovedStock(line),
                     with_cost ? AmountText(FiniteLeadingNumber(line.Get("DJ"))) : std::string(),
                     with_cost ? kAveragingCostMode : std::string_view(), "");
     if (!stock.error.empty()) return stock.error;
@@ -225,7 +226,7 @@ std::string BillSqlHandler::DeleteWorkOrder(MysqlConnection& mysql, std::string_
     for (int j = 1; j <= intake_lines.GetCount(); ++j) {
       const Row line = intake_lines.GetItem(j);
       const StockStatement stock =
-          UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), -FiniteLeadingNumber(line.Get("SL")), "", "", "");
+          UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), -MovedStock(line), "", "", "");
       if (!stock.error.empty()) return stock.error;
       if (!stock.statement.empty()) statements.push_back(stock.statement);
     }

@@ -508,5 +508,28 @@ TEST_F(DocumentReversalProtocolTest, APurchaseSavedAndDeletedLeavesTheAverageCos
   }
 }
 
+// A document of a kind that does not count stock: its save moved nothing (its lines say so), its
+// shipment moved what it sent. Deleted, it gives back exactly the shipped pieces; a line stored before
+// lines said what they moved gives back its quantity, as the host's saves store it.
+TEST_F(DocumentReversalProtocolTest, ADeletedDocumentGivesBackWhatItsLinesSayTheyMoved) {
+  const std::string shipped = NewPart(10, 4);
+  const std::string older = NewPart(2, 4);
+  const std::string document =
+      Insert("insert into wxsj (KID, BH, SH, HHZT) values ('3', 'XS-ship', '1', '待发')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ, KCSL) values ('" + document + "', '" + shipped +
+         "', '1', -2, '-2', 9, 0), ('" + document + "', '" + shipped + "', '1', -1, '0', 9, 0)");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, XSL, DJ) values ('" + document + "', '" + older +
+         "', '1', -3, '0', 9)");
+  auto client = LoggedIn();
+  ASSERT_EQ(Answer(*client, "billsendgoods", R"({"H":{"ID":")" + document + R"("}})"), "200 ");
+  ASSERT_EQ(Stock(shipped, "1"), "8");
+  EXPECT_EQ(Values("select concat_ws('/', SL, KCSL) from wxmx where DJID='" + document + "' and PJID='" +
+                   shipped + "' order by ID"),
+            "-2/-2 -1/0");
+
+  EXPECT_EQ(Answer(*client, "delbill", document), "200 ");
+  EXPECT_EQ(Stock(shipped, "1"), "10") << "the two shipped pieces, not the line that moved nothing";
+  EXPECT_EQ(Stock(older, "1"), "5");
+}
 }  // namespace
 }  // namespace vz

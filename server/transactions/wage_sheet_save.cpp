@@ -26,8 +26,9 @@ class WageSheetSave {
     using Step = std::string (WageSheetSave::*)();
     request_ = request;
     for (Step step :
-         {&WageSheetSave::ReadDocument, &WageSheetSave::WriteHead, &WageSheetSave::QueueWageLines,
-          &WageSheetSave::QueueCountedOrders, &WageSheetSave::QueuePayment, &WageSheetSave::RunQueue}) {
+         {&WageSheetSave::ReadDocument, &WageSheetSave::FindSheetByNumber, &WageSheetSave::WriteHead,
+          &WageSheetSave::QueueWageLines, &WageSheetSave::QueueCountedOrders, &WageSheetSave::QueuePayment,
+          &WageSheetSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(record_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) + "}";
@@ -42,11 +43,31 @@ class WageSheetSave {
     return columns_.Read(mysql_, "wxsj");
   }
 
+  // A sheet sent without its ID but with the number of a stored sheet is that sheet, as the desk finds
+  // a sheet by its number: it is replaced, never stored a second time beside it. The kind is locked
+  // first, so two peers saving one new number find each other's sheet.
+  std::string FindSheetByNumber() {
+    if (IsPositiveId(record_id_) || Trim(header_.Get("BH")).empty()) return {};
+    if (!mysql_.Execute("select ID from klb where ID = '39' for update")) return mysql_.error();
+    const auto found = mysql_.Query("select ID from wxsj where BH = '" + mysql_.Escape(header_.Get("BH")) +
+                                    "' and KID = '39' order by ID limit 1 for update");
+    if (!found) return mysql_.error();
+    if (const std::string id = found->Get(0, "ID").value_or(""); IsPositiveId(id)) {
+      record_id_ = IdText(id);
+      found_by_number_ = true;
+    }
+    return {};
+  }
+
   std::string WriteHead() {
     HeadColumns::Pairs pairs;
     if (IsPositiveId(record_id_)) {
       if (std::string failure = LockStoredRow(mysql_, "wxsj", record_id_); !failure.empty()) return failure;
-      if (std::string failure = columns_.Collect(header_, {"pjlist", "B"}, record_id_, pairs);
+      // A sheet found by its number was sent as a new one, with a new sheet's members.
+      if (std::string failure =
+              found_by_number_
+                  ? columns_.Collect(header_, {"pjlist", "B", "tslist", "copywxd"}, record_id_, pairs)
+                  : columns_.Collect(header_, {"pjlist", "B"}, record_id_, pairs);
           !failure.empty())
         return failure;
       queue_.push_back("update wxsj set " + AssignmentList(mysql_, pairs) + " where ID = '" + record_id_ +
@@ -96,7 +117,8 @@ class WageSheetSave {
     return {};
   }
 
-  // The wages leave the money account and land on the wages account 257.
+  // The wages leave the money account and land on the wages account 257; the money line goes out ("出"),
+  // as the desk's does, so what splits money by its direction counts it.
   std::string QueuePayment() {
     // The total goes as sent into the text column djfygl.JE too: it is read as a number first.
     const std::string sent = header_.Get("HJJE");
@@ -116,7 +138,7 @@ class WageSheetSave {
     queue_.push_back(
         "insert into sfkmx (DWID,DJID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,TYPE,KID,JSLB,XJE,ZHID) values (" +
         Values({header_.Get("DWID"), record_id_, now_, record_id_, header_.Get("KID"), paid,
-                header_.Get("BZ"), header_.Get("MDID"), "", header_.Get("KID"), "", "",
+                header_.Get("BZ"), header_.Get("MDID"), "出", header_.Get("KID"), "", "",
                 header_.Get("ZHID")}) +
         ")");
     return {};
@@ -131,6 +153,7 @@ class WageSheetSave {
   DocumentHeader header_;
   HeadColumns columns_;
   std::string record_id_;
+  bool found_by_number_ = false;
   std::vector<std::string> queue_;
   std::map<std::size_t, int> line_of_;  // the wage line (from 1) of a queued statement
 };

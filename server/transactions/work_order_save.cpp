@@ -21,6 +21,10 @@ namespace vz {
 namespace {
 
 constexpr std::string_view kOutgoing = "o,i";
+// What a peer read (member "read") that is no object, or whose part lines are no list.
+constexpr std::string_view kReadUnreadableText = "解析 read 数据失败";
+// A part line stored, changed or deleted since the peer read the order's lines.
+constexpr std::string_view kPartLinesMovedText = "此单据的配件已被他人更改，不能保存！";
 
 std::string Negated(std::string_view text) {
   return AmountText(-FiniteLeadingNumber(text));
@@ -46,10 +50,10 @@ class WorkOrderSave {
     using Step = std::string (WorkOrderSave::*)();
     for (Step step :
          {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::CheckListMoney,
-          &WorkOrderSave::LockRows, &WorkOrderSave::NumberNewOrder, &WorkOrderSave::CheckDuplicateNumber,
-          &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead, &WorkOrderSave::QueueLog,
-          &WorkOrderSave::SavePartLines, &WorkOrderSave::SaveLists, &WorkOrderSave::PostMoney,
-          &WorkOrderSave::RunQueue}) {
+          &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead, &WorkOrderSave::NumberNewOrder,
+          &WorkOrderSave::CheckDuplicateNumber, &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead,
+          &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::SaveLists,
+          &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
     return "{\"id\":" + JsonQuote(order_id_) + ",\"BH\":" + JsonQuote(header_.Get("BH")) +
@@ -134,6 +138,59 @@ class WorkOrderSave {
     if (!mysql_.Execute("select ID from klb where ID in (" + list + ") order by ID for update"))
       return mysql_.error();
     return {};
+  }
+
+  // A peer that sends what it read of a stored order (member "read": "H" with the head's columns as it
+  // read them, "pjlist" with its part lines as it read them, each with its ID and the columns it read)
+  // is refused when the stored order moved on since, naming what moved: another writer's save in
+  // between is not written over. A peer that sends none saves over what is stored, as before.
+  std::string CheckWhatPeerRead() {
+    if (!existing_ || !root_.HasMember("read")) return {};
+    JsonObject read;
+    if (!read.Parse(MemberJson(root_, "read")) || read.GetValueType() != kJsonTypeObject)
+      return std::string(kReadUnreadableText);
+    if (read.HasMember("H")) {
+      const Row stored = handler_.QueryRow(mysql_, "select * from wxsj where ID = '" + order_id_ + "'");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      for (const std::string& column : read.GetMemberNames("H")) {
+        if (!stored.Has(column)) return "wxsj 表中没有字段：" + column;
+        if (!SameStoredValue(stored.Get(column), read.GetValue("H." + column)))
+          return "此单据的【" + column + "】已被他人修改，不能保存！";
+      }
+    }
+    if (read.HasMember("pjlist")) {
+      if (read.GetValueType("pjlist") != kJsonTypeArray) return std::string(kReadUnreadableText);
+      const RowSet stored = handler_.QueryRows(
+          mysql_, "select * from wxmx where DJID = '" + order_id_ + "' order by ID for update");
+      if (!handler_.last_error().empty()) return handler_.last_error();
+      std::map<std::string, Row> lines;
+      for (int i = 1; i <= stored.GetCount(); ++i)
+        lines.emplace(IdText(stored.GetItem(i).Get("ID")), stored.GetItem(i));
+      std::set<std::string> seen;
+      for (int i = 0; i < read.GetArrayLength("pjlist"); ++i) {
+        const JsonObject item = read.GetElementObject(i, "pjlist");
+        const std::string id = IdText(item.GetValue("ID"));
+        const auto line = lines.find(id);
+        // A line read that is gone, or read twice: the lines moved on.
+        if (line == lines.end() || !seen.insert(id).second) return std::string(kPartLinesMovedText);
+        for (const std::string& column : item.GetMemberNames()) {
+          if (!line->second.Has(column)) return "wxmx 表中没有字段：" + column;
+          if (!SameStoredValue(line->second.Get(column), item.GetValue(column)))
+            return "此单据的【配件 " + id + " 的 " + column + "】已被他人修改，不能保存！";
+        }
+      }
+      // A line stored since the peer read them.
+      if (seen.size() != lines.size()) return std::string(kPartLinesMovedText);
+    }
+    return {};
+  }
+
+  // A stored value and the value a peer read of it: the same text, or the same number ("2" and "2.00").
+  static bool SameStoredValue(const std::string& stored, const std::string& read) {
+    if (Trim(stored) == Trim(read)) return true;
+    const std::optional<double> a = WholeTypedNumber(stored);
+    const std::optional<double> b = WholeTypedNumber(read);
+    return a && b && std::fabs(*a - *b) < kNumberTolerance;
   }
 
   bool ReturnsOldParts() const {
@@ -277,7 +334,7 @@ class WorkOrderSave {
         kept_.emplace(id, line);
         if (!RewritesStock(named->second, line)) continue;
       }
-      const double quantity = FiniteLeadingNumber(line.Get("SL"));
+      const double quantity = MovedStock(line);
       if (!IsZeroNumber(quantity)) {
         const BillSqlHandler::StockStatement stock =
             handler_.UpdateStock(mysql_, line.Get("KFID"), line.Get("PJID"), -quantity, line.Get("DJ"),
@@ -313,6 +370,7 @@ class WorkOrderSave {
 
   struct PartLine {
     std::string part, quantity, pending, price, amount, cost, freight, install, settlement, returned;
+    std::string moved = "0";           // what the line moves in its warehouse's stock (KCSL)
     const JsonObject* item = nullptr;  // the item of a stored line updated in place
     const Row* stored = nullptr;       // that stored line
   };
@@ -459,9 +517,8 @@ class WorkOrderSave {
     }
     const double quantity = FiniteLeadingNumber(line.quantity);
     if (std::string failure = QueueStock(warehouse, line, quantity); !failure.empty()) return failure;
-
     if (LeadingInteger(header_.Get("TOKFID")) > 0) {
-      Queue(TransferLineInsert() +
+      Queue(TransferLineInsert(",KCSL") +
             Values({order_id_,
                     line.part,
                     now_,
@@ -485,14 +542,21 @@ class WorkOrderSave {
                     now_,
                     header_.Get("SH"),
                     "",
-                    ""}) +
+                    "",
+                    AmountText(-quantity)}) +
             ")");
       if (std::string failure = QueueStock(header_.Get("TOKFID"), line, -quantity); !failure.empty())
         return failure;
     }
+    line.moved = AmountText(quantity);
     if (line.returned == "1") {
       if (std::string failure = EnsureIntakeDocument(); !failure.empty()) return failure;
-      Queue(TransferLineInsert() +
+    }
+    // The line, and right after it its intake line, which names it (a new one by the ID its insert
+    // just made).
+    WriteLine(line);
+    if (line.returned == "1") {
+      Queue(TransferLineInsert(",KCSL,GDMXID") +
             Values({intake_id_,
                     line.part,
                     now_,
@@ -516,13 +580,14 @@ class WorkOrderSave {
                     now_,
                     header_.Get("SH"),
                     order_id_,
-                    header_.Get("BH")}) +
+                    header_.Get("BH"),
+                    AmountText(std::fabs(quantity))}) +
+            "," + (line.stored != nullptr ? Quoted(IdText(line.stored->Get("ID"))) : "LAST_INSERT_ID()") +
             ")");
       if (std::string failure = QueueStock(header_.Get("FPKFID"), line, std::fabs(quantity));
           !failure.empty())
         return failure;
     }
-    WriteLine(line);
     return {};
   }
 
@@ -534,10 +599,12 @@ class WorkOrderSave {
     return {};
   }
 
-  static std::string TransferLineInsert() {
+  // `more`: further columns, each with its value after the common ones.
+  static std::string TransferLineInsert(std::string_view more) {
     return "insert into "
            "wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,ZDYG,ZDRQ,SHYG,"
-           "SHRQ,SH,GDID,GDBH) values (";
+           "SHRQ,SH,GDID,GDBH" +
+           std::string(more) + ") values (";
   }
 
   // The order's old-part intake document: the one found for the order, which follows the order's
@@ -578,7 +645,7 @@ class WorkOrderSave {
     Queue(
         "insert into "
         "wxmx(DJID,PJID,RQ,BH,YGID,DWID,ZHID,KFID,KID,SL,XSL,DJ,JE,CBDJ,XHY,XAZ,ZT,JJRK,ZDYG,ZDRQ,"
-        "SHYG,SHRQ,SH,GDID,GDBH) values (" +
+        "SHYG,SHRQ,SH,GDID,GDBH,KCSL) values (" +
         Values({order_id_,
                 line.part,
                 now_,
@@ -603,7 +670,8 @@ class WorkOrderSave {
                 now_,
                 header_.Get("SH"),
                 "",
-                ""}) +
+                "",
+                line.moved}) +
         ")");
     parts_cost_ += FiniteLeadingNumber(line.cost) * FiniteLeadingNumber(line.quantity);
   }
@@ -611,8 +679,11 @@ class WorkOrderSave {
   // A named line written again with its stock: its part, quantities and cost as this save worked them
   // out, what else its item carries, and the head's columns.
   void UpdateRewrittenLine(const PartLine& line) {
-    HeadColumns::Pairs pairs{
-        {"PJID", line.part}, {"SL", line.quantity}, {"XSL", line.pending}, {"CBDJ", line.cost}};
+    HeadColumns::Pairs pairs{{"PJID", line.part},
+                             {"SL", line.quantity},
+                             {"XSL", line.pending},
+                             {"CBDJ", line.cost},
+                             {"KCSL", line.moved}};
     const auto carried = [&](const char* member, const std::string& value) {
       if (line.item->HasMember(member)) pairs.emplace_back(member, value);
     };
