@@ -7,6 +7,7 @@
 
 #include "client/data/data_service.h"
 #include "client/documents/record_numbering.h"
+#include "client/documents/typed_numbers.h"
 #include "client/sheets/ado.h"
 #include "client/sheets/spreadsheet_transfer.h"
 #include "client/sheets/workbook_reader.h"
@@ -41,6 +42,25 @@ std::vector<std::string> GeneratedColumns(std::string_view table, bool status_pa
   if (table == "khsj") return {"BH", "CJBZ", "KFBZ", "XS", "LBBM"};
   if (table == "fwxm") return {"BH", "PPID", "LBID"};
   return {"BH"};
+}
+
+// The columns of an imported table that hold money or another number. A sheet's cell there is stored
+// as the number it reads as a whole (a work order's amounts in cents, as its postings count them); a
+// cell that is no number ("1,200.00", "12元") refuses the import naming its row, since every reader of
+// the column would take its leading part.
+enum class ImportedNumber { kNone, kNumber, kDocumentMoney };
+
+ImportedNumber ImportedNumberColumn(std::string_view table, std::string_view column) {
+  static constexpr std::string_view kOrderMoney[] = {"YHHJ", "YHJS", "YHJE", "CJHJ", "XXFJE", "JCF",
+                                                     "WXF",  "CLF",  "QTF",  "HJJE", "BCJS"};
+  static constexpr std::string_view kPartNumbers[] = {"JHJ",  "WXJ",  "XSJ",  "XJHJ",
+                                                      "XWXJ", "XXSJ", "ZXKC", "ZDKC"};
+  static constexpr std::string_view kServiceNumbers[] = {"JE", "FWTC"};
+  const auto among = [&](const auto& list) { return std::ranges::find(list, column) != std::end(list); };
+  if (table == "wxsj" && among(kOrderMoney)) return ImportedNumber::kDocumentMoney;
+  if ((table == "pjsj" && among(kPartNumbers)) || (table == "fwxm" && among(kServiceNumbers)))
+    return ImportedNumber::kNumber;
+  return ImportedNumber::kNone;
 }
 
 std::string_view CodePrefix(std::string_view table) {
@@ -122,6 +142,7 @@ ImportResult ImportRun::Prepare() {
   if (table == "wxsj") (void)GetCurrentDateTime();
   const RowSet statuses = data_.SelectRows(" select * from ztk where MC <>''");
   if (Failed(data_.GetLastError())) return ImportResult::kFailed;
+  refusal_.clear();
   status_list_ = ",";
   for (int i = 1; i <= statuses.GetCount(); ++i) status_list_ += statuses.GetItem(i).Get("MC") + ",";
   if (!ChooseCategories()) return ImportResult::kNeedCategory;
@@ -200,8 +221,16 @@ void ImportRun::AddRow(int sheet_row, const std::function<std::string(int pairin
   std::string values;
   for (const Column& column : columns_) {
     // The work-order number's date comes from the current date-time, taken before the first row.
-    const std::string value = column.pairing_row >= 0 ? PairedValue(column.name, cell(column.pairing_row))
-                                                      : GeneratedValue(column.name);
+    std::string value = column.pairing_row >= 0 ? PairedValue(column.name, cell(column.pairing_row))
+                                                : GeneratedValue(column.name);
+    if (const ImportedNumber kind = ImportedNumberColumn(choices_.table, column.name);
+        column.pairing_row >= 0 && kind != ImportedNumber::kNone && !Trim(value).empty()) {
+      const std::optional<double> number = WholeTypedNumber(value);
+      if (!number && refusal_.empty())
+        refusal_ = NotANumberText("【" + column.caption + "】第 " + std::to_string(sheet_row) + " 行，");
+      if (number)
+        value = FormatNumber(kind == ImportedNumber::kDocumentMoney ? RoundHalfAway(*number, 2) : *number);
+    }
     values += (values.empty() ? "" : ",") + SqlLiteral(value);
   }
   rows_ += (rows_.empty() ? "(" : ",(") + values + ")";
@@ -210,6 +239,11 @@ void ImportRun::AddRow(int sheet_row, const std::function<std::string(int pairin
 }
 
 ImportResult ImportRun::Write() {
+  // A cell that is no number where the column needs one stores nothing of the sheet.
+  if (!refusal_.empty()) {
+    message_(refusal_, 0, "");
+    return ImportResult::kFailed;
+  }
   if (rows_.empty()) {
     message_(std::string(kImportNoDataRowsText), 0, "");
     return ImportResult::kFailed;

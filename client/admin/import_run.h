@@ -105,6 +105,7 @@ class ImportRun {
   std::vector<Column> columns_;
   std::string rows_;
   std::vector<int> sheet_rows_;  // the sheet's row of each row sent, in order
+  std::string refusal_;          // the first cell that is no number where its column needs one
 };
 
 }  // namespace vz

@@ -514,11 +514,12 @@ TEST_F(ImportWizardWindowTest, ARunStoresNothingWhenTheServerRefusesARowOrThereI
   EXPECT_FALSE(Import(QStringLiteral("标题行以下没有数据行，没有导入任何数据！")));
   wizard_->Destroy();
 
-  // 250 rows of three 10,000-character cells: more than one request may carry.
+  // 750 rows of a 10,000-character name (their amounts numbers, as the amount columns need): more
+  // than one request may carry.
   std::string cell;
   for (int i = 0; i < 10000; ++i) cell += "中";
   Rows huge = {{"名称", "金额", "提成金额"}};
-  for (int i = 0; i < 250; ++i) huge.push_back({cell, cell, cell});
+  for (int i = 0; i < 750; ++i) huge.push_back({cell, "1", "2"});
   Open();
   EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("选择框_wps")));
   Next(Workbook("huge.xlsx", huge), kServiceItems);
@@ -577,6 +578,32 @@ TEST_F(ImportWizardWindowTest, ACutValueAfterManyWarningsIsStillRefusedNamingThe
   Choose("组合框单据分类", 0);
   EXPECT_FALSE(Import(QStringLiteral("【电话2】第 71 行，最多 25 个字符，不能保存！")));
   EXPECT_EQ(Select("select count(*) from wxsj"), "0");
+}
+
+// A money cell is stored as the number it reads as a whole, in cents; one that is no number ("1,200.00",
+// which every reader of the text column would take as 1) refuses the sheet naming its row, storing none.
+TEST_F(ImportWizardWindowTest, MoneyCellsAreStoredAsTheNumberTheyReadOrRefuseTheSheetNamingTheRow) {
+  Sql("delete from wxsj");
+  const auto import = [&](const char* file, const Rows& rows, const QString& message) {
+    Open();
+    Next(Workbook(file, rows), kWorkOrders);
+    dialogs.Message(kAnswerYes);
+    EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
+    EXPECT_EQ(Pairs(), "[客户名称->客户名称+][用户合计->用户合计+][收费金额->收费金额+]");
+    Choose("组合框类别", 0);
+    Choose("组合框单据分类", 0);
+    return Import(message);
+  };
+  const std::vector<std::string> header = {"客户名称", "用户合计", "收费金额"};
+  EXPECT_FALSE(import("grouped.xlsx", Rows{header, {"甲", "1200", "5"}, {"乙", "1,200.00", "5"}},
+                      QStringLiteral("【用户合计】第 3 行，要为数字！")));
+  EXPECT_EQ(Select("select count(*) from wxsj"), "0");
+  wizard_->Destroy();
+
+  EXPECT_TRUE(import("plain.xlsx",
+                     Rows{header, {"甲", "1200.00", "１００"}, {"乙", " 0.125", ""}, {"丙", "", "7.5"}},
+                     QStringLiteral("导入完成")));
+  EXPECT_EQ(Select("select KHXM, YHHJ, HJJE from wxsj order by ID"), "甲|1200|100;乙|0.13|0;丙||7.5");
 }
 
 TEST_F(ImportWizardWindowTest, TemplatesAreSavedPerKindAppliedAndDeleted) {

@@ -1,5 +1,7 @@
 #include "client/documents/typed_numbers.h"
 
+#include <cmath>
+
 #include "common/text.h"
 #include "common/typed_number.h"
 
@@ -32,6 +34,15 @@ std::string TypedAmountAsSent(std::string_view typed) {
     if ((static_cast<unsigned char>(c) & 0x80) != 0) return TypedAmountText(typed);
   }
   return std::string(typed);
+}
+
+std::string TypedMoneyAsSent(std::string_view typed) {
+  if (Trim(typed).empty()) return {};
+  const std::optional<double> value = WholeTypedNumber(typed);
+  if (!value) return std::string(typed);
+  const double cents = RoundHalfAway(*value, 2);
+  if (std::fabs(cents - *value) < 1e-9) return TypedAmountAsSent(typed);
+  return FormatNumber(cents);
 }
 
 std::string NotANumberText(std::string_view field) {

@@ -34,6 +34,11 @@ std::string TypedAmountText(std::string_view typed);
 // ASCII characters only is sent as typed (every reader reads it as the check did), one with full-width
 // characters as the value read.
 std::string TypedAmountAsSent(std::string_view typed);
+// What a save stores of a typed sum of money (a settlement, a discount, a charge, a fee): the value
+// the check read, rounded once here to cents, as every posting and total counts it; "" for an empty
+// text. A text of ASCII characters already in cents is sent as typed, like TypedAmountAsSent; a text
+// that is no number stays as typed (its save is refused first).
+std::string TypedMoneyAsSent(std::string_view typed);
 // The refusal of a typed amount that is no number: the field, then "要为数字！".
 std::string NotANumberText(std::string_view field);
 // "第N行：" + the column's title, for a refused cell.

@@ -46,5 +46,17 @@ TEST(TypedNumbersTest, AnEditorsAmountIsCheckedOnlyWhenTheOperatorChangedIt) {
       << "a new record has nothing stored to keep";
 }
 
+TEST(TypedNumbersTest, TypedMoneyIsSentInCents) {
+  const struct {
+    const char* typed;
+    const char* sent;
+  } cases[] = {
+      {"10.00", "10.00"},  // in cents already: as typed, so that it still compares with what it showed
+      {" 5 ", " 5 "},         {"0.125", "0.13"}, {"-0.125", "-0.13"}, {"１００", "100"}, {"　５．５", "5.5"},
+      {"２．６７５", "2.68"}, {"", ""},          {"12元", "12元"},  // refused before it is sent
+  };
+  for (const auto& c : cases) EXPECT_EQ(TypedMoneyAsSent(c.typed), c.sent) << c.typed;
+}
+
 }  // namespace
 }  // namespace vz

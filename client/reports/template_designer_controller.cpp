@@ -10,6 +10,7 @@
 #include "common/ini_file.h"
 #include "common/pinyin_initials.h"
 #include "common/text.h"
+#include "common/typed_number.h"
 
 namespace vz {
 
@@ -29,9 +30,15 @@ std::optional<double> WholeNumber(std::string_view text) {
   return WholeTypedNumber(text);
 }
 
+// A typed size as the page setup and the custom papers store it: the value its check read, in ASCII
+// ("１０" is "10"), which every later reading of the stored text reads back; any other text as typed.
+std::string SizeText(std::string_view typed) {
+  return TypedNumberText(typed).value_or(std::string(typed));
+}
+
 std::string MarginText(const std::string& typed) {
   const std::optional<double> value = WholeNumber(typed);
-  return value && *value < 0 ? "0" : typed;
+  return value && *value < 0 ? "0" : SizeText(typed);
 }
 
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
@@ -69,7 +76,7 @@ const std::vector<std::string>& DesignerStandardPapers() {
 
 std::string BuildDesignerPageSetupText(const DesignerPagePanel& panel) {
   std::string text = "{paper:'" + std::to_string(panel.paper) + "',papername:'" + panel.paper_name +
-                     "',width:'" + panel.width + "',height:'" + panel.height + "'";
+                     "',width:'" + SizeText(panel.width) + "',height:'" + SizeText(panel.height) + "'";
   if (panel.orientation == 0) text += ",orientation:'0'";
   if (panel.orientation == 1) text += ",orientation:'1'";
   text += ",marginTop:'" + MarginText(panel.margin_top) + "mm'";
@@ -137,7 +144,7 @@ bool StoreDesignerCustomPaper(const std::filesystem::path& sys_ini, const Design
     list += (list.empty() ? "" : std::string(1, kCustomPaperSeparator)) + stored.name;
   }
   if (!listed) list += (list.empty() ? "" : std::string(1, kCustomPaperSeparator)) + name;
-  return ini.Write(kCustomPaperSection, name, Trim(paper.width) + "," + Trim(paper.height)) &&
+  return ini.Write(kCustomPaperSection, name, SizeText(paper.width) + "," + SizeText(paper.height)) &&
          ini.Write(kCustomPaperSection, kCustomPaperListKey, list);
 }
 

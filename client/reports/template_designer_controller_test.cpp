@@ -10,6 +10,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/reports/print_template.h"
+#include "client/reports/print_template_store.h"
 #include "client/shell/testing/desk_host.h"
 #include "common/json_object.h"
 #include "common/testing/temp_folder.h"
@@ -39,6 +40,17 @@ TEST(TemplateDesignerPage, ThePanelBuildsThePageSetupText) {
   };
   for (const Case& c : cases) EXPECT_EQ(BuildDesignerPageSetupText(c.panel), c.text) << c.what;
 
+  // Sizes typed in full width are stored as the numbers their check read, so a print reads them back.
+  const std::string typed_wide =
+      BuildDesignerPageSetupText({-1, "票据", "２１", "９．３", 0, "１０", "　12.5", "８", "+7"});
+  EXPECT_EQ(typed_wide,
+            "{paper:'-1',papername:'票据',width:'21',height:'9.3',orientation:'0',marginTop:'10mm',"
+            "marginLeft:'12.5mm',marginBottom:'8mm',marginRight:'7mm'};");
+  const PageSetupFields wide = ReadPageSetupFields(typed_wide);
+  EXPECT_EQ(wide.settings.margin_top, 100);
+  EXPECT_EQ(wide.settings.margin_left, 125);
+  EXPECT_EQ(wide.settings.custom_width, 2100);
+
   // What the panel writes, a template opened again reads back.
   const DesignerPagePanel read = DesignerPanelFromText(BuildDesignerPageSetupText(cases[0].panel));
   EXPECT_EQ(read.paper, 2);
@@ -66,7 +78,7 @@ TEST(TemplateDesignerPage, CustomPapersAreKeptInTheProgramsOwnListInCentimetres)
   const std::filesystem::path ini = folder.path() / "sys.ini";
   EXPECT_TRUE(StoreDesignerCustomPaper(ini, {" 票据 ", "21", "9.3"}))
       << "fractions count; the name is trimmed";
-  EXPECT_TRUE(StoreDesignerCustomPaper(ini, {"收据", "10", "12"}));
+  EXPECT_TRUE(StoreDesignerCustomPaper(ini, {"收据", "１０", "１２"})) << "stored as the numbers read";
   EXPECT_TRUE(StoreDesignerCustomPaper(ini, {"票据", "24.1", "9.3"})) << "an existing name is replaced";
   for (const DesignerCustomPaper& refused :
        {DesignerCustomPaper{"零", "0", "5"}, DesignerCustomPaper{"字", "ab", "5"},
@@ -77,6 +89,7 @@ TEST(TemplateDesignerPage, CustomPapersAreKeptInTheProgramsOwnListInCentimetres)
   EXPECT_EQ(papers[0].name, "票据");
   EXPECT_EQ(papers[0].width, "24.1");
   EXPECT_EQ(papers[1].name, "收据");
+  EXPECT_EQ(papers[1].width + "x" + papers[1].height, "10x12");
   EXPECT_EQ(DesignerCustomPaperFailedText("票据"),
             "自定义纸张 【票据】失败！ 可以进入控制面板-打印机和传真    "
             "在空白处点右键，选择　服务器属性来自定义纸张。");

@@ -68,13 +68,9 @@ Row LoadAssessmentThresholds(DataService& data, TableGateway& gateway, std::stri
 }
 
 std::optional<long long> ThresholdValue(std::string_view text) {
-  const std::string trimmed = Trim(text);
-  if (trimmed.empty() || trimmed.size() > 9) return std::nullopt;
-  long long value = 0;
-  for (char c : trimmed) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
+  // Read as every typed whole number is (full-width digits as ASCII): a count from 0 to 999999999.
+  const std::optional<long long> value = WholeTypedInteger(text);
+  if (!value || *value < 0 || *value > 999999999) return std::nullopt;
   return value;
 }
 
@@ -100,7 +96,8 @@ std::string SaveAssessmentThresholds(DataService& data, TableGateway& gateway, R
     for (const char* name : kLimitNames) {
       const std::string value = stored.Get(name).empty() ? thresholds.Get(name) : stored.Get(name);
       // A stored limit that is no number cannot stay: it would break the other window's statistics.
-      limits.push_back(ThresholdValue(value) ? Trim(value) : "5");
+      const std::optional<long long> limit = ThresholdValue(value);
+      limits.push_back(limit ? std::to_string(*limit) : "5");
     }
     for (std::size_t i = 0; i < 2; ++i) {
       const std::string shown = Trim(thresholds.Get(kLimitNames[own + i]));

@@ -14,8 +14,17 @@ TEST(AssessmentLimitTest, OnlyWholeNumbersFromZeroAreLimits) {
   const struct {
     const char* typed;
     std::optional<long long> value;
-  } cases[] = {{"5", 5},         {" 30 ", 30},       {"0", 0},          {"-3", std::nullopt}, {"5a", std::nullopt},
-               {"", std::nullopt}, {"1.5", std::nullopt}, {"5 or 1=1", std::nullopt}, {"9999999999", std::nullopt}};
+  } cases[] = {{"5", 5},
+               {" 30 ", 30},
+               {"0", 0},
+               {"-3", std::nullopt},
+               {"5a", std::nullopt},
+               {"", std::nullopt},
+               {"1.5", std::nullopt},
+               {"5 or 1=1", std::nullopt},
+               {"9999999999", std::nullopt},
+               {"１２", 12},
+               {"　7", 7}};
   for (const auto& c : cases) EXPECT_EQ(ThresholdValue(c.typed), c.value) << c.typed;
 }
 

@@ -1,5 +1,7 @@
 #include "client/staff/clock_in_window.h"
 
+#include <limits>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +18,7 @@
 #include "client/staff/attendance_settings_window.h"
 #include "client/staff/seven_segment_clock.h"
 #include "common/ini_file.h"
+#include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/qt_strings.h"
@@ -28,10 +31,12 @@ namespace {
 constexpr std::string_view kIniSection = "员工打卡设置";
 constexpr std::string_view kIniInputMode = "打卡输入方式";
 
+// A size typed into a box, read as every typed whole number is (full-width digits as ASCII).
 std::optional<int> NumberIn(const QLineEdit* box) {
-  bool ok = false;
-  const int value = box->text().trimmed().toInt(&ok);
-  return ok ? std::optional<int>(value) : std::nullopt;
+  const std::optional<long long> value = WholeTypedInteger(S(box->text()));
+  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/typed_numbers.h"
 #include "client/shell/date_texts.h"
 #include "client/staff/staff_list_layout.h"
 #include "common/text.h"
@@ -14,10 +15,11 @@ namespace vz {
 
 namespace {
 
-// The whole text read as a number (blanks around it allowed); nothing for any other text.
-std::optional<double> ParseAmount(std::string_view text) {
-  if (Trim(text).empty()) return 0.0;
-  return WholeTypedNumber(text);
+// The amount as stored: the value the typed text reads as (full-width digits as ASCII), in cents; a
+// text that is no number as it stands (its save is refused first).
+std::string AmountText(std::string_view typed) {
+  const std::optional<double> amount = ReadTypedAmount(typed);
+  return amount ? FormatNumber(RoundHalfAway(*amount, 2)) : Trim(typed);
 }
 
 // "YYYY-MM-DD HH:MM" as the picker writes it, or any date text the desk reads.
@@ -34,7 +36,7 @@ Row StoredForm(const RewardPenaltyLine& line) {
   const std::optional<DateTime> date = ParseEntryDate(line.date);
   row.Set("RQ", date && !date->IsEmpty() ? FormatDateText(*date, 3) : line.date);
   row.Set("YGID", std::to_string(LeadingInteger(line.staff_id)));
-  row.Set("JE", Trim(line.amount));
+  row.Set("JE", AmountText(line.amount));
   row.Set("BZ", line.remark);
   return row;
 }
@@ -102,13 +104,13 @@ std::string RewardPenaltyController::Save(long long edit_id, const std::vector<R
     const RewardPenaltyLine& line = lines[i];
     const long long staff = LeadingInteger(line.staff_id);
     if (staff <= 0) continue;
-    const std::optional<double> amount = ParseAmount(line.amount);
+    const std::optional<double> amount = ReadTypedAmount(line.amount);
     if (!amount) return std::string(kBadEntryAmountText);
-    if (std::fabs(*amount) <= kNumberTolerance) continue;
+    if (IsZeroNumber(RoundHalfAway(*amount, 2))) continue;
     const std::optional<DateTime> date = ParseEntryDate(line.date);
     if (!date || date->IsEmpty()) return std::string(kBadEntryDateText);
     const std::string assignments = "DJID ='',RQ ='" + FormatDateText(*date, 3) + "',YGID ='" +
-                                    std::to_string(staff) + "',TYPE ='1',JE ='" + Trim(line.amount) +
+                                    std::to_string(staff) + "',TYPE ='1',JE ='" + AmountText(line.amount) +
                                     "',BZ ='" + EscapeSqlText(line.remark) + "'";
     if (edit_id != 0) {
       // The columns changed, each held at its shown value: another desk's change of the others stays,

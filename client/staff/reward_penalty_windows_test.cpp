@@ -99,9 +99,11 @@ TEST_F(RewardPenaltyWindowsTest, StaffPickedAtOnceSaveOneManualEntryEach) {
   EXPECT_EQ(grid.Text(1, 2), QStringLiteral("奖甲")) << "the first fills the empty row";
   EXPECT_EQ(grid.Text(3, 6), QStringLiteral("763"));
   EXPECT_EQ(grid.Text(1, 3), grid.Text(2, 3));
-  grid.SetText(1, 4, QStringLiteral("50"));
+  // Typed in full width as an input method does, and to a tenth of a cent: stored as the number read,
+  // in cents.
+  grid.SetText(1, 4, QStringLiteral("５０"));
   grid.SetText(1, 5, QStringLiteral("好评 'x'"));
-  grid.SetText(2, 4, QStringLiteral("-30"));
+  grid.SetText(2, 4, QStringLiteral("－30.125"));
   grid.SetText(3, 4, QStringLiteral("0"));
   editor_->OnToolbarClicked(0);
   EXPECT_TRUE(saved_);
@@ -109,7 +111,8 @@ TEST_F(RewardPenaltyWindowsTest, StaffPickedAtOnceSaveOneManualEntryEach) {
   EXPECT_EQ(Value("select count(*) n " + mine, "n"), "2") << "an amount of 0 is left out";
   EXPECT_EQ(Value("select count(*) n " + mine + " and TYPE='1' and DJID='' and WXID=0", "n"), "2");
   EXPECT_EQ(Value("select count(distinct date_format(RQ, '%Y%m%d%H%i')) n " + mine, "n"), "1");
-  EXPECT_EQ(Value("select JE " + mine + " and YGID='762'", "JE"), "-30");
+  EXPECT_EQ(Value("select JE " + mine + " and YGID='762'", "JE"), "-30.13");
+  EXPECT_EQ(Value("select JE " + mine + " and YGID='761'", "JE"), "50");
   EXPECT_EQ(Value("select BZ " + mine + " and YGID='761'", "BZ"), "好评 'x'");
 }
 

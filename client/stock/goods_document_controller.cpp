@@ -44,9 +44,12 @@ bool IsTickKey(std::string_view key) {
   return key == "JJRK" || key == "XHY" || key == "XAZ";
 }
 
-// A head amount as stored: goods in keep their amounts negated, goods out the value typed.
+// A typed head amount as stored, in cents as its postings count it: goods in keep their amounts
+// negated, goods out the value typed; an empty text of goods out stays empty.
 std::string SignedAmount(std::string_view typed, bool incoming) {
-  return incoming ? PlainDecimal(-TypedAmountValue(typed)) : TypedAmountText(typed);
+  const double cents = RoundHalfAway(TypedAmountValue(typed), 2);
+  if (!incoming && Trim(typed).empty()) return {};
+  return PlainDecimal(incoming ? -cents : cents);
 }
 
 // The typed amounts of a save, head then lines: each a number as a whole or empty; a kind that posts
@@ -327,7 +330,9 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
   head.Set("HJJE", SignedAmount(input.payable, incoming));
   head.Set("BCJS", SignedAmount(input.paid, incoming));
   head.Set("BZ", input.remark);
-  head.Set("YHJE", TypedAmountText(input.discount));
+  head.Set("YHJE", Trim(input.discount).empty()
+                       ? std::string()
+                       : PlainDecimal(RoundHalfAway(TypedAmountValue(input.discount), 2)));
   if (is_new) {
     head.Set("ZDYG", input.operator_name);
     head.Set("ZDRQ", input.now);
@@ -439,6 +444,9 @@ std::string GoodsDocumentController::BuildSave(const GoodsSaveInput& input, Row&
     if (written != nullptr) written->Append(write);
   }
   if (IsZeroNumber(total) && input.options.GetPostFinance() == "1") return std::string(kGoodsZeroTotalText);
+  // The head's total is the sum of the lines it stores, with the head's sign: goods in negated, goods
+  // out as the partner owes them (their lines store negative quantities).
+  head.Set("HJJE", PlainDecimal(RoundHalfAway(incoming || outgoing ? -total : total, 2)));
   return {};
 }
 
@@ -504,9 +512,15 @@ std::string GoodsDocumentController::Audit(const GoodsAuditInput& input, std::st
   audit.employee = input.head.Get("YGID");
   audit.account = PositiveIdText(input.account).empty() ? "-1" : PositiveIdText(input.account);
   audit.warehouse = input.head.Get("KFID");
-  audit.total = input.payable;
-  audit.paid = input.paid;
-  audit.discount = input.discount;
+  // The figures posted are the ones the save stored, turned back to the partner's side for goods in.
+  const bool incoming = DirectionOf(input.options) == "i";
+  const auto unsigned_amount = [&](const char* column) {
+    const double stored = FiniteLeadingNumber(input.head.Get(column));
+    return PlainDecimal(incoming ? -stored : stored);
+  };
+  audit.total = unsigned_amount("HJJE");
+  audit.paid = unsigned_amount("BCJS");
+  audit.discount = input.head.Get("YHJE");
   audit.options = input.options;
   audit.shown = &input.head;
   return AuditDocument(documents_, audit);

@@ -134,11 +134,9 @@ struct GoodsSaveInput {
 // What an audit needs besides the stored lines.
 struct GoodsAuditInput {
   std::string document_id;
-  Row head;  // as loaded or last saved: the audit holds its audit state
+  // As last saved: the audit holds its audit state and posts its stored HJJE, BCJS and YHJE.
+  Row head;
   std::string account;
-  std::string payable;
-  std::string paid;
-  std::string discount;
   DocumentTypeOptions options;
   RowSet lines;
 };

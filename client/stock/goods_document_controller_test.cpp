@@ -394,8 +394,6 @@ TEST_F(GoodsDocumentControllerTest, LineAmountsAreStoredInCentsAndThePartnerMove
       audit.document_id = id;
       audit.head = controller_->LoadHead(id);
       audit.account = "0";
-      audit.payable = input.payable;
-      audit.paid = "0";
       audit.options = input.options;
       audit.lines = lines;
       return controller_->Audit(audit, "");

@@ -780,9 +780,6 @@ std::string GoodsDocumentWindow::SaveAndAudit() {
   audit.document_id = document_id_;
   audit.head = head_row_;
   audit.account = AccountId();
-  audit.payable = S(payable_->text());
-  audit.paid = S(paid_->currentText());
-  audit.discount = S(discount_->text());
   audit.options = options_;
   audit.lines = stored_lines_;
   std::string refused = controller_->Audit(audit, FormatDateText(LocalNow(), 3));

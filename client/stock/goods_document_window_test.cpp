@@ -710,6 +710,43 @@ TEST_F(GoodsDocumentWindowTest, AuditingNeedsAnAccountForAPaymentThenPostsAndUna
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// 保存并审核 posts the figures the save stored, whatever was typed: a 本次结算 and a 优惠 typed in full
+// width post the payment and the discount they are stored as, in cents, and the supplier's balance
+// moves by what is left of the stored total.
+TEST_F(GoodsDocumentWindowTest, SaveAndAuditPostsTheSettlementAndDiscountTheSaveStored) {
+  const struct {
+    const char *paid, *discount;
+    const char* head;     // HJJE/BCJS/YHJE as stored
+    double payment;       // the money line of 测试现金
+    const char* balance;  // what 供应商甲 is owed afterwards
+  } cases[] = {
+      {"１００", "", "-100/-100/", -100, "0.00"},
+      {"　９０", "　５", "-100/-90/5", -90, "-5.00"},
+      {"89.995", "0.125", "-100/-90/0.13", -90, "-9.87"},
+  };
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paid);
+    ASSERT_TRUE(db.Execute("update khsj set YE = 0 where ID = 701")) << db.error();
+    GoodsDocumentWindow* window = NewDocument("2");
+    ASSERT_NE(window, nullptr);
+    TypeLine(*window, 1, "P02", "10", "10");
+    ASSERT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("测试现金")));
+    window->Find<QComboBox>(QStringLiteral("本次结算编辑框"))->setEditText(QString::fromUtf8(c.paid));
+    window->Find<QLineEdit>(QStringLiteral("优惠编辑框"))->setText(QString::fromUtf8(c.discount));
+    Press(*window, "sh");
+    const std::string id = window->DocumentId();
+    ASSERT_GT(LeadingInteger(id), 0);
+    EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+    EXPECT_EQ(Value("select concat_ws('/', HJJE, BCJS, YHJE) as v from wxsj where ID=" + id, "v"), c.head);
+    EXPECT_EQ(LeadingNumber(Value("select sum(JE) as s from sfkmx where DJID=" + id, "s")), c.payment);
+    EXPECT_EQ(Value("select round(YE, 2) as v from khsj where ID = 701", "v"), c.balance);
+    window->Destroy();
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(GoodsDocumentWindowTest, WithoutTheKindsAuditRightNothingAuditsNorSaves) {
   GiveRights("#0000=1#913204=0#");
   GoodsDocumentWindow* window = NewDocument("2");
@@ -1334,9 +1371,6 @@ TEST_F(GoodsDocumentTwoDeskTest, TwoAuditsOfOnePurchaseMeetingPostItOnce) {
     GoodsAuditInput input;
     input.document_id = document;
     input.head = documents.GetHeadById(document);
-    input.payable = "12";
-    input.paid = "0";
-    input.discount = "0";
     input.options = window->Options();
     input.lines = GoodsDocumentController(documents, GetTableGateway()).LoadLines(document);
     return input;

@@ -8,6 +8,7 @@
 #include "client/documents/layout_text.h"
 #include "client/documents/listed_rows.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "common/json_object.h"
 #include "common/text.h"
 
@@ -21,7 +22,7 @@ bool Above(double value) {
   return value > kNumberTolerance;
 }
 double Number(std::string_view text) {
-  return FiniteLeadingNumber(text);
+  return TypedAmountValue(text);
 }
 std::string IdText(double id) {
   return std::to_string(static_cast<long long>(id));
@@ -83,6 +84,15 @@ std::string BatchAuditController::BuildOne(const AuditCandidate& row, const Audi
   key.Parse(row.key);
   const double id = key.GetNumber("ID");
   if (!Above(std::fabs(id))) return Refusal(row.grid_row, " 条 获取信息ID错误！");
+  // The figures are read as a whole, as the editor's save stores them: a text an older import stored
+  // as it stood ("1,200.00") refuses the approval naming the order instead of posting its leading part.
+  for (const auto& [caption, figure] : {std::pair{"厂家合计", &row.unit_total},
+                                        {"厂家结算", &row.unit_paid},
+                                        {"用户合计", &row.total},
+                                        {"用户结算", &row.paid},
+                                        {"优惠", &row.discount}}) {
+    if (!IsTypedAmount(*figure)) return Refusal(row.grid_row, " 条 " + NotANumberText(caption));
+  }
   if (!IsZeroNumber(Number(row.total)) && !Above(key.GetNumber("DWID"))) {
     return Refusal(row.grid_row, " 条 有客户结算金额 ，但客户结算信息不存在！");
   }
@@ -112,13 +122,13 @@ std::string BatchAuditController::BuildOne(const AuditCandidate& row, const Audi
   audit.employee = IdText(key.GetNumber("YGID"));
   audit.account = IdText(account);
   audit.warehouse = IdText(key.GetNumber("KFID"));
-  audit.total = row.total;
-  audit.paid = row.paid;
-  audit.discount = row.discount;
+  audit.total = FormatNumber(Number(row.total));
+  audit.paid = FormatNumber(Number(row.paid));
+  audit.discount = FormatNumber(Number(row.discount));
   audit.options = options_;
   audit.settling_unit = IdText(manufacturer);
-  audit.unit_paid = row.unit_paid;
-  audit.unit_total = row.unit_total;
+  audit.unit_paid = FormatNumber(Number(row.unit_paid));
+  audit.unit_total = FormatNumber(Number(row.unit_total));
   AuditDocument(documents_, audit, &built);
   built.push_back("update wxsj set JSDWID = '" + IdText(manufacturer) + "',ZHID = '" + IdText(account) + "'" +
                   status_part_ + " where ID = '" + IdText(id) + "'");

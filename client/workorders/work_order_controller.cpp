@@ -138,7 +138,8 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   for (int row = 1; row < int(in.services.size()); ++row) {
     if (LastCell(in.services, row).empty()) continue;
     bool unread = false;
-    const double amount = read(UnreadCell::kServices, in.services, row, 4, unread);
+    // Each service in cents, as its line stores it.
+    const double amount = RoundHalfAway(read(UnreadCell::kServices, in.services, row, 4, unread), 2);
     share(Cell(in.services, row, 3), amount);
     services += amount;
   }
@@ -166,7 +167,7 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
       amount = unread ? 0 : RoundHalfAway(product, 2);
       out.part_amounts.emplace_back(row, unread ? std::string() : Money(amount));
     } else {
-      amount = read(UnreadCell::kParts, in.parts, row, je, unread);
+      amount = RoundHalfAway(read(UnreadCell::kParts, in.parts, row, je, unread), 2);
     }
     share(Cell(in.parts, row, zt), amount);
     parts += amount;
@@ -177,7 +178,7 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
   double every_fee = 0;
   for (int row = 1; row < int(in.fees.size()); ++row) {
     bool unread = false;
-    const double amount = read(UnreadCell::kFees, in.fees, row, 2, unread);
+    const double amount = RoundHalfAway(read(UnreadCell::kFees, in.fees, row, 2, unread), 2);
     every_fee += amount;
     if (Cell(in.fees, row, 1).empty() || !(amount > kNumberTolerance)) continue;
     share(Cell(in.fees, row, 3), amount);
@@ -193,12 +194,14 @@ std::optional<TotalsResult> ComputeWorkOrderTotals(const TotalsInput& in) {
     // figure (the save refuses it naming the field).
     const std::optional<double> typed = ReadTypedAmount(in.charge_in_feedback ? in.charged : in.check_fee);
     if (typed) {
-      double check_fee = *typed;
+      // The typed figure counts in cents, as its save stores it.
+      const double typed_cents = RoundHalfAway(*typed, 2);
+      double check_fee = typed_cents;
       if (in.charge_in_feedback) {
-        check_fee = *typed - s - p - o;
+        check_fee = RoundHalfAway(typed_cents - s - p - o, 2);
         out.check_fee = PlainNumber(check_fee);
       } else {
-        out.charged = PlainNumber(check_fee + s + p + o);
+        out.charged = PlainNumber(RoundHalfAway(check_fee + s + p + o, 2));
       }
       (in.manufacturer_pays_check_fee ? manufacturer : customer) += check_fee;
       out.customer_share = Money(customer);

@@ -73,7 +73,7 @@ FeeSummary SummariseFees(const GridTexts& fees) {
   FeeSummary summary;
   double total = 0;
   for (std::size_t row = 1; row < fees.size(); ++row) {
-    const std::string amount = TypedAmountAsSent(Cell(fees, row, 2));
+    const std::string amount = TypedMoneyAsSent(Cell(fees, row, 2));
     if (IsZeroNumber(TypedAmountValue(amount))) continue;
     summary.text += WithoutBlanks(Cell(fees, row, 1)) + "-" + WithoutBlanks(amount) + "-" +
                     WithoutBlanks(Cell(fees, row, 3)) + " ";
@@ -125,7 +125,7 @@ void RefreshOrderListRow(bool installation, std::string_view order_id) {
 }
 
 AuditRefusal CheckAuditValues(const AuditValues& v) {
-  // The amounts are typed: read as their check read them.
+  // The amounts are the ones the save stored, read as whole numbers.
   const bool customer_pays = !IsZeroNumber(TypedAmountValue(v.customer_pays));
   const bool manufacturer_pays = !IsZeroNumber(TypedAmountValue(v.manufacturer_pays));
   if (!IsPositiveText(v.account) && (customer_pays || manufacturer_pays)) return {"请选择帐户"};
@@ -138,7 +138,8 @@ AuditRefusal CheckAuditValues(const AuditValues& v) {
       TypedAmountValue(v.manufacturer_pays) - TypedAmountValue(v.manufacturer_total) > kNumberTolerance)
     return {"本次结算金额不能 大于 合计费用，审核检测未通过！"};
   // Beyond the total the customer's remainder turns negative: refused as the batch audit refuses it.
-  if (LeadingNumber(v.customer_pays) + LeadingNumber(v.customer_discount) - LeadingNumber(v.customer_total) >
+  if (TypedAmountValue(v.customer_pays) + TypedAmountValue(v.customer_discount) -
+          TypedAmountValue(v.customer_total) >
       kNumberTolerance)
     return {std::string(kCustomerSettledAboveTotalText)};
   if (!IsRealDateText(v.completion_date)) return {"完工日期输入有误！", 0};

@@ -63,9 +63,9 @@ std::string PanelValue(const FieldPanel& panel, std::string_view key) {
   return panel.GetFieldValue(panel.FindField(key));
 }
 
-// A panel field's text as the save sends it: a money field as the value its check read.
+// A panel field's text as the save sends it: a money field as the value its check read, in cents.
 std::string SentPanelValue(std::string_view key, const std::string& value) {
-  return IsPanelAmountKey(key) ? TypedAmountAsSent(value) : value;
+  return IsPanelAmountKey(key) ? TypedMoneyAsSent(value) : value;
 }
 
 std::string PanelData(const FieldPanel& panel, std::string_view key) {
@@ -311,7 +311,7 @@ RowSet WorkOrderWindow::ServiceLines() const {
     Row line;
     line.Set("FWID", std::to_string(service_id));
     line.Set("JSLX", S(service_grid_->Text(row, 3)));
-    line.Set("FWJE", TypedAmountAsSent(S(service_grid_->Text(row, 4))));
+    line.Set("FWJE", TypedMoneyAsSent(S(service_grid_->Text(row, 4))));
     line.Set("BZ", S(service_grid_->Text(row, 5)));
     lines.Append(line);
   }
@@ -544,7 +544,9 @@ std::string WorkOrderWindow::SaveOrder() {
       feedback_tabs_->setCurrentIndex(2);
       return std::string(kNoOldPartsWarehouseText);
     }
-    const double amount = TypedAmountValue(line.Get("SL")) * TypedAmountValue(line.Get("DJ"));
+    // The line's amount in cents, as the totals count it and the head's CLF sums it.
+    const double amount =
+        RoundHalfAway(TypedAmountValue(line.Get("SL")) * TypedAmountValue(line.Get("DJ")), 2);
     line.Set("JE", FormatNumber(amount));
     parts_sum += amount;
     line.Set("PJID", std::to_string(part_id));
@@ -875,15 +877,17 @@ bool WorkOrderWindow::OnCanClose() {
 
 std::string WorkOrderWindow::AuditOrder() {
   if (std::string saved = SaveOrder(); !saved.empty()) return saved;
+  // The audit checks and posts the figures the save just stored (in cents, as its lines and
+  // postings count them), never the panels' typed texts.
   AuditValues values;
   values.account = PanelData(*finance_panel_, "ZHID");
   values.customer = head_row_.Get("DWID");
-  values.customer_total = PanelValue(*finance_panel_, "YHHJ");
-  values.customer_pays = PanelValue(*finance_panel_, "YHJS");
-  values.customer_discount = PanelValue(*finance_panel_, "YHJE");
+  values.customer_total = head_row_.Get("YHHJ");
+  values.customer_pays = head_row_.Get("YHJS");
+  values.customer_discount = head_row_.Get("YHJE");
   values.settling_unit = PanelData(*finance_panel_, "JSDWID");
-  values.manufacturer_total = PanelValue(*finance_panel_, "CJHJ");
-  values.manufacturer_pays = PanelValue(*finance_panel_, "BCJS");
+  values.manufacturer_total = head_row_.Get("CJHJ");
+  values.manufacturer_pays = head_row_.Get("BCJS");
   values.completion_date = PanelValue(*foot_panel_, "WGRQ");
   values.send_date = S(send_date_->text());
   values.send_date_needed = Session().settings().GetShipDateNeededForAudit() == "真";
@@ -902,7 +906,7 @@ std::string WorkOrderWindow::AuditOrder() {
   audit.warehouse = head_row_.Get("KFID");
   audit.total = values.customer_total;
   audit.paid = values.customer_pays;
-  audit.discount = PanelValue(*finance_panel_, "YHJE");
+  audit.discount = values.customer_discount;
   audit.options = KindOptions();
   audit.settling_unit = values.settling_unit;
   audit.unit_paid = values.manufacturer_pays;

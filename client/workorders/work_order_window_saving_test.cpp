@@ -25,6 +25,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
+#include "client/finance/receipt_payment_voucher_controller.h"
 #include "client/forms/field_panel.h"
 #include "client/service/complaint_params.h"
 #include "client/service/service_windows.h"
@@ -1841,6 +1842,82 @@ TEST_F(WorkOrderSaveWindowTest, AnAuditSettlingWithItsDiscountBeyondTheTotalIsRe
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1403").Get("SH"), "1");
   EXPECT_EQ(balance(), 0);
+}
+
+// 审核 posts what the save stored, never the panels' texts read loosely: a 用户结算 and a 优惠 typed in
+// full width are stored as the numbers they read and posted as stored, and the customer owes the rest.
+TEST_F(WorkOrderSaveWindowTest, TheAuditPostsTheFullWidthSettlementAndDiscountAsTheSaveStoredThem) {
+  ASSERT_TRUE(Sql("insert into khsj (ID, MC, LBBM, YE) values (7703, '孙八', '1', 0)"));
+  ASSERT_TRUE(Sql(
+      "insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ, ZHID, JCF, HJJE, YHHJ) values "
+      "(1405, '1', 'WX1405', 12, '0', '1', '7703', '孙八', '2024-01-02 10:00', '待修', '2024-03-01 10:00', "
+      "'1', '120', '120', '120')"));
+  WorkOrderWindow* window = Open("1405");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  FieldPanel& finance = window->FinancePanel();
+  ASSERT_GT(finance.FindField("ZHID"), 0);
+  finance.SetFieldData(finance.FindField("ZHID"), "1");
+  SetField(finance, "YHJS", "１００");
+  SetField(finance, "YHJE", "　5");
+  window->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const Row stored = SelectRow("select SH, YHHJ, YHJS, YHJE from wxsj where ID = 1405");
+  EXPECT_EQ(stored.Get("SH"), "3");
+  EXPECT_EQ(stored.Get("YHHJ") + "/" + stored.Get("YHJS") + "/" + stored.Get("YHJE"), "120/100/5");
+  EXPECT_EQ(SelectRow("select sum(JE) as JE from sfkmx where DJID = '1405'").Get("JE"), "100")
+      << "the receipt is the stored 用户结算";
+  EXPECT_EQ(
+      SelectRow("select round(sum(JE), 2) as JE from djfygl where DJID = '1405' and ZHID = '19'").Get("JE"),
+      "15.00");
+  EXPECT_EQ(SelectRow("select round(YE, 2) as YE from khsj where ID = 7703").Get("YE"), "15.00");
+}
+
+// Money figures are rounded to cents once, where the order forms them: two lines of 7 x 0.125 store
+// 0.88 each, CLF and the customer's total their sum, a 优惠 of 0.125 is stored as the 0.13 it posts, and
+// the customer's balance, the postings and the open-documents list all say 1.63.
+TEST_F(WorkOrderSaveWindowTest, StoredLinesTotalsAndPostingsAgreeToTheCent) {
+  ASSERT_TRUE(Sql("insert into khsj (ID, MC, LBBM, YE) values (7704, '周九', '1', 0)"));
+  // Parts of this test's own, in stock in every warehouse.
+  ASSERT_TRUE(Sql("insert into pjsj (ID, BH, MC) values (613, 'P13', '螺丝'), (614, 'P14', '垫片')"));
+  ASSERT_TRUE(
+      Sql("insert into pjkc (KFID, PJID, Qty, Price) select kfsj.ID, PJ.ID, 100, 0.1 from kfsj, "
+          "(select 613 as ID union select 614) PJ"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ, ZHID) values (1406, '1', "
+          "'WX1406', 13, '0', '1', '7704', '周九', '2024-01-02 10:00', '待修', '2024-03-01 10:00', '1')"));
+  WorkOrderWindow* window = Open("1406");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  const int part_column = window->Find<ui::Grid>(QStringLiteral("高级表格配件"))->ColumnCount() - 1;
+  for (const auto& [row, part] : {std::pair{1, "613"}, {2, "614"}}) {
+    AddPart(*window, row, "7", "0.125");
+    SetCell(*window, "高级表格配件", row, part_column, part);
+  }
+  FieldPanel& finance = window->FinancePanel();
+  finance.SetFieldData(finance.FindField("ZHID"), "1");
+  SetField(finance, "YHJE", "0.125");
+  window->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  EXPECT_EQ(SelectRow("select group_concat(JE order by ID) as v from wxmx where DJID = '1406'").Get("v"),
+            "-0.88,-0.88");
+  const Row head = SelectRow("select SH, CLF, HJJE, YHHJ, YHJE from wxsj where ID = 1406");
+  EXPECT_EQ(head.Get("SH"), "3");
+  EXPECT_EQ(head.Get("CLF") + "/" + head.Get("HJJE") + "/" + head.Get("YHHJ") + "/" + head.Get("YHJE"),
+            "1.76/1.76/1.76/0.13");
+  EXPECT_EQ(
+      SelectRow("select round(sum(JE), 2) as v from djfygl where DJID = '1406' and ZHID = '231'").Get("v"),
+      "0.13");
+  EXPECT_EQ(
+      SelectRow("select round(sum(JE), 2) as v from djfygl where DJID = '1406' and ZHID = '19'").Get("v"),
+      "1.63");
+  EXPECT_EQ(SelectRow("select round(YE, 2) as v from khsj where ID = 7704").Get("v"), "1.63");
+
+  const std::vector<AllocationRow> open =
+      OpenDocumentRows(session_->data_service().SelectRows(OpenDocumentsQuery(7704, true)));
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].open, "1.63") << "the open-documents list offers what the balance says";
 }
 
 // Every amount, line cell and commission the operator types into the editor is read as a whole: a text
