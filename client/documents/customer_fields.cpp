@@ -79,6 +79,11 @@ void SettleCustomer(HeadField& customer_field, Row& head, long long id) {
 
 }  // namespace
 
+std::string StoreOrSharedCondition(std::string_view column, long long store) {
+  const std::string name(column);
+  return " and (" + name + "='" + std::to_string(store) + "' or " + name + "='')";
+}
+
 Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller, std::string_view store_id) {
   const auto value = [&](std::string_view key) {
     const HeadField* field = FindField(fields, key);
