@@ -326,7 +326,8 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
       action.params = {{std::string(kAccountEditIdParam), ""},
                        {std::string(kAccountEditParentParam), Number(-parent.GetID())},
                        {std::string(kAccountEditSavedParam), ""}};
-      action.action = Action::kEditAccounts;
+      // No right of its own: the router asks the account editor's, the chart's or the right of the
+      // window that keeps the parent's branch (收支类别 for 6051 and 6402).
       action.window = "科目编辑";
       break;
     }
