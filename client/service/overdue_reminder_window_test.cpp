@@ -133,15 +133,17 @@ TEST_F(OverdueReminderTest, TheFollowUpListAtLimitZeroAndTheAppointmentsOfToday)
 }
 
 TEST_F(OverdueReminderTest, TheFollowUpCountIsTheNumberOfOrdersItsListShows) {
-  // Completed on the limit day itself, earlier in the day than now: overdue in the list and the count.
+  // Completed on the limit day itself, earlier in the day than now: overdue in the list and the count;
+  // audited ones in neither.
   session_->settings().SetFollowUpDeadline("2");
   Sql({"insert into wxsj (ID, KID, BH, HHZT, WGRQ, HFJG, SH) values (9314, '1', 'F4', '已完工', '" + DaysAgo(2) +
-       "', '', ''), (9315, '1', 'F5', '已完工', '" + DaysAgo(3) + "', '未回访', '3')"});
+       "', '', ''), (9315, '1', 'F5', '已完工', '" + DaysAgo(3) + "', '未回访', '3'), (9316, '1', 'F6', '已完工', '" +
+       DaysAgo(3) + "', '', ''), (9317, '1', 'F7', '已完工', '" + DaysAgo(4) + "', '', '3')"});
   OverdueReminderWindow* window = Open<OverdueReminderWindow>();
   ClickCategory(*window, QStringLiteral("已超期回访单"));
   const std::vector<long long> listed = Values(*window);
-  Sql({"delete from wxsj where ID in (9314, 9315)"});
-  EXPECT_EQ(listed, (std::vector<long long>{9314}));
+  Sql({"delete from wxsj where ID in (9314, 9315, 9316, 9317)"});
+  EXPECT_EQ(listed, (std::vector<long long>{9316, 9314}));
   const std::vector<std::string> texts = MenuTexts(*window);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "已超期回访单_" + std::to_string(listed.size())), texts.end())
       << "the menu counts other orders than its list shows";
