@@ -17,16 +17,21 @@
 
 #include "apps/desk/desk_windows.h"
 #include "apps/desk/operator_rights_testing.h"
+#include "client/admin/layout_editor_controller.h"
+#include "client/admin/layout_editor_window.h"
 #include "client/finance/income_expense_voucher_window.h"
 #include "client/finance/manufacturer_settlement_window.h"
+#include "client/finance/partner_statement_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/forms/field_panel.h"
 #include "client/messaging/incoming_call_window.h"
+#include "client/service/complaint_list_window.h"
 #include "client/service/complaint_params.h"
 #include "client/service/complaint_window.h"
 #include "client/service/missing_part_list_controller.h"
+#include "client/service/follow_up_list_window.h"
 #include "client/service/missing_part_list_window.h"
 #include "client/service/order_picker_window.h"
 #include "client/service/part_line_steps.h"
@@ -39,8 +44,10 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/notice_links.h"
 #include "client/shell/permission.h"
 #include "client/shell/picker_window.h"
+#include "client/staff/staff_list_window.h"
 #include "client/stock/document_query_window.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
@@ -52,6 +59,7 @@
 #include "client/workorders/service_order_list_window.h"
 #include "client/workorders/work_order_window.h"
 #include "common/ini_file.h"
+#include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
@@ -160,6 +168,12 @@ class RightsPathsTest : public testing_support::VoucherWindowTest {
         "'0', '0', '')",
         "insert into kctzmx (BH, KFID, PJID, DWID, DJ, SL, JE, ZDYGID) values ('2026', '7661', '7601', "
         "'7601', 5, 3, -2, '0')",
+        // A complaint (kind 35) listed in 返修投诉处理; a stored SMS to read.
+        "insert into ts (ID, KID, BH, RQ, YGID, LB, CSYY, ZDYG) values (7801, '35', 'TS7801', now(), "
+        "'7951', '服务态度', '态度', '管理员')",
+        "insert into dxsj (ID, HM, NR, ZT, SF) values (7811, '13800007811', '已发短信', '3', '2')",
+        // A column layout of the partner list, for the layout editor's 清除.
+        "insert into sysinfo (BH, MC, SZ) values ('khsj', '单位信息', '')",
     };
     seed.insert(seed.end(), more.begin(), more.end());
     SeedCompanyDatabase(seed);
@@ -1046,10 +1060,8 @@ std::vector<Door> RightsPathsTest::Doors() {
     const char* tag;
     const char* editor;
     const char* right;
-  } pickers[] = {{"pjsj", "配件信息编辑", "5171"},
-                 {"khsj", "单位信息编辑", "5181"},
-                 {"fwxm", "服务项目编辑", "5153"},
-                 {"6051", "科目编辑", "5211"}};
+  } pickers[] = {{"pjsj", "配件信息编辑", "5171"}, {"khsj", "单位信息编辑", "5181"}, {"fwxm", "服务项目编辑", "5153"}};
+  // A category's 新增 (6051, 6402) takes the chart's right or 收支类别's: the test after this table.
   for (const auto& picker : pickers) {
     doors.push_back({std::string("请选择 ") + picker.tag + " 新增", picker.right, no_right,
                      [this, tag = std::string(picker.tag)] {
@@ -1097,6 +1109,137 @@ std::vector<Door> RightsPathsTest::Doors() {
                      [this] { return before_ == "opened"; }});
   }
 
+  // ---- Lists whose export and print hand over what they list: the staff list its own sub-rights, the
+  // missing-part requests their kind's 05 and 06, the follow-up and part-status lists the orders'.
+  const auto list_door = [this, no_right](const std::string& path, const std::string& right,
+                                          std::function<ui::Window*()> make, bool print,
+                                          std::function<void(ui::Window&)> act) {
+    return Door{path, right, no_right,
+                [this, make] {
+                  window_ = Keep(make());
+                  before_ = std::to_string(dialogs.ShownBoxes().size());
+                },
+                [this, print, act](bool granted) {
+                  if (granted && print) dialogs.Preview(false);
+                  if (granted && !print) dialogs.SaveFile(std::nullopt);
+                  act(*window_);
+                },
+                [this, print] {
+                  return ShownSince(std::stoul(before_),
+                                    print ? ui::DialogKind::PrintPreview : ui::DialogKind::SaveFile);
+                }};
+  };
+  for (const bool print : {false, true}) {
+    doors.push_back(list_door(
+        print ? "员工信息 打印" : "员工信息 导出", print ? "5107" : "5106", [] { return new StaffListWindow(); },
+        print, [print](ui::Window& list) { static_cast<StaffListWindow&>(list).OnToolbarClicked(print ? 6 : 5); }));
+    doors.push_back(list_door(
+        print ? "缺件申请管理 右键 打印" : "缺件申请管理 右键 导出",
+        KindRight("31", print ? KindAction::kPrint : KindAction::kExport), [] { return new MissingPartListWindow(); },
+        print, [print](ui::Window& list) {
+          ASSERT_TRUE(ui::TriggerMenuItem(&list, QStringLiteral("右键"),
+                                          print ? QStringLiteral("打印") : QStringLiteral("导出")));
+        }));
+    doors.push_back(list_door(
+        print ? "回访管理 打印" : "回访管理 导出", KindRight("1", print ? KindAction::kPrint : KindAction::kExport),
+        [] { return new FollowUpListWindow(); }, print, [print](ui::Window& list) {
+          static_cast<FollowUpListWindow&>(list).OnToolbar(print ? FollowUpListWindow::kPrint
+                                                                 : FollowUpListWindow::kExport);
+        }));
+    doors.push_back(list_door(
+        print ? "配件状态管理 打印" : "配件状态管理 导出", KindRight("1", print ? KindAction::kPrint : KindAction::kExport),
+        [] { return new PartStatusWindow(); }, print, [print](ui::Window& list) {
+          static_cast<PartStatusWindow&>(list).OnToolbar(print ? PartStatusWindow::kPrint : PartStatusWindow::kExport);
+        }));
+  }
+
+  // 往来对帐表 lists documents of several kinds: the export and print take each listed kind's right.
+  for (const bool print : {false, true}) {
+    doors.push_back(list_door(
+        print ? "往来对帐表 打印 a listed purchase" : "往来对帐表 导出 a listed purchase",
+        KindRight("2", print ? KindAction::kPrint : KindAction::kExport),
+        [] { return new PartnerStatementWindow(); }, print,
+        [print](ui::Window& statement) {
+          ui::Grid& grid = *statement.Find<ui::Grid>(QStringLiteral("高级表格1"));
+          if (grid.ColumnCount() < 14) grid.SetColumnCount(14);
+          grid.SetRowCount(2);
+          grid.SetText(1, 13, QStringLiteral("7301"));
+          ASSERT_TRUE(ui::Click(&statement, print ? QStringLiteral("打印") : QStringLiteral("导出")));
+        }));
+  }
+
+  // ---- 批量操作's 派工 assigns technicians: the dispatch right, as the editor and the repair list ask.
+  doors.push_back({"批量操作 派工", "21010", no_right,
+                   [this] {
+                     window_ = Keep(new BatchOperationsWindow(Session().data_service()));
+                     window_->Find<QComboBox>(QStringLiteral("组合框_维修员"))->setCurrentIndex(-1);
+                     before_ = std::to_string(dialogs.ShownBoxes().size());
+                   },
+                   [this](bool granted) {
+                     // With the right, the dispatch goes as far as asking for its technician.
+                     if (granted) dialogs.Message(kAnswerOk, QStringLiteral("请选择维修员工！"));
+                     static_cast<BatchOperationsWindow*>(window_.data())->Dispatch();
+                   },
+                   [this] { return !RefusedSince(std::stoul(before_)); }});
+
+  // ---- 厂家结算's fee ticks are a setting every desk shares: the system settings' right.
+  doors.push_back({"厂家结算 设置 计算<检查费>", "1121", no_right,
+                   [this] {
+                     SetWindowParam(kSettlementKindParam, "8");
+                     SetWindowParam(kSettlementIdParam, "");
+                     window_ = Keep(new ManufacturerSettlementWindow());
+                     before_ = Value("select concat('|', SZ) as v from sysinfo where BH='9995_01'");
+                   },
+                   [this](bool) {
+                     ASSERT_TRUE(ui::TriggerMenuItem(window_, QStringLiteral("设置"), QStringLiteral("计算<检查费>")));
+                   },
+                   [this] { return Value("select concat('|', SZ) as v from sysinfo where BH='9995_01'") != before_; }});
+
+  // ---- The layout editor's 清除 stores: it asks 列调整 when it happens, not only when the editor opened.
+  // The refusal comes inside the editor's modal run, so the script answers it there.
+  doors.push_back({"调整 清除 a stored column layout", "5223", "",
+                   [this] { SeedCompanyDatabase({"update sysinfo set SZ='{H:{MC:{c:\"名称\",w:100}}}' where BH='khsj'"}); },
+                   [this](bool granted) {
+                     const Row operator_row = session_->current_staff;
+                     SetWindowParam(kLayoutKeyParam, "khsj");
+                     SetWindowParam(kLayoutModeParam, "basis");
+                     dialogs.ModalWindow(QStringLiteral("调整"), [this, operator_row, granted](ui::Window& editor) {
+                       // Opened with the right; the operator's own rights at the click.
+                       session_->current_staff = operator_row;
+                       if (granted) {
+                         dialogs.Message(kAnswerYes);
+                       } else {
+                         dialogs.Message(kAnswerOk, Q(kRightsRefusal));
+                       }
+                       ASSERT_TRUE(ui::Click(&editor, QStringLiteral("超级按钮清除")));
+                       editor.Close();
+                     });
+                     AsAdministrator([] { EXPECT_TRUE(OpenMenuWindow(kLayoutEditorItem)); });
+                     session_->current_staff = operator_row;
+                   },
+                   [this] { return Value("select SZ as v from sysinfo where BH='khsj'").empty(); }});
+
+  // ---- A complaint opened from 返修投诉处理 takes the complaint right, a rework record the rework right.
+  doors.push_back({"返修投诉处理 opens a complaint", "2141", no_right,
+                   [this] {
+                     window_ = Keep(new ComplaintListWindow());
+                     ui::Grid& grid = *window_->Find<ui::Grid>(QStringLiteral("高级表格1"));
+                     grid.SetRowCount(2);
+                     grid.SetText(1, grid.ColumnCount() - 1, QStringLiteral("7801"));
+                     grid.SetCurrentCell(1, 1);
+                     before_.clear();
+                   },
+                   [this](bool granted) {
+                     if (granted) {
+                       dialogs.ModalWindow(QStringLiteral("返修投诉"), [this](ui::Window& opened) {
+                         before_ = WindowParam(kComplaintKindParam) + "/" + WindowParam(kComplaintIdParam);
+                         opened.Close();
+                       });
+                     }
+                     static_cast<ComplaintListWindow*>(window_.data())->OpenRecord();
+                   },
+                   [this] { return before_ == "35/7801"; }});
+
   // ---- 单据查询's 冲红 of a purchase: a reversal is a new document of its kind.
   doors.push_back({"单据查询 冲红 a purchase", KindRight("2", KindAction::kNew), no_right,
                    [this] {
@@ -1142,6 +1285,99 @@ TEST_F(RightsPathsTest, EveryDoorToAnActionAsksForItsRight) {
       CloseAll();
     }
   }
+}
+
+// Doors whose action takes no right of the one the code asked before, or either of two rights.
+TEST_F(RightsPathsTest, ReadingAnSmsAComplaintOpenedFromItsListAndACategorysNewAskOnlyTheirOwnRights) {
+  // A stored SMS read from its notice link: no send right.
+  GiveRights(EveryRightBut("7002"));
+  QString mode;
+  dialogs.ModalWindow(QStringLiteral("短信收发"), [&mode](ui::Window& opened) {
+    mode = ui::Tag(&opened);
+    opened.Close();
+  });
+  FollowNoticeLink("短信查看:7811");
+  EXPECT_EQ(mode, QStringLiteral("查看"));
+  dialogs.ExpectAllAsked();
+  CloseAll();
+
+  // A complaint opened from 返修投诉处理 without the rework right.
+  GiveRights(EveryRightBut("2151"));
+  auto* list = Keep(new ComplaintListWindow());
+  ui::Grid& grid = *list->Find<ui::Grid>(QStringLiteral("高级表格1"));
+  grid.SetRowCount(2);
+  grid.SetText(1, grid.ColumnCount() - 1, QStringLiteral("7801"));
+  grid.SetCurrentCell(1, 1);
+  std::string opened_kind;
+  dialogs.ModalWindow(QStringLiteral("返修投诉"), [&opened_kind](ui::Window& opened) {
+    opened_kind = WindowParam(kComplaintKindParam);
+    opened.Close();
+  });
+  list->OpenRecord();
+  EXPECT_EQ(opened_kind, "35");
+  dialogs.ExpectAllAsked();
+  CloseAll();
+
+  // An income category's 新增 in the picker: with 收支类别's right alone, or the chart's alone; refused
+  // without both.
+  for (const auto& [rights, opens] : {std::pair<std::string, bool>{EveryRightBut("5211"), true},
+                                      {EveryRightBut("5221"), true},
+                                      {EveryRightBut("5211") + "#5221=0#", false}}) {
+    SCOPED_TRACE(rights);
+    GiveRights(rights);
+    Picker() = PickerValues();
+    Picker().mode_tag = "6051";
+    auto* picker = new PickerWindow(Session().data_service(), GetTableGateway());
+    ui::SetTag(picker, QStringLiteral("6051"));
+    window_ = Keep(picker);
+    bool opened = false;
+    if (opens) {
+      dialogs.ModalWindow(QStringLiteral("科目编辑"), [&opened](ui::Window& editor) {
+        opened = true;
+        editor.Destroy();
+      });
+    } else {
+      dialogs.Message(kAnswerOk, Q(kRightsRefusal));
+    }
+    window_->Find<ui::ToolBar>(QStringLiteral("工具条选择"))->Press(2);
+    EXPECT_EQ(opened, opens);
+    dialogs.ExpectAllAsked();
+    CloseAll();
+  }
+}
+
+// An operator who may add orders but not edit them prints, with the print-with-save habit, the order he
+// has just saved: nothing changed, so there is nothing to save and no edit right to ask.
+TEST_F(RightsPathsTest, PrintWithSaveOfAnOrderJustSavedAndUnchangedNeedsNoEditRight) {
+  GiveRights(EveryRightBut("913102"));
+  OpenDocumentByKind("1", "", 0);
+  ASSERT_NE(Editor(), nullptr);
+  TypeRequiredHead(*Editor());
+  ASSERT_TRUE(Editor()->SaveWorkOrder());
+  const std::string order = WorkOrderGlobals().id;
+  ASSERT_GT(LeadingInteger(order), 0);
+  const std::string stored = Value("select concat_ws('|', BH, HHZT, KFID, DWID, BZ) as v from wxsj where ID=" + order);
+  SetPrintSave(true);
+  const std::size_t before = dialogs.ShownBoxes().size();
+  dialogs.Preview(false);
+  Editor()->OnToolbarClicked("print");
+  SetPrintSave(false);
+  EXPECT_FALSE(RefusedSince(before)) << "the unchanged order's save was refused";
+  EXPECT_TRUE(PreviewShownSince(before)) << "the order was not printed";
+  dialogs.ExpectAllAsked();
+  EXPECT_EQ(Value("select concat_ws('|', BH, HHZT, KFID, DWID, BZ) as v from wxsj where ID=" + order), stored);
+
+  // A change typed after the save still needs the edit right, and refuses the print.
+  Editor()->Find<QPlainTextEdit>(QStringLiteral("编辑框备注"))->setPlainText(QStringLiteral("改了"));
+  SetPrintSave(true);
+  dialogs.Message(kAnswerOk, Q(kRightsRefusal));
+  const std::size_t again = dialogs.ShownBoxes().size();
+  Editor()->OnToolbarClicked("print");
+  SetPrintSave(false);
+  EXPECT_FALSE(PreviewShownSince(again));
+  dialogs.ExpectAllAsked();
+  EXPECT_EQ(Value("select concat_ws('|', BH, HHZT, KFID, DWID, BZ) as v from wxsj where ID=" + order), stored);
+  CloseAll();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(SecondDeskJourney, EachDeskSeesTheOthersPartnerAndKeepsTheOthersChange) {
     ASSERT_TRUE(login.LogIn("000", "946").logged_in) << second->data_client().GetLastError();
   }
   TableGateway second_gateway(second->data_client());
-  PartnerEditController second_editor(second->data_service(), second_gateway);
+  PartnerEditController second_editor(second->data_service(), second_gateway, second->store_id);
 
   ChooseMenuItem(QStringLiteral("&D 基础数据"), QStringLiteral("单位信息"));
   auto* list = Main().findChild<ui::Grid*>(QStringLiteral("高级表格1"));

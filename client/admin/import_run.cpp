@@ -22,10 +22,12 @@ namespace {
 
 constexpr int kErrorIcon = 16;
 
-// A value as an SQL literal. Cells travel as hex literals: the request format ends a value at "&",
-// and an imported cell must be stored byte for byte, quotes and ampersands included.
+// A value as an SQL literal. Cells travel as hex literals, so quotes and backslashes stay as they are
+// (the request format would also end a value at "&"). An ASCII "&" is stored as the full-width "＆"
+// that every typed text and search writes: an imported "J&K 电器" is found by what the operator types,
+// and a work order typed with that name finds it instead of making a second customer.
 std::string SqlLiteral(std::string_view value) {
-  return value.empty() ? "''" : Utf8HexLiteral(value);
+  return value.empty() ? "''" : Utf8HexLiteral(WithFullWidthAmpersands(value));
 }
 
 // The generated columns of a kind, after the paired ones.
@@ -187,8 +189,10 @@ std::string ImportRun::PairedValue(const std::string& name, const std::string& c
     return status_list_.find("," + cell + ",") != std::string::npos ? cell : choices_.status;
   }
   if (name == "RQ" || name == "WGRQ" || name == "PGRQ") {
-    const std::optional<DateTime> date = ParseDateTime(Trim(cell));
-    if (date && !date->IsEmpty()) return FormatDateText(*date, 2);
+    // A date with its time of day keeps it; a bare date takes the clock's, as a typed one does.
+    const std::string text = Trim(cell);
+    const std::optional<DateTime> date = ParseLooseDateTime(text);
+    if (date && !date->IsEmpty()) return FormatDateText(*date, text.find(':') != std::string::npos ? 3 : 2);
     return name == "RQ" ? NowText() : cell;
   }
   return cell;

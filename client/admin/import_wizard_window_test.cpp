@@ -24,6 +24,7 @@
 #include "client/shell/module_registry.h"
 #include "common/ini_file.h"
 #include "common/testing/refused_numbers.h"
+#include "common/text.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/tree_view.h"
 #include "server/mysql/mysql_connection.h"
@@ -336,8 +337,10 @@ TEST_F(ImportWizardWindowTest, TheProviderPathImportsTheRowsBelowTheTitleRowWith
   EXPECT_EQ(Pairs(), "[名称->名称+][金额->金额+]");
   EXPECT_TRUE(Import(QStringLiteral("导入完成"))) << "a successful import closes the wizard";
   EXPECT_EQ(Select("select BH, MC, JE from fwxm order by ID"),
-            "FW-0001|A&B|12;FW-0002|O'Neil \\ \"x\"|3;FW-0003|第四行|4;FW-0004||;FW-0005|末行|6")
-      << "rows 2 on; an empty row is imported with empty paired fields";
+            "FW-0001|A＆B|12;FW-0002|O'Neil \\ \"x\"|3;FW-0003|第四行|4;FW-0004||;FW-0005|末行|6")
+      << "rows 2 on; an empty row is imported with empty paired fields; \"&\" as typed text stores it";
+  EXPECT_EQ(Select("select count(*) from fwxm where MC='" + EscapeSqlText("A&B") + "'"), "1")
+      << "found by the name as the operator types it";
 
   Sql("delete from fwxm");
   Open();
@@ -357,8 +360,8 @@ TEST_F(ImportWizardWindowTest, WorkOrdersTakeStatusesDatesNamesAndNumbersByTheir
   Open();
   Next(Workbook("orders.xlsx", Rows{header,
                                     {"张三", kept, "", "不是日期", "2026-03-04"},
-                                    {"李四", "无此状态", "2026-01-02", "2026-02-03 08:09:10", ""},
-                                    {"王五", "", "乱写", "", ""}}),
+                                    {"李四", "无此状态", "2026-01-02", "2026-02-03 08:09:10", "2025/3/4"},
+                                    {"王五", "", "乱写", "2025/3/4 9:05", ""}}),
        kWorkOrders);
   dialogs.Message(kAnswerYes);
   EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
@@ -376,14 +379,15 @@ TEST_F(ImportWizardWindowTest, WorkOrdersTakeStatusesDatesNamesAndNumbersByTheir
   EXPECT_EQ(
       Select("select NO, KHXM, DWID, HHZT, ZH, KID, BY1, BY2 from wxsj order by ID"),
       "1|张三||" + kept + "|1|1|F|F;2|李四||" + chosen_text + "|1|1|F|F;3|王五||" + chosen_text + "|1|1|F|F");
-  // Dates: a readable cell keeps its date with the clock's hours and minutes; RQ empty or unreadable
-  // gets now; WGRQ and PGRQ unreadable keep their text.
+  // Dates, also written with "/": a cell with a time of day keeps it, a bare date takes the clock's
+  // hours and minutes; RQ empty or unreadable gets now; WGRQ and PGRQ unreadable keep their text.
   EXPECT_EQ(
       Select("select left(RQ, 11), char_length(RQ), left(WGRQ, 11), char_length(WGRQ), left(PGRQ, 11), "
              "char_length(PGRQ) from wxsj order by ID"),
-      today + " |16|不是日期|4|2026-03-04 |16;2026-01-02 |16|2026-02-03 |16||0;" + today + " |16||0||0");
-  EXPECT_EQ(Select("select WGRQ like '% 08:09' from wxsj where NO = 2"), "0")
-      << "the clock's time, not the cell's";
+      today + " |16|不是日期|4|2026-03-04 |16;2026-01-02 |16|2026-02-03 |16|2025-03-04 |16;" + today +
+          " |16|2025-03-04 |16||0");
+  EXPECT_EQ(Select("select WGRQ from wxsj where NO in (2, 3) order by NO"), "2026-02-03 08:09;2025-03-04 09:05")
+      << "the cell's time of day";
   EXPECT_EQ(Select("select BH like 'WX%-000001' from wxsj where NO = 1"), "1");
 
   Sql("delete from wxsj");

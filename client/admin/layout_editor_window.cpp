@@ -161,6 +161,8 @@ void LayoutEditorWindow::OnMove(int step) {
 }
 
 void LayoutEditorWindow::OnClearStoredText() {
+  // Clearing stores as 确定 does: the same right, asked when it happens.
+  if (!MayDo(Action::kAdjustColumns)) return;
   const int answer = ShowMessageBox(Q(controller_.EditedText()), ui::kButtonsYesNo,
                                     QStringLiteral("提示- -点【确定】会清除当前信息内容！"));
   if (answer != ui::kAnswerYes) return;

@@ -115,6 +115,12 @@ bool SettingsPagesController::IsSystemStatus(std::string_view id) {
 
 std::string SettingsPagesController::RenameStatus(std::string_view id, std::string_view old_name,
                                                   std::string_view new_name) {
+  if (Trim(new_name).empty()) {
+    std::string condition = " where HHZT='" + EscapeSqlText(old_name) + "' and KID='1'";
+    const std::string carried = data_.LookupValue("wxsj", "ID", condition);
+    if (std::string error = data_.GetLastError(); !error.empty()) return error;
+    if (LeadingInteger(carried) > 0) return std::string(kStatusInUseText);
+  }
   // The status still named as shown: a rename another desk made meanwhile is not written over, and
   // the orders keep the name they carry.
   std::vector<std::string> batch = {

@@ -21,6 +21,7 @@ class TableGateway;
 // A settings save refused because another desk changed or removed a row it writes meanwhile.
 inline constexpr std::string_view kSettingsMovedText = "设置已被其他操作员修改，请重新打开后再保存！";
 inline constexpr std::string_view kSystemStatusText = "此状态名称系统专用，不能修改，删除！";
+inline constexpr std::string_view kStatusInUseText = "有工单使用此状态，名称不能为空！";
 inline constexpr std::string_view kStatusNamePrompt = "请输入状态名称";
 inline constexpr std::string_view kStatusRenameQuestion =
     "确定要修改状态名称吗？\r\n\r\n  如果维修工单上有此状态名称也将会被修改！";
@@ -70,7 +71,8 @@ class SettingsPagesController {
   // Whether the stored status of that ID is a system status (read afresh).
   bool IsSystemStatus(std::string_view id);
   // Renames the status, and the work orders that carry its old name when the new one is not empty, as
-  // one batch. "" when stored, else the error text.
+  // one batch. An empty name is refused while work orders carry the old one (the order list finds
+  // orders by their status's name). "" when stored, else the error text.
   std::string RenameStatus(std::string_view id, std::string_view old_name, std::string_view new_name);
   // The refusal of moving the status in grid row `row` (title row 0) up or down; "" when allowed.
   static std::string_view StatusMoveRefusal(int row, bool up);

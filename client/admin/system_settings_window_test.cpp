@@ -362,11 +362,20 @@ TEST_F(SystemSettingsWindowTest, RenamingAStatusRenamesItsWorkOrdersUnlessTheNam
     EXPECT_EQ(grid.Text(row, 1), QStringLiteral("测试乙"));
     EXPECT_EQ(Query("select HHZT from wxsj where BH='R1'", "HHZT"), "测试乙");
     EXPECT_EQ(Query("select HHZT from wxsj where BH='R2'", "HHZT"), "测试甲") << "only work orders of KID 1";
+    // No name while an order carries it: the order list would no longer find that order.
+    dialogs.Input(QString(), QStringLiteral("请输入状态名称"));
+    dialogs.Message(ui::kAnswerYes);
+    dialogs.Message(ui::kAnswerOk, QStringLiteral("有工单使用此状态，名称不能为空！"));
+    ASSERT_TRUE(ui::DoubleClickCell(grid, row, 1));
+    EXPECT_EQ(grid.Text(row, 1), QStringLiteral("测试乙"));
+    EXPECT_EQ(Query("select MC from ztk where ID=41", "MC"), "测试乙");
+    EXPECT_EQ(Query("select HHZT from wxsj where BH='R1'", "HHZT"), "测试乙");
+    // Once no order carries it, the name may be cleared.
+    SeedCompanyDatabase({"update wxsj set HHZT='待修' where BH='R1'"});
     dialogs.Input(QString(), QStringLiteral("请输入状态名称"));
     dialogs.Message(ui::kAnswerYes);
     ASSERT_TRUE(ui::DoubleClickCell(grid, row, 1));
     EXPECT_EQ(Query("select MC from ztk where ID=41", "MC"), "");
-    EXPECT_EQ(Query("select HHZT from wxsj where BH='R1'", "HHZT"), "测试乙");
     // A system status keeps its name.
     dialogs.Message(ui::kAnswerOk, QStringLiteral("此状态名称系统专用，不能修改，删除！"));
     ASSERT_TRUE(ui::DoubleClickCell(grid, GridRowOf(grid, 7, QStringLiteral("1")), 1));

@@ -160,6 +160,11 @@ std::string SettleShownRecords(DocumentService& service, std::vector<HeadField>&
   return SettleShownRecordsOf(service, fields, earlier_partner);
 }
 
+std::string StoreOrSharedCondition(std::string_view column, long long store) {
+  const std::string name(column);
+  return " and (" + name + "='" + std::to_string(store) + "' or " + name + "='')";
+}
+
 Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller, std::string_view store_id) {
   const auto value = [&](std::string_view key) {
     const HeadField* field = FindField(fields, key);

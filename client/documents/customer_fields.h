@@ -73,6 +73,11 @@ struct CustomerQuestions {
 // for a panel whose save collects no head: "" with each field's data settled, or the refusal.
 [[nodiscard]] std::string SettleShownRecords(DocumentService& service, std::vector<HeadField>& fields);
 
+// " and (column='3' or column='')": the records (partners, technicians) a list bound to store 3 shows.
+// A record stored with no store is shared by every store, so an operator bound to a store still finds
+// those entered before stores were kept and those the administrator entered for everyone.
+std::string StoreOrSharedCondition(std::string_view column, long long store);
+
 // The partner Row that a typed customer becomes (ID 0).
 Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller, std::string_view store_id);
 

@@ -374,6 +374,11 @@ void ManufacturerSettlementWindow::ToggleFeeOption(QAction* item) {
   const auto found = std::find(fee_items_.begin(), fee_items_.end(), item);
   if (found == fee_items_.end()) return;
   const SettlementFee& fee = kSettlementFees[std::size_t(found - fee_items_.begin())];
+  // The ticks are a setting every desk shares, kept with the system settings: their right.
+  if (!MayDo(Action::kEditSettings)) {
+    ShowFeeTicks();
+    return;
+  }
   // The menu has flipped the tick already. A fee that counts shows its column again; a refused tick
   // shows the options as stored.
   if (const std::string error = controller_.StoreFeeTick(fee, item->isChecked()); !error.empty()) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/finance/statement_period.h"
 #include "client/shell/data_service_widgets.h"
@@ -88,9 +89,12 @@ PartnerStatementWindow::PartnerStatementWindow() : controller_(Session()) {
 
   connect(pick, &QPushButton::clicked, this, &PartnerStatementWindow::PickPartner);
   connect(tally, &QPushButton::clicked, this, &PartnerStatementWindow::Tally);
-  connect(export_grid, &QPushButton::clicked, this,
-          [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
-  connect(print, &QPushButton::clicked, this, [this] { (void)grid_->PrintPreview(this); });
+  connect(export_grid, &QPushButton::clicked, this, [this] {
+    if (MayDoOnKinds(Action::kExportDocument, ListedKinds())) (void)ExportGridToExcel(*grid_, this, nullptr);
+  });
+  connect(print, &QPushButton::clicked, this, [this] {
+    if (MayDoOnKinds(Action::kPrintDocument, ListedKinds())) (void)grid_->PrintPreview(this);
+  });
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) { OpenDocument(row); });
   ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
   connect(own_class_, &QCheckBox::toggled, this, [this](bool on) {
@@ -185,6 +189,18 @@ void PartnerStatementWindow::PickPartner() {
   const std::string chosen = OpenPicker(this);
   if (LeadingInteger(chosen) <= 0) return;
   SelectComboItemByName(Session().data_service(), "khsj", *partner_, std::to_string(LeadingInteger(chosen)));
+}
+
+std::vector<std::string> PartnerStatementWindow::ListedKinds() {
+  std::string ids;
+  for (int row = 1; row < grid_->RowCount() && grid_->ColumnCount() > kStatementIdColumn; ++row)
+    if (const long long id = LeadingInteger(S(grid_->Text(row, kStatementIdColumn))); id > 0)
+      ids += (ids.empty() ? "" : ",") + std::to_string(id);
+  std::vector<std::string> kinds;
+  if (ids.empty()) return kinds;
+  const RowSet rows = Session().data_service().SelectRows("select distinct KID from wxsj where ID in (" + ids + ")");
+  for (int i = 1; i <= rows.GetCount(); ++i) kinds.push_back(rows.GetItem(i).Get("KID"));
+  return kinds;
 }
 
 void PartnerStatementWindow::OpenDocument(int row) {

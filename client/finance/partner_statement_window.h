@@ -3,6 +3,9 @@
 // balance before the period, a page at a time; export, print, and a double-click opens the document.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "client/finance/partner_statement_controller.h"
 #include "platform/ui/window.h"
 
@@ -33,6 +36,8 @@ class PartnerStatementWindow : public ui::Window {
   // "查找单位": the picker on the partners; the chosen one is added to the partner box and selected.
   void PickPartner();
   void OpenDocument(int row);
+  // The kinds of the documents the statement lists, as the host stores them.
+  std::vector<std::string> ListedKinds();
 
  protected:
   void OnCreate() override;

@@ -5,6 +5,7 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/documents/customer_fields.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
@@ -42,7 +43,7 @@ std::string ReceivablesCondition(const ReceivablesFilter& filter) {
   std::string condition = "XS <>'真'";
   if (LeadingInteger(filter.partner_id) > 0) condition += " and ID ='" + IdText(filter.partner_id) + "'";
   if (LeadingInteger(filter.store_id) > 0 && !filter.shared_info)
-    condition += "and MDID='" + IdText(filter.store_id) + "'";
+    condition += StoreOrSharedCondition("MDID", LeadingInteger(filter.store_id));
   static constexpr const char* kBalance[] = {"and YE <>'0'", "and YE >'0'", "and YE <'0'", ""};
   condition += kBalance[std::clamp(filter.balance, 0, 3)];
   if (filter.customers)

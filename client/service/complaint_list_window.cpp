@@ -155,11 +155,12 @@ void ComplaintListWindow::OpenRecord() {
   if (row < 1 || row >= grid_->RowCount()) return;
   const long long id = LeadingInteger(Trim(S(grid_->Text(row, kIdColumn))));
   if (id <= 0) return;
-  if (!CheckPermission(kReworkModule, true)) return;
   const std::string record = std::to_string(id);
   std::string condition = "ID ='" + record + "'";
   const std::string kind = Session().data_service().LookupValue("ts", "KID", condition);
-  const ModuleEntry* entry = FindModule(kReworkModule);
+  // A record opens through its own kind's entry, so a complaint asks the complaint right alone and a
+  // rework record the rework right, as their saves do; the router asks it.
+  const ModuleEntry* entry = FindModule(LeadingInteger(kind) == 35 ? kComplaintModule : kReworkModule);
   if (!entry) return;
   ModuleEntry opening = *entry;
   opening.params = {{kComplaintKindParam, kind}, {kComplaintIdParam, record}};

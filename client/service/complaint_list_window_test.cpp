@@ -132,7 +132,7 @@ TEST_F(ComplaintListTest, PagesKeepToTheMemberAndEachShowsTheWholeTotal) {
   EXPECT_EQ(Rows(*list), (std::vector<std::string>{"TS9004", "合计:甲师傅=34.00"}));
 }
 
-TEST_F(ComplaintListTest, ARecordOpensWithItsKindOnlyWithTheReworkRightAndTheTotalRowOpensNothing) {
+TEST_F(ComplaintListTest, AComplaintOpensWithItsKindOnlyWithTheComplaintRightAndTheTotalRowOpensNothing) {
   ComplaintListWindow* list = OpenList(false, true, "甲师傅");
   list->Search();
   ui::Grid& grid = Grid(*list);
@@ -150,12 +150,22 @@ TEST_F(ComplaintListTest, ARecordOpensWithItsKindOnlyWithTheReworkRightAndTheTot
   ASSERT_TRUE(ui::DoubleClickCell(grid, 1, 0));
   EXPECT_TRUE(opened);
 
+  // A complaint asks the complaint right, as its save does; the rework right is not its.
   const Row administrator = session_->current_staff;
   session_->current_staff.Set("ID", "77");
-  session_->current_staff.Set("QX", "#0000=1#2151=0#");
+  session_->current_staff.Set("QX", "#0000=1#2141=0#");
   dialogs.Message(kAnswerOk, QStringLiteral("您无权操作此模块！"));
   ASSERT_TRUE(ui::DoubleClickCell(grid, 1, 0));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  session_->current_staff.Set("QX", "#0000=1#2151=0#");
+  opened = false;
+  dialogs.ModalWindow(QStringLiteral("返修投诉"), [&opened](ui::Window& window) {
+    opened = true;
+    window.Close();
+  });
+  ASSERT_TRUE(ui::DoubleClickCell(grid, 1, 0));
   session_->current_staff = administrator;
+  EXPECT_TRUE(opened) << "a complaint refused without the rework right";
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -276,10 +276,10 @@ void FollowUpListWindow::OnToolbar(int position) {
       OpenVisit();
       break;
     case kExport:
-      (void)ExportGridToExcel(*grid_, this, nullptr);
+      if (MayDo(Action::kExportWorkOrders)) (void)ExportGridToExcel(*grid_, this, nullptr);
       break;
     case kPrint:
-      (void)grid_->PrintPreview(this);
+      if (MayDo(Action::kPrintWorkOrder)) (void)grid_->PrintPreview(this);
       break;
     default:
       break;

@@ -11,8 +11,10 @@ std::string MissingPartListQuery(const MissingPartSearch& search) {
   if (search.applicant > 0) filter += " and wxmx.TYGID= '" + std::to_string(search.applicant) + "'";
   filter += " and wxmx.KID= '" + std::to_string(search.kind) + "'";
   if (search.brand > 0) filter += " and pjsj.PPID='" + std::to_string(search.brand) + "'";
-  if (search.arrival == 1) filter += " and  CAST(wxmx.TYSL AS DECIMAL) <>CAST(wxmx.XSL AS DECIMAL) ";
-  if (search.arrival == 2) filter += " and  CAST(wxmx.TYSL AS DECIMAL) =CAST(wxmx.XSL AS DECIMAL) ";
+  // Quantities compared with their fractions, as the list's colour compares them: a bare DECIMAL is a
+  // whole number, which would take 1.5 received of 2 as arrived.
+  if (search.arrival == 1) filter += " and  CAST(wxmx.TYSL AS DECIMAL(30,8)) <>CAST(wxmx.XSL AS DECIMAL(30,8)) ";
+  if (search.arrival == 2) filter += " and  CAST(wxmx.TYSL AS DECIMAL(30,8)) =CAST(wxmx.XSL AS DECIMAL(30,8)) ";
   const std::string dates = " and wxmx.RQ>= '" + EscapeSqlText(search.start_day) + "' and wxmx.RQ<= '" +
                             EscapeSqlText(search.end_day) + " 23:59'" + filter;
   const std::string condition = "pjsj.MC like '%" + EscapeSqlLike(Trim(search.name)) + "%' and pjsj.XH like '%" +

@@ -20,6 +20,7 @@
 #include "client/shell/message_window.h"
 #include "client/shell/paged_list.h"
 #include "client/shell/paging_footer.h"
+#include "client/shell/permission.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -80,8 +81,14 @@ MissingPartListWindow::MissingPartListWindow() {
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this] { OpenRequest(); });
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { menu_->popup(grid_->viewport()->mapToGlobal(at)); });
-  connect(export_rows, &QAction::triggered, this, [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
-  connect(print, &QAction::triggered, this, [this] { (void)grid_->PrintPreview(this); });
+  // The list hands over the requests of the request kind: that kind's export and print rights.
+  connect(export_rows, &QAction::triggered, this, [this] {
+    if (MayDoOnKinds(Action::kExportDocument, {std::to_string(listed_kind_)}))
+      (void)ExportGridToExcel(*grid_, this, nullptr);
+  });
+  connect(print, &QAction::triggered, this, [this] {
+    if (MayDoOnKinds(Action::kPrintDocument, {std::to_string(listed_kind_)})) (void)grid_->PrintPreview(this);
+  });
   ConnectPageLinks(*footer_, this, [this](int page) { LoadPage(page); });
 }
 
@@ -114,6 +121,7 @@ void MissingPartListWindow::Search() {
     ShowMessageBox(Q(kNoRequestKindText));
     return;
   }
+  listed_kind_ = kind;
   MissingPartSearch search;
   search.start_day = DayOf(*start_);
   search.end_day = DayOf(*end_);

@@ -35,6 +35,7 @@ class MissingPartListWindow : public ui::Window {
 
  private:
   PageState page_;
+  long long listed_kind_ = 0;  // the request kind of the rows listed
 
   QFrame* search_area_;
   ui::DateBox* start_;

@@ -121,6 +121,27 @@ TEST_F(MissingPartListTest, ArrivalApplicantAndBrandFilterAndTheirEmptyItemsDoNo
   EXPECT_EQ(Listed(), (std::vector<int>{9402, 9404}));
 }
 
+TEST_F(MissingPartListTest, PartQuantitiesCountAsArrivedOnlyWhenAllIsReceivedAsTheGreyRowsShow) {
+  // 1.5 of 2 received is not arrived; 2.5 of 2.5 is.
+  Sql({RequestLine(9411, 9301, 8612, "2", "1.5", 8961, 1), RequestLine(9412, 9301, 8612, "2.5", "2.5", 8961, 1)});
+  OpenWindow();
+  const struct {
+    const char* item;
+    std::vector<int> lines;
+  } cases[] = {{"已到货", {9401, 9412}}, {"未到货", {9402, 9404, 9405, 9406, 9407, 9408, 9411}}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(Choose(window_, QStringLiteral("组合框2"), QString::fromUtf8(c.item)));
+    Search();
+    EXPECT_EQ(Listed(), c.lines) << c.item;
+    // Each listed line is grey exactly when the filter calls it arrived.
+    for (const int line : c.lines)
+      EXPECT_EQ(Grid().Cell(RowOf(line), 1).text_color == QColor(128, 128, 128),
+                std::string_view(c.item) == "已到货")
+          << c.item << " " << line;
+  }
+  Sql({"delete from wxmx where ID in (9411, 9412)"});
+}
+
 TEST_F(MissingPartListTest, TheFooterLinkLoadsPageThreeOfTheSameSearch) {
   session_->main_values.list_page_size = 2;
   OpenWindow();

@@ -27,19 +27,6 @@ std::string MessageCondition(long long operator_id) {
   return "concat('|', SYGID, '|') like '%|" + id + "|%' and YGID='" + id + "'";
 }
 
-DateTime DaysBefore(const DateTime& now, long long days) {
-  using namespace std::chrono;
-  const sys_days day = sys_days(year_month_day(year(now.year), month(unsigned(now.month)),
-                                               std::chrono::day(unsigned(now.day)))) -
-                       std::chrono::days(days);
-  const year_month_day shifted(day);
-  DateTime result = now;
-  result.year = int(shifted.year());
-  result.month = int(unsigned(shifted.month()));
-  result.day = int(unsigned(shifted.day()));
-  return result;
-}
-
 std::string AppointmentCondition(const DateTime& now) {
   return "YYRQ>='" + std::string(kNoDateBefore) + "' and YYRQ<='" + FormatDateText(now, 1) +
          "' and SHYG<>'3' and HHZT='待修'";
@@ -47,6 +34,13 @@ std::string AppointmentCondition(const DateTime& now) {
 
 std::string CountSql(std::string_view table, const std::string& condition) {
   return " select count(*) as count from " + std::string(table) + " where " + condition;
+}
+
+// The unaudited orders completed at least the deadline's days ago and not yet visited: the menu's
+// count and its list read the same rows.
+std::string OverdueFollowUpCondition(std::string_view follow_up_days) {
+  return "SH<>'3' and (HFJG='未回访' or HFJG='') and WGRQ<= DATE_ADD(NOW(),INTERVAL -" + Days(follow_up_days) +
+         " DAY) and WGRQ>'" + std::string(kNoDateBefore) + "'";
 }
 
 }  // namespace
@@ -61,10 +55,8 @@ std::vector<ReminderCount> ReminderCounts(const RowSet& statuses, long long oper
                       CountSql("wxsj", StatusCondition(name) + " and NOW()> DATE_ADD(wxsj.rq,INTERVAL " +
                                            Days(status.Get("BJSJ")) + " DAY)")});
   }
-  const std::string limit = FormatDateText(DaysBefore(now, LeadingInteger(Trim(follow_up_days))), 0);
-  counts.push_back({{ReminderKind::kFollowUp, "已超期回访单", 101},
-                    CountSql("wxsj", "(HFJG='未回访' or HFJG='') and WGRQ<='" + limit + "' and WGRQ>'" +
-                                         std::string(kNoDateBefore) + "'")});
+  counts.push_back(
+      {{ReminderKind::kFollowUp, "已超期回访单", 101}, CountSql("wxsj", OverdueFollowUpCondition(follow_up_days))});
   counts.push_back(
       {{ReminderKind::kAppointment, "未完成预约单", 201}, CountSql("wxsj", AppointmentCondition(now))});
   counts.push_back({{ReminderKind::kStockAlarm, "库存报警", 301}, {}});
@@ -101,20 +93,18 @@ std::string ReminderListQuery(const ReminderCategory& category, long long operat
              StatusCondition(category.status_name) +
              " and NOW() > DATE_ADD(wxsj.RQ,INTERVAL ztk.BJSJ DAY) order by wxsj.ID,ztk.ID";
     case ReminderKind::kFollowUp:
-      return "select * from wxsj  where SH<>'3' and (HFJG='未回访' or HFJG='') and WGRQ<= "
-             "DATE_ADD(NOW(),INTERVAL -" +
-             Days(follow_up_days) + " DAY) and WGRQ>'" + std::string(kNoDateBefore) + "' order by ID desc";
+      return "select * from wxsj  where " + OverdueFollowUpCondition(follow_up_days) + " order by ID desc";
     case ReminderKind::kAppointment:
       return "select * from wxsj  where " + AppointmentCondition(now) + " order by ID";
     case ReminderKind::kStockAlarm:
       // The alarm test runs in the database, so every page is full and agrees with the footer's count.
-      return "select sum(pjkc.Qty) as xs , pjkc.PJID ,pjsj.BH as BH ,pjsj.MC as MC ,pjsj.ZDKC as ZDKC "
-             ",pjsj.ZXKC "
-             "as ZXKC ,pjsj.XH as XH ,pjsj.JLDW as JLDW from pjkc INNER JOIN pjsj on pjkc.pjid =pjsj.id "
-             "where "
-             "pjsj.ZDKC <> pjsj.ZXKC group by pjkc.pjid having max(pjsj.ZXKC + 0) - sum(pjkc.Qty) > "
-             "0.0000001 "
-             "or sum(pjkc.Qty) - max(pjsj.ZDKC + 0) > 0.0000001";
+      // A part never stocked has no stock row and holds none: below its minimum, it alarms too (its
+      // empty sum shows as 0).
+      return "select sum(pjkc.Qty) as xs , pjsj.ID as PJID ,pjsj.BH as BH ,pjsj.MC as MC "
+             ",pjsj.ZDKC as ZDKC ,pjsj.ZXKC as ZXKC ,pjsj.XH as XH ,pjsj.JLDW as JLDW from pjsj LEFT JOIN "
+             "pjkc on pjkc.pjid =pjsj.id where pjsj.ZDKC <> pjsj.ZXKC group by pjsj.id having "
+             "max(pjsj.ZXKC + 0) - coalesce(sum(pjkc.Qty),0) > 0.0000001 or coalesce(sum(pjkc.Qty),0) - "
+             "max(pjsj.ZDKC + 0) > 0.0000001 order by pjsj.id";
     case ReminderKind::kMessages:
       return "select * from xx where " + MessageCondition(operator_id) + " ORDER BY ID DESC ";
   }

@@ -53,7 +53,7 @@ class OverdueReminderTest : public testing_support::ServiceWindowTest {
         // come short.
         "insert into pjsj (ID, BH, MC, ZXKC, ZDKC) values (9331, 'PA10', '十件', '5', '20'), "
         "(9332, 'PA3', '三件', '5', '20'), (9333, 'PA0', '零限', '0', '0'), (9334, 'PA25', '廿五件', '5', "
-        "'20')",
+        "'20'), (9335, 'PA7', '未进件', '7', '20')",
         "insert into pjkc (PJID, KFID, Qty) values ('9331', '1', 10), ('9332', '1', 1), ('9332', '2', 2), "
         "('9333', '1', 3), ('9334', '1', 25)",
         "insert into xx (ID, MC, YGID, SYGID) values (9341, '给我', '1', '|1|'), (9342, '给十一', '1', "
@@ -112,9 +112,9 @@ TEST_F(OverdueReminderTest, StatusItemsComeOnlyForStatusesWithALimitAndCountLike
   for (const std::string& text : texts) EXPECT_FALSE(text.starts_with("无期限")) << text;
   ASSERT_GE(texts.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(texts.end() - 4, texts.end()),
-            (std::vector<std::string>{"已超期回访单_2", "未完成预约单_1", "库存报警", "我的消息_2"}))
-      << "the follow-up count includes audited orders; tomorrow's appointment does not count; messages by "
-         "whole id";
+            (std::vector<std::string>{"已超期回访单_1", "未完成预约单_1", "库存报警", "我的消息_2"}))
+      << "the follow-up count leaves audited orders out, as its list; tomorrow's appointment does not count; "
+         "messages by whole id";
   ClickCategory(*window, QStringLiteral("检测超期"));
   std::vector<long long> ids = Values(*window);
   std::sort(ids.begin(), ids.end());
@@ -130,6 +130,23 @@ TEST_F(OverdueReminderTest, TheFollowUpListAtLimitZeroAndTheAppointmentsOfToday)
   ClickCategory(*window, QStringLiteral("我的消息"));
   EXPECT_EQ(Column(*window, 1), (std::vector<std::string>{"给大家", "给我"}));
   EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(OverdueReminderTest, TheFollowUpCountIsTheNumberOfOrdersItsListShows) {
+  // Completed on the limit day itself, earlier in the day than now: overdue in the list and the count;
+  // audited ones in neither.
+  session_->settings().SetFollowUpDeadline("2");
+  Sql({"insert into wxsj (ID, KID, BH, HHZT, WGRQ, HFJG, SH) values (9314, '1', 'F4', '已完工', '" + DaysAgo(2) +
+       "', '', ''), (9315, '1', 'F5', '已完工', '" + DaysAgo(3) + "', '未回访', '3'), (9316, '1', 'F6', '已完工', '" +
+       DaysAgo(3) + "', '', ''), (9317, '1', 'F7', '已完工', '" + DaysAgo(4) + "', '', '3')"});
+  OverdueReminderWindow* window = Open<OverdueReminderWindow>();
+  ClickCategory(*window, QStringLiteral("已超期回访单"));
+  const std::vector<long long> listed = Values(*window);
+  Sql({"delete from wxsj where ID in (9314, 9315, 9316, 9317)"});
+  EXPECT_EQ(listed, (std::vector<long long>{9316, 9314}));
+  const std::vector<std::string> texts = MenuTexts(*window);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "已超期回访单_" + std::to_string(listed.size())), texts.end())
+      << "the menu counts other orders than its list shows";
 }
 
 TEST_F(OverdueReminderTest, PageTwoReplacesPageOne) {
@@ -151,12 +168,14 @@ TEST_F(OverdueReminderTest, StockAlarmsOutsideTheLimitsButNeverWithEqualLimits) 
   ClickCategory(*window, QStringLiteral("库存报警"));
   std::vector<std::string> codes = Column(*window, 0);
   EXPECT_EQ(codes.size(), 1u) << "a full page: the test ran in the database";
-  ASSERT_TRUE(ui::ClickLink(*window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")),
-                            QStringLiteral("page:2")));
-  for (const std::string& code : Column(*window, 0)) codes.push_back(code);
+  for (const QString page : {QStringLiteral("page:2"), QStringLiteral("page:3")}) {
+    ASSERT_TRUE(ui::ClickLink(*window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1")), page));
+    for (const std::string& code : Column(*window, 0)) codes.push_back(code);
+  }
   std::sort(codes.begin(), codes.end());
-  // Only this suite's parts count; a new database has no stock.
-  EXPECT_EQ(codes, (std::vector<std::string>{"PA25", "PA3"}));
+  // Only this suite's parts count; a new database has no stock. PA7 was never stocked: it holds none,
+  // below its minimum.
+  EXPECT_EQ(codes, (std::vector<std::string>{"PA25", "PA3", "PA7"}));
 }
 
 TEST_F(OverdueReminderTest, OpeningAnOrderNeedsASelectionAndTheRight) {

@@ -18,6 +18,7 @@
 #include "client/shell/document_router.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
+#include "client/shell/permission.h"
 #include "client/stock/catalog_combos.h"
 #include "common/text.h"
 #include "platform/ui/bars.h"
@@ -198,8 +199,9 @@ void PartStatusWindow::SortByColumn(int row, int column) {
 }
 
 void PartStatusWindow::OnToolbar(int position) {
-  if (position == kExport) (void)ExportGridToExcel(*grid_, this, nullptr);
-  if (position == kPrint) (void)grid_->PrintPreview(this);
+  // The lines listed are the repair orders': the orders' export and print rights.
+  if (position == kExport && MayDo(Action::kExportWorkOrders)) (void)ExportGridToExcel(*grid_, this, nullptr);
+  if (position == kPrint && MayDo(Action::kPrintWorkOrder)) (void)grid_->PrintPreview(this);
 }
 
 void PartStatusWindow::OnResize() {

@@ -22,8 +22,8 @@ namespace vz {
 
 namespace {
 
-constexpr std::size_t kCellCharacterLimit = 200;
-constexpr std::size_t kCellByteLimit = 200;
+// The most characters a cell of a workbook holds; the writer refuses a longer text.
+constexpr std::size_t kCellCharacterLimit = 32767;
 
 // The number of columns exported: a trailing id column is left out.
 int ExportedColumns(const ui::Grid& grid) {
@@ -65,19 +65,13 @@ class ExportBusy {
 }  // namespace
 
 std::string ExportCellText(std::string_view text) {
-  const std::string joined = WithoutCrLf(text);
-  if (Utf8Length(joined) <= kCellCharacterLimit) return joined;
-  // Whole characters are kept until 200 bytes are reached, so a two-byte character that starts at
-  // the 200th byte stays.
+  if (Utf8Length(text) <= kCellCharacterLimit) return std::string(text);
   std::string cut;
-  std::size_t bytes = 0;
-  std::size_t i = 0;
-  while (i < joined.size() && bytes < kCellByteLimit) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size() && characters < kCellCharacterLimit; ++characters) {
     std::size_t end = i + 1;
-    while (end < joined.size() && (static_cast<unsigned char>(joined[end]) & 0xC0) == 0x80) ++end;
-    const std::string_view character(joined.data() + i, end - i);
-    bytes += GbkByteLength(character);
-    cut.append(character);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    cut.append(text.substr(i, end - i));
     i = end;
   }
   return cut;

@@ -33,8 +33,8 @@ inline constexpr std::string_view kSpreadsheetConnectionPrefix =
     "provider=Microsoft.ACE.OLEDB.12.0;Extended Properties='Excel 12.0;HDR=NO;IMEX=2;User id=admin;"
     "Password=;';data source=";
 
-// A cell text as the export writes it: every CR LF pair removed, and a text of more than 200
-// characters cut at whole characters once 200 GBK bytes are reached.
+// A cell text as the export writes it: whole, line breaks included, cut at whole characters only past
+// the 32767 characters a workbook cell holds.
 std::string ExportCellText(std::string_view text);
 
 class SpreadsheetTransfer {

@@ -99,5 +99,22 @@ TEST_F(SpreadsheetTransferTest, AnExportedGridReadsBackWithItsCaptions) {
   EXPECT_EQ(Items(), (QStringList{"7| -> ", "空调| -> "}));
 }
 
+TEST_F(SpreadsheetTransferTest, LongTextsAndLineBreaksComeBackFromTheExportAsTheyWent) {
+  QString long_text;
+  for (int i = 0; i < 201; ++i) long_text += QStringLiteral("中");
+  const QString lines = QStringLiteral("第一行\r\n第二行\n第三行");
+  ui::Grid grid;
+  grid.SetColumnCount(2);
+  grid.SetRowCount(2);
+  grid.SetText(0, 0, QStringLiteral("备注"));
+  grid.SetText(0, 1, QStringLiteral("说明"));
+  grid.SetText(1, 0, long_text);
+  grid.SetText(1, 1, lines);
+  const std::string path = (folder_ / "texts.xlsx").string();
+  ASSERT_EQ(SpreadsheetTransfer::WriteGrid(grid, QString::fromStdString(path), nullptr), "");
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
+  EXPECT_EQ(Items(), (QStringList{long_text + QStringLiteral("| -> "), lines + QStringLiteral("| -> ")}));
+}
+
 }  // namespace
 }  // namespace vz

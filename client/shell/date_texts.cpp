@@ -62,6 +62,33 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
   return value;
 }
 
+std::optional<DateTime> ParseLooseDateTime(std::string_view text) {
+  DateTime value;
+  std::size_t at = 0;
+  const auto separator = [&](char first, char second) {
+    if (at < text.size() && (text[at] == first || text[at] == second)) {
+      ++at;
+      return true;
+    }
+    return false;
+  };
+  // Each part takes up to its width of digits; a part of one digit ends at the separator after it.
+  const auto part = [&](int width, int& out) { return Digits(text, at, width, out); };
+  if (!part(4, value.year) || at != 4 || !separator('-', '/') || !part(2, value.month) ||
+      !separator('-', '/') || !part(2, value.day))
+    return std::nullopt;
+  if (at < text.size()) {
+    if (!separator(' ', ' ') || !part(2, value.hour) || !separator(':', ':') || !part(2, value.minute))
+      return std::nullopt;
+    if (at < text.size() && (!separator(':', ':') || !part(2, value.second))) return std::nullopt;
+    if (at != text.size()) return std::nullopt;
+  }
+  if (!QDate::isValid(value.year, value.month, value.day) || value.hour > 23 || value.minute > 59 ||
+      value.second > 59)
+    return std::nullopt;
+  return value;
+}
+
 DateTime LocalNow() {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm parts{};

@@ -30,6 +30,9 @@ struct DateTime {
 // "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD" (also "HH:MM" without seconds); nothing for any other text
 // or an impossible date.
 std::optional<DateTime> ParseDateTime(std::string_view text);
+// ParseDateTime, and also the forms people write and spreadsheets hold: "/" between the parts of the
+// date, a month, day and hour of one digit ("2025/3/4", "2025-3-4 9:05").
+std::optional<DateTime> ParseLooseDateTime(std::string_view text);
 // The workstation clock, to the second.
 DateTime LocalNow();
 

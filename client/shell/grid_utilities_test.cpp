@@ -212,11 +212,11 @@ TEST_F(GridUtilitiesTest, TheExportWritesEveryCellAsTextWithoutTheTrailingIdColu
       {"B1", "备注"},
       {"C1", "金额"},
       {"A2", "张三"},
-      {"B2", "换压缩机\\r单"},  // the CR LF pair goes, the lone CR stays
+      {"B2", "换\\r\\n压缩机\\r单"},  // line breaks stay as they are
       {"C2", "12.50"},
-      {"A3", std::string(200, 'x')},
+      {"A3", std::string(201, 'x')},  // texts past 200 bytes stay whole
       {"B3", long_chinese.toStdString()},
-      {"C3", std::string(199, 'y') + "中"},
+      {"C3", std::string(199, 'y') + "中文"},
   };
   EXPECT_EQ(cells, expected);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("维修单.xlsx")});
@@ -254,10 +254,14 @@ TEST_F(GridUtilitiesTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFileAndACa
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-TEST(ExportCellTextTest, CutsLongTextsAtWholeCharactersAndDropsOnlyCrLfPairs) {
-  EXPECT_EQ(ExportCellText("a\r\nb\nc\rd"), "ab\nc\rd");
-  EXPECT_EQ(ExportCellText(std::string(200, 'x')), std::string(200, 'x'));
-  EXPECT_EQ(ExportCellText(std::string(198, 'x') + "中文字"), std::string(198, 'x') + "中");
+TEST(ExportCellTextTest, KeepsLineBreaksAndLongTextsAndCutsOnlyPastTheCellsLimitAtWholeCharacters) {
+  EXPECT_EQ(ExportCellText("a\r\nb\nc\rd"), "a\r\nb\nc\rd");
+  std::string chinese;
+  for (int i = 0; i < 201; ++i) chinese += "中";
+  EXPECT_EQ(ExportCellText(chinese), chinese);
+  std::string longest;
+  for (int i = 0; i < 32767; ++i) longest += "字";
+  EXPECT_EQ(ExportCellText(longest + "尾"), longest);
 }
 
 }  // namespace

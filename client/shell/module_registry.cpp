@@ -298,6 +298,9 @@ void OpenDocumentCode(std::string_view code) {
 
 std::vector<PermissionCode> EntryRights(const ModuleEntry& entry) {
   if (entry.menu_only) return MenuWindowRights(entry);
+  // A stored SMS opened for reading (a notice link, the SMS centre's list, which every operator opens)
+  // takes no right: the SMS window asks the send right at each send.
+  if (entry.code == "7002" && entry.tag == "查看") return {};
   if (!IsOpenToEveryone(entry.code)) return {PermissionCode(entry.code)};
   // A negative code that opens a document editor ("-120") takes the right of the kind it opens.
   for (const auto& [name, value] : entry.params)

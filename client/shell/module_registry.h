@@ -101,7 +101,8 @@ ModuleFactory FactoryOf(const ModuleEntry& entry);
 
 // The rights opening the entry's window takes, as the window parameters stand (the entry's own first):
 // a module window its code; a menu-only window the right of the action it serves; a document editor
-// the right of the kind it is opened on. Empty for the windows open to every operator.
+// the right of the kind it is opened on. Empty for the windows open to every operator and for a stored
+// SMS opened for reading.
 std::vector<std::string> EntryRights(const ModuleEntry& entry);
 
 // The one router every door opens a window through (menus, the module strip, drill-downs, notice

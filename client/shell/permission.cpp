@@ -132,12 +132,18 @@ std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id
       return {KindRight(kWorkOrders, KindAction::kAudit)};
     case Action::kDeleteWorkOrders:
       return {KindRight(kWorkOrders, KindAction::kDelete)};
+    case Action::kAssignTechnicians:
+      return {"21010"};
     case Action::kNewStaff:
       return {"5101", "5102"};
     case Action::kChangeStaff:
       return {"5101", "5104"};
     case Action::kDeleteStaff:
       return {"5101", "5105"};
+    case Action::kExportStaff:
+      return {"5101", "5106"};
+    case Action::kPrintStaff:
+      return {"5101", "5107"};
     case Action::kDeleteDocument:
       return kind(KindAction::kDelete);
     case Action::kEditStores:
@@ -201,6 +207,17 @@ bool MayDo(Action action, std::string_view kind_id, bool show_message) {
   if (rights.empty()) return false;
   for (const PermissionCode& right : rights)
     if (!CheckPermission(right, show_message)) return false;
+  return true;
+}
+
+bool MayDoOnKinds(Action action, const std::vector<std::string>& kind_ids, bool show_message) {
+  std::vector<long long> asked;
+  for (const std::string& id : kind_ids) {
+    const long long kind = LeadingInteger(id);
+    if (kind <= 0 || std::find(asked.begin(), asked.end(), kind) != asked.end()) continue;
+    asked.push_back(kind);
+    if (!MayDo(action, std::to_string(kind), show_message)) return false;
+  }
   return true;
 }
 

@@ -81,11 +81,14 @@ enum class Action {
   kEditCloudSmsAccount,    // the cloud SMS account, kept with the system settings: 1121
   kAuditWorkOrders,        // the batch audit of repair orders: 913104
   kDeleteWorkOrders,       // repair orders deleted from a list: 913103
+  kAssignTechnicians,      // technicians assigned to orders, in the editor, a list or 批量操作: 21010
   // The records kept in the stock, finance, staff and administration windows: the module's own right,
   // with its sub-right where the rights catalogue has one.
   kNewStaff,               // a new staff record: 5101 and its 新增 5102
   kChangeStaff,            // a stored staff record: 5101 and its 编辑 5104
   kDeleteStaff,            // 5101 and its 删除 5105
+  kExportStaff,            // the staff list exported: 5101 and its 导出 5106
+  kPrintStaff,             // the staff list printed: 5101 and its 打印 5107
   kDeleteDocument,         // a stored document deleted from a list: the kind's right and its 03
   kEditStores,             // 门店信息 5201
   kEditWarehouses,         // 仓库信息 5141
@@ -118,6 +121,9 @@ std::vector<PermissionCode> ActionRights(Action action, std::string_view kind_id
 // Whether the logged-in operator holds every right of the action; the first refused one shows
 // "您无权操作此模块！" when show_message is set.
 bool MayDo(Action action, std::string_view kind_id = {}, bool show_message = true);
+// MayDo for every kind a list shows (a document kind's ID each; repeats, empty and 0 are skipped), as an
+// export or a print of the list hands over documents of each.
+bool MayDoOnKinds(Action action, const std::vector<std::string>& kind_ids, bool show_message = true);
 // The account editor serves three windows: the chart of accounts keeps every account (5211), the bank
 // accounts window the cash and bank branch (codes under 1001 and 1002, 5191), the income and expense
 // categories window theirs (under 6051 and 6402, 5221). An account is changed with the chart's right or

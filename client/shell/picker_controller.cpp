@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "client/data/data_service.h"
+#include "client/documents/customer_fields.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/grid_utilities.h"
 #include "common/text.h"
@@ -77,7 +78,7 @@ std::string PartsSql(const PickerFilters& filters, const PickerValues& values) {
 std::string PartnersSql(const PickerFilters& filters, const PickerValues& values) {
   std::string condition = " where XS <>'真'" + values.extra_condition + values.role_filter;
   const long long store = LeadingInteger(filters.store_id);
-  if (store > 0 && !filters.all_stores) condition += " and MDID='" + Number(store) + "'";
+  if (store > 0 && !filters.all_stores) condition += StoreOrSharedCondition("MDID", store);
   if (filters.category > 0 || filters.category == -6) {
     condition += " and LBBM like '%" + CategoryCode(filters.category) + "%'";
   } else if (filters.category == -1) {
@@ -325,7 +326,8 @@ PickerNewRecord PickerController::NewRecord(const PickerLayout& layout, const Pi
       action.params = {{std::string(kAccountEditIdParam), ""},
                        {std::string(kAccountEditParentParam), Number(-parent.GetID())},
                        {std::string(kAccountEditSavedParam), ""}};
-      action.action = Action::kEditAccounts;
+      // No right of its own: the router asks the account editor's, the chart's or the right of the
+      // window that keeps the parent's branch (收支类别 for 6051 and 6402).
       action.window = "科目编辑";
       break;
     }

@@ -56,7 +56,7 @@ class PickerTest : public testing_support::DeskHostTest<ui::WindowTest> {
              "insert into khsj (BH, MC, YE, GDDH, LXDZ, MDID, LBBM, XS, CJBZ) values "
              "('C1', '甲公司', 120.5, '111', '北京路', '3', '00000015#', '假', '真'),"
              "('C2', '乙公司', -30, '222', '上海路', '4', '000000-6#', '假', ''),"
-             "('C3', '丙公司', 0, '333', '广州路', '3', '', '假', ''),"
+             "('C3', '丙公司', 0, '333', '广州路', '', '', '假', ''),"
              "('C4', '丁公司', 5, '444', '深圳路', '3', '', '真', '')",
              "insert into fwxm (BH, MC, JE, BZ, XS) values ('F1', '空调移机', '150', '含管', '假'), "
              "('F2', '清洗', '80', '', '假'), ('F3', '旧项目', '1', '', '真')",
@@ -257,7 +257,9 @@ TEST_F(PickerTest, PartnerBalancesCategoriesAndTheStoreRestriction) {
     EXPECT_EQ(Column(window, 1), QStringList()) << "the manufacturer C1 is of store 3";
   });
   Picker().mode_tag = "JSDWID";
-  Open([](PickerWindow& window) { EXPECT_EQ(Column(window, 1), (QStringList{"C2"})); });
+  Open([](PickerWindow& window) {
+    EXPECT_EQ(Column(window, 1), (QStringList{"C2", "C3"})) << "C3 has no store: every store shares it";
+  });
   clerk.Set("QX", "#0000=1#5225=1");
   session_->current_staff = clerk;
   Picker().mode_tag = "JSDWID";

@@ -39,9 +39,13 @@ std::string ScopeCondition(const AssessmentScope& scope, std::string_view staff_
   return {};
 }
 
+// An order still in repair carries no completion or the zero date, both of which read as texts before
+// any day: only completed orders are assessed.
+constexpr std::string_view kCompleted = " AND wxsj.WGRQ >='1900-01-01'";
+
 std::string Period(const AssessmentScope& scope, std::string_view start_column) {
   return " WHERE wxsj." + std::string(start_column) + " >='" + FormatDateText(scope.start, 0) +
-         "' AND  wxsj.WGRQ <='" + FormatDateText(scope.end, 1) + "'";
+         "' AND  wxsj.WGRQ <='" + FormatDateText(scope.end, 1) + "'" + std::string(kCompleted);
 }
 
 }  // namespace
@@ -169,7 +173,7 @@ std::string TechnicianAssessmentSql(const TechnicianAssessmentFilter& filter) {
          t4 + " and wxsj.hhzt<>'取消' WHEN 1 THEN 1 ELSE 0 END) AS 超期2 " + extra +
          "  FROM ((wxsj JOIN wxyg ON wxsj.id=wxyg.djid) JOIN ygsj ON ygsj.id=wxyg.ygid) WHERE wxsj.PGRQ >='" +
          FormatDateText(filter.scope.start, 0) + "' and  wxsj.WGRQ <='" + FormatDateText(filter.scope.end, 1) + "'" +
-         condition + " GROUP BY wxyg.ygid ORDER BY wxyg.ygid";
+         std::string(kCompleted) + condition + " GROUP BY wxyg.ygid ORDER BY wxyg.ygid";
 }
 
 std::string TechnicianStateCaption(const TechnicianAssessmentFilter& filter) {

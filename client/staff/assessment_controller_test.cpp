@@ -48,8 +48,9 @@ class AssessmentControllerTest : public testing_support::DeskHostTest<::testing:
     if (!host_->problem().empty()) return;
     std::string orders =
         "insert into wxsj (ID, KID, YGID, MDID, HHZT, WXYGH, PGRQ, WGRQ, YZBM, KHLX, DQPP) values "
-        // Informant 6101: eight orders done exactly at the limit, one open, three past 5 minutes (one of
-        // them past 5 hours too), a cancelled late one, one before the period and one of another kind.
+        // Informant 6101: eight orders done exactly at the limit, two still in repair (no completion and
+        // the zero date), three past 5 minutes (one of them past 5 hours too), a cancelled late one, one
+        // before the period and one of another kind.
         "(6201, '1', '6101', '1', '已完工', '2024-05-10 08:00', '2024-05-10 08:00', '2024-05-10 08:05', '2', "
         "'电话', '海尔'), "
         "(6202, '1', '6101', '1', '已完工', '2024-05-10 08:00', '2024-05-10 08:00', '2024-05-10 08:06', '1', "
@@ -59,6 +60,8 @@ class AssessmentControllerTest : public testing_support::DeskHostTest<::testing:
         "(6204, '1', '6101', '1', '已完工', '2024-05-10 08:00', '2024-05-10 08:00', '2024-05-10 14:01', '1', "
         "'电话', '格力'), "
         "(6205, '1', '6101', '1', '在修', '2024-05-11 08:00', '2024-05-11 08:00', '', '1', '电话', '格力'), "
+        "(6215, '1', '6101', '1', '在修', '2024-05-11 08:00', '2024-05-11 08:00', '0000-00-00 00:00', '1', "
+        "'电话', '格力'), "
         "(6206, '1', '6101', '1', '取消', '2024-05-11 08:00', '2024-05-11 08:00', '2024-05-12 08:00', '1', "
         "'电话', '格力'), "
         "(6207, '1', '6101', '1', '已完工', '2024-04-30 08:00', '2024-04-30 08:00', '2024-05-02 08:00', '1', "
@@ -78,7 +81,7 @@ class AssessmentControllerTest : public testing_support::DeskHostTest<::testing:
         "(6103, 'T1', '陈师傅', '真'), (6104, 'T2', '刘_师傅', '真')",
         orders,
         // Technicians: 6103 on every order, 6104 beside him on 6202 and 6204.
-        "insert into wxyg (DJID, YGID) select ID, '6103' from wxsj where ID between 6201 and 6214",
+        "insert into wxyg (DJID, YGID) select ID, '6103' from wxsj where ID between 6201 and 6215",
         "insert into wxyg (DJID, YGID) values ('6202', '6104'), ('6204', '6104')",
     });
   }
@@ -153,14 +156,14 @@ TEST_F(AssessmentControllerTest, InformantsCountValidAndLateOrdersOfThePeriod) {
   filter.scope = {Day(1), Day(31)};
   // ID, name, points, valid, overtime past 5 minutes, overdue past 5 hours.
   EXPECT_EQ(Rows(InformantAssessmentSql(filter), InformantAssessmentCells),
-            (Table{{"", "孙信息", "7", "10", "3(30.00%)", "1(10.00%)", "6101"},
+            (Table{{"", "孙信息", "6", "9", "3(33.33%)", "1(11.11%)", "6101"},
                    {"", "周信息", "1", "0", "0(0.00%)", "0(0.00%)", "6102"}}));
-  // Completed after the period's last day: out. With a limit of 0 minutes every measured order is late,
-  // the open one still is not.
+  // Completed after the period's last day: out. With a limit of 0 minutes every measured order is late;
+  // the orders still in repair are neither valid nor late.
   filter.scope.end = Day(11);
   filter.overtime_minutes = 0;
   EXPECT_EQ(Rows(InformantAssessmentSql(filter), InformantAssessmentCells)[0],
-            (std::vector<std::string>{"", "孙信息", "6", "5", "4(80.00%)", "1(20.00%)", "6101"}));
+            (std::vector<std::string>{"", "孙信息", "5", "4", "4(100.00%)", "1(25.00%)", "6101"}));
   // The second page holds only the second informant.
   filter.scope.end = Day(31);
   EXPECT_EQ(Rows(InformantAssessmentSql(filter), InformantAssessmentCells, 2, 1),
@@ -178,11 +181,11 @@ TEST_F(AssessmentControllerTest, TechniciansCountEachOrderTheyWorkedOnWithStateA
   filter.scope = {Day(1), Day(31)};
   filter.first_hours = 0;
   filter.second_hours = 5;
-  // 6103: ten valid orders (not the two cancelled ones, not the one dispatched in April, not the one of
-  // another kind), only 6204 past 0 and past 5 hours. 6104: his two orders. No state and no brand: a zero
+  // 6103: nine valid orders (not the two cancelled ones, not the two still in repair, not the one
+  // dispatched in April, not the one of another kind), only 6204 past 0 and past 5 hours. 6104: his two orders. No state and no brand: a zero
   // count, an empty column.
   EXPECT_EQ(Rows(TechnicianAssessmentSql(filter), TechnicianAssessmentCells),
-            (Table{{"", "陈师傅", "10", "0(0.00%)", "1(10.00%)", "1(10.00%)", "", "6103"},
+            (Table{{"", "陈师傅", "9", "0(0.00%)", "1(11.11%)", "1(11.11%)", "", "6103"},
                    {"", "刘_师傅", "2", "0(0.00%)", "1(50.00%)", "1(50.00%)", "", "6104"}}));
   EXPECT_EQ(TechnicianStateCaption(filter), "录单状态");
   EXPECT_EQ(TechnicianBrandCaption(filter), "品牌");
@@ -191,10 +194,10 @@ TEST_F(AssessmentControllerTest, TechniciansCountEachOrderTheyWorkedOnWithStateA
   filter.brands = {"格力", "海尔"};
   EXPECT_EQ(TechnicianStateCaption(filter), "电话");
   EXPECT_EQ(TechnicianBrandCaption(filter), ",格力,海尔");
-  // 6103: state 电话 on 6201, 6203 to 6205 and the cancelled 6206 and 6209, its rate over the brands'
-  // count; the brands on the valid 6201 to 6205.
+  // 6103: state 电话 on 6201, 6203, 6204 and the cancelled 6206 and 6209, its rate over the brands'
+  // count; the brands on the valid 6201 to 6204.
   EXPECT_EQ(Rows(TechnicianAssessmentSql(filter), TechnicianAssessmentCells),
-            (Table{{"", "陈师傅", "10", "6(120.00%)", "1(10.00%)", "1(10.00%)", "5", "6103"},
+            (Table{{"", "陈师傅", "9", "5(125.00%)", "1(11.11%)", "1(11.11%)", "4", "6103"},
                    {"", "刘_师傅", "2", "1(50.00%)", "1(50.00%)", "1(50.00%)", "2", "6104"}}));
 
   // Names match literally: "_" is no wildcard.

@@ -251,5 +251,26 @@ TEST_F(AttendanceSheetWindowTest, SummaryCountsLatenessEarlyLeaveAndMarksPerStaf
   }
 }
 
+TEST_F(AttendanceSheetWindowTest, AnOvernightShiftCountsLatenessAfterMidnightAndLeavingBeforeIt) {
+  // The night shift runs 22:00-06:00: clocking in at 00:30 is 150 minutes late for the shift that began
+  // the evening before; clocking out at 23:00 leaves 420 minutes before the next morning's end.
+  SeedCompanyDatabase({"insert into ygsj (ID, BH, MC, XS) values (974, 'Q4', '郑夜班', '假')",
+                       "insert into kqsz (ID, LX, MC, RQ, RQ1, YCSJ) values (9704, '0', '夜班', '22:00', '06:00', "
+                       "'0')",
+                       "insert into kqdk (ID, YGID, RQ, LX, SJ, BC) values (9721, '974', '2024-03-07', '上班', "
+                       "'00:30', '夜班'), (9722, '974', '2024-03-07', '下班', '23:00', '夜班')"});
+  Range({2024, 3, 7}, {2024, 3, 7});
+  window_->Find<QTabBar>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+  window_->OnQueryClicked();
+  std::vector<QString> shown;
+  for (int row = 1; row < grid_->RowCount(); ++row)
+    if (grid_->Text(row, 1) == QStringLiteral("郑夜班"))
+      for (int column = 2; column <= 5; ++column) shown.push_back(grid_->Text(row, column));
+  SeedCompanyDatabase({"delete from kqdk where ID in (9721, 9722)", "delete from kqsz where ID=9704",
+                       "delete from ygsj where ID=974"});
+  EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("150"), QStringLiteral("1"),
+                                         QStringLiteral("420")}));
+}
+
 }  // namespace
 }  // namespace vz

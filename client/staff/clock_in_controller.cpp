@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
@@ -44,6 +45,32 @@ long long SecondsAt(const DateTime& now, std::string_view hh_mm, int minutes_aft
   return SecondsOf(AtTimeOfDay(now, hh_mm)) + minutes_after * 60LL;
 }
 
+int MinuteOfDay(std::string_view hh_mm) {
+  const DateTime at = AtTimeOfDay(DateTime{2000, 1, 1}, hh_mm);
+  return at.hour * 60 + at.minute;
+}
+
+// The start and end (in seconds) of the shift a moment belongs to. A shift that ends before it starts
+// runs overnight (22:00-06:00): a moment before its end's time of day belongs to the shift that began the
+// day before, one from its start on to the shift that ends the next day, and one in the hours between
+// to the nearer of the two.
+std::pair<long long, long long> ShiftBounds(const ClockShift& shift, const DateTime& now) {
+  long long start = SecondsAt(now, shift.start, 0);
+  long long end = SecondsAt(now, shift.end, 0);
+  const int start_minute = MinuteOfDay(shift.start);
+  const int end_minute = MinuteOfDay(shift.end);
+  if (end_minute >= start_minute) return {start, end};
+  const int minute = now.hour * 60 + now.minute;
+  const bool began_the_day_before =
+      minute < end_minute || (minute < start_minute && minute - end_minute < start_minute - minute);
+  if (began_the_day_before) {
+    start -= 86400;
+  } else {
+    end += 86400;
+  }
+  return {start, end};
+}
+
 double Number(std::string_view text) {
   return std::atof(std::string(text).c_str());
 }
@@ -71,8 +98,7 @@ ClockChoice ChooseShiftAutomatically(const std::vector<ClockShift>& shifts, cons
   for (std::size_t i = 0; i < shifts.size(); ++i) {
     const ClockShift& shift = shifts[i];
     const int grace = GraceMinutes(shift.grace);
-    const long long start = SecondsAt(now, shift.start, 0);
-    const long long end = SecondsAt(now, shift.end, 0);
+    const auto [start, end] = ShiftBounds(shift, now);
     if (start <= moment && moment <= start + grace * 60LL) {
       choice = {int(i), 0};
     } else if (moment <= end && moment >= end - grace * 60LL) {
@@ -85,8 +111,9 @@ ClockChoice ChooseShiftAutomatically(const std::vector<ClockShift>& shifts, cons
 long long MinutesOffShift(const ClockShift& shift, std::string_view type, const DateTime& now) {
   const int grace = GraceMinutes(shift.grace);
   const long long moment = SecondsOf(now);
-  if (type == kClockInTypeIn) return (moment - SecondsAt(now, shift.start, grace)) / 60;
-  return (SecondsAt(now, shift.end, -grace) - moment) / 60;
+  const auto [start, end] = ShiftBounds(shift, now);
+  if (type == kClockInTypeIn) return (moment - start - grace * 60LL) / 60;
+  return (end - grace * 60LL - moment) / 60;
 }
 
 std::string DeductionFor(double minutes, std::vector<DeductionRule> rules) {

@@ -56,6 +56,29 @@ TEST(ClockInRule, MinutesLateOrEarlyCountWholeMinutesAfterTheGrace) {
   EXPECT_EQ(GraceMinutes("5.9"), 5);
 }
 
+TEST(ClockInRule, AnOvernightShiftMeasuresLatenessAfterMidnightAndLeavingBeforeIt) {
+  const ClockShift night{"3", "夜班", "22:00", "06:00", "5"};
+  const struct {
+    DateTime now;
+    std::string_view type;
+    long long minutes;
+  } cases[] = {
+      {At(22, 10), kClockInTypeIn, 5},       // the evening's start
+      {At(21, 50), kClockInTypeIn, -15},     // early for tonight's shift
+      {At(0, 35), kClockInTypeIn, 150},      // after midnight: the shift began the day before
+      {At(5, 50), kClockInTypeOut, 5},       // due at 05:55
+      {At(23, 0), kClockInTypeOut, 415},     // before midnight: the shift ends the next morning
+      {At(6, 30), kClockInTypeOut, -35},     // stayed on
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MinutesOffShift(night, c.type, c.now), c.minutes)
+        << c.type << " " << c.now.hour << ":" << c.now.minute;
+  }
+  // The automatic choice takes the same shift: its start window in the evening, its end window at dawn.
+  EXPECT_EQ(ChooseShiftAutomatically({night}, At(22, 3)).type, 0);
+  EXPECT_EQ(ChooseShiftAutomatically({night}, At(5, 57)).type, 1);
+}
+
 TEST(ClockInRule, DeductionTakesTheRuleHoldingTheMinutesInNumericOrder) {
   const std::vector<DeductionRule> rules = {{"11", "30", "20"}, {"0", "10", "10"}};
   const std::vector<DeductionRule> wide = {{"100", "200", "50"}, {"10", "20", "15"}, {"5", "9", "5"}};

@@ -180,10 +180,10 @@ void StaffListWindow::OnToolbarClicked(int index) {
       break;
     }
     case 5:
-      (void)ExportGridToExcel(*grid_, this, nullptr);
+      if (MayDo(Action::kExportStaff)) (void)ExportGridToExcel(*grid_, this, nullptr);
       break;
     case 6:
-      (void)grid_->PrintPreview(this);
+      if (MayDo(Action::kPrintStaff)) (void)grid_->PrintPreview(this);
       break;
     case 8: {
       const long long id = LeadingInteger(CurrentId());

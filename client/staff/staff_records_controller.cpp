@@ -157,6 +157,10 @@ void StaffRecordsController::OpenRecord(std::string& edit_id) {
   fresh.Set("BH", NextRecordCode(gateway_, "ygsj", "YG", Today()));
   fresh.Set("YWY", "真");
   fresh.Set("QXZID", "真");
+  // A new employee starts in the store of the operator entering him, so that the store's own lists
+  // (the technicians a dispatch offers, 员工信息 without the all-stores right) show him.
+  if (const long long store = LeadingInteger(documents_.GetOperator().store_id); store > 0)
+    fresh.Set("MDID", std::to_string(store));
   record = fresh;
 }
 

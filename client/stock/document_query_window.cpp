@@ -171,10 +171,11 @@ void DocumentQueryWindow::OnCreate() {
   const QDate today(now.year, now.month, now.day);
   end_->setDate(today);
   start_->setDate(today.addDays(-30));
+  // The hidden key column ("ID|KID") is titled "ID", the title the export leaves a last column out by.
   SetUpGrid(*grid_, 22, 1, {45, 100, 140, 210, 140, 90, 90, 90, 90, 300, 0},
             {QStringLiteral("审核"), QStringLiteral("单据类型"), QStringLiteral("单号"), QStringLiteral("往来名称"),
              QStringLiteral("日期"), QStringLiteral("业务员"), QStringLiteral("总金额"), QStringLiteral("结算"),
-             QStringLiteral("制单人"), QStringLiteral("摘要"), QString()});
+             QStringLiteral("制单人"), QStringLiteral("摘要"), QStringLiteral("ID")});
   for (int column : {6, 7}) {
     grid_->SetAlignment(QRect(column, 0, 1, 1), Qt::AlignRight | Qt::AlignVCenter);
     grid_->SetColumnType(column, ui::CellType::Number);

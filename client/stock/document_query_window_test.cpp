@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include "client/data/page_state.h"
 #include "client/documents/document_service.h"
@@ -15,6 +16,7 @@
 #include "client/shell/paging_footer.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/save_in_flight.h"
+#include "client/shell/testing/workbook_cells.h"
 #include "client/stock/document_query_controller.h"
 #include "client/stock/document_reference_controller.h"
 #include "common/ini_file.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
+#include "platform/ui/testing/ui_testing.h"
 #include "platform/ui/testing/window_test_fixture.h"
 
 namespace vz {
@@ -236,6 +239,22 @@ TEST_F(DocumentQueryWindowTest, ARowKeyOpensItsDocumentByKindAndAKeyWithoutBarOp
   window_->DeleteDocument();
   EXPECT_EQ(Value("select count(*) as n from wxsj where ID=12", "n"), "1") << "nothing deleted";
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(DocumentQueryWindowTest, TheExportWritesTheShownColumnsWithoutTheHiddenKey) {
+  Open();
+  const int row = RowOf("JH-Q1");
+  ASSERT_GT(row, 0);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("documents.xlsx"));
+  dialogs.SaveFile(path).Message(kAnswerOk);
+  ASSERT_TRUE(ui::TriggerMenuItem(window_, QStringLiteral("右键"), QStringLiteral("导出")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::map<std::string, std::string> cells = testing_support::ReadWorkbook(path);
+  EXPECT_EQ(cells.count("J1") ? cells.at("J1") : "none", "摘要");
+  for (const auto& [cell, text] : cells) EXPECT_FALSE(cell.starts_with("K")) << cell << " holds " << text;
+  const std::string line = std::to_string(row + 1);
+  EXPECT_EQ(cells.count("C" + line) ? cells.at("C" + line) : "none", "JH-Q1");
 }
 
 TEST_F(DocumentQueryWindowTest, UnauditClearsTheMarkAndDeleteRemovesTheRowOnlyAfterYes) {

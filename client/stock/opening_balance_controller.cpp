@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/data/data_service.h"
+#include "client/documents/customer_fields.h"
 #include "client/documents/table_gateway.h"
 #include "common/text.h"
 
@@ -83,7 +84,7 @@ std::string OpeningBalanceListQuery(OpeningMode mode, std::string_view typed, lo
     std::string sql = "select * from khsj LEFT JOIN qc ON khsj.ID=qc.DWID where XS <>'真' and (" +
                       like("khsj.BH") + " or " + like("MC") + " or " + like("GDDH") + " or " + like("YDDH") +
                       " or " + like("LXR") + " or " + like("LXDZ") + ")";
-    if (own_store > 0) sql += " and khsj.MDID = '" + std::to_string(own_store) + "'";
+    if (own_store > 0) sql += StoreOrSharedCondition("khsj.MDID", own_store);
     return sql + " order by khsj.ID,qc.ID";
   }
   return "select * from kjkm LEFT JOIN qc ON kjkm.ID=qc.ZHID where XS <>'真' and " + like("MC") +

@@ -92,6 +92,9 @@ std::string PartnerEditController::Save(Row& record, std::string_view partner_id
     return {};
   }
   record.SetID(0);
+  // A new partner belongs to the store of the operator who enters it, as the customers a work order
+  // creates do, so the store-bound lists of that store show it at once.
+  if (Trim(record.Get("MDID")).empty()) record.Set("MDID", store_id_);
   return gateway_.InsertPartner(record);
 }
 

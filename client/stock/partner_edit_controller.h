@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/row.h"
@@ -51,14 +52,17 @@ std::string ApplyPartnerChoices(Row& record, const std::vector<PartnerCategoryIt
 
 class PartnerEditController {
  public:
-  PartnerEditController(DataService& data, TableGateway& gateway) : data_(data), gateway_(gateway) {}
+  // store_id: the operator's store (MDID of the login), which a new partner takes.
+  PartnerEditController(DataService& data, TableGateway& gateway, std::string store_id)
+      : data_(data), gateway_(gateway), store_id_(std::move(store_id)) {}
 
   // The record to edit: the stored partner for an ID above 0, else the given start (an empty Row for
   // a blank partner) with no ID and the next partner code.
   Row OpeningRecord(std::string_view partner_id, const Row& start);
   // Writes the record: for a partner_id above 0 an update of the columns (never YE) that differ from
   // the record the editor showed, after which the record is the stored partner; else an insert with
-  // the partner counter (the record then holds its new ID). "" or the text to show.
+  // the partner counter (the record then holds its new ID) that gives a partner without a store the
+  // operator's. "" or the text to show.
   std::string Save(Row& record, std::string_view partner_id, const Row& shown);
 
  private:
@@ -66,6 +70,7 @@ class PartnerEditController {
 
   DataService& data_;
   TableGateway& gateway_;
+  std::string store_id_;
 };
 
 }  // namespace vz

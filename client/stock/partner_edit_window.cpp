@@ -119,7 +119,8 @@ PartnerEditWindow::PartnerEditWindow() {
 PartnerEditWindow::~PartnerEditWindow() = default;
 
 void PartnerEditWindow::OnCreate() {
-  controller_ = std::make_unique<PartnerEditController>(Session().data_service(), GetTableGateway());
+  controller_ = std::make_unique<PartnerEditController>(Session().data_service(), GetTableGateway(),
+                                                        Session().store_id);
   partner_id_ = WindowParam(kPartnerEditIdParam);
   manufacturer_mode_ = WindowParam(kPartnerEditManufacturerParam) == "1";
   const long long category = LeadingInteger(WindowParam(kPartnerEditCategoryParam));

@@ -360,7 +360,7 @@ class PartnerCodeTest : public testing_support::DeskHostTest<::testing::Test> {
 };
 
 TEST_F(PartnerCodeTest, NewPartnersContinueTheLastCodeAtItsWidthAndCountInTheKinds) {
-  PartnerEditController editor(session_->data_service(), GetTableGateway());
+  PartnerEditController editor(session_->data_service(), GetTableGateway(), session_->store_id);
   auto counter = [this] {
     return LeadingInteger(
         session_->data_service().SelectRow("select NO from klb where KMC='khsj'").Get("NO"));

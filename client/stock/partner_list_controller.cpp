@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/data/data_service.h"
+#include "client/documents/customer_fields.h"
 #include "client/documents/record_guard.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/move_to_dialog_controller.h"
@@ -39,7 +40,7 @@ std::string KeywordCondition(std::string_view keyword) {
 std::string StoreCondition(const PartnerListFilter& filter) {
   const long long store = LeadingInteger(filter.store_id);
   if (store <= 0 || filter.all_stores) return {};
-  return " and MDID='" + std::to_string(store) + "'";
+  return StoreOrSharedCondition("MDID", store);
 }
 
 }  // namespace

@@ -279,6 +279,7 @@ std::vector<std::string> BatchOperationsWindow::TickedOrderIds() const {
 }
 
 void BatchOperationsWindow::Dispatch() {
+  if (!MayDo(Action::kAssignTechnicians)) return;
   if (technician_->currentIndex() < 0) {
     ui::MessageBox(Q(kChooseTechnicianText));
     technician_->setFocus();

@@ -300,7 +300,7 @@ void RepairListWindow::OnTechnicianSortClicked() {
 }
 
 void RepairListWindow::OnClearAppConfirmDate() {
-  if (!CheckPermission("21010", true)) return;
+  if (!MayDo(Action::kAssignTechnicians)) return;
   const int row = order_grid_->CurrentRow();
   if (row < 1) {
     ShowMessageBox(Q(kNoOrderRowText));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/data/data_service.h"
+#include "client/documents/customer_fields.h"
 #include "client/documents/table_gateway.h"
 #include "client/workorders/work_order_controller.h"
 #include "common/text.h"
@@ -94,7 +95,7 @@ std::string StaffSearchQuery(const StaffSearch& search) {
     excluded += " and ygsj.ID<>'" + EscapeSqlText(id) + "'";
   }
   if (search.own_store_only && PositiveId(search.store_id) > 0) {
-    excluded += " and ygsj.MDID='" + IdText(PositiveId(search.store_id)) + "'";
+    excluded += StoreOrSharedCondition("ygsj.MDID", PositiveId(search.store_id));
   }
   const std::string text = EscapeSqlLike(search.text);
   if (search.with_load) {

@@ -66,9 +66,9 @@ TEST(WorkOrderLinesRulesTest, StaffSearchMatchesTheTextLiterallyAndKeepsOutListe
   search.store_id = "3";
   search.own_store_only = true;
   const std::string plain = StaffSearchQuery(search);
-  EXPECT_EQ(plain.rfind(" and ygsj.ID<>'901' and ygsj.ID<>'' and ygsj.MDID='3' order by MC"),
+  EXPECT_EQ(plain.rfind(" and ygsj.ID<>'901' and ygsj.ID<>'' and (ygsj.MDID='3' or ygsj.MDID='') order by MC"),
             plain.size() -
-                std::string_view(" and ygsj.ID<>'901' and ygsj.ID<>'' and ygsj.MDID='3' order by MC").size());
+                std::string_view(" and ygsj.ID<>'901' and ygsj.ID<>'' and (ygsj.MDID='3' or ygsj.MDID='') order by MC").size());
   EXPECT_EQ(plain.find("a'"), std::string::npos) << plain;
   // The store applies only to an operator tied to a store.
   search.store_id = "0";

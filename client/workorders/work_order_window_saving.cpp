@@ -374,8 +374,15 @@ std::string WorkOrderWindow::SaveOrder() {
   WorkOrderState& state = WorkOrderGlobals();
   // Every save passes here (保存, the save habits, print-with-save, audit): a new order takes the right
   // to add one, a stored one the right to edit it, whichever door opened the editor.
-  if (!MayDo(PositiveId(state.id) > 0 ? Action::kEditWorkOrder : Action::kNewWorkOrder, {}, false))
+  const bool stored = PositiveId(state.id) > 0;
+  if (!MayDo(stored ? Action::kEditWorkOrder : Action::kNewWorkOrder, {}, false)) {
+    // A stored order that shows nothing other than it was loaded or last saved has nothing to write,
+    // so leaving it as stored takes no right: print-with-save on the order an operator who may only
+    // add orders has just saved prints it.
+    for (FieldPanel* panel : {head_panel_.get(), foot_panel_.get(), finance_panel_.get()}) panel->CommitEdit();
+    if (stored && !HoldsUnsavedEdits()) return {};
     return std::string(kNoPermissionText);
+  }
   const std::string remark = S(remark_->toPlainText());
   const std::string order_id = std::to_string(PositiveId(state.id));
 
