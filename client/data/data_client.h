@@ -31,6 +31,9 @@ bool IsMultiLineMember(std::string_view name);
 
 // The reply the client gives by itself while it is not connected.
 inline constexpr std::string_view kNotConnectedReply = R"({"code":500,"message":"服务器未连接！","data":[]})";
+// The reply to a request sent on a link that ended before its reply came: the host may have stored it.
+inline constexpr std::string_view kResultUnknownText = "连接中断，保存结果未知";
+inline constexpr std::string_view kResultUnknownReply = R"({"code":500,"message":"连接中断，保存结果未知","data":[]})";
 // The answer to a request text that holds the end-marker word; nothing is sent.
 inline constexpr std::string_view kConflictText = "您发送的内容中有冲突：冲突信息： 0xfe";
 inline constexpr std::uint16_t kHostListenerPort = 19735;
