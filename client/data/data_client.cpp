@@ -304,7 +304,8 @@ std::string DataClient::SendAndWait(const std::string& text) {
     if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return std::string();
     in_flight_ = &request;
     Wait(lock, ui_waiting, [&] { return request.done; });
-    return request.link_ended ? std::string(kNotConnectedReply) : std::move(request.reply);
+    // Sent, so the host may have stored it: not "not connected" but "result unknown".
+    return request.link_ended ? std::string(kResultUnknownReply) : std::move(request.reply);
   }();
   if (ui_waiting) EndUiWait();
   return reply;

@@ -40,6 +40,9 @@ inline constexpr std::uint16_t kHostListenerPort = 19735;
 // Used when sys_gsgl.ini names no server.
 inline constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
 
+// A key of its own for one save (32 hex digits, random).
+std::string NewSaveKey();
+
 class DataClient {
  public:
   // The connection settings are read from section `odbc` of the settings file at each Connect. The
@@ -60,8 +63,8 @@ class DataClient {
   bool IsConnected() const;
 
   // Sends the text with "&0xfe=1" appended (also to the caller's variable) and answers the reply:
-  // the conflict text for a text holding "0xfe", the not-connected reply while not connected (also
-  // when the link ends during the wait), the empty text when the send fails.
+  // the conflict text for a text holding "0xfe", the not-connected reply while not connected, the
+  // result-unknown reply when the link ends after the text was sent, the empty text when the send fails.
   std::string Request(std::string& text);
 
   // Upload, deletion and download of stored files; the outcome is in the last error. `owner` (sent
@@ -87,8 +90,10 @@ class DataClient {
   RowSet Select(std::string_view sql);
   Row SelectFirst(std::string_view sql);
   // One transaction batch: the whole reply, or the error text. A statement that begins with
-  // "update" or "delete" and holds no "where" (exactly this case) refuses the whole batch.
-  std::string ExecuteBatch(const std::vector<std::string>& statements);
+  // "update" or "delete" and holds no "where" (exactly this case) refuses the whole batch. With a save
+  // key (NewSaveKey) the host stores the reply with the key and answers a repeat of the key with it,
+  // running nothing again.
+  std::string ExecuteBatch(const std::vector<std::string>& statements, std::string_view save_key = {});
   // The row count of a select, through a count query built from it; the caller's variable then
   // holds the statement in lower case or that count query.
   long long CountRows(std::string& statement);

@@ -213,7 +213,8 @@ TEST(DataClientLinkTest, AHostThatGoesAwayMidWaitEndsTheWait) {
     killed = true;
   });
   std::string request = "sign=register";
-  EXPECT_EQ(client.Request(request), kNotConnectedReply);
+  // Sent before the host went: it may have run it.
+  EXPECT_EQ(client.Request(request), kResultUnknownReply);
   EXPECT_TRUE(killed);  // during the wait
   EXPECT_FALSE(client.IsConnected());
   std::string again = "sign=register";
@@ -441,7 +442,8 @@ TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
     reconnected = client_->Connect("");
   };
   QTimer::singleShot(0, reconnect);
-  EXPECT_EQ(Ask("sign=hold"), kNotConnectedReply);
+  // Sent before the link went: the host may have run it.
+  EXPECT_EQ(Ask("sign=hold"), kResultUnknownReply);
   EXPECT_TRUE(reconnected);
   EXPECT_EQ(Ask("sign=after"), OkReply("sign=after&0xfe=1"));
   EXPECT_TRUE(RunEventsUntil([&] { return stand_in_->closes() == 1; }));
@@ -450,7 +452,7 @@ TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
 TEST_F(DataClientStandInTest, AHostThatStopsMidWaitEndsTheWait) {
   Start([](const std::string&) { return std::vector<std::string>{}; });
   QTimer::singleShot(50ms, [&] { stand_in_->Stop(); });
-  EXPECT_EQ(Ask("sign=hold"), kNotConnectedReply);
+  EXPECT_EQ(Ask("sign=hold"), kResultUnknownReply);
   EXPECT_FALSE(client_->IsConnected());
 }
 
