@@ -55,12 +55,14 @@ class ClientBackupTest : public testing_support::AdminWindowTest {
   }
 
   static std::vector<std::string> Tables() { return Column("show tables"); }
-  // CHECKSUM TABLE of every table, by name.
+  // CHECKSUM TABLE of every table, by name; not of the host's save keys, which each save of the desk's
+  // own adds to (the restore's too).
   static std::map<std::string, std::string> Checksums() {
     MysqlConnection db;
     std::map<std::string, std::string> sums;
     if (!host_->Connect(db)) return sums;
     for (const std::string& table : Tables()) {
+      if (table == "savekey") continue;
       const auto found = db.Query("checksum table `" + table + "`");
       sums[table] = found && !found->rows.empty() ? found->rows[0][1].value_or("NULL") : "failed";
     }
@@ -106,9 +108,10 @@ TEST_F(ClientBackupTest, TheArchiveHoldsEveryTableAsTheHostsOwnBackupWritesIt) {
   const std::string host_archive = folder_.File("host.qvk").string();
   ASSERT_EQ(WriteBackupArchive(root, host_archive, host_->database(), exports.path()), "");
   const auto host = ArchiveFiles(host_archive, folder_.File("unpacked_host"));
-  // The operation log differs by the desk backup's own row, written once its archive was packed.
+  // The operation log differs by the desk backup's own row, written once its archive was packed, and the
+  // save keys by that row's key.
   for (const std::string& table : tables) {
-    if (table != "czjl") EXPECT_EQ(desk.at(table + ".txt"), host.at(table + ".txt")) << table;
+    if (table != "czjl" && table != "savekey") EXPECT_EQ(desk.at(table + ".txt"), host.at(table + ".txt")) << table;
   }
   EXPECT_EQ(desk.at("bfbb.ini"), host.at("bfbb.ini")) << "the same version and format mark";
 

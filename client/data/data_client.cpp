@@ -28,11 +28,6 @@ namespace {
 // The Qt event loop runs this often while the UI thread waits for a reply.
 constexpr auto kEventInterval = std::chrono::milliseconds(20);
 
-// The reply of a request that was on the wire when its link ended.
-std::string LinkLostReply() {
-  return R"({"code":500,"message":")" + std::string(kLinkLostResultUnknown) + R"(","data":[]})";
-}
-
 bool OnQtMainThread() {
   auto* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
@@ -342,7 +337,8 @@ std::string DataClient::SendAndWait(const std::string& text) {
     if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return std::string();
     in_flight_ = &request;
     Wait(lock, ui_waiting, [&] { return request.done; });
-    return request.link_ended ? LinkLostReply() : std::move(request.reply);
+    // Sent, so the host may have stored it: not "not connected" but "result unknown".
+    return request.link_ended ? std::string(kResultUnknownReply) : std::move(request.reply);
   }();
   if (ui_waiting) EndUiWait();
   return reply;

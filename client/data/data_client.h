@@ -32,8 +32,9 @@ bool IsMultiLineMember(std::string_view name);
 
 // The reply the client gives by itself while it is not connected.
 inline constexpr std::string_view kNotConnectedReply = R"({"code":500,"message":"服务器未连接！","data":[]})";
-// The message of a request that was sent when its link ended: the host may have carried it out.
-inline constexpr std::string_view kLinkLostResultUnknown = "连接中断，保存结果未知";
+// The reply to a request sent on a link that ended before its reply came: the host may have stored it.
+inline constexpr std::string_view kResultUnknownText = "连接中断，保存结果未知";
+inline constexpr std::string_view kResultUnknownReply = R"({"code":500,"message":"连接中断，保存结果未知","data":[]})";
 // A link on which nothing has come from the host for this long (not even the answer to the pings sent
 // after half of it) is taken for dead and ended; a host still serving a long request keeps it alive.
 inline constexpr std::chrono::milliseconds kDeadLinkTimeout = std::chrono::seconds(30);
@@ -42,6 +43,9 @@ inline constexpr std::string_view kConflictText = "您发送的内容中有冲�
 inline constexpr std::uint16_t kHostListenerPort = 19735;
 // Used when sys_gsgl.ini names no server.
 inline constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
+
+// A key of its own for one save (32 hex digits, random).
+std::string NewSaveKey();
 
 class DataClient {
  public:
@@ -66,7 +70,7 @@ class DataClient {
 
   // Sends the text with "&0xfe=1" appended (also to the caller's variable) and answers the reply:
   // the conflict text for a text holding "0xfe", the not-connected reply while not connected (also
-  // when the link ends before the request was sent), a reply with kLinkLostResultUnknown when the link
+  // when the link ends before the request was sent), a reply with the result-unknown reply when the link
   // ended (or was found dead) after it was sent, the empty text when the send fails.
   std::string Request(std::string& text);
 
@@ -93,8 +97,10 @@ class DataClient {
   RowSet Select(std::string_view sql);
   Row SelectFirst(std::string_view sql);
   // One transaction batch: the whole reply, or the error text. A statement that begins with
-  // "update" or "delete" and holds no "where" (exactly this case) refuses the whole batch.
-  std::string ExecuteBatch(const std::vector<std::string>& statements);
+  // "update" or "delete" and holds no "where" (exactly this case) refuses the whole batch. With a save
+  // key (NewSaveKey) the host stores the reply with the key and answers a repeat of the key with it,
+  // running nothing again.
+  std::string ExecuteBatch(const std::vector<std::string>& statements, std::string_view save_key = {});
   // The row count of a select, through a count query built from it; the caller's variable then
   // holds the statement in lower case or that count query.
   long long CountRows(std::string& statement);

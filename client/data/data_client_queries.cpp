@@ -1,5 +1,7 @@
 // The reading and writing operations of DataClient: replies become rows, ids, counts or texts.
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 #include "client/data/count_query.h"
 #include "client/data/data_client.h"
@@ -123,7 +125,18 @@ Row DataClient::SelectFirst(std::string_view sql) {
   return rows.GetCount() > 0 ? rows.GetItem(1) : Row();
 }
 
-std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements) {
+std::string NewSaveKey() {
+  std::random_device random;
+  std::string key;
+  char digits[9];
+  for (int i = 0; i < 4; ++i) {
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
+    key += digits;
+  }
+  return key;
+}
+
+std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements, std::string_view save_key) {
   SetLastError("");
   std::string fields;
   for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -144,6 +157,7 @@ std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements)
     return refusal;
   }
   std::string request = "sign=begin" + fields;
+  if (!save_key.empty()) request += "&savekey=" + std::string(save_key);
   std::string reply = Request(request);
   return AcceptReply(reply) ? reply : GetLastError();
 }

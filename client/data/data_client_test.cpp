@@ -75,10 +75,6 @@ class SettingsFile {
 
 const std::string kRegisterRefusal = R"({"code":"300","message":"","data":[]})";
 
-std::string LinkLostReply() {
-  return R"({"code":500,"message":"连接中断，保存结果未知","data":[]})";
-}
-
 // The host answers an unknown verb or one sent before the login with its request text.
 std::string HostRefusal(const std::string& request) {
   return "此功能开发中。" + request;
@@ -219,7 +215,8 @@ TEST(DataClientLinkTest, AHostThatGoesAwayMidWaitEndsTheWait) {
     killed = true;
   });
   std::string request = "sign=register";
-  EXPECT_EQ(client.Request(request), LinkLostReply()) << "it was sent: the host may have done it";
+  // Sent before the host went: it may have run it.
+  EXPECT_EQ(client.Request(request), kResultUnknownReply);
   EXPECT_TRUE(killed);  // during the wait
   EXPECT_FALSE(client.IsConnected());
   std::string again = "sign=register";
@@ -241,7 +238,7 @@ TEST(DataClientLinkTest, AFrozenHostIsFoundDeadByItsUnansweredPings) {
   ASSERT_TRUE(host.Pause());
   const auto sent = std::chrono::steady_clock::now();
   std::string request = "sign=register";
-  EXPECT_EQ(client.Request(request), LinkLostReply());
+  EXPECT_EQ(client.Request(request), kResultUnknownReply);
   EXPECT_LT(std::chrono::steady_clock::now() - sent, 10s);
   EXPECT_FALSE(client.IsConnected());
   EXPECT_FALSE(client.WaitingForReply());
@@ -516,7 +513,8 @@ TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
     reconnected = client_->Connect("");
   };
   QTimer::singleShot(0, reconnect);
-  EXPECT_EQ(Ask("sign=hold"), LinkLostReply());
+  // Sent before the link went: the host may have run it.
+  EXPECT_EQ(Ask("sign=hold"), kResultUnknownReply);
   EXPECT_TRUE(reconnected);
   EXPECT_EQ(Ask("sign=after"), OkReply("sign=after&0xfe=1"));
   EXPECT_TRUE(RunEventsUntil([&] { return stand_in_->closes() == 1; }));
@@ -525,7 +523,7 @@ TEST_F(DataClientStandInTest, ConnectingAgainClosesTheOldLinkAndEndsItsWait) {
 TEST_F(DataClientStandInTest, AHostThatStopsMidWaitEndsTheWait) {
   Start([](const std::string&) { return std::vector<std::string>{}; });
   QTimer::singleShot(50ms, [&] { stand_in_->Stop(); });
-  EXPECT_EQ(Ask("sign=hold"), LinkLostReply());
+  EXPECT_EQ(Ask("sign=hold"), kResultUnknownReply);
   EXPECT_FALSE(client_->IsConnected());
 }
 

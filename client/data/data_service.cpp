@@ -112,7 +112,7 @@ std::string DataService::GetLastError() const {
 }
 
 std::string DataService::ExecuteBatch(const std::vector<std::string>& statements) {
-  return Runner().ExecuteBatch(statements);
+  return batch_runner_.ExecuteBatch(statements);
 }
 
 std::string DataService::CallService(std::string_view verb, std::string_view fields) {

@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "client/data/query_runner.h"
+#include "common/json_object.h"
 #include "client/data/testing/company_host.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/data/testing/stand_in_host.h"
 
 namespace vz {
 namespace {
 
 using testing_support::CompanyHost;
+using testing_support::CuttingProxy;
 using testing_support::kAdminCode;
 using testing_support::kAdminPassword;
 
@@ -69,6 +72,66 @@ TEST_F(DataServiceTest, LogInWithoutALinkAnswersTheNotConnectedText) {
   DataService service(unlinked);
   EXPECT_EQ(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID"), "");
   EXPECT_EQ(service.GetLastError(), "服务器未连接！");
+}
+
+TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhenSentAgain) {
+  CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  auto client = host_->LinkThrough(proxy.port());
+  DataService service(*client);
+  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  const auto stored = [&](const std::string& remark) {
+    return testing_support::Value(root, "select count(*) from khlbsj where BZ = '" + remark + "'");
+  };
+
+  // The host commits, the link goes before its reply.
+  const std::vector<std::string> save = {"insert into khlbsj (MC,BZ) values ('lost','lost reply')"};
+  proxy.CutReplyTo("sign=begin");
+  EXPECT_EQ(service.ExecuteBatch(save), "连接中断，保存结果未知");
+  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_EQ(stored("lost reply"), "1");
+
+  // Linked and logged in again, the same save goes with its key: answered as stored, not stored again.
+  ASSERT_TRUE(client->Connect(""));
+  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  JsonObject reply;
+  ASSERT_TRUE(reply.Parse(service.ExecuteBatch(save)));
+  EXPECT_EQ(reply.GetValue("code"), "200");
+  EXPECT_EQ(stored("lost reply"), "1");
+
+  // A save of another shape after a lost reply is a save of its own.
+  proxy.CutReplyTo("sign=begin");
+  EXPECT_EQ(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('a','first of two')"}),
+            "连接中断，保存结果未知");
+  ASSERT_TRUE(client->Connect(""));
+  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_TRUE(reply.Parse(service.ExecuteBatch({"insert into wxfwxm (DJID) values ('second of two')"})));
+  EXPECT_EQ(reply.GetValue("code"), "200");
+  EXPECT_EQ(testing_support::Value(root, "select count(*) from wxfwxm where DJID = 'second of two'"), "1");
+}
+
+TEST(SaveShape, ASecondPressOfSaveHasTheShapeOfTheFirstAndOtherSavesNot) {
+  const std::string head = "_invoiceid_ insert into wxsj set KHXM='a'";
+  const std::string number = "clBH,_invoiceid_,[自动],1,";
+  const std::string hold = "BEGIN NOT ATOMIC IF 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; END IF; END";
+  struct Case {
+    const char* what;
+    std::vector<std::string> statements;
+    std::string shape;
+  } cases[] = {
+      {"a new document: the kind it numbers", {head, number, "_pjkc,1,5,-1,8,3,0,"}, "number 1;"},
+      {"the same with a customer stored by the first press", {"_baseid_ insert into khsj set MC='b'", head, number},
+       "number 1;"},
+      {"a new record without a number", {"_kqdid_ insert into kqdk set YGID='2'"}, "insert kqdk"},
+      {"a stored record behind its hold", {hold, "update wxsj set BZ='b' where ID='5'"}, "update wxsj"},
+      {"reads and holds only", {"select 1", hold}, ""},
+      {"a table lock cannot run in the keyed transaction", {"LOCK TABLES wxsj WRITE", "delete from wxsj where ID>0"},
+       ""},
+      {"nor a truncation", {"TRUNCATE TABLE `wxsj`"}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SaveShape(c.statements), c.shape) << c.what;
 }
 
 TEST(LoginVersion, OnlyTheClientsOwnVersionPassesWithoutWarning) {

@@ -3,7 +3,80 @@
 #include "client/data/data_client.h"
 #include "common/text.h"
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 namespace vz {
+namespace {
+
+std::string LowerWord(std::string_view text) {
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == '`') break;
+    word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return word;
+}
+
+// The words of a statement after its leading blanks, lower case: "insert", "into", "wxsj".
+std::vector<std::string> LeadingWords(std::string_view statement, std::size_t count) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (words.size() < count) {
+    at = statement.find_first_not_of(" \t\r\n", at);
+    if (at == std::string_view::npos) break;
+    std::string word = LowerWord(statement.substr(at));
+    if (word.empty()) break;
+    at += word.size();
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+}  // namespace
+
+std::string SaveShape(const std::vector<std::string>& statements) {
+  std::string numbered;
+  std::string first_write;
+  for (const std::string& statement : statements) {
+    std::string_view text = statement;
+    // A numbering directive: "clBH,_name_,[自动],<kind>,".
+    if (text.starts_with("clBH,")) {
+      const std::size_t kind_start = text.find(',', text.find(',', 5) + 1);
+      const std::size_t kind_end = text.find(',', kind_start + 1);
+      if (kind_start != std::string_view::npos)
+        numbered += "number " + std::string(text.substr(kind_start + 1, kind_end - kind_start - 1)) + ";";
+      continue;
+    }
+    if (text.starts_with("clbasebh,")) continue;
+    if (text.starts_with("_pjkc,")) {
+      if (first_write.empty()) first_write = "stock";
+      continue;
+    }
+    // A registration "_name_ insert ...": the statement after the name.
+    if (text.starts_with("_")) {
+      const std::size_t close = text.find('_', 1);
+      text.remove_prefix(close == std::string_view::npos ? text.size() : close + 1);
+    }
+    const std::vector<std::string> words = LeadingWords(text, 3);
+    if (words.empty()) continue;
+    const std::string& verb = words[0];
+    if (verb == "select" || verb == "begin") continue;  // reads and holds
+    std::string table;
+    if (verb == "insert" || verb == "replace" || verb == "delete") {
+      table = words.size() > 1 && (words[1] == "into" || words[1] == "from") ? (words.size() > 2 ? words[2] : "")
+                                                                           : (words.size() > 1 ? words[1] : "");
+    } else if (verb == "update") {
+      table = words.size() > 1 ? words[1] : "";
+    } else {
+      return {};
+    }
+    if (first_write.empty()) first_write = verb + " " + table;
+  }
+  return numbered.empty() ? first_write : numbered;
+}
+
 
 Row QueryRunner::SelectRow(std::string_view sql) {
   return client_.SelectFirst(sql);
@@ -55,7 +128,17 @@ long long QueryRunner::CountRows(std::string& sql) {
 }
 
 std::string QueryRunner::ExecuteBatch(const std::vector<std::string>& statements) {
-  return client_.ExecuteBatch(statements);
+  const std::string shape = SaveShape(statements);
+  std::string key;
+  if (!shape.empty()) key = shape == unknown_shape_ ? unknown_key_ : NewSaveKey();
+  unknown_key_.clear();
+  unknown_shape_.clear();
+  std::string reply = client_.ExecuteBatch(statements, key);
+  if (!key.empty() && client_.GetLastError() == kResultUnknownText) {
+    unknown_key_ = std::move(key);
+    unknown_shape_ = shape;
+  }
+  return reply;
 }
 
 std::string QueryRunner::ReportLastError(int show) {

@@ -238,7 +238,7 @@ TEST_F(ConnectionWatchTest, AFrozenHostEndsTheRequestAndTheDeskReconnectsWhenItR
   ASSERT_TRUE(host_->Pause());
   const RowSet rows = session_->data_client().Select("select count(*) as n from ygsj");
   EXPECT_EQ(rows.GetCount(), 0);
-  EXPECT_EQ(session_->data_client().GetLastError(), kLinkLostResultUnknown);
+  EXPECT_EQ(session_->data_client().GetLastError(), kResultUnknownText);
   EXPECT_FALSE(session_->server_connected());
   Checks(window, 1);
   EXPECT_FALSE(window->LinkPictureUp());

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/data/testing/cutting_proxy.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_defaults.h"
 #include "client/documents/layout_text.h"
@@ -338,6 +339,40 @@ TEST_F(GoodsDocumentWindowTest, ANewPurchaseIsNumberedByTheHostAndPutsStockUp) {
   Press(*window, "save");
   EXPECT_EQ(window->DocumentId(), id);
   EXPECT_EQ(Stock(7001, 603), before + 4);
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// The link goes after the host stored the purchase and before its reply: the result is unknown, and
+// 保存 again after the desk logged in again shows the stored document, its stock put up once.
+TEST_F(GoodsDocumentWindowTest, APurchaseWhoseReplyWasLostIsStoredOnceAndShownWithItsNumber) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  TypeLine(*window, 1, "P03", "4", "10");
+  const double before = Stock(7001, 603);
+  const std::string documents = Value("select count(*) as n from wxsj where KID='2'", "n");
+
+  proxy.CutReplyTo("sign=begin");
+  dialogs.Message(kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+  Press(*window, "save");
+  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_EQ(window->DocumentId(), "");
+
+  LogInAsAdministrator();  // as the desk does by itself once the host answers again
+  if (HasFatalFailure()) return;
+  Press(*window, "save");
+  const std::string id = window->DocumentId();
+  ASSERT_FALSE(id.empty());
+  EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")),
+            LeadingInteger(documents) + 1);
+  EXPECT_EQ(Stock(7001, 603), before + 4) << "the stock was put up twice";
+  const std::string number = Value("select BH from wxsj where ID=" + id, "BH");
+  EXPECT_NE(number, "[自动]");
+  EXPECT_EQ(Text(*window, "单号编辑框"), number);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -179,8 +179,8 @@ BatchAuditController::Outcome BatchAuditController::Approve(const std::vector<Au
     outcome.error = std::string(kNothingToAuditText);
     return outcome;
   }
-  QueryRunner runner(documents_.client());
-  const ListedOutcome sent = SendListedTogether(runner, rows);
+  // The window's own runner: an approval whose reply was lost goes again with its key.
+  const ListedOutcome sent = SendListedTogether(documents_.runner(), rows);
   outcome.error = sent.error;
   if (!outcome.error.empty()) return outcome;
   for (std::size_t index : sent.done) outcome.audited_rows.push_back(ticked[index].grid_row);

@@ -21,6 +21,7 @@
 
 #include "client/data/data_client.h"
 #include "client/data/data_service.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/data/system_settings.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
@@ -1382,6 +1383,44 @@ TEST_F(WorkOrderSaveWindowTest, ACustomerNameUpToItsColumnIsTypedWholeIntoANewOr
   const std::string order = std::to_string(WorkOrderGlobals().last_saved_id);
   EXPECT_EQ(SelectRow("select KHXM from wxsj where ID = " + order).Get("KHXM"), typed);
   EXPECT_EQ(CountRows("khsj where MC = '" + typed + "'"), 1);
+}
+
+// The link goes after the host stored the new order and before its reply: the operator hears the
+// result is unknown, the desk logs in again, and 保存 again shows the order stored, once, with its number.
+TEST_F(WorkOrderSaveWindowTest, ANewOrderWhoseReplyWasLostIsStoredOnceAndShownWithItsNumber) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) select k.ID, 601, 10, 12 from kfsj k where not exists "
+                  "(select 1 from pjkc where PJID = 601) order by k.ID limit 1"));
+  ASSERT_TRUE(Sql("update pjkc set Qty = Qty + 10 where PJID = 601"));  // whatever earlier orders took
+  const std::string stock = "select sum(Qty) as n from pjkc where PJID = 601";
+  const double stock_before = LeadingNumber(SelectRow(stock).Get("n"));
+  const long long orders_before = CountRows("wxsj where KHXM = '王五' and KID = '1'");
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  if (HasFatalFailure()) return;
+  AddPart(*window, 1, "2", "15");
+
+  proxy.CutReplyTo("sign=begin");
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  LogInAsAdministrator();  // as the desk does by itself once the host answers again
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(CountRows("wxsj where KHXM = '王五' and KID = '1'"), orders_before + 1);
+  const std::string order = std::to_string(WorkOrderGlobals().last_saved_id);
+  const Row stored = SelectRow("select BH from wxsj where ID = " + order);
+  EXPECT_FALSE(stored.Get("BH").empty());
+  EXPECT_EQ(Field(window->HeadPanel(), "BH"), stored.Get("BH"));
+  EXPECT_EQ(CountRows("wxmx where DJID = '" + order + "'"), 1);
+  EXPECT_EQ(LeadingNumber(SelectRow(stock).Get("n")), stock_before - 2) << "the stock moved twice";
 }
 
 // Every way out of a record with unsaved edits asks the close question: No stays on the record with

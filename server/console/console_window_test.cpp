@@ -656,7 +656,7 @@ TEST_F(ConsoleTest, TheCreateDatabaseWindowCreatesARegisteredCompanysDatabase) {
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(testing_support::Count(
                 root, "select count(*) from information_schema.TABLES where TABLE_SCHEMA='" + database + "'"),
-            55);
+            56);  // the schema's 55 and the host's save keys
   EXPECT_TRUE(testing_support::AccountExists(root, database));
 
   (void)root.Execute("delete from useradmin.usercompany where companyid='" + company + "'");

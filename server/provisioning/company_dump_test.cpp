@@ -49,7 +49,9 @@ Snapshot TakeSnapshot(MysqlConnection& root, const std::string& database) {
        SelectRows(root, "select TABLE_NAME from information_schema.TABLES where " + schema)) {
     const std::string name = table[0].value_or("");
     auto& rows = snapshot["rows of " + name];
-    for (const auto& row : SelectRows(root, "select * from `" + database + "`.`" + name + "` order by ID")) {
+    // The host's save keys have their key for an ID.
+    const std::string order = name == "savekey" ? "SKEY" : "ID";
+    for (const auto& row : SelectRows(root, "select * from `" + database + "`.`" + name + "` order by " + order)) {
       rows.push_back(Joined(row));
     }
   }
@@ -111,7 +113,7 @@ TEST_F(CompanyDumpTest, LoadingTheFreshDumpGivesTheCreatedDatabase) {
   ExpectSameDatabase(TakeSnapshot(root_, database()), TakeSnapshot(root_, loaded_));
   EXPECT_EQ(
       Value(root_, "select count(*) from information_schema.TABLES where TABLE_SCHEMA='" + loaded_ + "'"),
-      "55");
+      "56");  // the schema's 55 and the host's save keys
 
   // The dump names no database, so it loads into the one the client names; the scratch one is gone.
   std::ifstream in(dump);

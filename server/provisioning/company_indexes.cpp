@@ -9,6 +9,7 @@
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_print_forms.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 namespace {
@@ -142,6 +143,8 @@ void UpgradeCompanyDatabases(const std::filesystem::path& program_folder, const 
       say("未能连接，索引未检查：" + connection.error());
       continue;
     }
+    if (!EnsureSaveKeyTable(connection)) say("未能建立保存标识表：" + connection.error());
+    DropExpiredSaveKeys(connection);
     std::string error;
     (void)AddMissingCompanyColumns(connection, say, error);
     if (!error.empty()) say("添加字段失败：" + error);

@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "server/provisioning/company_account.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 namespace {
@@ -100,6 +101,7 @@ bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name
     std::string reason;
     if (hooks_.after_table && !hooks_.after_table(connection, table, reason)) return fail(reason);
   }
+  if (!EnsureSaveKeyTable(connection)) return fail(connection.error());
   std::string reason;
   if (hooks_.after_tables && !hooks_.after_tables(connection, reason)) return fail(reason);
   // The password is kept last, so that a database that exists always has a usable account.

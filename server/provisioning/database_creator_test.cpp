@@ -99,7 +99,7 @@ std::vector<std::string>* CompanyDatabaseTest::hook_calls_ = nullptr;
 bool CompanyDatabaseTest::created_ = false;
 std::string* CompanyDatabaseTest::error_ = nullptr;
 
-TEST_F(CompanyDatabaseTest, IsGbkWithExactly55InnoDbTablesUnderTheTrimmedName) {
+TEST_F(CompanyDatabaseTest, IsGbkWithExactlyTheSchemasInnoDbTablesAndTheSaveKeysUnderTheTrimmedName) {
   auto schema =
       root_.Query("select DEFAULT_CHARACTER_SET_NAME from information_schema.SCHEMATA where SCHEMA_NAME='" +
                   *name_ + "'");
@@ -111,6 +111,7 @@ TEST_F(CompanyDatabaseTest, IsGbkWithExactly55InnoDbTablesUnderTheTrimmedName) {
   ASSERT_TRUE(tables) << root_.error();
   std::vector<std::string> expected;
   for (const TableDefinition& table : CompanySchema()) expected.emplace_back(table.name);
+  expected.emplace_back("savekey");  // the host's own
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> actual;
   for (const auto& row : tables->rows) {
@@ -119,7 +120,7 @@ TEST_F(CompanyDatabaseTest, IsGbkWithExactly55InnoDbTablesUnderTheTrimmedName) {
     EXPECT_EQ(row[2], "gbk_chinese_ci") << *row[0];
   }
   std::sort(actual.begin(), actual.end());
-  EXPECT_EQ(actual.size(), 55u);
+  EXPECT_EQ(actual.size(), 56u);
   EXPECT_EQ(actual, expected);
 }
 
@@ -179,6 +180,7 @@ TEST_F(CompanyDatabaseTest, SecondaryIndexesAreSfkdidOnSfkmxAndTheCompanyIndexes
   std::vector<std::string> secondary;
   long primary = 0;
   for (const auto& row : indexes->rows) {
+    if (row[0] == "savekey") continue;  // the host's own, keyed by the save key
     if (row[1] == "PRIMARY") {
       ++primary;
       EXPECT_EQ(row[2], "ID") << *row[0];

@@ -154,7 +154,7 @@ TEST_F(MysqlInstallationTest, AFreshFolderGetsARunningServerWithTheCompanyDataba
   EXPECT_EQ(settings->rows[0][5], std::to_string(installation_.mysql_port));
   auto tables = root.Query("select count(*) from information_schema.TABLES where TABLE_SCHEMA='wx'");
   ASSERT_TRUE(tables);
-  EXPECT_EQ(tables->rows[0][0], "55");
+  EXPECT_EQ(tables->rows[0][0], "56");  // the schema's 55 and the host's save keys
   EXPECT_TRUE(fs::exists(installation_.program_folder / std::string(kCompanyDumpFileName)));
   const MysqlFolders folders = LocateMySqlFolders(installation_.program_folder, "wx");
   EXPECT_TRUE(fs::exists(folders.database_folder / "wxsj.ibd"));

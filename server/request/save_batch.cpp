@@ -17,6 +17,7 @@
 #include "server/request/deadlock_rerun.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
+#include "server/request/save_keys.h"
 #include "server/request/sql_handler.h"
 
 namespace vz {
@@ -284,12 +285,21 @@ class BatchRun {
     }
   }
 
+  // Claims the batch's save key first thing in its transaction; the failure text when it cannot, with
+  // ClaimedByAnother telling a key that a save of the same key holds.
+  std::string ClaimKey(std::string_view key) {
+    Hold(ClaimSaveKeyStatement(mysql_, key), Held::kStatement);
+    return RunHeld();
+  }
+
   // Commits the transaction; empty when it did, else the failure text. The commit is sent only once
   // every statement has answered: statements sent together run to their end on the server even when
   // the host dies before them, and only a commit that never came makes their transaction go back.
-  std::string Commit() {
+  // A keyed batch stores its reply with the key in the same transaction.
+  std::string Commit(std::string_view key = {}, std::string_view reply = {}) {
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
+    if (!key.empty()) Hold(SaveReplyStatement(mysql_, key, reply), Held::kStatement);
     Hold("commit", Held::kStatement);
     return RunHeld();
   }
@@ -513,6 +523,14 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
+  // A batch sent again with the key of one already stored is answered as that one was.
+  const std::string key = Trim(ExtractField(request, "savekey"));
+  if (!key.empty()) {
+    if (!IsSaveKey(key)) return BuildReply("400", kBadSaveKeyText);
+    std::string error;
+    if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
+    if (!error.empty()) return BuildReply("400", error);
+  }
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
@@ -521,11 +539,26 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
       BatchRun batch(*this, *mysql);
-      failure = batch.Run(request);
+      if (!key.empty()) {
+        failure = batch.ClaimKey(key);
+        if (!failure.empty() && ClaimedByAnother(*mysql)) {
+          // The same save, sent again while the first was still running, was stored meanwhile.
+          (void)mysql->Execute("rollback");
+          std::string error;
+          if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
+          return BuildReply("400", error.empty() ? failure : error);
+        }
+      }
+      if (failure.empty()) failure = batch.Run(request);
+      std::string reply;
+      if (failure.empty()) reply = BuildReply("200", "", batch.placeholders().ToJson(), true);
       // A commit that fails has saved nothing, and is answered as the failure it is.
-      if (failure.empty()) failure = batch.Commit();
+      if (failure.empty()) failure = batch.Commit(key, reply);
       if (batch.begin_failed()) return BuildReply("400", failure);
-      if (failure.empty()) return BuildReply("200", "", batch.placeholders().ToJson(), true);
+      if (failure.empty()) {
+        if (!key.empty()) DropExpiredSaveKeys(*mysql);
+        return reply;
+      }
       // The first failure ended the run, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();
       rows_only = batch.rows_only();

@@ -392,6 +392,83 @@ TEST_F(SqlVerbsProtocolTest, ABatchWithPlaceholdersNumberingAndStockCommitsAsAWh
   EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "15 6");
 }
 
+// --- save keys: a save whose reply was lost, sent again -------------------------------------------
+
+std::string KeyedBatch(const std::vector<std::string>& statements, std::string_view key) {
+  std::string request = Batch(statements);
+  return request.insert(request.size() - std::string_view("&0xfe=1").size(), "&savekey=" + std::string(key));
+}
+
+TEST_F(SqlVerbsProtocolTest, ABatchSentAgainWithItsKeyIsAnsweredAsFirstStoredAndRunsOnce) {
+  const std::string kind = NewDocumentKind("SK");
+  const std::string part = NewStockedPart(10, 5);
+  auto client = LoggedIn();
+  const std::string first = Ask(*client, KeyedBatch(DocumentBatch(kind, part, "keyed", "5"), "k-1"));
+  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  // Sent again, also on another connection after a new login and with the sender's stamp changed: the
+  // first reply, and nothing stored or moved again.
+  auto again = LoggedIn();
+  EXPECT_EQ(Ask(*again, KeyedBatch(DocumentBatch(kind, part, "keyed-again", "5"), "k-1")), first);
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
+  EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), "15");
+  // Another key is another save.
+  EXPECT_EQ(Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "other", "5"), "k-2"))).GetValue("code"),
+            "200");
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "2");
+}
+
+TEST_F(SqlVerbsProtocolTest, AKeyedBatchThatFailedKeepsNoKeySoItsRepeatRuns) {
+  const std::string kind = NewDocumentKind("SF");
+  const std::string part = NewStockedPart(10, 5);
+  auto client = LoggedIn();
+  std::vector<std::string> failing = DocumentBatch(kind, part, "failing", "5");
+  failing.push_back("insert into no_such_table set ID = 1");
+  EXPECT_EQ(Parsed(Ask(*client, KeyedBatch(failing, "k-fail"))).GetValue("code"), "400");
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 'k-fail'"), "0");
+  EXPECT_EQ(Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "fixed", "5"), "k-fail"))).GetValue("code"),
+            "200");
+  EXPECT_EQ(Value("select KHXM from wxsj where KID = '" + kind + "'"), "fixed");
+  // A key that is no plain word is refused before anything runs.
+  const JsonObject refused = Parsed(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "bad", "5"), "k' or '1")));
+  EXPECT_EQ(refused.GetValue("message"), "保存标识无效");
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
+}
+
+TEST_F(SqlVerbsProtocolTest, OneKeySentOnTwoConnectionsAtOnceStoresOnceAndAnswersBothAlike) {
+  const std::string kind = NewDocumentKind("SC");
+  const std::string part = NewStockedPart(0, 0);
+  auto one = LoggedIn();
+  auto two = LoggedIn();
+  // Root holds the kind's row, so both requests are inside their transactions when it lets go.
+  MysqlConnection holder;
+  ASSERT_TRUE(Server().ConnectRoot(holder, database())) << Server().problem();
+  ASSERT_TRUE(holder.Begin());
+  ASSERT_TRUE(holder.Execute("select ID from klb where ID = '" + kind + "' for update"));
+  const std::string request = KeyedBatch(DocumentBatch(kind, part, "twice", "1"), "k-race");
+  std::string first, second;
+  std::thread asking_one([&] { first = Ask(*one, request); });
+  std::thread asking_two([&] { second = Ask(*two, request); });
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(holder.Commit());
+  asking_one.join();
+  asking_two.join();
+  EXPECT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
+  EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), "1");
+}
+
+TEST_F(SqlVerbsProtocolTest, AKeyedBatchMakesTheKeyTableAgainWhereARestoreDroppedIt) {
+  const std::string kind = NewDocumentKind("SR");
+  const std::string part = NewStockedPart(0, 0);
+  ASSERT_TRUE(root_.Execute("drop table savekey"));
+  auto client = LoggedIn();
+  const std::string first = Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore"));
+  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  EXPECT_EQ(Ask(*client, KeyedBatch(DocumentBatch(kind, part, "restored", "1"), "k-restore")), first);
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
+}
+
 TEST_F(SqlVerbsProtocolTest, OnlyAWholeQuotedRegisteredNameIsTakenForTheNewId) {
   const std::string kind = NewDocumentKind("WT");
   const std::string part = NewStockedPart(10, 5);

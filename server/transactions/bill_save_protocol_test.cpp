@@ -220,6 +220,31 @@ TEST_F(BillSaveProtocolTest, ANewOrderIsNumberedWithItsCustomerLinesStockAndInta
             "王五|新增：{" + number + "},{\"说明\":\"新建\"}");
 }
 
+TEST_F(BillSaveProtocolTest, ANewOrderSentTwiceWithOneKeyIsStoredOnceAndAnsweredAlike) {
+  const std::string kind = NewKind("BK", "[0000]", "3");
+  const std::string today = FormatDateText(std::chrono::system_clock::now(), 2);
+  const std::string p1 = NewPart(10, 8);
+  const std::string p2 = NewPart();
+  std::string document = NewOrderDocument(kind, today, staff_warehouse_, old_part_warehouse_, p1, p2);
+  ASSERT_EQ(document.front(), '{');
+  document.insert(1, R"("savekey":"peer-order-1",)");
+  auto client = LoggedIn();
+  const std::string first = Ask(*client, BillSaveRequest(document));
+  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  const std::string orders = Value("select count(*) from wxsj");
+  // The peer's reply was lost: it logs in again and sends the same document with the same key.
+  auto again = LoggedIn();
+  EXPECT_EQ(Ask(*again, BillSaveRequest(document)), first);
+  EXPECT_EQ(Value("select count(*) from wxsj where KID='" + kind + "'"), "1");
+  EXPECT_EQ(Value("select count(*) from wxsj"), orders) << "an intake document was stored again";
+  EXPECT_EQ(Stock(p1, "1"), "8");
+  EXPECT_EQ(Stock(p1, staff_warehouse_), "2");
+  // Without the key the same document is a second order, as before.
+  document.erase(1, std::string_view(R"("savekey":"peer-order-1",)").size());
+  EXPECT_EQ(Parsed(Ask(*client, BillSaveRequest(document))).GetValue("code"), "200");
+  EXPECT_EQ(Value("select count(*) from wxsj where KID='" + kind + "'"), "2");
+}
+
 TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts) {
   const std::string kind = NewKind("R", "[0000]");
   const std::string p1 = NewPart(10, 8);

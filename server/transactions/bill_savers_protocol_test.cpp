@@ -84,6 +84,19 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
   EXPECT_EQ(Value("select count(*) from wxsj"), orders);
 }
 
+TEST_F(BillSaversProtocolTest, AComplaintSentAgainWithItsKeyIsStoredOnceWithItsPenalties) {
+  NumberKinds();
+  const std::string order = Insert("insert into wxsj (KID, BH) values ('1', 'WX-key')");
+  const std::string document = R"({"savekey":"peer-ts-1","H":{"ID":"0","BH":"[自动]","KID":"35","WXID":")" +
+                               order + R"("},"tslist":[{"YGID":"2","TYPE":"2","JE":"-50"}]})";
+  auto client = LoggedIn();
+  const std::string first = Ask(*client, BillRequest("billtssave", document));
+  ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
+  EXPECT_EQ(Ask(*client, BillRequest("billtssave", document)), first);
+  EXPECT_EQ(Value("select count(*) from ts where WXID='" + order + "'"), "1");
+  EXPECT_EQ(Value("select count(*) from ygjlcf where WXID='" + order + "'"), "1");
+}
+
 TEST_F(BillSaversProtocolTest, ComplaintRefusalsLeaveNoTrace) {
   NumberKinds();
   Insert("insert into ts (KID, BH) values ('35', 'TS-dup')");

@@ -1,8 +1,10 @@
 #include "server/transactions/bill_sql_handler.h"
 
+#include "common/text.h"
 #include "server/request/deadlock_rerun.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 
@@ -10,10 +12,17 @@ BillSqlHandler::BillSqlHandler(Clock now) : now_(std::move(now)) {}
 
 std::string BillSqlHandler::RunInTransaction(
     const ConnectionRecord& record, std::string_view no_data,
-    const std::function<bool(MysqlConnection&, std::string&)>& work) {
+    const std::function<bool(MysqlConnection&, std::string&)>& work, std::string_view key) {
   MysqlConnection* mysql = record.mysql.get();
   if (mysql == nullptr || !mysql->connected())
     return BuildReply("300", kNoMysqlConnectionMessage, no_data, true);
+  // A save sent again with the key of one already stored is answered as that one was.
+  if (!key.empty()) {
+    if (!IsSaveKey(key)) return BuildReply("300", kBadSaveKeyText, no_data, true);
+    std::string error;
+    if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
+    if (!error.empty()) return BuildReply("300", error, no_data, true);
+  }
   for (int run = 1;; ++run) {
     std::string answer;
     bool deadlock = false;
@@ -22,9 +31,22 @@ std::string BillSqlHandler::RunInTransaction(
       // Each run starts from nothing: the worker keeps its reads and statements to itself.
       pending_stock_.clear();
       if (!mysql->Begin()) return BuildReply("300", mysql->error(), no_data, true);
-      if (work(*mysql, answer)) {
+      if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
+        answer = mysql->error();
+        if (ClaimedByAnother(*mysql)) {
+          // The same save, sent again while the first was still running, was stored meanwhile.
+          (void)mysql->Rollback();
+          std::string error;
+          if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
+          return BuildReply("300", error.empty() ? answer : error, no_data, true);
+        }
+      } else if (work(*mysql, answer)) {
+        const std::string reply = BuildReply("200", "", answer, true);
         // A commit that fails has saved nothing and must not be answered as a success.
-        if (mysql->Commit()) return BuildReply("200", "", answer, true);
+        if ((key.empty() || mysql->Execute(SaveReplyStatement(*mysql, key, reply))) && mysql->Commit()) {
+          if (!key.empty()) DropExpiredSaveKeys(*mysql);
+          return reply;
+        }
         answer = mysql->error();
       }
       // The worker stops at its first failure, so the connection's error is still that failure's own.
@@ -38,13 +60,20 @@ std::string BillSqlHandler::RunInTransaction(
 std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string_view request,
                                      std::string (BillSqlHandler::*worker)(MysqlConnection&,
                                                                            std::string_view)) {
-  return RunInTransaction(record, "null", [&](MysqlConnection& mysql, std::string& answer) {
-    answer = (this->*worker)(mysql, request);
-    JsonObject result;
-    if (!result.Parse(answer) || result.GetValueType() != kJsonTypeObject) return false;
-    answer = result.ToJson();
-    return true;
-  });
+  // The document's optional member `savekey`: a repeat of a stored save is answered, not run again.
+  JsonObject document;
+  const std::string key =
+      document.Parse(ExtractField(request, "sql", "&")) ? Trim(document.GetValue("savekey")) : std::string();
+  return RunInTransaction(
+      record, "null",
+      [&](MysqlConnection& mysql, std::string& answer) {
+        answer = (this->*worker)(mysql, request);
+        JsonObject result;
+        if (!result.Parse(answer) || result.GetValueType() != kJsonTypeObject) return false;
+        answer = result.ToJson();
+        return true;
+      },
+      key);
 }
 
 std::string BillSqlHandler::RunIdVerb(

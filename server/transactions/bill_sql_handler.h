@@ -146,9 +146,11 @@ class BillSqlHandler : public SqlHandler {
 
   // Runs `work` in a transaction of its own, again while MariaDB gives it up to end a deadlock. `work`
   // answers true with the reply's data in `answer`, or false with the failure there; 200 commits,
-  // 300 (with `no_data` as data) rolls back.
+  // 300 (with `no_data` as data) rolls back. With a save `key` (save_keys.h) the reply is stored with
+  // the key, and a save whose key is stored is answered with its first reply instead of running.
   std::string RunInTransaction(const ConnectionRecord& record, std::string_view no_data,
-                               const std::function<bool(MysqlConnection&, std::string&)>& work);
+                               const std::function<bool(MysqlConnection&, std::string&)>& work,
+                               std::string_view key = {});
   // The frame of the document savers and of the two id verbs: begin, run the worker, commit on
   // success or roll back and answer 300 with the worker's text.
   std::string RunSaver(const ConnectionRecord& record, std::string_view request,

@@ -61,11 +61,15 @@ class CompanyHost {
   const std::string& database() const { return database_; }
 
   // A client linked to the host (not logged in).
-  std::unique_ptr<DataClient> Link() const {
-    auto client = std::make_unique<DataClient>(folder_ / "sys_gsgl.ini", host_ ? host_->port() : 0);
+  std::unique_ptr<DataClient> Link() const { return LinkThrough(port()); }
+  // A client linked through a relay listening on `port` (not logged in).
+  std::unique_ptr<DataClient> LinkThrough(std::uint16_t port) const {
+    auto client = std::make_unique<DataClient>(folder_ / "sys_gsgl.ini", port);
     EXPECT_TRUE(client->Connect("")) << "no link to the host";
     return client;
   }
+  // The host's listener port.
+  std::uint16_t port() const { return host_ ? host_->port() : 0; }
   // Root's own connection into the database, for setting up rows the test needs.
   [[nodiscard]] bool Connect(MysqlConnection& connection) {
     return server_.ConnectRoot(connection, database_);
