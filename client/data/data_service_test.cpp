@@ -110,6 +110,28 @@ TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhen
   ASSERT_TRUE(reply.Parse(service.ExecuteBatch({"insert into wxfwxm (DJID) values ('second of two')"})));
   EXPECT_EQ(reply.GetValue("code"), "200");
   EXPECT_EQ(testing_support::Value(root, "select count(*) from wxfwxm where DJID = 'second of two'"), "1");
+
+  // Nor is another record of the same shape (typed after 新增) answered with the lost one's outcome.
+  proxy.CutReplyTo("sign=begin");
+  EXPECT_EQ(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('c','first of a kind')"}),
+            "连接中断，保存结果未知");
+  ASSERT_TRUE(client->Connect(""));
+  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_TRUE(reply.Parse(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('d','second of a kind')"})));
+  EXPECT_EQ(reply.GetValue("code"), "200");
+  EXPECT_EQ(stored("first of a kind"), "1");
+  EXPECT_EQ(stored("second of a kind"), "1");
+}
+
+TEST(SaveContent, TwoPressesOfOneDocumentDifferOnlyInTheirClockStamps) {
+  const auto content = [](std::string stamp, std::string name) {
+    return SaveContent({"_invoiceid_ insert into wxsj set KHXM='" + name + "',LRRQ='" + stamp + "'",
+                        "clBH,_invoiceid_,[自动],1,"});
+  };
+  EXPECT_EQ(content("2026-12-16 09:05:31", "a"), content("2026-12-16 09:06:02", "a"));
+  EXPECT_EQ(content("2026-12-16 09:05", "a"), content("2026-12-17 00:00", "a"));
+  EXPECT_NE(content("2026-12-16 09:05:31", "a"), content("2026-12-16 09:05:31", "b"));
+  EXPECT_NE(SaveContent({"insert into djfygl set JE='20'"}), SaveContent({"insert into djfygl set JE='21'"}));
 }
 
 TEST(SaveShape, ASecondPressOfSaveHasTheShapeOfTheFirstAndOtherSavesNot) {

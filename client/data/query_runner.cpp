@@ -77,6 +77,37 @@ std::string SaveShape(const std::vector<std::string>& statements) {
   return numbered.empty() ? first_write : numbered;
 }
 
+std::string SaveContent(const std::vector<std::string>& statements) {
+  // Stamps taken from the clock at each press ("2026-12-16 09:05:31") differ between two presses of
+  // the same document; every typed value stays.
+  const auto digits = [](std::string_view text, std::size_t at, std::size_t count) {
+    if (at + count > text.size()) return false;
+    for (std::size_t i = at; i < at + count; ++i)
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+  };
+  std::string content;
+  for (const std::string& statement : statements) {
+    const std::string_view text = statement;
+    for (std::size_t at = 0; at < text.size();) {
+      if (digits(text, at, 4) && at + 10 <= text.size() && text[at + 4] == '-' && digits(text, at + 5, 2) &&
+          text[at + 7] == '-' && digits(text, at + 8, 2)) {
+        at += 10;
+        if (at + 6 <= text.size() && text[at] == ' ' && digits(text, at + 1, 2) && text[at + 3] == ':' &&
+            digits(text, at + 4, 2)) {
+          at += 6;
+          if (at + 3 <= text.size() && text[at] == ':' && digits(text, at + 1, 2)) at += 3;
+        }
+        content += "<stamp>";
+        continue;
+      }
+      content += text[at++];
+    }
+    content += '\n';
+  }
+  return content;
+}
+
 
 Row QueryRunner::SelectRow(std::string_view sql) {
   return client_.SelectFirst(sql);
@@ -129,14 +160,20 @@ long long QueryRunner::CountRows(std::string& sql) {
 
 std::string QueryRunner::ExecuteBatch(const std::vector<std::string>& statements) {
   const std::string shape = SaveShape(statements);
+  // Only the same save sent again takes the lost one's key: another document of the same kind (typed
+  // after 新增, or in another window sharing this runner) must be stored, not answered with the first.
+  const std::string content = shape.empty() ? std::string() : SaveContent(statements);
   std::string key;
-  if (!shape.empty()) key = shape == unknown_shape_ ? unknown_key_ : NewSaveKey();
+  if (!shape.empty())
+    key = shape == unknown_shape_ && content == unknown_content_ ? unknown_key_ : NewSaveKey();
   unknown_key_.clear();
   unknown_shape_.clear();
+  unknown_content_.clear();
   std::string reply = client_.ExecuteBatch(statements, key);
   if (!key.empty() && client_.GetLastError() == kResultUnknownText) {
     unknown_key_ = std::move(key);
     unknown_shape_ = shape;
+    unknown_content_ = content;
   }
   return reply;
 }

@@ -1,7 +1,7 @@
 // QueryRunner: the thin layer between the data services and DataClient. It runs selects for one row
 // or a row list, a paged select as two requests (the page, then the count of the whole select), and
 // save batches, each save with a key of its own. Its one state is the key of a save whose reply the link
-// lost: the owner's next save of the same shape (SaveShape: 保存 pressed again) goes with that key, so
+// lost: the owner's next save of the same shape and content (保存 pressed again) goes with that key, so
 // the host answers it with the first save's outcome when that one was stored. Failures leave empty
 // results and DataClient's last error.
 #pragma once
@@ -37,6 +37,9 @@ class PageResult {
 // that writes nothing, and for one whose statements cannot run inside the host's keyed transaction
 // (table locks, truncation, changes of the schema): such batches go without a key.
 std::string SaveShape(const std::vector<std::string>& statements);
+// The statements as two presses of 保存 on the same unchanged document send them: every value but the
+// date-time stamps the save takes from the clock.
+std::string SaveContent(const std::vector<std::string>& statements);
 
 class QueryRunner {
  public:
@@ -64,9 +67,10 @@ class QueryRunner {
  private:
   DataClient& client_;
   MessageShower show_message_;
-  // The save whose outcome the link lost, and its shape.
+  // The save whose outcome the link lost, its shape and its content.
   std::string unknown_key_;
   std::string unknown_shape_;
+  std::string unknown_content_;
 };
 
 }  // namespace vz
