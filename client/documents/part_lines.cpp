@@ -195,7 +195,8 @@ std::string RefusedPartCodes(DocumentService& service, const std::vector<ShownPa
   for (const ShownPartLine& line : lines) {
     const auto part = codes.find(line.part_id);
     const std::string shown = Trim(line.code);
-    if (part != codes.end() && part->second == shown) continue;
+    // A part deleted since is named by the save's own hold on it.
+    if (part == codes.end() || part->second == shown) continue;
     return CellFieldText(line.row, "编号") + " “" + shown + "” 不是该行货品的编号，" +
            std::string(kPickFromListText);
   }

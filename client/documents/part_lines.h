@@ -81,7 +81,8 @@ struct ShownPartLine {
 
 // A line stands for the part whose ID it holds only while it shows that part's code: a code typed over
 // it that found no part would otherwise store and move the part shown before. "" when every line
-// shows its part's code, else the refusal naming the first line that does not.
+// shows its part's code (or holds a part deleted since, which the save's hold names), else the
+// refusal naming the first line that does not.
 std::string RefusedPartCodes(DocumentService& service, const std::vector<ShownPartLine>& lines);
 
 }  // namespace vz

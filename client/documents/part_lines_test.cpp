@@ -187,6 +187,8 @@ TEST_F(PartLinesOnHost, ALineShowingAnotherCodeThanItsPartsIsRefusedNamingTheLin
             "第2行：编号 “NOPE-1” 不是该行货品的编号，请从列表中选择！");
   EXPECT_EQ(RefusedPartCodes(*service_, {{3, "CODE-2", part}}),
             "第3行：编号 “CODE-2” 不是该行货品的编号，请从列表中选择！");
+  // A part deleted meanwhile is left to the save's hold, which names it.
+  EXPECT_EQ(RefusedPartCodes(*service_, {{4, "GONE", 999999}}), "");
   EXPECT_EQ(RefusedPartCodes(*service_, {}), "");
 }
 

@@ -520,9 +520,10 @@ TEST_F(OrderPartsPanelTest, ADeletedLineLeavesTheTotalsTheEditorWorksOutFromTheR
       ADD_FAILURE() << "no parts column " << title;
       return 1;
     };
-    for (const auto& [row, part, quantity, price] :
-         {std::tuple{1, "8605", "2", "15"}, std::tuple{2, "8606", "1", "5"}}) {
+    for (const auto& [row, part, code, quantity, price] :
+         {std::tuple{1, "8605", "B8605", "2", "15"}, std::tuple{2, "8606", "B8606", "1", "5"}}) {
       if (lines.RowCount() <= row) lines.SetRowCount(row + 1);
+      lines.SetText(row, column("编号"), QString::fromUtf8(code));
       lines.SetText(row, column("数量"), QString::fromUtf8(quantity));
       lines.SetText(row, column("单价"), QString::fromUtf8(price));
       lines.SetText(row, lines.ColumnCount() - 1, QString::fromUtf8(part));

@@ -2095,6 +2095,7 @@ TEST_F(WorkOrderSaveWindowTest, FullWidthAmountsAreTotalledAsStoredAndABatchAudi
       SetCell(*window, "高级表格配件", 1, PartColumn(*window, QStringLiteral("数量")), c.quantity);
       SetCell(*window, "高级表格配件", 1, price_column, c.price);
       SetCell(*window, "高级表格配件", 1, parts.ColumnCount() - 1, "611");
+      SetCell(*window, "高级表格配件", 1, PartColumn(*window, QStringLiteral("编号")), "P11");
     }
     SetField(money, typed_key, c.typed);
     window->FootPanel().SetFieldValue(window->FootPanel().FindField("WGRQ"), "2024-03-01 10:00");
