@@ -79,10 +79,6 @@ std::string CategoryCode(long long value) {
   return padded.substr(padded.size() - 8) + "#";
 }
 
-std::string NowText() {
-  return FormatDateText(GetCurrentDateTime(), 2);
-}
-
 std::chrono::year_month_day LastDate() {
   const DateTime last = LastDateTime();
   return std::chrono::year_month_day{std::chrono::year{last.year}, std::chrono::month(unsigned(last.month)),
@@ -140,8 +136,9 @@ bool ImportRun::ChooseCategories() {
 
 ImportResult ImportRun::Prepare() {
   const std::string& table = choices_.table;
-  // The work-order numbers take their date parts from the date-time kept here.
-  if (table == "wxsj") (void)GetCurrentDateTime();
+  // The work-order numbers take their date parts from the date-time kept here, and the stamps their time
+  // of day, from the host's clock when the company uses it.
+  if (table == "wxsj") now_ = GetSessionDateTime();
   const RowSet statuses = data_.SelectRows(" select * from ztk where MC <>''");
   if (Failed(data_.GetLastError())) return ImportResult::kFailed;
   refusal_.clear();
@@ -189,11 +186,15 @@ std::string ImportRun::PairedValue(const std::string& name, const std::string& c
     return status_list_.find("," + cell + ",") != std::string::npos ? cell : choices_.status;
   }
   if (name == "RQ" || name == "WGRQ" || name == "PGRQ") {
-    // A date with its time of day keeps it; a bare date takes the clock's, as a typed one does.
+    // A date with its time of day keeps it; a bare date takes the time of the run's one reading of the
+    // clock, as a typed one does.
     const std::string text = Trim(cell);
     const std::optional<DateTime> date = ParseLooseDateTime(text);
-    if (date && !date->IsEmpty()) return FormatDateText(*date, text.find(':') != std::string::npos ? 3 : 2);
-    return name == "RQ" ? NowText() : cell;
+    if (date && !date->IsEmpty()) {
+      if (text.find(':') != std::string::npos) return FormatDateText(*date, 3);
+      return FormatDateText(DateTime{date->year, date->month, date->day, now_.hour, now_.minute, 0}, 3);
+    }
+    return name == "RQ" ? FormatDateText(now_, 3) : cell;
   }
   return cell;
 }
@@ -206,7 +207,7 @@ std::string ImportRun::GeneratedValue(const std::string& name) {
     if (name == "KID") return "1";
     if (name == "ZH") return std::to_string(choices_.document_class);
     if (name == "HHZT") return choices_.status;
-    if (name == "RQ") return NowText();
+    if (name == "RQ") return FormatDateText(now_, 3);
     return "F";  // BY1, BY2
   }
   if (table == "dqxh") return "";

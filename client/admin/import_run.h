@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/admin/import_pairing.h"
+#include "client/shell/date_texts.h"
 
 namespace vz {
 
@@ -94,6 +95,7 @@ class ImportRun {
   const ImportPairing& pairing_;
   ImportChoices choices_;
   ImportMessage message_;
+  DateTime now_;  // the one reading of the clock an import of work orders stamps its rows with
   std::string status_list_;
   std::string category_codes_;
   std::string brand_id_;

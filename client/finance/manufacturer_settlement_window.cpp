@@ -245,7 +245,7 @@ void ManufacturerSettlementWindow::LoadSettlement() {
   if (LeadingInteger(settlement_id_) > 0) {
     head_row_ = controller_.LoadHead(settlement_id_);
   } else {
-    head_row_ = VoucherController::NewHead(kind_id_, FormatDateText(GetSessionDateTime(), 2), Session().store_id);
+    head_row_ = VoucherController::NewHead(kind_id_, SessionStampText(), Session().store_id);
     // The operator handles a new settlement, as the list preselects.
     head_row_.Set("YGID", Session().staff_id);
   }

@@ -501,7 +501,7 @@ void VoucherWindow::ReadHeadInput(VoucherHeadInput& input, const QComboBox& part
 }
 
 std::string VoucherWindow::TodayAndTime() const {
-  return FormatDateText(GetSessionDateTime(), 2);
+  return SessionStampText();
 }
 
 void VoucherWindow::Navigate(bool next) {

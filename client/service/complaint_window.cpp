@@ -55,7 +55,7 @@ constexpr struct {
 };
 
 std::string Now() {
-  return FormatDateText(GetSessionDateTime(), 2);
+  return SessionStampText();
 }
 
 long long ItemId(const QComboBox& combo) {

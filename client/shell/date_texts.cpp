@@ -124,6 +124,10 @@ DateTime GetSessionDateTime() {
   return GetCurrentDateTime(use_server ? &Session().data_service() : nullptr);
 }
 
+std::string SessionStampText() {
+  return FormatDateText(GetSessionDateTime(), 3);
+}
+
 DateTime LastDateTime() {
   return g_last_date_time;
 }

@@ -47,6 +47,9 @@ std::string FormatDateText(const DateTime& value, int mode);
 DateTime GetCurrentDateTime(DataService* server_time = nullptr);
 // GetCurrentDateTime honouring the company setting "启用服务器时间" of the running session.
 DateTime GetSessionDateTime();
+// "YYYY-MM-DD HH:MM" of one GetSessionDateTime: date and time of day from the same clock, so that a
+// workstation whose clock is off never stamps the host's date with its own time of day.
+std::string SessionStampText();
 // The date-time of the last GetCurrentDateTime; the empty date-time before the first.
 DateTime LastDateTime();
 

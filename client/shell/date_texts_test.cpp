@@ -101,6 +101,24 @@ TEST(DateTexts, ServerTimeIsTheHostsClockWithTheWorkstationAsFallback) {
   }
 }
 
+// With "启用服务器时间" a stamp takes date and time of day from the one reading of the host's clock: at
+// host 23:55 a workstation whose clock runs ahead into the next day neither moves the date nor the time.
+TEST(DateTexts, AStampWithServerTimeIsTheHostsDateAndTimeOfDay) {
+  testing_support::StandInHost stand_in([](const std::string&) {
+    return std::vector<std::string>{R"({"code":"200","message":"","data":[{"s1":"2001-02-03 23:55:06"}]})"};
+  });
+  testing_support::DeskFolder folder("stamp");
+  folder.WriteConnectionSettings("[odbc]\nserver=127.0.0.1\n");
+  DeskSession session(folder.path(), stand_in.port());
+  SetSession(&session);
+  ASSERT_TRUE(session.data_client().Connect(""));
+  session.settings().SetUseServerTime("真");
+  EXPECT_EQ(SessionStampText(), "2001-02-03 23:55");
+  session.settings().SetUseServerTime("假");
+  EXPECT_EQ(SessionStampText().substr(0, 10), FormatDateText(LocalNow(), 0)) << "the workstation's clock";
+  SetSession(nullptr);
+}
+
 TEST(DateTexts, TheSessionAsksTheRealHostWhenTheCompanyUsesServerTime) {
   testing_support::DeskHost host("server_clock");
   ASSERT_EQ(host.problem(), "");

@@ -13,7 +13,7 @@ OperationLogRecord MakeOperationLogRecord(std::string_view staff_name, std::stri
                                           std::string_view document_id) {
   OperationLogRecord record;
   record.operator_text = std::string(staff_name) + "(" + std::string(address) + ")";
-  record.date_text = FormatDateText(now, 2);
+  record.date_text = FormatDateText(now, 3);
   record.action = std::string(action);
   record.document_id = std::string(document_id);
   return record;

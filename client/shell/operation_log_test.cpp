@@ -36,7 +36,7 @@ TEST(OperationLogRecordTest, TheOperatorTheAddressAndTheDateToTheMinute) {
   const OperationLogRecord with =
       MakeOperationLogRecord("张三", "192.168.1.20", day, "数据备份：/b/x.zip", "");
   EXPECT_EQ(with.operator_text, "张三(192.168.1.20)");
-  EXPECT_TRUE(std::regex_match(with.date_text, std::regex("2026-03-05 \\d\\d:\\d\\d"))) << with.date_text;
+  EXPECT_EQ(with.date_text, "2026-03-05 01:02") << "the date and time of the one reading given";
   EXPECT_EQ(with.action, "数据备份：/b/x.zip");
   EXPECT_EQ(with.document_id, "");
   EXPECT_EQ(MakeOperationLogRecord("张三", "", day, "x", "12").operator_text, "张三()")

@@ -128,7 +128,7 @@ void ShipGoodsWindow::Ship() {
   input.waybill = S(waybill_->text());
   input.carrier_id = carrier_->currentIndex() < 0 ? -1 : carrier_->currentData().toLongLong();
   input.plate = S(plate_->text());
-  input.shipped_at = FormatDateText(GetSessionDateTime(), 2);
+  input.shipped_at = SessionStampText();
   const std::string error = controller_->Ship(lines_, input, shown_);
   if (!error.empty()) {
     (void)ui::MessageBox(Q(error), ui::kButtonsOk, windowTitle());

@@ -36,8 +36,11 @@ std::string BatchOrderCondition(const BatchOrderFilter& filter) {
 std::string DispatchRowDate(std::string_view typed_date) {
   const std::string typed = Trim(typed_date);
   const std::string day = typed.substr(0, typed.find(' '));
-  if (const std::optional<DateTime> date = ParseDateTime(day)) return FormatDateText(*date, 2);
-  return FormatDateText(LocalNow(), 2);
+  // The typed day at the time of day of one reading of the clock the company stamps with.
+  const DateTime now = GetSessionDateTime();
+  if (const std::optional<DateTime> date = ParseDateTime(day))
+    return FormatDateText(DateTime{date->year, date->month, date->day, now.hour, now.minute, 0}, 3);
+  return FormatDateText(now, 3);
 }
 
 std::vector<std::string> DispatchStatements(const std::vector<std::string>& order_ids,

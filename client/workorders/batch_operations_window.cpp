@@ -266,7 +266,7 @@ bool BatchOperationsWindow::OnDispatchDateKey(const QKeyEvent& key) {
 }
 
 void BatchOperationsWindow::SetDispatchDateNow() {
-  dispatch_date_->setText(Q(FormatDateText(GetCurrentDateTime(), 2)));
+  dispatch_date_->setText(Q(SessionStampText()));
 }
 
 std::vector<std::string> BatchOperationsWindow::TickedOrderIds() const {

@@ -526,7 +526,7 @@ void WorkOrderWindow::OnStaffListClick(int position) {
   staff_list_->RemoveItem(staff_list_->indexOfTopLevelItem(item));
   staff_grid_->SetReadOnly(QRect(0, 0, 2, staff_grid_->RowCount()), true);
 
-  const std::string stamp = FormatDateText(GetSessionDateTime(), 2);
+  const std::string stamp = SessionStampText();
   if (const int field = head_panel_->FindField("PGRQ"); field > 0) head_panel_->SetFieldValue(field, stamp);
   OnWarehouseListOpening();
   if (warehouse_combo_->count() > 0) warehouse_combo_->setCurrentIndex(0);

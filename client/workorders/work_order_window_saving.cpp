@@ -485,7 +485,7 @@ std::string WorkOrderWindow::SaveOrder() {
   if (!existing) {
     head_row_.Set("ZH", state.install_flag);
     head_row_.Set("ZDYG", Session().staff_name);
-    head_row_.Set("ZDRQ", FormatDateText(GetSessionDateTime(), 2));
+    head_row_.Set("ZDRQ", SessionStampText());
     head_row_.Set("KID", kind_id);
   }
 
@@ -591,7 +591,7 @@ std::string WorkOrderWindow::SaveOrder() {
   // rewritten, so technicians another desk dispatched meanwhile stay.
   const std::string old_technicians = head_row_.Get("WXYID");
   const bool completed = IsRealDateText(PanelValue(*foot_panel_, "WGRQ"));
-  const std::string now_text = FormatDateText(GetSessionDateTime(), 2);
+  const std::string now_text = SessionStampText();
   std::string ids, names, commissions, other_commissions, notify_list;
   const RowSet technicians = TechnicianLines();
   const bool staff_changed = !existing || !SameLines(technicians, loaded_technicians_, kTechnicianKeys);

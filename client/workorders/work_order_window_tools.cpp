@@ -498,7 +498,7 @@ bool WorkOrderWindow::OnFeedbackEditKey(const QKeyEvent& key_event) {
 void WorkOrderWindow::OnFeedbackEditDoubleClick() {
   const int active = foot_panel_->GetActiveFieldIndex();
   if (active < 1 || foot_panel_->GetFieldKey(active) != "WGRQ") return;
-  const std::string now = FormatDateText(GetSessionDateTime(), 2);
+  const std::string now = SessionStampText();
   foot_edit_->setText(Q(now));
   foot_panel_->SetFieldValue(active, now);
   ApplyStatusForDate("WGRQ", foot_panel_->GetFieldValue(active));
