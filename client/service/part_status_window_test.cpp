@@ -313,6 +313,9 @@ TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocument
   EXPECT_EQ(Of(9214, "TDWID"), "6");
   EXPECT_EQ(Count("wxsj where KID = '37' and GDID = '9113'"), "1");
   EXPECT_EQ(Stock(8702, 8604), -1);
+  // The line stands in the technician's warehouse, which gave the piece up: what an order's delete
+  // gives back there.
+  EXPECT_EQ(Of(9214, "concat(KFID, '/', SL, '/', KCSL)"), "8702/1/-1");
   EXPECT_EQ(Value("select JQWG as v from wxsj where ID = 9113"), "退旧");
 
   Confirm([](ui::Window&) {});
@@ -320,6 +323,7 @@ TEST_F(PartStatusWindowTest, LendingReturningAndWritingOffMakeTheirStockDocument
   EXPECT_EQ(Of(9215, "TDWID"), "7");
   EXPECT_EQ(Of(9215, "ZT"), "核销");
   EXPECT_EQ(Stock(8702, 8605), 3);
+  EXPECT_EQ(LeadingNumber(Of(9215, "KCSL")), -2) << "the written-off pieces left its warehouse";
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
