@@ -280,7 +280,12 @@ TEST_F(UnauditDelete, AnAuditedDocumentIsUnauditedAndDeletedInOneBatchOrNotAtAll
   statements.clear();
   ASSERT_EQ(DeleteDocument(*service_, sale, statements), "");
   ASSERT_GE(statements.size(), 2u);
-  EXPECT_EQ(statements[0], PostingRows::PartnerHold(partner));
+  // The partner's hold, refusing the delete by name if the partner went meanwhile.
+  const long long partner_id = std::stoll(partner);
+  EXPECT_EQ(statements[0],
+            HoldStatement({.table = "khsj",
+                           .id = partner_id,
+                           .gone_message = ReferenceGoneText(kPartnerKind, "", partner_id, kDeleteAction)}));
   EXPECT_EQ(statements[1],
             "update khsj set YE= if ( YE is null ,-30,ROUND(YE-30,4)) where ID ='" + partner + "'");
   EXPECT_DOUBLE_EQ(Balance(partner), 5);
