@@ -194,6 +194,24 @@ std::string LayoutEditorController::Save(const std::string& text, std::string_vi
     if (answer.empty()) saved_id = std::to_string(id);
     return answer;
   }
+  if (key_ != kTemplateKey) {
+    // A layout is the one row of its key: one another desk stored meanwhile is not doubled, the window
+    // showed none.
+    constexpr std::string_view kNewLayout = "_layoutid_";
+    Row row;
+    row.Set("BH", key_);
+    row.Set("MC", std::string(name));
+    row.Set("SZ", text);
+    SaveBatch batch;
+    batch.AddRefusal("select 1 from sysinfo where BH = '" + EscapeSqlText(key_) + "' for update", true,
+                     kLayoutMovedText);
+    batch.AddRegisteredInsert(kNewLayout,
+                              "insert into sysinfo " + gateway_.value_builder().BuildSysinfoClause(row));
+    const SaveBatchResult result = batch.Send(gateway_.runner());
+    if (result.ok()) saved_id = result.GetId(kNewLayout);
+    return result.error;
+  }
+  // A new print template is a row of its own beside the other templates of the key.
   Row row;
   row.Set("BH", key_);
   row.Set("MC", std::string(name));

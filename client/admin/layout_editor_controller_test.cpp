@@ -127,6 +127,30 @@ TEST_F(LayoutEditorControllerTest, ANewTemplateIsNamedAndEditingItLaterWritesOnl
   EXPECT_NE(stored[2].find("改名 insert 1"), std::string::npos);
 }
 
+// A layout the window found none of, stored at another desk before this save: refused, and the key
+// keeps the one row the other desk stored. Without one, the new layout is the key's one row.
+TEST_F(LayoutEditorControllerTest, ANewLayoutIsRefusedWhenAnotherDeskStoredTheKeyMeanwhile) {
+  ASSERT_TRUE(editor->Load("pjsj", ""));
+  std::string text;
+  ASSERT_EQ(editor->BuildText(editor->rows(), {}, text), "");
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  ASSERT_TRUE(db.Execute("insert into sysinfo (BH, MC, SZ) values ('pjsj', '', '{\"c\":\"别台\"}')"));
+  std::string id;
+  EXPECT_EQ(editor->Save(text, {}, id), kLayoutMovedText);
+  EXPECT_EQ(id, "");
+  const std::optional<MysqlResult> rows = db.Query("select SZ from sysinfo where BH='pjsj'");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->rows.size(), 1u);
+  EXPECT_EQ(rows->rows[0][0].value_or(""), "{\"c\":\"别台\"}");
+
+  ASSERT_TRUE(db.Execute("delete from sysinfo where BH='pjsj'"));
+  ASSERT_TRUE(editor->Load("pjsj", ""));
+  EXPECT_EQ(editor->Save(text, {}, id), "");
+  EXPECT_EQ(StoredRow(id)[0], "pjsj");
+  EXPECT_EQ(StoredRow(id)[2], text);
+}
+
 TEST_F(LayoutEditorControllerTest, NoRowsAreRefusedAndAClearedTextBringsTheDefaultBack) {
   ASSERT_TRUE(editor->Load("toolbar", ""));
   std::string text;

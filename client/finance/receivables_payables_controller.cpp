@@ -86,10 +86,14 @@ std::string OpeningBalanceQuery(std::string_view partner_id, std::string_view st
 }
 
 std::string MovementsQuery(std::string_view partner_id, std::string_view start, std::string_view end) {
-  // Dated like the opening balance, by the posting line, so that no line counts in both.
-  return "SELECT djfygl.RQ,djfygl.JE,djfygl.ZHID,djfygl.DJID,wxsj.BH,wxsj.BZ,klb.KMC,ygsj.MC AS YGMC FROM "
-         "((djfygl join wxsj ON djfygl.djid=wxsj.id) join klb on djfygl.kid=klb.id) left join ygsj on "
-         "ygsj.ID=djfygl.YGID WHERE djfygl.RQ>='" +
+  // Dated like the opening balance, by the posting line, so that no line counts in both. A partner's
+  // opening ("qc" in place of a document) is a line of the period it was set in, as it is of the balance.
+  return "SELECT djfygl.RQ,djfygl.JE,djfygl.ZHID,djfygl.DJID,djfygl.KID,wxsj.BH,CASE WHEN wxsj.ID IS NULL "
+         "THEN klb.MC ELSE wxsj.BZ END AS BZ,klb.KMC,ygsj.MC AS YGMC FROM "
+         "((djfygl left join wxsj ON djfygl.DJID<>'qc' and djfygl.djid=wxsj.id) join klb on "
+         "djfygl.kid=klb.id) "
+         "left join ygsj on ygsj.ID=djfygl.YGID WHERE (wxsj.ID is not null or djfygl.DJID='qc') and "
+         "djfygl.RQ>='" +
          EscapeSqlText(start) + "' and djfygl.RQ<='" + EscapeSqlText(end) +
          " 23:59' and (djfygl.ZHID='101' or djfygl.ZHID='19') and djfygl.DWID ='" + IdText(partner_id) +
          "' order by djfygl.RQ,djfygl.ID";
@@ -108,7 +112,9 @@ std::vector<StatementLine> StatementLines(const RowSet& movements, double openin
     const std::string kind = row.Get("KMC");
     // A payment raises what the company owes, a receipt lowers what the partner owes, whatever sign.
     double change = 0;
-    if (kind == "yfk")
+    if (IsPayableOpeningLine(row))
+      change = BalanceChangeOf(row);
+    else if (kind == "yfk")
       change = std::fabs(amount);
     else if (kind == "ysk")
       change = -std::fabs(amount);

@@ -288,5 +288,51 @@ TEST_F(ReceivablesPayablesTest, AnOpeningBalanceReadsAsTheBalanceItSetInTheState
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// An opening set inside the statement's period is one of its lines, so the statement ends at the
+// balance the opening set, not short of it. A payable's opening is dated 2000-01-01: it opens the period.
+TEST_F(ReceivablesPayablesTest, AnOpeningSetInsideThePeriodIsALineOfTheStatement) {
+  TableGateway gateway(session_->data_client());
+  struct Case {
+    const char* name;
+    const char* amount;
+    const char* opening;
+    const char* line;  // 摘要/增加/减少/余额, "" for no line
+  } cases[] = {
+      {"RI期初应收", "500", "此前余额：0.00", "期初/500.00//500.00"},
+      {"RI期初应付", "-500", "此前余额：-500.00", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string partner = MakePartner(c.name);
+    Row row;
+    row.Set("DWID", partner);
+    row.Set("SL", c.amount);
+    ASSERT_EQ(gateway.SaveOpeningBalance(row, gateway.FindOpeningBalance(" where DWID='" + partner + "'")), "");
+    ASSERT_TRUE(RunSql("update khsj set KFBZ='真' where ID=" + partner));
+  }
+  ReceivablesPayablesWindow* window = OpenList();
+  window->Find<QComboBox>(QStringLiteral("组合框1"))->setCurrentIndex(3);
+  window->Search();
+  // The receivable's opening is dated the day it was saved: today, inside a period from the month's start.
+  const QDate today = QDate::currentDate();
+  window->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(today.year(), today.month(), 1));
+  window->Find<ui::DateBox>(QStringLiteral("日期框2"))->setDate(today.addDays(30));
+  for (const Case& c : cases) {
+    const int row = RowOf(*window, QString::fromUtf8(c.name));
+    ASSERT_GT(row, 0) << c.name;
+    PartnerGrid(*window).SetCurrentCell(row, 1);
+    window->ShowStatement();
+    EXPECT_EQ(Text(*window, "标签1"), QString::fromUtf8(c.opening)) << c.name;
+    ui::Grid& statement = StatementGrid(*window);
+    const bool line = *c.line != '\0';
+    ASSERT_EQ(statement.RowCount(), line ? 2 : 1) << c.name;
+    if (line)
+      EXPECT_EQ(statement.Text(1, 2) + "/" + statement.Text(1, 4) + "/" + statement.Text(1, 5) + "/" +
+                    statement.Text(1, 6),
+                QString::fromUtf8(c.line))
+          << c.name;
+  }
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 }  // namespace
 }  // namespace vz

@@ -192,6 +192,41 @@ TEST_F(DocumentPrintingTest, APreviewPrintsChineseDigitsAndCapitalsIntoAPdfAndCo
   EXPECT_EQ(Value("select DYCS as v from wxsj where ID=3001"), "2") << "one more per preview";
 }
 
+// A payment stores its amount below 0 and a purchase its total; their windows show the sizes, and so
+// does the print. Fields that hold another record's ID print its name (the user's settlement partner is
+// the customer).
+TEST_F(DocumentPrintingTest, HeadAmountsPrintAsTheWindowShowsThemAndPickedRecordsByName) {
+  SeedCompanyDatabase({
+      "insert into kjkm (ID, MC, BH) values (951, '工行账户', '1002951')",
+      "insert into khsj (ID, MC) values (802, '格力结算部')",
+      "insert into ygsj (ID, MC) values (902, '李四')",
+      "insert into wxsj (ID, KID, BH, RQ, DWID, YGID, ZHID, HJJE) values (3010, '5', 'YF3010', '2024-05-07', "
+      "'801', '901', '951', -500)",
+      "insert into wxsj (ID, KID, BH, DWID, YGID, YJYGID, ZHID, JSDWID, HJJE, BCJS) values (3011, '2', "
+      "'JH3011', '801', '901', '902', '951', '802', -500, -120)",
+      TemplateRow(75,
+                  {"%合计金额大写%", "%本次结算大写%", "%合计_wxsj.HJJE%", "%业务员_wxsj.YGID%",
+                   "%申请员工_wxsj.YJYGID%", "%结算帐户_wxsj.ZHID%", "%厂家结算单位_wxsj.JSDWID%",
+                   "%用户结算单位_wxsj.YHJSDWID%"},
+                  0, "2"),
+  });
+  const PrintSheet purchase = Render("75", "3011");
+  const char* const expected[] = {"伍佰", "壹佰贰拾", "500",        "张三",
+                                  "李四", "工行账户", "格力结算部", "华东电器"};
+  for (int column = 1; column <= 8; ++column)
+    EXPECT_EQ(purchase.Cell(1, column).text, expected[column - 1]) << column;
+
+  testing_support::TempFolder dir("print_payment");
+  const std::string pdf = (dir.path() / "payment.pdf").string();
+  dialogs.Preview(false, QString::fromStdString(pdf));
+  EXPECT_TRUE(PrintWithTemplate("12", "3010"));  // 应付单
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
+  for (const char* shown : {"YF3010", "华东电器", "工行账户", "500"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in:\n" << text;
+  EXPECT_EQ(text.find("-500"), std::string::npos) << text;
+}
+
 // A sale printed through its default template (the built-in 销售单, the kind's first) into a PDF: its
 // number, partner and each line's part, quantity and amount on a line of their own, no field unfilled.
 TEST_F(DocumentPrintingTest, ASalePrintsItsHeadAndEachLineThroughItsDefaultTemplate) {

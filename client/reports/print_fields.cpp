@@ -1,5 +1,6 @@
 #include "client/reports/print_fields.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -183,7 +184,47 @@ void InsertDetailRowCopy(PrintSheet& sheet, int row) {
   }
 }
 
-std::string PrintFields::SystemValue(const std::string& token, const std::string& document_id) {
+namespace {
+
+// The head amounts a document's window shows by their size, whatever sign they are stored with (a
+// payment or a purchase stores them below 0). The work order's window shows them as stored.
+constexpr std::string_view kMagnitudeAmounts[] = {"wxsjHJJE", "wxsjBCJS"};
+
+// The head fields that name another record by its ID and print that record's name, as the document's
+// window shows it: the field's reference, the head column holding the ID, and the record's table. The
+// user's settlement partner is the order's customer.
+struct NamedRecord {
+  std::string_view reference;
+  std::string_view id_column;
+  std::string_view table;
+};
+constexpr NamedRecord kNamedRecords[] = {
+    {"wxsj.wlygname", "wxsj.DWID", "ygsj"},   {"wxsj.TOKFID", "wxsj.TOKFID", "kfsj"},
+    {"wxsj.YGID", "wxsj.YGID", "ygsj"},       {"wxsj.YJYGID", "wxsj.YJYGID", "ygsj"},
+    {"wxsj.ZHID", "wxsj.ZHID", "kjkm"},       {"wxsj.JSDWID", "wxsj.JSDWID", "khsj"},
+    {"wxsj.YHJSDWID", "wxsj.DWID", "khsj"},
+};
+
+const NamedRecord* NamedRecordOf(std::string_view reference) {
+  for (const NamedRecord& named : kNamedRecords)
+    if (named.reference == reference) return &named;
+  return nullptr;
+}
+
+bool ShowsMagnitudes(std::string_view kind_id) {
+  return LeadingInteger(kind_id) != 1;
+}
+
+std::string Magnitude(std::string value) {
+  const std::size_t sign = value.find_first_not_of(' ');
+  if (sign != std::string::npos && value[sign] == '-') value.erase(0, sign + 1);
+  return value;
+}
+
+}  // namespace
+
+std::string PrintFields::SystemValue(const std::string& token, const std::string& document_id,
+                                     bool magnitudes) {
   if (token == "%单位名称%") return settings_.GetCompanyName();
   if (token == "%单位电话%") {
     const std::string phone = settings_.GetPhone();
@@ -194,16 +235,18 @@ std::string PrintFields::SystemValue(const std::string& token, const std::string
   if (token == "%服务条款%") return settings_.GetServiceTerms();
   const std::pair<std::string_view, const char*> amounts[] = {
       {"%合计金额大写%", "HJJE"}, {"%本次结算大写%", "BCJS"}, {"%材料费大写%", "CLF"}};
-  for (const auto& [amount, column] : amounts) {
-    if (token != amount) continue;
+  for (const auto& [capital, column] : amounts) {
+    if (token != capital) continue;
     std::string condition = "ID ='" + document_id + "'";
-    return CapitalNumerals(FiniteLeadingNumber(data_.LookupValue("wxsj", column, condition)));
+    const double amount = FiniteLeadingNumber(data_.LookupValue("wxsj", column, condition));
+    return CapitalNumerals(magnitudes ? std::fabs(amount) : amount);
   }
   return {};
 }
 
 std::string PrintFields::Fill(PrintSheet& sheet, const PrintFieldsInput& input) {
   const std::string document_id = IdText(input.document_id);
+  const bool magnitudes = ShowsMagnitudes(input.kind_id);
   int detail = input.detail_row;
   static constexpr std::array<std::string_view, 9> kSystemTokens = {
       "%单位名称%", "%单位电话%",     "%单位传真%",     "%单位地址%",  "%系统时间%",
@@ -220,14 +263,14 @@ std::string PrintFields::Fill(PrintSheet& sheet, const PrintFieldsInput& input) 
       for (std::string_view token : kSystemTokens) {
         if (t.find(token) == std::string::npos) continue;
         const std::string value =
-            token == "%系统时间%" ? input.today : SystemValue(std::string(token), document_id);
+            token == "%系统时间%" ? input.today : SystemValue(std::string(token), document_id, magnitudes);
         sheet.Cell(row, column).text = ReplaceFirst(t, token, value);
         system = true;
         break;
       }
       if (system || t.find('_') == std::string::npos) continue;
       std::string reference = ReferenceOf(t);
-      if (reference == "wxsj.wlygname") reference = "wxsj.DWID";
+      if (const NamedRecord* named = NamedRecordOf(reference)) reference = std::string(named->id_column);
       const bool line_table = t.find("pjsj.") != std::string::npos || t.find("wxmx.") != std::string::npos;
       if (row == detail) {
         if (line_table || t.find("kjkm.") != std::string::npos || t.find("djfygl.") != std::string::npos)
@@ -265,12 +308,14 @@ std::string PrintFields::Fill(PrintSheet& sheet, const PrintFieldsInput& input) 
         if (!IsPlaceholder(t)) continue;
         const std::string reference = WithoutDots(ReferenceOf(t));
         std::string value;
-        if (reference == "wxsjwlygname" || reference == "wxsjTOKFID") {
-          const bool staff = reference == "wxsjwlygname";
-          std::string condition = "ID ='" + IdText(head.Get(staff ? "wxsjDWID" : "wxsjTOKFID")) + "'";
-          value = data_.LookupValue(staff ? "ygsj" : "kfsj", "MC", condition);
+        if (const NamedRecord* named = NamedRecordOf(ReferenceOf(t))) {
+          std::string condition = "ID ='" + IdText(head.Get(WithoutDots(std::string(named->id_column)))) + "'";
+          value = data_.LookupValue(std::string(named->table), "MC", condition);
         } else {
           value = head.Get(reference);
+          if (magnitudes && std::find(std::begin(kMagnitudeAmounts), std::end(kMagnitudeAmounts),
+                                      reference) != std::end(kMagnitudeAmounts))
+            value = Magnitude(value);
         }
         sheet.Cell(row, column).text = ReplaceToken(t, value);
       }

@@ -44,7 +44,7 @@ class PrintFields {
                      std::string_view today);
 
  private:
-  std::string SystemValue(const std::string& token, const std::string& document_id);
+  std::string SystemValue(const std::string& token, const std::string& document_id, bool magnitudes);
 
   DataService& data_;
   const SystemSettings& settings_;

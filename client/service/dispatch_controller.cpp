@@ -60,7 +60,12 @@ std::vector<ListedRow> DispatchRows(const std::vector<Row>& listed, long long st
     row.id = id;
     for (const char* column : {"HHZT", "KID", "SH", "PDBMID", "JDYID", "PDRQ", "JDRQ"})
       row.shown.push_back({column, order.Get(column)});
-    row.statements = DispatchStatements({id}, store_id, store_name, now);
+    // The store the orders go to: one another desk deleted meanwhile would leave them waiting at none.
+    if (store_id > 0)
+      row.statements.push_back(
+          ExistenceHoldStatement("mdxx", store_id, ReferenceGoneText("门店", store_name, store_id)));
+    for (std::string& statement : DispatchStatements({id}, store_id, store_name, now))
+      row.statements.push_back(std::move(statement));
     rows.push_back(std::move(row));
   }
   return rows;

@@ -233,6 +233,27 @@ TEST_F(DispatchWindowTest, AnOrderAcceptedAtAnotherDeskAfterTheListWasReadKeepsI
   EXPECT_FALSE(grid_->IsChecked(1, 0));
 }
 
+// The store chosen in the tree, deleted at another desk before 确定: refused naming it, and the order
+// waits at no store that is gone.
+TEST_F(DispatchWindowTest, ADispatchToAStoreDeletedMeanwhileIsRefusedAndStoresNothing) {
+  const std::string store = MakeStore("撤销店");
+  const std::string order = MakeOrder("撤店客户");
+  DispatchWindow* window = OpenDispatch();
+  SearchFor(*window, "撤店客户");
+  ASSERT_EQ(Listed(), std::vector<std::string>{order});
+  ChooseStore("撤销店");
+  grid_->SetChecked(1, 0, true);
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db) && db.Execute("delete from mdxx where ID=" + store));
+  dialogs.Message(ui::kAnswerYes, QStringLiteral("确定要派单到门店：撤销店 吗？"));
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("此单据所选的门店【撤销店】已被删除，不能保存！"));
+  ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮1确定")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Field(order, "PDBMID"), "");
+  EXPECT_EQ(Reminders(order), "0");
+  EXPECT_EQ(Listed(), std::vector<std::string>{order});
+}
+
 TEST_F(DispatchWindowTest, PagesFollowTheOrderIds) {
   std::vector<std::string> ids;
   for (int i = 0; i < 3; ++i) ids.push_back(MakeOrder("分页客户"));

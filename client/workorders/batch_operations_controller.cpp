@@ -139,6 +139,11 @@ DispatchOutcome BatchOperationsController::Dispatch(const std::vector<std::strin
     }
     row.statements = HoldRowsAsRead("wxyg", technicians, {"YGID", "WXYTC", "WXYQTTC"},
                                     "DJID = '" + order_id + "'", ListedRowMessage(row.name));
+    // The technician the orders go to: one another desk deleted meanwhile would be named by none.
+    const long long staff = LeadingInteger(technician.id);
+    if (staff > 0)
+      row.statements.push_back(
+          ExistenceHoldStatement("ygsj", staff, ReferenceGoneText("员工", technician.name, staff)));
     for (std::string& statement : DispatchStatements({order}, technician, typed_date, row_date))
       row.statements.push_back(std::move(statement));
     rows.push_back(std::move(row));

@@ -189,6 +189,23 @@ TEST_F(BatchOperationsWindowTest, DispatchGivesTheTickedOrdersOneTechnician) {
   EXPECT_TRUE(window->Close());
 }
 
+// The technician chosen, deleted at another desk before the question is answered: refused naming the
+// technician, and the orders keep their state and technician rows.
+TEST_F(BatchOperationsWindowTest, ADispatchToATechnicianDeletedMeanwhileIsRefusedAndStoresNothing) {
+  BatchOperationsWindow* window = Open();
+  Tick(*window, "WX1001");
+  ASSERT_TRUE(ui::Choose(window, Q("组合框_维修员"), Q("李四")));
+  dialogs.Message(ui::kAnswerYes, Q("被选择项目进行派工操作，是否继续？"),
+                  [&] { ASSERT_TRUE(Sql("delete from ygsj where ID = 901")); });
+  dialogs.Message(ui::kAnswerOk, Q("此单据所选的员工【李四】已被删除，不能保存！"));
+  ASSERT_TRUE(ui::Click(window, Q("按钮_派工")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Column("select HHZT from wxsj where ID=1001"), std::vector<std::string>{"待修"});
+  EXPECT_EQ(Column("select YGID from wxyg where DJID='1001' order by YGID"),
+            (std::vector<std::string>{"5", "902"}));
+  EXPECT_TRUE(window->Close());
+}
+
 TEST_F(BatchOperationsWindowTest, DispatchRefusesWithoutTechnicianOrTickedOrder) {
   BatchOperationsWindow* window = Open();
   dialogs.Message(ui::kAnswerOk, Q("请选择维修员工！"));

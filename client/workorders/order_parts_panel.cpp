@@ -249,6 +249,9 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
           (assignments.empty() ? "" : ",") + std::string(column) + " = '" + EscapeSqlText(value) + "'";
     }
     batch.AddHeld(written);
+    // The part the line names: one another desk deleted meanwhile would leave a line of no part.
+    const long long part = LeadingInteger(IdText(part_id));
+    batch.Add(ExistenceHoldStatement("pjsj", part, ReferenceGoneText("配件", cell(4), part)));
     // The line with its applicant and time, which the line table's clause does not carry, and the
     // stock it moved: none until its part is applied for and handed out.
     std::string clause = documents.value_builder().BuildWxmxClause(line);

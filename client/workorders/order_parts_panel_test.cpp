@@ -312,6 +312,26 @@ TEST_F(OrderPartsPanelTest, SavingIntoAnOrderAuditedOrMovedOnMeanwhileIsRefused)
   }
 }
 
+// The part picked into the entry row, deleted at another desk before 保存: refused naming the part,
+// and no line of no part is stored.
+TEST_F(OrderPartsPanelTest, SavingALineWhosePartWasDeletedMeanwhileIsRefused) {
+  const auto other_desk = [](const std::string& statement) {
+    MysqlConnection db;
+    ASSERT_TRUE(host_->Connect(db) && db.Execute(statement)) << statement << ": " << db.error();
+  };
+  other_desk("insert into pjsj (ID, BH, MC, PJCB, WXJ) values (8607, 'B8607', '过滤器', 'PP-G', '8')");
+  SelectOrder("8806");
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 3, QStringLiteral("PP-G")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("1")));
+  Parts().SetCurrentCell(EntryRow(), kPartsGridActionColumn);
+  other_desk("delete from pjsj where ID = 8607");
+  dialogs.Message(kAnswerOk, QStringLiteral("此单据所选的配件【过滤器】已被删除，不能保存！"));
+  RunStep(EntryRow(), "保存");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Session().data_service().SelectRow("select count(*) as n from wxmx where PJID = 8607").Get("n"),
+            "0");
+}
+
 // 数量 and 单价 are read as a whole: "1,200" requests no piece, "12元" is no price of 12. What is no number
 // is refused naming its column and nothing is stored; typed in full width it is read.
 TEST_F(OrderPartsPanelTest, AQuantityOrPriceThatIsNoNumberIsRefusedAndNothingIsStored) {
