@@ -132,6 +132,9 @@ TEST(SaveContent, TwoPressesOfOneDocumentDifferOnlyInTheirClockStamps) {
   EXPECT_EQ(content("2026-12-16 09:05", "a"), content("2026-12-17 00:00", "a"));
   EXPECT_NE(content("2026-12-16 09:05:31", "a"), content("2026-12-16 09:05:31", "b"));
   EXPECT_NE(SaveContent({"insert into djfygl set JE='20'"}), SaveContent({"insert into djfygl set JE='21'"}));
+  // A line's cost worked out at the second press does not make it another document.
+  EXPECT_EQ(SaveContent({"_invoiceid_ insert into wxsj set KHXM='a'", "_pjkc,7001,603,4,10,3,,", "insert into wxmx set DJID='_invoiceid_',CBDJ=''"}),
+            SaveContent({"_invoiceid_ insert into wxsj set KHXM='a'", "_pjkc,7001,603,4,10,3,10,", "insert into wxmx set DJID='_invoiceid_',CBDJ='10'"}));
 }
 
 TEST(SaveShape, ASecondPressOfSaveHasTheShapeOfTheFirstAndOtherSavesNot) {

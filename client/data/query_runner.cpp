@@ -86,8 +86,20 @@ std::string SaveContent(const std::vector<std::string>& statements) {
       if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
     return true;
   };
+  // A new document's records are registered under a name ("_invoiceid_ insert ..."): those say which
+  // document it is, while its lines may take values the window works out at each press (a cost price).
+  // "_invoiceid_ insert ...", not a directive such as "_pjkc,7001,603,...".
+  const auto is_registration = [](std::string_view text) {
+    if (!text.starts_with("_")) return false;
+    const std::size_t close = text.find('_', 1);
+    return close != std::string_view::npos && close + 1 < text.size() && text[close + 1] == ' ' &&
+           text.substr(1, close - 1).find(',') == std::string_view::npos;
+  };
+  bool registered = false;
+  for (const std::string& statement : statements) registered = registered || is_registration(statement);
   std::string content;
   for (const std::string& statement : statements) {
+    if (registered && !is_registration(statement)) continue;
     const std::string_view text = statement;
     for (std::size_t at = 0; at < text.size();) {
       if (digits(text, at, 4) && at + 10 <= text.size() && text[at + 4] == '-' && digits(text, at + 5, 2) &&

@@ -37,8 +37,9 @@ class PageResult {
 // that writes nothing, and for one whose statements cannot run inside the host's keyed transaction
 // (table locks, truncation, changes of the schema): such batches go without a key.
 std::string SaveShape(const std::vector<std::string>& statements);
-// The statements as two presses of 保存 on the same unchanged document send them: every value but the
-// date-time stamps the save takes from the clock.
+// What tells one save from another as two presses of 保存 on the same document send it: the records a new
+// document registers (its head, a new customer), or else every statement; date-time stamps the save
+// takes from the clock left out.
 std::string SaveContent(const std::vector<std::string>& statements);
 
 class QueryRunner {

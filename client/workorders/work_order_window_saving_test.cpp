@@ -1929,9 +1929,10 @@ TEST_F(WorkOrderSaveWindowTest, StoredLinesTotalsAndPostingsAgreeToTheCent) {
   ASSERT_NE(window, nullptr);
   FillRequiredHead(*window);
   const int part_column = window->Find<ui::Grid>(QStringLiteral("高级表格配件"))->ColumnCount() - 1;
-  for (const auto& [row, part] : {std::pair{1, "613"}, {2, "614"}}) {
+  for (const auto& [row, part, code] : {std::tuple{1, "613", "P13"}, {2, "614", "P14"}}) {
     AddPart(*window, row, "7", "0.125");
     SetCell(*window, "高级表格配件", row, part_column, part);
+    SetCell(*window, "高级表格配件", row, PartColumn(*window, QStringLiteral("编号")), code);
   }
   FieldPanel& finance = window->FinancePanel();
   finance.SetFieldData(finance.FindField("ZHID"), "1");
