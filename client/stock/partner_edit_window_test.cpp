@@ -320,10 +320,8 @@ TEST_F(PartnerEditWindowTest, ATypedCustomerThatCannotBeStoredIsCorrectedInTheEd
   auto* document = Open<GoodsDocumentWindow>();
   ASSERT_FALSE(document->IsFinished());
   FieldPanel& head = document->HeadPanel();
-  const std::pair<const char*, const char*> fields[] = {{"KFID", "7601"}, {"YGID", "7602"}};
-  for (const auto& [key, id] : fields) head.SetFieldData(head.FindField(key), id);
-  head.SetFieldValue(head.FindField("KFID"), "主仓");
-  head.SetFieldValue(head.FindField("YGID"), "采购员");
+  head.SetFieldRecord(head.FindField("KFID"), "主仓", "7601");
+  head.SetFieldRecord(head.FindField("YGID"), "采购员", "7602");
   head.SetFieldValue(head.FindField("DWID"), "缺地址客户");
   ui::Grid& lines = *document->Find<ui::Grid>(QStringLiteral("高级表格配件"));
   auto column = [&lines](const char* caption) {
