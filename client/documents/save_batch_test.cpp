@@ -111,7 +111,7 @@ TEST(SaveBatchRefusal, BatchesThatCannotRunWholeAreRefusedBeforeAnythingIsSent) 
   ASSERT_EQ(stand_in.requests().size(), 1u);
   // The save goes with a key of its own (32 hex digits), so a repeat after a lost reply stores once.
   const std::string start = "sign=begin&sql1=" + HoldStatement(shown) + "&sql2=update wxsj set BZ='x' where ID='1'&savekey=";
-  const std::string& request = stand_in.requests()[0];
+  const std::string request = stand_in.requests()[0];
   ASSERT_EQ(request.substr(0, start.size()), start);
   EXPECT_EQ(request.size(), start.size() + 32 + std::string("&0xfe=1").size());
   EXPECT_TRUE(request.ends_with("&0xfe=1"));
