@@ -1898,7 +1898,7 @@ TEST_F(WorkOrderSaveWindowTest, TheAuditPostsTheFullWidthSettlementAndDiscountAs
   ASSERT_GT(finance.FindField("ZHID"), 0);
   finance.SetFieldData(finance.FindField("ZHID"), "1");
   SetField(finance, "YHJS", "１００");
-  SetField(finance, "YHJE", "　5");
+  SetField(finance, "YHJE", "　５");
   window->OnAuditSelected();
   EXPECT_EQ(dialogs.Pending(), 0);
   const Row stored = SelectRow("select SH, YHHJ, YHJS, YHJE from wxsj where ID = 1405");
