@@ -53,6 +53,13 @@ std::string MoveToController::FileRecords(const std::vector<long long>& ticked_i
   const std::string text = CategoryListText(ticked_in_tree_order);
   const std::string records = Table();
   std::vector<std::string> statements;
+  // The ticked categories as the tree showed them: one another desk deleted meanwhile would leave the
+  // records filed under no category, so the tree is out of date as a moved parent makes it.
+  const std::string categories = PartTree() ? "pjlbsj" : "khlbsj";
+  for (long long category : ticked_in_tree_order) {
+    if (category > 0 && !request_.record_ids.empty())
+      statements.push_back(ExistenceHoldStatement(categories, category, kMovedMeanwhileText));
+  }
   for (const std::string& text_id : request_.record_ids) {
     // Each record as the window found it: still there, its categories unchanged.
     const long long id = LeadingInteger(text_id);
@@ -65,7 +72,7 @@ std::string MoveToController::FileRecords(const std::vector<long long>& ticked_i
     statements.push_back("update " + records + " set LBBM ='" + text + "' where ID ='" + std::to_string(id) +
                          "'");
   }
-  if (statements.empty()) return "";
+  if (request_.record_ids.empty()) return "";
   data_.ExecuteBatch(statements);
   return data_.GetLastError();
 }

@@ -174,6 +174,16 @@ TEST_F(MoveToWindowTest, AMoveOfWhatAnotherDeskRefiledMeanwhileIsRefusedAndStore
   window_->Tree().SetCurrent(Position(top));
   ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮1")));
   EXPECT_EQ(parent(a), std::to_string(top));
+
+  // A ticked category another desk deleted meanwhile: the parts are filed under none of it.
+  const long long dropped = Category("pjlbsj", "两处丁", -1);
+  Open({std::to_string(p1)}, "pjlbsj", "格");
+  DoubleClick(dropped);
+  RunSql("delete from pjlbsj where ID='" + std::to_string(dropped) + "'");
+  dialogs.Message(ui::kAnswerOk, moved);
+  ASSERT_TRUE(ui::Click(window_, QStringLiteral("按钮1")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(lbbm(p1), CategoryCodeText(a) + "#");
 }
 
 TEST_F(MoveToWindowTest, PartnersCanBeFiledUnderTheFixedRepairItemAndCancelWritesNothing) {
