@@ -61,6 +61,15 @@ std::string NormaliseFigures(OpeningMode mode, OpeningEntry& entry) {
     if (!number) return "［" + std::string(caption) + std::string(kNotNumberText);
   }
   for (const auto& [text, caption] : figures) *text = *PlainNumber(*text);
+  // An opening sum of money is rounded once, to the cent, before it becomes the balance and its
+  // posting line, as every other posting is; a part's cost is a unit price and keeps its digits.
+  if (mode != OpeningMode::kPart) {
+    for (const auto& [text, caption] : figures) {
+      if (text->empty()) continue;
+      const double cents = RoundHalfAway(LeadingNumber(*text), 2);
+      *text = FormatNumber(cents == 0 ? 0.0 : cents);
+    }
+  }
   return {};
 }
 

@@ -35,10 +35,12 @@ class OpeningBalanceWindowTest : public testing_support::StockWindowTest {
         "insert into wxmx (PJID, KFID, KID, SL, DJID) values ('8812', '8801', '2', 1, '1')",
         "insert into khsj (ID, BH, MC, GDDH, MDID, XS) values (8821, 'D-1', '客户甲', '111', '5', '假'), "
         "(8822, 'D-2', '供应商乙', '222', '5', '假'), (8823, 'D-3', '外店客户', '333', '6', '假'), "
-        "(8824, 'D-4', '已用单位', '444', '5', '假'), (8825, 'D-5', '空白单位', '555', '5', '假')",
+        "(8824, 'D-4', '已用单位', '444', '5', '假'), (8825, 'D-5', '空白单位', '555', '5', '假'), "
+        "(8828, 'D-8', '零头客户', '666', '5', '假'), (8829, 'D-9', '零头供应商', '777', '5', '假')",
         "insert into djfygl (DWID, ZHID, KID, JE, DJID) values ('8824', '19', '2', '10', '1')",
         "insert into kjkm (ID, BH, MC, XS) values (8831, '1002', '银行存款', '假'), "
-        "(8832, '1002001', '工行', '假'), (8833, '1001', '现金', '假'), (8834, '2001', '短期借款', '假')",
+        "(8832, '1002001', '工行', '假'), (8833, '1001', '现金', '假'), (8834, '2001', '短期借款', '假'), "
+        "(8835, '1003', '零钱', '假')",
     };
     SeedCompanyDatabase({std::begin(statements), std::end(statements)});
   }
@@ -142,6 +144,9 @@ TEST_F(OpeningBalanceWindowTest, APartnerTakesEitherAReceivableOrAPayable) {
       {"8821", "100", "", "", "4:100", "100", "19", "", "100"},
       {"8822", "", "50", "", "5:50", "-50", "101", "2000-01-01", "50"},
       {"8825", "", "", "", "5:0", "0", "101", "2000-01-01", "0"},
+      // Fractions of a cent are rounded once, the same figure in the balance and its line.
+      {"8828", "12.125", "", "", "4:12.13", "12.13", "19", "", "12.13"},
+      {"8829", "", "7.125", "", "5:7.13", "-7.13", "101", "2000-01-01", "7.13"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + c.receivable + "/" + c.payable);
@@ -258,6 +263,17 @@ TEST_F(OpeningBalanceWindowTest, AnAccountAmountMayBeNegativeButNotZero) {
   EXPECT_EQ(Select("select YE from kjkm where ID=8833").Get("YE"), "-300");
   EXPECT_EQ(Select("select JE from sfkmx where KID='25' and ZHID=8833").Get("JE"), "-300");
   EXPECT_EQ(Select("select SL from qc where ZHID='8833'").Get("SL"), "-300");
+
+  // A fraction of a cent: the balance, its line and the opening row all hold the cent it rounds to.
+  EXPECT_EQ(Edit(OpeningMode::kAccount, "8835",
+                 [](ui::Window& editor) {
+                   Fill(editor, {{"编辑框5", "45.125"}});
+                   ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮确定")));
+                 }),
+            "2:45.13");
+  EXPECT_EQ(Select("select YE from kjkm where ID=8835").Get("YE"), "45.13");
+  EXPECT_EQ(Select("select JE from sfkmx where KID='25' and ZHID=8835").Get("JE"), "45.13");
+  EXPECT_EQ(Select("select SL from qc where ZHID='8835'").Get("SL"), "45.13");
 }
 
 TEST_F(OpeningBalanceWindowTest, AFigureThatIsNoNumberIsRefusedByItsCaptionAndNothingIsSaved) {
