@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const long long staff = vz::LeadingInteger(busiest->rows[0][0].value_or("0"));
-  const std::string sql = vz::CommissionOrdersSql("WGRQ", period, staff);
+  const std::string sql = vz::CommissionOrdersSql("WGRQ", period, staff, options.plan.last_year, 5);
   const auto& rows = company.seeded().rows;
   std::printf("seeded in %.1f s: %lld document heads, %lld technician rows; %s, technician %lld\n",
               company.seeded().seconds, rows.at("wxsj"), rows.at("wxyg"), period.caption.c_str(), staff);

@@ -126,7 +126,10 @@ std::vector<std::string> BusinessSummaryStatements(const BusinessSummaryPeriod& 
       " select SUM(HJJE) AS HJJE,KID from wxsj where RQ>='" + from + "' and RQ<='" + to + "'" + stores +
           " group by KID",
       parts_cost("RQ", "3"),
-      " select sum(CHHJ) as CHHJ,KID from ts where RQ>='" + from + "' and RQ<='" + to + "' group by KID",
+      // The penalties of the chosen store, as every other figure: another store's complaints are not its
+      // income.
+      " select sum(CHHJ) as CHHJ,KID from ts where RQ>='" + from + "' and RQ<='" + to + "'" +
+          (store_id > 0 ? " and MDID='" + std::to_string(store_id) + "'" : std::string()) + " group by KID",
   };
 }
 

@@ -118,19 +118,20 @@ TEST_F(BusinessSummaryWindowTest, AnEmptyPeriodGivesThirteenRowsOfZeroWithTheirC
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-TEST_F(BusinessSummaryWindowTest, TheMonthSumsEveryFigureAndTheStoreFiltersAllButThePenalties) {
+TEST_F(BusinessSummaryWindowTest, TheMonthSumsEveryFigureAndTheStoreFiltersEachOfThem) {
   StoreDateField("接修日期");
   BusinessSummaryWindow* window = OpenMonth(QStringLiteral("2024"), QStringLiteral("2"));
   EXPECT_EQ(window->Find<QLabel>(QStringLiteral("统计日期：从"))->text(),
             QStringLiteral("统计日期：从 2024-02-01 至 2024-02-29"));
-  // The operator's store is chosen at first: its four document sums, the penalties of every store.
+  // The operator's store is chosen at first: its document sums and its own penalties (the complaint
+  // penalty of 20 is the other store's).
   auto* store = window->Find<QComboBox>(QStringLiteral("门店组合框"));
   EXPECT_EQ(store->itemText(0), QStringLiteral("所有门店"));
   EXPECT_EQ(store->currentData().toLongLong(), 8801);
   EXPECT_TRUE(store->isVisible());
   EXPECT_EQ(Amounts(*window),
-            (QStringList{"123441.78", "123456.78", "100.00", "20.00", "5.00", "60.00", "580.00", "20.00",
-                         "10.00", "20.00", "500.00", "30.00", "123061.78"}));
+            (QStringList{"123421.78", "123456.78", "100.00", "0.00", "5.00", "60.00", "580.00", "20.00",
+                         "10.00", "20.00", "500.00", "30.00", "123041.78"}));
 
   // Every store: 123,456.78 and 0.01 keep their cents; the refund counts with its sign only in
   // 【收入类】; the income of 2024-02-29 18:00 lies inside the month.
@@ -149,10 +150,12 @@ TEST_F(BusinessSummaryWindowTest, TheMonthSumsEveryFigureAndTheStoreFiltersAllBu
   EXPECT_FALSE(own->Find<QLabel>(QStringLiteral("标签门店"))->isVisible());
   EXPECT_EQ(Grid(*own).Text(2, 2), QStringLiteral("0.01"));
   EXPECT_EQ(Grid(*own).Text(6, 2), QStringLiteral("40.00"));
+  EXPECT_EQ(Grid(*own).Text(4, 2), QStringLiteral("20.00"));
+  EXPECT_EQ(Grid(*own).Text(5, 2), QStringLiteral("0.00"));
   session_->store_id = "8803";
   own->Refresh();
   EXPECT_EQ(Grid(*own).Text(2, 2), QStringLiteral("0.00"));
-  EXPECT_EQ(Grid(*own).Text(4, 2), QStringLiteral("20.00"));
+  EXPECT_EQ(Grid(*own).Text(4, 2), QStringLiteral("0.00"));
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -22,16 +22,21 @@ std::string StoreCondition(const PartnerStatementFilter& filter) {
   return " and wxsj.MDID='" + std::to_string(filter.own_store_id) + "'";
 }
 
-// Audited documents of the period, without the receivable and payable vouchers.
-std::string StatementCondition(const PartnerStatementFilter& filter) {
-  std::string condition = " wxsj.RQ>='" + EscapeSqlText(filter.start) + "' and wxsj.RQ<='" +
-                          EscapeSqlText(filter.end) +
-                          "' and wxsj.SH ='3' and wxsj.kid<>'4' and wxsj.kid <>'5'";
+// Audited documents, without the receivable and payable vouchers, of the partner (as the document's
+// partner or its settlement partner) and the store.
+std::string DocumentsCondition(const PartnerStatementFilter& filter) {
+  std::string condition = " and wxsj.SH ='3' and wxsj.kid<>'4' and wxsj.kid <>'5'";
   if (filter.partner_id > 0) {
     const std::string partner = std::to_string(filter.partner_id);
     condition += " and (wxsj.dwid='" + partner + "' OR wxsj.jsdwid='" + partner + "')";
   }
   return condition + StoreCondition(filter);
+}
+
+// Those documents of the period.
+std::string StatementCondition(const PartnerStatementFilter& filter) {
+  return " wxsj.RQ>='" + EscapeSqlText(filter.start) + "' and wxsj.RQ<='" + EscapeSqlText(filter.end) + "'" +
+         DocumentsCondition(filter);
 }
 
 }  // namespace
@@ -44,14 +49,12 @@ std::string PartnerStatementQuery(const PartnerStatementFilter& filter) {
 }
 
 std::string PartnerOpeningBalanceQuery(const PartnerStatementFilter& filter) {
-  std::string condition = " where  wxsj.RQ < '" + EscapeSqlText(filter.start) + "'";
-  if (filter.partner_id > 0) condition += " and sfkmx.dwid = '" + std::to_string(filter.partner_id) + "'";
-  // One row per document, so that a document paid in several lines counts its amount once.
-  // The discount is subtracted as the statement's rows subtract it, so the balance runs on unbroken.
+  // The documents the statement would list before its first day, paid or not, each counted once with its
+  // discount as their rows count it: a row's balance is the same whichever day the statement starts on.
   return "SELECT IFNULL(SUM(d.hjje),0)-IFNULL(SUM(d.yhje),0)-IFNULL(SUM(d.je),0) as ye FROM (SELECT wxsj.id, "
-         "IFNULL(MAX(wxsj.hjje),0) AS hjje, MAX(wxsj.yhje) AS yhje, SUM(sfkmx.je) AS je FROM wxsj JOIN sfkmx "
-         "ON wxsj.id=sfkmx.djid " +
-         condition + StoreCondition(filter) + " GROUP BY wxsj.id) d";
+         "IFNULL(MAX(wxsj.hjje),0) AS hjje, MAX(wxsj.yhje) AS yhje, SUM(sfkmx.je) AS je" +
+         std::string(kStatementTables) + " wxsj.RQ < '" + EscapeSqlText(filter.start) + "'" +
+         DocumentsCondition(filter) + " GROUP BY wxsj.id) d";
 }
 
 std::string PartnerStatementCarryQuery(const PartnerStatementFilter& filter, long long rows_before) {

@@ -29,13 +29,13 @@ TEST(PartnerStatementQueryTest, NumbersAndDatesAreSplicedSafelyAndTheOpeningCoun
   EXPECT_NE(statement.find("wxsj.SH ='3' and wxsj.kid<>'4' and wxsj.kid <>'5'"), std::string::npos);
   const std::string opening = PartnerOpeningBalanceQuery(filter);
   EXPECT_NE(opening.find("GROUP BY wxsj.id"), std::string::npos) << opening;
-  EXPECT_NE(opening.find("sfkmx.dwid = '42'"), std::string::npos);
+  EXPECT_NE(opening.find("(wxsj.dwid='42' OR wxsj.jsdwid='42')"), std::string::npos);
   // Without a partner the opening still stops at the period's first day.
   filter.partner_id = 0;
   filter.own_store_id = 0;
   const std::string every = PartnerOpeningBalanceQuery(filter);
   EXPECT_NE(every.find("wxsj.RQ < '2026-03-01"), std::string::npos) << every;
-  EXPECT_EQ(every.find("dwid"), std::string::npos);
+  EXPECT_EQ(every.find("dwid='"), std::string::npos);
   EXPECT_EQ(PartnerStatementQuery(filter).find("MDID"), std::string::npos);
 }
 
@@ -127,9 +127,9 @@ TEST_F(PartnerStatementTest, TheRunningBalanceStartsFromTheEarlierDocumentsAndCo
   PartnerStatementWindow* window = OpenStatement();
   ChoosePartner(*window, 9301);
   ASSERT_TRUE(ui::Click(window, QStringLiteral("统计")));
-  // Opening 60: only the paid earlier document, once although paid in two lines. The March document
-  // adds 200 and takes its discount once; each payment line takes its own amount.
-  EXPECT_EQ(Rows(*window), (QStringList{"PS-MARCH 190.00", "PS-MARCH 160.00", "PS-SETTLED 200.00"}));
+  // Opening 130: the earlier documents, the paid one once although paid in two lines, and the unpaid one.
+  // The March document adds 200 and takes its discount once; each payment line takes its own amount.
+  EXPECT_EQ(Rows(*window), (QStringList{"PS-MARCH 260.00", "PS-MARCH 230.00", "PS-SETTLED 270.00"}));
   ui::Grid& grid = Grid(*window);
   EXPECT_EQ(grid.Text(1, 8) + "/" + grid.Text(1, 9) + "/" + grid.Text(1, 10), QStringLiteral("200/50/20"));
   EXPECT_EQ(grid.Text(1, 1) + " " + grid.Text(1, 2) + " " + grid.Text(1, 6), QStringLiteral("PS01 PS甲客户 销售单"));
@@ -137,17 +137,17 @@ TEST_F(PartnerStatementTest, TheRunningBalanceStartsFromTheEarlierDocumentsAndCo
   EXPECT_EQ(grid.Text(3, 2) + " " + grid.Text(3, 9), QStringLiteral("PS乙客户 "));
   EXPECT_EQ(grid.Text(3, 13), QStringLiteral("9322"));
 
-  // Every partner's documents of March, from every earlier document with a payment line.
+  // Every partner's documents of March, from every earlier document.
   ChoosePartner(*window, 0);
   ASSERT_TRUE(ui::Click(window, QStringLiteral("统计")));
-  EXPECT_EQ(Rows(*window), (QStringList{"PS-MARCH 190.00", "PS-MARCH 160.00", "PS-SETTLED 200.00"}));
+  EXPECT_EQ(Rows(*window), (QStringList{"PS-MARCH 260.00", "PS-MARCH 230.00", "PS-SETTLED 270.00"}));
 
   // Without the right to every store: the own store's documents only.
   GiveRights("#0000=1#90012=0");
   session_->store_id = "1";
   ChoosePartner(*window, 9301);
   ASSERT_TRUE(ui::Click(window, QStringLiteral("统计")));
-  EXPECT_EQ(Rows(*window), (QStringList{"PS-MARCH 190.00", "PS-MARCH 160.00"}));
+  EXPECT_EQ(Rows(*window), (QStringList{"PS-MARCH 260.00", "PS-MARCH 230.00"}));
   LogInAsAdministrator();
   EXPECT_EQ(dialogs.Pending(), 0);
 }
@@ -157,15 +157,15 @@ TEST_F(PartnerStatementTest, EachPageStartsFromTheBalanceAtTheEndOfThePageBefore
   PartnerStatementWindow* window = OpenStatement();
   ChoosePartner(*window, 9301);
   ASSERT_TRUE(ui::Click(window, QStringLiteral("统计")));
-  EXPECT_EQ(Rows(*window), QStringList{"PS-MARCH 190.00"});
+  EXPECT_EQ(Rows(*window), QStringList{"PS-MARCH 260.00"});
   auto& footer = *window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
   // Straight to the last page, then back into the middle of the document: no amount counts twice.
   ASSERT_TRUE(ui::ClickLink(footer, QStringLiteral("page:3")));
-  EXPECT_EQ(Rows(*window), QStringList{"PS-SETTLED 200.00"});
+  EXPECT_EQ(Rows(*window), QStringList{"PS-SETTLED 270.00"});
   ASSERT_TRUE(ui::ClickLink(footer, QStringLiteral("page:2")));
-  EXPECT_EQ(Rows(*window), QStringList{"PS-MARCH 160.00"});
+  EXPECT_EQ(Rows(*window), QStringList{"PS-MARCH 230.00"});
   window->ShowPage(0);
-  EXPECT_EQ(Rows(*window), QStringList{"PS-MARCH 190.00"});
+  EXPECT_EQ(Rows(*window), QStringList{"PS-MARCH 260.00"});
 }
 
 TEST_F(PartnerStatementTest, ExportsTheGridAndOpensTheDocumentOfARow) {
@@ -187,7 +187,7 @@ TEST_F(PartnerStatementTest, ExportsTheGridAndOpensTheDocumentOfARow) {
   ASSERT_TRUE(ui::Click(window, QStringLiteral("导出")));
   WorkbookReader reader;
   ASSERT_TRUE(reader.Load(workbook.toStdString()));
-  EXPECT_EQ(reader.GetCellByName("余额", 2), "160.00");
+  EXPECT_EQ(reader.GetCellByName("余额", 2), "230.00");
   EXPECT_EQ(reader.GetCellByName("单据编号", 3), "PS-SETTLED");
 
   // The row's document opens in its kind's window.
@@ -234,6 +234,43 @@ TEST_F(PartnerStatementTest, ADiscountBeforeThePeriodLowersTheOpeningAsItsRowWou
   window->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(QDate(2025, 2, 1));
   ASSERT_TRUE(ui::Click(window, QStringLiteral("统计")));
   EXPECT_EQ(Rows(*window), QStringList{"PS-FEB 230.00"});
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+TEST_F(PartnerStatementTest, ARowsBalanceIsTheSameWhicheverDayTheStatementStartsOn) {
+  // February besides the seeded documents, entered before March's: one the partner settles for another,
+  // paid 5; a draft, a receivable voucher and a payable voucher with a payment line each, none of which
+  // the statement lists.
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (ID, KID, BH, DWID, JSDWID, RQ, HJJE, YHJE, SH, MDID) values "
+             "(9313, '3', 'PS-FEB-SETTLED', '9302', '9301', '2026-02-15 09:00', 25, '', '3', '1'), "
+             "(9314, '3', 'PS-FEB-DRAFT', '9301', '', '2026-02-16 09:00', 33, '', '1', '1'), "
+             "(9315, '4', 'PS-FEB-YSK', '9301', '', '2026-02-17 09:00', 44, '', '3', '1'), "
+             "(9316, '5', 'PS-FEB-YFK', '9301', '', '2026-02-18 09:00', 55, '', '3', '1')"));
+  ASSERT_TRUE(
+      RunSql("insert into sfkmx (DWID, DJID, JE, KID) values (9302, 9313, '5', '3'), "
+             "(9301, 9314, '3', '3'), (9301, 9315, '44', '4'), (9301, 9316, '55', '5')"));
+  PartnerStatementWindow* window = OpenStatement();
+  ChoosePartner(*window, 9301);
+  const auto march_rows = [&](QDate start) {
+    window->Find<ui::DateBox>(QStringLiteral("日期框1"))->setDate(start);
+    EXPECT_TRUE(ui::Click(window, QStringLiteral("统计")));
+    const QStringList rows = Rows(*window);
+    QStringList march;
+    for (const QString& row : rows)
+      if (!row.startsWith(QStringLiteral("PS-OLD")) && !row.startsWith(QStringLiteral("PS-FEB")))
+        march << row;
+    return std::make_pair(rows, march);
+  };
+  const auto [from_february, february_march] = march_rows(QDate(2026, 2, 1));
+  const auto [from_march, march] = march_rows(QDate(2026, 3, 1));
+  ASSERT_TRUE(RunSql("delete from sfkmx where DJID in (9313, 9314, 9315, 9316)"));
+  ASSERT_TRUE(RunSql("delete from wxsj where ID in (9313, 9314, 9315, 9316)"));
+  EXPECT_EQ(from_february, (QStringList{"PS-OLD-PAID 70.00", "PS-OLD-PAID 60.00", "PS-OLD-OPEN 130.00",
+                                        "PS-FEB-SETTLED 150.00", "PS-MARCH 280.00", "PS-MARCH 250.00",
+                                        "PS-SETTLED 290.00"}));
+  EXPECT_EQ(march, february_march);
+  EXPECT_EQ(march, from_march);
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 

@@ -201,6 +201,29 @@ TEST_F(ReceiptPaymentVoucherTest, ADiscountSettlesItsDocumentsButTheAccountCount
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+TEST_F(ReceiptPaymentVoucherTest, ADocumentWithItsOwnDiscountPaidInTwoReceiptsIsNoLongerOpen) {
+  // 100 less the document's own discount of 10: 90 owed, received as 50 and then 40.
+  const std::string partner = MakePartner("两次收款单位");
+  ASSERT_TRUE(
+      RunSql("insert into wxsj (KID, BH, RQ, DWID, HJJE, YHJE, SH, SHYG) values ('3', 'LC-A', "
+             "'2026-01-05', '" +
+             partner + "', '100', '10', '3', '管理员')"));
+  for (const char* received : {"50", "40"}) {
+    ReceiptPaymentVoucherWindow* window = Fill("4", "两次收款单位", received);
+    ASSERT_EQ(Grid(*window).RowCount(), 2) << received;
+    EXPECT_EQ(Settled(*window), QStringList{QString::fromUtf8(received)});
+    PressNav(*window, kActions, kSaveButton);
+    ASSERT_TRUE(window->IsFinished()) << received;
+  }
+  EXPECT_EQ(Rows("sfkmx", "round(JE,2)", "DWID='" + partner + "' and SFKDID<>DJID"), "50.00 40.00");
+  EXPECT_DOUBLE_EQ(Balance(partner), -90);
+  ReceiptPaymentVoucherWindow* window = Fill("4", "两次收款单位", "10");
+  EXPECT_EQ(Grid(*window).RowCount(), 1) << "nothing is open: " << Grid(*window).Text(1, 1).toStdString()
+                                         << " " << Grid(*window).Text(1, 5).toStdString();
+  window->Destroy();
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(ReceiptPaymentVoucherTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsSaved) {
   const std::string partner = MakePartner("乱码单位");
   MakeDocument(partner, "30", "LM-A");

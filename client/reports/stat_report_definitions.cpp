@@ -98,7 +98,10 @@ std::string SqlTemplateOf(StatGroup group, std::string_view kind_filter) {
              ",wxmx.DJ ,wxmx.TDWID ,wxmx.KID,pjsj.ID as PJID from wxmx INNER JOIN pjsj on wxmx.PJID =pjsj.ID " +
              std::string(kind_filter) + "  " + marker + " group by wxmx.PJID";
     case StatGroup::kGoodsDetail:
-      return "select wxsj.BH as DJBH,khsj.MC as DWMC,wxsj.RQ,wxmx.SL as SL , wxmx.SL * wxmx.DJ as JE ,wxmx.DJ,"
+      // The line's stored amount, as the summary sums it: a drill-down's lines add up to its summary row
+      // (quantity × price differs for a line waiting for its shipment, an amount typed without a price,
+      // and the cent the amount was rounded to).
+      return "select wxsj.BH as DJBH,khsj.MC as DWMC,wxsj.RQ,wxmx.SL as SL , wxmx.JE as JE ,wxmx.DJ,"
              "pjsj.MC as PJMC ,pjsj.XH ,pjsj.PJCB ,pjsj.BH as PJBH ,wxmx.TDWID ,wxmx.KID,wxmx.ID as MXID,wxsj.ID "
              "AS WXID from (((wxmx INNER JOIN pjsj on wxmx.PJID =pjsj.ID) join wxsj on wxsj.ID = wxmx.DJID) LEFT "
              "JOIN khsj ON khsj.id = wxsj.dwid) " +

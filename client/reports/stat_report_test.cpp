@@ -143,7 +143,6 @@ TEST_F(StatReportEngineTest, TheTwelveDefinitionsHaveTheirColumnsLayoutsAndRowAc
   EXPECT_EQ(detail.column_captions[2], "单据类型");
   EXPECT_EQ(detail.column_widths[2], 0);
   EXPECT_EQ(detail.sql_template.find("DJLX"), std::string::npos);
-  EXPECT_NE(detail.sql_template.find("wxmx.SL * wxmx.DJ as JE"), std::string::npos);
 }
 
 TEST_F(StatReportEngineTest, FieldsStartFromThePresetDatesOrTheLastThirtyDays) {

@@ -80,7 +80,8 @@ class StatReportWindowTest : public testing_support::DeskHostTest<ui::WindowTest
         "date_format(now() - interval 40 day, '%Y-%m-%d')), "
         "(9603, '3', 'XS-01', now(), '8501', '', '', '', '', ''), "
         "(9604, '2', 'JH-OLD', now() - interval 60 day, '8501', '', '', '', '', '')",
-        // Stored amounts that are not quantity × price, so the detail shows its own product.
+        // Stored amounts that are not quantity × price (a line waiting for its shipment, an amount typed
+        // without a price), so the detail shows which it lists.
         "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, JE, RQ, KFID) values "
         "(7701, '9601', '2', '8401', 1, 12.5, '999', curdate(), '81'), "
         "(7702, '9602', '1', '8402', 1, 7.5, '', curdate(), '81'), "
@@ -200,17 +201,20 @@ TEST_F(StatReportWindowTest, TheGoodsFlowDetailShowsWorkOrderLinesTheirProductAn
   ASSERT_NE(window, nullptr);
   // 单号 column: the purchase, the work order and the sale of today, in line order; not the old one.
   EXPECT_EQ(Column(*window, 3), (std::vector<std::string>{"JH-01", "WX-01", "XS-01"}));
-  EXPECT_EQ(Grid(*window).Text(RowOf(*window, 3, "JH-01"), 11).toDouble(), 12.5) << "quantity × price, not JE";
+  EXPECT_EQ(Grid(*window).Text(RowOf(*window, 3, "JH-01"), 11).toDouble(), 999)
+      << "the stored amount, not quantity × price";
   EXPECT_EQ(Grid(*window).ColumnWidth(2), 0) << "单据类型 is hidden";
   EXPECT_EQ(Column(*window, 2), (std::vector<std::string>{"", "", ""}));
   EXPECT_EQ(Column(*window, 0), (std::vector<std::string>{"", "", ""}));
   EXPECT_EQ(Column(*window, 12), (std::vector<std::string>{"9601", "9602", "9603"}));
-  EXPECT_TRUE(Footer(*window).contains(QStringLiteral("当前页合计金额：-80.00"))) << Footer(*window).toStdString();
+  EXPECT_TRUE(Footer(*window).contains(QStringLiteral("当前页合计金额：899.00")))
+      << Footer(*window).toStdString();
 
-  // Two lines a page: 12.5 and 7.5 give the page total; page links of 0 or no number show page 1.
+  // Two lines a page: 999 and 0 give the page total; page links of 0 or no number show page 1.
   session_->main_values.list_page_size = 2;
   ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮统计_货品明细")));
-  EXPECT_TRUE(Footer(*window).contains(QStringLiteral("当前页合计金额：20.00"))) << Footer(*window).toStdString();
+  EXPECT_TRUE(Footer(*window).contains(QStringLiteral("当前页合计金额：999.00")))
+      << Footer(*window).toStdString();
   auto& footer = *window->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"));
   ASSERT_TRUE(ui::ClickLink(footer, QStringLiteral("page:2")));
   EXPECT_EQ(Column(*window, 3), (std::vector<std::string>{"XS-01"}));
@@ -256,6 +260,11 @@ TEST_F(StatReportWindowTest, ADrillDownOpensTheDetailAnewWithThePanelDatesAndThe
   EXPECT_EQ(Field(*detail, "RQ"), DaysAgo(3));
   EXPECT_EQ(Field(*detail, "PJID"), "压缩机");
   EXPECT_EQ(Column(*detail, 3), (std::vector<std::string>{"JH-01", "XS-01"}));
+  // The detail's lines add up to the summary row it was opened from.
+  EXPECT_EQ(Grid(*summary).Text(RowOf(*summary, 1, "P-A"), 7).toDouble(), 899);
+  EXPECT_EQ(Column(*detail, 11), (std::vector<std::string>{"999", "-100"}));
+  EXPECT_TRUE(Footer(*detail).contains(QStringLiteral("当前页合计金额：899.00")))
+      << Footer(*detail).toStdString();
 
   // A second drill-down closes the open detail and opens it with the new part.
   ASSERT_TRUE(ui::DoubleClickCell(Grid(*summary), RowOf(*summary, 1, "P-B"), 1));

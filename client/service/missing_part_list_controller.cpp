@@ -21,10 +21,11 @@ std::string MissingPartListQuery(const MissingPartSearch& search) {
                                 EscapeSqlLike(Trim(search.model)) + "%' and pjsj.BH like '%" +
                                 EscapeSqlLike(Trim(search.code)) + "%' and pjsj.PJCB like '%" +
                                 EscapeSqlLike(Trim(search.maker_code)) + "%'" + dates;
-  // Paged in line order, so that a page always holds the same lines.
+  // Paged in line order, so that a page always holds the same lines. 申请员工 is not required on a
+  // request: one saved without it is listed with the applicant blank, not left out of the list and count.
   return "select  wxmx.RQ , wxmx.ZT ,pjsj.MC as MC ,pjsj.XH as XH ,pjsj.PJCB as PJCB ,wxmx.XSL as sl ,wxmx.ID "
          "as WID ,ygsj.MC as ygmc ,wxmx.GDBH as GDBH  ,pjsj.PPID as PPID ,wxmx.TYSL ,wxmx.SM from (((wxmx "
-         "INNER JOIN pjsj on wxmx.PJID =pjsj.ID) join wxsj on wxmx.DJID = wxsj.ID) join ygsj on "
+         "INNER JOIN pjsj on wxmx.PJID =pjsj.ID) join wxsj on wxmx.DJID = wxsj.ID) left join ygsj on "
          "wxsj.YJYGID=ygsj.ID) where " +
          condition + " order by wxmx.ID";
 }

@@ -142,6 +142,24 @@ TEST_F(MissingPartListTest, PartQuantitiesCountAsArrivedOnlyWhenAllIsReceivedAsT
   Sql({"delete from wxmx where ID in (9411, 9412)"});
 }
 
+TEST_F(MissingPartListTest, ARequestSavedWithoutAnApplicantIsListedAndCountedWithTheApplicantBlank) {
+  // 申请员工 is optional on a request (a work order without a technician hands none over).
+  Sql({"insert into wxsj (ID, KID, BH, YJYGID) values (9303, '31', 'QJ3', '')",
+       RequestLine(9413, 9303, 8611, "2", "0", 0, 1)});
+  session_->main_values.list_page_size = 100;
+  OpenWindow();
+  const std::string footer =
+      window_->Find<ui::HypertextBox>(QStringLiteral("简单超文本框1"))->Hypertext().toStdString();
+  Sql({"delete from wxmx where ID = 9413", "delete from wxsj where ID = 9303"});
+  std::vector<int> expected = kRecent;
+  expected.push_back(9413);
+  EXPECT_EQ(Listed(), expected);
+  ASSERT_GT(RowOf(9413), 0);
+  EXPECT_EQ(Grid().Text(RowOf(9413), 1), QString());
+  EXPECT_EQ(Grid().Text(RowOf(9413), 3), QStringLiteral("MK-1"));
+  EXPECT_NE(footer.find("共[8]条记录"), std::string::npos) << footer;
+}
+
 TEST_F(MissingPartListTest, TheFooterLinkLoadsPageThreeOfTheSameSearch) {
   session_->main_values.list_page_size = 2;
   OpenWindow();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/shell/date_texts.h"
+#include "client/staff/commission_formula.h"
 #include "client/staff/wage_calculation_controller.h"
 #include "common/text.h"
 
@@ -49,13 +50,15 @@ std::string FallbackDateFieldText(std::string_view field) {
   return "结算日期类型没有查找到，系统默认已 " + std::string(field) + " 统计";
 }
 
-std::string CommissionOrdersSql(std::string_view date_field, const WagePeriod& period, long long staff_id) {
+std::string CommissionOrdersSql(std::string_view date_field, const WagePeriod& period, long long staff_id,
+                                int year, int month) {
   // Qualified: the staff rows carry an RQ of their own.
   const std::string f = "wxsj." + std::string(date_field);
   return " select wxsj.* ,wxyg.WXYTC AS tc,wxyg.WXYQTTC AS qttc from wxsj join wxyg on wxsj.id=wxyg.DJID "
          "WHERE " +
          f + ">= '" + EscapeSqlText(period.start) + "' and " + f + "<= '" + EscapeSqlText(period.end) +
-         " 23:59' and KID ='1' and wxyg.ygid ='" + std::to_string(staff_id) + "' order by wxsj.ID,wxyg.ID";
+         " 23:59' and KID ='1' and wxyg.ygid ='" + std::to_string(staff_id) + "'" +
+         NotSettledByAnotherSheet("wxsj.JSID", year, month) + " order by wxsj.ID,wxyg.ID";
 }
 
 std::string StaffEntriesSql(const WagePeriod& period, long long staff_id) {

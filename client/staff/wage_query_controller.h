@@ -27,7 +27,10 @@ std::optional<std::string> WageLineDateField(std::string_view jslx);
 // The balloon for a line without a usable date field.
 std::string FallbackDateFieldText(std::string_view field);
 
-std::string CommissionOrdersSql(std::string_view date_field, const WagePeriod& period, long long staff_id);
+// The staff member's orders of the period that the month's wage counts: an order another month's wage
+// sheet settled is that month's, as the wage calculation leaves it out.
+std::string CommissionOrdersSql(std::string_view date_field, const WagePeriod& period, long long staff_id,
+                                int year, int month);
 std::string StaffEntriesSql(const WagePeriod& period, long long staff_id);
 
 // The hours from dispatch to completion followed by " 小时"; "" unless both are dates.

@@ -282,7 +282,8 @@ void WageQueryWindow::LoadEmployeeDetails(const std::string& date_field, long lo
   totals_.Clear();
   const int page_size = std::max(1, Session().main_values.list_page_size);
   order_page_.SetPageSize(page_size);
-  order_page_.SetSql(CommissionOrdersSql(date_field, period_, staff_id));
+  order_page_.SetSql(CommissionOrdersSql(date_field, period_, staff_id, WageYear(year_->text().toStdString()),
+                                         WageMonth(month_->text().toStdString())));
   orders_->SetRowCount(1);
   ShowCommissionPage(0);
   entry_page_.SetPageSize(page_size);

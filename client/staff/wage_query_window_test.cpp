@@ -151,5 +151,30 @@ TEST_F(WageQueryWindowTest, ALineLoadsItsOrdersAndEntriesPageByPage) {
   EXPECT_EQ(entries.Text(2, 0), QStringLiteral("合计: 1 行 ， 奖励： ， 处罚：-10"));
 }
 
+TEST_F(WageQueryWindowTest, ALinesOrdersLeaveOutThoseAnotherMonthsSheetSettledAsItsCommissionDoes) {
+  // May's completed orders of 甲工: WX-5 settled by April's sheet counts in April's wage, WX-6 marked by
+  // May's own sheet stays in May's. The list and its totals are what May's commission counts.
+  SeedCompanyDatabase({
+      "insert into wxsj (ID, KID, BH, HJJE) values (7902, '39', '202304', 100)",
+      "insert into wxsj (ID, KID, BH, KHXM, WGRQ, RQ, JSID) values "
+      "(7915, '1', 'WX-5', '客五', '2023-05-12 10:00', '2023-05-11', '7902'), "
+      "(7916, '1', 'WX-6', '客六', '2023-05-13 10:00', '2023-05-12', '7901')",
+      "insert into wxyg (DJID, YGID, WXYTC, WXYQTTC) values ('7915', '781', '40', '4'), ('7916', '781', '7', "
+      "'0')",
+  });
+  Session().main_values.list_page_size = 100;
+  SetMonth("2023", "5");
+  window_->Search();
+  window_->wages().SetCurrentCell(WageRowOf("甲工"), 1);
+  ui::Grid& orders = window_->orders();
+  std::vector<std::string> listed;
+  for (int r = 1; r < orders.RowCount(); ++r) listed.push_back(orders.Text(r, 0).toStdString());
+  SeedCompanyDatabase(
+      {"delete from wxyg where DJID in ('7915', '7916')", "delete from wxsj where ID in (7902, 7915, 7916)"});
+  EXPECT_EQ(listed, (std::vector<std::string>{"WX-1", "WX-2", "WX-3", "WX-6", "合计: 4 行"}));
+  EXPECT_EQ(Last(orders, 4), QStringLiteral("67"));
+  EXPECT_EQ(Last(orders, 5), QStringLiteral("3"));
+}
+
 }  // namespace
 }  // namespace vz
