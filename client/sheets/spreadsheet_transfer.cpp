@@ -25,10 +25,18 @@ namespace {
 // The most characters a cell of a workbook holds; the writer refuses a longer text.
 constexpr std::size_t kCellCharacterLimit = 32767;
 
-// The number of columns exported: a trailing id column is left out.
-int ExportedColumns(const ui::Grid& grid) {
-  const int columns = grid.ColumnCount();
-  if (columns > 0 && grid.Text(0, columns - 1).toUpper() == QLatin1String("ID")) return columns - 1;
+// The columns exported, in order. A list keeps the keys it opens its rows by in columns the operator
+// never sees: a trailing column titled "ID", and any column with neither a title nor a width. Those
+// are left out; a column merely narrowed to nothing keeps its title and goes out with it.
+std::vector<int> ExportedColumns(const ui::Grid& grid) {
+  const int count = grid.ColumnCount();
+  std::vector<int> columns;
+  for (int column = 0; column < count; ++column) {
+    const QString title = grid.Text(0, column).trimmed();
+    if (column == count - 1 && title.toUpper() == QLatin1String("ID")) continue;
+    if (title.isEmpty() && grid.ColumnWidth(column) <= 0) continue;
+    columns.push_back(column);
+  }
   return columns;
 }
 
@@ -91,15 +99,15 @@ std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& 
   workbook_add_worksheet(book, "Sheet3");
 
   const ExportBusy busy(progress, grid.RowCount());
-  const int columns = ExportedColumns(grid);
-  for (int column = 0; column < columns; ++column) {
-    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
-                           grid.Text(0, column).toStdString().c_str(), nullptr);
+  const std::vector<int> columns = ExportedColumns(grid);
+  for (std::size_t place = 0; place < columns.size(); ++place) {
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(place),
+                           grid.Text(0, columns[place]).toStdString().c_str(), nullptr);
   }
   for (int row = 1; row < grid.RowCount(); ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const std::string text = ExportCellText(grid.Text(row, column).toStdString());
-      worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), text.c_str(),
+    for (std::size_t place = 0; place < columns.size(); ++place) {
+      const std::string text = ExportCellText(grid.Text(row, columns[place]).toStdString());
+      worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(place), text.c_str(),
                              nullptr);
     }
     if (progress) progress->setValue(progress->value() + 1);

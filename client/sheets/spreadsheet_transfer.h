@@ -40,7 +40,9 @@ std::string ExportCellText(std::string_view text);
 class SpreadsheetTransfer {
  public:
   // Asks for the target file (the save dialog through the dialog host) and writes the grid there:
-  // every column, or all but the last when its title reads "ID" in any case. The workbook is written
+  // every column but the list's own keys: the last one when its title reads "ID" in any case, and
+  // each one with neither a title nor a width (a titled column narrowed to nothing still goes
+  // out). The workbook is written
   // beside the target under another name and renamed over it only when complete, so a failed export
   // leaves no partial file. True only when the file was written; unless quiet is 1 the completion
   // message is shown. The progress bar (may be null) counts the rows meanwhile.

@@ -99,6 +99,33 @@ TEST_F(SpreadsheetTransferTest, AnExportedGridReadsBackWithItsCaptions) {
   EXPECT_EQ(Items(), (QStringList{"7| -> ", "空调| -> "}));
 }
 
+// Lists keep the key they open a row by in a column with no title and no width, last or between the
+// shown ones (the complaint list's TSID, the cash detail's account); the operator never sees it, so the
+// sheet does not carry it. A titled column narrowed to nothing and an untitled tick column stay.
+TEST_F(SpreadsheetTransferTest, AColumnWithNeitherTitleNorWidthIsTheListsOwnKeyAndIsNotExported) {
+  struct Column {
+    QString title;
+    int width;
+    QString cell;
+  };
+  const std::vector<Column> columns = {{"编号", 80, "TS-0001"}, {"", 0, "17"},      {"联系人", 0, "王五"},
+                                       {"", 20, "1"},           {"说明", 100, "漏水"}, {" ", 0, "17|35"}};
+  ui::Grid grid;
+  grid.SetColumnCount(static_cast<int>(columns.size()));
+  grid.SetRowCount(2);
+  for (int c = 0; c < grid.ColumnCount(); ++c) {
+    grid.SetText(0, c, columns[c].title);
+    grid.SetText(1, c, columns[c].cell);
+    grid.SetColumnWidth(c, columns[c].width);
+  }
+  const std::string path = (folder_ / "keys.xlsx").string();
+  ASSERT_EQ(SpreadsheetTransfer::WriteGrid(grid, QString::fromStdString(path), nullptr), "");
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 1);
+  EXPECT_EQ(Items(), (QStringList{"编号| -> ", "联系人| -> ", "| -> ", "说明| -> "}));
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
+  EXPECT_EQ(Items(), (QStringList{"TS-0001| -> ", "王五| -> ", "1| -> ", "漏水| -> "}));
+}
+
 TEST_F(SpreadsheetTransferTest, LongTextsAndLineBreaksComeBackFromTheExportAsTheyWent) {
   QString long_text;
   for (int i = 0; i < 201; ++i) long_text += QStringLiteral("中");
