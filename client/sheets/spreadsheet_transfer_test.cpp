@@ -159,6 +159,9 @@ TEST_F(SpreadsheetTransferTest, AServerExportFileBecomesAWorkbookWhoseCellsAreTh
       {"乗", "乗"},  // its second GBK byte is a backslash, never an escape
       {"J＆K \"电器\"", "J＆K \"电器\""},
       {"-1200.50", "-1200.50"},
+      {"  两端空格 ", "  两端空格 "},  // blanks at either end are kept
+      {"=1+1", "=1+1"},                // a text, never a formula
+      {"00012", "00012"},
   };
   std::string captions, values;
   QStringList titles, expected;
