@@ -235,8 +235,8 @@ void ImportRun::AddRow(int sheet_row, const std::function<std::string(int pairin
   std::string values;
   for (const Column& column : columns_) {
     // The work-order number's date comes from the current date-time, taken before the first row.
-    std::string value = column.pairing_row >= 0 ? PairedValue(column, cell(column.pairing_row))
-                                                : GeneratedValue(column.name);
+    std::string value =
+        column.pairing_row >= 0 ? PairedValue(column, cell(column.pairing_row)) : GeneratedValue(column.name);
     if (const ImportedNumber kind = ImportedNumberColumn(choices_.table, column.name);
         column.pairing_row >= 0 && kind != ImportedNumber::kNone && !Trim(value).empty()) {
       const std::optional<double> number = WholeTypedNumber(value);

@@ -174,7 +174,8 @@ std::vector<std::vector<std::string>> ReadServerExportRows(std::string_view gbk)
   return rows;
 }
 
-std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& path, QProgressBar* progress) {
+std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& path,
+                                           QProgressBar* progress) {
   const std::vector<int> columns = ExportedColumns(grid);
   return WriteWorkbook(
       grid.RowCount(), static_cast<int>(columns.size()),
@@ -182,8 +183,8 @@ std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& 
       progress);
 }
 
-std::string SpreadsheetTransfer::WriteRows(const std::vector<std::vector<std::string>>& rows, const QString& path,
-                                           QProgressBar* progress) {
+std::string SpreadsheetTransfer::WriteRows(const std::vector<std::vector<std::string>>& rows,
+                                           const QString& path, QProgressBar* progress) {
   std::size_t columns = rows.empty() ? 0 : rows.front().size();
   if (columns > 0 && QString::fromStdString(rows.front().back()).trimmed().toUpper() == QLatin1String("ID"))
     --columns;

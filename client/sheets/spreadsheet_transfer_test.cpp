@@ -109,7 +109,7 @@ TEST_F(SpreadsheetTransferTest, AColumnWithNeitherTitleNorWidthIsTheListsOwnKeyA
     int width;
     QString cell;
   };
-  const std::vector<Column> columns = {{"编号", 80, "TS-0001"}, {"", 0, "17"},      {"联系人", 0, "王五"},
+  const std::vector<Column> columns = {{"编号", 80, "TS-0001"}, {"", 0, "17"},         {"联系人", 0, "王五"},
                                        {"", 20, "1"},           {"说明", 100, "漏水"}, {" ", 0, "17|35"}};
   ui::Grid grid;
   grid.SetColumnCount(static_cast<int>(columns.size()));
@@ -151,12 +151,12 @@ TEST_F(SpreadsheetTransferTest, AServerExportFileBecomesAWorkbookWhoseCellsAreTh
     const char* written;  // the field as the server writes it, UTF-8 standing for GBK
     QString value;
   } const cases[] = {
-      {"第一行\\\n第二行", "第一行\n第二行"},          // an escaped line feed stays in its cell
-      {"C:\\\\维修\\\\单", "C:\\维修\\单"},  // a backslash is written twice
-      {"0731-8888", "0731-8888"},                        // a phone keeps its leading zero, as text
-      {"\\N", ""},                                     // NULL
-      {"甲\\\t乙", "甲\t乙"},                         // an escaped tab stays in its cell
-      {"乗", "乗"},  // its second GBK byte is a backslash, never an escape
+      {"第一行\\\n第二行", "第一行\n第二行"},  // an escaped line feed stays in its cell
+      {"C:\\\\维修\\\\单", "C:\\维修\\单"},    // a backslash is written twice
+      {"0731-8888", "0731-8888"},              // a phone keeps its leading zero, as text
+      {"\\N", ""},                             // NULL
+      {"甲\\\t乙", "甲\t乙"},                  // an escaped tab stays in its cell
+      {"乗", "乗"},                            // its second GBK byte is a backslash, never an escape
       {"J＆K \"电器\"", "J＆K \"电器\""},
       {"-1200.50", "-1200.50"},
       {"  两端空格 ", "  两端空格 "},  // blanks at either end are kept

@@ -664,9 +664,10 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
 // The whole search's export carries each value out as it is stored: a name with a line break, a
 // backslash, a full-width "＆" and quotes in one cell, a phone with its leading zero as text.
 TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchCarriesEachValueAsStored) {
-  ASSERT_TRUE(Sql("insert into wxsj (KID, BH, ZH, SH, KHXM, GDDH, RQ) values ('1', 'EXV1', '0', '1', "
-                  "'J＆K \"电器\"\\n长沙\\\\分部', '0731-88886666', "
-                  "date_format(now(), '%Y-%m-%d %H:%i'))"));
+  ASSERT_TRUE(
+      Sql("insert into wxsj (KID, BH, ZH, SH, KHXM, GDDH, RQ) values ('1', 'EXV1', '0', '1', "
+          "'J＆K \"电器\"\\n长沙\\\\分部', '0731-88886666', "
+          "date_format(now(), '%Y-%m-%d %H:%i'))"));
   // Within the list's default period.
   const std::string taken = Value("select RQ as V from wxsj where BH = 'EXV1'");
   ServiceOrderListWindow* repair = Open("2111");
@@ -696,7 +697,8 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchCarriesEachValueAsStored) {
       {"电话1", "0731-88886666"},
       {"接机日期", taken},
   };
-  for (const auto& cell : cells) EXPECT_EQ(sheet.GetCellByName(cell.caption, row), cell.stored) << cell.caption;
+  for (const auto& cell : cells)
+    EXPECT_EQ(sheet.GetCellByName(cell.caption, row), cell.stored) << cell.caption;
   EXPECT_TRUE(Sql("delete from wxsj where BH = 'EXV1'"));
 }
 

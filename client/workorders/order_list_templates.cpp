@@ -21,8 +21,8 @@
 #include "client/shell/module_registry.h"
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/order_list_controller.h"
-#include "client/workorders/order_parts_panel.h"
 #include "client/workorders/order_list_templates.h"
+#include "client/workorders/order_parts_panel.h"
 #include "common/base64.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
@@ -33,7 +33,6 @@
 #include "platform/ui/image_list.h"
 #include "platform/ui/qt_strings.h"
 #include "platform/ui/window.h"
-
 
 namespace vz {
 namespace {
