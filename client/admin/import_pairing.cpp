@@ -54,6 +54,10 @@ std::string ImportFieldSet::Caption(int number) const {
   return IsNumber(number) ? json_.GetValue(FieldPath(Name(number), "c")) : std::string();
 }
 
+int ImportFieldSet::ValueType(int number) const {
+  return IsNumber(number) ? static_cast<int>(json_.GetNumber(FieldPath(Name(number), "t"))) : 0;
+}
+
 bool ImportFieldSet::IsFree(int number) const {
   return IsNumber(number) && json_.GetNumber(FieldPath(Name(number), "w")) >= 0;
 }

@@ -42,6 +42,8 @@ class ImportFieldSet {
   const std::vector<std::string>& names() const { return names_; }
   const std::string& Name(int number) const { return names_[number - 1]; }
   std::string Caption(int number) const;
+  // The field's kind of value as its layout gives it (`t`): 6 a date, 7 a date and time; 0 when none.
+  int ValueType(int number) const;
   bool IsFree(int number) const;
   void SetMark(int number, int mark);
   // Every free field's number, in field order.

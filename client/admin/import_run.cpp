@@ -21,6 +21,9 @@ namespace vz {
 namespace {
 
 constexpr int kErrorIcon = 16;
+// The layout types of the date fields.
+constexpr int kDateField = 6;
+constexpr int kDateTimeField = 7;
 
 // A value as an SQL literal. Cells travel as hex literals, so quotes and backslashes stay as they are
 // (the request format would also end a value at "&"). An ASCII "&" is stored as the full-width "＆"
@@ -168,32 +171,38 @@ ImportResult ImportRun::Prepare() {
     const std::string& name = pairing_.fields().Name(rows[i].number);
     status_paired = status_paired || name == "HHZT";
     date_paired = date_paired || name == "RQ";
-    columns_.push_back(Column{name, i, pairing_.fields().Caption(rows[i].number)});
+    columns_.push_back(Column{name, i, pairing_.fields().Caption(rows[i].number),
+                              pairing_.fields().ValueType(rows[i].number)});
   }
   if (columns_.empty()) {
     message_(std::string(kImportNoPairedRowText), 0, "");
     return ImportResult::kFailed;
   }
   for (std::string& name : GeneratedColumns(table, status_paired, date_paired)) {
-    columns_.push_back(Column{std::move(name), -1, ""});
+    columns_.push_back(Column{std::move(name), -1, "", 0});
   }
   return ImportResult::kImported;
 }
 
-std::string ImportRun::PairedValue(const std::string& name, const std::string& cell) const {
+std::string ImportRun::PairedValue(const Column& column, const std::string& cell) const {
   if (choices_.table != "wxsj") return cell;
+  const std::string& name = column.name;
   if (name == "HHZT") {
     return status_list_.find("," + cell + ",") != std::string::npos ? cell : choices_.status;
   }
-  if (name == "RQ" || name == "WGRQ" || name == "PGRQ") {
-    // A date with its time of day keeps it; a bare date takes the time of the run's one reading of the
-    // clock, as a typed one does.
+  if (name == "RQ" || column.value_type == kDateTimeField || column.value_type == kDateField) {
+    // Every date field is stored in the one form the order window writes, so lists that compare and
+    // sort these texts find it: "YYYY-MM-DD" for a date, "YYYY-MM-DD HH:MM" for a date and time,
+    // whether the sheet wrote "2025/3/4" or held a date cell with seconds. A date with its time of day
+    // keeps it; a bare date takes the time of the run's one reading of the clock, as a typed one does.
     const std::string text = Trim(cell);
     const std::optional<DateTime> date = ParseLooseDateTime(text);
     if (date && !date->IsEmpty()) {
+      if (column.value_type == kDateField) return FormatDateText(*date, 0);
       if (text.find(':') != std::string::npos) return FormatDateText(*date, 3);
       return FormatDateText(DateTime{date->year, date->month, date->day, now_.hour, now_.minute, 0}, 3);
     }
+    // Text that reads as no date stays as the sheet wrote it; only the intake date needs one.
     return name == "RQ" ? FormatDateText(now_, 3) : cell;
   }
   return cell;
@@ -226,8 +235,8 @@ void ImportRun::AddRow(int sheet_row, const std::function<std::string(int pairin
   std::string values;
   for (const Column& column : columns_) {
     // The work-order number's date comes from the current date-time, taken before the first row.
-    std::string value = column.pairing_row >= 0 ? PairedValue(column.name, cell(column.pairing_row))
-                                                : GeneratedValue(column.name);
+    std::string value =
+        column.pairing_row >= 0 ? PairedValue(column, cell(column.pairing_row)) : GeneratedValue(column.name);
     if (const ImportedNumber kind = ImportedNumberColumn(choices_.table, column.name);
         column.pairing_row >= 0 && kind != ImportedNumber::kNone && !Trim(value).empty()) {
       const std::optional<double> number = WholeTypedNumber(value);

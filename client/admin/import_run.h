@@ -80,12 +80,13 @@ class ImportRun {
     std::string name;
     int pairing_row = -1;  // -1 for a generated column
     std::string caption;   // the paired field's caption; "" for a generated column
+    int value_type = 0;    // the paired field's layout type (6 a date, 7 a date and time)
   };
 
   ImportResult Prepare();
   bool ChooseCategories();
   void AddRow(int sheet_row, const std::function<std::string(int pairing_row)>& cell);
-  std::string PairedValue(const std::string& name, const std::string& cell) const;
+  std::string PairedValue(const Column& column, const std::string& cell) const;
   std::string GeneratedValue(const std::string& name);
   ImportResult Write();
   bool Failed(const std::string& error);

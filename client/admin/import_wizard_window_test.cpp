@@ -405,6 +405,31 @@ TEST_F(ImportWizardWindowTest, WorkOrdersTakeStatusesDatesNamesAndNumbersByTheir
          "status and now";
 }
 
+// Every date field of the order, not only the intake, finish and dispatch dates, is stored in the form
+// the order window writes, since the lists compare and sort these texts: a date "YYYY-MM-DD", a date and
+// time "YYYY-MM-DD HH:MM", from "2025/3/4", "2025/3/4 9:05" or a date cell read with its seconds.
+TEST_F(ImportWizardWindowTest, EveryDateFieldIsStoredInTheFormTheOrderWindowWrites) {
+  Sql("delete from wxsj");
+  Open();
+  Next(Workbook("dates.xlsx", Rows{{"客户名称", "购买时间", "预约日期", "回访时间"},
+                                   {"甲", "2025/3/4", "2025/3/4 9:05", "2025-03-04 09:05:06"},
+                                   {"乙", "2025-3-4 18:30", "2025/12/31", "2026/1/2 7:08"},
+                                   {"丙", "", "不是日期", "0000-00-00 00:00"}}),
+       kWorkOrders);
+  dialogs.Message(kAnswerYes);
+  EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
+  EXPECT_EQ(Pairs(), "[客户名称->客户名称+][购买时间->购买时间+][预约日期->预约日期+][回访时间->回访时间+]");
+  Choose("组合框类别", 0);
+  Choose("组合框单据分类", 0);
+  EXPECT_TRUE(Import(QStringLiteral("导入完成")));
+  EXPECT_EQ(Select("select KHXM, GJRQ, if(YYRQ like '2025-12-31 __:__', '2025-12-31 clock', YYRQ), HFSJ "
+                   "from wxsj order by ID"),
+            "甲|2025-03-04|2025-03-04 09:05|2025-03-04 09:05;"
+            "乙|2025-03-04|2025-12-31 clock|2026-01-02 07:08;"
+            "丙||不是日期|0000-00-00 00:00")
+      << "a text that reads as no date stays as the sheet wrote it";
+}
+
 TEST_F(ImportWizardWindowTest, PartsFromTheWorkbookPathTakeCodesAndCategories) {
   Sql("delete from pjsj");
   Sql("delete from pjlbsj where ID in (903, 912)");

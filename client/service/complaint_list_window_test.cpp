@@ -180,6 +180,9 @@ TEST_F(ComplaintListTest, TheListExportsToAWorkbook) {
   const auto cells = testing_support::ReadWorkbook(QString::fromStdString(path.string()));
   EXPECT_EQ(cells.count("A1") ? cells.at("A1") : "", "编号");
   EXPECT_EQ(cells.count("A2") ? cells.at("A2") : "", "TS9004");
+  // The shown columns end at 说明; the complaint's key the list opens it by stays out of the sheet.
+  EXPECT_EQ(cells.count("J1") ? cells.at("J1") : "", "说明");
+  EXPECT_EQ(cells.count("K1") + cells.count("K2"), 0u) << (cells.count("K2") ? cells.at("K2") : "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "client/sheets/ado.h"
 #include "common/text.h"
@@ -25,10 +26,18 @@ namespace {
 // The most characters a cell of a workbook holds; the writer refuses a longer text.
 constexpr std::size_t kCellCharacterLimit = 32767;
 
-// The number of columns exported: a trailing id column is left out.
-int ExportedColumns(const ui::Grid& grid) {
-  const int columns = grid.ColumnCount();
-  if (columns > 0 && grid.Text(0, columns - 1).toUpper() == QLatin1String("ID")) return columns - 1;
+// The columns exported, in order. A list keeps the keys it opens its rows by in columns the operator
+// never sees: a trailing column titled "ID", and any column with neither a title nor a width. Those
+// are left out; a column merely narrowed to nothing keeps its title and goes out with it.
+std::vector<int> ExportedColumns(const ui::Grid& grid) {
+  const int count = grid.ColumnCount();
+  std::vector<int> columns;
+  for (int column = 0; column < count; ++column) {
+    const QString title = grid.Text(0, column).trimmed();
+    if (column == count - 1 && title.toUpper() == QLatin1String("ID")) continue;
+    if (title.isEmpty() && grid.ColumnWidth(column) <= 0) continue;
+    columns.push_back(column);
+  }
   return columns;
 }
 
@@ -77,8 +86,12 @@ std::string ExportCellText(std::string_view text) {
   return cut;
 }
 
-std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& path,
-                                           QProgressBar* progress) {
+namespace {
+
+// Writes a workbook of rows × columns cells, row 0 the titles, the cell texts from cell(row, column);
+// "" on success, else why not.
+std::string WriteWorkbook(int rows, int columns, const std::function<std::string(int, int)>& cell,
+                          const QString& path, QProgressBar* progress) {
   const std::filesystem::path target = path.toStdString();
   // Written beside the target and renamed over it once complete: the chosen file is either the whole
   // workbook or untouched.
@@ -90,18 +103,14 @@ std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& 
   workbook_add_worksheet(book, "Sheet2");
   workbook_add_worksheet(book, "Sheet3");
 
-  const ExportBusy busy(progress, grid.RowCount());
-  const int columns = ExportedColumns(grid);
-  for (int column = 0; column < columns; ++column) {
-    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
-                           grid.Text(0, column).toStdString().c_str(), nullptr);
-  }
-  for (int row = 1; row < grid.RowCount(); ++row) {
+  const ExportBusy busy(progress, rows);
+  for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const std::string text = ExportCellText(grid.Text(row, column).toStdString());
+      const std::string text = row == 0 ? cell(row, column) : ExportCellText(cell(row, column));
       worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), text.c_str(),
                              nullptr);
     }
+    if (row == 0) continue;
     if (progress) progress->setValue(progress->value() + 1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
@@ -115,6 +124,77 @@ std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& 
   }
   if (progress) progress->setValue(progress->maximum());
   return "";
+}
+
+bool IsGbkPair(std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  return byte(at) >= 0x81 && byte(at) <= 0xFE && at + 1 < bytes.size() && byte(at + 1) >= 0x40 &&
+         byte(at + 1) != 0x7F && byte(at + 1) != 0xFF;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> ReadServerExportRows(std::string_view gbk) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool null_field = false;
+  const auto end_field = [&] {
+    row.push_back(null_field ? std::string() : GbkToUtf8(field));
+    field.clear();
+    null_field = false;
+  };
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    const char c = gbk[i];
+    if (IsGbkPair(gbk, i)) {
+      field.append(gbk.substr(i, 2));
+      ++i;
+    } else if (c == '\\' && i + 1 < gbk.size()) {
+      const char next = gbk[++i];
+      if (next == 'N' && field.empty()) {
+        null_field = true;
+      } else {
+        field += next == '0' ? '\0' : next;
+      }
+    } else if (c == '\t') {
+      end_field();
+    } else if (c == '\n') {
+      end_field();
+      rows.push_back(std::move(row));
+      row.clear();
+    } else {
+      field += c;
+    }
+  }
+  // A file whose last row has no line feed after it.
+  if (!field.empty() || null_field || !row.empty()) {
+    end_field();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& path,
+                                           QProgressBar* progress) {
+  const std::vector<int> columns = ExportedColumns(grid);
+  return WriteWorkbook(
+      grid.RowCount(), static_cast<int>(columns.size()),
+      [&](int row, int place) { return grid.Text(row, columns[std::size_t(place)]).toStdString(); }, path,
+      progress);
+}
+
+std::string SpreadsheetTransfer::WriteRows(const std::vector<std::vector<std::string>>& rows,
+                                           const QString& path, QProgressBar* progress) {
+  std::size_t columns = rows.empty() ? 0 : rows.front().size();
+  if (columns > 0 && QString::fromStdString(rows.front().back()).trimmed().toUpper() == QLatin1String("ID"))
+    --columns;
+  return WriteWorkbook(
+      static_cast<int>(rows.size()), static_cast<int>(columns),
+      [&](int row, int column) {
+        const std::vector<std::string>& cells = rows[std::size_t(row)];
+        return std::size_t(column) < cells.size() ? cells[std::size_t(column)] : std::string();
+      },
+      path, progress);
 }
 
 bool SpreadsheetTransfer::ExportGrid(const ui::Grid& grid, QWidget* owner, QProgressBar* progress,

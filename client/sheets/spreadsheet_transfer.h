@@ -37,10 +37,18 @@ inline constexpr std::string_view kSpreadsheetConnectionPrefix =
 // the 32767 characters a workbook cell holds.
 std::string ExportCellText(std::string_view text);
 
+// The rows of a query's export file as the database server writes it by default: a tab between
+// fields, a line feed after each row, a backslash before a backslash, tab, line feed or NUL (written
+// "\0"), "\N" for NULL, texts in GBK whose second bytes are never escaped. The cells come back as
+// the values were, in UTF-8; NULL reads as an empty cell.
+std::vector<std::vector<std::string>> ReadServerExportRows(std::string_view gbk);
+
 class SpreadsheetTransfer {
  public:
   // Asks for the target file (the save dialog through the dialog host) and writes the grid there:
-  // every column, or all but the last when its title reads "ID" in any case. The workbook is written
+  // every column but the list's own keys: the last one when its title reads "ID" in any case, and
+  // each one with neither a title nor a width (a titled column narrowed to nothing still goes
+  // out). The workbook is written
   // beside the target under another name and renamed over it only when complete, so a failed export
   // leaves no partial file. True only when the file was written; unless quiet is 1 the completion
   // message is shown. The progress bar (may be null) counts the rows meanwhile.
@@ -48,6 +56,10 @@ class SpreadsheetTransfer {
 
   // Writes the grid to the path without asking; "" on success, else why not.
   static std::string WriteGrid(const ui::Grid& grid, const QString& path, QProgressBar* progress);
+  // Writes rows (the first one the captions) to the path as WriteGrid writes a grid, leaving out a
+  // last column captioned "ID"; "" on success, else why not.
+  static std::string WriteRows(const std::vector<std::vector<std::string>>& rows, const QString& path,
+                               QProgressBar* progress);
 
   // Says so when the file does not exist; otherwise reads its sheet names and does nothing more.
   void ImportFile(const std::string& file);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "client/sheets/testing/workbook_fixtures.h"
+#include "common/text.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/testing/window_test_fixture.h"
 #include "platform/ui/tree_view.h"
@@ -99,6 +100,33 @@ TEST_F(SpreadsheetTransferTest, AnExportedGridReadsBackWithItsCaptions) {
   EXPECT_EQ(Items(), (QStringList{"7| -> ", "空调| -> "}));
 }
 
+// Lists keep the key they open a row by in a column with no title and no width, last or between the
+// shown ones (the complaint list's TSID, the cash detail's account); the operator never sees it, so the
+// sheet does not carry it. A titled column narrowed to nothing and an untitled tick column stay.
+TEST_F(SpreadsheetTransferTest, AColumnWithNeitherTitleNorWidthIsTheListsOwnKeyAndIsNotExported) {
+  struct Column {
+    QString title;
+    int width;
+    QString cell;
+  };
+  const std::vector<Column> columns = {{"编号", 80, "TS-0001"}, {"", 0, "17"},         {"联系人", 0, "王五"},
+                                       {"", 20, "1"},           {"说明", 100, "漏水"}, {" ", 0, "17|35"}};
+  ui::Grid grid;
+  grid.SetColumnCount(static_cast<int>(columns.size()));
+  grid.SetRowCount(2);
+  for (int c = 0; c < grid.ColumnCount(); ++c) {
+    grid.SetText(0, c, columns[c].title);
+    grid.SetText(1, c, columns[c].cell);
+    grid.SetColumnWidth(c, columns[c].width);
+  }
+  const std::string path = (folder_ / "keys.xlsx").string();
+  ASSERT_EQ(SpreadsheetTransfer::WriteGrid(grid, QString::fromStdString(path), nullptr), "");
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 1);
+  EXPECT_EQ(Items(), (QStringList{"编号| -> ", "联系人| -> ", "| -> ", "说明| -> "}));
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
+  EXPECT_EQ(Items(), (QStringList{"TS-0001| -> ", "王五| -> ", "1| -> ", "漏水| -> "}));
+}
+
 TEST_F(SpreadsheetTransferTest, LongTextsAndLineBreaksComeBackFromTheExportAsTheyWent) {
   QString long_text;
   for (int i = 0; i < 201; ++i) long_text += QStringLiteral("中");
@@ -114,6 +142,46 @@ TEST_F(SpreadsheetTransferTest, LongTextsAndLineBreaksComeBackFromTheExportAsThe
   ASSERT_EQ(SpreadsheetTransfer::WriteGrid(grid, QString::fromStdString(path), nullptr), "");
   transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
   EXPECT_EQ(Items(), (QStringList{long_text + QStringLiteral("| -> "), lines + QStringLiteral("| -> ")}));
+}
+
+// The file the server writes for a query's export, read back and written as a workbook: every value
+// comes out of the sheet as it was stored, the key column left out.
+TEST_F(SpreadsheetTransferTest, AServerExportFileBecomesAWorkbookWhoseCellsAreTheStoredValues) {
+  struct Case {
+    const char* written;  // the field as the server writes it, UTF-8 standing for GBK
+    QString value;
+  } const cases[] = {
+      {"第一行\\\n第二行", "第一行\n第二行"},  // an escaped line feed stays in its cell
+      {"C:\\\\维修\\\\单", "C:\\维修\\单"},    // a backslash is written twice
+      {"0731-8888", "0731-8888"},              // a phone keeps its leading zero, as text
+      {"\\N", ""},                             // NULL
+      {"甲\\\t乙", "甲\t乙"},                  // an escaped tab stays in its cell
+      {"乗", "乗"},                            // its second GBK byte is a backslash, never an escape
+      {"J＆K \"电器\"", "J＆K \"电器\""},
+      {"-1200.50", "-1200.50"},
+      {"  两端空格 ", "  两端空格 "},  // blanks at either end are kept
+      {"=1+1", "=1+1"},                // a text, never a formula
+      {"00012", "00012"},
+  };
+  std::string captions, values;
+  QStringList titles, expected;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    captions += "列" + std::to_string(i) + "\t";
+    values += std::string(cases[i].written) + "\t";
+    titles << QString::fromStdString("列" + std::to_string(i)) + "| -> ";
+    expected << cases[i].value + "| -> ";
+  }
+  const std::string file = Utf8ToGbk(captions + "ID\n" + values + "17\n" + "尾\t\t18");
+  const std::vector<std::vector<std::string>> rows = ReadServerExportRows(file);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"尾", "", "18"})) << "a last row without its line feed";
+
+  const std::string path = (folder_ / "all.xlsx").string();
+  ASSERT_EQ(SpreadsheetTransfer::WriteRows(rows, QString::fromStdString(path), nullptr), "");
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 1);
+  EXPECT_EQ(Items(), titles) << "the key column ID is left out";
+  transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
+  EXPECT_EQ(Items(), expected);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/save_batch.h"
 #include "client/forms/field_panel.h"
+#include "client/sheets/workbook_reader.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/workorders/order_list_commands.h"
@@ -615,7 +616,7 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
   ASSERT_NE(repair, nullptr);
   OrderListController& list = repair->Controller();
   QTemporaryDir folder;
-  const QString target = folder.filePath(QStringLiteral("all.xls"));
+  const QString target = folder.filePath(QStringLiteral("all.xlsx"));
   // No state box ticked: every state is searched.
   for (const QPointer<QCheckBox>& box : list.status_boxes()) {
     if (box) box->setChecked(false);
@@ -630,15 +631,15 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
   dialogs.Message(ui::kAnswerYes).SaveFile(target).Message(ui::kAnswerOk, QStringLiteral("导出成功！"));
   list.HandleListMenu("dcqb");
   EXPECT_EQ(dialogs.Pending(), 0);
-  QFile file(target);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = file.readAll().split('\n');
-  ASSERT_GE(lines.size(), 2);
-  EXPECT_EQ(lines.size() - (lines.last().isEmpty() ? 1 : 0), 10001);
-  EXPECT_TRUE(lines.first().endsWith("ID")) << lines.first().toStdString();
+  WorkbookReader sheet;
+  ASSERT_TRUE(sheet.Load(target.toStdString()));
+  EXPECT_EQ(sheet.GetRowCount(), 10000);
+  ASSERT_GT(sheet.GetColumnCount(), 1);
+  EXPECT_EQ(sheet.GetColumnNames().front(), "维修单号");
+  EXPECT_NE(sheet.GetColumnNames().back(), "ID") << "the orders' key stays out of the sheet";
 
   // A typed "&" is searched full-width, as it is saved, so it cannot cut the request short.
-  const QString cut = folder.filePath(QStringLiteral("cut.xls"));
+  const QString cut = folder.filePath(QStringLiteral("cut.xlsx"));
   list.SetSearchAreaVisible(0);
   repair->Find<QLineEdit>(QStringLiteral("编辑框100"))->setText(QStringLiteral("A&B"));
   EXPECT_EQ(list.BuildQuery().find("A&B"), std::string::npos);
@@ -650,7 +651,7 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
   repair->Find<QLineEdit>(QStringLiteral("编辑框100"))->clear();
 
   // A server error: shown as it is, and no file.
-  const QString second = folder.filePath(QStringLiteral("failed.xls"));
+  const QString second = folder.filePath(QStringLiteral("failed.xlsx"));
   ASSERT_TRUE(Sql("rename table wxsj to wxsj_away"));
   dialogs.Message(ui::kAnswerYes).SaveFile(second).Message(ui::kAnswerOk, QStringLiteral("wxsj"));
   list.HandleListMenu("dcqb");
@@ -658,6 +659,47 @@ TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchWritesTenThousandOrdersAndTh
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_FALSE(QFile::exists(second));
   EXPECT_TRUE(Sql("delete from wxsj where BH like 'EX%'"));
+}
+
+// The whole search's export carries each value out as it is stored: a name with a line break, a
+// backslash, a full-width "＆" and quotes in one cell, a phone with its leading zero as text.
+TEST_F(OrderListCommandsTest, ExportOfTheWholeSearchCarriesEachValueAsStored) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (KID, BH, ZH, SH, KHXM, GDDH, RQ) values ('1', 'EXV1', '0', '1', "
+          "'J＆K \"电器\"\\n长沙\\\\分部', '0731-88886666', "
+          "date_format(now(), '%Y-%m-%d %H:%i'))"));
+  // Within the list's default period.
+  const std::string taken = Value("select RQ as V from wxsj where BH = 'EXV1'");
+  ServiceOrderListWindow* repair = Open("2111");
+  ASSERT_NE(repair, nullptr);
+  OrderListController& list = repair->Controller();
+  for (const QPointer<QCheckBox>& box : list.status_boxes()) {
+    if (box) box->setChecked(false);
+  }
+  QTemporaryDir folder;
+  const QString target = folder.filePath(QStringLiteral("values"));
+  dialogs.Message(ui::kAnswerYes).SaveFile(target).Message(ui::kAnswerOk, QStringLiteral("导出成功！"));
+  list.HandleListMenu("dcqb");
+  EXPECT_EQ(dialogs.Pending(), 0);
+
+  WorkbookReader sheet;
+  ASSERT_TRUE(sheet.Load(target.toStdString() + ".xlsx")) << "a name without a suffix is given .xlsx";
+  int row = 0;
+  for (int r = 1; r <= sheet.GetRowCount(); ++r) {
+    if (sheet.GetCellByName("维修单号", r) == "EXV1") row = r;
+  }
+  ASSERT_GT(row, 0);
+  const struct {
+    const char* caption;
+    std::string stored;
+  } cells[] = {
+      {"客户名称", "J＆K \"电器\"\n长沙\\分部"},
+      {"电话1", "0731-88886666"},
+      {"接机日期", taken},
+  };
+  for (const auto& cell : cells)
+    EXPECT_EQ(sheet.GetCellByName(cell.caption, row), cell.stored) << cell.caption;
+  EXPECT_TRUE(Sql("delete from wxsj where BH = 'EXV1'"));
 }
 
 }  // namespace

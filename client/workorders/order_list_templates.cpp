@@ -2,17 +2,18 @@
 // date range, and the two exports (the grid as shown, every order of the search).
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QStyle>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
 
 #include "client/documents/table_gateway.h"
 #include "client/documents/typed_numbers.h"
 #include "client/forms/field_panel.h"
+#include "client/sheets/spreadsheet_transfer.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
@@ -20,8 +21,8 @@
 #include "client/shell/module_registry.h"
 #include "client/workorders/order_list_commands.h"
 #include "client/workorders/order_list_controller.h"
-#include "client/workorders/order_parts_panel.h"
 #include "client/workorders/order_list_templates.h"
+#include "client/workorders/order_parts_panel.h"
 #include "common/base64.h"
 #include "common/ini_file.h"
 #include "common/json_object.h"
@@ -32,7 +33,6 @@
 #include "platform/ui/image_list.h"
 #include "platform/ui/qt_strings.h"
 #include "platform/ui/window.h"
-
 
 namespace vz {
 namespace {
@@ -277,9 +277,10 @@ void OrderListController::ExportAllOrders() {
           ui::kButtonsYesNo, QString(), owner) != ui::kAnswerYes) {
     return;
   }
-  const std::optional<QString> target =
-      ui::SaveFileDialog(QStringLiteral("导出"), QStringLiteral("Excel 文件|*.xls"), QString(), Owner());
+  std::optional<QString> target =
+      ui::SaveFileDialog(QStringLiteral("导出"), QStringLiteral("Excel 文件|*.xlsx"), QString(), Owner());
   if (!target || target->isEmpty()) return;
+  if (QFileInfo(*target).suffix().isEmpty()) *target += QStringLiteral(".xlsx");
   std::vector<std::pair<std::string, std::string>> columns;
   for (int i = 1; i <= column_descriptors_.GetCount(); ++i) {
     const Row column = column_descriptors_.GetItem(i);
@@ -303,13 +304,15 @@ void OrderListController::ExportAllOrders() {
     ui::MessageBox(Q(error), ui::kButtonsOk, QString(), owner);
     return;
   }
+  // The host answers the file the database server would write, a text with backslash escapes that a
+  // spreadsheet does not read back (a line break splits the row, a backslash doubles, a phone "0731…"
+  // turns into a number). Its values go into a workbook of text cells instead, as the list's export
+  // writes them, without the orders' key.
   JsonObject answer;
   bool written = false;
   std::string bytes;
   if (answer.Parse(reply) && TryDecodeBase64(answer.GetValue("data[0].img"), bytes)) {
-    std::ofstream file(target->toStdString(), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    written = static_cast<bool>(file);
+    written = SpreadsheetTransfer::WriteRows(ReadServerExportRows(bytes), *target, nullptr).empty();
   }
   ui::MessageBox(written ? QStringLiteral("导出成功！") : QStringLiteral("导出失败"), ui::kButtonsOk,
                  QString(), owner);
