@@ -285,12 +285,9 @@ class BatchRun {
     }
   }
 
-  // Claims the batch's save key first thing in its transaction; the failure text when it cannot, with
-  // ClaimedByAnother telling a key that a save of the same key holds.
-  std::string ClaimKey(std::string_view key) {
-    Hold(ClaimSaveKeyStatement(mysql_, key), Held::kStatement);
-    return RunHeld();
-  }
+  // Claims the batch's save key first thing in its transaction. The claim goes to the server with the
+  // statements after it; the server stops at it when it fails, and claim_failed() then tells so.
+  void ClaimKey(std::string_view key) { Hold(ClaimSaveKeyStatement(mysql_, key), Held::kClaim); }
 
   // Commits the transaction; empty when it did, else the failure text. The commit is sent only once
   // every statement has answered: statements sent together run to their end on the server even when
@@ -309,10 +306,12 @@ class BatchRun {
   bool rows_only() const { return rows_only_; }
   // The transaction's start failed: nothing ran.
   bool begin_failed() const { return begin_failed_; }
+  // The claim of the save key failed (the connection's error tells why): nothing after it ran.
+  bool claim_failed() const { return claim_failed_; }
 
  private:
   // What a statement held back is to the batch.
-  enum class Held { kBegin, kStatement, kIdQuery };
+  enum class Held { kBegin, kClaim, kStatement, kIdQuery };
 
   void Hold(std::string statement, Held kind) {
     held_.push_back(std::move(statement));
@@ -335,6 +334,9 @@ class BatchRun {
     switch (kinds[results.size()]) {
       case Held::kBegin:
         begin_failed_ = true;
+        break;
+      case Held::kClaim:
+        claim_failed_ = true;
         break;
       case Held::kIdQuery:
         // Held last, so nothing after it was left out; a failed id query gives 0, as alone.
@@ -444,6 +446,7 @@ class BatchRun {
   std::vector<Held> held_kinds_;
   bool rows_only_ = true;
   bool begin_failed_ = false;
+  bool claim_failed_ = false;
 };
 
 }  // namespace
@@ -523,14 +526,11 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
-  // A batch sent again with the key of one already stored is answered as that one was.
+  // A batch sent again with the key of one already stored is answered as that one was: its claim of the
+  // key, the first statement of its transaction, fails as a duplicate, and nothing after it runs.
   const std::string key = Trim(ExtractField(request, "savekey"));
-  if (!key.empty()) {
-    if (!IsSaveKey(key)) return BuildReply("400", kBadSaveKeyText);
-    std::string error;
-    if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
-    if (!error.empty()) return BuildReply("400", error);
-  }
+  if (!key.empty() && !IsSaveKey(key)) return BuildReply("400", kBadSaveKeyText);
+  bool key_table_made = false;
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
@@ -539,17 +539,8 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
       BatchRun batch(*this, *mysql);
-      if (!key.empty()) {
-        failure = batch.ClaimKey(key);
-        if (!failure.empty() && ClaimedByAnother(*mysql)) {
-          // The same save, sent again while the first was still running, was stored meanwhile.
-          (void)mysql->Execute("rollback");
-          std::string error;
-          if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
-          return BuildReply("400", error.empty() ? failure : error);
-        }
-      }
-      if (failure.empty()) failure = batch.Run(request);
+      if (!key.empty()) batch.ClaimKey(key);
+      failure = batch.Run(request);
       std::string reply;
       if (failure.empty()) reply = BuildReply("200", "", batch.placeholders().ToJson(), true);
       // A commit that fails has saved nothing, and is answered as the failure it is.
@@ -558,6 +549,17 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       if (failure.empty()) {
         if (!key.empty()) DropExpiredSaveKeys(*mysql);
         return reply;
+      }
+      if (batch.claim_failed() && (ClaimedByAnother(*mysql) || SaveKeyTableMissing(*mysql))) {
+        const bool missing = SaveKeyTableMissing(*mysql);
+        (void)mysql->Execute("rollback");
+        // The same save, stored before or sent again while the first was still running, is answered as
+        // it was; a database without the table gets it here, and the save runs again, once.
+        std::string error;
+        if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
+        if (!missing || !error.empty() || key_table_made) return BuildReply("400", error.empty() ? failure : error);
+        key_table_made = true;
+        continue;
       }
       // The first failure ended the run, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();
