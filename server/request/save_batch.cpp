@@ -25,6 +25,11 @@ namespace {
 
 constexpr std::string_view kAutoNumber = "[自动]";
 constexpr std::string_view kLastInsertIdQuery = "SELECT LAST_INSERT_ID() as id";
+// The words that open and close a hold (IsHoldStatement).
+constexpr std::string_view kHoldBegin = "BEGIN NOT ATOMIC";
+constexpr std::string_view kHoldEnd = " END";
+// Holds run as one compound up to this much text.
+constexpr std::size_t kMostHoldText = 256 * 1024;
 
 long long LastInsertIdOf(const MysqlResult& result) {
   if (result.rows.empty()) return 0;
@@ -117,8 +122,8 @@ std::vector<QuotedValue> QuotedValues(std::string_view statement) {
 // holding it may run again after a deadlock like one of plain row statements. Quoted values are blanked
 // first, so a message or value cannot make another statement look like one.
 bool IsHoldStatement(std::string_view statement) {
-  constexpr std::string_view kBegin = "BEGIN NOT ATOMIC";
-  constexpr std::string_view kEnd = " END";
+  constexpr std::string_view kBegin = kHoldBegin;
+  constexpr std::string_view kEnd = kHoldEnd;
   constexpr std::string_view kSignal = " THEN SIGNAL SQLSTATE '";
   constexpr std::string_view kMessage = "' SET MESSAGE_TEXT = '";
   constexpr std::string_view kEndIf = "; END IF;";
@@ -318,8 +323,13 @@ class BatchRun {
     held_kinds_.push_back(kind);
   }
 
-  // Sends the statements held back; empty when all ran, else the failure of the one that failed.
+  // Sends the holds waiting to run, then the statements held back; empty when all ran, else the failure
+  // of the one that failed.
   std::string RunHeld() {
+    if (!pending_checks_.empty()) {
+      const std::string holds = std::string(kHoldBegin) + std::exchange(pending_checks_, {}) + std::string(kHoldEnd);
+      if (!mysql_.Execute(holds)) return mysql_.error();
+    }
     if (held_.empty()) return {};
     const std::vector<MysqlResult> results = mysql_.QueryTogether(held_);
     const std::vector<Held> kinds = std::move(held_kinds_);
@@ -431,6 +441,18 @@ class BatchRun {
       Hold(std::string(kLastInsertIdQuery), Held::kIdQuery);
       return RunHeld();
     }
+    // Holds that follow each other run as one compound, their checks in the order they came: the first
+    // that fails ends it with its own message, as it would alone, and the holds cost one exchange.
+    if (IsHoldStatement(statement) && !placeholders_.NewestUnsettled()) {
+      const std::string_view checks =
+          std::string_view(statement).substr(kHoldBegin.size(), statement.size() - kHoldBegin.size() - kHoldEnd.size());
+      if (!held_.empty() || pending_checks_.size() + checks.size() > kMostHoldText) {
+        std::string failure = RunHeld();
+        if (!failure.empty()) return failure;
+      }
+      pending_checks_ += checks;
+      return {};
+    }
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
     rows_only_ = rows_only_ && (IsRowStatement(statement) || IsHoldStatement(statement));
@@ -444,6 +466,8 @@ class BatchRun {
   Placeholders placeholders_;
   std::vector<std::string> held_;
   std::vector<Held> held_kinds_;
+  // The checks of holds not sent yet (their compounds without the words that open and close them).
+  std::string pending_checks_;
   bool rows_only_ = true;
   bool begin_failed_ = false;
   bool claim_failed_ = false;
