@@ -610,6 +610,14 @@ int main(int argc, char** argv) {
       for (const bool earlier : {true, false}) {
         (void)session_of(earlier);
         bool saved = false;
+        // One save first, so that what the host reads once per connection (the column types its check of
+        // warnings names) is not taken for a part of every save.
+        if (vz::WorkOrderWindow* first = open_editor("")) {
+          fill_new_order(*first);
+          saved = first->SaveWorkOrder();
+        }
+        close_editor();
+        if (!saved) std::fprintf(stderr, "the warm-up save failed\n");
         vz::WorkOrderWindow* window = open_editor("");
         if (window) fill_new_order(*window);
         const std::vector<std::string> statements = CapturedStatements(db, [&] {
