@@ -12,8 +12,9 @@
 //   - the goods document query over a month;
 //   - a stored order opened in the editor (the window made offscreen and filled; beside it the
 //     statements it sent, taken from MariaDB's general log and run again) and a new order with a part
-//     line and a technician saved (numbering and stock included; beside it the statements the host
-//     ran for one such save, taken the same way, run again in one transaction and rolled back).
+//     line and a technician saved (numbering and stock included; beside it every statement the host
+//     ran for one such save, from the save's first read to the reload after it, taken the same way,
+//     run again in one transaction and rolled back).
 // Rounds alternate the two paths (two warm-up rounds, then the counted ones); the report gives the
 // median and the 90th percentile per path. The database has every secondary index (those the host's
 // start-up routine adds). Each workload is timed twice in a row: as the desk asked it before (a list
@@ -576,21 +577,23 @@ int main(int argc, char** argv) {
     const std::string warehouse_name = FirstValue(db, "select MC from kfsj where ID = '" + warehouse + "'");
     const std::string service = FirstValue(db, "select min(ID) from fwxm");
     const std::string customer_mc = FirstValue(db, "select MC from khsj where ID = '" + customer + "'");
+    const std::string part_code = FirstValue(db, "select BH from pjsj where ID = '" + part + "'");
     const auto fill_new_order = [&](vz::WorkOrderWindow& window) {
       auto* combo = window.Find<QComboBox>(QStringLiteral("库房组合框"));
       combo->clear();
       combo->addItem(QString::fromStdString(warehouse_name), QString::fromStdString(warehouse));
       combo->setCurrentIndex(0);
       vz::FieldPanel& head = window.HeadPanel();
-      head.SetFieldData(head.FindField("KFID"), warehouse);
-      head.SetFieldValue(head.FindField("KFID"), warehouse_name);
-      head.SetFieldData(head.FindField("DWID"), customer);
-      head.SetFieldValue(head.FindField("DWID"), customer_mc);
+      // Picked as the operator picks them: the fields keep the record their text names.
+      head.SetFieldRecord(head.FindField("KFID"), warehouse_name, warehouse);
+      head.SetFieldRecord(head.FindField("DWID"), customer_mc, customer);
       if (head.FindField("BX") > 0) head.SetFieldValue(head.FindField("BX"), "保外");
       const char* parts = "高级表格配件";
       SetCell(window, parts, 1, GridColumn(window, parts, QStringLiteral("数量")), "1");
       SetCell(window, parts, 1, GridColumn(window, parts, QStringLiteral("单价")), "80");
       SetCell(window, parts, 1, window.Find<vz::ui::Grid>(QString::fromUtf8(parts))->ColumnCount() - 1, part);
+      // The line shows its part's code, as a line picked from the list does.
+      SetCell(window, parts, 1, GridColumn(window, parts, QStringLiteral("编号")), part_code);
       SetCell(window, "高级表格维修员", 1, 1, technician_name);
       SetCell(window, "高级表格维修员", 1, 2, "5");
       SetCell(window, "高级表格维修员", 1, 3, "0");
@@ -601,27 +604,34 @@ int main(int argc, char** argv) {
     };
     {
       // The statements of one such save through each host, replayed in one transaction and rolled back:
-      // the host's own, from the first one that locks the kind row for numbering.
+      // everything the save sent, from its first read (the window is opened and filled before the
+      // capture, so that the statements of its opening are left out) to the reload after it.
       std::vector<std::string> replay[2];
       for (const bool earlier : {true, false}) {
         (void)session_of(earlier);
         bool saved = false;
+        // One save first, so that what the host reads once per connection (the column types its check of
+        // warnings names) is not taken for a part of every save.
+        if (vz::WorkOrderWindow* first = open_editor("")) {
+          fill_new_order(*first);
+          saved = first->SaveWorkOrder();
+        }
+        close_editor();
+        if (!saved) std::fprintf(stderr, "the warm-up save failed\n");
+        vz::WorkOrderWindow* window = open_editor("");
+        if (window) fill_new_order(*window);
         const std::vector<std::string> statements = CapturedStatements(db, [&] {
-          if (vz::WorkOrderWindow* window = open_editor("")) {
-            fill_new_order(*window);
-            saved = window->SaveWorkOrder();
-          }
-          close_editor();
+          if (window) saved = window->SaveWorkOrder();
         });
+        close_editor();
         if (!saved) std::fprintf(stderr, "the first save failed\n");
         std::vector<std::string>& side = replay[earlier ? 0 : 1];
         side = {"start transaction"};
-        for (const std::string& sql : statements) {
-          if (side.size() == 1 && sql.find("for update") == std::string::npos) continue;
-          side.push_back(sql);
-        }
+        side.insert(side.end(), statements.begin(), statements.end());
         side.push_back("rollback");
       }
+      // The captured saves stored their save keys: the replays claim the same keys, as new saves do.
+      (void)db.Execute("delete from `savekey`");
       Result result[2] = {{"a new order saved (numbering, stock, technician, service)", {}, {}},
                           {"a new order saved (numbering, stock, technician, service)", {}, {}}};
       long long saves[2] = {0, 0};

@@ -283,6 +283,8 @@ std::string WorkOrderController::WarehouseName(std::string_view id) {
 }
 
 std::string WorkOrderController::StaffName(std::string_view id) {
+  // No staff record has an id below 1 (an order taken by nobody yet): nothing to ask.
+  if (PositiveId(id) == 0) return {};
   return data_.SelectRow("select ID,MC from ygsj where ID ='" + Id(LeadingInteger(id)) + "'").Get("MC");
 }
 

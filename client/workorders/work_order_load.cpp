@@ -183,10 +183,10 @@ void WorkOrderWindow::LoadWorkOrder() {
   AfterWorkOrderLoaded();
 }
 
-void WorkOrderWindow::TakeOwnWrite() {
+void WorkOrderWindow::TakeOwnWrite(const Row* stored_head) {
   const long long id = PositiveId(WorkOrderGlobals().id);
   if (id <= 0) return;
-  const Row stored = documents_->GetHeadById(std::to_string(id));
+  const Row stored = stored_head != nullptr ? *stored_head : documents_->GetHeadById(std::to_string(id));
   if (stored.GetID() != id) return;
   // What this write stored is taken in its stored form. A column stored unlike what the window shows
   // was changed at another desk since the window read it: the window keeps holding what it shows

@@ -127,8 +127,10 @@ class WorkOrderWindow : public ui::Window {
   std::string ApplyStatusForDate(std::string_view key, std::string_view text);
   void OnHeadEditDoubleClick();
   // The save itself: "" saved, "取消" cancelled at a question, else the message to show. The window
-  // stays on the order, so the audit and printing go on with it.
-  std::string SaveOrder();
+  // stays on the order, so the audit and printing go on with it; a caller that loads an order into the
+  // window right after (`reloaded`) takes what the next save holds from that load, so the save does
+  // not read it back first.
+  std::string SaveOrder(bool reloaded = false);
   // The refusal of a typed amount, line cell or send date that cannot be read, "" when all can.
   std::string RefusedTypedValue() const;
   // The save button: the save with its message or balloon, then the habit's close, new order or
@@ -330,8 +332,9 @@ class WorkOrderWindow : public ui::Window {
   std::string ColumnCaption(const std::string& column) const;
   // After a write of the window's own (a save, the customer edit, a picture): what the write stored
   // becomes what the window holds as loaded, so it is not taken for a change made elsewhere; a column
-  // another desk changed since the window read it is still held as the window shows it.
-  void TakeOwnWrite();
+  // another desk changed since the window read it is still held as the window shows it. `stored`: the
+  // head as read after the write, when the caller has just read it; else it is read here.
+  void TakeOwnWrite(const Row* stored = nullptr);
   // After a save of the window's own: the child rows it holds become the stored rows it wrote or left
   // as shown; one another desk changed, added or deleted since the window read it is still held as the
   // window shows it, so the next save over it is refused instead of made.

@@ -370,7 +370,7 @@ void WorkOrderWindow::OnHeadEditDoubleClick() {
 
 namespace vz {
 
-std::string WorkOrderWindow::SaveOrder() {
+std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   WorkOrderState& state = WorkOrderGlobals();
   // Every save passes here (保存, the save habits, print-with-save, audit): a new order takes the right
   // to add one, a stored one the right to edit it, whichever door opened the editor.
@@ -707,11 +707,14 @@ std::string WorkOrderWindow::SaveOrder() {
 
   state.id = std::to_string(head_row_.GetID());
   const bool customer_created = head_row_.Get("DWID") == kBaseIdPlaceholder;
+  // The head as the save stored it, when read here: the window's hold of it is taken from the same read.
+  Row stored_head;
   if (!existing || customer_created) {
     // The host numbered the new order and gave a new customer its id. The audit and printing go on
     // without a reload, so the window takes them now: a later save of the same order would otherwise
     // still send "[自动]" or the placeholder.
-    const Row stored = documents_->GetHeadById(state.id);
+    stored_head = documents_->GetHeadById(state.id);
+    const Row& stored = stored_head;
     if (stored.GetID() > 0) {
       head_row_.Set("BH", stored.Get("BH"));
       head_row_.Set("NO", stored.Get("NO"));
@@ -736,11 +739,13 @@ std::string WorkOrderWindow::SaveOrder() {
   loaded_services_ = service_lines;
   TakeLoadedParts();
   TakeLoadedControls();
-  TakeOwnChildRows({.staff = staff_changed ? &staff : nullptr,
-                    .services = services_changed ? &services : nullptr,
-                    .lines = &written,
-                    .line_ids = line_ids});
-  TakeOwnWrite();
+  if (!reloaded) {
+    TakeOwnChildRows({.staff = staff_changed ? &staff : nullptr,
+                      .services = services_changed ? &services : nullptr,
+                      .lines = &written,
+                      .line_ids = line_ids});
+  }
+  TakeOwnWrite(stored_head.GetID() > 0 ? &stored_head : nullptr);
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};
@@ -748,7 +753,8 @@ std::string WorkOrderWindow::SaveOrder() {
 
 bool WorkOrderWindow::SaveWorkOrder() {
   ShowBusyIndicator(this);
-  const std::string result = SaveOrder();
+  // Whatever the habits, the window is closed or loads an order after a save.
+  const std::string result = SaveOrder(true);
   if (!result.empty()) {
     if (result != kSaveCancelledText) ShowMessageBox(Q(result));
     HideBusyIndicator();
@@ -775,7 +781,7 @@ bool WorkOrderWindow::SaveWorkOrder() {
 void WorkOrderWindow::OnSaveAndNew() {
   if (!MayDo(Action::kNewWorkOrder)) return;
   ShowBusyIndicator();
-  const std::string result = SaveOrder();
+  const std::string result = SaveOrder(true);
   if (result.empty()) {
     ShowBalloonTipAt(save_button_, *balloon_, Q(kSavedBalloonText));
     WorkOrderGlobals().id.clear();

@@ -25,6 +25,11 @@ namespace {
 
 constexpr std::string_view kAutoNumber = "[自动]";
 constexpr std::string_view kLastInsertIdQuery = "SELECT LAST_INSERT_ID() as id";
+// The words that open and close a hold (IsHoldStatement).
+constexpr std::string_view kHoldBegin = "BEGIN NOT ATOMIC";
+constexpr std::string_view kHoldEnd = " END";
+// Holds run as one compound up to this much text.
+constexpr std::size_t kMostHoldText = 256 * 1024;
 
 long long LastInsertIdOf(const MysqlResult& result) {
   if (result.rows.empty()) return 0;
@@ -117,8 +122,8 @@ std::vector<QuotedValue> QuotedValues(std::string_view statement) {
 // holding it may run again after a deadlock like one of plain row statements. Quoted values are blanked
 // first, so a message or value cannot make another statement look like one.
 bool IsHoldStatement(std::string_view statement) {
-  constexpr std::string_view kBegin = "BEGIN NOT ATOMIC";
-  constexpr std::string_view kEnd = " END";
+  constexpr std::string_view kBegin = kHoldBegin;
+  constexpr std::string_view kEnd = kHoldEnd;
   constexpr std::string_view kSignal = " THEN SIGNAL SQLSTATE '";
   constexpr std::string_view kMessage = "' SET MESSAGE_TEXT = '";
   constexpr std::string_view kEndIf = "; END IF;";
@@ -285,12 +290,9 @@ class BatchRun {
     }
   }
 
-  // Claims the batch's save key first thing in its transaction; the failure text when it cannot, with
-  // ClaimedByAnother telling a key that a save of the same key holds.
-  std::string ClaimKey(std::string_view key) {
-    Hold(ClaimSaveKeyStatement(mysql_, key), Held::kStatement);
-    return RunHeld();
-  }
+  // Claims the batch's save key first thing in its transaction. The claim goes to the server with the
+  // statements after it; the server stops at it when it fails, and claim_failed() then tells so.
+  void ClaimKey(std::string_view key) { Hold(ClaimSaveKeyStatement(mysql_, key), Held::kClaim); }
 
   // Commits the transaction; empty when it did, else the failure text. The commit is sent only once
   // every statement has answered: statements sent together run to their end on the server even when
@@ -309,18 +311,25 @@ class BatchRun {
   bool rows_only() const { return rows_only_; }
   // The transaction's start failed: nothing ran.
   bool begin_failed() const { return begin_failed_; }
+  // The claim of the save key failed (the connection's error tells why): nothing after it ran.
+  bool claim_failed() const { return claim_failed_; }
 
  private:
   // What a statement held back is to the batch.
-  enum class Held { kBegin, kStatement, kIdQuery };
+  enum class Held { kBegin, kClaim, kStatement, kIdQuery };
 
   void Hold(std::string statement, Held kind) {
     held_.push_back(std::move(statement));
     held_kinds_.push_back(kind);
   }
 
-  // Sends the statements held back; empty when all ran, else the failure of the one that failed.
+  // Sends the holds waiting to run, then the statements held back; empty when all ran, else the failure
+  // of the one that failed.
   std::string RunHeld() {
+    if (!pending_checks_.empty()) {
+      const std::string holds = std::string(kHoldBegin) + std::exchange(pending_checks_, {}) + std::string(kHoldEnd);
+      if (!mysql_.Execute(holds)) return mysql_.error();
+    }
     if (held_.empty()) return {};
     const std::vector<MysqlResult> results = mysql_.QueryTogether(held_);
     const std::vector<Held> kinds = std::move(held_kinds_);
@@ -335,6 +344,9 @@ class BatchRun {
     switch (kinds[results.size()]) {
       case Held::kBegin:
         begin_failed_ = true;
+        break;
+      case Held::kClaim:
+        claim_failed_ = true;
         break;
       case Held::kIdQuery:
         // Held last, so nothing after it was left out; a failed id query gives 0, as alone.
@@ -429,6 +441,18 @@ class BatchRun {
       Hold(std::string(kLastInsertIdQuery), Held::kIdQuery);
       return RunHeld();
     }
+    // Holds that follow each other run as one compound, their checks in the order they came: the first
+    // that fails ends it with its own message, as it would alone, and the holds cost one exchange.
+    if (IsHoldStatement(statement) && !placeholders_.NewestUnsettled()) {
+      const std::string_view checks =
+          std::string_view(statement).substr(kHoldBegin.size(), statement.size() - kHoldBegin.size() - kHoldEnd.size());
+      if (!held_.empty() || pending_checks_.size() + checks.size() > kMostHoldText) {
+        std::string failure = RunHeld();
+        if (!failure.empty()) return failure;
+      }
+      pending_checks_ += checks;
+      return {};
+    }
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
     rows_only_ = rows_only_ && (IsRowStatement(statement) || IsHoldStatement(statement));
@@ -442,8 +466,11 @@ class BatchRun {
   Placeholders placeholders_;
   std::vector<std::string> held_;
   std::vector<Held> held_kinds_;
+  // The checks of holds not sent yet (their compounds without the words that open and close them).
+  std::string pending_checks_;
   bool rows_only_ = true;
   bool begin_failed_ = false;
+  bool claim_failed_ = false;
 };
 
 }  // namespace
@@ -523,14 +550,11 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
-  // A batch sent again with the key of one already stored is answered as that one was.
+  // A batch sent again with the key of one already stored is answered as that one was: its claim of the
+  // key, the first statement of its transaction, fails as a duplicate, and nothing after it runs.
   const std::string key = Trim(ExtractField(request, "savekey"));
-  if (!key.empty()) {
-    if (!IsSaveKey(key)) return BuildReply("400", kBadSaveKeyText);
-    std::string error;
-    if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
-    if (!error.empty()) return BuildReply("400", error);
-  }
+  if (!key.empty() && !IsSaveKey(key)) return BuildReply("400", kBadSaveKeyText);
+  bool key_table_made = false;
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
@@ -539,17 +563,8 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       DeadlockRerunTurn turn(*mysql, run);
       // Each run starts from nothing: no registered id, number or stock read of an earlier run is kept.
       BatchRun batch(*this, *mysql);
-      if (!key.empty()) {
-        failure = batch.ClaimKey(key);
-        if (!failure.empty() && ClaimedByAnother(*mysql)) {
-          // The same save, sent again while the first was still running, was stored meanwhile.
-          (void)mysql->Execute("rollback");
-          std::string error;
-          if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
-          return BuildReply("400", error.empty() ? failure : error);
-        }
-      }
-      if (failure.empty()) failure = batch.Run(request);
+      if (!key.empty()) batch.ClaimKey(key);
+      failure = batch.Run(request);
       std::string reply;
       if (failure.empty()) reply = BuildReply("200", "", batch.placeholders().ToJson(), true);
       // A commit that fails has saved nothing, and is answered as the failure it is.
@@ -558,6 +573,17 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       if (failure.empty()) {
         if (!key.empty()) DropExpiredSaveKeys(*mysql);
         return reply;
+      }
+      if (batch.claim_failed() && (ClaimedByAnother(*mysql) || SaveKeyTableMissing(*mysql))) {
+        const bool missing = SaveKeyTableMissing(*mysql);
+        (void)mysql->Execute("rollback");
+        // The same save, stored before or sent again while the first was still running, is answered as
+        // it was; a database without the table gets it here, and the save runs again, once.
+        std::string error;
+        if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
+        if (!missing || !error.empty() || key_table_made) return BuildReply("400", error.empty() ? failure : error);
+        key_table_made = true;
+        continue;
       }
       // The first failure ended the run, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();

@@ -65,6 +65,10 @@ bool ClaimedByAnother(const MysqlConnection& mysql) {
   return mysql.error_number() == kDuplicateEntry;
 }
 
+bool SaveKeyTableMissing(const MysqlConnection& mysql) {
+  return mysql.error_number() == kNoSuchTable;
+}
+
 void DropExpiredSaveKeys(MysqlConnection& mysql) {
   static std::mutex mutex;
   static std::map<std::string, std::chrono::steady_clock::time_point> last_drop;

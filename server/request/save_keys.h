@@ -34,6 +34,8 @@ std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, std::string_view
 std::string SaveReplyStatement(const MysqlConnection& mysql, std::string_view key, std::string_view reply);
 // The claim failed because a save with the same key holds it (committed meanwhile).
 bool ClaimedByAnother(const MysqlConnection& mysql);
+// The claim failed because the database has no table of keys (a restore from an older backup).
+bool SaveKeyTableMissing(const MysqlConnection& mysql);
 // Drops the keys older than kSaveKeyDays, at most once an hour per database in this process.
 void DropExpiredSaveKeys(MysqlConnection& mysql);
 

@@ -392,6 +392,42 @@ TEST_F(SqlVerbsProtocolTest, ABatchWithPlaceholdersNumberingAndStockCommitsAsAWh
   EXPECT_EQ(Value("select concat(Qty, ' ', Price) from pjkc where PJID = '" + part + "'"), "15 6");
 }
 
+TEST_F(SqlVerbsProtocolTest, HoldsOneAfterAnotherRefuseWithTheFirstFailingOnesMessageAfterTheStatementsBeforeThem) {
+  auto client = LoggedIn();
+  const auto hold = [](const std::string& condition, const std::string& message) {
+    return "BEGIN NOT ATOMIC IF " + condition + " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" + message +
+           "'; END IF; END";
+  };
+  struct Case {
+    std::string tag;
+    bool second_fails, third_fails;
+    std::string message;  // empty: stored
+  };
+  for (const Case& c : std::vector<Case>{{"zz-none", false, false, ""},
+                                         {"zz-second", true, false, "second"},
+                                         {"zz-both", true, true, "second"},
+                                         {"zz-third", false, true, "third"}}) {
+    // The first hold sees the line the batch wrote before it; the line after the holds is written only
+    // when every hold passed.
+    const JsonObject reply = Parsed(Ask(
+        *client, Batch({"insert into wxyg set DJID ='" + c.tag + "', S1 = 'before'",
+                        hold("(select count(*) from wxyg where DJID = '" + c.tag + "') = 0", "first"),
+                        hold(c.second_fails ? "1 = 1" : "1 = 0", "second"),
+                        hold(c.third_fails ? "1 = 1" : "1 = 0", "third"),
+                        "insert into wxyg set DJID ='" + c.tag + "', S1 = 'after'"})));
+    if (c.message.empty()) {
+      EXPECT_EQ(reply.GetValue("code"), "200") << c.tag << " " << reply.ToJson();
+      EXPECT_EQ(Value("select group_concat(S1 order by ID) from wxyg where DJID = '" + c.tag + "'"),
+                "before,after")
+          << c.tag;
+    } else {
+      EXPECT_EQ(reply.GetValue("code"), "400") << c.tag;
+      EXPECT_EQ(reply.GetValue("message"), c.message) << c.tag;
+      EXPECT_EQ(Value("select count(*) from wxyg where DJID = '" + c.tag + "'"), "0") << c.tag;
+    }
+  }
+}
+
 // --- save keys: a save whose reply was lost, sent again -------------------------------------------
 
 std::string KeyedBatch(const std::vector<std::string>& statements, std::string_view key) {
