@@ -104,17 +104,24 @@ std::string TableGateway::TakeInsertAnswer(const std::string& answer, Row& row) 
   return answer.empty() ? std::string(kNoReplyText) : answer;
 }
 
+std::string TableGateway::InsertStatement(GatewayTable table, const Row& row) const {
+  Row fresh = row;
+  fresh.SetID(0);
+  return "insert into " + NameOf(table) + " " + Clause(table, fresh) + ";";
+}
+
+bool TableGateway::RepeatsStoredInsert(GatewayTable table, const Row& row) {
+  return client_.RepeatsStoredInsert(InsertStatement(table, row));
+}
+
 std::string TableGateway::Insert(GatewayTable table, Row& row) {
-  const long long id = row.GetID();
-  row.SetID(0);
-  const std::string statement = "insert into " + NameOf(table) + " " + Clause(table, row) + ";";
+  const std::string statement = InsertStatement(table, row);
   // Sent again after its reply was lost, a stored record would be refused as holding its own code or
   // name: the host answers with the record it stored instead.
   if (!client_.RepeatsStoredInsert(statement)) {
-    row.SetID(id);
     if (std::string refusal = RunInsertChecks(table, row); !refusal.empty()) return refusal;
-    row.SetID(0);
   }
+  row.SetID(0);
   return TakeInsertAnswer(ExecuteWrite(statement), row);
 }
 
