@@ -44,6 +44,8 @@ inline constexpr std::uint16_t kHostListenerPort = 19735;
 // Used when sys_gsgl.ini names no server.
 inline constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
 
+// The host's table of save keys in the company database, with each stored save's reply.
+inline constexpr std::string_view kSaveKeyTableName = "savekey";
 // A key of its own for one save (32 hex digits, random).
 std::string NewSaveKey();
 
@@ -76,6 +78,8 @@ class DataClient {
 
   // Upload, deletion and download of stored files; the outcome is in the last error. `owner` (sent
   // only when given) marks the stored row with the owner's table where the kind alone does not tell.
+  // An upload goes with a save key; the same picture sent again after its reply was lost takes the
+  // same key, and the host answers it as stored.
   std::string UploadFile(std::string_view bytes, std::string_view name, std::string_view document_id,
                          std::string_view type, std::string_view owner = {});
   // `holds` (statements of the hold routines) hold what the sender showed: the host runs them in the
@@ -88,8 +92,15 @@ class DataClient {
   std::string DownloadFile(std::string_view file_name);
 
   // One statement: data[0].id of the reply, or the error text. Refused without sending when it
-  // holds no "where" (any case) but holds "update" or "delete".
+  // holds no "where" (any case) but holds "update" or "delete". An insert goes with a save key of its
+  // own; after its reply was lost (kResultUnknownText) the next insert of the same record (stamps from
+  // the clock aside) goes with the same key, so the host answers it with the record the first stored.
   std::string ExecuteUpdate(std::string_view statement);
+  // True when `statement` is that next insert and the host did store the first (it asks the host):
+  // checks that refuse a record another holds the code or name of would find the first one.
+  bool RepeatsStoredInsert(std::string_view statement);
+  // True when the host stored a save of that key (false as well when it cannot tell).
+  bool SaveKeyStored(std::string_view key);
   // The rows of data[]; every row gets the member names of the first element that has any.
   RowSet QueryRows(std::string& text);
   // The reply text whether or not it succeeded.
@@ -169,6 +180,15 @@ class DataClient {
 
   mutable std::mutex error_mutex_;
   std::string last_error_;
+
+  // The insert whose reply the link lost: its key and what it stored (SaveContent).
+  std::mutex unknown_insert_mutex_;
+  std::string unknown_insert_key_;
+  std::string unknown_insert_content_;
+  // The upload whose reply the link lost: its request and key.
+  std::mutex unknown_upload_mutex_;
+  std::string unknown_upload_;
+  std::string unknown_upload_key_;
 
   // Link thread only.
   std::string receive_buffer_;

@@ -5,6 +5,7 @@
 
 #include "client/data/count_query.h"
 #include "client/data/data_client.h"
+#include "client/data/query_runner.h"
 #include "client/data/write_holds.h"
 #include "common/http_request.h"
 #include "common/json_object.h"
@@ -29,6 +30,14 @@ std::string RestoreLineBreaks(std::string value) {
   for (std::size_t at = 0; (at = value.find("\\n", at)) != std::string::npos; at += 2)
     value.replace(at, 2, "\r\n");
   return value;
+}
+
+// A statement that begins with "insert" or "replace" (any case): it adds a record.
+bool IsInsertStatement(std::string_view statement) {
+  const std::size_t begin = statement.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return false;
+  const std::string start = Lower(statement.substr(begin, 7));
+  return start.starts_with("insert") || start.starts_with("replace");
 }
 
 JsonObject ParseReply(const std::string& reply) {
@@ -80,9 +89,47 @@ std::string DataClient::ExecuteUpdate(std::string_view statement) {
     return refusal;
   }
   std::string request = "sign=upd&sql=" + std::string(statement);
+  // An insert is a save that a lost reply must not make twice. Another insert (another record, or
+  // the same one typed again after a stored one) takes a key of its own.
+  std::string key;
+  std::string content;
+  if (IsInsertStatement(statement)) {
+    content = SaveContent({std::string(statement)});
+    std::lock_guard lock(unknown_insert_mutex_);
+    key = content == unknown_insert_content_ ? unknown_insert_key_ : NewSaveKey();
+    unknown_insert_key_.clear();
+    unknown_insert_content_.clear();
+    request += "&savekey=" + key;
+  }
   std::string reply = Request(request);
-  if (!AcceptReply(reply)) return GetLastError();
+  if (!AcceptReply(reply)) {
+    if (!key.empty() && GetLastError() == kResultUnknownText) {
+      std::lock_guard lock(unknown_insert_mutex_);
+      unknown_insert_key_ = std::move(key);
+      unknown_insert_content_ = std::move(content);
+    }
+    return GetLastError();
+  }
   return ParseReply(reply).GetValue("data[0].id");
+}
+
+bool DataClient::RepeatsStoredInsert(std::string_view statement) {
+  if (!IsInsertStatement(statement)) return false;
+  std::string key;
+  {
+    std::lock_guard lock(unknown_insert_mutex_);
+    if (unknown_insert_key_.empty() || SaveContent({std::string(statement)}) != unknown_insert_content_)
+      return false;
+    key = unknown_insert_key_;
+  }
+  return SaveKeyStored(key);
+}
+
+bool DataClient::SaveKeyStored(std::string_view key) {
+  // A key is letters and digits only (NewSaveKey); the host's table answers a stored save by its reply.
+  return Select("select SKEY from " + std::string(kSaveKeyTableName) + " where SKEY = '" +
+                EscapeSqlText(key) + "' and REPLY is not null")
+             .GetCount() > 0;
 }
 
 RowSet DataClient::QueryRows(std::string& text) {

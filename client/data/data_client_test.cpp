@@ -190,8 +190,12 @@ TEST_F(DataClientHostTest, FileVerbsRefusedByTheHostLeaveItsMessage) {
   EXPECT_EQ(client->GetLastError(), HostRefusal("sign=download&wjm=wx\\57.jpg&0xfe=1"));
   // The length field counts the Base64 characters: three bytes make four.
   EXPECT_EQ(client->UploadFile(std::string("\x00\x01\x02", 3), "a=b&.jpg", "12", "1"), "");
-  EXPECT_EQ(client->GetLastError(),
-            HostRefusal("sign=upload&name=a=b&.jpg&djid=12&type=1&length=4&img=AAEC&0xfe=1"));
+  // Every upload goes with a key of its own (32 hex digits).
+  const std::string upload = client->GetLastError();
+  const std::string sent = HostRefusal("sign=upload&name=a=b&.jpg&djid=12&type=1&length=4&img=AAEC&savekey=");
+  EXPECT_TRUE(upload.starts_with(sent) && upload.ends_with("&0xfe=1") &&
+              upload.size() == sent.size() + 32 + 7)
+      << upload;
   EXPECT_EQ(client->DeletePicture("57", PictureHold("57")), "");
   // The stand-in's refusal echoes the request without its quotes.
   std::string hold = PictureHold("57")[0];

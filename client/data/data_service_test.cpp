@@ -123,6 +123,91 @@ TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhen
   EXPECT_EQ(stored("second of a kind"), "1");
 }
 
+// One insert through `upd`, as the master-record editors send theirs.
+TEST_F(DataServiceTest, AnInsertWhoseReplyTheLinkLostIsAnsweredWithTheStoredIdWhenSentAgain) {
+  CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  auto client = host_->LinkThrough(proxy.port());
+  DataService service(*client);
+  const auto log_in_again = [&] {
+    ASSERT_TRUE(client->Connect(""));
+    ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  };
+  log_in_again();
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  const auto stored = [&](const std::string& name) {
+    return testing_support::Value(root, "select count(*) from kfsj where MC = '" + name + "'");
+  };
+  const auto insert = [](const std::string& name, const std::string& stamp) {
+    return "insert into kfsj (BH, MC, SX1) values ('U1', '" + name + "', '" + stamp + "')";
+  };
+
+  proxy.CutReplyTo("sign=upd");
+  EXPECT_EQ(client->ExecuteUpdate(insert("断线仓", "2026-12-16 09:05:31")), "连接中断，保存结果未知");
+  EXPECT_EQ(proxy.cuts(), 1);
+  ASSERT_EQ(stored("断线仓"), "1");
+  const std::string id = testing_support::Value(root, "select ID from kfsj where MC = '断线仓'");
+
+  // The same record pressed again, its clock stamp moved on: the host stored it and says so, and
+  // answers with the record's id instead of storing a second one.
+  log_in_again();
+  EXPECT_TRUE(client->RepeatsStoredInsert(insert("断线仓", "2026-12-16 09:06:02")));
+  EXPECT_FALSE(client->RepeatsStoredInsert(insert("别的仓", "2026-12-16 09:06:02")));
+  EXPECT_EQ(client->ExecuteUpdate(insert("断线仓", "2026-12-16 09:06:02")), id);
+  EXPECT_EQ(stored("断线仓"), "1");
+  // Answered once: typed again later, the same record is a record of its own.
+  EXPECT_FALSE(client->RepeatsStoredInsert(insert("断线仓", "2026-12-16 09:06:02")));
+  EXPECT_NE(client->ExecuteUpdate(insert("断线仓", "2026-12-16 09:07:00")), id);
+  EXPECT_EQ(stored("断线仓"), "2");
+
+  // Another record after a lost reply is stored, not answered with the lost one.
+  proxy.CutReplyTo("sign=upd");
+  EXPECT_EQ(client->ExecuteUpdate(insert("甲仓", "")), "连接中断，保存结果未知");
+  log_in_again();
+  EXPECT_GT(LeadingInteger(client->ExecuteUpdate(insert("乙仓", ""))), LeadingInteger(id));
+  EXPECT_EQ(stored("甲仓"), "1");
+  EXPECT_EQ(stored("乙仓"), "1");
+}
+
+TEST_F(DataServiceTest, APictureWhoseReplyTheLinkLostIsFiledAndCountedOnceWhenSentAgain) {
+  CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  auto client = host_->LinkThrough(proxy.port());
+  DataService service(*client);
+  const auto log_in_again = [&] {
+    ASSERT_TRUE(client->Connect(""));
+    ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  };
+  log_in_again();
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  ASSERT_TRUE(root.Execute("insert into wxsj (ID, KID, BH, TPSL) values (88001, '1', 'PIC1', 0)"))
+      << root.error();
+  const auto filed = [&] {
+    return testing_support::Value(root, "select count(*) from pic where DJID = '88001'") + "|" +
+           testing_support::Value(root, "select TPSL from wxsj where ID = 88001");
+  };
+
+  proxy.CutReplyTo("sign=upload");
+  client->UploadFile("first picture", "a.jpg", "88001", "1");
+  EXPECT_EQ(client->GetLastError(), "连接中断，保存结果未知");
+  EXPECT_EQ(proxy.cuts(), 1);
+  ASSERT_EQ(filed(), "1|1");
+  // Sent again once linked: answered as stored, nothing filed or counted again.
+  log_in_again();
+  client->UploadFile("first picture", "a.jpg", "88001", "1");
+  EXPECT_EQ(client->GetLastError(), "");
+  EXPECT_EQ(filed(), "1|1");
+  // Another picture after a lost reply is filed.
+  proxy.CutReplyTo("sign=upload");
+  client->UploadFile("second picture", "b.jpg", "88001", "1");
+  log_in_again();
+  client->UploadFile("third picture", "c.jpg", "88001", "1");
+  EXPECT_EQ(client->GetLastError(), "");
+  EXPECT_EQ(filed(), "3|3");
+}
+
 TEST(SaveContent, TwoPressesOfOneDocumentDifferOnlyInTheirClockStamps) {
   const auto content = [](std::string stamp, std::string name) {
     return SaveContent({"_invoiceid_ insert into wxsj set KHXM='" + name + "',LRRQ='" + stamp + "'",

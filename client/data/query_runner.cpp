@@ -190,6 +190,13 @@ std::string QueryRunner::ExecuteBatch(const std::vector<std::string>& statements
   return reply;
 }
 
+bool QueryRunner::RepeatsStoredSave(const std::vector<std::string>& statements) {
+  if (unknown_key_.empty()) return false;
+  const std::string shape = SaveShape(statements);
+  if (shape != unknown_shape_ || SaveContent(statements) != unknown_content_) return false;
+  return client_.SaveKeyStored(unknown_key_);
+}
+
 std::string QueryRunner::ReportLastError(int show) {
   std::string error = client_.GetLastError();
   if (show == 1 && !error.empty() && show_message_) show_message_(error);

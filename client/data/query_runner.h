@@ -62,6 +62,10 @@ class QueryRunner {
   // The whole reply when the batch succeeded, otherwise the error text (kResultUnknownText when the
   // link ended before the reply: the batch may be stored; the next batch of its shape takes its key).
   std::string ExecuteBatch(const std::vector<std::string>& statements);
+  // True when `statements` are the save whose reply was lost, sent again, and the host did store it
+  // (asked of the host): checks that refuse a record another holds the code or name of would find
+  // the record that save stored.
+  bool RepeatsStoredSave(const std::vector<std::string>& statements);
   // The last error; shown as well when it is not empty and the flag is 1.
   std::string ReportLastError(int show = 0);
 

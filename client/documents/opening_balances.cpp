@@ -138,37 +138,46 @@ void AddPartnerOpening(SaveBatch& batch, const SqlValueBuilder& builder, const R
 }  // namespace
 
 std::string TableGateway::InsertAccount(Row& row) {
-  if (std::string refusal = RunInsertChecks(GatewayTable::kKjkm, row); !refusal.empty()) return refusal;
+  // The place, direction and order are worked out on a copy, taken over once the account is stored: a
+  // save sent again (its reply lost, or refused) works them out from the place the caller gave.
+  Row account = row;
   // Each look-up below decides where the account goes; one that got no answer stops the insert
   // rather than placing the account wrongly.
-  const double place = LeadingNumber(row.Get("FXMBH"));
+  const double place = LeadingNumber(account.Get("FXMBH"));
   std::string parent_code = FormatNumber(std::fabs(place));
   if (place > kNumberTolerance) {
     const Row sibling = FindAccount(" where XMBH ='" + parent_code + "'");
     if (!client_.GetLastError().empty()) return client_.GetLastError();
     parent_code = sibling.GetID() > 0 ? sibling.Get("FXMBH") : std::string();
   }
-  row.Set("FXMBH", parent_code);
+  account.Set("FXMBH", parent_code);
 
   const Row parent = FindAccount(" where ID =" + Quoted(parent_code));
   if (!client_.GetLastError().empty()) return client_.GetLastError();
   const std::string parent_bh = parent.GetID() > 0 ? parent.Get("BH") : std::string();
   const std::string direction = parent.GetID() > 0 ? parent.Get("FX") : std::string();
-  row.Set("FX", direction == kCredit ? kCredit : kDebit);
+  account.Set("FX", direction == kCredit ? kCredit : kDebit);
 
   const Row last = FindAccount(" where BH =" + Quoted(parent_bh) + " ORDER BY id desc");
   if (!client_.GetLastError().empty()) return client_.GetLastError();
-  if (last.GetID() > 0) row.Set("PX", FormatNumber(LeadingNumber(last.Get("PX")) + 1));
+  if (last.GetID() > 0) account.Set("PX", FormatNumber(LeadingNumber(last.Get("PX")) + 1));
 
   // The account's node code is its own id: the insert and that update go together.
-  row.SetID(0);
+  account.SetID(0);
   SaveBatch batch;
-  batch.AddRegisteredInsert(kAccountIdPlaceholder, "insert into kjkm " + value_builder_.BuildKjkmClause(row));
+  batch.AddRegisteredInsert(kAccountIdPlaceholder,
+                            "insert into kjkm " + value_builder_.BuildKjkmClause(account));
   batch.Add("update kjkm set XMBH='" + std::string(kAccountIdPlaceholder) + "' where ID='" +
             std::string(kAccountIdPlaceholder) + "'");
+  // Sent again after its reply was lost, a stored account would be refused as holding its own code:
+  // the host answers with the account it stored instead.
+  if (!runner_.RepeatsStoredSave(batch.statements())) {
+    if (std::string refusal = RunInsertChecks(GatewayTable::kKjkm, row); !refusal.empty()) return refusal;
+  }
   const SaveBatchResult result = batch.Send(runner_);
   if (!result.ok()) return result.error;
   const long long id = LeadingInteger(result.GetId(kAccountIdPlaceholder));
+  row = std::move(account);
   row.SetID(id);
   row.Set("XMBH", std::to_string(id));
   return {};

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "client/data/data_service.h"
 #include "client/data/page_state.h"
 #include "client/data/system_settings.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/documents/testing/gateway_fixture.h"
 
 namespace vz {
@@ -69,6 +72,49 @@ TEST_F(TableGatewayTest, InsertChecksRefuseWithTheirMessageAndSendNothing) {
     EXPECT_EQ(answer, c.message) << table;
     EXPECT_EQ(Count(table), before) << table;
   }
+}
+
+// The link goes after the host stored a new record and before its reply: saved again, the record is
+// answered as stored (its code not refused as taken by itself) and not stored twice, whether it went
+// as one statement (a warehouse) or as a batch (an account, placed under account 101).
+TEST_F(TableGatewayTest, ARecordWhoseReplyWasLostIsAnsweredAsStoredWhenSavedAgain) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  auto client = host_->LinkThrough(proxy.port());
+  DataService login(*client);
+  const auto log_in_again = [&] {
+    ASSERT_TRUE(client->Connect(""));
+    ASSERT_FALSE(
+        login.LogIn("", testing_support::kAdminCode, testing_support::kAdminPassword, host_->database())
+            .Get("ID")
+            .empty());
+  };
+  log_in_again();
+  TableGateway linked(*client);
+  struct Case {
+    std::string sign;
+    std::function<std::string(Row&)> insert;
+    Row record;
+    std::string table;
+  };
+  const Case cases[] = {
+      {"sign=upd", [&](Row& row) { return linked.InsertWarehouse(row); },
+       MakeRow({{"BH", "KF-lost"}, {"MC", "断线仓"}}), "kfsj"},
+      {"sign=begin", [&](Row& row) { return linked.InsertAccount(row); },
+       MakeRow({{"BH", "9301"}, {"MC", "断线科目"}, {"FXMBH", "-101"}}), "kjkm"},
+  };
+  for (const Case& c : cases) {
+    Row row = c.record;
+    proxy.CutReplyTo(c.sign);
+    EXPECT_EQ(c.insert(row), "连接中断，保存结果未知") << c.table;
+    log_in_again();
+    EXPECT_EQ(c.insert(row), "") << c.table;
+    const std::string where = c.table + " where BH = '" + c.record.Get("BH") + "'";
+    EXPECT_EQ(Count(where), 1) << c.table;
+    EXPECT_EQ(row.GetID(), LeadingInteger(Value("select ID from " + where, "ID"))) << c.table;
+  }
+  EXPECT_EQ(Value("select FXMBH from kjkm where BH = '9301'", "FXMBH"), "101");
+  EXPECT_EQ(proxy.cuts(), 2);
 }
 
 TEST_F(TableGatewayTest, AnEmptyCodeIsRefusedWhileAnotherRecordHasNone) {

@@ -107,7 +107,9 @@ std::string PartEditController::Save(std::string_view part_id, const PartEditInp
   if (record.Get("MC").empty()) return std::string(kPartNameRequiredText);
   const Row same = gateway_.FindPart(" where BH='" + EscapeSqlText(record.Get("BH")) + "' and ID<>'" +
                                      std::to_string(std::max<long long>(0, record.GetID())) + "'");
-  if (same.GetID() > 0) return std::string(kPartCodeTakenText);
+  // A new part whose lost insert the host stored holds its own code: the insert is answered with it.
+  if (same.GetID() > 0 && (record.GetID() > 0 || !gateway_.RepeatsStoredInsert(GatewayTable::kPjsj, record)))
+    return std::string(kPartCodeTakenText);
   if (record.GetID() > 0) return UpdateStoredRecord(gateway_, GatewayTable::kPjsj, record, shown_);
   if (std::string error = gateway_.InsertPart(record); !error.empty()) return error;
   return gateway_.UpdateDocumentKinds(" NO=NO+1,RQ='" + FormatDateText(GetSessionDateTime(), 0) +

@@ -11,8 +11,10 @@
 #include <fstream>
 
 #include "client/data/data_client.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/saved_record_param.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/stock/goods_list_window.h"
@@ -157,6 +159,34 @@ TEST_F(PartEditWindowTest, TheSaveRefusesInOrderAndKeepsTheWindowOpen) {
   OpenFromPicker();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select MC from pjsj where BH='PJ-0100'", "MC"), "新配件");
+}
+
+// The link goes after the host stored a new part and before its reply: 保存 again after the desk logged
+// in again is answered with the stored part (its code not refused as taken); one part, counted once.
+TEST_F(PartEditWindowTest, ANewPartWhoseReplyWasLostIsStoredOnceAndCountedOnce) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  const long long counted = LeadingInteger(Value("select NO from klb where KMC='pjsj'", "NO"));
+  dialogs.ModalWindow(kCaption, [&](ui::Window& window) {
+    SetField(window, "MC", "断线配件");
+    SetField(window, "BH", "PJ-0200");
+    proxy.CutReplyTo("sign=upd");
+    Editor(window).OnSave();
+    EXPECT_EQ(proxy.cuts(), 1);
+    ASSERT_FALSE(window.IsFinished());
+    LogInAsAdministrator();  // as the desk does by itself once the host answers again
+    Editor(window).OnSave();
+    EXPECT_TRUE(window.IsFinished()) << "the second 保存 was refused";
+  });
+  dialogs.Message(kAnswerOk, Q(kResultUnknownText));
+  OpenFromPicker();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as n from pjsj where BH='PJ-0200'", "n"), "1");
+  EXPECT_EQ(WindowParam(kSavedRecordIdParam), Value("select ID from pjsj where BH='PJ-0200'", "ID"));
+  EXPECT_EQ(LeadingInteger(Value("select NO from klb where KMC='pjsj'", "NO")), counted + 1);
 }
 
 TEST_F(PartEditWindowTest, ARepeatedMakerNumberPassesWhileTheCheckIsOff) {

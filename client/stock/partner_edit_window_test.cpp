@@ -9,12 +9,15 @@
 
 #include <set>
 
+#include "client/data/data_client.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/documents/layout_defaults.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
 #include "client/shell/partner_edit_params.h"
+#include "client/shell/saved_record_param.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_window.h"
@@ -349,6 +352,49 @@ TEST_F(PartnerEditWindowTest, ATypedCustomerThatCannotBeStoredIsCorrectedInTheEd
                                .SelectRow("select DWID from wxsj where ID='" + document->DocumentId() + "'")
                                .Get("DWID")),
             customer);
+}
+
+// The link goes after the host stored a new partner and before its reply: the result is unknown, and 保存
+// again after the desk logged in again is answered with the stored partner (its own code not refused as
+// taken), which the list shows; one partner is stored, and its code counted once.
+TEST_F(PartnerEditWindowTest, ANewPartnerWhoseReplyWasLostIsStoredOnceAndShownAsStored) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  PartnerListWindow* list = Open<PartnerListWindow>();
+  const std::string counted = Value("select NO from klb where KMC = 'khsj'", "NO");
+  std::string code;
+  Edit("", false, [&](PartnerEditWindow& editor) {
+    SetField(editor, "MC", "断线客户");
+    SetField(editor, "LXR", "联系人甲");
+    code = Field(editor, "BH");
+    proxy.CutReplyTo("sign=begin");
+    dialogs.Message(kAnswerOk, QString::fromUtf8(kResultUnknownText.data()));
+    Press(editor, "单位保存按钮");
+    EXPECT_EQ(proxy.cuts(), 1);
+    ASSERT_FALSE(editor.IsFinished());
+    LogInAsAdministrator();  // as the desk does by itself once the host answers again
+    Press(editor, "单位保存按钮");
+    EXPECT_TRUE(editor.IsFinished()) << "the second 保存 was refused";
+  });
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Value("select count(*) as n from khsj where MC = '断线客户'", "n"), "1");
+  const Row stored = Partner("MC='断线客户'");
+  EXPECT_EQ(stored.Get("BH"), code);
+  EXPECT_EQ(WindowParam(kSavedRecordIdParam), std::to_string(stored.GetID()));
+  EXPECT_EQ(IdAt(list->Grid(), 1), stored.GetID()) << "the list shows the stored partner";
+  EXPECT_EQ(LeadingInteger(Value("select NO from klb where KMC = 'khsj'", "NO")),
+            LeadingInteger(counted) + 1);
+
+  // The stored partner opened again saves as an update of that record.
+  Edit(std::to_string(stored.GetID()), false, [](PartnerEditWindow& editor) {
+    SetField(editor, "LXR", "联系人乙");
+    Press(editor, "单位保存按钮");
+  });
+  EXPECT_EQ(Value("select count(*) as n from khsj where MC = '断线客户'", "n"), "1");
+  EXPECT_EQ(Partner("MC='断线客户'").Get("LXR"), "联系人乙");
 }
 
 // The codes of new partners, from an empty table on.

@@ -22,6 +22,7 @@
 #include "server/request/request_context.h"
 #include "server/request/request_handler.h"
 #include "server/request/request_message.h"
+#include "server/request/save_keys.h"
 #include "server/request/sql_handler.h"
 
 namespace vz {
@@ -166,8 +167,26 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   }
 
   MysqlConnection& mysql = *record.mysql;
+  // A picture sent again with the key of one already stored (its reply was lost) is answered as that
+  // one was: a second attachment of it is neither filed nor counted.
+  const std::string key = Trim(ExtractField(request, "savekey"));
+  if (!key.empty()) {
+    if (!IsSaveKey(key)) return BuildReply("300", kBadSaveKeyText);
+    std::string failure;
+    if (std::optional<std::string> stored = StoredSaveReply(mysql, key, failure)) return *stored;
+    if (!failure.empty()) return BuildReply("300", "错误3：" + failure);
+  }
   PictureTransaction step(mysql);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
+  if (!key.empty() && !mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
+    const std::string failure = mysql.error();
+    const bool claimed = ClaimedByAnother(mysql);
+    (void)mysql.Execute("rollback");
+    std::string unread;
+    if (claimed)
+      if (std::optional<std::string> stored = StoredSaveReply(mysql, key, unread)) return *stored;
+    return BuildReply("300", "错误3：" + failure);
+  }
   // A document's picture counts on its document, which must still be there: held to the commit, so a
   // delete at another desk either waits for the picture or refuses it.
   if (CountsOnDocument(type)) {
@@ -204,6 +223,8 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
                 "错误7："))
     return step.Failed();
 
+  const std::string reply = BuildReply("200", "ok");
+  if (!key.empty() && !step.Run(SaveReplyStatement(mysql, key, reply), "错误3：")) return step.Failed();
   const fs::path file = folder / file_name;
   if (!WriteWholeFile(file, bytes)) return step.Fail("错误6：保存文件失败！");
   if (!mysql.Commit()) {
@@ -211,7 +232,8 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
     fs::remove(file, error);
     return step.Fail("错误6：" + reason);
   }
-  return BuildReply("200", "ok");
+  if (!key.empty()) DropExpiredSaveKeys(mysql);
+  return reply;
 }
 
 std::string AttachmentHandler::Download(const ConnectionRecord& record, std::string_view request) {

@@ -96,9 +96,8 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().SelectMap(c.Field("sql"), c.Mysql()); }},
     // `upd` and `begin` answer a connection without MySQL connection themselves.
     {"upd", kLoggedIn, kAnyone, kReply400,
-     [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql")); }},
-    {"begin", kLoggedIn, kAnyone, kReply400,
-     [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request); }},
+     [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql"), c.Field("savekey")); }},
+    {"begin", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request); }},
     {"download", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Attachments().Download(c.record, c.request); }},
     {"upload", kLoggedIn, kAnyone, kReply400,

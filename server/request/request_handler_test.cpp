@@ -27,7 +27,9 @@ class MarkingSql : public SqlHandler {
   std::string SelectMap(std::string_view sql, MysqlConnection* m) override {
     return Mark("SelectMap", sql, m);
   }
-  std::string Update(MysqlConnection* m, std::string_view sql) override { return Mark("Update", sql, m); }
+  std::string Update(MysqlConnection* m, std::string_view sql, std::string_view) override {
+    return Mark("Update", sql, m);
+  }
   std::string ReadBlob(std::string_view sql, MysqlConnection* m) override { return Mark("ReadBlob", sql, m); }
   std::string RunBatch(MysqlConnection* m, std::string_view request) override {
     return Mark("RunBatch", ExtractField(request, "sql1"), m);

@@ -492,13 +492,20 @@ std::uint64_t SqlHandler::GetAffectedRows(const MysqlConnection& mysql) {
   return mysql.affected_rows();
 }
 
-std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
+std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, std::string_view save_key) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
   std::string refusal = CheckWhereClause(sql);
   if (!refusal.empty()) return BuildReply("400", refusal);
   const bool insert = Contains(AsciiUpper(sql), "INSERT ");
   // Outside a transaction the statement is its own, which a deadlock rolls back whole.
   const bool alone = !mysql->in_transaction() && IsRowStatement(sql);
+  const std::string key = Trim(save_key);
+  if (!key.empty()) {
+    if (!IsSaveKey(key)) return BuildReply("400", kBadSaveKeyText);
+    // The key is kept in a transaction of the statement's own; inside the sender's transaction or its
+    // table locks there is none, and the statement runs as an unkeyed one.
+    if (alone && !mysql->tables_locked()) return KeyedUpdate(*mysql, sql, key, insert);
+  }
   // A statement whose stored values are looked at runs in a transaction of its own, so that a refused
   // one leaves nothing behind; under LOCK TABLES the connection makes that one itself, keeping the locks.
   const bool own_transaction =
@@ -546,6 +553,60 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql) {
   }
   return BuildReply("200", "", "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}",
                     true);
+}
+
+std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql, std::string_view key,
+                                    bool insert) {
+  // Sent again with the key of one already stored: answered as that one was, nothing run.
+  std::string error;
+  if (std::optional<std::string> stored = StoredSaveReply(mysql, key, error)) return *stored;
+  if (!error.empty()) return BuildReply("400", error);
+  for (int run = 1;; ++run) {
+    std::string failure;
+    std::string reply;
+    {
+      DeadlockRerunTurn turn(mysql, run);
+      if (!mysql.Begin()) return BuildReply("400", mysql.error());
+      if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
+        failure = mysql.error();
+        if (ClaimedByAnother(mysql)) {
+          // The same statement, sent again while the first was still running, was stored meanwhile.
+          (void)mysql.Rollback();
+          if (std::optional<std::string> stored = StoredSaveReply(mysql, key, error)) return *stored;
+          return BuildReply("400", error.empty() ? failure : error);
+        }
+      } else if (!mysql.Execute(sql)) {
+        failure = mysql.error();
+      } else {
+        // Read before the key's own writes: for an insert the affected rows are those of the id query,
+        // as an unkeyed insert answers.
+        std::string affected = std::to_string(GetAffectedRows(mysql));
+        std::string id;
+        if (insert) {
+          const std::optional<MysqlResult> ids = mysql.Query(kLastInsertIdQuery);
+          if (!ids) {
+            failure = mysql.error();
+          } else {
+            id = std::to_string(LastInsertIdOf(*ids));
+            affected = std::to_string(ids->rows.size());
+          }
+        }
+        if (failure.empty()) {
+          reply = BuildReply("200", "",
+                             "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}", true);
+          if (!mysql.Execute(SaveReplyStatement(mysql, key, reply)) || !mysql.Commit())
+            failure = mysql.error();
+        }
+      }
+      if (failure.empty()) {
+        DropExpiredSaveKeys(mysql);
+        return reply;
+      }
+    }
+    const bool deadlock = mysql.failed_by_deadlock();
+    (void)mysql.Rollback();
+    if (!RunAgainAfterDeadlock(deadlock, true, run, failure)) return BuildReply("400", failure);
+  }
 }
 
 std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view request) {

@@ -29,8 +29,10 @@ class SqlHandler {
   virtual std::string Select(std::string_view sql, MysqlConnection* mysql);
   virtual std::string SelectCompact(std::string_view sql, MysqlConnection* mysql);
   virtual std::string SelectMap(std::string_view sql, MysqlConnection* mysql);
-  // `upd`: one statement; answers the new row's id (for an insert) and the affected-row count.
-  virtual std::string Update(MysqlConnection* mysql, std::string_view sql);
+  // `upd`: one statement; answers the new row's id (for an insert) and the affected-row count. With a
+  // save key (the optional field `savekey`) the reply is stored with the key in the statement's own
+  // transaction, and the statement sent again with that key is answered with it and not run again.
+  virtual std::string Update(MysqlConnection* mysql, std::string_view sql, std::string_view save_key = {});
   virtual std::string ReadBlob(std::string_view sql, MysqlConnection* mysql);
   // `begin`: a save batch, the whole request with its fields sql1, sql2, ... run in one transaction.
   virtual std::string RunBatch(MysqlConnection* mysql, std::string_view request);
@@ -54,6 +56,10 @@ class SqlHandler {
   virtual std::string BillSendGoods(const ConnectionRecord& record, std::string_view request);
   virtual std::string CancelAudit(const ConnectionRecord& record, std::string_view request);
   virtual std::string DeleteBill(const ConnectionRecord& record, std::string_view request);
+
+ private:
+  // `upd` with a key, outside any transaction and table lock of the sender.
+  std::string KeyedUpdate(MysqlConnection& mysql, std::string_view sql, std::string_view key, bool insert);
 };
 
 // The guard of `upd` and of every batch statement: empty when the statement may run, else the

@@ -494,6 +494,46 @@ TEST_F(SqlVerbsProtocolTest, OneKeySentOnTwoConnectionsAtOnceStoresOnceAndAnswer
   EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), "1");
 }
 
+std::string KeyedUpd(std::string_view statement, std::string_view key) {
+  return "sign=upd&sql=" + std::string(statement) + "&savekey=" + std::string(key) + "&0xfe=1";
+}
+
+TEST_F(SqlVerbsProtocolTest, AnUpdInsertSentAgainWithItsKeyIsAnsweredWithTheFirstIdAndStoredOnce) {
+  auto client = LoggedIn();
+  const std::string insert = "insert into kfsj (BH, MC) values ('0071', '键仓库')";
+  const std::string first = Ask(*client, KeyedUpd(insert, "u-1"));
+  const JsonObject stored = Parsed(first);
+  ASSERT_EQ(stored.GetValue("code"), "200") << first;
+  const std::string id = Value("select ID from kfsj where BH = '0071'");
+  EXPECT_EQ(stored.GetValue("data[0].id"), id);
+  EXPECT_EQ(stored.GetValue("data[0].affrows"), "1");
+  // Sent again after a new login on another connection: the first reply, with the first record's id.
+  auto again = LoggedIn();
+  EXPECT_EQ(Ask(*again, KeyedUpd(insert, "u-1")), first);
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = '0071'"), "1");
+  // Another key is another insert, and so is one without a key, as before keys.
+  EXPECT_EQ(Parsed(Ask(*client, KeyedUpd(insert, "u-2"))).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=upd&sql=" + insert + "&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = '0071'"), "3");
+}
+
+TEST_F(SqlVerbsProtocolTest, AKeyedUpdThatFailedKeepsNoKeyAndABadKeyRunsNothing) {
+  auto client = LoggedIn();
+  // A column the table does not have: the insert fails, and its repeat, mended, runs.
+  EXPECT_EQ(Parsed(Ask(*client, KeyedUpd("insert into kfsj (BH, NOSUCH) values ('0072', 1)", "u-fail")))
+                .GetValue("code"),
+            "400");
+  EXPECT_EQ(Value("select count(*) from savekey where SKEY = 'u-fail'"), "0");
+  EXPECT_EQ(Parsed(Ask(*client, KeyedUpd("insert into kfsj (BH, MC) values ('0072', '补仓库')", "u-fail")))
+                .GetValue("code"),
+            "200");
+  EXPECT_EQ(Value("select MC from kfsj where BH = '0072'"), "补仓库");
+  const JsonObject refused =
+      Parsed(Ask(*client, KeyedUpd("insert into kfsj (BH, MC) values ('0073', '坏键')", "u' or '1")));
+  EXPECT_EQ(refused.GetValue("message"), "保存标识无效");
+  EXPECT_EQ(Value("select count(*) from kfsj where BH = '0073'"), "0");
+}
+
 TEST_F(SqlVerbsProtocolTest, AKeyedBatchMakesTheKeyTableAgainWhereARestoreDroppedIt) {
   const std::string kind = NewDocumentKind("SR");
   const std::string part = NewStockedPart(0, 0);
