@@ -44,6 +44,8 @@ double PartnerLineAmount(bool incoming, double change) {
 std::vector<std::string> BuildAuditStatements(const DocumentService& service, const AuditArguments& audit) {
   std::vector<std::string> out;
   const std::string id = IdNumber(audit.document_id);
+  // The postings and the audit date come from one reading of the clock.
+  const std::string time = audit.time.empty() ? PostingTime() : audit.time;
   if (audit.options.GetPostFinance() == "1") {
     // Each figure in cents, as its line stores it: a partner line and the balance it moves stay equal.
     const double total = RoundToCents(FiniteLeadingNumber(audit.total));
@@ -65,7 +67,7 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
     }
     const std::string_view type = incoming ? "出" : "进";
     PostingRows rows(service,
-                     {id, audit.kind, audit.employee, audit.warehouse, service.GetOperator().store_id});
+                     {id, audit.kind, audit.employee, audit.warehouse, service.GetOperator().store_id}, time);
     const bool has_account = HasMoneyAccount(audit.account);
     // Money booked on an account another desk deleted meanwhile would show on none.
     const long long account = LeadingInteger(IdNumber(audit.account));
@@ -109,7 +111,7 @@ std::vector<std::string> BuildAuditStatements(const DocumentService& service, co
     }
   }
   std::string head = "update wxsj set SHYG='" + EscapeSqlText(service.GetOperator().name) + "',SHRQ='" +
-                     Today() + "',SH='3'";
+                     time.substr(0, 10) + "',SH='3'";
   if (!Trim(audit.state).empty()) head += " ,HHZT = '" + EscapeSqlText(audit.state) + "'";
   out.push_back(head + " where ID='" + id + "'");
   return out;

@@ -27,6 +27,9 @@ struct AuditArguments {
   std::string unit_paid;        // what the settling unit pays now
   std::string unit_total;       // the settling unit's total
   std::string state;            // the order's new HHZT; blank leaves it
+  // The audit's one reading of the clock ("YYYY-MM-DD HH:MM") for its postings and audit date; empty:
+  // the audit reads it.
+  std::string time;
   // The head as the window showed it (its SH, SHYG, SHRQ and HHZT); none: as stored when the audit
   // starts.
   const Row* shown = nullptr;

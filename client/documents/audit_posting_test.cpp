@@ -54,7 +54,7 @@ TEST_F(AuditPosting, AnAuditedSaleBooksEachRowAndRaisesThePartnersBalance) {
   const Row head = service_->GetHeadById(sale);
   EXPECT_EQ(head.Get("SH"), "3");
   EXPECT_EQ(head.Get("SHYG"), login_.Get("MC"));
-  EXPECT_EQ(head.Get("SHRQ"), Today());
+  EXPECT_EQ(head.Get("SHRQ"), PostingTime().substr(0, 10));
 }
 
 // A document is posted once: audited again as it was shown before the first audit (two desks that
@@ -206,8 +206,9 @@ TEST_F(AuditPosting, AStatementListReceivesTheAuditAndNothingIsSent) {
   EXPECT_EQ(statements[8], PostingRows::PartnerHold(partner));
   EXPECT_EQ(statements[9],
             "update khsj set YE= if ( YE is null ,+30,ROUND(YE+30,4)) where ID ='" + partner + "'");
-  EXPECT_EQ(statements.back(), "update wxsj set SHYG='" + login_.Get("MC") + "',SHRQ='" + Today() +
-                                   "',SH='3' ,HHZT = '已审核' where ID='" + order + "'");
+  EXPECT_EQ(statements.back(), "update wxsj set SHYG='" + login_.Get("MC") + "',SHRQ='" +
+                                   PostingTime().substr(0, 10) + "',SH='3' ,HHZT = '已审核' where ID='" +
+                                   order + "'");
   EXPECT_EQ(Count("djfygl where DJID='" + order + "'") + Count("sfkmx where DJID='" + order + "'"), 0);
   EXPECT_EQ(service_->GetHeadById(order).Get("SH"), "1");
   EXPECT_DOUBLE_EQ(Balance(partner), 0);

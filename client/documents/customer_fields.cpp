@@ -7,6 +7,7 @@
 #include "client/data/data_client.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/stamp_clock.h"
 #include "client/documents/text_sizes.h"
 #include "common/json_object.h"
 #include "common/pinyin_initials.h"
@@ -180,7 +181,7 @@ Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller
   customer.Set("KFBZ", "真");
   customer.Set("PYBM", GetPinyinInitials(customer.Get("MC")));
   customer.Set("LBBM", caller == CustomerCaller::kWorkOrder ? "0000000-6" : "0000000-1");
-  customer.Set("JDRQ", FormatDateText(std::chrono::system_clock::now(), 2));
+  customer.Set("JDRQ", StampNow());
   customer.Set("XT", "假");
   customer.Set("MDID", store_id);
   return customer;
@@ -192,8 +193,11 @@ void AddNewCustomer(SaveBatch& batch, DocumentService& service, const Row& custo
   batch.AddRegisteredInsert(kBaseIdPlaceholder,
                             "insert into khsj " + service.value_builder().BuildKhsjClause(row));
   batch.AddMasterNumbering(kBaseIdPlaceholder, "khsj", "DW");
-  batch.Add("update klb set NO=NO+1,RQ='" + FormatDateText(std::chrono::system_clock::now(), 0) +
-            "' where KMC='khsj'");
+  // The numbering's day is the customer's entry day, from the same reading of the clock.
+  const std::string entered = row.Get("JDRQ");
+  const std::string day =
+      entered.size() >= 10 ? entered.substr(0, 10) : FormatDateText(std::chrono::system_clock::now(), 0);
+  batch.Add("update klb set NO=NO+1,RQ='" + EscapeSqlText(day) + "' where KMC='khsj'");
 }
 
 std::string InsertNewCustomer(DocumentService& service, Row& customer) {

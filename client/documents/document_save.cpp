@@ -17,6 +17,7 @@
 #include "client/documents/held_child_columns.h"
 #include "client/documents/line_reversal.h"
 #include "client/documents/posting_rows.h"
+#include "client/documents/stamp_clock.h"
 #include "common/document_dependents.h"
 #include "common/json_object.h"
 #include "common/text.h"
@@ -271,7 +272,6 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
   const bool has_kind = LeadingInteger(head.Get("KID")) > 0;
   const bool counts_stock = options.GetPostStockQuantity() == "1";
   const std::string reference = id > 0 ? IdText(id) : std::string(kInvoiceIdPlaceholder);
-  const std::string now_text = FormatDateText(std::chrono::system_clock::now(), 2);
   const DocumentTypeOptions no_options;
   SaveBatch batch;
   // Holds of other rows the save relies on (the parts-status steps'), before anything is written.
@@ -580,6 +580,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     if (id <= 0) return std::string(kNewOrderOldPartText);
     const std::string old_parts_warehouse = IdText(LeadingInteger(head.Get("FPKFID")));
     std::string intake_reference = IdText(intake_id);
+    const std::string now_text = shown.stamp.empty() ? StampNow() : shown.stamp;
     // The intake and its lines name the order they come from and stand as made and audited now.
     auto mark_from_order = [&](Row& row) {
       row.Set("GDID", reference);

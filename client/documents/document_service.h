@@ -86,6 +86,9 @@ struct ShownDocument {
   // Statements that store new records the document refers to (a customer typed on its head, under
   // kBaseIdPlaceholder): they lead its batch, so that a refused save stores none of them.
   std::vector<std::string> new_records;
+  // The caller's one reading of the clock ("YYYY-MM-DD HH:MM") for the rows the save stamps; empty: the
+  // save reads the clock itself when it stamps one.
+  std::string stamp;
 };
 
 // The refusal of a save whose head column another desk changed meanwhile.

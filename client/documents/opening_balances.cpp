@@ -8,6 +8,7 @@
 
 #include "client/data/data_client.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/stamp_clock.h"
 #include "client/documents/table_gateway.h"
 #include "common/text.h"
 
@@ -193,7 +194,7 @@ std::string TableGateway::ReadOpeningLines(const Row& item, RowSet& lines) {
 }
 
 std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown, const RowSet* shown_lines) {
-  const std::string today = FormatDateText(std::chrono::system_clock::now(), 0);
+  const std::string today = StampNow().substr(0, 10);
   SaveBatch batch;
   // The opening as the editor showed it (none, or its one row): another desk's opening of the same item
   // meanwhile refuses this one.

@@ -8,6 +8,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/posting_rows.h"
+#include "client/documents/stamp_clock.h"
 #include "client/documents/text_sizes.h"
 #include "common/json_object.h"
 #include "common/row.h"
@@ -33,10 +34,6 @@ struct StepKind {
   std::string_view layout_key;
 };
 constexpr StepKind kStepKinds[] = {{"2", "jh"}, {"15", "ygjc"}, {"16", "yghj"}, {"37", "jjrk"}};
-
-std::string Now() {
-  return FormatDateText(std::chrono::system_clock::now(), 2);
-}
 
 std::string IdText(std::string_view text) {
   return std::to_string(LeadingInteger(text));
@@ -65,7 +62,8 @@ PartsStatus::PartsStatus(DocumentService& service, const LayoutTexts& layouts, G
 std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, std::string_view kind,
                                                      std::string_view line_id, std::string_view line_update,
                                                      std::string_view note,
-                                                     const std::vector<std::string>& holds) {
+                                                     const std::vector<std::string>& holds,
+                                                     std::string_view stamp) {
   if (work_order_id < 1) return std::string(kNothingChosenText);
   const StepKind* step = nullptr;
   for (const StepKind& candidate : kStepKinds)
@@ -81,6 +79,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
 
   const std::string order = std::to_string(work_order_id);
   DataClient& client = service_.client();
+  // The document, its lines, the order line and the audit are stamped with one reading of the clock.
+  const std::string now = stamp.empty() ? StampNow() : std::string(stamp);
   const RowSet linked =
       service_.Query("select * from wxsj where KID = '" + kind_text + "' AND GDID = '" + order + "'");
   Row head;
@@ -97,7 +97,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     head.Set("NO", "0");
     head.Set("BH", "[自动]");
     head.Set("YGID", service_.GetOperator().staff_id);
-    head.Set("RQ", Now());
+    head.Set("RQ", now);
     head.Set("GDID", order);
   } else {
     head = linked.GetItem(1);
@@ -165,7 +165,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     line.Set("DJID", head.GetID() > 0 ? std::to_string(head.GetID()) : std::string());
     line.Set("KID", kind_text);
     line.Set("YGID", service_.GetOperator().staff_id);
-    line.Set("RQ", Now());
+    line.Set("RQ", now);
     for (std::string_view key : {"DWID", "ZHID", "KFID"}) line.Set(key, head.Get(key));
     line.Set("GDID", order);
     line.Set("SH", "3");
@@ -184,8 +184,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     // The line now stands in the technician's warehouse, which gave the old part up.
     statements.push_back("update wxmx set SL = '" + PlainDecimal(quantity) + "',XSL = '',KFID = '" +
                          staff_warehouse + "',TDWID = '6',ZT='退旧',TYGID='" + staff_name + "',TPPID = '" +
-                         Now() + "',KCSL = '" + PlainDecimal(-quantity) + "' where ID = '" + line_number +
-                         "'");
+                         now + "',KCSL = '" + PlainDecimal(-quantity) + "' where ID = '" + line_number + "'");
     // A stock line, so that a staff warehouse without a row of this part still gives it up.
     statements.push_back(DocumentService::MakeStockDeltaLine(staff_warehouse, IdText(part), -quantity,
                                                              PlainDecimal(FiniteLeadingNumber(unit_price)),
@@ -203,7 +202,8 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
                                                   {.head = head.GetID() > 0 ? &shown_head : nullptr,
                                                    .line_rows = head.GetID() > 0 ? &stored_lines : nullptr,
                                                    .stored_head = head.GetID() > 0 ? &shown_head : nullptr,
-                                                   .holds = step_holds});
+                                                   .holds = step_holds,
+                                                   .stamp = now});
         !error.empty())
       return error;
     AuditArguments audit;
@@ -217,6 +217,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
     audit.total = PlainDecimal(total);
     audit.paid = PlainDecimal(total);
     audit.options = options;
+    audit.time = now;
     return AuditDocument(service_, audit);
   }
 
@@ -242,7 +243,7 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
 }
 
 std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long line_id,
-                                           const std::vector<std::string>& holds) {
+                                           const std::vector<std::string>& holds, std::string_view stamp) {
   if (line_id < 1) return std::string(kNothingChosenText);
   DocumentTypeOptions options;
   (void)layouts_.GetLayoutText("wxsj", &options);
@@ -269,8 +270,8 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   const std::string used =
       PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")));
   batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
-            "',SL = '" + used + "',XSL = '',TPPID = '" + Now() + "',KCSL = ifnull(KCSL,0)+(" + used +
-            ") where ID = '" + line_text + "'");
+            "',SL = '" + used + "',XSL = '',TPPID = '" + (stamp.empty() ? StampNow() : std::string(stamp)) +
+            "',KCSL = ifnull(KCSL,0)+(" + used + ") where ID = '" + line_text + "'");
   const std::string stock = DocumentService::MakeStockDeltaLine(
       IdText(line.Get("KFID")), IdText(line.Get("PJID")),
       FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),

@@ -42,14 +42,17 @@ class PartsStatus {
   // ID. note (kind 2): the text for the work order's KF. `holds` go first in the step's batch (the
   // line's step and its order's audit state as the caller read them): what another desk changed
   // meanwhile ends the batch with its message and nothing is written. "" on success, else the text to
-  // show.
+  // show. `stamp`: the step's one reading of the clock ("YYYY-MM-DD HH:MM") for every row it stamps;
+  // empty: the step reads it.
   [[nodiscard]] std::string MakeStockDocumentsFromLines(long long work_order_id, std::string_view kind,
                                                         std::string_view line_id,
                                                         std::string_view line_update, std::string_view note,
-                                                        const std::vector<std::string>& holds = {});
+                                                        const std::vector<std::string>& holds = {},
+                                                        std::string_view stamp = {});
   // Writes the line off as used and moves its stock out of the chosen warehouse.
   [[nodiscard]] std::string WriteOffPartLines(long long work_order_id, long long line_id,
-                                              const std::vector<std::string>& holds = {});
+                                              const std::vector<std::string>& holds = {},
+                                              std::string_view stamp = {});
 
  private:
   DocumentService& service_;

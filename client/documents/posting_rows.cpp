@@ -5,6 +5,7 @@
 
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/stamp_clock.h"
 #include "common/text.h"
 
 namespace vz {
@@ -32,15 +33,11 @@ bool HasMoneyAccount(std::string_view account) {
 }
 
 std::string PostingTime() {
-  return FormatDateText(std::chrono::system_clock::now(), 2);
+  return StampNow();
 }
 
-std::string Today() {
-  return FormatDateText(std::chrono::system_clock::now(), 0);
-}
-
-PostingRows::PostingRows(const DocumentService& service, Document document)
-    : service_(service), document_(std::move(document)), time_(PostingTime()) {}
+PostingRows::PostingRows(const DocumentService& service, Document document, std::string time)
+    : service_(service), document_(std::move(document)), time_(std::move(time)) {}
 
 std::string PostingRows::Insert(
     std::string_view table, const std::vector<std::pair<std::string_view, std::string>>& assignments) const {

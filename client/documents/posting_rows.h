@@ -45,9 +45,8 @@ double RoundToCents(double amount);
 std::string IdNumber(std::string_view id);
 // True when the text names a money account: anything but -1 ("-1" means none was chosen).
 bool HasMoneyAccount(std::string_view account);
-// The local clock as the rows carry it: "YYYY-MM-DD HH:MM", and today as "YYYY-MM-DD".
+// One reading of the clock the rows are stamped from (StampNow): "YYYY-MM-DD HH:MM".
 std::string PostingTime();
-std::string Today();
 
 // Whose reversal of partner postings it is, for the refusal when a partner is gone: the action refused
 // (反审核, 删除; 保存 for a re-save) and the document's partner as stored, so that the refusal names the
@@ -69,7 +68,10 @@ class PostingRows {
     std::string store;      // MDID
   };
 
-  PostingRows(const DocumentService& service, Document document);
+  // `time` stamps every row it builds (RQ); a posting reads the clock once for all its rows.
+  PostingRows(const DocumentService& service, Document document, std::string time = PostingTime());
+
+  const std::string& time() const { return time_; }
 
   // "insert into djfygl " + (DJID,ZHID,DWID,YGID,KFID,KID,RQ,JE[,MDID]) + ";".
   std::string PostingLine(std::string_view account, std::string_view partner, double amount,

@@ -268,7 +268,7 @@ std::string AuditManufacturerSettlement(DocumentService& service, const Row& hea
   }
   batch.Append(partner_rows);
   std::string audited = "update wxsj set SHYG='" + EscapeSqlText(service.GetOperator().name) + "',SHRQ='" +
-                        Today() + "',SH='3' where ";
+                        rows.time().substr(0, 10) + "',SH='3' where ";
   orders.push_back(id);
   batch.Add(audited + "ID in (" + IdList(orders) + ")");
   return service.SendBatch(batch).error;

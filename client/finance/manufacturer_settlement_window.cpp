@@ -445,7 +445,7 @@ SettlementInput ManufacturerSettlementWindow::ReadInput() const {
   input.options = options_;
   input.operator_name = Session().staff_name;
   input.store_id = Session().store_id;
-  input.now = FormatDateText(LocalNow(), 3);
+  input.now = SessionStampText();
   input.total = S(total_->text());
   input.settled = S(settled_->currentText());
   input.discount = S(discount_->text());

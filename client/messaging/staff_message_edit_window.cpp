@@ -12,6 +12,7 @@
 #include "client/documents/table_gateway.h"
 #include "client/messaging/messaging_dates.h"
 #include "client/shell/data_service_widgets.h"
+#include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/module_registry.h"
@@ -71,7 +72,8 @@ StaffMessageEditWindow::StaffMessageEditWindow() : controller_(Session()) {
 
 void StaffMessageEditWindow::OnCreate() {
   message_id_ = Trim(WindowParam(kStaffMessageIdParam));
-  published_->setDateTime(QDateTime::currentDateTime());
+  const DateTime now = GetSessionDateTime();
+  published_->setDateTime(QDateTime(QDate(now.year, now.month, now.day), QTime(now.hour, now.minute)));
   FillRecipients();
   const std::string mode = ui::Tag(this).toStdString();
   if (mode != kStaffMessageNewMode) LoadMessage(mode);

@@ -98,7 +98,7 @@ void AcceptOrdersWindow::AcceptChecked() {
   DeskSession& session = Session();
   DataService& data = session.data_service();
   const long long store = OperatorStore(session.store_id);
-  const std::string now = FormatDateText(GetCurrentDateTime(), 2);
+  const std::string now = SessionStampText();
   std::vector<Row> ticked;
   for (long long id : ids) {
     if (const auto found = listed_.find(id); found != listed_.end()) ticked.push_back(found->second);

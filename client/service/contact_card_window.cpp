@@ -43,7 +43,7 @@ constexpr int kLineTop = 300;
 constexpr const char* kWeekdayNumerals[] = {"一", "二", "三", "四", "五", "六", "七"};
 
 std::string NowText() {
-  return FormatDateText(LocalNow(), 3);
+  return SessionStampText();
 }
 
 void ShowComboFill(QComboBox& combo, const ComboFill& fill) {

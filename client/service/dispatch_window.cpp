@@ -165,8 +165,7 @@ void DispatchWindow::DispatchChecked() {
     order.SetID(id);
     orders.push_back(std::move(order));
   }
-  const std::vector<ListedRow> batch =
-      DispatchRows(orders, store_id, store_name, FormatDateText(LocalNow(), 2));
+  const std::vector<ListedRow> batch = DispatchRows(orders, store_id, store_name, SessionStampText());
   QueryRunner runner(Session().data_client());
   const ListedOutcome outcome = SendListedTogether(runner, batch);
   if (!outcome.error.empty()) {

@@ -28,7 +28,7 @@ constexpr std::string_view kSaveCaption = "保存";
 constexpr std::string_view kDeleteCaption = "删除";
 
 std::string NowMinutes() {
-  return FormatDateText(LocalNow(), 2);
+  return SessionStampText();
 }
 
 QComboBox* FillItems(QComboBox* combo, std::span<const std::string_view> items) {

@@ -13,6 +13,7 @@
 #include "client/documents/line_reversal.h"
 #include "client/documents/parts_status.h"
 #include "client/documents/save_batch.h"
+#include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "client/shell/permission.h"
@@ -26,12 +27,10 @@
 namespace vz {
 namespace {
 
-// "12-3": month and day of today without leading zeros.
-std::string MonthDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return std::to_string(local.tm_mon + 1) + "-" + std::to_string(local.tm_mday);
+// "12-3": month and day of a stamp "YYYY-MM-DD HH:MM" without leading zeros.
+std::string MonthDay(const std::string& stamp) {
+  return std::to_string(LeadingInteger(stamp.substr(5, 2))) + "-" +
+         std::to_string(LeadingInteger(stamp.substr(8, 2)));
 }
 
 // The steps of the goods side make a new document of the kind they stand for (a purchase, a return of
@@ -298,31 +297,32 @@ std::optional<PartLineStepResult> RunPartLineStep(std::string_view action, long 
   PartsStatus parts(documents, session.layouts(), [owner](const std::string& request, const std::string& id) {
     return ConfirmGoodsProcess(request, id, owner);
   });
-  const std::string now = FormatDateText(std::chrono::system_clock::now(), 2);
+  // The step stamps its rows, its line and its note from one reading of the session's clock.
+  const std::string now = SessionStampText();
   const std::string operator_name = EscapeSqlText(session.staff_name);
   const std::string where = "' where ID = '" + line + "'";
   if (action == "入库") {
     const Row part = data.SelectRow("select * from pjsj where ID = '" +
                                     std::to_string(LeadingInteger(stored.Get("PJID"))) + "' limit 1");
     const std::string note = PartApplicationNote(
-        session.staff_name, MonthDay(), part.Get("PJCB"), part.Get("MC"),
+        session.staff_name, MonthDay(now), part.Get("PJCB"), part.Get("MC"),
         FiniteLeadingNumber(stored.Get("SL")) + FiniteLeadingNumber(stored.Get("XSL")), stored.Get("DJ"));
     result.message = parts.MakeStockDocumentsFromLines(
         order_id, "2", line_id, "set TDWID = '2',S1='" + operator_name + "',S2 = '" + now + where, note,
-        holds);
+        holds, now);
   } else if (action == "出库") {
     // The line table has no S6 column: the lending time is not written (an update naming S6 fails).
     result.message = parts.MakeStockDocumentsFromLines(
-        order_id, "15", line_id, "set TDWID = '4',S5='" + operator_name + where, "", holds);
+        order_id, "15", line_id, "set TDWID = '4',S5='" + operator_name + where, "", holds, now);
   } else if (action == "退新") {
     result.message = parts.MakeStockDocumentsFromLines(
         order_id, "16", line_id,
-        "set TDWID = '5',ZT='退新',TYGID='" + operator_name + "',TPPID = '" + now + where, "", holds);
+        "set TDWID = '5',ZT='退新',TYGID='" + operator_name + "',TPPID = '" + now + where, "", holds, now);
   } else if (action == "退旧") {
     // For this kind the line is written by the step itself; the line's ID stands for the update.
-    result.message = parts.MakeStockDocumentsFromLines(order_id, "37", line_id, line, "", holds);
+    result.message = parts.MakeStockDocumentsFromLines(order_id, "37", line_id, line, "", holds, now);
   } else {
-    result.message = parts.WriteOffPartLines(order_id, LeadingInteger(line_id), holds);
+    result.message = parts.WriteOffPartLines(order_id, LeadingInteger(line_id), holds, now);
   }
   return result;
 }

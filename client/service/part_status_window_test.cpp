@@ -20,6 +20,7 @@
 #include "client/service/testing/service_window_test.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/testing/desk_host.h"
+#include "client/shell/testing/host_clock.h"
 #include "common/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
@@ -256,6 +257,50 @@ TEST_F(PartStatusWindowTest, AnApplicationMakesThePurchaseAndTheCellWaitsForTheN
   EXPECT_TRUE(QString::fromStdString(Menu(9211)).startsWith(QStringLiteral("等待签收入库中")));
   ASSERT_TRUE(Click(window_, QStringLiteral("超级按钮配件状态搜索")));
   EXPECT_EQ(Cell(9211, 19), "申请(未入库)");
+}
+
+// With 启用服务器时间 an application stamps the line, its purchase with its lines and postings, the audit
+// and the order's note from one reading of the host's clock: a host at 23:55 of a day that is not the
+// workstation's gives that day and that time of day to each.
+TEST_F(PartStatusWindowTest, WithServerTimeAnApplicationStampsTheHostsDateAndTime) {
+  Sql(Order(9131));
+  Sql({Line(9311, 9131, 8601, "", "-3", "1")});
+  OpenWindow();
+  Session().settings().SetUseServerTime("真");
+  ASSERT_TRUE(testing_support::PinHostClock(*host_, Session().data_client(), "2031-06-15 23:55:07"));
+  Confirm([](ui::Window& window) {
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1公司库"), QStringLiteral("配件仓")));
+    ASSERT_TRUE(Choose(&window, QStringLiteral("组合框1帐户"), QStringLiteral("配件现金")));
+    SelectComboItemById(Session().data_service(), "khsj",
+                        *window.Find<QComboBox>(QStringLiteral("组合框1单位")), "8301");
+  });
+  RunStep(9311, "入库");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_EQ(Of(9311, "TDWID"), "2");
+  const std::string purchase = Value("select ID as v from wxsj where KID = '2' and GDID = '9131'");
+  ASSERT_NE(purchase, "");
+  // The part lines keep a day; the other stamps a day and a time of day.
+  const std::string day = "2031-06-15", minute = "2031-06-15 23:55";
+  const struct {
+    const char* what;
+    std::string sql;
+    const std::string& stamp;
+  } stamps[] = {
+      {"the line's application", "select S2 as v from wxmx where ID = 9311", minute},
+      {"the purchase", "select RQ as v from wxsj where ID = " + purchase, minute},
+      {"the purchase's line", "select RQ as v from wxmx where DJID = " + purchase, day},
+      {"its first posting", "select min(RQ) as v from djfygl where DJID = " + purchase, minute},
+      {"its last posting", "select max(RQ) as v from djfygl where DJID = " + purchase, minute},
+      {"its payment", "select RQ as v from sfkmx where DJID = " + purchase, minute},
+      {"its audit", "select SHRQ as v from wxsj where ID = " + purchase, day},
+  };
+  for (const auto& stamp : stamps)
+    EXPECT_EQ(Value(stamp.sql).substr(0, stamp.stamp.size()), stamp.stamp) << stamp.what;
+  const std::string kf = Value("select KF as v from wxsj where ID = 9131");
+  EXPECT_NE(kf.find("6-15申请 PA-1"), std::string::npos) << kf;
+
+  testing_support::ReleaseHostClock(Session().data_client());
+  Session().settings().SetUseServerTime("假");
 }
 
 TEST_F(PartStatusWindowTest, AStepFromAMenuLeftOpenWhileTheLineMovedOnIsRefused) {

@@ -153,8 +153,9 @@ void SalesInstallWindow::GenerateOrders() {
   if (ShowMessageBox(Q(kGenerateQuestion), 4 + 32) != ui::kAnswerYes) return;
   DeskSession& session = Session();
   const OperatorInfo who{session.staff_id, session.staff_name, session.store_id};
-  const std::string now = FormatDateText(LocalNow(), 3);
-  const std::string session_now = FormatDateText(GetSessionDateTime(), 3);
+  // Taken in and made at one reading of the session's clock.
+  const std::string now = SessionStampText();
+  const std::string& session_now = now;
   RowSet orders;
   for (int row = 1; row < prepared_->RowCount(); ++row) {
     std::vector<std::string> cells;

@@ -50,8 +50,9 @@ std::string ImportWorkOrderFromMessage(std::string_view message_text, std::strin
   by.store_id = session.store_id;
   const Row& staff = session.current_staff;
   if (staff.Get("YWY") == "真" && staff.Get("XS") != "真") by.staff_id = session.staff_id;
-  Row head = BuildImportedOrderHead(message, by, FormatDateText(GetCurrentDateTime(), 2),
-                                    FormatDateText(LocalNow(), 3));
+  // Taken in and made at one reading of the session's clock.
+  const std::string stamp = SessionStampText();
+  Row head = BuildImportedOrderHead(message, by, stamp, stamp);
 
   std::vector<std::string> extra = checks;
   if (const long long id = LeadingInteger(message_id); id > 0) {

@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "client/documents/layout_text.h"
+#include "client/documents/stamp_clock.h"
 #include "client/documents/table_gateway.h"
 #include "client/shell/data_service_widgets.h"
+#include "client/shell/date_texts.h"
 #include "client/shell/permission.h"
 
 namespace vz {
@@ -62,6 +64,8 @@ bool HasSession() {
 }
 void SetSession(DeskSession* session) {
   g_session = session;
+  // What the documents stamp follows the session's clock (the host's when the company asks for it).
+  SetStampClock(session ? std::function<std::string()>(SessionStampText) : nullptr);
 }
 
 std::filesystem::path ResolveDeskFolder() {

@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "client/forms/drop_down_hand_over.h"
+#include "client/shell/date_texts.h"
 #include "common/text.h"
 #include "platform/ui/after_handler.h"
 #include "platform/ui/grid.h"
@@ -170,9 +171,11 @@ void DropDownPopupWindow::OnDayPicked(int row, int column) {
   const QString day = calendar_->Text(row, column);
   if (row < 2 || day.isEmpty()) return;
   const QDate picked(shown_date_.year(), shown_date_.month(), day.toInt());
-  const QString text = picked.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-                       QTime::currentTime().toString(QStringLiteral("HH:mm"));
-  Pick(text.left(PopupHandOver().input_type == "7" ? 16 : 10), QStringLiteral("1"));
+  QString text = picked.toString(QStringLiteral("yyyy-MM-dd"));
+  // A date-time field takes the picked day at the time of day of the session's clock.
+  if (PopupHandOver().input_type == "7")
+    text += QLatin1Char(' ') + QString::fromStdString(SessionStampText().substr(11, 5));
+  Pick(text, QStringLiteral("1"));
 }
 
 void DropDownPopupWindow::OnListItemPicked(QListWidgetItem* item) {

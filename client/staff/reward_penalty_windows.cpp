@@ -300,7 +300,7 @@ void RewardPenaltyEditWindow::PickStaff(std::string_view search) {
   if (condition.empty()) return;
   condition = " where (" + condition.substr(4) + ")";
   const RowSet staff = GetTableGateway().ListEmployees(condition);
-  const std::string now = FormatDateText(LocalNow(), 2);
+  const std::string now = SessionStampText();
   for (int i = 1; i <= staff.GetCount(); ++i) {
     const Row person = staff.GetItem(i);
     int target = grid_->CurrentRow();

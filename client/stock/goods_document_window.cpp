@@ -685,7 +685,8 @@ std::string GoodsDocumentWindow::SaveDocument() {
   input.kind_id = KindId();
   input.number = S(number_box_->text());
   input.date = S(date_box_->date().toString(QStringLiteral("yyyy-MM-dd")));
-  const DateTime now = LocalNow();
+  // The time of day and the making date from one reading of the session's clock.
+  const DateTime now = GetSessionDateTime();
   input.time = FormatDateText(now, 3).substr(11);
   input.account = AccountId();
   input.payable = S(payable_->text());

@@ -26,6 +26,7 @@
 #include "client/shell/picker_window.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
+#include "client/shell/testing/host_clock.h"
 #include "client/shell/testing/save_in_flight.h"
 #include "client/stock/goods_document_controller.h"
 #include "client/stock/goods_document_test_fixture.h"
@@ -780,6 +781,39 @@ TEST_F(GoodsDocumentWindowTest, SaveAndAuditPostsTheSettlementAndDiscountTheSave
     window->Destroy();
   }
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// With 启用服务器时间 a purchase saved and audited takes its time of day, its postings' stamps and its
+// audit date from the host's clock: a host at 23:55 of a day that is not the workstation's gives that day
+// and that time of day to each (the document's own day is the operator's).
+TEST_F(GoodsDocumentWindowTest, WithServerTimeASaveAndAuditStampTheHostsDateAndTime) {
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  session_->settings().SetUseServerTime("真");
+  ASSERT_TRUE(testing_support::PinHostClock(*host_, session_->data_client(), "2031-06-15 23:55:07"));
+  TypeLine(*window, 1, "P02", "10", "10");
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("帐户组合框"), QStringLiteral("测试现金")));
+  window->Find<QComboBox>(QStringLiteral("本次结算编辑框"))->setEditText(QStringLiteral("100"));
+  Press(*window, "sh");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  const std::string id = window->DocumentId();
+  ASSERT_GT(LeadingInteger(id), 0);
+  EXPECT_EQ(Value("select SH from wxsj where ID=" + id, "SH"), "3");
+  const auto minute = [&](const std::string& sql) { return Value(sql, "v").substr(0, 16); };
+  EXPECT_EQ(minute("select RQ as v from wxsj where ID=" + id).substr(10), " 23:55") << "its time of day";
+  const struct {
+    const char* what;
+    std::string sql;
+  } stamps[] = {
+      {"its posting", "select min(RQ) as v from djfygl where DJID=" + id},
+      {"its posting, latest", "select max(RQ) as v from djfygl where DJID=" + id},
+      {"its payment", "select RQ as v from sfkmx where DJID=" + id},
+  };
+  for (const auto& stamp : stamps) EXPECT_EQ(minute(stamp.sql), "2031-06-15 23:55") << stamp.what;
+  EXPECT_EQ(Value("select SHRQ as v from wxsj where ID=" + id, "v").substr(0, 10), "2031-06-15");
+
+  testing_support::ReleaseHostClock(session_->data_client());
+  session_->settings().SetUseServerTime("假");
 }
 
 TEST_F(GoodsDocumentWindowTest, WithoutTheKindsAuditRightNothingAuditsNorSaves) {

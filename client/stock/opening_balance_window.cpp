@@ -242,7 +242,7 @@ void OpeningBalanceEditWindow::OnConfirm() {
   entry.receivable = S(receivable_);
   entry.payable = S(payable_);
   entry.amount = S(amount_);
-  const std::string today = FormatDateText(GetCurrentDateTime(), 0);
+  const std::string today = FormatDateText(GetSessionDateTime(), 0);
   const std::string answer =
       controller_.Save(mode_, entry, edit_row_, Session().staff_id, Session().store_id, today, &edit_lines_);
   if (!answer.empty()) {

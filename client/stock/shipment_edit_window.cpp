@@ -92,7 +92,7 @@ void ShipmentEditWindow::OnCreate() {
   std::string salespeople = "YWY ='真' and XS <>'真'";
   FillComboFromTable(Session().data_service(), "ygsj", *signer_, "MC", salespeople);
   signer_->setCurrentIndex(-1);
-  time_->setText(Q(FormatDateText(LastDateTime(), 2)));
+  time_->setText(Q(SessionStampText()));
 
   // "1" comes from other clients of the server; "3" is our own sign-off: both ask before signing again.
   // What the sign-off holds: the head as read before the question.
@@ -127,7 +127,7 @@ void ShipmentEditWindow::SignOff() {
   if (!MayDo(Action::kManageFreight)) return;
   const long long signer = signer_->currentIndex() < 0 ? 0 : signer_->currentData().toLongLong();
   // The stored time is the entered day with the clock time of the sign-off.
-  const std::string clock = FormatDateText(LocalNow(), 2).substr(11);
+  const std::string clock = SessionStampText().substr(11);
   const std::string error =
       controller_->SignOff(document_id_, shown_, signer, S(signer_->currentText()), S(time_->text()), clock);
   if (!error.empty()) {

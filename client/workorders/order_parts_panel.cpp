@@ -17,6 +17,7 @@
 #include "client/documents/typed_numbers.h"
 #include "client/service/part_line_steps.h"
 #include "client/shell/busy_indicator.h"
+#include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
 #include "client/shell/message_window.h"
@@ -33,10 +34,6 @@
 
 namespace vz {
 namespace {
-
-std::string Now() {
-  return FormatDateText(std::chrono::system_clock::now(), 2);
-}
 
 std::string IdText(std::string_view text) {
   return std::to_string(LeadingInteger(text));
@@ -184,7 +181,6 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
   const std::string line_id = GetPipePart(key, 2);
   const std::string part_id = GetPipePart(key, 1);
   auto cell = [&](int column) { return row > 0 ? S(grid->Text(row, column)) : std::string(); };
-  const std::string now = Now();
   DeskSession& session = Session();
   const std::string operator_name = EscapeSqlText(session.staff_name);
 
@@ -205,6 +201,8 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     const double quantity = TypedAmountValue(cell(5));
     if (quantity <= kNumberTolerance) return std::string(kNoQuantityText);
     const double price = TypedAmountValue(cell(6));
+    // The line and its application time from one reading of the session's clock.
+    const std::string now = SessionStampText();
     Row line;
     line.SetID(0);
     line.Set("PJID", IdText(part_id));

@@ -481,11 +481,13 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   if (std::string refusal = TextSizeRefusal("wxsj", "HJFXX", "其它支出", head_row_.Get("HJFXX"));
       !refusal.empty())
     return refusal;
-  head_row_.Set("QJRQ", head_row_.Get("HHZT") == "取消" ? FormatDateText(LastDateTime(), 2) : "");
+  // Every stamp of the save from one reading of the session's clock.
+  const std::string stamp = SessionStampText();
+  head_row_.Set("QJRQ", head_row_.Get("HHZT") == "取消" ? stamp : "");
   if (!existing) {
     head_row_.Set("ZH", state.install_flag);
     head_row_.Set("ZDYG", Session().staff_name);
-    head_row_.Set("ZDRQ", SessionStampText());
+    head_row_.Set("ZDRQ", stamp);
     head_row_.Set("KID", kind_id);
   }
 
@@ -591,7 +593,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   // rewritten, so technicians another desk dispatched meanwhile stay.
   const std::string old_technicians = head_row_.Get("WXYID");
   const bool completed = IsRealDateText(PanelValue(*foot_panel_, "WGRQ"));
-  const std::string now_text = SessionStampText();
+  const std::string& now_text = stamp;
   std::string ids, names, commissions, other_commissions, notify_list;
   const RowSet technicians = TechnicianLines();
   const bool staff_changed = !existing || !SameLines(technicians, loaded_technicians_, kTechnicianKeys);
@@ -632,7 +634,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   }
 
   RowSet services;
-  const std::string local_now = FormatDateText(LocalNow(), 2);
+  const std::string& local_now = stamp;
   const RowSet service_lines = ServiceLines();
   const bool services_changed = !existing || !SameLines(service_lines, loaded_services_, kServiceKeys);
   for (int i = 1; i <= service_lines.GetCount(); ++i) {
@@ -678,7 +680,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       .caption = [this](const std::string& column) { return ColumnCaption(column); },
       .line_totals_changed = line_totals_changed,
       .service_totals_changed = service_totals_changed,
-      .new_records = new_customer.statements()};
+      .new_records = new_customer.statements(),
+      .stamp = stamp};
   std::vector<long long> line_ids;
   // A new order made of a WeChat report takes the report with it, once.
   const std::vector<std::string> report = existing ? std::vector<std::string>() : TakeReportStatements(report_id_);
@@ -908,7 +911,7 @@ std::string WorkOrderWindow::AuditOrder() {
     if (refusal.tab >= 0) feedback_tabs_->setCurrentIndex(refusal.tab);
     return refusal.message;
   }
-  const std::string audit_date = FormatDateText(LocalNow(), 2);
+  const std::string audit_date = SessionStampText();
   AuditArguments audit;
   audit.lines = stored_lines_;
   audit.document_id = WorkOrderGlobals().id;
@@ -925,6 +928,7 @@ std::string WorkOrderWindow::AuditOrder() {
   audit.unit_paid = values.manufacturer_pays;
   audit.unit_total = values.manufacturer_total;
   audit.state = ApplyStatusForDate("SHRQ", audit_date);
+  audit.time = audit_date;
   return AuditDocument(*documents_, audit);
 }
 

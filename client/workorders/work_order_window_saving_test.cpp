@@ -36,6 +36,7 @@
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
+#include "client/shell/testing/host_clock.h"
 #include "client/shell/testing/save_in_flight.h"
 #include "client/workorders/batch_audit_window.h"
 #include "client/workorders/batch_operations_controller.h"
@@ -1611,6 +1612,47 @@ TEST_F(WorkOrderSaveWindowTest, TheOperatorsOwnSavesOfAnOrderGoOnSucceeding) {
   EXPECT_EQ(WorkOrderGlobals().id, "");
   EXPECT_EQ(dialogs.Pending(), 0);
   session_->settings().SetShowChargeInFeedback("假");
+}
+
+// ---- stamps from the host's clock
+
+// With 启用服务器时间 the save stamps its cancel date, technicians and service lines, and the audit its
+// date, from one reading of the host's clock: a host at 23:55 of a day that is not the workstation's
+// gives that day and that time of day to every stamp.
+TEST_F(WorkOrderSaveWindowTest, WithServerTimeTheSaveAndTheAuditStampTheHostsDateAndTime) {
+  ASSERT_TRUE(
+      Sql("insert into wxsj (ID, KID, BH, NO, ZH, SH, DWID, KHXM, RQ, HHZT, WGRQ) values "
+          "(1451, '1', 'WX1451', 9, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', ''), "
+          "(1452, '1', 'WX1452', 9, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '')"));
+  session_->settings().SetUseServerTime("真");
+  ASSERT_TRUE(testing_support::PinHostClock(*host_, session_->data_client(), "2031-06-15 23:55:07"));
+  const auto minute = [this](const std::string& sql) { return SelectRow(sql).Get("v").substr(0, 16); };
+
+  WorkOrderWindow* window = Open("1451");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  AddTechnician(*window, 1, "901", "李四", "5");
+  SetCell(*window, "高级表格服务", 1, 3, "厂家结算");
+  SetCell(*window, "高级表格服务", 1, 4, "40");
+  SetCell(*window, "高级表格服务", 1, 6, "501");
+  SetField(window->HeadPanel(), "HHZT", "取消");
+  ASSERT_TRUE(Saved(*window));
+  EXPECT_EQ(minute("select QJRQ as v from wxsj where ID = 1451"), "2031-06-15 23:55");
+  EXPECT_EQ(minute("select RQ as v from wxyg where DJID = 1451"), "2031-06-15 23:55");
+  EXPECT_EQ(minute("select RQ as v from wxfwxm where DJID = 1451"), "2031-06-15 23:55");
+  window->Destroy();
+
+  window = Open("1452");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  window->FootPanel().SetFieldValue(window->FootPanel().FindField("WGRQ"), "2031-06-15 10:00");
+  window->OnAuditSelected();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(SelectRow("select SH from wxsj where ID = 1452").Get("SH"), "3");
+  EXPECT_EQ(SelectRow("select SHRQ as v from wxsj where ID = 1452").Get("v").substr(0, 10), "2031-06-15");
+
+  testing_support::ReleaseHostClock(session_->data_client());
+  session_->settings().SetUseServerTime("假");
 }
 
 // ---- audit and lock

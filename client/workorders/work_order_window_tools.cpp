@@ -505,9 +505,7 @@ void WorkOrderWindow::OnFeedbackEditDoubleClick() {
 }
 
 void WorkOrderWindow::OnSendDateDoubleClick() {
-  DateTime kept = LastDateTime();
-  if (kept.IsEmpty()) kept = GetSessionDateTime();
-  send_date_->setText(Q(FormatDateText(kept, 2)));
+  send_date_->setText(Q(SessionStampText()));
 }
 
 void WorkOrderWindow::OnSendDateLostFocus() {
