@@ -11,17 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "client/sheets/server_export_file.h"
+
 namespace vz {
 
-// One field of a line; nothing for NULL.
-using BackupField = std::optional<std::string>;
-using BackupLine = std::vector<BackupField>;
+using BackupField = ServerExportField;
+using BackupLine = ServerExportLine;
 
-// The lines of a table file. A last line without its newline still counts. The fields whose place is
-// true in `binary_columns` are bytes, unescaped one by one (the archive's format says whether they
-// were written so); the others are GBK text.
-std::vector<BackupLine> ReadBackupTableFile(std::string_view bytes,
-                                            const std::vector<bool>& binary_columns = {});
+// The lines of a table file. The fields whose place is true in `binary_columns` are bytes (the
+// archive's format says whether they were written so); the others are GBK text.
+inline std::vector<BackupLine> ReadBackupTableFile(std::string_view bytes,
+                                                   const std::vector<bool>& binary_columns = {}) {
+  return ReadServerExportFile(bytes, binary_columns);
+}
 
 // True for the type of a binary column as SHOW COLUMNS gives it ("mediumblob", "varbinary(20)").
 bool IsBinaryColumnType(std::string_view type);

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "client/sheets/ado.h"
+#include "client/sheets/server_export_file.h"
 #include "common/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
@@ -126,50 +127,13 @@ std::string WriteWorkbook(int rows, int columns, const std::function<std::string
   return "";
 }
 
-bool IsGbkPair(std::string_view bytes, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  return byte(at) >= 0x81 && byte(at) <= 0xFE && at + 1 < bytes.size() && byte(at + 1) >= 0x40 &&
-         byte(at + 1) != 0x7F && byte(at + 1) != 0xFF;
-}
-
 }  // namespace
 
 std::vector<std::vector<std::string>> ReadServerExportRows(std::string_view gbk) {
   std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool null_field = false;
-  const auto end_field = [&] {
-    row.push_back(null_field ? std::string() : GbkToUtf8(field));
-    field.clear();
-    null_field = false;
-  };
-  for (std::size_t i = 0; i < gbk.size(); ++i) {
-    const char c = gbk[i];
-    if (IsGbkPair(gbk, i)) {
-      field.append(gbk.substr(i, 2));
-      ++i;
-    } else if (c == '\\' && i + 1 < gbk.size()) {
-      const char next = gbk[++i];
-      if (next == 'N' && field.empty()) {
-        null_field = true;
-      } else {
-        field += next == '0' ? '\0' : next;
-      }
-    } else if (c == '\t') {
-      end_field();
-    } else if (c == '\n') {
-      end_field();
-      rows.push_back(std::move(row));
-      row.clear();
-    } else {
-      field += c;
-    }
-  }
-  // A file whose last row has no line feed after it.
-  if (!field.empty() || null_field || !row.empty()) {
-    end_field();
-    rows.push_back(std::move(row));
+  for (const ServerExportLine& line : ReadServerExportFile(gbk)) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (const ServerExportField& field : line) row.push_back(field ? GbkToUtf8(*field) : std::string());
   }
   return rows;
 }
