@@ -57,6 +57,36 @@ bool IsLinkLoss(unsigned error_number) {
 // Together, the statements of one exchange stay a small share of the server's packet limit.
 constexpr std::size_t kMostTextTogether = 256 * 1024;
 
+// A statement whose values may well make a warning as sent: one with a quoted value that is empty or
+// only blanks, which the system writes into number and date columns and MariaDB then warns about.
+// Wrong only one way: any other statement that does make one is found by its count.
+bool MayWarnAsSent(std::string_view statement) {
+  for (std::size_t at = 0; at < statement.size(); ++at) {
+    const char quote = statement[at];
+    if (quote != '\'' && quote != '"') continue;
+    bool blank = true;
+    for (++at;; ++at) {
+      if (at >= statement.size()) return true;
+      const char c = statement[at];
+      if (c == '\\') {
+        blank = false;
+        ++at;
+      } else if (c == quote) {
+        if (at + 1 < statement.size() && statement[at + 1] == quote) {
+          blank = false;
+          ++at;
+        } else {
+          break;
+        }
+      } else if (c != ' ') {
+        blank = false;
+      }
+    }
+    if (blank) return true;
+  }
+  return false;
+}
+
 // A whole result set as Query gives it.
 MysqlResult ReadWholeResult(MYSQL_RES* result) {
   MysqlResult answer;
@@ -133,8 +163,9 @@ bool SplitsCleanly(std::string_view statement) {
     }
     if (c == '\'' || c == '"' || c == '`') {
       quote = c;
-    } else if (c == '#' || statement.substr(at, 2) == "--" || statement.substr(at, 2) == "/*") {
-      return false;
+    } else if (c == '#' || ((c == '-' || c == '/') && at + 1 < statement.size() &&
+                            statement[at + 1] == (c == '-' ? '-' : '*'))) {
+      return false;  // a comment: "#", "--" or "/*"
     }
   }
   return quote == 0;
@@ -411,14 +442,18 @@ std::optional<MysqlResult> MysqlConnection::QueryInPlace(std::string_view sql) {
   return answer;
 }
 
-std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::string> statements) {
+std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::string> statements,
+                                                        Foresight foresight) {
   std::vector<MysqlResult> results;
   std::size_t length = 0;
   for (const std::string& statement : statements) length += statement.size() + 1;
   // More text than one exchange should carry, or a statement whose values are looked at that would run
   // outside a transaction, where a refusal could not take it back: each is sent alone, in a
   // transaction of its own where it needs one.
-  if (length > kMostTextTogether || StoresOutsideTransaction(statements)) {
+  std::vector<SessionStep> steps;
+  steps.reserve(statements.size());
+  for (const std::string& statement : statements) steps.push_back(SessionStepOf(statement));
+  if (length > kMostTextTogether || StoresOutsideTransaction(statements, steps)) {
     for (const std::string& statement : statements) {
       std::optional<MysqlResult> result = Query(statement);
       if (!result) break;
@@ -430,12 +465,16 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   // A statement that stores values is followed by SHOW WARNINGS, which answers that statement's
   // warnings before the next one clears them: each is looked at in the exchange that ran it.
   std::vector<bool> looked_at(statements.size(), false);
+  // Statements that store values; with kForeseen only those that may well warn are looked at.
+  std::vector<bool> stores(statements.size(), false);
   std::string text;
   text.reserve(length);
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (!text.empty()) text += ';';
     text += statements[i];
-    looked_at[i] = check_stored_values_ && StoresValues(statements[i]);
+    stores[i] = check_stored_values_ && StoresValues(statements[i]);
+    looked_at[i] = stores[i] && (foresight == Foresight::kLookAtEach || look_at_every_statement_ ||
+                                 MayWarnAsSent(statements[i]));
     if (looked_at[i]) text += ";SHOW WARNINGS";
   }
   affected_rows_ = 0;
@@ -453,6 +492,7 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     std::size_t at;
     unsigned made;
     std::vector<StatementWarning> warnings;
+    bool unread = false;  // made by a statement that was not looked at: they are gone
   };
   std::vector<Warned> warned;
   bool warnings_next = false;  // the next answer is the SHOW WARNINGS after the last statement
@@ -478,8 +518,8 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     } else {
       const std::size_t at = results.size();
       warnings_next = at < statements.size() && looked_at[at];
-      if (const unsigned made = mysql_warning_count(handle_); warnings_next && made > 0)
-        warned.push_back({at, made, {}});
+      if (const unsigned made = mysql_warning_count(handle_); at < stores.size() && stores[at] && made > 0)
+        warned.push_back({at, made, {}, !warnings_next});
       if (result != nullptr) {
         results.push_back(ReadWholeResult(result));
         mysql_free_result(result);
@@ -496,14 +536,24 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
     }
     status = mysql_next_result(handle_);
   }
-  for (std::size_t i = 0; i < results.size(); ++i) TakeSessionStep(SessionStepOf(statements[i]));
+  for (std::size_t i = 0; i < results.size(); ++i) TakeSessionStep(steps[i]);
   // What the last statement that ran answered, not its SHOW WARNINGS.
   affected_rows_ = affected;
   last_insert_id_ = insert_id;
   // A value refused comes before any failure of a statement after it: the statements up to it stand.
   const std::string failure = error_;
   const unsigned failure_number = error_number_;
-  for (const auto& [at, made, warnings] : warned) {
+  for (const auto& [at, made, warnings, unread] : warned) {
+    if (unread) {
+      // Not foreseen: what it stored cannot be told any more, so its transaction goes back, for the
+      // caller to run again, and from now on this connection looks at every statement.
+      look_at_every_statement_ = true;
+      results.resize(at);
+      error_ = std::string(kUnforeseenWarningsText);
+      error_number_ = kUnforeseenWarnings;
+      RollbackKeepingFailure();
+      return results;
+    }
     std::string refusal = RefusalOfWarnings(
         statements[at], made, warnings,
         [this](std::string_view table, std::string_view column) { return ColumnType(table, column); });
@@ -530,11 +580,13 @@ std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::str
   return results;
 }
 
-bool MysqlConnection::StoresOutsideTransaction(std::span<const std::string> statements) const {
+bool MysqlConnection::StoresOutsideTransaction(std::span<const std::string> statements,
+                                               std::span<const SessionStep> steps) const {
   if (!check_stored_values_ || handle_ == nullptr) return false;
   bool open = in_transaction();
-  for (const std::string& statement : statements) {
-    const SessionStep step = SessionStepOf(statement);
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const std::string& statement = statements[i];
+    const SessionStep step = steps[i];
     if (step == SessionStep::kBeginsTransaction) open = true;
     if (step == SessionStep::kEndsTransaction) open = false;
     if (!open && step == SessionStep::kNone && StoresValues(statement)) return true;

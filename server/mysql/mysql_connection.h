@@ -142,7 +142,16 @@ class MysqlConnection {
   // failed, whose failure error() then keeps. A statement the server could not read fails with the
   // message it gives when it is sent alone. Statements sent together run to their end on the server
   // even when this process dies in the middle, so a commit goes alone, after them.
-  [[nodiscard]] std::vector<MysqlResult> QueryTogether(std::span<const std::string> statements);
+  //
+  // With kForeseen, of the statements that store values only those that may well warn as sent (a
+  // quoted value empty or blank, as the system writes into number and date columns) are followed by
+  // SHOW WARNINGS, which costs the server a statement each. Every other one's warnings are still
+  // counted in its answer: one that made any, which can no longer be read, rolls the transaction back
+  // and fails with kUnforeseenWarnings, and the connection looks at every statement from then on; a
+  // caller passes kForeseen only where it can run its transaction again from the start.
+  enum class Foresight { kLookAtEach, kForeseen };
+  [[nodiscard]] std::vector<MysqlResult> QueryTogether(std::span<const std::string> statements,
+                                                       Foresight foresight = Foresight::kLookAtEach);
 
   [[nodiscard]] bool Begin() { return Execute("start transaction"); }
   [[nodiscard]] bool Commit() { return Execute("commit"); }
@@ -174,6 +183,10 @@ class MysqlConnection {
   bool check_stored_values() const { return check_stored_values_; }
   // The error number of those failures, beside MariaDB's own.
   static constexpr unsigned kStoredValueRefused = 60001;
+  // The error number of a transaction QueryTogether rolled back for a warning it had not foreseen.
+  static constexpr unsigned kUnforeseenWarnings = 60002;
+  static constexpr std::string_view kUnforeseenWarningsText =
+      "数据库对一条语句给出了没有预料到的警告，已撤销，请重新保存！";
   // The message of a compound statement that writes, refused where stored values are looked at.
   static constexpr std::string_view kCompoundWriteRefusal =
       "复合语句（BEGIN NOT ATOMIC ... END 等）只能读取数据，写入的语句请逐条发送！";
@@ -198,7 +211,7 @@ class MysqlConnection {
   // Opens that transaction; under LOCK TABLES by autocommit off, so that the locks hold.
   bool BeginOwnTransaction();
   // Statements sent together would store values outside any transaction.
-  bool StoresOutsideTransaction(std::span<const std::string> statements) const;
+  bool StoresOutsideTransaction(std::span<const std::string> statements, std::span<const SessionStep> steps) const;
   // Follows what a statement that ran did to the session's table locks.
   void TakeSessionStep(SessionStep step);
   // Ends that transaction after the statement: commits when `ran`, else rolls back keeping the
@@ -219,6 +232,8 @@ class MysqlConnection {
   // that could read as several turns it off first, so a client's statement never runs as several.
   bool multi_statements_ = false;
   bool check_stored_values_ = false;
+  // A statement sent with kForeseen made a warning that was not foreseen: every one is looked at now.
+  bool look_at_every_statement_ = false;
   // The session holds tables locked by LOCK TABLES, which a START TRANSACTION would let go of.
   bool tables_locked_ = false;
   // Column types read for the check, by "table.column" in lower case.

@@ -391,6 +391,53 @@ TEST_F(MysqlConnectionTest, StoredValuesAreLookedAtWhereTheyWereStored) {
   EXPECT_EQ(stored(), "e=0,s=3");
 }
 
+// With kForeseen only statements with a blank value, which MariaDB warns about, are followed by SHOW
+// WARNINGS; any other that warns takes its transaction back, and from then on the connection looks at
+// every statement, so the caller's second run reads the warning and refuses or takes the value.
+TEST_F(MysqlConnectionTest, OnlyStatementsLikelyToWarnAreLookedAtAndAnUnforeseenWarningTakesTheRunBack) {
+  ASSERT_TRUE(db_.Execute("create table foreseen (ID int auto_increment primary key, MC varchar(5), N double) "
+                          "engine=innodb"))
+      << db_.error();
+  db_.set_check_stored_values(true);
+  const auto shown = [this] {
+    return std::stoi(testing_support::Value(
+        db_, "select VARIABLE_VALUE from information_schema.SESSION_STATUS where VARIABLE_NAME='COM_SHOW_WARNINGS'"));
+  };
+  const auto stored = [this] {
+    return testing_support::Value(db_, "select ifnull(group_concat(concat(MC, '=', N) order by ID), '') from foreseen");
+  };
+  constexpr auto kForeseen = MysqlConnection::Foresight::kForeseen;
+  const int before = shown();
+  // A plain value and one holding a doubled quote go unlooked at; '' and blanks into a number column
+  // and "" in double quotes are each followed by SHOW WARNINGS.
+  const std::vector<std::string> clean{"start transaction", "insert into foreseen (MC, N) values ('a', 1)",
+                                       "insert into foreseen (MC, N) values ('b''c', '2')",
+                                       "insert into foreseen (MC, N) values ('d', '')",
+                                       "insert into foreseen (MC, N) values ('e', '  ')",
+                                       "update foreseen set N=\"\" where MC='a'"};
+  ASSERT_EQ(db_.QueryTogether(clean, kForeseen).size(), clean.size()) << db_.error();
+  ASSERT_TRUE(db_.Commit());
+  EXPECT_EQ(shown() - before, 3);
+  EXPECT_EQ(stored(), "a=0,b'c=2,d=0,e=0");
+
+  // A text cut to its column warns without a blank value: nothing of the run stays.
+  const std::vector<std::string> cut{"start transaction", "insert into foreseen (MC, N) values ('f', 3)",
+                                     "insert into foreseen (MC, N) values ('toolong', 4)",
+                                     "insert into foreseen (MC, N) values ('g', 5)"};
+  EXPECT_EQ(db_.QueryTogether(cut, kForeseen).size(), 2u);
+  EXPECT_EQ(db_.error_number(), MysqlConnection::kUnforeseenWarnings);
+  EXPECT_EQ(db_.error(), MysqlConnection::kUnforeseenWarningsText);
+  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_EQ(stored(), "a=0,b'c=2,d=0,e=0");
+  // Run again: every statement is looked at now, and the cut value is refused by name.
+  const int again = shown();
+  EXPECT_EQ(db_.QueryTogether(cut, kForeseen).size(), 2u);
+  EXPECT_EQ(db_.error(), "【foreseen.MC】最多 5 个字符，不能保存！");
+  EXPECT_EQ(db_.error_number(), MysqlConnection::kStoredValueRefused);
+  EXPECT_EQ(shown() - again, 3);
+  EXPECT_EQ(stored(), "a=0,b'c=2,d=0,e=0");
+}
+
 // An insert of a sheet makes a warning for each '' in a date or number column, hundreds of them: the
 // one about a value cut after the 64th is read too, on each way of running the statement, and a
 // statement whose warnings did not all come back stores nothing.

@@ -60,7 +60,8 @@ bool Contains(std::string_view text, std::string_view part) {
 // nothing that a rollback leaves behind, so a transaction made of such statements may run again.
 bool IsRowStatement(std::string_view statement) {
   if (IsPlainSelect(statement)) return true;
-  const std::string lower = AsciiLower(Trim(statement));
+  // The first word decides: "replace" is the longest, and one character more tells it ends there.
+  const std::string lower = AsciiLower(Trim(statement).substr(0, 8));
   for (std::string_view word : {"insert", "update", "delete", "replace"}) {
     if (lower.starts_with(word) &&
         (lower.size() == word.size() || !std::isalnum(static_cast<unsigned char>(lower[word.size()])))) {
@@ -331,7 +332,10 @@ class BatchRun {
       if (!mysql_.Execute(holds)) return mysql_.error();
     }
     if (held_.empty()) return {};
-    const std::vector<MysqlResult> results = mysql_.QueryTogether(held_);
+    // While everything run so far only read or changed rows, the batch can run again from its start, so
+    // only statements that may well warn are looked at; one that warned unforeseen runs it again.
+    const std::vector<MysqlResult> results = mysql_.QueryTogether(
+        held_, rows_only_ ? MysqlConnection::Foresight::kForeseen : MysqlConnection::Foresight::kLookAtEach);
     const std::vector<Held> kinds = std::move(held_kinds_);
     held_.clear();
     held_kinds_.clear();
@@ -476,7 +480,11 @@ class BatchRun {
 }  // namespace
 
 std::string CheckWhereClause(std::string_view statement) {
-  if (Contains(AsciiLower(statement), "where")) return {};
+  constexpr std::string_view kWhere = "where";
+  // ASCII letters only: a byte from 0x80 never reads as one of these.
+  const auto where = std::search(statement.begin(), statement.end(), kWhere.begin(), kWhere.end(),
+                                 [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b; });
+  if (where != statement.end()) return {};
   if (IsUpdateOrDeleteStatement(statement)) {
     return "更新或删除语句中没有where关键字\r\n\r\n  " + std::string(statement);
   }
@@ -619,6 +627,7 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
   for (int run = 1;; ++run) {
     std::string failure;
     bool deadlock = false;
+    bool unforeseen = false;
     bool rows_only = true;
     {
       DeadlockRerunTurn turn(*mysql, run);
@@ -648,9 +657,13 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
       }
       // The first failure ended the run, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();
+      unforeseen = mysql->error_number() == MysqlConnection::kUnforeseenWarnings;
       rows_only = batch.rows_only();
       (void)mysql->Execute("rollback");
     }
+    // A warning not foreseen took the run back whole; the connection now looks at every statement, so
+    // the next run reads it and takes or refuses the value.
+    if (unforeseen && rows_only && run < kDeadlockRuns) continue;
     if (!RunAgainAfterDeadlock(deadlock, rows_only, run, failure)) return BuildReply("400", failure);
   }
 }

@@ -722,6 +722,29 @@ TEST_F(SqlVerbsProtocolTest, ASaveWithBlankNumbersRunsOnceSoItsIdsFollowEachOthe
   EXPECT_EQ(std::stoll(inserted.GetValue("data[0].id")), std::stoll(heads[1]) + 1);
 }
 
+// A value that warns though nothing in its statement is blank (a date with its time into a date
+// column): the save runs once more, reads the warning, takes the value and answers the row it stored;
+// the connection then reads every statement's warnings, so its next save runs once.
+TEST_F(SqlVerbsProtocolTest, ASaveWhoseWarningWasNotForeseenRunsAgainOnceAndIsStoredOnce) {
+  auto client = LoggedIn();
+  const std::vector<std::string> save{"_jjdid_ insert into wxsj set KHXM='unforeseen'",
+                                      "insert into wxmx set DJID='_jjdid_', BH='unforeseen', RQ='2031-05-06 10:11:12'",
+                                      "update wxsj set BZ='unforeseen' where ID='_jjdid_'"};
+  std::vector<long long> heads;
+  for (int round = 0; round < 2; ++round) {
+    const JsonObject saved = Parsed(Ask(*client, Batch(save)));
+    ASSERT_EQ(saved.GetValue("code"), "200") << saved.ToJson();
+    heads.push_back(std::stoll(saved.GetValue("data[0]._jjdid_")));
+    EXPECT_EQ(Value("select concat_ws('/', w.BZ, m.RQ) from wxsj w join wxmx m on m.DJID=w.ID where w.ID='" +
+                    std::to_string(heads.back()) + "'"),
+              "unforeseen/2031-05-06")
+        << round;
+  }
+  EXPECT_EQ(heads[1], heads[0] + 1);
+  EXPECT_EQ(Value("select count(*) from wxsj where KHXM='unforeseen'"), "2");
+  EXPECT_EQ(Value("select count(*) from wxmx where BH='unforeseen'"), "2");
+}
+
 // Every verb that runs a client's or a peer's statement stores what was sent or nothing: a write
 // through a query verb, `readblob`, a statement that opens with a comment, a compound statement and
 // `callershow` pass the same look at their values, in a transaction that the refusal takes back.
