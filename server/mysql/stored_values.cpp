@@ -436,7 +436,9 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
   };
   for (const StatementWarning& warning : warnings) {
     if (Lower(warning.level) == "note") continue;
-    const int row = several_rows() ? WarnedRow(warning.message) : 0;
+    // The row only names a refusal: most warnings are the blanks the system relies on, and the
+    // statement is read for its rows only when one is refused.
+    const auto row_of = [&] { return several_rows() ? WarnedRow(warning.message) : 0; };
     switch (warning.code) {
       case kDataTooLong:
       case kDataTruncated:
@@ -446,12 +448,12 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
         std::string type;
         const std::string table = TableOfColumn(statement_tables(), column, column_type, type);
         const ColumnKind kind = KindOf(type);
-        if (warning.code == kOutOfRange) return StoredValueRefusalText(table, column, kOutOfRangeReason, row);
+        if (warning.code == kOutOfRange) return StoredValueRefusalText(table, column, kOutOfRangeReason, row_of());
         if (kind == ColumnKind::kText || warning.code == kDataTooLong)
-          return CutRefusal(table, column, type, row);
+          return CutRefusal(table, column, type, row_of());
         // A date column takes '' as the zero date with this warning, and a date it cannot read the
         // same way: dates are checked where they are typed.
-        if (kind == ColumnKind::kNumber) return StoredValueRefusalText(table, column, kNotANumberReason, row);
+        if (kind == ColumnKind::kNumber) return StoredValueRefusalText(table, column, kNotANumberReason, row_of());
         break;
       }
       case kIncorrectValue: {
@@ -463,10 +465,10 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
           table = TableOfColumn(statement_tables(), value->column, column_type, type);
         }
         if (value->kind == "string")
-          return StoredValueRefusalText(table, value->column, kCharacterNotStoredReason, row);
+          return StoredValueRefusalText(table, value->column, kCharacterNotStoredReason, row_of());
         // '' and blanks into a number column are the 0 the system relies on.
         if (!IsBlank(value->value))
-          return StoredValueRefusalText(table, value->column, kNotANumberReason, row);
+          return StoredValueRefusalText(table, value->column, kNotANumberReason, row_of());
         break;
       }
       default:
