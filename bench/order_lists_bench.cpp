@@ -643,6 +643,9 @@ int main(int argc, char** argv) {
           vz::WorkOrderWindow* window = open_editor("");
           if (!window) break;
           fill_new_order(*window);
+          // The operator clicks 保存 on a window that shows what was typed: the repaints the filling
+          // queued are done before the save, not timed as a part of it.
+          QCoreApplication::processEvents();
           bool saved = false;
           const double host = vz::bench::Measure([&] { saved = window->SaveWorkOrder(); });
           close_editor();

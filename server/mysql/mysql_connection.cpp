@@ -58,8 +58,9 @@ bool IsLinkLoss(unsigned error_number) {
 constexpr std::size_t kMostTextTogether = 256 * 1024;
 
 // A statement whose values may well make a warning as sent: one with a quoted value that is empty or
-// only blanks, which the system writes into number and date columns and MariaDB then warns about.
-// Wrong only one way: any other statement that does make one is found by its count.
+// only blanks (spaces, tabs, line breaks), which the system writes into number and date columns and
+// MariaDB then warns about.
+// A guess, and one that only costs: a statement it passes over that does warn is found by its count.
 bool MayWarnAsSent(std::string_view statement) {
   for (std::size_t at = 0; at < statement.size(); ++at) {
     const char quote = statement[at];
@@ -78,7 +79,7 @@ bool MayWarnAsSent(std::string_view statement) {
         } else {
           break;
         }
-      } else if (c != ' ') {
+      } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
         blank = false;
       }
     }
