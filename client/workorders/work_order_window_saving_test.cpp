@@ -28,8 +28,9 @@
 #include "client/documents/table_gateway.h"
 #include "client/finance/receipt_payment_voucher_controller.h"
 #include "client/forms/field_panel.h"
+#include "client/service/complaint_list_window.h"
 #include "client/service/complaint_params.h"
-#include "client/service/service_windows.h"
+#include "client/service/complaint_window.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
@@ -2255,10 +2256,14 @@ class ReworkOrderTest : public WorkOrderSaveWindowTest {
   void SetUp() override {
     WorkOrderSaveWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    RegisterServiceWindows();
+    // Only the complaint windows the rework goes through: the other suites of this program open the
+    // placeholders of the service area's windows (信息回访, 维修助手, ...) and read what they were handed.
+    RegisterModuleFactory("2141", [](const ModuleEntry&) -> ui::Window* { return new ComplaintWindow(); });
+    RegisterModuleFactory("2151", [](const ModuleEntry&) -> ui::Window* { return new ComplaintWindow(); });
+    RegisterModuleFactory("2181", [](const ModuleEntry&) -> ui::Window* { return new ComplaintListWindow(); });
   }
   void TearDown() override {
-    // The other suites of this program meet the record's placeholder.
+    // The other suites of this program meet the records' placeholders.
     for (const char* code : {"2141", "2151", "2181"}) RegisterModuleFactory(code, nullptr);
     SetWindowParam(kComplaintOrderParam, "");
     WorkOrderSaveWindowTest::TearDown();
