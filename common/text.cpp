@@ -498,4 +498,23 @@ std::string FormatDateText(std::chrono::system_clock::time_point value, int mode
   return text;
 }
 
+char MariadbUnescaped(char c) {
+  switch (c) {
+    case '0':
+      return '\0';
+    case 'b':
+      return '\b';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case 'Z':
+      return '\x1A';
+    default:
+      return c;
+  }
+}
+
 }  // namespace vz

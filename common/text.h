@@ -86,4 +86,8 @@ std::string WithoutCrLf(std::string_view text);
 // the value's own time; any other mode nothing. Local time.
 std::string FormatDateText(std::chrono::system_clock::time_point value, int mode);
 
+// The character that MariaDB's backslash escape "\c" stands for in its text files (SELECT ... INTO
+// OUTFILE, LOAD DATA): 0 NUL, b, n, r, t, Z Ctrl-Z; any other character stands for itself.
+char MariadbUnescaped(char c);
+
 }  // namespace vz

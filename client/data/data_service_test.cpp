@@ -37,6 +37,28 @@ class DataServiceTest : public testing_support::CompanyLinkTest<DataService> {
     shown_.clear();
   }
 
+  // A link to the host through a proxy that cuts a reply when told, with its service and a root
+  // connection that reads what was stored.
+  struct CutLink {
+    explicit CutLink(const CompanyHost& host)
+        : proxy(host.port()), client(host.LinkThrough(proxy.port())), service(*client) {}
+    CuttingProxy proxy;
+    std::unique_ptr<DataClient> client;
+    DataService service;
+    MysqlConnection root;
+  };
+  // Links (again, after a cut) and logs in as the administrator.
+  static void LogIn(CutLink& link) {
+    ASSERT_TRUE(link.client->Connect(""));
+    ASSERT_FALSE(link.service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  }
+  // The link, logged in, and its root connection.
+  static void Open(CutLink& link) {
+    ASSERT_NE(link.proxy.port(), 0);
+    LogIn(link);
+    ASSERT_TRUE(host_->Connect(link.root));
+  }
+
   static inline std::string batch_reply_;
   static inline std::vector<std::string> shown_;
 };
@@ -75,13 +97,11 @@ TEST_F(DataServiceTest, LogInWithoutALinkAnswersTheNotConnectedText) {
 }
 
 TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhenSentAgain) {
-  CuttingProxy proxy(host_->port());
-  ASSERT_NE(proxy.port(), 0);
-  auto client = host_->LinkThrough(proxy.port());
-  DataService service(*client);
-  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
-  MysqlConnection root;
-  ASSERT_TRUE(host_->Connect(root));
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  CuttingProxy& proxy = link.proxy;
+  DataService& service = link.service;
+  MysqlConnection& root = link.root;
   const auto stored = [&](const std::string& remark) {
     return testing_support::Value(root, "select count(*) from khlbsj where BZ = '" + remark + "'");
   };
@@ -94,8 +114,7 @@ TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhen
   EXPECT_EQ(stored("lost reply"), "1");
 
   // Linked and logged in again, the same save goes with its key: answered as stored, not stored again.
-  ASSERT_TRUE(client->Connect(""));
-  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_NO_FATAL_FAILURE(LogIn(link));
   JsonObject reply;
   ASSERT_TRUE(reply.Parse(service.ExecuteBatch(save)));
   EXPECT_EQ(reply.GetValue("code"), "200");
@@ -105,8 +124,7 @@ TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhen
   proxy.CutReplyTo("sign=begin");
   EXPECT_EQ(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('a','first of two')"}),
             "连接中断，保存结果未知");
-  ASSERT_TRUE(client->Connect(""));
-  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_NO_FATAL_FAILURE(LogIn(link));
   ASSERT_TRUE(reply.Parse(service.ExecuteBatch({"insert into wxfwxm (DJID) values ('second of two')"})));
   EXPECT_EQ(reply.GetValue("code"), "200");
   EXPECT_EQ(testing_support::Value(root, "select count(*) from wxfwxm where DJID = 'second of two'"), "1");
@@ -115,8 +133,7 @@ TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhen
   proxy.CutReplyTo("sign=begin");
   EXPECT_EQ(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('c','first of a kind')"}),
             "连接中断，保存结果未知");
-  ASSERT_TRUE(client->Connect(""));
-  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  ASSERT_NO_FATAL_FAILURE(LogIn(link));
   ASSERT_TRUE(reply.Parse(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('d','second of a kind')"})));
   EXPECT_EQ(reply.GetValue("code"), "200");
   EXPECT_EQ(stored("first of a kind"), "1");
@@ -125,17 +142,12 @@ TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhen
 
 // One insert through `upd`, as the master-record editors send theirs.
 TEST_F(DataServiceTest, AnInsertWhoseReplyTheLinkLostIsAnsweredWithTheStoredIdWhenSentAgain) {
-  CuttingProxy proxy(host_->port());
-  ASSERT_NE(proxy.port(), 0);
-  auto client = host_->LinkThrough(proxy.port());
-  DataService service(*client);
-  const auto log_in_again = [&] {
-    ASSERT_TRUE(client->Connect(""));
-    ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
-  };
-  log_in_again();
-  MysqlConnection root;
-  ASSERT_TRUE(host_->Connect(root));
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  CuttingProxy& proxy = link.proxy;
+  DataClient* client = link.client.get();
+  MysqlConnection& root = link.root;
+  const auto log_in_again = [&] { LogIn(link); };
   const auto stored = [&](const std::string& name) {
     return testing_support::Value(root, "select count(*) from kfsj where MC = '" + name + "'");
   };
@@ -171,17 +183,12 @@ TEST_F(DataServiceTest, AnInsertWhoseReplyTheLinkLostIsAnsweredWithTheStoredIdWh
 }
 
 TEST_F(DataServiceTest, APictureWhoseReplyTheLinkLostIsFiledAndCountedOnceWhenSentAgain) {
-  CuttingProxy proxy(host_->port());
-  ASSERT_NE(proxy.port(), 0);
-  auto client = host_->LinkThrough(proxy.port());
-  DataService service(*client);
-  const auto log_in_again = [&] {
-    ASSERT_TRUE(client->Connect(""));
-    ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
-  };
-  log_in_again();
-  MysqlConnection root;
-  ASSERT_TRUE(host_->Connect(root));
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  CuttingProxy& proxy = link.proxy;
+  DataClient* client = link.client.get();
+  MysqlConnection& root = link.root;
+  const auto log_in_again = [&] { LogIn(link); };
   ASSERT_TRUE(root.Execute("insert into wxsj (ID, KID, BH, TPSL) values (88001, '1', 'PIC1', 0)"))
       << root.error();
   const auto filed = [&] {

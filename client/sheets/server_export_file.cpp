@@ -1,30 +1,13 @@
 #include "client/sheets/server_export_file.h"
 
+#include "common/text.h"
+
 namespace vz {
 
 namespace {
 
 bool IsGbkPair(unsigned char lead, unsigned char trail) {
   return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
-}
-
-char Unescaped(char c) {
-  switch (c) {
-    case '0':
-      return '\0';
-    case 'b':
-      return '\b';
-    case 'n':
-      return '\n';
-    case 'r':
-      return '\r';
-    case 't':
-      return '\t';
-    case 'Z':
-      return '\x1A';
-    default:
-      return c;
-  }
 }
 
 }  // namespace
@@ -57,7 +40,7 @@ std::vector<ServerExportLine> ReadServerExportFile(std::string_view bytes,
     } else if (c == '\\' && i + 1 < bytes.size()) {
       const char next = bytes[++i];
       escaped_only_null = next == 'N' && field.empty() && !escaped_only_null;
-      if (!escaped_only_null) field += Unescaped(next);
+      if (!escaped_only_null) field += MariadbUnescaped(next);
     } else if (c == '\t') {
       end_field();
     } else if (c == '\n') {

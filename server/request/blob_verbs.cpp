@@ -88,7 +88,7 @@ class StatementScanner {
     for (std::size_t i = pos_ + 1; i < text_.size(); ++i) {
       const char c = text_[i];
       if (c == '\\' && i + 1 < text_.size()) {
-        value += Unescaped(text_[++i]);
+        value += MariadbUnescaped(text_[++i]);
       } else if (c == quote && i + 1 < text_.size() && text_[i + 1] == quote) {
         value += quote;
         ++i;
@@ -136,25 +136,6 @@ class StatementScanner {
   }
 
  private:
-  static char Unescaped(char c) {
-    switch (c) {
-      case '0':
-        return '\0';
-      case 'n':
-        return '\n';
-      case 'r':
-        return '\r';
-      case 't':
-        return '\t';
-      case 'b':
-        return '\b';
-      case 'Z':
-        return '\x1A';
-      default:
-        return c;
-    }
-  }
-
   std::string_view text_;
   std::size_t pos_ = 0;
 };
