@@ -264,10 +264,14 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     if (std::string error = client_.GetLastError(); !error.empty()) return error;
   }
   const std::string number = head.Get("BH");
-  const RowSet holders = runner_.SelectRows("select ID from wxsj where  id <>'" + IdText(id) +
-                                            "' and  BH = '" + EscapeSqlText(number) + "'");
-  if (std::string error = client_.GetLastError(); !error.empty()) return error;
-  if (holders.GetCount() > 0) return std::string(kNumberTakenOverallText);
+  // A typed number another document holds is refused before anything is sent. The placeholder of a new
+  // document is no number to look for: the host numbers the document inside the save.
+  if (id > 0 || number != kAutoNumberText) {
+    const RowSet holders = runner_.SelectRows("select ID from wxsj where  id <>'" + IdText(id) +
+                                              "' and  BH = '" + EscapeSqlText(number) + "'");
+    if (std::string error = client_.GetLastError(); !error.empty()) return error;
+    if (holders.GetCount() > 0) return std::string(kNumberTakenOverallText);
+  }
 
   const bool has_kind = LeadingInteger(head.Get("KID")) > 0;
   const bool counts_stock = options.GetPostStockQuantity() == "1";

@@ -94,7 +94,8 @@ std::string GetSmartUnitPrice(DocumentService& service, std::string_view price_k
     std::string condition = "PJID= '" + part + "'";
     if (LeadingInteger(context.warehouse_id) > 0)
       condition += " and KFID= '" + IdText(context.warehouse_id) + "'";
-    return FirstValue(service, "pjkc", "Price", condition);
+    // Without a warehouse the part's first stock row: the oldest, whichever index the server reads.
+    return FirstValue(service, "pjkc", "Price", condition + " order by ID limit 0,1");
   }
   if (key == "p2") return FirstValue(service, "pjsj", "JHJ", "ID= '" + part + "'");
   if (key == "p3") return FirstValue(service, "pjsj", "XSJ", "ID= '" + part + "'");

@@ -5,14 +5,45 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/local_address.h"
 #include "common/row.h"
+#include "common/sql_value_builder.h"
 
 namespace vz {
+
+namespace {
+
+std::string OperatorText(std::string_view staff_name, std::string_view address) {
+  return std::string(staff_name) + "(" + std::string(address) + ")";
+}
+
+Row LogRow(const OperationLogRecord& record) {
+  Row row;
+  row.Set("BH", "");
+  row.Set("MC", record.operator_text);
+  row.Set("RQ", record.date_text);
+  row.Set("SZ", record.action);
+  row.Set("DJID", record.document_id);
+  return row;
+}
+
+// A text column holds 65535 bytes: this many characters of any kind in gbk (two bytes at most each).
+constexpr std::size_t kLogTextCharacters = 32767;
+
+std::string CutLogText(std::string_view text) {
+  std::size_t at = 0;
+  for (std::size_t kept = 0; at < text.size() && kept < kLogTextCharacters; ++kept) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return std::string(text.substr(0, at));
+}
+
+}  // namespace
 
 OperationLogRecord MakeOperationLogRecord(std::string_view staff_name, std::string_view address,
                                           const DateTime& now, std::string_view action,
                                           std::string_view document_id) {
   OperationLogRecord record;
-  record.operator_text = std::string(staff_name) + "(" + std::string(address) + ")";
+  record.operator_text = OperatorText(staff_name, address);
   record.date_text = FormatDateText(now, 3);
   record.action = std::string(action);
   record.document_id = std::string(document_id);
@@ -20,12 +51,7 @@ OperationLogRecord MakeOperationLogRecord(std::string_view staff_name, std::stri
 }
 
 std::string InsertOperationLog(DataClient& client, const OperationLogRecord& record) {
-  Row row;
-  row.Set("BH", "");
-  row.Set("MC", record.operator_text);
-  row.Set("RQ", record.date_text);
-  row.Set("SZ", record.action);
-  row.Set("DJID", record.document_id);
+  Row row = LogRow(record);
   DocumentService documents(client);
   const std::string answer = documents.InsertOperationLog(row);
   if (answer.empty() && row.GetID() > 0) return {};
@@ -39,6 +65,14 @@ std::string WriteOperationLog(std::string_view action, std::string_view document
   return InsertOperationLog(session.data_client(),
                             MakeOperationLogRecord(session.staff_name, FirstLocalAddress(),
                                                    GetSessionDateTime(), action, document_id));
+}
+
+std::string OperationLogInsert(std::string_view action, std::string_view document_id, std::string_view stamp) {
+  const OperationLogRecord record{.operator_text = OperatorText(Session().staff_name, FirstLocalAddress()),
+                                  .date_text = std::string(stamp),
+                                  .action = CutLogText(action),
+                                  .document_id = std::string(document_id)};
+  return "insert into czjl " + SqlValueBuilder().BuildCzjlClause(LogRow(record));
 }
 
 }  // namespace vz

@@ -37,4 +37,10 @@ OperationLogRecord MakeOperationLogRecord(std::string_view staff_name, std::stri
 // by the session's clock; "" when written, else the error text, which each caller handles its way.
 std::string WriteOperationLog(std::string_view action, std::string_view document_id = {});
 
+// The same record as a statement of a save's own batch, dated by the save's reading of the session
+// clock (`stamp`): stored with what it logs, or not at all. `document_id` may be the placeholder under
+// which the batch keeps a new record's id ("_invoiceid_"). The action is cut to what its text column
+// holds, so that a long log never refuses the save it records.
+std::string OperationLogInsert(std::string_view action, std::string_view document_id, std::string_view stamp);
+
 }  // namespace vz

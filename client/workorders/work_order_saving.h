@@ -25,7 +25,6 @@ inline constexpr std::string_view kAutoNumberOnEditText = "修改单据时，维
 inline constexpr std::string_view kZeroNumberOnEditText = "修改单据时，检测到错误数据，NO不能为零 ！";
 inline constexpr std::string_view kNoOldPartsWarehouseText = "【旧件仓库】还没有选择！";
 inline constexpr std::string_view kNegativeCommissionText = "提成金额不能小于零，请修改！";
-inline constexpr std::string_view kLogFailedText = "数据保存成功，但操作日志写入失败！";
 inline constexpr std::string_view kCloseWithChangesText = "信息已改变，是否继续退出？";
 inline constexpr std::string_view kAuditedBalloonText = "  数据审核完成！      ";
 inline constexpr std::string_view kNoUnauditRightText = "对不起，你无权审核/取消单据！";

@@ -684,9 +684,15 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       .stamp = stamp};
   std::vector<long long> line_ids;
   // A new order made of a WeChat report takes the report with it, once.
-  const std::vector<std::string> report = existing ? std::vector<std::string>() : TakeReportStatements(report_id_);
+  std::vector<std::string> extra = existing ? std::vector<std::string>() : TakeReportStatements(report_id_);
+  // The save's log row goes with it: stored with the order, or not at all.
+  if (!log_text.empty()) {
+    extra.push_back(
+        OperationLogInsert(log_text, existing ? order_id : std::string(kInvoiceIdPlaceholder), stamp));
+  }
   if (const std::string refused = documents_->SaveDocument(head_row_, written, options, staff, services,
-                                                           notify_list, report, shown, &line_ids);
+                                                           notify_list, extra, shown,
+                                                           reloaded ? nullptr : &line_ids);
       !refused.empty()) {
     if (existing) {
       if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
@@ -712,10 +718,10 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   const bool customer_created = head_row_.Get("DWID") == kBaseIdPlaceholder;
   // The head as the save stored it, when read here: the window's hold of it is taken from the same read.
   Row stored_head;
-  if (!existing || customer_created) {
+  if (!reloaded && (!existing || customer_created)) {
     // The host numbered the new order and gave a new customer its id. The audit and printing go on
     // without a reload, so the window takes them now: a later save of the same order would otherwise
-    // still send "[自动]" or the placeholder.
+    // still send "[自动]" or the placeholder. A caller that reloads reads them with the rest.
     stored_head = documents_->GetHeadById(state.id);
     const Row& stored = stored_head;
     if (stored.GetID() > 0) {
@@ -730,7 +736,6 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
       }
     }
   }
-  if (!log_text.empty() && !WriteOperationLog(log_text, state.id).empty()) ShowMessageBox(Q(kLogFailedText));
   if (!notify_list.empty()) {
     Session().data_service().CallService(
         "tuisong", NoticeFields(notify_list, state.id, head_row_.Get("KHXM"), head_row_.Get("LXDZ")));
@@ -747,8 +752,8 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
                       .services = services_changed ? &services : nullptr,
                       .lines = &written,
                       .line_ids = line_ids});
+    TakeOwnWrite(stored_head.GetID() > 0 ? &stored_head : nullptr);
   }
-  TakeOwnWrite(stored_head.GetID() > 0 ? &stored_head : nullptr);
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};

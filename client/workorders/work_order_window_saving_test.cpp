@@ -1423,6 +1423,8 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderWhoseReplyWasLostIsStoredOnceAndShownWi
   EXPECT_EQ(Field(window->HeadPanel(), "BH"), stored.Get("BH"));
   EXPECT_EQ(CountRows("wxmx where DJID = '" + order + "'"), 1);
   EXPECT_EQ(LeadingNumber(SelectRow(stock).Get("n")), stock_before - 2) << "the stock moved twice";
+  // The save's log row went with it, once.
+  EXPECT_EQ(CountRows("czjl where DJID = '" + order + "' and SZ like '新增%'"), 1);
 }
 
 // Every way out of a record with unsaved edits asks the close question: No stays on the record with

@@ -73,6 +73,69 @@ TEST(CompanyIndexesTest, AddsWhatIsMissingOnceAndLogsEach) {
   EXPECT_TRUE(log.empty());
 }
 
+// What a save or delete locks of one record leaves the rows of every other record free: each statement
+// finds its rows through an index, so the rows it reads and locks to the end of its transaction are its
+// own. Without one it reads, and locks, the whole table, and another desk's save of another record
+// waits for it (here: gives up after a second).
+TEST(CompanyIndexesTest, ALockingStatementOfOneRecordLeavesTheRowsOfOtherRecordsFree) {
+  TestCompanyDatabase company("indexlocks");
+  ASSERT_EQ(company.problem(), "");
+  MysqlConnection first, second;
+  ASSERT_TRUE(company.Connect(first));
+  ASSERT_TRUE(company.Connect(second));
+  ASSERT_TRUE(second.Execute("set session innodb_lock_wait_timeout=1"));
+  ASSERT_TRUE(first.Execute(
+      "insert into pjkc (PJID, KFID, Qty) values ('40', '1', 5), ('43', '1', 5), ('40', '2', 5)"));
+  ASSERT_TRUE(first.Execute("insert into tctx (DJID, KID) values ('501', '预约'), ('507', '预约')"));
+  ASSERT_TRUE(first.Execute("insert into cg_djfygl (DJID, JE) values ('501', '5'), ('507', '7')"));
+  ASSERT_TRUE(first.Execute("insert into cg_sfkmx (DJID, JE) values ('501', '5'), ('507', '7')"));
+  ASSERT_TRUE(
+      first.Execute("insert into wxsj (ID, KID, ZDYGID, JSID, JSBH) values (601, '37', '501', '', ''), (602, "
+                    "'37', '507', '', ''), (611, '1', '', '900', 'JS900'), (612, '1', '', '901', 'JS901')"));
+  ASSERT_TRUE(first.Execute("insert into klb (ID, KMC) values (9001, 'vz_a'), (9002, 'vz_b')"));
+  struct Case {
+    const char* what;
+    const char* locking;                 // the first desk's statement, its transaction left open
+    std::vector<const char*> meanwhile;  // another desk's statements on other records
+  };
+  const Case cases[] = {
+      {"a part's stock in a warehouse",
+       "select * from pjkc  where pjid ='40' AND KFID = '1' for update",
+       {"update pjkc set Qty = Qty - 1 where KFID = '1' AND PJID = '43'",
+        "select * from pjkc  where pjid ='40' AND KFID = '2' for update"}},
+      {"an order's appointment reminder", "delete from tctx where DJID ='501' and KID ='预约'",
+       {"delete from tctx where DJID ='507' and KID ='预约'",
+        "insert into tctx (DJID, KID) values ('509', '预约')"}},
+      {"a money document's draft postings", "delete from cg_djfygl where DJID = '501'",
+       {"delete from cg_djfygl where DJID = '507'"}},
+      {"a money document's draft money lines", "delete from cg_sfkmx where DJID = '501'",
+       {"delete from cg_sfkmx where DJID = '507'"}},
+      {"an order's old-parts intake",
+       "select ID,BH,KFID from wxsj where ZDYGID ='501' and KID ='37' for update",
+       {"select ID,BH,KFID from wxsj where ZDYGID ='507' and KID ='37' for update",
+        "update wxsj set KFID = '2' where ID = '602'"}},
+      {"the documents a deleted settlement marked", "update wxsj set JSID = '' where JSID = '900'",
+       {"select ID from wxsj where ID = '612' for update"}},
+      {"the documents a deleted wage sheet marked", "update wxsj set JSBH = '' where JSBH = 'JS900'",
+       {"select ID from wxsj where ID = '612' for update"}},
+      {"a record kind's counter", "update klb set NO = NO + 1 where KMC = 'vz_a'",
+       {"select * from klb where ID = '9002' for update"}},
+  };
+  const auto run = [](MysqlConnection& db, std::string_view statement) {
+    return statement.starts_with("select") ? db.Query(statement).has_value() : db.Execute(statement);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(first.Begin());
+    ASSERT_TRUE(run(first, c.locking)) << first.error();
+    ASSERT_TRUE(second.Begin());
+    for (const char* statement : c.meanwhile)
+      EXPECT_TRUE(run(second, statement)) << statement << ": " << second.error();
+    ASSERT_TRUE(second.Rollback());
+    ASSERT_TRUE(first.Rollback());
+  }
+}
+
 TEST(CompanyIndexesTest, AddsTheColumnsAnOlderDatabaseLacksOnce) {
   TestCompanyDatabase company("columns");
   ASSERT_EQ(company.problem(), "");

@@ -30,6 +30,20 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxyg", {"wxyg_sums", "DJID,WXYTC,WXYQTTC"}},  // the technicians' sums per order of the totals line
     {"wxfwxm", {"wxfwxm_djid", "DJID"}},   // an order's service lines
     {"ldrz", {"ldrz_rq", "RQ"}},           // the call log's days
+    // A part's stock in a warehouse: every save that moves stock reads, locks and changes its row here.
+    // Without it each of those statements reads the whole table, and the save's locking read holds every
+    // stock row to its end, so that no other desk's save of any part moves stock meanwhile.
+    {"pjkc", {"pjkc_part", "PJID,KFID"}},
+    // The rows a save replaces or locks by the record they belong to. Without an index each of these
+    // statements reads its whole table inside the save's transaction and locks every row it reads to the
+    // end of it, so that other desks' saves of other records wait for this one.
+    {"tctx", {"tctx_djid", "DJID,KID"}},        // a document's appointment or dispatch reminder, every save
+    {"cg_djfygl", {"cg_djfygl_djid", "DJID"}},  // a money document's draft postings
+    {"cg_sfkmx", {"cg_sfkmx_djid", "DJID"}},    // and its draft money lines
+    {"wxsj", {"wxsj_intake", "ZDYGID,KID"}},    // a work order's old-parts intake
+    {"wxsj", {"wxsj_jsid", "JSID"}},            // the documents a settlement or wage sheet marked, freed
+    {"wxsj", {"wxsj_jsbh", "JSBH"}},            // when it is deleted or taken back
+    {"klb", {"klb_kmc", "KMC"}},                // a record kind's counter, stepped by a new customer's save
 };
 
 constexpr RetiredSecondaryIndex kRetiredIndexes[] = {

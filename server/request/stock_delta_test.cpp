@@ -12,6 +12,7 @@
 
 #include "common/text.h"
 #include "server/provisioning/testing/company_database.h"
+#include "server/request/sql_handler.h"
 
 namespace vz {
 namespace {
@@ -234,6 +235,8 @@ TEST_F(StockDeltaTest, IdsReachTheStatementOnlyAsNumbers) {
 
 TEST_F(StockDeltaTest, StockRowStaysLockedUntilTheBatchEnds) {
   PutStock("1", "40", 10, 5);
+  PutStock("1", "43", 3, 2);
+  PutStock("2", "40", 6, 5);
   ASSERT_TRUE(db_.Begin());
   const std::string first = ApplyStockLine(db_, "_pjkc,1,40,10,8,3,0,");
   ASSERT_EQ(first.find("error:"), std::string::npos) << first;
@@ -242,6 +245,13 @@ TEST_F(StockDeltaTest, StockRowStaysLockedUntilTheBatchEnds) {
   ASSERT_TRUE(database_->Connect(other));
   ASSERT_TRUE(other.Execute("set session innodb_lock_wait_timeout=1"));
   ASSERT_TRUE(other.Begin());
+  // Only that part's row in that warehouse waits: another desk's save moves the stock of another part,
+  // or of the same part in another warehouse, meanwhile.
+  for (const char* line : {"_pjkc,1,43,-1,,1,0,", "_pjkc,2,40,-2,,1,0,"}) {
+    const std::string statement = ApplyStockLine(other, line);
+    ASSERT_EQ(statement.find("error:"), std::string::npos) << line << ": " << statement;
+    EXPECT_TRUE(other.Execute(statement)) << line << ": " << other.error();
+  }
   EXPECT_NE(ApplyStockLine(other, "_pjkc,1,40,-4,,1,0,").find("error:Lock wait timeout"), std::string::npos);
 
   Run(first);
@@ -261,25 +271,20 @@ TEST_F(StockDeltaTest, ConcurrentMovementsOfOnePartLoseNothing) {
   std::mutex failures_lock;
   std::vector<std::string> failures;
   std::latch start(kThreads);
-  // Client i moves i + 1 parts in at unit cost 2 + i, kMovesEach times, one transaction per movement.
+  // Client i moves i + 1 parts in at unit cost 2 + i, kMovesEach times, each movement a save of its own
+  // as the host runs it. Saves that find no row for the pair yet lock the same gap of the stock index
+  // and then each insert into it: the server gives all but one up, and the host runs those again.
   const auto move_stock = [&](int client) {
     MysqlConnection conn;
     const bool connected = database_->Connect(conn);
     start.arrive_and_wait();
     std::string failure = connected ? "" : database_->problem();
-    const std::string line =
-        "_pjkc,1,42," + std::to_string(client + 1) + "," + std::to_string(client + 2) + ",3,0,";
+    const std::string save = "sign=begin&sql1=_pjkc,1,42," + std::to_string(client + 1) + "," +
+                             std::to_string(client + 2) + ",3,0,&0xfe=1";
+    SqlHandler host;
     for (int move = 0; move < kMovesEach && failure.empty(); ++move) {
-      if (!conn.Begin()) {
-        failure = conn.error();
-        break;
-      }
-      const std::string statement = ApplyStockLine(conn, line);
-      if (statement.find("error:") != std::string::npos) {
-        failure = statement;
-      } else if (!conn.Execute(statement) || !conn.Commit()) {
-        failure = conn.error();
-      }
+      const std::string reply = host.RunBatch(&conn, save);
+      if (!reply.starts_with(R"({"code":"200")")) failure = reply;
     }
     if (failure.empty()) return;
     (void)conn.Rollback();
