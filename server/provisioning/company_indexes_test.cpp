@@ -93,6 +93,10 @@ TEST(CompanyIndexesTest, ALockingStatementOfOneRecordLeavesTheRowsOfOtherRecords
       first.Execute("insert into wxsj (ID, KID, ZDYGID, JSID, JSBH) values (601, '37', '501', '', ''), (602, "
                     "'37', '507', '', ''), (611, '1', '', '900', 'JS900'), (612, '1', '', '901', 'JS901')"));
   ASSERT_TRUE(first.Execute("insert into klb (ID, KMC) values (9001, 'vz_a'), (9002, 'vz_b')"));
+  ASSERT_TRUE(first.Execute("insert into hfmx (DJID, HFID) values ('501', '1'), ('507', '1')"));
+  ASSERT_TRUE(first.Execute("insert into ygjlcf (DJID, TYPE) values ('501', '2'), ('507', '2')"));
+  ASSERT_TRUE(first.Execute("insert into khlx (DJID) values ('501'), ('507')"));
+  ASSERT_TRUE(first.Execute("insert into gzmx (DJID) values ('501'), ('507')"));
   struct Case {
     const char* what;
     const char* locking;                 // the first desk's statement, its transaction left open
@@ -120,6 +124,12 @@ TEST(CompanyIndexesTest, ALockingStatementOfOneRecordLeavesTheRowsOfOtherRecords
        {"select ID from wxsj where ID = '612' for update"}},
       {"a record kind's counter", "update klb set NO = NO + 1 where KMC = 'vz_a'",
        {"select * from klb where ID = '9002' for update"}},
+      {"a follow-up visit's answers", "select 1 from hfmx where DJID = '501' for update",
+       {"delete from hfmx where DJID = '507'"}},
+      {"a complaint's penalties", "delete from ygjlcf where DJID = '501' and (TYPE='2' or TYPE='3')",
+       {"delete from ygjlcf where DJID = '507' and (TYPE='2' or TYPE='3')"}},
+      {"an order's contact cards", "delete from khlx where DJID = '501'", {"delete from khlx where DJID = '507'"}},
+      {"a wage sheet's lines", "delete from gzmx where DJID = '501'", {"delete from gzmx where DJID = '507'"}},
   };
   const auto run = [](MysqlConnection& db, std::string_view statement) {
     return statement.starts_with("select") ? db.Query(statement).has_value() : db.Execute(statement);

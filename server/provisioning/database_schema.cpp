@@ -44,6 +44,11 @@ constexpr SecondaryIndex kSecondaryIndexes[] = {
     {"wxsj", {"wxsj_jsid", "JSID"}},            // the documents a settlement or wage sheet marked, freed
     {"wxsj", {"wxsj_jsbh", "JSBH"}},            // when it is deleted or taken back
     {"klb", {"klb_kmc", "KMC"}},                // a record kind's counter, stepped by a new customer's save
+    {"hfmx", {"hfmx_djid", "DJID,HFID"}},       // a follow-up visit's answers
+    {"ygjlcf", {"ygjlcf_djid", "DJID,TYPE"}},   // the rewards and penalties a visit or complaint gave
+    {"khlx", {"khlx_djid", "DJID"}},            // an order's contact cards, deleted with it
+    {"gzmx", {"gzmx_djid", "DJID"}},            // a wage sheet's lines
+    {"khsj", {"khsj_bh", "BH"}},                // a new partner's code, checked inside the save that makes it
 };
 
 constexpr RetiredSecondaryIndex kRetiredIndexes[] = {
