@@ -6,6 +6,7 @@
 #include "client/shell/local_address.h"
 #include "common/row.h"
 #include "common/sql_value_builder.h"
+#include "common/text.h"
 
 namespace vz {
 
@@ -25,17 +26,8 @@ Row LogRow(const OperationLogRecord& record) {
   return row;
 }
 
-// A text column holds 65535 bytes: this many characters of any kind in gbk (two bytes at most each).
-constexpr std::size_t kLogTextCharacters = 32767;
-
-std::string CutLogText(std::string_view text) {
-  std::size_t at = 0;
-  for (std::size_t kept = 0; at < text.size() && kept < kLogTextCharacters; ++kept) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  }
-  return std::string(text.substr(0, at));
-}
+// What a text column holds, in the bytes of its gbk form.
+constexpr std::size_t kLogTextBytes = 65535;
 
 }  // namespace
 
@@ -70,7 +62,7 @@ std::string WriteOperationLog(std::string_view action, std::string_view document
 std::string OperationLogInsert(std::string_view action, std::string_view document_id, std::string_view stamp) {
   const OperationLogRecord record{.operator_text = OperatorText(Session().staff_name, FirstLocalAddress()),
                                   .date_text = std::string(stamp),
-                                  .action = CutLogText(action),
+                                  .action = CutToGbkBytes(action, kLogTextBytes),
                                   .document_id = std::string(document_id)};
   return "insert into czjl " + SqlValueBuilder().BuildCzjlClause(LogRow(record));
 }

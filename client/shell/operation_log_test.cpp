@@ -5,8 +5,11 @@
 
 #include <regex>
 
+#include "client/documents/document_service.h"
+#include "client/documents/save_batch.h"
 #include "client/shell/local_address.h"
 #include "client/shell/testing/desk_host.h"
+#include "common/text.h"
 
 namespace vz {
 namespace {
@@ -76,6 +79,36 @@ TEST_F(OperationLogTest, AFailedInsertIsReportedAndWritesNothing) {
   session_->data_client().Disconnect();
   EXPECT_NE(WriteOperationLog("批量删除单据：单号{W9}", "9"), "") << "no link: not written";
   EXPECT_TRUE(RowsOf("批量删除单据：单号{W9}").empty());
+}
+
+
+// A save's own log row: inserted by the save's batch, naming the record the batch makes by its
+// placeholder, dated by the stamp the save read, and cut to its column so that a long log stores the
+// save rather than refusing it.
+TEST_F(OperationLogTest, ASavesLogRowGoesInItsBatchNamingTheNewRecordAndCutToItsColumn) {
+  std::string long_action = "修改：{WX1}";
+  for (int i = 0; i < 40000; ++i) long_action += "备";
+  SaveBatch batch;
+  batch.AddRegisteredInsert(kInvoiceIdPlaceholder, "insert into wxsj (KID, BH) values ('1', 'LOG1')");
+  batch.Add(OperationLogInsert("新增：{[自动]}客户名称:{>>O'Neil}", kInvoiceIdPlaceholder, "2031-06-15 23:55"));
+  batch.Add(OperationLogInsert(long_action, "77", "2031-06-15 23:55"));
+  DocumentService documents(session_->data_client());
+  const SaveBatchResult result = documents.SendBatch(batch);
+  ASSERT_TRUE(result.ok()) << result.error;
+  const std::string id = result.GetId(kInvoiceIdPlaceholder);
+  const std::vector<std::string> rows = RowsOf("新增：{[自动]}客户名称:{>>O'Neil}");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], "|" + session_->staff_name + "(" + FirstLocalAddress() +
+                         ")|2031-06-15 23:55|新增：{[自动]}客户名称:{>>O'Neil}|" + id);
+
+  MysqlConnection db;
+  ASSERT_TRUE(host_->Connect(db));
+  const auto cut = db.Query("select char_length(SZ) as n, left(SZ, 10) as start from czjl where DJID = '77'");
+  ASSERT_TRUE(cut && cut->rows.size() == 1) << db.error();
+  // As many characters as 65,535 bytes of gbk hold: the start's 8 characters take 11 bytes (three
+  // Chinese, five ASCII), each 备 two.
+  EXPECT_EQ(LeadingInteger(cut->Get(0, "n").value_or("")), 8 + (65535 - 11) / 2);
+  EXPECT_EQ(cut->Get(0, "start").value_or(""), "修改：{WX1}备备");
 }
 
 }  // namespace
