@@ -20,6 +20,7 @@
 #include "client/admin/admin_window_test_fixture.h"
 #include "client/admin/admin_windows.h"
 #include "client/documents/table_gateway.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/sheets/testing/workbook_fixtures.h"
 #include "client/shell/module_registry.h"
 #include "common/ini_file.h"
@@ -403,6 +404,29 @@ TEST_F(ImportWizardWindowTest, WorkOrdersTakeStatusesDatesNamesAndNumbersByTheir
             "301|赵六|0|" + status + "|1;302|钱七|0|" + status + "|1")
       << "numbers go on from the largest ID; without paired status and date every row takes the chosen "
          "status and now";
+}
+
+// The link goes after the host stored an import of 20 orders and before its reply: the one 导入 is
+// finished by the desk's sender (the same sheet sent again with its key, not numbered again), and the
+// sheet is stored once.
+TEST_F(ImportWizardWindowTest, AnImportWhoseReplyWasLostStoresItsSheetOnce) {
+  Sql("delete from wxsj");
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator(true);
+  if (HasFatalFailure()) return;
+  Rows rows = {{"客户名称"}};
+  for (int i = 1; i <= 20; ++i) rows.push_back({"断线客户" + std::to_string(i)});
+  Open();
+  Next(Workbook("lost20.xlsx", rows), kWorkOrders);
+  PairByHand(0, QStringLiteral("客户名称"));
+  Choose("组合框类别", 0);
+  Choose("组合框单据分类", 0);
+  proxy.CutReplyTo("sign=begin");
+  EXPECT_TRUE(Import(QStringLiteral("导入完成")));
+  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_EQ(Select("select count(*), count(distinct KHXM), min(NO), max(NO) from wxsj"), "20|20|1|20");
 }
 
 // Every date field of the order, not only the intake, finish and dispatch dates, is stored in the form

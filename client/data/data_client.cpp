@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 #include <chrono>
@@ -76,7 +77,7 @@ class InputBlocker : public QObject {
       default:
         break;
     }
-    if (!waiting_) return QObject::eventFilter(watched, event);
+    if (!waiting_ || PassesThrough(watched)) return QObject::eventFilter(watched, event);
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
@@ -100,6 +101,14 @@ class InputBlocker : public QObject {
   }
 
  private:
+  // The controls of a window that the wait itself shows (不再等待 of a save in doubt) take clicks: the
+  // window, and its native window, carry the property.
+  static bool PassesThrough(QObject* watched) {
+    for (QObject* object = watched; object; object = object->parent())
+      if (object->property(kPassesInputBlocker).toBool()) return true;
+    return false;
+  }
+
   struct HeldKey {
     QPointer<QObject> receiver;
     std::unique_ptr<QKeyEvent> event;
@@ -199,7 +208,9 @@ DataClient::DataClient(std::filesystem::path settings_file, std::uint16_t listen
           .on_message_body = [this](net::ConnectionId id, std::string_view data) { OnMessageBody(id, data); },
           .on_message_complete = [this](net::ConnectionId id) { OnMessageComplete(id); },
           .on_close = [this](net::ConnectionId id, const net::CloseInfo&) { OnClose(id); },
-      }) {}
+      }) {
+  notice_context_ = std::make_unique<QObject>();
+}
 
 DataClient::~DataClient() {
   Disconnect();
@@ -207,6 +218,10 @@ DataClient::~DataClient() {
 
 bool DataClient::Connect(std::string_view server) {
   Disconnect();
+  {
+    std::lock_guard lock(mutex_);
+    last_server_ = server;
+  }
   IniFile settings(settings_file_.string());
   std::string host =
       Trim(server).empty() ? settings.Read("odbc", "server", kDefaultServerAddress) : std::string(server);
@@ -266,13 +281,6 @@ void DataClient::SetPushHandler(PushHandler handler) {
   push_handler_ = std::move(handler);
 }
 
-std::string DataClient::Request(std::string& text) {
-  if (text.find("0xfe") != std::string::npos) return std::string(kConflictText);
-  text += "&0xfe=1";
-  if (!IsConnected()) return std::string(kNotConnectedReply);
-  return SendAndWait(text);
-}
-
 void DataClient::SetWaitHandler(WaitHandler handler) {
   std::lock_guard lock(mutex_);
   wait_handler_ = std::move(handler);
@@ -326,20 +334,31 @@ void DataClient::Wait(std::unique_lock<std::mutex>& lock, bool& ui_waiting, Read
   }
 }
 
-std::string DataClient::SendAndWait(const std::string& text) {
+std::string DataClient::SendAndWait(const std::string& text, bool resolver) {
   PendingRequest request;
   bool ui_waiting = false;
+  // The operator's 不再等待 ends the sender's own waits; another request meanwhile is not sent.
+  const auto stopped = [&] { return resolver && stop_waiting_; };
+  bool abandoned = false;
   std::string reply = [&] {
     std::unique_lock lock(mutex_);
     // The wire is free once the upgrade is through and no other request waits for its reply.
-    Wait(lock, ui_waiting, [&] { return !connected_ || (!upgrading_ && in_flight_ == nullptr); });
-    if (!connected_) return std::string(kNotConnectedReply);
+    Wait(lock, ui_waiting,
+         [&] { return !connected_ || (!upgrading_ && in_flight_ == nullptr) || stopped() || (!resolver && resolving_); });
+    if (!connected_ || stopped() || (!resolver && resolving_)) return std::string(kNotConnectedReply);
     if (!upgraded_ || !client_ || !client_->SendWSMessage(text)) return std::string();
     in_flight_ = &request;
-    Wait(lock, ui_waiting, [&] { return request.done; });
+    Wait(lock, ui_waiting, [&] { return request.done || stopped(); });
+    if (!request.done) {
+      // Its reply may still come: the link goes with it, so that no later request takes it.
+      in_flight_ = nullptr;
+      abandoned = true;
+      return std::string(kResultUnknownReply);
+    }
     // Sent, so the host may have stored it: not "not connected" but "result unknown".
     return request.link_ended ? std::string(kResultUnknownReply) : std::move(request.reply);
   }();
+  if (abandoned) Disconnect();
   if (ui_waiting) EndUiWait();
   return reply;
 }

@@ -6,6 +6,7 @@
 // refused or failed request.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/row.h"
@@ -44,10 +46,54 @@ inline constexpr std::uint16_t kHostListenerPort = 19735;
 // Used when sys_gsgl.ini names no server.
 inline constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
 
+// The window property (bool) of a window that a wait shows and that takes clicks meanwhile (the
+// overlay of a save in doubt with its 不再等待).
+inline constexpr const char* kPassesInputBlocker = "vzPassesInputBlocker";
+
 // The host's table of save keys in the company database, with each stored save's reply.
 inline constexpr std::string_view kSaveKeyTableName = "savekey";
 // A key of its own for one save (32 hex digits, random).
 std::string NewSaveKey();
+// The host's answer to a save whose outcome it cannot decide yet (its key held by another run, a
+// commit whose database link dropped): the same request is sent again with the same key later.
+inline constexpr std::string_view kUndecidedCode = "202";
+// The overlay's text while the sender links again to learn what became of a save, and its button.
+inline constexpr std::string_view kFinishingSaveText = "连接中断，正在重新连接以确认保存结果…";
+inline constexpr std::string_view kStopWaitingCaption = "不再等待";
+// Saves in doubt are remembered in the program folder under this name, so that a desk started again
+// still learns what became of them.
+inline constexpr std::string_view kSaveDoubtFileName = "savedoubt.txt";
+
+// True when the batch can carry a save key: it writes, and none of its statements needs to run outside
+// the host's keyed transaction (table locks, truncation, changes of the schema).
+bool BatchTakesSaveKey(const std::vector<std::string>& statements);
+
+// A save whose reply the link lost, kept by the sender until the host says what became of it.
+struct SaveInDoubt {
+  std::string key;
+  // The document, as the window that saved it names it.
+  std::string label;
+  // The company, database and operator it was sent as; only a login as the same settles it.
+  std::string login;
+  // The request is held and sent again once the link is back; false when only the host is asked (the
+  // window that saved it is gone, or the desk was started again): a save nobody sees is never run.
+  bool resend = false;
+};
+
+// What the desk shows of saves in doubt (the shell's overlay and notices). Called on the UI thread.
+class SaveDoubtView {
+ public:
+  virtual ~SaveDoubtView() = default;
+  // The document being saved, asked when its reply is lost.
+  virtual std::string DocumentLabel() = 0;
+  // The sender waits for a lost reply: the overlay with the seconds waited and its 不再等待, which calls
+  // DataClient::StopWaitingForLostReply.
+  virtual void WaitForLostReply(bool waiting) = 0;
+  // The operator stopped waiting: the document takes no edit and no save until the save settles.
+  virtual void LeftInDoubt(const SaveInDoubt& doubt) = 0;
+  // A save left in doubt settled: `reply` is the host's reply to it, or empty when it was never stored.
+  virtual void Settled(const SaveInDoubt& doubt, const std::string& reply) = 0;
+};
 
 class DataClient {
  public:
@@ -72,14 +118,26 @@ class DataClient {
 
   // Sends the text with "&0xfe=1" appended (also to the caller's variable) and answers the reply:
   // the conflict text for a text holding "0xfe", the not-connected reply while not connected (also
-  // when the link ends before the request was sent), a reply with the result-unknown reply when the link
-  // ended (or was found dead) after it was sent, the empty text when the send fails.
+  // when the link ends before the request was sent), the empty text when the send fails. A request
+  // that carries a save key ("&savekey=") and whose reply the link lost is finished here: the sender
+  // links again, logs in as before and sends the same text with the same key, before any other
+  // request, until the host answers it or the operator stops waiting; then (and for a request without
+  // a key whose link ended after it was sent) the result-unknown reply.
   std::string Request(std::string& text);
+
+  // Where the waits for lost replies and the outcomes of saves in doubt are shown; nullptr for none
+  // (the sender then tries for the patience below and leaves the save in doubt).
+  void SetSaveDoubtView(SaveDoubtView* view);
+  void SetLostReplyPatience(std::chrono::milliseconds patience);
+  // The overlay's 不再等待: the save stays in doubt and is settled once the link is back.
+  void StopWaitingForLostReply();
+  // The window of a save in doubt is gone: from now on the host is only asked what became of it.
+  void AskOnly(std::string_view key);
+  std::vector<SaveInDoubt> SavesInDoubt() const;
 
   // Upload, deletion and download of stored files; the outcome is in the last error. `owner` (sent
   // only when given) marks the stored row with the owner's table where the kind alone does not tell.
-  // An upload goes with a save key; the same picture sent again after its reply was lost takes the
-  // same key, and the host answers it as stored.
+  // An upload goes with a save key of its own, so that the sender finishes it after a lost reply.
   std::string UploadFile(std::string_view bytes, std::string_view name, std::string_view document_id,
                          std::string_view type, std::string_view owner = {});
   // `holds` (statements of the hold routines) hold what the sender showed: the host runs them in the
@@ -92,15 +150,8 @@ class DataClient {
   std::string DownloadFile(std::string_view file_name);
 
   // One statement: data[0].id of the reply, or the error text. Refused without sending when it
-  // holds no "where" (any case) but holds "update" or "delete". An insert goes with a save key of its
-  // own; after its reply was lost (kResultUnknownText) the next insert of the same record (stamps from
-  // the clock aside) goes with the same key, so the host answers it with the record the first stored.
+  // holds no "where" (any case) but holds "update" or "delete". It goes with a save key of its own.
   std::string ExecuteUpdate(std::string_view statement);
-  // True when `statement` is that next insert and the host did store the first (it asks the host):
-  // checks that refuse a record another holds the code or name of would find the first one.
-  bool RepeatsStoredInsert(std::string_view statement);
-  // True when the host stored a save of that key (false as well when it cannot tell).
-  bool SaveKeyStored(std::string_view key);
   // The rows of data[]; every row gets the member names of the first element that has any.
   RowSet QueryRows(std::string& text);
   // The reply text whether or not it succeeded.
@@ -108,10 +159,10 @@ class DataClient {
   RowSet Select(std::string_view sql);
   Row SelectFirst(std::string_view sql);
   // One transaction batch: the whole reply, or the error text. A statement that begins with
-  // "update" or "delete" and holds no "where" (exactly this case) refuses the whole batch. With a save
-  // key (NewSaveKey) the host stores the reply with the key and answers a repeat of the key with it,
-  // running nothing again.
-  std::string ExecuteBatch(const std::vector<std::string>& statements, std::string_view save_key = {});
+  // "update" or "delete" and holds no "where" (exactly this case) refuses the whole batch. A batch that
+  // can carry one goes with a save key of its own (BatchTakesSaveKey): the host stores the reply with
+  // the key and answers the same request sent again with it, running nothing again.
+  std::string ExecuteBatch(const std::vector<std::string>& statements);
   // The row count of a select, through a count query built from it; the caller's variable then
   // holds the statement in lower case or that count query.
   long long CountRows(std::string& statement);
@@ -134,6 +185,8 @@ class DataClient {
   void SetWaitHandler(WaitHandler handler);
   // True while the UI thread waits for a reply (and holds the operator's input back); UI thread only.
   bool WaitingForReply() const { return ui_waits_ > 0; }
+  // True while the sender finishes a save in doubt (links again, logs in, sends it again).
+  bool FinishingSave() const { return resolving_; }
 
  private:
   struct PendingRequest;
@@ -144,7 +197,25 @@ class DataClient {
   // The first and last of nested waits on the UI thread; called without the lock.
   void BeginUiWait();
   void EndUiWait();
-  std::string SendAndWait(const std::string& text);
+  // `resolver`: the sender's own requests while it finishes a save in doubt; every other request
+  // meanwhile answers not connected, so that nothing goes before the save sent again.
+  std::string SendAndWait(const std::string& text, bool resolver = false);
+  // The reply of a keyed request whose reply was lost, once the host gave it; else the result-unknown
+  // reply with the save left in doubt.
+  std::string FinishInDoubt(const std::string& text);
+  enum class Relink { kLoggedIn, kNoLink, kRefused };
+  // Links again and logs in with the text of the last login, as the same operator.
+  Relink LinkAndLogInAgain();
+  // Lets the event loop run (on the UI thread) for a moment, or sleeps.
+  void Pause(std::chrono::milliseconds length);
+  void NoteLogin(const std::string& text, const std::string& reply);
+  // Sends the held saves of the current login again, and asks the host about the others; `now` even
+  // when the last attempt was a moment ago (after a login).
+  void SettleDoubts(bool now = false);
+  void Settle(const std::string& key, const std::string& reply);
+  void StoreDoubts();
+  // Reads the doubt file of an earlier run once; doubt_mutex_ held.
+  void LoadDoubtsLocked();
   void SetLastError(std::string text);
   // Reads a reply: true for code "200"; otherwise the last error takes its message.
   bool AcceptReply(const std::string& reply);
@@ -181,14 +252,29 @@ class DataClient {
   mutable std::mutex error_mutex_;
   std::string last_error_;
 
-  // The insert whose reply the link lost: its key and what it stored (SaveContent).
-  std::mutex unknown_insert_mutex_;
-  std::string unknown_insert_key_;
-  std::string unknown_insert_content_;
-  // The upload whose reply the link lost: its request and key.
-  std::mutex unknown_upload_mutex_;
-  std::string unknown_upload_;
-  std::string unknown_upload_key_;
+  // The server of the last Connect, the text of the last accepted login and who it logged in.
+  std::string last_server_;
+  std::string login_text_;
+  std::string login_;
+  net::ConnectionId logged_in_link_ = 0;  // the link that login was accepted on
+  // Saves in doubt, each with the request that is sent again (empty when only the host is asked).
+  struct Doubt {
+    SaveInDoubt save;
+    std::string text;
+    long long since = 0;  // seconds since the epoch
+  };
+  mutable std::mutex doubt_mutex_;
+  std::vector<Doubt> doubts_;
+  bool doubts_loaded_ = false;
+  SaveDoubtView* doubt_view_ = nullptr;  // UI thread only
+  // Outcomes settled while no view was set; UI thread only.
+  std::vector<std::pair<SaveInDoubt, std::string>> unseen_;
+  std::chrono::milliseconds lost_reply_patience_ = std::chrono::seconds(60);
+  std::atomic<bool> resolving_{false};
+  std::atomic<bool> stop_waiting_{false};
+  std::chrono::steady_clock::time_point last_settle_{};
+  // Outcomes are shown from the event loop through this; pending ones end with the client.
+  std::unique_ptr<QObject> notice_context_;
 
   // Link thread only.
   std::string receive_buffer_;

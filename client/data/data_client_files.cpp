@@ -51,21 +51,9 @@ std::string DataClient::UploadFile(std::string_view bytes, std::string_view name
                         "&type=" + std::string(type) +
                         (owner.empty() ? std::string() : "&owner=" + std::string(owner)) +
                         "&length=" + std::to_string(img.size()) + "&img=" + img;
-  // Each upload files a picture of its own: the same picture sent again after its reply was lost
-  // goes with that upload's key, so the host answers it as stored instead of filing it twice.
-  std::string key;
-  {
-    std::lock_guard lock(unknown_upload_mutex_);
-    key = request == unknown_upload_ ? unknown_upload_key_ : NewSaveKey();
-    unknown_upload_.clear();
-    unknown_upload_key_.clear();
-  }
-  std::string keyed = request + "&savekey=" + key;
-  if (!AcceptReply(Request(keyed)) && GetLastError() == kResultUnknownText) {
-    std::lock_guard lock(unknown_upload_mutex_);
-    unknown_upload_ = std::move(request);
-    unknown_upload_key_ = std::move(key);
-  }
+  // Each upload files a picture of its own: its key lets the sender send it again after a lost reply.
+  request += "&savekey=" + NewSaveKey();
+  AcceptReply(Request(request));
   return "";
 }
 

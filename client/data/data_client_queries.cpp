@@ -5,7 +5,6 @@
 
 #include "client/data/count_query.h"
 #include "client/data/data_client.h"
-#include "client/data/query_runner.h"
 #include "client/data/write_holds.h"
 #include "common/http_request.h"
 #include "common/json_object.h"
@@ -32,14 +31,6 @@ std::string RestoreLineBreaks(std::string value) {
   return value;
 }
 
-// A statement that begins with "insert" or "replace" (any case): it adds a record.
-bool IsInsertStatement(std::string_view statement) {
-  const std::size_t begin = statement.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return false;
-  const std::string start = Lower(statement.substr(begin, 7));
-  return start.starts_with("insert") || start.starts_with("replace");
-}
-
 JsonObject ParseReply(const std::string& reply) {
   JsonObject json;
   InitJsonObject(json);
@@ -47,7 +38,56 @@ JsonObject ParseReply(const std::string& reply) {
   return json;
 }
 
+
+std::string LowerWord(std::string_view text) {
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == '`') break;
+    word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return word;
+}
+
+// The words of a statement after its leading blanks, lower case: "insert", "into", "wxsj".
+std::vector<std::string> LeadingWords(std::string_view statement, std::size_t count) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (words.size() < count) {
+    at = statement.find_first_not_of(" \t\r\n", at);
+    if (at == std::string_view::npos) break;
+    std::string word = LowerWord(statement.substr(at));
+    if (word.empty()) break;
+    at += word.size();
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
 }  // namespace
+
+bool BatchTakesSaveKey(const std::vector<std::string>& statements) {
+  bool writes = false;
+  for (const std::string& statement : statements) {
+    std::string_view text = statement;
+    // The host's directives (numbering, stock moves) write within the batch's transaction.
+    if (text.starts_with("clBH,") || text.starts_with("clbasebh,") || text.starts_with("_pjkc,")) {
+      writes = true;
+      continue;
+    }
+    // A registration "_name_ insert ...": the statement after the name.
+    if (text.starts_with("_")) {
+      const std::size_t close = text.find('_', 1);
+      text.remove_prefix(close == std::string_view::npos ? text.size() : close + 1);
+    }
+    const std::vector<std::string> words = LeadingWords(text, 1);
+    if (words.empty()) continue;
+    const std::string& verb = words[0];
+    if (verb == "select" || verb == "begin") continue;  // reads and holds
+    if (verb != "insert" && verb != "replace" && verb != "delete" && verb != "update") return false;
+    writes = true;
+  }
+  return writes;
+}
 
 bool IsMultiLineMember(std::string_view name) {
   // Without the remarks' old fixed list, an operator's second line in a progress, a complaint or a
@@ -88,48 +128,12 @@ std::string DataClient::ExecuteUpdate(std::string_view statement) {
     SetLastError(refusal);
     return refusal;
   }
-  std::string request = "sign=upd&sql=" + std::string(statement);
-  // An insert is a save that a lost reply must not make twice. Another insert (another record, or
-  // the same one typed again after a stored one) takes a key of its own.
-  std::string key;
-  std::string content;
-  if (IsInsertStatement(statement)) {
-    content = SaveContent({std::string(statement)});
-    std::lock_guard lock(unknown_insert_mutex_);
-    key = content == unknown_insert_content_ ? unknown_insert_key_ : NewSaveKey();
-    unknown_insert_key_.clear();
-    unknown_insert_content_.clear();
-    request += "&savekey=" + key;
-  }
+  // Every statement through `upd` writes: it goes with a key of its own, so that the sender can send it
+  // again after a lost reply and the host answers it once.
+  std::string request = "sign=upd&sql=" + std::string(statement) + "&savekey=" + NewSaveKey();
   std::string reply = Request(request);
-  if (!AcceptReply(reply)) {
-    if (!key.empty() && GetLastError() == kResultUnknownText) {
-      std::lock_guard lock(unknown_insert_mutex_);
-      unknown_insert_key_ = std::move(key);
-      unknown_insert_content_ = std::move(content);
-    }
-    return GetLastError();
-  }
+  if (!AcceptReply(reply)) return GetLastError();
   return ParseReply(reply).GetValue("data[0].id");
-}
-
-bool DataClient::RepeatsStoredInsert(std::string_view statement) {
-  if (!IsInsertStatement(statement)) return false;
-  std::string key;
-  {
-    std::lock_guard lock(unknown_insert_mutex_);
-    if (unknown_insert_key_.empty() || SaveContent({std::string(statement)}) != unknown_insert_content_)
-      return false;
-    key = unknown_insert_key_;
-  }
-  return SaveKeyStored(key);
-}
-
-bool DataClient::SaveKeyStored(std::string_view key) {
-  // A key is letters and digits only (NewSaveKey); the host's table answers a stored save by its reply.
-  return Select("select SKEY from " + std::string(kSaveKeyTableName) + " where SKEY = '" +
-                EscapeSqlText(key) + "' and REPLY is not null")
-             .GetCount() > 0;
 }
 
 RowSet DataClient::QueryRows(std::string& text) {
@@ -183,7 +187,7 @@ std::string NewSaveKey() {
   return key;
 }
 
-std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements, std::string_view save_key) {
+std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements) {
   SetLastError("");
   std::string fields;
   for (std::size_t i = 0; i < statements.size(); ++i) {
@@ -204,7 +208,7 @@ std::string DataClient::ExecuteBatch(const std::vector<std::string>& statements,
     return refusal;
   }
   std::string request = "sign=begin" + fields;
-  if (!save_key.empty()) request += "&savekey=" + std::string(save_key);
+  if (BatchTakesSaveKey(statements)) request += "&savekey=" + NewSaveKey();
   std::string reply = Request(request);
   return AcceptReply(reply) ? reply : GetLastError();
 }

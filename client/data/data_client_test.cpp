@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <set>
 
 #include "client/data/testing/company_host.h"
@@ -614,10 +615,13 @@ TEST_F(DataClientStandInTest, WhereTestsRefuseStatementsWithoutSendingThem) {
       EXPECT_EQ(client_->GetLastError(), "");
     }
   }
+  // Each write goes with a save key of its own (32 hex digits), before the end marker.
   auto requests = stand_in_->requests();
-  EXPECT_EQ(requests.back(),
+  const std::regex keyed("&savekey=[0-9a-f]{32}&0xfe=1$");
+  EXPECT_EQ(std::regex_replace(requests.back(), keyed, "&0xfe=1"),
             "sign=begin&sql1=insert into rz set NR='delete'&sql2=update rz set NR='b' where ID=2&0xfe=1");
-  EXPECT_EQ(requests.front(), "sign=upd&sql=UPDATE rz SET NR='a' WHERE ID=1&0xfe=1");
+  EXPECT_EQ(std::regex_replace(requests.front(), keyed, "&0xfe=1"), "sign=upd&sql=UPDATE rz SET NR='a' WHERE ID=1&0xfe=1");
+  EXPECT_NE(requests.front().substr(requests.front().size() - 40), requests.back().substr(requests.back().size() - 40));
 }
 
 TEST_F(DataClientStandInTest, FailedWritesAnswerTheHostsMessage) {

@@ -102,7 +102,6 @@ class DataService {
 
   DataClient& client_;
   QueryRunner::MessageShower show_message_;
-  // Kept, so that a save whose reply was lost goes again with its key.
   QueryRunner batch_runner_{client_, show_message_};
   PermissionCheck permission_check_;
   SqlValueBuilder value_builder_;

@@ -11,6 +11,11 @@
 #include "client/data/testing/company_host.h"
 #include "client/data/testing/cutting_proxy.h"
 #include "client/data/testing/stand_in_host.h"
+#include "common/testing/wait_for.h"
+
+#include <QCoreApplication>
+
+#include <functional>
 
 namespace vz {
 namespace {
@@ -96,159 +101,156 @@ TEST_F(DataServiceTest, LogInWithoutALinkAnswersTheNotConnectedText) {
   EXPECT_EQ(service.GetLastError(), "服务器未连接！");
 }
 
-TEST_F(DataServiceTest, ASaveWhoseReplyTheLinkLostIsToldUnknownAndStoredOnceWhenSentAgain) {
+// The host commits and the link goes before its reply: the sender links again through the relay, logs
+// in as before and sends the same text with the same key; the caller gets the stored reply as if it had
+// come the first time, and the host stored it once. A batch, one insert through `upd` and an upload.
+TEST_F(DataServiceTest, AWriteWhoseReplyTheLinkLostIsFinishedByTheSenderAndStoredOnce) {
   CutLink link(*host_);
   ASSERT_NO_FATAL_FAILURE(Open(link));
-  CuttingProxy& proxy = link.proxy;
-  DataService& service = link.service;
+  DataClient& client = *link.client;
   MysqlConnection& root = link.root;
-  const auto stored = [&](const std::string& remark) {
-    return testing_support::Value(root, "select count(*) from khlbsj where BZ = '" + remark + "'");
-  };
-
-  // The host commits, the link goes before its reply.
-  const std::vector<std::string> save = {"insert into khlbsj (MC,BZ) values ('lost','lost reply')"};
-  proxy.CutReplyTo("sign=begin");
-  EXPECT_EQ(service.ExecuteBatch(save), "连接中断，保存结果未知");
-  EXPECT_EQ(proxy.cuts(), 1);
-  EXPECT_EQ(stored("lost reply"), "1");
-
-  // Linked and logged in again, the same save goes with its key: answered as stored, not stored again.
-  ASSERT_NO_FATAL_FAILURE(LogIn(link));
-  JsonObject reply;
-  ASSERT_TRUE(reply.Parse(service.ExecuteBatch(save)));
-  EXPECT_EQ(reply.GetValue("code"), "200");
-  EXPECT_EQ(stored("lost reply"), "1");
-
-  // A save of another shape after a lost reply is a save of its own.
-  proxy.CutReplyTo("sign=begin");
-  EXPECT_EQ(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('a','first of two')"}),
-            "连接中断，保存结果未知");
-  ASSERT_NO_FATAL_FAILURE(LogIn(link));
-  ASSERT_TRUE(reply.Parse(service.ExecuteBatch({"insert into wxfwxm (DJID) values ('second of two')"})));
-  EXPECT_EQ(reply.GetValue("code"), "200");
-  EXPECT_EQ(testing_support::Value(root, "select count(*) from wxfwxm where DJID = 'second of two'"), "1");
-
-  // Nor is another record of the same shape (typed after 新增) answered with the lost one's outcome.
-  proxy.CutReplyTo("sign=begin");
-  EXPECT_EQ(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('c','first of a kind')"}),
-            "连接中断，保存结果未知");
-  ASSERT_NO_FATAL_FAILURE(LogIn(link));
-  ASSERT_TRUE(reply.Parse(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('d','second of a kind')"})));
-  EXPECT_EQ(reply.GetValue("code"), "200");
-  EXPECT_EQ(stored("first of a kind"), "1");
-  EXPECT_EQ(stored("second of a kind"), "1");
-}
-
-// One insert through `upd`, as the master-record editors send theirs.
-TEST_F(DataServiceTest, AnInsertWhoseReplyTheLinkLostIsAnsweredWithTheStoredIdWhenSentAgain) {
-  CutLink link(*host_);
-  ASSERT_NO_FATAL_FAILURE(Open(link));
-  CuttingProxy& proxy = link.proxy;
-  DataClient* client = link.client.get();
-  MysqlConnection& root = link.root;
-  const auto log_in_again = [&] { LogIn(link); };
-  const auto stored = [&](const std::string& name) {
-    return testing_support::Value(root, "select count(*) from kfsj where MC = '" + name + "'");
-  };
-  const auto insert = [](const std::string& name, const std::string& stamp) {
-    return "insert into kfsj (BH, MC, SX1) values ('U1', '" + name + "', '" + stamp + "')";
-  };
-
-  proxy.CutReplyTo("sign=upd");
-  EXPECT_EQ(client->ExecuteUpdate(insert("断线仓", "2026-12-16 09:05:31")), "连接中断，保存结果未知");
-  EXPECT_EQ(proxy.cuts(), 1);
-  ASSERT_EQ(stored("断线仓"), "1");
-  const std::string id = testing_support::Value(root, "select ID from kfsj where MC = '断线仓'");
-
-  // The same record pressed again, its clock stamp moved on: the host stored it and says so, and
-  // answers with the record's id instead of storing a second one.
-  log_in_again();
-  EXPECT_TRUE(client->RepeatsStoredInsert(insert("断线仓", "2026-12-16 09:06:02")));
-  EXPECT_FALSE(client->RepeatsStoredInsert(insert("别的仓", "2026-12-16 09:06:02")));
-  EXPECT_EQ(client->ExecuteUpdate(insert("断线仓", "2026-12-16 09:06:02")), id);
-  EXPECT_EQ(stored("断线仓"), "1");
-  // Answered once: typed again later, the same record is a record of its own.
-  EXPECT_FALSE(client->RepeatsStoredInsert(insert("断线仓", "2026-12-16 09:06:02")));
-  EXPECT_NE(client->ExecuteUpdate(insert("断线仓", "2026-12-16 09:07:00")), id);
-  EXPECT_EQ(stored("断线仓"), "2");
-
-  // Another record after a lost reply is stored, not answered with the lost one.
-  proxy.CutReplyTo("sign=upd");
-  EXPECT_EQ(client->ExecuteUpdate(insert("甲仓", "")), "连接中断，保存结果未知");
-  log_in_again();
-  EXPECT_GT(LeadingInteger(client->ExecuteUpdate(insert("乙仓", ""))), LeadingInteger(id));
-  EXPECT_EQ(stored("甲仓"), "1");
-  EXPECT_EQ(stored("乙仓"), "1");
-}
-
-TEST_F(DataServiceTest, APictureWhoseReplyTheLinkLostIsFiledAndCountedOnceWhenSentAgain) {
-  CutLink link(*host_);
-  ASSERT_NO_FATAL_FAILURE(Open(link));
-  CuttingProxy& proxy = link.proxy;
-  DataClient* client = link.client.get();
-  MysqlConnection& root = link.root;
-  const auto log_in_again = [&] { LogIn(link); };
-  ASSERT_TRUE(root.Execute("insert into wxsj (ID, KID, BH, TPSL) values (88001, '1', 'PIC1', 0)"))
-      << root.error();
-  const auto filed = [&] {
-    return testing_support::Value(root, "select count(*) from pic where DJID = '88001'") + "|" +
-           testing_support::Value(root, "select TPSL from wxsj where ID = 88001");
-  };
-
-  proxy.CutReplyTo("sign=upload");
-  client->UploadFile("first picture", "a.jpg", "88001", "1");
-  EXPECT_EQ(client->GetLastError(), "连接中断，保存结果未知");
-  EXPECT_EQ(proxy.cuts(), 1);
-  ASSERT_EQ(filed(), "1|1");
-  // Sent again once linked: answered as stored, nothing filed or counted again.
-  log_in_again();
-  client->UploadFile("first picture", "a.jpg", "88001", "1");
-  EXPECT_EQ(client->GetLastError(), "");
-  EXPECT_EQ(filed(), "1|1");
-  // Another picture after a lost reply is filed.
-  proxy.CutReplyTo("sign=upload");
-  client->UploadFile("second picture", "b.jpg", "88001", "1");
-  log_in_again();
-  client->UploadFile("third picture", "c.jpg", "88001", "1");
-  EXPECT_EQ(client->GetLastError(), "");
-  EXPECT_EQ(filed(), "3|3");
-}
-
-TEST(SaveContent, TwoPressesOfOneDocumentDifferOnlyInTheirClockStamps) {
-  const auto content = [](std::string stamp, std::string name) {
-    return SaveContent({"_invoiceid_ insert into wxsj set KHXM='" + name + "',LRRQ='" + stamp + "'",
-                        "clBH,_invoiceid_,[自动],1,"});
-  };
-  EXPECT_EQ(content("2026-12-16 09:05:31", "a"), content("2026-12-16 09:06:02", "a"));
-  EXPECT_EQ(content("2026-12-16 09:05", "a"), content("2026-12-17 00:00", "a"));
-  EXPECT_NE(content("2026-12-16 09:05:31", "a"), content("2026-12-16 09:05:31", "b"));
-  EXPECT_NE(SaveContent({"insert into djfygl set JE='20'"}), SaveContent({"insert into djfygl set JE='21'"}));
-  // A line's cost worked out at the second press does not make it another document.
-  EXPECT_EQ(SaveContent({"_invoiceid_ insert into wxsj set KHXM='a'", "_pjkc,7001,603,4,10,3,,", "insert into wxmx set DJID='_invoiceid_',CBDJ=''"}),
-            SaveContent({"_invoiceid_ insert into wxsj set KHXM='a'", "_pjkc,7001,603,4,10,3,10,", "insert into wxmx set DJID='_invoiceid_',CBDJ='10'"}));
-}
-
-TEST(SaveShape, ASecondPressOfSaveHasTheShapeOfTheFirstAndOtherSavesNot) {
-  const std::string head = "_invoiceid_ insert into wxsj set KHXM='a'";
-  const std::string number = "clBH,_invoiceid_,[自动],1,";
-  const std::string hold = "BEGIN NOT ATOMIC IF 1 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; END IF; END";
-  struct Case {
+  ASSERT_TRUE(root.Execute("insert into wxsj (ID, KID, BH, TPSL) values (88001, '1', 'PIC1', 0)")) << root.error();
+  const struct Case {
     const char* what;
-    std::vector<std::string> statements;
-    std::string shape;
+    const char* verb;
+    std::function<std::string()> send;  // the caller's answer
+    std::string answered;               // what the caller must get: a code 200 reply, an id, no error
+    std::string stored;                 // counts what was stored
   } cases[] = {
-      {"a new document: the kind it numbers", {head, number, "_pjkc,1,5,-1,8,3,0,"}, "number 1;"},
-      {"the same with a customer stored by the first press", {"_baseid_ insert into khsj set MC='b'", head, number},
-       "number 1;"},
-      {"a new record without a number", {"_kqdid_ insert into kqdk set YGID='2'"}, "insert kqdk"},
-      {"a stored record behind its hold", {hold, "update wxsj set BZ='b' where ID='5'"}, "update wxsj"},
-      {"reads and holds only", {"select 1", hold}, ""},
-      {"a table lock cannot run in the keyed transaction", {"LOCK TABLES wxsj WRITE", "delete from wxsj where ID>0"},
-       ""},
-      {"nor a truncation", {"TRUNCATE TABLE `wxsj`"}, ""},
+      {"batch", "sign=begin",
+       [&] {
+         JsonObject reply;
+         reply.Parse(link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('lost','lost batch')"}));
+         return reply.GetValue("code");
+       },
+       "200", "select count(*) from khlbsj where BZ = 'lost batch'"},
+      {"insert", "sign=upd",
+       [&] { return std::to_string(LeadingInteger(client.ExecuteUpdate("insert into kfsj (BH, MC) values ('U1', '断线仓')")) > 0); },
+       "1", "select count(*) from kfsj where MC = '断线仓'"},
+      {"upload", "sign=upload",
+       [&] {
+         client.UploadFile("first picture", "a.jpg", "88001", "1");
+         return client.GetLastError();
+       },
+       "", "select concat(count(*), '|', (select TPSL from wxsj where ID = 88001)) from pic where DJID = '88001'"},
   };
-  for (const Case& c : cases) EXPECT_EQ(SaveShape(c.statements), c.shape) << c.what;
+  int cuts = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    link.proxy.CutReplyTo(c.verb);
+    EXPECT_EQ(c.send(), c.answered);
+    EXPECT_EQ(link.proxy.cuts(), ++cuts);
+    EXPECT_EQ(testing_support::Value(root, c.stored), std::string(c.what) == "upload" ? "1|1" : "1");
+    EXPECT_TRUE(client.SavesInDoubt().empty());
+    EXPECT_TRUE(client.IsConnected());
+  }
+}
+
+// Shows what the sender reports of saves in doubt; stops waiting at once when told to.
+struct RecordingDoubtView : SaveDoubtView {
+  explicit RecordingDoubtView(DataClient& client) : client(client) { client.SetSaveDoubtView(this); }
+  ~RecordingDoubtView() override { client.SetSaveDoubtView(nullptr); }
+  std::string DocumentLabel() override { return "测试单据"; }
+  void WaitForLostReply(bool waiting) override {
+    if (waiting) client.StopWaitingForLostReply();
+  }
+  void LeftInDoubt(const SaveInDoubt& doubt) override { left.push_back(doubt); }
+  void Settled(const SaveInDoubt& doubt, const std::string& reply) override { settled.emplace_back(doubt, reply); }
+  DataClient& client;
+  std::vector<SaveInDoubt> left;
+  std::vector<std::pair<SaveInDoubt, std::string>> settled;
+};
+
+// The operator stops waiting: the caller hears "result unknown", the save stays in doubt and is sent
+// again (the same text and key) as soon as the same operator is logged in again: stored once, and the
+// view told the outcome.
+TEST_F(DataServiceTest, ASaveLeftInDoubtIsSentAgainAtTheNextLoginAndItsOutcomeShown) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  RecordingDoubtView view(*link.client);
+  const std::string stored = "select count(*) from khlbsj where BZ = 'left in doubt'";
+  link.proxy.CutReplyTo("sign=begin");
+  EXPECT_EQ(link.service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('d','left in doubt')"}),
+            "连接中断，保存结果未知");
+  ASSERT_EQ(view.left.size(), 1u);
+  EXPECT_EQ(view.left[0].label, "测试单据");
+  EXPECT_TRUE(view.left[0].resend);
+  ASSERT_EQ(link.client->SavesInDoubt().size(), 1u);
+  EXPECT_EQ(testing_support::Value(link.root, stored), "1");
+
+  ASSERT_NO_FATAL_FAILURE(LogIn(link));
+  ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
+                                       [] { QCoreApplication::processEvents(); }));
+  EXPECT_EQ(view.settled[0].first.key, view.left[0].key);
+  JsonObject reply;
+  ASSERT_TRUE(reply.Parse(view.settled[0].second));
+  EXPECT_EQ(reply.GetValue("code"), "200");
+  EXPECT_EQ(testing_support::Value(link.root, stored), "1");
+  EXPECT_TRUE(link.client->SavesInDoubt().empty());
+}
+
+// A desk killed while a save is in doubt: the next desk of the folder, logged in as the same operator,
+// only asks the host what became of each key (it never runs a save nobody sees) and names the
+// document with its outcome; a key the host never stored is told "not stored".
+TEST_F(DataServiceTest, ADeskStartedAgainAsksWhatBecameOfItsSavesInDoubtAndNeverRunsThem) {
+  CutLink link(*host_);
+  ASSERT_NO_FATAL_FAILURE(Open(link));
+  const struct Case {
+    const char* remark;
+    bool committed;  // false: its commit is as if it never happened (key and row gone)
+  } cases[] = {{"asked stored", true}, {"asked never stored", false}};
+  const auto desk_logged_in = [&] {
+    auto desk = host_->LinkThrough(link.proxy.port());
+    EXPECT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    return desk;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remark);
+    std::string key;
+    {
+      auto desk = desk_logged_in();
+      RecordingDoubtView view(*desk);
+      link.proxy.CutReplyTo("sign=begin");
+      EXPECT_EQ(DataService(*desk).ExecuteBatch({"insert into khlbsj (MC,BZ) values ('e','" + std::string(c.remark) + "')"}),
+                "连接中断，保存结果未知");
+      ASSERT_EQ(view.left.size(), 1u);
+      key = view.left[0].key;
+    }  // the desk is killed
+    if (!c.committed) {
+      ASSERT_TRUE(link.root.Execute("delete from savekey where SKEY = '" + key + "'"));
+      ASSERT_TRUE(link.root.Execute("delete from khlbsj where BZ = '" + std::string(c.remark) + "'"));
+    }
+    auto desk = host_->LinkThrough(link.proxy.port());
+    RecordingDoubtView view(*desk);
+    ASSERT_FALSE(DataService(*desk).LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+    ASSERT_TRUE(testing_support::WaitFor([&] { return !view.settled.empty(); }, std::chrono::seconds(10),
+                                         [] { QCoreApplication::processEvents(); }));
+    ASSERT_EQ(view.settled.size(), 1u);
+    const auto& [doubt, reply] = view.settled[0];
+    EXPECT_EQ(doubt.key, key);
+    EXPECT_EQ(doubt.label, "测试单据");
+    EXPECT_FALSE(doubt.resend);
+    EXPECT_EQ(reply.empty(), !c.committed) << reply;
+    EXPECT_EQ(testing_support::Value(link.root, "select count(*) from khlbsj where BZ = '" + std::string(c.remark) + "'"),
+              c.committed ? "1" : "0");
+    EXPECT_TRUE(desk->SavesInDoubt().empty());
+  }
+}
+
+TEST(BatchTakesSaveKey, BatchesThatWriteInsideTheHostsTransactionTakeAKey) {
+  const struct Case {
+    std::vector<std::string> statements;
+    bool keyed;
+  } cases[] = {
+      {{"_invoiceid_ insert into wxsj set KHXM='a'", "insert into wxmx set DJID='_invoiceid_'"}, true},
+      {{"clBH,_invoiceid_,[自动],1,", "update wxsj set BZ='x' where ID='1'"}, true},
+      {{"select 1 from wxsj where ID='1' for update", "delete from wxmx where DJID='1'"}, true},
+      {{"select * from wxsj"}, false},
+      {{"lock tables wxsj write", "insert into wxsj set KHXM='a'"}, false},
+      {{"truncate table tctx"}, false},
+      {{"alter table wxsj add X int"}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BatchTakesSaveKey(c.statements), c.keyed) << c.statements.front();
 }
 
 TEST(LoginVersion, OnlyTheClientsOwnVersionPassesWithoutWarning) {

@@ -170,11 +170,7 @@ std::string TableGateway::InsertAccount(Row& row) {
                             "insert into kjkm " + value_builder_.BuildKjkmClause(account));
   batch.Add("update kjkm set XMBH='" + std::string(kAccountIdPlaceholder) + "' where ID='" +
             std::string(kAccountIdPlaceholder) + "'");
-  // Sent again after its reply was lost, a stored account would be refused as holding its own code:
-  // the host answers with the account it stored instead.
-  if (!runner_.RepeatsStoredSave(batch.statements())) {
-    if (std::string refusal = RunInsertChecks(GatewayTable::kKjkm, row); !refusal.empty()) return refusal;
-  }
+  if (std::string refusal = RunInsertChecks(GatewayTable::kKjkm, row); !refusal.empty()) return refusal;
   const SaveBatchResult result = batch.Send(runner_);
   if (!result.ok()) return result.error;
   const long long id = LeadingInteger(result.GetId(kAccountIdPlaceholder));

@@ -110,17 +110,9 @@ std::string TableGateway::InsertStatement(GatewayTable table, const Row& row) co
   return "insert into " + NameOf(table) + " " + Clause(table, fresh) + ";";
 }
 
-bool TableGateway::RepeatsStoredInsert(GatewayTable table, const Row& row) {
-  return client_.RepeatsStoredInsert(InsertStatement(table, row));
-}
-
 std::string TableGateway::Insert(GatewayTable table, Row& row) {
   const std::string statement = InsertStatement(table, row);
-  // Sent again after its reply was lost, a stored record would be refused as holding its own code or
-  // name: the host answers with the record it stored instead.
-  if (!client_.RepeatsStoredInsert(statement)) {
-    if (std::string refusal = RunInsertChecks(table, row); !refusal.empty()) return refusal;
-  }
+  if (std::string refusal = RunInsertChecks(table, row); !refusal.empty()) return refusal;
   row.SetID(0);
   return TakeInsertAnswer(ExecuteWrite(statement), row);
 }
@@ -254,11 +246,7 @@ std::string TableGateway::InsertPartner(Row& row) {
   batch.AddRegisteredInsert(kBaseIdPlaceholder, "insert into khsj " + Clause(GatewayTable::kKhsj, row));
   batch.Add("update klb set  NO=NO+1,RQ='" + FormatDateText(std::chrono::system_clock::now(), 0) +
             "' where KMC='khsj'");
-  // Sent again after its reply was lost, a stored partner would be refused as holding its own code:
-  // the host answers with the partner it stored instead.
-  if (!runner_.RepeatsStoredSave(batch.statements())) {
-    if (std::string refusal = RunInsertChecks(GatewayTable::kKhsj, row); !refusal.empty()) return refusal;
-  }
+  if (std::string refusal = RunInsertChecks(GatewayTable::kKhsj, row); !refusal.empty()) return refusal;
   const SaveBatchResult result = batch.Send(runner_);
   if (!result.ok()) return result.error;
   row.SetID(LeadingInteger(result.GetId(kBaseIdPlaceholder)));

@@ -243,9 +243,6 @@ class TableGateway {
   // whose query fails answers that error), then the insert. "" on success, the Row's ID then the new
   // id; otherwise the message or the error text, and the Row's ID is 0 when the insert was sent.
   std::string Insert(GatewayTable table, Row& row);
-  // True when inserting `row` would send again the insert whose reply the link lost, which the host
-  // stored: an editor's own check for a taken code would find that record and must let it through.
-  bool RepeatsStoredInsert(GatewayTable table, const Row& row);
   // "insert into T " + the value clause of an assignment text: the new id as text, or the error.
   std::string InsertText(GatewayTable table, std::string_view assignments);
   // The updates answer "" on success, otherwise the error text.

@@ -77,7 +77,9 @@ TEST_F(TableGatewayTest, InsertChecksRefuseWithTheirMessageAndSendNothing) {
 // The link goes after the host stored a new record and before its reply: saved again, the record is
 // answered as stored (its code not refused as taken by itself) and not stored twice, whether it went
 // as one statement (a warehouse) or as a batch (an account, placed under account 101).
-TEST_F(TableGatewayTest, ARecordWhoseReplyWasLostIsAnsweredAsStoredWhenSavedAgain) {
+// The link goes after the host stored the record and before its reply: the sender finishes the insert
+// (the warehouse's own insert, the account's batch) and the caller gets the stored record's id.
+TEST_F(TableGatewayTest, ARecordWhoseReplyWasLostIsStoredOnceAndAnsweredWithItsId) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
   auto client = host_->LinkThrough(proxy.port());
@@ -106,8 +108,6 @@ TEST_F(TableGatewayTest, ARecordWhoseReplyWasLostIsAnsweredAsStoredWhenSavedAgai
   for (const Case& c : cases) {
     Row row = c.record;
     proxy.CutReplyTo(c.sign);
-    EXPECT_EQ(c.insert(row), "连接中断，保存结果未知") << c.table;
-    log_in_again();
     EXPECT_EQ(c.insert(row), "") << c.table;
     const std::string where = c.table + " where BH = '" + c.record.Get("BH") + "'";
     EXPECT_EQ(Count(where), 1) << c.table;

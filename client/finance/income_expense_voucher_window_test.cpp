@@ -220,43 +220,32 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherSavedThroughTheChangeGuardShowsAndKeeps
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-// The link goes after the host stored and posted the voucher and before its reply: the result is
-// unknown, and saved again after the desk logged in again it shows the stored voucher, posted once.
-TEST_F(IncomeExpenseVoucherTest, AVoucherWhoseReplyWasLostIsPostedOnceAndShownWithItsNumber) {
+// The link goes after the host stored and posted the voucher and before its reply: one press, the desk's
+// sender links again, logs in and sends the same save with its key; the voucher is stored and posted once
+// and the window goes on as after any save.
+TEST_F(IncomeExpenseVoucherTest, AVoucherWhoseReplyWasLostIsPostedOnceByOnePress) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
   folder_.NameHost(proxy.port());
-  // A store of its own, so that stepping back from the saved voucher finds nothing before it.
-  const auto log_in = [&] {
-    LogInAsAdministrator();
-    GiveRights("#0000=1#90011=1");
-    session_->store_id = "78";
-  };
-  log_in();
+  LogInAsAdministrator();
+  GiveRights("#0000=1#90011=1");
+  session_->store_id = "78";
   if (HasFatalFailure()) return;
   const std::string partner = MakePartner("断线单位");
   IncomeExpenseVoucherWindow* window = FillExpense("断线单位", "50");
   proxy.CutReplyTo("sign=begin");
-  dialogs.Message(kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
   PressNav(*window, kActions, kFinalButton);
   EXPECT_EQ(proxy.cuts(), 1);
-  ASSERT_FALSE(window->IsFinished());
-
-  log_in();  // as the desk does by itself once the host answers again
-  if (HasFatalFailure()) return;
-  dialogs.Message(kAnswerYes, QStringLiteral("内容已改变，是否保存？"));
-  dialogs.Message(kAnswerOk, QStringLiteral("已是第一条了！"));
-  PressNav(*window, kNav, 3);
+  EXPECT_TRUE(window->IsFinished()) << "the voucher window goes on as after a save whose reply came";
   EXPECT_EQ(Count("wxsj", "KID='21' and DWID='" + partner + "'"), "1");
   const std::string id = VoucherOf(partner);
-  EXPECT_EQ(window->VoucherId(), id);
   const std::string number = Value("select BH as v from wxsj where ID=" + id);
   ASSERT_TRUE(number.starts_with("ZC")) << number;
-  EXPECT_EQ(Text(*window, "单号编辑框"), QString::fromStdString(number));
   EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
   EXPECT_EQ(Count("sfkmx", "DJID='" + id + "'"), "1");
   EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70) << "posted once";
   EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
 }
 
 TEST_F(IncomeExpenseVoucherTest, ADraftKeepsItsLineAsideAndPostsNothing) {

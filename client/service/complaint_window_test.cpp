@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/service/complaint_params.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/service/testing/service_window_test.h"
 #include "client/shell/date_texts.h"
 #include "common/testing/refused_numbers.h"
@@ -134,6 +135,30 @@ TEST_F(ComplaintWindowTest, ANewComplaintKeepsAnEmptyPenaltysBlankAndFinesOnlyTh
             "31 32 33 |50  30 |80|此单由WX7001投述|42|服务态度|态度'差|7001|系统管理员||0000-00-00 00:00");
   EXPECT_NE(Value("select BH as v from ts where ID=" + id), "[自动]");
   EXPECT_EQ(Penalties(id), "31:-50.00:2,33:-30.00:2");
+}
+
+// The link goes after the host stored the complaint and its penalties and before its reply: the one
+// 保存 is finished by the desk's sender, and the record and its fines are stored once.
+TEST_F(ComplaintWindowTest, AComplaintWithAPenaltyWhoseReplyWasLostIsStoredAndFinedOnce) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator(true);
+  if (HasFatalFailure()) return;
+  const std::string records = "select count(*) as v from ts where CSYY='断线原因'";
+  QPointer<ComplaintWindow> window = OpenRecord("35", "", "7001");
+  ui::Grid& grid = Technicians(*window);
+  ASSERT_TRUE(ui::EditCell(grid, 1, 4, QStringLiteral("40")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("经手人组合框"), QStringLiteral("受理乙")));
+  ASSERT_TRUE(ui::Choose(window, QStringLiteral("返修类别组合框"), QStringLiteral("服务态度")));
+  ASSERT_TRUE(ui::Type(window, QStringLiteral("产生原因编辑框"), QStringLiteral("断线原因")));
+  proxy.CutReplyTo("sign=begin");
+  Save(*window);
+  EXPECT_EQ(proxy.cuts(), 1);
+  ASSERT_EQ(Value(records), "1");
+  const std::string id = Value("select ID as v from ts where CSYY='断线原因'");
+  EXPECT_EQ(Penalties(id), "31:-40.00:2") << "fined once";
+  EXPECT_EQ(Value("select count(*) as v from ygjlcf where DJID='" + id + "'"), "1");
 }
 
 TEST_F(ComplaintWindowTest, AReSaveReplacesThePenaltiesKeepsTheReworkOrderAndNamesTheSaver) {

@@ -216,7 +216,10 @@ QString CaptionButtonStyle() {
 }  // namespace
 
 MainWindow::MainWindow(DeskSession& session)
-    : session_(session), controller_(session), watch_(session, *this, &ui::MillisecondsSinceInput) {
+    : session_(session),
+      controller_(session),
+      watch_(session, *this, &ui::MillisecondsSinceInput),
+      doubt_overlay_(session.data_client()) {
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   SetBorderless(true);
   setMouseTracking(true);

@@ -15,6 +15,7 @@
 #include "client/shell/connection_watch.h"
 #include "client/shell/main_window_controller.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/save_doubt_overlay.h"
 #include "platform/ui/window.h"
 
 class QFrame;
@@ -126,6 +127,8 @@ class MainWindow : public ui::Window,
   DeskSession& session_;
   MainWindowController controller_;
   ConnectionWatch watch_;
+  // The wait for a lost reply and the outcomes of saves in doubt, while the desk works.
+  SaveDoubtOverlay doubt_overlay_;
   QPointer<ui::Window> lock_window_;
   QPointer<ui::Window> incoming_calls_;  // "来电显示", made with this window
   bool link_up_ = true;

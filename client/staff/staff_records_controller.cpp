@@ -200,9 +200,7 @@ StaffSaveResult StaffRecordsController::Save(std::string_view edit_id, const Sta
   if (record.Get("MC").empty()) return {std::string(kStaffNameRequiredText), {}};
   const Row same = gateway_.FindEmployee(" where BH='" + EscapeSqlText(record.Get("BH")) + "' and ID<>'" +
                                          std::to_string(std::max<long long>(0, record.GetID())) + "'");
-  // A new employee whose lost insert the host stored holds its own number: the insert is answered with it.
-  if (same.GetID() > 0 && (IsAbove(edit_id) || !gateway_.RepeatsStoredInsert(GatewayTable::kYgsj, record)))
-    return {std::string(kStaffNumberTakenText), {}};
+  if (same.GetID() > 0) return {std::string(kStaffNumberTakenText), {}};
   if (IsAbove(edit_id)) {
     // Only what the operator changed is written, held as shown; a record deleted meanwhile is refused.
     Row held = record;

@@ -343,8 +343,9 @@ TEST_F(GoodsDocumentWindowTest, ANewPurchaseIsNumberedByTheHostAndPutsStockUp) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-// The link goes after the host stored the purchase and before its reply: the result is unknown, and
-// 保存 again after the desk logged in again shows the stored document, its stock put up once.
+// The link goes after the host stored the purchase of two lines and before its reply: one press of 保存,
+// the desk's sender links again, logs in and sends the same save with its key, and the window shows the
+// stored document with its number, its stock put up once.
 TEST_F(GoodsDocumentWindowTest, APurchaseWhoseReplyWasLostIsStoredOnceAndShownWithItsNumber) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
@@ -354,27 +355,26 @@ TEST_F(GoodsDocumentWindowTest, APurchaseWhoseReplyWasLostIsStoredOnceAndShownWi
   GoodsDocumentWindow* window = NewDocument("2");
   ASSERT_NE(window, nullptr);
   TypeLine(*window, 1, "P03", "4", "10");
-  const double before = Stock(7001, 603);
+  TypeLine(*window, 2, "P02", "3", "5");
+  const double before_p03 = Stock(7001, 603);
+  const double before_p02 = Stock(7001, 602);
   const std::string documents = Value("select count(*) as n from wxsj where KID='2'", "n");
 
   proxy.CutReplyTo("sign=begin");
-  dialogs.Message(kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
   Press(*window, "save");
   EXPECT_EQ(proxy.cuts(), 1);
-  EXPECT_EQ(window->DocumentId(), "");
-
-  LogInAsAdministrator();  // as the desk does by itself once the host answers again
-  if (HasFatalFailure()) return;
-  Press(*window, "save");
   const std::string id = window->DocumentId();
   ASSERT_FALSE(id.empty());
   EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")),
             LeadingInteger(documents) + 1);
-  EXPECT_EQ(Stock(7001, 603), before + 4) << "the stock was put up twice";
+  EXPECT_EQ(Stock(7001, 603), before_p03 + 4) << "the stock was put up twice";
+  EXPECT_EQ(Stock(7001, 602), before_p02 + 3) << "the stock was put up twice";
+  EXPECT_EQ(Value("select count(*) as n from wxmx where DJID='" + id + "'", "n"), "2");
   const std::string number = Value("select BH from wxsj where ID=" + id, "BH");
   EXPECT_NE(number, "[自动]");
   EXPECT_EQ(Text(*window, "单号编辑框"), number);
   EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
 }
 
 // A date field a company gave the purchase head takes typed dates by the panels' rule: one it cannot read

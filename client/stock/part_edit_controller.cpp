@@ -107,8 +107,7 @@ std::string PartEditController::Save(std::string_view part_id, const PartEditInp
   if (record.Get("MC").empty()) return std::string(kPartNameRequiredText);
   const Row same = gateway_.FindPart(" where BH='" + EscapeSqlText(record.Get("BH")) + "' and ID<>'" +
                                      std::to_string(std::max<long long>(0, record.GetID())) + "'");
-  // A new part whose lost insert the host stored holds its own code: the insert is answered with it.
-  if (same.GetID() > 0 && (record.GetID() > 0 || !gateway_.RepeatsStoredInsert(GatewayTable::kPjsj, record)))
+  if (same.GetID() > 0)
     return std::string(kPartCodeTakenText);
   if (record.GetID() > 0) return UpdateStoredRecord(gateway_, GatewayTable::kPjsj, record, shown_);
   if (std::string error = gateway_.InsertPart(record); !error.empty()) return error;

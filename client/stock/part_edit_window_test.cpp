@@ -161,8 +161,8 @@ TEST_F(PartEditWindowTest, TheSaveRefusesInOrderAndKeepsTheWindowOpen) {
   EXPECT_EQ(Value("select MC from pjsj where BH='PJ-0100'", "MC"), "新配件");
 }
 
-// The link goes after the host stored a new part and before its reply: 保存 again after the desk logged
-// in again is answered with the stored part (its code not refused as taken); one part, counted once.
+// The link goes after the host stored a new part and before its reply: the one 保存 is finished by the
+// desk's sender, and the editor goes on with the stored part; one part, its code counted once.
 TEST_F(PartEditWindowTest, ANewPartWhoseReplyWasLostIsStoredOnceAndCountedOnce) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
@@ -176,12 +176,8 @@ TEST_F(PartEditWindowTest, ANewPartWhoseReplyWasLostIsStoredOnceAndCountedOnce) 
     proxy.CutReplyTo("sign=upd");
     Editor(window).OnSave();
     EXPECT_EQ(proxy.cuts(), 1);
-    ASSERT_FALSE(window.IsFinished());
-    LogInAsAdministrator();  // as the desk does by itself once the host answers again
-    Editor(window).OnSave();
-    EXPECT_TRUE(window.IsFinished()) << "the second 保存 was refused";
+    EXPECT_TRUE(window.IsFinished()) << "the editor did not go on as after a save";
   });
-  dialogs.Message(kAnswerOk, Q(kResultUnknownText));
   OpenFromPicker();
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select count(*) as n from pjsj where BH='PJ-0200'", "n"), "1");

@@ -354,9 +354,9 @@ TEST_F(PartnerEditWindowTest, ATypedCustomerThatCannotBeStoredIsCorrectedInTheEd
             customer);
 }
 
-// The link goes after the host stored a new partner and before its reply: the result is unknown, and 保存
-// again after the desk logged in again is answered with the stored partner (its own code not refused as
-// taken), which the list shows; one partner is stored, and its code counted once.
+// The link goes after the host stored a new partner and before its reply: the one press of 保存 is
+// finished by the desk's sender (linked and logged in again, the same save with its key), and the editor
+// goes on with the stored partner, which the list shows; one partner is stored, its code counted once.
 TEST_F(PartnerEditWindowTest, ANewPartnerWhoseReplyWasLostIsStoredOnceAndShownAsStored) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
@@ -371,13 +371,9 @@ TEST_F(PartnerEditWindowTest, ANewPartnerWhoseReplyWasLostIsStoredOnceAndShownAs
     SetField(editor, "LXR", "联系人甲");
     code = Field(editor, "BH");
     proxy.CutReplyTo("sign=begin");
-    dialogs.Message(kAnswerOk, QString::fromUtf8(kResultUnknownText.data()));
     Press(editor, "单位保存按钮");
     EXPECT_EQ(proxy.cuts(), 1);
-    ASSERT_FALSE(editor.IsFinished());
-    LogInAsAdministrator();  // as the desk does by itself once the host answers again
-    Press(editor, "单位保存按钮");
-    EXPECT_TRUE(editor.IsFinished()) << "the second 保存 was refused";
+    EXPECT_TRUE(editor.IsFinished()) << "the editor did not go on as after a save";
   });
   EXPECT_EQ(dialogs.Pending(), 0);
   EXPECT_EQ(Value("select count(*) as n from khsj where MC = '断线客户'", "n"), "1");

@@ -76,9 +76,7 @@ std::string SaveServiceItem(TableGateway& gateway, Row& record, Row& shown) {
   const Row same_code = gateway.FindServiceItem(" where BH='" + EscapeSqlText(record.Get("BH")) +
                                                 "' and ID<>'" + std::to_string(record.GetID()) + "'");
   if (const std::string error = gateway.client().GetLastError(); !error.empty()) return error;
-  // A new item whose lost insert the host stored holds its own code: the insert is answered with it.
-  if (same_code.GetID() > 0 &&
-      (record.GetID() > 0 || !gateway.RepeatsStoredInsert(GatewayTable::kFwxm, record)))
+  if (same_code.GetID() > 0)
     return std::string(kServiceItemCodeTakenText);
   return record.GetID() <= 0 ? gateway.InsertServiceItem(record)
                              : UpdateStoredRecord(gateway, GatewayTable::kFwxm, record, shown);

@@ -94,8 +94,7 @@ std::string WarehouseController::Save(Row& record, Row& shown, const WarehouseEd
   record.Set("SXYGID", std::to_string(input.holder_id));
   const Row same = gateway_.FindWarehouse(" where BH='" + EscapeSqlText(input.code) + "' and ID<>'" +
                                           std::to_string(std::max<long long>(0, record.GetID())) + "'");
-  // A new warehouse whose lost insert the host stored holds its own code: the insert is answered with it.
-  if (same.GetID() > 0 && (record.GetID() > 0 || !gateway_.RepeatsStoredInsert(GatewayTable::kKfsj, record)))
+  if (same.GetID() > 0)
     return std::string(kCodeTakenText);
   if (record.GetID() > 0) return UpdateStoredRecord(gateway_, GatewayTable::kKfsj, record, shown);
   if (std::string error = gateway_.InsertWarehouse(record); !error.empty()) return error;

@@ -179,7 +179,6 @@ BatchAuditController::Outcome BatchAuditController::Approve(const std::vector<Au
     outcome.error = std::string(kNothingToAuditText);
     return outcome;
   }
-  // The window's own runner: an approval whose reply was lost goes again with its key.
   const ListedOutcome sent = SendListedTogether(documents_.runner(), rows);
   outcome.error = sent.error;
   if (!outcome.error.empty()) return outcome;

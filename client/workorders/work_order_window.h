@@ -15,6 +15,7 @@
 #include "client/workorders/work_order_controller.h"
 #include "client/workorders/work_order_lines.h"
 #include "client/workorders/work_order_saving.h"
+#include "client/shell/save_doubt_overlay.h"
 #include "platform/ui/window.h"
 
 class QCheckBox;
@@ -43,12 +44,15 @@ class ListView;
 class Timer;
 }  // namespace ui
 
-class WorkOrderWindow : public ui::Window {
+class WorkOrderWindow : public ui::Window, public SettledSaveWindow {
   Q_OBJECT
 
  public:
   WorkOrderWindow();
   ~WorkOrderWindow() override;
+  // The save whose reply the link lost settled after the operator stopped waiting: the stored order is
+  // shown, as after a save whose reply came.
+  bool TakeSettledSave(const std::string& reply) override;
 
   // Fills the window with the order of WorkOrderGlobals().id, or a new order.
   void LoadWorkOrder();

@@ -23,6 +23,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/part_lines.h"
+#include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
 #include "client/documents/text_sizes.h"
 #include "client/documents/typed_numbers.h"
@@ -32,6 +33,7 @@
 #include "client/service/complaint_params.h"
 #include "client/shell/balloon_tips.h"
 #include "client/shell/busy_indicator.h"
+#include "common/json_object.h"
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/head_panel_fields.h"
@@ -757,6 +759,20 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
   state.last_saved_id = head_row_.GetID();
   SetWindowParam(kReworkSavedOrderParam, std::to_string(state.last_saved_id));
   return {};
+}
+
+bool WorkOrderWindow::TakeSettledSave(const std::string& reply) {
+  JsonObject json;
+  InitJsonObject(json);
+  if (!json.Parse(reply) || json.GetValue("code") != "200") return false;
+  // A new order's id is in the reply under its placeholder; a stored order keeps its own.
+  const std::string id = head_row_.GetID() > 0 ? std::to_string(head_row_.GetID())
+                                                : SaveBatchResult{.reply = reply}.GetId(kInvoiceIdPlaceholder);
+  if (LeadingInteger(id) <= 0) return false;
+  WorkOrderGlobals().id = id;
+  WorkOrderGlobals().last_saved_id = LeadingInteger(id);
+  LoadWorkOrder();
+  return true;
 }
 
 bool WorkOrderWindow::SaveWorkOrder() {

@@ -1387,8 +1387,9 @@ TEST_F(WorkOrderSaveWindowTest, ACustomerNameUpToItsColumnIsTypedWholeIntoANewOr
   EXPECT_EQ(CountRows("khsj where MC = '" + typed + "'"), 1);
 }
 
-// The link goes after the host stored the new order and before its reply: the operator hears the
-// result is unknown, the desk logs in again, and 保存 again shows the order stored, once, with its number.
+// The link goes after the host stored the new order and before its reply: the one 保存 is finished by the
+// desk's sender (linked and logged in again, the same save with its key), and the window shows the order
+// stored, once, with its number.
 TEST_F(WorkOrderSaveWindowTest, ANewOrderWhoseReplyWasLostIsStoredOnceAndShownWithItsNumber) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
@@ -1408,14 +1409,9 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderWhoseReplyWasLostIsStoredOnceAndShownWi
   AddPart(*window, 1, "2", "15");
 
   proxy.CutReplyTo("sign=begin");
-  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
-  EXPECT_FALSE(window->SaveWorkOrder());
+  ASSERT_TRUE(window->SaveWorkOrder());
   EXPECT_EQ(proxy.cuts(), 1);
   EXPECT_EQ(dialogs.Pending(), 0);
-
-  LogInAsAdministrator();  // as the desk does by itself once the host answers again
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(Saved(*window));
   EXPECT_EQ(CountRows("wxsj where KHXM = '王五' and KID = '1'"), orders_before + 1);
   const std::string order = std::to_string(WorkOrderGlobals().last_saved_id);
   const Row stored = SelectRow("select BH from wxsj where ID = " + order);

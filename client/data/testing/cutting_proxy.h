@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -53,6 +54,15 @@ class CuttingProxy {
   void CutReplyTo(std::string start) {
     std::lock_guard lock(arm_mutex_);
     armed_start_ = std::move(start);
+    armed_action_ = nullptr;
+    armed_ = true;
+  }
+  // When the next request whose text starts with `start` passes, `act` runs first (the host frozen
+  // with SIGSTOP as the save reaches it) and the request is passed on; the link is not cut.
+  void ActOn(std::string start, std::function<void()> act) {
+    std::lock_guard lock(arm_mutex_);
+    armed_start_ = std::move(start);
+    armed_action_ = std::move(act);
     armed_ = true;
   }
   // How many links were cut so far.
@@ -159,12 +169,19 @@ class CuttingProxy {
         if (got <= 0) break;
         if (armed_) {
           std::string start;
+          std::function<void()> act;
           {
             std::lock_guard lock(arm_mutex_);
             start = armed_start_;
+            act = armed_action_;
           }
-          if (frames.Take(std::string_view(buffer, static_cast<std::size_t>(got)), start) && armed_.exchange(false))
-            cut_reply = true;
+          if (frames.Take(std::string_view(buffer, static_cast<std::size_t>(got)), start) && armed_.exchange(false)) {
+            if (act) {
+              act();
+            } else {
+              cut_reply = true;
+            }
+          }
         } else {
           frames.Take(std::string_view(buffer, static_cast<std::size_t>(got)), {});
         }
@@ -196,6 +213,7 @@ class CuttingProxy {
   std::mutex mutex_;
   std::mutex arm_mutex_;
   std::string armed_start_;
+  std::function<void()> armed_action_;
   std::thread acceptor_;
   std::vector<std::thread> relays_;
 };

@@ -1,0 +1,365 @@
+// Saves in doubt: a keyed request whose reply the link lost is finished by the sender itself. It links
+// again, logs in as the same operator of the same company and database, and sends the same text with
+// the same key before any other request; the host answers the stored reply or runs the save if it never
+// committed. Nothing is composed twice, so nothing has to decide whether two saves are "the same".
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <utility>
+
+#include "client/data/data_client.h"
+#include "common/json_object.h"
+#include "common/text.h"
+
+namespace vz {
+
+namespace {
+
+constexpr auto kRetryInterval = std::chrono::seconds(1);
+// An undecided outcome (the host's 202) is asked again this often, not at every request.
+constexpr auto kSettleInterval = std::chrono::seconds(2);
+// Entries of the doubt file older than the host keeps keys say nothing any more.
+constexpr long long kDoubtLifetimeSeconds = 7LL * 24 * 3600;
+
+bool OnUiThread() {
+  auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+long long Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The value of one "&name=value" field of a request text (values end at the next "&").
+std::string FieldOf(std::string_view text, std::string_view name) {
+  const std::string marker = "&" + std::string(name) + "=";
+  std::size_t at = text.find(marker);
+  if (at == std::string_view::npos) {
+    if (!text.starts_with(marker.substr(1))) return {};
+    at = 0;
+  } else {
+    ++at;
+  }
+  at += marker.size() - 1;
+  const std::size_t end = text.find('&', at);
+  return std::string(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+}
+
+// Who a login text logs in, with the operator's id its reply gave: company, database, operator.
+std::string LoginIdentity(std::string_view login_text, std::string_view staff_id) {
+  return FieldOf(login_text, "companyid") + "|" + FieldOf(login_text, "db") + "|" + std::string(staff_id);
+}
+
+bool IsKeyedRequest(std::string_view text) {
+  return !FieldOf(text, "savekey").empty();
+}
+
+JsonObject Parsed(const std::string& reply) {
+  JsonObject json;
+  InitJsonObject(json);
+  if (!json.Parse(reply)) json.Clear();
+  return json;
+}
+
+std::string ReplyCode(const std::string& reply) {
+  return Parsed(reply).GetValue("code");
+}
+
+// One line of the doubt file: no tab or line break inside a field.
+std::string Flat(std::string text) {
+  for (char& c : text)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+std::string DataClient::Request(std::string& text) {
+  if (text.find("0xfe") != std::string::npos) return std::string(kConflictText);
+  text += "&0xfe=1";
+  if (!IsConnected() || resolving_) return std::string(kNotConnectedReply);
+  const bool login = text.starts_with("sign=login&");
+  // A save left in doubt goes before anything else once the link is back.
+  if (!login) SettleDoubts();
+  if (!IsConnected()) return std::string(kNotConnectedReply);
+  std::string reply = SendAndWait(text);
+  if (login) {
+    NoteLogin(text, reply);
+  } else if (IsKeyedRequest(text) && (reply == kResultUnknownReply || ReplyCode(reply) == kUndecidedCode)) {
+    reply = FinishInDoubt(text);
+  }
+  return reply;
+}
+
+void DataClient::SetSaveDoubtView(SaveDoubtView* view) {
+  doubt_view_ = view;
+  // Outcomes learnt before there was a view (at the login of a desk started again) are shown now.
+  if (!view || unseen_.empty() || !QCoreApplication::instance()) return;
+  QTimer::singleShot(0, notice_context_.get(), [this] {
+    if (!doubt_view_) return;
+    for (const auto& [save, reply] : std::exchange(unseen_, {})) doubt_view_->Settled(save, reply);
+  });
+}
+
+void DataClient::SetLostReplyPatience(std::chrono::milliseconds patience) {
+  lost_reply_patience_ = patience;
+}
+
+void DataClient::StopWaitingForLostReply() {
+  stop_waiting_ = true;
+  changed_.notify_all();
+}
+
+void DataClient::AskOnly(std::string_view key) {
+  std::lock_guard lock(doubt_mutex_);
+  for (Doubt& doubt : doubts_) {
+    if (doubt.save.key != key) continue;
+    doubt.save.resend = false;
+    doubt.text.clear();
+  }
+}
+
+std::vector<SaveInDoubt> DataClient::SavesInDoubt() const {
+  std::lock_guard lock(doubt_mutex_);
+  std::vector<SaveInDoubt> saves;
+  for (const Doubt& doubt : doubts_) saves.push_back(doubt.save);
+  return saves;
+}
+
+void DataClient::Pause(std::chrono::milliseconds length) {
+  const auto until = std::chrono::steady_clock::now() + length;
+  while (std::chrono::steady_clock::now() < until && !stop_waiting_) {
+    if (OnUiThread()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+}
+
+DataClient::Relink DataClient::LinkAndLogInAgain() {
+  std::string login_text;
+  std::string server;
+  {
+    std::lock_guard lock(mutex_);
+    login_text = login_text_;
+    server = last_server_;
+  }
+  if (login_text.empty()) return Relink::kRefused;
+  if (!Connect(server)) return Relink::kNoLink;
+  const std::string reply = SendAndWait(login_text, true);
+  if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) return Relink::kNoLink;
+  // The same text names the same company and database; the reply must name the same operator.
+  const JsonObject json = Parsed(reply);
+  std::lock_guard lock(mutex_);
+  const std::string who = LoginIdentity(login_text, json.GetValue("data[0].ID"));
+  if (json.GetValue("code") != "200" || who != login_) return Relink::kRefused;
+  logged_in_link_ = link_id_;
+  return Relink::kLoggedIn;
+}
+
+std::string DataClient::FinishInDoubt(const std::string& text) {
+  const std::string key = FieldOf(text, "savekey");
+  const bool on_ui = OnUiThread();
+  SaveDoubtView* view = on_ui ? doubt_view_ : nullptr;
+  {
+    Doubt doubt;
+    doubt.save.key = key;
+    doubt.save.label = view ? view->DocumentLabel() : std::string();
+    {
+      std::lock_guard lock(mutex_);
+      doubt.save.login = login_;
+    }
+    doubt.save.resend = true;
+    doubt.text = text;
+    doubt.since = Now();
+    std::lock_guard lock(doubt_mutex_);
+    doubts_.push_back(std::move(doubt));
+  }
+  StoreDoubts();
+
+  stop_waiting_ = false;
+  resolving_ = true;
+  // The operator's input stays held back from the windows for the whole wait, as for any reply.
+  if (on_ui) BeginUiWait();
+  if (view) view->WaitForLostReply(true);
+  // Without an overlay nobody can say "stop": the sender tries for its patience.
+  const auto give_up = std::chrono::steady_clock::now() + lost_reply_patience_;
+  std::string reply;
+  bool settled = false;
+  bool linked = IsConnected();
+  while (!stop_waiting_ && (view || std::chrono::steady_clock::now() < give_up)) {
+    if (!linked) {
+      const Relink relink = LinkAndLogInAgain();
+      if (relink == Relink::kRefused) break;  // another operator or company: the outcome stays unknown
+      if (relink == Relink::kNoLink) {
+        Pause(kRetryInterval);
+        continue;
+      }
+      linked = true;
+    }
+    reply = SendAndWait(text, true);
+    if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) {
+      linked = false;
+      continue;
+    }
+    if (ReplyCode(reply) == kUndecidedCode) {
+      Pause(kRetryInterval);
+      continue;
+    }
+    settled = true;
+    break;
+  }
+  resolving_ = false;
+  if (view) view->WaitForLostReply(false);
+  if (on_ui) EndUiWait();
+  if (settled) {
+    {
+      std::lock_guard lock(doubt_mutex_);
+      std::erase_if(doubts_, [&](const Doubt& doubt) { return doubt.save.key == key; });
+    }
+    StoreDoubts();
+    return reply;
+  }
+  // The operator stopped waiting, or the sender gave up: the save stays in doubt.
+  if (view) {
+    SaveInDoubt save;
+    {
+      std::lock_guard lock(doubt_mutex_);
+      for (const Doubt& doubt : doubts_)
+        if (doubt.save.key == key) save = doubt.save;
+    }
+    view->LeftInDoubt(save);
+  }
+  return std::string(kResultUnknownReply);
+}
+
+void DataClient::NoteLogin(const std::string& text, const std::string& reply) {
+  const JsonObject json = Parsed(reply);
+  if (json.GetValue("code") != "200" || json.GetValue("data[0].ID").empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    login_text_ = text;
+    login_ = LoginIdentity(text, json.GetValue("data[0].ID"));
+    logged_in_link_ = link_id_;
+  }
+  {
+    std::lock_guard lock(doubt_mutex_);
+    LoadDoubtsLocked();
+  }
+  SettleDoubts(true);
+}
+
+void DataClient::SettleDoubts(bool now) {
+  if (resolving_) return;
+  std::string login;
+  {
+    std::lock_guard lock(mutex_);
+    // Sent only on a link the same operator logged in on: the host refuses requests before a login.
+    if (!connected_ || logged_in_link_ != link_id_) return;
+    login = login_;
+  }
+  std::vector<Doubt> mine;
+  {
+    std::lock_guard lock(doubt_mutex_);
+    for (const Doubt& doubt : doubts_)
+      if (doubt.save.login == login) mine.push_back(doubt);
+  }
+  if (mine.empty() || login.empty()) return;
+  const auto clock = std::chrono::steady_clock::now();
+  if (!now && clock - last_settle_ < kSettleInterval) return;
+  last_settle_ = clock;
+  resolving_ = true;
+  stop_waiting_ = false;
+  for (const Doubt& doubt : mine) {
+    std::string reply;
+    if (doubt.save.resend && !doubt.text.empty()) {
+      reply = SendAndWait(doubt.text, true);
+      if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) break;
+      if (ReplyCode(reply) == kUndecidedCode) continue;
+    } else {
+      // Only asked: a read of the key's outcome, never a run of the save.
+      const std::string ask = "sign=select&sql=select REPLY from " + std::string(kSaveKeyTableName) +
+                              " where SKEY = '" + EscapeSqlText(doubt.save.key) + "' and REPLY is not null&0xfe=1";
+      const std::string answer = SendAndWait(ask, true);
+      const JsonObject json = Parsed(answer);
+      if (json.GetValue("code") != "200") break;
+      reply = json.GetValue("data[0].REPLY");
+    }
+    Settle(doubt.save.key, reply);
+  }
+  resolving_ = false;
+}
+
+void DataClient::Settle(const std::string& key, const std::string& reply) {
+  SaveInDoubt save;
+  {
+    std::lock_guard lock(doubt_mutex_);
+    for (auto it = doubts_.begin(); it != doubts_.end(); ++it) {
+      if (it->save.key != key) continue;
+      save = it->save;
+      doubts_.erase(it);
+      break;
+    }
+  }
+  if (save.key.empty()) return;
+  StoreDoubts();
+  // Shown once the request that settled it is through: the view may reload what is stored.
+  if (!QCoreApplication::instance()) return;
+  QTimer::singleShot(0, notice_context_.get(), [this, save, reply] {
+    if (doubt_view_) {
+      doubt_view_->Settled(save, reply);
+    } else {
+      unseen_.emplace_back(save, reply);
+    }
+  });
+}
+
+void DataClient::StoreDoubts() {
+  const std::filesystem::path file = settings_file_.parent_path() / std::string(kSaveDoubtFileName);
+  std::lock_guard lock(doubt_mutex_);
+  // The saves an earlier run of the desk left in doubt are kept with this run's.
+  LoadDoubtsLocked();
+  if (doubts_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return;
+  }
+  // Only what asking the host needs: the key, who sent it and the document; never the request.
+  std::ofstream out(file, std::ios::trunc);
+  for (const Doubt& doubt : doubts_)
+    out << doubt.save.key << '\t' << doubt.since << '\t' << Flat(doubt.save.login) << '\n'
+        << Flat(doubt.save.label) << '\n';
+}
+
+void DataClient::LoadDoubtsLocked() {
+  if (doubts_loaded_) return;
+  doubts_loaded_ = true;
+  std::ifstream in(settings_file_.parent_path() / std::string(kSaveDoubtFileName));
+  std::string head;
+  std::string label;
+  while (std::getline(in, head) && std::getline(in, label)) {
+    // key, time, then the login's three fields.
+    const std::size_t first = head.find('\t');
+    const std::size_t second = first == std::string::npos ? first : head.find('\t', first + 1);
+    if (second == std::string::npos) continue;
+    Doubt doubt;
+    doubt.save.key = head.substr(0, first);
+    doubt.since = LeadingInteger(head.substr(first + 1, second - first - 1));
+    doubt.save.login = head.substr(second + 1);
+    doubt.save.label = label;
+    if (Now() - doubt.since > kDoubtLifetimeSeconds) continue;
+    const bool known = std::any_of(doubts_.begin(), doubts_.end(),
+                                   [&](const Doubt& held) { return held.save.key == doubt.save.key; });
+    if (!known) doubts_.push_back(std::move(doubt));
+  }
+}
+
+}  // namespace vz

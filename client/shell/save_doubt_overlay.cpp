@@ -1,0 +1,170 @@
+#include "client/shell/save_doubt_overlay.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include "client/shell/busy_indicator.h"
+#include "client/shell/main_window_slot.h"
+#include "client/shell/message_window.h"
+#include "common/json_object.h"
+#include "platform/ui/window.h"
+
+namespace vz {
+
+namespace {
+
+// The nearest window around a widget, not the busy overlay (which a long save shows over its window).
+ui::Window* WindowAround(QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    if (widget == BusyIndicatorWindow()) return nullptr;
+    if (auto* window = dynamic_cast<ui::Window*>(widget)) return window;
+  }
+  return nullptr;
+}
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace
+
+std::string SettledSaveNotice(const SaveInDoubt& doubt, const std::string& reply) {
+  const std::string document = "「" + (doubt.label.empty() ? std::string("单据") : doubt.label) + "」";
+  if (reply.empty()) return document + "在连接中断时的保存没有完成，数据未保存。";
+  JsonObject json;
+  InitJsonObject(json);
+  if (json.Parse(reply) && json.GetValue("code") == "200") return document + "在连接中断时的保存已完成。";
+  const std::string message = json.GetValue("message");
+  return document + "在连接中断时的保存没有完成" + (message.empty() ? "。" : "：" + message);
+}
+
+SaveDoubtOverlay::SaveDoubtOverlay(DataClient& client) : client_(client), context_(std::make_unique<QObject>()) {
+  client_.SetSaveDoubtView(this);
+  // The window the operator last worked in is the one whose save it is: by the time a reply is lost the
+  // busy overlay may hold the focus.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QObject::connect(app, &QApplication::focusChanged, context_.get(), [this](QWidget*, QWidget* now) {
+      if (ui::Window* window = WindowAround(now)) working_ = window;
+    });
+  }
+}
+
+SaveDoubtOverlay::~SaveDoubtOverlay() {
+  client_.SetSaveDoubtView(nullptr);
+  for (auto& [key, held] : held_) Release(held);
+}
+
+QWidget* SaveDoubtOverlay::WaitWindow() const {
+  return overlay_ && overlay_->isVisible() ? overlay_.get() : nullptr;
+}
+
+std::string SaveDoubtOverlay::DocumentLabel() {
+  saving_ = WindowAround(QApplication::focusWidget());
+  if (!saving_) saving_ = working_;
+  const QString title = saving_ ? saving_->windowTitle() : QString();
+  const QString when = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
+  return (title.isEmpty() ? QStringLiteral("单据") : title).toStdString() + "（" + when.toStdString() + " 保存）";
+}
+
+void SaveDoubtOverlay::WaitForLostReply(bool waiting) {
+  if (!waiting) {
+    if (ticker_) ticker_->stop();
+    if (overlay_) overlay_->hide();
+    return;
+  }
+  if (!overlay_) {
+    overlay_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    overlay_->setObjectName(QStringLiteral("保存结果确认"));
+    overlay_->setStyleSheet(QStringLiteral("background:#fff8dc; border:1px solid #c8a000;"));
+    auto* layout = new QVBoxLayout(overlay_.get());
+    wait_text_ = new QLabel(overlay_.get());
+    layout->addWidget(wait_text_);
+    auto* stop = new QPushButton(Q(kStopWaitingCaption), overlay_.get());
+    stop->setObjectName(Q(kStopWaitingButtonName));
+    layout->addWidget(stop, 0, Qt::AlignHCenter);
+    QObject::connect(stop, &QPushButton::clicked, [this] { client_.StopWaitingForLostReply(); });
+    ticker_ = new QTimer(overlay_.get());
+    QObject::connect(ticker_, &QTimer::timeout, [this] {
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since_).count();
+      wait_text_->setText(Q(kFinishingSaveText) + QStringLiteral("（已等待 %1 秒）").arg(seconds));
+    });
+    // Clicks reach the overlay while every other window's input is held back.
+    overlay_->setProperty(kPassesInputBlocker, true);
+    overlay_->winId();
+    if (QWindow* native = overlay_->windowHandle()) native->setProperty(kPassesInputBlocker, true);
+  }
+  ++waits_shown_;
+  since_ = std::chrono::steady_clock::now();
+  wait_text_->setText(Q(kFinishingSaveText) + QStringLiteral("（已等待 0 秒）"));
+  overlay_->adjustSize();
+  QWidget* over = saving_ ? saving_->window() : QApplication::activeWindow();
+  if (over) overlay_->move(over->geometry().center() - overlay_->rect().center());
+  overlay_->show();
+  overlay_->raise();
+  ticker_->start(1000);
+}
+
+void SaveDoubtOverlay::LeftInDoubt(const SaveInDoubt& doubt) {
+  // A document window is held; the main window's own background work never locks the desk.
+  if (saving_ && saving_ != CurrentMainWindow()) Hold(doubt.key, saving_);
+}
+
+void SaveDoubtOverlay::Hold(const std::string& key, ui::Window* window) {
+  Held held;
+  held.window = window;
+  for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow() || !child->isEnabled()) continue;
+    child->setEnabled(false);
+    held.disabled.emplace_back(child);
+  }
+  auto* bar = new QLabel(Q(kSaveInDoubtBarText), window);
+  bar->setObjectName(Q(kSaveInDoubtBarName));
+  bar->setStyleSheet(QStringLiteral("background:#ffe08a; color:#5a3d00; padding:4px;"));
+  bar->setGeometry(0, 0, window->width(), bar->sizeHint().height());
+  bar->show();
+  bar->raise();
+  held.bar = bar;
+  // Its window closed meanwhile: nobody sees the save any more, so the host is only asked about it.
+  QObject::connect(window, &QObject::destroyed, context_.get(), [this, key] { client_.AskOnly(key); });
+  QObject::connect(window, &ui::Window::Closed, context_.get(), [this, key] { client_.AskOnly(key); });
+  held_[key] = std::move(held);
+}
+
+void SaveDoubtOverlay::Release(Held& held) {
+  for (const QPointer<QWidget>& child : held.disabled)
+    if (child) child->setEnabled(true);
+  held.disabled.clear();
+  delete held.bar.data();
+}
+
+void SaveDoubtOverlay::Settled(const SaveInDoubt& doubt, const std::string& reply) {
+  const auto found = held_.find(doubt.key);
+  if (found != held_.end()) {
+    Held held = std::move(found->second);
+    held_.erase(found);
+    ui::Window* window = held.window.data();
+    JsonObject json;
+    InitJsonObject(json);
+    const bool stored = !reply.empty() && json.Parse(reply) && json.GetValue("code") == "200";
+    auto* taker = dynamic_cast<SettledSaveWindow*>(window);
+    if (window && stored && !taker) {
+      // A window that cannot take the stored save would save it again as new: it stays read-only.
+      if (held.bar) held.bar->setText(Q(kSettledStoredBarText));
+      held_[doubt.key + "#settled"] = std::move(held);
+    } else {
+      Release(held);
+      if (window && taker && !reply.empty()) taker->TakeSettledSave(reply);
+    }
+  }
+  ShowMessageBox(QString::fromStdString(SettledSaveNotice(doubt, reply)));
+}
+
+}  // namespace vz
