@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -991,6 +992,44 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
   EXPECT_EQ(session.GetValue("data[0].s"), "/utf8mb4/65535/en_US") << session.ToJson();
   ASSERT_TRUE(root_.Execute("drop procedure net_cut")) << root_.error();
   ASSERT_TRUE(root_.Execute("drop function net_cut_f")) << root_.error();
+}
+
+// A company account holds none of the rights of routines, triggers and events: a new one is made
+// without them, and one granted all rights the old way loses them when the host starts.
+TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsNoRoutineTriggerOrEventRightsNewOrAfterTheHostStarts) {
+  const std::string account = testing_support::AccountText(database());
+  const auto grants = [&] {
+    std::string all;
+    if (std::optional<MysqlResult> shown = root_.Query("show grants for " + account))
+      for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
+    return all;
+  };
+  const auto unwatched = [](const std::string& shown) {
+    std::string held;
+    for (std::string_view right : {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
+      if (shown.find(right) != std::string::npos) held += std::string(right) + ";";
+    return held;
+  };
+  const std::string made = grants();
+  EXPECT_EQ(unwatched(made), "") << made;
+  EXPECT_NE(made.find("LOCK TABLES"), std::string::npos) << made;
+
+  std::string pattern;
+  for (char c : database()) pattern += c == '_' ? std::string("\\_") : std::string(1, c);
+  ASSERT_TRUE(root_.Execute("grant all privileges on `" + pattern + "`.* to " + account)) << root_.error();
+  ASSERT_EQ(unwatched(grants()), "ALL PRIVILEGES;") << grants();
+  // The host started with root's login in its settings and the account in its account file.
+  ASSERT_EQ(host_->Stop(), 0);
+  std::ofstream(host_->folder() / "sys_gsgl.ini") << "[odbc]\nname=root\npassword=" << Server().RootSettings().password
+                                                 << "\n";
+  ASSERT_TRUE(host_->StartAgain());
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (!unwatched(grants()).empty() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+  const std::string upgraded = grants();
+  EXPECT_EQ(unwatched(upgraded), "") << upgraded;
+  EXPECT_NE(upgraded.find("LOCK TABLES"), std::string::npos) << upgraded;
+  auto client = LoggedIn();
+  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"), "200");
 }
 
 // The host sends a batch's statements to MariaDB several at a time; a client sees what running them
