@@ -917,6 +917,12 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
       {"UPDATE alone in a MariaDB comment", "/*M!100000 UPDATE*/ wxsj SET " + cut + where, refusal},
       {"INSERT alone in a versioned comment", "/*!50000 INSERT*/ INTO wxsj SET KHXM='unread form', " + cut,
        refusal},
+      // The other kinds that store values, each read for its table.
+      {"REPLACE", "REPLACE INTO wxsj SET KHXM='unread form', " + cut, refusal},
+      {"INSERT ... SELECT", "insert into wxsj (KHXM, JFSM) select 'unread form', '" + too_long + "'", refusal},
+      {"INSERT ... RETURNING", "insert into wxsj set KHXM='unread form', " + cut + " returning ID", refusal},
+      {"UPDATE of two tables in a versioned comment",
+       "/*!50000 UPDATE*/ wxsj a join wxsj b on b.ID = a.ID set a." + cut + " where a.ID='" + order + "'", refusal},
       {"CALL", "CALL net_cut(" + order + ")", kind("CALL")},
       {"CALL in a versioned comment", "/*!50000 CALL*/ net_cut(" + order + ")", kind("CALL")},
       {"SET STATEMENT ... FOR CALL", "SET STATEMENT max_statement_time=10 FOR CALL net_cut(" + order + ")",
