@@ -30,8 +30,8 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // The characters of a UTF-8 text, as a text column counts them.
 std::size_t CharacterCount(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 // The layout types of the date fields.
 constexpr int kDateField = 6;
@@ -328,12 +328,14 @@ std::optional<std::size_t> ImportRun::RefusedRow(const StoredValueRefusal& refus
   if (refusal.row < 1) return std::nullopt;
   std::optional<std::size_t> column;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    const std::string stored = columns_[i].name == "DWID" && columns_[i].pairing_row >= 0 ? "KHXM" : columns_[i].name;
+    const std::string stored =
+        columns_[i].name == "DWID" && columns_[i].pairing_row >= 0 ? "KHXM" : columns_[i].name;
     if (SameName(stored, refusal.column)) column = i;
   }
   // "最多 N 个字符，不能保存！": the most characters the column holds.
   std::optional<std::size_t> most;
-  if (refusal.reason.starts_with("最多 ")) most = static_cast<std::size_t>(LeadingInteger(refusal.reason.substr(7)));
+  if (refusal.reason.starts_with("最多 "))
+    most = static_cast<std::size_t>(LeadingInteger(refusal.reason.substr(7)));
   std::vector<std::size_t> found;
   for (std::size_t first = 0; first < rows_.size(); first += kImportRowsPerStatement) {
     const std::size_t row = first + static_cast<std::size_t>(refusal.row) - 1;

@@ -641,8 +641,10 @@ TEST_F(ImportWizardWindowTest, FortyThousandOrdersWithBlankMoneyCellsAreStoredWh
   Choose("组合框类别", 0);
   Choose("组合框单据分类", 0);
   EXPECT_TRUE(Import(QStringLiteral("导入完成")));
-  EXPECT_EQ(Select("select count(*), count(distinct KHXM), sum(JCF = 0 and HJJE = 0), count(distinct BH) from wxsj"),
-            "40000|40000|40000|40000");
+  EXPECT_EQ(
+      Select(
+          "select count(*), count(distinct KHXM), sum(JCF = 0 and HJJE = 0), count(distinct BH) from wxsj"),
+      "40000|40000|40000|40000");
 }
 
 // A money cell is stored as the number it reads as a whole, in cents; one that is no number ("1,200.00",

@@ -16,8 +16,8 @@
 #include "platform/ui/dialogs.h"
 #include "server/console/console_host.h"
 #include "server/console/server_console_window.h"
-#include "server/messaging/host_messaging.h"
 #include "server/console/sms_console_window.h"
+#include "server/messaging/host_messaging.h"
 #include "server/messaging/sms_service_settings.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_indexes.h"
@@ -106,7 +106,8 @@ void AddDatabaseServer(HostOptions& options) {
       if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
         const auto log = [](const std::string& line) { std::cout << line << std::endl; };
         TakeUnwatchedRights(installation.RootLogin(),
-                            (installation.program_folder / std::string(kCompanyAccountFileName)).string(), log);
+                            (installation.program_folder / std::string(kCompanyAccountFileName)).string(),
+                            log);
         UpgradeCompanyDatabases(installation.program_folder, log);
       }
     });

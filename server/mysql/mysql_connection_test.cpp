@@ -472,7 +472,8 @@ TEST_F(MysqlConnectionTest, EveryWarningOfAStatementIsReadHoweverMany) {
   EXPECT_FALSE(db_.Execute("SET SESSION max_error_count=10"));
   EXPECT_EQ(db_.error_number(), MysqlConnection::kStatementRefused);
   ASSERT_TRUE(db_.ExecuteOwn("SET SESSION max_error_count=10"));
-  const std::string short_read = "只读到 10 条，不能确认每个值都照原样保存，没有保存！请把这些行分成几条语句，每条少发一些行。";
+  const std::string short_read =
+      "只读到 10 条，不能确认每个值都照原样保存，没有保存！请把这些行分成几条语句，每条少发一些行。";
   EXPECT_FALSE(db_.Execute(blanks));
   EXPECT_TRUE(db_.error().ends_with(short_read)) << db_.error();
   EXPECT_EQ(db_.error_number(), MysqlConnection::kStoredValueRefused);
@@ -485,7 +486,8 @@ TEST_F(MysqlConnectionTest, EveryWarningOfAStatementIsReadHoweverMany) {
 // transaction the net cannot take back ends the session, so that nothing of it is committed later,
 // and says that the outcome is unknown.
 TEST_F(MysqlConnectionTest, ARefusedStatementIsNotSentAndARollbackThatFailsEndsTheSession) {
-  ASSERT_TRUE(db_.Execute("create table undone (ID int auto_increment primary key, MC varchar(5)) engine=innodb"))
+  ASSERT_TRUE(
+      db_.Execute("create table undone (ID int auto_increment primary key, MC varchar(5)) engine=innodb"))
       << db_.error();
   db_.set_check_stored_values(true);
   const std::vector<std::string> together{"start transaction", "insert into undone (MC) values ('a')",
@@ -512,7 +514,8 @@ TEST_F(MysqlConnectionTest, ARefusedStatementIsNotSentAndARollbackThatFailsEndsT
   MysqlConnection other;
   ASSERT_TRUE(server().ConnectRoot(other, *database_));
   EXPECT_EQ(testing_support::Value(other, "select count(*) from undone"), "0");
-  EXPECT_EQ(testing_support::Value(other, "select count(*) from information_schema.PROCESSLIST where INFO like 'XA%'"),
+  EXPECT_EQ(testing_support::Value(
+                other, "select count(*) from information_schema.PROCESSLIST where INFO like 'XA%'"),
             "0");
   // Opened again, the session is a fresh one.
   ASSERT_TRUE(db_.Reconnect()) << db_.error();

@@ -365,9 +365,9 @@ std::string Upper(std::string_view text) {
 // and events run statements where the net cannot read their warnings.
 constexpr std::string_view kRoutineKinds[] = {"procedure", "function", "trigger", "event", "package"};
 // The kinds of object that end the search for one of those after CREATE, ALTER or DROP.
-constexpr std::string_view kOtherKinds[] = {"table",    "view",     "index",      "database", "schema",
-                                            "user",     "role",     "server",     "sequence", "tablespace",
-                                            "logfile",  "unique",   "fulltext",   "spatial",  "("};
+constexpr std::string_view kOtherKinds[] = {"table",   "view",   "index",    "database", "schema",
+                                            "user",    "role",   "server",   "sequence", "tablespace",
+                                            "logfile", "unique", "fulltext", "spatial",  "("};
 
 // The statement kind a client may not send, named as MariaDB writes it, when `first` (lower case) opens
 // one; `words` stand after `first`. "" for any other.
@@ -455,8 +455,8 @@ std::string RefusedKindInCompound(std::string_view statement, bool versioned_rea
   Words words(statement, versioned_read);
   std::string before = ";";
   for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
-    if (words.quoted() ||
-        std::find(std::begin(kBeforeAStatement), std::end(kBeforeAStatement), before) == std::end(kBeforeAStatement))
+    if (words.quoted() || std::find(std::begin(kBeforeAStatement), std::end(kBeforeAStatement), before) ==
+                              std::end(kBeforeAStatement))
       continue;
     if (std::string kind = RefusedKind(word, words); !kind.empty()) return kind;
   }
@@ -626,10 +626,11 @@ std::string ClientStatementRefusal(std::string_view statement) {
       const std::string first = FirstWord(words);
       kind = RefusedKind(first, words);
     }
-    if (!kind.empty()) return "主机不执行客户端发来的 " + kind + " 语句（存储过程、触发器、事件、预处理语句和 XA 事务），没有执行！";
+    if (!kind.empty())
+      return "主机不执行客户端发来的 " + kind +
+             " 语句（存储过程、触发器、事件、预处理语句和 XA 事务），没有执行！";
     const std::string setting = SettingTheNetReadsBy(statement, versioned_read);
-    if (!setting.empty())
-      return "会话设置 " + setting + " 由主机管理，客户端不能修改，没有执行！";
+    if (!setting.empty()) return "会话设置 " + setting + " 由主机管理，客户端不能修改，没有执行！";
   }
   return {};
 }

@@ -140,7 +140,8 @@ bool ResetCompanyAccount(MysqlConnection& root, std::string_view database, const
     return false;
   }
   const std::string who = AccountText(root, account.user);
-  if (!root.Execute("create or replace user " + who + " identified by '" + root.Escape(account.password) + "'") ||
+  if (!root.Execute("create or replace user " + who + " identified by '" + root.Escape(account.password) +
+                    "'") ||
       !GrantCompanyRights(root, database, who)) {
     error = root.error();
     return false;
@@ -168,7 +169,8 @@ void TakeUnwatchedRights(const MysqlSettings& root, const std::string& account_f
     const std::optional<CompanyAccount> account = accounts.Find(database);
     if (!account || !IsPlainIdentifier(database)) continue;
     const std::string revoke = "revoke " + std::string(kUnwatchedRights) + " on `" +
-                               GrantDatabasePattern(database) + "`.* from " + AccountText(connection, account->user);
+                               GrantDatabasePattern(database) + "`.* from " +
+                               AccountText(connection, account->user);
     if (!connection.Execute(revoke) && log)
       log("数据库 " + database + "：未能收回帐号的存储过程、触发器和事件权限：" + connection.error());
   }

@@ -298,15 +298,18 @@ TEST_F(CompanyDatabaseTest, OwnAccountReachesItsDatabaseOnly) {
 // The account holds every right on its database but those of routines, triggers and events, whose
 // statements the host's net cannot look at: made so, and given so again to a database that exists.
 TEST_F(CompanyDatabaseTest, TheAccountHoldsNoRoutineTriggerOrEventRightsMadeOrReset) {
-  const std::string account = "'" + CompanyAccountName(*name_) + "'@'" + std::string(kCompanyAccountHost) + "'";
+  const std::string account =
+      "'" + CompanyAccountName(*name_) + "'@'" + std::string(kCompanyAccountHost) + "'";
   const auto unwatched = [&] {
     std::optional<MysqlResult> shown = root_.Query("show grants for " + account);
     if (!shown) return "no grants: " + root_.error();
     std::string all;
     for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
-    if (all.find("SELECT, INSERT, UPDATE, DELETE, CREATE, DROP") == std::string::npos) return "rights missing: " + all;
+    if (all.find("SELECT, INSERT, UPDATE, DELETE, CREATE, DROP") == std::string::npos)
+      return "rights missing: " + all;
     std::string held;
-    for (std::string_view right : {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
+    for (std::string_view right :
+         {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
       if (all.find(right) != std::string::npos) held += std::string(right) + ";";
     return held;
   };

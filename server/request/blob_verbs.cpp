@@ -378,7 +378,8 @@ std::string SqlHandler::ExportIntoFile(const ConnectionRecord& record, std::stri
   const ExportFormat& format = export_statement->format;
   const std::string results_set =
       format.character_set.empty() || format.character_set == "binary" ? "NULL" : format.character_set;
-  if (!mysql.ExecuteOwn("set character_set_results = " + results_set)) return BuildReply("300", mysql.error());
+  if (!mysql.ExecuteOwn("set character_set_results = " + results_set))
+    return BuildReply("300", mysql.error());
   std::optional<MysqlResult> result = mysql.Query(export_statement->query);
   const std::string error = result ? std::string() : mysql.error();
   (void)mysql.ExecuteOwn("set character_set_results = utf8mb4");

@@ -899,8 +899,10 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
   ASSERT_TRUE(root_.Execute("create or replace procedure net_cut(id int) begin update wxsj set " + cut +
                             " where ID = id; do 1; end"))
       << root_.error();
-  ASSERT_TRUE(root_.Execute("create or replace function net_cut_f(id int) returns int modifies sql data begin "
-                            "update wxsj set " + cut + " where ID = id; return 1; end"))
+  ASSERT_TRUE(
+      root_.Execute("create or replace function net_cut_f(id int) returns int modifies sql data begin "
+                    "update wxsj set " +
+                    cut + " where ID = id; return 1; end"))
       << root_.error();
   const auto kind = [](std::string_view what) {
     return "主机不执行客户端发来的 " + std::string(what) +
@@ -913,16 +915,19 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
     std::string what, statement, message;
   } const forms[] = {
       {"UPDATE alone in a versioned comment", "/*!50000 UPDATE*/ wxsj SET " + cut + where, refusal},
-      {"UPDATE alone in a versioned comment without a version", "/*!UPDATE*/ wxsj SET " + cut + where, refusal},
+      {"UPDATE alone in a versioned comment without a version", "/*!UPDATE*/ wxsj SET " + cut + where,
+       refusal},
       {"UPDATE alone in a MariaDB comment", "/*M!100000 UPDATE*/ wxsj SET " + cut + where, refusal},
       {"INSERT alone in a versioned comment", "/*!50000 INSERT*/ INTO wxsj SET KHXM='unread form', " + cut,
        refusal},
       // The other kinds that store values, each read for its table.
       {"REPLACE", "REPLACE INTO wxsj SET KHXM='unread form', " + cut, refusal},
-      {"INSERT ... SELECT", "insert into wxsj (KHXM, JFSM) select 'unread form', '" + too_long + "'", refusal},
+      {"INSERT ... SELECT", "insert into wxsj (KHXM, JFSM) select 'unread form', '" + too_long + "'",
+       refusal},
       {"INSERT ... RETURNING", "insert into wxsj set KHXM='unread form', " + cut + " returning ID", refusal},
       {"UPDATE of two tables in a versioned comment",
-       "/*!50000 UPDATE*/ wxsj a join wxsj b on b.ID = a.ID set a." + cut + " where a.ID='" + order + "'", refusal},
+       "/*!50000 UPDATE*/ wxsj a join wxsj b on b.ID = a.ID set a." + cut + " where a.ID='" + order + "'",
+       refusal},
       {"CALL", "CALL net_cut(" + order + ")", kind("CALL")},
       {"CALL in a versioned comment", "/*!50000 CALL*/ net_cut(" + order + ")", kind("CALL")},
       {"SET STATEMENT ... FOR CALL", "SET STATEMENT max_statement_time=10 FOR CALL net_cut(" + order + ")",
@@ -942,8 +947,8 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
       {"PREPARE", "PREPARE peer_s FROM 'update wxsj set JFSM=repeat(''x'', 151) where ID=" + order + "'",
        kind("PREPARE")},
       {"EXECUTE", "EXECUTE peer_s", kind("EXECUTE")},
-      {"EXECUTE IMMEDIATE", "EXECUTE IMMEDIATE 'update wxsj set JFSM=repeat(''x'', 151) where ID=" + order + "'",
-       kind("EXECUTE")},
+      {"EXECUTE IMMEDIATE",
+       "EXECUTE IMMEDIATE 'update wxsj set JFSM=repeat(''x'', 151) where ID=" + order + "'", kind("EXECUTE")},
       {"DEALLOCATE PREPARE", "DEALLOCATE PREPARE peer_s", kind("DEALLOCATE PREPARE")},
       {"XA START", "XA START 'peer'", kind("XA")},
       {"XA COMMIT", "xa commit 'peer' one phase", kind("XA")},
@@ -951,14 +956,16 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
       {"SET SESSION sql_mode", "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'", setting("sql_mode")},
       {"SET sql_mode", "set sql_mode='ANSI_QUOTES'", setting("sql_mode")},
       {"SET @@sql_mode", "SET @@sql_mode='NO_BACKSLASH_ESCAPES'", setting("sql_mode")},
-      {"SET @@session.sql_mode", "SET @@session.sql_mode='NO_BACKSLASH_ESCAPES'", setting("session.sql_mode")},
+      {"SET @@session.sql_mode", "SET @@session.sql_mode='NO_BACKSLASH_ESCAPES'",
+       setting("session.sql_mode")},
       {"SET NAMES", "SET NAMES gbk", setting("names")},
       {"SET CHARACTER SET", "SET CHARACTER SET big5", setting("character")},
       {"SET character_set_client", "SET character_set_client = sjis", setting("character_set_client")},
       {"SET max_error_count", "SET @a = 1, max_error_count = 0", setting("max_error_count")},
       {"SET lc_messages", "SET lc_messages = 'de_DE'", setting("lc_messages")},
       {"SET STATEMENT sql_mode ... FOR UPDATE",
-       "SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR UPDATE wxsj SET JFSM='short'" + where, setting("sql_mode")},
+       "SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR UPDATE wxsj SET JFSM='short'" + where,
+       setting("sql_mode")},
       {"SET sql_mode in a compound", "BEGIN NOT ATOMIC SET sql_mode='NO_BACKSLASH_ESCAPES'; SELECT 1; END",
        setting("sql_mode")},
       {"SET NAMES in a versioned comment", "/*!40101 SET NAMES gbk */", setting("names")},
@@ -966,16 +973,16 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
   for (const Form& form : forms) {
     const struct {
       std::string verb, request, code;
-    } verbs[] = {
-        {"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
-        {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
-        {"a batch", Batch({"update wxsj set BZ='unread form'" + where, form.statement}), "400"}};
+    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
+                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
+                 {"a batch", Batch({"update wxsj set BZ='unread form'" + where, form.statement}), "400"}};
     for (const auto& verb : verbs) {
       const std::string what = form.what + " through " + verb.verb;
       const JsonObject reply = Parsed(Ask(*client, verb.request));
       EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
       EXPECT_EQ(reply.GetValue("message"), form.message) << what;
-      EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"), "as stored/")
+      EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
+                "as stored/")
           << what;
       EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'unread form'"), "1") << what;
     }
@@ -993,8 +1000,9 @@ TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNo
   EXPECT_EQ(Value("select JFSM from wxsj where ID='" + order + "'"), "as stored");
   // The session still reads as the host set it up.
   const JsonObject session = Parsed(
-      Ask(*client, "sign=select&sql=select concat(@@sql_mode, '/', @@character_set_client, '/', @@max_error_count, "
-                   "'/', @@lc_messages) as s&0xfe=1"));
+      Ask(*client,
+          "sign=select&sql=select concat(@@sql_mode, '/', @@character_set_client, '/', @@max_error_count, "
+          "'/', @@lc_messages) as s&0xfe=1"));
   EXPECT_EQ(session.GetValue("data[0].s"), "/utf8mb4/65535/en_US") << session.ToJson();
   ASSERT_TRUE(root_.Execute("drop procedure net_cut")) << root_.error();
   ASSERT_TRUE(root_.Execute("drop function net_cut_f")) << root_.error();
@@ -1012,7 +1020,8 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsNoRoutineTriggerOrEventRights
   };
   const auto unwatched = [](const std::string& shown) {
     std::string held;
-    for (std::string_view right : {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
+    for (std::string_view right :
+         {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
       if (shown.find(right) != std::string::npos) held += std::string(right) + ";";
     return held;
   };
@@ -1026,16 +1035,18 @@ TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsNoRoutineTriggerOrEventRights
   ASSERT_EQ(unwatched(grants()), "ALL PRIVILEGES;") << grants();
   // The host started with root's login in its settings and the account in its account file.
   ASSERT_EQ(host_->Stop(), 0);
-  std::ofstream(host_->folder() / "sys_gsgl.ini") << "[odbc]\nname=root\npassword=" << Server().RootSettings().password
-                                                 << "\n";
+  std::ofstream(host_->folder() / "sys_gsgl.ini")
+      << "[odbc]\nname=root\npassword=" << Server().RootSettings().password << "\n";
   ASSERT_TRUE(host_->StartAgain());
   const auto end = std::chrono::steady_clock::now() + 20s;
-  while (!unwatched(grants()).empty() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50ms);
+  while (!unwatched(grants()).empty() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(50ms);
   const std::string upgraded = grants();
   EXPECT_EQ(unwatched(upgraded), "") << upgraded;
   EXPECT_NE(upgraded.find("LOCK TABLES"), std::string::npos) << upgraded;
   auto client = LoggedIn();
-  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"), "200");
+  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"),
+            "200");
 }
 
 // The host sends a batch's statements to MariaDB several at a time; a client sees what running them
