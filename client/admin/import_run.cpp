@@ -21,6 +21,18 @@ namespace vz {
 namespace {
 
 constexpr int kErrorIcon = 16;
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The characters of a UTF-8 text, as a text column counts them.
+std::size_t CharacterCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 // The layout types of the date fields.
 constexpr int kDateField = 6;
 constexpr int kDateTimeField = 7;
@@ -233,6 +245,7 @@ std::string ImportRun::GeneratedValue(const std::string& name) {
 
 void ImportRun::AddRow(int sheet_row, const std::function<std::string(int pairing_row)>& cell) {
   std::string values;
+  std::vector<std::string>& sent = values_.emplace_back();
   for (const Column& column : columns_) {
     // The work-order number's date comes from the current date-time, taken before the first row.
     std::string value =
@@ -246,8 +259,9 @@ void ImportRun::AddRow(int sheet_row, const std::function<std::string(int pairin
         value = FormatNumber(kind == ImportedNumber::kDocumentMoney ? RoundHalfAway(*number, 2) : *number);
     }
     values += (values.empty() ? "" : ",") + SqlLiteral(value);
+    sent.push_back(std::move(value));
   }
-  rows_ += (rows_.empty() ? "(" : ",(") + values + ")";
+  rows_.push_back("(" + values + ")");
   sheet_rows_.push_back(sheet_row);
   ++counter_;
 }
@@ -268,12 +282,21 @@ ImportResult ImportRun::Write() {
     names += (names.empty() ? "" : ",") +
              (column.name == "DWID" && column.pairing_row >= 0 ? "KHXM" : column.name);
   }
-  const std::string statement = "insert into " + choices_.table + " (" + names + ")values" + rows_;
-  if (statement.size() > kImportStatementLimit) {
+  // The rows go in statements of kImportRowsPerStatement rows, all in the one batch.
+  std::vector<std::string> statements;
+  std::size_t size = 0;
+  for (std::size_t first = 0; first < rows_.size(); first += kImportRowsPerStatement) {
+    std::string statement = "insert into " + choices_.table + " (" + names + ")values";
+    const std::size_t end = std::min(rows_.size(), first + kImportRowsPerStatement);
+    for (std::size_t row = first; row < end; ++row) statement += (row > first ? "," : "") + rows_[row];
+    size += statement.size() + 8;  // "&sqlN=" before each
+    statements.push_back(std::move(statement));
+  }
+  if (size > kImportStatementLimit) {
     message_(std::string(kImportTooLargeText), 0, "");
     return ImportResult::kFailed;
   }
-  (void)data_.ExecuteBatch({statement});
+  (void)data_.ExecuteBatch(statements);
   return Failed(NamedRefusal(data_.GetLastError())) ? ImportResult::kFailed : ImportResult::kImported;
 }
 
@@ -293,10 +316,35 @@ std::string ImportRun::NamedRefusal(const std::string& error) const {
     if (!column.caption.empty() && same(stored, refusal->column)) caption = column.caption;
   }
   if (caption.empty()) return error;
-  const bool row_known = refusal->row >= 1 && refusal->row <= static_cast<int>(sheet_rows_.size());
-  return "【" + caption + "】" +
-         (row_known ? "第 " + std::to_string(sheet_rows_[std::size_t(refusal->row - 1)]) + " 行，" : "") +
+  const std::optional<std::size_t> row = RefusedRow(*refusal);
+  return "【" + caption + "】" + (row ? "第 " + std::to_string(sheet_rows_[*row]) + " 行，" : "") +
          refusal->reason;
+}
+
+// The host names the row within the statement that was refused, not which statement of the batch it
+// was: of the statements that have such a row, the one whose value there is refused for the reason
+// given (a text longer than the column) is it. Nothing when that cannot be told.
+std::optional<std::size_t> ImportRun::RefusedRow(const StoredValueRefusal& refusal) const {
+  if (refusal.row < 1) return std::nullopt;
+  std::optional<std::size_t> column;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const std::string stored =
+        columns_[i].name == "DWID" && columns_[i].pairing_row >= 0 ? "KHXM" : columns_[i].name;
+    if (SameName(stored, refusal.column)) column = i;
+  }
+  // "最多 N 个字符，不能保存！": the most characters the column holds.
+  std::optional<std::size_t> most;
+  if (refusal.reason.starts_with("最多 "))
+    most = static_cast<std::size_t>(LeadingInteger(refusal.reason.substr(7)));
+  std::vector<std::size_t> found;
+  for (std::size_t first = 0; first < rows_.size(); first += kImportRowsPerStatement) {
+    const std::size_t row = first + static_cast<std::size_t>(refusal.row) - 1;
+    if (row >= rows_.size() || row >= first + kImportRowsPerStatement) continue;
+    if (most && column && CharacterCount(values_[row][*column]) <= *most) continue;
+    found.push_back(row);
+  }
+  if (found.size() != 1) return std::nullopt;
+  return found.front();
 }
 
 ImportResult ImportRun::FromSheet(const std::string& connection_text, const std::string& query,

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/admin/import_pairing.h"
 #include "client/shell/date_texts.h"
+#include "common/stored_value_refusal.h"
 
 namespace vz {
 
@@ -23,9 +25,13 @@ inline constexpr std::string_view kImportOpenFileFailedText = "打开文件失�
 inline constexpr std::string_view kImportNoDataRowsText = "标题行以下没有数据行，没有导入任何数据！";
 inline constexpr std::string_view kImportTooLargeText =
     "导入的数据超过了服务器单次请求的上限，没有导入任何数据！\r\n\r\n请把表格分成几个较小的表格分别导入。";
-// The host's default cap on one request, less room for the request's own fields: a larger statement
+// The host's default cap on one request, less room for the request's own fields: a larger batch
 // would be cut off by the host, so it is not sent.
 inline constexpr std::size_t kImportStatementLimit = (std::size_t{32} << 20) - 1024;
+// The rows of one insert statement of the import's batch. MariaDB counts at most 65535 warnings of a
+// statement, and every blank cell of a number or date column makes one: a statement of this many rows
+// stays far below that count, and far below the size of a request.
+inline constexpr std::size_t kImportRowsPerStatement = 1000;
 
 // A message for the operator: text, box type (as ShowMessageBox takes it) and title.
 using ImportMessage = std::function<void(const std::string& text, int type, const std::string& title)>;
@@ -91,6 +97,7 @@ class ImportRun {
   ImportResult Write();
   bool Failed(const std::string& error);
   std::string NamedRefusal(const std::string& error) const;
+  std::optional<std::size_t> RefusedRow(const StoredValueRefusal& refusal) const;
 
   DataService& data_;
   const ImportPairing& pairing_;
@@ -106,8 +113,9 @@ class ImportRun {
   std::string prefix_;
   std::string pattern_;
   std::vector<Column> columns_;
-  std::string rows_;
-  std::vector<int> sheet_rows_;  // the sheet's row of each row sent, in order
+  std::vector<std::string> rows_;                 // each row's "(values)", in order
+  std::vector<std::vector<std::string>> values_;  // each row's values as sent, in the columns' order
+  std::vector<int> sheet_rows_;                   // the sheet's row of each row sent, in order
   std::string refusal_;          // the first cell that is no number where its column needs one
 };
 

@@ -633,6 +633,44 @@ TEST_F(ImportWizardWindowTest, ACutValueAfterManyWarningsIsStillRefusedNamingThe
   EXPECT_EQ(Select("select count(*) from wxsj"), "0");
 }
 
+// 1,500 orders go in two statements of the one batch; a phone too long at sheet row 1302 is row 301 of
+// the second, and the refusal names the sheet's row, not the first statement's row 301.
+TEST_F(ImportWizardWindowTest, ARefusalInALaterStatementOfTheImportNamesTheSheetsRow) {
+  Sql("delete from wxsj");
+  Rows rows = {{"客户名称", "电话2"}};
+  for (int i = 1; i <= 1500; ++i) rows.push_back({"客户" + std::to_string(i), "13800000000"});
+  rows[1301][1] = std::string(26, '9');  // sheet row 1302
+  Open();
+  Next(Workbook("later_statement.xlsx", rows), kWorkOrders);
+  dialogs.Message(kAnswerYes);
+  EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
+  Choose("组合框类别", 0);
+  Choose("组合框单据分类", 0);
+  EXPECT_FALSE(Import(QStringLiteral("【电话2】第 1302 行，最多 25 个字符，不能保存！")));
+  EXPECT_EQ(Select("select count(*) from wxsj"), "0");
+}
+
+// 40,000 orders with two blank money cells each make 80,000 warnings, more than MariaDB counts for one
+// statement: sent in statements of a bounded number of rows inside the one batch, every row is stored
+// whole, once, the blanks as the zeros they stand for.
+TEST_F(ImportWizardWindowTest, FortyThousandOrdersWithBlankMoneyCellsAreStoredWholeOnce) {
+  Sql("delete from wxsj");
+  Rows rows = {{"客户名称", "电话2", "检查费", "收费金额"}};
+  for (int i = 1; i <= 40000; ++i) rows.push_back({"客户" + std::to_string(i), "13800000000", "", ""});
+  Open();
+  Next(Workbook("forty_thousand.xlsx", rows), kWorkOrders);
+  dialogs.Message(kAnswerYes);
+  EXPECT_TRUE(ui::Click(wizard_, QStringLiteral("超级按钮同名")));
+  EXPECT_EQ(Pairs(), "[客户名称->客户名称+][电话2->电话2+][检查费->检查费+][收费金额->收费金额+]");
+  Choose("组合框类别", 0);
+  Choose("组合框单据分类", 0);
+  EXPECT_TRUE(Import(QStringLiteral("导入完成")));
+  EXPECT_EQ(
+      Select(
+          "select count(*), count(distinct KHXM), sum(JCF = 0 and HJJE = 0), count(distinct BH) from wxsj"),
+      "40000|40000|40000|40000");
+}
+
 // A money cell is stored as the number it reads as a whole, in cents; one that is no number ("1,200.00",
 // which every reader of the text column would take as 1) refuses the sheet naming its row, storing none.
 TEST_F(ImportWizardWindowTest, MoneyCellsAreStoredAsTheNumberTheyReadOrRefuseTheSheetNamingTheRow) {

@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_indexes.h"
+#include "server/provisioning/database_creator.h"
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 
@@ -167,10 +169,13 @@ DatabaseServerStart ConsoleHost::PrepareDatabaseServer(std::string& error) {
   }
   // Company databases of an older installation get the indexes and print forms new ones are created with.
   if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
-    UpgradeCompanyDatabases(options_.program_folder, [this](const std::string& line) {
+    const auto log = [this](const std::string& line) {
       Say(line);
       LogOutput(line);
-    });
+    };
+    TakeUnwatchedRights(installation.RootLogin(),
+                        (options_.program_folder / std::string(kCompanyAccountFileName)).string(), log);
+    UpgradeCompanyDatabases(options_.program_folder, log);
   }
   return start;
 }

@@ -16,10 +16,12 @@
 #include "platform/ui/dialogs.h"
 #include "server/console/console_host.h"
 #include "server/console/server_console_window.h"
-#include "server/messaging/host_messaging.h"
 #include "server/console/sms_console_window.h"
+#include "server/messaging/host_messaging.h"
 #include "server/messaging/sms_service_settings.h"
+#include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_indexes.h"
+#include "server/provisioning/database_creator.h"
 #include "server/provisioning/managed_mariadb.h"
 #include "server/provisioning/mariadb_supervisor.h"
 #include "server/provisioning/mysql_installation.h"
@@ -102,8 +104,11 @@ void AddDatabaseServer(HostOptions& options) {
       // Company databases of an older installation get the indexes and print forms new ones are created
       // with.
       if (IsManagedAndRunning(start) || start == DatabaseServerStart::kOtherServer) {
-        UpgradeCompanyDatabases(installation.program_folder,
-                                [](const std::string& line) { std::cout << line << std::endl; });
+        const auto log = [](const std::string& line) { std::cout << line << std::endl; };
+        TakeUnwatchedRights(installation.RootLogin(),
+                            (installation.program_folder / std::string(kCompanyAccountFileName)).string(),
+                            log);
+        UpgradeCompanyDatabases(installation.program_folder, log);
       }
     });
   };

@@ -243,6 +243,7 @@ MysqlConnection& MysqlConnection::operator=(MysqlConnection&& other) noexcept {
 
 bool MysqlConnection::Connect(const MysqlSettings& settings) {
   Close();
+  outcome_unknown_ = false;
   // Kept first: Reconnect passes this very member.
   if (&settings != &settings_) settings_ = settings;
   InitLibraryOnce();
@@ -277,7 +278,7 @@ bool MysqlConnection::Connect(const MysqlSettings& settings) {
   handle_ = handle;
   lost_ = false;
   for (std::string_view statement : kSessionSetup) {
-    if (!Execute(statement)) {
+    if (!ExecuteOwn(statement)) {
       std::string error = std::move(error_);
       const unsigned number = error_number_;
       Close();
@@ -320,6 +321,13 @@ bool MysqlConnection::Run(std::string_view sql) {
     error_ = "not connected to the MySQL server";
     error_number_ = CR_SERVER_GONE_ERROR;
     return false;
+  }
+  if (check_stored_values_ && !own_statement_) {
+    if (std::string refusal = ClientStatementRefusal(sql); !refusal.empty()) {
+      error_ = std::move(refusal);
+      error_number_ = kStatementRefused;
+      return false;
+    }
   }
   if (check_stored_values_ && IsCompoundThatWrites(sql)) {
     error_ = std::string(kCompoundWriteRefusal);
@@ -382,9 +390,30 @@ bool MysqlConnection::EndOwnTransaction(bool ran) {
 void MysqlConnection::RollbackKeepingFailure() {
   std::string error = std::move(error_);
   const unsigned number = error_number_;
-  (void)Rollback();
+  // A session ended undecided says so instead.
+  if (!Rollback() && outcome_unknown_) return;
   error_ = std::move(error);
   error_number_ = number;
+}
+
+bool MysqlConnection::Rollback() {
+  if (Execute("rollback")) return true;
+  if (handle_ == nullptr || lost_) return false;
+  // The server keeps what the transaction did (an XA transaction, a session in a state that refuses
+  // the rollback): it must never be committed by a later statement of this session.
+  Close();
+  lost_ = true;
+  outcome_unknown_ = true;
+  error_ = std::string(kOutcomeUnknownText);
+  error_number_ = kOutcomeUnknown;
+  return false;
+}
+
+bool MysqlConnection::ExecuteOwn(std::string_view sql) {
+  const bool before = std::exchange(own_statement_, true);
+  const bool ran = Execute(sql);
+  own_statement_ = before;
+  return ran;
 }
 
 bool MysqlConnection::Execute(std::string_view sql) {
@@ -445,6 +474,19 @@ std::optional<MysqlResult> MysqlConnection::QueryInPlace(std::string_view sql) {
 
 std::vector<MysqlResult> MysqlConnection::QueryTogether(std::span<const std::string> statements,
                                                         Foresight foresight) {
+  // A statement refused from clients is never sent: the ones before it run, as sent one by one.
+  if (check_stored_values_ && !own_statement_) {
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+      std::string refusal = ClientStatementRefusal(statements[i]);
+      if (refusal.empty()) continue;
+      std::vector<MysqlResult> before = QueryTogether(statements.first(i), foresight);
+      if (before.size() == i) {
+        error_ = std::move(refusal);
+        error_number_ = kStatementRefused;
+      }
+      return before;
+    }
+  }
   std::vector<MysqlResult> results;
   std::size_t length = 0;
   for (const std::string& statement : statements) length += statement.size() + 1;

@@ -153,9 +153,18 @@ class MysqlConnection {
   [[nodiscard]] std::vector<MysqlResult> QueryTogether(std::span<const std::string> statements,
                                                        Foresight foresight = Foresight::kLookAtEach);
 
+  // Runs one of the host's own statements that the net refuses from clients (ClientStatementRefusal):
+  // a change of a session setting the host itself makes and takes back.
+  [[nodiscard]] bool ExecuteOwn(std::string_view sql);
+
   [[nodiscard]] bool Begin() { return Execute("start transaction"); }
   [[nodiscard]] bool Commit() { return Execute("commit"); }
-  [[nodiscard]] bool Rollback() { return Execute("rollback"); }
+  // Takes the transaction back. When the server refuses to while the link stands, what the transaction
+  // did may still be committed later in that session: the session is ended (the connection closed and
+  // lost(), so that it is opened afresh) and outcome_unknown() tells that what it ran is not known.
+  [[nodiscard]] bool Rollback();
+  // A rollback failed and ended the session; until the next Connect.
+  bool outcome_unknown() const { return outcome_unknown_; }
 
   // The text for a value between single quotes (mysql_real_escape_string). Without a connection it
   // escapes as the server's default character set would.
@@ -177,7 +186,8 @@ class MysqlConnection {
   // ran, and go back with it). So does one whose warnings did not all come back. Outside a
   // transaction (Execute, Query, QueryStream, or sent together before any begin) it runs in one of its
   // own, which a success commits; under LOCK TABLES that one is made with autocommit off, so the
-  // locks hold. A compound statement that writes is refused unsent (IsCompoundThatWrites).
+  // locks hold. A compound statement that writes is refused unsent (IsCompoundThatWrites),
+  // and so is every statement ClientStatementRefusal names, with that refusal and kStatementRefused.
   // On for every connection that stores what clients, peers or devices sent.
   void set_check_stored_values(bool on) { check_stored_values_ = on; }
   bool check_stored_values() const { return check_stored_values_; }
@@ -187,6 +197,13 @@ class MysqlConnection {
   static constexpr unsigned kUnforeseenWarnings = 60002;
   static constexpr std::string_view kUnforeseenWarningsText =
       "数据库对一条语句给出了没有预料到的警告，已撤销，请重新保存！";
+  // The error number of a statement refused unsent where stored values are looked at, because the
+  // host runs its kind for no client (ClientStatementRefusal).
+  static constexpr unsigned kStatementRefused = 60003;
+  // The error number of a rollback that failed and ended the session (outcome_unknown()).
+  static constexpr unsigned kOutcomeUnknown = 60004;
+  static constexpr std::string_view kOutcomeUnknownText =
+      "数据库没有撤销这次保存，连接已断开重连，保存结果未知！";
   // The message of a compound statement that writes, refused where stored values are looked at.
   static constexpr std::string_view kCompoundWriteRefusal =
       "复合语句（BEGIN NOT ATOMIC ... END 等）只能读取数据，写入的语句请逐条发送！";
@@ -232,6 +249,9 @@ class MysqlConnection {
   // that could read as several turns it off first, so a client's statement never runs as several.
   bool multi_statements_ = false;
   bool check_stored_values_ = false;
+  // The statement running is the host's own (the session's setup, ExecuteOwn): no client's refusal.
+  bool own_statement_ = false;
+  bool outcome_unknown_ = false;
   // A statement sent with kForeseen made a warning that was not foreseen: every one is looked at now.
   bool look_at_every_statement_ = false;
   // The session holds tables locked by LOCK TABLES, which a START TRANSACTION would let go of.

@@ -467,15 +467,61 @@ TEST_F(MysqlConnectionTest, EveryWarningOfAStatementIsReadHoweverMany) {
   ASSERT_TRUE(db_.Execute(blanks)) << db_.error();
   EXPECT_EQ(testing_support::Value(db_, "select count(*) from sheet where JE = 0"), "100");
 
-  // Fewer warnings read than made: refused, whatever the ones read say.
-  ASSERT_TRUE(db_.Execute("SET SESSION max_error_count=10"));
-  const std::string short_read = "只读到 10 条，不能确认每个值都照原样保存，没有保存！";
+  // Fewer warnings read than made: refused, whatever the ones read say. Only the host itself may set
+  // how many a session keeps.
+  EXPECT_FALSE(db_.Execute("SET SESSION max_error_count=10"));
+  EXPECT_EQ(db_.error_number(), MysqlConnection::kStatementRefused);
+  ASSERT_TRUE(db_.ExecuteOwn("SET SESSION max_error_count=10"));
+  const std::string short_read =
+      "只读到 10 条，不能确认每个值都照原样保存，没有保存！请把这些行分成几条语句，每条少发一些行。";
   EXPECT_FALSE(db_.Execute(blanks));
   EXPECT_TRUE(db_.error().ends_with(short_read)) << db_.error();
   EXPECT_EQ(db_.error_number(), MysqlConnection::kStoredValueRefused);
   EXPECT_EQ(db_.QueryTogether(std::vector<std::string>{"start transaction", blanks}).size(), 1u);
   EXPECT_TRUE(db_.error().ends_with(short_read)) << db_.error();
   EXPECT_EQ(testing_support::Value(db_, "select count(*) from sheet"), "100");
+}
+
+// A statement no client may send is not sent, alone or among others (those before it run); a
+// transaction the net cannot take back ends the session, so that nothing of it is committed later,
+// and says that the outcome is unknown.
+TEST_F(MysqlConnectionTest, ARefusedStatementIsNotSentAndARollbackThatFailsEndsTheSession) {
+  ASSERT_TRUE(
+      db_.Execute("create table undone (ID int auto_increment primary key, MC varchar(5)) engine=innodb"))
+      << db_.error();
+  db_.set_check_stored_values(true);
+  const std::vector<std::string> together{"start transaction", "insert into undone (MC) values ('a')",
+                                          "XA START 'peer'", "insert into undone (MC) values ('b')"};
+  EXPECT_EQ(db_.QueryTogether(together).size(), 2u);
+  EXPECT_EQ(db_.error_number(), MysqlConnection::kStatementRefused);
+  EXPECT_TRUE(db_.in_transaction()) << "nothing after the refused statement ran, nor XA START";
+  ASSERT_TRUE(db_.Rollback());
+  EXPECT_FALSE(db_.Execute("SET NAMES gbk"));
+  EXPECT_EQ(testing_support::Value(db_, "select @@character_set_client"), "utf8mb4");
+
+  // A session in an XA transaction (begun past the net here) refuses the net's rollback of a cut
+  // value: the session ends, and its transaction with it.
+  db_.set_check_stored_values(false);
+  ASSERT_TRUE(db_.Execute("XA START 'peer'")) << db_.error();
+  ASSERT_TRUE(db_.Execute("insert into undone (MC) values ('c')")) << db_.error();
+  db_.set_check_stored_values(true);
+  EXPECT_FALSE(db_.Execute("insert into undone (MC) values ('toolong')"));
+  EXPECT_EQ(db_.error_number(), MysqlConnection::kOutcomeUnknown);
+  EXPECT_EQ(db_.error(), MysqlConnection::kOutcomeUnknownText);
+  EXPECT_TRUE(db_.outcome_unknown());
+  EXPECT_FALSE(db_.connected());
+  EXPECT_TRUE(db_.lost());
+  MysqlConnection other;
+  ASSERT_TRUE(server().ConnectRoot(other, *database_));
+  EXPECT_EQ(testing_support::Value(other, "select count(*) from undone"), "0");
+  EXPECT_EQ(testing_support::Value(
+                other, "select count(*) from information_schema.PROCESSLIST where INFO like 'XA%'"),
+            "0");
+  // Opened again, the session is a fresh one.
+  ASSERT_TRUE(db_.Reconnect()) << db_.error();
+  EXPECT_FALSE(db_.outcome_unknown());
+  EXPECT_TRUE(db_.Execute("insert into undone (MC) values ('d')")) << db_.error();
+  EXPECT_EQ(testing_support::Value(other, "select group_concat(MC) from undone"), "d");
 }
 
 // The net's own transaction of a statement under LOCK TABLES keeps the tables locked: another session

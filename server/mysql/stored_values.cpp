@@ -37,11 +37,13 @@ class Words {
   // The next word; empty at the end. A quoted value is skipped as one word "'".
   std::string Next() {
     SkipBlanksAndComments();
+    quoted_ = false;
     if (at_ >= text_.size()) return {};
     std::string word;
     for (;;) {
       const char c = at_ < text_.size() ? text_[at_] : '\0';
       if (c == '`') {
+        quoted_ = true;
         const std::size_t close = text_.find('`', at_ + 1);
         const std::size_t end = close == std::string_view::npos ? text_.size() : close;
         word.append(text_.substr(at_ + 1, end - at_ - 1));
@@ -67,15 +69,22 @@ class Words {
     }
   }
 
+  // The last word was (or began as) a name in backquotes: never a keyword.
+  bool quoted() const { return quoted_; }
+
  private:
-  // Comments are no words, but MariaDB runs the text of "/*! ... */" and "/*M! ... */": that text is
-  // read as words. Behind a version number it runs only on servers of that version or later, so such
-  // a text is read or skipped as versioned_read_ says.
+  // Comments are no words, but MariaDB runs the text of "/*! ... */" and "/*M! ... */" as part of the
+  // statement: that text is read as words, and its closing "*/" is none. Behind a version number it
+  // runs only on servers of that version or later, so such a text is read or skipped as
+  // versioned_read_ says.
   void SkipBlanksAndComments() {
     for (;;) {
       while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
       const std::string_view rest = text_.substr(at_);
-      if (rest.starts_with("/*!") || rest.starts_with("/*M!")) {
+      if (in_versioned_ && rest.starts_with("*/")) {
+        in_versioned_ = false;
+        at_ += 2;
+      } else if (!in_versioned_ && (rest.starts_with("/*!") || rest.starts_with("/*M!"))) {
         const std::size_t start = at_ + (rest.starts_with("/*!") ? 3 : 4);
         std::size_t after = start;
         while (after < text_.size() && std::isdigit(static_cast<unsigned char>(text_[after]))) ++after;
@@ -84,6 +93,7 @@ class Words {
           at_ = close == std::string_view::npos ? text_.size() : close + 2;
         } else {
           at_ = after;
+          in_versioned_ = true;
         }
       } else if (rest.starts_with("/*")) {
         const std::size_t close = text_.find("*/", at_ + 2);
@@ -120,6 +130,8 @@ class Words {
   std::string_view text_;
   std::size_t at_ = 0;
   bool versioned_read_ = true;
+  bool in_versioned_ = false;  // inside the text of a versioned comment that is read
+  bool quoted_ = false;
 };
 
 // The first word of the statement a text runs, in lower case: after "SET STATEMENT var=value, ...
@@ -152,6 +164,13 @@ Words StatementWords(std::string_view statement, std::string& first) {
     if (first == "insert" || first == "replace" || first == "update" || !versioned_read) return words;
   }
   return Words(statement);
+}
+
+// A table or column name as the statements of the system write it: letters, digits and underscores.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
 }
 
 // The table's own name of a possibly database-qualified name.
@@ -285,6 +304,13 @@ std::string TableOfColumn(const std::vector<std::string>& tables, std::string_vi
   return tables.empty() ? std::string() : tables.front();
 }
 
+// The refusal of a value changed in a column whose table and type the statement could not be read for.
+std::string UnplacedColumnRefusal(std::string_view table, std::string_view column, int row) {
+  constexpr std::string_view kReason = "读不出这个值是否照原样保存，不能保存！";
+  if (IsPlainName(table)) return StoredValueRefusalText(table, column, kReason, row);
+  return "数据库改动了列 " + std::string(column) + " 的值，读不出这条语句写的是哪张表，不能保存！";
+}
+
 std::string CutRefusal(std::string_view table, std::string_view column, std::string_view type, int row) {
   const int length = TextLength(type);
   if (length > 0) return StoredValueRefusalText(table, column, TextTooLongReason(length), row);
@@ -327,6 +353,114 @@ bool IsCompound(std::string_view statement) {
   Words words(statement);
   std::string next;
   return OpensCompound(words, next);
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The kinds of object whose making, changing or dropping a client may not send: routines, triggers
+// and events run statements where the net cannot read their warnings.
+constexpr std::string_view kRoutineKinds[] = {"procedure", "function", "trigger", "event", "package"};
+// The kinds of object that end the search for one of those after CREATE, ALTER or DROP.
+constexpr std::string_view kOtherKinds[] = {"table",   "view",   "index",    "database", "schema",
+                                            "user",    "role",   "server",   "sequence", "tablespace",
+                                            "logfile", "unique", "fulltext", "spatial",  "("};
+
+// The statement kind a client may not send, named as MariaDB writes it, when `first` (lower case) opens
+// one; `words` stand after `first`. "" for any other.
+std::string RefusedKind(const std::string& first, Words words) {
+  if (first == "call" || first == "prepare" || first == "execute" || first == "xa") return Upper(first);
+  if (first == "deallocate") return "DEALLOCATE PREPARE";
+  if (first != "create" && first != "alter" && first != "drop") return {};
+  // CREATE [OR REPLACE] [DEFINER = user] [AGGREGATE] FUNCTION ..., DROP PREPARE ..., CREATE TABLE ...
+  for (int i = 0; i < 24; ++i) {
+    const std::string word = Lower(words.Next());
+    if (word.empty()) break;
+    if (words.quoted()) continue;
+    if (std::find(std::begin(kRoutineKinds), std::end(kRoutineKinds), word) != std::end(kRoutineKinds))
+      return Upper(first) + " " + Upper(word);
+    if (word == "prepare") return "DEALLOCATE PREPARE";
+    if (std::find(std::begin(kOtherKinds), std::end(kOtherKinds), word) != std::end(kOtherKinds)) break;
+  }
+  return {};
+}
+
+// Whether a session setting is one the net reads statements or warnings by: the SQL mode (how quotes
+// and backslashes read), the character set and collation of the link, how many warnings are kept, and
+// the language of their messages. `name` is in lower case, scope and "@@" taken off.
+bool IsSettingTheNetReadsBy(std::string_view name) {
+  for (std::string_view prefix : {"session.", "local.", "global."}) {
+    if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
+  }
+  return name == "sql_mode" || name == "names" || name == "character" || name == "charset" ||
+         name == "max_error_count" || name == "lc_messages" || name.starts_with("character_set_") ||
+         name.starts_with("collation_");
+}
+
+// The first setting the net reads by that a SET in the text changes ("SET x=", "SET SESSION x=",
+// "SET @@x=", "SET @@session.x=", "SET NAMES", "SET CHARACTER SET", "SET STATEMENT x=... FOR", in a
+// list of assignments, in a compound); "" when none. Every unquoted SET is read, so that no statement
+// form hides one: a column of that name set by an update is read as the setting too.
+std::string SettingTheNetReadsBy(std::string_view text, bool versioned_read) {
+  Words words(text, versioned_read);
+  std::string before;
+  for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
+    // "CHARACTER SET gbk" names a character set in a definition, a cast or a load.
+    if (word != "set" || words.quoted() || before == "character") continue;
+    for (;;) {
+      std::string target = Lower(words.Next());
+      if (!words.quoted() && target == "statement") target = Lower(words.Next());
+      bool system = true;
+      if (target == "@") {
+        target = Lower(words.Next());
+        if (target == "@") {
+          target = Lower(words.Next());
+        } else {
+          system = false;  // a user variable: @name
+        }
+      }
+      if (!words.quoted() && (target == "session" || target == "local" || target == "global")) {
+        std::string next = Lower(words.Next());
+        target = next == "." ? target + "." + Lower(words.Next()) : next;
+      } else if (target.ends_with(".")) {
+        target += Lower(words.Next());
+      }
+      if (system && IsSettingTheNetReadsBy(target)) return target;
+      // The value up to the next assignment of the list, or the end of the SET.
+      int depth = 0;
+      std::string value = Lower(words.Next());
+      for (; !value.empty(); value = Lower(words.Next())) {
+        if (value == "(") ++depth;
+        if (value == ")" && --depth < 0) break;
+        if (depth == 0 && (value == "," || value == ";" || (value == "for" && !words.quoted()))) break;
+      }
+      if (value != ",") {
+        word = value;
+        break;
+      }
+    }
+    if (word.empty()) break;
+  }
+  return {};
+}
+
+// The words that start a statement inside a compound: after a ';', a label or a block's opening.
+constexpr std::string_view kBeforeAStatement[] = {";", ":", "atomic", "then", "else", "do", "loop", "repeat"};
+
+// The first kind a client may not send among the statements of a compound; "" when none.
+std::string RefusedKindInCompound(std::string_view statement, bool versioned_read) {
+  Words words(statement, versioned_read);
+  std::string before = ";";
+  for (std::string word = Lower(words.Next()); !word.empty(); before = word, word = Lower(words.Next())) {
+    if (words.quoted() || std::find(std::begin(kBeforeAStatement), std::end(kBeforeAStatement), before) ==
+                              std::end(kBeforeAStatement))
+      continue;
+    if (std::string kind = RefusedKind(word, words); !kind.empty()) return kind;
+  }
+  return {};
 }
 
 }  // namespace
@@ -383,7 +517,7 @@ SessionStep SessionStepOf(std::string_view statement) {
 
 std::string UnreadWarningsRefusal(unsigned made, std::size_t read) {
   return "数据库对这条语句给出了 " + std::to_string(made) + " 条警告，只读到 " + std::to_string(read) +
-         " 条，不能确认每个值都照原样保存，没有保存！";
+         " 条，不能确认每个值都照原样保存，没有保存！请把这些行分成几条语句，每条少发一些行。";
 }
 
 std::vector<std::string> StatementTables(std::string_view statement) {
@@ -454,6 +588,8 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
         // A date column takes '' as the zero date with this warning, and a date it cannot read the
         // same way: dates are checked where they are typed.
         if (kind == ColumnKind::kNumber) return StoredValueRefusalText(table, column, kNotANumberReason, row_of());
+        // A column of no table the statement is read to write: what was cut cannot be told.
+        if (type.empty()) return UnplacedColumnRefusal(table, column, row_of());
         break;
       }
       case kIncorrectValue: {
@@ -474,6 +610,27 @@ std::string StoredValueRefusalOf(std::string_view statement, const std::vector<S
       default:
         break;
     }
+  }
+  return {};
+}
+
+std::string ClientStatementRefusal(std::string_view statement) {
+  // A versioned comment runs or not by the server's version: either reading is refused.
+  const bool compound = IsCompound(statement);
+  for (const bool versioned_read : {true, false}) {
+    std::string kind;
+    if (compound) {
+      kind = RefusedKindInCompound(statement, versioned_read);
+    } else {
+      Words words(statement, versioned_read);
+      const std::string first = FirstWord(words);
+      kind = RefusedKind(first, words);
+    }
+    if (!kind.empty())
+      return "主机不执行客户端发来的 " + kind +
+             " 语句（存储过程、触发器、事件、预处理语句和 XA 事务），没有执行！";
+    const std::string setting = SettingTheNetReadsBy(statement, versioned_read);
+    if (!setting.empty()) return "会话设置 " + setting + " 由主机管理，客户端不能修改，没有执行！";
   }
   return {};
 }

@@ -25,6 +25,14 @@ bool StoresValues(std::string_view statement);
 // where stored values are looked at; the compounds the system sends only read.
 bool IsCompoundThatWrites(std::string_view statement);
 
+// The refusal of a statement the host runs for no client, because it writes where the net cannot read
+// its warnings or undo it, or changes how the net reads: routines, triggers and events made, changed,
+// dropped or called, prepared statements (PREPARE, EXECUTE, DEALLOCATE), XA transactions, and a SET of
+// a session setting the net reads by (sql_mode, the character set and collation, max_error_count,
+// lc_messages). Whatever form it comes in: behind SET STATEMENT ... FOR, inside a compound or a
+// versioned comment, either as run or as skipped. "" for any other statement.
+std::string ClientStatementRefusal(std::string_view statement);
+
 // What a statement does to the session's transaction and table locks (LOCK TABLES): beginning a
 // transaction also lets go of the tables locked.
 enum class SessionStep { kNone, kBeginsTransaction, kEndsTransaction, kLocksTables, kUnlocksTables };

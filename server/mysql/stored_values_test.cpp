@@ -26,6 +26,12 @@ TEST(StoredValuesTest, TheTablesAStatementWritesAreReadFromIt) {
       {"update (wxsj) set BZ='x' where ID=1", {"wxsj"}},
       {"/*!999999 select 1 */ update wxsj set BZ='x' where ID=1", {"wxsj"}},
       {"/*!100000 update wxmx set BZ='x' where ID=1 */", {"wxmx"}},
+      // The verb alone in a versioned comment: the table follows its closing "*/".
+      {"/*!50000 UPDATE*/ kfsj SET MC='x' WHERE ID=1", {"kfsj"}},
+      {"/*!UPDATE*/ kfsj SET MC='x' WHERE ID=1", {"kfsj"}},
+      {"/*M!100000 UPDATE */ kfsj SET MC='x' WHERE ID=1", {"kfsj"}},
+      {"/*!50000 INSERT*/ INTO kfsj (MC) values ('x')", {"kfsj"}},
+      {"/*!50000 INSERT INTO*/ kfsj (MC) values ('x')", {"kfsj"}},
   };
   for (const Case& c : cases) EXPECT_EQ(StatementTables(c.statement), c.tables) << c.statement;
   EXPECT_FALSE(
@@ -68,6 +74,81 @@ TEST(StoredValuesTest, AStatementStoresValuesWhateverComesBeforeIt) {
   };
   for (const Case& c : cases) EXPECT_EQ(StoresValues(c.statement), c.stores) << c.statement;
   EXPECT_EQ(StatementTables("/* x */ update `wxsj` set BZ='' where ID=1"), std::vector<std::string>{"wxsj"});
+}
+
+// What no client may send is refused in every form MariaDB runs it in; what the desk sends is not.
+TEST(StoredValuesTest, StatementsTheNetCannotReadAreRefusedFromClientsInEveryForm) {
+  struct Case {
+    std::string statement;
+    std::string names;  // what the refusal names; "" where none is given
+  } const cases[] = {
+      {"CALL clear_warnings()", "CALL"},
+      {"/*!50000 CALL*/ clear_warnings()", "CALL"},
+      {"SET STATEMENT max_statement_time=1 FOR CALL p()", "CALL"},
+      {"PREPARE s FROM 'update kfsj set MC=1'", "PREPARE"},
+      {"execute s", "EXECUTE"},
+      {"EXECUTE IMMEDIATE 'update kfsj set MC=1'", "EXECUTE"},
+      {"DEALLOCATE PREPARE s", "DEALLOCATE PREPARE"},
+      {"drop prepare s", "DEALLOCATE PREPARE"},
+      {"create procedure p() begin end", "CREATE PROCEDURE"},
+      {"CREATE OR REPLACE DEFINER=`root`@`%` FUNCTION f() RETURNS INT RETURN 1", "CREATE FUNCTION"},
+      {"create aggregate function f(x int) returns int begin return 1; end", "CREATE FUNCTION"},
+      {"create trigger t before insert on kfsj for each row set new.MC='x'", "CREATE TRIGGER"},
+      {"CREATE DEFINER = CURRENT_USER EVENT e ON SCHEDULE EVERY 1 DAY DO delete from kfsj", "CREATE EVENT"},
+      {"ALTER EVENT e DISABLE", "ALTER EVENT"},
+      {"alter procedure p comment 'x'", "ALTER PROCEDURE"},
+      {"DROP FUNCTION IF EXISTS f", "DROP FUNCTION"},
+      {"drop trigger t", "DROP TRIGGER"},
+      {"/*!50003 CREATE*/ /*!50003 TRIGGER t before insert on kfsj for each row set new.MC='x' */",
+       "CREATE TRIGGER"},
+      {"XA START 'x'", "XA"},
+      {"xa commit 'x' one phase", "XA"},
+      {"BEGIN NOT ATOMIC XA START 'x'; END", "XA"},
+      {"BEGIN NOT ATOMIC DEALLOCATE PREPARE s; END", "DEALLOCATE PREPARE"},
+      {"SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'", "sql_mode"},
+      {"set sql_mode = 'ANSI_QUOTES'", "sql_mode"},
+      {"SET @@sql_mode := ''", "sql_mode"},
+      {"SET @@session.sql_mode=''", "session.sql_mode"},
+      {"SET @@SESSION . SQL_MODE=''", "session.sql_mode"},
+      {"set @@`session`.`sql_mode`=''", "session.sql_mode"},
+      {"SET GLOBAL sql_mode=''", "sql_mode"},
+      {"SET @a = 1, max_error_count = 10", "max_error_count"},
+      {"SET NAMES gbk", "names"},
+      {"set character set big5", "character"},
+      {"SET CHARSET sjis", "charset"},
+      {"SET character_set_client = gbk", "character_set_client"},
+      {"SET collation_connection = gbk_bin", "collation_connection"},
+      {"SET lc_messages = 'zh_CN'", "lc_messages"},
+      {"SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR update kfsj set MC='x' where ID=1", "sql_mode"},
+      {"BEGIN NOT ATOMIC SET sql_mode='NO_BACKSLASH_ESCAPES'; SELECT 1; END", "sql_mode"},
+      {"/*!40101 SET NAMES gbk */", "names"},
+      {"/*!999999 SET NAMES gbk */", "names"},  // read as run too
+      // What the desk and the host's peers send.
+      {"select * from kfsj where MC = 'call'", ""},
+      {"update kfsj set MC='execute', BZ='set names' where ID=1", ""},
+      {"SET @a = @@sql_mode", ""},
+      {"set @sql_mode = 1", ""},
+      {"SET timestamp = unix_timestamp('2026-01-02 03:04:05')", ""},
+      {"set autocommit=0", ""},
+      {"create table t (c set('a','b') character set gbk, MC varchar(5)) default character set = gbk", ""},
+      {"create table `procedure` (c int)", ""},
+      {"drop table if exists t", ""},
+      {"alter table kfsj add column XA int", ""},
+      {"select convert(MC using gbk), cast(MC as char character set gbk) from kfsj", ""},
+      {"BEGIN NOT ATOMIC IF (select count(*) from wxsj where ID = '1' for update) = 0 THEN SIGNAL SQLSTATE "
+       "'45000' SET MESSAGE_TEXT = 'gone'; END IF; END",
+       ""},
+      {"start transaction", ""},
+      {"LOCK TABLES kfsj WRITE", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string refusal = ClientStatementRefusal(c.statement);
+    if (c.names.empty()) {
+      EXPECT_EQ(refusal, "") << c.statement;
+    } else {
+      EXPECT_NE(refusal.find(" " + c.names + " "), std::string::npos) << c.statement << ": " << refusal;
+    }
+  }
 }
 
 TEST(StoredValuesTest, OnlyACompoundStatementThatWritesIsTold) {
@@ -137,6 +218,11 @@ TEST(StoredValuesTest, OnlyAValueNotStoredAsSentIsRefused) {
        "Incorrect string value: '\\xF0\\x9F\\x98\\x80' for column `c`.`wxsj`.`SM` at row 1",
        "【wxsj.SM】有数据库不能保存的字符（如表情符号），不能保存！"},
       {update, "Warning", 1292, "Truncated incorrect DOUBLE value: 'x'", ""},
+      // A value changed in a column the statement was not read to write: what was cut cannot be told.
+      {update, "Warning", 1265, "Data truncated for column 'MC' at row 1",
+       "【wxsj.MC】读不出这个值是否照原样保存，不能保存！"},
+      {"/*!50000 UPDATE*/ * SET MC='x'", "Warning", 1265, "Data truncated for column 'MC' at row 1",
+       "数据库改动了列 MC 的值，读不出这条语句写的是哪张表，不能保存！"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StoredValueRefusalOf(c.statement, {{c.level, c.code, c.message}}, types), c.refusal)

@@ -1,8 +1,11 @@
 #include "server/provisioning/database_creator.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "common/text.h"
+#include "server/mysql/company_account_file.h"
 #include "server/provisioning/company_account.h"
 #include "server/request/save_keys.h"
 
@@ -25,6 +28,14 @@ std::string GrantDatabasePattern(std::string_view name) {
 
 std::string AccountText(MysqlConnection& connection, const std::string& user) {
   return "'" + connection.Escape(user) + "'@'" + std::string(kCompanyAccountHost) + "'";
+}
+
+// A company account gets every right on its database but those of routines, triggers and events:
+// their statements run where the host cannot read what they stored, and no client needs them.
+bool GrantCompanyRights(MysqlConnection& root, std::string_view database, const std::string& who) {
+  const std::string on = " on `" + GrantDatabasePattern(database) + "`.* ";
+  return root.Execute("grant all privileges" + on + "to " + who) &&
+         root.Execute("revoke " + std::string(kUnwatchedRights) + on + "from " + who);
 }
 
 }  // namespace
@@ -84,9 +95,7 @@ bool DatabaseCreator::Build(MysqlConnection& connection, const std::string& name
       return fail(connection.error());
     }
     made_account = true;
-    if (!connection.Execute("grant all privileges on `" + GrantDatabasePattern(name) + "`.* to " + who)) {
-      return fail(connection.error());
-    }
+    if (!GrantCompanyRights(connection, name, who)) return fail(connection.error());
   }
   if (!connection.Execute(" use " + name)) return fail(connection.error());
   for (const TableDefinition& table : tables_) {
@@ -131,8 +140,9 @@ bool ResetCompanyAccount(MysqlConnection& root, std::string_view database, const
     return false;
   }
   const std::string who = AccountText(root, account.user);
-  if (!root.Execute("create or replace user " + who + " identified by '" + root.Escape(account.password) + "'") ||
-      !root.Execute("grant all privileges on `" + GrantDatabasePattern(database) + "`.* to " + who)) {
+  if (!root.Execute("create or replace user " + who + " identified by '" + root.Escape(account.password) +
+                    "'") ||
+      !GrantCompanyRights(root, database, who)) {
     error = root.error();
     return false;
   }
@@ -141,6 +151,29 @@ bool ResetCompanyAccount(MysqlConnection& root, std::string_view database, const
     return false;
   }
   return true;
+}
+
+void TakeUnwatchedRights(const MysqlSettings& root, const std::string& account_file,
+                         const std::function<void(const std::string&)>& log) {
+  const CompanyAccountFile accounts(account_file);
+  const std::vector<std::string> databases = accounts.Databases();
+  if (databases.empty()) return;
+  MysqlConnection connection;
+  MysqlSettings login = root;
+  login.database.clear();
+  if (!connection.Connect(login)) {
+    if (log) log("未能以 root 连接，数据库帐号的权限未检查：" + connection.error());
+    return;
+  }
+  for (const std::string& database : databases) {
+    const std::optional<CompanyAccount> account = accounts.Find(database);
+    if (!account || !IsPlainIdentifier(database)) continue;
+    const std::string revoke = "revoke " + std::string(kUnwatchedRights) + " on `" +
+                               GrantDatabasePattern(database) + "`.* from " +
+                               AccountText(connection, account->user);
+    if (!connection.Execute(revoke) && log)
+      log("数据库 " + database + "：未能收回帐号的存储过程、触发器和事件权限：" + connection.error());
+  }
 }
 
 SchemaCreator::SchemaCreator(const CompanyDatabaseSetup& setup)

@@ -55,10 +55,20 @@ class DatabaseCreator {
 };
 
 // Gives a database that exists (one loaded from a dump) its own account, CompanyAccountName, with a
-// new password, all rights on that database and none elsewhere, and keeps the password in the
+// new password, the rights on that database a company account holds (all but kUnwatchedRights) and
+// none elsewhere, and keeps the password in the
 // account file. An account of that name that exists already is replaced.
 [[nodiscard]] bool ResetCompanyAccount(MysqlConnection& root, std::string_view database,
                                        const std::string& account_file, std::string& error);
+
+// The rights on its database a company account does not hold: routines, triggers and events run
+// statements whose stored values the host cannot look at, and no client of the host needs them.
+inline constexpr std::string_view kUnwatchedRights = "create routine, alter routine, execute, event, trigger";
+
+// At start-up: the account of every database the account file names loses kUnwatchedRights, which
+// older versions granted with all the others. Each refusal is logged; the others still lose theirs.
+void TakeUnwatchedRights(const MysqlSettings& root, const std::string& account_file,
+                         const std::function<void(const std::string&)>& log);
 
 // What creating a company database needs.
 struct CompanyDatabaseSetup {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "server/mysql/company_account_file.h"
 #include "server/mysql/testing/test_database_server.h"
 #include "server/provisioning/company_account.h"
 #include "server/provisioning/testing/creation.h"
@@ -291,6 +293,30 @@ TEST_F(CompanyDatabaseTest, OwnAccountReachesItsDatabaseOnly) {
   as_company.database = neighbour;
   EXPECT_FALSE(into_neighbour.Connect(as_company));
   EXPECT_EQ(into_neighbour.error_number(), 1044u) << into_neighbour.error();
+}
+
+// The account holds every right on its database but those of routines, triggers and events, whose
+// statements the host's net cannot look at: made so, and given so again to a database that exists.
+TEST_F(CompanyDatabaseTest, TheAccountHoldsNoRoutineTriggerOrEventRightsMadeOrReset) {
+  const std::string account =
+      "'" + CompanyAccountName(*name_) + "'@'" + std::string(kCompanyAccountHost) + "'";
+  const auto unwatched = [&] {
+    std::optional<MysqlResult> shown = root_.Query("show grants for " + account);
+    if (!shown) return "no grants: " + root_.error();
+    std::string all;
+    for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
+    if (all.find("SELECT, INSERT, UPDATE, DELETE, CREATE, DROP") == std::string::npos)
+      return "rights missing: " + all;
+    std::string held;
+    for (std::string_view right :
+         {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
+      if (all.find(right) != std::string::npos) held += std::string(right) + ";";
+    return held;
+  };
+  EXPECT_EQ(unwatched(), "");
+  std::string error;
+  ASSERT_TRUE(ResetCompanyAccount(root_, *name_, folder_->File("company_accounts.ini"), error)) << error;
+  EXPECT_EQ(unwatched(), "");
 }
 
 // A creation that fails part-way drops the database and the account it made and keeps no password.

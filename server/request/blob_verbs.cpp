@@ -378,10 +378,11 @@ std::string SqlHandler::ExportIntoFile(const ConnectionRecord& record, std::stri
   const ExportFormat& format = export_statement->format;
   const std::string results_set =
       format.character_set.empty() || format.character_set == "binary" ? "NULL" : format.character_set;
-  if (!mysql.Execute("set character_set_results = " + results_set)) return BuildReply("300", mysql.error());
+  if (!mysql.ExecuteOwn("set character_set_results = " + results_set))
+    return BuildReply("300", mysql.error());
   std::optional<MysqlResult> result = mysql.Query(export_statement->query);
   const std::string error = result ? std::string() : mysql.error();
-  (void)mysql.Execute("set character_set_results = utf8mb4");
+  (void)mysql.ExecuteOwn("set character_set_results = utf8mb4");
   if (!result) return BuildReply("300", error);
   data.SetText("img", EncodeBase64(ExportText(*result, format)));
   return BuildReply("200", "", data.ToJson(), true);

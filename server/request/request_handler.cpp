@@ -186,6 +186,10 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
     ReopenLostLink(call);
     const auto started = std::chrono::steady_clock::now();
     answer = verb->run(call);
+    // A rollback failed and the session was ended: whatever the verb answered, what it stored is not
+    // known (the next request opens a fresh session).
+    if (MysqlConnection* mysql = call.Mysql(); mysql != nullptr && mysql->outcome_unknown())
+      return BuildReply(kUndecidedCode, kUndecidedText);
     if (MayRunAgain(*verb, call, std::chrono::steady_clock::now() - started)) answer = verb->run(call);
     if (!answer.empty() || verb->empty == kPassed) return answer;
   }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -878,6 +879,174 @@ TEST_F(SqlVerbsProtocolTest, EveryFormOfAWriteRefusesACutValueAndStoresNothing) 
       EXPECT_EQ(Value("select count(*) from wxsj where KHXM in ('net form', 'net sheet')"), "1") << where;
     }
   }
+}
+
+// What the net cannot read is refused from clients, in every form MariaDB runs it in and through every
+// verb that runs a client's statement: a verb alone inside a versioned comment is read with the table
+// after it, so its cut value is refused by name; routines, triggers, events, prepared statements and XA
+// are not run (a routine root made is not called); a SET of the settings the net reads by is refused and
+// the session keeps the host's. Nothing of any of them is stored, nor the batch's statement before it.
+TEST_F(SqlVerbsProtocolTest, WhatTheNetCannotReadIsRefusedInEveryFormAndStoresNothing) {
+  auto client = LoggedIn();
+  ASSERT_TRUE(root_.Execute("insert into wxsj set KHXM='unread form', JFSM='as stored'")) << root_.error();
+  const std::string order = std::to_string(root_.last_insert_id());
+  std::string too_long;
+  for (int i = 0; i < 151; ++i) too_long += "说";
+  const std::string cut = "JFSM='" + too_long + "'";
+  const std::string where = " WHERE ID='" + order + "'";
+  const std::string refusal = "【wxsj.JFSM】最多 150 个字符，不能保存！";
+  // Made by root: a routine that writes the cut value and clears the warnings after it.
+  ASSERT_TRUE(root_.Execute("create or replace procedure net_cut(id int) begin update wxsj set " + cut +
+                            " where ID = id; do 1; end"))
+      << root_.error();
+  ASSERT_TRUE(
+      root_.Execute("create or replace function net_cut_f(id int) returns int modifies sql data begin "
+                    "update wxsj set " +
+                    cut + " where ID = id; return 1; end"))
+      << root_.error();
+  const auto kind = [](std::string_view what) {
+    return "主机不执行客户端发来的 " + std::string(what) +
+           " 语句（存储过程、触发器、事件、预处理语句和 XA 事务），没有执行！";
+  };
+  const auto setting = [](std::string_view name) {
+    return "会话设置 " + std::string(name) + " 由主机管理，客户端不能修改，没有执行！";
+  };
+  struct Form {
+    std::string what, statement, message;
+  } const forms[] = {
+      {"UPDATE alone in a versioned comment", "/*!50000 UPDATE*/ wxsj SET " + cut + where, refusal},
+      {"UPDATE alone in a versioned comment without a version", "/*!UPDATE*/ wxsj SET " + cut + where,
+       refusal},
+      {"UPDATE alone in a MariaDB comment", "/*M!100000 UPDATE*/ wxsj SET " + cut + where, refusal},
+      {"INSERT alone in a versioned comment", "/*!50000 INSERT*/ INTO wxsj SET KHXM='unread form', " + cut,
+       refusal},
+      // The other kinds that store values, each read for its table.
+      {"REPLACE", "REPLACE INTO wxsj SET KHXM='unread form', " + cut, refusal},
+      {"INSERT ... SELECT", "insert into wxsj (KHXM, JFSM) select 'unread form', '" + too_long + "'",
+       refusal},
+      {"INSERT ... RETURNING", "insert into wxsj set KHXM='unread form', " + cut + " returning ID", refusal},
+      {"UPDATE of two tables in a versioned comment",
+       "/*!50000 UPDATE*/ wxsj a join wxsj b on b.ID = a.ID set a." + cut + " where a.ID='" + order + "'",
+       refusal},
+      {"CALL", "CALL net_cut(" + order + ")", kind("CALL")},
+      {"CALL in a versioned comment", "/*!50000 CALL*/ net_cut(" + order + ")", kind("CALL")},
+      {"SET STATEMENT ... FOR CALL", "SET STATEMENT max_statement_time=10 FOR CALL net_cut(" + order + ")",
+       kind("CALL")},
+      {"CREATE PROCEDURE", "create procedure peer_cut() begin update wxsj set " + cut + where + "; end",
+       kind("CREATE PROCEDURE")},
+      {"CREATE FUNCTION", "CREATE DEFINER=CURRENT_USER FUNCTION peer_f() RETURNS INT RETURN 1",
+       kind("CREATE FUNCTION")},
+      {"CREATE TRIGGER", "create trigger peer_t before update on wxsj for each row set new." + cut,
+       kind("CREATE TRIGGER")},
+      {"CREATE EVENT", "create event peer_e on schedule every 1 second do update wxsj set " + cut + where,
+       kind("CREATE EVENT")},
+      {"ALTER PROCEDURE", "alter procedure net_cut comment 'peer'", kind("ALTER PROCEDURE")},
+      {"DROP PROCEDURE", "drop procedure net_cut", kind("DROP PROCEDURE")},
+      {"DROP TRIGGER", "drop trigger if exists peer_t", kind("DROP TRIGGER")},
+      {"ALTER EVENT", "alter event peer_e disable", kind("ALTER EVENT")},
+      {"PREPARE", "PREPARE peer_s FROM 'update wxsj set JFSM=repeat(''x'', 151) where ID=" + order + "'",
+       kind("PREPARE")},
+      {"EXECUTE", "EXECUTE peer_s", kind("EXECUTE")},
+      {"EXECUTE IMMEDIATE",
+       "EXECUTE IMMEDIATE 'update wxsj set JFSM=repeat(''x'', 151) where ID=" + order + "'", kind("EXECUTE")},
+      {"DEALLOCATE PREPARE", "DEALLOCATE PREPARE peer_s", kind("DEALLOCATE PREPARE")},
+      {"XA START", "XA START 'peer'", kind("XA")},
+      {"XA COMMIT", "xa commit 'peer' one phase", kind("XA")},
+      {"XA in a compound", "BEGIN NOT ATOMIC XA START 'peer'; END", kind("XA")},
+      {"SET SESSION sql_mode", "SET SESSION sql_mode='NO_BACKSLASH_ESCAPES'", setting("sql_mode")},
+      {"SET sql_mode", "set sql_mode='ANSI_QUOTES'", setting("sql_mode")},
+      {"SET @@sql_mode", "SET @@sql_mode='NO_BACKSLASH_ESCAPES'", setting("sql_mode")},
+      {"SET @@session.sql_mode", "SET @@session.sql_mode='NO_BACKSLASH_ESCAPES'",
+       setting("session.sql_mode")},
+      {"SET NAMES", "SET NAMES gbk", setting("names")},
+      {"SET CHARACTER SET", "SET CHARACTER SET big5", setting("character")},
+      {"SET character_set_client", "SET character_set_client = sjis", setting("character_set_client")},
+      {"SET max_error_count", "SET @a = 1, max_error_count = 0", setting("max_error_count")},
+      {"SET lc_messages", "SET lc_messages = 'de_DE'", setting("lc_messages")},
+      {"SET STATEMENT sql_mode ... FOR UPDATE",
+       "SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR UPDATE wxsj SET JFSM='short'" + where,
+       setting("sql_mode")},
+      {"SET sql_mode in a compound", "BEGIN NOT ATOMIC SET sql_mode='NO_BACKSLASH_ESCAPES'; SELECT 1; END",
+       setting("sql_mode")},
+      {"SET NAMES in a versioned comment", "/*!40101 SET NAMES gbk */", setting("names")},
+  };
+  for (const Form& form : forms) {
+    const struct {
+      std::string verb, request, code;
+    } verbs[] = {{"select", "sign=select&sql=" + form.statement + "&0xfe=1", "300"},
+                 {"upd", "sign=upd&sql=" + form.statement + "&0xfe=1", "400"},
+                 {"a batch", Batch({"update wxsj set BZ='unread form'" + where, form.statement}), "400"}};
+    for (const auto& verb : verbs) {
+      const std::string what = form.what + " through " + verb.verb;
+      const JsonObject reply = Parsed(Ask(*client, verb.request));
+      EXPECT_EQ(reply.GetValue("code"), verb.code) << what << ": " << reply.ToJson();
+      EXPECT_EQ(reply.GetValue("message"), form.message) << what;
+      EXPECT_EQ(Value("select concat(JFSM, '/', ifnull(BZ, '')) from wxsj where ID='" + order + "'"),
+                "as stored/")
+          << what;
+      EXPECT_EQ(Value("select count(*) from wxsj where KHXM = 'unread form'"), "1") << what;
+    }
+  }
+  EXPECT_EQ(Value("select count(*) from information_schema.ROUTINES where ROUTINE_SCHEMA = database()"), "2");
+  EXPECT_EQ(Value("select count(*) from information_schema.TRIGGERS where TRIGGER_SCHEMA = database()"), "0");
+  EXPECT_EQ(Value("select count(*) from information_schema.EVENTS where EVENT_SCHEMA = database()"), "0");
+  // A stored function that writes is not run for the company account either: it may execute none.
+  for (const std::string verb : {"select", "upd"}) {
+    const JsonObject called =
+        Parsed(Ask(*client, "sign=" + verb + "&sql=select net_cut_f(" + order + ") as f&0xfe=1"));
+    EXPECT_NE(called.GetValue("code"), "200") << called.ToJson();
+    EXPECT_NE(called.GetValue("message").find("denied"), std::string::npos) << called.ToJson();
+  }
+  EXPECT_EQ(Value("select JFSM from wxsj where ID='" + order + "'"), "as stored");
+  // The session still reads as the host set it up.
+  const JsonObject session = Parsed(
+      Ask(*client,
+          "sign=select&sql=select concat(@@sql_mode, '/', @@character_set_client, '/', @@max_error_count, "
+          "'/', @@lc_messages) as s&0xfe=1"));
+  EXPECT_EQ(session.GetValue("data[0].s"), "/utf8mb4/65535/en_US") << session.ToJson();
+  ASSERT_TRUE(root_.Execute("drop procedure net_cut")) << root_.error();
+  ASSERT_TRUE(root_.Execute("drop function net_cut_f")) << root_.error();
+}
+
+// A company account holds none of the rights of routines, triggers and events: a new one is made
+// without them, and one granted all rights the old way loses them when the host starts.
+TEST_F(SqlVerbsProtocolTest, TheCompanyAccountHoldsNoRoutineTriggerOrEventRightsNewOrAfterTheHostStarts) {
+  const std::string account = testing_support::AccountText(database());
+  const auto grants = [&] {
+    std::string all;
+    if (std::optional<MysqlResult> shown = root_.Query("show grants for " + account))
+      for (const auto& row : shown->rows) all += row[0].value_or("") + "\n";
+    return all;
+  };
+  const auto unwatched = [](const std::string& shown) {
+    std::string held;
+    for (std::string_view right :
+         {"ALL PRIVILEGES", "CREATE ROUTINE", "ALTER ROUTINE", "EXECUTE", "EVENT", "TRIGGER"})
+      if (shown.find(right) != std::string::npos) held += std::string(right) + ";";
+    return held;
+  };
+  const std::string made = grants();
+  EXPECT_EQ(unwatched(made), "") << made;
+  EXPECT_NE(made.find("LOCK TABLES"), std::string::npos) << made;
+
+  std::string pattern;
+  for (char c : database()) pattern += c == '_' ? std::string("\\_") : std::string(1, c);
+  ASSERT_TRUE(root_.Execute("grant all privileges on `" + pattern + "`.* to " + account)) << root_.error();
+  ASSERT_EQ(unwatched(grants()), "ALL PRIVILEGES;") << grants();
+  // The host started with root's login in its settings and the account in its account file.
+  ASSERT_EQ(host_->Stop(), 0);
+  std::ofstream(host_->folder() / "sys_gsgl.ini")
+      << "[odbc]\nname=root\npassword=" << Server().RootSettings().password << "\n";
+  ASSERT_TRUE(host_->StartAgain());
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (!unwatched(grants()).empty() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(50ms);
+  const std::string upgraded = grants();
+  EXPECT_EQ(unwatched(upgraded), "") << upgraded;
+  EXPECT_NE(upgraded.find("LOCK TABLES"), std::string::npos) << upgraded;
+  auto client = LoggedIn();
+  EXPECT_EQ(Parsed(Ask(*client, "sign=select&sql=select count(*) as n from wxsj&0xfe=1")).GetValue("code"),
+            "200");
 }
 
 // The host sends a batch's statements to MariaDB several at a time; a client sees what running them
