@@ -11,6 +11,11 @@ namespace vz {
 
 inline constexpr std::string_view kErrorLogFileName = "log_Error.ini";
 
+// The reply of a save whose outcome the host cannot decide yet (it may still be stored, or may have
+// been): the sender keeps it in doubt and sends the same request again later.
+inline constexpr std::string_view kUndecidedCode = "202";
+inline constexpr std::string_view kUndecidedText = "保存结果未知";
+
 // The reply text. Single quotes are removed from the message. With `with_data` the data text (values
 // in JavaScript literal syntax separated by commas, CR LF pairs ignored) becomes the array "data";
 // a data text that cannot be read leaves "data" out. A code other than 200 logs the message.
