@@ -161,12 +161,12 @@ TEST_F(DataServiceTest, AnInsertWhoseReplyTheLinkLostIsAnsweredWithTheStoredIdWh
   ASSERT_EQ(stored("断线仓"), "1");
   const std::string id = testing_support::Value(root, "select ID from kfsj where MC = '断线仓'");
 
-  // The same record pressed again, its clock stamp moved on: the host stored it and says so, and
-  // answers with the record's id instead of storing a second one.
+  // The same record pressed again, its clock stamp moved on: the host stored it and says so. Sent
+  // under the lost one's key, the changed text is another request: refused, no second record.
   log_in_again();
   EXPECT_TRUE(client->RepeatsStoredInsert(insert("断线仓", "2026-12-16 09:06:02")));
   EXPECT_FALSE(client->RepeatsStoredInsert(insert("别的仓", "2026-12-16 09:06:02")));
-  EXPECT_EQ(client->ExecuteUpdate(insert("断线仓", "2026-12-16 09:06:02")), id);
+  EXPECT_EQ(client->ExecuteUpdate(insert("断线仓", "2026-12-16 09:06:02")), "保存标识已用于另一次保存，未保存！");
   EXPECT_EQ(stored("断线仓"), "1");
   // Answered once: typed again later, the same record is a record of its own.
   EXPECT_FALSE(client->RepeatsStoredInsert(insert("断线仓", "2026-12-16 09:06:02")));
