@@ -23,9 +23,9 @@ inline constexpr std::string_view kBadSaveKeyText = "保存标识无效";
 // The refusal of a request whose key is already stored (or being stored) with another request.
 inline constexpr std::string_view kKeyOfAnotherSaveText = "保存标识已用于另一次保存，未保存！";
 // The message of a keyed `upd` run without its key (inside the sender's own transaction or table
-// locks, where the host has no transaction of its own to keep the key in): a success, but a repeat
-// of it would run again.
-inline constexpr std::string_view kKeyNotKeptText = "语句在客户端的事务或锁表中运行，未按保存标识保存";
+// locks, where the host has no transaction of its own to keep the key in, or a statement that writes
+// no rows): a success, but a repeat of it would run again.
+inline constexpr std::string_view kKeyNotKeptText = "未按保存标识保存：再次发送会再次执行";
 // The refusal of a key sent to a verb that does not keep keys, or in a place the verb does not read.
 inline constexpr std::string_view kKeyNotTakenText = "此请求不接受保存标识，未保存！";
 

@@ -3,6 +3,7 @@
 // decide yet is answered as such and later with the stored reply.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,9 +257,16 @@ TEST_F(SaveKeyProtocolTest, AClaimHeldPastTheLockWaitIsUndecidedAndLaterAnswered
   // The second sender's connection waits one second for a lock.
   MysqlConnection root;
   ASSERT_TRUE(TestDatabaseServer().ConnectRoot(root));
-  ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
-  auto second_sender = LoggedIn();
-  ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = default"));
+  std::unique_ptr<WebSocketClient> second_sender;
+  {
+    // New sessions take the global value; the server's own comes back whatever happens here.
+    ASSERT_TRUE(root.Execute("set global innodb_lock_wait_timeout = 1"));
+    struct Restore {
+      MysqlConnection& root;
+      ~Restore() { (void)root.Execute("set global innodb_lock_wait_timeout = default"); }
+    } restore{root};
+    second_sender = LoggedIn();
+  }
   for (int i = 0; i < 400 && Value("select count(*) from information_schema.INNODB_LOCK_WAITS") == "0"; ++i)
     std::this_thread::sleep_for(25ms);
   EXPECT_EQ(CodeAndMessage(Ask(*second_sender, request)),
