@@ -49,6 +49,8 @@ class HostMessagingTest : public testing::Test {
     const MysqlSettings root = TestDatabaseServer().RootSettings();
     settings.mysql_password = root.password;
     settings.mysql_port = root.port;
+    // The fake link never ends by itself: a push is known to have arrived at the next cycle.
+    settings.dead_link_timeout = std::chrono::milliseconds(0);
     return settings;
   }
 
@@ -103,6 +105,9 @@ TEST_F(HostMessagingTest, TheCycleStoresAReceivedSmsAndPushesItsReminderNextTime
   for (int tick = 1; tick < 60; ++tick) ASSERT_EQ(messaging.OnReminderTimer("1"), std::nullopt);
   EXPECT_EQ(messaging.OnReminderTimer("1"), std::nullopt);
   EXPECT_EQ(PushedKinds(), std::vector<std::string>{"收到短信"});
+  // The cycle after finds the link still open: the reminder has arrived and goes.
+  for (int tick = 0; tick < 60; ++tick) ASSERT_EQ(messaging.OnReminderTimer("1"), std::nullopt);
+  EXPECT_EQ(PushedKinds(), std::vector<std::string>{"收到短信"});
   EXPECT_EQ(Value(*db_, "select count(*) from tctx"), "0");
   messaging.StopModem();
 }
@@ -139,7 +144,8 @@ TEST_F(HostMessagingTest, HeadlessRunPushesDueRemindersWhenTheSettingsSwitchPush
   options.on_stopping();
   std::filesystem::remove(file);
   EXPECT_EQ(PushedKinds(), std::vector<std::string>{"预约"});
-  EXPECT_EQ(Value(*db_, "select count(*) from tctx"), "0");
+  // Pushed, not yet known to have arrived: it stays until a later cycle finds the link still open.
+  EXPECT_EQ(Value(*db_, "select count(*) from tctx"), "1");
 }
 
 TEST_F(HostMessagingTest, HeadlessRunHaltsPushAtTheFirstFailedCycleAndReportsIt) {

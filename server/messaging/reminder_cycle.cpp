@@ -82,6 +82,8 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
   // not at all.
   connection.set_check_stored_values(true);
 
+  if (std::string failure = SettlePushed(connection, database); !failure.empty()) return failure;
+
   // Only reminders a logged-in desk takes are pushed and moved on: one for staff with no desk here (at
   // night only the technicians' phones may be logged in) stays due until such a desk logs in, and is
   // not read at all meanwhile, so that it keeps none of the cycle's places from the reminders after it.
@@ -92,10 +94,16 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
     std::string for_desks = "S1 is null or S1=''";
     for (const std::string& staff : desks)
       for_desks += " or FIND_IN_SET('" + connection.Escape(staff) + "',S1)";
+    // Reminders pushed and not settled yet are not pushed again, and take no place of this cycle's.
+    std::string unsettled;
+    for (const Pushed& pushed : pushed_) {
+      if (pushed.database == database) unsettled += (unsettled.empty() ? "'" : ",'") + connection.Escape(pushed.id) + "'";
+    }
     const std::string limit = DateTimeText(AddMinutes(now, 5));
     due =
         connection.Query(" select * from tctx  where TXRQ > '2000-01-01' and TXRQ <= '" + limit + "' and (" +
-                         for_desks + ") order by TXRQ,ID LIMIT 0," + std::to_string(kRemindersPerCycle));
+                         for_desks + ")" + (unsettled.empty() ? "" : " and ID not in (" + unsettled + ")") +
+                         " order by TXRQ,ID LIMIT 0," + std::to_string(kRemindersPerCycle));
     if (!due) return connection.error();
   }
   RequestHandler pusher(context_);
@@ -104,25 +112,44 @@ std::string ReminderPushCycle::VisitDatabase(const std::string& database, const 
     JsonObject notice;
     notice.SetJson("tctx", JsonQuote("1"));
     for (std::string_view name : kNoticeColumns) notice.SetJson(name, JsonQuote(column(name)));
-    pusher.PushNoticeToStaff(database, column("S1"), "pc", notice.ToJson());
+    std::vector<std::uint32_t> links = pusher.PushNoticeToStaff(database, column("S1"), "pc", notice.ToJson());
+    if (links.empty()) continue;
 
     // The rule is read from the time the reminder fell due when that is still ahead (it is pushed
     // up to five minutes early), so each time it falls due is pushed once.
     const std::string current = column("TXRQ");
     const LocalDateTime due_at = std::max(now, ReadDateTime(current).value_or(now));
     const std::string next = NextReminderTime(column("TXSZ"), current, due_at);
-    // The reminder as this cycle read it: one an operator marked read, moved or removed while it was
-    // pushed keeps that change (its read mark is never written back), and a moved one is not taken
-    // away.
-    const std::string held =
-        "ID='" + connection.Escape(column("ID")) + "' and TXRQ ='" + connection.Escape(current) + "'";
-    const std::string statement =
-        ReadDateTime(next) ? "update tctx set TXRQ ='" + connection.Escape(next) + "' where " + held
-                           : "delete from tctx where " + held;
-    if (!connection.Execute(statement)) return connection.error();
+    pushed_.push_back({database, column("ID"), current, ReadDateTime(next) ? next : std::string(), std::move(links),
+                       std::chrono::steady_clock::now()});
   }
   if (options_.after_reminders) options_.after_reminders(connection, database);
   if (context_.daily_backup) context_.daily_backup(connection, database);
+  return {};
+}
+
+std::string ReminderPushCycle::SettlePushed(MysqlConnection& connection, const std::string& database) {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto pushed = pushed_.begin(); pushed != pushed_.end();) {
+    if (pushed->database != database || now - pushed->at < context_.settings.dead_link_timeout) {
+      ++pushed;
+      continue;
+    }
+    const bool arrived = std::any_of(pushed->links.begin(), pushed->links.end(), [this](std::uint32_t link) {
+      return context_.connections.Find(link).has_value();
+    });
+    if (arrived) {
+      // The reminder as the push read it: one an operator marked read, moved or removed meanwhile
+      // keeps that change (its read mark is never written back), and a moved one is not taken away.
+      const std::string held =
+          "ID='" + connection.Escape(pushed->id) + "' and TXRQ ='" + connection.Escape(pushed->due) + "'";
+      const std::string statement = pushed->next.empty()
+                                        ? "delete from tctx where " + held
+                                        : "update tctx set TXRQ ='" + connection.Escape(pushed->next) + "' where " + held;
+      if (!connection.Execute(statement)) return connection.error();
+    }
+    pushed = pushed_.erase(pushed);
+  }
   return {};
 }
 

@@ -1,15 +1,20 @@
 // The reminder and push cycle of the host's console: once a minute, for every company database with a
 // logged-in client, the reminders (`tctx`) due within the next five minutes whose staff has a desk
-// logged in are pushed to their staff and moved on to their next time or deleted; the others stay
-// due. The console keeps the push state and calls in here from its timer and menu item; all of it runs
+// logged in are pushed to their staff; the others stay due. A pushed reminder is moved on to its next
+// time or deleted only once it reached a live link as far as the host can tell: at a later cycle, at
+// least the dead-link time after the push, one of the links that took it is still open (a link that
+// stayed silent that long has been ended). Until then it is not pushed again; when every link that
+// took it ended, it stays due and is pushed again. The console keeps the push state and calls in here from its timer and menu item; all of it runs
 // on the console's UI thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/messaging/local_date_time.h"
 #include "server/mysql/mysql_connection.h"
@@ -59,11 +64,25 @@ class ReminderPushCycle {
   std::uint64_t tick_count() const { return tick_count_; }
 
  private:
+  // A reminder pushed and not yet known to have arrived.
+  struct Pushed {
+    std::string database;
+    std::string id;
+    std::string due;   // TXRQ as the push read it
+    std::string next;  // its next time then, or empty when it goes after this one
+    std::vector<std::uint32_t> links;
+    std::chrono::steady_clock::time_point at;
+  };
+
   std::string VisitDatabase(const std::string& database, const LocalDateTime& now);
+  // Moves on the database's pushed reminders that reached a live link, forgets those whose links all
+  // ended (they stay due). Answers the statement's failure.
+  std::string SettlePushed(MysqlConnection& connection, const std::string& database);
 
   RequestContext& context_;
   const ReminderCycleOptions options_;
   std::uint64_t tick_count_ = 0;
+  std::vector<Pushed> pushed_;
 };
 
 }  // namespace vz

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "common/json_object.h"
 #include "server/messaging/testing/company_tables.h"
+#include "server/request/request_server.h"
+#include "server/request/testing/host_protocol.h"
 
 namespace vz {
 namespace {
@@ -87,11 +92,24 @@ class ReminderCycleTest : public TwoCompaniesTest {
     }
     return out;
   }
+  // The ticks up to and with the next cycle's.
+  static void RunNextCycle(ReminderPushCycle& cycle) {
+    for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  }
   std::string Due(MysqlConnection& db, const std::string& id) {
     return Value(db, "select TXRQ from tctx where ID=" + id);
   }
 
-  RequestContext context_{ServerSettings{}, std::filesystem::temp_directory_path()};
+  // Settings whose dead-link time is `timeout`.
+  static ServerSettings DeadLinkAfter(std::chrono::milliseconds timeout) {
+    ServerSettings settings;
+    settings.dead_link_timeout = timeout;
+    return settings;
+  }
+
+  // The fake links of the table never end by themselves: a push is known to have arrived at the next
+  // cycle.
+  RequestContext context_{DeadLinkAfter(std::chrono::milliseconds(0)), std::filesystem::temp_directory_path()};
   LocalDateTime now_ = kStart;
   std::mutex mutex_;
   std::map<std::uint32_t, std::vector<std::string>> sent_;
@@ -154,6 +172,14 @@ TEST_F(ReminderCycleTest, PushedRemindersMoveOnOrGoAndArePushedOncePerDueTime) {
   ReminderPushCycle cycle(context_, Options());
   ASSERT_EQ(cycle.RunReminderCycle(), "1");
   EXPECT_EQ(Received()[1], (std::multiset<std::string>{passed_fixed, early_fixed, hourly, early_weekly}));
+  // Not known yet to have reached a live link: still due, and not pushed again meanwhile.
+  EXPECT_EQ(Due(*a_, hourly), "2024-05-06 09:00");
+  EXPECT_EQ(Value(*a_, "select count(*) from tctx"), "4");
+  // The next cycle finds the links open: the reminders move on or go.
+  sent_.clear();
+  now_ = AddMinutes(kStart, 1);
+  RunNextCycle(cycle);
+  EXPECT_TRUE(Received().empty());
   EXPECT_EQ(Due(*a_, passed_fixed), "");
   EXPECT_EQ(Due(*a_, early_fixed), "") << "a fixed time pushed early is not pushed again";
   EXPECT_EQ(Due(*a_, hourly), "2024-05-06 10:00");
@@ -161,8 +187,7 @@ TEST_F(ReminderCycleTest, PushedRemindersMoveOnOrGoAndArePushedOncePerDueTime) {
   EXPECT_EQ(Value(*a_, "select YDBZ from tctx where ID=" + hourly), "否");
 
   // The next cycles, a minute apart, find nothing due again.
-  sent_.clear();
-  for (int minute = 1; minute <= 5; ++minute) {
+  for (int minute = 2; minute <= 5; ++minute) {
     now_ = AddMinutes(kStart, minute);
     for (std::uint64_t tick = 0; tick < kTicksPerCycle; ++tick) ASSERT_EQ(cycle.RunReminderCycle(), "1");
   }
@@ -190,6 +215,7 @@ TEST_F(ReminderCycleTest, AReminderChangedWhileItIsPushedKeepsTheChange) {
       return a_->Execute(std::string("update tctx set ") + c.change + " where ID=" + id);  // the operator
     };
     ASSERT_EQ(cycle.RunReminderCycle(), "1") << c.what;
+    RunNextCycle(cycle);
     EXPECT_EQ(Value(*a_, "select concat_ws('/', YDBZ, left(TXRQ, 16)) from tctx where ID=" + id), c.after)
         << c.what;
   }
@@ -236,9 +262,68 @@ TEST_F(ReminderCycleTest, AReminderNoDeskTakesStaysDueUntilADeskItIsForLogsIn) {
   using Ids = std::multiset<std::string>;
   EXPECT_EQ(Received(),
             (std::map<std::uint32_t, Ids>{{2, {follow_up, weekly}}, {7, {follow_up, every_desk, weekly}}}));
+  RunNextCycle(cycle);
   EXPECT_EQ(Due(*a_, follow_up), "");
   EXPECT_EQ(Due(*a_, every_desk), "");
   EXPECT_EQ(Due(*a_, weekly), "2024-05-13 07:30") << "pushed late, it keeps its day and time";
+}
+
+// A desk whose link froze right after its login (it reads nothing and answers no ping) still counts as
+// logged in when its reminder falls due, and the link takes the push. The host ends the silent link,
+// and the reminder stays due until a desk that is there has it.
+TEST_F(ReminderCycleTest, AReminderPushedIntoALinkThatThenEndsStaysDueForTheNextDesk) {
+  RequestContext desks(DeadLinkAfter(std::chrono::seconds(1)), std::filesystem::temp_directory_path());
+  RequestServer server(desks);
+  ASSERT_TRUE(server.Start(0));
+  const auto link_of_new_desk = [&](std::unique_ptr<net::WebSocketClient>& client) {
+    const std::vector<std::uint32_t> before = server.network().GetAllConnectionIDs();
+    client = testing_support::ConnectTo(server.ListenPort());
+    for (std::uint32_t id : server.network().GetAllConnectionIDs()) {
+      if (std::find(before.begin(), before.end(), id) == before.end()) {
+        ConnectionRecord record;  // as its login makes it
+        record.connection_id = id;
+        record.database_name = first_->name();
+        record.user_id = "12";
+        desks.connections.Append(std::move(record));
+        return id;
+      }
+    }
+    ADD_FAILURE() << "the desk's link was not taken";
+    return 0u;
+  };
+  const auto wait_for = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return done();
+  };
+  std::unique_ptr<net::WebSocketClient> frozen;
+  const std::uint32_t frozen_link = link_of_new_desk(frozen);
+  const std::string id = Remind(*a_, "指定{2024-05-06}", "2024-05-06 09:00", "12");
+  ReminderPushCycle cycle(desks, Options());
+  ASSERT_EQ(cycle.RunReminderCycle(), "1");
+  ASSERT_TRUE(wait_for([&] { return !desks.connections.Find(frozen_link); })) << "the silent link was not ended";
+  RunNextCycle(cycle);
+  EXPECT_EQ(Due(*a_, id), "2024-05-06 09:00") << "the reminder was lost with the link";
+
+  // A desk that answers: it has the reminder at the next cycle, which is gone once a cycle finds its
+  // link still open a dead-link time later.
+  std::unique_ptr<net::WebSocketClient> live;
+  const std::uint32_t live_link = link_of_new_desk(live);
+  std::string notice, last;
+  std::thread reading([&] {
+    (void)(live->Receive(notice, std::chrono::seconds(20)) && live->Receive(last, std::chrono::seconds(20)));
+  });
+  RunNextCycle(cycle);
+  EXPECT_EQ(Due(*a_, id), "2024-05-06 09:00") << "gone before it was known to have arrived";
+  std::this_thread::sleep_for(desks.settings.dead_link_timeout);
+  RunNextCycle(cycle);
+  EXPECT_EQ(Due(*a_, id), "");
+  ASSERT_TRUE(desks.send_text(live_link, "done"));
+  reading.join();
+  JsonObject pushed;
+  ASSERT_TRUE(notice.starts_with("tctx") && pushed.Parse(notice.substr(4))) << notice;
+  EXPECT_EQ(pushed.GetValue("ID"), id);
+  EXPECT_EQ(last, "done");
+  server.Stop();
 }
 
 // Reminders kept due for staff who never sit at a desk take none of the ten places a cycle reads.

@@ -479,6 +479,16 @@ bool StoresValues(std::string_view statement) {
   return false;
 }
 
+bool WritesRows(std::string_view statement) {
+  if (IsCompound(statement)) return false;
+  for (const bool versioned_read : {true, false}) {
+    Words words(statement, versioned_read);
+    const std::string first = FirstWord(words);
+    if (first == "insert" || first == "replace" || first == "update" || first == "delete") return true;
+  }
+  return false;
+}
+
 bool IsCompoundThatWrites(std::string_view statement) {
   for (const bool versioned_read : {true, false}) {
     Words words(statement, versioned_read);

@@ -20,6 +20,11 @@ namespace vz {
 // FOR" is the one read, and a versioned comment's text is read both as run and as skipped.
 bool StoresValues(std::string_view statement);
 
+// A statement that writes rows: an insert, replace, update or delete, read as StoresValues reads it
+// (after comments and "SET STATEMENT ... FOR", a versioned comment's text read both as run and as
+// skipped). Such a statement keeps to the transaction it runs in.
+bool WritesRows(std::string_view statement);
+
 // A compound statement (BEGIN NOT ATOMIC ... END, IF, CASE, a loop) that holds a statement writing
 // rows or tables ("update (t) set ..." and "SET STATEMENT ... FOR UPDATE t" among them). Its statements' warnings cannot be read one by one, so such a compound is not run
 // where stored values are looked at; the compounds the system sends only read.

@@ -149,6 +149,28 @@ TEST(StoredValuesTest, StatementsTheNetCannotReadAreRefusedFromClientsInEveryFor
       EXPECT_NE(refusal.find(" " + c.names + " "), std::string::npos) << c.statement << ": " << refusal;
     }
   }
+// The statements a keyed `upd` runs under its key: row writes in any form, nothing that ends or
+// starts a transaction by itself.
+TEST(StoredValuesTest, ARowWriteIsToldWhateverComesBeforeIt) {
+  struct Case {
+    std::string statement;
+    bool writes;
+  } const cases[] = {
+      {"insert into kfsj set MC=''", true},
+      {"/* peer */ insert into kfsj set MC=''", true},
+      {"-- note\nREPLACE into kfsj values (1)", true},
+      {"SET STATEMENT max_statement_time=100 FOR insert into kfsj set MC=''", true},
+      {"/*!100000 update kfsj set MC='' where ID=1 */", true},
+      {"/* x */ delete from kfsj where ID=1", true},
+      {"select 'insert'", false},
+      {"create table t (ID int)", false},
+      {"alter table kfsj add X int", false},
+      {"truncate kfsj", false},
+      {"start transaction", false},
+      {"lock tables kfsj write", false},
+      {"BEGIN NOT ATOMIC insert into kfsj set MC=''; END", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WritesRows(c.statement), c.writes) << c.statement;
 }
 
 TEST(StoredValuesTest, OnlyACompoundStatementThatWritesIsTold) {

@@ -1,5 +1,6 @@
 #include "server/provisioning/backup_archive.h"
 
+#include <cctype>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -56,15 +57,34 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return joined;
 }
 
+// The character set a table's file is written in: the backup writes each text column's bytes as
+// stored, so it is the set of the table's text columns (ASCII ones fit in any). The company tables
+// are gbk; the host's table of save keys keeps its replies in utf8mb4. Gbk where the table names none
+// (or, which no table does, more than one), as every backup was read before.
+std::string FileCharacterSet(MysqlConnection& connection, std::string_view table) {
+  const auto sets = connection.Query(
+      "select distinct CHARACTER_SET_NAME as cs from information_schema.COLUMNS where TABLE_SCHEMA = "
+      "database() and TABLE_NAME = '" +
+      connection.Escape(table) + "' and CHARACTER_SET_NAME is not null and CHARACTER_SET_NAME <> 'ascii'");
+  if (!sets || sets->rows.size() != 1) return "gbk";
+  const std::string set = std::string(sets->Get(0, "cs").value_or("gbk"));
+  // A name of the server's own list, never typed: kept to plain characters all the same.
+  for (char c : set) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return "gbk";
+  }
+  return set;
+}
+
 std::string LoadTables(MysqlConnection& connection, const fs::path& folder,
                        const std::vector<std::string>& tables) {
   std::string failures;
   for (const auto& table : tables) {
     (void)connection.Execute("TRUNCATE TABLE " + QuotedIdentifier(table));
-    // Every column of these databases is gbk, so each file is read as gbk (a narrower set would turn
-    // characters outside it into question marks).
+    // Each file is read in the character set its table's columns were written in (a narrower set would
+    // turn characters outside it into question marks, another one into other characters).
     const std::string load = "LOAD DATA INFILE " + TableFileLiteral(connection, folder, table) +
-                             " INTO TABLE " + QuotedIdentifier(table) + " CHARACTER SET gbk;";
+                             " INTO TABLE " + QuotedIdentifier(table) + " CHARACTER SET " +
+                             FileCharacterSet(connection, table) + ";";
     if (!connection.Execute(load)) failures += table + "；" + connection.error() + "\r\n";
   }
   if (failures.empty()) return {};

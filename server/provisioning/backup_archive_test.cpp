@@ -49,6 +49,10 @@ void MakeZip(const fs::path& archive, const std::vector<std::pair<std::string, s
   ASSERT_EQ(zip_close(zip), 0);
 }
 
+// Replies of save keys, with text outside gbk (an emoji) and inside it.
+constexpr std::string_view kStoredReplyOfAb3 = R"({"code":"200","message":"保存成功","data":[{"BH":"體😀"}]})";
+constexpr std::string_view kStoredReplyOfab3 = R"({"code":"300","message":"编号重复了，请修改！","data":[null]})";
+
 // One company database made as the console makes it, with awkward values added, backed up once for
 // every test.
 class BackupArchiveTest : public ::testing::Test {
@@ -80,6 +84,13 @@ class BackupArchiveTest : public ::testing::Test {
         sql.replace(at, 2, source.Escape(awkward));
       for (std::size_t at; (at = sql.find("%2")) != std::string::npos;)
         sql.replace(at, 2, source.Escape(blob));
+      if (!source.Execute(sql)) shared_->problem = sql + ": " + source.error();
+    }
+    // Save keys whose replies the host keeps in utf8mb4 beside the gbk tables, two of them differing
+    // in letter case only.
+    for (const auto& [key, reply] : {std::pair{"Ab3", kStoredReplyOfAb3}, std::pair{"ab3", kStoredReplyOfab3}}) {
+      const std::string sql = "insert into savekey (SKEY, REPLY, SJ, DIGEST) values ('" + std::string(key) +
+                              "', '" + source.Escape(reply) + "', now(), '" + std::string(64, 'd') + "')";
       if (!source.Execute(sql)) shared_->problem = sql + ": " + source.error();
     }
     ExportFolder exports(Server());
@@ -191,6 +202,16 @@ TEST_F(BackupArchiveTest, RestoreIntoSameVersionBringsBackEveryValue) {
   EXPECT_EQ(awkward->rows[0][0], std::string("\x00\xff\\\t\n\x81", 6));
   EXPECT_EQ(awkward->rows[0][1], std::nullopt);
   EXPECT_FALSE(KeepsOwnRow(target));
+  // The save keys' replies come back byte for byte, each under its own key.
+  auto replies = root_.Query("select SKEY, hex(REPLY) from " + target + ".savekey order by SKEY");
+  ASSERT_TRUE(replies) << root_.error();
+  ASSERT_EQ(replies->rows.size(), 2u);
+  auto hex = root_.Query("select hex(_utf8mb4'" + root_.Escape(kStoredReplyOfAb3) + "'), hex(_utf8mb4'" +
+                         root_.Escape(kStoredReplyOfab3) + "')");
+  EXPECT_EQ(replies->rows[0][0], "Ab3");
+  EXPECT_EQ(replies->rows[0][1], hex->rows[0][0]);
+  EXPECT_EQ(replies->rows[1][0], "ab3");
+  EXPECT_EQ(replies->rows[1][1], hex->rows[0][1]);
 }
 
 // The archive holds rows only: one taken with the secondary indexes restores into an older database

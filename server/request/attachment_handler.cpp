@@ -169,22 +169,22 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   MysqlConnection& mysql = *record.mysql;
   // A picture sent again with the key of one already stored (its reply was lost) is answered as that
   // one was: a second attachment of it is neither filed nor counted.
-  const std::string key = Trim(ExtractField(request, "savekey"));
+  const SaveKey key = KeyOfRequest(request);
+  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
+    // A failure to read the key's table is numbered as the picture's other database failures.
+    const bool database_failure = code == "300" && message != kKeyOfAnotherSaveText;
+    return BuildReply(code, database_failure ? "错误3：" + std::string(message) : std::string(message));
+  };
   if (!key.empty()) {
-    if (!IsSaveKey(key)) return BuildReply("300", kBadSaveKeyText);
-    std::string failure;
-    if (std::optional<std::string> stored = StoredSaveReply(mysql, key, failure)) return *stored;
-    if (!failure.empty()) return BuildReply("300", "错误3：" + failure);
+    if (!IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText);
+    if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;
   }
   PictureTransaction step(mysql);
   if (!step.Begin()) return step.Fail("错误3：" + mysql.error());
   if (!key.empty() && !mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
     const std::string failure = mysql.error();
-    const bool claimed = ClaimedByAnother(mysql);
+    if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "300", reply_of)) return *answer;
     (void)mysql.Execute("rollback");
-    std::string unread;
-    if (claimed)
-      if (std::optional<std::string> stored = StoredSaveReply(mysql, key, unread)) return *stored;
     return BuildReply("300", "错误3：" + failure);
   }
   // A document's picture counts on its document, which must still be there: held to the commit, so a
@@ -229,6 +229,9 @@ std::string AttachmentHandler::Upload(const ConnectionRecord& record, std::strin
   if (!WriteWholeFile(file, bytes)) return step.Fail("错误6：保存文件失败！");
   if (!mysql.Commit()) {
     const std::string reason = mysql.error();
+    // A commit whose link dropped on the way may have been made: the file stays for it, and the
+    // sender sends the picture again with its key to learn which.
+    if (!key.empty() && CommitInDoubt(mysql)) return UndecidedSaveReply(reply_of);
     fs::remove(file, error);
     return step.Fail("错误6：" + reason);
   }

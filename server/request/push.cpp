@@ -93,8 +93,9 @@ std::string RequestHandler::PushToStaff(std::string_view database_name, std::str
   return BuildReply("200", "");
 }
 
-void RequestHandler::PushNoticeToStaff(std::string_view database_name, std::string_view dep,
-                                       std::string_view type, std::string_view content) {
+std::vector<std::uint32_t> RequestHandler::PushNoticeToStaff(std::string_view database_name,
+                                                             std::string_view dep, std::string_view type,
+                                                             std::string_view content) {
   LogOutput(" > [推送到:" + std::string(database_name) + "员工:" + std::string(dep) +
             "_类型:" + std::string(type) + "_推送内容:" + std::string(content));
   const std::vector<std::string_view> ids = SplitIds(dep);
@@ -115,7 +116,11 @@ void RequestHandler::PushNoticeToStaff(std::string_view database_name, std::stri
   }
   // Sent after the walk: a connection that closed meanwhile just does not take its copy.
   const std::string notice = "tctx" + std::string(content);
-  for (std::uint32_t id : targets) SendText(id, notice);
+  std::vector<std::uint32_t> took;
+  for (std::uint32_t id : targets) {
+    if (SendText(id, notice) == 0) took.push_back(id);
+  }
+  return took;
 }
 
 int RequestHandler::SendText(std::uint32_t connection_id, std::string_view text) {

@@ -11,7 +11,8 @@ namespace vz {
 
 inline constexpr std::string_view kErrorLogFileName = "log_Error.ini";
 
-// The reply of a save whose outcome the host cannot decide: neither stored nor refused for sure.
+// The reply of a save whose outcome the host cannot decide yet (it may still be stored, or may have
+// been): the sender keeps it in doubt and sends the same request again later.
 inline constexpr std::string_view kUndecidedCode = "202";
 inline constexpr std::string_view kUndecidedText = "保存结果未知";
 

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_message.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 
@@ -96,7 +98,7 @@ constexpr Verb kVerbs[] = {
      [](Call& c) { return c.Sql().SelectMap(c.Field("sql"), c.Mysql()); }},
     // `upd` and `begin` answer a connection without MySQL connection themselves.
     {"upd", kLoggedIn, kAnyone, kReply400,
-     [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql"), c.Field("savekey")); }},
+     [](Call& c) { return c.Sql().Update(c.Mysql(), c.Field("sql"), KeyOfRequest(c.request)); }},
     {"begin", kLoggedIn, kAnyone, kReply400, [](Call& c) { return c.Sql().RunBatch(c.Mysql(), c.request); }},
     {"download", kLoggedIn, kAnyone, kReply400,
      [](Call& c) { return c.Attachments().Download(c.record, c.request); }},
@@ -127,6 +129,16 @@ constexpr Verb kVerbs[] = {
     {"tuisong", kLoggedIn, kAnyone, kPassed,
      [](Call& c) { return c.handler.PushToStaff(c.record.database_name, c.request); }},
 };
+
+// The verbs that keep a save key (save_keys.h). Any other verb sent with one is refused: it would run
+// again when sent again, which its sender, giving a key, means to rule out.
+constexpr std::string_view kKeyedVerbs[] = {"upd", "begin", "upload", "billsave", "billtssave", "billgzsave",
+                                            "billsendgoods"};
+
+bool CarriesKeyItDoesNotKeep(const Verb& verb, const Call& call) {
+  if (std::find(std::begin(kKeyedVerbs), std::end(kKeyedVerbs), verb.name) != std::end(kKeyedVerbs)) return false;
+  return !call.Field("savekey").empty();
+}
 
 const Verb* FindVerb(std::string_view sign, LoginState state) {
   for (const Verb& verb : kVerbs) {
@@ -183,6 +195,7 @@ std::string RequestHandler::Dispatch(std::uint32_t connection_id, std::string_vi
   const Verb* verb = FindVerb(GetField(request, "sign"), record ? kLoggedIn : kNotLoggedIn);
   std::string answer;
   if (verb && MayUse(*verb, call)) {
+    if (CarriesKeyItDoesNotKeep(*verb, call)) return BuildReply("400", kKeyNotTakenText);
     ReopenLostLink(call);
     const auto started = std::chrono::steady_clock::now();
     answer = verb->run(call);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,10 @@ class RequestHandler {
   virtual std::string PushToStaff(std::string_view database_name, std::string_view request);
   // Sends "tctx" + content to the logged-in staff of the database: to the staff ids listed in `dep`
   // (a comma list), or, with `dep` empty, to the connections of `type` "pc" or "app" (every one when
-  // `type` is empty). The values travel as they are, so a notice may hold "=" and "&".
-  void PushNoticeToStaff(std::string_view database_name, std::string_view dep, std::string_view type,
-                         std::string_view content);
+  // `type` is empty). The values travel as they are, so a notice may hold "=" and "&". Answers the
+  // connections that took the notice.
+  std::vector<std::uint32_t> PushNoticeToStaff(std::string_view database_name, std::string_view dep,
+                                               std::string_view type, std::string_view content);
   // Sends one text to one connection: 0 when it was handed on, 1 when the connection cannot take it.
   int SendText(std::uint32_t connection_id, std::string_view text);
   // The value of a field of the request (separator "&" unless given).

@@ -27,7 +27,7 @@ class MarkingSql : public SqlHandler {
   std::string SelectMap(std::string_view sql, MysqlConnection* m) override {
     return Mark("SelectMap", sql, m);
   }
-  std::string Update(MysqlConnection* m, std::string_view sql, std::string_view) override {
+  std::string Update(MysqlConnection* m, std::string_view sql, const SaveKey&) override {
     return Mark("Update", sql, m);
   }
   std::string ReadBlob(std::string_view sql, MysqlConnection* m) override { return Mark("ReadBlob", sql, m); }

@@ -99,6 +99,9 @@ bool RequestServer::Start(std::uint16_t port) {
   options.address = "0.0.0.0";
   options.port = port;
   options.max_message_bytes = context_.settings.max_request_bytes;
+  // A desk frozen or cut off is found out as soon as the desk would find a silent host out: until then
+  // it counts as logged in, and what is pushed to it would go nowhere.
+  options.idle_timeout = context_.settings.dead_link_timeout;
   if (!server_.Start(options)) {
     LogOutput("$ " + std::string(kServerLabel) + " Server Start Fail --> " + server_.GetLastErrorDesc() +
               " (" + std::to_string(server_.GetLastError()) + ")");

@@ -293,18 +293,20 @@ class BatchRun {
 
   // Claims the batch's save key first thing in its transaction. The claim goes to the server with the
   // statements after it; the server stops at it when it fails, and claim_failed() then tells so.
-  void ClaimKey(std::string_view key) { Hold(ClaimSaveKeyStatement(mysql_, key), Held::kClaim); }
+  void ClaimKey(const SaveKey& key) { Hold(ClaimSaveKeyStatement(mysql_, key), Held::kClaim); }
 
   // Commits the transaction; empty when it did, else the failure text. The commit is sent only once
   // every statement has answered: statements sent together run to their end on the server even when
   // the host dies before them, and only a commit that never came makes their transaction go back.
   // A keyed batch stores its reply with the key in the same transaction.
-  std::string Commit(std::string_view key = {}, std::string_view reply = {}) {
+  std::string Commit(const SaveKey& key = {}, std::string_view reply = {}) {
     std::string failure = RunHeld();
     if (!failure.empty()) return failure;
     if (!key.empty()) Hold(SaveReplyStatement(mysql_, key, reply), Held::kStatement);
     Hold("commit", Held::kStatement);
-    return RunHeld();
+    failure = RunHeld();
+    commit_in_doubt_ = !failure.empty() && CommitInDoubt(mysql_);
+    return failure;
   }
 
   const Placeholders& placeholders() const { return placeholders_; }
@@ -314,6 +316,8 @@ class BatchRun {
   bool begin_failed() const { return begin_failed_; }
   // The claim of the save key failed (the connection's error tells why): nothing after it ran.
   bool claim_failed() const { return claim_failed_; }
+  // The link dropped while the commit was on its way: the server may have made it.
+  bool commit_in_doubt() const { return commit_in_doubt_; }
 
  private:
   // What a statement held back is to the batch.
@@ -475,6 +479,7 @@ class BatchRun {
   bool rows_only_ = true;
   bool begin_failed_ = false;
   bool claim_failed_ = false;
+  bool commit_in_doubt_ = false;
 };
 
 }  // namespace
@@ -500,20 +505,23 @@ std::uint64_t SqlHandler::GetAffectedRows(const MysqlConnection& mysql) {
   return mysql.affected_rows();
 }
 
-std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, std::string_view save_key) {
+std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, const SaveKey& save_key) {
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
   std::string refusal = CheckWhereClause(sql);
   if (!refusal.empty()) return BuildReply("400", refusal);
   const bool insert = Contains(AsciiUpper(sql), "INSERT ");
   // Outside a transaction the statement is its own, which a deadlock rolls back whole.
   const bool alone = !mysql->in_transaction() && IsRowStatement(sql);
-  const std::string key = Trim(save_key);
-  if (!key.empty()) {
-    if (!IsSaveKey(key)) return BuildReply("400", kBadSaveKeyText);
-    // The key is kept in a transaction of the statement's own; inside the sender's transaction or its
-    // table locks there is none, and the statement runs as an unkeyed one.
-    if (alone && !mysql->tables_locked()) return KeyedUpdate(*mysql, sql, key, insert);
+  if (!save_key.empty()) {
+    if (!IsSaveKey(save_key.key)) return BuildReply("400", kBadSaveKeyText);
+    // The key is kept in a transaction of the statement's own, whatever form the write takes (a comment
+    // or "SET STATEMENT ... FOR" before it). Inside the sender's transaction or its table locks there is
+    // none; a statement that is no row write (one that would end the transaction) has none either.
+    if (!mysql->in_transaction() && !mysql->tables_locked() && WritesRows(sql))
+      return KeyedUpdate(*mysql, sql, save_key, insert);
   }
+  // Its reply must not pass for a keyed one: a repeat of it runs again.
+  const std::string_view message = save_key.empty() ? std::string_view() : kKeyNotKeptText;
   // A statement whose stored values are looked at runs in a transaction of its own, so that a refused
   // one leaves nothing behind; under LOCK TABLES the connection makes that one itself, keeping the locks.
   const bool own_transaction =
@@ -559,16 +567,17 @@ std::string SqlHandler::Update(MysqlConnection* mysql, std::string_view sql, std
     if (insert) id = std::to_string(GetLastInsertId(*mysql));
     affected = std::to_string(GetAffectedRows(*mysql));
   }
-  return BuildReply("200", "", "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}",
-                    true);
+  return BuildReply("200", message,
+                    "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}", true);
 }
 
-std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql, std::string_view key,
+std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql, const SaveKey& key,
                                     bool insert) {
+  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
+    return BuildReply(code, message);
+  };
   // Sent again with the key of one already stored: answered as that one was, nothing run.
-  std::string error;
-  if (std::optional<std::string> stored = StoredSaveReply(mysql, key, error)) return *stored;
-  if (!error.empty()) return BuildReply("400", error);
+  if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "400", reply_of)) return *answer;
   for (int run = 1;; ++run) {
     std::string failure;
     std::string reply;
@@ -577,12 +586,7 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
       if (!mysql.Begin()) return BuildReply("400", mysql.error());
       if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
         failure = mysql.error();
-        if (ClaimedByAnother(mysql)) {
-          // The same statement, sent again while the first was still running, was stored meanwhile.
-          (void)mysql.Rollback();
-          if (std::optional<std::string> stored = StoredSaveReply(mysql, key, error)) return *stored;
-          return BuildReply("400", error.empty() ? failure : error);
-        }
+        if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "400", reply_of)) return *answer;
       } else if (!mysql.Execute(sql)) {
         failure = mysql.error();
       } else {
@@ -602,8 +606,12 @@ std::string SqlHandler::KeyedUpdate(MysqlConnection& mysql, std::string_view sql
         if (failure.empty()) {
           reply = BuildReply("200", "",
                              "{\"id\":" + JsonQuote(id) + ",\"affrows\":" + JsonQuote(affected) + "}", true);
-          if (!mysql.Execute(SaveReplyStatement(mysql, key, reply)) || !mysql.Commit())
+          if (!mysql.Execute(SaveReplyStatement(mysql, key, reply))) {
             failure = mysql.error();
+          } else if (!mysql.Commit()) {
+            if (CommitInDoubt(mysql)) return UndecidedSaveReply(reply_of);
+            failure = mysql.error();
+          }
         }
       }
       if (failure.empty()) {
@@ -621,8 +629,11 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
   if (!HasConnection(mysql)) return BuildReply("400", kNoMysqlConnectionMessage);
   // A batch sent again with the key of one already stored is answered as that one was: its claim of the
   // key, the first statement of its transaction, fails as a duplicate, and nothing after it runs.
-  const std::string key = Trim(ExtractField(request, "savekey"));
-  if (!key.empty() && !IsSaveKey(key)) return BuildReply("400", kBadSaveKeyText);
+  const SaveKey key = KeyOfRequest(request);
+  if (!key.empty() && !IsSaveKey(key.key)) return BuildReply("400", kBadSaveKeyText);
+  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
+    return BuildReply(code, message);
+  };
   bool key_table_made = false;
   for (int run = 1;; ++run) {
     std::string failure;
@@ -644,16 +655,19 @@ std::string SqlHandler::RunBatch(MysqlConnection* mysql, std::string_view reques
         if (!key.empty()) DropExpiredSaveKeys(*mysql);
         return reply;
       }
-      if (batch.claim_failed() && (ClaimedByAnother(*mysql) || SaveKeyTableMissing(*mysql))) {
-        const bool missing = SaveKeyTableMissing(*mysql);
-        (void)mysql->Execute("rollback");
+      if (!key.empty() && batch.commit_in_doubt()) return UndecidedSaveReply(reply_of);
+      if (batch.claim_failed()) {
+        // A database without the table (restored from an older backup) gets it here, and the save
+        // runs again, once.
+        if (SaveKeyTableMissing(*mysql) && !key_table_made) {
+          (void)mysql->Execute("rollback");
+          if (!EnsureSaveKeyTable(*mysql)) return BuildReply("400", mysql->error());
+          key_table_made = true;
+          continue;
+        }
         // The same save, stored before or sent again while the first was still running, is answered as
-        // it was; a database without the table gets it here, and the save runs again, once.
-        std::string error;
-        if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
-        if (!missing || !error.empty() || key_table_made) return BuildReply("400", error.empty() ? failure : error);
-        key_table_made = true;
-        continue;
+        // it was; another save under the key is refused, and a claim still held elsewhere is undecided.
+        if (std::optional<std::string> answer = AnswerOfFailedClaim(*mysql, key, "400", reply_of)) return *answer;
       }
       // The first failure ended the run, so the connection's error is still that failure's own.
       deadlock = mysql->failed_by_deadlock();

@@ -1,40 +1,73 @@
 #include "server/request/save_keys.h"
 
+#include <openssl/evp.h>
+
 #include <chrono>
 #include <map>
 #include <mutex>
+
+#include "common/text.h"
+#include "server/request/reply.h"
+#include "server/request/request_message.h"
 
 namespace vz {
 namespace {
 
 constexpr unsigned kDuplicateEntry = 1062;
+constexpr unsigned kLockWaitTimeout = 1205;
 constexpr unsigned kNoSuchTable = 1146;
+constexpr std::string_view kKeyField = "savekey=";
 
 std::string Quoted(const MysqlConnection& mysql, std::string_view value) {
   return "'" + mysql.Escape(value) + "'";
 }
 
-}  // namespace
-
-bool EnsureSaveKeyTable(MysqlConnection& mysql) {
-  // The reply is stored as sent (utf8mb4), whatever the company database's own character set.
-  return mysql.Execute("create table if not exists `" + std::string(kSaveKeyTable) +
-                       "` (SKEY varchar(64) character set ascii not null primary key, "
-                       "REPLY mediumtext character set utf8mb4, SJ datetime not null) engine=InnoDB");
-}
-
-bool IsSaveKey(std::string_view key) {
-  if (key.empty() || key.size() > 64) return false;
-  for (char c : key) {
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-    if (!plain) return false;
+std::string Sha256Hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0x0F];
   }
-  return true;
+  return hex;
 }
 
-std::optional<std::string> StoredSaveReply(MysqlConnection& mysql, std::string_view key, std::string& error) {
-  const std::string select = "select REPLY from `" + std::string(kSaveKeyTable) + "` where SKEY = " +
-                             Quoted(mysql, key) + " and REPLY is not null";
+// The request text the digest is made of: as received, less every `savekey` field (which the same
+// request may carry or not) and the end marker.
+std::string DigestedText(std::string_view request) {
+  std::string text(request);
+  if (text.ends_with("&" + std::string(kRequestEndMarker))) {
+    text.resize(text.size() - kRequestEndMarker.size() - 1);
+  } else if (text.ends_with(kRequestEndMarker)) {
+    text.resize(text.size() - kRequestEndMarker.size());
+  }
+  for (std::size_t at = 0; (at = text.find(kKeyField, at)) != std::string::npos;) {
+    if (at != 0 && text[at - 1] != '&') {
+      at += kKeyField.size();
+      continue;
+    }
+    const std::size_t end = text.find('&', at);
+    // The field goes with the separator before it (or, at the start, the one after it).
+    const std::size_t from = at == 0 ? 0 : at - 1;
+    const std::size_t to = end == std::string::npos ? text.size() : (at == 0 ? end + 1 : end);
+    text.erase(from, to - from);
+    at = from;
+  }
+  return text;
+}
+
+struct StoredKey {
+  std::string reply;
+  std::string digest;  // empty for a key stored before digests were kept
+};
+
+// The committed row of the key; `error` is set when the table cannot be read.
+std::optional<StoredKey> StoredKeyRow(MysqlConnection& mysql, const SaveKey& key, std::string& error) {
+  const std::string select = "select REPLY, DIGEST from `" + std::string(kSaveKeyTable) +
+                             "` where SKEY = " + Quoted(mysql, key.key) + " and REPLY is not null";
   std::optional<MysqlResult> result = mysql.Query(select);
   if (!result && mysql.error_number() == kNoSuchTable) {
     if (!EnsureSaveKeyTable(mysql)) {
@@ -48,21 +81,112 @@ std::optional<std::string> StoredSaveReply(MysqlConnection& mysql, std::string_v
     return std::nullopt;
   }
   if (result->rows.empty()) return std::nullopt;
-  return std::string(result->Get(0, "REPLY").value_or(""));
+  return StoredKey{std::string(result->Get(0, "REPLY").value_or("")),
+                   std::string(result->Get(0, "DIGEST").value_or(""))};
 }
 
-std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, std::string_view key) {
-  return "insert into `" + std::string(kSaveKeyTable) + "` (SKEY, SJ) values (" + Quoted(mysql, key) +
-         ", now())";
+std::string AnswerOf(const StoredKey& stored, const SaveKey& key, std::string_view failure_code,
+                     const SaveReplyOf& reply_of) {
+  if (!stored.digest.empty() && stored.digest != key.digest) return reply_of(failure_code, kKeyOfAnotherSaveText);
+  return stored.reply;
 }
 
-std::string SaveReplyStatement(const MysqlConnection& mysql, std::string_view key, std::string_view reply) {
+// The column's definition as information_schema gives it, lower case; empty when there is none.
+std::string ColumnFact(MysqlConnection& mysql, std::string_view column, std::string_view fact) {
+  const std::optional<MysqlResult> result =
+      mysql.Query("select lower(" + std::string(fact) +
+                  ") as fact from information_schema.COLUMNS where TABLE_SCHEMA = database() and TABLE_NAME = '" +
+                  std::string(kSaveKeyTable) + "' and COLUMN_NAME = '" + std::string(column) + "'");
+  if (!result || result->rows.empty()) return {};
+  return std::string(result->Get(0, "fact").value_or(""));
+}
+
+}  // namespace
+
+bool EnsureSaveKeyTable(MysqlConnection& mysql) {
+  // The reply is stored as sent (utf8mb4), whatever the company database's own character set; the key
+  // is compared byte by byte, so keys differing in letter case are two keys.
+  if (!mysql.Execute("create table if not exists `" + std::string(kSaveKeyTable) +
+                     "` (SKEY varchar(64) character set ascii collate ascii_bin not null primary key, "
+                     "REPLY mediumtext character set utf8mb4, SJ datetime not null, "
+                     "DIGEST char(64) character set ascii) engine=InnoDB")) {
+    return false;
+  }
+  // A table made before: its keys compared without letter case, no digest kept. Its rows keep
+  // answering as before (a row without digest answers every request under its key).
+  if (ColumnFact(mysql, "SKEY", "COLLATION_NAME") != "ascii_bin" &&
+      !mysql.Execute("alter table `" + std::string(kSaveKeyTable) +
+                     "` modify SKEY varchar(64) character set ascii collate ascii_bin not null")) {
+    return false;
+  }
+  if (!ColumnFact(mysql, "DIGEST", "DATA_TYPE").empty()) return true;
+  return mysql.Execute("alter table `" + std::string(kSaveKeyTable) +
+                       "` add column if not exists DIGEST char(64) character set ascii");
+}
+
+bool IsSaveKey(std::string_view key) {
+  if (key.empty() || key.size() > 64) return false;
+  for (char c : key) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+SaveKey KeyOfRequest(std::string_view request, std::string_view key) {
+  SaveKey save_key{Trim(key), {}};
+  if (save_key.key.empty()) return save_key;
+  const std::string verb = ExtractField(request, "sign");
+  save_key.digest = Sha256Hex(verb + '\n' + DigestedText(request));
+  return save_key;
+}
+
+SaveKey KeyOfRequest(std::string_view request) {
+  return KeyOfRequest(request, ExtractField(request, "savekey"));
+}
+
+std::optional<std::string> AnswerOfStoredKey(MysqlConnection& mysql, const SaveKey& key,
+                                             std::string_view failure_code, const SaveReplyOf& reply_of) {
+  std::string error;
+  if (std::optional<StoredKey> stored = StoredKeyRow(mysql, key, error))
+    return AnswerOf(*stored, key, failure_code, reply_of);
+  if (!error.empty()) return reply_of(failure_code, error);
+  return std::nullopt;
+}
+
+std::optional<std::string> AnswerOfFailedClaim(MysqlConnection& mysql, const SaveKey& key,
+                                               std::string_view failure_code, const SaveReplyOf& reply_of) {
+  const unsigned number = mysql.error_number();
+  if (number != kDuplicateEntry && number != kLockWaitTimeout) return std::nullopt;
+  const std::string failure = mysql.error();
+  (void)mysql.Rollback();
+  // Another connection's run of the same key holds it uncommitted: whether that run stores is not
+  // known yet.
+  if (number == kLockWaitTimeout) return UndecidedSaveReply(reply_of);
+  // The key was stored meanwhile, by the same request sent again while the first was running or by
+  // another request.
+  std::string error;
+  if (std::optional<StoredKey> stored = StoredKeyRow(mysql, key, error))
+    return AnswerOf(*stored, key, failure_code, reply_of);
+  return reply_of(failure_code, error.empty() ? failure : error);
+}
+
+std::string UndecidedSaveReply(const SaveReplyOf& reply_of) {
+  return reply_of(kUndecidedCode, kUndecidedText);
+}
+
+bool CommitInDoubt(const MysqlConnection& mysql) {
+  return mysql.lost();
+}
+
+std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& key) {
+  return "insert into `" + std::string(kSaveKeyTable) + "` (SKEY, DIGEST, SJ) values (" +
+         Quoted(mysql, key.key) + ", " + Quoted(mysql, key.digest) + ", now())";
+}
+
+std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply) {
   return "update `" + std::string(kSaveKeyTable) + "` set REPLY = " + Quoted(mysql, reply) +
-         " where SKEY = " + Quoted(mysql, key);
-}
-
-bool ClaimedByAnother(const MysqlConnection& mysql) {
-  return mysql.error_number() == kDuplicateEntry;
+         " where SKEY = " + Quoted(mysql, key.key);
 }
 
 bool SaveKeyTableMissing(const MysqlConnection& mysql) {

@@ -1,9 +1,11 @@
 // Save keys: a save sent again after its reply was lost (the link ended between the host's commit and
 // the reply) must not be stored twice. A sender that gives a save a key of its own has the key stored
-// with the save's reply in the save's own transaction; a save that comes with a key already stored is
-// answered with that first reply and not run again. Keys are kept a bounded time.
+// with the save's reply and a digest of the request in the save's own transaction; the same request
+// sent again with that key is answered with that first reply and not run again, and another request
+// under the key is refused. Keys are compared exactly and kept a bounded time.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,22 +20,57 @@ inline constexpr std::string_view kSaveKeyTable = "savekey";
 inline constexpr int kSaveKeyDays = 7;
 // The refusal of a key that is not 1 to 64 letters, digits and "-".
 inline constexpr std::string_view kBadSaveKeyText = "保存标识无效";
+// The refusal of a request whose key is already stored (or being stored) with another request.
+inline constexpr std::string_view kKeyOfAnotherSaveText = "保存标识已用于另一次保存，未保存！";
+// The message of a keyed `upd` run without its key (inside the sender's own transaction or table
+// locks, where the host has no transaction of its own to keep the key in, or a statement that writes
+// no rows): a success, but a repeat of it would run again.
+inline constexpr std::string_view kKeyNotKeptText = "未按保存标识保存：再次发送会再次执行";
+// The refusal of a key sent to a verb that does not keep keys, or in a place the verb does not read.
+inline constexpr std::string_view kKeyNotTakenText = "此请求不接受保存标识，未保存！";
 
 // Makes the table where it is missing (at provisioning, at host start, and when a keyed save finds it
-// gone, as after a restore from an older backup). False with the connection's error.
+// gone, as after a restore from an older backup), and brings an older one to the current form (the
+// request digest, keys compared exactly). False with the connection's error.
 [[nodiscard]] bool EnsureSaveKeyTable(MysqlConnection& mysql);
 bool IsSaveKey(std::string_view key);
 
-// What a save with `key` does before it runs: the stored reply of a save with that key (then that is
-// the answer), or nothing (then the save runs). `error` is set when the table cannot be read.
-std::optional<std::string> StoredSaveReply(MysqlConnection& mysql, std::string_view key, std::string& error);
+// A keyed request: its key and the digest (SHA-256, hex) of the verb and of the request text as the
+// host received it, less the `savekey` field and the end marker.
+struct SaveKey {
+  std::string key;
+  std::string digest;
+  bool empty() const { return key.empty(); }
+};
+// The key of `request` given as `key` (trimmed; empty when the request has none).
+SaveKey KeyOfRequest(std::string_view request, std::string_view key);
+// The request field `savekey`, and the verb and request text the digest is made of.
+SaveKey KeyOfRequest(std::string_view request);
+
+// A verb's reply with its failure code and a message (the bill verbs add their empty data).
+using SaveReplyOf = std::function<std::string(std::string_view code, std::string_view message)>;
+
+// What a keyed save answers before it runs: the stored reply of the same request, the refusal of
+// another request stored under the key, or the failure to read the table (`failure_code`). Nothing
+// when the key is free: then the save runs.
+std::optional<std::string> AnswerOfStoredKey(MysqlConnection& mysql, const SaveKey& key,
+                                             std::string_view failure_code, const SaveReplyOf& reply_of);
+// What a keyed save answers when its claim failed (call before the rollback; it rolls back itself
+// where it reads the table): the key was stored meanwhile (its reply, or the refusal of another
+// request), or the claim waited past the lock wait behind another connection's run of the key
+// (undecided: kUndecidedCode). Nothing when the claim failed otherwise.
+std::optional<std::string> AnswerOfFailedClaim(MysqlConnection& mysql, const SaveKey& key,
+                                               std::string_view failure_code, const SaveReplyOf& reply_of);
+// The reply of a keyed save whose commit may or may not have reached the database (the link dropped
+// while it was under way): undecided, so that the sender sends the same request again.
+std::string UndecidedSaveReply(const SaveReplyOf& reply_of);
+// The link to the database dropped: a commit sent on it may have been made.
+bool CommitInDoubt(const MysqlConnection& mysql);
+
 // The statements a keyed save runs in its transaction: first the claim of the key (a second save with
-// the same key waits on it and then fails as a duplicate, ClaimedByAnother), and, before the commit,
-// its reply.
-std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, std::string_view key);
-std::string SaveReplyStatement(const MysqlConnection& mysql, std::string_view key, std::string_view reply);
-// The claim failed because a save with the same key holds it (committed meanwhile).
-bool ClaimedByAnother(const MysqlConnection& mysql);
+// the same key waits on it), and, before the commit, its reply.
+std::string ClaimSaveKeyStatement(const MysqlConnection& mysql, const SaveKey& key);
+std::string SaveReplyStatement(const MysqlConnection& mysql, const SaveKey& key, std::string_view reply);
 // The claim failed because the database has no table of keys (a restore from an older backup).
 bool SaveKeyTableMissing(const MysqlConnection& mysql);
 // Drops the keys older than kSaveKeyDays, at most once an hour per database in this process.

@@ -2,6 +2,7 @@
 // service holds in memory. The file carries the MySQL password, so it is written with mode 0600.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,8 @@ namespace vz {
 
 inline constexpr std::uint16_t kListenerPort = 19735;
 inline constexpr std::string_view kSettingsFileName = "sys_gsgl.ini";
+// The time after which a silent link to a peer is taken for dead: the desk's own for its link.
+inline constexpr std::chrono::milliseconds kPeerDeadLinkTimeout = std::chrono::seconds(30);
 
 struct ServerSettings {
   std::string listener_address = "127.0.0.1";
@@ -32,6 +35,10 @@ struct ServerSettings {
   std::vector<std::string> relay_peers{"127.0.0.1"};
   // The most one connection may have buffered of an unfinished request.
   std::size_t max_request_bytes = 32u << 20;
+  // A link from which nothing has come for half this time is pinged, and ended when it stays silent
+  // for the other half too, as the desk treats its link to the host (key `dead_link_seconds` of
+  // section `host`, at least 1).
+  std::chrono::milliseconds dead_link_timeout = kPeerDeadLinkTimeout;
 
   bool IsRelayPeer(std::string_view address) const;
 };

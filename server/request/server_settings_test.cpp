@@ -38,13 +38,15 @@ TEST_F(ServerSettingsTest, MissingKeysTakeTheirDefaultsAndTheListenerIsFixed) {
   EXPECT_EQ(s.listener_port, 19735);
   EXPECT_EQ(s.relay_peers, std::vector<std::string>{"127.0.0.1"});
   EXPECT_EQ(s.max_request_bytes, 32u << 20);
+  EXPECT_EQ(s.dead_link_timeout, std::chrono::seconds(30)) << "the desk's own dead-link time";
   EXPECT_FALSE(s.install_mysql);
 }
 
 TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
   WriteFile(
       "[odbc]\nname=admin\npassword=s3cret\ndatabase=shop1\n"
-      "[host]\nrelay_peers=127.0.0.1, 10.1.2.3 ,\nmax_request_bytes=1048576\ninstall_mysql=真\n");
+      "[host]\nrelay_peers=127.0.0.1, 10.1.2.3 ,\nmax_request_bytes=1048576\ninstall_mysql=真\n"
+      "dead_link_seconds=2\n");
   ServerSettings s = LoadOdbcSettings(File());
   EXPECT_TRUE(s.install_mysql);
   EXPECT_EQ(s.mysql_user, "admin");
@@ -55,11 +57,13 @@ TEST_F(ServerSettingsTest, ReadsTheKeysThatAreThere) {
   EXPECT_FALSE(s.IsRelayPeer("10.1.2.33"));
   EXPECT_FALSE(s.IsRelayPeer(""));
   EXPECT_EQ(s.max_request_bytes, 1048576u);
+  EXPECT_EQ(s.dead_link_timeout, std::chrono::seconds(2));
 }
 
 TEST_F(ServerSettingsTest, ARequestCapTooSmallToServeKeepsTheDefault) {
-  WriteFile("[host]\nmax_request_bytes=100\n");
+  WriteFile("[host]\nmax_request_bytes=100\ndead_link_seconds=0\n");
   EXPECT_EQ(LoadOdbcSettings(File()).max_request_bytes, 32u << 20);
+  EXPECT_EQ(LoadOdbcSettings(File()).dead_link_timeout, std::chrono::seconds(30)) << "no link is ended at once";
 }
 
 TEST_F(ServerSettingsTest, StartupAttemptsAreAtLeastTwo) {

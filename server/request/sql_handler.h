@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/request/connection_table.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 
@@ -30,9 +31,10 @@ class SqlHandler {
   virtual std::string SelectCompact(std::string_view sql, MysqlConnection* mysql);
   virtual std::string SelectMap(std::string_view sql, MysqlConnection* mysql);
   // `upd`: one statement; answers the new row's id (for an insert) and the affected-row count. With a
-  // save key (the optional field `savekey`) the reply is stored with the key in the statement's own
-  // transaction, and the statement sent again with that key is answered with it and not run again.
-  virtual std::string Update(MysqlConnection* mysql, std::string_view sql, std::string_view save_key = {});
+  // save key (the optional field `savekey`) a statement that writes rows runs in a transaction of its
+  // own with the key's claim and stored reply (save_keys.h). Inside the sender's own transaction or
+  // table locks it runs without its key, and its reply says so (kKeyNotKeptText).
+  virtual std::string Update(MysqlConnection* mysql, std::string_view sql, const SaveKey& save_key = {});
   virtual std::string ReadBlob(std::string_view sql, MysqlConnection* mysql);
   // `begin`: a save batch, the whole request with its fields sql1, sql2, ... run in one transaction.
   virtual std::string RunBatch(MysqlConnection* mysql, std::string_view request);
@@ -59,7 +61,7 @@ class SqlHandler {
 
  private:
   // `upd` with a key, outside any transaction and table lock of the sender.
-  std::string KeyedUpdate(MysqlConnection& mysql, std::string_view sql, std::string_view key, bool insert);
+  std::string KeyedUpdate(MysqlConnection& mysql, std::string_view sql, const SaveKey& key, bool insert);
 };
 
 // The guard of `upd` and of every batch statement: empty when the statement may run, else the

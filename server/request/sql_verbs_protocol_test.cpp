@@ -442,10 +442,16 @@ TEST_F(SqlVerbsProtocolTest, ABatchSentAgainWithItsKeyIsAnsweredAsFirstStoredAnd
   auto client = LoggedIn();
   const std::string first = Ask(*client, KeyedBatch(DocumentBatch(kind, part, "keyed", "5"), "k-1"));
   ASSERT_EQ(Parsed(first).GetValue("code"), "200") << first;
-  // Sent again, also on another connection after a new login and with the sender's stamp changed: the
-  // first reply, and nothing stored or moved again.
+  // Sent again, also on another connection after a new login: the first reply, and nothing stored or
+  // moved again.
   auto again = LoggedIn();
-  EXPECT_EQ(Ask(*again, KeyedBatch(DocumentBatch(kind, part, "keyed-again", "5"), "k-1")), first);
+  EXPECT_EQ(Ask(*again, KeyedBatch(DocumentBatch(kind, part, "keyed", "5"), "k-1")), first);
+  EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
+  EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), "15");
+  // Another body under the key is another save: refused, nothing stored or moved.
+  const JsonObject refused = Parsed(Ask(*again, KeyedBatch(DocumentBatch(kind, part, "keyed-again", "5"), "k-1")));
+  EXPECT_EQ(refused.GetValue("code"), "400");
+  EXPECT_EQ(refused.GetValue("message"), "保存标识已用于另一次保存，未保存！");
   EXPECT_EQ(Value("select count(*) from wxsj where KID = '" + kind + "'"), "1");
   EXPECT_EQ(Value("select Qty from pjkc where PJID = '" + part + "'"), "15");
   // Another key is another save.

@@ -341,6 +341,31 @@ TEST_F(BillSaversProtocolTest, AWageSheetSentAsNewUnderAStoredNumberReplacesThat
   EXPECT_EQ(Value("select JSID from wxsj where ID='" + order + "'"), id);
 }
 
+// A stored sheet sent with another sheet's number is refused as the work order's save refuses it: one
+// number never names two sheets.
+TEST_F(BillSaversProtocolTest, AStoredWageSheetSentWithAnotherSheetsNumberIsRefused) {
+  auto sheet = [](const std::string& id, const std::string& number, const std::string& total) {
+    return R"({"H":{"ID":")" + id + R"(","BH":")" + number +
+           R"(","KID":"39","JSFS":"SHRQ","ZDY1":"2027-01-01","ZDY2":"2027-01-31","HJJE":")" + total +
+           R"(","ZHID":"7","DWID":"0","YGID":"2","KFID":"1","MDID":"1"},"gzlist":""})";
+  };
+  auto client = LoggedIn();
+  const std::string five = Saved(*client, "billgzsave", sheet("0", "GZ-2027-01-A", "5")).GetValue("id");
+  const std::string seven = Saved(*client, "billgzsave", sheet("0", "GZ-2027-01-B", "7")).GetValue("id");
+  ASSERT_NE(five, seven);
+  const auto sheets = [&] {
+    return Values("select concat_ws('/', BH, HJJE) from wxsj where ID in ('" + five + "', '" + seven +
+                  "') order by ID");
+  };
+  EXPECT_EQ(Answer(*client, "billgzsave", sheet(five, "GZ-2027-01-B", "50")), "300 编号重复了，请修改！");
+  EXPECT_EQ(sheets(), "GZ-2027-01-A/5 GZ-2027-01-B/7");
+  EXPECT_EQ(Value("select count(*) from djfygl where DJID = '" + five + "'"), "2") << "its payment stays";
+  // Its own number, or a number no record holds, is saved.
+  EXPECT_EQ(Saved(*client, "billgzsave", sheet(five, "GZ-2027-01-A", "6")).GetValue("id"), five);
+  EXPECT_EQ(Saved(*client, "billgzsave", sheet(five, "GZ-2027-01-C", "6")).GetValue("id"), five);
+  EXPECT_EQ(sheets(), "GZ-2027-01-C/6 GZ-2027-01-B/7");
+}
+
 // Desk A holds a record that desk B deletes; A's save of it afterwards, through each bill verb, is
 // refused and stores nothing: no head comes back, no line, technician, penalty, wage line or payment
 // hangs on the missing head, no stock moves, and no new record is made of it.

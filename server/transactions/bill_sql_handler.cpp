@@ -12,16 +12,18 @@ BillSqlHandler::BillSqlHandler(Clock now) : now_(std::move(now)) {}
 
 std::string BillSqlHandler::RunInTransaction(
     const ConnectionRecord& record, std::string_view no_data,
-    const std::function<bool(MysqlConnection&, std::string&)>& work, std::string_view key) {
+    const std::function<bool(MysqlConnection&, std::string&)>& work, const SaveKey& key) {
   MysqlConnection* mysql = record.mysql.get();
   if (mysql == nullptr || !mysql->connected())
     return BuildReply("300", kNoMysqlConnectionMessage, no_data, true);
-  // A save sent again with the key of one already stored is answered as that one was.
+  const SaveReplyOf reply_of = [no_data](std::string_view code, std::string_view message) {
+    return BuildReply(code, message, no_data, true);
+  };
+  // A save sent again with the key of one already stored is answered as that one was; another save
+  // under a stored key is refused.
   if (!key.empty()) {
-    if (!IsSaveKey(key)) return BuildReply("300", kBadSaveKeyText, no_data, true);
-    std::string error;
-    if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
-    if (!error.empty()) return BuildReply("300", error, no_data, true);
+    if (!IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, no_data, true);
+    if (std::optional<std::string> answer = AnswerOfStoredKey(*mysql, key, "300", reply_of)) return *answer;
   }
   for (int run = 1;; ++run) {
     std::string answer;
@@ -33,20 +35,18 @@ std::string BillSqlHandler::RunInTransaction(
       if (!mysql->Begin()) return BuildReply("300", mysql->error(), no_data, true);
       if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
         answer = mysql->error();
-        if (ClaimedByAnother(*mysql)) {
-          // The same save, sent again while the first was still running, was stored meanwhile.
-          (void)mysql->Rollback();
-          std::string error;
-          if (std::optional<std::string> stored = StoredSaveReply(*mysql, key, error)) return *stored;
-          return BuildReply("300", error.empty() ? answer : error, no_data, true);
-        }
+        // The same save, sent again while the first was still running, was stored meanwhile; or the
+        // claim is held elsewhere past the lock wait.
+        if (std::optional<std::string> claimed = AnswerOfFailedClaim(*mysql, key, "300", reply_of)) return *claimed;
       } else if (work(*mysql, answer)) {
         const std::string reply = BuildReply("200", "", answer, true);
-        // A commit that fails has saved nothing and must not be answered as a success.
+        // A commit that fails has saved nothing and must not be answered as a success; one whose link
+        // dropped on the way may have been made.
         if ((key.empty() || mysql->Execute(SaveReplyStatement(*mysql, key, reply))) && mysql->Commit()) {
           if (!key.empty()) DropExpiredSaveKeys(*mysql);
           return reply;
         }
+        if (!key.empty() && CommitInDoubt(*mysql)) return UndecidedSaveReply(reply_of);
         answer = mysql->error();
       }
       // The worker stops at its first failure, so the connection's error is still that failure's own.
@@ -60,10 +60,14 @@ std::string BillSqlHandler::RunInTransaction(
 std::string BillSqlHandler::RunSaver(const ConnectionRecord& record, std::string_view request,
                                      std::string (BillSqlHandler::*worker)(MysqlConnection&,
                                                                            std::string_view)) {
-  // The document's optional member `savekey`: a repeat of a stored save is answered, not run again.
+  // The key comes as the document's optional member `savekey` or as the request field `savekey`; a
+  // request carrying two different keys is refused, as no key could tell its repeats.
   JsonObject document;
-  const std::string key =
+  const std::string member =
       document.Parse(ExtractField(request, "sql", "&")) ? Trim(document.GetValue("savekey")) : std::string();
+  const std::string field = Trim(ExtractField(request, "savekey"));
+  if (!member.empty() && !field.empty() && member != field) return BuildReply("300", kBadSaveKeyText, "null", true);
+  const SaveKey key = KeyOfRequest(request, member.empty() ? field : member);
   return RunInTransaction(
       record, "null",
       [&](MysqlConnection& mysql, std::string& answer) {

@@ -150,7 +150,7 @@ class BillSqlHandler : public SqlHandler {
   // the key, and a save whose key is stored is answered with its first reply instead of running.
   std::string RunInTransaction(const ConnectionRecord& record, std::string_view no_data,
                                const std::function<bool(MysqlConnection&, std::string&)>& work,
-                               std::string_view key = {});
+                               const SaveKey& key = {});
   // The frame of the document savers and of the two id verbs: begin, run the worker, commit on
   // success or roll back and answer 300 with the worker's text.
   std::string RunSaver(const ConnectionRecord& record, std::string_view request,

@@ -32,6 +32,14 @@ std::string RunStatements(MysqlConnection& mysql, const std::vector<std::string>
   return {};
 }
 
+std::string NumberTakenRefusal(MysqlConnection& mysql, std::string_view number, std::string_view id) {
+  auto other = mysql.Query("select ID from wxsj where BH = '" + mysql.Escape(number) + "' and ID <> '" +
+                           mysql.Escape(id) + "' limit 1");
+  if (!other) return mysql.error();
+  if (IsPositiveId(other->Get(0, "ID").value_or(""))) return std::string(kNumberTakenText);
+  return {};
+}
+
 std::string LockStoredRow(MysqlConnection& mysql, std::string_view table, std::string_view id,
                           std::string_view columns, MysqlResult* row) {
   std::optional<MysqlResult> found =

@@ -32,6 +32,11 @@ inline constexpr std::string_view kRecordGoneText = "此单据已被删除，不
 std::string LockStoredRow(MysqlConnection& mysql, std::string_view table, std::string_view id,
                           std::string_view columns = "ID", MysqlResult* row = nullptr);
 
+// The refusal of a document number that another record of `wxsj` than `id` holds, as the work order's
+// save gives it; "" when none does, or MariaDB's text.
+inline constexpr std::string_view kNumberTakenText = "编号重复了，请修改！";
+std::string NumberTakenRefusal(MysqlConnection& mysql, std::string_view number, std::string_view id);
+
 // An id as it goes into a statement: the whole number that the text reads as ("12abc" gives "12",
 // "" gives "0").
 std::string IdText(std::string_view text);

@@ -63,6 +63,12 @@ class WageSheetSave {
     HeadColumns::Pairs pairs;
     if (IsPositiveId(record_id_)) {
       if (std::string failure = LockStoredRow(mysql_, "wxsj", record_id_); !failure.empty()) return failure;
+      // A stored sheet sent with another record's number would give two records one number.
+      const std::string number = Trim(header_.Get("BH"));
+      if (!found_by_number_ && !number.empty() && number != "[自动]") {
+        if (std::string failure = NumberTakenRefusal(mysql_, number, record_id_); !failure.empty())
+          return failure;
+      }
       // A sheet found by its number was sent as a new one, with a new sheet's members.
       if (std::string failure =
               found_by_number_

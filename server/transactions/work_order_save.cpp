@@ -206,13 +206,7 @@ class WorkOrderSave {
     return existing_ ? std::string() : handler_.NumberNewDocument(mysql_, header_);
   }
 
-  std::string CheckDuplicateNumber() {
-    auto other = mysql_.Query("select * from wxsj where BH = " + Quoted(header_.Get("BH")) + " and ID <> '" +
-                              order_id_ + "' limit 1");
-    if (!other) return mysql_.error();
-    if (IsPositiveId(other->Get(0, "ID").value_or(""))) return "编号重复了，请修改！";
-    return {};
-  }
+  std::string CheckDuplicateNumber() { return NumberTakenRefusal(mysql_, header_.Get("BH"), order_id_); }
 
   std::string CreateCustomer() {
     if (header_.Get("DWID") != "new") return {};
