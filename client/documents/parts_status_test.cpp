@@ -284,6 +284,33 @@ TEST_F(PartsStatusOnHost, WriteOffMarksTheLineAndMovesItsStock) {
   EXPECT_EQ(Stock(warehouse, part), 6);
 }
 
+// A write-off answered with another warehouse than the line's moves the pieces there, and the line then
+// names that warehouse, where a later delete gives them back; a line that already moved pieces in its own
+// warehouse is written off only from that one.
+TEST_F(PartsStatusOnHost, AWriteOffRecordsTheWarehouseItMovedStockIn) {
+  const long long part = MakePart("PS-核销他仓");
+  const long long own = MakeWarehouse("PS-核销本仓");
+  const long long answered = MakeWarehouse("PS-核销答仓");
+  SetStock(own, part, 6);
+  SetStock(answered, part, 6);
+  const auto [order, line] = MakeOrderWithLine(part, "", "-2", "8", own);
+  answer_ = Answer(0, answered);
+  ASSERT_EQ(parts_->WriteOffPartLines(order, line), "");
+  EXPECT_EQ(Value("select concat(KFID, '/', KCSL) as v from wxmx where ID='" + std::to_string(line) + "'", "v"),
+            std::to_string(answered) + "/-2");
+  EXPECT_EQ(Stock(answered, part), 4);
+  EXPECT_EQ(Stock(own, part), 6);
+
+  const auto [moved_order, moved_line] = MakeOrderWithLine(part, "-1", "-1", "8", own);
+  Exec("update wxmx set KCSL = '-1' where ID = '" + std::to_string(moved_line) + "'");
+  EXPECT_EQ(parts_->WriteOffPartLines(moved_order, moved_line), kWriteOffOtherWarehouseText);
+  EXPECT_EQ(Value("select concat(KFID, '/', KCSL, '/', ifnull(ZT, '')) as v from wxmx where ID='" +
+                      std::to_string(moved_line) + "'",
+                  "v"),
+            std::to_string(own) + "/-1/");
+  EXPECT_EQ(Stock(answered, part), 4);
+}
+
 TEST_F(PartsStatusOnHost, RefusalsWriteNothing) {
   const long long part = MakePart("PS-拒绝件");
   const long long warehouse = MakeWarehouse("PS-拒绝仓");
