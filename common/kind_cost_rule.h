@@ -1,8 +1,9 @@
-// Which document kinds keep a moving average cost of the parts their lines move. The desk reads it from
-// the kind's layout options as it saves; a delete on the host has only the stored document, so it reads
-// the same layout the same way: the kind's stored layout, else its own layout in the kind table, else
-// the built-in one. Taking a line's pieces back then takes back its effect on the average wherever it
-// happens.
+// Which document kinds keep a moving average cost of the parts their lines move, and which move stock at
+// all. The desk reads both from the kind's layout options as it saves; a delete on the host, and the
+// host's upgrade of lines stored before they said what they moved, have only the stored documents, so
+// they read the same layout the same way: the kind's stored layout, else its own layout in the kind
+// table, else the built-in one. Taking a line's pieces back then takes back what the save moved
+// wherever it happens.
 #pragma once
 
 #include <string_view>
@@ -25,5 +26,9 @@ struct KindLayoutSources {
 // The first layout that applies: the stored one when it reads as an object, else the kind's own when it
 // has head fields, else the built-in one, in which purchases ("jh", "dgjh") average.
 bool KindAveragesCost(const KindLayoutSources& sources);
+
+// Whether the kind's saves move stock (the layout's option B.iq "1"), from the same first layout that
+// applies; every built-in document kind does but the parts request ("qjsq").
+bool KindCountsStock(const KindLayoutSources& sources);
 
 }  // namespace vz

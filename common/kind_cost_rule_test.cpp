@@ -29,5 +29,23 @@ TEST(KindCostRuleTest, TheFirstLayoutThatAppliesSaysWhetherAKindAverages) {
   for (const Case& c : cases) EXPECT_EQ(KindAveragesCost(c.sources), c.averages) << c.what;
 }
 
+TEST(KindCostRuleTest, TheFirstLayoutThatAppliesSaysWhetherAKindMovesStock) {
+  struct Case {
+    const char* what;
+    KindLayoutSources sources;
+    bool counts;
+  } cases[] = {
+      {"a built-in order", {"", "{保存表方向:出}", "wxsj", true}, true},
+      {"the built-in parts request", {"", "", "qjsq", true}, false},
+      {"a kind that is no document kind", {"", "", "pjsj", false}, false},
+      {"a stored layout that stops counting", {"{B:{iq:0}}", "", "xs", true}, false},
+      {"a stored layout that counts, as a text", {"{B:{iq:'1'}}", "", "qjsq", true}, true},
+      {"a stored layout without the option", {"{H:{BZ:{w:80}}}", "", "xs", true}, false},
+      {"a stored text that is no layout", {"not a layout", "", "xs", true}, true},
+      {"the kind's own layout with head fields", {"", "{H:{BZ:{w:80}},B:{iq:0}}", "xs", true}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindCountsStock(c.sources), c.counts) << c.what;
+}
+
 }  // namespace
 }  // namespace vz

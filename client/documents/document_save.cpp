@@ -246,7 +246,7 @@ std::string TakeMovedAuditState(const Row& stored, Row& head, Row& shown) {
 std::string DocumentService::TakeBackStockLine(const Row& line, const DocumentTypeOptions& options) {
   const bool averages = options.GetStep1Nature() == "3";
   return MakeStockDeltaLine(IdText(LeadingInteger(line.Get("KFID"))),
-                            IdText(LeadingInteger(line.Get("PJID"))), -MovedStock(line, true),
+                            IdText(LeadingInteger(line.Get("PJID"))), -MovedStock(line),
                             averages ? CostText(line.Get("DJ")) : std::string(),
                             averages ? options : DocumentTypeOptions(), "");
 }
@@ -381,7 +381,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
         if (dropped.contains(line.GetID())) {
           if (std::string error = ReverseStoredLine(*this, line, options, taken_back, false); !error.empty())
             return error;
-        } else if (counts_stock && !IsZeroNumber(MovedStock(line, true))) {
+        } else if (counts_stock && !IsZeroNumber(MovedStock(line))) {
           const bool mirror = line.Get("ZT") == kTransferMirrorState;
           taken_back.push_back(TakeBackStockLine(line, mirror ? no_options : options));
         }
@@ -408,7 +408,7 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
                                     "DJID = '" + IdText(intake_id) + "'", kPartLinesMovedText));
         for (int i = 1; i <= intake_lines.GetCount(); ++i) {
           const Row line = intake_lines.GetItem(i);
-          if (!IsZeroNumber(MovedStock(line, true))) batch.Add(TakeBackStockLine(line, no_options));
+          if (!IsZeroNumber(MovedStock(line))) batch.Add(TakeBackStockLine(line, no_options));
           batch.Add("delete from wxmx where ID ='" + IdText(line.GetID()) + "'");
         }
       }
@@ -580,6 +580,12 @@ std::string DocumentService::SaveDocument(Row& head, const RowSet& lines, const 
     }
   }
 
+  // The intake whose lines went above goes with them when no line gives an old part back now: no intake
+  // stays behind as an empty head.
+  if (writes_old_parts && old_parts.empty() && intake_id > 0) {
+    batch.AddHeld({.table = "wxsj", .id = intake_id, .gone_message = std::string(kPartLinesMovedText)});
+    batch.Add("delete from wxsj where ID ='" + IdText(intake_id) + "'");
+  }
   if (writes_old_parts && !old_parts.empty()) {
     if (id <= 0) return std::string(kNewOrderOldPartText);
     const std::string old_parts_warehouse = IdText(LeadingInteger(head.Get("FPKFID")));

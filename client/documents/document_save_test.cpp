@@ -428,10 +428,11 @@ TEST_F(DocumentSave, OldPartsGoToOneIntakeDocumentThatFollowsTheOrder) {
     EXPECT_DOUBLE_EQ(Stock(warehouse, part), 3) << "save " << save;
   }
 
-  // Unticked, the intake line and its old part go again; the intake head stays.
-  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -1)}), stock_), "");
+  // Unticked, the intake line and its old part go again, and the intake with them: no empty head stays.
   const Row intake = service_->GetHeadWhere(" where KID='37' and ZDYGID='" + Id(head.GetID()) + "'");
+  ASSERT_EQ(Save(head, Rows({Line(warehouse, part, -1)}), stock_), "");
   EXPECT_EQ(Count("wxmx where DJID='" + Id(intake.GetID()) + "'"), 0);
+  EXPECT_EQ(Count("wxsj where ID='" + Id(intake.GetID()) + "'"), 0);
   EXPECT_DOUBLE_EQ(Stock(old_parts, part, "JJSL"), 0);
 }
 

@@ -218,17 +218,21 @@ TEST(LayoutDefaultsTest, EachDocumentKindGetsItsDerivedLayout) {
   }
 }
 
-// The host decides which kinds average without the built-in layouts: its rule must name the kinds
-// whose built-in layout averages, and only those.
-TEST(LayoutDefaultsTest, TheSharedCostRuleNamesTheKindsWhoseBuiltInLayoutAverages) {
+// The host decides which kinds average, and which move stock, without the built-in layouts: its rules
+// must name the kinds whose built-in layout averages (counts stock), and only those.
+TEST(LayoutDefaultsTest, TheSharedKindRulesNameTheKindsWhoseBuiltInLayoutAveragesOrCountsStock) {
   for (const char* code : {"wxsj", "jh",   "xs",   "ysk", "yfk", "kctz", "sr",   "cjjs", "dgjh",
                            "ygjc", "yghj", "zc",   "hs",  "hl",  "jjfh", "qjsq", "jhth", "xsth",
                            "ts",   "fx",   "jjrk", "zz",  "gz",  "db",   "jzx",  "xjfc"}) {
-    const bool built_in =
-        ReadDocumentTypeOptions(DeriveDocumentTypeLayout(Kind(code, "1"))).GetStep1Nature() ==
-        kAveragingCostMode;
-    EXPECT_EQ(KindAveragesCost({.kind_code = code, .document_kind = true}), built_in) << code;
+    const DocumentTypeOptions options = ReadDocumentTypeOptions(DeriveDocumentTypeLayout(Kind(code, "1")));
+    EXPECT_EQ(KindAveragesCost({.kind_code = code, .document_kind = true}),
+              options.GetStep1Nature() == kAveragingCostMode)
+        << code;
+    EXPECT_EQ(KindCountsStock({.kind_code = code, .document_kind = true}), options.GetPostStockQuantity() == "1")
+        << code;
   }
+  EXPECT_EQ(KindCountsStock({.kind_code = "kfsj"}),
+            ReadDocumentTypeOptions(DeriveDocumentTypeLayout(Kind("kfsj", "2"))).GetPostStockQuantity() == "1");
 }
 
 TEST(LayoutDefaultsTest, KindChangesSetTheirFields) {

@@ -40,10 +40,9 @@ Row FindIntakeLine(DocumentService& service, const Row& line, double moved) {
 
 }  // namespace
 
-double MovedStock(const Row& line, bool kind_counts_stock) {
+double MovedStock(const Row& line) {
   const std::string marked = Trim(line.Get("KCSL"));
-  if (!marked.empty() && marked != "NULL") return FiniteLeadingNumber(marked);
-  return kind_counts_stock ? FiniteLeadingNumber(line.Get("SL")) : 0;
+  return marked.empty() || marked == "NULL" ? 0 : FiniteLeadingNumber(marked);
 }
 
 std::string MovedStockText(double quantity) {
@@ -63,8 +62,7 @@ std::string ReadKindOptions(DocumentService& service, std::string_view kind, Doc
 
 std::string ReverseStoredLine(DocumentService& service, const Row& line, const DocumentTypeOptions& options,
                               std::vector<std::string>& statements, bool with_intake_line) {
-  const bool counts_stock = options.GetPostStockQuantity() == "1";
-  const double moved = MovedStock(line, counts_stock);
+  const double moved = MovedStock(line);
   const bool mirror = line.Get("ZT") == kTransferMirrorState;
   if (!IsZeroNumber(moved))
     statements.push_back(DocumentService::TakeBackStockLine(line, mirror ? DocumentTypeOptions() : options));
@@ -81,10 +79,26 @@ std::string ReverseStoredLine(DocumentService& service, const Row& line, const D
   for (const char* column : {"PJID", "KFID", "SL", "KCSL"})
     held.shown.push_back({column, intake_line.Get(column)});
   statements.push_back(HoldStatement(held));
+  // The intake whose only line this is goes with it, held to have no other line meanwhile: no intake
+  // stays behind as an empty head.
+  const std::string intake = IdOf(intake_line.Get("DJID"));
+  const RowSet intake_lines = service.QueryLines("select ID from wxmx where DJID = '" + intake + "'");
+  if (std::string error = service.client().GetLastError(); !error.empty()) return error;
+  const bool last_line = intake_lines.GetCount() == 1;
+  if (last_line) {
+    for (std::string& hold :
+         HoldRowsAsRead("wxmx", intake_lines, {}, "DJID = '" + intake + "'", kPartLinesMovedText))
+      statements.push_back(std::move(hold));
+    statements.push_back(HoldStatement({.table = "wxsj",
+                                        .id = LeadingInteger(intake),
+                                        .moved_message = std::string(kPartLinesMovedText),
+                                        .gone_message = std::string(kPartLinesMovedText)}));
+  }
   // The intake's old parts came in without a cost.
-  if (!IsZeroNumber(MovedStock(intake_line, true)))
+  if (!IsZeroNumber(MovedStock(intake_line)))
     statements.push_back(DocumentService::TakeBackStockLine(intake_line, DocumentTypeOptions()));
   statements.push_back("delete from wxmx where ID = '" + std::to_string(intake_line.GetID()) + "'");
+  if (last_line) statements.push_back("delete from wxsj where ID = '" + intake + "'");
   return {};
 }
 

@@ -13,9 +13,10 @@
 namespace vz {
 
 // The quantity a stored line moved into its warehouse's stock, signed as the stock moved: its KCSL,
-// written wherever the stock moves. A line stored before lines carried it (KCSL empty) moved its SL
-// where its kind counts stock (`kind_counts_stock`) and nothing elsewhere.
-double MovedStock(const Row& line, bool kind_counts_stock);
+// written wherever the stock moves (the lines stored before lines carried it took theirs when the host
+// added the column, by their kind's rule). A line whose KCSL is empty moved nothing; the host reads it
+// the same way.
+double MovedStock(const Row& line);
 
 // The KCSL value a write stores for a line that moved `quantity` ("0" for none).
 std::string MovedStockText(double quantity);

@@ -7,6 +7,7 @@
 #include "client/documents/audit_posting.h"
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
+#include "client/documents/line_reversal.h"
 #include "client/documents/posting_rows.h"
 #include "client/documents/stamp_clock.h"
 #include "client/documents/text_sizes.h"
@@ -81,8 +82,11 @@ std::string PartsStatus::MakeStockDocumentsFromLines(long long work_order_id, st
   DataClient& client = service_.client();
   // The document, its lines, the order line and the audit are stamped with one reading of the clock.
   const std::string now = stamp.empty() ? StampNow() : std::string(stamp);
-  const RowSet linked =
-      service_.Query("select * from wxsj where KID = '" + kind_text + "' AND GDID = '" + order + "'");
+  // An old part given back goes into an intake of its own, not the order's old-part intake (which names
+  // the order in ZDYGID): the order's saves write that one again from the lines ticked 旧件入库 alone.
+  const std::string not_the_orders_intake = kind == "37" ? " AND ifnull(ZDYGID,'') <> '" + order + "'" : "";
+  const RowSet linked = service_.Query("select * from wxsj where KID = '" + kind_text + "' AND GDID = '" +
+                                       order + "'" + not_the_orders_intake + " order by ID");
   Row head;
   double total = 0;
   // The linked document as it was before the confirmation: its total, money lines and lines are
@@ -262,6 +266,10 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   answer.Parse(*answer_text);
   const Row line_read = line;
   TakeAnswer(answer, line);
+  // The line records the one warehouse its stock moved in: pieces it moved before stay where they left.
+  const std::string warehouse = IdText(line.Get("KFID"));
+  if (warehouse != IdText(line_read.Get("KFID")) && !IsZeroNumber(MovedStock(line_read)))
+    return std::string(kWriteOffOtherWarehouseText);
 
   SaveBatch batch;
   batch.Append(holds);
@@ -269,11 +277,11 @@ std::string PartsStatus::WriteOffPartLines(long long work_order_id, long long li
   // The written-off pieces leave the line's warehouse: the line says so beside what it moved before.
   const std::string used =
       PlainDecimal(FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")));
-  batch.Add("update wxmx set TDWID = '7',ZT='核销',TYGID = '" + EscapeSqlText(service_.GetOperator().name) +
-            "',SL = '" + used + "',XSL = '',TPPID = '" + (stamp.empty() ? StampNow() : std::string(stamp)) +
+  batch.Add("update wxmx set TDWID = '7',ZT='核销',KFID = '" + warehouse + "',TYGID = '" +
+            EscapeSqlText(service_.GetOperator().name) + "',SL = '" + used + "',XSL = '',TPPID = '" + (stamp.empty() ? StampNow() : std::string(stamp)) +
             "',KCSL = ifnull(KCSL,0)+(" + used + ") where ID = '" + line_text + "'");
   const std::string stock = DocumentService::MakeStockDeltaLine(
-      IdText(line.Get("KFID")), IdText(line.Get("PJID")),
+      warehouse, IdText(line.Get("PJID")),
       FiniteLeadingNumber(line.Get("SL")) + FiniteLeadingNumber(line.Get("XSL")),
       PlainDecimal(FiniteLeadingNumber(line.Get("DJ"))), options, "");
   if (stock.find("error") != std::string::npos) return stock;

@@ -25,6 +25,8 @@ inline constexpr std::string_view kNoLineUpdateText = "没有获取到单据明�
 // The order's purchase document changed at another desk while the confirmation was open.
 // A step's line or order that another desk changed after the step read it.
 inline constexpr std::string_view kStepLineMovedText = "此配件或其工单已被他人更改，请重新操作！";
+// A write-off from another warehouse than the one the line already moved pieces in.
+inline constexpr std::string_view kWriteOffOtherWarehouseText = "此配件已在其仓库出入库，只能从该仓库核销！";
 inline constexpr std::string_view kPurchaseMovedText = "此工单的配件采购单已被他人更改，请重新操作！";
 
 // The confirmation window: given the JSON it shows (KID, WXID, KFID, ZHID, DWID and for a write-off
@@ -49,7 +51,8 @@ class PartsStatus {
                                                         std::string_view line_update, std::string_view note,
                                                         const std::vector<std::string>& holds = {},
                                                         std::string_view stamp = {});
-  // Writes the line off as used and moves its stock out of the chosen warehouse.
+  // Writes the line off as used and moves its stock out of the chosen warehouse, which the line then
+  // names; a line that already moved pieces in its own warehouse is written off only from that one.
   [[nodiscard]] std::string WriteOffPartLines(long long work_order_id, long long line_id,
                                               const std::vector<std::string>& holds = {},
                                               std::string_view stamp = {});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
@@ -187,6 +189,75 @@ TEST_F(PartsStatusOnHost, AnOldPartIntakeTakesTheStaffStockAndMarksTheLine) {
   EXPECT_EQ(Stock(old_parts, part, "JJSL"), 4);
 }
 
+// An order whose save took one old part in (旧件入库) gives another part back with 退旧; the order is then
+// edited (the ticked line's quantity) and saved, which writes the order's old-part intake again from the
+// ticked lines: the part given back stays in old-parts stock with its intake line.
+TEST_F(PartsStatusOnHost, AnOldPartGivenBackStaysInOldPartsStockThroughTheOrdersNextSave) {
+  const long long ticked = MakePart("PS-勾选旧件");
+  const long long returned = MakePart("PS-退旧件");
+  const long long warehouse = MakeWarehouse("PS-工单仓");
+  const long long old_parts = MakeWarehouse("PS-旧件仓留", true);
+  const long long staff = MakeWarehouse("PS-员工仓留");
+  SetStock(warehouse, ticked, 5);
+  SetStock(warehouse, returned, 5);
+  SetStock(staff, returned, 3);
+  DocumentTypeOptions options;
+  (void)layouts_->GetLayoutText("wxsj", &options);
+  const auto line = [&](long long part, const char* sl, bool old_part) {
+    Row row;
+    row.Set("PJID", std::to_string(part));
+    row.Set("KFID", std::to_string(warehouse));
+    row.Set("SL", sl);
+    row.Set("DJ", "2");
+    row.Set("JE", PlainDecimal(2 * LeadingNumber(sl)));
+    row.Set("JJRK", old_part ? "真" : "假");
+    return row;
+  };
+  // The order as stored, its lines saved as the editor saves them, each save holding what it showed.
+  const std::string order = std::to_string(
+      Exec("insert into wxsj (BH,KID,KFID,FPKFID,RQ) values ('PS-" + std::to_string(++orders_) + "','1','" +
+           std::to_string(warehouse) + "','" + std::to_string(old_parts) + "','2026-12-01')"));
+  // The order's lines as stored, the first of them edited.
+  auto save = [&](const std::function<void(Row&)>& edit_first) {
+    Row shown = service_->GetHeadById(order);
+    const RowSet stored = client_->Select("select * from wxmx where DJID='" + order + "' order by ID");
+    RowSet edited;
+    for (int i = 1; i <= stored.GetCount(); ++i) {
+      Row row = stored.GetItem(i);
+      if (i == 1) edit_first(row);
+      edited.Append(row);
+    }
+    if (stored.GetCount() == 0) {
+      edited.Append(line(ticked, "-1", true));
+      edited.Append(line(returned, "-1", false));
+    }
+    Row saved = shown;
+    return service_->SaveDocument(saved, edited, options, RowSet(), RowSet(), "", {},
+                                  {.head = &shown, .line_rows = &stored, .stored_head = &shown});
+  };
+  ASSERT_EQ(save([](Row&) {}), "");
+  ASSERT_EQ(Stock(old_parts, ticked, "JJSL"), 1);
+
+  const long long given_back = LeadingInteger(
+      Value("select ID from wxmx where DJID='" + order + "' and PJID='" + std::to_string(returned) + "'", "ID"));
+  answer_ = Answer(0, old_parts, 0, staff);
+  ASSERT_EQ(parts_->MakeStockDocumentsFromLines(LeadingInteger(order), "37", std::to_string(given_back),
+                                                std::to_string(given_back), ""),
+            "");
+  ASSERT_EQ(Stock(old_parts, returned, "JJSL"), 1);
+
+  ASSERT_EQ(save([](Row& first) {
+              first.Set("SL", "-2");
+              first.Set("JE", "-4");
+            }),
+            "");
+  EXPECT_EQ(Stock(old_parts, ticked, "JJSL"), 2) << "the ticked line's intake follows its quantity";
+  EXPECT_EQ(Stock(old_parts, returned, "JJSL"), 1) << "the part given back stays in old-parts stock";
+  EXPECT_EQ(Count("wxmx w join wxsj h on h.ID = w.DJID where h.KID = '37' and h.GDID = '" + order +
+                  "' and w.PJID = '" + std::to_string(returned) + "'"),
+            1);
+}
+
 TEST_F(PartsStatusOnHost, WriteOffMarksTheLineAndMovesItsStock) {
   const long long part = MakePart("PS-核销件");
   const long long warehouse = MakeWarehouse("PS-核销仓");
@@ -211,6 +282,33 @@ TEST_F(PartsStatusOnHost, WriteOffMarksTheLineAndMovesItsStock) {
   ASSERT_EQ(parts_->WriteOffPartLines(taken_order, taken_line), "");
   EXPECT_EQ(LeadingNumber(Value("select SL from wxmx where ID='" + std::to_string(taken_line) + "'", "SL")), 2);
   EXPECT_EQ(Stock(warehouse, part), 6);
+}
+
+// A write-off answered with another warehouse than the line's moves the pieces there, and the line then
+// names that warehouse, where a later delete gives them back; a line that already moved pieces in its own
+// warehouse is written off only from that one.
+TEST_F(PartsStatusOnHost, AWriteOffRecordsTheWarehouseItMovedStockIn) {
+  const long long part = MakePart("PS-核销他仓");
+  const long long own = MakeWarehouse("PS-核销本仓");
+  const long long answered = MakeWarehouse("PS-核销答仓");
+  SetStock(own, part, 6);
+  SetStock(answered, part, 6);
+  const auto [order, line] = MakeOrderWithLine(part, "", "-2", "8", own);
+  answer_ = Answer(0, answered);
+  ASSERT_EQ(parts_->WriteOffPartLines(order, line), "");
+  EXPECT_EQ(Value("select concat(KFID, '/', KCSL) as v from wxmx where ID='" + std::to_string(line) + "'", "v"),
+            std::to_string(answered) + "/-2");
+  EXPECT_EQ(Stock(answered, part), 4);
+  EXPECT_EQ(Stock(own, part), 6);
+
+  const auto [moved_order, moved_line] = MakeOrderWithLine(part, "-1", "-1", "8", own);
+  Exec("update wxmx set KCSL = '-1' where ID = '" + std::to_string(moved_line) + "'");
+  EXPECT_EQ(parts_->WriteOffPartLines(moved_order, moved_line), kWriteOffOtherWarehouseText);
+  EXPECT_EQ(Value("select concat(KFID, '/', KCSL, '/', ifnull(ZT, '')) as v from wxmx where ID='" +
+                      std::to_string(moved_line) + "'",
+                  "v"),
+            std::to_string(own) + "/-1/");
+  EXPECT_EQ(Stock(answered, part), 4);
 }
 
 TEST_F(PartsStatusOnHost, RefusalsWriteNothing) {

@@ -51,8 +51,10 @@ const GuardField kGuardFields[] = {
       {"qc", {"DWID"}},
       {"dqpp", {"DWID"}},
       {"khsj", {"ZMP"}}}},
+    // An order also names its old-parts warehouse and the warehouse it sends parts on to: its next save
+    // writes stock into them.
     {"KFID",
-     {{"wxsj", {"KFID"}},
+     {{"wxsj", {"KFID", "FPKFID", "TOKFID"}},
       {"wxmx", {"KFID"}},
       {"djfygl", {"KFID"}},
       {"qc", {"KFID"}},

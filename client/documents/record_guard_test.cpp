@@ -64,6 +64,8 @@ TEST_F(RecordGuardTest, CarriersMakersParentsOpenStockTakesStaffRecordsAndCatalo
       {"carrier", "khsj", "DWID", "insert into wxsj (BH,BFHR) values ('G2','?')", true},
       {"brand maker", "khsj", "DWID", "insert into dqpp (BH,MC,DWID) values ('PG','品牌','?')", true},
       {"sub-card parent", "khsj", "DWID", "insert into khsj (BH,MC,ZMP) values ('DG','子卡','?')", true},
+      {"old-parts warehouse of an order", "kfsj", "KFID", "insert into wxsj (BH,FPKFID) values ('G6','?')", true},
+      {"second warehouse of an order", "kfsj", "KFID", "insert into wxsj (BH,TOKFID) values ('G7','?')", true},
       {"open stock-take", "kfsj", "KFID", "insert into kctz (BH,KFID,ZDYGID) values ('S1','?','0')", true},
       {"closed stock-take", "kfsj", "KFID", "insert into kctz (BH,KFID,ZDYGID) values ('S2','?','3')", false},
       {"counted part", "pjsj", "PJID", "insert into kctzmx (PJID,KFID,ZDYGID) values ('?','1','0')", true},

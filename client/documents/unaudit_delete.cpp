@@ -46,7 +46,7 @@ std::string DeleteOldPartIntake(DocumentService& service, const std::string& ord
     AppendRowsAsRead("wxmx", lines, {"PJID", "KFID", "SL"}, "DJID ='" + intake + "'", holds);
     for (int j = 1; j <= lines.GetCount(); ++j) {
       const Row line = lines.GetItem(j);
-      if (!IsZeroNumber(MovedStock(line, true)))
+      if (!IsZeroNumber(MovedStock(line)))
         statements.push_back(DocumentService::TakeBackStockLine(line, DocumentTypeOptions()));
     }
     statements.push_back("delete from wxmx where DJID ='" + intake + "'");

@@ -174,7 +174,7 @@ TEST_F(UnauditDelete, DeleteGivesBackStockAndReleasesSettledOrders) {
   const long long part = MakePart("removal");
   SetStock(warehouse, part, 7);
   const std::string document = MakeHead("KID='8',SH='1'");
-  AddLine(document, "KFID='" + Id(warehouse) + "',PJID='" + Id(part) + "',SL='-3'");
+  AddLine(document, "KFID='" + Id(warehouse) + "',PJID='" + Id(part) + "',SL='-3',KCSL='-3'");
   Exec("insert into wxyg (DJID,YGID) values ('" + document + "','1')");
   const std::string order = MakeHead("KID='1',JSBH='" + document + "',JSLB='厂家结算',JSDWID='4'");
 
@@ -253,7 +253,7 @@ TEST_F(UnauditDelete, ADeletedOrderTakesItsOldPartIntakeAndTheOldPartsItCounted)
   const std::string order = MakeHead("KID='1',SH='1',BH='WX-intake',FPKFID='" + Id(old_parts) + "'");
   const std::string intake =
       MakeHead("KID='37',SH='3',BH='JR-intake',ZDYGID='" + order + "',KFID='" + Id(old_parts) + "'");
-  AddLine(intake, "KID='37',KFID='" + Id(old_parts) + "',PJID='" + Id(part) + "',SL='2',ZT='旧件'");
+  AddLine(intake, "KID='37',KFID='" + Id(old_parts) + "',PJID='" + Id(part) + "',SL='2',KCSL='2',ZT='旧件'");
   const std::string other = MakeHead("KID='37',SH='3',BH='JR-other',ZDYGID='999999'");
   std::vector<std::string> statements;
   ASSERT_EQ(DeleteDocument(*service_, order, statements), "");
@@ -268,7 +268,7 @@ TEST_F(UnauditDelete, AnAuditedDocumentIsUnauditedAndDeletedInOneBatchOrNotAtAll
   const std::string partner = MakePartner("remove", 5);
   const std::string sale = AuditedSale(partner);
   // A line the host cannot give back (no warehouse) fails the whole batch, un-audit included.
-  AddLine(sale, "KFID='0',PJID='3',SL='-1'");
+  AddLine(sale, "KFID='0',PJID='3',SL='-1',KCSL='-1'");
   std::vector<std::string> statements;
   const std::string failed = DeleteDocument(*service_, sale, statements);
   EXPECT_NE(failed.find("error:获取参数错误"), std::string::npos) << failed;

@@ -88,12 +88,14 @@ std::vector<std::string> StepHolds(const Row& line, long long order_id, const Ro
   return holds;
 }
 
-// What a line adds to its order's totals as the work-order editor counts it: its quantity unsigned (an
-// outgoing order stores the quantity negative) times its price as typed, so a line priced below zero
-// takes off, to the cent. A request still waiting for its part (no quantity yet) adds nothing.
+// What a line added to its order's totals: the amount the editor stored with it (JE, signed as the
+// quantity: an outgoing order stores both negative), so a line priced below zero takes off. A request
+// still waiting for its part (no quantity yet) added nothing.
 double EditorLineAmount(const Row& line) {
-  const double amount = std::fabs(FiniteLeadingNumber(line.Get("SL"))) * FiniteLeadingNumber(line.Get("DJ"));
-  return std::round(amount * 100) / 100;
+  const double quantity = FiniteLeadingNumber(line.Get("SL"));
+  if (IsZeroNumber(quantity)) return 0;
+  const double stored = FiniteLeadingNumber(line.Get("JE"));
+  return quantity < 0 ? -stored : stored;
 }
 
 // The order's totals without the line, as the editor works them out from the remaining lines: the

@@ -102,7 +102,7 @@ class PartStatusWindowTest : public testing_support::ServiceWindowTest {
          Line(9271, 9119, 8602, "-2", "", "1"), Line(9272, 9119, 8602, "-2", "", "7"),
          "update wxsj set SH = '3' where ID = 9118",
          "update wxsj set HJJE = '100', YHHJ = '100', CJHJ = '20' where ID = 9119",
-         "update wxmx set KFID = '8701', JE = '-60', TYDID = '9272', TYSL = '2' where ID = 9271",
+         "update wxmx set KFID = '8701', JE = '-60', TYDID = '9272', TYSL = '2', KCSL = '-2' where ID = 9271",
          "update wxmx set KFID = '8701', TYSL = '2' where ID = 9272"});
     // 9120: a deletion meeting another desk's change of the line, the order or the source line; 9121:
     // two desks applying different lines of one order.
@@ -488,10 +488,9 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesItsOldPartIntakeAndGivesBackOnlyWh
        "insert into wxsj (ID, KID, BH, RQ, KFID, FPKFID) values (9125, '1', 'PS9125', '" + DaysAgo(3) +
            "', '8701', '8703'), (9126, '37', 'PSJJ', '" + DaysAgo(3) + "', '8703', '')",
        "update wxsj set ZDYGID = '9125', SH = '3' where ID = 9126", Line(9395, 9125, 8604, "-1", "", "1"),
-       "update wxmx set KFID = '8701', JJRK = '真' where ID = 9395",
-       "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, ZT, GDID) values (9396, 9126, '37', 8604, '8703', "
-       "'3', "
-       "'旧件', '9125'), (9397, 9126, '37', 8604, '8703', '1', '旧件', '9125')",
+       "update wxmx set KFID = '8701', JJRK = '真', KCSL = '-1' where ID = 9395",
+       "insert into wxmx (ID, DJID, KID, PJID, KFID, SL, KCSL, ZT, GDID) values (9396, 9126, '37', 8604, "
+       "'8703', '3', '3', '旧件', '9125'), (9397, 9126, '37', 8604, '8703', '1', '1', '旧件', '9125')",
        "update pjkc set JJSL = 4 where KFID = 8703 and PJID = 8604"});
   DocumentService documents(Session().data_client());
   documents.SetOperator({Session().staff_id, Session().staff_name, Session().store_id});
@@ -557,6 +556,10 @@ TEST_F(PartStatusWindowTest, ADeletedLineTakesItsOldPartIntakeAndGivesBackOnlyWh
     EXPECT_EQ(Count("wxmx where KID = '37' and GDID in ('9123', '9124')"), "0") << c.what;
     EXPECT_EQ(left, c.intake_left) << c.what;
   }
+  // The intake whose only line went is gone with it; the one with a line left stays.
+  EXPECT_EQ(Value("select group_concat(ID) as v from wxsj where KID = '37' and ZDYGID in ('9123', '9124', "
+                  "'9125')"),
+            "9126");
 }
 
 // The editor counts a line at its quantity times its signed price: a line priced below zero took its
@@ -571,6 +574,28 @@ TEST_F(PartStatusWindowTest, DeletingALineWithANegativePriceRaisesTheOrdersTotal
   EXPECT_EQ(Of(9281, "ID"), "NULL");
   EXPECT_EQ(LeadingNumber(Value("select HJJE as v from wxsj where ID = 9122")), 130);
   EXPECT_EQ(LeadingNumber(Value("select YHHJ as v from wxsj where ID = 9122")), 130);
+}
+
+// An order as the editor saves it: 1 × 1.005 stored in cents half away from zero (1.01) beside 2 × 3.333
+// (6.67), its totals the sum of its lines. Deleting the first line in the parts status takes off what it
+// stored, so the totals stay the sum of the line that remains.
+TEST_F(PartStatusWindowTest, ADeletedLineTakesOffTheAmountItStoredSoTheTotalsStayTheSumOfTheLines) {
+  Session().settings().SetShowChargeInFeedback("假");
+  Sql(Order(9127));
+  Sql({Line(9401, 9127, 8602, "-1", "", "1"), Line(9402, 9127, 8603, "-2", "", "1"),
+       "update wxmx set DJ = '1.005', JE = '-1.01' where ID = 9401",
+       "update wxmx set DJ = '3.333', JE = '-6.67' where ID = 9402",
+       "update wxsj set CLF = '7.68', HJJE = '7.68', YHHJ = '7.68' where ID = 9127"});
+  OpenWindow();
+  dialogs.Message(kAnswerYes, QStringLiteral("您确定要删除选择的信息吗？"))
+      .Message(kAnswerOk, QStringLiteral("删除成功！"));
+  RunStep(9401, "删除");
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(Of(9401, "ID"), "NULL");
+  for (const char* total : {"CLF", "HJJE", "YHHJ"})
+    EXPECT_NEAR(LeadingNumber(Value("select " + std::string(total) + " as v from wxsj where ID = 9127")), 6.67,
+                1e-9)
+        << total;
 }
 
 // While the deletion's question is open another desk changes what the deletion gives back: the line's

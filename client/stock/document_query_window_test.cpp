@@ -305,9 +305,9 @@ TEST_F(DocumentQueryWindowTest, ADeletedPurchaseGivesItsTakenOverQuantityBackToT
       "insert into wxsj (ID, KID, BH, SH, RQ, MDID, HJJE, ZDYG) values "
       "(9504, '31', 'QJ-Q5', '1', '2001-06-01', '61', 0, '管理员'), "
       "(9505, '2', 'JH-Q6', '1', '2001-06-02', '61', 30, '管理员')",
-      "insert into wxmx (ID, DJID, KID, BH, RQ, PJID, KFID, SL, XSL, TYSL, TYDID) values "
-      "(9581, 9504, '31', 'QJ-Q5', '2001-06-01', '9570', '9560', 0, 5, 3, ''), "
-      "(9582, 9505, '2', 'JH-Q6', '2001-06-02', '9570', '9560', 3, 3, 3, '9581')",
+      "insert into wxmx (ID, DJID, KID, BH, RQ, PJID, KFID, SL, XSL, TYSL, TYDID, KCSL) values "
+      "(9581, 9504, '31', 'QJ-Q5', '2001-06-01', '9570', '9560', 0, 5, 3, '', 0), "
+      "(9582, 9505, '2', 'JH-Q6', '2001-06-02', '9570', '9560', 3, 3, 3, '9581', 3)",
   });
   ASSERT_EQ(session_->data_service().GetLastError(), "");
   DocumentReferenceController references(session_->data_service());
@@ -364,8 +364,8 @@ class DocumentQueryTwoDeskTest : public DocumentQueryWindowTest {
             ", '3', 'XS-" + sale + "', '3', '管理员', now(), '61', '" + partner + "', 30, '管理员')",
         "insert into djfygl (DJID, ZHID, DWID, JE, KID) values ('" + sale + "', '19', '" + partner +
             "', '30', '3')",
-        "insert into wxmx (DJID, KID, BH, RQ, PJID, KFID, SL) values ('" + sale + "', '3', 'XS-" + sale +
-            "', now(), '" + part + "', '61', -2)",
+        "insert into wxmx (DJID, KID, BH, RQ, PJID, KFID, SL, KCSL) values ('" + sale + "', '3', 'XS-" +
+            sale + "', now(), '" + part + "', '61', -2, -2)",
     });
     ASSERT_EQ(session_->data_service().GetLastError(), "");
   }

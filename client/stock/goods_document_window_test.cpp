@@ -1014,9 +1014,9 @@ TEST_F(GoodsDocumentWindowTest, ASaveOfAStoredDocumentWritesItsLinesOnlyWhenTheO
   for (const char* sql : {
            "insert into wxsj (ID, KID, NO, BH, SH, HJJE, RQ, KFID, DWID, YGID, BZ) values (9203, '2', 9203, "
            "'JH-9203', '1', -20, '2024-03-01 09:00:00', '7001', '701', '901', '旧摘要')",
-           "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, YGID, DWID, ZHID) values (9203, "
+           "insert into wxmx (DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, YGID, DWID, ZHID, KCSL) values (9203, "
            "'2', "
-           "604, 2, 10, 20, '2024-03-01 09:00:00', '7001', 'JH-9203', '901', '701', '0')",
+           "604, 2, 10, 20, '2024-03-01 09:00:00', '7001', 'JH-9203', '901', '701', '0', 2)",
        }) {
     ASSERT_TRUE(db.Execute(sql)) << db.error();
   }
@@ -1056,17 +1056,16 @@ TEST_F(GoodsDocumentWindowTest, ALineWrittenAgainKeepsWhatTheLayoutDoesNotShowAn
            "'JH-9204', '1', -40, '2024-03-01 09:00:00', '7001', '701', '901', '旧摘要')",
            "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, YGID, DWID, ZHID, SM, ZT, "
            "TDWID, "
-           "TYGID, TPPID, TDWJSID, S1, S2, S3, S4, S5, SH, SHRQ, SHYG, TYSL) values (95001, 9204, '2', 604, "
-           "2, 10, 20, '2024-03-01', '7001', 'JH-9204', '901', '701', '0', '到货待检', '退新', '5', '王工', "
+           "TYGID, TPPID, TDWJSID, S1, S2, S3, S4, S5, SH, SHRQ, SHYG, TYSL, KCSL) values (95001, 9204, '2', "
+           "604, 2, 10, 20, '2024-03-01', '7001', 'JH-9204', '901', '701', '0', '到货待检', '退新', '5', '王工', "
            "'2024-03-02 10:00', '2', '申请人', '2024-03-01 11:00', '备注三', '备注四', '李四', '3', "
-           "'2024-03-03 09:00', '审核员', '1')",
-           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH) values (95002, 9204, '2', 605, "
-           "2, "
-           "10, 20, '2024-03-01', '7001', 'JH-9204')",
+           "'2024-03-03 09:00', '审核员', '1', 2)",
+           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, JE, RQ, KFID, BH, KCSL) values (95002, 9204, '2', "
+           "605, 2, 10, 20, '2024-03-01', '7001', 'JH-9204', 2)",
            // A later document took one piece over from the first line.
            "insert into wxsj (ID, KID, NO, BH, SH, KFID) values (9205, '3', 9205, 'XS-9205', '1', '7001')",
-           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, KFID, TYDID, TYSL) values (95003, 9205, '3', 604, "
-           "-1, 10, '7001', '95001', '-1')",
+           "insert into wxmx (ID, DJID, KID, PJID, SL, DJ, KFID, TYDID, TYSL, KCSL) values (95003, 9205, '3', "
+           "604, -1, 10, '7001', '95001', '-1', -1)",
        }) {
     ASSERT_TRUE(db.Execute(sql)) << db.error();
   }

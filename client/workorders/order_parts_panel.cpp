@@ -209,7 +209,8 @@ std::string OrderListController::SaveOrderParts(std::string_view link) {
     line.Set("SL", "");
     line.Set("XSL", PlainDecimal(-quantity));
     line.Set("DJ", PlainDecimal(price));
-    line.Set("JE", PlainDecimal(-quantity * price));
+    // In cents, as the editor stores a line's amount: a delete takes off what was stored.
+    line.Set("JE", PlainDecimal(RoundHalfAway(-quantity * price, 2)));
     line.Set("DJID", order_text);
     line.Set("KID", "1");
     line.Set("TDWID", "1");

@@ -359,15 +359,16 @@ TEST_F(OrderPartsPanelTest, AQuantityOrPriceThatIsNoNumberIsRefusedAndNothingIsS
         << c.typed;
     EXPECT_EQ(Parts().Text(EntryRow(), c.column), QString::fromUtf8(c.typed)) << "the typed text stays";
   }
-  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("　２")));
-  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 6, QStringLiteral("１２．５")));
+  // Full-width digits read as their number; the amount is stored once, in cents as the editor rounds.
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 5, QStringLiteral("　７")));
+  ASSERT_TRUE(EditCell(Parts(), EntryRow(), 6, QStringLiteral("０．１２５")));
   RunStep(EntryRow(), "保存");
   const int row = RowOfPart("8601");
   ASSERT_GT(row, 0);
   const Row line = Line(LineId(row));
-  EXPECT_EQ(LeadingNumber(line.Get("XSL")), -2);
-  EXPECT_EQ(LeadingNumber(line.Get("DJ")), 12.5);
-  EXPECT_EQ(LeadingNumber(line.Get("JE")), -25);
+  EXPECT_EQ(LeadingNumber(line.Get("XSL")), -7);
+  EXPECT_EQ(LeadingNumber(line.Get("DJ")), 0.125);
+  EXPECT_EQ(line.Get("JE"), "-0.88");
 }
 
 TEST_F(OrderPartsPanelTest, StepsMoveTheLineWithItsLinkedDocumentUnderTheirRights) {

@@ -818,9 +818,9 @@ TEST_F(WorkOrderSaveWindowTest, PartLinesLeftAsLoadedKeepTheirStoredRowsAndStock
           "'WX1254', 10, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
           warehouse + "', '旧')"));
   ASSERT_TRUE(
-      Sql("insert into wxmx (ID, DJID, PJID, SL, DJ, JE, KFID, KID) values (9501, '1254', '601', -2, 15, "
-          "-30, '" +
-          warehouse + "', '1')"));
+      Sql("insert into wxmx (ID, DJID, PJID, SL, DJ, JE, KFID, KID, KCSL) values (9501, '1254', '601', -2, "
+          "15, -30, '" +
+          warehouse + "', '1', -2)"));
   ASSERT_TRUE(Sql("delete from pjkc where PJID = 601"));
   ASSERT_TRUE(Sql("insert into pjkc (KFID, PJID, Qty, Price) values ('" + warehouse + "', 601, 8, 12)"));
   WorkOrderWindow* window = Open("1254");
@@ -881,18 +881,18 @@ TEST_F(WorkOrderSaveWindowTest, ASaveThatChangesAPartLineKeepsWhatTheGridDoesNot
            "'1', "
            "'WX1260', 13, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
                warehouse + "', '旧')",
-           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, TYSL) values (9701, '1260', "
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, TYSL, KCSL) values (9701, '1260', "
            "'WX1260', "
            "'601', -2, 15, -30, '" +
-               warehouse + "', '1', '1')",
+               warehouse + "', '1', '1', -2)",
            // The parts panel's request: no quantity taken yet, its pending quantity, applicant and time.
            "insert into wxmx (ID, DJID, KID, PJID, SL, XSL, DJ, JE, TDWID, YGID, RQ, DWID, ZHID, KFID, S1, "
            "S2, "
            "GDID) values (9702, '1260', '1', '606', '', '-1', 40, -40, '1', '901', '2024-01-03', '', '', '', "
            "'李四', '2024-01-03 09:30', '1260')",
-           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, TYDID, TYSL) values (9703, '1260', "
-           "'WX1260', '607', -1, 9, -9, '" +
-               warehouse + "', '1', '9801', '-1')",
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, TYDID, TYSL, KCSL) values (9703, "
+           "'1260', 'WX1260', '607', -1, 9, -9, '" +
+               warehouse + "', '1', '9801', '-1', -1)",
            // The earlier document 607 was taken over from, and the later one that took from 9701.
            "insert into wxsj (ID, KID, BH, NO, SH) values (1265, '15', 'JJ1265', 1265, '1')",
            "insert into wxmx (ID, DJID, PJID, SL, XSL, KID, TYSL) values (9801, '1265', '607', 0, -1, '15', "
@@ -973,16 +973,16 @@ TEST_F(WorkOrderSaveWindowTest, ChangingOnlyTheOldPartsWarehouseMovesTheOldParts
            "(1262, "
            "'1', 'WX1262', 14, '0', '1', '701', '王五', '2024-01-02 10:00', '待修', '保外', '" +
                warehouse + "', '7301', '旧')",
-           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, JJRK) values (9711, '1262', "
+           "insert into wxmx (ID, DJID, BH, PJID, SL, DJ, JE, KFID, KID, JJRK, KCSL) values (9711, '1262', "
            "'WX1262', "
            "'601', -1, 15, -15, '" +
-               warehouse + "', '1', '真')",
+               warehouse + "', '1', '真', -1)",
            // The intake an earlier save made for the old part.
            "insert into wxsj (ID, KID, BH, NO, SH, ZDYGID, KFID, GDID) values (1263, '37', 'JJ-1263', 1263, "
            "'3', "
            "'1262', '7301', '1262')",
-           "insert into wxmx (ID, DJID, BH, PJID, SL, KFID, KID, ZT, GDID) values (9712, '1263', 'JJ-1263', "
-           "'601', 1, '7301', '37', '旧件', '1262')",
+           "insert into wxmx (ID, DJID, BH, PJID, SL, KFID, KID, ZT, GDID, KCSL) values (9712, '1263', "
+           "'JJ-1263', '601', 1, '7301', '37', '旧件', '1262', 1)",
            "delete from pjkc where PJID = 601",
            "insert into pjkc (KFID, PJID, Qty, JJSL, Price) values ('" + warehouse +
                "', 601, 8, 0, 12), "

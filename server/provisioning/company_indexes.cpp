@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "common/company_schema.h"
+#include "common/document_dependents.h"
+#include "common/kind_cost_rule.h"
 #include "server/mysql/company_account_file.h"
 #include "server/provisioning/database_schema.h"
 #include "server/provisioning/template_print_forms.h"
@@ -106,9 +108,45 @@ std::vector<std::string> AddMissingCompanyColumns(MysqlConnection& connection, c
       added.push_back(std::string(table.name) + "." + std::string(column.name));
       columns.insert(key);
       if (log) log("添加字段 " + added.back() + " (" + std::string(column.type) + ")");
+      if (key == "wxmx.kcsl") {
+        const std::uint64_t filled = FillMovedStock(connection, error);
+        if (!error.empty()) return added;
+        if (log) log("配件明细补记出入库数量：" + std::to_string(filled) + " 行");
+      }
     }
   }
   return added;
+}
+
+std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error) {
+  const auto kinds = connection.Query(
+      "select k.ID, k.KMC, k.SHWL, k.XT, (select s.SZ from sysinfo s where s.BH = k.KMC order by s.ID limit 1) "
+      "from klb k");
+  if (!kinds) {
+    error = "klb: " + connection.error();
+    return 0;
+  }
+  std::string counting;
+  for (const auto& row : kinds->rows) {
+    const std::string id = row[0].value_or("");
+    if (id.empty() || !KindCountsStock({.stored_layout = row[4].value_or(""),
+                                        .kind_layout = row[2].value_or(""),
+                                        .kind_code = row[1].value_or(""),
+                                        .document_kind = row[3].value_or("") == "1"}))
+      continue;
+    counting += (counting.empty() ? "'" : ",'") + connection.Escape(id) + "'";
+  }
+  // A line moved its SL where its document's kind counts stock, and so did an order's old-part intake
+  // line, which the order's save moved whatever the intake kind says; one statement, so a stop halfway
+  // leaves no line half read.
+  const std::string counts = "(" + (counting.empty() ? std::string("false") : "ifnull(h.KID, l.KID) in (" + counting + ")") +
+                             " or (h.KID = '" + std::string(kOldPartIntakeKind) + "' and ifnull(h.ZDYGID, '') <> ''))";
+  if (!connection.Execute("update wxmx l left join wxsj h on h.ID = l.DJID set l.KCSL = if(" + counts +
+                          ", ifnull(l.SL, 0), 0) where l.KCSL is null")) {
+    error = "wxmx.KCSL: " + connection.error();
+    return 0;
+  }
+  return connection.affected_rows();
 }
 
 std::uint64_t FillVoucherLineStores(MysqlConnection& connection, std::string& error) {

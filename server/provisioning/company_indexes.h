@@ -28,9 +28,16 @@ std::vector<std::string> AddMissingCompanyIndexes(MysqlConnection& connection, c
 // Adds the columns of the company schema (CompanySchema) that the connection's current database lacks,
 // each with its type and default as a new database has it, logged as it is added; a table the database
 // does not have is left out. Answers the "table.column" added, or sets `error` to the first refusal and
-// stops there. Rows stored before keep the column's default (NULL where the schema gives none).
+// stops there. Rows stored before keep the column's default (NULL where the schema gives none), but the
+// part lines' KCSL, which FillMovedStock fills as the column is added.
 std::vector<std::string> AddMissingCompanyColumns(MysqlConnection& connection, const IndexLog& log,
                                                   std::string& error);
+
+// The part lines stored before they said what they moved in stock (KCSL NULL) take it once, by the rule
+// their saves moved it by: SL where the document's kind counts stock (KindCountsStock) and on an order's
+// old-part intake, else 0. From then on KCSL alone says what a line moved, on the desk and on the host.
+// Answers the lines filled; sets `error` on a refusal.
+std::uint64_t FillMovedStock(MysqlConnection& connection, std::string& error);
 
 // Income and expense vouchers (kinds 7 and 21) saved before their lines carried the voucher's store:
 // each line (djfygl, cg_djfygl, sfkmx) with an empty MDID takes its head's, so the store-bound lists

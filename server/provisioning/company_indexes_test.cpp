@@ -157,19 +157,26 @@ TEST(CompanyIndexesTest, AddsTheColumnsAnOlderDatabaseLacksOnce) {
   EXPECT_TRUE(AddMissingCompanyColumns(db, record, error).empty());
   EXPECT_EQ(error, "");
 
-  // A database from before the part lines said what they moved, with a line stored then.
+  // A database from before the part lines said what they moved, with lines stored then: an order's
+  // (its kind counts stock), a parts request's (it does not), a sale's under a stored layout that
+  // stops counting, an order's old-part intake line under an intake layout that does not count (the
+  // order's save moved it all the same) and a line of no document.
   ASSERT_TRUE(db.Execute("alter table wxmx drop column KCSL, drop column GDMXID"));
-  ASSERT_TRUE(db.Execute("insert into wxmx (DJID,SL) values ('1','3')"));
+  ASSERT_TRUE(db.Execute("insert into wxsj (ID, KID, ZDYGID) values (81, '1', ''), (82, '31', ''), "
+                         "(83, '3', ''), (84, '37', '81')"));
+  ASSERT_TRUE(db.Execute("insert into sysinfo (BH, SZ) values ('xs', '{B:{iq:0}}'), ('jjrk', '{B:{iq:0}}')"));
+  ASSERT_TRUE(db.Execute("insert into wxmx (ID, DJID, KID, SL) values (91, '81', '1', -3), (92, '82', '31', 2), "
+                         "(93, '83', '3', -4), (94, '84', '37', 3), (95, '1', '', 3)"));
   EXPECT_EQ(AddMissingCompanyColumns(db, record, error),
             (std::vector<std::string>{"wxmx.KCSL", "wxmx.GDMXID"}));
   EXPECT_EQ(error, "");
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"添加字段 wxmx.KCSL (double)", "添加字段 wxmx.GDMXID (varchar(25))"}));
-  // The older line says nothing of what it moved; a new one takes the link's empty default.
-  const auto stored = db.Query("select KCSL is null as unknown, GDMXID from wxmx");
+  EXPECT_EQ(log, (std::vector<std::string>{"添加字段 wxmx.KCSL (double)", "配件明细补记出入库数量：5 行",
+                                           "添加字段 wxmx.GDMXID (varchar(25))"}));
+  // Each older line says once what its save moved; a new one takes the link's empty default.
+  const auto stored = db.Query("select group_concat(concat(ID, ':', KCSL) order by ID), max(GDMXID) from wxmx");
   ASSERT_TRUE(stored) << db.error();
-  EXPECT_EQ(stored->Get(0, "unknown").value_or(""), "1");
-  EXPECT_EQ(stored->Get(0, "GDMXID").value_or("x"), "");
+  EXPECT_EQ(stored->rows[0][0].value_or(""), "91:-3,92:0,93:0,94:3,95:0");
+  EXPECT_EQ(stored->rows[0][1].value_or("x"), "");
 
   log.clear();
   EXPECT_TRUE(AddMissingCompanyColumns(db, record, error).empty());

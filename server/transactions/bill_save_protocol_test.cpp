@@ -126,16 +126,17 @@ TEST_F(BillSaveProtocolTest, AMoneyMemberOfATextColumnThatIsNoNumberIsRefusedAnd
             lines);
   EXPECT_EQ(Stock(part, "1"), "3");
 
-  // "50" and "" are stored as before; full-width digits as the number they read.
+  // "" is stored as before; full-width digits as the number they read; an amount to the cent, rounded
+  // half away from zero as the desk rounds where it forms one.
   const std::string reply =
-      Ask(*client, BillSaveRequest(document(R"(,"YHJS":"50","YHJE":"","XXFJE":"１２")",
-                                            R"("pglist":[{"YGID":"2","WXYTC":"50","WXYQTTC":"－３"}],)"
+      Ask(*client, BillSaveRequest(document(R"(,"YHJS":"50.125","YHJE":"","XXFJE":"１２")",
+                                            R"("pglist":[{"YGID":"2","WXYTC":"1.005","WXYQTTC":"－３"}],)"
                                             R"("fwlist":[{"FWID":"3","FWJE":""}],)")));
   const JsonObject saved = Parsed(reply);
   ASSERT_EQ(saved.GetValue("code"), "200") << reply;
   const std::string id = saved.GetValue("data[0].id");
-  EXPECT_EQ(Value("select concat_ws('|', YHJS, YHJE, XXFJE) from wxsj where ID='" + id + "'"), "50||12");
-  EXPECT_EQ(Value("select concat_ws('|', WXYTC, WXYQTTC) from wxyg where DJID='" + id + "'"), "50|-3");
+  EXPECT_EQ(Value("select concat_ws('|', YHJS, YHJE, XXFJE) from wxsj where ID='" + id + "'"), "50.13||12");
+  EXPECT_EQ(Value("select concat_ws('|', WXYTC, WXYQTTC) from wxyg where DJID='" + id + "'"), "1.01|-3");
   EXPECT_EQ(Value("select concat('[', FWJE, ']') from wxfwxm where DJID='" + id + "'"), "[]");
 }
 
@@ -286,6 +287,16 @@ TEST_F(BillSaveProtocolTest, SavingAnOrderAgainReplacesItsLinesStockAndReceipts)
   EXPECT_EQ(Value("select count(*) from cg_djfygl" + where) + Value("select count(*) from wxyg" + where),
             "00");
   EXPECT_EQ(Values("select left(SZ, 3) from czjl" + where + " order by ID"), "新增： 修改：");
+
+  // Saved again with no part given back, the intake goes with its lines and their old parts: no empty
+  // intake head stays.
+  std::string unticked = again("10");
+  const std::string tick = R"(,"JJRK":"1")";
+  unticked.erase(unticked.find(tick), tick.size());
+  const std::string without_intake = Ask(*client, BillSaveRequest(unticked));
+  ASSERT_EQ(Parsed(without_intake).GetValue("code"), "200") << without_intake;
+  EXPECT_EQ(Value("select count(*) from wxsj where ZDYGID='" + id + "'"), "0");
+  EXPECT_EQ(Stock(p1, old_part_warehouse_, "JJSL"), "0");
 
   // Another order's number is refused; the order's own number is not.
   Insert("insert into wxsj (KID, BH) values ('" + kind + "', 'R-other')");

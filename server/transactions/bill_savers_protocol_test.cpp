@@ -50,7 +50,7 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
       Saved(*client, "billtssave",
             R"({"H":{"ID":"0","BH":"[自动]","KID":"35","WXID":")" + order +
                 R"(","ZDYG":"王五","CSYY":"it's late"},"copywxd":" 真 ",)" +
-                R"("tslist":[{"YGID":"2","TYPE":"2","JE":"-50"},{"YGID":"3","TYPE":"3","JE":20.125}]})");
+                R"("tslist":[{"YGID":"2","TYPE":"2","JE":"-50"},{"YGID":"3","TYPE":"3","JE":1.005}]})");
   const std::string id = saved.GetValue("id");
   EXPECT_EQ(saved.GetValue("BH"), complaint_number);
   EXPECT_EQ(saved.GetMemberNames(), (std::vector<std::string>{"id", "BH"}));
@@ -64,8 +64,9 @@ TEST_F(BillSaversProtocolTest, AComplaintWithAnOrderCopyLinksTheCopyAndWritesRew
       "1/" + copy_number + "/李四/138/海尔/保内/待修/[]/王五");
   EXPECT_EQ(
       Values("select concat_ws('/', YGID, TYPE, JE, WXID) from ygjlcf where DJID='" + id + "' order by ID"),
-      "2/2/-50/" + order + " 3/3/-20.13/" + order)
-      << "a penalty is stored negative and to the cent, whatever sign the peer sent";
+      "2/2/-50/" + order + " 3/3/-1.01/" + order)
+      << "a penalty is stored negative and to the cent (half away from zero, as the desk rounds), whatever "
+         "sign the peer sent";
   // A follow-up reward of the order and a clock-in deduction of the clock record that share the
   // complaint's ID in DJID.
   Insert("insert into ygjlcf (DJID, YGID, TYPE, JE) values ('" + id + "', '4', '4', '10'), ('" + id +

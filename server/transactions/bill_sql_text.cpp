@@ -86,8 +86,7 @@ void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view
 }
 
 double MovedStock(const Row& line) {
-  const std::string marked = Trim(line.Get("KCSL"));
-  return FiniteLeadingNumber(marked.empty() ? line.Get("SL") : marked);
+  return FiniteLeadingNumber(Trim(line.Get("KCSL")));
 }
 
 void TakeBackTakenOver(const Row& line, std::vector<std::string>& statements) {

@@ -61,7 +61,8 @@ void AppendRelativeUpdate(std::vector<std::string>& statements, std::string_view
                           std::string_view assignments, std::string_view gone_message);
 
 // The quantity a stored part line moved into its warehouse's stock: its KCSL, written wherever stock
-// moves; a line stored before lines carried it (KCSL NULL) moved its SL, as the host's saves store it.
+// moves (the lines stored before lines carried it took theirs when the host added the column, by their
+// kind's rule). A line whose KCSL is NULL moved nothing, as the desk reads it.
 double MovedStock(const Row& line);
 
 // Appends the statements that give a deleted line's taken-over quantity (TYSL) back to the line it was

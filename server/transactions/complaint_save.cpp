@@ -13,12 +13,12 @@
 namespace vz {
 namespace {
 
-// A penalty is stored negative and to the cent, as the desk stores it, whatever sign the peer sent. A
-// text that is no number goes as sent, for the net to refuse naming the column.
+// A penalty is stored negative and to the cent, rounded half away from zero as the desk rounds it, whatever
+// sign the peer sent. A text that is no number goes as sent, for the net to refuse naming the column.
 std::string PenaltyAmount(std::string_view sent) {
   const std::optional<double> value = WholeTypedNumber(sent);
   if (!value) return std::string(sent);
-  const double cents = std::round(std::fabs(*value) * 100) / 100;
+  const double cents = RoundHalfAway(std::fabs(*value), 2);
   return AmountText(cents > 0 ? -cents : 0);
 }
 

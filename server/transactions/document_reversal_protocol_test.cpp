@@ -286,9 +286,9 @@ TEST_F(DocumentReversalProtocolTest, DeletingADocumentReleasesWhatItSettledAndGi
   Insert("insert into pjkc (PJID, KFID, Qty, JJSL, Price) values ('" + part + "', '" + old_part_warehouse_ +
          "', 0, 4, 3)");
   const std::string goods = Insert("insert into wxsj (KID, BH, SH) values ('2', 'CK-1', '1')");
-  Insert("insert into wxmx (DJID, PJID, KFID, SL) values ('" + goods + "', '" + part + "', '1', -3), ('" +
-         goods + "', '" + part + "', '" + old_part_warehouse_ + "', 2), ('" + goods + "', '" + part +
-         "', '1', 0)");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, KCSL) values ('" + goods + "', '" + part +
+         "', '1', -3, -3), ('" + goods + "', '" + part + "', '" + old_part_warehouse_ + "', 2, 2), ('" + goods +
+         "', '" + part + "', '1', 0, 0)");
   Insert("insert into cg_sfkmx (DJID, JE) values ('" + goods + "', '9')");
   Insert("insert into cg_djfygl (DJID, JE) values ('" + goods + "', '9')");
 
@@ -326,12 +326,12 @@ TEST_F(DocumentReversalProtocolTest, DeletingFreesTheWageSheetsOrdersAndGivesTak
   const std::string source = Insert("insert into wxmx (DJID, PJID, KFID, SL, TYSL) values ('" + request +
                                     "', '" + part + "', '1', 10, 7)");
   const std::string purchase = Insert("insert into wxsj (KID, BH, SH) values ('2', 'CG-1', '1')");
-  Insert("insert into wxmx (DJID, PJID, KFID, SL, TYSL, TYDID) values ('" + purchase + "', '" + part +
-         "', '1', 4, 4, '" + source + "')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, KCSL, TYSL, TYDID) values ('" + purchase + "', '" + part +
+         "', '1', 4, 4, 4, '" + source + "')");
   const std::string transfer = Insert("insert into wxsj (KID, BH, SH) values ('6', 'DB-1', '1')");
-  Insert("insert into wxmx (DJID, PJID, KFID, SL, TYSL, TYDID, ZT) values ('" + transfer + "', '" + part +
-         "', '1', -3, 3, '" + source + "', ''), ('" + transfer + "', '" + part + "', '1', 3, 3, '" + source +
-         "', 'DB')");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, KCSL, TYSL, TYDID, ZT) values ('" + transfer + "', '" +
+         part + "', '1', -3, -3, 3, '" + source + "', ''), ('" + transfer + "', '" + part + "', '1', 3, 3, 3, '" +
+         source + "', 'DB')");
   const auto taken = [&] { return Value("select TYSL from wxmx where ID='" + source + "'"); };
 
   auto client = LoggedIn();
@@ -384,8 +384,8 @@ TEST_F(DocumentReversalProtocolTest, ADeleteThatFailsAfterTheReversalLeavesTheDo
          "', '40')");
   Insert("insert into sfkmx (DJID, SFKDID, KID, JE) values ('" + order + "', '" + order + "', '1', '40')");
   // The second line names no warehouse: its stock cannot be given back.
-  Insert("insert into wxmx (DJID, PJID, KFID, SL) values ('" + order + "', '" + part + "', '1', -2), ('" +
-         order + "', '" + part + "', '', -1)");
+  Insert("insert into wxmx (DJID, PJID, KFID, SL, KCSL) values ('" + order + "', '" + part +
+         "', '1', -2, -2), ('" + order + "', '" + part + "', '', -1, -1)");
 
   auto client = LoggedIn();
   EXPECT_EQ(Answer(*client, "delbill", order),
@@ -509,8 +509,8 @@ TEST_F(DocumentReversalProtocolTest, APurchaseSavedAndDeletedLeavesTheAverageCos
 }
 
 // A document of a kind that does not count stock: its save moved nothing (its lines say so), its
-// shipment moved what it sent. Deleted, it gives back exactly the shipped pieces; a line stored before
-// lines said what they moved gives back its quantity, as the host's saves store it.
+// shipment moved what it sent. Deleted, it gives back exactly the shipped pieces; a line that never said
+// what it moved (the host's start filled every older line once) moved nothing, as the desk reads it.
 TEST_F(DocumentReversalProtocolTest, ADeletedDocumentGivesBackWhatItsLinesSayTheyMoved) {
   const std::string shipped = NewPart(10, 4);
   const std::string older = NewPart(2, 4);
@@ -529,7 +529,7 @@ TEST_F(DocumentReversalProtocolTest, ADeletedDocumentGivesBackWhatItsLinesSayThe
 
   EXPECT_EQ(Answer(*client, "delbill", document), "200 ");
   EXPECT_EQ(Stock(shipped, "1"), "10") << "the two shipped pieces, not the line that moved nothing";
-  EXPECT_EQ(Stock(older, "1"), "5");
+  EXPECT_EQ(Stock(older, "1"), "2");
 }
 }  // namespace
 }  // namespace vz

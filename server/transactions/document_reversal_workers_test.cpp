@@ -51,7 +51,8 @@ TEST_F(DocumentReversalWorkersTest, ADeletedOrderTakesItsOldPartIntakeAndTheOldP
   Run("insert into wxsj (ID, KID, BH, SH, FPKFID) values (9300, '1', 'WX-i', '1', '9301')");
   Run("insert into wxsj (ID, KID, BH, SH, ZDYGID, KFID) values (9310, '37', 'JR-i', '3', '9300', '9301'), "
       "(9320, '37', 'JR-o', '3', '9399', '9301')");
-  Run("insert into wxmx (DJID, KID, KFID, PJID, SL, ZT) values ('9310', '37', '9301', '9302', '2', '旧件')");
+  Run("insert into wxmx (DJID, KID, KFID, PJID, SL, KCSL, ZT) values ('9310', '37', '9301', '9302', '2', 2, "
+      "'旧件')");
   EXPECT_EQ(handler_.DeleteWorkOrder(db_, "9300"), "");
   EXPECT_EQ(Value("select count(*) from wxsj where ID in (9300, 9310)") +
                 Value("select count(*) from wxmx where DJID='9310'"),

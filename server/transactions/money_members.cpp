@@ -44,4 +44,11 @@ std::string MoneyMemberText(std::string_view value) {
   return TypedNumberText(value).value_or(std::string(value));
 }
 
+std::string CentsMemberText(std::string_view value) {
+  const std::optional<double> number = WholeTypedNumber(value);
+  if (Trim(value).empty() || !number) return std::string(value);
+  const double cents = RoundHalfAway(*number, 2);
+  return IsZeroNumber(cents) ? std::string("0") : FormatNumber(cents);
+}
+
 }  // namespace vz

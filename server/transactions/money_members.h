@@ -17,5 +17,10 @@ std::string MoneyMemberRefusal(std::string_view table, std::string_view member, 
 // The text stored for an accepted member: as sent when it holds only ASCII, else the number read, in
 // ASCII; an empty or blank text as sent.
 std::string MoneyMemberText(std::string_view value);
+// The text stored for an accepted member that is an amount of money: the number read, to the cent,
+// rounded half away from zero as the desk rounds an amount where it forms it (RoundHalfAway), so that
+// what is stored is what the posting of it moves; an empty or blank text, or one that is no number (the
+// net refuses it), as sent.
+std::string CentsMemberText(std::string_view value);
 
 }  // namespace vz

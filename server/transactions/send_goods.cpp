@@ -46,9 +46,9 @@ std::string BillSqlHandler::SendGoods(MysqlConnection& mysql, std::string_view r
         UpdateStock(mysql, line.Get("KFID"), line.Get("PJID"), quantity, line.Get("DJ"), "1", cost);
     if (!moved.error.empty()) return moved.error;
     if (!moved.statement.empty()) statements.push_back(moved.statement);
-    // The line says what it moved, the sent pieces besides what it moved before (set first: the
-    // assignments after it see the new SL).
-    statements.push_back("update wxmx set KCSL = ifnull(KCSL, ifnull(SL, 0)) + (" + AmountText(quantity) +
+    // The line says what it moved: the sent pieces besides what it moved before (none when it never
+    // said), as the desk's shipment writes it.
+    statements.push_back("update wxmx set KCSL = ifnull(KCSL, 0) + (" + AmountText(quantity) +
                          "),SL = '" + mysql.Escape(pending) + "',XSL = '0',CBDJ = '" + mysql.Escape(cost) +
                          "' where ID = '" + IdText(line.Get("ID")) + "'");
   }

@@ -52,7 +52,8 @@ class WorkOrderSave {
          {&WorkOrderSave::ReadDocument, &WorkOrderSave::ReadHeadColumns, &WorkOrderSave::CheckListMoney,
           &WorkOrderSave::LockRows, &WorkOrderSave::CheckWhatPeerRead, &WorkOrderSave::NumberNewOrder,
           &WorkOrderSave::CheckDuplicateNumber, &WorkOrderSave::CreateCustomer, &WorkOrderSave::WriteHead,
-          &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::SaveLists,
+          &WorkOrderSave::QueueLog, &WorkOrderSave::SavePartLines, &WorkOrderSave::DropEmptyIntake,
+          &WorkOrderSave::SaveLists,
           &WorkOrderSave::PostMoney, &WorkOrderSave::RunQueue}) {
       if (std::string failure = (this->*step)(); !failure.empty()) return failure;
     }
@@ -89,7 +90,7 @@ class WorkOrderSave {
     HeadColumns::Pairs pairs;
     if (std::string failure = CollectHead(pairs); !failure.empty()) return failure;
     for (const auto& [member, value] : std::vector(header_.members())) {
-      if (IsTextMoneyColumn("wxsj", member)) header_.Set(member, MoneyMemberText(value));
+      if (IsTextMoneyColumn("wxsj", member)) header_.Set(member, CentsMemberText(value));
     }
     return {};
   }
@@ -408,7 +409,8 @@ class WorkOrderSave {
     };
     carried("XSL", Outgoing() ? Negated(item.GetValue("XSL")) : item.GetValue("XSL"));
     carried("DJ", item.GetValue("DJ"));
-    carried("JE", Outgoing() ? Negated(item.GetValue("JE")) : item.GetValue("JE"));
+    const std::string amount = CentsMemberText(item.GetValue("JE"));
+    carried("JE", Outgoing() ? Negated(amount) : amount);
     carried("CBDJ", item.GetValue("CBDJ"));
     carried("XHY", item.GetValue("XHY"));
     carried("XAZ", item.GetValue("XAZ"));
@@ -444,7 +446,7 @@ class WorkOrderSave {
                     MoneyMemberText(item.GetValue("SL")),
                     MoneyMemberText(item.GetValue("XSL")),
                     item.GetValue("DJ"),
-                    item.GetValue("JE"),
+                    CentsMemberText(item.GetValue("JE")),
                     MoneyMemberText(item.GetValue("CBDJ")),
                     item.GetValue("XHY"),
                     item.GetValue("XAZ"),
@@ -471,6 +473,13 @@ class WorkOrderSave {
       if (!failure.empty()) return failure;
     }
     current_line_ = 0;
+    return {};
+  }
+
+  // The order's old-part intake, whose lines this save took back, goes with them when no line of the
+  // order gives an old part back now: no intake stays behind as an empty head.
+  std::string DropEmptyIntake() {
+    if (!intake_id_.empty() && !intake_ready_) Queue("delete from wxsj where ID = '" + intake_id_ + "'");
     return {};
   }
 
@@ -737,7 +746,7 @@ class WorkOrderSave {
     auto posting_line = [&](const JsonObject& item) {
       Queue(" insert into " + postings + " ( DJID,ZHID,DWID,YGID,KFID,RQ,JE,KID,MDID,BZ,FYLX) values (" +
             Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("YGID"),
-                    item.GetValue("KFID"), now_, MoneyMemberText(item.GetValue("JE")), header_.Get("KID"),
+                    item.GetValue("KFID"), now_, CentsMemberText(item.GetValue("JE")), header_.Get("KID"),
                     header_.Get("MDID"), item.GetValue("BZ"), item.GetValue("FYLX")}) +
             ")");
     };
@@ -748,14 +757,14 @@ class WorkOrderSave {
         {"pglist", "解析派工 JS 数据失败", "派工行解析失败",
          [&](const JsonObject& item) {
            Queue(" insert into wxyg ( DJID,YGID,WXYTC,WXYQTTC,RQ,S1) values (" +
-                 Values({order_id_, item.GetValue("YGID"), MoneyMemberText(item.GetValue("WXYTC")),
-                         MoneyMemberText(item.GetValue("WXYQTTC")), now_, header_.Get("HHZT")}) +
+                 Values({order_id_, item.GetValue("YGID"), CentsMemberText(item.GetValue("WXYTC")),
+                         CentsMemberText(item.GetValue("WXYQTTC")), now_, header_.Get("HHZT")}) +
                  ")");
          }},
         {"fwlist", "解析服务项目 JS 数据失败", "服务项目行解析失败",
          [&](const JsonObject& item) {
            Queue(" insert into wxfwxm ( DJID,FWID,FWJE,JSLX,RQ,BZ) values (" +
-                 Values({order_id_, item.GetValue("FWID"), MoneyMemberText(item.GetValue("FWJE")),
+                 Values({order_id_, item.GetValue("FWID"), CentsMemberText(item.GetValue("FWJE")),
                          item.GetValue("JSLX"), now_, item.GetValue("BZ")}) +
                  ")");
          }},
@@ -767,7 +776,7 @@ class WorkOrderSave {
                                            now_,
                                            item.GetValue("SFKDID"),
                                            item.GetValue("SFKDKID"),
-                                           MoneyMemberText(item.GetValue("JE")),
+                                           CentsMemberText(item.GetValue("JE")),
                                            item.GetValue("BZ"),
                                            header_.Get("MDID"),
                                            item.GetValue("TYPE"),
@@ -797,7 +806,7 @@ class WorkOrderSave {
            if (!audited) return;
            Queue("insert into sfkmx (DJID,ZHID,DWID,KID,RQ,SFKDID,SFKDKID,JE,BZ,MDID,JSLB,TYPE) values (" +
                  Values({order_id_, item.GetValue("ZHID"), header_.Get("DWID"), header_.Get("KID"), now_,
-                         order_id_, header_.Get("KID"), MoneyMemberText(item.GetValue("JE")), "",
+                         order_id_, header_.Get("KID"), CentsMemberText(item.GetValue("JE")), "",
                          header_.Get("MDID"), "1", Outgoing() ? "出" : "进"}) +
                  ")");
          }},

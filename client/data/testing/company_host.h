@@ -68,6 +68,17 @@ class CompanyHost {
     EXPECT_TRUE(client->Connect("")) << "no link to the host";
     return client;
   }
+  // Stops the host, once whatever its start began (the upgrade of the company databases) has ended.
+  void StopHost() {
+    if (host_) host_->Stop();
+  }
+  // Starts the stopped host again on its port, as a restarted server would, and waits until it printed
+  // `awaited` (a line of its start's upgrade of the company database): "" then, else what it printed.
+  [[nodiscard]] std::string StartHostAgain(std::string_view awaited) {
+    if (!host_) return "no host";
+    if (host_->StartAgain() && host_->WaitForOutput(awaited)) return {};
+    return "the host printed: " + host_->Output();
+  }
   // The host's listener port.
   std::uint16_t port() const { return host_ ? host_->port() : 0; }
   // Root's own connection into the database, for setting up rows the test needs.

@@ -14,6 +14,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <string>
 #include <thread>
 
 #include "common/text.h"
@@ -105,6 +107,23 @@ class HostProcess {
     pid_ = 0;
   }
 
+  // Reads what the host prints until the text appears in what it printed since it was launched; false
+  // when the host stops printing (ended, or silent for a minute) without it.
+  bool WaitForOutput(std::string_view text) {
+    pollfd p{stdout_, POLLIN, 0};
+    while (output_.find(text) == std::string::npos) {
+      char c[256];
+      if (stdout_ < 0 || poll(&p, 1, 60000) <= 0) return false;
+      const ssize_t n = read(stdout_, c, sizeof c);
+      if (n <= 0) return false;
+      output_.append(c, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  // What the host printed since it was launched, as read so far.
+  const std::string& Output() const { return output_; }
+
   std::string ErrorLog() const {
     std::ifstream in(folder_ / "log_Error.ini", std::ios::binary);
     std::stringstream bytes;
@@ -129,27 +148,28 @@ class HostProcess {
     }
     close(out[1]);
     stdout_ = out[0];
+    output_.clear();
     return ReadPort();
   }
 
   // The host prints "listening on port N" once it serves.
   std::uint16_t ReadPort() {
-    std::string line;
     pollfd p{stdout_, POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+    while (output_.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
       char c[256];
       ssize_t n = read(stdout_, c, sizeof c);
       if (n <= 0) break;
-      line.append(c, static_cast<std::size_t>(n));
+      output_.append(c, static_cast<std::size_t>(n));
     }
     std::smatch m;
-    if (!std::regex_search(line, m, std::regex("listening on port (\\d+)"))) return 0;
+    if (!std::regex_search(output_, m, std::regex("listening on port (\\d+)"))) return 0;
     return static_cast<std::uint16_t>(std::stoi(m[1]));
   }
 
   std::filesystem::path folder_;
   pid_t pid_ = -1;
   int stdout_ = -1;
+  std::string output_;  // what the host printed since it was launched, as read so far
   int exit_status_ = -1;
   std::uint16_t port_ = 0;
 };
