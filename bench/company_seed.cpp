@@ -46,7 +46,9 @@ const char* const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄"
 const char* const kGivenNames[] = {"伟", "芳", "娜", "敏", "静", "强", "磊", "洋", "艳", "勇", "军", "杰"};
 const char* const kStreets[] = {"文一路", "莫干山路", "延安路", "解放路",
                                 "凤起路", "天目山路", "学院路", "庆春路"};
-const char* const kStates[] = {"待修", "维修中", "待取件", "已完成", "已取件"};
+// The order states the desk writes and its list's state boxes name (the company's ztk rows), so a state
+// page of the benchmarks measures a filter an operator can tick.
+const char* const kStates[] = {"待修", "在修", "已完工", "待结算", "已交付"};
 constexpr const char* kClockShift = "白班";
 const char* const kAppliances[] = {"空调", "冰箱", "洗衣机", "热水器", "油烟机", "电视机"};
 

@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
 
     std::printf("\nthe last seeded day: %s\n", last_day.c_str());
     list_page("list as it opens (last 10 days, every state)", vz::BuildOrderListQuery(list_input(10)), 0);
-    for (const std::string state : {"", "待修", "维修中", "待取件", "已完成", "已取件"}) {
+    for (const std::string state : {"", "待修", "在修", "已完工", "待结算", "已交付"}) {
       vz::OrderQueryInput input = list_input(365);
       if (!state.empty()) input.checked_states = {state};
       const std::string what = "a year, " + (state.empty() ? std::string("every state") : state);

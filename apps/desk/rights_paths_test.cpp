@@ -23,6 +23,8 @@
 #include "client/finance/manufacturer_settlement_window.h"
 #include "client/finance/partner_statement_window.h"
 #include "client/finance/receipt_payment_voucher_window.h"
+#include "client/finance/receivables_payables_window.h"
+#include "client/finance/repair_receipt_statement_window.h"
 #include "client/finance/testing/voucher_window_test.h"
 #include "client/finance/transfer_voucher_window.h"
 #include "client/forms/field_panel.h"
@@ -30,8 +32,8 @@
 #include "client/service/complaint_list_window.h"
 #include "client/service/complaint_params.h"
 #include "client/service/complaint_window.h"
-#include "client/service/missing_part_list_controller.h"
 #include "client/service/follow_up_list_window.h"
+#include "client/service/missing_part_list_controller.h"
 #include "client/service/missing_part_list_window.h"
 #include "client/service/order_picker_window.h"
 #include "client/service/part_line_steps.h"
@@ -1167,6 +1169,43 @@ std::vector<Door> RightsPathsTest::Doors() {
           ASSERT_TRUE(ui::Click(&statement, print ? QStringLiteral("打印") : QStringLiteral("导出")));
         }));
   }
+
+  // 返修投诉处理 lists complaints (35) and rework records (36), 应收应付's statement and 维修收款对帐 list
+  // documents: their exports and prints take the listed kinds' rights.
+  for (const bool print : {false, true}) {
+    doors.push_back(list_door(
+        print ? "返修投诉处理 打印 a listed complaint" : "返修投诉处理 导出 a listed complaint",
+        KindRight("35", print ? KindAction::kPrint : KindAction::kExport),
+        [] { return new ComplaintListWindow(); }, print,
+        [print](ui::Window& list) {
+          ui::Grid& grid = *list.Find<ui::Grid>(QStringLiteral("高级表格1"));
+          grid.SetRowCount(2);
+          grid.SetText(1, grid.ColumnCount() - 1, QStringLiteral("7801"));
+          static_cast<ComplaintListWindow&>(list).OnToolbar(print ? ComplaintListWindow::kPrint
+                                                                  : ComplaintListWindow::kExport);
+        }));
+    doors.push_back(list_door(
+        print ? "维修收款对帐 打印 a listed order" : "维修收款对帐 导出 a listed order",
+        KindRight("1", print ? KindAction::kPrint : KindAction::kExport),
+        [] { return new RepairReceiptStatementWindow(); }, print,
+        [print](ui::Window& statement) {
+          ui::Grid& grid = *statement.Find<ui::Grid>(QStringLiteral("高级表格1"));
+          if (grid.ColumnCount() < 12) grid.SetColumnCount(12);
+          grid.SetRowCount(2);
+          grid.SetText(1, 11, QStringLiteral("7101|1"));
+          ASSERT_TRUE(ui::Click(&statement, print ? QStringLiteral("打印") : QStringLiteral("导出")));
+        }));
+  }
+  doors.push_back(list_door(
+      "应收应付 导出明细 a listed purchase", KindRight("2", KindAction::kExport),
+      [] { return new ReceivablesPayablesWindow(); }, false,
+      [](ui::Window& payables) {
+        ui::Grid& grid = *payables.Find<ui::Grid>(QStringLiteral("高级表格2"));
+        if (grid.ColumnCount() < 8) grid.SetColumnCount(8);
+        grid.SetRowCount(2);
+        grid.SetText(1, 7, QStringLiteral("7301"));
+        ASSERT_TRUE(ui::TriggerMenuItem(&payables, QStringLiteral("右键明细"), QStringLiteral("导出明细")));
+      }));
 
   // ---- 批量操作's 派工 assigns technicians: the dispatch right, as the editor and the repair list ask.
   doors.push_back({"批量操作 派工", "21010", no_right,

@@ -32,13 +32,6 @@ bool IsPlainName(std::string_view name) {
   });
 }
 
-std::string ReadFileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Every ".qvk" of the path (case-sensitive) marked with the number of failed tables.
 std::string MarkFailedArchive(std::string path, int failed) {
   const std::string mark = "失败数" + std::to_string(failed) + ".qvk";
@@ -122,7 +115,14 @@ bool ClientBackupController::WriteBackup(std::string& archive_path) {
   ScopedFolderRemoval remover(*folder);
   const std::optional<std::vector<std::string>> tables = ShowTables();
   if (!tables) return false;
-  view_.start_progress(static_cast<int>(tables->size()) + 5);
+  // A step for each table, and one for every kClientRestoreProgressBytes of its file as they are loaded.
+  std::uintmax_t steps = tables->size() + 5;
+  for (const std::string& table : *tables) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(*folder / (table + ".txt"), error);
+    if (!error) steps += size / kClientRestoreProgressBytes;
+  }
+  view_.start_progress(static_cast<int>(std::min<std::uintmax_t>(steps, 1u << 30)));
   const auto finish = [&](bool succeeded) {
     view_.hide_progress();
     return succeeded;
@@ -170,16 +170,52 @@ std::string ClientBackupController::LoadTable(const std::string& table, const fs
     columns.push_back(column);
     binary_columns.push_back(binary_bytes && IsBinaryColumnType(row.Get("Type")));
   }
-  // The file is read whole before the table is emptied: an unreadable file leaves the table as it is.
-  const std::vector<BackupLine> lines = ReadBackupTableFile(ReadFileBytes(file), binary_columns);
-  std::vector<std::string> inserts = BuildBackupInserts(table, columns, lines, kClientRestoreStatementBytes);
+  // The file is opened before the table is emptied: a file that cannot be read leaves the table as it
+  // is. It is then read a piece at a time, each piece's rows sent as soon as they make a batch, so a
+  // large table never sits whole in memory and the progress moves with what was sent.
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "不能读取文件：" + file.string();
   // Its outcome is not examined: a table that could not be emptied refuses its rows below.
   (void)data.ExecuteBatch({"TRUNCATE TABLE `" + table + "`"});
-  for (const auto& batch : GroupIntoBatches(std::move(inserts), kClientRestoreBatchBytes)) {
+  ServerExportReader reader(binary_columns);
+  std::vector<BackupLine> lines;
+  std::vector<std::string> batch;
+  std::size_t batch_bytes = 0;
+  const auto send = [&]() -> std::string {
+    if (batch.empty()) return {};
     (void)data.ExecuteBatch(batch);
-    if (std::string error = data.GetLastError(); !error.empty()) return error;
+    batch.clear();
+    batch_bytes = 0;
+    return data.GetLastError();
+  };
+  // The rows read so far become inserts; a batch is sent whenever the next insert would overflow it.
+  const auto take_lines = [&]() -> std::string {
+    for (std::string& insert : BuildBackupInserts(table, columns, lines, kClientRestoreStatementBytes)) {
+      if (!batch.empty() && batch_bytes + insert.size() > kClientRestoreBatchBytes) {
+        if (std::string error = send(); !error.empty()) return error;
+      }
+      batch_bytes += insert.size();
+      batch.push_back(std::move(insert));
+    }
+    lines.clear();
+    return {};
+  };
+  std::string piece(kClientRestoreReadBytes, '\0');
+  std::uintmax_t read_since_step = 0;
+  while (in) {
+    in.read(piece.data(), std::streamsize(piece.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    reader.Feed(std::string_view(piece.data(), got), lines);
+    if (std::string error = take_lines(); !error.empty()) return error;
+    for (read_since_step += got; read_since_step >= kClientRestoreProgressBytes;
+         read_since_step -= kClientRestoreProgressBytes)
+      view_.step();
   }
-  return {};
+  if (in.bad()) return "不能读取文件：" + file.string();
+  reader.Finish(lines);
+  if (std::string error = take_lines(); !error.empty()) return error;
+  return send();
 }
 
 bool ClientBackupController::Restore() {
@@ -212,7 +248,14 @@ bool ClientBackupController::Restore() {
   }
   // Archives without the mark were written with every column as GBK text, and are read so.
   const bool binary_bytes = ReadBackupVersionFile(*folder, kBackupFormatKey) == kBackupFormatBinaryBytes;
-  view_.start_progress(static_cast<int>(tables->size()) + 5);
+  // A step for each table, and one for every kClientRestoreProgressBytes of its file as they are loaded.
+  std::uintmax_t steps = tables->size() + 5;
+  for (const std::string& table : *tables) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(*folder / (table + ".txt"), error);
+    if (!error) steps += size / kClientRestoreProgressBytes;
+  }
+  view_.start_progress(static_cast<int>(std::min<std::uintmax_t>(steps, 1u << 30)));
   view_.step();
   std::string failures;
   for (const std::string& table : *tables) {

@@ -8,6 +8,7 @@
 // text, as the desk's older backups wrote it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -39,6 +40,10 @@ inline constexpr int kClientBackupMinimumTables = 51;
 // Restore batches stay far below the host's cap on one request (32 MB) and the server's packet size.
 inline constexpr std::size_t kClientRestoreStatementBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kClientRestoreBatchBytes = std::size_t{8} << 20;
+// A table's file is read this much at a time, and the progress moves a step for every
+// kClientRestoreProgressBytes of it loaded.
+inline constexpr std::size_t kClientRestoreReadBytes = std::size_t{1} << 20;
+inline constexpr std::uintmax_t kClientRestoreProgressBytes = std::uintmax_t{1} << 20;
 
 // What the backup and restore show and ask, supplied by the window side.
 struct ClientBackupView {

@@ -227,6 +227,39 @@ TEST_F(ClientBackupTest, ARestoreGivesEveryTableBackByteForByteAndEndsTheProgram
   EXPECT_TRUE(fs::is_empty(folder_.File("temp"))) << "the work folder is removed";
 }
 
+// A table of several megabytes is loaded a piece at a time: the progress moves while it loads, a step
+// for every megabyte beside one per table, and every row comes back.
+TEST_F(ClientBackupTest, ALargeTablesRestoreMovesTheProgressAsItLoads) {
+  // 6,000 partners of a 300-character remark: a file of some three megabytes.
+  const std::string digits =
+      "(select 0 d union select 1 union select 2 union select 3 union select 4 union select 5 union select 6 "
+      "union select 7 union select 8 union select 9)";
+  SeedCompanyDatabase(
+      {"insert into khsj (MC, BZ) select concat('批量', a.d, b.d, c.d, e.d), repeat('备注x', 100) "
+       "from " +
+       digits + " a, " + digits + " b, " + digits + " c, " + digits + " e where e.d < 6"});
+  const std::map<std::string, std::string> before = Checksums();
+  const std::string path = Archive("large.qvk");
+  BackUp(path, QStringLiteral("备份成功"));
+  SeedCompanyDatabase({"delete from khsj where MC like '批量%'"});
+  int maximum = 0;
+  int steps = 0;
+  std::string shown;
+  ClientBackupView view;
+  view.start_progress = [&](int most) { maximum = most; };
+  view.step = [&] { ++steps; };
+  view.hide_progress = [] {};
+  view.show = [&](const std::string& text, const std::string&) { shown = text; };
+  view.ask_continue = [](const std::string&) { return false; };
+  view.choose_archive = [&](const std::string&) { return std::optional<std::string>(path); };
+  ClientBackupController controller(Session(), view);
+  ASSERT_TRUE(controller.Restore()) << shown;
+  EXPECT_EQ(Checksums(), before);
+  const int tables = static_cast<int>(Tables().size());
+  EXPECT_GE(steps, tables + 3) << "two or more steps while the large table loads";
+  EXPECT_LE(steps, maximum);
+}
+
 // A drawn picture in a stored form ("PNG", "JPG"): compressed bytes of every value.
 std::string PictureBytes(const char* format) {
   QImage picture(64, 48, QImage::Format_RGB32);

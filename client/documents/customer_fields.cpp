@@ -178,7 +178,10 @@ Row BuildNewCustomer(const std::vector<HeadField>& fields, CustomerCaller caller
   customer.Set("GDDH", value("GDDH"));
   customer.Set("YDDH", value("YDDH"));
   customer.Set("LXDZ", value("LXDZ"));
-  customer.Set("KFBZ", "真");
+  // A supplier is marked as one (the supplier lists and pickers ask CJBZ), a customer as a customer.
+  const bool supplier = caller == CustomerCaller::kPurchase;
+  customer.Set("KFBZ", supplier ? "假" : "真");
+  customer.Set("CJBZ", supplier ? "真" : "假");
   customer.Set("PYBM", GetPinyinInitials(customer.Get("MC")));
   customer.Set("LBBM", caller == CustomerCaller::kWorkOrder ? "0000000-6" : "0000000-1");
   customer.Set("JDRQ", StampNow());

@@ -38,8 +38,9 @@ struct HeadField {
 
 inline constexpr std::string_view kPickFromListText = "请从列表中选择！";
 
-// Which editor owns the head: each gives a new customer its own default partner category.
-enum class CustomerCaller { kGoodsDocument = 0, kWorkOrder = 1 };
+// Which editor owns the head: each gives a new customer its own default partner category. A purchase
+// (or its return) is a goods document whose partner is a supplier: a partner made there is one.
+enum class CustomerCaller { kGoodsDocument = 0, kWorkOrder = 1, kPurchase = 2 };
 
 // The window's answers to the two questions a typed customer can raise.
 struct CustomerQuestions {

@@ -280,6 +280,19 @@ TEST_F(CustomerFieldsOnHost, ANewCustomerGetsItsCodeCategoryAndSearchCodeInOneBa
   Row goods = BuildNewCustomer(fields, CustomerCaller::kGoodsDocument, "3");
   EXPECT_EQ(goods.Get("LBBM"), "0000000-1");
   EXPECT_EQ(goods.Get("MDID"), "3");
+  // A customer made on a sale or on an order is a customer, a partner made on a purchase a supplier.
+  const struct {
+    CustomerCaller caller;
+    const char* customer_flag;
+    const char* supplier_flag;
+  } kinds[] = {{CustomerCaller::kWorkOrder, "真", "假"},
+               {CustomerCaller::kGoodsDocument, "真", "假"},
+               {CustomerCaller::kPurchase, "假", "真"}};
+  for (const auto& k : kinds) {
+    const Row made = BuildNewCustomer(fields, k.caller, "3");
+    EXPECT_EQ(made.Get("KFBZ") + "/" + made.Get("CJBZ"), std::string(k.customer_flag) + "/" + k.supplier_flag)
+        << static_cast<int>(k.caller);
+  }
 }
 
 TEST_F(CustomerFieldsOnHost, AnEmptyNameIsRefusedBeforeSending) {

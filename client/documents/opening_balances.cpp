@@ -54,6 +54,36 @@ OpeningLines OpeningLinesOf(const Row& item) {
   return {};
 }
 
+// The item's use beyond its own opening lines, asked again inside the save's batch: the editor asked it
+// when it opened, and a document another desk stored since (a purchase of the part, a posting to the
+// partner or account) would otherwise be set aside by the opening, which sets stock or balance whole.
+// The checks read under lock, so a save naming the item that is still running is waited for.
+std::vector<std::string> OpeningUseRefusals(const Row& item, const std::string& name) {
+  std::vector<std::pair<std::string_view, std::string>> checks;
+  std::string_view kind;
+  if (Positive(item.Get("PJID"))) {
+    kind = "配件";
+    checks = {{"wxmx", "PJID = '" + IdText(item.Get("PJID")) + "' and KFID = '" + IdText(item.Get("KFID")) +
+                           "' and ifnull(KID,'') <> '25'"}};
+  } else if (Positive(item.Get("ZHID"))) {
+    kind = "帐户";
+    const std::string id = IdText(item.Get("ZHID"));
+    checks = {{"djfygl", "ZHID = '" + id + "'"}, {"sfkmx", "ZHID = '" + id + "' and ifnull(KID,'') <> '25'"}};
+  } else if (Positive(item.Get("DWID"))) {
+    kind = "往来单位";
+    const std::string id = IdText(item.Get("DWID"));
+    checks = {{"djfygl", "DWID = '" + id + "' and not (ifnull(KID,'') = '25' and ifnull(DJID,'') = 'qc')"},
+              {"sfkmx", "DWID = '" + id + "'"}};
+  }
+  std::vector<std::string> refusals;
+  for (const auto& [table, condition] : checks) {
+    refusals.push_back(RefusalStatement(
+        "select 1 from " + std::string(table) + " where " + condition + " limit 1 lock in share mode", true,
+        OpeningInUseText(kind, name)));
+  }
+  return refusals;
+}
+
 // The account's or partner's balance as the save read it: the opening sets it whole, so a balance
 // another desk's save moved meanwhile refuses the opening.
 HeldRow HeldBalance(const std::string& table, const std::string& id, const std::string& balance_read) {
@@ -138,6 +168,10 @@ void AddPartnerOpening(SaveBatch& batch, const SqlValueBuilder& builder, const R
 
 }  // namespace
 
+std::string OpeningInUseText(std::string_view kind, std::string_view name) {
+  return std::string(kind) + "【" + std::string(name) + "】已使用，不能做期初！";
+}
+
 std::string TableGateway::InsertAccount(Row& row) {
   // The place, direction and order are worked out on a copy, taken over once the account is stored: a
   // save sent again (its reply lost, or refused) works them out from the place the caller gave.
@@ -219,6 +253,16 @@ std::string TableGateway::SaveOpeningBalance(Row& row, const Row& shown, const R
     error = client_.GetLastError();
     return found.Get("YE");
   };
+  // The item's name as stored names it in the refusal of an item used meanwhile.
+  {
+    const bool part = Positive(row.Get("PJID")), account = Positive(row.Get("ZHID"));
+    if (!part && !account && !Positive(row.Get("DWID"))) return std::string(kNoSelectionText);
+    const std::string table = part ? "pjsj" : account ? "kjkm" : "khsj";
+    const std::string id = IdText(row.Get(part ? "PJID" : account ? "ZHID" : "DWID"));
+    const Row item = runner_.SelectRow("select ID, MC from " + table + " where ID = '" + id + "'");
+    if (!client_.GetLastError().empty()) return client_.GetLastError();
+    batch.Append(OpeningUseRefusals(row, item.GetID() > 0 ? Trim(item.Get("MC")) : id));
+  }
   if (Positive(row.Get("PJID"))) {
     const std::string part = IdText(row.Get("PJID"));
     const std::string warehouse = IdText(row.Get("KFID"));

@@ -90,9 +90,13 @@ const GuardField kGuardFields[] = {
       {"ts", {"YGID", "CLYGID"}},
       {"ts", {"CHYGID"}, {}, Naming::kBlankList}}},
     // An appliance brand or category is named by its models, repair items, service items and parts
-    // (a part without its brand drops out of the stock list's brand filter).
-    {"PPID", {{"dqxh", {"PPID"}}, {"wxxm", {"PPID"}}, {"fwxm", {"PPID"}}, {"pjsj", {"PPID"}}}},
-    {"LBID", {{"dqxh", {"LBID"}}, {"wxxm", {"LBID"}}, {"fwxm", {"LBID"}}, {"pjsj", {"LBID"}}}},
+    // (a part without its brand drops out of the stock list's brand filter), and by the orders of its
+    // appliances (the statistics by brand or category would drop them); a model by those orders.
+    {"PPID",
+     {{"dqxh", {"PPID"}}, {"wxxm", {"PPID"}}, {"fwxm", {"PPID"}}, {"pjsj", {"PPID"}}, {"wxsj", {"PPID"}}}},
+    {"LBID",
+     {{"dqxh", {"LBID"}}, {"wxxm", {"LBID"}}, {"fwxm", {"LBID"}}, {"pjsj", {"LBID"}}, {"wxsj", {"LBID"}}}},
+    {"XHID", {{"wxsj", {"XHID"}}}},
     // Staff and partners belong to a store as well as documents and money lines do; an order dispatched to a
     // store waits there until the store accepts it.
     {"MDID",

@@ -16,13 +16,13 @@ class TableGateway;
 
 inline constexpr std::string_view kRecordInUseText = "此记录还有相关数据，不能删除或设置期初！";
 
-// True when no table refers to the record through the field (PJID, DWID, KFID, ZHID, YGID, MDID, PPID or
-// LBID; a partner also counts as used as a document's settlement partner JSDWID or carrier BFHR, a
+// True when no table refers to the record through the field (PJID, DWID, KFID, ZHID, YGID, MDID, PPID,
+// LBID or XHID; a partner also counts as used as a document's settlement partner JSDWID or carrier BFHR, a
 // brand's maker or a sub-card's parent; a part or warehouse in an open stock-take and a store that staff
 // or partners name count as used too; a staff member named by clock-ins, rewards, wage lines, messages,
-// contact cards or complaints; a brand or category named by models, repair items or service items). Otherwise
-// false after the in-use message; also false, after showing the error, when a look-up got no answer or the
-// field is none of these (then nothing is sent).
+// contact cards or complaints; a brand or category named by models, repair items, service items or orders; a
+// model by orders). Otherwise false after the in-use message; also false, after showing the error, when a
+// look-up got no answer or the field is none of these (then nothing is sent).
 bool EnsureRecordUnused(TableGateway& gateway, std::string_view field, std::string_view id);
 
 // The same guard as statements of a delete's own batch: each ends the batch with kRecordInUseText when

@@ -67,6 +67,9 @@ inline constexpr std::string_view kRecordChangedText = "此记录已被其他操
 inline constexpr std::string_view kColumnChangedText = "已被其他操作员修改，请重新打开后再保存！";
 std::string ColumnChangedText(std::string_view table, std::string_view column);
 // An opening balance whose item another desk gave an opening, or whose balance it moved, meanwhile.
+// An opening refused because the item has lines beyond its opening (a document stored meanwhile):
+// "配件【压缩机】已使用，不能做期初！"; the kind is 配件, 帐户 or 往来单位.
+std::string OpeningInUseText(std::string_view kind, std::string_view name);
 inline constexpr std::string_view kOpeningMovedText = "此期初数据已被其他操作员更改，请重新打开后再保存！";
 // The refusals of names from outside that are not the gateway's tables or columns.
 inline constexpr std::string_view kUnknownTableText = "无效的表名：";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/data/data_client.h"
+#include "client/documents/text_sizes.h"
 #include "common/sql_value_builder.h"
 #include "common/stored_value_refusal.h"
 #include "common/text.h"
@@ -150,6 +151,9 @@ std::string SaveWageSheet(DocumentService& service, Row& head, const TextGrid& g
     line.Set("YF", head.GetBH());
     for (std::size_t c = 0; c < std::size(kWageColumns); ++c)
       line.Set(kWageColumns[c], GridCell(grid, r, c + 2));
+    // The employee's name as the sheet showed it, so the line reads on its own after the staff record
+    // changed or went; copied from the staff record, so cut to its column rather than refused.
+    line.Set("XM", CutToColumn("gzmx", "XM", Trim(GridCell(grid, r, 1))));
     line.Set("YGID", GridLastCell(grid, r));
     line.Set("JSLX", basis);
     line.SetID(0);

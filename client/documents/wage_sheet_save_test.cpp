@@ -52,9 +52,9 @@ TEST_F(WageSheet, AMonthIsSavedOnceThenRecalculatedOnlyAfterTheOperatorAgrees) {
   EXPECT_TRUE(asked.empty());
   ASSERT_GT(head.GetID(), 0);
   const std::string sheet = Id(head.GetID());
-  EXPECT_EQ(
-      Rows("gzmx", "YGID,YF,JBGZ,TC,QTTC,KQKK,GZBZ,JL,KC,BZ,HJ,WTCHJ,JSLX", "DJID='" + sheet + "'"),
-      " 5/GZ202611/3000/400/0/50/100/200/0/好/3650/3250/SHRQ 6/GZ202611/0/0/0/0/0/0/150//-150/-150/SHRQ");
+  EXPECT_EQ(Rows("gzmx", "YGID,XM,YF,JBGZ,TC,QTTC,KQKK,GZBZ,JL,KC,BZ,HJ,WTCHJ,JSLX", "DJID='" + sheet + "'"),
+            " 5/张三/GZ202611/3000/400/0/50/100/200/0/好/3650/3250/SHRQ "
+            "6/李四/GZ202611/0/0/0/0/0/0/150//-150/-150/SHRQ");
   auto marked = [&] { return Rows("wxsj", "ID", "JSID='" + sheet + "'"); };
   EXPECT_EQ(marked(), first_day + " " + last_day);
   EXPECT_EQ(Postings(sheet), "7//-3500.00 257//3500.00");

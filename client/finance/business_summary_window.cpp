@@ -1,6 +1,7 @@
 #include "client/finance/business_summary_window.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,9 @@ namespace {
 
 constexpr int kSummaryRowHeight = 22;
 constexpr int kSummaryKeyColumn = 3;
+constexpr int kSummaryAmountWidth = 75;
+// The cell's padding on both sides and a little air.
+constexpr int kSummaryAmountPadding = 14;
 constexpr int kSummaryTopHeight = 110;
 enum SummaryTab { kDayTab, kMonthTab, kRangeTab };
 
@@ -125,7 +129,7 @@ void BusinessSummaryWindow::OnCreate() {
   first_->setDate(QDate(now.year, now.month, 1));
   last_->setDate(today);
 
-  SetUpGrid(*grid_, kSummaryRowHeight, 1, {80, 100, 75, 0},
+  SetUpGrid(*grid_, kSummaryRowHeight, 1, {80, 100, kSummaryAmountWidth, 0},
             {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额"), QString()});
   OnDateFieldChosen(SummaryIni().Read(kBusinessSummaryDateSection, kBusinessSummaryDateKey,
                                       kBusinessSummaryDefaultDateField));
@@ -191,6 +195,14 @@ void BusinessSummaryWindow::ShowRows(const BusinessSummaryFigures& figures) {
   }
   grid_->SetTextColor(grid_->All(), QColor(0, 0, 255));
   grid_->SetReadOnly(grid_->All(), true);
+  // A year's totals run to eight digits and more: the amount column takes the widest amount whole, the
+  // name column what is left.
+  const QFontMetrics metrics(grid_->font());
+  int widest = kSummaryAmountWidth;
+  for (int row = 0; row < grid_->RowCount(); ++row)
+    widest = std::max(widest, metrics.horizontalAdvance(grid_->Text(row, 2)) + kSummaryAmountPadding);
+  grid_->SetColumnWidth(2, widest);
+  OnResize();
 }
 
 void BusinessSummaryWindow::OnDateFieldChosen(const std::string& code) {

@@ -4,6 +4,7 @@
 #include "client/finance/business_summary_window.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -157,6 +158,25 @@ TEST_F(BusinessSummaryWindowTest, TheMonthSumsEveryFigureAndTheStoreFiltersEachO
   EXPECT_EQ(Grid(*own).Text(2, 2), QStringLiteral("0.00"));
   EXPECT_EQ(Grid(*own).Text(4, 2), QStringLiteral("0.00"));
   EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// A year's totals of eight digits and more show whole: the amount column is as wide as its widest
+// amount, and the name column keeps what is left.
+TEST_F(BusinessSummaryWindowTest, LargeTotalsShowWhole) {
+  SeedCompanyDatabase(
+      {"insert into wxsj (ID, KID, BH, RQ, MDID, HJJE, YGID) values "
+       "(9011, '1', 'WX-Y1', '2025-06-10 09:00', '8801', 3539250123.75, 8201)"});
+  StoreDateField("接修日期");
+  BusinessSummaryWindow* window = OpenMonth(QStringLiteral("2025"), QStringLiteral("6"));
+  window->Find<QComboBox>(QStringLiteral("门店组合框"))->setCurrentIndex(0);
+  window->Refresh();
+  ui::Grid& grid = Grid(*window);
+  ASSERT_EQ(grid.Text(2, 2), QStringLiteral("3539250123.75"));
+  const QFontMetrics metrics(grid.font());
+  for (int row = 1; row < grid.RowCount(); ++row)
+    EXPECT_GE(grid.ColumnWidth(2), metrics.horizontalAdvance(grid.Text(row, 2)) + 6) << row;
+  EXPECT_GE(grid.ColumnWidth(1), 100);
+  SeedCompanyDatabase({"delete from wxsj where ID=9011"});
 }
 
 TEST_F(BusinessSummaryWindowTest, TheDateColumnMovesOnlyTheThreeRepairFigures) {

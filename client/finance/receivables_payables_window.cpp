@@ -97,8 +97,14 @@ ReceivablesPayablesWindow::ReceivablesPayablesWindow() : controller_(Session()) 
   repair_ = partner_menu_->addAction(QStringLiteral("检查与修复往来单位余额"));
   connect(repair_, &QAction::triggered, this, [this] { RepairBalance(); });
   statement_menu_ = Add<QMenu>(QStringLiteral("右键明细"));
-  connect(statement_menu_->addAction(QStringLiteral("导出明细")), &QAction::triggered, this,
-          [this] { ExportGridToExcel(*statement_, this, nullptr); });
+  connect(statement_menu_->addAction(QStringLiteral("导出明细")), &QAction::triggered, this, [this] {
+    // The statement lists documents of several kinds: the export takes each listed kind's right.
+    std::vector<long long> ids;
+    for (int row = 1; row < statement_->RowCount(); ++row)
+      ids.push_back(LeadingInteger(S(statement_->Text(row, kStatementId))));
+    if (MayDoOnRecordKinds(Action::kExportDocument, "wxsj", ids))
+      ExportGridToExcel(*statement_, this, nullptr);
+  });
 
   connect(search_, &QPushButton::clicked, this, [this] { Search(); });
   connect(customers_, &QCheckBox::clicked, this, [this] { Search(); });

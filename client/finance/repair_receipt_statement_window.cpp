@@ -69,8 +69,12 @@ RepairReceiptStatementWindow::RepairReceiptStatementWindow() : controller_(Sessi
     ChooseDateField(S(code));
   });
   connect(tally, &QPushButton::clicked, this, &RepairReceiptStatementWindow::Tally);
-  connect(export_grid, &QPushButton::clicked, this, [this] { (void)ExportGridToExcel(*grid_, this, nullptr); });
-  connect(print, &QPushButton::clicked, this, [this] { (void)grid_->PrintPreview(this); });
+  connect(export_grid, &QPushButton::clicked, this, [this] {
+    if (MayDoOnKinds(Action::kExportDocument, ListedKinds())) (void)ExportGridToExcel(*grid_, this, nullptr);
+  });
+  connect(print, &QPushButton::clicked, this, [this] {
+    if (MayDoOnKinds(Action::kPrintDocument, ListedKinds())) (void)grid_->PrintPreview(this);
+  });
   connect(grid_, &ui::Grid::CellDoubleClicked, this, [this](int row, int) { OpenOrder(row); });
   ConnectPageLinks(*footer_, this, [this](int page) { ShowPage(page); });
 }
@@ -141,6 +145,17 @@ void RepairReceiptStatementWindow::ShowPage(int page) {
                  return ListPageOutcome{BuildPagerHtml(shown.pager), {}};
                },
                {.read_only = true});
+}
+
+// The kinds of the documents the statement lists, from each row's key ("id|kind"): its export and print
+// hand over documents of each.
+std::vector<std::string> RepairReceiptStatementWindow::ListedKinds() const {
+  std::vector<std::string> kinds;
+  for (int row = 1; row < grid_->RowCount(); ++row) {
+    const QStringList parts = grid_->Text(row, kReceiptKeyColumn).split(QLatin1Char('|'));
+    if (parts.size() == 2) kinds.push_back(S(parts[1]));
+  }
+  return kinds;
 }
 
 void RepairReceiptStatementWindow::OpenOrder(int row) {

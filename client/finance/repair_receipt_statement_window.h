@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "client/finance/repair_receipt_statement_controller.h"
 #include "platform/ui/window.h"
@@ -39,6 +40,7 @@ class RepairReceiptStatementWindow : public ui::Window {
   void OnResize() override;
 
  private:
+  std::vector<std::string> ListedKinds() const;
   RepairReceiptStatementController controller_;
   std::string date_field_{kRepairReceiptDefaultDateField};
   QTabWidget* filters_;

@@ -172,15 +172,25 @@ void ComplaintListWindow::OnToolbar(int position) {
     case kSearch:
       Search();
       break;
+    // The list hands over complaints (35) and rework records (36): the export and print rights of the
+    // kinds it shows.
     case kPrint:
-      (void)grid_->PrintPreview(this);
+      if (MayDoOnRecordKinds(Action::kPrintDocument, "ts", ListedIds())) (void)grid_->PrintPreview(this);
       break;
     case kExport:
-      (void)ExportGridToExcel(*grid_, this, nullptr);
+      if (MayDoOnRecordKinds(Action::kExportDocument, "ts", ListedIds()))
+        (void)ExportGridToExcel(*grid_, this, nullptr);
       break;
     default:
       break;
   }
+}
+
+std::vector<long long> ComplaintListWindow::ListedIds() const {
+  std::vector<long long> ids;
+  for (int row = 1; row < grid_->RowCount(); ++row)
+    ids.push_back(LeadingInteger(Trim(S(grid_->Text(row, kIdColumn)))));
+  return ids;
 }
 
 void ComplaintListWindow::OnResize() {

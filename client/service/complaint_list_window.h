@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "client/data/page_state.h"
 #include "platform/ui/window.h"
@@ -41,6 +42,9 @@ class ComplaintListWindow : public ui::Window {
   void OnResize() override;
 
  private:
+  // The IDs of the records the grid shows.
+  std::vector<long long> ListedIds() const;
+
   PageState page_;
   long long member_ = 0;
   std::string member_name_;

@@ -19,4 +19,27 @@ using ServerExportLine = std::vector<ServerExportField>;
 std::vector<ServerExportLine> ReadServerExportFile(std::string_view bytes,
                                                    const std::vector<bool>& binary_columns = {});
 
+// The same reading of a file given piece by piece, so that a large file is never held whole: each
+// piece gives the lines it completed, and the end gives a last line without its newline. The pieces may
+// be cut anywhere, inside a field, an escape or a GBK character.
+class ServerExportReader {
+ public:
+  explicit ServerExportReader(std::vector<bool> binary_columns = {});
+  // Appends to `lines` the lines that `bytes` completed.
+  void Feed(std::string_view bytes, std::vector<ServerExportLine>& lines);
+  // The file ended: appends its last line when it had no newline.
+  void Finish(std::vector<ServerExportLine>& lines);
+
+ private:
+  void Read(std::string_view bytes, bool last, std::vector<ServerExportLine>& lines);
+  void EndField();
+
+  std::vector<bool> binary_columns_;
+  ServerExportLine line_;
+  std::string field_;
+  std::string carry_;               // a last byte whose meaning the next piece decides
+  bool escaped_only_null_ = false;  // the field so far is exactly "\N"
+  bool any_ = false;                // the current line has begun
+};
+
 }  // namespace vz

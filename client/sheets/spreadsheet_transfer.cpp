@@ -127,6 +127,13 @@ std::string WriteWorkbook(int rows, int columns, const std::function<std::string
   return "";
 }
 
+// A grid shows a stored text as the host's reply carries it, each line break as the two characters
+// backslash and "n": the cell takes a real line break, as the export of the whole search writes it.
+std::string WithLineBreaks(std::string text) {
+  for (std::size_t at = 0; (at = text.find("\\n", at)) != std::string::npos; ++at) text.replace(at, 2, "\n");
+  return text;
+}
+
 }  // namespace
 
 std::vector<std::vector<std::string>> ReadServerExportRows(std::string_view gbk) {
@@ -143,8 +150,10 @@ std::string SpreadsheetTransfer::WriteGrid(const ui::Grid& grid, const QString& 
   const std::vector<int> columns = ExportedColumns(grid);
   return WriteWorkbook(
       grid.RowCount(), static_cast<int>(columns.size()),
-      [&](int row, int place) { return grid.Text(row, columns[std::size_t(place)]).toStdString(); }, path,
-      progress);
+      [&](int row, int place) {
+        return WithLineBreaks(grid.Text(row, columns[std::size_t(place)]).toStdString());
+      },
+      path, progress);
 }
 
 std::string SpreadsheetTransfer::WriteRows(const std::vector<std::vector<std::string>>& rows,
@@ -161,8 +170,8 @@ std::string SpreadsheetTransfer::WriteRows(const std::vector<std::vector<std::st
       path, progress);
 }
 
-bool SpreadsheetTransfer::ExportGrid(const ui::Grid& grid, QWidget* owner, QProgressBar* progress,
-                                     int quiet) {
+bool SpreadsheetTransfer::ExportGrid(const ui::Grid& grid, QWidget* owner, QProgressBar* progress, int quiet,
+                                     std::string_view note) {
   std::optional<QString> chosen = ui::SaveFileDialog(QString(), Q(kExportFilter), QString(), owner);
   if (!chosen || chosen->isEmpty()) return false;
   QString path = *chosen;
@@ -172,7 +181,9 @@ bool SpreadsheetTransfer::ExportGrid(const ui::Grid& grid, QWidget* owner, QProg
     ui::MessageBox(Q(kExportWriteFailedText), ui::kButtonsOk, QString(), owner);
     return false;
   }
-  if (quiet != 1) ui::MessageBox(Q(kExportDoneText) + path, ui::kButtonsOk, QString(), owner);
+  const QString done =
+      note.empty() ? Q(kExportDoneText) : Q(kExportDoneStart) + Q(note) + QStringLiteral("\r\n\r\n");
+  if (quiet != 1) ui::MessageBox(done + path, ui::kButtonsOk, QString(), owner);
   return true;
 }
 

@@ -22,6 +22,8 @@ class ListView;
 }  // namespace ui
 
 inline constexpr std::string_view kExportDoneText = "导出已完成！\r\n\r\n";
+// The same message with what was exported said after it: "导出已完成！" + note + "\r\n\r\n" + the path.
+inline constexpr std::string_view kExportDoneStart = "导出已完成！";
 inline constexpr std::string_view kExportWriteFailedText = "复制文件错误";
 inline constexpr std::string_view kExportFilter = "EXCEL文件|*.xlsx";
 inline constexpr std::string_view kSheetConnectFailedText = "连接到数据源失败。";
@@ -52,7 +54,9 @@ class SpreadsheetTransfer {
   // beside the target under another name and renamed over it only when complete, so a failed export
   // leaves no partial file. True only when the file was written; unless quiet is 1 the completion
   // message is shown. The progress bar (may be null) counts the rows meanwhile.
-  bool ExportGrid(const ui::Grid& grid, QWidget* owner, QProgressBar* progress, int quiet);
+  // `note`, when given, follows "导出已完成！" in the closing message (how many rows of how many).
+  bool ExportGrid(const ui::Grid& grid, QWidget* owner, QProgressBar* progress, int quiet,
+                  std::string_view note = {});
 
   // Writes the grid to the path without asking; "" on success, else why not.
   static std::string WriteGrid(const ui::Grid& grid, const QString& path, QProgressBar* progress);

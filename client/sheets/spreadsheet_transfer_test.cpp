@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "client/sheets/server_export_file.h"
 #include "client/sheets/testing/workbook_fixtures.h"
 #include "common/text.h"
 #include "platform/ui/grid.h"
@@ -142,6 +143,44 @@ TEST_F(SpreadsheetTransferTest, LongTextsAndLineBreaksComeBackFromTheExportAsThe
   ASSERT_EQ(SpreadsheetTransfer::WriteGrid(grid, QString::fromStdString(path), nullptr), "");
   transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
   EXPECT_EQ(Items(), (QStringList{long_text + QStringLiteral("| -> "), lines + QStringLiteral("| -> ")}));
+}
+
+// A file read piece by piece, cut at every place (inside an escape, a GBK character, a NULL mark, a
+// binary field), gives the lines the whole file gives.
+TEST_F(SpreadsheetTransferTest, AServerExportFileReadInPiecesGivesTheLinesOfTheWholeFile) {
+  const std::string file =
+      Utf8ToGbk("甲\\\n乙\t\\N\t乗\\\\\t") + std::string("\x81\\\x00\xff\n", 5) + Utf8ToGbk("尾\t\\Nx\t體");
+  const std::vector<bool> binary = {false, false, false, true};
+  const std::vector<ServerExportLine> whole = ReadServerExportFile(file, binary);
+  ASSERT_EQ(whole.size(), 2u);
+  for (std::size_t size = 1; size <= 4; ++size) {
+    ServerExportReader reader(binary);
+    std::vector<ServerExportLine> lines;
+    for (std::size_t at = 0; at < file.size(); at += size)
+      reader.Feed(std::string_view(file).substr(at, size), lines);
+    reader.Finish(lines);
+    EXPECT_EQ(lines, whole) << "pieces of " << size;
+  }
+}
+
+// A list's grid holds a stored line break as the host's reply carries it, backslash and "n": its export
+// writes the real line break the export of the whole search writes for the same stored text.
+TEST_F(SpreadsheetTransferTest, TheGridsExportAndTheServersWriteALineBreakInOneForm) {
+  ui::Grid grid;
+  grid.SetColumnCount(1);
+  grid.SetRowCount(2);
+  grid.SetText(0, 0, QStringLiteral("故障"));
+  grid.SetText(1, 0, QStringLiteral("不制冷\\n外机响"));
+  const std::string from_grid = (folder_ / "page.xlsx").string();
+  ASSERT_EQ(SpreadsheetTransfer::WriteGrid(grid, QString::fromStdString(from_grid), nullptr), "");
+  const std::string from_server = (folder_ / "search.xlsx").string();
+  ASSERT_EQ(SpreadsheetTransfer::WriteRows(ReadServerExportRows(Utf8ToGbk("故障\n不制冷\\\n外机响\n")),
+                                           QString::fromStdString(from_server), nullptr),
+            "");
+  for (const std::string& path : {from_grid, from_server}) {
+    transfer_.LoadSheetIntoListView(path, "Sheet1$", list_, 2);
+    EXPECT_EQ(Items(), (QStringList{QStringLiteral("不制冷\n外机响| -> ")})) << path;
+  }
 }
 
 // The file the server writes for a query's export, read back and written as a workbook: every value

@@ -295,9 +295,10 @@ void MoveGridRow(ui::Grid& grid, int step, QWidget* owner) {
   grid.SetCurrentCell(target, grid.CurrentColumn());
 }
 
-bool ExportGridToExcel(const ui::Grid& grid, QWidget* owner, QProgressBar* progress, int quiet) {
+bool ExportGridToExcel(const ui::Grid& grid, QWidget* owner, QProgressBar* progress, int quiet,
+                       std::string_view note) {
   SpreadsheetTransfer transfer;
-  return transfer.ExportGrid(grid, owner, progress, quiet);
+  return transfer.ExportGrid(grid, owner, progress, quiet, note);
 }
 
 std::string GetArrayTextItem(int index, const std::vector<std::string>& list) {

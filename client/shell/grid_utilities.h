@@ -56,8 +56,10 @@ int SortGridRows(ui::Grid& grid, int key_column, int kind = 1, int case_sensitiv
 // Swaps the current row with the one above (step 1) or below (step -1), texts and colours.
 void MoveGridRow(ui::Grid& grid, int step, QWidget* owner = nullptr);
 
-// Writes the grid to an .xlsx file the operator chooses; true when written.
-bool ExportGridToExcel(const ui::Grid& grid, QWidget* owner, QProgressBar* progress, int quiet = 0);
+// Writes the grid to an .xlsx file the operator chooses; true when written. `note`, when given, follows
+// "导出已完成！" in the closing message.
+bool ExportGridToExcel(const ui::Grid& grid, QWidget* owner, QProgressBar* progress, int quiet = 0,
+                       std::string_view note = {});
 
 // Item index (1-based) of the list, "" outside it.
 std::string GetArrayTextItem(int index, const std::vector<std::string>& list);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "client/data/data_client.h"
+#include "client/data/data_service.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/message_window.h"
 #include "common/text.h"
@@ -219,6 +221,23 @@ bool MayDoOnKinds(Action action, const std::vector<std::string>& kind_ids, bool 
     if (!MayDo(action, std::to_string(kind), show_message)) return false;
   }
   return true;
+}
+
+bool MayDoOnRecordKinds(Action action, std::string_view table, const std::vector<long long>& ids,
+                        bool show_message) {
+  std::string listed;
+  for (const long long id : ids)
+    if (id > 0) listed += (listed.empty() ? "" : ",") + std::to_string(id);
+  if (listed.empty()) return true;
+  const RowSet rows = Session().data_service().SelectRows("select distinct KID from " + std::string(table) +
+                                                          " where ID in (" + listed + ")");
+  if (const std::string error = Session().data_client().GetLastError(); !error.empty()) {
+    if (show_message) ShowMessageBox(QString::fromStdString(error));
+    return false;
+  }
+  std::vector<std::string> kinds;
+  for (int i = 1; i <= rows.GetCount(); ++i) kinds.push_back(rows.GetItem(i).Get("KID"));
+  return MayDoOnKinds(action, kinds, show_message);
 }
 
 bool MayEditAccount(std::string_view account_code, bool show_message) {

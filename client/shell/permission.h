@@ -124,6 +124,10 @@ bool MayDo(Action action, std::string_view kind_id = {}, bool show_message = tru
 // MayDo for every kind a list shows (a document kind's ID each; repeats, empty and 0 are skipped), as an
 // export or a print of the list hands over documents of each.
 bool MayDoOnKinds(Action action, const std::vector<std::string>& kind_ids, bool show_message = true);
+// MayDoOnKinds for the kinds (KID) of the stored records a list shows, by their IDs in `table` (wxsj for
+// documents, ts for complaints and rework records). A look-up that got no answer refuses, after its error.
+bool MayDoOnRecordKinds(Action action, std::string_view table, const std::vector<long long>& ids,
+                        bool show_message = true);
 // The account editor serves three windows: the chart of accounts keeps every account (5211), the bank
 // accounts window the cash and bank branch (codes under 1001 and 1002, 5191), the income and expense
 // categories window theirs (under 6051 and 6402, 5221). An account is changed with the chart's right or

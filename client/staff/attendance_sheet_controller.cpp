@@ -11,6 +11,7 @@
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/table_gateway.h"
+#include "client/documents/typed_numbers.h"
 #include "client/staff/staff_sql.h"
 #include "common/text.h"
 
@@ -173,7 +174,8 @@ MarkResult AttendanceSheetController::Mark(std::string_view day, std::string_vie
   MarkResult result;
   result.time = FormatDateText(now, 3).substr(11);
   std::string rule = "MC =" + QuotedSqlText(mark) + " and LX ='1'";
-  const double amount = std::atof(data_.LookupValue("kqsz", "YCSJ", rule).c_str());
+  // Read as the clock-in reads its rules: a fine stored as "１０" is 10.
+  const double amount = TypedAmountValue(data_.LookupValue("kqsz", "YCSJ", rule));
   const std::string id = SqlIdText(staff_id);
   const SqlValueBuilder& values = documents_.value_builder();
   SaveBatch batch;

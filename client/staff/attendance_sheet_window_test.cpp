@@ -225,6 +225,27 @@ TEST_F(AttendanceSheetWindowTest, MarkingADayWritesTheRecordAndDeductionThatDele
   EXPECT_EQ(Rows("select ID from ygjlcf").GetCount(), deductions_before - 1);
 }
 
+// A mark's fine stored before the settings window read figures strictly, in full-width digits, is
+// posted at its value, not at 0.
+TEST_F(AttendanceSheetWindowTest, AFineStoredInFullWidthDigitsIsPostedAtItsValue) {
+  SeedCompanyDatabase({"update kqsz set YCSJ='５０' where ID=9703"});
+  Range({2024, 3, 7}, {2024, 3, 7});
+  Choose("组合框_员工", "吴考勤");
+  Tick({"未打卡"});
+  window_->OnQueryClicked();
+  ASSERT_EQ(GridLines(), Lines{"2024-03-07|吴考勤|未打卡||"});
+  grid_->SetCurrentCell(1, 2);
+  dialogs.Message(kAnswerYes, QStringLiteral("是否把员工： 吴考勤 设置为[旷工]吗？"));
+  window_->OnMarkSelected(QStringLiteral("旷工"));
+  const std::string record_id = grid_->Text(1, 6).toStdString();
+  ASSERT_NE(record_id, "");
+  const RowSet deductions = Rows("select JE from ygjlcf where DJID='" + record_id + "'");
+  ASSERT_EQ(deductions.GetCount(), 1);
+  EXPECT_EQ(std::stod(deductions.GetItem(1).Get("JE")), -50);
+  SeedCompanyDatabase({"update kqsz set YCSJ='50' where ID=9703", "delete from kqdk where ID=" + record_id,
+                       "delete from ygjlcf where DJID='" + record_id + "'"});
+}
+
 TEST_F(AttendanceSheetWindowTest, SummaryCountsLatenessEarlyLeaveAndMarksPerStaffMember) {
   Range({2024, 3, 4}, {2024, 3, 5});
   window_->Find<QTabBar>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);

@@ -8,6 +8,7 @@
 #include "client/data/data_service.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
+#include "client/documents/typed_numbers.h"
 #include "client/staff/staff_sql.h"
 #include "common/text.h"
 
@@ -71,8 +72,11 @@ std::pair<long long, long long> ShiftBounds(const ClockShift& shift, const DateT
   return {start, end};
 }
 
+// A setting's figure (grace minutes, a rule's bounds and amount) read as a typed number is read: the
+// settings stored before their window parsed strictly may hold full-width digits ("１０"), which read as
+// 10, never as 0. A text that is no number counts 0.
 double Number(std::string_view text) {
-  return std::atof(std::string(text).c_str());
+  return TypedAmountValue(text);
 }
 
 }  // namespace

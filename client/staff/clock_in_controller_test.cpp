@@ -101,6 +101,16 @@ TEST(ClockInRule, DeductionTakesTheRuleHoldingTheMinutesInNumericOrder) {
   EXPECT_EQ(DeductionFor(5, {}), "");
 }
 
+// Settings stored before their window read figures strictly may hold full-width digits: they read as
+// their numbers, so a late clock-in still takes its fine.
+TEST(ClockInRule, SettingsStoredInFullWidthDigitsReadAsTheirNumbers) {
+  EXPECT_EQ(GraceMinutes("１０"), 10);
+  const std::vector<DeductionRule> stored = {{"１１", "３０", "２０"}, {"０", "１０", "１０"}};
+  EXPECT_EQ(DeductionFor(5, stored), "-10");
+  EXPECT_EQ(DeductionFor(20, stored), "-20");
+  EXPECT_EQ(DeductionFor(45, stored), "-20");
+}
+
 TEST(ClockInRule, AutomaticChoiceFollowsTheStartAndEndWindows) {
   const ClockShift late{"2", "晚班", "16:00", "23:00", "0"};
   const std::vector<ClockShift> shifts = {kDay, late};

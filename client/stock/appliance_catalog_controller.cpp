@@ -94,22 +94,21 @@ bool ApplianceCatalogController::MayDelete(const ApplianceMode& mode, std::strin
     case ApplianceKind::kCategory:
       return EnsureRecordUnused(gateway_, "LBID", id);
     case ApplianceKind::kModel:
-      break;
+      return EnsureRecordUnused(gateway_, "XHID", id);
   }
   return true;
 }
 
 std::string ApplianceCatalogController::Delete(const ApplianceMode& mode, std::string_view id) {
   switch (mode.kind) {
-    // A brand or category is asked about its use again inside the delete's batch: a model or a part may
-    // have named it while the question was up.
+    // A brand, category or model is asked about its use again inside the delete's batch: a model, a part
+    // or an order may have named it while the question was up.
     case ApplianceKind::kBrand:
       return DeleteUnusedRecord(gateway_, GatewayTable::kDqpp, "PPID", LeadingInteger(id));
     case ApplianceKind::kCategory:
       return DeleteUnusedRecord(gateway_, GatewayTable::kDqlb, "LBID", LeadingInteger(id));
     case ApplianceKind::kModel:
-      static_cast<void>(gateway_.DeleteApplianceModelById(id));
-      break;
+      return DeleteUnusedRecord(gateway_, GatewayTable::kDqxh, "XHID", LeadingInteger(id));
   }
   return service_.GetLastError();
 }

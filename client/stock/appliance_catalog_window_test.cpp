@@ -179,6 +179,49 @@ TEST_F(ApplianceCatalogTest, DeleteAndTheBrandAccountActOnTheCurrentRowOnly) {
   EXPECT_TRUE(window->Close());
 }
 
+// An order names its appliance's brand, category and model: none of them is deleted while it does (the
+// statistics by brand or category would drop the order), each is once no order names it.
+TEST_F(ApplianceCatalogTest, ABrandCategoryOrModelAnOrderNamesStays) {
+  SeedCompanyDatabase({
+      "insert into dqpp (ID, BH, MC, SPYM, SH, BZ) values (8104, 'P004', '奥克斯', 'akx', 0, '')",
+      "insert into dqlb (ID, BH, MC, DQCS) values (8203, 'L003', '洗衣机', '')",
+      "insert into dqxh (ID, BH, MC, PPID, LBID, BZ) values (8303, 'X003', 'XQB-70', '8101', '8201', '')",
+      "insert into wxsj (ID, KID, BH, PPID, LBID, XHID) values (8501, '1', 'WX8501', '8104', '8203', '8303')",
+  });
+  const struct {
+    int mode;
+    const char* name;
+    const char* table;
+    const char* id;
+  } cases[] = {{1, "奥克斯", "dqpp", "8104"}, {2, "洗衣机", "dqlb", "8203"}, {3, "XQB-70", "dqxh", "8303"}};
+  auto* window = OpenCatalog("1");
+  ui::Grid& grid = GridOf(*window);
+  const auto delete_record = [&](const char* name) {
+    int found = 0;
+    for (int row = 1; row < grid.RowCount() && found == 0; ++row)
+      for (int column = 0; column < grid.ColumnCount(); ++column)
+        if (grid.Text(row, column) == QString::fromUtf8(name)) found = row;
+    ASSERT_GT(found, 0) << name << " is listed";
+    ASSERT_TRUE(ClickCell(grid, found, 2));
+    ToolbarOf(*window).Press(kCatalogDeleteButton);
+  };
+  for (const bool named : {true, false}) {
+    if (!named) SeedCompanyDatabase({"delete from wxsj where ID=8501"});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (named ? " named by an order" : " named by none"));
+      ChooseMode(*window, c.mode);
+      if (named)
+        dialogs.Message(kAnswerOk, QStringLiteral("此记录还有相关数据，不能删除或设置期初！"));
+      else
+        dialogs.Message(kAnswerOk, QStringLiteral("确定删除吗?"));
+      delete_record(c.name);
+      EXPECT_EQ(dialogs.Pending(), 0);
+      EXPECT_EQ(Count(std::string("select ID from ") + c.table + " where ID=" + c.id), named ? 1 : 0);
+    }
+  }
+  EXPECT_TRUE(window->Close());
+}
+
 TEST_F(ApplianceCatalogTest, TheBrandEditorTakesTheInitialsForABlankCodeAndTheListSearchesAgain) {
   auto* window = OpenCatalog("1");
   ui::Grid& grid = GridOf(*window);

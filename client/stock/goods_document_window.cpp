@@ -55,6 +55,9 @@ namespace vz {
 
 namespace {
 
+// The business nature of a purchase: its partner is a supplier.
+constexpr std::string_view kPurchaseNature = "3";
+
 constexpr int kWidth = 1000;
 constexpr int kHeight = 640;
 constexpr int kNavHeight = 40;
@@ -676,7 +679,10 @@ std::string GoodsDocumentWindow::SaveDocument() {
   });
   questions.correct_customer = &CorrectCustomerInPartnerEditor;
   const std::string collected =
-      CollectHeaderFields(*documents_, fields, head_row_, CustomerCaller::kGoodsDocument, questions);
+      CollectHeaderFields(*documents_, fields, head_row_,
+                          options_.GetStep1Nature() == kPurchaseNature ? CustomerCaller::kPurchase
+                                                                       : CustomerCaller::kGoodsDocument,
+                          questions);
   WriteBackHeadFieldData(*head_panel_, fields);
   if (!collected.empty()) return collected;
 

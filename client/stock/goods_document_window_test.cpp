@@ -321,6 +321,19 @@ TEST_F(GoodsDocumentWindowTest, APickedPartIsPricedByThePriceKindRememberedForIt
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
+// A partner typed by a name no partner has is made by the save: on a purchase it is a supplier, found
+// by the supplier lists and pickers afterwards.
+TEST_F(GoodsDocumentWindowTest, APartnerMadeOnAPurchaseIsASupplier) {
+  GoodsDocumentWindow* window = NewDocument("2");
+  ASSERT_NE(window, nullptr);
+  SetField(*window, "DWID", "", "新供应商丙");
+  TypeLine(*window, 1, "P03", "1", "10");
+  Press(*window, "save");
+  ASSERT_GT(LeadingInteger(window->DocumentId()), 9005);
+  EXPECT_EQ(Value("select concat(KFBZ, '/', CJBZ) as v from khsj where MC='新供应商丙'", "v"), "假/真");
+  EXPECT_EQ(dialogs.Pending(), 0);
+}
+
 TEST_F(GoodsDocumentWindowTest, ANewPurchaseIsNumberedByTheHostAndPutsStockUp) {
   GoodsDocumentWindow* window = NewDocument("2");
   ASSERT_NE(window, nullptr);

@@ -11,8 +11,12 @@
 
 #include <set>
 
+#include "client/documents/document_service.h"
+#include "client/documents/table_gateway.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/testing/desk_host.h"
+#include "client/stock/goods_document_controller.h"
 #include "client/stock/stock_window_test_fixture.h"
 #include "client/stock/stock_windows.h"
 #include "platform/ui/grid.h"
@@ -247,6 +251,61 @@ TEST_F(OpeningBalanceWindowTest, AnOpeningLineAnotherDeskStoredWhileTheEditorWas
       ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮取消")));
     });
   }
+}
+
+// With A's editor open on a part, desk B saves a purchase of 10 of it into the warehouse: A's 确定 of 5
+// is refused naming the part, and the stock stays what B's purchase made it.
+TEST_F(OpeningBalanceWindowTest, APurchaseAnotherDeskSavedWhileTheEditorWasOpenRefusesTheOpening) {
+  ASSERT_TRUE(RunSql("insert into pjsj (ID, BH, MC, XS) values (8816, 'P-Q6', '进货件', '假')"));
+  testing_support::DeskFolder other_folder("other");
+  const std::unique_ptr<DeskSession> other = testing_support::LogInSecondDesk(other_folder, *host_);
+  ASSERT_NE(other, nullptr);
+  const auto purchase_elsewhere = [&] {
+    DocumentService documents(other->data_client());
+    TableGateway gateway(other->data_client());
+    GoodsDocumentController theirs(documents, gateway);
+    GoodsSaveInput input;
+    input.kind_id = "2";
+    input.number = "[自动]";
+    input.date = "2026-03-04";
+    input.time = "10:20";
+    input.payable = "30";
+    input.paid = "0";
+    input.account = "0";
+    input.operator_name = "管理员";
+    input.now = "2026-03-04 10:20";
+    input.options.SetStep1Direction("i,o");
+    input.options.SetPostStockQuantity("1");
+    input.grid.columns = {"BH", "SL", "DJ", "JE"};
+    input.grid.rows = {{"", "编号", "数量", "单价", "金额", "id"}, {"1", "P-Q6", "10", "3", "", "8816"}};
+    input.grid.references = {""};
+    Row head;
+    head.Set("KFID", "8801");
+    head.Set("DWID", "8822");
+    RowSet lines;
+    ASSERT_EQ(theirs.Save(input, head, lines), "");
+  };
+  const auto stock = [&] {
+    return Value("select ifnull((select Qty + 0 from pjkc where PJID='8816' and KFID='8801'), 'none') as v");
+  };
+  const std::string update =
+      Edit(OpeningMode::kPart, "8816",
+           [&](ui::Window& editor) {
+             ASSERT_TRUE(ui::Choose(&editor, QStringLiteral("组合框1"), QStringLiteral("城东仓")));
+             ASSERT_TRUE(Editable(editor));
+             purchase_elsewhere();
+             ASSERT_EQ(stock(), "10") << "the purchase moved the stock";
+             Fill(editor, {{"编辑框新数量", "5"}});
+             ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮确定")));
+             EXPECT_TRUE(editor.isVisible()) << "the editor stays open";
+             ASSERT_TRUE(ui::Click(&editor, QStringLiteral("按钮取消")));
+           },
+           {"配件【进货件】已使用，不能做期初！"});
+  EXPECT_EQ(update, "");
+  EXPECT_EQ(stock(), "10") << "B's purchase stays the stock";
+  EXPECT_EQ(Value("select count(*) as v from qc where PJID='8816'"), "0");
+  EXPECT_EQ(Value("select count(*) as v from wxmx where PJID='8816' and KID='25'"), "0");
+  other->data_client().Disconnect();
 }
 
 TEST_F(OpeningBalanceWindowTest, AnAccountAmountMayBeNegativeButNotZero) {

@@ -1,6 +1,7 @@
 #include "client/workorders/batch_operations_controller.h"
 
 #include "client/data/data_service.h"
+#include "client/documents/customer_fields.h"
 #include "client/documents/listed_rows.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/unaudit_delete.h"
@@ -41,6 +42,13 @@ std::string DispatchRowDate(std::string_view typed_date) {
   if (const std::optional<DateTime> date = ParseDateTime(day))
     return FormatDateText(DateTime{date->year, date->month, date->day, now.hour, now.minute, 0}, 3);
   return FormatDateText(now, 3);
+}
+
+std::string DispatchTechniciansCondition(bool own_store_only, std::string_view store_id) {
+  std::string condition = "XS <>'真' and QXZID ='真'";
+  if (const long long store = LeadingInteger(store_id); own_store_only && store > 0)
+    condition += StoreOrSharedCondition("MDID", store);
+  return condition;
 }
 
 std::vector<std::string> DispatchStatements(const std::vector<std::string>& order_ids,

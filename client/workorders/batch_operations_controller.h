@@ -40,6 +40,10 @@ struct BatchOrderFilter {
 // The list's condition, every typed text matched literally.
 std::string BatchOrderCondition(const BatchOrderFilter& filter);
 
+// The technicians the dispatch list offers: those not hidden who repair, only the store's own (and those
+// of no store) when the operator may not see every store's staff, as the order editor's list.
+std::string DispatchTechniciansCondition(bool own_store_only, std::string_view store_id);
+
 struct DispatchTechnician {
   std::string id;    // ygsj ID
   std::string name;  // ygsj MC

@@ -162,7 +162,8 @@ void BatchOperationsWindow::OnCreate() {
   fill(*technician_filter_, "ygsj", "QXZID ='真' and XS <>'真'", false);
   fill(*category_, "dqlb", "", false);
   // A company with one technician has him chosen already.
-  fill(*technician_, "ygsj", "XS <>'真' and QXZID ='真'", true);
+  fill(*technician_, "ygsj", DispatchTechniciansCondition(!CheckPermission("5225"), Session().store_id),
+       true);
   grid_->SetColumnType(0, ui::CellType::Check);
 
   source_->clear();

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <set>
+#include <string>
+
 #include "client/documents/document_service.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/testing/desk_host.h"
@@ -353,6 +356,38 @@ TEST_F(BatchOperationsWindowTest, DeleteTakesTheOrdersDependentsAndAComplaintKee
             std::vector<std::string>{});
   EXPECT_EQ(Column("select count(*) from wxyg where DJID = '1001'"), std::vector<std::string>{"2"});
   EXPECT_TRUE(window->Close());
+}
+
+// An operator bound to a store without the right to every store's staff is offered, for a dispatch, his
+// store's technicians and those of no store, as the order editor's list; with the right, every store's.
+TEST_F(BatchOperationsWindowTest, TheDispatchListKeepsToTheOperatorsStoreWithoutTheAllStoresRight) {
+  ASSERT_TRUE(Sql("delete from ygsj where ID in (903, 904)"));
+  ASSERT_TRUE(Sql("update ygsj set MDID='' where ID in (901, 902)"));
+  ASSERT_TRUE(
+      Sql("insert into ygsj (ID, BH, MC, QXZID, XS, MDID) values (903, 'Y03', '外店师傅', '真', '假', '6'), "
+          "(904, 'Y04', '本店师傅', '真', '假', '5')"));
+  const struct {
+    const char* rights;
+    std::set<std::string> offered;
+  } cases[] = {
+      {"#0000=1#5225=0#", {"李四", "王工", "本店师傅"}},
+      {"#0000=1#5225=1#", {"李四", "王工", "本店师傅", "外店师傅"}},
+  };
+  session_->store_id = "5";
+  session_->current_staff.SetID(77);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rights);
+    session_->current_staff.Set("QX", c.rights);
+    BatchOperationsWindow* window = Open();
+    auto* technician = window->Find<QComboBox>(Q("组合框_维修员"));
+    std::set<std::string> offered;
+    for (int i = 0; i < technician->count(); ++i) {
+      const std::string name = technician->itemText(i).toStdString();
+      if (name == "李四" || name == "王工" || name.find("师傅") != std::string::npos) offered.insert(name);
+    }
+    EXPECT_EQ(offered, c.offered);
+    EXPECT_TRUE(window->Close());
+  }
 }
 
 TEST_F(BatchOperationsWindowTest, DeleteNeedsItsRight) {

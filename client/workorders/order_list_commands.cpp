@@ -213,7 +213,7 @@ void OrderListController::HandleCommand(QObject* clicked) {
         },
         controls_.list_window);
   } else if (tag == "导出") {
-    if (MayDo(Action::kExportWorkOrders)) (void)ExportGridToExcel(*controls_.list_grid, Owner(), nullptr);
+    if (MayDo(Action::kExportWorkOrders)) ExportShownPage();
   } else if (tag == "导出_xl2") {
     if (MayDo(Action::kExportWorkOrders)) {
       (void)BuildHtmlIconMenu(*controls_.balloon, {"导出本表'dcbb'", "导出搜索全部数据'dcqb'"}, 0, 0, 0,
@@ -223,6 +223,14 @@ void OrderListController::HandleCommand(QObject* clicked) {
     SetWindowParam("g_pasteSetupMode", tag == "pastebar_xl" ? "1" : "0");
     (new RowCopyWindow(GetTableGateway(), Session().layouts()))->ShowModal(Owner());
   }
+}
+
+void OrderListController::ExportShownPage() {
+  const long long shown = std::max(0, controls_.list_grid->RowCount() - 1);
+  const long long found = std::max(shown, found_orders_);
+  const std::string note = "已导出本页 " + std::to_string(shown) + " 条，共搜索到 " + std::to_string(found) +
+                           " 条" + (found > shown ? "（全部导出请用“导出搜索全部数据”）" : "") + "。";
+  (void)ExportGridToExcel(*controls_.list_grid, Owner(), nullptr, 0, note);
 }
 
 // ---- the orders

@@ -163,6 +163,9 @@ class OrderListController {
   const std::vector<QPointer<QFrame>>& status_markers() const { return status_markers_; }
   const std::string& footer_html() const { return footer_html_; }
   const PageState& list_page() const { return list_page_; }
+  // The grid shown written to a spreadsheet, its closing message saying how many rows of how many the
+  // search found (the page is what this export writes).
+  void ExportShownPage();
   FieldPanel& search_panel() { return *search_panel_; }
   FieldPanel& advanced_search_panel() { return *advanced_search_panel_; }
   QWidget* status_strip() const;
@@ -208,6 +211,7 @@ class OrderListController {
   QPointer<ui::Button> date_field_button_;
   QPointer<QCheckBox> date_box_;
   PageState list_page_;
+  long long found_orders_ = 0;  // what the last page's search found in all, every page
   std::string footer_html_;
   std::unique_ptr<FieldPanel> search_panel_;
   std::unique_ptr<FieldPanel> advanced_search_panel_;

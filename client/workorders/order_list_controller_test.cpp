@@ -5,9 +5,11 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -441,6 +443,28 @@ TEST_F(OrderListControllerTest, PagesShowElapsedTimesStateColoursAndTheRowMarker
   // Other link texts load nothing.
   list.HandlePageLink("next");
   EXPECT_EQ(list.list_page().GetPage(), 2);
+}
+
+// The toolbar's 导出 writes the page shown; its closing message says so, and how many the search found.
+TEST_F(OrderListControllerTest, ThePagesExportSaysHowManyOfHowManyItWrote) {
+  session_->main_values.list_page_size = 2;
+  OrderListHarnessWindow& window = Open(RepairOrderList());
+  OrderListController& list = window.controller();
+  ASSERT_EQ(Listed(window), (Ids{"2005", "2004"}));
+  ui::Button* export_button = nullptr;
+  for (const QPointer<ui::Button>& button : list.GetToolbarButtons())
+    if (button && ui::Tag(button) == QStringLiteral("导出")) export_button = button;
+  ASSERT_NE(export_button, nullptr);
+  QTemporaryDir folder;
+  const QString target = folder.filePath(QStringLiteral("page.xlsx"));
+  dialogs.SaveFile(target).Message(
+      ui::kAnswerOk,
+      QStringLiteral(
+          "导出已完成！已导出本页 2 条，共搜索到 4 条（全部导出请用“导出搜索全部数据”）。\r\n\r\n") +
+          target);
+  export_button->click();
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_TRUE(QFile::exists(target));
 }
 
 TEST_F(OrderListControllerTest, TotalsCountOrdersWithoutTechniciansAndAFailedTotalsQueryIsShownOnce) {

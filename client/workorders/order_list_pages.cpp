@@ -49,6 +49,7 @@ void OrderListController::LoadPage(int page) {
   list_page_.SetPage(page);
   const Pager pager = Session().data_service().QueryPage(list_page_);
   const RowSet rows = pager.GetRows();
+  found_orders_ = pager.GetTotal();
   ui::Grid& grid = *controls_.list_grid;
   grid.SetRowCount(1);
   grid.SetReadOnly(QRect(0, 0, grid.ColumnCount(), 1), true);

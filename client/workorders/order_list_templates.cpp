@@ -248,7 +248,7 @@ void OrderListController::HandleListMenu(std::string_view text) {
     advanced_search_panel_->Layout();
     Layout();
   } else if (text == "dcbb") {
-    (void)ExportGridToExcel(*controls_.list_grid, Owner(), nullptr);
+    ExportShownPage();
   } else if (text == "dcqb") {
     ExportAllOrders();
   } else if (text.starts_with("wxmx_")) {
