@@ -178,7 +178,9 @@ std::string SmsSendController::Send(const std::vector<SmsRecipient>& recipients,
       "&msg=" + WithFullWidthAmpersands(content) + "&smsname=" + names +
       "&smsuid=" + settings.GetCloudAccount() + "&smspass=" + settings.GetCloudPassword() +
       "&depname=" + WithFullWidthAmpersands(session_.staff_name) + "&invoiceid=" + IdNumber(order_id) +
-      "&ip=" + FirstLocalAddress() + "&depid=" + IdNumber(session_.staff_id);
+      "&ip=" + FirstLocalAddress() + "&depid=" + IdNumber(session_.staff_id) +
+      // Queued once: the sender finishes a send whose reply the link lost with the same key.
+      "&savekey=" + NewSaveKey();
   (void)session_.data_service().CallService("sendsms", fields);
   const std::string error = session_.data_service().GetLastError();
   return error.empty() ? std::string(kSmsQueuedText) : error;

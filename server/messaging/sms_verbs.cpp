@@ -1,12 +1,14 @@
 #include "server/messaging/sms_verbs.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "common/text.h"
 #include "server/messaging/modem/gsm_modem.h"
 #include "server/mysql/mysql_connection.h"
 #include "server/request/reply.h"
+#include "server/request/save_keys.h"
 #include "server/request/request_message.h"
 
 namespace vz {
@@ -90,11 +92,26 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
   if (!numbers.empty() && !by_modem && (in.smsuid.empty() || in.smspass.empty()))
     return BuildReply("300", "没有发送功能！");
 
+  // A keyed request queues its messages once: sent again after its reply was lost, it is answered
+  // with the first one's reply and nothing is sent or charged again.
+  const SaveKey key = KeyOfRequest(request);
+  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
+    return BuildReply(code, message);
+  };
+  if (!key.empty()) {
+    if (!IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText);
+    if (std::optional<std::string> answer = AnswerOfStoredKey(*mysql, key, "300", reply_of)) return *answer;
+  }
+
   // Every message is recorded as waiting (with the order's count and the operation log) before the
   // first one goes out: a value the database refuses stops the request while nothing is sent yet.
   std::string error;
   std::vector<std::string> ids;
   if (!mysql->Begin()) return BuildReply("300", mysql->error());
+  if (!key.empty() && !mysql->Execute(ClaimSaveKeyStatement(*mysql, key))) {
+    if (std::optional<std::string> answer = AnswerOfFailedClaim(*mysql, key, "300", reply_of)) return *answer;
+    error = mysql->error();
+  }
   for (std::size_t i = 0; i < numbers.size() && error.empty(); ++i) {
     const std::string name = i < names.size() ? names[i] : std::string();
     if (!mysql->Execute("insert into dxsj set HM ='" + q(numbers[i]) + "',ZDRQ='" + now + "',MC='" + q(name) +
@@ -118,7 +135,14 @@ std::string SmsVerbHandler::SendSms(const ConnectionRecord& record, std::string_
                       q(in.phone) + "(" + q(in.smsname) + ")】';")) {
     error = mysql->error();
   }
-  if (error.empty() && !mysql->Commit()) error = mysql->error();
+  // The key answers a repeat as queued: each message's own outcome is kept on its row.
+  if (error.empty() && !key.empty() && !mysql->Execute(SaveReplyStatement(*mysql, key, BuildReply("200", ""))))
+    error = mysql->error();
+  if (error.empty() && !mysql->Commit()) {
+    // The messages may be queued or not: the sender asks again with the same key.
+    if (!key.empty() && CommitInDoubt(*mysql)) return UndecidedSaveReply(reply_of);
+    error = mysql->error();
+  }
   if (!error.empty()) {
     (void)mysql->Rollback();
     return BuildReply("300", error);

@@ -84,6 +84,28 @@ TEST_F(SmsVerbsTest, ServiceASendsEachNumberAndRecordsRowsCountAndLog) {
   EXPECT_TRUE(service_b_.Seen().empty());
 }
 
+// A keyed send whose reply the link lost, sent again by the desk's sender with the same text and key:
+// answered as the first, nothing recorded, counted or sent again; another request under the key is
+// refused and sends nothing.
+TEST_F(SmsVerbsTest, AKeyedSendSentAgainIsQueuedAndChargedOnce) {
+  service_a_.Answer("/SmsService/Send", {R"({"Code":0,"Message":"OK"})"});
+  const std::string keyed =
+      "sign=sendsms&phone=13800000001&smsname=张三&comid=654321&msg=一次&smsuid=acc&smspass=secret&depname=王五"
+      "&invoiceid=41&ip=10.0.0.9&depid=8&savekey=sms-Key-1&0xfe=1";
+  EXPECT_EQ(Handler().SendSms(record_, keyed), R"({"code":"200","message":""})");
+  EXPECT_EQ(Handler().SendSms(record_, keyed), R"({"code":"200","message":""})");
+  EXPECT_EQ(SmsRows().size(), 1u);
+  EXPECT_EQ(Count(), "6");
+  EXPECT_EQ(LogRows(), "1");
+  EXPECT_EQ(service_a_.SeenOn("/SmsService/Send").size(), 1u) << "charged twice";
+
+  std::string other = keyed;
+  other.replace(other.find("一次"), std::string("一次").size(), "两次");
+  EXPECT_NE(Handler().SendSms(record_, other).find("保存标识已用于另一次保存"), std::string::npos);
+  EXPECT_EQ(SmsRows().size(), 1u);
+  EXPECT_EQ(service_a_.SeenOn("/SmsService/Send").size(), 1u);
+}
+
 // The order was deleted at another desk before its message went out: the message is still recorded,
 // sent and logged, and no other order counts it. Its count has no row left to go on, and refusing
 // would keep the customer from a message the operator sent.

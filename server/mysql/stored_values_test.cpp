@@ -149,6 +149,8 @@ TEST(StoredValuesTest, StatementsTheNetCannotReadAreRefusedFromClientsInEveryFor
       EXPECT_NE(refusal.find(" " + c.names + " "), std::string::npos) << c.statement << ": " << refusal;
     }
   }
+}
+
 // The statements a keyed `upd` runs under its key: row writes in any form, nothing that ends or
 // starts a transaction by itself.
 TEST(StoredValuesTest, ARowWriteIsToldWhateverComesBeforeIt) {
