@@ -33,7 +33,8 @@ class TypedLookupNameJourney : public testing_support::JourneyTest {
     SeedCompanyDatabase(
         {"insert into kfsj (ID, BH, MC, SX1, SX2, XS) values (9203, 'K21', '一号库', '0', '0', '假'), "
          "(9204, 'K22', '二号库', '0', '0', '假')",
-         "insert into khsj (ID, BH, MC, GDDH, KFBZ, CJBZ, XS, LBBM, YE, MDID) select 9201, 'DW-9201', 'Carter', "
+         "insert into khsj (ID, BH, MC, GDDH, KFBZ, CJBZ, XS, LBBM, YE, MDID) select 9201, 'DW-9201', "
+         "'Carter', "
          "'13900009201', '真', '真', '假', '', 0, MDID from ygsj where BH='000'",
          "insert into ygsj (ID, BH, MC, XS, YWY, MM) values (9202, '302', 'Zhao赵', '假', '真', '1'), "
          "(9205, '303', '张三', '假', '真', '1'), (9206, '304', '李四', '假', '真', '1')",
@@ -134,7 +135,8 @@ TEST_F(TypedLookupNameJourney, APurchasesWarehouseAndSalesmanTypedByNameAreStore
     if (HasFatalFailure()) return;
     EXPECT_EQ(head.GetFieldValue(head.FindField("KFID")), "二号");
     const QString refusal = SaveRefused(purchase, QStringLiteral("save"));
-    EXPECT_TRUE(refusal.contains(QStringLiteral("“二号” 没有对应的记录")) && refusal.contains(QStringLiteral("仓库")))
+    EXPECT_TRUE(refusal.contains(QStringLiteral("“二号” 没有对应的记录")) &&
+                refusal.contains(QStringLiteral("仓库")))
         << refusal.toStdString();
     EXPECT_LE(LeadingInteger(purchase.DocumentId()), 0) << "the refused purchase took a stored ID";
 
@@ -157,17 +159,20 @@ TEST_F(TypedLookupNameJourney, APurchasesWarehouseAndSalesmanTypedByNameAreStore
 // for a new entry and for one opened for editing; a name of nobody is refused naming the cell and the
 // text, and nothing is stored.
 TEST_F(TypedLookupNameJourney, AFineTypedOverToAnotherEmployeeGoesToTheOneShown) {
-  SeedCompanyDatabase({"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
-                       "(9208, '', now(), '9205', '1', -20, '迟到', 0)"});
+  SeedCompanyDatabase(
+      {"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
+       "(9208, '', now(), '9205', '1', -20, '迟到', 0)"});
   const auto fines = [] {
-    return Stored("select ifnull(group_concat(concat(YGID, ':', JE + 0) order by ID), '') from ygjlcf "
-                  "where YGID in (9205, 9206)");
+    return Stored(
+        "select ifnull(group_concat(concat(YGID, ':', JE + 0) order by ID), '') from ygjlcf "
+        "where YGID in (9205, 9206)");
   };
   ChooseMenuItem(QStringLiteral("&S 员工"), QStringLiteral("员工奖惩管理"));
   RewardPenaltyListWindow* list = nullptr;
   ASSERT_TRUE(XDisplay::WaitUntil([&] {
     for (QWidget* widget : QApplication::allWidgets())
-      if (auto* found = qobject_cast<RewardPenaltyListWindow*>(widget); found && found->isVisible()) list = found;
+      if (auto* found = qobject_cast<RewardPenaltyListWindow*>(widget); found && found->isVisible())
+        list = found;
     return list != nullptr;
   })) << "the list did not open";
   auto& toolbar = *list->Find<ui::ToolBar>(QStringLiteral("工具条_奖惩"));
@@ -181,10 +186,20 @@ TEST_F(TypedLookupNameJourney, AFineTypedOverToAnotherEmployeeGoesToTheOneShown)
     std::string fines;  // afterwards
   } const cases[] = {
       {"李四's code over a new line", false, QStringLiteral("工号"), "304", {}, "9205:-20,9206:-50"},
-      {"李四's name over a new line", false, QStringLiteral("姓名"), "李四", {}, "9205:-20,9206:-50,9206:-50"},
+      {"李四's name over a new line",
+       false,
+       QStringLiteral("姓名"),
+       "李四",
+       {},
+       "9205:-20,9206:-50,9206:-50"},
       {"a name of nobody over a new line", false, QStringLiteral("姓名"), "Nobody",
        QStringLiteral("第1行：姓名 “Nobody” 没有对应的记录，请从列表中选择！"), "9205:-20,9206:-50,9206:-50"},
-      {"李四's name over the stored entry", true, QStringLiteral("姓名"), "李四", {}, "9206:-50,9206:-50,9206:-50"},
+      {"李四's name over the stored entry",
+       true,
+       QStringLiteral("姓名"),
+       "李四",
+       {},
+       "9206:-50,9206:-50,9206:-50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

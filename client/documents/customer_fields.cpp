@@ -168,8 +168,8 @@ namespace {
 // The records (ID, BH, MC) of `table` whose column is exactly the text: at most two.
 RowSet RecordsWhere(DocumentService& service, std::string_view table, std::string_view column,
                     const std::string& text) {
-  return service.Query("select ID,BH,MC from " + std::string(table) + " where " + std::string(column) + " ='" +
-                       EscapeSqlText(text) + "' order by ID limit 0,2");
+  return service.Query("select ID,BH,MC from " + std::string(table) + " where " + std::string(column) +
+                       " ='" + EscapeSqlText(text) + "' order by ID limit 0,2");
 }
 
 std::string LineCellText(int row, const std::string& title, const std::string& text, std::string_view what) {
@@ -188,9 +188,10 @@ std::string SettleShownLineRecord(DocumentService& service, std::string_view tab
   }
   Row record;
   if (const long long id = LeadingInteger(line.id); id > 0) {
-    record = service.Query("select ID,BH,MC from " + std::string(table) + " where ID ='" + std::to_string(id) +
-                           "'")
-                 .GetItem(1);
+    record =
+        service
+            .Query("select ID,BH,MC from " + std::string(table) + " where ID ='" + std::to_string(id) + "'")
+            .GetItem(1);
     if (!service.client().GetLastError().empty()) return service.client().GetLastError();
   }
   const bool known = record.GetID() > 0;

@@ -372,7 +372,8 @@ TEST_F(CustomerFieldsOnHost, ALinesRecordIsTheOneItsCodeAndNameCellsShow) {
       {"a code of nobody", z, "NOPE", "张三", "第2行：工号 “NOPE” 没有对应的记录，" + pick, z},
       {"a name of nobody", z, "CF-Z1", "Nobody", "第2行：姓名 “Nobody” 没有对应的记录，" + pick, z},
       {"a shared name", z, "CF-Z1", "同名员", "第2行：姓名 “同名员” 有多条同名记录，" + pick, z},
-      {"both typed over, two people", z, "CF-L1", "同名员", "第2行：姓名 “同名员” 与工号不是同一记录，" + pick, z},
+      {"both typed over, two people", z, "CF-L1", "同名员",
+       "第2行：姓名 “同名员” 与工号不是同一记录，" + pick, z},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -203,8 +203,10 @@ TEST_F(PartLinesOnHost, ALineShowingAnotherMakerCodeThanItsPartsIsRefusedNamingT
   } const cases[] = {
       {{1, "FAC-1", part, "PJCB", "厂家编号"}, ""},
       {{2, "", plain, "PJCB", "厂家编号"}, ""},
-      {{3, "FAC-9", part, "PJCB", "厂家编号"}, "第3行：厂家编号 “FAC-9” 不是该行货品的厂家编号，请从列表中选择！"},
-      {{4, "FAC-1", plain, "PJCB", "厂家编号"}, "第4行：厂家编号 “FAC-1” 不是该行货品的厂家编号，请从列表中选择！"},
+      {{3, "FAC-9", part, "PJCB", "厂家编号"},
+       "第3行：厂家编号 “FAC-9” 不是该行货品的厂家编号，请从列表中选择！"},
+      {{4, "FAC-1", plain, "PJCB", "厂家编号"},
+       "第4行：厂家编号 “FAC-1” 不是该行货品的厂家编号，请从列表中选择！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.row);

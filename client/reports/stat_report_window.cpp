@@ -275,7 +275,8 @@ void StatReportWindow::Search() {
   // A record's name shown in a search field is the record searched for, or the operator is told that
   // it names none.
   DocumentService documents(Session().data_client());
-  if (const std::string refused = SettleShownFilterRecords(*panel_, documents, {"KFID", "DWID", "PJID", "FWID"});
+  if (const std::string refused =
+          SettleShownFilterRecords(*panel_, documents, {"KFID", "DWID", "PJID", "FWID"});
       !refused.empty()) {
     ui::MessageBox(Q(refused), ui::kButtonsOk, QString(), this);
     return;

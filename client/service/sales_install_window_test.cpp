@@ -37,7 +37,8 @@ class SalesInstallTest : public testing_support::ServiceWindowTest {
     SeedCompanyDatabase({
         "insert into khsj (ID, BH, MC, GDDH, YDDH, LXDZ) values (8311, 'AZ1', '安装客户', '0571-1', '139-2', "
         "'青年路1号')",
-        "insert into pjsj (ID, BH, MC, XH) values (8621, 'G1', '海尔', 'KFR-35'), (8622, 'G2', '美的', 'KFR-26')",
+        "insert into pjsj (ID, BH, MC, XH) values (8621, 'G1', '海尔', 'KFR-35'), (8622, 'G2', '美的', "
+        "'KFR-26')",
         "insert into wxsj (ID, KID, BH, DWID, SHYG, KHXM, GDDH, YDDH, DQPP, LXDZ) values "
         "(9501, '4', 'XS9501', '8311', '管理员', '安装客户', '0571-1', '139-2', '海尔', '青年路1号'), "
         "(9502, '4', 'XS9502', '8311', '', '未审客户', '', '', '', ''), "
@@ -55,7 +56,8 @@ class SalesInstallTest : public testing_support::ServiceWindowTest {
         SaleLine(9609, 9505, 8622, "2", ""),
         "insert into khsj (ID, BH, MC) values (8312, 'AZ2', '别的客户'), (8313, 'AZ3', '同名客户'), "
         "(8314, 'AZ4', '同名客户')",
-        "insert into wxsj (ID, KID, BH, DWID, SHYG, KHXM) values (9506, '4', 'XS9506', '8311', '管理员', '改名客户')",
+        "insert into wxsj (ID, KID, BH, DWID, SHYG, KHXM) values (9506, '4', 'XS9506', '8311', '管理员', "
+        "'改名客户')",
         SaleLine(9620, 9506, 8621, "1", ""),
         SaleLine(9621, 9506, 8621, "1", ""),
         SaleLine(9622, 9506, 8621, "1", ""),
@@ -169,7 +171,8 @@ TEST_F(SalesInstallTest, TheOrdersCustomerIsTheNameItsRowShows) {
       {9620, nullptr, {}, "8311|安装客户"},
       {9621, "别的客户", {}, "8312|别的客户"},
       {9622, "新来客户", {}, "|新来客户"},
-      {9623, "同名客户", QStringLiteral("第1行：【客户名称】 “同名客户” 有多条同名记录，请从列表中选择！"), ""},
+      {9623, "同名客户", QStringLiteral("第1行：【客户名称】 “同名客户” 有多条同名记录，请从列表中选择！"),
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -182,7 +185,8 @@ TEST_F(SalesInstallTest, TheOrdersCustomerIsTheNameItsRowShows) {
     Generate();
     EXPECT_EQ(dialogs.Pending(), 0);
     if (c.refusal.isEmpty()) {
-      EXPECT_EQ(Value("select concat(if(DWID + 0 = 0, '', DWID + 0), '|', KHXM) as v from wxsj where S1 = '" + std::to_string(c.line) + "'"),
+      EXPECT_EQ(Value("select concat(if(DWID + 0 = 0, '', DWID + 0), '|', KHXM) as v from wxsj where S1 = '" +
+                      std::to_string(c.line) + "'"),
                 c.stored);
     } else {
       EXPECT_EQ(Orders(c.line), "0");

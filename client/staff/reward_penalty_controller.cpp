@@ -108,7 +108,8 @@ std::string RewardPenaltyController::SettleStaff(std::vector<RewardPenaltyLine>&
                           .name = line.staff_name,
                           .code_title = "工号",
                           .name_title = "姓名"};
-    if (std::string refused = SettleShownLineRecord(documents_, "ygsj", shown); !refused.empty()) return refused;
+    if (std::string refused = SettleShownLineRecord(documents_, "ygsj", shown); !refused.empty())
+      return refused;
     line.staff_id = shown.id;
     if (!shown.id.empty()) {
       line.staff_code = shown.code;

@@ -120,8 +120,9 @@ TEST_F(RewardPenaltyWindowsTest, StaffPickedAtOnceSaveOneManualEntryEach) {
 // picked, in a new entry or one opened for editing, takes the staff member it names (the line then shows
 // him whole); a name of nobody refuses the save naming the line and stores nothing.
 TEST_F(RewardPenaltyWindowsTest, ALineTypedOverToAnotherStaffMemberSavesTheOneShown) {
-  SeedCompanyDatabase({"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
-                       "(7892, '', '2023-04-03 09:00', '761', '1', 8, '改人', 0)"});
+  SeedCompanyDatabase(
+      {"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
+       "(7892, '', '2023-04-03 09:00', '761', '1', 8, '改人', 0)"});
   struct Case {
     const char* what;
     const char* entry;  // "" for a new one, 761 picked

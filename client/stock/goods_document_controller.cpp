@@ -89,8 +89,8 @@ std::vector<ShownPartLine> ShownPartLines(const LinesGrid& grid) {
     if (code < 0) continue;
     for (int row = 1; row <= grid.LastRow(); ++row) {
       if (grid.IsTaken(row))
-        lines.push_back({row, CellOf(grid, row, code), LeadingInteger(CellOf(grid, row, grid.LastColumn())),
-                         key, title});
+        lines.push_back(
+            {row, CellOf(grid, row, code), LeadingInteger(CellOf(grid, row, grid.LastColumn())), key, title});
     }
   }
   return lines;

@@ -125,7 +125,8 @@ void StockListView::Search() {
   controls_.category_tree->hide();
   // A warehouse or brand shown by name is the one searched for, or the operator is told it names none.
   DocumentService documents(Session().data_client());
-  if (const std::string refused = SettleShownFilterRecords(*panel_, documents, {"KFID", "DQPP"}); !refused.empty()) {
+  if (const std::string refused = SettleShownFilterRecords(*panel_, documents, {"KFID", "DQPP"});
+      !refused.empty()) {
     ui::MessageBox(Q(refused), ui::kButtonsOk, QString(), controls_.window);
     return;
   }

@@ -233,7 +233,10 @@ TEST_F(StockListWindowTest, AWarehouseOrBrandTypedByNameFiltersByItOrIsSaidToNam
   } const cases[] = {
       {"KFID", "分仓", {}, {"8401"}},
       {"DQPP", "格力", {}, {"8401"}},
-      {"KFID", "无此仓", QStringLiteral("【库房名称】 “无此仓” 没有对应的记录，请从列表中选择！"), {"8401", "8404"}},
+      {"KFID",
+       "无此仓",
+       QStringLiteral("【库房名称】 “无此仓” 没有对应的记录，请从列表中选择！"),
+       {"8401", "8404"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
