@@ -62,6 +62,8 @@ std::string_view RecordTable(std::string_view key) {
   if (key == "DQPP") return "dqpp";
   if (key == "DQLB") return "dqlb";
   if (key == "DQXH") return "dqxh";
+  if (key == "PJID") return "pjsj";
+  if (key == "FWID") return "fwxm";
   return {};
 }
 
@@ -89,7 +91,7 @@ std::vector<long long> RecordsNamed(DocumentService& service, const HeadField& f
 // refusal, or "" with each field's data settled; `earlier_partner` gets the partner whose name was
 // typed over, so that the phones its pick filled in do not bring it back.
 std::string SettleShownRecordsOf(DocumentService& service, std::vector<HeadField>& fields,
-                                 long long& earlier_partner) {
+                                 long long& earlier_partner, bool typed_names) {
   for (HeadField& field : fields) {
     const std::string_view table = RecordTable(field.key);
     if (table.empty() || !field.shown) continue;
@@ -100,12 +102,12 @@ std::string SettleShownRecordsOf(DocumentService& service, std::vector<HeadField
     // The record a text typed over it was dropped for already (as the field is left).
     const long long dropped = has_record || !typed_over ? 0 : LeadingInteger(field.picked_data);
     if (field.key == "DWID") earlier_partner = has_record ? LeadingInteger(field.data) : dropped;
-    // A warehouse typed over and left empty (the panel keeps no typed text without a record) is not
-    // left out: the document names where its goods go.
+    // A warehouse typed over and left empty is not left out: the document names where its goods go.
     if (text.empty() && (has_record || dropped != 0) && (field.key == "KFID" || field.key == "TOKFID"))
       field.required = true;
     // Nothing to settle: no record and either no text or a name typed as such, over no pick.
-    if (!has_record && (text.empty() || (TakesTypedName(field.key) && dropped == 0))) continue;
+    const bool typed_name = typed_names && TakesTypedName(field.key);
+    if (!has_record && (text.empty() || (typed_name && dropped == 0))) continue;
     field.data.clear();
     if (text.empty()) continue;
     const std::vector<long long> ids = RecordsNamed(service, field, table, text);
@@ -119,7 +121,7 @@ std::string SettleShownRecordsOf(DocumentService& service, std::vector<HeadField
     }
     if (ids.size() > 1)
       return "【" + field.caption + "】 “" + text + "” 有多条同名记录，" + std::string(kPickFromListText);
-    if (!TakesTypedName(field.key))
+    if (!typed_name)
       return "【" + field.caption + "】 “" + text + "” 没有对应的记录，" + std::string(kPickFromListText);
   }
   return "";
@@ -156,9 +158,59 @@ void SettleCustomer(HeadField& customer_field, Row& head, long long id) {
 
 }  // namespace
 
-std::string SettleShownRecords(DocumentService& service, std::vector<HeadField>& fields) {
+std::string SettleShownRecords(DocumentService& service, std::vector<HeadField>& fields, bool typed_names) {
   long long earlier_partner = 0;
-  return SettleShownRecordsOf(service, fields, earlier_partner);
+  return SettleShownRecordsOf(service, fields, earlier_partner, typed_names);
+}
+
+namespace {
+
+// The records (ID, BH, MC) of `table` whose column is exactly the text: at most two.
+RowSet RecordsWhere(DocumentService& service, std::string_view table, std::string_view column,
+                    const std::string& text) {
+  return service.Query("select ID,BH,MC from " + std::string(table) + " where " + std::string(column) +
+                       " ='" + EscapeSqlText(text) + "' order by ID limit 0,2");
+}
+
+std::string LineCellText(int row, const std::string& title, const std::string& text, std::string_view what) {
+  return "第" + std::to_string(row) + "行：" + title + " “" + text + "” " + std::string(what) +
+         std::string(kPickFromListText);
+}
+
+}  // namespace
+
+std::string SettleShownLineRecord(DocumentService& service, std::string_view table, ShownLineRecord& line) {
+  const std::string code = line.code_title.empty() ? std::string() : Trim(line.code);
+  const std::string name = line.name_title.empty() ? std::string() : Trim(line.name);
+  if (code.empty() && name.empty()) {
+    line.id.clear();
+    return "";
+  }
+  Row record;
+  if (const long long id = LeadingInteger(line.id); id > 0) {
+    record =
+        service
+            .Query("select ID,BH,MC from " + std::string(table) + " where ID ='" + std::to_string(id) + "'")
+            .GetItem(1);
+    if (!service.client().GetLastError().empty()) return service.client().GetLastError();
+  }
+  const bool known = record.GetID() > 0;
+  const bool code_typed = !code.empty() && (!known || code != Trim(record.Get("BH")));
+  const bool name_typed = !name.empty() && (!known || name != Trim(record.Get("MC")));
+  if (!code_typed && !name_typed) return "";
+  const std::string& title = code_typed ? line.code_title : line.name_title;
+  const std::string& text = code_typed ? code : name;
+  const RowSet found = RecordsWhere(service, table, code_typed ? "BH" : "MC", text);
+  if (!service.client().GetLastError().empty()) return service.client().GetLastError();
+  if (found.GetCount() == 0) return LineCellText(line.row, title, text, "没有对应的记录，");
+  if (found.GetCount() > 1) return LineCellText(line.row, title, text, "有多条同名记录，");
+  const Row taken = found.GetItem(1);
+  if (code_typed && name_typed && name != Trim(taken.Get("MC")))
+    return LineCellText(line.row, line.name_title, name, "与" + line.code_title + "不是同一记录，");
+  line.id = std::to_string(taken.GetID());
+  line.code = taken.Get("BH");
+  line.name = taken.Get("MC");
+  return "";
 }
 
 std::string StoreOrSharedCondition(std::string_view column, long long store) {
@@ -219,7 +271,7 @@ std::string CollectHeaderFields(DocumentService& service, std::vector<HeadField>
                                 CustomerCaller caller, const CustomerQuestions& questions,
                                 SaveBatch* new_customer) {
   long long earlier_partner = 0;
-  if (std::string refused = SettleShownRecordsOf(service, fields, earlier_partner); !refused.empty())
+  if (std::string refused = SettleShownRecordsOf(service, fields, earlier_partner, true); !refused.empty())
     return refused;
   std::string message;
   std::vector<std::string> phones;

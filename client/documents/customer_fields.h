@@ -70,9 +70,32 @@ struct CustomerQuestions {
                                               const CustomerQuestions& questions,
                                               SaveBatch* new_customer = nullptr);
 
-// The same check of the fields bound to a record (an account, a settling unit, besides those above)
-// for a panel whose save collects no head: "" with each field's data settled, or the refusal.
-[[nodiscard]] std::string SettleShownRecords(DocumentService& service, std::vector<HeadField>& fields);
+// The same check of the fields bound to a record (an account, a settling unit, a part or service item,
+// besides those above) for a panel whose save collects no head: "" with each field's data settled, or
+// the refusal. Without `typed_names` (a search that filters by the record) a partner's or appliance's
+// name naming no record is refused like any other.
+[[nodiscard]] std::string SettleShownRecords(DocumentService& service, std::vector<HeadField>& fields,
+                                             bool typed_names = true);
+
+// A grid line bound to a record (a staff member, a partner) as it shows it: the hidden ID it holds and
+// the code and name cells shown beside it, each with its column's title ("" for a cell the grid does
+// not show).
+struct ShownLineRecord {
+  int row = 0;
+  std::string id;
+  std::string code;
+  std::string name;
+  std::string code_title;
+  std::string name_title;
+};
+
+// The same check for a line: its ID stands while the cells show its record's code and name. A cell
+// typed over (the other left as the record's) takes the one record of exactly that code or name in
+// `table` (columns BH and MC); both typed over must name the same record. Settled, the line holds that
+// record's ID, code and name; emptied, it holds none. "" or the refusal naming the line, the cell and
+// the text.
+[[nodiscard]] std::string SettleShownLineRecord(DocumentService& service, std::string_view table,
+                                                ShownLineRecord& line);
 
 // " and (column='3' or column='')": the records (partners, technicians) a list bound to store 3 shows.
 // A record stored with no store is shared by every store, so an operator bound to a store still finds

@@ -359,5 +359,67 @@ TEST_F(CustomerFieldsOnHost, APickedPartnerFillsTheContactFieldsAndABlackListedO
   EXPECT_EQ(fields[2].value, "0571-2");
 }
 
+// A grid line's staff member as its 工号 and 姓名 cells show him: the ID stands while both read as his,
+// a cell typed over takes the one staff member it names, and a text naming none or several is refused
+// naming the line, the cell and the text.
+TEST_F(CustomerFieldsOnHost, ALinesRecordIsTheOneItsCodeAndNameCellsShow) {
+  const long long zhang = Exec("insert into ygsj (BH,MC) values ('CF-Z1','张三')");
+  const long long li = Exec("insert into ygsj (BH,MC) values ('CF-L1','李四')");
+  Exec("insert into ygsj (BH,MC) values ('CF-S1','同名员')");
+  Exec("insert into ygsj (BH,MC) values ('CF-S2','同名员')");
+  const std::string z = std::to_string(zhang);
+  const std::string l = std::to_string(li);
+  const std::string pick = std::string(kPickFromListText);
+  struct Case {
+    const char* what;
+    std::string id, code, name;
+    std::string refusal;
+    std::string settled;  // the line's ID afterwards
+  } const cases[] = {
+      {"as picked", z, "CF-Z1", "张三", "", z},
+      {"another's code typed over", z, "CF-L1", "张三", "", l},
+      {"another's name typed over", z, "CF-Z1", "李四", "", l},
+      {"both typed over, one person", z, "CF-L1", "李四", "", l},
+      {"typed without a pick", "", "", "李四", "", l},
+      {"emptied", z, "", "", "", ""},
+      {"a code of nobody", z, "NOPE", "张三", "第2行：工号 “NOPE” 没有对应的记录，" + pick, z},
+      {"a name of nobody", z, "CF-Z1", "Nobody", "第2行：姓名 “Nobody” 没有对应的记录，" + pick, z},
+      {"a shared name", z, "CF-Z1", "同名员", "第2行：姓名 “同名员” 有多条同名记录，" + pick, z},
+      {"both typed over, two people", z, "CF-L1", "同名员",
+       "第2行：姓名 “同名员” 与工号不是同一记录，" + pick, z},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShownLineRecord line{2, c.id, c.code, c.name, "工号", "姓名"};
+    EXPECT_EQ(SettleShownLineRecord(*service_, "ygsj", line), c.refusal);
+    EXPECT_EQ(line.id, c.settled);
+    if (c.refusal.empty() && !c.settled.empty()) EXPECT_EQ(line.name, c.settled == l ? "李四" : "张三");
+  }
+}
+
+// A search field filters by the record its text names: the one record of that name is taken (a part
+// too), and a partner's name naming none, typed names being no search, is refused like any other.
+TEST_F(CustomerFieldsOnHost, ASearchFieldsTextNamesItsRecordOrIsRefused) {
+  const long long partner = MakePartner("搜索行", "", "");
+  const long long part = Exec("insert into pjsj (BH,MC) values ('CF-P1','搜索件')");
+  const std::string pick = std::string(kPickFromListText);
+  struct Case {
+    HeadField field;
+    std::string refusal;
+    std::string data;
+  } const cases[] = {
+      {{"DWID", "往来单位", "搜索行", ""}, "", std::to_string(partner)},
+      {{"DWID", "往来单位", "无此行", ""}, "【往来单位】 “无此行” 没有对应的记录，" + pick, ""},
+      {{"PJID", "货品资料", "搜索件", ""}, "", std::to_string(part)},
+      {{"PJID", "货品资料", "无此件", "9"}, "【货品资料】 “无此件” 没有对应的记录，" + pick, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.value);
+    std::vector<HeadField> fields{c.field};
+    EXPECT_EQ(SettleShownRecords(*service_, fields, false), c.refusal);
+    EXPECT_EQ(fields.front().data, c.data);
+  }
+}
+
 }  // namespace
 }  // namespace vz

@@ -187,18 +187,18 @@ std::string RefusedPartCodes(DocumentService& service, const std::vector<ShownPa
   std::string ids;
   for (const ShownPartLine& line : lines)
     if (line.part_id > 0) ids += (ids.empty() ? "" : ",") + std::to_string(line.part_id);
-  std::map<long long, std::string> codes;
+  std::map<long long, Row> parts;
   if (!ids.empty()) {
-    const RowSet parts = service.QueryLines("select ID,BH from pjsj where ID in (" + ids + ")");
-    for (int i = 1; i <= parts.GetCount(); ++i)
-      codes[parts.GetItem(i).GetID()] = Trim(parts.GetItem(i).Get("BH"));
+    const RowSet found = service.QueryLines("select ID,BH,PJCB from pjsj where ID in (" + ids + ")");
+    for (int i = 1; i <= found.GetCount(); ++i) parts[found.GetItem(i).GetID()] = found.GetItem(i);
   }
   for (const ShownPartLine& line : lines) {
-    const auto part = codes.find(line.part_id);
+    const auto part = parts.find(line.part_id);
     const std::string shown = Trim(line.code);
+    const std::string_view column = line.column == "PJCB" ? "PJCB" : "BH";
     // A part deleted since is named by the save's own hold on it.
-    if (part == codes.end() || part->second == shown) continue;
-    return CellFieldText(line.row, "编号") + " “" + shown + "” 不是该行货品的编号，" +
+    if (part == parts.end() || Trim(part->second.Get(column)) == shown) continue;
+    return CellFieldText(line.row, line.title) + " “" + shown + "” 不是该行货品的" + line.title + "，" +
            std::string(kPickFromListText);
   }
   return "";

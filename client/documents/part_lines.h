@@ -72,17 +72,20 @@ struct PartLinesRequest {
 std::string AddPartLinesToGrid(DocumentService& service, const PartLinesRequest& request, LinesGrid& grid,
                                const IniFile* habits);
 
-// A line as a document's grid shows it: its row, the part code it shows and the part ID it holds.
+// A line as a document's grid shows it: its row, a part code it shows (our code BH, or the maker's
+// PJCB, with the column's title) and the part ID it holds.
 struct ShownPartLine {
   int row = 0;
   std::string code;
   long long part_id = 0;
+  std::string column = "BH";
+  std::string title = "编号";
 };
 
-// A line stands for the part whose ID it holds only while it shows that part's code: a code typed over
+// A line stands for the part whose ID it holds only while it shows that part's codes: a code typed over
 // it that found no part would otherwise store and move the part shown before. "" when every line
-// shows its part's code (or holds a part deleted since, which the save's hold names), else the
-// refusal naming the first line that does not.
+// shows its part's codes (or holds a part deleted since, which the save's hold names), else the
+// refusal naming the first line and column that do not.
 std::string RefusedPartCodes(DocumentService& service, const std::vector<ShownPartLine>& lines);
 
 }  // namespace vz

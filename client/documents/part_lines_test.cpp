@@ -192,5 +192,27 @@ TEST_F(PartLinesOnHost, ALineShowingAnotherCodeThanItsPartsIsRefusedNamingTheLin
   EXPECT_EQ(RefusedPartCodes(*service_, {}), "");
 }
 
+// The maker's code a line shows is checked like our own: one typed over it that is not the line's
+// part's is refused naming the line and the column, the line's own (or none, as stored) passes.
+TEST_F(PartLinesOnHost, ALineShowingAnotherMakerCodeThanItsPartsIsRefusedNamingTheColumn) {
+  const long long part = Exec("insert into pjsj (BH,MC,PJCB) values ('MK-1','厂码件','FAC-1')");
+  const long long plain = Exec("insert into pjsj (BH,MC,PJCB) values ('MK-2','无厂码件','')");
+  struct Case {
+    ShownPartLine line;
+    std::string refusal;
+  } const cases[] = {
+      {{1, "FAC-1", part, "PJCB", "厂家编号"}, ""},
+      {{2, "", plain, "PJCB", "厂家编号"}, ""},
+      {{3, "FAC-9", part, "PJCB", "厂家编号"},
+       "第3行：厂家编号 “FAC-9” 不是该行货品的厂家编号，请从列表中选择！"},
+      {{4, "FAC-1", plain, "PJCB", "厂家编号"},
+       "第4行：厂家编号 “FAC-1” 不是该行货品的厂家编号，请从列表中选择！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.row);
+    EXPECT_EQ(RefusedPartCodes(*service_, {c.line}), c.refusal);
+  }
+}
+
 }  // namespace
 }  // namespace vz

@@ -3,7 +3,6 @@
 // handler opens value lists and the drop-down hands its pick back through ApplyPopupSelection.
 #include <QLineEdit>
 
-#include <cmath>
 #include <utility>
 
 #include "client/documents/save_batch.h"
@@ -188,10 +187,9 @@ void FieldPanel::CommitEdit(int, int) {
     // corrects it or clears the field.
     unreadable = UnreadableAfterEdit(field, *edit_box_);
   } else {
+    // A text typed over a pick drops its record but stays shown as typed, whatever the field: the
+    // save's check then takes the one record it names or refuses it naming the field and the text.
     KeepDataWithText(field, text);
-    // A lookup field keeps no text typed without a picked record (a text typed over the picked one
-    // dropped the record above).
-    if (IsLookupField(field) && !(std::fabs(LeadingNumber(field.data)) > kNumberTolerance)) text.clear();
   }
   field.value = text;
   field.unreadable_date = unreadable;

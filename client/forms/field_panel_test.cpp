@@ -484,46 +484,38 @@ TEST_F(FieldPanelTest, ADateTypedThatCannotBeReadIsRefusedAtSaveUntilTheFieldHol
   EXPECT_EQ(refusal(), "") << "only date fields are read as dates";
 }
 
-TEST_F(FieldPanelTest, LookupFieldsKeepNoTextWithoutAPickedRecord) {
+// A lookup field shows what was typed, whether a record was picked or not: the record stays only while
+// its name is shown, and a text without one is left for the save to settle or refuse (an exact name
+// typed into an empty field is no blank).
+TEST_F(FieldPanelTest, LookupFieldsKeepTheTypedTextAndTheirRecordOnlyUnderItsName) {
   panel_.AddField("仓库", "KFID", 160);
   panel_.SetFieldInputType(1, "1");
   panel_.AddField("经手人", "YGID", 160);
   panel_.SetFieldInputType(2, "3");
-  panel_.AddField("摘要", "ZY", 160);
-  panel_.SetFieldInputType(3, "1");
   panel_.SetLookupKeys("'YGID','KFID','TOKFID','YJYGID'");
   panel_.Layout(10, 10, 26);
-  panel_.SetFieldValue(1, "总仓");
-  panel_.SetFieldData(1, "12");
-
-  Click(InCell(1));
-  TypeText(QString());
-  Click(InCell(2));
-  EXPECT_EQ(panel_.GetFieldValue(1), "");
-  EXPECT_EQ(panel_.GetFieldData(1), "");
-
-  TypeText(QStringLiteral("随手输入"));  // no record picked
-  Click(InCell(3));
-  EXPECT_EQ(panel_.GetFieldValue(2), "");
-
-  TypeText(QStringLiteral("随手输入"));  // not a lookup key: kept
-  Click(Elsewhere());
-  EXPECT_EQ(panel_.GetFieldValue(3), "随手输入");
-
-  // A picked record stays while its name is shown; a name typed over it names no record, so the
-  // record and the text both go.
-  panel_.SetFieldValue(1, "总仓");
-  panel_.SetFieldData(1, "12");
-  Click(InCell(1));
-  TypeText(QStringLiteral("总仓"));
-  Click(Elsewhere());
-  EXPECT_EQ(panel_.GetFieldValue(1), "总仓");
-  EXPECT_EQ(panel_.GetFieldData(1), "12");
-  Click(InCell(1));
-  TypeText(QStringLiteral("分仓"));
-  Click(Elsewhere());
-  EXPECT_EQ(panel_.GetFieldValue(1), "");
-  EXPECT_EQ(panel_.GetFieldData(1), "");
+  struct Case {
+    const char* what;
+    int field;
+    QString typed;
+    std::string value, data;
+  } const cases[] = {
+      {"the picked name typed again", 1, QStringLiteral("总仓"), "总仓", "12"},
+      {"another name over the pick", 1, QStringLiteral("二号"), "二号", ""},
+      {"emptied", 1, QString(), "", ""},
+      {"a name typed into an empty field", 2, QStringLiteral("Zhao赵"), "Zhao赵", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel_.SetFieldRecord(1, "总仓", "12");
+    panel_.SetFieldValue(2, "");
+    panel_.SetFieldData(2, "");
+    Click(InCell(c.field));
+    TypeText(c.typed);
+    Click(Elsewhere());
+    EXPECT_EQ(panel_.GetFieldValue(c.field), c.value);
+    EXPECT_EQ(panel_.GetFieldData(c.field), c.data);
+  }
 }
 
 // Any field whose hidden value came with a pick keeps it only while the pick's text is shown: a text

@@ -18,6 +18,7 @@
 #include "client/shell/desk_session.h"
 #include "client/shell/document_router.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/head_panel_fields.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/main_window.h"
 #include "client/shell/main_window_slot.h"
@@ -227,8 +228,7 @@ void StatReportWindow::FillFields() {
   const DateTime today = LocalNow();
   for (int index = 1; index <= panel_->GetFieldCount(); ++index) {
     const StatFieldStart start = engine_->InitialField(panel_->GetFieldKey(index), today);
-    panel_->SetFieldData(index, start.data);
-    panel_->SetFieldValue(index, start.value);
+    panel_->SetFieldRecord(index, start.value, start.data);
   }
 }
 
@@ -272,6 +272,15 @@ std::vector<StatSearchField> StatReportWindow::Fields() const {
 }
 
 void StatReportWindow::Search() {
+  // A record's name shown in a search field is the record searched for, or the operator is told that
+  // it names none.
+  DocumentService documents(Session().data_client());
+  if (const std::string refused =
+          SettleShownFilterRecords(*panel_, documents, {"KFID", "DWID", "PJID", "FWID"});
+      !refused.empty()) {
+    ui::MessageBox(Q(refused), ui::kButtonsOk, QString(), this);
+    return;
+  }
   engine_->Search(Fields(), Session().main_values.list_page_size);
   LoadPage(0);
 }

@@ -232,6 +232,31 @@ TEST_F(StatReportWindowTest, TheGoodsFlowDetailShowsWorkOrderLinesTheirProductAn
   session_->main_values.list_page_size = 100;
 }
 
+// A part typed by name, with nothing picked, is the part searched for; a name of none is said so and the
+// rows shown stay.
+TEST_F(StatReportWindowTest, APartTypedByNameFiltersByItOrIsSaidToNameNothing) {
+  StatDetailPreset("hpwlmx") = {};
+  StatReportWindow* window = OpenCode("4112", "hpwlmx");
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const char* typed;
+    QString refusal;
+    std::vector<std::string> listed;  // 单号
+  } const cases[] = {
+      {"电容", {}, {"WX-01"}},
+      {"无此件", QStringLiteral("【货品资料】 “无此件” 没有对应的记录，请从列表中选择！"), {"WX-01"}},
+      {"", {}, {"JH-01", "WX-01", "XS-01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SetField(*window, "PJID", c.typed);
+    if (!c.refusal.isEmpty()) dialogs.Message(ui::kAnswerOk, c.refusal);
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮统计_货品明细")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Column(*window, 3), c.listed);
+  }
+}
+
 TEST_F(StatReportWindowTest, TheGoodsFlowSummaryTotalsEachPartWithAnEmptyModelColumn) {
   StatReportWindow* window = OpenCode("4111", "hpwlhz");
   ASSERT_NE(window, nullptr);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/documents/customer_fields.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
 #include "common/text.h"
@@ -64,6 +65,22 @@ Row MakeInstallOrder(const std::vector<std::string>& cells, const OperatorInfo& 
   };
   for (const auto& [key, value] : fields) order.Set(key, value);
   return order;
+}
+
+std::string SettleInstallCustomer(DocumentService& documents, std::vector<std::string>& cells,
+                                  const std::string& listed_name, int row) {
+  if (cells.size() < std::size_t(kInstallColumns)) return "";
+  std::string& partner = cells[kInstallColumns - 2];
+  std::vector<HeadField> fields{{.key = "DWID",
+                                 .caption = "客户名称",
+                                 .value = cells[kInstallCustomerColumn],
+                                 .data = partner,
+                                 .picked_text = listed_name,
+                                 .picked_data = partner}};
+  const std::string refused = SettleShownRecords(documents, fields);
+  if (!refused.empty()) return "第" + std::to_string(row) + "行：" + refused;
+  partner = fields.front().data;
+  return "";
 }
 
 std::string LinesStillPendingCheck(const RowSet& orders) {

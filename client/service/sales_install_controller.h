@@ -11,6 +11,7 @@
 
 namespace vz {
 
+class DocumentService;
 struct OperatorInfo;
 
 inline constexpr std::string_view kSalesInstallCaption = "销售需安装管理";
@@ -27,6 +28,7 @@ inline constexpr std::string_view kGenerateQuestion = "确定要生成安装单�
 inline constexpr std::string_view kLineTakenText = "所选销售条目已由其他操作生成安装单，请刷新后重新生成！";
 inline constexpr int kInstallColumns = 13;
 inline constexpr int kInstallQuantityColumn = 4;
+inline constexpr int kInstallCustomerColumn = 5;
 
 // The pending lines, narrowed by the keyword unless it is empty or the hint.
 std::string PendingInstallQuery(std::string_view keyword);
@@ -38,6 +40,14 @@ std::string InstallOrdersMadeText(int count);
 // The work order of one prepared row (its 13 cells): `now` its date, `session_now` its entry date.
 Row MakeInstallOrder(const std::vector<std::string>& cells, const OperatorInfo& who, std::string_view now,
                      std::string_view session_now);
+
+// The customer a prepared row (its 13 cells, shown at grid row `row`) names, checked as a document's
+// customer field is: the sold line's partner (KHID) while 客户名称 reads as it was listed
+// (`listed_name`), else the one partner of exactly the typed name, or the name as typed with no partner
+// when none has it. "" with the KHID cell settled, or the refusal naming the row (several partners of
+// that name).
+[[nodiscard]] std::string SettleInstallCustomer(DocumentService& documents, std::vector<std::string>& cells,
+                                                const std::string& listed_name, int row);
 
 // The check that goes first in the batch of the orders: it refuses with kLineTakenText when an order
 // already carries one of their lines (another desk generated it since the list was read). "" when no

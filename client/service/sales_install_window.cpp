@@ -39,6 +39,11 @@ void SetUpInstallGrid(ui::Grid& grid, bool hide_keys) {
              QStringLiteral("ID")});
 }
 
+// The partner's and the sold line's IDs are what the order is made of: shown, never typed over.
+void LockKeyCells(ui::Grid& grid, int row) {
+  grid.SetReadOnly(QRect(kInstallColumns - 2, row, 2, 1), true);
+}
+
 }  // namespace
 
 SalesInstallWindow::SalesInstallWindow() {
@@ -96,9 +101,12 @@ void SalesInstallWindow::LoadPendingLines() {
     return;
   }
   pending_->SetRowCount(1 + lines.GetCount());
+  listed_names_.clear();
   for (int i = 1; i <= lines.GetCount(); ++i) {
     const std::vector<std::string> cells = PendingInstallCells(lines.GetItem(i));
     for (int column = 0; column < kInstallColumns; ++column) pending_->SetText(i, column, Q(cells[column]));
+    LockKeyCells(*pending_, i);
+    listed_names_[cells[kInstallColumns - 1]] = cells[kInstallCustomerColumn];
   }
 }
 
@@ -134,6 +142,7 @@ void SalesInstallWindow::SplitLine() {
     for (int column = 0; column < kInstallColumns; ++column)
       prepared_->SetText(target, column,
                          column == kInstallQuantityColumn ? QStringLiteral("1") : pending_->Text(row, column));
+    LockKeyCells(*prepared_, target);
   }
   pending_->RemoveRow(row);
 }
@@ -156,14 +165,21 @@ void SalesInstallWindow::GenerateOrders() {
   // Taken in and made at one reading of the session's clock.
   const std::string now = SessionStampText();
   const std::string& session_now = now;
+  DocumentService documents(session.data_client());
+  documents.SetOperator(who);
   RowSet orders;
   for (int row = 1; row < prepared_->RowCount(); ++row) {
     std::vector<std::string> cells;
     for (int column = 0; column < kInstallColumns; ++column) cells.push_back(S(prepared_->Text(row, column)));
+    const auto listed = listed_names_.find(cells[kInstallColumns - 1]);
+    const std::string refused = SettleInstallCustomer(
+        documents, cells, listed == listed_names_.end() ? std::string() : listed->second, row);
+    if (!refused.empty()) {
+      ShowMessageBox(Q(refused));
+      return;
+    }
     orders.Append(MakeInstallOrder(cells, who, now, session_now));
   }
-  DocumentService documents(session.data_client());
-  documents.SetOperator(who);
   std::vector<std::string> checks;
   if (std::string check = LinesStillPendingCheck(orders); !check.empty()) checks.push_back(std::move(check));
   if (const std::string error = SaveGeneratedOrders(documents, orders, checks); !error.empty()) {

@@ -3,6 +3,9 @@
 // 生成安装单 creates all of them as numbered work orders in one batch.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "platform/ui/window.h"
 
 class QLineEdit;
@@ -43,6 +46,9 @@ class SalesInstallWindow : public ui::Window {
   ui::Grid* pending_;
   ui::Grid* prepared_;
   ui::BalloonTip* balloon_;
+  // The customer's name each pending sold line (by its ID) was listed with: its partner stands for the
+  // 客户名称 shown only while the cell still reads so.
+  std::map<std::string, std::string> listed_names_;
 };
 
 }  // namespace vz

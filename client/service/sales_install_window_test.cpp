@@ -37,7 +37,8 @@ class SalesInstallTest : public testing_support::ServiceWindowTest {
     SeedCompanyDatabase({
         "insert into khsj (ID, BH, MC, GDDH, YDDH, LXDZ) values (8311, 'AZ1', '安装客户', '0571-1', '139-2', "
         "'青年路1号')",
-        "insert into pjsj (ID, BH, MC, XH) values (8621, 'G1', '海尔', 'KFR-35'), (8622, 'G2', '美的', 'KFR-26')",
+        "insert into pjsj (ID, BH, MC, XH) values (8621, 'G1', '海尔', 'KFR-35'), (8622, 'G2', '美的', "
+        "'KFR-26')",
         "insert into wxsj (ID, KID, BH, DWID, SHYG, KHXM, GDDH, YDDH, DQPP, LXDZ) values "
         "(9501, '4', 'XS9501', '8311', '管理员', '安装客户', '0571-1', '139-2', '海尔', '青年路1号'), "
         "(9502, '4', 'XS9502', '8311', '', '未审客户', '', '', '', ''), "
@@ -53,6 +54,14 @@ class SalesInstallTest : public testing_support::ServiceWindowTest {
         SaleLine(9607, 9503, 8622, "1", ""),
         SaleLine(9608, 9504, 8622, "1", ""),
         SaleLine(9609, 9505, 8622, "2", ""),
+        "insert into khsj (ID, BH, MC) values (8312, 'AZ2', '别的客户'), (8313, 'AZ3', '同名客户'), "
+        "(8314, 'AZ4', '同名客户')",
+        "insert into wxsj (ID, KID, BH, DWID, SHYG, KHXM) values (9506, '4', 'XS9506', '8311', '管理员', "
+        "'改名客户')",
+        SaleLine(9620, 9506, 8621, "1", ""),
+        SaleLine(9621, 9506, 8621, "1", ""),
+        SaleLine(9622, 9506, 8621, "1", ""),
+        SaleLine(9623, 9506, 8621, "1", ""),
     });
   }
 
@@ -143,6 +152,47 @@ TEST_F(SalesInstallTest, ThreeUnitsBecomeThreeNumberedOrdersWithTheTypedShopAndD
   EXPECT_EQ(Value("select ZDYG as v from wxsj where S1 = '9601' limit 1"), Session().staff_name);
   Refresh();
   EXPECT_EQ(RowOf(9601), -1);
+}
+
+// The order's customer is the one its row shows: the partner and line IDs cannot be typed over, and a
+// 客户名称 typed over the sold customer's is settled as a customer field is (the one partner of that name,
+// else the name as typed with no partner); a name two partners share refuses, naming the row.
+TEST_F(SalesInstallTest, TheOrdersCustomerIsTheNameItsRowShows) {
+  OpenWindow();
+  ASSERT_GT(RowOf(9620), 0);
+  EXPECT_FALSE(EditCell(Pending(), RowOf(9620), 11, QStringLiteral("8312"))) << "KHID takes typing";
+  EXPECT_FALSE(EditCell(Pending(), RowOf(9620), 12, QStringLiteral("9601"))) << "the line ID takes typing";
+  struct Case {
+    int line;
+    const char* typed;  // nullptr: the name as listed
+    QString refusal;
+    const char* stored;  // DWID|KHXM of its order
+  } const cases[] = {
+      {9620, nullptr, {}, "8311|安装客户"},
+      {9621, "别的客户", {}, "8312|别的客户"},
+      {9622, "新来客户", {}, "|新来客户"},
+      {9623, "同名客户", QStringLiteral("第1行：【客户名称】 “同名客户” 有多条同名记录，请从列表中选择！"),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Split(c.line, std::nullopt);
+    ASSERT_EQ(Prepared().RowCount(), 2);
+    EXPECT_FALSE(EditCell(Prepared(), 1, 11, QStringLiteral("8312"))) << "KHID takes typing";
+    if (c.typed) ASSERT_TRUE(EditCell(Prepared(), 1, 5, QString::fromUtf8(c.typed)));
+    dialogs.Message(kAnswerYes, QStringLiteral("确定要生成安装单据吗？"));
+    if (!c.refusal.isEmpty()) dialogs.Message(kAnswerOk, c.refusal);
+    Generate();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    if (c.refusal.isEmpty()) {
+      EXPECT_EQ(Value("select concat(if(DWID + 0 = 0, '', DWID + 0), '|', KHXM) as v from wxsj where S1 = '" +
+                      std::to_string(c.line) + "'"),
+                c.stored);
+    } else {
+      EXPECT_EQ(Orders(c.line), "0");
+      Prepared().SetRowCount(1);
+    }
+  }
 }
 
 TEST_F(SalesInstallTest, TwoOfThreeUnitsLeaveTheLineUnlistedAndTooManyAreRefused) {

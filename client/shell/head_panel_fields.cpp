@@ -1,5 +1,7 @@
 #include "client/shell/head_panel_fields.h"
 
+#include <algorithm>
+
 #include "client/forms/field_panel.h"
 #include "client/shell/lookup_lists.h"
 
@@ -38,6 +40,17 @@ void WriteBackHeadFieldData(FieldPanel& panel, const std::vector<HeadField>& fie
     const HeadField& field = fields[std::size_t(i - 1)];
     if (field.data != panel.GetFieldData(i)) panel.SetFieldData(i, field.data);
   }
+}
+
+std::string SettleShownFilterRecords(FieldPanel& panel, DocumentService& documents,
+                                     const std::vector<std::string_view>& id_keys) {
+  std::vector<HeadField> fields = HeadFieldsOfPanel(panel);
+  // Only the fields the search reads by ID are settled; the others filter by their text as shown.
+  for (HeadField& field : fields)
+    if (std::find(id_keys.begin(), id_keys.end(), field.key) == id_keys.end()) field.shown = false;
+  if (std::string refused = SettleShownRecords(documents, fields, false); !refused.empty()) return refused;
+  WriteBackHeadFieldData(panel, fields);
+  return "";
 }
 
 }  // namespace vz

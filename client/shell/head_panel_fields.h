@@ -3,6 +3,8 @@
 // records the save settled written back into the panel.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/documents/customer_fields.h"
@@ -15,5 +17,11 @@ std::vector<HeadField> HeadFieldsOfPanel(const FieldPanel& panel);
 
 // Each field whose data the save changed takes it, paired with the text the field shows.
 void WriteBackHeadFieldData(FieldPanel& panel, const std::vector<HeadField>& fields);
+
+// A search panel whose fields of these keys filter by the record they hold: each such field's shown text
+// settled to its one record as a save settles it (the record written back into the panel), so that a
+// name shown is a name filtered by. "" or the message saying which field's text names no record.
+[[nodiscard]] std::string SettleShownFilterRecords(FieldPanel& panel, DocumentService& documents,
+                                                   const std::vector<std::string_view>& id_keys);
 
 }  // namespace vz

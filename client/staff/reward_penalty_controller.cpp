@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/data/data_service.h"
+#include "client/documents/customer_fields.h"
 #include "client/documents/document_service.h"
 #include "client/documents/save_batch.h"
 #include "client/documents/typed_numbers.h"
@@ -97,8 +98,30 @@ RowSet RewardPenaltyController::LoadEntry(long long id) {
       std::to_string(id) + "'");
 }
 
-std::string RewardPenaltyController::Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines,
+// The staff member each line shows, settled by the shared check of a line's record.
+std::string RewardPenaltyController::SettleStaff(std::vector<RewardPenaltyLine>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    RewardPenaltyLine& line = lines[i];
+    ShownLineRecord shown{.row = int(i) + 1,
+                          .id = line.staff_id,
+                          .code = line.staff_code,
+                          .name = line.staff_name,
+                          .code_title = "工号",
+                          .name_title = "姓名"};
+    if (std::string refused = SettleShownLineRecord(documents_, "ygsj", shown); !refused.empty())
+      return refused;
+    line.staff_id = shown.id;
+    if (!shown.id.empty()) {
+      line.staff_code = shown.code;
+      line.staff_name = shown.name;
+    }
+  }
+  return "";
+}
+
+std::string RewardPenaltyController::Save(long long edit_id, std::vector<RewardPenaltyLine>& lines,
                                           const std::vector<RewardPenaltyLine>& shown) {
+  if (std::string refused = SettleStaff(lines); !refused.empty()) return refused;
   SaveBatch batch;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const RewardPenaltyLine& line = lines[i];

@@ -34,12 +34,15 @@ std::string GetRewardPenaltyTypeName(std::string_view type);
 std::string RewardPenaltyListSql(std::string_view from, std::string_view to,
                                  std::optional<long long> staff_id);
 
-// One row of the edit grid as typed or picked.
+// One row of the edit grid as typed or picked: the staff member's hidden ID with the code (工号) and
+// name shown for him.
 struct RewardPenaltyLine {
   std::string date;
   std::string staff_id;
   std::string amount;
   std::string remark;
+  std::string staff_code;
+  std::string staff_name;
 };
 
 class RewardPenaltyController {
@@ -56,14 +59,19 @@ class RewardPenaltyController {
   // The entry to edit joined with its staff member (ygid, jcbz); empty after a refused query.
   RowSet LoadEntry(long long id);
   // Saves the lines (an update of edit_id when it is above 0, else inserts): "" when saved, else the
-  // message. Lines without a staff member or with an amount of 0 are left out; a typed amount that is
-  // not a number or a date that is not a date saves nothing. An update writes only the date, staff
-  // member, amount or remark that differs from `shown` (the entry's line as the editor read it), so
-  // that what another desk changed in the others stays.
-  std::string Save(long long edit_id, const std::vector<RewardPenaltyLine>& lines,
+  // message. Each line's staff member is the one its 工号 and 姓名 cells show: a code or name typed over
+  // the picked one takes the staff member it names, one naming none refuses the save naming the line,
+  // cell and text (the lines then hold the staff members settled). Lines without a staff member or
+  // with an amount of 0 are left out; a typed amount that is not a number or a date that is not a date
+  // saves nothing. An update writes only the date, staff member, amount or remark that differs from
+  // `shown` (the entry's line as the editor read it), so that what another desk changed in the others
+  // stays.
+  std::string Save(long long edit_id, std::vector<RewardPenaltyLine>& lines,
                    const std::vector<RewardPenaltyLine>& shown = {});
 
  private:
+  std::string SettleStaff(std::vector<RewardPenaltyLine>& lines);
+
   DataService& data_;
   DocumentService& documents_;
   PageState page_;

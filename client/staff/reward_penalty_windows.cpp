@@ -265,7 +265,8 @@ std::vector<RewardPenaltyLine> RewardPenaltyEditWindow::Lines() const {
   std::vector<RewardPenaltyLine> lines;
   for (int r = 1; r < grid_->RowCount(); ++r) {
     lines.push_back({grid_->Text(r, 3).toStdString(), grid_->Text(r, 6).toStdString(),
-                     grid_->Text(r, 4).toStdString(), grid_->Text(r, 5).toStdString()});
+                     grid_->Text(r, 4).toStdString(), grid_->Text(r, 5).toStdString(),
+                     grid_->Text(r, 1).toStdString(), grid_->Text(r, 2).toStdString()});
   }
   return lines;
 }
@@ -323,8 +324,18 @@ void RewardPenaltyEditWindow::OnToolbarClicked(int index) {
   toolbar_->setFocus();
   QCoreApplication::processEvents();
   if (!MayDo(Action::kEditRewardsPenalties)) return;
-  if (const std::string error = controller_.Save(LeadingInteger(entry_id_), Lines(), shown_lines_);
-      !error.empty()) {
+  std::vector<RewardPenaltyLine> lines = Lines();
+  const std::string error = controller_.Save(LeadingInteger(entry_id_), lines, shown_lines_);
+  // Each line shows the staff member it was settled to, also when the save was refused.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int r = int(i) + 1;
+    if (grid_->Text(r, 6).toStdString() == lines[i].staff_id) continue;
+    grid_->SetText(r, 6, Q(lines[i].staff_id));
+    if (lines[i].staff_id.empty()) continue;
+    grid_->SetText(r, 1, Q(lines[i].staff_code));
+    grid_->SetText(r, 2, Q(lines[i].staff_name));
+  }
+  if (!error.empty()) {
     ui::MessageBox(Q(error), ui::kButtonsOk, QString(), this);
     return;
   }

@@ -116,6 +116,51 @@ TEST_F(RewardPenaltyWindowsTest, StaffPickedAtOnceSaveOneManualEntryEach) {
   EXPECT_EQ(Value("select BZ " + mine + " and YGID='761'", "BZ"), "好评 'x'");
 }
 
+// A line's staff member is the one its cells show when it is saved: a code or name typed over the one
+// picked, in a new entry or one opened for editing, takes the staff member it names (the line then shows
+// him whole); a name of nobody refuses the save naming the line and stores nothing.
+TEST_F(RewardPenaltyWindowsTest, ALineTypedOverToAnotherStaffMemberSavesTheOneShown) {
+  SeedCompanyDatabase(
+      {"insert into ygjlcf (ID, DJID, RQ, YGID, TYPE, JE, BZ, WXID) values "
+       "(7892, '', '2023-04-03 09:00', '761', '1', 8, '改人', 0)"});
+  struct Case {
+    const char* what;
+    const char* entry;  // "" for a new one, 761 picked
+    int column;
+    QString typed;
+    QString refusal;
+    const char* stored;  // the staff member of the saved line
+  } const cases[] = {
+      {"another's code over a new line", "", 1, QStringLiteral("R2"), {}, "762"},
+      {"another's name over a new line", "", 2, QStringLiteral("奖乙"), {}, "762"},
+      {"a name of nobody over a new line", "", 2, QStringLiteral("Nobody"),
+       QStringLiteral("第1行：姓名 “Nobody” 没有对应的记录，请从列表中选择！"), nullptr},
+      {"another's name over an entry opened for editing", "7892", 2, QStringLiteral("奖乙"), {}, "762"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string newest = Value("select max(ID) n from ygjlcf", "n");
+    saved_ = false;
+    editor_ = new RewardPenaltyEditWindow(c.entry, &saved_);
+    editor_->Show();
+    if (std::string_view(c.entry).empty()) {
+      editor_->grid().SetCurrentCell(1, 1);
+      Pick("|761|");
+    }
+    editor_->grid().SetText(1, c.column, c.typed);
+    editor_->grid().SetText(1, 4, QStringLiteral("-50"));
+    if (!c.refusal.isEmpty()) dialogs.Message(kAnswerOk, c.refusal);
+    editor_->OnToolbarClicked(0);
+    dialogs.ExpectAllAsked();
+    EXPECT_EQ(saved_, c.stored != nullptr);
+    const std::string saved_line = std::string_view(c.entry).empty()
+                                       ? "select concat(YGID, ':', JE + 0) v from ygjlcf where ID > " + newest
+                                       : "select concat(YGID, ':', JE + 0) v from ygjlcf where ID = 7892";
+    EXPECT_EQ(Value(saved_line, "v"), c.stored ? std::string(c.stored) + ":-50" : std::string());
+    if (editor_ && !editor_->IsFinished()) editor_->Destroy();
+  }
+}
+
 TEST_F(RewardPenaltyWindowsTest, NothingOrANonNumberSavesNothing) {
   OpenNewEditor();
   dialogs.Message(kAnswerOk, QStringLiteral("没有sql语句"));

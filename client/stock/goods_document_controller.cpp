@@ -80,14 +80,18 @@ std::string RefusedTypedAmounts(const GoodsSaveInput& input) {
   return {};
 }
 
-// The taken lines as the grid shows their parts: with no code column, none to check.
+// The taken lines as the grid shows their parts' codes, ours and the maker's: with no code column,
+// none to check.
 std::vector<ShownPartLine> ShownPartLines(const LinesGrid& grid) {
   std::vector<ShownPartLine> lines;
-  const int code = ColumnOf(grid, "BH");
-  if (code < 0) return lines;
-  for (int row = 1; row <= grid.LastRow(); ++row) {
-    if (grid.IsTaken(row))
-      lines.push_back({row, CellOf(grid, row, code), LeadingInteger(CellOf(grid, row, grid.LastColumn()))});
+  for (const auto& [key, title] : {std::pair{"BH", "编号"}, std::pair{"PJCB", "厂家编号"}}) {
+    const int code = ColumnOf(grid, key);
+    if (code < 0) continue;
+    for (int row = 1; row <= grid.LastRow(); ++row) {
+      if (grid.IsTaken(row))
+        lines.push_back(
+            {row, CellOf(grid, row, code), LeadingInteger(CellOf(grid, row, grid.LastColumn())), key, title});
+    }
   }
   return lines;
 }

@@ -47,7 +47,8 @@ std::string FieldCondition(const StockSearchField& field) {
     return " and pjsj.PJFL = '" + std::to_string(LeadingInteger(field.data)) + "'";
   }
   if (key == "DQPP") {
-    // A brand typed without a pick filters by the field's data as it stands (none: no brand).
+    // The brand the field holds (the view settles a typed name to its brand before searching); a field
+    // that shows a name but holds none finds the parts without a brand.
     if (field.value.empty()) return {};
     return " and pjsj.PPID='" + EscapeSqlText(field.data) + "'";
   }

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <map>
 
+#include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/forms/field_panel.h"
 #include "client/shell/busy_indicator.h"
 #include "client/shell/data_service_widgets.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/head_panel_fields.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/main_window.h"
 #include "client/shell/main_window_slot.h"
@@ -24,6 +26,7 @@
 #include "common/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/hypertext.h"
 #include "platform/ui/qt_strings.h"
@@ -120,6 +123,13 @@ void StockListView::SetUpListGrid() {
 void StockListView::Search() {
   if (!IsOpen()) return;
   controls_.category_tree->hide();
+  // A warehouse or brand shown by name is the one searched for, or the operator is told it names none.
+  DocumentService documents(Session().data_client());
+  if (const std::string refused = SettleShownFilterRecords(*panel_, documents, {"KFID", "DQPP"});
+      !refused.empty()) {
+    ui::MessageBox(Q(refused), ui::kButtonsOk, QString(), controls_.window);
+    return;
+  }
   std::vector<StockSearchField> fields;
   const FieldPanel& panel = *panel_;
   for (int i = 1; i <= panel.GetFieldCount(); ++i) {

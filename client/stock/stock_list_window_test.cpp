@@ -219,6 +219,37 @@ TEST_F(StockListWindowTest, ACategoryPickFiltersUntilTheRootIsPicked) {
   }
 }
 
+// A warehouse or brand typed by name, with nothing picked, filters by the record it names; a name of
+// none is said so and the list stays as it was.
+TEST_F(StockListWindowTest, AWarehouseOrBrandTypedByNameFiltersByItOrIsSaidToNameNothing) {
+  auto* window = Open<BookStockWindow>("3141");
+  ASSERT_NE(window, nullptr);
+  FieldPanel& panel = window->View().search_panel();
+  struct Case {
+    const char* key;
+    const char* typed;
+    QString refusal;
+    Ids listed;
+  } const cases[] = {
+      {"KFID", "分仓", {}, {"8401"}},
+      {"DQPP", "格力", {}, {"8401"}},
+      {"KFID",
+       "无此仓",
+       QStringLiteral("【库房名称】 “无此仓” 没有对应的记录，请从列表中选择！"),
+       {"8401", "8404"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (const char* key : {"KFID", "DQPP"}) panel.SetFieldRecord(panel.FindField(key), "", "");
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮库存")));
+    panel.SetFieldValue(panel.FindField(c.key), c.typed);
+    if (!c.refusal.isEmpty()) dialogs.Message(ui::kAnswerOk, c.refusal);
+    ASSERT_TRUE(ui::Click(window, QStringLiteral("超级按钮库存")));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Listed(*window), c.listed);
+  }
+}
+
 TEST_F(StockListWindowTest, PageLinksKeepTheLastSearch) {
   session_->main_values.list_page_size = 1;
   auto* window = Open<BookStockWindow>("3141");

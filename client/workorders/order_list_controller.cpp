@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "client/data/push_notice.h"
+#include "client/documents/document_service.h"
 #include "client/documents/layout_text.h"
 #include "client/documents/table_gateway.h"
 #include "client/forms/field_panel.h"
@@ -21,6 +22,7 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/grid_utilities.h"
+#include "client/shell/head_panel_fields.h"
 #include "client/shell/lookup_combos.h"
 #include "client/shell/paging_footer.h"
 #include "client/shell/permission.h"
@@ -414,6 +416,15 @@ std::string OrderListController::BuildQuery() {
 
 void OrderListController::Search() {
   if (!IsOpen()) return;
+  // A settling unit or salesman shown by name is the one searched for, or the operator is told that the
+  // name is nobody's.
+  DocumentService documents(Session().data_client());
+  std::string refused = SettleShownFilterRecords(*search_panel_, documents, {"JSDWID"});
+  if (refused.empty()) refused = SettleShownFilterRecords(*advanced_search_panel_, documents, {"YGID"});
+  if (!refused.empty()) {
+    ui::MessageBox(Q(refused), ui::kButtonsOk, QString(), controls_.list_window);
+    return;
+  }
   const int rq = search_panel_->FindField("RQ");
   if (rq >= 1) {
     if (const std::optional<double> days = DaysSince(search_panel_->GetFieldValue(rq))) {

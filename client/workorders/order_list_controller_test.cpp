@@ -359,6 +359,24 @@ TEST_F(OrderListControllerTest, TheAdvancedHeadMatchesBothPhonesAndTheExactStaff
   advanced.SetFieldData(staff, "902");
   ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_搜索")));
   EXPECT_EQ(Listed(window), (Ids{"2002"}));
+
+  // A salesman typed by name with nothing picked is the one searched for; a name of nobody the list
+  // offers is said so and the list stays.
+  SeedCompanyDatabase({"update ygsj set YWY='真' where ID=902"});
+  advanced.SetFieldRecord(staff, "", "");
+  advanced.SetFieldValue(staff, "李四四");
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_搜索")));
+  SeedCompanyDatabase({"update ygsj set YWY='' where ID=902"});
+  EXPECT_EQ(Listed(window), (Ids{"2002"}));
+  EXPECT_EQ(advanced.GetFieldData(staff), "902");
+  advanced.SetFieldValue(staff, "Nobody");
+  dialogs.Message(ui::kAnswerOk);
+  ASSERT_TRUE(ui::Click(&window, QStringLiteral("超级按钮_搜索")));
+  EXPECT_EQ(dialogs.Pending(), 0);
+  ASSERT_FALSE(dialogs.ShownBoxes().empty());
+  EXPECT_TRUE(dialogs.ShownBoxes().back().text.contains(QStringLiteral("“Nobody” 没有对应的记录")))
+      << dialogs.ShownBoxes().back().text.toStdString();
+  EXPECT_EQ(Listed(window), (Ids{"2002"}));
 }
 
 TEST_F(OrderListControllerTest, EachListKeepsItsKindAndItsOwnKeys) {

@@ -37,6 +37,7 @@ constexpr QEvent::Type kKeyUp = QEvent::KeyRelease;
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace vz::testing_support {
 
@@ -466,9 +467,33 @@ void XDisplay::PressAndRelease(unsigned keycode, bool shifted, unsigned modifier
   }
 }
 
+namespace {
+
+// The code points of a UTF-8 text (a byte that starts no sequence stands for itself).
+std::vector<unsigned> CodePoints(const std::string& text) {
+  std::vector<unsigned> points;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    unsigned point = length == 1 ? byte : byte & (0x7Fu >> length);
+    for (int k = 1; k < length && i + std::size_t(k) < text.size(); ++k)
+      point = (point << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3Fu);
+    points.push_back(point);
+    i += std::size_t(length);
+  }
+  return points;
+}
+
+}  // namespace
+
 void XDisplay::Type(const std::string& text) {
   if (!display_) return;
-  for (const char c : text) {
+  for (const unsigned point : CodePoints(text)) {
+    if (point >= 0x80) {
+      TypeUnlisted(point);
+      continue;
+    }
+    const char c = static_cast<char>(point);
     const KeySym symbol = c == '\n'   ? XK_Return
                           : c == '\t' ? XK_Tab
                           : c == '\b' ? XK_BackSpace
@@ -480,6 +505,34 @@ void XDisplay::Type(const std::string& text) {
     }
     PressAndRelease(code, XkbKeycodeToKeysym(display_, code, 0, 0) != symbol);
   }
+}
+
+// A character the keyboard has no key for (赵) is given a free key for the moment, as a keyboard of
+// that script has one: the key's symbol is the character's, and the program reads it as typed.
+void XDisplay::TypeUnlisted(unsigned point) {
+  int lowest = 0;
+  int highest = 0;
+  XDisplayKeycodes(display_, &lowest, &highest);
+  if (spare_keycode_ == 0) {
+    int per_key = 0;
+    KeySym* map = XGetKeyboardMapping(display_, KeyCode(lowest), highest - lowest + 1, &per_key);
+    for (int code = highest; code >= lowest && spare_keycode_ == 0 && map; --code) {
+      bool free = true;
+      for (int k = 0; k < per_key; ++k) free = free && map[(code - lowest) * per_key + k] == NoSymbol;
+      if (free) spare_keycode_ = unsigned(code);
+    }
+    if (map) XFree(map);
+  }
+  if (spare_keycode_ == 0) {
+    ADD_FAILURE() << "the display's keyboard has no free key for U+" << std::hex << point;
+    return;
+  }
+  KeySym symbol = point < 0x100 ? KeySym(point) : KeySym(0x01000000 | point);
+  KeySym both[2] = {symbol, symbol};
+  XChangeKeyboardMapping(display_, int(spare_keycode_), 2, both, 1);
+  XSync(display_, False);
+  LetSettle();
+  PressAndRelease(spare_keycode_, false);
 }
 
 void XDisplay::PressKey(const char* name) {

@@ -47,8 +47,8 @@ class XDisplay {
   void RightClick(QWidget* widget, const QPoint& point);
   // A click at the point with two presses in quick succession, as a double-click.
   void DoubleClick(QWidget* widget, const QPoint& point);
-  // Types ASCII text key by key ("\n" is Return, "\t" Tab, "\b" Backspace), shifted where the keyboard
-  // needs it; a character the keyboard has no key for fails the running test.
+  // Types UTF-8 text key by key ("\n" is Return, "\t" Tab, "\b" Backspace), shifted where the keyboard
+  // needs it; a character beyond ASCII on a key of its own given to it for the moment.
   void Type(const std::string& text);
   // Presses and releases the key of that X name ("Down", "Up", "Escape", "F2"); an unknown name or a key
   // the keyboard lacks fails the running test.
@@ -68,6 +68,8 @@ class XDisplay {
 
  private:
   class InputSeen;
+
+  void TypeUnlisted(unsigned point);
 
   // The key pressed and released while Shift (shifted) or the given modifier key (a keycode, 0 for none)
   // is held down.
@@ -103,6 +105,7 @@ class XDisplay {
   std::string problem_;
   int pid_ = 0;
   Display* display_ = nullptr;
+  unsigned spare_keycode_ = 0;  // a key with no symbol, lent to characters the keyboard lacks
   InputSeen* seen_ = nullptr;  // lives with the application
   QElapsedTimer last_press_;
   // The windows that held the keyboard, the latest last.
