@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <functional>
 
@@ -220,32 +221,46 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherSavedThroughTheChangeGuardShowsAndKeeps
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-// The link goes after the host stored and posted the voucher and before its reply: one press, the desk's
-// sender links again, logs in and sends the same save with its key; the voucher is stored and posted once
-// and the window goes on as after any save.
+// The link goes after the host stored and posted the voucher and before its reply (a relay cuts the
+// reply, or the host is frozen as the save reaches it and woken 4 s later): one press, the desk's sender
+// links again, logs in and sends the same save with its key; the voucher is stored and posted once and
+// the window goes on as after any save.
 TEST_F(IncomeExpenseVoucherTest, AVoucherWhoseReplyWasLostIsPostedOnceByOnePress) {
-  testing_support::CuttingProxy proxy(host_->port());
-  ASSERT_NE(proxy.port(), 0);
-  folder_.NameHost(proxy.port());
-  LogInAsAdministrator();
-  GiveRights("#0000=1#90011=1");
-  session_->store_id = "78";
-  if (HasFatalFailure()) return;
-  const std::string partner = MakePartner("断线单位");
-  IncomeExpenseVoucherWindow* window = FillExpense("断线单位", "50");
-  proxy.CutReplyTo("sign=begin");
-  PressNav(*window, kActions, kFinalButton);
-  EXPECT_EQ(proxy.cuts(), 1);
-  EXPECT_TRUE(window->IsFinished()) << "the voucher window goes on as after a save whose reply came";
-  EXPECT_EQ(Count("wxsj", "KID='21' and DWID='" + partner + "'"), "1");
-  const std::string id = VoucherOf(partner);
-  const std::string number = Value("select BH as v from wxsj where ID=" + id);
-  ASSERT_TRUE(number.starts_with("ZC")) << number;
-  EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
-  EXPECT_EQ(Count("sfkmx", "DJID='" + id + "'"), "1");
-  EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70) << "posted once";
-  EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+  struct Woken {
+    ~Woken() { (void)host_->Resume(); }
+  } woken;
+  for (const bool freeze : {false, true}) {
+    SCOPED_TRACE(freeze ? "frozen host" : "cut reply");
+    testing_support::CuttingProxy proxy(host_->port());
+    ASSERT_NE(proxy.port(), 0);
+    folder_.NameHost(proxy.port());
+    session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
+    LogInAsAdministrator();
+    GiveRights("#0000=1#90011=1");
+    session_->store_id = "78";
+    if (HasFatalFailure()) return;
+    const std::string name = freeze ? "冻结单位" : "断线单位";
+    const std::string partner = MakePartner(name);
+    IncomeExpenseVoucherWindow* window = FillExpense(name, "50");
+    if (freeze) {
+      proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
+      QTimer::singleShot(4000, [] { (void)host_->Resume(); });
+    } else {
+      proxy.CutReplyTo("sign=begin");
+    }
+    PressNav(*window, kActions, kFinalButton);
+    if (!freeze) EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_TRUE(window->IsFinished()) << "the voucher window goes on as after a save whose reply came";
+    EXPECT_EQ(Count("wxsj", "KID='21' and DWID='" + partner + "'"), "1");
+    const std::string id = VoucherOf(partner);
+    const std::string number = Value("select BH as v from wxsj where ID=" + id);
+    ASSERT_TRUE(number.starts_with("ZC")) << number;
+    EXPECT_EQ(Count("djfygl", "DJID='" + id + "'"), "3");
+    EXPECT_EQ(Count("sfkmx", "DJID='" + id + "'"), "1");
+    EXPECT_DOUBLE_EQ(LeadingNumber(Value("select YE as v from khsj where ID=" + partner)), -70) << "posted once";
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+  }
 }
 
 TEST_F(IncomeExpenseVoucherTest, ADraftKeepsItsLineAsideAndPostsNothing) {

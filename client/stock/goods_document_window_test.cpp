@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QMenu>
 #include <QPointer>
 
@@ -356,38 +357,52 @@ TEST_F(GoodsDocumentWindowTest, ANewPurchaseIsNumberedByTheHostAndPutsStockUp) {
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-// The link goes after the host stored the purchase of two lines and before its reply: one press of 保存,
-// the desk's sender links again, logs in and sends the same save with its key, and the window shows the
-// stored document with its number, its stock put up once.
+// The link goes after the host stored the purchase of two lines and before its reply (a relay cuts the
+// reply, or the host is frozen as the save reaches it and woken 4 s later): one press of 保存, the desk's
+// sender links again, logs in and sends the same save with its key, and the window shows the stored
+// document with its number, its stock put up once.
 TEST_F(GoodsDocumentWindowTest, APurchaseWhoseReplyWasLostIsStoredOnceAndShownWithItsNumber) {
-  testing_support::CuttingProxy proxy(host_->port());
-  ASSERT_NE(proxy.port(), 0);
-  folder_.NameHost(proxy.port());
-  LogInAsAdministrator();
-  if (HasFatalFailure()) return;
-  GoodsDocumentWindow* window = NewDocument("2");
-  ASSERT_NE(window, nullptr);
-  TypeLine(*window, 1, "P03", "4", "10");
-  TypeLine(*window, 2, "P02", "3", "5");
-  const double before_p03 = Stock(7001, 603);
-  const double before_p02 = Stock(7001, 602);
-  const std::string documents = Value("select count(*) as n from wxsj where KID='2'", "n");
+  struct Woken {
+    ~Woken() { (void)host_->Resume(); }
+  } woken;
+  for (const bool freeze : {false, true}) {
+    SCOPED_TRACE(freeze ? "frozen host" : "cut reply");
+    testing_support::CuttingProxy proxy(host_->port());
+    ASSERT_NE(proxy.port(), 0);
+    folder_.NameHost(proxy.port());
+    session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
+    LogInAsAdministrator();
+    if (HasFatalFailure()) return;
+    GoodsDocumentWindow* window = NewDocument("2");
+    ASSERT_NE(window, nullptr);
+    TypeLine(*window, 1, "P03", "4", "10");
+    TypeLine(*window, 2, "P02", "3", "5");
+    const double before_p03 = Stock(7001, 603);
+    const double before_p02 = Stock(7001, 602);
+    const std::string documents = Value("select count(*) as n from wxsj where KID='2'", "n");
 
-  proxy.CutReplyTo("sign=begin");
-  Press(*window, "save");
-  EXPECT_EQ(proxy.cuts(), 1);
-  const std::string id = window->DocumentId();
-  ASSERT_FALSE(id.empty());
-  EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")),
-            LeadingInteger(documents) + 1);
-  EXPECT_EQ(Stock(7001, 603), before_p03 + 4) << "the stock was put up twice";
-  EXPECT_EQ(Stock(7001, 602), before_p02 + 3) << "the stock was put up twice";
-  EXPECT_EQ(Value("select count(*) as n from wxmx where DJID='" + id + "'", "n"), "2");
-  const std::string number = Value("select BH from wxsj where ID=" + id, "BH");
-  EXPECT_NE(number, "[自动]");
-  EXPECT_EQ(Text(*window, "单号编辑框"), number);
-  EXPECT_EQ(dialogs.Pending(), 0);
-  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+    if (freeze) {
+      proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
+      QTimer::singleShot(4000, [] { (void)host_->Resume(); });
+    } else {
+      proxy.CutReplyTo("sign=begin");
+    }
+    Press(*window, "save");
+    if (!freeze) EXPECT_EQ(proxy.cuts(), 1);
+    const std::string id = window->DocumentId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(LeadingInteger(Value("select count(*) as n from wxsj where KID='2'", "n")),
+              LeadingInteger(documents) + 1);
+    EXPECT_EQ(Stock(7001, 603), before_p03 + 4) << "the stock was put up twice";
+    EXPECT_EQ(Stock(7001, 602), before_p02 + 3) << "the stock was put up twice";
+    EXPECT_EQ(Value("select count(*) as n from wxmx where DJID='" + id + "'", "n"), "2");
+    const std::string number = Value("select BH from wxsj where ID=" + id, "BH");
+    EXPECT_NE(number, "[自动]");
+    EXPECT_EQ(Text(*window, "单号编辑框"), number);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
+    window->Destroy();
+  }
 }
 
 // A date field a company gave the purchase head takes typed dates by the panels' rule: one it cannot read
