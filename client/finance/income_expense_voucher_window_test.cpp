@@ -242,12 +242,7 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherWhoseReplyWasLostIsPostedOnceByOnePress
     const std::string name = freeze ? "冻结单位" : "断线单位";
     const std::string partner = MakePartner(name);
     IncomeExpenseVoucherWindow* window = FillExpense(name, "50");
-    if (freeze) {
-      proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
-      QTimer::singleShot(4000, [] { (void)host_->Resume(); });
-    } else {
-      proxy.CutReplyTo("sign=begin");
-    }
+    testing_support::LoseReplyTo(proxy, *host_, "sign=begin", freeze);
     PressNav(*window, kActions, kFinalButton);
     if (!freeze) EXPECT_EQ(proxy.cuts(), 1);
     EXPECT_TRUE(window->IsFinished()) << "the voucher window goes on as after a save whose reply came";

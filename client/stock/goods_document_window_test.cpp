@@ -381,12 +381,7 @@ TEST_F(GoodsDocumentWindowTest, APurchaseWhoseReplyWasLostIsStoredOnceAndShownWi
     const double before_p02 = Stock(7001, 602);
     const std::string documents = Value("select count(*) as n from wxsj where KID='2'", "n");
 
-    if (freeze) {
-      proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
-      QTimer::singleShot(4000, [] { (void)host_->Resume(); });
-    } else {
-      proxy.CutReplyTo("sign=begin");
-    }
+    testing_support::LoseReplyTo(proxy, *host_, "sign=begin", freeze);
     Press(*window, "save");
     if (!freeze) EXPECT_EQ(proxy.cuts(), 1);
     const std::string id = window->DocumentId();

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "client/data/testing/company_host.h"
+#include "client/data/testing/cutting_proxy.h"
 #include "client/shell/desk_session.h"
 #include "client/shell/login_controller.h"
 #include "common/ini_file.h"
@@ -101,6 +104,16 @@ class DeskFolder {
  private:
   TempFolder folder_;
 };
+
+// The reply to the next request that starts with `start` ("sign=begin") is lost: the relay cuts it
+// after the host's commit, or (`freeze`) the host is frozen as the request reaches it and woken 4 s later
+// by the caller's event loop (a desk whose links are found dead after 1.5 s has given the link up by
+// then).
+inline void LoseReplyTo(CuttingProxy& proxy, DeskHost& host, std::string start, bool freeze) {
+  if (!freeze) return proxy.CutReplyTo(std::move(start));
+  proxy.ActOn(std::move(start), [&host] { (void)host.Pause(); });
+  QTimer::singleShot(4000, [&host] { (void)host.Resume(); });
+}
 
 // A session on the folder whose logins go to the host's database; an unusable port setting means the
 // host's own port, as it means 19735 for the running desk. Ending the program is only recorded.

@@ -121,13 +121,7 @@ TEST_F(LostReplySaveTest, ANewOrderWhoseReplyIsLostIsStoredOnceByOneClickAndShow
     ASSERT_NE(window, nullptr);
     FieldPanel& head = window->HeadPanel();
 
-    if (c.freeze) {
-      // Frozen as the save reaches it, woken 4 s later (the desk finds the link dead after 1.5 s).
-      proxy.ActOn("sign=begin", [] { (void)host_->Pause(); });
-      QTimer::singleShot(4000, [] { (void)host_->Resume(); });
-    } else {
-      proxy.CutReplyTo("sign=begin");
-    }
+    testing_support::LoseReplyTo(proxy, *host_, "sign=begin", c.freeze);
     const int waits_before = overlay_->WaitsShown();
     ClickSave(*window);
     const auto shown_number = [&] {
