@@ -75,6 +75,7 @@ class MainWindow : public ui::Window,
   bool ApplyExitChoice(ExitChoice choice, const std::string& backup_folder);
 
   ConnectionWatch& Watch() { return watch_; }
+  SaveDoubtOverlay& DoubtOverlay() { return doubt_overlay_; }
   // Status panel 3's link picture: true while it shows the link up.
   bool LinkPictureUp() const { return link_up_; }
 
