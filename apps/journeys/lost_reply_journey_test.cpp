@@ -49,9 +49,7 @@ TEST_F(LostReplyJourney, APurchaseOfTwoLinesWhoseReplyIsLostIsStoredOnceByOneCli
     SCOPED_TRACE(freeze ? "frozen host" : "cut reply");
     testing_support::CuttingProxy proxy(host_->port());
     ASSERT_NE(proxy.port(), 0);
-    folder_.NameHost(proxy.port());
-    session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
-    LogInAsAdministrator();
+    LogInThrough(proxy.port());
     if (HasFatalFailure()) return;
     const double before_one = Stock("7401");
     const double before_two = Stock("7402");
@@ -112,9 +110,7 @@ TEST_F(LostReplyJourney, AnExpenseVoucherWhoseReplyIsLostIsPostedOnceByOneClick)
                          partner + "', '" + name.toStdString() + "', '1', '真', '真', '假', 0)"});
     testing_support::CuttingProxy proxy(host_->port());
     ASSERT_NE(proxy.port(), 0);
-    folder_.NameHost(proxy.port());
-    session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
-    LogInAsAdministrator();
+    LogInThrough(proxy.port());
     if (HasFatalFailure()) return;
     bool finished = false;
     dialogs.ModalWindow(QStringLiteral("收 支 单"), [&](ui::Window& voucher) {

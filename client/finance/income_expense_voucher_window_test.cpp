@@ -233,9 +233,7 @@ TEST_F(IncomeExpenseVoucherTest, AVoucherWhoseReplyWasLostIsPostedOnceByOnePress
     SCOPED_TRACE(freeze ? "frozen host" : "cut reply");
     testing_support::CuttingProxy proxy(host_->port());
     ASSERT_NE(proxy.port(), 0);
-    folder_.NameHost(proxy.port());
-    session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
-    LogInAsAdministrator();
+    LogInThrough(proxy.port());
     GiveRights("#0000=1#90011=1");
     session_->store_id = "78";
     if (HasFatalFailure()) return;

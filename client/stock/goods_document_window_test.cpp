@@ -369,9 +369,7 @@ TEST_F(GoodsDocumentWindowTest, APurchaseWhoseReplyWasLostIsStoredOnceAndShownWi
     SCOPED_TRACE(freeze ? "frozen host" : "cut reply");
     testing_support::CuttingProxy proxy(host_->port());
     ASSERT_NE(proxy.port(), 0);
-    folder_.NameHost(proxy.port());
-    session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
-    LogInAsAdministrator();
+    LogInThrough(proxy.port());
     if (HasFatalFailure()) return;
     GoodsDocumentWindow* window = NewDocument("2");
     ASSERT_NE(window, nullptr);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -174,6 +175,14 @@ class DeskHostTest : public Base {
     ASSERT_TRUE(login.Connect());
     ASSERT_TRUE(login.LogIn("000", "946").logged_in) << session_->data_client().GetLastError();
     if (company_settings) login.LoadCompanySettings();
+  }
+
+  // Links again through a relay listening on `port`, with links found dead after 1.5 s of silence (as a
+  // frozen host's are), and logs the administrator in.
+  void LogInThrough(std::uint16_t port) {
+    session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
+    folder_.NameHost(port);
+    LogInAsAdministrator();
   }
 
   // The fixture's own set-up, then LogInAsAdministrator; false when either failed (the caller then

@@ -51,13 +51,6 @@ class LostReplySaveTest : public testing_support::WorkOrderDisplayTest {
     return result && !result->rows.empty() ? std::string(result->Get(0, "v").value_or("")) : "failed";
   }
 
-  // Links again (through `port`) with links found dead after 1.5 s of silence, and logs in.
-  void LinkThrough(std::uint16_t port) {
-    session_->data_client().SetDeadLinkTimeout(std::chrono::milliseconds(1500));
-    folder_.NameHost(port);
-    LogInAsAdministrator();
-  }
-
   // A new order on the display with the head a save needs: the customer typed (a name no customer
   // has, with a phone) or picked.
   WorkOrderWindow* OpenNewOrder(const std::string& customer, const std::string& phone, bool picked) {
@@ -112,7 +105,7 @@ TEST_F(LostReplySaveTest, ANewOrderWhoseReplyIsLostIsStoredOnceByOneClickAndShow
     SCOPED_TRACE(c.what);
     testing_support::CuttingProxy proxy(host_->port());
     ASSERT_NE(proxy.port(), 0);
-    LinkThrough(proxy.port());
+    LogInThrough(proxy.port());
     if (HasFatalFailure()) return;
     const std::string orders_of = "select count(*) as v from wxsj where KHXM = '" + std::string(c.customer) + "'";
     const std::string customers = "select count(*) as v from khsj where GDDH = '" + std::string(c.phone) + "'";
@@ -147,7 +140,7 @@ TEST_F(LostReplySaveTest, ANewOrderWhoseReplyIsLostIsStoredOnceByOneClickAndShow
 TEST_F(LostReplySaveTest, AnOperatorWhoStopsWaitingGetsAReadOnlyWindowUntilTheSaveSettles) {
   testing_support::CuttingProxy proxy(host_->port());
   ASSERT_NE(proxy.port(), 0);
-  LinkThrough(proxy.port());
+  LogInThrough(proxy.port());
   if (HasFatalFailure()) return;
   const std::string orders_of = "select count(*) as v from wxsj where KHXM = '孙等待'";
   WorkOrderWindow* window = OpenNewOrder("孙等待", "13911110003", false);
