@@ -217,6 +217,10 @@ DataClient::~DataClient() {
 }
 
 bool DataClient::Connect(std::string_view server) {
+  return ConnectLink(server, {});
+}
+
+bool DataClient::ConnectLink(std::string_view server, const std::function<bool()>& while_waiting) {
   Disconnect();
   {
     std::lock_guard lock(mutex_);
@@ -242,7 +246,7 @@ bool DataClient::Connect(std::string_view server) {
     connected_ = upgraded_ = link_ended_ = false;
     upgrading_ = true;
   }
-  bool started = client->Start(host, port, std::chrono::seconds(15), dead_link_after);
+  bool started = client->Start(host, port, std::chrono::seconds(15), dead_link_after, while_waiting);
   std::lock_guard lock(mutex_);
   if (link_id_ != id) return started;  // replaced meanwhile by another Connect
   if (!started) {

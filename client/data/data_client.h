@@ -206,6 +206,8 @@ class DataClient {
   enum class Relink { kLoggedIn, kNoLink, kRefused };
   // Links again and logs in with the text of the last login, as the same operator.
   Relink LinkAndLogInAgain();
+  // Connect, with `while_waiting` called during the TCP connect (true abandons it).
+  bool ConnectLink(std::string_view server, const std::function<bool()>& while_waiting);
   // Lets the event loop run (on the UI thread) for a moment, or sleeps.
   void Pause(std::chrono::milliseconds length);
   void NoteLogin(const std::string& text, const std::string& reply);

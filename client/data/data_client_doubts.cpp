@@ -56,6 +56,15 @@ std::string LoginIdentity(std::string_view login_text, std::string_view staff_id
   return FieldOf(login_text, "companyid") + "|" + FieldOf(login_text, "db") + "|" + std::string(staff_id);
 }
 
+// Requests that store nothing whatever the host did with them: when the link ends before their reply,
+// nothing can be in doubt, and the operator is told only that the link is gone (after a save that was
+// stored and shown, a "save result unknown" would send the operator looking for a second copy).
+bool OnlyReads(std::string_view text) {
+  for (std::string_view verb : {"sign=select&", "sign=login&", "sign=readblob&", "sign=download&"})
+    if (text.starts_with(verb)) return true;
+  return false;
+}
+
 bool IsKeyedRequest(std::string_view text) {
   return !FieldOf(text, "savekey").empty();
 }
@@ -89,6 +98,7 @@ std::string DataClient::Request(std::string& text) {
   if (!login) SettleDoubts();
   if (!IsConnected()) return std::string(kNotConnectedReply);
   std::string reply = SendAndWait(text);
+  if (reply == kResultUnknownReply && OnlyReads(text)) return std::string(kNotConnectedReply);
   if (login) {
     NoteLogin(text, reply);
   } else if (IsKeyedRequest(text) && (reply == kResultUnknownReply || ReplyCode(reply) == kUndecidedCode)) {
@@ -153,7 +163,14 @@ DataClient::Relink DataClient::LinkAndLogInAgain() {
     server = last_server_;
   }
   if (login_text.empty()) return Relink::kRefused;
-  if (!Connect(server)) return Relink::kNoLink;
+  // A host machine that drops the connect's packets holds the connect for its whole time-out: the
+  // overlay's count and its 不再等待 go on meanwhile, and 不再等待 abandons the attempt.
+  const bool on_ui = OnUiThread();
+  const auto while_connecting = [this, on_ui] {
+    if (on_ui) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return stop_waiting_.load();
+  };
+  if (!ConnectLink(server, while_connecting)) return Relink::kNoLink;
   const std::string reply = SendAndWait(login_text, true);
   if (reply == kResultUnknownReply || reply == kNotConnectedReply || reply.empty()) return Relink::kNoLink;
   // The same text names the same company and database; the reply must name the same operator.

@@ -11,10 +11,14 @@
 #include "client/data/testing/company_host.h"
 #include "client/data/testing/cutting_proxy.h"
 #include "client/data/testing/stand_in_host.h"
+#include "common/testing/temp_folder.h"
+#include "platform/net/testing/silent_listener.h"
 #include "common/testing/wait_for.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
+#include <fstream>
 #include <functional>
 
 namespace vz {
@@ -187,6 +191,61 @@ TEST_F(DataServiceTest, ASaveLeftInDoubtIsSentAgainAtTheNextLoginAndItsOutcomeSh
   EXPECT_EQ(reply.GetValue("code"), "200");
   EXPECT_EQ(testing_support::Value(link.root, stored), "1");
   EXPECT_TRUE(link.client->SavesInDoubt().empty());
+}
+
+// The host's machine drops off the network after the save's commit: the sender's connect to it is never
+// answered. The overlay's clock and its 不再等待 go on while the connect waits (the operator is never
+// left with a window that takes no click), and 不再等待 ends the attempt: the save stays in doubt.
+TEST_F(DataServiceTest, StoppingTheWaitWhileTheSendersConnectIsNeverAnsweredEndsIt) {
+  testing_support::SilentListener silent;
+  ASSERT_TRUE(silent.ready());
+  CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  const testing_support::TempFolder folder("silent_relink");
+  const std::filesystem::path settings = folder.path() / "sys_gsgl.ini";
+  std::ofstream(settings) << "[odbc]\nserver=127.0.0.1\n";
+  DataClient client(settings, proxy.port());
+  ASSERT_TRUE(client.Connect(""));
+  DataService service(client);
+  ASSERT_FALSE(service.LogIn("", kAdminCode, kAdminPassword, host_->database()).Get("ID").empty());
+  // From now on a link goes to the machine that never answers.
+  std::ofstream(settings) << "[odbc]\nserver=127.0.0.1\nport=" << silent.port() << "\n";
+
+  struct StoppingView : SaveDoubtView {
+    StoppingView(DataClient& client, testing_support::SilentListener& silent) : client(client), silent(silent) {
+      client.SetSaveDoubtView(this);
+    }
+    ~StoppingView() override { client.SetSaveDoubtView(nullptr); }
+    std::string DocumentLabel() override { return "测试单据"; }
+    // The operator's click, once the overlay has been up a moment: it must come while the connect waits.
+    void WaitForLostReply(bool waiting) override {
+      if (!waiting) return;
+      clock.callOnTimeout([this] {
+        // Only ever between connects, the click is made anyway after a while.
+        if (!silent.ConnectWaiting() && ++ticks_between < 40) return;
+        stopped_while_connecting = ticks_between < 40;
+        clock.stop();
+        client.StopWaitingForLostReply();
+      });
+      clock.start(50);
+    }
+    void LeftInDoubt(const SaveInDoubt& doubt) override { left.push_back(doubt); }
+    void Settled(const SaveInDoubt&, const std::string&) override {}
+    DataClient& client;
+    testing_support::SilentListener& silent;
+    QTimer clock;
+    bool stopped_while_connecting = false;
+    int ticks_between = 0;
+    std::vector<SaveInDoubt> left;
+  } view(client, silent);
+
+  proxy.CutReplyTo("sign=begin");
+  EXPECT_EQ(service.ExecuteBatch({"insert into khlbsj (MC,BZ) values ('s','silent relink')"}),
+            "连接中断，保存结果未知");
+  EXPECT_TRUE(view.stopped_while_connecting) << "no event ran while the connect waited";
+  EXPECT_FALSE(silent.ConnectWaiting()) << "the abandoned connect goes on";
+  ASSERT_EQ(view.left.size(), 1u);
+  EXPECT_EQ(client.SavesInDoubt().size(), 1u);
 }
 
 // A desk killed while a save is in doubt: the next desk of the folder, logged in as the same operator,

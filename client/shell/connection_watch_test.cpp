@@ -225,9 +225,10 @@ TEST_F(ConnectionWatchTest, ALostLinkCountsDownReconnectsAndLogsTheOperatorInAga
   EXPECT_EQ(dialogs.Pending(), 0);
 }
 
-// The host freezes mid-request without closing the link (its process stopped): the request ends as of
-// unknown result once the pings go unanswered, the countdown runs, and when the host runs again the
-// desk links and logs the operator in again by itself.
+// The host freezes just after a save's reply, without closing the link (its process stopped): the
+// next request, a read, ends once the pings go unanswered, as "not connected" (a read stores nothing, so
+// nothing is in doubt, and the save just shown stays as stored), the countdown runs, and when the host
+// runs again the desk links and logs the operator in again by itself.
 TEST_F(ConnectionWatchTest, AFrozenHostEndsTheRequestAndTheDeskReconnectsWhenItRunsAgain) {
   session_->data_client().SetDeadLinkTimeout(std::chrono::seconds(3));
   LogInAsAdministrator();  // a link with the short time
@@ -235,10 +236,13 @@ TEST_F(ConnectionWatchTest, AFrozenHostEndsTheRequestAndTheDeskReconnectsWhenItR
   Checks(window, 1);
   ASSERT_TRUE(window->LinkPictureUp());
 
+  session_->data_client().ExecuteBatch({"insert into khlbsj (MC,BZ) values ('f','frozen after')"});
+  ASSERT_EQ(session_->data_client().GetLastError(), "") << "the save before the freeze";
   ASSERT_TRUE(host_->Pause());
   const RowSet rows = session_->data_client().Select("select count(*) as n from ygsj");
   EXPECT_EQ(rows.GetCount(), 0);
-  EXPECT_EQ(session_->data_client().GetLastError(), kResultUnknownText);
+  EXPECT_EQ(session_->data_client().GetLastError(), "服务器未连接！");
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
   EXPECT_FALSE(session_->server_connected());
   Checks(window, 1);
   EXPECT_FALSE(window->LinkPictureUp());

@@ -219,7 +219,7 @@ HttpClient::~HttpClient() {
 }
 
 bool HttpClient::Start(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout,
-                       std::chrono::milliseconds dead_link_after) {
+                       std::chrono::milliseconds dead_link_after, const std::function<bool()>& while_waiting) {
   if (core_->OnLinkThread()) {
     session_->SetError("a client cannot be started on the link thread");
     return false;
@@ -234,6 +234,15 @@ bool HttpClient::Start(const std::string& host, std::uint16_t port, std::chrono:
   asio::post(core_->io, [s = session_, host, port, timeout, dead_link_after, done] {
     s->Connect(host, port, timeout, dead_link_after, done);
   });
+  if (while_waiting) {
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+      if (!while_waiting()) continue;
+      // Ending the session cancels the resolve or the connect; its handler then answers the promise.
+      session_->SetError("stopped");
+      Stop();
+      break;
+    }
+  }
   return result.get();
 }
 

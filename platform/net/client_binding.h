@@ -47,10 +47,14 @@ class HttpClient {
   // byte from the server, and ends as a receive error once the whole time has passed without one:
   // a server that stopped answering without closing (a machine without power, a frozen process) is
   // found, while one that keeps sending (answering pings, or pongs of its own during a long request)
-  // is waited for however long its reply takes.
+  // is waited for however long its reply takes. With `while_waiting`, the caller's thread calls it
+  // every few milliseconds until the connection stands or fails, and a true answer abandons the
+  // attempt (Start then fails): a machine that drops the connect's packets must not hold a thread that
+  // shows a way to stop waiting.
   [[nodiscard]] bool Start(const std::string& host, std::uint16_t port,
                            std::chrono::milliseconds timeout = std::chrono::seconds(15),
-                           std::chrono::milliseconds dead_link_after = std::chrono::milliseconds(0));
+                           std::chrono::milliseconds dead_link_after = std::chrono::milliseconds(0),
+                           const std::function<bool()>& while_waiting = {});
   // Sends the WebSocket upgrade request for the target (normally "/"). The answer comes as the
   // upgrade event, or, when the server refuses or answers a wrong accept value, as the close event.
   void SendUpgradeRequest(const std::string& target);

@@ -1,5 +1,6 @@
 #include "platform/net/client_binding.h"
 #include "platform/net/testing/port_holder.h"
+#include "platform/net/testing/silent_listener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -211,6 +212,34 @@ TEST(ClientBindingTest, AStartThatFailsReportsWhyAndNoClose) {
   EXPECT_TRUE(log.events().empty());
   // Connection ids are not reused.
   EXPECT_NE(wrapper.CreateClient()->GetConnectionID(), client->GetConnectionID());
+}
+
+// A connect the far machine never answers: the caller's thread is called back while it waits (so that
+// it can show a way to stop), and its "stop" ends the attempt at once, long before the time-out.
+TEST(ClientBindingTest, AConnectNeverAnsweredCallsTheCallerBackAndItsStopEndsIt) {
+  testing_support::SilentListener silent;
+  ASSERT_TRUE(silent.ready());
+  EventLog log;
+  HttpClientWrapper wrapper(log.Handlers());
+  auto client = wrapper.CreateClient();
+  int calls = 0;
+  bool waiting_seen = false;
+  const auto while_waiting = [&] {
+    waiting_seen = waiting_seen || silent.ConnectWaiting();
+    return ++calls == 5;
+  };
+  EXPECT_FALSE(client->Start("127.0.0.1", silent.port(), 10min, 0ms, while_waiting));
+  EXPECT_EQ(calls, 5);
+  EXPECT_TRUE(waiting_seen) << "called back only after the connect had ended";
+  EXPECT_FALSE(silent.ConnectWaiting()) << "the abandoned connect goes on";
+  EXPECT_FALSE(client->GetLastErrorDesc().empty());
+  client->Stop();
+  EXPECT_TRUE(log.events().empty());
+  // A live peer is reached as before with a callback that never stops the attempt.
+  EchoPeer peer;
+  auto reached = wrapper.CreateClient();
+  EXPECT_TRUE(reached->Start("127.0.0.1", peer.port(), 10s, 0ms, [] { return false; }));
+  reached->Stop();
 }
 
 TEST(ClientBindingTest, ACloseFromThePeerEndsTheLinkOnce) {
