@@ -329,6 +329,11 @@ class WorkOrderWindow : public ui::Window, public SettledSaveWindow {
   };
   std::vector<ControlColumn> ControlColumns() const;
   std::vector<std::string> loaded_controls_;  // their values as loaded or last saved
+  // The technicians' notice of a save left in doubt, sent once the save is known to be stored.
+  struct NoticeInDoubt {
+    std::string notify_list, customer, address;
+  };
+  NoticeInDoubt notice_in_doubt_;
   std::string report_id_;      // the WeChat report the new order is made of, until it is saved
   std::string report_fields_;  // its members for the head (a JSON object)
   void TakeLoadedControls();

@@ -14,7 +14,9 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 
+#include "client/data/data_client.h"
 #include "client/data/data_service.h"
 #include "client/data/system_settings.h"
 #include "client/documents/audit_posting.h"
@@ -696,6 +698,9 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
                                                            notify_list, extra, shown,
                                                            reloaded ? nullptr : &line_ids);
       !refused.empty()) {
+    // Left in doubt: the technicians are told once the save is known to be stored (TakeSettledSave).
+    if (refused == kResultUnknownText && !notify_list.empty())
+      notice_in_doubt_ = {notify_list, head_row_.Get("KHXM"), head_row_.Get("LXDZ")};
     if (existing) {
       if (std::string moved = AuditStateMovedOn(); !moved.empty()) return moved;
       if (refused == kStaffMovedText || refused == kServiceItemsMovedText || refused == kPartLinesMovedText ||
@@ -762,6 +767,7 @@ std::string WorkOrderWindow::SaveOrder(bool reloaded) {
 }
 
 bool WorkOrderWindow::TakeSettledSave(const std::string& reply) {
+  const NoticeInDoubt notice = std::exchange(notice_in_doubt_, {});
   JsonObject json;
   InitJsonObject(json);
   if (!json.Parse(reply) || json.GetValue("code") != "200") return false;
@@ -769,6 +775,9 @@ bool WorkOrderWindow::TakeSettledSave(const std::string& reply) {
   const std::string id = head_row_.GetID() > 0 ? std::to_string(head_row_.GetID())
                                                 : SaveBatchResult{.reply = reply}.GetId(kInvoiceIdPlaceholder);
   if (LeadingInteger(id) <= 0) return false;
+  if (!notice.notify_list.empty())
+    Session().data_service().CallService("tuisong",
+                                         NoticeFields(notice.notify_list, id, notice.customer, notice.address));
   WorkOrderGlobals().id = id;
   WorkOrderGlobals().last_saved_id = LeadingInteger(id);
   LoadWorkOrder();

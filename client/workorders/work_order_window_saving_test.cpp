@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -34,11 +35,14 @@
 #include "client/shell/date_texts.h"
 #include "client/shell/document_router.h"
 #include "client/shell/module_registry.h"
+#include "client/shell/save_doubt_overlay.h"
 #include "client/shell/tab_bar.h"
 #include "client/shell/testing/desk_host.h"
 #include "client/shell/testing/field_typing.h"
 #include "client/shell/testing/host_clock.h"
 #include "client/shell/testing/save_in_flight.h"
+#include "common/testing/wait_for.h"
+#include "server/mysql/testing/query_rows.h"
 #include "client/workorders/batch_audit_window.h"
 #include "client/workorders/batch_operations_controller.h"
 #include "client/workorders/order_list_commands.h"
@@ -1421,6 +1425,53 @@ TEST_F(WorkOrderSaveWindowTest, ANewOrderWhoseReplyWasLostIsStoredOnceAndShownWi
   EXPECT_EQ(LeadingNumber(SelectRow(stock).Get("n")), stock_before - 2) << "the stock moved twice";
   // The save's log row went with it, once.
   EXPECT_EQ(CountRows("czjl where DJID = '" + order + "' and SZ like '新增%'"), 1);
+}
+
+// A new order dispatched to a technician whose save's reply is lost, and the operator stops waiting at
+// once: the technician is told of the order when the save settles as stored (at the next login), once.
+TEST_F(WorkOrderSaveWindowTest, TheTechnicianIsToldOfAnOrderWhoseSaveSettledAfterTheOperatorStoppedWaiting) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  folder_.NameHost(proxy.port());
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  SaveDoubtOverlay overlay(session_->data_client());
+  WorkOrderWindow* window = Open("");
+  ASSERT_NE(window, nullptr);
+  FillRequiredHead(*window);
+  if (HasFatalFailure()) return;
+  FieldPanel& head = window->HeadPanel();
+  head.SetFieldValue(head.FindField("HHZT"), "在修");
+  AddTechnician(*window, 1, "901", "李四", "5");
+  TypeRemark(*window, "待通知");
+
+  proxy.CutReplyTo("sign=begin");
+  // The operator's 不再等待 as soon as the wait shows.
+  QTimer stopper;
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    if (overlay.WaitWindow()) session_->data_client().StopWaitingForLostReply();
+  });
+  stopper.start(20);
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("连接中断，保存结果未知"));
+  EXPECT_FALSE(window->SaveWorkOrder());
+  stopper.stop();
+  ASSERT_EQ(session_->data_client().SavesInDoubt().size(), 1u);
+  MysqlConnection root;
+  ASSERT_TRUE(host_->Connect(root));
+  const std::string stored_orders = "select count(*) from wxsj where BZ = '待通知'";
+  EXPECT_EQ(testing_support::Value(root, stored_orders), "1") << "the host committed before the cut";
+
+  int notices = 0;
+  proxy.ActOn("sign=tuisong", [&notices] { ++notices; });
+  dialogs.Message(ui::kAnswerOk, QStringLiteral("在连接中断时的保存已完成"));
+  LogInAsAdministrator();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testing_support::WaitFor([&] { return notices > 0 && dialogs.Pending() == 0; },
+                                       std::chrono::seconds(10), [] { QCoreApplication::processEvents(); }))
+      << "the technician was never told";
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(testing_support::Value(root, stored_orders), "1");
+  EXPECT_EQ(Field(head, "BH"), SelectRow("select BH from wxsj where BZ = '待通知'").Get("BH"));
 }
 
 // Every way out of a record with unsaved edits asks the close question: No stays on the record with
