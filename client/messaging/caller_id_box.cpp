@@ -57,7 +57,11 @@ long long PostCallRecord(DataService& data, std::string_view number, int line, s
   const std::string stored_number = CutToColumn("ldrz", "LDHM", number);
   const std::string reply =
       data.CallService("callershow", "phone=" + AsRequestFieldValue(stored_number) + "&line=" + std::to_string(line) +
-                                         "&fx=" + std::string(direction) + "&recordfile=" + std::string(recording_file));
+                                         "&fx=" + std::string(direction) + "&recordfile=" + std::string(recording_file) +
+                                         "&savekey=" + NewSaveKey());
+  // Left in doubt, the record is the sender's: it sends the same request again and the host stores it
+  // once. Posting it again would store a second record under a new key.
+  if (reply == kResultUnknownText) return 0;
   JsonObject answer;
   if (!answer.Parse(reply) || answer.GetValue("code") != "200") return -1;
   return static_cast<long long>(LeadingNumber(answer.GetValue("data[0].id")));
@@ -201,7 +205,7 @@ bool CallerIdBox::StepOffHook(int line, CallerIdBuffer& buffer) {
 bool CallerIdBox::HangUp(int line) {
   const int index = line - 1;
   if (CountSmsChars(digits_) >= 6) {
-    if (PostCallRecord(Session().data_service(), digits_, line, "2", files_[line]) <= 0) {
+    if (PostCallRecord(Session().data_service(), digits_, line, "2", files_[line]) < 0) {
       Show(2, "线" + std::to_string(line) + "：写来电数据失败");
       return false;
     }

@@ -4,6 +4,8 @@
 // digits, and every device error ending its poll.
 #include "client/messaging/caller_id_box.h"
 
+#include "client/data/testing/cutting_proxy.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QTabBar>
@@ -216,6 +218,28 @@ TEST_F(CallerIdBoxTest, FiveDialledDigitsLeaveNoRecordAndSixLeaveAnOutgoingOneWi
   EXPECT_EQ(Count("LDHM = '731205' and FX = '2'"), "1");
   ASSERT_EQ(device_->recordings().size(), 2u);
   EXPECT_EQ(Value("select LYWJ as v from ldrz where LDHM = '731205'"), device_->recordings()[1]);
+}
+
+// The link goes after the host stored an outgoing call's record and before its reply: the desk's sender
+// links again and sends the same record with its key, and the next polls do not post it again.
+TEST_F(CallerIdBoxTest, ACallRecordWhoseReplyIsLostIsStoredOnce) {
+  testing_support::CuttingProxy proxy(host_->port());
+  ASSERT_NE(proxy.port(), 0);
+  LogInThrough(proxy.port());
+  if (HasFatalFailure()) return;
+  SwitchOn(1);
+  OpenMain();
+  device_->LiftReceiver(1);
+  Tick();
+  device_->Dial(1, "7312066");
+  Tick();
+  device_->HangUp(1);
+  proxy.CutReplyTo("sign=callershow");
+  Tick();
+  EXPECT_EQ(proxy.cuts(), 1);
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(Count("LDHM = '7312066' and FX = '2'"), "1");
+  EXPECT_TRUE(session_->data_client().SavesInDoubt().empty());
 }
 
 TEST_F(CallerIdBoxTest, EveryDeviceErrorShowsItsStatusAndEndsThePoll) {

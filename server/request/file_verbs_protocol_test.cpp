@@ -532,6 +532,24 @@ TEST_F(FileVerbsProtocolTest, PushesReachOnlyTheirConnectionsOfTheSameDatabase) 
   EXPECT_EQ(Ask(*admin, "sign=callershow&phone=1&line= &fx=1&0xfe=1"),
             R"({"code":"300","message":"获取参数错误","data":[{}]})");
   EXPECT_EQ(Value("select count(*) from ldrz"), calls);
+
+  // A keyed record sent again (its reply lost) is answered with the first reply: one row, one notice;
+  // another call under the same key is refused and stores nothing.
+  const std::string keyed = "sign=callershow&phone=13700000000&line=1&fx=1&recordfile=&savekey=callkey01&0xfe=1";
+  ASSERT_TRUE(second->Send(keyed));
+  std::string reply, pushed;
+  ASSERT_TRUE(second->Receive(reply, 30s));
+  ASSERT_TRUE(second->Receive(pushed, 30s));
+  if (reply.starts_with("tctx")) std::swap(reply, pushed);
+  EXPECT_EQ(Parsed(reply).GetValue("code"), "200") << reply;
+  EXPECT_EQ(NextPush(*admin), pushed);
+  EXPECT_EQ(Ask(*second, keyed), reply);
+  EXPECT_EQ(NextPush(*admin), "(none)") << "the other desks told of the call twice";
+  EXPECT_EQ(Value("select count(*) from ldrz where LDHM = '13700000000'"), "1");
+  const std::string other =
+      Ask(*second, "sign=callershow&phone=13600000000&line=1&fx=2&recordfile=&savekey=callkey01&0xfe=1");
+  EXPECT_EQ(Parsed(other).GetValue("code"), "300") << other;
+  EXPECT_EQ(Value("select count(*) from ldrz where LDHM = '13600000000'"), "0");
 }
 
 // --- backup download -------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "common/json_object.h"
@@ -9,6 +10,7 @@
 #include "server/request/output_log.h"
 #include "server/request/reply.h"
 #include "server/request/request_handler.h"
+#include "server/request/save_keys.h"
 
 namespace vz {
 
@@ -59,15 +61,43 @@ std::string RequestHandler::ReportIncomingCall(const ConnectionRecord& record, s
   if (!record.mysql) return BuildReply("300", kNoMysqlConnectionMessage, "{}", true);
 
   MysqlConnection& mysql = *record.mysql;
+  // A keyed record is stored once: sent again after its reply was lost, it is answered with the first
+  // reply, and the other desks are not told of the call twice.
+  const SaveKey key = KeyOfRequest(request);
+  const SaveReplyOf reply_of = [](std::string_view code, std::string_view message) {
+    return BuildReply(code, message, "{}", true);
+  };
+  const auto failed = [&] {
+    const std::string error = mysql.error();
+    if (!key.empty()) (void)mysql.Rollback();
+    return BuildReply("300", error, "{}", true);
+  };
+  if (!key.empty()) {
+    if (!IsSaveKey(key.key)) return BuildReply("300", kBadSaveKeyText, "{}", true);
+    if (std::optional<std::string> answer = AnswerOfStoredKey(mysql, key, "300", reply_of)) return *answer;
+    if (!mysql.Begin()) return BuildReply("300", mysql.error(), "{}", true);
+    if (!mysql.Execute(ClaimSaveKeyStatement(mysql, key))) {
+      if (std::optional<std::string> answer = AnswerOfFailedClaim(mysql, key, "300", reply_of)) return *answer;
+      return failed();
+    }
+  }
   const std::string now = FormatDateText(std::chrono::system_clock::now(), 2);
   if (!mysql.Execute("insert into ldrz set LDHM = '" + mysql.Escape(phone) + "',XL = '" + mysql.Escape(line) +
                      "',FX = '" + mysql.Escape(fx) + "',YDBZ = '',LYWJ = '" + mysql.Escape(recordfile) +
                      "',RQ = '" + now + "',SJ = '" + now.substr(now.size() - 5) + "'")) {
-    return BuildReply("300", mysql.error(), "{}", true);
+    return failed();
   }
   const std::string id = std::to_string(mysql.last_insert_id());
   JsonObject answer;
   answer.SetText("id", id);
+  const std::string reply = BuildReply("200", "", answer.ToJson(), true);
+  if (!key.empty()) {
+    if (!mysql.Execute(SaveReplyStatement(mysql, key, reply))) return failed();
+    if (!mysql.Commit()) {
+      if (CommitInDoubt(mysql)) return UndecidedSaveReply(reply_of);
+      return failed();
+    }
+  }
   if (fx == "1") {
     JsonObject notice;
     notice.SetText("ID", id);
@@ -84,7 +114,7 @@ std::string RequestHandler::ReportIncomingCall(const ConnectionRecord& record, s
       }
     }
   }
-  return BuildReply("200", "", answer.ToJson(), true);
+  return reply;
 }
 
 std::string RequestHandler::PushToStaff(std::string_view database_name, std::string_view request) {

@@ -133,7 +133,8 @@ constexpr Verb kVerbs[] = {
 // The verbs that keep a save key (save_keys.h). Any other verb sent with one is refused: it would run
 // again when sent again, which its sender, giving a key, means to rule out.
 constexpr std::string_view kKeyedVerbs[] = {"upd",        "begin",      "upload",        "billsave",
-                                            "billtssave", "billgzsave", "billsendgoods", "sendsms"};
+                                            "billtssave", "billgzsave", "billsendgoods", "sendsms",
+                                            "callershow"};
 
 bool CarriesKeyItDoesNotKeep(const Verb& verb, const Call& call) {
   if (std::find(std::begin(kKeyedVerbs), std::end(kKeyedVerbs), verb.name) != std::end(kKeyedVerbs)) return false;
